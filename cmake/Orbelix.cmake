@@ -1,0 +1,65 @@
+# Shared build rules of the suite.
+
+# Warnings for our own code.
+set(ORBX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
+
+# orbx_module(<name> SOURCES ... [DEPENDS ...])
+# One module of the library: an object library that the area's static
+# library gathers, with its public include directory.
+function(orbx_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} OBJECT ${M_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(M_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${M_DEPENDS})
+  endif()
+endfunction()
+
+# orbx_area(<name> MODULES ...)
+# The static library of one library area, made of its modules' objects.
+function(orbx_area name)
+  cmake_parse_arguments(A "" "" "MODULES" ${ARGN})
+  set(objs)
+  foreach(m ${A_MODULES})
+    list(APPEND objs $<TARGET_OBJECTS:${m}>)
+  endforeach()
+  add_library(${name} STATIC ${objs})
+  target_link_libraries(${name} PUBLIC ${A_MODULES})
+endfunction()
+
+# orbx_test(<name> SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+# One GoogleTest executable beside the code it tests; every test case is a
+# CTest test so that CTest runs them in parallel.  Tests run in their own
+# source directory's "tests" folder so that fixtures are found by name.
+function(orbx_test name)
+  if(NOT ORBX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ORBX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  set(props)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_ENV)
+    list(APPEND props ENVIRONMENT "${T_ENV}")
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ${props})
+endfunction()
+
+# orbx_bench(<name> SOURCES ... LIBS ...)
+function(orbx_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,97 @@
+// Numbered file units.
+//
+// The routines of the suite name their files by unit numbers, as the
+// Fortran run-time does: a caller looks for a free unit, opens a file on
+// it by name with a status and an action, reads and writes records,
+// rewinds and closes it.  Units 5 (standard input), 6 (standard output)
+// and 0 (standard error) are connected from the start (unit 6 also goes
+// by the name "*").
+//
+// Every open unit is flushed and closed when the program stops, whichever
+// way it stops: a return from main, Stop_Program, std::exit, or the
+// termination signals SIGINT, SIGTERM and SIGHUP.
+//
+// The I/O status returned by the routines follows the run-time's rule:
+// 0 success, -1 end of file, a positive value for any other failure (the
+// message is in Last_Error()).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format_io.h"
+
+namespace File_Units {
+
+enum class Status { Old, New, Replace, Unknown, Scratch };
+enum class Action { Read, Write, Readwrite };
+enum class Form { Formatted, Unformatted };
+enum class Access { Sequential, Stream, Append };
+
+struct Open_Options {
+  Status status = Status::Unknown;
+  Action action = Action::Readwrite;
+  Form form = Form::Formatted;
+  Access access = Access::Sequential;
+};
+
+constexpr int Stdin_Unit = 5;
+constexpr int Stdout_Unit = 6;
+constexpr int Stderr_Unit = 0;
+
+// Opens `file_name` on `unit`; a unit already open is closed first.
+int Open(int unit, std::string_view file_name, const Open_Options& options = {});
+// Closes a unit; `delete_file` removes the file (status='delete').
+int Close(int unit, bool delete_file = false);
+int Rewind(int unit);
+int Backspace(int unit);
+int Flush(int unit);
+
+bool Is_Connected(int unit);
+// The name of the file a unit is connected to ("" when not connected).
+std::string Unit_File_Name(int unit);
+// The unit a file is open on, or -1.
+int Unit_Of_File(std::string_view file_name);
+// First unit in [first, last] that is not connected, or -1 when none is.
+int Free_Unit(int first = 1, int last = 499);
+
+bool File_Exists(std::string_view file_name);
+bool Directory_Exists(std::string_view path);
+
+// Sequential formatted records.
+int Read_Line(int unit, std::string& line);           // one record, without its end of line
+int Write_Line(int unit, std::string_view text);      // one record
+// Writes the records of a formatted write (Format_IO) to a unit.
+template <class... A>
+int Write(int unit, std::string_view format_text, const A&... a) {
+  for (const auto& r : Format_IO::Write_Records(format_text, a...)) {
+    int ios = Write_Line(unit, r);
+    if (ios != 0) return ios;
+  }
+  return 0;
+}
+// Reads one record from a unit and decodes it by a format text.
+template <class... A>
+int Read(int unit, std::string_view format_text, A&... a) {
+  std::string line;
+  int ios = Read_Line(unit, line);
+  if (ios != 0) return ios;
+  return Format_IO::Read(line, format_text, a...);
+}
+
+// Unformatted stream and sequential records (bytes as stored in memory).
+int Write_Bytes(int unit, std::span<const std::byte> bytes);
+int Read_Bytes(int unit, std::span<std::byte> bytes);  // -1 when the file ends first
+
+const std::string& Last_Error();
+
+// Flushes and closes every unit, then ends the program with `code`.
+[[noreturn]] void Stop_Program(int code = 0);
+// Flushes and closes every unit (called on every stop path).
+void Close_All_Units();
+
+}  // namespace File_Units

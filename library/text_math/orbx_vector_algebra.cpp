@@ -1,0 +1,1 @@
+// orbx_vector_algebra

@@ -1,0 +1,45 @@
+// The operating-system layer: environment, installation and temporary
+// directories, paths, and starting programs.  Everything in the suite
+// that touches these goes through here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OS {
+
+// The operating-system word of the suite: "UNIX" on Linux.
+std::string_view OS_Word();
+// The directory separator of this operating system ('/').
+char Separator();
+
+// Environment variable, or nullopt when it is not set (an empty value is
+// returned as empty text).
+std::optional<std::string> Get_Env(std::string_view name);
+
+// The installation directory: the directory named by KESTRANO when it is
+// set; otherwise the hidden folder ".qvx" under HOME.  Ends without a
+// separator.  Empty when neither can be found.
+std::string Installation_Directory();
+
+// The temporary directory: TEMP, then TMP, then USERPROFILE, then "/tmp".
+std::string Temporary_Directory();
+
+// Paths.
+std::string Join_Path(std::string_view directory, std::string_view name);
+std::string Directory_Part(std::string_view path);   // "a/b/c.pcr" -> "a/b"
+std::string File_Part(std::string_view path);        // "a/b/c.pcr" -> "c.pcr"
+std::string Stem_Part(std::string_view path);        // "a/b/c.pcr" -> "c"
+std::string Extension_Part(std::string_view path);   // "a/b/c.pcr" -> ".pcr"
+std::string Current_Directory();
+bool Change_Directory(std::string_view path);
+
+// Starts a program by an argument vector (argv[0] is the program, looked
+// up on PATH when it has no separator); never through a shell.  With
+// wait = true returns the program's exit status (or -1 when it could not
+// be started); with wait = false returns 0 once it has started.
+int Run_Program(const std::vector<std::string>& argv, bool wait);
+
+}  // namespace OS
