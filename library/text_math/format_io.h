@@ -16,20 +16,37 @@
 //   expand element by element as a Fortran array does.
 //   A float is written as the single-precision value it is: F20.15 of 0.1f
 //   gives the digits of 0.100000001490116..., as gfortran does.
+//   Descriptors: Iw[.m] Bw Ow Zw Fw.d Ew.d[Ee] Dw.d ESw.d ENw.d Gw.d[Ee]
+//   Aw A Lw (I0, F0.d, G0, G0.d), nX Tn TLn TRn / : 'text' "text" nHtext,
+//   kP SP SS S BN BZ, repeat counts and nested groups; letters in either
+//   case, blanks ignored.  Items left when the format ends start a new
+//   record at the last top-level group (with its repeat count).  Values
+//   too wide for their field fill it with asterisks.  An item that its
+//   descriptor cannot write (a real under I, a text under F) gives
+//   asterisks and a message in Last_Error(); an integer under F/E/G is
+//   written as a real.
 //
 // Reading
 //   int ios = Format_IO::Read(line, "(a5,f6.0,f4.0,i2,f4.0)", word, a, b, n, c);
-//   Items are references: integer types, float, double, bool, std::string
-//   (takes the field), and std::span of numbers.  The return value is the
+//   Items are references: integer types, float, double, bool, std::string,
+//   and std::span / std::vector / std::array of those.  A std::string takes
+//   the characters of its field that lie in the record, without trailing
+//   blanks (as Fortran comparisons ignore them); A without a width takes the
+//   rest of the record.  Fields are matched to items by type: an integer
+//   item reads an integer under any numeric descriptor, a real item reads
+//   I fields as whole numbers.  The return value is the
 //   I/O status: 0 success, -1 end of records before the items were filled,
 //   a positive value for a bad field (the message is in Last_Error()).
 //   A record shorter than the format is read as if padded with blanks.
 //
 // List-directed reading
 //   int ios = Format_IO::Read_List(line, a, b, n);  numbers separated by
-//   blanks or commas, r*value repeats, '/' ends the list.
+//   blanks or commas, r*value repeats, r* and empty values between commas
+//   leave their items unchanged, '/' ends the list, texts quoted with ' or "
+//   (or undelimited words); -1 when the record ends before the items.
 //
-// Format texts are parsed once and cached; Parse gives a handle for hot loops.
+// Format texts are parsed once and cached (per thread); Parse gives a handle
+// for hot loops.  Last_Error() is per thread too.
 #pragma once
 
 #include <array>
@@ -67,12 +84,23 @@ using Format_Handle = std::shared_ptr<const Parsed_Format>;
 // syntax error returns null and leaves the reason in Last_Error().
 Format_Handle Parse(std::string_view format_text);
 
-// The message of the last failing call of this layer.
+// I/O status values of the reading routines.
+inline constexpr int Status_End = -1;          // records or values ran out
+inline constexpr int Status_Bad_Value = 1;     // a field does not hold a value of its item
+inline constexpr int Status_Format_Error = 2;  // the format text is wrong
+
+// The message of the last failing call of this layer (kept until the next
+// failure or Clear_Error; one per thread).
 const std::string& Last_Error();
+void Clear_Error();
 
 // Core entry points over item lists.
 std::vector<std::string> Write_Records(const Format_Handle& f, std::span<const Out_Item> items);
 std::vector<std::string> Write_Records(std::string_view format_text, std::span<const Out_Item> items);
+// Appends the records of one write to `out`, separated by '\n' (no
+// allocation per field: for writers of many lines).
+void Write_Into(std::string& out, const Format_Handle& f, std::span<const Out_Item> items);
+void Write_Into(std::string& out, std::string_view format_text, std::span<const Out_Item> items);
 int Read_Records(std::span<const std::string_view> records, const Format_Handle& f,
                  std::span<const In_Item> items);
 int Read_Records(std::span<const std::string_view> records, std::string_view format_text,
@@ -86,8 +114,32 @@ template <class T>
 inline constexpr bool is_text_v =
     std::is_convertible_v<const T&, std::string_view>;
 
-template <class T>
-void add_out(std::vector<Out_Item>& v, const T& x) {
+// Items of one call: a few inline, more on the heap.
+template <class Item>
+class Item_List {
+ public:
+  void push_back(const Item& x) {
+    if (heap_.empty() && n_ < Inline) {
+      inline_[n_++] = x;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(inline_, inline_ + n_);
+    heap_.push_back(x);
+  }
+  void reserve(std::size_t) {}
+  std::span<const Item> span() const {
+    return heap_.empty() ? std::span<const Item>(inline_, n_) : std::span<const Item>(heap_);
+  }
+
+ private:
+  static constexpr std::size_t Inline = 12;
+  Item inline_[Inline];
+  std::size_t n_ = 0;
+  std::vector<Item> heap_;
+};
+
+template <class V, class T>
+void add_out(V& v, const T& x) {
   using U = std::remove_cvref_t<T>;
   if constexpr (std::is_same_v<U, bool>) {
     v.push_back({Out_Item::Kind::Logical, x ? 1 : 0, 0.0, {}});
@@ -108,8 +160,8 @@ void add_out(std::vector<Out_Item>& v, const T& x) {
   }
 }
 
-template <class T>
-void add_in(std::vector<In_Item>& v, T& x) {
+template <class V, class T>
+void add_in(V& v, T& x) {
   using U = std::remove_cvref_t<T>;
   if constexpr (std::is_same_v<U, bool>) {
     v.push_back({In_Item::Kind::Logical, &x});
@@ -130,44 +182,50 @@ void add_in(std::vector<In_Item>& v, T& x) {
   }
 }
 
+// Items to read are lvalues; a std::span may also be passed as a temporary
+// since it refers to storage elsewhere.
+template <class T>
+struct is_span : std::false_type {};
+template <class T, std::size_t N>
+struct is_span<std::span<T, N>> : std::true_type {};
+template <class A>
+inline constexpr bool readable_v =
+    std::is_lvalue_reference_v<A> || is_span<std::remove_cvref_t<A>>::value;
+
 }  // namespace detail
 
 template <class... A>
 std::vector<std::string> Write_Records(std::string_view format_text, const A&... a) {
-  std::vector<Out_Item> items;
-  items.reserve(sizeof...(A));
+  detail::Item_List<Out_Item> items;
   (detail::add_out(items, a), ...);
-  return Write_Records(format_text, std::span<const Out_Item>(items));
+  return Write_Records(format_text, items.span());
 }
 
 // All records of one write, joined by '\n'.
 template <class... A>
 std::string Write(std::string_view format_text, const A&... a) {
-  auto recs = Write_Records(format_text, a...);
+  detail::Item_List<Out_Item> items;
+  (detail::add_out(items, a), ...);
   std::string s;
-  for (std::size_t k = 0; k < recs.size(); ++k) {
-    if (k) s += '\n';
-    s += recs[k];
-  }
+  Write_Into(s, format_text, items.span());
   return s;
 }
 
 template <class... A>
-int Read(std::string_view record, std::string_view format_text, A&... a) {
-  std::vector<In_Item> items;
-  items.reserve(sizeof...(A));
+int Read(std::string_view record, std::string_view format_text, A&&... a) {
+  static_assert((detail::readable_v<A> && ...), "items to read must be variables or spans");
+  detail::Item_List<In_Item> items;
   (detail::add_in(items, a), ...);
   std::string_view recs[1] = {record};
-  return Read_Records(std::span<const std::string_view>(recs), format_text,
-                      std::span<const In_Item>(items));
+  return Read_Records(std::span<const std::string_view>(recs), format_text, items.span());
 }
 
 template <class... A>
-int Read_List(std::string_view record, A&... a) {
-  std::vector<In_Item> items;
-  items.reserve(sizeof...(A));
+int Read_List(std::string_view record, A&&... a) {
+  static_assert((detail::readable_v<A> && ...), "items to read must be variables or spans");
+  detail::Item_List<In_Item> items;
   (detail::add_in(items, a), ...);
-  return Read_List_Items(record, std::span<const In_Item>(items));
+  return Read_List_Items(record, items.span());
 }
 
 }  // namespace Format_IO

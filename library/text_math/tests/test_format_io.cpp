@@ -1,0 +1,441 @@
+// Tests of the formatted I/O layer.  The golden files hold cases printed by
+// gfortran's run-time (tools/format_golden): every case is checked exactly.
+#include "format_io.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Format_IO;
+
+namespace {
+
+std::string data_file(const char* name) {
+  return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name;
+}
+
+// "[text]" -> text
+std::string bracketed(const std::string& line, std::size_t from) {
+  std::size_t a = line.find('[', from);
+  std::size_t b = line.rfind(']');
+  if (a == std::string::npos || b == std::string::npos || b < a) return {};
+  return line.substr(a + 1, b - a - 1);
+}
+
+// Calls on_line(line, number) for every line of a golden file that is not
+// blank or a comment.
+template <class F>
+void for_each_line(const char* name, F on_line) {
+  std::ifstream in(data_file(name));
+  std::string line;
+  int no = 0;
+  while (std::getline(in, line)) {
+    ++no;
+    if (!line.empty() && line[0] != '#') on_line(line, no);
+  }
+}
+
+std::uint64_t hex(const std::string& s) { return std::stoull(s, nullptr, 16); }
+
+std::string token(const std::string& line, int k) {
+  std::istringstream in(line);
+  std::string t;
+  for (int i = 0; i <= k; ++i) in >> t;
+  return t;
+}
+
+// ---------------------------------------------------------------- writing
+struct Write_Case {
+  int line = 0;
+  std::string format;
+  std::vector<Out_Item> items;
+  std::vector<std::string> texts;  // storage of the text items
+  std::vector<std::string> out;
+};
+
+std::vector<Write_Case> load_write_cases() {
+  std::vector<Write_Case> cases;
+  Write_Case c;
+  for_each_line("format_golden.txt", [&](const std::string& line, int no) {
+    if (line.rfind("CASE ", 0) == 0) {
+      c = Write_Case{};
+      c.line = no;
+      c.format = line.substr(5);
+      c.texts.reserve(16);
+    } else if (line.rfind("R4 ", 0) == 0) {
+      float f = std::bit_cast<float>(static_cast<std::uint32_t>(hex(token(line, 1))));
+      c.items.push_back({Out_Item::Kind::Real4, 0, static_cast<double>(f), {}});
+    } else if (line.rfind("R8 ", 0) == 0) {
+      c.items.push_back({Out_Item::Kind::Real8, 0, std::bit_cast<double>(hex(token(line, 1))), {}});
+    } else if (line.rfind("I ", 0) == 0) {
+      c.items.push_back({Out_Item::Kind::Integer, std::stoll(line.substr(2)), 0.0, {}});
+    } else if (line.rfind("L ", 0) == 0) {
+      c.items.push_back({Out_Item::Kind::Logical, line[2] == 'T' ? 1 : 0, 0.0, {}});
+    } else if (line.rfind("A ", 0) == 0) {
+      c.texts.push_back(bracketed(line, 0));
+      c.items.push_back({Out_Item::Kind::Text, 0, 0.0, {}});
+    } else if (line.rfind("OUT ", 0) == 0) {
+      c.out.push_back(bracketed(line, 0));
+    } else if (line == "END") {
+      std::size_t t = 0;
+      for (auto& it : c.items)
+        if (it.kind == Out_Item::Kind::Text) it.t = c.texts[t++];
+      cases.push_back(std::move(c));
+      c = Write_Case{};
+    }
+  });
+  return cases;
+}
+
+std::string describe(const std::vector<std::string>& recs) {
+  std::string s;
+  for (auto& r : recs) s += "[" + r + "]";
+  return s;
+}
+
+TEST(FormatIOGolden, WritesEveryCaseAsGfortran) {
+  auto cases = load_write_cases();
+  ASSERT_GT(cases.size(), 500u);
+  int failures = 0;
+  for (const auto& c : cases) {
+    auto got = Write_Records(c.format, std::span<const Out_Item>(c.items));
+    if (got != c.out) {
+      if (++failures <= 60)
+        ADD_FAILURE() << "line " << c.line << " " << c.format << ": expected " << describe(c.out)
+                      << " got " << describe(got);
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << cases.size() << " cases";
+}
+
+// Write (joined by '\n') and Write_Records agree on multi-record output.
+TEST(FormatIOGolden, JoinedRecordsMatchRecordList) {
+  EXPECT_EQ(Write("(i3/i3)", 1, 2), "  1\n  2");
+  EXPECT_EQ(Write("(2i3)", 1, 2, 3), "  1  2\n  3");
+}
+
+// ---------------------------------------------------------------- reading
+struct Read_Case {
+  int line = 0;
+  std::string format;
+  std::vector<std::string> recs;
+  int ios = 0;
+  std::vector<std::string> kinds;   // R4 R8 I4 I8 L A
+  std::vector<std::string> values;  // expected value text (hex bits for reals)
+};
+
+std::vector<Read_Case> load_read_cases() {
+  std::vector<Read_Case> cases;
+  Read_Case c;
+  for_each_line("format_golden_read.txt", [&](const std::string& line, int no) {
+    if (line.rfind("READ ", 0) == 0) {
+      c = Read_Case{};
+      c.line = no;
+      c.format = line.substr(5);
+    } else if (line.rfind("REC ", 0) == 0) {
+      c.recs.push_back(bracketed(line, 0));
+    } else if (line.rfind("IOS ", 0) == 0) {
+      c.ios = std::stoi(line.substr(4));
+    } else if (line == "END") {
+      cases.push_back(std::move(c));
+      c = Read_Case{};
+    } else if (line.rfind("A ", 0) == 0) {
+      c.kinds.push_back("A");
+      std::string v = bracketed(line, 0);
+      while (!v.empty() && v.back() == ' ') v.pop_back();
+      c.values.push_back(v);
+    } else {
+      c.kinds.push_back(token(line, 0));
+      c.values.push_back(token(line, 1));
+    }
+  });
+  return cases;
+}
+
+// Item storage for one read case, initialised as the generator does.
+struct Read_Items {
+  std::vector<float> r4;
+  std::vector<double> r8;
+  std::vector<std::int32_t> i4;
+  std::vector<std::int64_t> i8;
+  std::vector<bool> dummy;
+  bool l[20] = {};
+  std::vector<std::string> a;
+  std::vector<In_Item> items;
+
+  explicit Read_Items(const std::vector<std::string>& kinds) {
+    r4.reserve(20), r8.reserve(20), i4.reserve(20), i8.reserve(20), a.reserve(20);
+    int nl = 0;
+    for (const auto& k : kinds) {
+      if (k == "R4") items.push_back({In_Item::Kind::Real4, &r4.emplace_back(-999.0f)});
+      else if (k == "R8") items.push_back({In_Item::Kind::Real8, &r8.emplace_back(-999.0)});
+      else if (k == "I4") items.push_back({In_Item::Kind::Int32, &i4.emplace_back(-999)});
+      else if (k == "I8") items.push_back({In_Item::Kind::Int64, &i8.emplace_back(-999)});
+      else if (k == "L") items.push_back({In_Item::Kind::Logical, &l[nl++]});
+      else items.push_back({In_Item::Kind::Text, &a.emplace_back("?")});
+    }
+  }
+  // The value of item k as the golden file writes it.
+  std::string value(std::size_t k) const {
+    const In_Item& it = items[k];
+    char buf[40];
+    switch (it.kind) {
+      case In_Item::Kind::Real4:
+        std::snprintf(buf, sizeof buf, "%08X", std::bit_cast<std::uint32_t>(*static_cast<float*>(it.p)));
+        return buf;
+      case In_Item::Kind::Real8:
+        std::snprintf(buf, sizeof buf, "%016llX",
+                      static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(*static_cast<double*>(it.p))));
+        return buf;
+      case In_Item::Kind::Int32: return std::to_string(*static_cast<std::int32_t*>(it.p));
+      case In_Item::Kind::Int64: return std::to_string(*static_cast<std::int64_t*>(it.p));
+      case In_Item::Kind::Logical: return *static_cast<bool*>(it.p) ? "T" : "F";
+      default: return *static_cast<std::string*>(it.p);
+    }
+  }
+};
+
+bool same_nan_class(const std::string& a, const std::string& b, const std::string& kind) {
+  // Any NaN payload is the same NaN.
+  if (kind == "R8") {
+    double x = std::bit_cast<double>(hex(a)), y = std::bit_cast<double>(hex(b));
+    return std::isnan(x) && std::isnan(y);
+  }
+  if (kind == "R4") {
+    float x = std::bit_cast<float>(static_cast<std::uint32_t>(hex(a)));
+    float y = std::bit_cast<float>(static_cast<std::uint32_t>(hex(b)));
+    return std::isnan(x) && std::isnan(y);
+  }
+  return false;
+}
+
+TEST(FormatIOGolden, ReadsEveryCaseAsGfortran) {
+  auto cases = load_read_cases();
+  ASSERT_GT(cases.size(), 150u);
+  int failures = 0;
+  for (const auto& c : cases) {
+    std::vector<std::string> kinds;
+    for (auto& k : c.kinds) kinds.push_back(k == "I4" || k == "I8" || k == "R4" || k == "R8" || k == "L" ? k : "A");
+    Read_Items items(kinds);
+    std::vector<std::string_view> recs(c.recs.begin(), c.recs.end());
+    int ios;
+    if (c.format == "*") ios = Read_List_Items(recs[0], items.items);
+    else ios = Read_Records(recs, c.format, items.items);
+    std::string why;
+    int want = c.ios > 0 ? 1 : c.ios;
+    int have = ios > 0 ? 1 : ios;
+    if (want != have) why = "status " + std::to_string(ios) + " expected " + std::to_string(c.ios);
+    // After a failed conversion the items are not compared.
+    if (why.empty() && c.ios <= 0) {
+      for (std::size_t k = 0; k < kinds.size(); ++k) {
+        std::string v = items.value(k);
+        if (v != c.values[k] && !same_nan_class(v, c.values[k], kinds[k]))
+          why += " item " + std::to_string(k + 1) + " " + v + " expected " + c.values[k];
+      }
+    }
+    if (!why.empty() && ++failures <= 60)
+      ADD_FAILURE() << "line " << c.line << " " << c.format << " [" << c.recs[0] << "]: " << why;
+  }
+  EXPECT_EQ(failures, 0) << "of " << cases.size() << " cases";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- API
+namespace {
+
+TEST(FormatIO, ReadsTheFieldsThatALineReaderDescribes) {
+  std::string word;
+  float a = 0, b = 0, c = 0;
+  int n = 0;
+  int ios = Read("INTER 0.05 0.2 2 1.5", "(a5,f6.0,f4.0,i2,f4.0)", word, a, b, n, c);
+  EXPECT_EQ(ios, 0);
+  EXPECT_EQ(word, "INTER");
+  EXPECT_EQ(a, 0.05f);
+  EXPECT_EQ(b, 0.2f);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(c, 1.5f);
+}
+
+TEST(FormatIO, WritesContainersComplexAndTextItems) {
+  std::vector<int> v{1, 2, 3};
+  std::array<double, 2> d{0.5, -1.25};
+  std::complex<float> z(1.5f, -2.0f);
+  EXPECT_EQ(Write("(3i2,2f6.2)", v, d), " 1 2 3  0.50 -1.25");
+  EXPECT_EQ(Write("('z=',2f5.1)", z), "z=  1.5 -2.0");
+  std::string s = "abc";
+  std::string_view sv = "de";
+  EXPECT_EQ(Write("(a,a3,a)", s, sv, "fg"), "abc defg");
+  EXPECT_EQ(Write("(l2,1x,l1)", true, false), " T F");
+}
+
+TEST(FormatIO, WriteIntoAppendsRecordsAndHandlesAreReused) {
+  Format_Handle h = Parse("(f12.5)");
+  ASSERT_TRUE(h);
+  EXPECT_EQ(Parse("(f12.5)"), h);  // cached
+  std::string out = "x:";
+  Out_Item items[2] = {{Out_Item::Kind::Real8, 0, 1.5, {}}, {Out_Item::Kind::Real8, 0, -2.0, {}}};
+  Write_Into(out, h, items);
+  EXPECT_EQ(out, "x:     1.50000\n    -2.00000");
+  EXPECT_EQ(Write_Records(h, items), (std::vector<std::string>{"     1.50000", "    -2.00000"}));
+}
+
+TEST(FormatIO, ReadsArraysAcrossRecordsByReversion) {
+  std::vector<float> x(5, -1.0f);
+  std::string_view recs[2] = {"  1.0  2.0  3.0", "  4.0  5.0"};
+  std::vector<In_Item> items;
+  for (auto& e : x) items.push_back({In_Item::Kind::Real4, &e});
+  EXPECT_EQ(Read_Records(recs, "(3f5.1)", items), 0);
+  EXPECT_EQ(x, (std::vector<float>{1, 2, 3, 4, 5}));
+  // A third record is missing: end of records, the values read are kept.
+  std::vector<float> y(7, -1.0f);
+  items.clear();
+  for (auto& e : y) items.push_back({In_Item::Kind::Real4, &e});
+  EXPECT_EQ(Read_Records(recs, "(3f5.1)", items), Status_End);
+  EXPECT_EQ(y[5], 0.0f);  // second record padded with blanks
+  EXPECT_EQ(y[6], -1.0f);
+}
+
+TEST(FormatIO, TextItemsTakeTheFieldWithoutTrailingBlanks) {
+  std::string a, b, c;
+  EXPECT_EQ(Read("ab   cdefgh  ", "(a5,a3,a)", a, b, c), 0);
+  EXPECT_EQ(a, "ab");
+  EXPECT_EQ(b, "cde");
+  EXPECT_EQ(c, "fgh");  // A alone: the rest of the record
+  EXPECT_EQ(Read("xy", "(a5)", a), 0);
+  EXPECT_EQ(a, "xy");
+}
+
+TEST(FormatIO, FloatFieldsRoundOnceFromTheDecimalText) {
+  // 1 + 2^-24 + 2^-60 lies just above the halfway point between two floats:
+  // rounding through double first would give 1.0f.
+  float f = 0;
+  EXPECT_EQ(Read("1.000000059604644776", "(f20.0)", f), 0);
+  EXPECT_EQ(f, std::nextafter(1.0f, 2.0f));
+  EXPECT_EQ(Read("   1234567", "(f10.3)", f), 0);  // implied point
+  EXPECT_EQ(f, 1234.567f);
+}
+
+// Format texts that must be refused, with a message.
+TEST(FormatIO, RejectsBadFormatTexts) {
+  const char* bad[] = {"(i5",  "(f10)", "(e12)",   "(q5)", "(i5,(x)", "('abc)", "(0i5)",
+                       "(2t5)", "(l)",  "(a0)",    "(i)",   "(f6.)",   "(-i5)",  "(3)",
+                       "(e0.3)", "(2tl3)", "(g12.4e)", "(5h ab)"};
+  for (const char* f : bad) {
+    Clear_Error();
+    EXPECT_FALSE(Parse(f)) << f;
+    EXPECT_NE(Last_Error().find("Format error"), std::string::npos) << f;
+    EXPECT_LE(Last_Error().size(), 150u);
+    int n = 0;
+    EXPECT_EQ(Read("1", f, n), Status_Format_Error) << f;
+    EXPECT_EQ(Write(f, 1), "") << f;
+  }
+  // Accepted forms: no outer parentheses, blanks and case, P without comma.
+  for (const char* f : {"i5", " ( I 5 , 2 X ) ", "(1PE12.4)", "(-2p,f8.3)", "(3/)", "(x,a)",
+                        "(i5) text after the format"})
+    EXPECT_TRUE(Parse(f)) << f << ": " << Last_Error();
+}
+
+TEST(FormatIO, ItemsThatDoNotMatchTheirDescriptor) {
+  Clear_Error();
+  EXPECT_EQ(Write("(i5)", 1.5), "*****");
+  EXPECT_NE(Last_Error().find("item 1"), std::string::npos);
+  EXPECT_EQ(Write("(f6.1)", 3), "   3.0");  // an integer under F converts
+  EXPECT_EQ(Write("(i3)", true), "***");
+  // A format without data descriptors cannot take items.
+  Clear_Error();
+  EXPECT_EQ(Write("('x')", 1), "x");
+  EXPECT_FALSE(Last_Error().empty());
+  int n = 0;
+  EXPECT_EQ(Read("1", "('x')", n), Status_Format_Error);
+  std::string s;
+  EXPECT_EQ(Read("12", "(i2)", s), Status_Bad_Value);
+  EXPECT_EQ(Read("12", "(a2)", n), Status_Bad_Value);
+}
+
+// Fields that do not hold a value of their item: positive status, the
+// message names the item and the field, earlier items are kept.
+TEST(FormatIO, BadInputFields) {
+  struct Case {
+    const char* rec;
+    const char* fmt;
+  } cases[] = {
+      {"  1.5", "(i5)"},   {"   1x", "(i5)"},   {"99999999999", "(i11)"}, {"1.2.3", "(f5.0)"},
+      {"1.5e", "(f4.0)"},  {"abc", "(f3.0)"},   {"  x", "(l3)"},         {"   ", "(l3)"},
+      {"1e5x", "(e4.0)"},  {"  -  ", "(i5)"},   {"1-", "(f2.0)"},
+  };
+  for (const auto& c : cases) {
+    int first = -7, n = -7;
+    double x = -7;
+    bool b = false;
+    std::string f = std::string("(i1,") + std::string(c.fmt).substr(1);
+    std::string rec = std::string("5") + c.rec;
+    int ios;
+    if (std::strchr(c.fmt, 'i')) ios = Read(rec, f, first, n);
+    else if (std::strchr(c.fmt, 'l')) ios = Read(rec, f, first, b);
+    else ios = Read(rec, f, first, x);
+    EXPECT_GT(ios, 0) << c.rec << " " << c.fmt;
+    EXPECT_EQ(first, 5);
+    EXPECT_NE(Last_Error().find("item 2"), std::string::npos) << Last_Error();
+  }
+  std::int8_t small = 0;
+  EXPECT_EQ(Read("200", "(i3)", small), Status_Bad_Value);
+  std::int16_t mid = 0;
+  EXPECT_EQ(Read("-32768", "(i6)", mid), 0);
+  EXPECT_EQ(mid, -32768);
+}
+
+TEST(FormatIO, ListDirectedReading) {
+  int i = 0, j = 0, k = 0;
+  double x = 0;
+  std::string s;
+  bool l = false;
+  EXPECT_EQ(Read_List("  3, 'it''s', 2.5d0 .t.", i, s, x, l), 0);
+  EXPECT_EQ(i, 3);
+  EXPECT_EQ(s, "it's");
+  EXPECT_EQ(x, 2.5);
+  EXPECT_TRUE(l);
+  i = j = k = 9;
+  EXPECT_EQ(Read_List("1 2", i, j, k), Status_End);  // fewer values than items
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(j, 2);
+  EXPECT_EQ(k, 9);
+  EXPECT_EQ(Read_List("4 / 5", i, j), 0);  // '/' ends the list
+  EXPECT_EQ(i, 4);
+  EXPECT_EQ(j, 2);
+  EXPECT_EQ(Read_List("x 5", i, j), Status_Bad_Value);
+  EXPECT_EQ(Read_List("'a' 5", i, j), Status_Bad_Value);
+  EXPECT_EQ(Read_List("0*5", i), Status_Bad_Value);
+  EXPECT_EQ(Read_List("'abc", s), Status_Bad_Value);
+  std::vector<float> v(4, 0.0f);
+  EXPECT_EQ(Read_List("2*1.5 2*", std::span<float>(v)), 0);
+  EXPECT_EQ(v, (std::vector<float>{1.5f, 1.5f, 0.0f, 0.0f}));
+  EXPECT_EQ(Read_List("word 7", s, i), 0);  // an undelimited text
+  EXPECT_EQ(s, "word");
+}
+
+// Writing then reading back gives the value for every width that holds it.
+TEST(FormatIO, WrittenValuesReadBack) {
+  const double values[] = {0.0, 1.5, -2.25, 123456.789, 1.0e-7, -9.87654321e12};
+  for (double v : values) {
+    for (const char* f : {"(es24.16)", "(e24.16e3)", "(g24.17)", "(d24.16)"}) {
+      double back = 0;
+      std::string s = Write(f, v);
+      EXPECT_EQ(Read(s, f, back), 0) << s;
+      EXPECT_EQ(back, v) << f << " " << s;
+    }
+    float fv = static_cast<float>(v), fb = 0;
+    std::string s = Write("(es16.8)", fv);
+    EXPECT_EQ(Read(s, "(es16.8)", fb), 0);
+    EXPECT_EQ(fb, fv) << s;
+  }
+}
+
+}  // namespace
