@@ -47,7 +47,8 @@ function(orbx_test name)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
   if(T_ENV)
-    list(APPEND props ENVIRONMENT "${T_ENV}")
+    string(REPLACE ";" "\\;" env "${T_ENV}")
+    list(APPEND props ENVIRONMENT "${env}")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -1,1 +1,726 @@
-// file_units
+// Numbered file units over POSIX file descriptors.
+//
+// A file unit keeps its own read and write buffers and addresses the file
+// by offset (pread/pwrite), so that reading, writing and repositioning on
+// one unit never disagree about where the file stands.  The write buffer
+// of every open unit is also registered in a fixed table that the signal
+// handler walks: on SIGINT, SIGTERM or SIGHUP the pending bytes are written
+// with pwrite (async-signal-safe) before the signal is raised again with
+// its default action.  Flushes and changes of the table run with those
+// signals blocked, so the handler never sees a half-updated buffer.
+//
+// Units 5, 6 and 0 go through the C streams stdin, stdout and stderr, so
+// that their output interleaves correctly with anything else the program
+// prints.  Standard output is made line-buffered, so a termination signal
+// loses at most an unfinished line of it.
+//
+// The layer is meant for one thread, as the programs of the suite are.
+#include "file_units.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "os.h"
+
+namespace File_Units {
+namespace {
+
+constexpr std::size_t Buffer_Size = std::size_t{1} << 16;
+constexpr int Max_Live = 1024;  // file units open at the same time
+
+// I/O status values other than those taken from errno.
+constexpr int Error_Option = 5002;
+constexpr int Error_Already_Open = 5004;
+constexpr int Error_Bad_Unit = 5005;
+constexpr int Error_Bad_Action = 5007;
+constexpr int Error_Short_Record = 5016;
+constexpr int Error_Corrupt = 5017;
+
+enum class Kind { Std_In, Std_Out, Std_Err, File };
+
+struct Unit {
+  int number = 0;
+  Kind kind = Kind::File;
+  int fd = -1;
+  std::string name;
+  bool have_id = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  Open_Options opt;
+  Action action = Action::Readwrite;  // the action actually granted
+  off_t pos = 0;                      // offset of the next transfer
+  bool at_eof = false;                // an end of file was met by a read
+  bool need_truncate = false;         // next sequential write ends the file there
+  // Read buffer: bytes [rbuf_off, rbuf_off + rlen) of the file.
+  std::unique_ptr<char[]> rbuf;
+  off_t rbuf_off = 0;
+  std::size_t rlen = 0;
+  // Write buffer: bytes to go to [wbuf_off, wbuf_off + wlen); while it is
+  // not empty, wbuf_off + wlen == pos.
+  std::unique_ptr<char[]> wbuf;
+  off_t wbuf_off = 0;
+  std::atomic<std::size_t> wlen{0};
+  bool scratch = false;
+  int slot = -1;
+};
+
+// The unit table.  Allocated once and never destroyed, so that it is still
+// there for whatever runs during the program's shutdown.
+std::map<int, Unit*>& units() {
+  static auto* table = new std::map<int, Unit*>;
+  return *table;
+}
+
+std::atomic<Unit*> g_live[Max_Live];
+
+std::string& error_text() {
+  static auto* text = new std::string;
+  return *text;
+}
+
+const int g_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Blocks the termination signals for the life of the object.
+class Signal_Block {
+ public:
+  Signal_Block() {
+    sigset_t s;
+    sigemptyset(&s);
+    for (int sig : g_signals) sigaddset(&s, sig);
+    sigprocmask(SIG_BLOCK, &s, &old_);
+  }
+  ~Signal_Block() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  Signal_Block(const Signal_Block&) = delete;
+  Signal_Block& operator=(const Signal_Block&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+int fail(int code, std::string message) {
+  error_text() = std::move(message);
+  return code;
+}
+
+int fail_errno(const std::string& what) {
+  int e = errno != 0 ? errno : EIO;
+  return fail(e, what + ": " + std::strerror(e));
+}
+
+std::string trimmed(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return std::string(s.substr(0, n));
+}
+
+Unit* find(int unit) {
+  auto& t = units();
+  auto it = t.find(unit);
+  return it == t.end() ? nullptr : it->second;
+}
+
+int not_connected(int unit) {
+  return fail(Error_Bad_Unit, "Unit " + std::to_string(unit) + " is not connected");
+}
+
+bool can_read(const Unit& u) { return u.action != Action::Write; }
+bool can_write(const Unit& u) { return u.action != Action::Read; }
+
+int bad_read(const Unit& u) {
+  return fail(Error_Bad_Action, "Cannot read from file opened for WRITE (unit " +
+                                    std::to_string(u.number) + ")");
+}
+int bad_write(const Unit& u) {
+  return fail(Error_Bad_Action, "Cannot write to file opened for READ (unit " +
+                                    std::to_string(u.number) + ")");
+}
+
+bool sequential_records(const Unit& u) {
+  return u.opt.form == Form::Unformatted && u.opt.access != Access::Stream;
+}
+
+// ---- writing -----------------------------------------------------------
+
+int pwrite_all(int fd, const char* p, std::size_t n, off_t off) {
+  while (n > 0) {
+    ssize_t w = pwrite(fd, p, n, off);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    off += w;
+  }
+  return 0;
+}
+
+int flush_unit(Unit& u) {
+  if (u.kind == Kind::Std_Out) return std::fflush(stdout) == 0 ? 0 : fail_errno("Error writing standard output");
+  if (u.kind == Kind::Std_Err) return std::fflush(stderr) == 0 ? 0 : fail_errno("Error writing standard error");
+  if (u.kind != Kind::File) return 0;
+  std::size_t n = u.wlen.load();
+  if (n == 0) return 0;
+  Signal_Block block;
+  int r = pwrite_all(u.fd, u.wbuf.get(), n, u.wbuf_off);
+  u.wlen.store(0);
+  if (r != 0) return fail_errno("Error writing file '" + u.name + "'");
+  return 0;
+}
+
+// Makes the unit ready to write at its position.
+int begin_write(Unit& u) {
+  if (!can_write(u)) return bad_write(u);
+  u.at_eof = false;
+  if (u.wlen.load() == 0) {
+    u.rlen = 0;  // the read buffer may no longer match the file
+    u.wbuf_off = u.pos;
+    if (u.need_truncate && u.opt.access == Access::Sequential) {
+      if (ftruncate(u.fd, u.pos) != 0) return fail_errno("Error truncating file '" + u.name + "'");
+    }
+    u.need_truncate = false;
+  }
+  return 0;
+}
+
+int put(Unit& u, const char* p, std::size_t n) {
+  std::size_t len = u.wlen.load();
+  if (len + n > Buffer_Size) {
+    if (int r = flush_unit(u)) return r;
+    u.wbuf_off = u.pos;
+    len = 0;
+    if (n > Buffer_Size) {
+      Signal_Block block;
+      if (pwrite_all(u.fd, p, n, u.pos) != 0) return fail_errno("Error writing file '" + u.name + "'");
+      u.pos += static_cast<off_t>(n);
+      u.wbuf_off = u.pos;
+      return 0;
+    }
+  }
+  std::memcpy(u.wbuf.get() + len, p, n);
+  u.wlen.store(len + n);  // the bytes are in place before the handler can see them
+  u.pos += static_cast<off_t>(n);
+  return 0;
+}
+
+// ---- reading -----------------------------------------------------------
+
+// Makes the read buffer cover the position; false at end of file or on an
+// error (then errno is set and *err is true).
+bool fill(Unit& u, bool* err) {
+  *err = false;
+  if (u.rlen > 0 && u.pos >= u.rbuf_off && u.pos < u.rbuf_off + static_cast<off_t>(u.rlen)) return true;
+  if (!u.rbuf) u.rbuf = std::make_unique<char[]>(Buffer_Size);
+  u.rbuf_off = u.pos;
+  u.rlen = 0;
+  for (;;) {
+    ssize_t r = pread(u.fd, u.rbuf.get(), Buffer_Size, u.pos);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      *err = true;
+      return false;
+    }
+    u.rlen = static_cast<std::size_t>(r);
+    return r > 0;
+  }
+}
+
+int begin_read(Unit& u) {
+  if (!can_read(u)) return bad_read(u);
+  if (int r = flush_unit(u)) return r;
+  return 0;
+}
+
+// Reads n raw bytes; returns the number read (less at end of file), or -1
+// on an error.
+long long get(Unit& u, char* dst, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    bool err = false;
+    if (!fill(u, &err)) {
+      if (err) return -1;
+      break;
+    }
+    std::size_t off = static_cast<std::size_t>(u.pos - u.rbuf_off);
+    std::size_t k = std::min(n - done, u.rlen - off);
+    std::memcpy(dst + done, u.rbuf.get() + off, k);
+    done += k;
+    u.pos += static_cast<off_t>(k);
+  }
+  return static_cast<long long>(done);
+}
+
+void strip_cr(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+// ---- the unit table ----------------------------------------------------
+
+int register_live(Unit* u) {
+  for (int i = 0; i < Max_Live; ++i) {
+    if (g_live[i].load() == nullptr) {
+      u->slot = i;
+      g_live[i].store(u);
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int close_unit(Unit* u, bool delete_file) {
+  int status = 0;
+  {
+    Signal_Block block;
+    status = flush_unit(*u);
+    units().erase(u->number);
+    if (u->slot >= 0) g_live[u->slot].store(nullptr);
+  }
+  if (u->kind == Kind::File) {
+    if (::close(u->fd) != 0 && status == 0) status = fail_errno("Error closing file '" + u->name + "'");
+    if (delete_file && !u->scratch) {
+      if (::unlink(u->name.c_str()) != 0 && status == 0)
+        status = fail_errno("Cannot delete file '" + u->name + "'");
+    }
+  }
+  delete u;
+  return status;
+}
+
+// Connects unit 5, 6 or 0 to its standard stream; other units are left alone.
+void connect_standard_unit(int n) {
+  Kind k = n == Stdin_Unit ? Kind::Std_In : n == Stdout_Unit ? Kind::Std_Out : n == Stderr_Unit ? Kind::Std_Err : Kind::File;
+  if (k == Kind::File) return;
+  auto* u = new Unit;
+  u->number = n;
+  u->kind = k;
+  u->action = k == Kind::Std_In ? Action::Read : Action::Write;
+  u->opt.action = u->action;
+  units()[n] = u;
+}
+
+// ---- stop paths --------------------------------------------------------
+
+extern "C" void on_termination_signal(int sig) {
+  int saved = errno;
+  for (auto& slot : g_live) {
+    Unit* u = slot.load();
+    if (u == nullptr) continue;
+    std::size_t n = u->wlen.load();
+    if (n > 0 && pwrite_all(u->fd, u->wbuf.get(), n, u->wbuf_off) == 0) u->wlen.store(0);
+  }
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, sig);
+  sigprocmask(SIG_UNBLOCK, &s, nullptr);
+  raise(sig);
+  errno = saved;
+}
+
+extern "C" void close_all_at_exit() { Close_All_Units(); }
+
+// Connects the standard units and installs the stop-path handlers.
+struct Startup {
+  Startup() {
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    for (int n : {Stdin_Unit, Stdout_Unit, Stderr_Unit}) connect_standard_unit(n);
+    for (int sig : g_signals) {
+      struct sigaction old;
+      if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // keep a chosen disposition
+      struct sigaction sa;
+      std::memset(&sa, 0, sizeof sa);
+      sa.sa_handler = on_termination_signal;
+      sigemptyset(&sa.sa_mask);
+      for (int other : g_signals) sigaddset(&sa.sa_mask, other);
+      sigaction(sig, &sa, nullptr);
+    }
+    std::atexit(close_all_at_exit);
+  }
+  ~Startup() { Close_All_Units(); }
+};
+Startup g_startup;
+
+}  // namespace
+
+// ---- opening and closing -----------------------------------------------
+
+namespace {
+
+int open_unit(int unit, std::string_view file_name, const Open_Options& options) {
+  if (unit < 0) return fail(Error_Bad_Unit, "Bad unit number " + std::to_string(unit) + " in OPEN statement");
+  if (options.status == Status::Scratch && options.access == Access::Append)
+    return fail(Error_Option, "Cannot open a scratch file for appending");
+  std::string name = trimmed(file_name);
+  const bool scratch = options.status == Status::Scratch;
+  if (name.empty() && !scratch) name = "fort." + std::to_string(unit);
+
+  if (Unit* old = find(unit)) {
+    if (int r = close_unit(old, false)) return r;  // a standard stream is only flushed
+  }
+
+  if (!scratch) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) {
+      for (auto& [n, u] : units()) {
+        if (u->have_id && u->dev == st.st_dev && u->ino == st.st_ino)
+          return fail(Error_Already_Open, "File already opened in another unit");
+      }
+    }
+  }
+
+  int access_mode = options.action == Action::Read ? O_RDONLY
+                    : options.action == Action::Write ? O_WRONLY
+                                                      : O_RDWR;
+  int fd = -1;
+  Action granted = options.action;
+  if (scratch) {
+    std::string tmpl = OS::Join_Path(OS::Temporary_Directory(), "orbxscratchXXXXXX");
+    std::vector<char> path(tmpl.begin(), tmpl.end());
+    path.push_back('\0');
+    fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return fail_errno("Cannot open scratch file '" + tmpl + "'");
+    name = path.data();
+    ::unlink(name.c_str());  // gone whichever way the program ends
+    granted = Action::Readwrite;
+  } else {
+    int flags = O_CLOEXEC;
+    switch (options.status) {
+      case Status::Old: break;
+      case Status::New: flags |= O_CREAT | O_EXCL; break;
+      case Status::Replace: flags |= O_CREAT | O_TRUNC; break;
+      default: flags |= O_CREAT; break;
+    }
+    fd = ::open(name.c_str(), flags | access_mode, 0666);
+    if (fd < 0 && options.action == Action::Readwrite && (errno == EACCES || errno == EROFS)) {
+      // As for an OPEN without ACTION: fall back to the access the file allows.
+      fd = ::open(name.c_str(), (flags & ~O_TRUNC) | O_RDONLY, 0666);
+      granted = Action::Read;
+      if (fd < 0 && errno == EACCES) {
+        fd = ::open(name.c_str(), flags | O_WRONLY, 0666);
+        granted = Action::Write;
+      }
+    }
+    if (fd < 0) return fail_errno("Cannot open file '" + name + "'");
+  }
+
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int r = fail_errno("Cannot open file '" + name + "'");
+    ::close(fd);
+    return r;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(EISDIR, "Cannot open file '" + name + "': " + std::strerror(EISDIR));
+  }
+
+  auto u = std::make_unique<Unit>();
+  u->number = unit;
+  u->fd = fd;
+  u->name = name;
+  u->have_id = !scratch;
+  u->scratch = scratch;
+  u->dev = st.st_dev;
+  u->ino = st.st_ino;
+  u->opt = options;
+  u->action = granted;
+  u->wbuf = std::make_unique<char[]>(Buffer_Size);
+  if (options.access == Access::Append) {
+    u->pos = st.st_size;
+  } else {
+    u->need_truncate = true;
+  }
+  Signal_Block block;
+  if (register_live(u.get()) != 0) {
+    ::close(fd);
+    return fail(EMFILE, "Too many units open at once");
+  }
+  units()[unit] = u.release();
+  return 0;
+}
+
+}  // namespace
+
+int Open(int unit, std::string_view file_name, const Open_Options& options) {
+  int status = open_unit(unit, file_name, options);
+  if (status != 0 && find(unit) == nullptr) connect_standard_unit(unit);  // 0, 5 and 6 are never left unconnected
+  return status;
+}
+
+int Close(int unit, bool delete_file) {
+  Unit* u = find(unit);
+  if (u == nullptr) return 0;  // closing an unconnected unit does nothing
+  if (u->kind != Kind::File) return flush_unit(*u);  // the standard streams stay connected
+  int status = close_unit(u, delete_file);
+  connect_standard_unit(unit);  // a file on 0, 5 or 6 gives its unit back to the stream
+  return status;
+}
+
+void Close_All_Units() {
+  std::vector<int> open;
+  for (auto& [n, u] : units())
+    if (u->kind == Kind::File) open.push_back(n);
+  for (int n : open) Close(n);
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+void Stop_Program(int code) {
+  Close_All_Units();
+  std::exit(code);
+}
+
+// ---- positioning -------------------------------------------------------
+
+int Rewind(int unit) {
+  Unit* u = find(unit);
+  if (u == nullptr) return not_connected(unit);
+  if (u->kind != Kind::File) return 0;
+  if (int r = flush_unit(*u)) return r;
+  u->pos = 0;
+  u->at_eof = false;
+  u->need_truncate = true;
+  return 0;
+}
+
+int Backspace(int unit) {
+  Unit* u = find(unit);
+  if (u == nullptr) return not_connected(unit);
+  if (u->kind != Kind::File) return 0;
+  if (u->opt.access == Access::Stream)
+    return fail(Error_Option, "Cannot BACKSPACE a file opened for STREAM access (unit " +
+                                  std::to_string(unit) + ")");
+  if (int r = flush_unit(*u)) return r;
+  u->need_truncate = true;
+  if (u->at_eof) {  // step back over the end of file only
+    u->at_eof = false;
+    return 0;
+  }
+  if (u->pos == 0) return 0;
+  u->rlen = 0;
+  if (sequential_records(*u)) {
+    std::int32_t len = 0;
+    if (u->pos < 8 || pread(u->fd, &len, sizeof len, u->pos - 4) != 4 || len < 0 || len + 8 > u->pos)
+      return fail(Error_Corrupt, "Unformatted file structure has been corrupted (unit " +
+                                     std::to_string(unit) + ")");
+    u->pos -= len + 8;
+    return 0;
+  }
+  // Formatted: back to the start of the record that ends just before pos.
+  off_t p = u->pos;
+  char c = 0;
+  if (pread(u->fd, &c, 1, p - 1) == 1 && c == '\n') --p;
+  char chunk[4096];
+  while (p > 0) {
+    off_t from = p > static_cast<off_t>(sizeof chunk) ? p - static_cast<off_t>(sizeof chunk) : 0;
+    ssize_t n = pread(u->fd, chunk, static_cast<std::size_t>(p - from), from);
+    if (n <= 0) return fail_errno("Error reading file '" + u->name + "'");
+    const void* nl = memrchr(chunk, '\n', static_cast<std::size_t>(n));
+    if (nl != nullptr) {
+      p = from + (static_cast<const char*>(nl) - chunk) + 1;
+      break;
+    }
+    p = from;
+  }
+  u->pos = p;
+  return 0;
+}
+
+int Flush(int unit) {
+  Unit* u = find(unit);
+  if (u == nullptr) return not_connected(unit);
+  return flush_unit(*u);
+}
+
+// ---- inquiries ---------------------------------------------------------
+
+bool Is_Connected(int unit) { return find(unit) != nullptr; }
+
+std::string Unit_File_Name(int unit) {
+  Unit* u = find(unit);
+  if (u == nullptr) return {};
+  if (u->kind == Kind::Std_Out) return "*";
+  return u->name;
+}
+
+int Unit_Of_File(std::string_view file_name) {
+  std::string name = trimmed(file_name);
+  if (name.empty()) return -1;
+  if (name == "*") return Is_Connected(Stdout_Unit) && find(Stdout_Unit)->kind == Kind::Std_Out ? Stdout_Unit : -1;
+  struct stat st;
+  bool have = ::stat(name.c_str(), &st) == 0;
+  for (auto& [n, u] : units()) {
+    if (u->kind != Kind::File) continue;
+    if (have ? (u->have_id && u->dev == st.st_dev && u->ino == st.st_ino) : u->name == name) return n;
+  }
+  return -1;
+}
+
+int Free_Unit(int first, int last) {
+  for (int n = std::max(first, 0); n <= last; ++n)
+    if (!Is_Connected(n)) return n;
+  return -1;
+}
+
+bool File_Exists(std::string_view file_name) {
+  std::string name = trimmed(file_name);
+  struct stat st;
+  return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool Directory_Exists(std::string_view path) {
+  std::string name = trimmed(path);
+  struct stat st;
+  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+const std::string& Last_Error() { return error_text(); }
+
+// ---- records -----------------------------------------------------------
+
+int Read_Line(int unit, std::string& line) {
+  line.clear();
+  Unit* u = find(unit);
+  if (u == nullptr) return not_connected(unit);
+  if (!can_read(*u)) return bad_read(*u);
+  if (u->kind == Kind::Std_In) {
+    static char* buf = nullptr;
+    static std::size_t cap = 0;
+    ssize_t n = ::getline(&buf, &cap, stdin);
+    if (n < 0) {
+      if (std::ferror(stdin)) return fail_errno("Error reading standard input");
+      return -1;
+    }
+    line.assign(buf, static_cast<std::size_t>(n));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    strip_cr(line);
+    return 0;
+  }
+  if (u->opt.form == Form::Unformatted)
+    return fail(Error_Option, "Formatted READ on unit " + std::to_string(unit) + " opened for UNFORMATTED transfers");
+  if (int r = begin_read(*u)) return r;
+  if (u->at_eof) return -1;
+  bool any = false;
+  for (;;) {
+    bool err = false;
+    if (!fill(*u, &err)) {
+      if (err) return fail_errno("Error reading file '" + u->name + "'");
+      break;
+    }
+    std::size_t off = static_cast<std::size_t>(u->pos - u->rbuf_off);
+    const char* b = u->rbuf.get() + off;
+    std::size_t avail = u->rlen - off;
+    const char* nl = static_cast<const char*>(std::memchr(b, '\n', avail));
+    if (nl != nullptr) {
+      line.append(b, static_cast<std::size_t>(nl - b));
+      u->pos += (nl - b) + 1;
+      strip_cr(line);
+      return 0;
+    }
+    line.append(b, avail);
+    u->pos += static_cast<off_t>(avail);
+    any = true;
+  }
+  if (any) {  // a last line without its end of line
+    strip_cr(line);
+    return 0;
+  }
+  u->at_eof = true;
+  return -1;
+}
+
+int Write_Line(int unit, std::string_view text) {
+  Unit* u = find(unit);
+  if (u == nullptr) return not_connected(unit);
+  if (!can_write(*u)) return bad_write(*u);
+  if (u->kind != Kind::File) {
+    FILE* f = u->kind == Kind::Std_Err ? stderr : stdout;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fputc('\n', f) == EOF)
+      return fail_errno("Error writing standard output");
+    return 0;
+  }
+  if (u->opt.form == Form::Unformatted)
+    return fail(Error_Option, "Formatted WRITE on unit " + std::to_string(unit) + " opened for UNFORMATTED transfers");
+  if (int r = begin_write(*u)) return r;
+  if (int r = put(*u, text.data(), text.size())) return r;
+  return put(*u, "\n", 1);
+}
+
+int Write_Bytes(int unit, std::span<const std::byte> bytes) {
+  Unit* u = find(unit);
+  if (u == nullptr) return not_connected(unit);
+  if (!can_write(*u)) return bad_write(*u);
+  const char* p = reinterpret_cast<const char*>(bytes.data());
+  if (u->kind != Kind::File) {
+    FILE* f = u->kind == Kind::Std_Err ? stderr : stdout;
+    if (std::fwrite(p, 1, bytes.size(), f) != bytes.size()) return fail_errno("Error writing standard output");
+    return 0;
+  }
+  if (int r = begin_write(*u)) return r;
+  if (sequential_records(*u)) {
+    if (bytes.size() > 0x7fffffffu) return fail(Error_Option, "Record too long for unit " + std::to_string(unit));
+    auto len = static_cast<std::int32_t>(bytes.size());
+    if (int r = put(*u, reinterpret_cast<const char*>(&len), sizeof len)) return r;
+    if (int r = put(*u, p, bytes.size())) return r;
+    return put(*u, reinterpret_cast<const char*>(&len), sizeof len);
+  }
+  return put(*u, p, bytes.size());
+}
+
+int Read_Bytes(int unit, std::span<std::byte> bytes) {
+  Unit* u = find(unit);
+  if (u == nullptr) return not_connected(unit);
+  if (!can_read(*u)) return bad_read(*u);
+  char* p = reinterpret_cast<char*>(bytes.data());
+  if (u->kind == Kind::Std_In) {
+    std::size_t n = std::fread(p, 1, bytes.size(), stdin);
+    if (n < bytes.size()) return std::ferror(stdin) ? fail_errno("Error reading standard input") : -1;
+    return 0;
+  }
+  if (int r = begin_read(*u)) return r;
+  if (u->at_eof) return -1;
+  const std::string where = " (unit " + std::to_string(unit) + ")";
+  if (sequential_records(*u)) {
+    std::int32_t len = 0;
+    long long got = get(*u, reinterpret_cast<char*>(&len), sizeof len);
+    if (got < 0) return fail_errno("Error reading file '" + u->name + "'");
+    if (got == 0) {
+      u->at_eof = true;
+      return -1;
+    }
+    if (got < 4 || len < 0) return fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
+    off_t record_end = u->pos + len;
+    std::size_t want = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(len));
+    got = get(*u, p, want);
+    if (got < 0) return fail_errno("Error reading file '" + u->name + "'");
+    if (static_cast<std::size_t>(got) < want) return fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
+    u->pos = record_end + 4;  // past the rest of the record and its trailing length
+    if (bytes.size() > static_cast<std::size_t>(len))
+      return fail(Error_Short_Record, "I/O past end of record on unformatted file" + where);
+    return 0;
+  }
+  long long got = get(*u, p, bytes.size());
+  if (got < 0) return fail_errno("Error reading file '" + u->name + "'");
+  if (static_cast<std::size_t>(got) < bytes.size()) {
+    u->at_eof = true;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace File_Units

@@ -13,7 +13,32 @@
 //
 // The I/O status returned by the routines follows the run-time's rule:
 // 0 success, -1 end of file, a positive value for any other failure (the
-// message is in Last_Error()).
+// message is in Last_Error()): the system's error number for a failure of
+// the system (2 for a file that does not exist), 5000 and above for the
+// layer's own (5004 "File already opened in another unit", 5005 a unit that
+// is not connected, 5007 a transfer against the unit's action, 5016 a read
+// past the end of an unformatted record, 5017 a damaged unformatted file).
+//
+// Rules of the layer:
+// - File names lose their trailing blanks; an empty name opens "fort.<unit>".
+// - A file is open on one unit at a time (the same file by another name
+//   counts as the same file).  Opening a connected unit closes it first.
+// - Action::Readwrite, the default, falls back to read-only (then to
+//   write-only) when the file allows no more, as an OPEN without ACTION does.
+// - A sequential write ends the file after the record it writes (a file
+//   opened on an existing one and written from its start is overwritten).
+// - Read_Line gives -1 at the end of file, and again on further reads.  A
+//   last line without an end of line is still a line; a carriage return
+//   before the end of line is dropped, so Windows-written files read alike.
+// - A scratch file is removed from its directory as soon as it is open;
+//   its name is still reported.  Any file name given for it is ignored.
+// - Closing unit 0, 5 or 6 while it is on its standard stream only flushes
+//   it; closing a file that was opened on one of them gives the unit back
+//   to its stream.  Closing a unit that is not connected does nothing.
+// - Unformatted sequential files hold records framed by their length in
+//   bytes (4 bytes, before and after), as the Fortran run-time writes them;
+//   unformatted stream files hold the bytes only.
+// - One thread: the layer is not meant to be called from several at once.
 #pragma once
 
 #include <cstddef>

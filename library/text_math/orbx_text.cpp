@@ -1,1 +1,1344 @@
-// orbx_text
+// ORBX_Text: string routines, number readers, fraction and setting texts,
+// the format-guided line reader and keyword files.
+#include "orbx_text.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "file_units.h"
+#include "format_io.h"
+#include "orbx_numerics.h"
+
+namespace ORBX_Text {
+
+namespace {
+
+// ---- small text helpers ---------------------------------------------------
+
+constexpr char Tab = '\t';
+
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+char To_Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char To_Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Length without trailing spaces.
+std::size_t Trim_Length(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return n;
+}
+
+std::string_view Trimmed(std::string_view s) { return s.substr(0, Trim_Length(s)); }
+
+bool Is_Blank(std::string_view s) { return Trim_Length(s) == 0; }
+
+// Moves the leading blanks of s to its end (size kept).
+void Left_Adjust(std::string& s) {
+  std::size_t k = s.find_first_not_of(' ');
+  if (k == std::string::npos || k == 0) return;
+  std::rotate(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(k), s.end());
+}
+
+std::string Left_Adjusted(std::string_view s) {
+  std::string c(s);
+  Left_Adjust(c);
+  return c;
+}
+
+std::string Without_Blanks(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s)
+    if (c != ' ') r += c;
+  return r;
+}
+
+// 1-based position of the first occurrence of sub in s (0 when absent).
+int Index_Of(std::string_view s, char c) {
+  std::size_t k = s.find(c);
+  return k == std::string_view::npos ? 0 : static_cast<int>(k) + 1;
+}
+
+// Ten to the integer power k in single precision, by repeated squaring
+// (negative powers as the reciprocal of the positive one).
+float Power_Of_Ten(int k) {
+  float base = 10.0f;
+  float r = 1.0f;
+  long long e = k < 0 ? -static_cast<long long>(k) : k;
+  while (e > 0) {
+    if (e & 1) r *= base;
+    base *= base;
+    e >>= 1;
+  }
+  return k < 0 ? 1.0f / r : r;
+}
+
+int Clamp_To_Int(long long v) {
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+void Set_Error(std::string_view message) {
+  Text_Error_Flag = true;
+  Text_Error_Message.assign(message.substr(0, Text_Error_Message_Length));
+}
+
+}  // namespace
+
+// ===========================================================================
+// Error state and basic string routines
+// ===========================================================================
+
+void Reset_Error_Text() {
+  Text_Error_Flag = false;
+  Text_Error_Message.clear();
+}
+
+std::string Upper_Case_Copy(std::string_view text) {
+  std::string r(text);
+  for (char& c : r) c = To_Upper(c);
+  return r;
+}
+
+std::string Lower_Case_Copy(std::string_view text) {
+  std::string r(text);
+  for (char& c : r) c = To_Lower(c);
+  return r;
+}
+
+void Upper_Case_InPlace(std::string& text) {
+  const std::size_t n = Trim_Length(text);
+  for (std::size_t k = 0; k < n; ++k) text[k] = To_Upper(text[k]);
+}
+
+void Lower_Case_InPlace(std::string& text) {
+  const std::size_t n = Trim_Length(text);
+  for (std::size_t k = 0; k < n; ++k) text[k] = To_Lower(text[k]);
+}
+
+std::string Squeeze_Blanks(std::string_view text) {
+  const std::size_t n = Trim_Length(text);
+  std::string r = Without_Blanks(text.substr(0, n));
+  r.resize(n, ' ');
+  return r;
+}
+
+bool Equal_String_Sets(std::span<const std::string> list1, int count1,
+                       std::span<const std::string> list2, int count2) {
+  if (count1 != count2) return false;
+  auto declared = [](std::span<const std::string> l) {
+    std::size_t m = 0;
+    for (const auto& s : l) m = std::max(m, s.size());
+    return m;
+  };
+  if (declared(list1) != declared(list2)) return false;
+  if (count1 <= 0) return true;
+  const int n1 = std::min<int>(count1, static_cast<int>(list1.size()));
+  const int n2 = std::min<int>(count2, static_cast<int>(list2.size()));
+  for (int i = 0; i < n1; ++i) {
+    bool found = false;
+    for (int j = 0; j < n2 && !found; ++j) found = Trimmed(list1[i]) == Trimmed(list2[j]);
+    if (!found) return false;
+  }
+  return n1 == count1;  // a count beyond the list cannot be matched
+}
+
+void Cut_First_Word(std::string& line, int* rest_length, std::string* word, int* word_length) {
+  if (rest_length) *rest_length = 0;
+  if (word) word->clear();
+  if (word_length) *word_length = 0;
+  Left_Adjust(line);
+  if (Is_Blank(line)) return;
+  const std::size_t blank = line.find(' ');
+  if (line.size() == 1 || blank == std::string::npos) {
+    // The word fills the whole line.
+    if (word) *word = Trimmed(line);
+    if (word_length) *word_length = static_cast<int>(Trim_Length(line));
+    line.assign(line.size(), ' ');
+  } else {
+    if (word) *word = line.substr(0, blank);
+    if (word_length) *word_length = static_cast<int>(blank);
+    std::string rest = line.substr(blank);
+    rest.resize(line.size(), ' ');
+    line = std::move(rest);
+  }
+  Left_Adjust(line);
+  if (rest_length) *rest_length = static_cast<int>(Trim_Length(line));
+}
+
+void Cut_First_Word(std::string& line, int& rest_length, std::string& word, int& word_length) {
+  Cut_First_Word(line, &rest_length, &word, &word_length);
+}
+
+int Count_Substring(std::string_view text, std::string_view substring) {
+  const std::string_view sub = Trimmed(substring);
+  if (sub.empty()) return 0;
+  std::string_view work = Trimmed(text);
+  int count = 0;
+  for (std::size_t k = work.find(sub); k != std::string_view::npos; k = work.find(sub)) {
+    ++count;
+    work.remove_prefix(k + sub.size());
+  }
+  return count;
+}
+
+std::string Text_Before_Last(std::string_view text, std::string_view substring) {
+  const std::size_t n = Trim_Length(text);
+  const std::size_t k = text.rfind(Trimmed(substring));
+  std::string r(k == std::string_view::npos ? text.substr(0, n) : text.substr(0, std::min(k, n)));
+  r.resize(n, ' ');
+  return r;
+}
+
+void Text_After_Last(std::string_view text, std::string_view substring, std::string& part) {
+  const std::size_t k = text.rfind(Trimmed(substring));
+  if (k == std::string_view::npos)
+    part = text;
+  else
+    part = text.substr(k + 1);
+}
+
+void Text_Before_Last_Backslash(std::string_view text, std::string& part) {
+  const std::size_t k = text.rfind('\\');
+  part = k == std::string_view::npos ? text : text.substr(0, k);
+}
+
+void File_Extension(std::string_view name, std::string& extension, bool with_dot) {
+  const std::size_t k = name.rfind('.');
+  if (k == std::string_view::npos)
+    extension.clear();
+  else
+    extension = Trimmed(name.substr(with_dot ? k : k + 1));
+}
+
+void Find_Char_Positions(std::string_view text, char ch, std::vector<int>& positions, int& n) {
+  n = 0;
+  positions.clear();
+  const std::size_t last = Trim_Length(text);
+  for (std::size_t k = 0; k < last; ++k) {
+    if (text[k] == '"') {
+      // A quoted part runs to the next quote, or to the end of the text.
+      std::size_t close = text.find('"', k + 1);
+      if (close == std::string_view::npos || close >= last) break;
+      k = close;
+      continue;
+    }
+    if (text[k] == ch) {
+      positions.push_back(static_cast<int>(k) + 1);
+      ++n;
+    }
+  }
+}
+
+void Find_Char_Positions(std::string_view text, std::string_view ch, std::vector<int>& positions,
+                         int& n) {
+  Find_Char_Positions(text, ch.empty() ? ' ' : ch[0], positions, n);
+}
+
+void Find_Substring_Positions(std::string_view text, std::string_view substring,
+                              std::vector<int>& positions, int& n) {
+  n = 0;
+  positions.clear();
+  const std::string_view t = Trimmed(text);
+  const std::string_view sub = Trimmed(substring);
+  if (t.empty()) return;
+  for (std::size_t p = 0; p + sub.size() <= t.size() && p < t.size(); ++p) {
+    if (t.compare(p, sub.size(), sub) == 0) {
+      positions.push_back(static_cast<int>(p) + 1);
+      ++n;
+    }
+  }
+}
+
+void Free_Unit_Number(int& unit) { unit = File_Units::Free_Unit(1, 499); }
+
+// ===========================================================================
+// Free-format numbers
+// ===========================================================================
+
+namespace {
+
+constexpr std::string_view Msg_Not_A_Number = "The variable cannot be computed as a number in GETNUM ";
+constexpr std::string_view Msg_Digit_Limits = "Limits of digit variable exceeded in GETNUM";
+constexpr std::string_view Msg_Too_Many_Numbers = "Too many numbers for the arrays in GETNUM";
+
+// Reads one number word (upper case) into t and c.  False with the error
+// state set when the word is not a number.
+bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
+  const int nw = static_cast<int>(w.size());
+  auto at = [&](int pos) { return w[static_cast<std::size_t>(pos - 1)]; };  // 1-based
+  for (int q = 1; q <= nw; ++q) {
+    const char c = at(q);
+    const bool ok = Is_Digit(c) || c == '.' || c == '-' || c == 'E' || (c == '+' && q > 1 && at(q - 1) == 'E');
+    if (!ok) {
+      Set_Error(Msg_Not_A_Number);
+      return false;
+    }
+  }
+  int sign = 1, s = 1;
+  if (at(1) == '-') {
+    sign = -1;
+    s = 2;
+  }
+  const int e = Index_Of(w, 'E');
+  const int m = e > 0 ? e - 1 : nw;
+  const int p = Index_Of(w, '.');
+  int k = (p > 0 ? p : m + 1) - s - 1;
+  int j = k;
+  float t = 0.0f;
+  long long c = 0;
+  for (int q = s; q <= m; ++q) {
+    const char ch = at(q);
+    if (Is_Digit(ch)) {
+      const int d = ch - '0';
+      t += static_cast<float>(d) * Power_Of_Ten(k);
+      --k;
+      if (j >= 0 && c <= LLONG_MAX / 100) c = 10 * c + d;
+      --j;
+    } else if (ch == '-') {
+      Set_Error(Msg_Digit_Limits);
+      return false;
+    }
+    // a point changes neither k nor j
+  }
+  long long x = 0;
+  bool negative_exponent = false;
+  if (e > 0) {
+    int first = e + 1;
+    if (e + 1 <= nw && (at(e + 1) == '-' || at(e + 1) == '+')) {
+      negative_exponent = at(e + 1) == '-';
+      first = e + 2;
+    }
+    for (int q = first; q <= nw; ++q) {
+      if (!Is_Digit(at(q))) {
+        Set_Error(Msg_Digit_Limits);
+        return false;
+      }
+      if (x < 100000) x = 10 * x + (at(q) - '0');
+    }
+  }
+  float v = static_cast<float>(sign) * t;
+  if (e > 0) {
+    const float scale = Power_Of_Ten(static_cast<int>(x));
+    v = negative_exponent ? v * (1.0f / scale) : v * scale;
+  }
+  value = v;
+  ivalue = Clamp_To_Int(sign * c);
+  return true;
+}
+
+}  // namespace
+
+void GETNUM(std::string_view line, std::span<float> vet, std::span<int> ivet, int& iv) {
+  Reset_Error_Text();
+  iv = 0;
+  std::fill(vet.begin(), vet.end(), 0.0f);
+  std::fill(ivet.begin(), ivet.end(), 0);
+  const std::size_t capacity = std::min(vet.size(), ivet.size());
+  std::string work = Upper_Case_Copy(line);
+  std::string word;
+  int rest = 0, nw = 0;
+  for (;;) {
+    Cut_First_Word(work, rest, word, nw);
+    if (nw < 1) return;
+    float v = 0.0f;
+    int c = 0;
+    if (!Read_Number_Word(word, v, c)) return;
+    if (static_cast<std::size_t>(iv) >= capacity) {
+      Set_Error(Msg_Too_Many_Numbers);
+      return;
+    }
+    vet[static_cast<std::size_t>(iv)] = v;
+    ivet[static_cast<std::size_t>(iv)] = c;
+    ++iv;
+    if (rest <= 0) return;
+  }
+}
+
+namespace {
+
+// Reads a text that must hold exactly one number.
+bool Read_One_Number(std::string_view text, float& value) {
+  float v[2] = {0.0f, 0.0f};
+  int iv_[2] = {0, 0};
+  int n = 0;
+  GETNUM(text, v, iv_, n);
+  value = v[0];
+  return !Text_Error_Flag && n == 1;
+}
+
+}  // namespace
+
+void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::span<float> sigmas,
+                         int& n) {
+  n = 0;
+  std::fill(values.begin(), values.end(), 0.0f);
+  std::fill(sigmas.begin(), sigmas.end(), 0.0f);
+  Reset_Error_Text();
+  if (Is_Blank(line)) {
+    Set_Error("Blank line");
+    return;
+  }
+  const std::size_t capacity = std::min(values.size(), sigmas.size());
+  std::string work = Left_Adjusted(line);
+  std::string word;
+  int rest = 0, nw = 0;
+  while (!Is_Blank(work)) {
+    Cut_First_Word(work, rest, word, nw);
+    const int a = Index_Of(word, '(');
+    const int b = Index_Of(word, ')');
+    if (b < a || (a == 0 && b != 0)) {
+      Set_Error("Wrong format using Standard values");
+      return;
+    }
+    if (static_cast<std::size_t>(n) >= capacity) {
+      Set_Error("Too many values for the arrays in Numbers_With_Sigmas");
+      return;
+    }
+    // A word without parentheses is a value alone; otherwise the value
+    // stands before "(" and its deviation between the parentheses.
+    const std::size_t slot = static_cast<std::size_t>(n);
+    const std::string_view w(word);
+    const std::string_view value_text = a == 0 ? w : w.substr(0, static_cast<std::size_t>(a - 1));
+    float v = 0.0f;
+    if (!Read_One_Number(value_text, v)) {
+      Set_Error("Bad format");
+      return;
+    }
+    values[slot] = v;
+    ++n;
+    if (a == 0) continue;
+    float s = 0.0f;
+    if (!Read_One_Number(w.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a - 1)), s)) {
+      Set_Error("Bad format");
+      return;
+    }
+    const int p = Index_Of(value_text, '.');
+    sigmas[slot] = p > 0 ? s / Power_Of_Ten(a - p - 1) : s;
+  }
+}
+
+
+// ===========================================================================
+// Format-guided line reader
+// ===========================================================================
+
+namespace {
+
+constexpr int Integer_Field = -1;
+constexpr int Real_Field = -2;
+
+// Texts of the codes -2 .. 12.
+constexpr std::array<std::string_view, 15> Format_Error_Texts = {
+    "FindFMT: data line FORTRAN read error nber:",
+    "FindFMT: End of file !",
+    "FindFMT: no error",
+    "FindFMT: empty format descriptor (0 field) !",
+    "FindFMT: data string, read error !",
+    "FindFMT: integer field found real !",
+    "FindFMT: begged dot, sign or 'e' character !",
+    "FindFMT: invalid character in an integer field !",
+    "FindFMT: invalid field in format descriptor !",
+    "FindFMT: invalid character in a numeric field !",
+    "FindFMT: 0 character in current field !",
+    "FindFMT: format string length exceeded !",
+    "FindFMT: separator missing !",
+    "FindFMT: incomplete E or D format !",
+    "FindFMT: incomplete number !",
+};
+
+bool Is_Sign(char c) { return c == '+' || c == '-'; }
+bool Is_Exponent_Letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// Character at 1-based column i of line (a blank beyond its end).
+char Column(std::string_view line, int i) {
+  return (i >= 1 && static_cast<std::size_t>(i) <= line.size()) ? line[static_cast<std::size_t>(i - 1)]
+                                                                 : ' ';
+}
+
+// The "Please check" line and the return of a failed FindFMT.
+void Report_And_Check(std::string_view line, int i) {
+  Report_Format_Error(line, i);
+  Append_Format_Message(" => Please check your input file at line: " +
+                        Format_IO::Write("(i6)", Format_Line_Number) + " !");
+}
+
+}  // namespace
+
+std::string_view Format_Error_Text(int code) {
+  if (code < -2 || code > 12) return {};
+  return Format_Error_Texts[static_cast<std::size_t>(code + 2)];
+}
+
+void Append_Format_Message(std::string_view text) {
+  auto& m = Format_Messages;
+  if (m.Count >= static_cast<int>(m.Lines.size())) return;
+  m.Lines[static_cast<std::size_t>(m.Count)].assign(text.substr(0, Format_Message_Length));
+  ++m.Count;
+}
+
+void Reset_Format_Reader(std::optional<int> start) {
+  Format_Line_Number = start.value_or(0);
+  Format_Messages = Format_Message_Record{};
+}
+
+void Advance_Line_Counter(int n) { Format_Line_Number += n; }
+
+void Decode_Field_Letter(int& code, std::string_view fields, int& j, int nfields) {
+  ++j;
+  code = 0;
+  if (j > nfields) return;
+  const char c = To_Upper(Column(fields, j));
+  if (c == 'I')
+    code = Integer_Field;
+  else if (c == 'F')
+    code = Real_Field;
+  else if ((c >= '1' && c <= '9') || (c >= 'A' && c <= 'E'))
+    code = 48 + (c <= '9' ? c - '0' : c - 'A' + 10);
+  else
+    Format_Error_Code = 6;
+}
+
+void Scan_Numeric_Field(int code, std::string& line, int last, int& i, int& n) {
+  const bool real = code == Real_Field;
+  const int i0 = i;
+  Format_Error_Code = 0;
+  n = 0;
+  auto fail = [](int error) { Format_Error_Code = error; };
+  auto give_back = [&] {  // the character ends the field and is not taken
+    --i;
+    --n;
+  };
+  // Reads the next character into c; false at the end of the line, where a
+  // field leaves i at its last column.
+  auto next = [&](char& c) {
+    ++i;
+    if (i > last) {
+      i = last;
+      return false;
+    }
+    ++n;
+    c = Column(line, i);
+    return true;
+  };
+  // Leading part: blanks and signs before the first significant character.
+  bool sign_seen = false;
+  char c = ' ';
+  for (;;) {
+    if (!next(c)) return;
+    if (c == Tab && n == 1 && i > 1) {
+      line[static_cast<std::size_t>(i - 1)] = ' ';
+      c = ' ';
+    }
+    if (c == Tab) {
+      if (sign_seen) return fail(12);
+      return give_back();
+    }
+    if (c == ' ') {
+      if (sign_seen) return fail(12);
+    } else if (Is_Sign(c)) {
+      sign_seen = true;
+    } else {
+      break;
+    }
+  }
+  if (i0 > 1 && n == 1) return fail(10);
+  bool point = false;
+  if (c == '.') {
+    if (!real) return fail(3);
+    point = true;
+  } else if (Is_Exponent_Letter(c)) {
+    return fail(real ? 11 : 5);
+  } else if (!Is_Digit(c)) {
+    return fail(7);
+  }
+  // Body of the number; p is the previous character.
+  for (char p = c; next(c); p = c) {
+    if (c == '.') {
+      if (point) return fail(4);
+      if (!real) return fail(3);
+      point = true;
+    } else if (c == ' ' || c == Tab) {
+      if (Is_Sign(p)) return fail(12);
+      return give_back();
+    } else if (Is_Sign(c)) {
+      if (Is_Sign(p)) return fail(4);
+      if (!(real && Is_Exponent_Letter(p))) return give_back();  // the sign opens the next field
+    } else if (Is_Exponent_Letter(c)) {
+      if (Is_Sign(p)) return fail(11);
+      if (p == c) return fail(4);
+    } else if (!Is_Digit(c)) {
+      return fail(7);
+    }
+  }
+}
+
+void Scan_Character_Field(int& code, std::string_view line, int last, int& i, int& n) {
+  Format_Error_Code = 0;
+  n = 0;
+  if (i >= last) return;
+  const int width = code - 48;
+  if (i > 1) {
+    ++i;
+    const char c = Column(line, i);
+    if (c != ' ' && c != Tab) {
+      Format_Error_Code = 10;
+      return;
+    }
+    n = 1;
+  }
+  while (i < last && Column(line, i + 1) == ' ') {
+    ++i;
+    ++n;
+  }
+  int k = 0;
+  while (i < last && k < width) {
+    const char c = Column(line, i + 1);
+    if (c == ' ' || c == Tab) break;
+    ++i;
+    ++k;
+  }
+  if (k == 0) {
+    Format_Error_Code = 8;
+    return;
+  }
+  code = 48 + k;
+}
+
+void Format_Field_Descriptor(int code, int n, int& pos, std::string& format) {
+  auto put = [&](std::string_view piece) {
+    if (static_cast<std::size_t>(pos) + piece.size() > format.size()) {
+      Format_Error_Code = 9;
+      return false;
+    }
+    format.replace(static_cast<std::size_t>(pos), piece.size(), piece);
+    pos += static_cast<int>(piece.size());
+    return true;
+  };
+  if (code == Integer_Field || code == Real_Field) {
+    if (!put(code == Integer_Field ? "i" : "f") || !put(std::to_string(n))) return;
+    if (code == Real_Field && !put(".0")) return;
+  } else {
+    if (n == 0) {
+      if (!put("a")) return;
+    } else if (!put("tr") || !put(std::to_string(n)) || !put(",a")) {
+      return;
+    }
+    if (!put(std::to_string(code - 48))) return;
+  }
+  put(",");
+}
+
+void Report_Format_Error(std::string_view line, int i) {
+  const int code = Format_Error_Code;
+  if (code == 0 || code == -1) return;
+  Format_Messages.Count = 0;
+  if (code < -1)
+    Append_Format_Message(" " + std::string(Format_Error_Text(-2)) +
+                          Format_IO::Write("(i4)", -code - 100));
+  else if (code <= 12)
+    Append_Format_Message(" " + std::string(Format_Error_Text(code)));
+  else
+    Append_Format_Message(" FMT decode error number:" + Format_IO::Write("(i2)", code));
+
+  const int L = std::max<int>(1, static_cast<int>(Trim_Length(line)));
+  std::string quoted(static_cast<std::size_t>(L), ' ');
+  for (int c = 1; c <= L; ++c) quoted[static_cast<std::size_t>(c - 1)] = Column(line, c);
+  if (L <= 129)
+    Append_Format_Message(" '" + quoted + "'");
+  else
+    Append_Format_Message(" " + quoted);
+
+  if (i >= 1) {
+    if (L <= 129 && i == 1)
+      Append_Format_Message("  ^----");
+    else if (L <= 129)
+      Append_Format_Message(" " + std::string(static_cast<std::size_t>(i), '-') + "^");
+    else
+      Append_Format_Message(" " + std::string(static_cast<std::size_t>(i - 1), '-') + "^");
+  }
+}
+
+void FindFMT(int unit, std::string& line, std::string_view fields, std::string& format,
+             std::optional<int> echo_unit, std::size_t format_length) {
+  // The format is built in a buffer of its declared length and handed back
+  // without its trailing blanks.
+  std::string buffer(format_length, ' ');
+  buffer.replace(0, std::min<std::size_t>(2, format_length), std::string_view("()").substr(0, std::min<std::size_t>(2, format_length)));
+  struct Hand_Back {
+    std::string& out;
+    std::string& buf;
+    ~Hand_Back() { out.assign(Trimmed(buf)); }
+  } hand_back{format, buffer};
+
+  int pos = 1;
+  Format_Error_Code = 0;
+  int i = 0;
+  ++Format_Line_Number;
+
+  if (Is_Blank(fields)) {
+    Format_Error_Code = 1;
+    Report_And_Check(line, i);
+    return;
+  }
+  const std::string letters = Upper_Case_Copy(fields);
+  const int nfields = static_cast<int>(Trim_Length(letters));
+
+  int last = 0;
+  if (unit < 1) {
+    last = static_cast<int>(Trim_Length(line));
+  } else {
+    for (;;) {
+      std::string record;
+      const int ios = File_Units::Read_Line(unit, record);
+      if (ios < 0) {
+        // No line was read: the counter keeps numbering the last line read.
+        --Format_Line_Number;
+        Format_Error_Code = -1;
+        Append_Format_Message(" => Non FATAL End of file !,  logical unit: " +
+                              Format_IO::Write("(i4)", unit));
+        return;
+      }
+      if (ios > 0) {
+        Format_Error_Code = -100 - ios;
+        Report_And_Check(line, i);
+        return;
+      }
+      line = std::move(record);
+      last = static_cast<int>(Trim_Length(line));
+      if (echo_unit && *echo_unit > 0)
+        File_Units::Write_Line(*echo_unit, std::string_view(line).substr(0, static_cast<std::size_t>(last)));
+      if (last == 0 || line[0] == '!' || line[0] == '#') {
+        ++Format_Line_Number;
+        continue;
+      }
+      break;
+    }
+  }
+
+  int j = 0;
+  int code = 0;
+  int n = 0;
+  bool first = true;
+  while (first || i < last) {
+    first = false;
+    Decode_Field_Letter(code, letters, j, nfields);
+    if (Format_Error_Code != 0) {
+      Report_And_Check(line, i);
+      return;
+    }
+    if (code == 0) break;  // the letters ran out before the line
+    if (code < 0) {
+      Scan_Numeric_Field(code, line, last, i, n);
+      if (Format_Error_Code == 0 && n == 0) Format_Error_Code = 8;
+    } else {
+      Scan_Character_Field(code, line, last, i, n);
+    }
+    if (Format_Error_Code == 0) Format_Field_Descriptor(code, n, pos, buffer);
+    if (Format_Error_Code != 0) {
+      Report_And_Check(line, i);
+      return;
+    }
+  }
+  if (i >= last) {
+    // Fields beyond the end of the line: read as zeros or blanks.
+    for (;;) {
+      Decode_Field_Letter(code, letters, j, nfields);
+      if (Format_Error_Code == 0 && code == 0) break;
+      if (Format_Error_Code == 0) Format_Field_Descriptor(code, 1, pos, buffer);
+      if (Format_Error_Code != 0) {
+        Report_And_Check(line, i);
+        return;
+      }
+    }
+  }
+  buffer[static_cast<std::size_t>(pos - 1)] = ')';
+}
+
+
+// ===========================================================================
+// Keyword files
+// ===========================================================================
+
+namespace {
+
+constexpr std::size_t Count_Line_Length = 256;
+
+// Opens an existing file read-only on the first free unit from 1 to 499.
+// Returns the unit, 0 when the file does not exist, -1 when no unit is free
+// and -2 when the file cannot be opened.
+int Open_For_Reading(std::string_view filename) {
+  const std::string_view name = Trimmed(filename);
+  const int unit = File_Units::Free_Unit(1, 499);
+  if (!File_Units::File_Exists(name)) return 0;
+  if (unit < 1) return -1;
+  if (File_Units::Open(unit, name, {File_Units::Status::Old, File_Units::Action::Read}) != 0) return -2;
+  return unit;
+}
+
+}  // namespace
+
+void Count_File_Lines(std::string_view filename, int& n) { Count_File_Lines(filename, n, {}); }
+
+void Count_File_Lines(std::string_view filename, int& n, std::string_view marker) {
+  n = 0;
+  const int unit = Open_For_Reading(filename);
+  if (unit <= 0) return;
+  const std::string mark = Upper_Case_Copy(Trimmed(marker));
+  std::string line;
+  while (File_Units::Read_Line(unit, line) == 0) {
+    if (!mark.empty()) {
+      if (line.size() > Count_Line_Length) line.resize(Count_Line_Length);
+      Left_Adjust(line);
+      if (Upper_Case_Copy(std::string_view(line).substr(0, mark.size())) == mark) break;
+    }
+    ++n;
+  }
+  File_Units::Close(unit);
+}
+
+void Read_Text_File_Lines(std::string_view filename, int n, std::vector<std::string>& lines) {
+  Reset_Error_Text();
+  const std::string name(Trimmed(filename));
+  const int unit = Open_For_Reading(name);
+  if (unit == 0) {
+    Set_Error("The file " + name + " does not exist ");
+    return;
+  }
+  if (unit < 0) {
+    Set_Error(unit == -1 ? "No free unit to open the file " + name
+                         : "The file " + name + " cannot be opened");
+    return;
+  }
+  if (n > 0 && lines.size() < static_cast<std::size_t>(n)) lines.resize(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    std::string& line = lines[static_cast<std::size_t>(k)];
+    const int ios = File_Units::Read_Line(unit, line);
+    if (ios == 0) continue;
+    // Elements that could not be read are left blank.
+    for (int r = k; r < n; ++r) lines[static_cast<std::size_t>(r)].clear();
+    if (ios < 0)
+      Set_Error("The file " + name + " ends after line " + std::to_string(k) + " (" +
+                std::to_string(n) + " lines expected)");
+    else
+      Set_Error("Error reading line " + std::to_string(k + 1) + " of the file " + name);
+    break;
+  }
+  File_Units::Close(unit);
+}
+
+namespace {
+
+// Searches lines n_ini..n_end for the keyword.  Returns the 1-based index of
+// the matching line (0 when none) and the value: the line from the match on
+// without its first word, left-adjusted and trimmed, in lower case when
+// lower_value is set.
+int Find_Key_Line(std::span<const std::string> lines, int n_ini, int n_end,
+                  std::string_view keyword, std::optional<char> comment, bool lower_value,
+                  std::string& value) {
+  std::string key = Lower_Case_Copy(Left_Adjusted(keyword));
+  const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
+  for (int i = std::max(n_ini, 1); i <= last; ++i) {
+    std::string copy = Left_Adjusted(lines[static_cast<std::size_t>(i - 1)]);
+    if (Is_Blank(copy) || copy[0] == '!' || (comment && copy[0] == *comment)) continue;
+    // The lines behave as blank-padded to any length, so that a keyword
+    // with trailing blanks matches at the end of a line.
+    copy.append(key.size(), ' ');
+    const std::string lower = Lower_Case_Copy(copy);
+    const std::size_t k = lower.find(key);
+    if (k == std::string::npos) continue;
+    std::string rest = (lower_value ? lower : copy).substr(k);
+    Cut_First_Word(rest);
+    value = Trimmed(rest);
+    return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Find_Key_Text_Plain(std::span<const std::string> lines, int& n_ini, int n_end,
+                         std::string_view keyword, std::string& text,
+                         std::optional<char> comment) {
+  text.clear();
+  const int i = Find_Key_Line(lines, n_ini, n_end, keyword, comment, false, text);
+  if (i > 0) n_ini = i;
+}
+
+void Find_Key_Text(std::span<const std::string> lines, int& n_ini, int n_end,
+                   std::string_view keyword, std::string& text, std::optional<char> comment) {
+  Find_Key_Text_Plain(lines, n_ini, n_end, keyword, text, comment);
+}
+
+void Find_Key_Text(std::span<const std::string> lines, int& n_ini, int n_end,
+                   std::string_view keyword, std::string& text, std::span<float> values,
+                   std::span<int> ivalues, int& count, std::optional<char> comment) {
+  std::fill(values.begin(), values.end(), 0.0f);
+  std::fill(ivalues.begin(), ivalues.end(), 0);
+  count = 0;
+  Find_Key_Text_Plain(lines, n_ini, n_end, keyword, text, comment);
+  if (Is_Blank(text)) return;
+  GETNUM(text, values, ivalues, count);
+  if (count < 1) {
+    std::fill(values.begin(), values.end(), 0.0f);
+    std::fill(ivalues.begin(), ivalues.end(), 0);
+  }
+}
+
+namespace {
+
+// The numbers after a keyword, read by `read` (GETNUM or
+// Numbers_With_Sigmas) from the lower-case value; n_ini moves only when the
+// reading reported no error.
+template <class Second, class Reader>
+void Find_Key_Numbers(std::span<const std::string> lines, int& n_ini, int n_end,
+                      std::string_view keyword, std::span<float> values, std::span<Second> second,
+                      int& count, std::optional<char> comment, std::string* text, Reader read) {
+  count = 0;
+  std::fill(values.begin(), values.end(), 0.0f);
+  std::fill(second.begin(), second.end(), Second{});
+  std::string rest;
+  const int i = Find_Key_Line(lines, n_ini, n_end, keyword, comment, true, rest);
+  if (i == 0) return;
+  read(rest, values, second, count);
+  if (text) *text = rest;
+  if (!Text_Error_Flag) n_ini = i;
+}
+
+}  // namespace
+
+void Find_Key_Values(std::span<const std::string> lines, int& n_ini, int n_end,
+                     std::string_view keyword, std::span<float> values, std::span<int> ivalues,
+                     int& count, std::optional<char> comment, std::string* text) {
+  Find_Key_Numbers(lines, n_ini, n_end, keyword, values, ivalues, count, comment, text, GETNUM);
+}
+
+void Find_Key_Values_Sigma(std::span<const std::string> lines, int& n_ini, int n_end,
+                           std::string_view keyword, std::span<float> values,
+                           std::span<float> sigmas, int& count, std::optional<char> comment) {
+  Find_Key_Numbers(lines, n_ini, n_end, keyword, values, sigmas, count, comment, nullptr,
+                   Numbers_With_Sigmas);
+}
+
+void Split_Words_Quoted(std::string_view text, std::span<std::string> words, int& n) {
+  Reset_Error_Text();
+  n = 0;
+  std::string work(text);
+  for (;;) {
+    Left_Adjust(work);
+    std::string word;
+    if (!work.empty() && work[0] == '"') {
+      const std::size_t close = work.find('"', 1);
+      if (close == std::string::npos) {
+        Set_Error("Non balanced quotes!");
+        return;
+      }
+      word = Trimmed(std::string_view(work).substr(1, close - 1));
+      std::string rest = work.substr(close + 1);
+      work = std::move(rest);
+    } else {
+      Cut_First_Word(work, nullptr, &word, nullptr);
+    }
+    if (word.empty()) return;
+    if (static_cast<std::size_t>(n) >= words.size()) {
+      Set_Error("Dimension of DIRE exceeded");
+      return;
+    }
+    words[static_cast<std::size_t>(n)] = std::move(word);
+    ++n;
+  }
+}
+
+
+// ===========================================================================
+// Fraction texts of reals
+// ===========================================================================
+
+namespace {
+
+// The two ranges of the fraction texts: largest numerator and denominator,
+// and the integer and decimal fields for positive and other values.
+struct Fraction_Range {
+  int largest;
+  std::string_view integer_positive, integer_other;
+  std::string_view decimal_positive, decimal_other;
+};
+
+constexpr Fraction_Range Small_Range = {9, "(i2)", "(i3)", "(f7.3)", "(f8.4)"};
+constexpr Fraction_Range Large_Range = {24, "(i3)", "(i4)", "(f9.4)", "(f10.4)"};
+
+// Nearest integer, halves away from zero (the value is known to be near a
+// 32-bit integer).
+int Nearest_Integer(float v) { return static_cast<int>(std::lround(v)); }
+
+// The text of one value: an integer, a fraction j/k or a decimal, with a
+// plus sign for positive values, without blanks.
+std::string Value_Fraction_Text(float v, const Fraction_Range& r) {
+  std::string t;
+  if (ORBX_Numerics::Real_Near_Integer(v)) {
+    const int iv = Nearest_Integer(v);
+    t = v > 0.0f ? "+" + Format_IO::Write(r.integer_positive, iv) : Format_IO::Write(r.integer_other, iv);
+    return Without_Blanks(t);
+  }
+  const float a = std::fabs(v);
+  for (int j = 1; j <= r.largest; ++j)
+    for (int k = 2; k <= r.largest; ++k)
+      if (ORBX_Numerics::Real_Near_Zero(static_cast<float>(j) / static_cast<float>(k) - a))
+        return (v > 0.0f ? "+" : "-") + std::to_string(j) + "/" + std::to_string(k);
+  t = v >= 0.0f ? "+" + Format_IO::Write(r.decimal_positive, v) : Format_IO::Write(r.decimal_other, v);
+  return Without_Blanks(t);
+}
+
+std::string Vector_Text(std::span<const float, 3> v, const Fraction_Range& r) {
+  std::string t = "(";
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::string c = Value_Fraction_Text(v[k], r);
+    const std::size_t plus = c.find('+');
+    if (plus != std::string::npos) c.erase(plus, 1);  // positive components carry no sign
+    t += c;
+    t += k < 2 ? ',' : ')';
+  }
+  return t;
+}
+
+}  // namespace
+
+void Translation_Fraction_Text(std::span<const float, 3> v, std::string& text) {
+  text = Vector_Text(v, Small_Range);
+}
+
+void Vector_Fraction_Text(std::span<const float, 3> v, std::string& text) {
+  text = Vector_Text(v, Large_Range);
+}
+
+void Translation_Component_Text(float v, std::string& text) {
+  text = Value_Fraction_Text(v, Small_Range);
+}
+
+void Number_Fraction_Text(float v, std::string& text) { text = Value_Fraction_Text(v, Large_Range); }
+
+
+// ===========================================================================
+// Basis, origin and setting texts
+// ===========================================================================
+
+namespace {
+
+constexpr std::string_view Msg_Illegal_Symbol = " The provided symbol is illegal: ";
+
+// Reads the first item of text as a free-format real: an optional sign,
+// digits with an optional point and an optional exponent, ending at a blank,
+// a comma or a slash.  False when there is no such number.
+bool Read_Free_Real(std::string_view text, float& value) {
+  const std::size_t k = text.find_first_not_of(' ');
+  if (k == std::string_view::npos) return false;
+  const char c = text[k];
+  if (!(Is_Digit(c) || c == '.' || c == '+' || c == '-')) return false;
+  const std::size_t end = text.find_first_of(" ,/", k);
+  const std::string_view item = text.substr(k, end == std::string_view::npos ? std::string_view::npos : end - k);
+  if (item.find('*') != std::string_view::npos) return false;  // no repeat counts here
+  float v = 0.0f;
+  if (Format_IO::Read_List(item, v) != 0) return false;
+  value = v;
+  return true;
+}
+
+// Parse_Fraction_Component that tells whether it succeeded.
+bool Read_Fraction(std::string_view text, float& value) {
+  const std::string_view t = Trimmed(text);
+  if (t.empty() || t == "+") {
+    value = 1.0f;
+    return true;
+  }
+  if (t == "-") {
+    value = -1.0f;
+    return true;
+  }
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) {
+    if (Read_Free_Real(text, value)) return true;
+    value = 0.0f;
+    Set_Error(std::string(Msg_Illegal_Symbol) + std::string(t));
+    return false;
+  }
+  const std::string_view num = text.substr(0, slash);
+  const std::string_view den = text.substr(slash + 1);
+  float p = 0.0f, q = 0.0f;
+  if (!Read_Free_Real(num, p)) {
+    value = 0.0f;
+    Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trimmed(num)));
+    return false;
+  }
+  // A zero denominator is refused like an unreadable one.
+  if (!Read_Free_Real(den, q) || q == 0.0f) {
+    value = 0.0f;
+    Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trimmed(den)));
+    return false;
+  }
+  value = p / q;
+  return true;
+}
+
+}  // namespace
+
+void Parse_Fraction_Component(std::string_view text, float& value) { Read_Fraction(text, value); }
+
+void Parse_Basis_Symbol(std::string_view text, std::span<float, 3> coefficients,
+                        std::string_view symbols) {
+  // Signs outside quoted parts cut the text into terms.
+  std::vector<int> plus, minus;
+  int np = 0, nm = 0;
+  Find_Char_Positions(text, '+', plus, np);
+  Find_Char_Positions(text, '-', minus, nm);
+  std::vector<int> signs(plus);
+  signs.insert(signs.end(), minus.begin(), minus.end());
+  std::sort(signs.begin(), signs.end());
+  const int t = static_cast<int>(signs.size());
+  const int len = static_cast<int>(text.size());
+  auto piece = [&](int from, int to) {  // 1-based, inclusive
+    if (from > to || from > len) return std::string();
+    return std::string(text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
+  };
+  auto sign_start = [&](int q) {  // a "+" is dropped, a "-" opens its term
+    const int s = signs[static_cast<std::size_t>(q)];
+    return Column(text, s) == '+' ? s + 1 : s;
+  };
+  auto sign_end = [&](int q) { return q + 1 < t ? signs[static_cast<std::size_t>(q + 1)] - 1 : len; };
+  std::vector<std::string> terms;
+  if (t == 0) {
+    terms.emplace_back(text);
+  } else if (t <= 2) {
+    if (signs[0] != 1) terms.push_back(piece(1, signs[0] - 1));
+    for (int q = 0; q < t; ++q) terms.push_back(piece(sign_start(q), sign_end(q)));
+  } else if (t == 3) {
+    terms.push_back(piece(Column(text, signs[0]) == '+' ? 2 : 1, signs[1] - 1));
+    for (int q = 1; q < t; ++q) terms.push_back(piece(sign_start(q), sign_end(q)));
+  }
+
+  std::fill(coefficients.begin(), coefficients.end(), 0.0f);
+  std::array<bool, 3> used{};
+  for (const std::string& raw : terms) {
+    std::string term = Without_Blanks(raw);
+    int k = -1;
+    std::size_t p = std::string::npos;
+    for (int q = 0; q < 3 && k < 0; ++q) {
+      p = term.find(Column(symbols, q + 1));
+      if (p != std::string::npos) k = q;
+    }
+    if (k < 0) continue;
+    if (used[static_cast<std::size_t>(k)]) {
+      Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trimmed(text)));
+      return;
+    }
+    used[static_cast<std::size_t>(k)] = true;
+    // A lone symbol or a unit numerator ("a", "a/2", "-a/2") reads as 1.
+    const bool next_is_slash = p + 1 < term.size() && term[p + 1] == '/';
+    const bool unit = (p == 0 && (term.size() == 1 || next_is_slash)) ||
+                      (p > 0 && term[p - 1] == '-' && next_is_slash);
+    term[p] = unit ? '1' : ' ';
+    float value = 0.0f;
+    Read_Fraction(Without_Blanks(term), value);
+    coefficients[static_cast<std::size_t>(k)] = value;
+  }
+}
+
+void Parse_Basis_Matrix(std::string_view text, Matrix3& matrix, std::string_view symbols) {
+  Reset_Error_Text();
+  const std::size_t first = text.find(',');
+  const std::size_t last = text.rfind(',');
+  std::array<std::string, 3> parts;
+  if (first == std::string_view::npos) {
+    parts[2] = Without_Blanks(text);
+  } else {
+    parts[0] = Without_Blanks(text.substr(0, first));
+    if (last > first) parts[1] = Without_Blanks(text.substr(first + 1, last - first - 1));
+    parts[2] = Without_Blanks(text.substr(last + 1));
+  }
+  for (std::size_t r = 0; r < 3; ++r) Parse_Basis_Symbol(parts[r], matrix[r], symbols);
+}
+
+void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
+                        std::string_view setting_symbols) {
+  std::array<char, 4> sym{'a', 'b', 'c', ';'};
+  for (std::size_t k = 0; k < 4; ++k) sym[k] = Column(setting_symbols, static_cast<int>(k) + 1);
+  Reset_Error_Text();
+
+  std::string work(text);
+  if (const std::size_t k = work.find('('); k != std::string::npos) work[k] = ' ';
+  if (const std::size_t k = work.find(')'); k != std::string::npos) work[k] = ' ';
+  work = Lower_Case_Copy(work);
+  Left_Adjust(work);
+
+  const std::size_t sep = work.find(sym[3]);
+  if (sep == std::string::npos) {
+    Set_Error(" No appropriate separator (" + std::string(1, sym[3]) +
+              ") is present in the input string:" + std::string(Trimmed(text)));
+    return;
+  }
+  std::string before = work.substr(0, sep);
+  std::string after = work.substr(sep + 1);
+  const bool matrix_first = before.find(sym[0]) != std::string::npos;
+  const std::string& matrix_part = matrix_first ? before : after;
+  const std::string& origin_part = matrix_first ? after : before;
+
+  Reset_Error_Text();
+  Parse_Basis_Matrix(matrix_part, matrix, std::string_view(sym.data(), 3));
+  if (Text_Error_Flag) Set_Error(" Bad matrix setting...: " + std::string(Trimmed(Text_Error_Message)));
+
+  std::vector<int> commas;
+  int nc = 0;
+  Find_Char_Positions(origin_part, ',', commas, nc);
+  const std::string origin_shown(Trimmed(origin_part));
+  if (nc != 2) {
+    Set_Error(" Bad origin setting...: " + origin_shown);
+    return;
+  }
+  const std::size_t c1 = static_cast<std::size_t>(commas[0] - 1);
+  const std::size_t c2 = static_cast<std::size_t>(commas[1] - 1);
+  const std::string_view o(origin_part);
+  const std::array<std::string_view, 3> parts = {o.substr(0, c1), o.substr(c1 + 1, c2 - c1 - 1),
+                                                 o.substr(c2 + 1)};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!Read_Fraction(parts[k], origin[k])) {
+      Set_Error(" Bad origing setting...: " + std::string(Trimmed(Text_Error_Message)) + " :: " +
+                origin_shown);
+      return;
+    }
+  }
+}
+
+// ===========================================================================
+// Value-with-deviation text, numeric format width, substitution
+// ===========================================================================
+
+void Value_Sigma_Text(float value, float sigma, std::string& text, std::size_t text_length) {
+  auto cut = [&](std::string t) {
+    if (text_length != Unlimited_Length && t.size() > text_length) t.resize(text_length);
+    return t;
+  };
+  auto with_sign_room = [](std::string t) { return (!t.empty() && t[0] == '-') ? t : " " + t; };
+  const float dev = std::fabs(sigma);
+  if (dev < 1.0e-7f) {
+    std::string t = std::fabs(value) > 999999.0f ? Format_IO::Write("(1pg15.7)", value)
+                                                 : Format_IO::Write("(f14.5)", value);
+    t.erase(0, t.find_first_not_of(' '));
+    text = cut(with_sign_room(std::string(Trimmed(t))));
+    return;
+  }
+  int d = 0;
+  float scaled = dev;
+  while (scaled < 2.0f) {
+    scaled *= 10.0f;
+    ++d;
+  }
+  std::string digits = "*";
+  if (std::isfinite(scaled) && scaled < 1.0e9f) digits = std::to_string(std::lround(scaled));
+
+  std::string v = Format_IO::Write("(f60." + std::to_string(d) + ")", value);
+  v = Without_Blanks(v);
+  if (d == 0 && !v.empty() && v.back() == '.') v.pop_back();
+  v += '(';
+  const long long k = static_cast<long long>(v.size());
+  const long long room =
+      text_length == Unlimited_Length ? LLONG_MAX : static_cast<long long>(text_length) - k - 1;
+  std::string t = v;
+  if (digits == "*" || static_cast<long long>(digits.size()) > room)
+    t += "*)";
+  else
+    t += digits + ")";
+  text = cut(with_sign_room(cut(Without_Blanks(t))));
+}
+
+void NumCol_from_NumFmt(std::string_view fmt, int& ncol) {
+  std::string work = Without_Blanks(Upper_Case_Copy(fmt));
+  work = work.size() >= 2 ? work.substr(1, work.size() - 2) : std::string();
+  auto read_count = [](std::string_view t) {
+    int v = 0;
+    if (t.empty() || Format_IO::Read_List(t, v) != 0) return 0;
+    return v;
+  };
+  auto fail = [&]() {
+    ncol = 0;
+    Set_Error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
+  };
+  ncol = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = work.find(',', start);
+    std::string item = work.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.size() > 10) item.resize(10);
+    if (const std::size_t dot = item.find('.'); dot != std::string::npos) item.resize(dot);
+    const std::size_t u = item.find_first_of("FIGEX");
+    if (u == std::string::npos) {
+      fail();
+      return;
+    }
+    const std::string_view it(item);
+    if (u == 0)
+      ncol += read_count(it.substr(1));
+    else if (item[u] == 'X')
+      ncol += read_count(it.substr(0, u));
+    else
+      ncol += read_count(it.substr(0, u)) * read_count(it.substr(u + 1));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (ncol == 0) fail();
+}
+
+void Replace_Substring(std::string& string, std::string_view old, std::string_view new_text,
+                       std::string& warning) {
+  warning.clear();
+  if (old.empty()) return;
+  const std::size_t length = string.size();  // the declared length of string
+  if (new_text.find(old) == std::string_view::npos) {
+    // Replace the first occurrence until none is left.  The bound only
+    // guards against texts whose replacements keep rebuilding old.
+    const std::size_t bound = 4 * length + 16;
+    for (std::size_t guard = 0; guard < bound; ++guard) {
+      const std::size_t k = string.find(old);
+      if (k == std::string::npos) break;
+      std::string r = string.substr(0, k);
+      r += new_text;
+      r += string.substr(k + old.size());
+      r.resize(length, ' ');
+      string = std::move(r);
+    }
+    return;
+  }
+  // new holds old: split at the occurrences and join with new.
+  const std::string_view key = Trimmed(old);
+  if (key.empty()) return;
+  constexpr std::size_t Piece_Length = 1024;
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  std::size_t previous = std::string::npos;
+  for (;;) {
+    const std::size_t k = start < string.size() ? string.find(key, start) : std::string::npos;
+    const std::size_t end = k == std::string::npos ? string.size() : k;
+    std::string p = start < end ? string.substr(start, end - start) : std::string();
+    if (p.size() > Piece_Length) p.resize(Piece_Length);
+    pieces.push_back(std::move(p));
+    if (k == std::string::npos) break;
+    if (previous != std::string::npos && k - previous > Piece_Length)
+      warning = " => Warning! ... string too long to be fetch into the splitted_string";
+    previous = k;
+    start = k + old.size();
+  }
+  std::string r(Trimmed(pieces[0]));
+  const std::string_view joint = Trimmed(new_text);
+  for (std::size_t q = 1; q < pieces.size(); ++q) {
+    r += joint;
+    r = std::string(Trimmed(r));
+    r += pieces[q];
+    r = std::string(Trimmed(r));
+  }
+  r.resize(length, ' ');
+  string = std::move(r);
+}
+
+}  // namespace ORBX_Text

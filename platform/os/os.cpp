@@ -1,1 +1,198 @@
-// os
+// The operating-system layer on POSIX systems.
+#include "os.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace OS {
+namespace {
+
+std::string without_trailing_separators(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// The first of the variables that is set and not empty.
+std::optional<std::string> first_env(std::initializer_list<std::string_view> names) {
+  for (auto n : names) {
+    auto v = Get_Env(n);
+    if (v && !v->empty()) return v;
+  }
+  return std::nullopt;
+}
+
+std::vector<char*> c_argv(const std::vector<std::string>& argv) {
+  std::vector<char*> v;
+  v.reserve(argv.size() + 1);
+  for (const auto& a : argv) v.push_back(const_cast<char*>(a.c_str()));
+  v.push_back(nullptr);
+  return v;
+}
+
+bool is_executable_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program's path as exec would find it: names with a separator stand
+// as they are, others are looked up on PATH.
+std::optional<std::string> resolve_program(const std::string& program) {
+  if (program.empty()) return std::nullopt;
+  if (program.find('/') != std::string::npos) return program;
+  std::string path = Get_Env("PATH").value_or("/bin:/usr/bin");
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = path.find(':', start);
+    std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string candidate = Join_Path(dir.empty() ? "." : dir, program);
+    if (is_executable_file(candidate)) return candidate;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// Starts a program that nobody waits for.  The child forks the program
+// and ends at once, so the program is adopted by init, which reaps it;
+// only async-signal-safe calls run between fork and exec.  A close-on-exec
+// pipe tells whether the exec succeeded.
+int start_detached(const std::vector<std::string>& argv) {
+  auto path = resolve_program(argv[0]);
+  if (!path) return -1;
+  auto args = c_argv(argv);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return -1;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+      ::setpgid(0, 0);  // its own process group: our terminal's interrupts are not its
+      ::execve(path->c_str(), args.data(), environ);
+      int e = errno;
+      ssize_t ignored = ::write(fds[1], &e, sizeof e);
+      (void)ignored;
+      ::_exit(127);
+    }
+    ::_exit(grandchild < 0 ? 1 : 0);
+  }
+  ::close(fds[1]);
+  int child_status = wait_for(child);
+  int err = 0;
+  ssize_t n;
+  while ((n = ::read(fds[0], &err, sizeof err)) < 0 && errno == EINTR) {
+  }
+  ::close(fds[0]);
+  if (child_status != 0 || n > 0) return -1;
+  return 0;
+}
+
+}  // namespace
+
+std::string_view OS_Word() { return "UNIX"; }
+
+char Separator() { return '/'; }
+
+std::optional<std::string> Get_Env(std::string_view name) {
+  std::string n(name);
+  const char* v = std::getenv(n.c_str());
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
+std::string Installation_Directory() {
+  if (auto k = first_env({"KESTRANO"})) return without_trailing_separators(*k);
+  if (auto h = first_env({"HOME"})) return Join_Path(*h, ".qvx");
+  return {};
+}
+
+std::string Temporary_Directory() {
+  if (auto t = first_env({"TEMP", "TMP", "USERPROFILE"})) return without_trailing_separators(*t);
+  return "/tmp";
+}
+
+std::string Join_Path(std::string_view directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (name.empty()) return std::string(directory);
+  if (name.front() == '/') return std::string(name);
+  std::string s(directory);
+  if (s.back() != '/') s += '/';
+  s += name;
+  return s;
+}
+
+std::string Directory_Part(std::string_view path) {
+  std::size_t k = path.rfind('/');
+  if (k == std::string_view::npos) return {};
+  if (k == 0) return "/";
+  return std::string(path.substr(0, k));
+}
+
+std::string File_Part(std::string_view path) {
+  std::size_t k = path.rfind('/');
+  return std::string(k == std::string_view::npos ? path : path.substr(k + 1));
+}
+
+std::string Extension_Part(std::string_view path) {
+  std::string f = File_Part(path);
+  std::size_t k = f.rfind('.');
+  if (k == std::string::npos || k == 0 || f == "..") return {};  // ".profile" has no extension
+  return f.substr(k);
+}
+
+std::string Stem_Part(std::string_view path) {
+  std::string f = File_Part(path);
+  return f.substr(0, f.size() - Extension_Part(path).size());
+}
+
+std::string Current_Directory() {
+  std::vector<char> buf(512);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+    if (errno != ERANGE) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
+bool Change_Directory(std::string_view path) {
+  std::string p(path);
+  return !p.empty() && ::chdir(p.c_str()) == 0;
+}
+
+int Run_Program(const std::vector<std::string>& argv, bool wait) {
+  if (argv.empty() || argv[0].empty()) return -1;
+  if (!wait) return start_detached(argv);
+  auto args = c_argv(argv);
+  std::fflush(nullptr);  // what we printed comes before what the program prints
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0) return -1;
+  return wait_for(pid);
+}
+
+}  // namespace OS

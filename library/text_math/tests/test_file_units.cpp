@@ -1,0 +1,434 @@
+#include "file_units.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace File_Units;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put_file(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::vector<std::string> read_all(int unit) {
+  std::vector<std::string> lines;
+  std::string line;
+  int ios;
+  while ((ios = Read_Line(unit, line)) == 0) lines.push_back(line);
+  EXPECT_EQ(ios, -1) << Last_Error();
+  return lines;
+}
+
+class FileUnits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "file_units_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    for (int u = 1; u <= 60; ++u) Close(u);
+    fs::remove_all(dir);
+  }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  fs::path dir;
+};
+
+// ---- records -------------------------------------------------------------
+
+TEST_F(FileUnits, LinesRoundTripThroughAFile) {
+  const std::vector<std::string> lines = {"first", "", "  blanks kept  ", std::string(200000, 'x'), "last"};
+  ASSERT_EQ(Open(10, path("a.txt"), {Status::New, Action::Write}), 0) << Last_Error();
+  for (const auto& l : lines) ASSERT_EQ(Write_Line(10, l), 0);
+  ASSERT_EQ(Close(10), 0);
+  std::string expected;
+  for (const auto& l : lines) expected += l + "\n";
+  EXPECT_EQ(slurp(path("a.txt")), expected);
+
+  ASSERT_EQ(Open(11, path("a.txt"), {Status::Old, Action::Read}), 0) << Last_Error();
+  EXPECT_EQ(read_all(11), lines);
+  std::string line = "junk";
+  EXPECT_EQ(Read_Line(11, line), -1);  // still at the end
+  EXPECT_EQ(line, "");
+}
+
+TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
+  struct Case {
+    const char* bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},             // last line without its end of line
+      {"a\r\nb\r\n", {"a", "b"}},       // written on Windows
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"", {}},
+      {"\n", {""}},
+      {"x\ry\n", {"x\ry"}},             // only a final carriage return is an end of line
+  };
+  for (const auto& c : cases) {
+    put_file(path("c.txt"), c.bytes);
+    ASSERT_EQ(Open(12, path("c.txt"), {Status::Old, Action::Read}), 0);
+    EXPECT_EQ(read_all(12), c.lines) << "bytes: " << c.bytes;
+    Close(12);
+  }
+}
+
+TEST_F(FileUnits, LongFileIsReadAcrossBufferBoundaries) {
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (int k = 0; k < 30000; ++k) {
+    lines.push_back(std::string(static_cast<std::size_t>(k % 37), char('a' + k % 26)) + std::to_string(k));
+    bytes += lines.back() + (k % 3 == 0 ? "\r\n" : "\n");
+  }
+  put_file(path("long.txt"), bytes);
+  ASSERT_EQ(Open(13, path("long.txt"), {Status::Old, Action::Read}), 0);
+  EXPECT_EQ(read_all(13), lines);
+}
+
+// ---- opening -------------------------------------------------------------
+
+TEST_F(FileUnits, StatusRulesOfOpen) {
+  put_file(path("exists.txt"), "old contents\n");
+  struct Case {
+    Status status;
+    const char* file;
+    bool ok;
+    const char* message_part;
+  } cases[] = {
+      {Status::Old, "exists.txt", true, ""},
+      {Status::Old, "missing.txt", false, "No such file"},
+      {Status::New, "exists.txt", false, "File exists"},
+      {Status::New, "fresh.txt", true, ""},
+      {Status::Replace, "exists.txt", true, ""},
+      {Status::Unknown, "other.txt", true, ""},
+  };
+  for (const auto& c : cases) {
+    int ios = Open(14, path(c.file), {c.status, Action::Read});
+    if (c.ok) {
+      EXPECT_EQ(ios, 0) << c.file << ": " << Last_Error();
+    } else {
+      EXPECT_GT(ios, 0) << c.file;
+      EXPECT_NE(Last_Error().find(c.message_part), std::string::npos) << Last_Error();
+      EXPECT_NE(Last_Error().find(c.file), std::string::npos) << Last_Error();
+      EXPECT_FALSE(Is_Connected(14));
+    }
+    Close(14);
+  }
+  EXPECT_EQ(slurp(path("exists.txt")), "");  // replaced
+  EXPECT_TRUE(File_Exists(path("fresh.txt")));
+  EXPECT_TRUE(File_Exists(path("other.txt")));
+}
+
+TEST_F(FileUnits, UnknownStatusKeepsAnExistingFileUntilWritten) {
+  put_file(path("k.txt"), "one\ntwo\n");
+  ASSERT_EQ(Open(15, path("k.txt")), 0);
+  std::string line;
+  ASSERT_EQ(Read_Line(15, line), 0);
+  EXPECT_EQ(line, "one");
+  // A sequential write makes its record the last of the file.
+  ASSERT_EQ(Write_Line(15, "uno"), 0);
+  Close(15);
+  EXPECT_EQ(slurp(path("k.txt")), "one\nuno\n");
+}
+
+TEST_F(FileUnits, ActionIsEnforced) {
+  put_file(path("r.txt"), "data\n");
+  ASSERT_EQ(Open(16, path("r.txt"), {Status::Old, Action::Read}), 0);
+  EXPECT_GT(Write_Line(16, "no"), 0);
+  EXPECT_NE(Last_Error().find("Cannot write"), std::string::npos);
+  ASSERT_EQ(Open(17, path("w.txt"), {Status::Replace, Action::Write}), 0);
+  std::string line;
+  EXPECT_GT(Read_Line(17, line), 0);
+  EXPECT_NE(Last_Error().find("Cannot read"), std::string::npos);
+  Close(16);
+  EXPECT_EQ(slurp(path("r.txt")), "data\n");
+}
+
+TEST_F(FileUnits, AFileCannotBeOpenOnTwoUnits) {
+  ASSERT_EQ(Open(18, path("same.txt"), {Status::Replace}), 0);
+  // The same file by another spelling of its name.
+  const std::string other = (dir / "." / "same.txt").string();
+  EXPECT_GT(Open(19, other, {Status::Old}), 0);
+  EXPECT_EQ(Last_Error(), "File already opened in another unit");
+  EXPECT_FALSE(Is_Connected(19));
+  EXPECT_EQ(Unit_Of_File(other), 18);
+  EXPECT_EQ(Unit_Of_File(path("same.txt") + "   "), 18);  // trailing blanks are not part of a name
+  EXPECT_EQ(Unit_Of_File(path("none.txt")), -1);
+  EXPECT_EQ(Unit_File_Name(18), path("same.txt"));
+  // Reopening on the same unit is allowed.
+  EXPECT_EQ(Open(18, other, {Status::Old}), 0) << Last_Error();
+}
+
+TEST_F(FileUnits, OpeningAConnectedUnitClosesItFirst) {
+  ASSERT_EQ(Open(20, path("first.txt"), {Status::Replace, Action::Write}), 0);
+  ASSERT_EQ(Write_Line(20, "kept"), 0);
+  ASSERT_EQ(Open(20, path("second.txt"), {Status::Replace, Action::Write}), 0);
+  EXPECT_EQ(slurp(path("first.txt")), "kept\n");
+  EXPECT_EQ(Unit_Of_File(path("first.txt")), -1);
+  EXPECT_EQ(Unit_File_Name(20), path("second.txt"));
+}
+
+TEST_F(FileUnits, ScratchFileVanishesAndWorks) {
+  ASSERT_EQ(Open(21, "", {Status::Scratch}), 0) << Last_Error();
+  const std::string name = Unit_File_Name(21);
+  EXPECT_FALSE(name.empty());
+  EXPECT_FALSE(File_Exists(name));  // removed from the directory while still usable
+  ASSERT_EQ(Write_Line(21, "temporary"), 0);
+  ASSERT_EQ(Rewind(21), 0);
+  std::string line;
+  ASSERT_EQ(Read_Line(21, line), 0);
+  EXPECT_EQ(line, "temporary");
+  EXPECT_EQ(Close(21), 0);
+}
+
+TEST_F(FileUnits, AppendAndDeleteOnClose) {
+  put_file(path("log.txt"), "old\n");
+  ASSERT_EQ(Open(22, path("log.txt"), {Status::Old, Action::Write, Form::Formatted, Access::Append}), 0);
+  ASSERT_EQ(Write_Line(22, "new"), 0);
+  ASSERT_EQ(Close(22), 0);
+  EXPECT_EQ(slurp(path("log.txt")), "old\nnew\n");
+  ASSERT_EQ(Open(22, path("log.txt"), {Status::Old}), 0);
+  ASSERT_EQ(Close(22, true), 0);
+  EXPECT_FALSE(File_Exists(path("log.txt")));
+}
+
+TEST_F(FileUnits, BadOpensAreReported) {
+  fs::create_directory(dir / "sub");
+  EXPECT_GT(Open(23, path("sub"), {Status::Old}), 0);
+  EXPECT_NE(Last_Error().find("directory"), std::string::npos) << Last_Error();
+  EXPECT_GT(Open(-3, path("x.txt")), 0);
+  EXPECT_GT(Open(23, path("nodir/x.txt"), {Status::New}), 0);
+  EXPECT_FALSE(Is_Connected(23));
+  std::string line;
+  EXPECT_GT(Read_Line(23, line), 0);
+  EXPECT_NE(Last_Error().find("not connected"), std::string::npos);
+  EXPECT_GT(Write_Line(23, "x"), 0);
+  EXPECT_EQ(Close(23), 0);  // closing a unit that is not connected does nothing
+}
+
+// ---- inquiries -----------------------------------------------------------
+
+TEST_F(FileUnits, StandardUnitsAreConnectedAndFreeUnitSkipsUsedOnes) {
+  for (int u : {Stdin_Unit, Stdout_Unit, Stderr_Unit}) EXPECT_TRUE(Is_Connected(u)) << u;
+  EXPECT_EQ(Unit_Of_File("*"), Stdout_Unit);
+  EXPECT_EQ(Free_Unit(5, 7), 7);
+  EXPECT_EQ(Free_Unit(0, 0), -1);
+  EXPECT_EQ(Free_Unit(1, 499), 1);
+  EXPECT_EQ(Close(Stdout_Unit), 0);  // the standard streams stay connected
+  EXPECT_TRUE(Is_Connected(Stdout_Unit));
+  // A file may take unit 6 for a while; closing it gives the unit back to the stream.
+  ASSERT_EQ(Open(Stdout_Unit, path("six.txt")), 0);
+  ASSERT_EQ(Write_Line(Stdout_Unit, "to the file"), 0);
+  EXPECT_EQ(Unit_Of_File("*"), -1);
+  ASSERT_EQ(Close(Stdout_Unit), 0);
+  EXPECT_EQ(slurp(path("six.txt")), "to the file\n");
+  EXPECT_EQ(Unit_Of_File("*"), Stdout_Unit);
+  EXPECT_GT(Open(Stdout_Unit, path("missing.txt"), {Status::Old}), 0);
+  EXPECT_EQ(Unit_Of_File("*"), Stdout_Unit);
+  ASSERT_EQ(Open(1, path("u1")), 0);
+  ASSERT_EQ(Open(2, path("u2")), 0);
+  EXPECT_EQ(Free_Unit(1, 499), 3);
+  EXPECT_EQ(Free_Unit(1, 2), -1);
+  Close(1);
+  EXPECT_EQ(Free_Unit(1, 499), 1);
+}
+
+TEST_F(FileUnits, ExistenceTests) {
+  put_file(path("f"), "");
+  EXPECT_TRUE(File_Exists(path("f")));
+  EXPECT_FALSE(File_Exists(dir.string()));
+  EXPECT_FALSE(File_Exists(path("g")));
+  EXPECT_TRUE(Directory_Exists(dir.string()));
+  EXPECT_TRUE(Directory_Exists(dir.string() + "/"));
+  EXPECT_FALSE(Directory_Exists(path("f")));
+  EXPECT_FALSE(Directory_Exists(""));
+}
+
+// ---- positioning ---------------------------------------------------------
+
+TEST_F(FileUnits, RewindAndBackspace) {
+  put_file(path("p.txt"), "one\ntwo\r\nthree");
+  ASSERT_EQ(Open(24, path("p.txt"), {Status::Old}), 0);
+  std::string line;
+  ASSERT_EQ(Read_Line(24, line), 0);
+  ASSERT_EQ(Read_Line(24, line), 0);
+  ASSERT_EQ(Backspace(24), 0);
+  ASSERT_EQ(Read_Line(24, line), 0);
+  EXPECT_EQ(line, "two");
+  ASSERT_EQ(Read_Line(24, line), 0);
+  EXPECT_EQ(line, "three");
+  EXPECT_EQ(Read_Line(24, line), -1);
+  // After the end of file, the first backspace steps back over the end only.
+  ASSERT_EQ(Backspace(24), 0);
+  EXPECT_EQ(Read_Line(24, line), -1);
+  ASSERT_EQ(Backspace(24), 0);
+  ASSERT_EQ(Backspace(24), 0);
+  ASSERT_EQ(Read_Line(24, line), 0);
+  EXPECT_EQ(line, "three");
+  ASSERT_EQ(Rewind(24), 0);
+  ASSERT_EQ(Read_Line(24, line), 0);
+  EXPECT_EQ(line, "one");
+  ASSERT_EQ(Backspace(24), 0);
+  ASSERT_EQ(Backspace(24), 0);  // at the start nothing moves
+  ASSERT_EQ(Read_Line(24, line), 0);
+  EXPECT_EQ(line, "one");
+}
+
+TEST_F(FileUnits, WriteReadBackAndOverwriteOnOneUnit) {
+  ASSERT_EQ(Open(25, path("rw.txt"), {Status::Replace}), 0);
+  for (auto* s : {"a", "b", "c"}) ASSERT_EQ(Write_Line(25, s), 0);
+  ASSERT_EQ(Backspace(25), 0);
+  std::string line;
+  ASSERT_EQ(Read_Line(25, line), 0);
+  EXPECT_EQ(line, "c");
+  ASSERT_EQ(Rewind(25), 0);
+  ASSERT_EQ(Read_Line(25, line), 0);
+  ASSERT_EQ(Write_Line(25, "B"), 0);  // ends the file after it
+  ASSERT_EQ(Flush(25), 0);
+  EXPECT_EQ(slurp(path("rw.txt")), "a\nB\n");
+  ASSERT_EQ(Rewind(25), 0);
+  EXPECT_EQ(read_all(25), (std::vector<std::string>{"a", "B"}));
+}
+
+// ---- unformatted ---------------------------------------------------------
+
+TEST_F(FileUnits, UnformattedSequentialRecords) {
+  const std::array<int, 3> a = {1, -2, 300000};
+  const std::array<double, 2> b = {0.5, -1e300};
+  ASSERT_EQ(Open(26, path("u.bin"), {Status::Replace, Action::Readwrite, Form::Unformatted}), 0);
+  ASSERT_EQ(Write_Bytes(26, std::as_bytes(std::span(a))), 0);
+  ASSERT_EQ(Write_Bytes(26, std::as_bytes(std::span(b))), 0);
+  ASSERT_EQ(Flush(26), 0);
+  // Each record is framed by its length in bytes, before and after.
+  EXPECT_EQ(fs::file_size(path("u.bin")), 4u + 12u + 4u + 4u + 16u + 4u);
+  ASSERT_EQ(Rewind(26), 0);
+  std::array<int, 3> a2{};
+  std::array<double, 2> b2{};
+  ASSERT_EQ(Read_Bytes(26, std::as_writable_bytes(std::span(a2))), 0);
+  ASSERT_EQ(Read_Bytes(26, std::as_writable_bytes(std::span(b2))), 0);
+  EXPECT_EQ(a2, a);
+  EXPECT_EQ(b2, b);
+  EXPECT_EQ(Read_Bytes(26, std::as_writable_bytes(std::span(a2))), -1);
+  // Back to the first record; read part of it, then the record after is the next one.
+  ASSERT_EQ(Backspace(26), 0);  // over the end of file
+  ASSERT_EQ(Backspace(26), 0);
+  ASSERT_EQ(Backspace(26), 0);
+  int first = 0;
+  ASSERT_EQ(Read_Bytes(26, std::as_writable_bytes(std::span(&first, 1))), 0);
+  EXPECT_EQ(first, 1);
+  // Asking for more than the record holds is an error.
+  std::array<double, 3> too_many{};
+  EXPECT_GT(Read_Bytes(26, std::as_writable_bytes(std::span(too_many))), 0);
+  EXPECT_NE(Last_Error().find("past end of record"), std::string::npos);
+  std::string line;
+  EXPECT_GT(Read_Line(26, line), 0);  // no formatted transfers here
+}
+
+TEST_F(FileUnits, StreamBytesAndEndOfFile) {
+  ASSERT_EQ(Open(27, path("s.bin"), {Status::Replace, Action::Readwrite, Form::Unformatted, Access::Stream}), 0);
+  std::vector<std::byte> big(100000);
+  for (std::size_t k = 0; k < big.size(); ++k) big[k] = std::byte(k * 7 % 256);
+  ASSERT_EQ(Write_Bytes(27, big), 0);
+  ASSERT_EQ(Rewind(27), 0);
+  std::vector<std::byte> back(big.size());
+  ASSERT_EQ(Read_Bytes(27, back), 0);
+  EXPECT_EQ(back, big);
+  std::byte one[1];
+  EXPECT_EQ(Read_Bytes(27, one), -1);
+  EXPECT_GT(Backspace(27), 0);  // no records to step over
+  Close(27);
+  EXPECT_EQ(fs::file_size(path("s.bin")), big.size());
+}
+
+// ---- stop paths ----------------------------------------------------------
+
+#ifdef FILE_UNITS_STOP_HELPER
+struct Helper_Run {
+  int status = 0;
+  std::string out;
+};
+
+// Runs the helper, and sends `sig` once it says it is ready (0: none).
+Helper_Run run_helper(const std::string& file, const char* how, int sig) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  std::string prog = FILE_UNITS_STOP_HELPER;
+  std::vector<char*> argv = {prog.data(), const_cast<char*>(file.c_str()), const_cast<char*>(how), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  Helper_Run r;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+    r.out.append(buf, static_cast<std::size_t>(n));
+    if (sig != 0 && r.out.find("ready\n") != std::string::npos) {
+      kill(pid, sig);
+      sig = 0;
+    }
+  }
+  close(fds[0]);
+  waitpid(pid, &r.status, 0);
+  return r;
+}
+
+TEST_F(FileUnits, EveryStopPathLeavesCompleteFiles) {
+  std::string expected;
+  for (int k = 1; k <= 1000; ++k) expected += "record " + std::to_string(k) + "\n";
+  struct Case {
+    const char* how;
+    int sig;
+    int exit_code;  // when it exits normally
+  } cases[] = {
+      {"return", 0, 0}, {"exit", 0, 4}, {"stop", 0, 3},
+      {"signal", SIGINT, 0}, {"signal", SIGTERM, 0}, {"signal", SIGHUP, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.sig));
+    const std::string file = path(std::string("stop_") + c.how + std::to_string(c.sig) + ".txt");
+    Helper_Run r = run_helper(file, c.how, c.sig);
+    if (c.sig != 0) {
+      ASSERT_TRUE(WIFSIGNALED(r.status));  // the signal still ends the program as it would
+      EXPECT_EQ(WTERMSIG(r.status), c.sig);
+      EXPECT_EQ(r.out, "ready\n");
+    } else {
+      ASSERT_TRUE(WIFEXITED(r.status));
+      EXPECT_EQ(WEXITSTATUS(r.status), c.exit_code);
+    }
+    EXPECT_EQ(slurp(file), expected);
+    EXPECT_EQ(slurp(file + ".second"), "second file\n");
+  }
+}
+#endif
+
+}  // namespace

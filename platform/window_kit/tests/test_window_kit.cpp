@@ -1,0 +1,443 @@
+// The window kit on real (offscreen) Qt widgets, driven through its test
+// seam as a user would drive it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "window_kit.h"
+#include "window_kit_test_seam.h"
+
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+
+namespace {
+
+class Window_Kit_Test : public ::testing::Test {
+ protected:
+  void SetUp() override { seam::Clear_Records(); }
+  void TearDown() override {
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    wk::Close_Root_Window();
+    for (int w : wk::Child_Windows()) wk::Close_Window(w);
+    while (wk::Poll_Message()) {
+    }
+  }
+};
+
+std::filesystem::path Temp_Dir() {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("window_kit_test_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string Read_File(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+wk::Menu Test_Menu() {
+  return {wk::Popup("&File", {wk::Item(40001, "Load", "Load a file"), wk::Item(40007, "Edit PCR"),
+                              wk::Separator(), wk::Item(40004, "Exit")},
+                    40100),
+          wk::Popup("Mode", {wk::Check_Item(40005, "Sequential", false),
+                             wk::Check_Item(40006, "Normal", true)})};
+}
+
+TEST_F(Window_Kit_Test, MenuCommandsReachTheirHandlersAndCloseRequestRunsExit) {
+  wk::Open_Root_Window({.title = "Kestrano Program", .width = 640, .height = 480,
+                        .menu = Test_Menu()});
+  EXPECT_EQ(wk::Window_Title(0), "Kestrano Program");
+  wk::Set_Menu_Enabled(40007, false);
+
+  std::vector<int> ran;
+  wk::Loop_Handlers h;
+  h.commands[40001] = [&] { ran.push_back(40001); };
+  h.commands[40005] = [&] {
+    ran.push_back(40005);
+    wk::Set_Menu_Checked(40005, true);
+    wk::Set_Menu_Checked(40006, false);
+  };
+  h.commands[40007] = [&] { ran.push_back(40007); };
+  h.commands[40004] = [&] {
+    ran.push_back(40004);
+    wk::End_Message_Loop();
+  };
+  h.exit_command = 40004;
+  int others = 0;
+  h.other = [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Menu_Command) ++others;
+  };
+
+  seam::Script_Menu_Command(40001);
+  seam::Script_Menu_Command(40007);  // greyed: the click does nothing
+  seam::Script_Menu_Command(40005);
+  seam::Script_Menu_Command(40006);  // no handler: goes to `other`
+  // then the script is used up and the seam closes the root window
+  wk::Run_Message_Loop(h);
+
+  EXPECT_EQ(ran, (std::vector<int>{40001, 40005, 40004}));
+  EXPECT_EQ(others, 1);
+  EXPECT_TRUE(wk::Menu_Checked(40005));
+  EXPECT_FALSE(wk::Menu_Checked(40006));
+}
+
+TEST_F(Window_Kit_Test, MenuStateByNumberCoversItemsPopupsAndToolButtons) {
+  wk::Open_Root_Window({.title = "t", .menu = Test_Menu(),
+                        .tool_bars = {{.buttons = {{40001, "Open Data File", 1},
+                                                   {0, "", 0},
+                                                   {40102, "GHarmesk Program", 2}}}}});
+  // Each menu state change by number, read back.
+  wk::Set_Menu_Text(40001, "Load...");
+  EXPECT_EQ(wk::Menu_Text(40001), "Load...");
+  wk::Set_Menu_Enabled(40100, false);  // the whole File popup
+  EXPECT_FALSE(wk::Menu_Enabled(40100));
+  EXPECT_TRUE(wk::Menu_Enabled(40001));
+  wk::Set_Menu_Enabled(40001, false);  // the menu item and its tool button
+  EXPECT_FALSE(wk::Menu_Enabled(40001));
+  EXPECT_TRUE(wk::Menu_Enabled(40102));
+  EXPECT_EQ(wk::Menu_Text(40102), "GHarmesk Program");
+  EXPECT_EQ(wk::Menu_Text(99999), "");
+  EXPECT_FALSE(wk::Menu_Enabled(99999));
+
+  // A popup refilled (recent files): the old entries are gone, the new ones send.
+  wk::Set_Popup_Items(40100, {wk::Item(40038, "1. a.dat"), wk::Item(40067, "2. b.dat")});
+  EXPECT_EQ(wk::Menu_Text(40001), "");
+  EXPECT_EQ(wk::Menu_Text(40067), "2. b.dat");
+  wk::Set_Menu_Enabled(40100, true);
+  seam::Script_Menu_Command(40067);
+  seam::Script_Menu_Command(40102);  // a tool button alone
+  std::vector<int> got;
+  wk::Run_Message_Loop({.commands = {{40067, [&] { got.push_back(40067); }},
+                                     {40102, [&] { got.push_back(40102); }}}});
+  EXPECT_EQ(got, (std::vector<int>{40067, 40102}));
+}
+
+TEST_F(Window_Kit_Test, StatusBarPartsHoldTheirTexts) {
+  wk::Open_Root_Window({.title = "t", .status_parts = {4500, 1500, 1500, 1500}});
+  wk::Set_Status_Text(1, "abc");
+  wk::Set_Status_Text(5, " Elevation : 22.00");
+  wk::Set_Status_Text(6, "beyond the parts");
+  EXPECT_EQ(wk::Status_Text(1), "abc");
+  EXPECT_EQ(wk::Status_Text(5), " Elevation : 22.00");
+  EXPECT_EQ(wk::Status_Text(2), "");
+  EXPECT_EQ(wk::Status_Text(6), "");
+  wk::Set_Status_Parts({6400, 900});
+  EXPECT_EQ(wk::Status_Text(1), "");
+}
+
+struct Box_Case {
+  wk::Box_Buttons buttons;
+  wk::Box_Icon icon;
+  int answer;    // queued (ignored for OK-only boxes)
+  int pressed;   // what the kit records
+};
+
+TEST_F(Window_Kit_Test, MessageBoxesShowWhatTheyAreGivenAndRecordThePressedButton) {
+  const Box_Case cases[] = {
+      {wk::Box_Buttons::OK, wk::Box_Icon::Information, -1, wk::Pressed_OK},
+      {wk::Box_Buttons::Yes_No, wk::Box_Icon::Question, wk::Pressed_Yes, wk::Pressed_Yes},
+      {wk::Box_Buttons::Yes_No, wk::Box_Icon::Stop, wk::Pressed_No, wk::Pressed_No},
+      {wk::Box_Buttons::Yes_No_Cancel, wk::Box_Icon::Exclamation, wk::Pressed_Cancel,
+       wk::Pressed_Cancel},
+      {wk::Box_Buttons::OK_Cancel, wk::Box_Icon::None, wk::Pressed_OK, wk::Pressed_OK},
+  };
+  for (const auto& c : cases) {
+    seam::Clear_Records();
+    if (c.answer >= 0) seam::Queue_Box_Answer(c.answer);
+    int r = wk::Message_Box(c.buttons, c.icon, "first line\rsecond <b>line</b>   ", "Title  ", 1);
+    EXPECT_EQ(r, c.pressed);
+    EXPECT_EQ(wk::Last_Box_Button(), c.pressed);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    const auto& b = seam::Shown_Boxes()[0];
+    EXPECT_EQ(b.title, "Title");
+    EXPECT_EQ(b.text, "first line\nsecond <b>line</b>");
+    EXPECT_EQ(b.icon, c.icon);
+    EXPECT_EQ(b.buttons, c.buttons);
+    EXPECT_EQ(b.default_button, 1);
+  }
+}
+
+TEST_F(Window_Kit_Test, AQuestionWithNoAnswerQueuedIsCancelledAndCounted) {
+  int r = wk::Message_Box(wk::Box_Buttons::Yes_No, wk::Box_Icon::Question, "Go on?", "", 2);
+  EXPECT_EQ(r, wk::Pressed_Cancel);
+  EXPECT_EQ(seam::Unanswered_Count(), 1);
+  EXPECT_EQ(seam::Shown_Boxes().at(0).default_button, 2);
+  seam::Clear_Records();  // the fixture expects none
+}
+
+// A dialog of every common field kind, on two tab pages.
+wk::Dialog_Spec Phase_Dialog() {
+  using K = wk::Field_Kind;
+  return {.id = 150,
+          .title = "Phase",
+          .pages = {"General", "Profile"},
+          .fields = {
+              {.id = 1001, .kind = K::Label, .text = "Name", .row = 0, .column = 0, .page = 1},
+              {.id = 1002, .kind = K::Text, .text = "phase 1", .row = 0, .column = 1, .page = 1},
+              {.id = 1003, .kind = K::Integer, .text = "1", .row = 1, .column = 1, .page = 1,
+               .minimum = 0, .maximum = 16},
+              {.id = 1004, .kind = K::Real, .text = "0.5", .row = 2, .column = 1, .page = 1,
+               .minimum = 0, .maximum = 1},
+              {.id = 1005, .kind = K::Check_Box, .text = "Magnetic", .row = 3, .column = 0,
+               .page = 1},
+              {.id = 1006, .kind = K::Radio_Group, .text = "Job", .row = 0, .column = 0,
+               .page = 2, .items = {"Rietveld", "Profile matching", "Integrated intensities"}},
+              {.id = 1007, .kind = K::Combo_Box, .row = 1, .column = 0, .page = 2,
+               .items = {"Gaussian", "Lorentzian", "Pseudo-Voigt"}},
+              {.id = 1008, .kind = K::List_Box, .row = 2, .column = 0, .page = 2,
+               .items = {"a", "b", "c", "d"}, .multiple = true},
+              {.id = 1009, .kind = K::Read_Only_Text, .text = "line 1\nline 2", .row = 3,
+               .column = 0, .page = 2, .lines = 3},
+              {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 0, .column = 0,
+               .closes = true},
+              {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 0,
+               .column = 1, .closes = true},
+          },
+          .default_button = wk::OK_Button};
+}
+
+TEST_F(Window_Kit_Test, DialogDefinedAsDataIsFilledByTheUserAndReadBackById) {
+  wk::Load_Dialog(Phase_Dialog());
+  // Values the program puts in before showing it.
+  wk::Set_Field_Choice(150, 1006, 1);
+  wk::Set_Field_Choice(150, 1007, 3);
+  EXPECT_EQ(wk::Field_Text(150, 1002), "phase 1");
+  EXPECT_EQ(wk::Field_Integer(150, 1003), 1);
+  EXPECT_FLOAT_EQ(wk::Field_Real(150, 1004), 0.5f);
+  EXPECT_EQ(wk::Field_Text(150, 1009), "line 1\nline 2");
+
+  seam::Queue_Dialog_Answer({.dialog = 150,
+                             .entries = {{1002, std::string("Si")},
+                                         {1003, 3LL},
+                                         {1004, 0.25},
+                                         {1005, true},
+                                         {1006, 2LL},
+                                         {1007, 2LL},
+                                         {1008, 2LL},
+                                         {1008, 4LL}},
+                             .button = wk::OK_Button});
+  EXPECT_EQ(wk::Run_Dialog(150), wk::OK_Button);
+  EXPECT_EQ(wk::Last_Dialog_Button(), wk::OK_Button);
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Phase");
+
+  EXPECT_EQ(wk::Field_Text(150, 1002), "Si");
+  EXPECT_EQ(wk::Field_Integer(150, 1003), 3);
+  EXPECT_FLOAT_EQ(wk::Field_Real(150, 1004), 0.25f);
+  EXPECT_TRUE(wk::Field_Checked(150, 1005));
+  EXPECT_EQ(wk::Field_Choice(150, 1006), 2);
+  EXPECT_EQ(wk::Field_Text(150, 1006), "Profile matching");
+  EXPECT_EQ(wk::Field_Choice(150, 1007), 2);
+  EXPECT_EQ(wk::Field_Text(150, 1007), "Lorentzian");
+  EXPECT_EQ(wk::Field_Selection(150, 1008), (std::vector<int>{2, 4}));
+  wk::Unload_Dialog(150);
+  EXPECT_FALSE(wk::Dialog_Loaded(150));
+  EXPECT_EQ(wk::Field_Text(150, 1002), "");
+}
+
+TEST_F(Window_Kit_Test, NumberFieldsKeepToTheirRangeAndIgnoreNonNumbers) {
+  wk::Load_Dialog(Phase_Dialog());
+  struct Case {
+    int field;
+    const char* typed;
+    double expected;
+  };
+  const Case cases[] = {
+      {1003, "40", 16},  {1003, "-2", 0},     {1003, "7", 7},     {1003, "", 5},
+      {1004, "1.5", 1},  {1004, "2.5d-1", 0.25}, {1004, "+.75", 0.75}, {1004, "abc", 0.125},
+  };
+  for (const auto& c : cases) {
+    // The last value the program set stands in for a text that is no number.
+    if (c.field == 1003) wk::Set_Field_Integer(150, c.field, 5);
+    if (c.field == 1004) wk::Set_Field_Real(150, c.field, 0.125f);
+    seam::Queue_Dialog_Answer({150, {{c.field, std::string(c.typed)}}, wk::OK_Button});
+    wk::Run_Dialog(150);
+    EXPECT_DOUBLE_EQ(wk::Field_Real<double>(150, c.field), c.expected) << c.typed;
+  }
+  wk::Set_Field_Real(150, 1004, 0.1f);
+  EXPECT_EQ(wk::Field_Text(150, 1004), "0.1");
+}
+
+TEST_F(Window_Kit_Test, ModalDialogHandlerSeesButtonsAndChangesAndDecidesTheEnd) {
+  auto spec = Phase_Dialog();
+  spec.fields.push_back({.id = 1010, .kind = wk::Field_Kind::Push_Button, .text = "Apply",
+                         .row = 1, .column = 0});
+  wk::Load_Dialog(spec);
+  wk::Enable_Field(150, 1003, false);
+  wk::Show_Field(150, 1009, false);
+  EXPECT_FALSE(wk::Field_Enabled(150, 1003));
+  EXPECT_FALSE(wk::Field_Shown(150, 1009));
+  EXPECT_TRUE(wk::Field_Shown(150, 1002));
+
+  std::vector<std::pair<wk::Message_Kind, int>> seen;
+  int asked = -1;
+  seam::Queue_Dialog_Answer({150, {{1005, true}}, 1010});  // tick, then Apply
+  seam::Queue_Box_Answer(wk::Pressed_Yes);
+  int r = wk::Run_Dialog(150, [&](const wk::Message& m) {
+    seen.emplace_back(m.kind, m.value);
+    if (m.kind == wk::Message_Kind::Field_Changed && m.value == 1005) {
+      wk::Enable_Field(150, 1003, wk::Field_Checked(150, 1005));
+    }
+    if (m.kind == wk::Message_Kind::Push_Button && m.value == 1010) {
+      // a question from inside the dialog decides whether it ends
+      asked = wk::Message_Box(wk::Box_Buttons::Yes_No, wk::Box_Icon::Question, "Apply?", "");
+      return asked == wk::Pressed_Yes;
+    }
+    return false;
+  });
+  EXPECT_EQ(asked, wk::Pressed_Yes);
+  EXPECT_EQ(r, 1010);
+  EXPECT_TRUE(wk::Field_Enabled(150, 1003));
+  EXPECT_EQ(seen, (std::vector<std::pair<wk::Message_Kind, int>>{
+                      {wk::Message_Kind::Field_Changed, 1005},
+                      {wk::Message_Kind::Push_Button, 1010}}));
+}
+
+TEST_F(Window_Kit_Test, CloseBoxOfAModalDialogCountsAsCancel) {
+  wk::Load_Dialog(Phase_Dialog());
+  seam::Queue_Dialog_Answer({150, {{1002, std::string("changed")}}, 0});
+  EXPECT_EQ(wk::Run_Dialog(150), wk::Cancel_Button);
+  wk::Load_Dialog({.id = 151, .title = "No cancel",
+                   .fields = {{.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
+                               .text = "OK", .closes = true}}});
+  seam::Queue_Dialog_Answer({151, {}, 0});
+  EXPECT_EQ(wk::Run_Dialog(151), 0);
+}
+
+TEST_F(Window_Kit_Test, ModelessAndEmbeddedDialogsSendTheirMessagesThroughTheLoop) {
+  wk::Open_Root_Window({.title = "Editor of PCR Files"});
+  wk::Load_Dialog({.id = 181, .fields = {{.id = 1002, .kind = wk::Field_Kind::Push_Button,
+                                          .text = "General"}}});
+  wk::Embed_Dialog(181, 0);
+  wk::Load_Dialog(Phase_Dialog());
+  wk::Show_Dialog(150);
+  EXPECT_TRUE(wk::Dialog_Shown(150));
+
+  seam::Script_Button(181, 1002);
+  seam::Script_Fill(150, {1007, 3LL});
+  seam::Script_Button(150, wk::OK_Button);  // closes: hides the dialog
+  std::vector<wk::Message> got;
+  wk::Run_Message_Loop({.other = [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Push_Button || m.kind == wk::Message_Kind::Field_Changed) {
+      got.push_back(m);
+    }
+  }});
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].kind, wk::Message_Kind::Push_Button);
+  EXPECT_EQ(got[0].window, 181);
+  EXPECT_EQ(got[0].value, 1002);
+  EXPECT_EQ(got[1].kind, wk::Message_Kind::Field_Changed);
+  EXPECT_EQ(got[1].window, 150);
+  EXPECT_EQ(got[1].value, 1007);
+  EXPECT_EQ(got[2].value, wk::OK_Button);
+  EXPECT_FALSE(wk::Dialog_Shown(150));
+  EXPECT_EQ(wk::Field_Choice(150, 1007), 3);
+}
+
+TEST_F(Window_Kit_Test, FileSelectorsReturnTheChoiceAndRecordTitleAndFilter) {
+  auto dir = Temp_Dir();
+  for (const char* n : {"x.pcr", "y.pcr", "x.dat"}) std::ofstream(dir / n) << "1\n";
+  const std::string filter = "PCR files|*.pcr;*.new|";
+
+  seam::Queue_File_Answer({(dir / "x.pcr").string()});
+  auto one = wk::Select_File(wk::File_Mode::Open, filter, "Select input PCR file", dir.string());
+  ASSERT_TRUE(one);
+  EXPECT_EQ(*one, (dir / "x.pcr").string());
+
+  seam::Queue_File_Cancel();
+  EXPECT_FALSE(wk::Select_File(wk::File_Mode::Open, filter, "again"));
+
+  seam::Queue_File_Answer({(dir / "x.pcr").string(), (dir / "y.pcr").string()});
+  auto many = wk::Select_Files("Data files|*.dat; *.pcr|", "Select data files", dir.string());
+  EXPECT_EQ(many, (std::vector<std::string>{(dir / "x.pcr").string(), (dir / "y.pcr").string()}));
+
+  seam::Queue_File_Answer({(dir / "new.sum").string()});
+  auto saved = wk::Select_File(wk::File_Mode::Save, "Summary|*.sum|", "Save as", dir.string());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, (dir / "new.sum").string());
+
+  ASSERT_EQ(seam::Shown_File_Selectors().size(), 4u);
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].title, "Select input PCR file");
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].filter, filter);
+  EXPECT_EQ(seam::Shown_File_Selectors()[3].mode, wk::File_Mode::Save);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Window_Kit_Test, TextPaneTakesLinesAndInsertionsAndSavesWhatItHolds) {
+  int w = wk::Open_Child_Window("Listing", 0, 300);
+  EXPECT_EQ(wk::Window_Height(w), 300);
+  EXPECT_EQ(wk::Window_Width(w), static_cast<int>(std::lround(0.8 * wk::Screen_Width())));
+  EXPECT_FALSE(wk::Has_Text_Pane(w));
+  wk::Make_Text_Pane(w);
+  wk::Add_Pane_Line(w, " => first");
+  wk::Insert_Pane_Text(w, wk::Pane_Text_Length(w) + 1, "second\r\nthird\r");
+  wk::Insert_Pane_Text(w, 1, "0");
+  EXPECT_EQ(wk::Pane_Text(w), "0 => first\nsecond\nthird\n");
+  EXPECT_EQ(wk::Pane_Lines(w), (std::vector<std::string>{"0 => first", "second", "third"}));
+  EXPECT_EQ(wk::Pane_Text_Length(w), 24);
+
+  auto dir = Temp_Dir();
+  ASSERT_TRUE(wk::Save_Pane_Text(w, (dir / "pane.txt").string()));
+  EXPECT_EQ(Read_File(dir / "pane.txt"), "0 => first\nsecond\nthird\n");
+  EXPECT_FALSE(wk::Save_Pane_Text(w, (dir / "no_such_dir" / "pane.txt").string()));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Window_Kit_Test, UserClosingAChildWindowIsReportedAndTheWindowIsGone) {
+  wk::Open_Root_Window({.title = "t"});
+  int w = wk::Open_Child_Window("Info Window");
+  wk::Make_Text_Pane(w, wk::Pane_Mode::Read_Only);
+  EXPECT_EQ(wk::Child_Windows(), std::vector<int>{w});
+  seam::Script_Close(w);
+  seam::Script_Resize(0, 500, 400);
+  std::vector<wk::Message> got;
+  wk::Run_Message_Loop({.other = [&](const wk::Message& m) { got.push_back(m); }});
+  EXPECT_FALSE(wk::Window_Exists(w));
+  EXPECT_FALSE(wk::Has_Text_Pane(w));
+  wk::Add_Pane_Line(w, "lost");  // a closed window takes nothing, and does not crash
+  auto closed = std::find_if(got.begin(), got.end(), [w](const wk::Message& m) {
+    return m.kind == wk::Message_Kind::Close_Request && m.window == w;
+  });
+  EXPECT_NE(closed, got.end());
+  auto resized = std::find_if(got.rbegin(), got.rend(), [](const wk::Message& m) {
+    return m.kind == wk::Message_Kind::Resize && m.window == 0;
+  });
+  ASSERT_NE(resized, got.rend());
+  EXPECT_EQ(resized->x, 500);
+  EXPECT_EQ(resized->y, 400);
+}
+
+}  // namespace
+
+namespace {
+
+// A fatal stop can come from deep inside the loops: the kit needs no
+// shutdown of its own, so ending the process there is clean.
+TEST(Window_Kit_Stop, ExitFromInsideAModalDialogEndsTheProgramCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        wk::Open_Root_Window({.title = "t"});
+        wk::Load_Dialog({.id = 120, .fields = {{.id = 7, .kind = wk::Field_Kind::Push_Button,
+                                                .text = "Run"}}});
+        seam::Queue_Dialog_Answer({120, {}, 7});
+        wk::Run_Dialog(120, [](const wk::Message&) -> bool {
+          wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Exclamation, "fatal", "Error Message");
+          std::exit(0);
+        });
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

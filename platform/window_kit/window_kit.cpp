@@ -1,0 +1,699 @@
+// The window kit's core: start-up, the message queue and loop, the root
+// window with its menu, tool bars and status bar, child windows and text
+// panes.
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <clocale>
+#include <cmath>
+#include <map>
+
+#include "window_kit_internal.h"
+
+namespace Window_Kit {
+namespace Internal {
+namespace {
+
+// The root window: its close box asks the program (the close request is a
+// message, the window stays), and its size changes and showing are
+// messages too.
+class Root_Window : public QMainWindow {
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    Queue_Message({Message_Kind::Close_Request, 0, 0, 0, 0});
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QMainWindow::resizeEvent(event);
+    Queue_Message({Message_Kind::Resize, 0, 0, width(), height()});
+  }
+  void showEvent(QShowEvent* event) override {
+    QMainWindow::showEvent(event);
+    Queue_Message({Message_Kind::Expose, 0, 0, 0, 0});
+  }
+};
+
+// A child window: a frame whose one content widget fills it.
+class Child_Window : public QWidget {
+ public:
+  Child_Window(int number, QWidget* parent) : QWidget(parent, Qt::Window), number_(number) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  void Set_Content(QWidget* content) {
+    if (content_) content_->deleteLater();
+    content_ = content;
+    layout()->addWidget(content);
+  }
+  void Forget() { number_ = -1; }  // closed by the program: no message
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (number_ > 0) Queue_Message({Message_Kind::Resize, number_, 0, width(), height()});
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (number_ > 0) Queue_Message({Message_Kind::Expose, number_, 0, 0, 0});
+  }
+
+ private:
+  int number_;
+  QPointer<QWidget> content_;
+};
+
+struct Window_Entry {
+  QPointer<Child_Window> window;
+  QPointer<QPlainTextEdit> pane;
+};
+
+struct Kit_State {
+  bool started = false;
+  int argc = 0;
+  std::vector<std::string> arg_store;
+  std::vector<char*> argv;
+  std::vector<std::string> arguments;
+  QApplication* application = nullptr;  // lives until the process ends
+
+  std::deque<Message> queue;
+  std::vector<bool> loop_stop;  // one flag per running Run_Message_Loop
+  std::function<bool()> idle_hook;
+  std::function<void()> start_hook;
+
+  QPointer<Root_Window> root;
+  QPointer<QPlainTextEdit> root_pane;
+  std::map<int, QPointer<QAction>> actions;
+  std::map<int, QPointer<QMenu>> popups;
+  std::vector<QPointer<QLabel>> status_labels;
+
+  std::map<int, Window_Entry> children;
+  int next_child = 1;
+};
+
+Kit_State& State() {
+  static Kit_State state;
+  return state;
+}
+
+}  // namespace
+
+void Child_Window::closeEvent(QCloseEvent* event) {
+  if (number_ > 0) {
+    Queue_Message({Message_Kind::Close_Request, number_, 0, 0, 0});
+    State().children.erase(number_);
+    number_ = -1;
+  }
+  event->accept();
+}
+
+void Ensure_Started() {
+  if (!State().started) Start(0, nullptr);
+}
+
+QString To_Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string From_Q(const QString& text) { return text.toStdString(); }
+
+std::string_view Trim_Right(std::string_view text) {
+  auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+std::string Unix_Line_Ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\r') {
+      out += '\n';
+      if (k + 1 < text.size() && text[k + 1] == '\n') ++k;
+    } else {
+      out += text[k];
+    }
+  }
+  return out;
+}
+
+void Queue_Message(const Message& message) {
+  auto& queue = State().queue;
+  bool mergeable = message.kind == Message_Kind::Resize || message.kind == Message_Kind::Expose;
+  if (mergeable) {
+    for (auto& waiting : queue) {
+      if (waiting.kind == message.kind && waiting.window == message.window) {
+        waiting = message;
+        return;
+      }
+    }
+  }
+  queue.push_back(message);
+}
+
+void Set_Idle_Hook(std::function<bool()> hook) { State().idle_hook = std::move(hook); }
+
+void Set_Start_Hook(std::function<void()> hook) {
+  if (State().started) {
+    hook();
+  } else {
+    State().start_hook = std::move(hook);
+  }
+}
+
+QMainWindow* Root() { return State().root.data(); }
+
+QWidget* Window_Widget(int window) {
+  if (window == 0) return State().root.data();
+  auto it = State().children.find(window);
+  return it == State().children.end() ? nullptr : it->second.window.data();
+}
+
+QAction* Command_Action(int command) {
+  auto it = State().actions.find(command);
+  return it == State().actions.end() ? nullptr : it->second.data();
+}
+
+QString Field_Object_Name(int field) { return QStringLiteral("field_%1").arg(field); }
+
+bool Set_Window_Content(int window, QWidget* content) {
+  auto& s = State();
+  if (window == 0) {
+    if (!s.root) return false;
+    s.root->setCentralWidget(content);
+    s.root_pane = nullptr;
+    return true;
+  }
+  auto it = s.children.find(window);
+  if (it == s.children.end() || !it->second.window) return false;
+  it->second.window->Set_Content(content);
+  it->second.pane = nullptr;
+  return true;
+}
+
+namespace {
+
+QPlainTextEdit* Pane(int window) {
+  if (window == 0) return State().root ? State().root_pane.data() : nullptr;
+  auto it = State().children.find(window);
+  if (it == State().children.end() || !it->second.window) return nullptr;
+  return it->second.pane.data();
+}
+
+int Default_Size(int requested, int screen) {
+  return requested >= 1 ? requested : static_cast<int>(std::lround(0.8 * screen));
+}
+
+// ---- menus ----
+
+QAction* New_Action(int command, const Menu_Item& item, QObject* parent) {
+  auto* action = new QAction(To_Q(item.text), parent);
+  action->setStatusTip(To_Q(item.help));
+  action->setCheckable(item.checkable || item.checked);
+  action->setChecked(item.checked);
+  action->setEnabled(item.enabled);
+  // Check marks are the program's: a click does not change them.
+  QObject::connect(action, &QAction::triggered, action, [action, command](bool checked) {
+    if (action->isCheckable()) {
+      QSignalBlocker block(action);
+      action->setChecked(!checked);
+    }
+    Queue_Message({Message_Kind::Menu_Command, 0, command, 0, 0});
+  });
+  State().actions[command] = action;
+  return action;
+}
+
+void Fill_Menu(QMenu* menu, const std::vector<Menu_Item>& items);
+
+// A popup's settings and entries; a popup number registers it.
+void Set_Up_Popup(QMenu* popup, const Menu_Item& item) {
+  popup->menuAction()->setStatusTip(To_Q(item.help));
+  popup->setEnabled(item.enabled);
+  if (item.command != 0) State().popups[item.command] = popup;
+  Fill_Menu(popup, item.items);
+}
+
+void Fill_Menu(QMenu* menu, const std::vector<Menu_Item>& items) {
+  for (const auto& item : items) {
+    if (!item.items.empty()) {
+      Set_Up_Popup(menu->addMenu(To_Q(item.text)), item);
+    } else if (item.text.empty()) {
+      menu->addSeparator();
+    } else {
+      menu->addAction(New_Action(item.command, item, menu));
+    }
+  }
+}
+
+void Build_Menu_Bar(QMainWindow* window, const Menu& menu) {
+  QMenuBar* bar = window->menuBar();
+  for (const auto& item : menu) {
+    if (!item.items.empty()) {
+      Set_Up_Popup(bar->addMenu(To_Q(item.text)), item);
+    } else if (!item.text.empty()) {
+      bar->addAction(New_Action(item.command, item, bar));
+    }
+  }
+}
+
+void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& spec) {
+  QToolBar* bar = window->addToolBar(QString());
+  bar->setMovable(false);
+  bar->setIconSize(QSize(spec.image_size, spec.image_size));
+  QPixmap strip;
+  if (!spec.strip_picture.empty()) strip.load(To_Q(spec.strip_picture));
+  for (const auto& button : spec.buttons) {
+    if (button.command == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QAction* action = Command_Action(button.command);
+    if (!action) action = New_Action(button.command, Item(button.command, button.tip), bar);
+    action->setToolTip(To_Q(button.tip));
+    if (button.image > 0 && !strip.isNull()) {
+      action->setIcon(QIcon(strip.copy((button.image - 1) * spec.image_size, 0,
+                                       spec.image_size, spec.image_size)));
+    }
+    bar->addAction(action);
+  }
+}
+
+void Forget_Actions(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    if (action->menu()) Forget_Actions(action->menu());
+    for (auto it = State().actions.begin(); it != State().actions.end();) {
+      it = (it->second == action) ? State().actions.erase(it) : std::next(it);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Internal
+
+using namespace Internal;
+
+// ---- start-up ---------------------------------------------------------------
+
+void Start(int argc, char** argv) {
+  auto& s = State();
+  if (s.started) return;
+  s.started = true;
+  if (argc < 1 || argv == nullptr) {
+    s.arg_store = {"kestrano"};
+  } else {
+    s.arg_store.assign(argv, argv + argc);
+  }
+  for (auto& a : s.arg_store) s.argv.push_back(a.data());
+  s.argv.push_back(nullptr);
+  s.argc = static_cast<int>(s.arg_store.size());
+  s.application = new QApplication(s.argc, s.argv.data());
+  // Qt sets the locale from the environment; numbers are read and written
+  // with the point everywhere in the suite.
+  std::setlocale(LC_NUMERIC, "C");
+  // The program ends when it decides to, not when its last window closes
+  // (that would also end the loops of open modal boxes).
+  QApplication::setQuitOnLastWindowClosed(false);
+  // Qt takes its own options out of the command line; what is left is ours.
+  for (int k = 1; k < s.argc; ++k) s.arguments.emplace_back(s.argv[static_cast<std::size_t>(k)]);
+  if (s.start_hook) s.start_hook();
+}
+
+const std::vector<std::string>& Arguments() {
+  Ensure_Started();
+  return State().arguments;
+}
+
+int Screen_Width() {
+  Ensure_Started();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : 0;
+}
+
+int Screen_Height() {
+  Ensure_Started();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().height() : 0;
+}
+
+// ---- messages ---------------------------------------------------------------
+
+Message Wait_Message() {
+  Ensure_Started();
+  auto& s = State();
+  for (;;) {
+    if (!s.queue.empty()) break;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!s.queue.empty()) break;
+    if (s.idle_hook && s.idle_hook()) continue;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  Message m = s.queue.front();
+  s.queue.pop_front();
+  return m;
+}
+
+std::optional<Message> Poll_Message() {
+  Ensure_Started();
+  auto& s = State();
+  if (s.queue.empty()) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  if (s.queue.empty()) return std::nullopt;
+  Message m = s.queue.front();
+  s.queue.pop_front();
+  return m;
+}
+
+void Post_Message(const Message& message) { State().queue.push_back(message); }
+
+void Run_Message_Loop(const Loop_Handlers& handlers) {
+  auto& s = State();
+  s.loop_stop.push_back(false);
+  const std::size_t level = s.loop_stop.size() - 1;
+  while (!s.loop_stop[level]) {
+    Message m = Wait_Message();
+    if (m.kind == Message_Kind::Menu_Command) {
+      auto it = handlers.commands.find(m.value);
+      if (it != handlers.commands.end() && it->second) {
+        it->second();
+        continue;
+      }
+    } else if (m.kind == Message_Kind::Close_Request && m.window == 0) {
+      auto it = handlers.commands.find(handlers.exit_command);
+      if (handlers.exit_command != 0 && it != handlers.commands.end() && it->second) {
+        it->second();
+      } else {
+        End_Message_Loop();
+      }
+      continue;
+    }
+    if (handlers.other) handlers.other(m);
+  }
+  s.loop_stop.pop_back();
+}
+
+void End_Message_Loop() {
+  auto& s = State();
+  if (!s.loop_stop.empty()) s.loop_stop.back() = true;
+}
+
+// ---- root window ------------------------------------------------------------
+
+Menu_Item Item(int command, std::string text, std::string help) {
+  Menu_Item item;
+  item.command = command;
+  item.text = std::move(text);
+  item.help = std::move(help);
+  return item;
+}
+
+Menu_Item Check_Item(int command, std::string text, bool checked, std::string help) {
+  Menu_Item item = Item(command, std::move(text), std::move(help));
+  item.checkable = true;
+  item.checked = checked;
+  return item;
+}
+
+Menu_Item Popup(std::string text, std::vector<Menu_Item> items, int popup, std::string help) {
+  Menu_Item item;
+  item.command = popup;
+  item.text = std::move(text);
+  item.help = std::move(help);
+  item.items = std::move(items);
+  return item;
+}
+
+Menu_Item Separator() { return Menu_Item{}; }
+
+void Open_Root_Window(const Root_Window_Spec& spec) {
+  Ensure_Started();
+  auto& s = State();
+  Close_Root_Window();
+  auto* root = new Root_Window;
+  s.root = root;
+  root->setWindowTitle(To_Q(spec.title));
+  root->resize(Default_Size(spec.width, Screen_Width()), Default_Size(spec.height, Screen_Height()));
+  Build_Menu_Bar(root, spec.menu);
+  for (const auto& bar : spec.tool_bars) Build_Tool_Bar(root, bar);
+  if (!spec.status_parts.empty()) Set_Status_Parts(spec.status_parts);
+  root->setCentralWidget(new QWidget);
+  root->show();
+}
+
+void Close_Root_Window() {
+  auto& s = State();
+  if (!s.root) return;
+  Root_Window* root = s.root;
+  s.root = nullptr;
+  s.root_pane = nullptr;
+  s.actions.clear();
+  s.popups.clear();
+  s.status_labels.clear();
+  for (auto& [number, entry] : s.children) {
+    if (entry.window) entry.window->Forget();
+  }
+  s.children.clear();
+  root->hide();
+  root->deleteLater();
+}
+
+void Set_Menu_Enabled(int command, bool enabled) {
+  if (QAction* a = Command_Action(command)) a->setEnabled(enabled);
+  auto it = State().popups.find(command);
+  if (it != State().popups.end() && it->second) {
+    it->second->setEnabled(enabled);
+    it->second->menuAction()->setEnabled(enabled);
+  }
+}
+
+void Set_Menu_Checked(int command, bool checked) {
+  if (QAction* a = Command_Action(command)) {
+    a->setCheckable(true);
+    a->setChecked(checked);
+  }
+}
+
+void Set_Menu_Text(int command, std::string_view text) {
+  if (QAction* a = Command_Action(command)) a->setText(To_Q(text));
+  auto it = State().popups.find(command);
+  if (it != State().popups.end() && it->second) it->second->setTitle(To_Q(text));
+}
+
+bool Menu_Enabled(int command) {
+  if (QAction* a = Command_Action(command)) return a->isEnabled();
+  auto it = State().popups.find(command);
+  return it != State().popups.end() && it->second && it->second->menuAction()->isEnabled();
+}
+
+bool Menu_Checked(int command) {
+  QAction* a = Command_Action(command);
+  return a && a->isChecked();
+}
+
+std::string Menu_Text(int command) {
+  if (QAction* a = Command_Action(command)) return From_Q(a->text());
+  auto it = State().popups.find(command);
+  return it != State().popups.end() && it->second ? From_Q(it->second->title()) : std::string{};
+}
+
+void Set_Popup_Items(int popup, const std::vector<Menu_Item>& items) {
+  auto it = State().popups.find(popup);
+  if (it == State().popups.end() || !it->second) return;
+  QMenu* menu = it->second;
+  Forget_Actions(menu);
+  menu->clear();
+  Fill_Menu(menu, items);
+}
+
+void Set_Status_Parts(const std::vector<int>& widths) {
+  auto& s = State();
+  if (!s.root) return;
+  QStatusBar* bar = s.root->statusBar();
+  for (auto& label : s.status_labels) {
+    if (label) {
+      bar->removeWidget(label);
+      label->deleteLater();
+    }
+  }
+  s.status_labels.clear();
+  std::vector<int> parts = widths;
+  int used = 0;
+  for (int w : widths) used += w;
+  if (used < 10000) parts.push_back(10000 - used);
+  for (int width : parts) {
+    int stretch = std::max(1, width);
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(1);
+    bar->addWidget(label, stretch);
+    s.status_labels.emplace_back(label);
+  }
+}
+
+void Set_Status_Text(int part, std::string_view text) {
+  auto& labels = State().status_labels;
+  if (part < 1 || part > static_cast<int>(labels.size())) return;
+  if (auto& label = labels[static_cast<std::size_t>(part - 1)]) label->setText(To_Q(text));
+}
+
+std::string Status_Text(int part) {
+  auto& labels = State().status_labels;
+  if (part < 1 || part > static_cast<int>(labels.size())) return {};
+  auto& label = labels[static_cast<std::size_t>(part - 1)];
+  return label ? From_Q(label->text()) : std::string{};
+}
+
+// ---- child windows ------------------------------------------------------------
+
+int Open_Child_Window(std::string_view title, int width, int height) {
+  Ensure_Started();
+  auto& s = State();
+  int number = s.next_child++;
+  auto* window = new Child_Window(number, s.root.data());
+  window->setWindowTitle(To_Q(title));
+  window->resize(Default_Size(width, Screen_Width()), Default_Size(height, Screen_Height()));
+  s.children[number] = Window_Entry{window, nullptr};
+  window->show();
+  return number;
+}
+
+void Close_Window(int window) {
+  if (window == 0) {
+    Close_Root_Window();
+    return;
+  }
+  auto& s = State();
+  auto it = s.children.find(window);
+  if (it == s.children.end()) return;
+  QPointer<Child_Window> w = it->second.window;
+  s.children.erase(it);
+  if (w) {
+    w->Forget();
+    w->close();
+  }
+}
+
+bool Window_Exists(int window) { return Window_Widget(window) != nullptr; }
+
+std::vector<int> Child_Windows() {
+  std::vector<int> numbers;
+  for (const auto& [number, entry] : State().children) {
+    if (entry.window) numbers.push_back(number);
+  }
+  return numbers;
+}
+
+void Set_Window_Title(int window, std::string_view title) {
+  if (QWidget* w = Window_Widget(window)) w->setWindowTitle(To_Q(title));
+}
+
+std::string Window_Title(int window) {
+  QWidget* w = Window_Widget(window);
+  return w ? From_Q(w->windowTitle()) : std::string{};
+}
+
+int Window_Width(int window) {
+  QWidget* w = Window_Widget(window);
+  return w ? w->width() : 0;
+}
+
+int Window_Height(int window) {
+  QWidget* w = Window_Widget(window);
+  return w ? w->height() : 0;
+}
+
+// ---- text panes ---------------------------------------------------------------
+
+void Make_Text_Pane(int window, Pane_Mode mode) {
+  auto& s = State();
+  if (!Window_Widget(window)) return;
+  auto* pane = new QPlainTextEdit;
+  pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+  pane->setReadOnly(mode == Pane_Mode::Read_Only);
+  Set_Window_Content(window, pane);
+  if (window == 0) {
+    s.root_pane = pane;
+  } else {
+    s.children[window].pane = pane;
+  }
+}
+
+bool Has_Text_Pane(int window) { return Pane(window) != nullptr; }
+
+void Insert_Pane_Text(int window, int position, std::string_view text) {
+  QPlainTextEdit* pane = Pane(window);
+  if (!pane) return;
+  QTextDocument* doc = pane->document();
+  const int end = doc->characterCount() - 1;
+  const int at = std::clamp(position - 1, 0, end);
+  QTextCursor cursor(doc);
+  cursor.setPosition(at);
+  cursor.insertText(To_Q(Unix_Line_Ends(text)));
+  if (at == end) {
+    pane->moveCursor(QTextCursor::End);
+    pane->ensureCursorVisible();
+  }
+}
+
+void Add_Pane_Line(int window, std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  Insert_Pane_Text(window, Pane_Text_Length(window) + 1, text);
+}
+
+void Set_Pane_Text(int window, std::string_view text) {
+  if (QPlainTextEdit* pane = Pane(window)) pane->setPlainText(To_Q(Unix_Line_Ends(text)));
+}
+
+int Pane_Text_Length(int window) {
+  QPlainTextEdit* pane = Pane(window);
+  return pane ? pane->document()->characterCount() - 1 : 0;
+}
+
+std::string Pane_Text(int window) {
+  QPlainTextEdit* pane = Pane(window);
+  return pane ? From_Q(pane->toPlainText()) : std::string{};
+}
+
+std::vector<std::string> Pane_Lines(int window) {
+  std::vector<std::string> lines;
+  std::string text = Pane_Text(window);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool Save_Pane_Text(int window, std::string_view file_name) {
+  if (!Pane(window)) return false;
+  QSaveFile file(To_Q(file_name));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  std::string text = Pane_Text(window);
+  if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+      static_cast<qint64>(text.size())) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace Window_Kit

@@ -1,0 +1,165 @@
+// Message boxes and file selectors of the window kit.
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "window_kit_internal.h"
+
+namespace Window_Kit {
+namespace Internal {
+
+std::vector<QMessageBox::StandardButton> Box_Button_Order(Box_Buttons buttons) {
+  switch (buttons) {
+    case Box_Buttons::OK: return {QMessageBox::Ok};
+    case Box_Buttons::OK_Cancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+    case Box_Buttons::Yes_No: return {QMessageBox::Yes, QMessageBox::No};
+    case Box_Buttons::Yes_No_Cancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case Box_Buttons::Retry_Cancel: return {QMessageBox::Retry, QMessageBox::Cancel};
+  }
+  return {QMessageBox::Ok};
+}
+
+namespace {
+constexpr Box_Buttons All_Box_Buttons[] = {Box_Buttons::OK, Box_Buttons::OK_Cancel,
+                                           Box_Buttons::Yes_No, Box_Buttons::Yes_No_Cancel,
+                                           Box_Buttons::Retry_Cancel};
+struct Icon_Pair {
+  Box_Icon kit;
+  QMessageBox::Icon qt;
+};
+constexpr Icon_Pair Icons[] = {{Box_Icon::None, QMessageBox::NoIcon},
+                               {Box_Icon::Stop, QMessageBox::Critical},
+                               {Box_Icon::Question, QMessageBox::Question},
+                               {Box_Icon::Exclamation, QMessageBox::Warning},
+                               {Box_Icon::Information, QMessageBox::Information}};
+}  // namespace
+
+QMessageBox::Icon Qt_Icon(Box_Icon icon) {
+  for (const auto& p : Icons) {
+    if (p.kit == icon) return p.qt;
+  }
+  return QMessageBox::NoIcon;
+}
+
+Box_Icon Kit_Icon(QMessageBox::Icon icon) {
+  for (const auto& p : Icons) {
+    if (p.qt == icon) return p.kit;
+  }
+  return Box_Icon::None;
+}
+
+std::optional<Box_Buttons> Kit_Buttons(QMessageBox::StandardButtons buttons) {
+  for (Box_Buttons kind : All_Box_Buttons) {
+    QMessageBox::StandardButtons set;
+    for (auto b : Box_Button_Order(kind)) set |= b;
+    if (set == buttons) return kind;
+  }
+  return std::nullopt;
+}
+
+int Pressed_Value(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Ok:
+    case QMessageBox::Yes:
+    case QMessageBox::Retry: return Pressed_Yes;
+    case QMessageBox::No: return Pressed_No;
+    default: return Pressed_Cancel;
+  }
+}
+
+namespace {
+
+int last_box_button = Pressed_Cancel;
+
+// "Data files|*.dat; *.int|All|*|" -> "Data files (*.dat *.int)", "All (*)".
+QStringList Name_Filters(std::string_view filter) {
+  QStringList parts = To_Q(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype k = 0; k + 1 < parts.size(); k += 2) {
+    QStringList patterns;
+    for (const QString& p : parts[k + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      QString t = p.trimmed();
+      if (!t.isEmpty()) patterns << t;
+    }
+    if (patterns.isEmpty()) continue;
+    filters << QStringLiteral("%1 (%2)").arg(parts[k].trimmed(), patterns.join(QLatin1Char(' ')));
+  }
+  return filters;
+}
+
+QStringList Run_File_Dialog(QFileDialog::FileMode file_mode, bool save, File_Mode mode,
+                            std::string_view filter, std::string_view title,
+                            std::string_view start) {
+  Ensure_Started();
+  QFileDialog dialog(Root(), To_Q(title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(file_mode);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (mode == File_Mode::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
+  QStringList filters = Name_Filters(filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  dialog.setProperty(Filter_Property, To_Q(filter));
+  dialog.setProperty(Mode_Property, static_cast<int>(mode));
+  QString from = To_Q(Trim_Right(start));
+  if (!from.isEmpty()) {
+    QFileInfo info(from);
+    if (info.isDir()) {
+      dialog.setDirectory(from);
+    } else {
+      if (info.dir().exists()) dialog.setDirectory(info.dir());
+      dialog.selectFile(info.fileName());
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+}  // namespace
+}  // namespace Internal
+
+using namespace Internal;
+
+int Message_Box(Box_Buttons buttons, Box_Icon icon, std::string_view text,
+                std::string_view title, int default_button) {
+  Ensure_Started();
+  QMessageBox box(Root());
+  box.setWindowTitle(To_Q(Trim_Right(title)));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(To_Q(Unix_Line_Ends(Trim_Right(text))));
+  box.setIcon(Qt_Icon(icon));
+  auto order = Box_Button_Order(buttons);
+  QMessageBox::StandardButtons set;
+  for (auto b : order) set |= b;
+  box.setStandardButtons(set);
+  if (default_button >= 1 && default_button <= static_cast<int>(order.size())) {
+    box.setDefaultButton(order[static_cast<std::size_t>(default_button - 1)]);
+  }
+  box.exec();
+  last_box_button = Pressed_Value(box.standardButton(box.clickedButton()));
+  return last_box_button;
+}
+
+int Last_Box_Button() { return last_box_button; }
+
+std::optional<std::string> Select_File(File_Mode mode, std::string_view filter,
+                                       std::string_view title, std::string_view start) {
+  QFileDialog::FileMode file_mode = QFileDialog::ExistingFile;
+  if (mode == File_Mode::Save) file_mode = QFileDialog::AnyFile;
+  if (mode == File_Mode::Directory) file_mode = QFileDialog::Directory;
+  QStringList chosen =
+      Run_File_Dialog(file_mode, mode == File_Mode::Save, mode, filter, title, start);
+  if (chosen.isEmpty()) return std::nullopt;
+  return From_Q(chosen.front());
+}
+
+std::vector<std::string> Select_Files(std::string_view filter, std::string_view title,
+                                      std::string_view start) {
+  QStringList chosen = Run_File_Dialog(QFileDialog::ExistingFiles, false, File_Mode::Open,
+                                       filter, title, start);
+  std::vector<std::string> names;
+  for (const QString& c : chosen) names.push_back(From_Q(c));
+  return names;
+}
+
+}  // namespace Window_Kit

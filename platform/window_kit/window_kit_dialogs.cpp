@@ -1,0 +1,626 @@
+// Dialogs of the window kit: built from their tables, shown modal, modeless
+// or inside a window, and read and written by field id.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "window_kit_internal.h"
+
+namespace Window_Kit {
+namespace Internal {
+namespace {
+
+struct Field_Entry {
+  Field_Kind kind = Field_Kind::Label;
+  QPointer<QWidget> widget;
+  QPointer<QButtonGroup> group;  // radio groups
+  double minimum = -1.0e30;
+  double maximum = 1.0e30;
+  int decimals = -1;
+  double last_value = 0.0;  // integer and real fields: the last value set
+  bool closes = false;
+};
+
+enum class Use { Hidden, Modal, Modeless, Embedded };
+
+class Kit_Dialog : public QDialog {
+ public:
+  Kit_Dialog(int dialog_id, QWidget* parent) : QDialog(parent), id(dialog_id) {
+    setProperty(Dialog_Id_Property, dialog_id);
+  }
+
+  // Routes one message of the dialog: to the running modal dialog's
+  // handler, or to the program's queue.
+  void Deliver(const Message& m) {
+    if (use == Use::Modal) {
+      bool end = false;
+      if (handler && *handler) {
+        end = (*handler)(m);
+      } else if (m.kind == Message_Kind::Push_Button) {
+        auto it = fields.find(m.value);
+        end = it != fields.end() && it->second.closes;
+      }
+      if (end) {
+        closing_button = m.kind == Message_Kind::Push_Button ? m.value : 0;
+        done(QDialog::Accepted);
+      }
+      return;
+    }
+    Queue_Message(m);
+    if (use == Use::Modeless && m.kind == Message_Kind::Push_Button) {
+      auto it = fields.find(m.value);
+      if (it != fields.end() && it->second.closes) hide();
+    }
+  }
+
+  void reject() override {  // Escape and the title-bar close box
+    closing_button = fields.count(Cancel_Button) ? Cancel_Button : 0;
+    if (use == Use::Modal) {
+      QDialog::reject();
+    } else if (use == Use::Modeless) {
+      Queue_Message({Message_Kind::Close_Request, id, 0, 0, 0});
+      hide();
+    }
+  }
+
+  int id;
+  std::map<int, Field_Entry> fields;
+  QPointer<QTabWidget> tabs;
+  Use use = Use::Hidden;
+  const Dialog_Handler* handler = nullptr;
+  int closing_button = 0;
+  int default_button = 0;
+};
+
+std::map<int, QPointer<Kit_Dialog>>& Dialogs() {
+  static std::map<int, QPointer<Kit_Dialog>> dialogs;
+  return dialogs;
+}
+
+int last_dialog_button = 0;
+
+Kit_Dialog* Find_Dialog(int dialog) {
+  auto it = Dialogs().find(dialog);
+  return it == Dialogs().end() ? nullptr : it->second.data();
+}
+
+Field_Entry* Find_Field(int dialog, int field) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (!d) return nullptr;
+  auto it = d->fields.find(field);
+  if (it == d->fields.end() || !it->second.widget) return nullptr;
+  return &it->second;
+}
+
+// ---- numbers in edit fields ----
+
+std::string Number_Text(double value, int decimals, bool single) {
+  char buffer[64];
+  std::to_chars_result r{};
+  if (decimals >= 0) {
+    r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  } else if (single) {
+    r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+  } else {
+    r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  }
+  return std::string(buffer, r.ptr);
+}
+
+// The number an edit field holds, or nullopt when its text is not one.
+// Exponents may be written with D as well as E.
+std::optional<double> Parse_Number(const QString& text, bool integer) {
+  std::string t = From_Q(text.trimmed());
+  if (!t.empty() && t.front() == '+') t.erase(0, 1);
+  if (t.empty()) return std::nullopt;
+  if (integer) {
+    long long v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc{} || r.ptr != t.data() + t.size()) return std::nullopt;
+    return static_cast<double>(v);
+  }
+  for (char& c : t) {
+    if (c == 'd' || c == 'D') c = 'e';
+  }
+  double v = 0.0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc{} || r.ptr != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+double Field_Number(const Field_Entry& e) {
+  auto* edit = qobject_cast<QLineEdit*>(e.widget.data());
+  std::optional<double> v;
+  if (edit) v = Parse_Number(edit->text(), e.kind == Field_Kind::Integer);
+  double x = v ? *v : e.last_value;
+  return std::clamp(x, e.minimum, e.maximum);
+}
+
+// ---- building ----
+
+void Fill_Radio_Group(QGroupBox* box, QButtonGroup* group, const std::vector<std::string>& items) {
+  for (QAbstractButton* b : group->buttons()) {
+    group->removeButton(b);
+    b->deleteLater();
+  }
+  int k = 0;
+  for (const auto& item : items) {
+    auto* radio = new QRadioButton(To_Q(item), box);
+    group->addButton(radio, ++k);
+    box->layout()->addWidget(radio);
+  }
+}
+
+QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
+  const int id = f.id;
+  auto changed = [d, id] { d->Deliver({Message_Kind::Field_Changed, d->id, id, 0, 0}); };
+  QWidget* w = nullptr;
+  switch (f.kind) {
+    case Field_Kind::Label: {
+      auto* label = new QLabel(To_Q(f.text));
+      label->setTextFormat(Qt::PlainText);
+      w = label;
+      break;
+    }
+    case Field_Kind::Text:
+    case Field_Kind::Read_Only_Text: {
+      if (f.kind == Field_Kind::Text && f.lines <= 1) {
+        auto* edit = new QLineEdit(To_Q(f.text));
+        QObject::connect(edit, &QLineEdit::textChanged, d, changed);
+        w = edit;
+      } else {
+        auto* edit = new QPlainTextEdit(To_Q(f.text));
+        edit->setReadOnly(f.kind == Field_Kind::Read_Only_Text);
+        const int lines = std::max(f.lines, 3);
+        edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * lines + 12);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, d, changed);
+        w = edit;
+      }
+      break;
+    }
+    case Field_Kind::Integer:
+    case Field_Kind::Real: {
+      auto* edit = new QLineEdit;
+      const bool integer = f.kind == Field_Kind::Integer;
+      QRegularExpression pattern(integer ? QStringLiteral("[+-]?\\d*")
+                                         : QStringLiteral("[+-]?\\d*\\.?\\d*([eEdD][+-]?\\d*)?"));
+      edit->setValidator(new QRegularExpressionValidator(pattern, edit));
+      std::optional<double> initial = Parse_Number(To_Q(f.text), integer);
+      e.last_value = std::clamp(initial.value_or(std::clamp(0.0, f.minimum, f.maximum)),
+                                f.minimum, f.maximum);
+      edit->setText(To_Q(integer ? std::to_string(std::llround(e.last_value))
+                                 : Number_Text(e.last_value, f.decimals, true)));
+      QObject::connect(edit, &QLineEdit::textChanged, d, changed);
+      w = edit;
+      break;
+    }
+    case Field_Kind::Check_Box: {
+      auto* box = new QCheckBox(To_Q(f.text));
+      QObject::connect(box, &QCheckBox::toggled, d, changed);
+      w = box;
+      break;
+    }
+    case Field_Kind::Radio_Group: {
+      auto* box = new QGroupBox(To_Q(f.text));
+      new QVBoxLayout(box);
+      auto* group = new QButtonGroup(box);
+      e.group = group;
+      Fill_Radio_Group(box, group, f.items);
+      QObject::connect(group, &QButtonGroup::idToggled, d, [changed](int, bool on) {
+        if (on) changed();
+      });
+      w = box;
+      break;
+    }
+    case Field_Kind::Combo_Box: {
+      auto* combo = new QComboBox;
+      for (const auto& item : f.items) combo->addItem(To_Q(item));
+      QObject::connect(combo, &QComboBox::currentIndexChanged, d, changed);
+      w = combo;
+      break;
+    }
+    case Field_Kind::List_Box: {
+      auto* list = new QListWidget;
+      list->setSelectionMode(f.multiple ? QAbstractItemView::MultiSelection
+                                        : QAbstractItemView::SingleSelection);
+      for (const auto& item : f.items) list->addItem(To_Q(item));
+      QObject::connect(list, &QListWidget::itemSelectionChanged, d, changed);
+      w = list;
+      break;
+    }
+    case Field_Kind::Push_Button: {
+      auto* button = new QPushButton(To_Q(f.text));
+      button->setAutoDefault(false);
+      QObject::connect(button, &QPushButton::clicked, d, [d, id] {
+        d->Deliver({Message_Kind::Push_Button, d->id, id, 0, 0});
+      });
+      w = button;
+      break;
+    }
+    case Field_Kind::Picture: {
+      auto* label = new QLabel;
+      if (!f.text.empty()) label->setPixmap(QPixmap(To_Q(f.text)));
+      w = label;
+      break;
+    }
+  }
+  w->setObjectName(Field_Object_Name(id));
+  w->setEnabled(f.enabled);
+  if (!f.visible) w->setVisible(false);
+  return w;
+}
+
+void Set_Line_Edit_Quietly(QLineEdit* edit, const std::string& text) {
+  QSignalBlocker block(edit);
+  edit->setText(To_Q(text));
+}
+
+void Set_Number(int dialog, int field, double value, bool single) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return;
+  auto* edit = qobject_cast<QLineEdit*>(e->widget.data());
+  if (!edit || (e->kind != Field_Kind::Integer && e->kind != Field_Kind::Real)) return;
+  e->last_value = value;
+  Set_Line_Edit_Quietly(edit, e->kind == Field_Kind::Integer
+                                  ? std::to_string(std::llround(value))
+                                  : Number_Text(value, e->decimals, single));
+}
+
+void Show_As(Kit_Dialog* d, Use use) {
+  d->use = use;
+  if (d->default_button != 0) {
+    auto* b = qobject_cast<QPushButton*>(d->fields[d->default_button].widget.data());
+    if (b) b->setDefault(true);
+  }
+}
+
+}  // namespace
+
+QWidget* Dialog_Widget(int dialog) { return Find_Dialog(dialog); }
+
+}  // namespace Internal
+
+using namespace Internal;
+
+void Load_Dialog(const Dialog_Spec& spec) {
+  Ensure_Started();
+  Unload_Dialog(spec.id);
+  auto* d = new Kit_Dialog(spec.id, Root());
+  d->setWindowTitle(To_Q(spec.title));
+  d->default_button = spec.default_button;
+  auto* outer = new QVBoxLayout(d);
+  std::vector<QGridLayout*> page_grids;
+  if (!spec.pages.empty()) {
+    d->tabs = new QTabWidget;
+    for (const auto& name : spec.pages) {
+      auto* page = new QWidget;
+      page_grids.push_back(new QGridLayout(page));
+      d->tabs->addTab(page, To_Q(name));
+    }
+    outer->addWidget(d->tabs);
+  }
+  auto* grid = new QGridLayout;
+  outer->addLayout(grid);
+  for (const auto& f : spec.fields) {
+    Field_Entry& e = d->fields[f.id];
+    e.kind = f.kind;
+    e.minimum = f.minimum;
+    e.maximum = f.maximum;
+    e.decimals = f.decimals;
+    e.closes = f.closes;
+    QWidget* w = Make_Field(d, f, e);
+    e.widget = w;
+    QGridLayout* target = grid;
+    if (f.page >= 1 && f.page <= static_cast<int>(page_grids.size())) {
+      target = page_grids[static_cast<std::size_t>(f.page - 1)];
+    }
+    target->addWidget(w, f.row, f.column, std::max(1, f.row_span), std::max(1, f.column_span));
+  }
+  Dialogs()[spec.id] = d;
+}
+
+void Unload_Dialog(int dialog) {
+  auto it = Dialogs().find(dialog);
+  if (it == Dialogs().end()) return;
+  if (Kit_Dialog* d = it->second.data()) {
+    d->hide();
+    d->deleteLater();
+  }
+  Dialogs().erase(it);
+}
+
+bool Dialog_Loaded(int dialog) { return Find_Dialog(dialog) != nullptr; }
+
+int Run_Dialog(int dialog, const Dialog_Handler& handler) {
+  QPointer<Kit_Dialog> d = Find_Dialog(dialog);
+  if (!d || d->use == Use::Embedded) return 0;
+  Show_As(d, Use::Modal);
+  d->handler = &handler;
+  d->closing_button = 0;
+  d->exec();
+  if (!d) return last_dialog_button = 0;
+  d->handler = nullptr;
+  d->use = Use::Hidden;
+  last_dialog_button = d->closing_button;
+  return last_dialog_button;
+}
+
+int Last_Dialog_Button() { return last_dialog_button; }
+
+void Show_Dialog(int dialog) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (!d || d->use == Use::Modal || d->use == Use::Embedded) return;
+  Show_As(d, Use::Modeless);
+  d->setModal(false);
+  d->show();
+  d->raise();
+}
+
+void Embed_Dialog(int dialog, int window) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (!d || d->use == Use::Modal || !Window_Widget(window)) return;
+  d->setWindowFlags(Qt::Widget);
+  Show_As(d, Use::Embedded);
+  Set_Window_Content(window, d);
+  d->show();
+}
+
+void Hide_Dialog(int dialog) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (!d) return;
+  if (d->use == Use::Modal) {
+    d->closing_button = 0;
+    d->done(QDialog::Rejected);
+    return;
+  }
+  if (d->use == Use::Modeless) {
+    d->hide();
+    d->use = Use::Hidden;
+  }
+}
+
+bool Dialog_Shown(int dialog) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  return d && d->isVisible();
+}
+
+void Set_Field_Text(int dialog, int field, std::string_view text) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return;
+  QWidget* w = e->widget;
+  QSignalBlocker block(w);
+  QString t = To_Q(text);
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setText(t);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    if (e->kind != Field_Kind::Text) {
+      std::optional<double> v = Parse_Number(t, e->kind == Field_Kind::Integer);
+      if (v) e->last_value = *v;
+    }
+    edit->setText(t);
+  } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
+    area->setPlainText(To_Q(Unix_Line_Ends(text)));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    button->setText(t);
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    combo->setCurrentIndex(combo->findText(t));
+  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    auto found = list->findItems(t, Qt::MatchExactly);
+    if (!found.isEmpty()) list->setCurrentItem(found.front());
+  } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+    box->setTitle(t);
+  }
+}
+
+std::string Field_Text(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return {};
+  QWidget* w = e->widget;
+  if (auto* label = qobject_cast<QLabel*>(w)) return From_Q(label->text());
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return From_Q(edit->text());
+  if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return From_Q(area->toPlainText());
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return From_Q(button->text());
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return From_Q(combo->currentText());
+  if (auto* list = qobject_cast<QListWidget*>(w)) {
+    return list->currentItem() ? From_Q(list->currentItem()->text()) : std::string{};
+  }
+  if (e->group) {
+    QAbstractButton* b = e->group->checkedButton();
+    return b ? From_Q(b->text()) : std::string{};
+  }
+  return {};
+}
+
+void Set_Field_Integer(int dialog, int field, long long value) {
+  Set_Number(dialog, field, static_cast<double>(value), false);
+}
+
+long long Field_Integer(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e || e->kind != Field_Kind::Integer) return 0;
+  return std::llround(Field_Number(*e));
+}
+
+void Set_Field_Real(int dialog, int field, float value) {
+  Set_Number(dialog, field, static_cast<double>(value), true);
+}
+
+void Set_Field_Real(int dialog, int field, double value) {
+  Set_Number(dialog, field, value, false);
+}
+
+double Field_Real_Value(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e || (e->kind != Field_Kind::Real && e->kind != Field_Kind::Integer)) return 0.0;
+  return Field_Number(*e);
+}
+
+void Set_Field_Checked(int dialog, int field, bool checked) {
+  Field_Entry* e = Find_Field(dialog, field);
+  auto* box = e ? qobject_cast<QCheckBox*>(e->widget.data()) : nullptr;
+  if (!box) return;
+  QSignalBlocker block(box);
+  box->setChecked(checked);
+}
+
+bool Field_Checked(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  auto* box = e ? qobject_cast<QCheckBox*>(e->widget.data()) : nullptr;
+  return box && box->isChecked();
+}
+
+void Set_Field_Items(int dialog, int field, const std::vector<std::string>& items) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return;
+  QWidget* w = e->widget;
+  QSignalBlocker block(w);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    combo->clear();
+    for (const auto& item : items) combo->addItem(To_Q(item));
+  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    list->clear();
+    for (const auto& item : items) list->addItem(To_Q(item));
+  } else if (auto* box = qobject_cast<QGroupBox*>(w); box && e->group) {
+    QSignalBlocker block_group(e->group.data());
+    Fill_Radio_Group(box, e->group, items);
+  }
+}
+
+std::vector<std::string> Field_Items(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  std::vector<std::string> items;
+  if (!e) return items;
+  if (auto* combo = qobject_cast<QComboBox*>(e->widget.data())) {
+    for (int k = 0; k < combo->count(); ++k) items.push_back(From_Q(combo->itemText(k)));
+  } else if (auto* list = qobject_cast<QListWidget*>(e->widget.data())) {
+    for (int k = 0; k < list->count(); ++k) items.push_back(From_Q(list->item(k)->text()));
+  } else if (e->group) {
+    for (QAbstractButton* b : e->group->buttons()) items.push_back(From_Q(b->text()));
+  }
+  return items;
+}
+
+void Set_Field_Choice(int dialog, int field, int choice) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return;
+  QWidget* w = e->widget;
+  QSignalBlocker block(w);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    combo->setCurrentIndex(choice >= 1 && choice <= combo->count() ? choice - 1 : -1);
+  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    list->clearSelection();
+    list->setCurrentRow(choice >= 1 && choice <= list->count() ? choice - 1 : -1);
+  } else if (e->group) {
+    QSignalBlocker block_group(e->group.data());
+    if (QAbstractButton* b = e->group->button(choice)) {
+      b->setChecked(true);
+    } else {
+      e->group->setExclusive(false);
+      for (QAbstractButton* other : e->group->buttons()) other->setChecked(false);
+      e->group->setExclusive(true);
+    }
+  }
+}
+
+int Field_Choice(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return 0;
+  if (auto* combo = qobject_cast<QComboBox*>(e->widget.data())) return combo->currentIndex() + 1;
+  if (qobject_cast<QListWidget*>(e->widget.data())) {
+    auto selected = Field_Selection(dialog, field);
+    return selected.empty() ? 0 : selected.front();
+  }
+  if (e->group) return std::max(0, e->group->checkedId());
+  return 0;
+}
+
+void Set_Field_Selection(int dialog, int field, const std::vector<int>& choices) {
+  Field_Entry* e = Find_Field(dialog, field);
+  auto* list = e ? qobject_cast<QListWidget*>(e->widget.data()) : nullptr;
+  if (!list) {
+    Set_Field_Choice(dialog, field, choices.empty() ? 0 : choices.front());
+    return;
+  }
+  QSignalBlocker block(list);
+  list->clearSelection();
+  for (int c : choices) {
+    if (c >= 1 && c <= list->count()) list->item(c - 1)->setSelected(true);
+  }
+}
+
+std::vector<int> Field_Selection(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  auto* list = e ? qobject_cast<QListWidget*>(e->widget.data()) : nullptr;
+  if (!list) {
+    int c = Field_Choice(dialog, field);
+    return c > 0 ? std::vector<int>{c} : std::vector<int>{};
+  }
+  std::vector<int> selected;
+  for (int k = 0; k < list->count(); ++k) {
+    if (list->item(k)->isSelected()) selected.push_back(k + 1);
+  }
+  return selected;
+}
+
+void Set_Field_Range(int dialog, int field, double minimum, double maximum) {
+  if (Field_Entry* e = Find_Field(dialog, field)) {
+    e->minimum = minimum;
+    e->maximum = maximum;
+  }
+}
+
+bool Set_Field_Picture(int dialog, int field, std::string_view image_file) {
+  Field_Entry* e = Find_Field(dialog, field);
+  auto* label = e ? qobject_cast<QLabel*>(e->widget.data()) : nullptr;
+  if (!label || e->kind != Field_Kind::Picture) return false;
+  QPixmap picture;
+  if (!picture.load(To_Q(image_file))) return false;
+  label->setPixmap(picture);
+  return true;
+}
+
+void Enable_Field(int dialog, int field, bool enabled) {
+  if (Field_Entry* e = Find_Field(dialog, field)) e->widget->setEnabled(enabled);
+}
+
+bool Field_Enabled(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  return e && e->widget->isEnabled();
+}
+
+void Show_Field(int dialog, int field, bool visible) {
+  if (Field_Entry* e = Find_Field(dialog, field)) e->widget->setVisible(visible);
+}
+
+bool Field_Shown(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  return e && !e->widget->isHidden();
+}
+
+void Set_Dialog_Page(int dialog, int page) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (d && d->tabs && page >= 1 && page <= d->tabs->count()) d->tabs->setCurrentIndex(page - 1);
+}
+
+int Dialog_Page(int dialog) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  return d && d->tabs ? d->tabs->currentIndex() + 1 : 0;
+}
+
+}  // namespace Window_Kit
