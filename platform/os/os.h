@@ -20,11 +20,12 @@ char Separator();
 std::optional<std::string> Get_Env(std::string_view name);
 
 // The installation directory: the directory named by KESTRANO when it is
-// set; otherwise the hidden folder ".qvx" under HOME.  Ends without a
-// separator.  Empty when neither can be found.
+// set and not empty; otherwise the hidden folder ".qvx" under HOME.  Ends
+// without a separator.  Empty when neither can be found.
 std::string Installation_Directory();
 
-// The temporary directory: TEMP, then TMP, then USERPROFILE, then "/tmp".
+// The temporary directory: TEMP, then TMP, then USERPROFILE (the first
+// that is set and not empty), then "/tmp".  Ends without a separator.
 std::string Temporary_Directory();
 
 // Paths.
@@ -38,8 +39,11 @@ bool Change_Directory(std::string_view path);
 
 // Starts a program by an argument vector (argv[0] is the program, looked
 // up on PATH when it has no separator); never through a shell.  With
-// wait = true returns the program's exit status (or -1 when it could not
-// be started); with wait = false returns 0 once it has started.
+// wait = true returns the program's exit status (128 + the signal number
+// when a signal ended it, -1 when it could not be started); with
+// wait = false returns 0 once it has started (-1 when it could not be):
+// such a program runs in its own process group, is not a child of the
+// caller and is reaped by the system when it ends.
 int Run_Program(const std::vector<std::string>& argv, bool wait);
 
 }  // namespace OS

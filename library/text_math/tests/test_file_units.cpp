@@ -52,7 +52,7 @@ class FileUnits : public ::testing::Test {
     dir = tmpl;
   }
   void TearDown() override {
-    for (int u = 1; u <= 60; ++u) Close(u);
+    for (int u = 1; u <= 60; ++u) Close(u);  // 5 and 6 stay on their streams
     fs::remove_all(dir);
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -75,6 +75,23 @@ TEST_F(FileUnits, LinesRoundTripThroughAFile) {
   std::string line = "junk";
   EXPECT_EQ(Read_Line(11, line), -1);  // still at the end
   EXPECT_EQ(line, "");
+}
+
+TEST_F(FileUnits, FormattedRecordsRoundTrip) {
+  ASSERT_EQ(Open(9, path("f.txt"), {Status::Replace}), 0);
+  ASSERT_EQ(Write(9, "(a5,i4/f8.3)", "ab", 42, 1.25f), 0);  // '/' starts a second record
+  ASSERT_EQ(Rewind(9), 0);
+  std::string word;
+  int n = 0;
+  float x = 0;
+  ASSERT_EQ(Read(9, "(a5,i4)", word, n), 0) << Format_IO::Last_Error();
+  ASSERT_EQ(Read(9, "(f8.3)", x), 0);
+  EXPECT_EQ(word, "   ab");  // A5 of a shorter text is padded on the left
+  EXPECT_EQ(n, 42);
+  EXPECT_EQ(x, 1.25f);
+  EXPECT_EQ(Read(9, "(i4)", n), -1);
+  Close(9);
+  EXPECT_EQ(slurp(path("f.txt")), "   ab  42\n   1.250\n");
 }
 
 TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
