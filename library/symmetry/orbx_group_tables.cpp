@@ -1,0 +1,310 @@
+// ORBX_Group_Tables: the built-in space-group tables (see the header).
+#include "orbx_group_tables.h"
+
+#include "orbx_text.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
+namespace ORBX_Group_Tables {
+
+namespace {
+
+// ------------------------------------------------------------------ constant rows
+struct Setting_Constant {
+    int number;
+    const char* hm;
+    const char* hall;
+    int laue;
+    int pg;
+    int asu[6];
+    const char* note;
+};
+
+constexpr Setting_Constant Settings_Constants[] = {
+#include "orbx_group_tables_settings.inc"
+};
+static_assert(std::size(Settings_Constants) == SpaceGroup_Settings_Count);
+
+constexpr const char* Generator_Constants[] = {
+#include "orbx_group_tables_generators.inc"
+};
+static_assert(std::size(Generator_Constants) == Space_Group_Types);
+
+struct Equivalence_Constant {
+    const char* schoenflies;
+    const char* ml;
+    const char* ko;
+    const char* bc;
+    const char* za;
+};
+
+constexpr Equivalence_Constant Equivalence_Constants[] = {
+#include "orbx_group_tables_equivalences.inc"
+};
+static_assert(std::size(Equivalence_Constants) == Space_Group_Types);
+
+struct Wyckoff_Constant {
+    const char* symbol;
+    int count;
+    const char* reps[Wyckoff_Slots];
+};
+
+constexpr Wyckoff_Constant Wyckoff_Constants[] = {
+#include "orbx_group_tables_wyckoff.inc"
+};
+static_assert(std::size(Wyckoff_Constants) == Wyckoff_Table_Count);
+
+// ------------------------------------------------------------------ module state
+std::vector<SpaceGroup_Setting> Settings_Rows;
+bool Settings_Allocated = false;
+
+std::array<std::string, Space_Group_Types> Generator_Rows;
+bool Generators_Filled = false;
+
+std::vector<Setting_Equivalence> Equivalence_Rows;
+bool Equivalence_Allocated = false;
+
+std::vector<Wyckoff_Table_Row> Wyckoff_Rows;
+bool Wyckoff_Allocated = false;
+
+constexpr std::string_view Generator_Error_Text =
+    " Error in the symbol or number of the space group";
+
+// ------------------------------------------------------------------ text helpers
+bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim_Left(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && Is_Blank(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string_view Trim_Right(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && Is_Blank(s[n - 1])) --n;
+    return s.substr(0, n);
+}
+
+std::string_view Trim(std::string_view s) { return Trim_Right(Trim_Left(s)); }
+
+using ORBX_Text::Upper_Case_Copy;
+
+// The first `width` characters of a left-adjusted field, trailing blanks dropped:
+// what a fixed field of that width holds, as text.
+std::string_view Field(std::string_view s, std::size_t width) {
+    s = Trim_Left(s);
+    return Trim_Right(s.substr(0, std::min(width, s.size())));
+}
+
+// Free-format read of one integer: leading blanks skipped, an optional sign and
+// a run of digits ended by a blank, a comma, a slash or the end of the text.
+// Returns false when the first item is not such an integer.  Values too large
+// for an int saturate (they lie outside every valid range anyway).
+bool Read_Integer(std::string_view s, long long& value) {
+    s = Trim_Left(s);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    const std::size_t first_digit = i;
+    long long v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        if (v < 1000000000000LL) v = v * 10 + (s[i] - '0');
+        ++i;
+    }
+    if (i == first_digit) return false;
+    if (i < s.size() && !(Is_Blank(s[i]) || s[i] == ',' || s[i] == '/')) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+void Set_Generator_Error() {
+    Group_Tables_Error = true;
+    Group_Tables_Error_Message = std::string(Generator_Error_Text);
+}
+
+// Frees a table's storage and marks it unallocated; nothing when it is not.
+template <typename Row>
+void Release(std::vector<Row>& rows, bool& allocated) {
+    if (!allocated) return;
+    std::vector<Row>().swap(rows);
+    allocated = false;
+}
+
+// 1-based position of the first settings row that satisfies `match`, or 0.
+template <typename Match>
+int First_Setting(Match match) {
+    Fill_SpaceGroup_Settings_Table();
+    for (std::size_t k = 0; k < Settings_Rows.size(); ++k)
+        if (match(Settings_Rows[k])) return static_cast<int>(k) + 1;
+    return 0;
+}
+
+}  // namespace
+
+// ================================================================== settings table
+void Fill_SpaceGroup_Settings_Table() {
+    if (Settings_Allocated) return;
+    Settings_Rows.clear();
+    Settings_Rows.reserve(SpaceGroup_Settings_Count);
+    for (const Setting_Constant& c : Settings_Constants) {
+        SpaceGroup_Setting row;
+        row.SG_Number = c.number;
+        row.HM_Symbol = c.hm;
+        row.Hall_Symbol = c.hall;
+        row.Laue_Index = c.laue;
+        row.PG_Index = c.pg;
+        for (int k = 0; k < 6; ++k) row.Asu_Limits[k] = c.asu[k];
+        row.Setting_Note = c.note;
+        Settings_Rows.push_back(std::move(row));
+    }
+    Settings_Allocated = true;
+}
+
+void Remove_SpaceGroup_Settings_Table() { Release(Settings_Rows, Settings_Allocated); }
+
+bool SpaceGroup_Settings_Table_Allocated() { return Settings_Allocated; }
+
+const std::vector<SpaceGroup_Setting>& SpaceGroup_Settings_Table() { return Settings_Rows; }
+
+int Find_Setting_By_Number(int number) {
+    if (number < 1 || number > Space_Group_Types) return 0;
+    return First_Setting([&](const SpaceGroup_Setting& s) { return s.SG_Number == number; });
+}
+
+int Find_Setting_By_HM_Symbol(std::string_view symbol) {
+    const std::string work = Upper_Case_Copy(Field(symbol, HM_Symbol_Width));
+    if (work.empty()) return 0;
+    return First_Setting([&](const SpaceGroup_Setting& s) { return s.HM_Symbol == work; });
+}
+
+int Find_Setting_By_Hall_Symbol(std::string_view symbol) {
+    const std::string work = Upper_Case_Copy(Field(symbol, Hall_Symbol_Width));
+    if (work.empty()) return 0;
+    return First_Setting([&](const SpaceGroup_Setting& s) { return Upper_Case_Copy(s.Hall_Symbol) == work; });
+}
+
+int Find_Setting_By_Composed_Hall(std::string_view hall) {
+    const std::string_view work = Trim_Right(hall);
+    if (work.empty()) return 0;
+    return First_Setting([&](const SpaceGroup_Setting& s) { return s.Hall_Symbol == work; });
+}
+
+// ================================================================== generators
+void Reset_Group_Tables_Error() {
+    Group_Tables_Error = false;
+    Group_Tables_Error_Message.clear();
+}
+
+void Fill_Standard_Generators_Table() {
+    for (int n = 0; n < Space_Group_Types; ++n) Generator_Rows[n] = Generator_Constants[n];
+    Generators_Filled = true;
+}
+
+bool Generators_Table_Filled() { return Generators_Filled; }
+
+const std::array<std::string, Space_Group_Types>& Standard_Generators_Table() {
+    return Generator_Rows;
+}
+
+void Lookup_Standard_Generators(std::string_view text, std::string& generators) {
+    Group_Tables_Error = false;
+    if (!Generators_Filled) Fill_Standard_Generators_Table();
+
+    // Characters 12 on of a row: the operator list with its leading blank.
+    auto operators_of = [](const std::string& row) {
+        return std::string(Trim_Right(std::string_view(row).substr(11)));
+    };
+
+    long long number = 0;
+    if (Read_Integer(text, number)) {
+        if (number < 1 || number > Space_Group_Types) {
+            Set_Generator_Error();
+            return;
+        }
+        generators = operators_of(Generator_Rows[number - 1]);
+        return;
+    }
+
+    const std::string wanted = Upper_Case_Copy(Trim(text));
+    if (!wanted.empty()) {
+        for (const std::string& row : Generator_Rows) {
+            if (Upper_Case_Copy(Trim(std::string_view(row).substr(0, 10))) == wanted) {
+                generators = operators_of(row);
+                return;
+            }
+        }
+    }
+    Set_Generator_Error();
+}
+
+// ================================================================== equivalences
+void Fill_Setting_Equivalence_Table() {
+    if (Equivalence_Allocated) return;
+    Equivalence_Rows.clear();
+    Equivalence_Rows.reserve(Space_Group_Types);
+    for (const Equivalence_Constant& c : Equivalence_Constants)
+        Equivalence_Rows.push_back({c.schoenflies, c.ml, c.ko, c.bc, c.za});
+    Equivalence_Allocated = true;
+}
+
+void Remove_Setting_Equivalence_Table() { Release(Equivalence_Rows, Equivalence_Allocated); }
+
+bool Setting_Equivalence_Table_Allocated() { return Equivalence_Allocated; }
+
+const std::vector<Setting_Equivalence>& Setting_Equivalence_Table() { return Equivalence_Rows; }
+
+// ================================================================== Wyckoff table
+void Fill_Wyckoff_Table() {
+    if (Wyckoff_Allocated) return;
+    Wyckoff_Rows.clear();
+    Wyckoff_Rows.reserve(Wyckoff_Table_Count);
+    for (const Wyckoff_Constant& c : Wyckoff_Constants) {
+        Wyckoff_Table_Row row;
+        row.Setting_Symbol = c.symbol;
+        row.Orbit_Count = c.count;
+        for (int k = 0; k < c.count; ++k) row.Representatives[k] = c.reps[k];
+        Wyckoff_Rows.push_back(std::move(row));
+    }
+    Wyckoff_Allocated = true;
+}
+
+void Remove_Wyckoff_Table() { Release(Wyckoff_Rows, Wyckoff_Allocated); }
+
+bool Wyckoff_Table_Allocated() { return Wyckoff_Allocated; }
+
+const std::vector<Wyckoff_Table_Row>& Wyckoff_Table() { return Wyckoff_Rows; }
+
+namespace {
+
+int Wyckoff_Row_Of(std::string_view symbol) {
+    for (std::size_t k = 0; k < Wyckoff_Rows.size(); ++k)
+        if (Wyckoff_Rows[k].Setting_Symbol == symbol) return static_cast<int>(k) + 1;
+    return 0;
+}
+
+}  // namespace
+
+int Find_Wyckoff_Row(std::string_view symbol) {
+    Fill_SpaceGroup_Settings_Table();
+    Fill_Wyckoff_Table();
+    const std::string_view key = Trim_Right(symbol.substr(0, std::min<std::size_t>(HM_Symbol_Width, symbol.size())));
+    if (Trim_Left(key).empty()) return 0;
+    if (const int k = Wyckoff_Row_Of(key)) return k;
+
+    // Another symbol of the same setting: a settings row with the same Hall
+    // symbol whose H-M symbol has a row.
+    const int k = First_Setting([&](const SpaceGroup_Setting& s) { return s.HM_Symbol == key; });
+    if (!k) return 0;
+    const std::string& hall = Settings_Rows[k - 1].Hall_Symbol;
+    for (const SpaceGroup_Setting& s : Settings_Rows)
+        if (s.Hall_Symbol == hall)
+            if (const int row = Wyckoff_Row_Of(s.HM_Symbol)) return row;
+    return 0;
+}
+
+}  // namespace ORBX_Group_Tables
