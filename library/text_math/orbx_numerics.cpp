@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <numeric>
 
 namespace ORBX_Numerics {
 
@@ -324,7 +325,9 @@ float Bessel_Jn_sp(int n, float x) {
     }
     value = bj;
   } else {
-    const int m = 2 * ((n + static_cast<int>(std::sqrt(static_cast<float>(40 * n)))) / 2);
+    // 40 n is formed as a real so that no order overflows the integers.
+    const long long root = static_cast<long long>(std::sqrt(40.0f * static_cast<float>(n)));
+    const int m = static_cast<int>(std::min<long long>(2 * ((n + root) / 2), INT_MAX - 1));
     float bjp = 0.0f, sum = 0.0f, bj = 1.0f;
     value = 0.0f;
     bool add = false;
@@ -427,7 +430,7 @@ float Scaled_Norm(int n, std::span<const float> x) {
     } else if (t > rdwarf) {
       if (t > x1max) {
         const float q = x1max / t;
-        s1 = 1.0f + s1 * q * q;
+        s1 = 1.0f + s1 * (q * q);
         x1max = t;
       } else {
         const float q = t / x1max;
@@ -436,7 +439,7 @@ float Scaled_Norm(int n, std::span<const float> x) {
     } else {
       if (t > x3max) {
         const float q = x3max / t;
-        s3 = 1.0f + s3 * q * q;
+        s3 = 1.0f + s3 * (q * q);
         x3max = t;
       } else if (t != 0.0f) {
         const float q = t / x3max;
@@ -535,10 +538,15 @@ std::vector<float> Reduce_Into_Cell(std::span<const float> v) {
 namespace {
 constexpr float kTinyNormal = 1.1754944e-38f;
 
+// The metric must be n x n for vectors of length n.
+bool metric_fits(std::size_t n, const Real_Matrix& g) {
+  return static_cast<std::size_t>(g.Rows) == n && static_cast<std::size_t>(g.Cols) == n;
+}
+
 template <class U, class V>
 float metric_product(std::span<const U> u, std::span<const V> v, const Real_Matrix& g) {
   const int n = static_cast<int>(v.size());
-  if (u.size() != v.size() || g.Rows != n || g.Cols != n) return kTinyNormal;
+  if (u.size() != v.size() || !metric_fits(v.size(), g)) return kTinyNormal;
   std::vector<float> w(v.size(), 0.0f);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) w[sz(i)] += g(i, j) * static_cast<float>(v[sz(j)]);
@@ -549,12 +557,10 @@ float metric_product(std::span<const U> u, std::span<const V> v, const Real_Matr
 }  // namespace
 
 float Metric_Norm_Int(std::span<const int> v, const Real_Matrix& g) {
-  const float s = metric_product(v, v, g);
-  return s == kTinyNormal ? s : std::sqrt(s);
+  return metric_fits(v.size(), g) ? std::sqrt(metric_product(v, v, g)) : kTinyNormal;
 }
 float Metric_Norm_Real(std::span<const float> v, const Real_Matrix& g) {
-  const float s = metric_product(v, v, g);
-  return s == kTinyNormal ? s : std::sqrt(s);
+  return metric_fits(v.size(), g) ? std::sqrt(metric_product(v, v, g)) : kTinyNormal;
 }
 float Metric_Scalar_Product_Int(std::span<const int> u, std::span<const int> v, const Real_Matrix& g) {
   return metric_product(u, v, g);
@@ -682,21 +688,23 @@ void lu_solve(const Real_Matrix& a, std::span<const int> indx, std::span<float> 
 
 void LU_Decomposition(Real_Matrix& a, float& d, bool& singular) { lu_decompose(a, d, singular, nullptr); }
 void LU_Decomposition(Real_Matrix& a, float& d, bool& singular, std::vector<int>& indx) {
-  // Rows not reached by a singular decomposition keep their own number.
   const int n = a.Rows;
-  indx.resize(sz(std::max(n, 0)));
-  for (int i = 0; i < n; ++i) indx[sz(i)] = i + 1;
   std::vector<int> work;
   lu_decompose(a, d, singular, &work);
-  for (std::size_t i = 0; i < work.size() && i < indx.size(); ++i)
-    if (work[i] != 0) indx[i] = work[i];
+  // A matrix refused before the first step (a zero row, or not square)
+  // leaves the index vector as the caller passed it, like the matrix.
+  if (work.empty() && n > 0) return;
+  // Rows not reached by a singular decomposition keep their own number.
+  indx.resize(sz(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) indx[sz(i)] = work[sz(i)] != 0 ? work[sz(i)] : i + 1;
 }
 
 void Invert_Matrix_LU(const Real_Matrix& a, Real_Matrix& b, bool& singular, std::vector<int>& perm) {
   Real_Matrix work = a;  // a and b may be one object
   const int n = work.Rows;
   float d = 1.0f;
-  std::vector<int> index;
+  std::vector<int> index(sz(std::max(n, 0)));
+  std::iota(index.begin(), index.end(), 1);  // steps not reached: the row's own number
   LU_Decomposition(work, d, singular, index);
   perm = index;
   if (singular) {
@@ -1565,8 +1573,18 @@ void Counting_Sort_Indices(std::span<const int> keys, int n, std::span<const int
     if (ind[sz(i)] < 1 || sz(ind[sz(i)]) > keys.size()) return;
   const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
   const long long kmin = *lo, kmax = *hi;
+  if (sorted.size() < sz(n)) sorted.resize(sz(n));
+  auto key_of = [&keys](int position) { return keys[sz(position - 1)]; };
+  if (kmax - kmin >= (1LL << 24)) {
+    // Keys too far apart for a counter per value: the same stable order by
+    // comparisons, without the huge counter array.
+    std::copy(ind.begin(), ind.begin() + n, sorted.begin());
+    std::stable_sort(sorted.begin(), sorted.begin() + n,
+                     [&key_of](int p, int q) { return key_of(p) < key_of(q); });
+    return;
+  }
   std::vector<int> counter(static_cast<std::size_t>(kmax - kmin + 1), 0);
-  auto slot = [&](int i) -> int& { return counter[static_cast<std::size_t>(keys[sz(ind[sz(i)] - 1)] - kmin)]; };
+  auto slot = [&](int i) -> int& { return counter[static_cast<std::size_t>(key_of(ind[sz(i)]) - kmin)]; };
   for (int i = 0; i < n; ++i) ++slot(i);
   int start = 0;
   for (int& c : counter) {
@@ -1574,7 +1592,6 @@ void Counting_Sort_Indices(std::span<const int> keys, int n, std::span<const int
     c = start;
     start += count;
   }
-  if (sorted.size() < sz(n)) sorted.resize(sz(n));
   for (int i = 0; i < n; ++i) sorted[sz(slot(i)++)] = ind[sz(i)];
 }
 

@@ -278,8 +278,10 @@ float Metric_Scalar_Product_Real(std::span<const float> u, std::span<const float
 // a (n x n) is replaced by its LU factors: the multipliers of L below the
 // diagonal, U on and above it, both of the row-permuted matrix.  d is the
 // parity of the row exchanges.  indx (resized to n) receives, for each step
-// j, the 1-based row exchanged with row j.  A matrix that is not square is
-// reported singular and left unchanged.
+// j, the 1-based row exchanged with row j (steps that a singular
+// decomposition did not reach: the row's own number).  A matrix with a zero
+// row, or one that is not square, is reported singular and left unchanged,
+// and so is indx.
 void LU_Decomposition(Real_Matrix& a, float& d, bool& singular);
 void LU_Decomposition(Real_Matrix& a, float& d, bool& singular, std::vector<int>& indx);
 
@@ -377,7 +379,8 @@ void Smooth_Curve(std::span<float> y, int n, int passes, std::vector<float>& ys)
 void Derivative_Spline(std::span<const float> x, std::span<const float> y, int n, std::span<const float> y2,
                        std::vector<float>& d);
 // sorted[0..n-1] = ind ordered by ascending keys(ind(i)), stable; ind holds
-// 1-based positions in keys.
+// 1-based positions in keys.  Keys spread over more than 2^24 values are
+// ordered by comparisons instead of a counter per value (same result).
 void Counting_Sort_Indices(std::span<const int> keys, int n, std::span<const int> ind,
                            std::vector<int>& sorted);
 

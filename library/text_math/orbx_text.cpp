@@ -56,7 +56,7 @@ std::string Without_Blanks(std::string_view s) {
   return r;
 }
 
-// 1-based position of the first occurrence of sub in s (0 when absent).
+// 1-based position of the first occurrence of c in s (0 when absent).
 int Index_Of(std::string_view s, char c) {
   std::size_t k = s.find(c);
   return k == std::string_view::npos ? 0 : static_cast<int>(k) + 1;
@@ -198,6 +198,8 @@ void Text_After_Last(std::string_view text, std::string_view substring, std::str
   const std::size_t k = text.rfind(Trimmed(substring));
   if (k == std::string_view::npos)
     part = text;
+  else if (k >= text.size())
+    part.clear();  // a blank substring "occurs" after the last character
   else
     part = text.substr(k + 1);
 }
@@ -323,7 +325,9 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
   }
   float v = static_cast<float>(sign) * t;
   if (e > 0) {
-    const float scale = Power_Of_Ten(static_cast<int>(x));
+    // The exponent scale is a real power of ten (correctly rounded for every
+    // exponent, unlike the repeated products of the mantissa places).
+    const float scale = std::pow(10.0f, static_cast<float>(x));
     v = negative_exponent ? v * (1.0f / scale) : v * scale;
   }
   value = v;
@@ -654,12 +658,17 @@ void Report_Format_Error(std::string_view line, int i) {
     Append_Format_Message(" " + quoted);
 
   if (i >= 1) {
+    // The pointer line is cut to 132 characters anyway: a column beyond the
+    // line never builds a longer run of dashes.
+    const auto dashes = [](int count) {
+      return std::string(static_cast<std::size_t>(std::min<int>(count, Format_Message_Length)), '-');
+    };
     if (L <= 129 && i == 1)
       Append_Format_Message("  ^----");
     else if (L <= 129)
-      Append_Format_Message(" " + std::string(static_cast<std::size_t>(i), '-') + "^");
+      Append_Format_Message(" " + dashes(i) + "^");
     else
-      Append_Format_Message(" " + std::string(static_cast<std::size_t>(i - 1), '-') + "^");
+      Append_Format_Message(" " + dashes(i - 1) + "^");
   }
 }
 
@@ -1256,11 +1265,12 @@ void Value_Sigma_Text(float value, float sigma, std::string& text, std::size_t t
 void NumCol_from_NumFmt(std::string_view fmt, int& ncol) {
   std::string work = Without_Blanks(Upper_Case_Copy(fmt));
   work = work.size() >= 2 ? work.substr(1, work.size() - 2) : std::string();
-  auto read_count = [](std::string_view t) {
+  auto read_count = [](std::string_view t) -> long long {
     int v = 0;
     if (t.empty() || Format_IO::Read_List(t, v) != 0) return 0;
     return v;
   };
+  long long columns = 0;  // summed wide: absurd counts cannot overflow
   auto fail = [&]() {
     ncol = 0;
     Set_Error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
@@ -1279,14 +1289,16 @@ void NumCol_from_NumFmt(std::string_view fmt, int& ncol) {
     }
     const std::string_view it(item);
     if (u == 0)
-      ncol += read_count(it.substr(1));
+      columns += read_count(it.substr(1));
     else if (item[u] == 'X')
-      ncol += read_count(it.substr(0, u));
+      columns += read_count(it.substr(0, u));
     else
-      ncol += read_count(it.substr(0, u)) * read_count(it.substr(u + 1));
+      columns += read_count(it.substr(0, u)) * read_count(it.substr(u + 1));
+    columns = std::clamp<long long>(columns, INT_MIN, INT_MAX);
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
+  ncol = static_cast<int>(columns);
   if (ncol == 0) fail();
 }
 

@@ -95,7 +95,7 @@ std::string Text_Before_Last(std::string_view text, std::string_view substring);
 
 // part receives text from the character after the first character of the last
 // occurrence of the trimmed substring to the end; text itself when the
-// substring does not occur.
+// substring does not occur, empty for a blank substring.
 void Text_After_Last(std::string_view text, std::string_view substring, std::string& part);
 
 // part receives the text before its last backslash; text itself without one.

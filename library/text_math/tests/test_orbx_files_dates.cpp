@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "file_units.h"
@@ -86,10 +86,17 @@ TEST_F(FilesDates, LiveClockStamp) {
   std::string text;
   Write_Date_Time(text);
   const Clock_Reading after = Read_Clock();
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(text, m, std::regex(R"(#   Date: (\d\d)/(\d\d)/(\d{4})  Time: \d\d:\d\d:\d\d\.\d{3})")))
-      << text;
-  const int day = std::stoi(m[1]), month = std::stoi(m[2]), year = std::stoi(m[3]);
+  // "#   Date: dd/mm/yyyy  Time: hh:mm:ss.sss": fixed characters and digits.
+  const std::string shape = "#   Date: 99/99/9999  Time: 99:99:99.999";
+  ASSERT_EQ(text.size(), shape.size()) << text;
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    if (shape[k] == '9')
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[k]))) << text;
+    else
+      EXPECT_EQ(text[k], shape[k]) << text;
+  }
+  const int day = std::stoi(text.substr(10, 2)), month = std::stoi(text.substr(13, 2)),
+            year = std::stoi(text.substr(16, 4));
   const bool matches_before = day == before.day && month == before.month && year == before.year;
   const bool matches_after = day == after.day && month == after.month && year == after.year;
   EXPECT_TRUE(matches_before || matches_after) << text;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <numeric>
@@ -203,6 +204,10 @@ TEST_F(Numerics, BesselEdges) {
   EXPECT_EQ(Bessel_Jn_sp(3, -1.0f), -Bessel_Jn_sp(3, 1.0f));    // downward recurrence
   EXPECT_EQ(Bessel_Jn_sp(4, -1.0f), Bessel_Jn_sp(4, 1.0f));
   EXPECT_EQ(Bessel_Jn_sp(2, 0.0f), 0.0f);
+  // An order whose 40 n exceeds the integers: no overflow, a negligible value.
+  const float far = Bessel_Jn_sp(53687092, 1.0f);
+  EXPECT_TRUE(std::isfinite(far));
+  EXPECT_LT(std::fabs(far), 1.0e-30f);
 }
 
 TEST_F(Numerics, IntegerFunctions) {
@@ -252,6 +257,12 @@ TEST_F(Numerics, ScaledNorm) {
   EXPECT_FLOAT_EQ(Scaled_Norm(2, std::vector<float>{3.0f, 1.0e-25f}), 3.0f);
   EXPECT_EQ(Scaled_Norm(0, std::vector<float>{3, 4}), 0.0f);
   EXPECT_FLOAT_EQ(Scaled_Norm(1, std::vector<float>{3, 4}), 3.0f);  // only the leading n
+  // Rising large and small components rescale their sums by (old max/new
+  // max)^2, the square formed first: exact single-precision results.
+  EXPECT_EQ(Scaled_Norm(3, std::vector<float>{5.52729597e+19f, 5.59294077e+19f, 5.91150667e+19f}),
+            9.83757594e+19f);
+  EXPECT_EQ(Scaled_Norm(3, std::vector<float>{4.43014995e-21f, 7.5421472e-21f, 7.59207854e-21f}),
+            1.1582309e-20f);
 }
 
 TEST_F(Numerics, ExtremaAndLimits) {
@@ -311,6 +322,9 @@ TEST_F(Numerics, MetricNormAndProduct) {
   EXPECT_FLOAT_EQ(Metric_Scalar_Product_Real(std::vector<float>{0, 1, 0}, std::vector<float>{0.5f, 1, 0}, g), 9.5f);
   EXPECT_EQ(Metric_Scalar_Product_Real(std::vector<float>{0, 1}, std::vector<float>{0.5f, 1, 0}, g), 1.1754944e-38f);
   EXPECT_TRUE(std::isnan(Metric_Norm_Real(std::vector<float>{1, 0}, Real_Matrix{{-1, 0}, {0, 1}})));
+  // A quadratic form that happens to equal the size-error value is still a
+  // square to take the root of.
+  EXPECT_FLOAT_EQ(Metric_Norm_Real(std::vector<float>{1}, Real_Matrix{{1.1754944e-38f}}), 1.0842022e-19f);
 }
 
 // ---------------------------------------------------------------------------
@@ -336,10 +350,12 @@ TEST_F(Numerics, LUDecompositionCases) {
 
   const Real_Matrix zero_row{{1, 2}, {0, 0}};
   Real_Matrix c = zero_row;
-  LU_Decomposition(c, d, singular);
+  indx = {7, 8};
+  LU_Decomposition(c, d, singular, indx);
   EXPECT_TRUE(singular);
   EXPECT_EQ(d, 1.0f);
   EXPECT_EQ(c, zero_row);
+  EXPECT_EQ(indx, (std::vector<int>{7, 8}));  // stopped before the first step: untouched
 }
 
 TEST_F(Numerics, InvertMatrixLU) {
@@ -879,6 +895,9 @@ TEST_F(Numerics, CountingSortIndices) {
   Counting_Sort_Indices(std::vector<int>{-5, 7, -5}, 2, std::vector<int>{2, 3}, sorted);
   EXPECT_EQ(sorted[0], 3);
   EXPECT_EQ(sorted[1], 2);
+  // Keys spanning the whole integer range: same stable order, no counter per value.
+  Counting_Sort_Indices(std::vector<int>{INT_MAX, INT_MIN, 0, INT_MIN}, 4, std::vector<int>{1, 2, 3, 4}, sorted);
+  EXPECT_EQ(sorted, (std::vector<int>{2, 4, 3, 1}));
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -99,6 +100,8 @@ TEST(TextBasics, SubstringCountsAndCuts) {
   EXPECT_EQ(part, "Yb");
   Text_After_Last("abc", "q", part);
   EXPECT_EQ(part, "abc");
+  Text_After_Last("abc", "  ", part);  // a blank substring: nothing after it, no crash
+  EXPECT_EQ(part, "");
 
   Text_Before_Last_Backslash("C:\\data\\run.dat", part);
   EXPECT_EQ(part, "C:\\data");
@@ -235,6 +238,24 @@ TEST(FreeFormatNumbers, SumsDigitContributionsInSinglePrecision) {
   EXPECT_EQ(n, 1);
   EXPECT_EQ(z[0], 0.0f);
   EXPECT_TRUE(std::signbit(z[0]));
+}
+
+TEST(FreeFormatNumbers, ExponentIsARealPowerOfTen) {
+  // 10^18 and 10^23 as real powers are the nearest floats; products of
+  // squared powers would be one unit off in the last place.
+  struct Case {
+    const char* line;
+    float value;
+  };
+  const Case cases[] = {{"1E18", 1.0e18f}, {"1E+23", 1.0e23f}, {"-1E25", -1.0e25f}, {"1E10", 1.0e10f}};
+  for (const auto& c : cases) {
+    float v[1];
+    int iv[1];
+    int n = 0;
+    GETNUM(c.line, v, iv, n);
+    ASSERT_EQ(n, 1) << c.line;
+    EXPECT_EQ(v[0], c.value) << c.line;
+  }
 }
 
 TEST(FreeFormatNumbers, BadWordsStopTheReading) {
@@ -493,6 +514,12 @@ TEST(FormatReader, ReportOfOtherCodesAndLongLines) {
   EXPECT_EQ(Format_Messages.Lines[1], " " + longline.substr(0, 131));
   EXPECT_EQ(Format_Messages.Lines[2], " " + std::string(59, '-') + "^");
   EXPECT_EQ(Format_Messages.Lines[1][Format_Messages.Lines[2].size() - 1], 'x');
+
+  // A column far beyond any line gives a pointer line of 132 characters.
+  Format_Error_Code = 7;
+  Report_Format_Error("x", 1000000000);
+  ASSERT_EQ(Format_Messages.Count, 3);
+  EXPECT_EQ(Format_Messages.Lines[2], " " + std::string(131, '-'));
 
   // At most five lines are kept.
   Reset_Format_Reader();
@@ -1042,6 +1069,7 @@ TEST(ValueTexts, NumericFormatWidth) {
   const Case cases[] = {
       {"(3F10.4,2X,I5)", 37}, {"( 2e12.4 , f8.3 )", 32}, {"(i4,4x,3f8.2)", 32},
       {"(A10)", 0},           {"(3F10.4,A4)", 0},        {"()", 0},
+      {"(9999F99999,9999F99999,9999F99999)", INT_MAX},  // absurd counts saturate, no overflow
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fmt);
