@@ -253,8 +253,9 @@ void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
   cell.GR = metric_from(cell.recip_lengths, rtr.c);
 
   // Busing-Levy matrices.  In frame C the Cartesian x lies along a*, so B is
-  // the transposed inverse of the Cartesian matrix; otherwise it is built
-  // explicitly in that same frame.
+  // the transposed inverse of the Cartesian matrix (the letter is read
+  // without regard to case, as everywhere else); otherwise it is built
+  // explicitly from the reciprocal cell.
   if (frame_upper(cell.frame) == 'C') {
     cell.BL_M = transpose(cell.Orth_Cr_cel);
     cell.BL_Minv = transpose(cell.Cr_Orth_cel);
@@ -789,13 +790,9 @@ void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes& a
                 return VA::Triple_Product_Int(probe, uvw, f.uvw) == 0;
               });
               if (parallel) continue;
-              if (static_cast<int>(kept.size()) == Max_Twofold_Axes) {
-                // The record holds 12 axes: report the one that does not fit.
-                set_error(" More than 12 two-fold axes found: only the first 12 are kept");
-                full = true;
-                break;
-              }
               kept.push_back({t, uvw, hkl, dot, deviation, norm3(t)});
+              // The record holds 12 axes: the search ends with the 12th.
+              full = static_cast<int>(kept.size()) == Max_Twofold_Axes;
             }
       }
 
@@ -1296,8 +1293,11 @@ void Plane_Lattice_Basis(float limit, const Int3& n, const Cell_Type& cell, Plan
   const float kmax = in_plane ? limit * limit : 1.0f / (limit * limit);
   auto range = [&](int j) {
     const float x = in_plane ? limit / cell.lengths[j] + 1.0f : cell.lengths[j] / limit + 1.0f;
-    const long r = std::isfinite(x) ? std::lround(x) : static_cast<long>(d);
-    return static_cast<int>(std::min<long>(d, r));
+    // Ranges at or beyond D (an infinite or undefined one too) are D, and a
+    // negative one (an empty range) is cut to -(D + 1), so that the rounding
+    // never overflows.
+    if (!(x < static_cast<float>(d))) return d;
+    return std::min(d, static_cast<int>(std::lround(std::max(x, -static_cast<float>(d + 1)))));
   };
   const int r_outer = range(outer), r_inner = range(inner);
 

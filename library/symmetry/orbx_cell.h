@@ -79,7 +79,10 @@ struct Cell_Type {
 
 // Builds the cell from its lengths and angles.  The frame letter is the
 // first character of `frame` ('A'/'a' frame A, anything else frame C; no
-// frame: 'C').  Deviations are stored only when both triples are given.
+// frame: 'C').  In frame C ('C' or 'c') BL_M is the transposed
+// Orth_Cr_cel; with any other letter it is built explicitly from the
+// reciprocal cell.  Deviations are stored only when both triples
+// are given.
 // Angles below 1.0e-5 are taken as 90.  A crystal-to-Cartesian or explicit
 // Busing-Levy matrix that cannot be inverted (or undefined matrices from
 // angles that cannot form a cell) gives " Bad cell parameters ".
@@ -197,8 +200,9 @@ struct Twofold_Axes {
 };
 
 // Two-fold axes of the lattice within the angular tolerance, sorted by
-// length.  The list holds at most 12: a 13th axis sets Cell_Error with a
-// message saying so and ends the search (the 12 found are kept).
+// length.  The list holds at most 12: the search ends with the 12th axis
+// found (a record of 12 is then refused by the classification).  No failure
+// is reported.
 void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes& axes);
 
 // Lattice type, conventional cell and transformation (rows: conventional

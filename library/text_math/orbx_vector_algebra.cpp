@@ -192,7 +192,8 @@ void Centroid_Of_Points(int n, std::span<const Real_Vector3> points, Real_Vector
       set_error("Check your points! Seems that two of them are equal");
       return;
     }
-    const Real_Vector3 e1 = scaled(d2, 1.0f / norm(d2)), e2 = scaled(d3, 1.0f / norm(d3));
+    const float n2 = norm(d2), n3 = norm(d3);
+    const Real_Vector3 e1 = {d2[0] / n2, d2[1] / n2, d2[2] / n2}, e2 = {d3[0] / n3, d3[1] / n3, d3[2] / n3};
     const Real_Vector3 m1 = plus(p1, scaled(d2, 0.5f)), m2 = plus(p1, scaled(d3, 0.5f));
     // The plane of the points and the two bisecting planes meet at the centre.
     const Real_Matrix3 a = {normal, e1, e2};

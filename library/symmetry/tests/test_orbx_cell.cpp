@@ -158,6 +158,32 @@ TEST(CellConstructor, FramesAndInvariantsOnRandomCells) {
   }
 }
 
+// Only the upper-case letter 'C' takes B as the transposed inverse of the
+// Cartesian matrix; every other letter, 'c' included, builds B from the
+// reciprocal cell, element for element.
+TEST(CellConstructor, BusingLevyMatrixTransposedInFrameCOfEitherCase) {
+  Random_Cells rc;
+  for (int n = 0; n < 30; ++n) {
+    auto [l, g] = rc.next();
+    const Cell_Type upper = make_cell(l, g, "C");
+    Mat3 bt{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) bt[i][j] = upper.Orth_Cr_cel[j][i];
+    EXPECT_EQ(upper.BL_M, bt);
+    EXPECT_EQ(make_cell(l, g).BL_M, bt);
+    EXPECT_EQ(make_cell(l, g, "c").BL_M, bt);  // the frame letter ignores case
+    for (std::string_view f : {"A", "a", "x"}) {
+      const Cell_Type c = make_cell(l, g, f);
+      const float ar = c.recip_lengths[0], br = c.recip_lengths[1], cr = c.recip_lengths[2];
+      const float cga = std::cos(double(c.recip_angles[2]) * M_PI / 180), sga = std::sin(double(c.recip_angles[2]) * M_PI / 180);
+      const float cbe = std::cos(double(c.recip_angles[1]) * M_PI / 180), sbe = std::sin(double(c.recip_angles[1]) * M_PI / 180);
+      const float cal = std::cos(double(c.angles[0]) * M_PI / 180);
+      const Mat3 want{{{ar, br * cga, cr * cbe}, {0, br * sga, -cr * sbe * cal}, {0, 0, 1.0f / c.lengths[2]}}};
+      EXPECT_EQ(c.BL_M, want) << f;
+    }
+  }
+}
+
 TEST(CellConstructor, DeviationsOnlyWithBothTriples) {
   Cell_Type c;
   c.reserved = {1, 2, 3, 4, 5, 6};
@@ -850,8 +876,7 @@ TEST(CellTwofold, WrongAxisCountsAndFailures) {
   EXPECT_EQ(message, "Pseudo-cubic but tolerance too small ... ");
 }
 
-// The fixed lists report when they would overflow instead of writing past
-// their ends.
+// The fixed lists never write past their ends.
 TEST(CellTwofold, CapacitiesAreReported) {
   // One axis with a tolerance so wide that far more than 48 lattice
   // vectors count as perpendicular to it.
@@ -868,13 +893,18 @@ TEST(CellTwofold, CapacitiesAreReported) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(message, "More than 48 lattice vectors perpendicular to the two-fold axis: tolerance too large");
 
-  // A wide angular tolerance finds more two-fold axes than the record holds.
+  // A wide angular tolerance finds more two-fold axes than the record
+  // holds: the search ends with the 12th, reports nothing, and the record
+  // is refused by the classification.
   Reset_Cell_Error();
   Twofold_Axes axes;
   Search_Twofold_Axes(cubic, 40.0f, axes);
   EXPECT_EQ(axes.count, Max_Twofold_Axes);
-  EXPECT_TRUE(Cell_Error);
-  EXPECT_EQ(Cell_Error_Message, " More than 12 two-fold axes found: only the first 12 are kept");
+  EXPECT_FALSE(Cell_Error) << Cell_Error_Message;
+  for (int i = 1; i < axes.count; ++i) EXPECT_LE(axes.length[i - 1], axes.length[i]);
+  Classify_Lattice_Twofold(axes, conv, t, message, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(message, "Wrong number of two-fold axes!  12");
 }
 
 TEST(CellTwofold, CrystalFamilies) {
@@ -1065,6 +1095,13 @@ TEST(CellListing, UnitCellMetrics) {
     EXPECT_EQ(l[19], "      1.0000      0.0000      0.0000          1.000000    0.000000    0.000000");
     EXPECT_EQ(l[21], "      0.0000      0.0000      1.0000          0.000000    0.000000    1.000000");
     EXPECT_EQ(l[23], k.frame_line);
+    // The remaining text lines and the empty lines between the blocks.
+    const std::pair<int, const char*> text[] = {
+        {2, "        -------------------"}, {3, ""}, {4, " => Direct cell parameters:"}, {5, ""}, {9, ""},
+        {10, " => Reciprocal cell parameters:"}, {11, ""}, {15, ""}, {16, " => Direct and Reciprocal Metric Tensors:"},
+        {17, ""}, {22, ""}, {24, ""}, {25, "     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix"},
+        {30, ""}};
+    for (const auto& [at, want] : text) EXPECT_EQ(l[at], want) << "line " << at + 1;
     EXPECT_EQ(l[26], "              Cr_Orth_cel                               Orth_Cr_cel  ");
     EXPECT_EQ(l[31], "     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
     EXPECT_EQ(l[32], "                BL_M                                      BL_Minv  ");
@@ -1102,8 +1139,13 @@ TEST(CellPlaneBasis, ZonesAndPlanes) {
       {{4, 5, 6}, {90, 90, 90}, {0, 0, 1}, 10.0f, true, true, {1, 0, 0}, {0, 1, 0}},
       {{4, 5, 6}, {90, 90, 90}, {0, 0, 1}, 4.5f, true, false, {1, 0, 0}, p1},  // old v1 moved to v2
       {{4, 4, 4}, {90, 90, 90}, {1, 1, 0}, 0.5f, false, true, {0, 0, 1}, {-1, 1, 0}},
+      // The second vector is found as (-1, 1, -1): two negative components.
+      {{4, 4, 4}, {90, 90, 90}, {2, 1, -1}, 1.0f, false, true, {0, 1, 1}, {1, -1, 1}},
       {{3, 3, 5}, {90, 90, 120}, {0, 0, 1}, 0.5f, false, true, {1, 0, 0}, {1, -1, 0}},
       {{4, 5, 6}, {90, 90, 90}, {0, 0, 0}, 1.0f, false, false, p1, p2},
+      // Ranges far beyond 3 max|n| are 3 max|n|; a negative range is empty.
+      {{4, 5, 6}, {90, 90, 90}, {0, 0, 1}, 1.0e-30f, false, true, {0, 1, 0}, {1, 0, 0}},
+      {{4, 5, 6}, {90, 90, 90}, {0, 0, 1}, -1.0e30f, true, false, p1, p2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "n " << k.n[0] << k.n[1] << k.n[2] << " limit " << k.limit);
