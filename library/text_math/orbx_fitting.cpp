@@ -47,6 +47,17 @@ std::string name40(std::string_view s) {
 // A name stored in a 40-character variable (cut, trailing blanks dropped).
 std::string cut40(std::string_view s) { return rtrim(s.substr(0, std::min<std::size_t>(s.size(), Fit_Name_Length))); }
 
+// Sum of w(i) (y(i) - c(i))^2 over n points, the difference squared before
+// it is weighted, in single precision.
+float weighted_square_sum(int n, std::span<const float> y, std::span<const float> w, std::span<const float> c) {
+  float s = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    const float e = y[sz(i)] - c[sz(i)];
+    s += w[sz(i)] * (e * e);
+  }
+  return s;
+}
+
 void set_error(std::string_view msg) {
   Fitting_Error = true;
   Fitting_Error_Message = std::string(msg.substr(0, std::min<std::size_t>(msg.size(), 150)));
@@ -94,6 +105,14 @@ void zero_square(Real_Matrix& a, int n) {
 bool diverges(float old_value, float new_value, float limit) {
   const float a = std::fabs(old_value);
   return a > 1.0e-7f && std::fabs(new_value - old_value) / a > limit;
+}
+
+// The nearest integer, halves away from zero, for an integer field: values
+// beyond any field width are held at +-1e9 (so the field shows asterisks,
+// as for any number too wide) and a NaN gives 0.
+int nearest_int(float v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::lround(std::clamp(v, -1.0e9f, 1.0e9f)));
 }
 
 std::string restored_name(std::string_view name) { return cut40(rtrim(name) + "-*"); }
@@ -148,11 +167,7 @@ void marquardt_cycle(int N, int n, std::span<const float> Y, std::span<float> W,
   for (int l = 0; l < n; ++l)
     for (int k = 0; k < l; ++k) C(k, l) = C(l, k);
 
-  float s0 = 0.0f;
-  for (int i = 0; i < N; ++i) {
-    const float e = Y[sz(i)] - Yc[sz(i)];
-    s0 += W[sz(i)] * e * e;
-  }
+  const float s0 = weighted_square_sum(N, Y, W, Yc);
   const float dof = static_cast<float>(N - n);
   const float r0 = s0 / dof;
 
@@ -185,12 +200,7 @@ void marquardt_cycle(int N, int n, std::span<const float> Y, std::span<float> W,
       t[sz(l)] = v[sz(l)] + s;
     }
     trial_eval(std::span<const float>(t), T);
-    float s = 0.0f;
-    for (int i = 0; i < N; ++i) {
-      const float e = Y[sz(i)] - Yc[sz(i)];
-      s += W[sz(i)] * e * e;
-    }
-    chi2 = s / dof;
+    chi2 = weighted_square_sum(N, Y, W, Yc) / dof;
     if (T == limit || lambda > 1.0e20f) {
       ifail = 1;
       break;
@@ -256,7 +266,7 @@ void write_driver_header(int unit, int cycles, int N, int n, float x1, float xn)
 
 void write_restore_message(int unit, float max_change) {
   put(unit, "(/,a,/,a,i2,a)", " => Some parameters have been restored to their initial value ",
-      "    because of local divergence (change > ", static_cast<int>(std::lround(max_change)), "%)");
+      "    because of local divergence (change > ", nearest_int(max_change), "%)");
   put(unit, "(a,/)", "    Look at the above list for parameters having a '*'");
 }
 
@@ -266,8 +276,12 @@ std::string progress_line(std::string_view head, int cycle, std::string_view chi
                           "  Marquardt-Lambda: ", lambda, "  Ntrials: ", ntrials);
 }
 
-// Relative change of chi2 in percent of the new value.
-float chi2_change_percent(float chi2, float chi2_old) { return 100.0f * std::fabs(chi2 - chi2_old) / chi2; }
+// Relative change of chi2 in percent of the new value.  Two equal values
+// make no change, also when both are 0 (a perfect fit), where the quotient
+// would be 0/0.
+float chi2_change_percent(float chi2, float chi2_old) {
+  return chi2 == chi2_old ? 0.0f : 100.0f * std::fabs(chi2 - chi2_old) / chi2;
+}
 
 void write_convergence(Line_Sink& sink, int unit, std::string_view msg) {
   sink.put_line(msg);
@@ -336,7 +350,7 @@ void list_correlations(int unit, const Fit_Conditions& cond, int n, const std::v
     for (int j = i + 1; j < n; ++j)
       if (c(i, j) > threshold) {
         ++count;
-        put(unit, "(a,i4,a,i2,4a)", "    Correlation:", static_cast<int>(std::lround(c(i, j))), " > ",
+        put(unit, "(a,i4,a,i2,4a)", "    Correlation:", nearest_int(c(i, j)), " > ",
             cond.Corr_Threshold, "% for parameters:   ", first_names[sz(i)], " & ", second_names[sz(j)]);
       }
   if (count > 0)
@@ -373,6 +387,19 @@ std::vector<std::string> free_name_fields(int n, bool right_adjusted) {
     v[sz(j)] = std::move(s);
   }
   return v;
+}
+
+// The kernels' common input check: n >= 1, an n x n block in r, n elements
+// in every vector, and pivots that are a numbering 1..n (a pivot outside it
+// would index past the solution vector).
+bool kernel_input_ok(int n, const Jacobian_Matrix& r, std::span<const int> ipvt,
+                     std::initializer_list<std::size_t> sizes) {
+  if (n <= 0 || r.Rows < n || r.Cols < n || ipvt.size() < sz(n)) return false;
+  for (std::size_t s : sizes)
+    if (s < sz(n)) return false;
+  for (int j = 0; j < n; ++j)
+    if (ipvt[sz(j)] < 1 || ipvt[sz(j)] > n) return false;
+  return true;
 }
 
 int bounded_count(int n, std::initializer_list<std::size_t> sizes) {
@@ -484,7 +511,7 @@ void Marquardt_Final_Output(float Chi2, float Lambda, int Nobs, std::span<const 
     const float e = Y[sz(i)] - Yc[sz(i)];
     sy += Y[sz(i)];
     sa += std::fabs(e);
-    sw += W[sz(i)] * e * e;
+    sw += W[sz(i)] * (e * e);
   }
   const float rf = static_cast<float>(100.0 * sa / sy);
   const float rw = static_cast<float>(100.0 * std::sqrt(sw / sy));
@@ -724,11 +751,7 @@ void Write_LSQ_Results_State(float chi2, int unit, const Fit_Conditions& cond, c
 float Weighted_Chi2(int nf, int n, std::span<const float> obs, std::span<const float> w,
                     std::span<const float> calc) {
   const int k = bounded_count(n, {obs.size(), w.size(), calc.size()});
-  float s = 0.0f;
-  for (int i = 0; i < k; ++i) {
-    const float e = obs[sz(i)] - calc[sz(i)];
-    s += w[sz(i)] * e * e;
-  }
+  const float s = weighted_square_sum(k, obs, w, calc);
   return nf == 0 ? s : s / static_cast<float>(nf);
 }
 
@@ -758,7 +781,9 @@ void Check_Local_Divergence(std::span<float> vector, std::span<float> sigma, boo
 
 void Qr_Factor(int m, int n, Jacobian_Matrix& a, bool pivot, std::span<int> ipvt, std::span<float> rdiag,
                std::span<float> acnorm) {
-  if (m <= 0 || n <= 0) return;
+  if (m <= 0 || n <= 0 || a.Rows < m || a.Cols < n || rdiag.size() < sz(n) || acnorm.size() < sz(n) ||
+      (pivot && ipvt.size() < sz(n)))
+    return;
   std::vector<float> wa(sz(n));
   for (int j = 0; j < n; ++j) {
     acnorm[sz(j)] = Scaled_Norm(m, std::span<const float>(a.Column(j), sz(m)));
@@ -793,7 +818,7 @@ void Qr_Factor(int m, int n, Jacobian_Matrix& a, bool pivot, std::span<int> ipvt
           const float q = ak[j] / rdiag[sz(k)];
           rdiag[sz(k)] *= std::sqrt(std::max(0.0f, 1.0f - q * q));
           const float r = rdiag[sz(k)] / wa[sz(k)];
-          if (0.05f * r * r <= Epsmch) {
+          if (0.05f * (r * r) <= Epsmch) {
             rdiag[sz(k)] = Scaled_Norm(m - j - 1, std::span<const float>(ak + j + 1, sz(m - j - 1)));
             wa[sz(k)] = rdiag[sz(k)];
           }
@@ -806,7 +831,7 @@ void Qr_Factor(int m, int n, Jacobian_Matrix& a, bool pivot, std::span<int> ipvt
 
 void Qr_Solve(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::span<const float> diag,
               std::span<const float> qtb, std::span<float> x, std::span<float> sdiag) {
-  if (n <= 0) return;
+  if (!kernel_input_ok(n, r, ipvt, {diag.size(), qtb.size(), x.size(), sdiag.size()})) return;
   std::vector<float> wa(sz(n));
   // Copy R to the lower triangle and keep its diagonal in x.
   for (int j = 0; j < n; ++j) {
@@ -863,7 +888,7 @@ void Qr_Solve(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::span<co
 
 void Lm_Parameter(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::span<const float> diag,
                   std::span<const float> qtb, float delta, float& par, std::span<float> x, std::span<float> sdiag) {
-  if (n <= 0) return;
+  if (!kernel_input_ok(n, r, ipvt, {diag.size(), qtb.size(), x.size(), sdiag.size()})) return;
   std::vector<float> wa1(sz(n)), wa2(sz(n));
   auto norm = [n](const std::vector<float>& v) { return Scaled_Norm(n, v); };
   // Gauss-Newton direction (least squares when R is singular).
@@ -947,6 +972,7 @@ void Forward_Difference_Jacobian(const Residual_Routine& fcn, int m, int n, std:
                                  std::span<const float> fvec, Jacobian_Matrix& fjac, int& iflag, float epsfcn) {
   Difference_Param_Count = n;
   Difference_Residual_Count = m;
+  if (m < 0 || n < 0 || x.size() < sz(n) || fvec.size() < sz(m)) return;
   if (fjac.Rows != m || fjac.Cols != n) fjac = Jacobian_Matrix(m, n);
   std::vector<float> wa(sz(std::max(m, 0)));
   const float eps = std::sqrt(std::max(epsfcn, Epsmch));

@@ -191,7 +191,9 @@ void Marquardt_Final_Output(float Chi2, float Lambda, int Nobs, std::span<const 
                             std::span<const float> W, int Unit, const Fit_Conditions& Cond,
                             const Fit_State& State, bool Write_Xy = false);
 
-// The Marquardt fit from start to end (up to Cond.Cycles cycles).  Progress
+// The Marquardt fit from start to end (up to Cond.Cycles cycles); it has
+// converged when chi2 changes by less than 1e-4 per cent of its new value
+// (two equal values, also two zeros, are no change).  Progress
 // and closing messages go to standard output, or, when Output_Lines is
 // given, into its lines (each first emptied; the lines hold the messages
 // without trailing blanks; no more lines are stored than it has).  Chi2 is
@@ -216,12 +218,16 @@ void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data,
 // true (ipvt then receives the 1-based pivots; otherwise it is untouched).
 // a returns the Householder vectors on and below the diagonal and the strict
 // upper triangle of R; rdiag the diagonal of R; acnorm the input column norms.
+// Nothing is done when m or n is below 1, a has fewer than m rows or n
+// columns, or a vector is shorter than n.
 void Qr_Factor(int m, int n, Jacobian_Matrix& a, bool pivot, std::span<int> ipvt,
                std::span<float> rdiag, std::span<float> acnorm);
 
 // The Levenberg-Marquardt parameter for the trust region delta and the step x.
 // r: the full R (n x n upper triangle); its strict lower triangle is work
 // space.  ipvt 1-based.  diag must be nonzero, delta positive.
+// Lm_Parameter and Qr_Solve do nothing when n is below 1, r is smaller than
+// n x n, a vector is shorter than n or a pivot lies outside 1..n.
 void Lm_Parameter(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::span<const float> diag,
                   std::span<const float> qtb, float delta, float& par, std::span<float> x,
                   std::span<float> sdiag);
@@ -230,7 +236,8 @@ void Lm_Parameter(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::spa
 void Qr_Solve(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::span<const float> diag,
               std::span<const float> qtb, std::span<float> x, std::span<float> sdiag);
 
-// Forward-difference Jacobian of fcn at x (fvec = residuals at x).
+// Forward-difference Jacobian of fcn at x (fvec = residuals at x); nothing
+// is evaluated when x is shorter than n or fvec shorter than m.
 void Forward_Difference_Jacobian(const Residual_Routine& fcn, int m, int n, std::span<float> x,
                                  std::span<const float> fvec, Jacobian_Matrix& fjac, int& iflag,
                                  float epsfcn);

@@ -288,6 +288,18 @@ struct Line_Data {
   }
 };
 
+// The two free parameters of the line model, named and started at (a, b).
+Fit_State line_state(float a, float b) {
+  Fit_State s;
+  s.Param_Count = 2;
+  s.Names[0] = "Intercept";
+  s.Names[1] = "Slope";
+  s.Values[0] = a;
+  s.Values[1] = b;
+  s.Codes[0] = s.Codes[1] = 1;
+  return s;
+}
+
 }  // namespace
 
 TEST(MarquardtStep, TrialLimitsAndAcceptance) {
@@ -302,6 +314,8 @@ TEST(MarquardtStep, TrialLimitsAndAcceptance) {
       // lambda first exceeds 1e20 at the 25th trial (1e-3 * 10^24)
       {"rising chi2, N = 2000: lambda limit first", 2000, 1, 0.001f, 1, 25, 1.0e20f, false},
       {"rising chi2, N = 2001: 20 trials", 2001, 1, 0.001f, 1, 20, 1.0e15f, false},
+      // from 1e-19 lambda reaches 1e20 only at trial 40: the limit of 40 ends it
+      {"rising chi2, N = 2000: 40 trials", 2000, 1, 1.0e-19f, 1, 40, 1.0e19f, false},
       {"equal chi2 is accepted", 50, 2, 0.001f, 0, 1, 0.0001f, true},
       {"lambda 0: final pass only", 50, 0, 0.0f, 0, 1, 0.0f, false},
       {"plain model, one accepted trial", 50, 0, 0.001f, 0, 1, 0.0001f, true},
@@ -313,11 +327,18 @@ TEST(MarquardtStep, TrialLimitsAndAcceptance) {
     cond.Free_Count = 2;
     std::vector<float> v = {1.0f, 0.5f}, sig = {-1.0f, -1.0f};
     float lambda = c.lambda, chi2 = -1.0f;
-    int ifail = -1, ntrials = -1;
-    Marquardt_Step(line_model(c.mode), d.x, d.y, d.w, c.npts, cond, v, sig, lambda, d.yc, chi2, ifail, ntrials);
+    int ifail = -1, ntrials = -1, calls = 0;
+    const Model_Routine plain = line_model(c.mode);
+    Model_Routine counted = [&](int i, const float& x, float& yc, std::span<const float> vv, std::span<float> dd) {
+      ++calls;
+      plain(i, x, yc, vv, dd);
+    };
+    Marquardt_Step(counted, d.x, d.y, d.w, c.npts, cond, v, sig, lambda, d.yc, chi2, ifail, ntrials);
     EXPECT_EQ(ifail, c.ifail);
     EXPECT_EQ(ntrials, c.ntrials);
-    EXPECT_FLOAT_EQ(lambda, c.lambda_after);
+    // One derivative pass, and one pass per trial unless lambda is 0.
+    EXPECT_EQ(calls, c.npts * (c.lambda == 0.0f ? 1 : 1 + c.ntrials));
+    EXPECT_NEAR(lambda, c.lambda_after, 1e-5f * c.lambda_after);
     EXPECT_EQ(v[0] != 1.0f || v[1] != 0.5f, c.moved);
     EXPECT_GT(sig[0], 0.0f);
     if (c.mode == 0 && c.lambda == 0.0f) {
@@ -585,13 +606,7 @@ TEST(MarquardtDriver, FailurePaths) {
     // Residuals large beside the rounding of y, so that the settling
     // model's 4e-6 shows in single precision.
     Line_Data d(50, c.mode == 9 ? 1.0f : 0.01f);
-    Fit_State s;
-    s.Param_Count = 2;
-    s.Names[0] = "Intercept";
-    s.Names[1] = "Slope";
-    s.Values[0] = 1.0f;
-    s.Values[1] = 0.5f;
-    s.Codes[0] = s.Codes[1] = 1;
+    Fit_State s = line_state(1.0f, 0.5f);
     Fit_Conditions cond;
     cond.Cycles = 5;
     float chi2 = 0.0f;
@@ -623,6 +638,25 @@ TEST(MarquardtDriver, FailurePaths) {
       EXPECT_GT(s.Sigmas[0], 0.0f);
     }
   }
+}
+
+TEST(MarquardtDriver, PerfectFitConvergesOnEqualChi2OfZero) {
+  // Exact data from the start values: chi2 is 0 in every cycle; the second
+  // cycle repeats the first one's chi2 and the fit has converged.
+  Line_Data d(30, 0.0f);
+  Fit_State s = line_state(3.0f, 2.0f);
+  Fit_Conditions cond;
+  cond.Cycles = 5;
+  float chi2 = -1.0f;
+  std::vector<std::string> lines(6);
+  Listing lst("perfect");
+  Marquardt_Fit_Driver(line_model(0), d.x, d.y, d.w, d.yc, 30, cond, s, lst.unit(), chi2, lines);
+  EXPECT_TRUE(cond.Converged);
+  EXPECT_EQ(chi2, 0.0f);
+  EXPECT_EQ(lines[0].substr(0, 19), " => Cycle No.:    1");
+  EXPECT_EQ(lines[1], " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)");
+  EXPECT_EQ(s.Values[0], 3.0f);
+  EXPECT_EQ(s.Values[1], 2.0f);
 }
 
 TEST(MarquardtDriver, DataDriverFailureRecomputesAtCurrentValues) {
@@ -723,29 +757,99 @@ TEST(FinalListings, CorrelationListEdgeCases) {
   Listing l2("lsq1");
   Write_LSQ_Results(1.0f, l2.unit(), cond, v, sg, names);
   EXPECT_TRUE(contains(l2.text(), "\n => There is no correlations greater than **% \n"));
+
+  // A correlation that overflows (nearly zero variances beside a large
+  // covariance) fills its I4 field with asterisks.
+  Correlation_Matrix = Real_Matrix{{1.0e-20f, 1.0e30f}, {1.0e30f, 1.0e-20f}};
+  Curvature_Matrix = Real_Matrix::Identity(2);
+  cond.Free_Count = 2;
+  cond.Corr_Threshold = 50;
+  Listing l3("lsq_inf");
+  Write_LSQ_Results(1.0f, l3.unit(), cond, v, sg, names);
+  EXPECT_TRUE(contains(l3.text(), "\n    Correlation:**** > 50% for parameters:   Alpha & Beta \n"));
 }
 
-TEST(FinalListings, StateFormCountsAndModelNumbers) {
+TEST(FinalListings, CycleTableRowsAndChangeOverSigma) {
+  // Codes (1, 0, 1, 1): the fixed second parameter has no row, the "No."
+  // column is the model-parameter number, and change/sigma is 0 unless the
+  // sigma exceeds 1e-36 (1.5e-36 does: the quotient overflows its field).
   Fit_State s;
   s.Param_Count = 4;
-  const short codes[] = {0, 3, 0, 1};
+  const short codes[] = {1, 0, 1, 1};
+  const float values[] = {1.0f, 7.0f, 2.0f, 3.0f}, shifts[] = {0.25f, 0.0f, 0.5f, 0.5f},
+              sigmas[] = {0.5f, 0.0f, 1.0e-36f, 1.5e-36f};
   for (int i = 0; i < 4; ++i) {
     s.Codes[sz(i)] = codes[i];
-    s.Names[sz(i)] = "P" + std::to_string(i + 1);
-    s.Values[sz(i)] = static_cast<float>(i);
+    s.Values[sz(i)] = values[i];
+    s.Sigmas[sz(i)] = sigmas[i];
+    Shifts[sz(i)] = shifts[i];
+    New_Values[sz(i)] = values[i] + shifts[i];
   }
-  Free_Names[0] = "P2";
-  Free_Names[1] = "P4";
-  Curvature_Matrix = Real_Matrix::Identity(2);
-  Correlation_Matrix = Real_Matrix{{1.0f, 0.9f}, {0.9f, 1.0f}};
-  Fit_Conditions cond;
-  cond.Free_Count = 2;
-  Listing lst("lsqstate");
-  Write_LSQ_Results_State(2.0f, lst.unit(), cond, s);
-  const std::string t = lst.text();
-  EXPECT_TRUE(contains(t, "    Correlation:  90 > 50% for parameters:                                         P2 & P4"));
-  EXPECT_TRUE(contains(t, "\n    1    P2                                           2             1.00000             0.00000\n"
-                          "    2    P4                                           4             3.00000             0.00000\n"));
+  Free_Names[0] = "A";
+  Free_Names[1] = "C";
+  Free_Names[2] = "D";
+  Listing lst("cycle_table");
+  Marquardt_Cycle_Listing(7, lst.unit(), 1.5f, s);
+  const std::string pad(39, ' ');
+  const std::vector<std::string> want = {
+      "",
+      "",
+      " => Cycle No.:    7  Chi2 =      1.500000",
+      "",
+      "",
+      "    Name-Par                 No.      Old-Value          Change        New-Value         Sigma        "
+      "Change/Sigma",
+      "",
+      " A" + pad + "     1         1.000000        0.250000        1.250000        0.500000        0.500000",
+      " C" + pad + "     3         2.000000        0.500000        2.500000        0.000000        0.000000",
+      " D" + pad + "     4         3.000000        0.500000        3.500000        0.000000****************",
+  };
+  EXPECT_EQ(lst.lines(), want);
+}
+
+TEST(FinalListings, CorrelationNamesAndModelNumbers) {
+  // Free positions 1 and 2 belong to model parameters 2 and 4.  The state
+  // form of the LSQ listing right-adjusts the first name of a pair; the
+  // Marquardt final output gives both as 40-character fields.  The final
+  // list counts from 1 and shows the model-parameter number.
+  const std::string pad(38, ' ');
+  struct Case {
+    const char* what;
+    short code2;  // code of the second model parameter (any nonzero code is free)
+    bool marquardt;
+    std::string pair;
+  } cases[] = {
+      {"LSQ state form", 3, false, pad + "P2 & P4"},
+      {"Marquardt final output", 1, true, "P2" + pad + " & P4" + pad + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fit_State s;
+    s.Param_Count = 4;
+    const short codes[] = {0, c.code2, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+      s.Codes[sz(i)] = codes[i];
+      s.Names[sz(i)] = "P" + std::to_string(i + 1);
+      s.Values[sz(i)] = static_cast<float>(i);
+      s.Sigmas[sz(i)] = codes[i] ? 0.5f : 0.0f;
+    }
+    Free_Names[0] = "P2";
+    Free_Names[1] = "P4";
+    Curvature_Matrix = Real_Matrix::Identity(2);
+    Correlation_Matrix = Real_Matrix{{1.0f, 0.9f}, {0.9f, 1.0f}};
+    Fit_Conditions cond;
+    cond.Free_Count = 2;
+    Listing lst("names");
+    std::vector<float> x = {1.0f, 2.0f, 3.0f}, w = {1.0f, 1.0f, 1.0f};
+    if (c.marquardt) Marquardt_Final_Output(0.5f, 0.0f, 3, x, x, x, w, lst.unit(), cond, s);
+    else Write_LSQ_Results_State(0.5f, lst.unit(), cond, s);
+    const std::string t = lst.text();
+    EXPECT_TRUE(contains(t, "\n    Correlation:  90 > 50% for parameters:   " + c.pair)) << t;
+    EXPECT_TRUE(contains(t, "\n => There are   1 values of Correlation > 50%\n")) << t;
+    EXPECT_TRUE(contains(t, "\n    1    P2" + pad + "     2             1.00000             0.50000\n"
+                            "    2    P4" + pad + "     4             3.00000             0.50000\n"))
+        << t;
+  }
 }
 
 TEST(FinalListings, XyFileOnAFreeUnitRoundTrips) {
@@ -1020,6 +1124,76 @@ TEST(LMKernels, GaussNewtonStepInsideTheRegion) {
   EXPECT_EQ(sdiag, (std::vector<float>{2.0f, 4.0f}));
   EXPECT_EQ(r(0, 0), 2.0f);
   EXPECT_EQ(r(1, 1), 4.0f);
+}
+
+TEST(LMKernels, ParameterSearchStopsAfterTenIterations) {
+  // A badly scaled R where single precision makes the search alternate
+  // between two values of par (1.4730243e-10 after odd iterations,
+  // 1.2466399e-10 after even ones) without meeting |phi| <= 0.1 delta.
+  Jacobian_Matrix r(2, 2);
+  r(0, 0) = 0.0013982329983264208f;
+  r(0, 1) = -13.867809295654297f;
+  r(1, 1) = -5.1302915380802006e-05f;
+  const Jacobian_Matrix r_in = r;
+  std::vector<int> ipvt = {1, 2};
+  std::vector<float> diag = {1.5820887088775635f, 0.0010749840876087546f},
+                     qtb = {152.8441925048828f, -0.00044787561637349427f}, x(2), sdiag(2);
+  const float delta = 0.03140208497643471f;
+  float par = 0.0f;
+  Lm_Parameter(2, r, ipvt, diag, qtb, delta, par, x, sdiag);
+  EXPECT_NEAR(par, 1.2466399e-10f, 1e-3f * 1.2466399e-10f) << "the tenth iteration's par";
+  const float dx = std::hypot(diag[0] * x[0], diag[1] * x[1]);
+  EXPECT_GT(std::fabs(dx - delta), 0.1f * delta) << "the accuracy test was not met";
+  // x is the regularised solution for that par.
+  Jacobian_Matrix r2 = r_in;
+  std::vector<float> d2 = {std::sqrt(par) * diag[0], std::sqrt(par) * diag[1]}, x2(2), s2(2);
+  Qr_Solve(2, r2, ipvt, d2, qtb, x2, s2);
+  EXPECT_EQ(x2, x);
+  EXPECT_EQ(s2, sdiag);
+}
+
+TEST(LMKernels, MalformedArgumentsAreLeftAlone) {
+  // Pivots outside 1..n, short vectors or a too small matrix: the kernels
+  // write nothing (and read nothing beyond the arrays).
+  struct Case {
+    const char* what;
+    std::vector<int> ipvt;
+    std::size_t vec_len;
+    int rows;
+  } cases[] = {
+      {"pivot beyond n", {1, 3}, 2, 2},
+      {"pivot 0", {0, 1}, 2, 2},
+      {"short vectors", {1, 2}, 1, 2},
+      {"matrix smaller than n x n", {1, 2}, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Jacobian_Matrix r(c.rows, 2);
+    for (float& v : r.Data) v = 1.0f;
+    const std::vector<float> ones(c.vec_len, 1.0f);
+    std::vector<float> x(c.vec_len, -7.0f), sdiag(c.vec_len, -7.0f);
+    float par = 0.5f;
+    Lm_Parameter(2, r, c.ipvt, ones, ones, 0.01f, par, x, sdiag);
+    Qr_Solve(2, r, c.ipvt, ones, ones, x, sdiag);
+    EXPECT_EQ(par, 0.5f);
+    EXPECT_EQ(x, std::vector<float>(c.vec_len, -7.0f));
+    EXPECT_EQ(sdiag, std::vector<float>(c.vec_len, -7.0f));
+    std::vector<int> ip(c.vec_len, 9);
+    std::vector<float> rdiag(c.vec_len, -7.0f), acnorm(c.vec_len, -7.0f);
+    if (c.ipvt[0] == 1 && c.ipvt[1] == 2) {  // only the sizes matter to the factorisation
+      Qr_Factor(2, 2, r, true, ip, rdiag, acnorm);
+      EXPECT_EQ(rdiag, std::vector<float>(c.vec_len, -7.0f));
+      EXPECT_EQ(ip, std::vector<int>(c.vec_len, 9));
+    }
+  }
+  // A difference Jacobian with fewer residuals at hand than m.
+  int calls = 0;
+  Residual_Routine f = [&](int, int, std::span<const float>, std::span<float>, int&) { ++calls; };
+  std::vector<float> x = {1.0f, 2.0f}, fv = {0.0f};
+  Jacobian_Matrix J;
+  int iflag = 2;
+  Forward_Difference_Jacobian(f, 3, 2, x, fv, J, iflag, 0.0f);
+  EXPECT_EQ(calls, 0);
 }
 
 // ===========================================================================
@@ -1327,8 +1501,10 @@ TEST(LMDrivers, EvaluationLimitAndOutcomeTexts) {
 }
 
 TEST(LMDrivers, ChiSquareRules) {
-  // m = n: the plain sum of squares; a norm of 1e5 or more: the norm itself.
-  for (float scale : {1.0f, 1.0e6f}) {
+  // m = n: the plain sum of squares; a norm of 1e5 or more: the norm itself,
+  // in the initial chi2 of the outcome text too (here 1e5 sqrt(2), which
+  // squared would not fit the F12.5 field).
+  for (float scale : {1.0f, 1.0e5f, 1.0e6f}) {
     Linear_Problem lp{2, {[](float) { return 1.0f; }, [](float) { return 0.0f; }},
                       [scale](float t) { return scale * (t == 0.0f ? 1.0f : -1.0f); }};
     Fit_Conditions cond = lm_conditions(2, 50, 1e-4f);
@@ -1340,40 +1516,52 @@ TEST(LMDrivers, ChiSquareRules) {
     if (scale == 1.0f) EXPECT_FLOAT_EQ(chi2, fv[0] * fv[0] + fv[1] * fv[1]);
     else EXPECT_FLOAT_EQ(chi2, fn);
     EXPECT_NEAR(std::fabs(fv[0]), scale, 1e-3f * scale);
+    if (scale == 1.0e5f) {
+      ASSERT_EQ(text.substr(0, 13), "Initial Chi2:") << text;
+      float chi2_0 = 0.0f;
+      ASSERT_EQ(Format_IO::Read(text.substr(13, 12), "(f12.5)", chi2_0), 0) << text;
+      EXPECT_NEAR(chi2_0, 141421.36f, 0.02f);
+    }
   }
 }
 
 TEST(LMDrivers, NumberedRuleSharesFreeParameters) {
-  // Codes (1, 1, 0, 2), multipliers (1, 0.5, any, -1), two free parameters.
-  Linear_Problem lp = line_problem(20, 3.0f, -2.0f);
-  Fit_State s;
-  s.Param_Count = 4;
-  s.Codes_Are_Numbers = true;
-  const short codes[] = {1, 1, 0, 2};
-  const float mult[] = {1.0f, 0.5f, 9.0f, -1.0f}, start[] = {1.0f, 10.0f, 7.0f, 0.25f};
-  for (int i = 0; i < 4; ++i) {
-    s.Codes[sz(i)] = codes[i];
-    s.Multipliers[sz(i)] = mult[i];
-    s.Values[sz(i)] = start[i];
-    s.Sigmas[sz(i)] = 5.0f;
-    s.Names[sz(i)] = "m" + std::to_string(i + 1);
+  // Codes (1, 1, 0, 2), multipliers (1, 0.5, any, -1), two free parameters;
+  // the analytic and the finite-difference driver alike.
+  for (const bool numeric : {false, true}) {
+    SCOPED_TRACE(numeric ? "LM_Numeric_Der" : "LM_Der");
+    Linear_Problem lp = line_problem(20, 3.0f, -2.0f);
+    Fit_State s;
+    s.Param_Count = 4;
+    s.Codes_Are_Numbers = true;
+    const short codes[] = {1, 1, 0, 2};
+    const float mult[] = {1.0f, 0.5f, 9.0f, -1.0f}, start[] = {1.0f, 10.0f, 7.0f, 0.25f};
+    for (int i = 0; i < 4; ++i) {
+      s.Codes[sz(i)] = codes[i];
+      s.Multipliers[sz(i)] = mult[i];
+      s.Values[sz(i)] = start[i];
+      s.Sigmas[sz(i)] = 5.0f;
+      s.Names[sz(i)] = "m" + std::to_string(i + 1);
+    }
+    Fit_Conditions cond = lm_conditions(2, 100, 1e-5f);
+    float chi2 = 0.0f;
+    std::string text;
+    Free_Names[1] = "stale";
+    if (numeric) LM_Numeric_Der(lp.num(), 20, cond, s, chi2, text);
+    else LM_Der(lp.der(), 20, cond, s, chi2, false, text);
+    ASSERT_TRUE(cond.Converged) << text;
+    EXPECT_EQ(Free_Names[1], "m4");
+    const float x1 = s.Values[0], x2 = 0.25f + (s.Values[3] - 0.25f) / -1.0f;
+    EXPECT_NEAR(x1, 3.0f, 0.02f);
+    EXPECT_FLOAT_EQ(s.Values[1], 10.0f + 0.5f * (x1 - 1.0f));
+    EXPECT_NEAR(x2, -2.0f, 0.05f) << "free parameter 2 started from Values(4)";
+    EXPECT_NEAR(s.Values[3], 2.5f, 0.05f);
+    EXPECT_EQ(s.Values[2], 7.0f);
+    EXPECT_EQ(s.Sigmas[2], 0.0f);
+    EXPECT_GT(s.Sigmas[0], 0.0f);
+    EXPECT_FLOAT_EQ(s.Sigmas[1], 0.5f * s.Sigmas[0]);
+    EXPECT_GT(s.Sigmas[3], 0.0f) << "a negative multiplier gives a positive standard deviation";
   }
-  Fit_Conditions cond = lm_conditions(2, 100, 1e-5f);
-  float chi2 = 0.0f;
-  std::string text;
-  LM_Der(lp.der(), 20, cond, s, chi2, false, text);
-  ASSERT_TRUE(cond.Converged) << text;
-  EXPECT_EQ(Free_Names[1], "m4");
-  const float x1 = s.Values[0], x2 = 0.25f + (s.Values[3] - 0.25f) / -1.0f;
-  EXPECT_NEAR(x1, 3.0f, 0.02f);
-  EXPECT_FLOAT_EQ(s.Values[1], 10.0f + 0.5f * (x1 - 1.0f));
-  EXPECT_NEAR(x2, -2.0f, 0.05f) << "free parameter 2 started from Values(4)";
-  EXPECT_NEAR(s.Values[3], 2.5f, 0.05f);
-  EXPECT_EQ(s.Values[2], 7.0f);
-  EXPECT_EQ(s.Sigmas[2], 0.0f);
-  EXPECT_GT(s.Sigmas[0], 0.0f);
-  EXPECT_FLOAT_EQ(s.Sigmas[1], 0.5f * s.Sigmas[0]);
-  EXPECT_GT(s.Sigmas[3], 0.0f) << "a negative multiplier gives a positive standard deviation";
 }
 
 TEST(LMDrivers, UndeterminedAndSingularParameters) {
@@ -1446,6 +1634,100 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
       EXPECT_GT(s.Sigmas[0], 0.0f);
     }
   }
+  // The same model left to converge: the final matrix is singular with no
+  // inverse diagonal element <= 0, so the core's outcome and its text stand,
+  // the error is set and the standard deviations stay 0.
+  Residual_Jacobian_Routine der = [&](int, int, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J,
+                                      int& iflag) {
+    if (iflag == 1) residuals(x, f);
+    if (iflag == 2)
+      for (int i = 0; i < m; ++i)
+        for (int k = 0; k < nfree; ++k) J(i, k) = k < nsum ? static_cast<float>(i) / static_cast<float>(m) : 0.0f;
+  };
+  Fit_State s = free_state(nfree);
+  for (int k = 0; k < nfree; ++k) s.Values[sz(k)] = 0.0f;
+  Fit_Conditions cond = lm_conditions(nfree, 200, 1e-5f);
+  float chi2 = 0.0f;
+  std::string text;
+  Fitting_Error = false;
+  LM_Der(der, m, cond, s, chi2, false, text);
+  EXPECT_TRUE(Fitting_Error);
+  EXPECT_TRUE(cond.Converged);
+  EXPECT_EQ(text.substr(0, 13), "Initial Chi2:") << text;
+  EXPECT_TRUE(contains(text, "Convergence reached: ")) << text;
+  for (int k = 0; k < nfree; ++k) EXPECT_EQ(s.Sigmas[sz(k)], 0.0f);
+}
+
+TEST(LMCores, FiniteDifferenceCoreEdges) {
+  struct Case {
+    const char* what;
+    int problem, maxfev, stop_at_difference;  // stop: iflag -5 at that iflag-2 call
+    int info, nfev;                           // -1: not checked
+  } cases[] = {
+      {"m = n is accepted", 0, 600, 0, -1, -1},
+      {"maxfev n + 2: the first trial reaches it", 1, 5, 0, 5, 5},
+      {"stop inside the difference Jacobian", 1, 600, 2, -5, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LM_Problem& p = LM_Problems[c.problem];
+    int differences = 0;
+    Residual_Routine f = [&](int, int, std::span<const float> x, std::span<float> fv, int& iflag) {
+      if (iflag == 0) return;
+      p.eval_f(x.data(), fv.data(), nullptr, 0);
+      if (iflag == 2 && ++differences == c.stop_at_difference) iflag = -5;
+    };
+    std::vector<float> x(p.x0.begin(), p.x0.end()), fv(sz(p.m));
+    Jacobian_Matrix J;
+    std::vector<int> ip(sz(p.n));
+    int info = -9, nfev = -9;
+    Lm_Numeric_Core(f, p.m, p.n, x, fv, 1e-5f, 1e-5f, 0.0f, c.maxfev, 0.0f, 1, 100.0f, 0, info, nfev, J, ip);
+    if (c.info != -1) {
+      EXPECT_EQ(info, c.info);
+      EXPECT_EQ(nfev, c.nfev) << "the start, n differences and the trial; all n counted after a stop";
+    } else {
+      EXPECT_GE(info, 1);
+      EXPECT_LE(info, 4);
+      EXPECT_NEAR(x[0], 1.0f, 1e-3f);
+      EXPECT_NEAR(x[1], 1.0f, 2e-3f);
+    }
+    if (c.stop_at_difference == 2) {
+      EXPECT_EQ(x[0], static_cast<float>(p.x0[0]));
+      EXPECT_NE(x[1], static_cast<float>(p.x0[1])) << "the column that stopped keeps its step";
+    }
+  }
+}
+
+TEST(LMCores, ShortFormsReportOutcomeEightAsFour) {
+  // Residuals (x - 1, x + 1 - 2^-24) with the column (1, 1): their cosine is
+  // about 2e-8, nonzero but below the machine precision, so with gtol 0 and
+  // tolerances 0 the cores end with 8.
+  const float y2 = -(1.0f - 5.9604645e-8f);
+  Residual_Jacobian_Routine der = [&](int, int, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J,
+                                      int& iflag) {
+    if (iflag == 1) {
+      f[0] = x[0] - 1.0f;
+      f[1] = x[0] - y2;
+    }
+    if (iflag == 2) J(0, 0) = J(1, 0) = 1.0f;
+  };
+  Residual_Routine num = [&](int, int, std::span<const float> x, std::span<float> f, int& iflag) {
+    if (iflag == 0) return;
+    f[0] = x[0] - 1.0f;
+    f[1] = x[0] - y2;
+  };
+  Jacobian_Matrix J;
+  std::vector<int> ip(1);
+  std::vector<float> f(2), x1 = {0.0f}, x2 = {0.0f}, x3 = {0.0f}, x4 = {0.0f};
+  int i1 = -9, i2 = -9, i3 = -9, i4 = -9, nfev = 0, njev = 0;
+  Lm_Der_Core(der, 2, 1, x1, f, J, 0.0f, 0.0f, 0.0f, 200, 1, 100.0f, 0, i1, nfev, njev, ip);
+  Lm_Numeric_Core(num, 2, 1, x2, f, 0.0f, 0.0f, 0.0f, 400, 0.0f, 1, 100.0f, 0, i2, nfev, J, ip);
+  Lm_Der_Simple(der, 2, 1, x3, f, J, 0.0f, 0, i3, ip);
+  Lm_Numeric_Simple(num, 2, 1, x4, f, 0.0f, 0, i4, ip);
+  EXPECT_EQ(i1, 8);
+  EXPECT_EQ(i2, 8);
+  EXPECT_EQ(i3, 4);
+  EXPECT_EQ(i4, 4);
 }
 
 TEST(LMDrivers, ProgressCallsAndDiagnosticListing) {
