@@ -977,7 +977,7 @@ class Writer : public Transfer_State {
   void put(const char* s, std::size_t len) {
     std::size_t at = start_ + pos_;
     if (out_.size() < at + len) out_.resize(at + len, ' ');
-    std::memcpy(&out_[at], s, len);
+    if (len != 0) std::memcpy(&out_[at], s, len);  // an empty text may have no storage
     pos_ += len;
   }
   void put_blank_field(int w) {
@@ -1003,7 +1003,7 @@ class Writer : public Transfer_State {
       std::size_t at = start_ + pos_;
       if (out_.size() < at + uw) out_.resize(at + uw, ' ');
       std::memset(&out_[at], ' ', uw - t.size());
-      std::memcpy(&out_[at + uw - t.size()], t.data(), t.size());
+      if (!t.empty()) std::memcpy(&out_[at + uw - t.size()], t.data(), t.size());
       pos_ += uw;
     }
   }

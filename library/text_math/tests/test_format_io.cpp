@@ -274,6 +274,8 @@ TEST(FormatIO, WritesContainersComplexAndTextItems) {
   std::string_view sv = "de";
   EXPECT_EQ(Write("(a,a3,a)", s, sv, "fg"), "abc defg");
   EXPECT_EQ(Write("(l2,1x,l1)", true, false), " T F");
+  // An empty text without storage writes nothing under A and blanks under Aw.
+  EXPECT_EQ(Write("('<',a,'|',a3,'>')", std::string_view{}, std::string_view{}), "<|   >");
 }
 
 TEST(FormatIO, WriteIntoAppendsRecordsAndHandlesAreReused) {
