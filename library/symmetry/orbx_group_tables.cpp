@@ -4,6 +4,7 @@
 #include "orbx_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <iterator>
 
@@ -185,7 +186,13 @@ int Find_Setting_By_HM_Symbol(std::string_view symbol) {
 int Find_Setting_By_Hall_Symbol(std::string_view symbol) {
     const std::string work = Upper_Case_Copy(Field(symbol, Hall_Symbol_Width));
     if (work.empty()) return 0;
-    return First_Setting([&](const SpaceGroup_Setting& s) { return Upper_Case_Copy(s.Hall_Symbol) == work; });
+    // Compared letter by letter in upper case, without a copy of every row.
+    auto upper = [](unsigned char c) { return static_cast<char>(std::toupper(c)); };
+    return First_Setting([&](const SpaceGroup_Setting& s) {
+        return s.Hall_Symbol.size() == work.size() &&
+               std::equal(work.begin(), work.end(), s.Hall_Symbol.begin(),
+                          [&](char w, char h) { return w == upper(static_cast<unsigned char>(h)); });
+    });
 }
 
 int Find_Setting_By_Composed_Hall(std::string_view hall) {
