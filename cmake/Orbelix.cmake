@@ -64,3 +64,16 @@ function(orbx_bench name)
   target_compile_options(${name} PRIVATE ${ORBX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# orbx_use_cminpack(<target>)
+# Links cminpack, the double-precision reference of the least-squares tests
+# and benchmark, when it is installed, and defines ORBX_HAVE_CMINPACK.
+function(orbx_use_cminpack target)
+  find_library(CMINPACK_LIBRARY cminpack)
+  find_path(CMINPACK_INCLUDE_DIR cminpack.h PATH_SUFFIXES cminpack-1)
+  if(CMINPACK_LIBRARY AND CMINPACK_INCLUDE_DIR)
+    target_link_libraries(${target} PRIVATE ${CMINPACK_LIBRARY})
+    target_include_directories(${target} SYSTEM PRIVATE ${CMINPACK_INCLUDE_DIR})
+    target_compile_definitions(${target} PRIVATE ORBX_HAVE_CMINPACK=1)
+  endif()
+endfunction()
