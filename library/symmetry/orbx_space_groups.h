@@ -6,7 +6,9 @@
 // lattice type and centring; point group from operators; the Hall-symbol
 // interpreter and the Hall symbol of a built group; the space-group record
 // and its constructor Set_SpaceGroup; the listing of a group and the
-// geometric symbols of its operations.
+// geometric symbols of its operations; orbits, multiplication table and
+// subgroups; setting changes; the binary block of a group; displacement
+// constraints; operator and position texts.
 //
 // Conventions of this interface
 // - Fractional coordinates; x' = Rotation . x + Translation.  Reals are
@@ -30,7 +32,7 @@
 //
 // The generator closure, the Hermann-Mauguin interpreter and the setting
 // changes are built on the same module state; the routines that
-// Set_SpaceGroup calls for modes GEN, HMS (untabulated symbols) and ITC are
+// Set_SpaceGroup calls for modes GEN, HMS and ITC are
 // declared in the section "Group builders from generators and H-M symbols".
 #pragma once
 
@@ -353,11 +355,6 @@ void Hall_Symbol_From_Operators(SpaceGroup_Record& Group, std::string* Hall = nu
 // Group builders from generators and H-M symbols
 // ===========================================================================
 
-// True: the Hermann-Mauguin interpreter and the generator closure are part
-// of the module (Set_SpaceGroup uses them for modes HMS, GEN and ITC).
-bool HM_Interpreter_Available();
-bool Generator_Closure_Available();
-
 // Reduced set of the group of an H-M symbol as a user types it (short or
 // full symbol, any case, blanks between the directions, screw axes as plain
 // digits: "P 21/c", "p 1 21/c 1", "I 41/a m d", "F d -3 m").  The group is
@@ -417,9 +414,10 @@ void Parse_Generators(std::string_view Generator, bool& Valid, std::string* Kind
 // origin choice 2 of the standard generators), else K.
 int Matching_Setting_Row(int K, int Count, std::span<const Int_Matrix3> Rotations,
                          std::span<const Real_Vector3> Translations, int Centre_Code, const Real_Vector3& Centre);
-// Checks the first N generator texts (Parse_Generators and the operator
-// reader); false with the message " Wrong generator(s) 2,4 of 5: " and the
-// message of the first bad one, naming every bad text.
+// Checks the first N generator texts (the operator reader, then
+// Parse_Generators).  False when one is bad: a single bad text keeps its
+// message; several give " Wrong generators 2,4 of 5: " and the message of
+// the first, so that every bad text is named.
 bool Check_Generator_Texts(std::span<const std::string> Texts, int N);
 
 // ===========================================================================
