@@ -47,8 +47,10 @@ function(orbx_test name)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
   if(T_ENV)
-    string(REPLACE ";" "\\;" env "${T_ENV}")
-    list(APPEND props ENVIRONMENT "${env}")
+    # The tests run (and are listed) through "cmake -E env", which takes any
+    # number of settings.
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${T_ENV}")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
