@@ -129,7 +129,9 @@ bool Is_Lattice_Translation(const Real_Vector3& V, std::string_view Lattice);
 // Tr (when given) are filled; with Check, a singular rotation is an error.
 // Errors: " Invalid character... <c> in operator string", " Blank operator
 // field", " The above operator is wrong: <text>", and for a malformed number
-// " Invalid number in operator string: <text>".
+// (also a coefficient beyond 999 in magnitude or a translation that does
+// not fit a single-precision real) " Invalid number in operator string:
+// <text>".
 void Parse_Operator_Text(std::string_view Text, int Istart, Int_Matrix3& Rot, Real_Vector3* Tr,
                          bool Check = true);
 inline void Parse_Operator_Text(std::string_view Text, int Istart, Int_Matrix3& Rot, Real_Vector3& Tr,
@@ -283,7 +285,7 @@ struct SpaceGroup_Record {
   std::string HM_Symbol;            // 20: "P 21/c", "P n m a"; "unknown" in mode FIX
   std::string Hall_Symbol;          // 16: "-P 2ybc"; "unknown" in mode FIX
   std::string Generators_Text;      // 90: mode GEN only
-  std::string Crystal_System;       // one of Crystal_System_Names
+  std::string Crystal_System;       // one of Crystal_System_Names; blank in mode FIX
   std::string Laue_Class;           // 5
   std::string Point_Group;          // 5
   std::string Setting_Choice;       // 5: "b1", "1", "2", "H", "R", "ba-c", ...
@@ -379,7 +381,7 @@ void Reduce_Translations(int Count, int Centre_Flag, std::span<Real_Vector3> Vec
 // Centre) and leaves the list; one operator of each pair {g, -1.g} is kept.
 // Lattice_Index P 1 .. F 7, Z 8; Generator_Count: the generators left.  Sets
 // the current lattice centring.  Errors " Dimension of Table exceeded (I)",
-// " Dimension of Table exceeded (II):   25" (the generators make no space
+// " Dimension of Table exceeded (II):    25" (the generators make no space
 // group), and too many generators (23) or translations (191).  Centring_Count
 // and Centring_List (both or neither) receive the centring translations.
 void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Count,
@@ -414,8 +416,8 @@ void Parse_Generators(std::string_view Generator, bool& Valid, std::string* Kind
 // origin choice 2 of the standard generators), else K.
 int Matching_Setting_Row(int K, int Count, std::span<const Int_Matrix3> Rotations,
                          std::span<const Real_Vector3> Translations, int Centre_Code, const Real_Vector3& Centre);
-// Checks the first N generator texts (the operator reader, then
-// Parse_Generators).  False when one is bad: a single bad text keeps its
+// Checks the first N generator texts (Parse_Generators, then the operator
+// reader for a text it accepts).  False when one is bad: a single bad text keeps its
 // message; several give " Wrong generators 2,4 of 5: " and the message of
 // the first, so that every bad text is named.
 bool Check_Generator_Texts(std::span<const std::string> Texts, int N);
@@ -571,8 +573,11 @@ void Setting_Change_Text(const Real_Matrix3& M, const Real_Vector3& P, std::stri
 // found and completed (its letter may be Z), the operators are transformed
 // (one per rotation), the inversion is placed anew (code 2 when it lands on
 // a lattice point of the new cell, else code 0 with its centre), and the
-// list is expanded.  Error "Inversion Matrix Failed on:
-// Setting_Change_NonConv" for a singular matrix (New_Group fresh).
+// list is expanded; a complete list (mode FIX) keeps its inversion among
+// its operators.  Errors "Inversion Matrix Failed on:
+// Setting_Change_NonConv" for a singular matrix and " The new cell holds
+// more lattice points than a centring can list (at most 192)" (|det M|
+// times the centring count above 192); New_Group stays fresh.
 void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_Record& Group,
                             NonConv_SpaceGroup_Record& New_Group,
                             std::optional<std::string_view> Convention = std::nullopt);
@@ -589,8 +594,9 @@ void Invert_Symmetry_Operator(const Int_Matrix3& R, const Real_Vector3& T, Int_M
 // reduced into [0,1).  Setting_Type = "Changed from XX to YY".  Text1: the
 // tabulated transformation read last; Text2: the backward transformation.
 // Errors " Blank Option", " Space Group Not Defined...", "Inversion Matrix
-// Failed", and a transformation under which a rotation is not integral
-// (the group is then not in the from-setting; operators unchanged).
+// Failed", a transformation under which a rotation is not integral (the
+// group is then not in the from-setting; operators unchanged), and
+// translations beyond 1e6 that no fraction holds (operators unchanged).
 void Change_Setting_Tabulation(std::string_view From, std::string_view To, SpaceGroup_Record& Group, std::string& Text1,
                                std::string& Text2);
 
@@ -599,7 +605,8 @@ void Change_Setting_Tabulation(std::string_view From, std::string_view To, Space
 // look like conventional ones, and the inversion; built with Set_SpaceGroup
 // (mode GEN) and named by its Hall symbol.  The number of lattice points of
 // the new cell is the determinant of M rounded.  Error "Inversion Matrix
-// Failed on: similar_SG"; errors of the build are left in the error state.
+// Failed on: similar_SG", the lattice-point limit of Setting_Change_NonConv
+// (without Lattice); errors of the build are left in the error state.
 void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_Record& Group, SpaceGroup_Record& New_Group,
                 std::optional<std::string_view> Convention = std::nullopt,
                 std::optional<std::string_view> Lattice = std::nullopt);
@@ -634,7 +641,8 @@ void Copy_NonConv_SpaceGroup(const NonConv_SpaceGroup_Record& SpgN, SpaceGroup_R
 // a free one (b33 = b22 = b11 for a three-fold along [111]).  The list form
 // gives the constraints of a whole site symmetry.  Error "Symmetry
 // relations in B Factors are wrong! " (Code -1) for a component that would
-// follow two free ones.
+// follow two free ones, and (every Code -1) for rotation elements beyond
+// 1000 or equations too large for exact 64-bit fractions.
 void Aniso_Symmetry_Constraints(const Int_Matrix3& R, std::array<int, 6>& Code, std::array<float, 6>& Mult);
 void Aniso_Symmetry_Constraints(std::span<const Int_Matrix3> Rotations, std::array<int, 6>& Code,
                                 std::array<float, 6>& Mult);

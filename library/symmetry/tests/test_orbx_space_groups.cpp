@@ -298,6 +298,11 @@ TEST(OperatorText, ReadingErrors) {
       {"x+1/0,y,z", true, " Invalid number in operator string: x+1/0,y,z"},
       {"x/2,y,z", true, " Invalid character... / in operator string"},
       {"1/2x,y,z", true, " Invalid number in operator string: 1/2x,y,z"},
+      // Numbers that do not fit: refused, never wrapped around.
+      {"99999999999x,y,z", false, " Invalid number in operator string: 99999999999x,y,z"},
+      {"x+600x+600x,y,z", false, " Invalid number in operator string: x+600x+600x,y,z"},
+      {"x+1000000000000000000000000000000000000000000,y,z", false,
+       " Invalid number in operator string: x+1000000000000000000000000000000000000000000,y,z"},
   };
   for (const Case& c : cases) {
     Int_Matrix3 r{};
@@ -377,6 +382,7 @@ TEST(OperatorText, RealAffineMaps) {
       {{{{1, -1, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 0.25f, 0}, "x-y,1/4,0"},
       {{{{2, 0, 0}, {0.5f, 0, 0}, {2.0f / 3, 0, 0}}}, {0, 0, 0}, "2x,x/2,2x/3"},
       {{{{-0.5f, 0, 0}, {0, 1.0001f, 0}, {0, 0, 0}}}, {0, 1e-4f, 0.5f}, "-x/2,y,1/2"},
+      {{{{1e-6f, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, "0x,y,z"},  // a coefficient not exactly 0 is a term
   };
   for (const Case& c : cases) {
     std::string t;
@@ -476,6 +482,7 @@ TEST(Names, HermannMauguinChecks) {
   }
   EXPECT_TRUE(Is_Axis_Digit("4 "));
   EXPECT_FALSE(Is_Axis_Digit(" 4"));
+  EXPECT_TRUE(Is_Digit("7"));
   EXPECT_TRUE(Is_Digit("789"));
   EXPECT_FALSE(Is_Digit("79"));
   EXPECT_TRUE(Is_Glide_Letter("D"));
@@ -589,6 +596,11 @@ TEST(Lattice, TypeFromOperators) {
   run({"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x,-y,-z"}, 'C', system, centre_code, code, symbol, centre, letter);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(symbol, "m ");
+  run({"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z"}, std::nullopt, system, centre_code, code, symbol, centre, letter);
+  EXPECT_EQ(letter, 'P');
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(centre_code, 2);
+  EXPECT_EQ(symbol, "mP");
   run({"x,y,z", "-x,y+1/2,-z+1/2", "-x+1/2,-y,-z+1/2"}, std::nullopt, system, centre_code, code, symbol, centre, letter);
   EXPECT_EQ(letter, 'P');
   EXPECT_EQ(centre_code, 0);
@@ -598,6 +610,76 @@ TEST(Lattice, TypeFromOperators) {
   run({"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "-x,-y,-z", "x,y,-z", "x,-y,z", "-x,y,z"}, std::nullopt, system,
       centre_code, code, symbol, centre, letter);
   EXPECT_EQ(symbol, "oP");
+}
+
+TEST(Lattice, PointGroupsOfReducedSets) {
+  struct Case {
+    std::vector<std::string> ops;
+    int code;
+    bool hexagonal;
+    const char* pg;
+    const char* laue;
+  } cases[] = {
+      {{"x,y,z", "-x,y,-z"}, 2, false, "2/m", "2/m"},
+      {{"x,y,z", "-x,y,-z"}, 1, false, "2", "2/m"},
+      {{"x,y,z", "-x,-y,z", "-x,y,z", "x,-y,z"}, 1, false, "mm2", "mmm"},
+      {{"x,y,z", "x,-y,-z", "x,-y,z", "x,y,-z"}, 1, false, "2mm", "mmm"},
+      {{"x,y,z", "-x,y,-z", "x,-y,z", "-x,-y,-z"}, 0, false, "2/m", "2/m"},
+      // -4 with the mirrors normal to a and b, whichever comes first; with
+      // diagonal mirrors -42m.
+      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "-x,y,z", "x,-y,z", "-y,-x,-z", "y,x,-z"}, 1, false, "-4m2", "4/mmm"},
+      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "x,-y,z", "-x,y,z", "-y,-x,-z", "y,x,-z"}, 1, false, "-4m2", "4/mmm"},
+      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "y,x,z", "-y,-x,z", "x,-y,-z", "-x,y,-z"}, 1, false, "-42m", "4/mmm"},
+      // Trigonal on hexagonal axes: two-folds or mirror normals along a-b
+      // give 3 1 2 and 3 1 m, along a, b, a+b 3 2 1 and 3 m 1.
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"}, 1, true, "312", "-31m"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"}, 1, true, "32", "-3m1"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,z", "x-y,-y,z", "-x,-x+y,z"}, 1, true, "31m", "-31m"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,z", "-x+y,y,z", "x,x-y,z"}, 1, true, "3m", "-3m1"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"}, 2, true, "-3m", "-3m1"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"}, 2, true, "-31m", "-31m"},
+      // The same counts on rhombohedral axes.
+      {{"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x"}, 1, false, "32", "-3m R"},
+      {{"x,y,z", "z,x,y", "y,z,x", "y,x,z", "x,z,y", "z,y,x"}, 1, false, "3m", "-3m R"},
+      {{"x,y,z", "z,x,y", "y,z,x"}, 2, false, "-3", "-3 R"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z"}, 1, true, "3", "-3"},
+      {{"x,y,z"}, 1, false, "1", "-1"},
+      {{"x,y,z"}, 2, false, "-1", "-1"},
+      // Eight three-folds among 16 operators fit no row: blank, no error.
+      {{"x,y,z", "z,x,y", "y,z,x", "-z,-x,y", "-y,z,-x", "z,-x,-y", "y,-z,-x", "-z,x,-y", "-y,-z,x", "-x,-y,z", "-x,y,-z",
+        "x,-y,-z", "y,x,-z", "-y,-x,-z", "y,-x,z", "-y,x,z"},
+       1, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SpaceGroup_Record g;
+    for (const auto& t : c.ops) g.Operators.push_back(Sym(t));
+    g.Reduced_Count = static_cast<int>(c.ops.size());
+    g.Centrosymmetry_Code = c.code;
+    g.Hexagonal_Axes = c.hexagonal;
+    std::string laue = "?", pg = "?";
+    Point_Group_From_Operators(g, laue, pg);
+    EXPECT_FALSE(Symmetry_Error) << c.ops[1];
+    EXPECT_EQ(pg, c.pg) << c.ops[1] << " code " << c.code;
+    EXPECT_EQ(laue, c.laue) << c.ops[1] << " code " << c.code;
+  }
+  for (const auto& [hall, pg] : {std::pair{"-P 4 2 3", "m-3m"}, std::pair{"P 4 2 3", "432"}}) {
+    SpaceGroup_Record g;
+    Set_SpaceGroup(hall, g, "HAL");
+    std::string laue, p;
+    Point_Group_From_Operators(g, laue, p);
+    EXPECT_EQ(p, pg);
+    EXPECT_EQ(laue, "m-3m");
+  }
+  SpaceGroup_Record g;
+  std::string laue = "?", pg = "?";
+  Point_Group_From_Operators(g, laue, pg);
+  EXPECT_EQ(Symmetry_Error_Message, " No symmetry operators are given");
+  EXPECT_EQ(pg, "");
+  g.Operators.push_back(Sym("x,y,z"));
+  g.Operators[0].Rotation[0][0] = 2;
+  g.Reduced_Count = 1;
+  Point_Group_From_Operators(g, laue, pg);
+  EXPECT_EQ(Symmetry_Error_Message, " Rotation Not Determined");
 }
 
 // ================================================================== Hall interpreter
@@ -738,7 +820,7 @@ TEST(Constructor, PointGroupsFromOperatorsMatchTheTable) {
     if (!Point_Group_Named_On_Other_Axes(row.HM_Symbol)) {
       EXPECT_EQ(f.Point_Group, h.Point_Group);
     }
-    EXPECT_EQ(f.Crystal_System, h.Crystal_System);
+    EXPECT_EQ(f.Crystal_System, "");  // a fixed list names no crystal system
     EXPECT_EQ(f.Centrosymmetry_Code, h.Centrosymmetry_Code);
     EXPECT_EQ(f.Lattice_Symbol.substr(0, 1), h.Lattice_Symbol.substr(0, 1));
     EXPECT_EQ(f.Multiplicity, h.Multiplicity);
@@ -809,6 +891,18 @@ TEST(HallSymbols, DerivationCases) {
       {{"x,y,z", "-x+1/2,y+1/2,-z+1/2"}, "C", 1, {}, " C 2yc", 0},  // (1/2,1/2,1/2) shortened to c; not tabulated
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"}, "P", 1, {}, " P 3 2", 149},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"}, "P", 1, {}, " P 3 2\"", 150},
+      // Screw digits, and letters after the order.
+      {{"x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3"}, "P", 1, {}, " P 31", 144},
+      {{"x,y,z", "-y,x,z+1/4", "-x,-y,z+1/2", "y,-x,z+3/4"}, "P", 1, {}, " P 4w", 76},
+      {{"x,y,z", "-y,x,z+3/4", "-x,-y,z+1/2", "y,-x,z+1/4"}, "P", 1, {}, " P 4cw", 78},
+      // A three-fold axis at (2/9,1/9,z): no digit, and no symbol with
+      // origin shifts in twelfths generates it.
+      {{"x,y,z", "-y+1/3,x-y,z+1/3", "-x+y+1/3,-x+1/3,z+2/3"}, "P", 1, {}, "", 0},
+      // Six-fold axis with both kinds of face-diagonal two-folds: the
+      // apostrophe entry (normal to c) is kept.
+      {{"x,y,z", "x-y,x,z", "-y,x-y,z", "-x,-y,z", "-x+y,-x,z", "y,-x+y,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z",
+        "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"},
+       "P", 1, {}, " P 6 2", 177},
   };
   for (const Case& c : cases) {
     const SpaceGroup_Record g = derive(c.ops, c.lattice, c.code, c.centre);
@@ -870,7 +964,9 @@ TEST(Constructor, NumbersSymbolsAndModes) {
   EXPECT_FALSE(Symmetry_Error);
   EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
   EXPECT_EQ(g.Centrosymmetry_Code, 0);
-  EXPECT_NE(g.Centrosymmetry_Text.find("  Gen(-1):"), std::string::npos);
+  ASSERT_GT(g.Multiplicity, g.Reduced_Count);
+  EXPECT_EQ(g.Operator_Texts[static_cast<std::size_t>(g.Reduced_Count)], "-x+1/2,-y+1/2,-z+1/2");
+  EXPECT_EQ(g.Centrosymmetry_Text, "Centric (-1 not at origin)  Gen(-1):-x+1/2,-y+1/2,-z+1/2");
   Set_SpaceGroup("P 21/c", g, std::nullopt, std::nullopt, std::nullopt, true);  // Use_Hall
   EXPECT_EQ(g.Hall_Symbol, "-P 2ybc");
   Set_SpaceGroup("F m -3 m", g);
@@ -945,6 +1041,8 @@ TEST(Constructor, FixedOperatorLists) {
       EXPECT_EQ(g.HM_Symbol, "unknown");
       EXPECT_EQ(g.Setting_Choice, "Fixed");
       EXPECT_EQ(g.Setting_Type, "Non-Conventional (user-given operators)");
+      EXPECT_EQ(g.Crystal_System, "");
+      EXPECT_EQ(g.Lattice_Symbol, "a" + c.expected_letter);
       if (c.code == 0) {
         EXPECT_EQ(g.Centrosymmetry_Text, "Centric (-1 not at origin)  Gen(-1):-x+1/2,-y,-z");
       }
@@ -962,9 +1060,14 @@ TEST(Constructor, FixedOperatorLists) {
   Set_SpaceGroup("P", g, many, 400, "FIX");
   EXPECT_TRUE(Symmetry_Error);
   EXPECT_FALSE(Symmetry_Error_Message.empty());
+  // The operators are read as they stand: the reader's message for the
+  // first unreadable one; a rotation of no known type fails the lattice step.
   const std::vector<std::string> wrong = {"x,y,z", "x,q,z", "-x,-y,z"};
   Set_SpaceGroup("P", g, wrong, 3, "FIX");
   EXPECT_EQ(Symmetry_Error_Message, " Invalid character... q in operator string");
+  const std::vector<std::string> doubled = {"x,y,z", "2x,y,z"};
+  Set_SpaceGroup("P", g, doubled, 2, "FIX");
+  EXPECT_EQ(Symmetry_Error_Message, " Axes rotation wrong");
 }
 
 // ================================================================== symmetry-element symbols
@@ -975,6 +1078,7 @@ TEST(ElementSymbols, Table) {
   } cases[] = {
       {"x,y,z", "1"},
       {"x+1/2,y+1/2,z", "t (1/2,1/2,0)"},
+      {"x+0.0001,y+0.0001,z+0.0001", "1"},  // 3e-4 lies within three times the tolerance
       {"-x,-y,-z", "-1 0,0,0"},
       {"-x+1/2,-y,-z", "-1 1/4,0,0"},
       {"x,y,-z", "m x,y,0"},
@@ -1049,6 +1153,62 @@ TEST(Listing, GoldenFilesOfP121c1) {
   const std::string dir = std::string(ORBX_TEST_DATA_DIR) + "/tests/data/";
   EXPECT_EQ(Listing(g, false), Lines_Of(dir + "space_group_listing_14_short.txt"));
   EXPECT_EQ(Listing(g, true), Lines_Of(dir + "space_group_listing_14_full.txt"));
+}
+
+// The lines after the first that starts with head (all of them when count
+// is 0).
+std::vector<std::string> Lines_After(const std::vector<std::string>& l, std::string_view head, std::size_t count = 0) {
+  const auto it = std::find_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
+  if (it == l.end()) return {};
+  const auto end = count == 0 ? l.end() : it + 1 + static_cast<std::ptrdiff_t>(std::min<std::size_t>(count, static_cast<std::size_t>(l.end() - it - 1)));
+  return std::vector<std::string>(it + 1, end);
+}
+
+std::string Pad(std::string s, std::size_t n) {
+  s.resize(std::max(s.size(), n), ' ');
+  return s;
+}
+
+TEST(Listing, ShortAndFullForms) {
+  SpaceGroup_Record g;
+  // R centring in the full form: one line of two vectors, then an empty
+  // line, both 100 columns wide.
+  Set_SpaceGroup("R 3", g);
+  EXPECT_EQ(Lines_After(Listing(g, true), " => Centring vectors:", 2),
+            (std::vector<std::string>{Pad(" => Latt( 1): (2/3,1/3,1/3)", 50) + Pad(" => Latt( 2): (1/3,2/3,2/3)", 50),
+                                      std::string(100, ' ')}));
+  // Inversion off the origin: the centre line; four reduced operators: two
+  // lines of two entries and an empty line, which ends the short form.
+  Set_SpaceGroup("P N N N:1", g, "HMS");
+  const auto l = Listing(g, false);
+  EXPECT_NE(std::find(l.begin(), l.end(), " =>              Centre at: (1/4,1/4,1/4)"), l.end());
+  EXPECT_EQ(Lines_After(l, " => List of S.O. without inversion"),
+            (std::vector<std::string>{Pad(" => SYMM(  1): x,y,z", 50) + " => SYMM(  2): -x,-y,z",
+                                      Pad(" => SYMM(  3): x,-y,-z", 50) + " => SYMM(  4): -x,y,-z", ""}));
+  for (const char* symbol : {"P 1", "P -1"}) {
+    Set_SpaceGroup(symbol, g);
+    for (bool full : {false, true})
+      for (const std::string& s : Listing(g, full)) EXPECT_EQ(s.find("Centre at"), std::string::npos) << symbol;
+  }
+  // No special positions: the full form ends with the operator list.
+  const std::vector<std::string> ops = {"x,y,z", "-x,-y,-z"};
+  Set_SpaceGroup("P", g, ops, 2, "FIX");
+  ASSERT_EQ(g.Special_Positions.Orbit_Count, 0);
+  const auto f = Listing(g, true);
+  ASSERT_FALSE(f.empty());
+  EXPECT_EQ(f.back(), Pad(" => SYMM(  2): -x,-y,-z", 49) + "Symbol: -1 0,0,0");
+  // The short list holds 191 lines of operators; the 192nd says it was cut.
+  SpaceGroup_Record big;
+  big.Reduced_Count = big.Multiplicity = 384;
+  big.Operator_Texts.assign(384, "x,y,z");
+  const auto b = Lines_After(Listing(big, false), " => List of S.O. without inversion");
+  ASSERT_EQ(b.size(), 192u);
+  EXPECT_EQ(b[190], Pad(" => SYMM(381): x,y,z", 50) + " => SYMM(382): x,y,z");
+  EXPECT_EQ(b[191], "   <= Maximum number of lines exhausted!");
+  big.Reduced_Count = 381;
+  const auto c = Lines_After(Listing(big, false), " => List of S.O. without inversion");
+  ASSERT_EQ(c.size(), 191u);
+  EXPECT_EQ(c.back(), " => SYMM(381): x,y,z");
 }
 
 TEST(Listing, CentringBlocksAndLongTexts) {

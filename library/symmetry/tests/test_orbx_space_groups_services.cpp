@@ -141,9 +141,14 @@ TEST(Parse_Generators, EveryBadGeneratorIsNamed) {
   EXPECT_NE(Symmetry_Error_Message.find("2,4,5"), std::string::npos) << Symmetry_Error_Message;
   EXPECT_TRUE(Check_Generator_Texts(std::vector<std::string>{"-x,-y,z", "x+1/2,y+1/2,z"}, 2));
   EXPECT_FALSE(Symmetry_Error);
-  // A single bad text keeps the message of its reader.
+  // A single bad text keeps its message: the rotation check's for what it
+  // rejects (an unknown letter reads as a zero row), the reader's for what
+  // passes the check.
   EXPECT_FALSE(Check_Generator_Texts(std::vector<std::string>{"-x,-y,z", "x,q,z"}, 2));
-  EXPECT_EQ(Symmetry_Error_Message, " Invalid character... q in operator string");
+  EXPECT_EQ(Symmetry_Error_Message,
+            "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+  EXPECT_FALSE(Check_Generator_Texts(std::vector<std::string>{"-x,-y,z", "x+a,y,z"}, 2));
+  EXPECT_EQ(Symmetry_Error_Message, " Invalid character... a in operator string");
 }
 
 // ===========================================================================
@@ -173,7 +178,9 @@ TEST(Operator_Translations_Work, CompletesAndNames) {
     std::vector<Real_Vector3> list = c.given;
     int n = static_cast<int>(list.size());
     std::string letter;
+    Reset_Symmetry_Error();
     Operator_Translations_Work(n, list, letter);
+    EXPECT_FALSE(Symmetry_Error);
     EXPECT_EQ(n, c.count) << c.letter;
     EXPECT_EQ(letter, c.letter) << c.count;
     EXPECT_EQ(static_cast<int>(list.size()), n);
@@ -182,6 +189,24 @@ TEST(Operator_Translations_Work, CompletesAndNames) {
         EXPECT_GE(x, 0.0f);
         EXPECT_LT(x, 1.0f);
       }
+  }
+}
+
+TEST(Operator_Translations_Work, MoreThanACentringHolds) {
+  // Given beyond the capacity, or generated beyond it: refused at once.
+  for (const std::vector<Real_Vector3>& given :
+       {std::vector<Real_Vector3>{{0.001f, 0, 0}}, [] {
+          std::vector<Real_Vector3> v;
+          for (int k = 1; k <= 192; ++k) v.push_back({k / 200.0f, 0, 0});
+          return v;
+        }()}) {
+    Reset_Symmetry_Error();
+    std::vector<Real_Vector3> list = given;
+    int n = static_cast<int>(list.size());
+    std::string letter;
+    Operator_Translations_Work(n, list, letter);
+    EXPECT_EQ(letter, "Z");
+    EXPECT_EQ(Symmetry_Error_Message, " The centring translations do not close within 191 vectors");
   }
 }
 
@@ -247,6 +272,20 @@ TEST(Group_From_Operators, LatticeInversionAndCounts) {
   }
 }
 
+TEST(Group_From_Operators, EarlierErrorStateIsLeftAlone) {
+  // The error state is not cleared on entry, and an earlier error does not
+  // stop the completion of a lattice Z.
+  Closure c;
+  Parse_Operator_Text("x+1/3,y+2/3,z", 1, c.r[0], &c.t[0], true);
+  c.count = 1;
+  Set_Symmetry_Error(" earlier");
+  Group_From_Operators(c.system, c.centro, c.index, c.count, c.r, c.t, c.symbol, c.centre, c.generators, c.letter);
+  EXPECT_EQ(c.index, 8);
+  EXPECT_EQ(Current_Lattice_Centring.Count, 3);  // completed: 1/3,2/3,0 and 2/3,1/3,0
+  EXPECT_EQ(c.symbol, "aZ");
+  Reset_Symmetry_Error();
+}
+
 TEST(Group_From_Operators, OneRepresentativePerInversionPair) {
   // 4 and m along z generate 4/m; the closure meets -1 seventh of eight.
   const Closure r = Close({"-y,x,z", "x,y,-z"});
@@ -259,6 +298,10 @@ TEST(Group_From_Operators, OneRepresentativePerInversionPair) {
     EXPECT_TRUE(seen.insert(Key_Of(Neg(r.r[k]), {-r.t[k][0], -r.t[k][1], -r.t[k][2]})).second) << k;
   }
   EXPECT_EQ(seen.size(), 8u);
+  // 2 and m: the closure holds -1; the reduced set is 1 and 2.
+  const Closure m = Close({"-x,-y,z", "x,y,-z"});
+  ASSERT_EQ(m.count, 2);
+  EXPECT_EQ(Op_Text({m.r[1], m.t[1]}), "-x,-y,z");
 }
 
 TEST(Group_From_Operators, NoSpaceGroupFillsTheTable) {
@@ -267,7 +310,7 @@ TEST(Group_From_Operators, NoSpaceGroupFillsTheTable) {
         std::vector<std::string>{"x-y,x,z", "-x,y,-z"}}) {
     Close(texts);
     EXPECT_TRUE(Symmetry_Error);
-    EXPECT_EQ(Symmetry_Error_Message.rfind(" Dimension of Table exceeded (II): ", 0), 0u) << Symmetry_Error_Message;
+    EXPECT_EQ(Symmetry_Error_Message, " Dimension of Table exceeded (II):    25");
   }
   Close({"z,x,y", "-y,x,z", "-x,-y,-z"});  // m-3m from 432 and the inversion: 24 fit
   EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
@@ -481,6 +524,8 @@ TEST(Group_From_HM_Symbol, ReadingAndOperators) {
       {"P 31 1 2", 5, 1, 1, 6, "hP", {{4, "-y,-x,-z+2/3"}}},
       {"P 43 3 2", 7, 1, 1, 24, "cP", {{13, "y+1/4,x+3/4,-z+3/4"}}},
       {"P 41 3 2", 7, 1, 1, 24, "cP", {{13, "y+3/4,x+1/4,-z+1/4"}}},
+      {"I 41 3 2", 7, 1, 5, 24, "cI", {{13, "y+1/4,x+3/4,-z+3/4"}}},  // P 41 3 2 + (1/2,1/2,1/2)
+      {"F 41 3 2", 7, 1, 7, 24, "cF", {{13, "y+1/4,x+1/4,-z+1/4"}}},
       {"P -4 3 n", 7, 1, 1, 24, "cP", {{13, "y+1/2,x+1/2,z+1/2"}}},
       {"F -4 3 c", 7, 1, 7, 24, "cF", {{13, "y,x,z+1/2"}}},
   };
@@ -496,6 +541,52 @@ TEST(Group_From_HM_Symbol, ReadingAndOperators) {
     for (int k = 0; k < b.count; ++k)
       for (float x : b.t[k]) EXPECT_TRUE(x >= 0.0f && x < 1.0f) << c.symbol;
   }
+}
+
+// The constructor's modes built on the generator closure and the H-M
+// interpreter: messages, setting types and generator counts.
+TEST(Set_SpaceGroup, GeneratorAndSymbolModes) {
+  const std::vector<std::string> c2 = {"-x,-y,z", "x+1/2,y+1/2,z"};
+  struct Case {
+    const char* symbol;
+    const char* mode;
+    bool with_generators;
+    const char* message;  // empty: no error
+    const char* setting_type;
+    int generator_count;
+  } cases[] = {
+      {"999", "ITC", false, " Problems in SpaceGroup: 999 => the HM symbol or the number is incorrect ", "", 0},
+      {" p 99 x", "itc", false, " Problems in SpaceGroup: P 99 X => the HM symbol or the number is incorrect ", "", 0},
+      {" ", "GEN", false, " Generators should be provided in GEN calling Set_SpaceGroup", "", 0},
+      {" ", "gen", true, "", "Non-Conventional (user-given operators)", 1},
+      {"p 21/c", "ITC", false, "", "Generated from explicit IT generators", 1},
+      {"P 21/c", "HMS", false, "", "IT (Generated from Hermann-Mauguin symbol)", 1},
+      {"P n m a", "HMS", false, "", "IT (Generated from Hermann-Mauguin symbol)", 2},
+      {"P 4/n", "HMS", false, "", "IT (Generated from Hermann-Mauguin symbol)", 1},
+      {"F m -3 m", "HMS", false, "", "IT (Generated from Hermann-Mauguin symbol)", 3},
+      {"P 4/n:1", "HMS", false, "", "Generated from Hall symbol", 1},
+      {"P 4/n 1:1", "HMS", false, "", "IT (Generated from Hermann-Mauguin symbol)", 0},  // no entry
+      {"X 1", "HMS", false, " Wrong space-group symbol: X 1                 ", "", 0},
+  };
+  for (const Case& c : cases) {
+    SpaceGroup_Record g;
+    if (c.with_generators)
+      Set_SpaceGroup(c.symbol, g, c2, 2, std::string_view(c.mode));
+    else
+      Set_SpaceGroup(c.symbol, g, std::string_view(c.mode));
+    EXPECT_EQ(Symmetry_Error_Message, c.message) << c.symbol;
+    if (*c.message) continue;
+    EXPECT_EQ(g.Setting_Type, c.setting_type) << c.symbol;
+    EXPECT_EQ(g.Generator_Count, c.generator_count) << c.symbol;
+  }
+  SpaceGroup_Record g;
+  Set_SpaceGroup(" ", g, c2, 2, "GEN");
+  EXPECT_EQ(g.Generators_Text, "C 2");
+  Set_SpaceGroup("P 4/n 1:1", g, "HMS");
+  EXPECT_EQ(g.HM_Symbol, "P 4/n 1:1");
+  SpaceGroup_Record p4n;
+  Set_SpaceGroup("P 4/n", p4n, "HMS");
+  EXPECT_TRUE(Operator_Set(g) == Operator_Set(p4n));
 }
 
 TEST(Group_From_HM_Symbol, UntabulatedFullSymbolThroughTheConstructor) {
@@ -547,6 +638,10 @@ TEST(Derive_Group_Symbol, LatticeElementsAndInversion) {
       {{"-y,x,z", "x,y,-z+1/2"}, "P 4 m"},
       {{"P", "-x,-y,z"}, "P 2"},
       {{"-I", "-y,x,z"}, "-I 4"},
+      {{"y,-x,-z"}, "P -4"},
+      {{"x+1/2,y+1/2,-z+1/2"}, "P n(1/2,1/2,0)"},
+      {{"-y,x,z+1/4"}, "P 4(0,0,1/4)"},
+      {{"x+1/2,y,z+1/2", "x,y+1/2,z+1/2", "-x,-y,-z"}, "-F"},
       {{"-x,y+1/2,-z", "-x+1/2,-y+1/2,-z+1/2"}, "P 2(0,1/2,0) -1(1/4,1/4,1/4)"},
       // Operator texts in capitals are operators, not lattice symbols.
       {{"X,Y,-Z", "-X,-Y,Z"}, "P m 2"},
@@ -669,6 +764,18 @@ TEST(Multiplication_Table, GroupTables) {
     EXPECT_EQ(s.size(), 8u);
     EXPECT_EQ(*s.begin(), 1);
   }
+  // Table(i, j) is operator i applied after operator j: in 422, 4+ after
+  // 2x is (y,x,-z), 2x after 4+ is (-y,-x,-z).
+  const SpaceGroup_Record p422 = Group_Of("P 4 2 2");
+  SpaceGroup_Multiplication_Table(p422, t);
+  auto number = [&](const char* text) {
+    const auto it = std::find(p422.Operator_Texts.begin(), p422.Operator_Texts.end(), text);
+    return static_cast<int>(it - p422.Operator_Texts.begin()) + 1;
+  };
+  const int four = number("-y,x,z"), two = number("x,-y,-z");
+  ASSERT_LE(std::max(four, two), 8);
+  EXPECT_EQ(t[four - 1][two - 1], number("y,x,-z"));
+  EXPECT_EQ(t[two - 1][four - 1], number("-y,-x,-z"));
   SpaceGroup_Record open;
   open.HM_Symbol = "P 41 broken";
   open.Lattice_Letter = "P";
@@ -692,6 +799,7 @@ TEST(Subgroups, TranslationEquivalentSubgroups) {
   Enumerate_Subgroups(Group_Of("P -1"), subs, count);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(subs[1].Centrosymmetry_Code, 2);
+  EXPECT_EQ(subs[1].Generators_Text, "-P");  // built from the inversion text
   Enumerate_Subgroups(Group_Of("P 1 2/m 1"), subs, count);
   ASSERT_EQ(count, 5);  // P 1, P -1, P 2, P 2/m, P m
   std::vector<int> numbers;
@@ -816,6 +924,37 @@ TEST(Setting_Change_NonConv, IdentityKeepsTheGroup) {
   EXPECT_TRUE(Symmetry_Error);
   EXPECT_EQ(Symmetry_Error_Message, "Inversion Matrix Failed on: Setting_Change_NonConv");
   EXPECT_EQ(n.Multiplicity, 0);
+}
+
+TEST(Setting_Change_NonConv, GeneratorTextsAndLimits) {
+  NonConv_SpaceGroup_Record n;
+  // A reduced set of the identity alone puts no operator in the list.
+  Setting_Change_NonConv(Unit, {0, 0, 0}, Group_Of("P 1"), n);
+  EXPECT_EQ(n.Generators_Text, "P");
+  Setting_Change_NonConv(Unit, {0, 0, 0}, Group_Of("P -1"), n);
+  EXPECT_EQ(n.Generators_Text, "-P");
+  // A complete operator list (mode FIX) holds its inversion among its
+  // operators: nothing is added for it.
+  SpaceGroup_Record fix;
+  Set_SpaceGroup("P", fix, std::vector<std::string>{"x,y,z", "-x+1/2,-y,-z"}, 2, "FIX");
+  ASSERT_EQ(fix.Centrosymmetry_Code, 0);
+  Setting_Change_NonConv(Unit, {0, 0, 0}, fix, n);
+  ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  EXPECT_EQ(n.Multiplicity, 2);
+  EXPECT_EQ(n.Centrosymmetry_Code, 0);
+  EXPECT_EQ(n.Centrosymmetry_Text, "Centric, -1 at (1/4,0,0)");
+  EXPECT_EQ(n.Generators_Text, "P -1(1/4,0,0)");
+  Setting_Change_NonConv(Unit, {0.25f, 0, 0}, fix, n);
+  EXPECT_EQ(n.Centrosymmetry_Code, 2);
+  // More lattice points than a centring lists: refused before any search.
+  for (const auto& [m, g] : {std::pair<float, const char*>{10.0f, "P 1"}, {4.0f, "F m -3 m"}}) {
+    Setting_Change_NonConv({{{m, 0, 0}, {0, m, 0}, {0, 0, m}}}, {0, 0, 0}, Group_Of(g), n);
+    EXPECT_EQ(Symmetry_Error_Message, " The new cell holds more lattice points than a centring can list (at most 192)");
+    EXPECT_EQ(n.Multiplicity, 0);
+  }
+  Setting_Change_NonConv({{{5, 0, 0}, {0, 5, 0}, {0, 0, 5}}}, {0, 0, 0}, Group_Of("P 1"), n);
+  EXPECT_FALSE(Symmetry_Error);
+  EXPECT_EQ(n.Centring_Count, 125);
 }
 
 TEST(Setting_Change_NonConv, DoubledCellAndInversionMovedBothWays) {
@@ -974,6 +1113,9 @@ TEST(Change_Setting_Tabulation, CodesAndErrors) {
   Change_Setting_Tabulation("XX", "ML", g, t1, t2);  // not a convention: passes through the identity
   EXPECT_FALSE(Symmetry_Error);
   EXPECT_EQ(g.Operator_Texts, original.Operator_Texts);
+  Change_Setting_Tabulation("i", "ML", g, t1, t2);  // the codes are two-character fields
+  EXPECT_EQ(g.Setting_Type, "Changed from I  to ML");
+  EXPECT_EQ(g.Operator_Texts, original.Operator_Texts);
   Change_Setting_Tabulation("IT", "XX", g, t1, t2);
   EXPECT_EQ(Symmetry_Error_Message, "Inversion Matrix Failed");
   Change_Setting_Tabulation(" ", "ML", g, t1, t2);
@@ -1016,6 +1158,21 @@ TEST(similar_SG, RebuildsAndFilters) {
   similar_SG(Unit, {0, 0, 0}, Group_Of("C 1 2/m 1"), n, std::nullopt, "C");
   EXPECT_EQ(n.Group_Number, 12);
   EXPECT_EQ(n.Lattice_Letter, "C");
+  // A Z centring is named by its standard vectors: the c axis tripled keeps
+  // (1/2,1/2,0) beside thirds along c (C); the cell doubled along every
+  // axis holds all halves, A and B among them (F).
+  struct Named {
+    const char* group;
+    Real_Matrix3 m;
+    const char* letter;
+  } named[] = {{"C 1 2/m 1", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}}, "C"},
+               {"P 1 2/m 1", {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}}, "F"}};
+  for (const Named& c : named) {
+    similar_SG(c.m, {0, 0, 0}, Group_Of(c.group), n);
+    ASSERT_FALSE(Symmetry_Error) << c.group << Symmetry_Error_Message;
+    EXPECT_EQ(n.Lattice_Letter, c.letter) << c.group;
+    EXPECT_EQ(n.Group_Number, 12) << c.group;
+  }
   similar_SG({{{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, {0, 0, 0}, pnma, n);
   EXPECT_EQ(Symmetry_Error_Message, "Inversion Matrix Failed on: similar_SG");
 }
@@ -1137,6 +1294,19 @@ TEST(Copy_NonConv_SpaceGroup, IntegralRotationsOnly) {
 // Displacement-parameter constraints
 // ===========================================================================
 
+TEST(Aniso_Symmetry_Constraints, RotationsNoSiteHas) {
+  // Elements beyond any rotation, or equations beyond exact 64-bit
+  // fractions: every component undetermined, with the message.
+  for (const Int_Matrix3& r : {Int_Matrix3{{{2000, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                               Int_Matrix3{{{30, 7, 1}, {5, 31, 9}, {2, 3, 29}}}}) {
+    std::array<int, 6> code{};
+    std::array<float, 6> mult{};
+    Aniso_Symmetry_Constraints(r, code, mult);
+    EXPECT_EQ(Symmetry_Error_Message, "Symmetry relations in B Factors are wrong! ");
+    EXPECT_EQ(code, (std::array<int, 6>{-1, -1, -1, -1, -1, -1}));
+  }
+}
+
 TEST(Aniso_Symmetry_Constraints, SingleRotations) {
   struct Case {
     const char* op;
@@ -1250,22 +1420,56 @@ std::vector<std::string> Lines_Of(const std::string& path) {
 }  // namespace
 
 TEST(Write_Operator_Symbols, TabulatedNames) {
+  struct Case {
+    bool hexagonal;
+    int n;
+    Int_Matrix3 w;
+    Real_Vector3 t;
+    float phase;
+    bool long_form;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {false, 1, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 0.5f, true,
+       {"   1 ::   1 ::  h1 :: x,y,z :: { x, y, z|  0   0   0 }", "      ( 1): ( Mx, My, Mz) MPhas:       0.5000"}},
+      {false, 13, {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}, {0, 0, 0}, 0.0f, false,
+       {"  13 ::   2 ( x, x, 0) :: h16 :: y,x,-z :: { y, x,-z|  0   0   0 }"}},
+      // Minus a tabulated rotation: the improper half (cubic 25..48); only
+      // the tabulated translations (not 0.1, not 1.5) reach the braces.
+      {false, 25, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0.5f, 0.1f, 1.5f}, -0.25f, true,
+       {"  25 ::  -1 :: h25 :: -x+1/2,-y+1/10,-z+3/2 :: {-x,-y,-z| 1/2}",
+        "      (25): (-Mx,-My,-Mz) MPhas:      -0.2500"}},
+      // Hexagonal axes: the 6/mmm table, moments in 19 characters, the
+      // improper half 13..24.
+      {true, 3, {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, 1.0f / 3.0f}, 1.5f, true,
+       {"   3 ::  3+ ( 0, 0, z) ::  h3 :: -y,x-y,z+1/3 :: {  -y, x-y, z|  0   0  1/3}",
+        "      ( 3): (   -My, Mx-My, Mz) MPhas:       1.5000"}},
+      {true, 15, {{{0, 1, 0}, {-1, 1, 0}, {0, 0, -1}}}, {0, 0, 0}, 0.0f, false,
+       {"  15 :: -3+ ( 0, 0, z) :: h15 :: y,-x+y,-z :: {   y,-x+y,-z|  0   0   0 }"}},
+  };
   const std::string path = Temp_File("symbols.txt");
+  for (const Case& c : cases) {
+    const int u = File_Units::Free_Unit(20, 99);
+    ASSERT_EQ(File_Units::Open(u, path, {File_Units::Status::Replace}), 0);
+    Hexagonal_Axes_Flag = c.hexagonal;
+    Write_Operator_Symbols(u, c.n, c.w, c.t, c.phase, c.long_form);
+    EXPECT_FALSE(Symmetry_Error) << c.n;
+    File_Units::Close(u);
+    EXPECT_EQ(Lines_Of(path), c.lines);
+  }
+  // A rotation of the other table: the message, and the lines still written.
   const int u = File_Units::Free_Unit(20, 99);
   ASSERT_EQ(File_Units::Open(u, path, {File_Units::Status::Replace}), 0);
   Hexagonal_Axes_Flag = false;
-  Write_Operator_Symbols(u, 1, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 0.5f, true);
-  Write_Operator_Symbols(u, 13, {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}, {0, 0, 0}, 0.0f, false);
   Write_Operator_Symbols(u, 2, {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, 0}, 0.0f, false);
-  EXPECT_TRUE(Symmetry_Error);
   EXPECT_EQ(Symmetry_Error_Message,
             " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m");
+  Hexagonal_Axes_Flag = true;
+  Write_Operator_Symbols(u, 2, {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 0}, 0.0f, false);
+  EXPECT_EQ(Symmetry_Error_Message,
+            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P 6/m m m");
+  Hexagonal_Axes_Flag = false;
   File_Units::Close(u);
-  const std::vector<std::string> lines = Lines_Of(path);
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "   1 ::   1 ::  h1 :: x,y,z :: { x, y, z|  0   0   0 }");
-  EXPECT_EQ(lines[1], "      ( 1): ( Mx, My, Mz) MPhas:       0.5000");
-  EXPECT_EQ(lines[2], "  13 ::   2 ( x, x, 0) :: h16 :: y,x,-z :: { y, x,-z|  0   0   0 }");
+  EXPECT_EQ(Lines_Of(path).size(), 2u);
   std::filesystem::remove(path);
 }
 
@@ -1283,7 +1487,8 @@ TEST(Operator_Texts, ProductsCodesAndOrbits) {
     Real_Vector3 t;
     const char* code;
   } codes[] = {{1, {0, 0, 0}, ""}, {1, {1, 0, 0}, "_1.655"}, {12, {0, 0, 0}, "_12"},
-               {0, {1, 1, 1}, ""},  {3, {1, 0, -1}, "_3.654"}, {2, {5, 0, 0}, "_2.*55"}};
+               {0, {1, 1, 1}, ""},  {3, {1, 0, -1}, "_3.654"}, {2, {5, 0, 0}, "_2.*55"},
+               {2, {1e30f, -1e30f, 0}, "_2.**5"}, {1000, {0, 0, 0}, "_***"}};
   for (const Code_Case& c : codes) {
     std::string s = "junk";
     Symmetry_Code_Text(c.n, c.t, s);
