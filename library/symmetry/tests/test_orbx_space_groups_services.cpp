@@ -582,6 +582,14 @@ TEST(Set_SpaceGroup, GeneratorAndSymbolModes) {
   SpaceGroup_Record g;
   Set_SpaceGroup(" ", g, c2, 2, "GEN");
   EXPECT_EQ(g.Generators_Text, "C 2");
+  // No generators at all: the group of the identity; a negative count fails.
+  const std::vector<std::string> none;
+  Set_SpaceGroup(" ", g, none, 0, "GEN");
+  EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 1);
+  EXPECT_EQ(g.Lattice_Symbol, "aP");
+  Set_SpaceGroup(" ", g, none, -1, "GEN");
+  EXPECT_TRUE(Symmetry_Error);
   Set_SpaceGroup("P 4/n 1:1", g, "HMS");
   EXPECT_EQ(g.HM_Symbol, "P 4/n 1:1");
   SpaceGroup_Record p4n;
