@@ -268,13 +268,13 @@ void Build_Menu_Bar(QMainWindow* window, const Menu& menu) {
   }
 }
 
-void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& spec) {
+void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& tool_bar) {
   QToolBar* bar = window->addToolBar(QString());
   bar->setMovable(false);
-  bar->setIconSize(QSize(spec.image_size, spec.image_size));
+  bar->setIconSize(QSize(tool_bar.image_size, tool_bar.image_size));
   QPixmap strip;
-  if (!spec.strip_picture.empty()) strip.load(To_Q(spec.strip_picture));
-  for (const auto& button : spec.buttons) {
+  if (!tool_bar.strip_picture.empty()) strip.load(To_Q(tool_bar.strip_picture));
+  for (const auto& button : tool_bar.buttons) {
     if (button.command == 0) {
       bar->addSeparator();
       continue;
@@ -283,8 +283,8 @@ void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& spec) {
     if (!action) action = New_Action(button.command, Item(button.command, button.tip), bar);
     action->setToolTip(To_Q(button.tip));
     if (button.image > 0 && !strip.isNull()) {
-      action->setIcon(QIcon(strip.copy((button.image - 1) * spec.image_size, 0,
-                                       spec.image_size, spec.image_size)));
+      action->setIcon(QIcon(strip.copy((button.image - 1) * tool_bar.image_size, 0,
+                                       tool_bar.image_size, tool_bar.image_size)));
     }
     bar->addAction(action);
   }
@@ -439,17 +439,17 @@ Menu_Item Popup(std::string text, std::vector<Menu_Item> items, int popup, std::
 
 Menu_Item Separator() { return Menu_Item{}; }
 
-void Open_Root_Window(const Root_Window_Spec& spec) {
+void Open_Root_Window(const Root_Window_Layout& layout) {
   Ensure_Started();
   auto& s = State();
   Close_Root_Window();
   auto* root = new Root_Window;
   s.root = root;
-  root->setWindowTitle(To_Q(spec.title));
-  root->resize(Default_Size(spec.width, Screen_Width()), Default_Size(spec.height, Screen_Height()));
-  Build_Menu_Bar(root, spec.menu);
-  for (const auto& bar : spec.tool_bars) Build_Tool_Bar(root, bar);
-  if (!spec.status_parts.empty()) Set_Status_Parts(spec.status_parts);
+  root->setWindowTitle(To_Q(layout.title));
+  root->resize(Default_Size(layout.width, Screen_Width()), Default_Size(layout.height, Screen_Height()));
+  Build_Menu_Bar(root, layout.menu);
+  for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
+  if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);
   root->setCentralWidget(new QWidget);
   root->show();
 }

@@ -147,7 +147,7 @@ struct Tool_Bar {
   int image_size = 24;
 };
 
-struct Root_Window_Spec {
+struct Root_Window_Layout {
   std::string title{};
   int width = 0;   // pixels; below 1: 80 % of the screen
   int height = 0;
@@ -156,7 +156,7 @@ struct Root_Window_Spec {
   std::vector<int> status_parts{};  // widths, see Set_Status_Parts; empty: none
 };
 // Opens (or rebuilds) the root window and shows it.
-void Open_Root_Window(const Root_Window_Spec& spec);
+void Open_Root_Window(const Root_Window_Layout& layout);
 void Close_Root_Window();
 
 // Menu state by command number; a menu item and a tool button with the same
@@ -289,7 +289,7 @@ struct Field {
 constexpr int OK_Button = 1;
 constexpr int Cancel_Button = 2;
 
-struct Dialog_Spec {
+struct Dialog_Layout {
   int id = 0;
   std::string title{};
   std::vector<std::string> pages{};  // tab page names; empty: no tabs
@@ -298,7 +298,7 @@ struct Dialog_Spec {
 };
 
 // Builds the dialog (hidden); a loaded dialog of the same id is replaced.
-void Load_Dialog(const Dialog_Spec& spec);
+void Load_Dialog(const Dialog_Layout& layout);
 void Unload_Dialog(int dialog);
 bool Dialog_Loaded(int dialog);
 

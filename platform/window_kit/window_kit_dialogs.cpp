@@ -298,17 +298,17 @@ QWidget* Dialog_Widget(int dialog) { return Find_Dialog(dialog); }
 
 using namespace Internal;
 
-void Load_Dialog(const Dialog_Spec& spec) {
+void Load_Dialog(const Dialog_Layout& layout) {
   Ensure_Started();
-  Unload_Dialog(spec.id);
-  auto* d = new Kit_Dialog(spec.id, Root());
-  d->setWindowTitle(To_Q(spec.title));
-  d->default_button = spec.default_button;
+  Unload_Dialog(layout.id);
+  auto* d = new Kit_Dialog(layout.id, Root());
+  d->setWindowTitle(To_Q(layout.title));
+  d->default_button = layout.default_button;
   auto* outer = new QVBoxLayout(d);
   std::vector<QGridLayout*> page_grids;
-  if (!spec.pages.empty()) {
+  if (!layout.pages.empty()) {
     d->tabs = new QTabWidget;
-    for (const auto& name : spec.pages) {
+    for (const auto& name : layout.pages) {
       auto* page = new QWidget;
       page_grids.push_back(new QGridLayout(page));
       d->tabs->addTab(page, To_Q(name));
@@ -317,7 +317,7 @@ void Load_Dialog(const Dialog_Spec& spec) {
   }
   auto* grid = new QGridLayout;
   outer->addLayout(grid);
-  for (const auto& f : spec.fields) {
+  for (const auto& f : layout.fields) {
     Field_Entry& e = d->fields[f.id];
     e.kind = f.kind;
     e.minimum = f.minimum;
@@ -332,7 +332,7 @@ void Load_Dialog(const Dialog_Spec& spec) {
     }
     target->addWidget(w, f.row, f.column, std::max(1, f.row_span), std::max(1, f.column_span));
   }
-  Dialogs()[spec.id] = d;
+  Dialogs()[layout.id] = d;
 }
 
 void Unload_Dialog(int dialog) {

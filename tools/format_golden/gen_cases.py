@@ -372,8 +372,8 @@ def read_prog():
         for i, rec in enumerate(recs):
             o.append("r(%d) = %s" % (i + 1, fq(rec)))
         target = "r(1)(1:%d)" % width if len(recs) == 1 else "r(1:%d)(1:%d)" % (len(recs), width)
-        fspec = "*" if fmt == "*" else fq(fmt)
-        o.append("read(%s, %s, iostat=ios) %s" % (target, fspec, ", ".join(args)))
+        format_arg = "*" if fmt == "*" else fq(fmt)
+        o.append("read(%s, %s, iostat=ios) %s" % (target, format_arg, ", ".join(args)))
         o.append("write(u,'(a,i0)') 'IOS ', ios")
         o += outs
         o.append("write(u,'(a)') 'END'")

@@ -18,7 +18,7 @@ read beside this file.
 Usage: /usr/bin/python3 make_reference.py   (paths relative to the repository)
 Output: library/symmetry/tests/data/space_group_reference.txt
 """
-import importlib.util
+import sys
 import math
 import os
 
@@ -33,10 +33,9 @@ OUT = os.path.join(SYM, 'tests', 'data', 'space_group_reference.txt')
 
 # The reader of the C string constants of the table sources, shared with the
 # reference script of the tables.
-_tables = importlib.util.spec_from_file_location(
-    'group_tables_reference', os.path.join(ROOT, 'tools', 'group_tables_reference', 'make_reference.py'))
-_tables_module = importlib.util.module_from_spec(_tables)
-_tables.loader.exec_module(_tables_module)
+sys.path.insert(0, os.path.join(ROOT, 'tools', 'group_tables_reference'))
+import make_reference as _tables_module  # noqa: E402
+
 c_strings = _tables_module.c_strings
 
 

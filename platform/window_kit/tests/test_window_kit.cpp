@@ -176,7 +176,7 @@ TEST_F(Window_Kit_Test, AQuestionWithNoAnswerQueuedIsCancelledAndCounted) {
 }
 
 // A dialog of every common field kind, on two tab pages.
-wk::Dialog_Spec Phase_Dialog() {
+wk::Dialog_Layout Phase_Dialog() {
   using K = wk::Field_Kind;
   return {.id = 150,
           .title = "Phase",
@@ -269,10 +269,10 @@ TEST_F(Window_Kit_Test, NumberFieldsKeepToTheirRangeAndIgnoreNonNumbers) {
 }
 
 TEST_F(Window_Kit_Test, ModalDialogHandlerSeesButtonsAndChangesAndDecidesTheEnd) {
-  auto spec = Phase_Dialog();
-  spec.fields.push_back({.id = 1010, .kind = wk::Field_Kind::Push_Button, .text = "Apply",
+  auto layout = Phase_Dialog();
+  layout.fields.push_back({.id = 1010, .kind = wk::Field_Kind::Push_Button, .text = "Apply",
                          .row = 1, .column = 0});
-  wk::Load_Dialog(spec);
+  wk::Load_Dialog(layout);
   wk::Enable_Field(150, 1003, false);
   wk::Show_Field(150, 1009, false);
   EXPECT_FALSE(wk::Field_Enabled(150, 1003));
