@@ -24,4 +24,4 @@ test: build build-asan
 	@echo "== tests (optimised build) =="
 	@ctest --preset default -j $(JOBS)
 	@echo "== tests (address and undefined-behaviour sanitizers) =="
-	@ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS) -LE no_asan
+	@ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)

@@ -28,24 +28,20 @@ function(orbx_area name)
   target_link_libraries(${name} PUBLIC ${A_MODULES})
 endfunction()
 
-# orbx_test(<name> SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+# orbx_test(<name> SOURCES ... LIBS ... [ENV ...])
 # One GoogleTest executable beside the code it tests; every test case is a
-# CTest test so that CTest runs them in parallel.  Tests run in their own
-# source directory's "tests" folder so that fixtures are found by name.
+# CTest test so that CTest runs them in parallel.  ORBX_TEST_DATA_DIR names
+# the source directory, under which the fixtures lie in tests/data.
 function(orbx_test name)
   if(NOT ORBX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${ORBX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORBX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  set(props)
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
   if(T_ENV)
     # The tests run (and are listed) through "cmake -E env", which takes any
     # number of settings.
@@ -54,8 +50,7 @@ function(orbx_test name)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${props})
+    DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # orbx_bench(<name> SOURCES ... LIBS ...)
