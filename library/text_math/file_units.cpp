@@ -54,10 +54,9 @@ struct Unit {
   Kind kind = Kind::File;
   int fd = -1;
   std::string name;
-  bool have_id = false;
-  dev_t dev = 0;
+  dev_t dev = 0;  // the file's identity (files other than scratch files)
   ino_t ino = 0;
-  Open_Options opt;
+  Open_Options opt;  // as requested; the action granted is below
   Action action = Action::Readwrite;  // the action actually granted
   off_t pos = 0;                      // offset of the next transfer
   bool at_eof = false;                // an end of file was met by a read
@@ -124,6 +123,11 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
+// True when u is connected to the file of the status `st`.
+bool is_file(const Unit& u, const struct stat& st) {
+  return u.kind == Kind::File && !u.scratch && u.dev == st.st_dev && u.ino == st.st_ino;
+}
+
 Unit* find(int unit) {
   auto& t = units();
   auto it = t.find(unit);
@@ -144,6 +148,13 @@ int bad_read(const Unit& u) {
 int bad_write(const Unit& u) {
   return fail(Error_Bad_Action, "Cannot write to file opened for READ (unit " +
                                     std::to_string(u.number) + ")");
+}
+
+// The C stream of unit 6 or 0 while it is on its standard stream, and the
+// name of that stream for messages.
+FILE* output_stream(const Unit& u) { return u.kind == Kind::Std_Err ? stderr : stdout; }
+int fail_stream_write(const Unit& u) {
+  return fail_errno(u.kind == Kind::Std_Err ? "Error writing standard error" : "Error writing standard output");
 }
 
 bool sequential_records(const Unit& u) {
@@ -167,9 +178,8 @@ int pwrite_all(int fd, const char* p, std::size_t n, off_t off) {
 }
 
 int flush_unit(Unit& u) {
-  if (u.kind == Kind::Std_Out) return std::fflush(stdout) == 0 ? 0 : fail_errno("Error writing standard output");
-  if (u.kind == Kind::Std_Err) return std::fflush(stderr) == 0 ? 0 : fail_errno("Error writing standard error");
-  if (u.kind != Kind::File) return 0;
+  if (u.kind == Kind::Std_In) return 0;
+  if (u.kind != Kind::File) return std::fflush(output_stream(u)) == 0 ? 0 : fail_stream_write(u);
   std::size_t n = u.wlen.load();
   if (n == 0) return 0;
   Signal_Block block;
@@ -305,7 +315,6 @@ void connect_standard_unit(int n) {
   u->number = n;
   u->kind = k;
   u->action = k == Kind::Std_In ? Action::Read : Action::Write;
-  u->opt.action = u->action;
   units()[n] = u;
 }
 
@@ -377,7 +386,7 @@ int open_unit(int unit, std::string_view file_name, const Open_Options& options)
     struct stat st;
     if (::stat(name.c_str(), &st) == 0) {
       for (auto& [n, u] : units()) {
-        if (u->have_id && u->dev == st.st_dev && u->ino == st.st_ino)
+        if (is_file(*u, st))
           return fail(Error_Already_Open, "File already opened in another unit");
       }
     }
@@ -433,7 +442,6 @@ int open_unit(int unit, std::string_view file_name, const Open_Options& options)
   u->number = unit;
   u->fd = fd;
   u->name = name;
-  u->have_id = !scratch;
   u->scratch = scratch;
   u->dev = st.st_dev;
   u->ino = st.st_ino;
@@ -566,7 +574,7 @@ int Unit_Of_File(std::string_view file_name) {
   bool have = ::stat(name.c_str(), &st) == 0;
   for (auto& [n, u] : units()) {
     if (u->kind != Kind::File) continue;
-    if (have ? (u->have_id && u->dev == st.st_dev && u->ino == st.st_ino) : u->name == name) return n;
+    if (have ? is_file(*u, st) : u->name == name) return n;
   }
   return -1;
 }
@@ -649,9 +657,9 @@ int Write_Line(int unit, std::string_view text) {
   if (u == nullptr) return not_connected(unit);
   if (!can_write(*u)) return bad_write(*u);
   if (u->kind != Kind::File) {
-    FILE* f = u->kind == Kind::Std_Err ? stderr : stdout;
+    FILE* f = output_stream(*u);
     if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fputc('\n', f) == EOF)
-      return fail_errno("Error writing standard output");
+      return fail_stream_write(*u);
     return 0;
   }
   if (u->opt.form == Form::Unformatted)
@@ -667,8 +675,7 @@ int Write_Bytes(int unit, std::span<const std::byte> bytes) {
   if (!can_write(*u)) return bad_write(*u);
   const char* p = reinterpret_cast<const char*>(bytes.data());
   if (u->kind != Kind::File) {
-    FILE* f = u->kind == Kind::Std_Err ? stderr : stdout;
-    if (std::fwrite(p, 1, bytes.size(), f) != bytes.size()) return fail_errno("Error writing standard output");
+    if (std::fwrite(p, 1, bytes.size(), output_stream(*u)) != bytes.size()) return fail_stream_write(*u);
     return 0;
   }
   if (int r = begin_write(*u)) return r;

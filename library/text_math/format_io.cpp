@@ -57,7 +57,6 @@ class Parsed_Format {
   std::vector<Node> nodes;
   std::string literals;  // texts of the literal descriptors
   int revert = 0;        // where format reversion resumes
-  bool has_data = false;
 };
 
 namespace {
@@ -259,7 +258,6 @@ class Parser {
         if (w <= 0 || w > Max_Numeric_Width) return fail("L needs a positive width");
         d.w = static_cast<int>(w);
         nodes.push_back(d);
-        f_->has_data = true;
         return true;
       }
       case 'A': {
@@ -268,7 +266,6 @@ class Parser {
         if (w == 0 || w == -2 || w > Max_Position) return fail("A needs a positive width");
         d.w = static_cast<int>(w);
         nodes.push_back(d);
-        f_->has_data = true;
         return true;
       }
       default:
@@ -310,7 +307,6 @@ class Parser {
     if (w == 0 && (d.op == Op::E || d.op == Op::EN || d.op == Op::ES || d.op == Op::D))
       return fail("zero width not allowed");
     f_->nodes.push_back(d);
-    f_->has_data = true;
     return true;
   }
 
@@ -483,9 +479,11 @@ int put_integer(char* out, long long v, int w, int m, Sign_Mode sm) {
   return justify(out, buf, static_cast<int>(p - buf), w);
 }
 
-int put_radix(char* out, long long v, int w, int m, int bits) {
+// The digits are those of the item's bit pattern in its own storage size.
+int put_radix(char* out, long long v, int bytes, int w, int m, int bits) {
   char buf[80];
   unsigned long long u = static_cast<unsigned long long>(v);
+  if (bytes < 8) u &= (1ULL << (8 * bytes)) - 1;
   auto r = std::to_chars(buf, buf + sizeof buf, u, 1 << bits);
   int nd = static_cast<int>(r.ptr - buf);
   for (int k = 0; k < nd; ++k)
@@ -905,7 +903,7 @@ class Writer : public Transfer_State {
       case Op::Z: {
         if (it.kind != K::Integer) return mismatch(n, it, index);
         int len = n.op == Op::I ? put_integer(buf_, it.i, n.w, n.d, sign_)
-                                : put_radix(buf_, it.i, n.w, n.d,
+                                : put_radix(buf_, it.i, it.bytes, n.w, n.d,
                                             n.op == Op::B ? 1 : n.op == Op::O ? 3 : 4);
         put(buf_, static_cast<std::size_t>(len));
         return 0;
@@ -980,10 +978,6 @@ class Writer : public Transfer_State {
     if (len != 0) std::memcpy(&out_[at], s, len);  // an empty text may have no storage
     pos_ += len;
   }
-  void put_blank_field(int w) {
-    std::memset(buf_, ' ', static_cast<std::size_t>(w));
-    put(buf_, static_cast<std::size_t>(w));
-  }
   int mismatch(const Node& n, const Out_Item& it, std::size_t index) {
     static const char* names[] = {"I", "B", "O", "Z", "F", "E", "EN", "ES", "D", "G", "A", "L"};
     set_error(std::string("Format error: ") + names[static_cast<int>(n.op)] +
@@ -1052,7 +1046,8 @@ Conv parse_int_field(std::string_view f, bool bz, long long& v) {
   return Conv::Ok;
 }
 
-bool iequal_prefix(std::string_view s, std::string_view word) {
+// s equals the upper-case word, letters of s in either case.
+bool iequal(std::string_view s, std::string_view word) {
   if (s.size() != word.size()) return false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
@@ -1079,11 +1074,11 @@ Conv parse_real_field(std::string_view f, int d, int k, bool bz, T& out) {
   }
   if (i < n && ((f[i] | 0x20) == 'i' || (f[i] | 0x20) == 'n')) {
     std::string_view w = f.substr(i, n - i);
-    if (iequal_prefix(w, "INF") || iequal_prefix(w, "INFINITY")) {
+    if (iequal(w, "INF") || iequal(w, "INFINITY")) {
       out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
       return Conv::Ok;
     }
-    if (w.size() >= 3 && iequal_prefix(w.substr(0, 3), "NAN") &&
+    if (w.size() >= 3 && iequal(w.substr(0, 3), "NAN") &&
         (w.size() == 3 || (w[3] == '(' && w.back() == ')'))) {
       out = std::numeric_limits<T>::quiet_NaN();
       return Conv::Ok;
@@ -1263,6 +1258,45 @@ int convert_field(std::string_view field, const In_Item& it, std::size_t index, 
   return 0;
 }
 
+// A B, O or Z field (1, 3 or 4 bits a digit) into an integer item.  The
+// digits are the item's bit pattern: up to the item's width they may set
+// its sign bit (Z'FFFFFFFF' reads -1 into a 32-bit item), and a 64-bit
+// pattern gives its value as a 64-bit integer.  More bits than that are an
+// overflow.
+int convert_radix(std::string_view f, const In_Item& it, std::size_t index, int bits) {
+  const unsigned base = 1u << bits;
+  unsigned long long u = 0;
+  bool overflow = false;
+  for (char c : f) {
+    if (c == ' ') continue;
+    const int lower = c | 0x20;
+    const unsigned dg = c >= '0' && c <= '9'             ? static_cast<unsigned>(c - '0')
+                        : lower >= 'a' && lower <= 'f' ? static_cast<unsigned>(lower - 'a' + 10)
+                                                       : base;
+    if (dg >= base) {
+      set_error("Bad digit for item " + std::to_string(index) + " in formatted read: " + quote(f));
+      return Status_Bad_Value;
+    }
+    if (u >> (64 - bits) != 0) overflow = true;
+    u = (u << bits) | dg;
+  }
+  if (!overflow && !store_integer(it, static_cast<long long>(u))) {
+    static_assert(static_cast<int>(In_Item::Kind::Int32) == 2);
+    const int width = 8 << static_cast<int>(it.kind);  // Int8, Int16, Int32: 8, 16, 32 bits
+    overflow = (u >> width) != 0;
+    if (!overflow) {
+      const unsigned long long sign = 1ULL << (width - 1);
+      store_integer(it, u >= sign ? static_cast<long long>(u) - static_cast<long long>(sign << 1)
+                                  : static_cast<long long>(u));
+    }
+  }
+  if (overflow) {
+    set_error("Integer overflow for item " + std::to_string(index) + " (INTEGER) in formatted read: " + quote(f));
+    return Status_Bad_Value;
+  }
+  return 0;
+}
+
 class Reader : public Transfer_State {
  public:
   explicit Reader(std::span<const std::string_view> recs) : recs_(recs) {}
@@ -1307,50 +1341,25 @@ class Reader : public Transfer_State {
   }
 
   int convert(const Node& n, const In_Item& it, std::size_t index) {
+    constexpr const char* Where = "formatted read";
     switch (n.op) {
-      case Op::A:
-        return convert_field(field(n.w), it, index, 0, 0, bz_, true, false, false, "formatted read");
-      case Op::L:
-        return convert_field(field(n.w), it, index, 0, 0, bz_, false, false, true, "formatted read");
-      case Op::G: {
-        if (n.w == 0) {
-          set_error("Format error: zero width in a read format");
-          return Status_Format_Error;
-        }
-        return convert_field(field(n.w), it, index, n.d < 0 ? 0 : n.d, scale_, bz_, true, true,
-                             true, "formatted read");
-      }
+      case Op::A: return convert_field(field(n.w), it, index, 0, 0, bz_, true, false, false, Where);
+      case Op::L: return convert_field(field(n.w), it, index, 0, 0, bz_, false, false, true, Where);
       case Op::B:
       case Op::O:
-      case Op::Z: {
-        if (!is_int_kind(it.kind))
-          return convert_field(field(n.w), it, index, 0, 0, bz_, false, false, false, "formatted read");
-        std::string_view f = field(n.w);
-        int base = n.op == Op::B ? 2 : n.op == Op::O ? 8 : 16;
-        unsigned long long u = 0;
-        for (char c : f) {
-          if (c == ' ') continue;
-          int dg = c >= '0' && c <= '9' ? c - '0'
-                   : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : 99;
-          if (dg >= base) {
-            set_error("Bad digit for item " + std::to_string(index) + " in formatted read: " + quote(f));
-            return Status_Bad_Value;
-          }
-          u = u * static_cast<unsigned>(base) + static_cast<unsigned>(dg);
-        }
-        store_integer(it, static_cast<long long>(u));
-        return 0;
-      }
-      default: {
-        if (n.w == 0) {
-          set_error("Format error: zero width in a read format");
-          return Status_Format_Error;
-        }
-        int d = n.op == Op::I ? 0 : n.d;
-        return convert_field(field(n.w), it, index, d, n.op == Op::I ? 0 : scale_, bz_, false, true,
-                             false, "formatted read");
-      }
+      case Op::Z:
+        if (!is_int_kind(it.kind)) return convert_field(field(n.w), it, index, 0, 0, bz_, false, false, false, Where);
+        return convert_radix(field(n.w), it, index, n.op == Op::B ? 1 : n.op == Op::O ? 3 : 4);
+      default: break;
     }
+    // I, F, E, EN, ES, D and G: numbers; G also takes texts and logicals.
+    if (n.w == 0) {
+      set_error("Format error: zero width in a read format");
+      return Status_Format_Error;
+    }
+    const bool integer = n.op == Op::I, general = n.op == Op::G;
+    return convert_field(field(n.w), it, index, integer ? 0 : std::max(n.d, 0), integer ? 0 : scale_, bz_,
+                         general, true, general, Where);
   }
 };
 
@@ -1507,8 +1516,8 @@ int Read_List_Items(std::string_view rec, std::span<const In_Item> items) {
       }
       if (is_int_kind(it.kind)) {
         long long v = 0;
-        if (parse_int_field(token, false, v) != Conv::Ok || token.empty() ||
-            token.find(' ') != std::string::npos || !store_integer(it, v)) {
+        // The token holds no blanks: it ends at the first separator.
+        if (parse_int_field(token, false, v) != Conv::Ok || !store_integer(it, v)) {
           set_error("Bad integer for item " + std::to_string(next + 1) + " in list input: " +
                     quote(token));
           return Status_Bad_Value;

@@ -68,6 +68,7 @@ struct Out_Item {
   long long i = 0;
   double r = 0.0;
   std::string_view t;
+  std::uint8_t bytes = 8;  // storage size of an integer item (its B, O and Z bit pattern)
 };
 
 // One input item: where to store what the field gives.
@@ -126,7 +127,6 @@ class Item_List {
     if (heap_.empty()) heap_.assign(inline_, inline_ + n_);
     heap_.push_back(x);
   }
-  void reserve(std::size_t) {}
   std::span<const Item> span() const {
     return heap_.empty() ? std::span<const Item>(inline_, n_) : std::span<const Item>(heap_);
   }
@@ -144,7 +144,7 @@ void add_out(V& v, const T& x) {
   if constexpr (std::is_same_v<U, bool>) {
     v.push_back({Out_Item::Kind::Logical, x ? 1 : 0, 0.0, {}});
   } else if constexpr (std::is_integral_v<U>) {
-    v.push_back({Out_Item::Kind::Integer, static_cast<long long>(x), 0.0, {}});
+    v.push_back({Out_Item::Kind::Integer, static_cast<long long>(x), 0.0, {}, sizeof(U)});
   } else if constexpr (std::is_same_v<U, float>) {
     v.push_back({Out_Item::Kind::Real4, 0, static_cast<double>(x), {}});
   } else if constexpr (std::is_same_v<U, double>) {

@@ -768,6 +768,13 @@ void Invert_Matrix_Gauss_Jordan(Real_Matrix& a, int n) {
   n = std::min({n, a.Rows, a.Cols});
   if (n <= 0) return;
   auto A = [&a](int i, int j) -> float& { return a(i - 1, j - 1); };
+  // x takes y, and y takes -x: the exchanges of the elimination and of the
+  // final unscrambling.
+  auto exchange_negating = [](float& x, float& y) {
+    const float t = -x;
+    x = y;
+    y = t;
+  };
   std::vector<int> pivot_row(sz(n + 1)), pivot_col(sz(n + 1));
   for (int k = 1; k <= n; ++k) {
     // The last element of largest magnitude, in row-by-row order, is the pivot.
@@ -783,18 +790,10 @@ void Invert_Matrix_Gauss_Jordan(Real_Matrix& a, int n) {
         }
     const int pr = pivot_row[sz(k)];
     if (pr != k)
-      for (int j = 1; j <= n; ++j) {
-        const float t = -A(k, j);
-        A(k, j) = A(pr, j);
-        A(pr, j) = t;
-      }
+      for (int j = 1; j <= n; ++j) exchange_negating(A(k, j), A(pr, j));
     const int pc = pivot_col[sz(k)];
     if (pc != k)
-      for (int i = 1; i <= n; ++i) {
-        const float t = -A(i, k);
-        A(i, k) = A(i, pc);
-        A(i, pc) = t;
-      }
+      for (int i = 1; i <= n; ++i) exchange_negating(A(i, k), A(i, pc));
     for (int i = 1; i <= n; ++i)
       if (i != k) A(i, k) /= -amax;
     for (int i = 1; i <= n; ++i) {
@@ -809,18 +808,10 @@ void Invert_Matrix_Gauss_Jordan(Real_Matrix& a, int n) {
   for (int k = n; k >= 1; --k) {
     const int i = pivot_row[sz(k)];
     if (i > k)
-      for (int r = 1; r <= n; ++r) {
-        const float t = A(r, k);
-        A(r, k) = -A(r, i);
-        A(r, i) = t;
-      }
+      for (int r = 1; r <= n; ++r) exchange_negating(A(r, i), A(r, k));
     const int j = pivot_col[sz(k)];
     if (j > k)
-      for (int c = 1; c <= n; ++c) {
-        const float t = A(k, c);
-        A(k, c) = -A(j, c);
-        A(j, c) = t;
-      }
+      for (int c = 1; c <= n; ++c) exchange_negating(A(j, c), A(k, c));
   }
 }
 
@@ -970,7 +961,7 @@ void tql_implicit(std::vector<float>& d, std::vector<float>& e, int n, Real_Matr
 // forward.  The columns of v (rows 0..n-1) follow when v is given.
 void sort_descending(std::span<float> d, Real_Matrix* v, int n) {
   n = std::min(n, static_cast<int>(d.size()));
-  if (v) n = std::min({n, v->Cols});
+  if (v) n = std::min(n, v->Cols);
   const int rows = v ? std::min(n, v->Rows) : 0;
   for (int i = 0; i < n - 1; ++i) {
     int k = i;
@@ -1369,22 +1360,16 @@ void linear_dependent(std::span<const T> vec, int na, const Matrix<T>& mat, int 
   };
   const int order = f * (std::max(nr, nc) + 1);
   Double_Matrix work(order, order);
-  // Stores element (i, j) of a vector set at rows/columns of the real form.
+  // Stores element (i, j) of a vector set at rows/columns of the real form:
+  // the vectors as rows give the blocks (re, im; -im, re), as columns
+  // (re, -im; im, re).
   auto put = [&](bool as_rows, int i, int j, int count_i, int count_j, const T& x) {
-    if (as_rows) {
-      work(i, j) = re(x);
-      if constexpr (cplx) {
-        work(i, j + count_j) = im(x);
-        work(i + count_i, j) = -im(x);
-        work(i + count_i, j + count_j) = re(x);
-      }
-    } else {
-      work(i, j) = re(x);
-      if constexpr (cplx) {
-        work(i + count_i, j) = im(x);
-        work(i, j + count_j) = -im(x);
-        work(i + count_i, j + count_j) = re(x);
-      }
+    work(i, j) = re(x);
+    if constexpr (cplx) {
+      const double im_right = as_rows ? im(x) : -im(x);
+      work(i, j + count_j) = im_right;
+      work(i + count_i, j) = -im_right;
+      work(i + count_i, j + count_j) = re(x);
     }
   };
   int rank = 0;

@@ -268,8 +268,9 @@ constexpr std::string_view Msg_Not_A_Number = "The variable cannot be computed a
 constexpr std::string_view Msg_Digit_Limits = "Limits of digit variable exceeded in GETNUM";
 constexpr std::string_view Msg_Too_Many_Numbers = "Too many numbers for the arrays in GETNUM";
 
-// Reads one number word (upper case) into t and c.  False with the error
-// state set when the word is not a number.
+// Reads one number word (upper case): value the real, ivalue the integer
+// from the digits before the point.  False with the error state set when the
+// word is not a number.
 bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
   const int nw = static_cast<int>(w.size());
   auto at = [&](int pos) { return w[static_cast<std::size_t>(pos - 1)]; };  // 1-based
@@ -649,9 +650,10 @@ void Report_Format_Error(std::string_view line, int i) {
   else
     Append_Format_Message(" FMT decode error number:" + Format_IO::Write("(i2)", code));
 
+  // The trimmed line, a blank one shown as one blank.
   const int L = std::max<int>(1, static_cast<int>(Trim_Length(line)));
-  std::string quoted(static_cast<std::size_t>(L), ' ');
-  for (int c = 1; c <= L; ++c) quoted[static_cast<std::size_t>(c - 1)] = Column(line, c);
+  std::string quoted(line.substr(0, static_cast<std::size_t>(L)));
+  quoted.resize(static_cast<std::size_t>(L), ' ');
   if (L <= 129)
     Append_Format_Message(" '" + quoted + "'");
   else
@@ -677,7 +679,8 @@ void FindFMT(int unit, std::string& line, std::string_view fields, std::string& 
   // The format is built in a buffer of its declared length and handed back
   // without its trailing blanks.
   std::string buffer(format_length, ' ');
-  buffer.replace(0, std::min<std::size_t>(2, format_length), std::string_view("()").substr(0, std::min<std::size_t>(2, format_length)));
+  const std::size_t brackets = std::min<std::size_t>(2, format_length);
+  buffer.replace(0, brackets, "()", brackets);
   struct Hand_Back {
     std::string& out;
     std::string& buf;
@@ -891,11 +894,7 @@ void Find_Key_Text(std::span<const std::string> lines, int& n_ini, int n_end,
   count = 0;
   Find_Key_Text_Plain(lines, n_ini, n_end, keyword, text, comment);
   if (Is_Blank(text)) return;
-  GETNUM(text, values, ivalues, count);
-  if (count < 1) {
-    std::fill(values.begin(), values.end(), 0.0f);
-    std::fill(ivalues.begin(), ivalues.end(), 0);
-  }
+  GETNUM(text, values, ivalues, count);  // clears the arrays, then stores only the numbers read
 }
 
 namespace {
@@ -947,8 +946,7 @@ void Split_Words_Quoted(std::string_view text, std::span<std::string> words, int
         return;
       }
       word = Trimmed(std::string_view(work).substr(1, close - 1));
-      std::string rest = work.substr(close + 1);
-      work = std::move(rest);
+      work.erase(0, close + 1);
     } else {
       Cut_First_Word(work, nullptr, &word, nullptr);
     }
@@ -1172,7 +1170,7 @@ void Parse_Basis_Matrix(std::string_view text, Matrix3& matrix, std::string_view
 
 void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
                         std::string_view setting_symbols) {
-  std::array<char, 4> sym{'a', 'b', 'c', ';'};
+  std::array<char, 4> sym{};  // the three basis symbols and the separator
   for (std::size_t k = 0; k < 4; ++k) sym[k] = Column(setting_symbols, static_cast<int>(k) + 1);
   Reset_Error_Text();
 
@@ -1194,7 +1192,6 @@ void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
   const std::string& matrix_part = matrix_first ? before : after;
   const std::string& origin_part = matrix_first ? after : before;
 
-  Reset_Error_Text();
   Parse_Basis_Matrix(matrix_part, matrix, std::string_view(sym.data(), 3));
   if (Text_Error_Flag) Set_Error(" Bad matrix setting...: " + std::string(Trimmed(Text_Error_Message)));
 

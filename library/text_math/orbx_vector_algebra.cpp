@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "orbx_numerics.h"
 
@@ -12,11 +14,6 @@ namespace ORBX_Vector_Algebra {
 // ---------------------------------------------------------------------------
 // Module state
 // ---------------------------------------------------------------------------
-
-void Detail::set_error(std::string_view message) {
-  Vector_Algebra_Error_Flag = true;
-  Vector_Algebra_Error_Message = std::string(message.substr(0, 150));
-}
 
 void Reset_Error_Vector_Algebra() {
   Vector_Algebra_Error_Flag = false;
@@ -28,7 +25,13 @@ void Reset_Vector_Algebra_Tolerance() { Detail::vector_algebra_tolerance = 1.0e-
 
 namespace {
 
-using Detail::set_error;
+void set_error(std::string_view message) {
+  Vector_Algebra_Error_Flag = true;
+  Vector_Algebra_Error_Message = std::string(message.substr(0, 150));
+}
+
+// The three pairs of distinct indices of a 3x3 matrix.
+constexpr std::size_t Index_Pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
 template <class T>
 T dot(const Vector3<T>& u, const Vector3<T>& v) {
@@ -70,7 +73,6 @@ bool degrees(std::string_view mode) { return !mode.empty() && (mode[0] == 'D' ||
 
 constexpr double Degrees_To_Radians = 0.017453292519943295;
 constexpr double Radians_To_Degrees = 57.29577951308232;
-constexpr double Pi = 3.141592653589793;
 
 template <class T>
 T to_radians(T angle) {
@@ -275,7 +277,7 @@ void Vector_To_Spherical(const Vector3<T>& v, T& r, T& theta, T& phi, std::strin
     T q = v[2] / r;
     q = std::clamp(q, T(-1), T(1));
     theta = std::acos(q);
-    const bool on_axis = std::abs(static_cast<double>(theta)) < tol || std::abs(static_cast<double>(theta) - Pi) < tol;
+    const bool on_axis = std::abs(static_cast<double>(theta)) < tol || std::abs(static_cast<double>(theta) - std::numbers::pi) < tol;
     phi = on_axis ? T(0) : std::atan2(v[1], v[0]);
   }
   if (degrees(mode)) {
@@ -326,9 +328,8 @@ void Jacobi_Diagonalize3(const Real_Matrix3& a, Real_Vector3& eigenvalues, Real_
   vectors = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
   auto diagonal_square = [&w] { return w[0][0] * w[0][0] + w[1][1] * w[1][1] + w[2][2] * w[2][2]; };
   float b = diagonal_square();
-  static constexpr std::size_t pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   for (int sweep = 0; sweep < 50; ++sweep) {
-    for (const auto& pq : pairs) {
+    for (const auto& pq : Index_Pairs) {
       const std::size_t p = pq[0], q = pq[1];
       const float d = w[p][p] - w[q][q];
       float c = 0.0f, s = 0.0f;
@@ -708,8 +709,7 @@ Solution<3> solve_3x3(const Int_Matrix3& w, const Real_Vector3& t) {
   // Merge rows that are integer multiples of each other.
   Int_Matrix3 m = w;
   Real_Vector3 u = t;
-  static constexpr std::size_t pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-  for (const auto& pq : pairs) {
+  for (const auto& pq : Index_Pairs) {
     const std::size_t p = pq[0], q = pq[1];
     for (std::size_t j = 0; j < 3; ++j) {
       if (std::abs(m[q][j]) < std::abs(m[p][j])) {

@@ -52,7 +52,6 @@ inline std::string Vector_Algebra_Error_Message;  // at most 150 characters; emp
 
 namespace Detail {
 inline float vector_algebra_tolerance = 1.0e-5f;
-void set_error(std::string_view message);
 }  // namespace Detail
 
 // Read by the conversions from Cartesian coordinates and by the solvers;

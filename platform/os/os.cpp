@@ -159,16 +159,24 @@ std::string File_Part(std::string_view path) {
   return std::string(k == std::string_view::npos ? path : path.substr(k + 1));
 }
 
+namespace {
+// Where the extension of a file name starts (its size when it has none).
+std::size_t extension_start(std::string_view file) {
+  std::size_t k = file.rfind('.');
+  if (k == std::string_view::npos || k == 0 || file == "..") return file.size();  // ".profile" has no extension
+  return k;
+}
+}  // namespace
+
 std::string Extension_Part(std::string_view path) {
   std::string f = File_Part(path);
-  std::size_t k = f.rfind('.');
-  if (k == std::string::npos || k == 0 || f == "..") return {};  // ".profile" has no extension
-  return f.substr(k);
+  return f.substr(extension_start(f));
 }
 
 std::string Stem_Part(std::string_view path) {
   std::string f = File_Part(path);
-  return f.substr(0, f.size() - Extension_Part(path).size());
+  f.resize(extension_start(f));
+  return f;
 }
 
 std::string Current_Directory() {

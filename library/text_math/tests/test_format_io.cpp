@@ -165,7 +165,6 @@ struct Read_Items {
   std::vector<double> r8;
   std::vector<std::int32_t> i4;
   std::vector<std::int64_t> i8;
-  std::vector<bool> dummy;
   bool l[20] = {};
   std::vector<std::string> a;
   std::vector<In_Item> items;
@@ -246,10 +245,8 @@ TEST(FormatIOGolden, ReadsEveryCaseAsGfortran) {
   EXPECT_EQ(failures, 0) << "of " << cases.size() << " cases";
 }
 
-}  // namespace
 
 // ---------------------------------------------------------------- API
-namespace {
 
 TEST(FormatIO, ReadsTheFieldsThatALineReaderDescribes) {
   std::string word;
@@ -392,6 +389,54 @@ TEST(FormatIO, BadInputFields) {
   std::int16_t mid = 0;
   EXPECT_EQ(Read("-32768", "(i6)", mid), 0);
   EXPECT_EQ(mid, -32768);
+}
+
+// B, O and Z fields give the bit pattern of their integer item; a value
+// wider than the item is an overflow, never a silent success.
+TEST(FormatIO, RadixFieldsWriteTheItemsBitPattern) {
+  // As gfortran writes integer(1), (2), (4) and (8) items.
+  EXPECT_EQ(Write("(b8)", std::int8_t{-2}), "11111110");
+  EXPECT_EQ(Write("(o6)", std::int16_t{-1}), "177777");
+  EXPECT_EQ(Write("(z8)", std::int32_t{-1}), "FFFFFFFF");
+  EXPECT_EQ(Write("(z10.9)", std::int32_t{-1}), " 0FFFFFFFF");
+  EXPECT_EQ(Write("(z16)", std::int64_t{-1}), "FFFFFFFFFFFFFFFF");
+}
+
+TEST(FormatIO, RadixFieldsReadBitPatterns) {
+  struct Case {
+    const char* rec;
+    const char* fmt;
+    int bytes;  // size of the item
+    int ios;
+    long long value;
+  } cases[] = {
+      {"FFFFFFFF", "(z8)", 4, 0, -1},
+      {"7fffffff", "(z8)", 4, 0, 2147483647},
+      {"ff", "(z2)", 1, 0, -1},
+      {" 17", "(o3)", 2, 0, 15},
+      {"1010", "(b4)", 8, 0, 10},
+      {"FFFFFFFFFFFFFFFF", "(z16)", 4, 0, -1},  // a 64-bit pattern of a 32-bit value
+      {"1ff", "(z3)", 1, Status_Bad_Value, 7},
+      {"1FFFFFFFF", "(z9)", 4, Status_Bad_Value, 7},
+      {"1FFFFFFFFFFFFFFFF", "(z17)", 8, Status_Bad_Value, 7},
+      {"1012", "(b4)", 8, Status_Bad_Value, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fmt) + " " + c.rec);
+    std::int8_t i1 = 7;
+    std::int16_t i2 = 7;
+    std::int32_t i4 = 7;
+    std::int64_t i8 = 7;
+    Clear_Error();
+    const int ios = c.bytes == 1 ? Read(c.rec, c.fmt, i1)
+                    : c.bytes == 2 ? Read(c.rec, c.fmt, i2)
+                    : c.bytes == 4 ? Read(c.rec, c.fmt, i4)
+                                   : Read(c.rec, c.fmt, i8);
+    const long long got = c.bytes == 1 ? i1 : c.bytes == 2 ? i2 : c.bytes == 4 ? i4 : i8;
+    EXPECT_EQ(ios, c.ios) << Last_Error();
+    EXPECT_EQ(got, c.value);  // a failed field leaves its item as it was
+    EXPECT_EQ(Last_Error().empty(), c.ios == 0) << Last_Error();
+  }
 }
 
 TEST(FormatIO, ListDirectedReading) {
