@@ -35,6 +35,8 @@ constexpr int M = 10000;
 constexpr int Peaks = 5;
 constexpr int N = 4 * Peaks + 1;
 
+std::size_t sz(int i) { return static_cast<std::size_t>(i); }
+
 template <class T>
 struct Profile {
   std::vector<T> x, y, inv_sigma;
@@ -97,12 +99,12 @@ void evaluate(const T* p, T* fvec, T* fjac, int ld, int iflag) {
   const Profile<T>& d = profile<T>();
   T der[N];
   for (int i = 0; i < M; ++i) {
-    const T s = d.inv_sigma[static_cast<std::size_t>(i)];
+    const T s = d.inv_sigma[sz(i)];
     if (iflag == 1) {
-      fvec[i] = (d.y[static_cast<std::size_t>(i)] - pseudo_voigt<T>(d.x[static_cast<std::size_t>(i)], p, nullptr)) * s;
+      fvec[i] = (d.y[sz(i)] - pseudo_voigt<T>(d.x[sz(i)], p, nullptr)) * s;
     } else {
-      pseudo_voigt<T>(d.x[static_cast<std::size_t>(i)], p, der);
-      for (int j = 0; j < N; ++j) fjac[static_cast<std::size_t>(j) * static_cast<std::size_t>(ld) + static_cast<std::size_t>(i)] = -der[j] * s;
+      pseudo_voigt<T>(d.x[sz(i)], p, der);
+      for (int j = 0; j < N; ++j) fjac[sz(j) * sz(ld) + sz(i)] = -der[j] * s;
     }
   }
 }
@@ -128,7 +130,7 @@ void BM_Orbx_Lm_Der_Core(benchmark::State& state) {
   long cycles = 0;
   int info = 0, nfev = 0, njev = 0;
   for (auto _ : state) {
-    for (int j = 0; j < N; ++j) x[static_cast<std::size_t>(j)] = static_cast<float>(Start_Params[j]);
+    for (int j = 0; j < N; ++j) x[sz(j)] = static_cast<float>(Start_Params[j]);
     Lm_Der_Core(fcn, M, N, x, f, J, Tol, Tol, 0.0f, 100 * (N + 1), 1, 100.0f, 0, info, nfev, njev, ipvt);
     cycles += njev;
     benchmark::DoNotOptimize(x.data());
@@ -144,12 +146,12 @@ int cminpack_fcn(void*, int, int, const double* x, double* f, double* J, int ld,
 }
 
 void BM_Cminpack_lmder(benchmark::State& state) {
-  std::vector<double> x(N), f(M), J(static_cast<std::size_t>(M) * N), diag(N), qtf(N), w1(N), w2(N), w3(N), w4(M);
+  std::vector<double> x(N), f(M), J(sz(M) * N), diag(N), qtf(N), w1(N), w2(N), w3(N), w4(M);
   std::vector<int> ipvt(N);
   long cycles = 0;
   int info = 0, nfev = 0, njev = 0;
   for (auto _ : state) {
-    for (int j = 0; j < N; ++j) x[static_cast<std::size_t>(j)] = Start_Params[j];
+    for (int j = 0; j < N; ++j) x[sz(j)] = Start_Params[j];
     info = lmder(cminpack_fcn, nullptr, M, N, x.data(), f.data(), J.data(), M, Tol, Tol, 0.0, 100 * (N + 1),
                  diag.data(), 1, 100.0, 0, &nfev, &njev, ipvt.data(), qtf.data(), w1.data(), w2.data(), w3.data(),
                  w4.data());
@@ -164,8 +166,8 @@ BENCHMARK(BM_Cminpack_lmder)->Unit(benchmark::kMillisecond);
 void BM_Orbx_Marquardt_Step(benchmark::State& state) {
   using namespace ORBX_Fitting;
   const Profile<float>& d = profile<float>();
-  std::vector<float> w(static_cast<std::size_t>(M)), yc(static_cast<std::size_t>(M));
-  for (int i = 0; i < M; ++i) w[static_cast<std::size_t>(i)] = d.inv_sigma[static_cast<std::size_t>(i)] * d.inv_sigma[static_cast<std::size_t>(i)];
+  std::vector<float> w(sz(M)), yc(sz(M));
+  for (int i = 0; i < M; ++i) w[sz(i)] = d.inv_sigma[sz(i)] * d.inv_sigma[sz(i)];
   Model_Routine model = [](int, const float& x, float& y, std::span<const float> v, std::span<float> der) {
     y = pseudo_voigt<float>(x, v.data(), der.empty() ? nullptr : der.data());
   };
@@ -174,7 +176,7 @@ void BM_Orbx_Marquardt_Step(benchmark::State& state) {
   std::vector<float> v(N), sig(N);
   long cycles = 0;
   for (auto _ : state) {
-    for (int j = 0; j < N; ++j) v[static_cast<std::size_t>(j)] = static_cast<float>(Start_Params[j]);
+    for (int j = 0; j < N; ++j) v[sz(j)] = static_cast<float>(Start_Params[j]);
     float lambda = 0.001f, chi2 = 0.0f;
     int ifail = 0, ntrials = 0;
     Marquardt_Step(model, d.x, d.y, w, M, cond, v, sig, lambda, yc, chi2, ifail, ntrials);

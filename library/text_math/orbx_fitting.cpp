@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "file_units.h"
@@ -15,8 +16,8 @@ namespace {
 using ORBX_Numerics::Real_Matrix;
 using ORBX_Numerics::Scaled_Norm;
 
-constexpr float Epsmch = 1.1920929e-7f;   // 2^-23
-constexpr float Dwarf = 1.1754944e-38f;   // 2^-126
+constexpr float Epsmch = std::numeric_limits<float>::epsilon();  // 2^-23
+constexpr float Dwarf = std::numeric_limits<float>::min();       // 2^-126
 
 std::size_t sz(int i) { return static_cast<std::size_t>(i); }
 
@@ -46,6 +47,12 @@ std::string name40(std::string_view s) {
 
 // A name stored in a 40-character variable (cut, trailing blanks dropped).
 std::string cut40(std::string_view s) { return rtrim(s.substr(0, std::min<std::size_t>(s.size(), Fit_Name_Length))); }
+
+// A field with its trailing blanks moved to the front (same length).
+std::string right_adjusted(std::string_view field) {
+  const std::string t = rtrim(field);
+  return std::string(field.size() - t.size(), ' ') + t;
+}
 
 // Sum of w(i) (y(i) - c(i))^2 over n points, the difference squared before
 // it is weighted, in single precision.
@@ -93,6 +100,8 @@ void ensure_block(Real_Matrix& a, int n) {
   a = std::move(b);
 }
 
+// Makes a module matrix n x n of zeros, reusing its storage when it has
+// that shape already (the matrices are formed anew every cycle and trial).
 void zero_square(Real_Matrix& a, int n) {
   if (a.Rows == n && a.Cols == n) std::fill(a.Data.begin(), a.Data.end(), 0.0f);
   else a.Assign(n, n, 0.0f);
@@ -115,7 +124,13 @@ int nearest_int(float v) {
   return static_cast<int>(std::lround(std::clamp(v, -1.0e9f, 1.0e9f)));
 }
 
-std::string restored_name(std::string_view name) { return cut40(rtrim(name) + "-*"); }
+// Puts model parameter i (free position j) back to its old value: no
+// shift, and its free name marked "-*" (still at most 40 characters).
+void put_back(int j, int i, float old_value) {
+  New_Values[sz(i)] = old_value;
+  Shifts[sz(i)] = 0.0f;
+  Free_Names[sz(j)] = cut40(rtrim(Free_Names[sz(j)]) + "-*");
+}
 
 void singular_message(int l) {
   const std::string name = l >= 1 && l <= Max_Fit_Params ? rtrim(Free_Names[sz(l - 1)]) : std::string();
@@ -176,7 +191,7 @@ void marquardt_cycle(int N, int n, std::span<const float> Y, std::span<float> W,
   int T = 1;
   for (;;) {
     trials = T;
-    M.Assign(n, n);
+    zero_square(M, n);
     for (int l = 0; l < n; ++l)
       for (int k = 0; k < n; ++k) M(l, k) = l == k ? 1.0f + lambda : C(l, k) / std::sqrt(C(l, l) * C(k, k));
     bool singular = false;
@@ -376,15 +391,11 @@ void write_state_final_list(int unit, const Fit_State& state, float chi2) {
 
 // Free_Names of positions 1..n as 40-character fields; right-adjusted ones
 // have their trailing blanks moved to the front.
-std::vector<std::string> free_name_fields(int n, bool right_adjusted) {
+std::vector<std::string> free_name_fields(int n, bool right_adjust) {
   std::vector<std::string> v(sz(n));
   for (int j = 0; j < n; ++j) {
-    std::string s = name40(Free_Names[sz(j)]);
-    if (right_adjusted) {
-      std::string t = rtrim(s);
-      s = std::string(s.size() - t.size(), ' ') + t;
-    }
-    v[sz(j)] = std::move(s);
+    const std::string s = name40(Free_Names[sz(j)]);
+    v[sz(j)] = right_adjust ? right_adjusted(s) : s;
   }
   return v;
 }
@@ -587,9 +598,7 @@ void marquardt_cycles(Fit_Conditions& Cond, Fit_State& State, int Unit, float& C
       for (int j = 0; j < n; ++j) {
         const int i = pos[sz(j)];
         if (!diverges(State.Values[sz(i)], New_Values[sz(i)], limit)) continue;
-        New_Values[sz(i)] = State.Values[sz(i)];
-        Shifts[sz(i)] = 0.0f;
-        Free_Names[sz(j)] = restored_name(Free_Names[sz(j)]);
+        put_back(j, i, State.Values[sz(i)]);
         any = true;
       }
       if (any) write_restore_message(Unit, Cond.Max_Change_Percent);
@@ -730,11 +739,9 @@ void Write_LSQ_Results(float chi2, int unit, const Fit_Conditions& cond, std::sp
   for (int j = 0; j < n; ++j) len = std::max(len, names[sz(j)].size());
   std::vector<std::string> left(sz(n)), plain(sz(n));
   for (int j = 0; j < n; ++j) {
-    std::string s = names[sz(j)];
-    s.resize(len, ' ');
-    std::string t = rtrim(s);
-    left[sz(j)] = std::string(len - t.size(), ' ') + t;
-    plain[sz(j)] = std::move(s);
+    plain[sz(j)] = names[sz(j)];
+    plain[sz(j)].resize(len, ' ');
+    left[sz(j)] = right_adjusted(plain[sz(j)]);
   }
   list_correlations(unit, cond, n, left, plain);
   put(unit, "(/,a,/)", "    Parameter name     No.(LSQ)         Final-Value   Standard Deviation");
@@ -767,10 +774,8 @@ void Check_Local_Divergence(std::span<float> vector, std::span<float> sigma, boo
     if (!diverges(old, vector[sz(j)], limit)) continue;
     diverged = true;
     vector[sz(j)] = old;
-    Free_Names[sz(j)] = restored_name(Free_Names[sz(j)]);
-    Shifts[sz(i)] = 0.0f;
     sigma[sz(j)] = 0.0f;
-    New_Values[sz(i)] = old;
+    put_back(j, i, old);
   }
 }
 
@@ -891,6 +896,13 @@ void Lm_Parameter(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::spa
   if (!kernel_input_ok(n, r, ipvt, {diag.size(), qtb.size(), x.size(), sdiag.size()})) return;
   std::vector<float> wa1(sz(n)), wa2(sz(n));
   auto norm = [n](const std::vector<float>& v) { return Scaled_Norm(n, v); };
+  // wa1 = the pivoted, scaled direction D^2 x / |D x| (wa2 holding D x).
+  auto scaled_direction = [&](float dxnorm) {
+    for (int j = 0; j < n; ++j) {
+      const int l = ipvt[sz(j)] - 1;
+      wa1[sz(j)] = diag[sz(l)] * (wa2[sz(l)] / dxnorm);
+    }
+  };
   // Gauss-Newton direction (least squares when R is singular).
   int nsing = n;
   for (int j = 0; j < n; ++j) {
@@ -913,10 +925,7 @@ void Lm_Parameter(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::spa
     // Lower bound parl of the zero of the secular function.
     float parl = 0.0f;
     if (nsing == n) {
-      for (int j = 0; j < n; ++j) {
-        const int l = ipvt[sz(j)] - 1;
-        wa1[sz(j)] = diag[sz(l)] * (wa2[sz(l)] / dxnorm);
-      }
+      scaled_direction(dxnorm);
       for (int j = 0; j < n; ++j) {
         float s = 0.0f;
         for (int i = 0; i < j; ++i) s += r(i, j) * wa1[sz(i)];
@@ -949,10 +958,7 @@ void Lm_Parameter(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::spa
       fp = dxnorm - delta;
       if (std::fabs(fp) <= 0.1f * delta || (parl == 0.0f && fp <= temp && temp < 0.0f) || iter == 10) break;
       // Newton correction.
-      for (int j = 0; j < n; ++j) {
-        const int l = ipvt[sz(j)] - 1;
-        wa1[sz(j)] = diag[sz(l)] * (wa2[sz(l)] / dxnorm);
-      }
+      scaled_direction(dxnorm);
       for (int j = 0; j < n; ++j) {
         wa1[sz(j)] /= sdiag[sz(j)];
         const float t = wa1[sz(j)];
@@ -1259,13 +1265,13 @@ void unpack_state(Fit_State& s, int n, const std::vector<float>& start_values, c
 void write_values(int unit, const std::vector<float>& v) { put(unit, LM_Listing_Format, v); }
 
 // Standard deviations from the last factorised Jacobian: J^T J rebuilt from
-// R and the pivots, scaled to unit diagonal, inverted.  Returns false when
-// the inversion reported a singular matrix.
-bool lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const int> ipvt,
+// R and the pivots, scaled to unit diagonal, inverted.  A singular inverse
+// sets Fitting_Error.
+void lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const int> ipvt,
                std::vector<float>& sigma, int& info, std::string& info_text, std::optional<int> unit) {
   sigma.assign(sz(n), 0.0f);
   for (int k = 0; k < n; ++k)
-    if (ipvt[sz(k)] < 1 || ipvt[sz(k)] > n) return true;  // no factorisation was formed
+    if (ipvt[sz(k)] < 1 || ipvt[sz(k)] > n) return;  // no factorisation was formed
   Real_Matrix& C = Curvature_Matrix;
   zero_square(C, n);
   for (int k = 0; k < n; ++k)
@@ -1277,7 +1283,7 @@ bool lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const
   std::vector<float> d(sz(n));
   for (int k = 0; k < n; ++k) d[sz(k)] = C(k, k) > 0.0f ? C(k, k) : 1.0f;
   Real_Matrix& M = Correlation_Matrix;
-  M.Assign(n, n);
+  zero_square(M, n);
   const float diag_value = form == LM_Form::Numeric ? 1.0001f : 1.00001f;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) M(i, j) = i == j ? diag_value : C(i, j) / std::sqrt(d[sz(i)] * d[sz(j)]);
@@ -1313,13 +1319,13 @@ bool lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const
   }
   if (!singular) {
     for (int k = 0; k < n; ++k) sigma[sz(k)] = std::sqrt(std::fabs(M(k, k) / d[sz(k)]));
-    return true;
+    return;
   }
   if (form == LM_Form::Numeric) {
     for (int k = 0; k < n; ++k)
       sigma[sz(k)] = C(k, k) <= 0.0f ? 99999.9f : std::sqrt(std::fabs(M(k, k) / C(k, k)));
     set_error(" => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
-    return false;
+    return;
   }
   for (int k = 0; k < n; ++k)
     if (M(k, k) <= 0.0f) {
@@ -1328,14 +1334,12 @@ bool lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const
       break;
     }
   set_error(" Singular Matrix at the end of LM_Der for calculating std deviations ...");
-  return false;
 }
 
 // Outcome text and Converged by the outcome code.
-void lm_outcome(LM_Form form, int info, float chi2_0, const Fit_Conditions& cond_in, Fit_Conditions& cond,
-                std::string& info_text) {
+void lm_outcome(LM_Form form, int info, float chi2_0, Fit_Conditions& cond, std::string& info_text) {
   const std::string lead = form == LM_Form::Numeric ? "    " : "     ";
-  const float tol = cond_in.Tolerance;
+  const float tol = cond.Tolerance;
   switch (info) {
     case 1:
       info_text = Format_IO::Write("(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
@@ -1431,7 +1435,7 @@ void lm_driver(LM_Form form, const Residual_Jacobian_Routine* der, const Residua
   } else {
     unpack_state(*state, n, start_values, x, x0, sigma);
   }
-  lm_outcome(form, info, chi2_0, cond, cond, info_text);
+  lm_outcome(form, info, chi2_0, cond, info_text);
   std::copy(fvec.begin(), fvec.begin() + std::min<std::ptrdiff_t>(m, static_cast<std::ptrdiff_t>(fvec_out.size())),
             fvec_out.begin());
 }

@@ -1,6 +1,7 @@
 // The windowed build of the library's message routines: modal boxes of the
 // window kit, framed blocks on the caller's unit, and the "Info Window"
 // pane.
+#include <algorithm>
 #include <cmath>
 #include <string>
 

@@ -10,7 +10,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -18,6 +17,7 @@
 #include <clocale>
 #include <cmath>
 #include <map>
+#include <type_traits>
 
 #include "window_kit_internal.h"
 
@@ -215,6 +215,18 @@ int Default_Size(int requested, int screen) {
   return requested >= 1 ? requested : static_cast<int>(std::lround(0.8 * screen));
 }
 
+// A popup registered by its number; null when none.
+QMenu* Popup_Menu(int popup) {
+  auto it = State().popups.find(popup);
+  return it == State().popups.end() ? nullptr : it->second.data();
+}
+
+QSize Screen_Size() {
+  Ensure_Started();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().size() : QSize(0, 0);
+}
+
 // ---- menus ----
 
 QAction* New_Action(int command, const Menu_Item& item, QObject* parent) {
@@ -235,7 +247,8 @@ QAction* New_Action(int command, const Menu_Item& item, QObject* parent) {
   return action;
 }
 
-void Fill_Menu(QMenu* menu, const std::vector<Menu_Item>& items);
+template <class Bar>
+void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items);
 
 // A popup's settings and entries; a popup number registers it.
 void Set_Up_Popup(QMenu* popup, const Menu_Item& item) {
@@ -245,25 +258,17 @@ void Set_Up_Popup(QMenu* popup, const Menu_Item& item) {
   Fill_Menu(popup, item.items);
 }
 
-void Fill_Menu(QMenu* menu, const std::vector<Menu_Item>& items) {
+// The entries of a popup (QMenu) or of the menu bar (QMenuBar, which shows
+// no separators).
+template <class Bar>
+void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items) {
   for (const auto& item : items) {
-    if (!item.items.empty()) {
-      Set_Up_Popup(menu->addMenu(To_Q(item.text)), item);
-    } else if (item.text.empty()) {
-      menu->addSeparator();
-    } else {
-      menu->addAction(New_Action(item.command, item, menu));
-    }
-  }
-}
-
-void Build_Menu_Bar(QMainWindow* window, const Menu& menu) {
-  QMenuBar* bar = window->menuBar();
-  for (const auto& item : menu) {
     if (!item.items.empty()) {
       Set_Up_Popup(bar->addMenu(To_Q(item.text)), item);
     } else if (!item.text.empty()) {
       bar->addAction(New_Action(item.command, item, bar));
+    } else if constexpr (std::is_same_v<Bar, QMenu>) {
+      bar->addSeparator();
     }
   }
 }
@@ -335,47 +340,48 @@ const std::vector<std::string>& Arguments() {
   return State().arguments;
 }
 
-int Screen_Width() {
-  Ensure_Started();
-  QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().width() : 0;
-}
+int Screen_Width() { return Screen_Size().width(); }
 
-int Screen_Height() {
-  Ensure_Started();
-  QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().height() : 0;
-}
+int Screen_Height() { return Screen_Size().height(); }
 
 // ---- messages ---------------------------------------------------------------
+
+namespace {
+
+// Serves the events that are pending (windows closed meanwhile are deleted
+// first), without waiting.
+void Serve_Pending_Events() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+Message Take_Message() {
+  Message m = State().queue.front();
+  State().queue.pop_front();
+  return m;
+}
+
+}  // namespace
 
 Message Wait_Message() {
   Ensure_Started();
   auto& s = State();
   for (;;) {
     if (!s.queue.empty()) break;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Serve_Pending_Events();
     if (!s.queue.empty()) break;
     if (s.idle_hook && s.idle_hook()) continue;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  Message m = s.queue.front();
-  s.queue.pop_front();
-  return m;
+  return Take_Message();
 }
 
 std::optional<Message> Poll_Message() {
   Ensure_Started();
   auto& s = State();
-  if (s.queue.empty()) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
+  if (s.queue.empty()) Serve_Pending_Events();
   if (s.queue.empty()) return std::nullopt;
-  Message m = s.queue.front();
-  s.queue.pop_front();
-  return m;
+  return Take_Message();
 }
 
 void Post_Message(const Message& message) { State().queue.push_back(message); }
@@ -447,7 +453,7 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   s.root = root;
   root->setWindowTitle(To_Q(layout.title));
   root->resize(Default_Size(layout.width, Screen_Width()), Default_Size(layout.height, Screen_Height()));
-  Build_Menu_Bar(root, layout.menu);
+  Fill_Menu(root->menuBar(), layout.menu);
   for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
   if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);
   root->setCentralWidget(new QWidget);
@@ -473,10 +479,9 @@ void Close_Root_Window() {
 
 void Set_Menu_Enabled(int command, bool enabled) {
   if (QAction* a = Command_Action(command)) a->setEnabled(enabled);
-  auto it = State().popups.find(command);
-  if (it != State().popups.end() && it->second) {
-    it->second->setEnabled(enabled);
-    it->second->menuAction()->setEnabled(enabled);
+  if (QMenu* popup = Popup_Menu(command)) {
+    popup->setEnabled(enabled);
+    popup->menuAction()->setEnabled(enabled);
   }
 }
 
@@ -489,14 +494,13 @@ void Set_Menu_Checked(int command, bool checked) {
 
 void Set_Menu_Text(int command, std::string_view text) {
   if (QAction* a = Command_Action(command)) a->setText(To_Q(text));
-  auto it = State().popups.find(command);
-  if (it != State().popups.end() && it->second) it->second->setTitle(To_Q(text));
+  if (QMenu* popup = Popup_Menu(command)) popup->setTitle(To_Q(text));
 }
 
 bool Menu_Enabled(int command) {
   if (QAction* a = Command_Action(command)) return a->isEnabled();
-  auto it = State().popups.find(command);
-  return it != State().popups.end() && it->second && it->second->menuAction()->isEnabled();
+  QMenu* popup = Popup_Menu(command);
+  return popup && popup->menuAction()->isEnabled();
 }
 
 bool Menu_Checked(int command) {
@@ -506,14 +510,13 @@ bool Menu_Checked(int command) {
 
 std::string Menu_Text(int command) {
   if (QAction* a = Command_Action(command)) return From_Q(a->text());
-  auto it = State().popups.find(command);
-  return it != State().popups.end() && it->second ? From_Q(it->second->title()) : std::string{};
+  QMenu* popup = Popup_Menu(command);
+  return popup ? From_Q(popup->title()) : std::string{};
 }
 
 void Set_Popup_Items(int popup, const std::vector<Menu_Item>& items) {
-  auto it = State().popups.find(popup);
-  if (it == State().popups.end() || !it->second) return;
-  QMenu* menu = it->second;
+  QMenu* menu = Popup_Menu(popup);
+  if (!menu) return;
   Forget_Actions(menu);
   menu->clear();
   Fill_Menu(menu, items);

@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPushButton>
 
 #include "window_kit_internal.h"
 
@@ -35,13 +34,6 @@ constexpr Icon_Pair Icons[] = {{Box_Icon::None, QMessageBox::NoIcon},
                                {Box_Icon::Information, QMessageBox::Information}};
 }  // namespace
 
-QMessageBox::Icon Qt_Icon(Box_Icon icon) {
-  for (const auto& p : Icons) {
-    if (p.kit == icon) return p.qt;
-  }
-  return QMessageBox::NoIcon;
-}
-
 Box_Icon Kit_Icon(QMessageBox::Icon icon) {
   for (const auto& p : Icons) {
     if (p.qt == icon) return p.kit;
@@ -69,6 +61,13 @@ int Pressed_Value(QMessageBox::StandardButton button) {
 }
 
 namespace {
+
+QMessageBox::Icon Qt_Icon(Box_Icon icon) {
+  for (const auto& p : Icons) {
+    if (p.kit == icon) return p.qt;
+  }
+  return QMessageBox::NoIcon;
+}
 
 int last_box_button = Pressed_Cancel;
 

@@ -123,6 +123,12 @@ std::string Number_Text(double value, int decimals, bool single) {
   return std::string(buffer, r.ptr);
 }
 
+// What an integer or a real field shows for a value.
+std::string Field_Number_Text(Field_Kind kind, double value, int decimals, bool single) {
+  return kind == Field_Kind::Integer ? std::to_string(std::llround(value))
+                                     : Number_Text(value, decimals, single);
+}
+
 // The number an edit field holds, or nullopt when its text is not one.
 // Exponents may be written with D as well as E.
 std::optional<double> Parse_Number(const QString& text, bool integer) {
@@ -153,6 +159,12 @@ double Field_Number(const Field_Entry& e) {
 }
 
 // ---- building ----
+
+QStringList To_Q_List(const std::vector<std::string>& items) {
+  QStringList list;
+  for (const auto& item : items) list << To_Q(item);
+  return list;
+}
 
 void Fill_Radio_Group(QGroupBox* box, QButtonGroup* group, const std::vector<std::string>& items) {
   for (QAbstractButton* b : group->buttons()) {
@@ -204,8 +216,7 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
       std::optional<double> initial = Parse_Number(To_Q(f.text), integer);
       e.last_value = std::clamp(initial.value_or(std::clamp(0.0, f.minimum, f.maximum)),
                                 f.minimum, f.maximum);
-      edit->setText(To_Q(integer ? std::to_string(std::llround(e.last_value))
-                                 : Number_Text(e.last_value, f.decimals, true)));
+      edit->setText(To_Q(Field_Number_Text(f.kind, e.last_value, f.decimals, true)));
       QObject::connect(edit, &QLineEdit::textChanged, d, changed);
       w = edit;
       break;
@@ -230,7 +241,7 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
     }
     case Field_Kind::Combo_Box: {
       auto* combo = new QComboBox;
-      for (const auto& item : f.items) combo->addItem(To_Q(item));
+      combo->addItems(To_Q_List(f.items));
       QObject::connect(combo, &QComboBox::currentIndexChanged, d, changed);
       w = combo;
       break;
@@ -239,7 +250,7 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
       auto* list = new QListWidget;
       list->setSelectionMode(f.multiple ? QAbstractItemView::MultiSelection
                                         : QAbstractItemView::SingleSelection);
-      for (const auto& item : f.items) list->addItem(To_Q(item));
+      list->addItems(To_Q_List(f.items));
       QObject::connect(list, &QListWidget::itemSelectionChanged, d, changed);
       w = list;
       break;
@@ -277,17 +288,17 @@ void Set_Number(int dialog, int field, double value, bool single) {
   auto* edit = qobject_cast<QLineEdit*>(e->widget.data());
   if (!edit || (e->kind != Field_Kind::Integer && e->kind != Field_Kind::Real)) return;
   e->last_value = value;
-  Set_Line_Edit_Quietly(edit, e->kind == Field_Kind::Integer
-                                  ? std::to_string(std::llround(value))
-                                  : Number_Text(value, e->decimals, single));
+  Set_Line_Edit_Quietly(edit, Field_Number_Text(e->kind, value, e->decimals, single));
 }
 
 void Show_As(Kit_Dialog* d, Use use) {
   d->use = use;
-  if (d->default_button != 0) {
-    auto* b = qobject_cast<QPushButton*>(d->fields[d->default_button].widget.data());
-    if (b) b->setDefault(true);
-  }
+  if (d->default_button == 0) return;
+  // Looked up, not indexed: a default button that is no field of the
+  // dialog must not become a field (it would count as its Cancel button).
+  auto it = d->fields.find(d->default_button);
+  if (it == d->fields.end()) return;
+  if (auto* b = qobject_cast<QPushButton*>(it->second.widget.data())) b->setDefault(true);
 }
 
 }  // namespace
@@ -492,10 +503,10 @@ void Set_Field_Items(int dialog, int field, const std::vector<std::string>& item
   QSignalBlocker block(w);
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->clear();
-    for (const auto& item : items) combo->addItem(To_Q(item));
+    combo->addItems(To_Q_List(items));
   } else if (auto* list = qobject_cast<QListWidget*>(w)) {
     list->clear();
-    for (const auto& item : items) list->addItem(To_Q(item));
+    list->addItems(To_Q_List(items));
   } else if (auto* box = qobject_cast<QGroupBox*>(w); box && e->group) {
     QSignalBlocker block_group(e->group.data());
     Fill_Radio_Group(box, e->group, items);

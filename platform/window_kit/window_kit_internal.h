@@ -59,7 +59,6 @@ bool Set_Window_Content(int window, QWidget* content);
 // Message boxes: the Qt buttons of each kind in the kind's order, and the
 // mappings between the kit's kinds and Qt's.
 std::vector<QMessageBox::StandardButton> Box_Button_Order(Box_Buttons buttons);
-QMessageBox::Icon Qt_Icon(Box_Icon icon);
 Box_Icon Kit_Icon(QMessageBox::Icon icon);
 std::optional<Box_Buttons> Kit_Buttons(QMessageBox::StandardButtons buttons);
 int Pressed_Value(QMessageBox::StandardButton button);

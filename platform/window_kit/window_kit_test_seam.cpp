@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -243,16 +242,8 @@ void Install() {
   Set_Idle_Hook(Idle);
 }
 
-void Ensure_Installed() {
-  static bool installed = [] {
-    Set_Start_Hook(Install);
-    Ensure_Started();
-    return true;
-  }();
-  (void)installed;
-}
-
-// The seam is in place as soon as a test that links it starts the kit.
+// The seam is in place as soon as a test that links it starts the kit (the
+// hook is set before main); every seam routine starts the kit.
 const bool installed_at_start = [] {
   Set_Start_Hook(Install);
   return true;
@@ -261,22 +252,22 @@ const bool installed_at_start = [] {
 }  // namespace
 
 void Queue_Box_Answer(int button) {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().box_answers.push_back(button);
 }
 
 void Queue_Dialog_Answer(Dialog_Answer answer) {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().dialog_answers.push_back(std::move(answer));
 }
 
 void Queue_File_Answer(std::vector<std::string> files) {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().file_answers.emplace_back(std::move(files));
 }
 
 void Queue_File_Cancel() {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().file_answers.emplace_back(std::nullopt);
 }
 
@@ -286,19 +277,19 @@ const std::vector<File_Record>& Shown_File_Selectors() { return Seam().files; }
 int Unanswered_Count() { return Seam().unanswered; }
 
 void Clear_Records() {
-  Ensure_Installed();
+  Ensure_Started();
   Seam() = Seam_State{};
 }
 
 void Script_Menu_Command(int command) {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().script.push_back([command] {
     if (QAction* a = Command_Action(command)) a->trigger();
   });
 }
 
 void Script_Button(int dialog, int button) {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().script.push_back([dialog, button] {
     QWidget* d = Dialog_Widget(dialog);
     if (QPushButton* b = d ? Dialog_Button(d, button) : nullptr) b->click();
@@ -306,28 +297,28 @@ void Script_Button(int dialog, int button) {
 }
 
 void Script_Fill(int dialog, Field_Entry entry) {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().script.push_back([dialog, entry] {
     if (QWidget* d = Dialog_Widget(dialog)) Fill(d, entry);
   });
 }
 
 void Script_Close(int window) {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().script.push_back([window] {
     if (QWidget* w = Window_Widget(window)) w->close();
   });
 }
 
 void Script_Resize(int window, int width, int height) {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().script.push_back([window, width, height] {
     if (QWidget* w = Window_Widget(window)) w->resize(width, height);
   });
 }
 
 void Script_Action(std::function<void()> action) {
-  Ensure_Installed();
+  Ensure_Started();
   Seam().script.push_back(std::move(action));
 }
 

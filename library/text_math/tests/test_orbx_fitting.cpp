@@ -65,6 +65,29 @@ class Listing {
 
 bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
+// What f writes to standard output.
+template <class F>
+std::string stdout_of(F&& f) {
+  testing::internal::CaptureStdout();
+  f();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+// One model parameter per start value, with its code and name (names may
+// be fewer: the rest stay empty).
+Fit_State make_state(const std::vector<float>& values, const std::vector<short>& codes,
+                     const std::vector<std::string>& names = {}) {
+  Fit_State s;
+  s.Param_Count = static_cast<int>(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    s.Values[i] = values[i];
+    s.Codes[i] = codes[i];
+    if (i < names.size()) s.Names[i] = names[i];
+  }
+  return s;
+}
+
 // ---------------------------------------------------------------------------
 // Synthetic profile: a Gaussian on a flat background, with fixed pseudo-noise.
 // Model parameters: 1 Background, 2 Slope (fixed), 3 Height, 4 Centre, 5 Sigma.
@@ -102,17 +125,8 @@ Profile make_profile(int npts = 41) {
 }
 
 Fit_State gauss_state() {
-  Fit_State s;
-  s.Param_Count = 5;
-  const char* names[] = {"Background", "Slope", "Height", "Centre", "Sigma"};
-  const float start[] = {5.0f, 0.0f, 50.0f, 9.0f, 2.5f};
-  const short codes[] = {1, 0, 1, 1, 1};
-  for (int i = 0; i < 5; ++i) {
-    s.Names[sz(i)] = names[i];
-    s.Values[sz(i)] = start[i];
-    s.Codes[sz(i)] = codes[i];
-  }
-  return s;
+  return make_state({5.0f, 0.0f, 50.0f, 9.0f, 2.5f}, {1, 0, 1, 1, 1},
+                    {"Background", "Slope", "Height", "Centre", "Sigma"});
 }
 
 // Packed-form model over the free parameters (Background, Height, Centre,
@@ -201,13 +215,7 @@ TEST(FittingRecords, DefaultConditionsAndRunningRule) {
   // Codes 0, 1, 1, 0, 7: model parameters 2, 3, 5 are free 1, 2, 3, and the
   // code's value plays no part.  Seen through the Marquardt step: the packed
   // derivative of free position l belongs to model parameter pos(l).
-  Fit_State s;
-  s.Param_Count = 5;
-  const short codes[] = {0, 1, 1, 0, 7};
-  for (int i = 0; i < 5; ++i) {
-    s.Codes[sz(i)] = codes[i];
-    s.Values[sz(i)] = static_cast<float>(i + 1);
-  }
+  Fit_State s = make_state({1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, {0, 1, 1, 0, 7});
   Fit_Data d;
   d.Obs_Count = 6;
   for (int i = 0; i < 6; ++i) {
@@ -289,16 +297,7 @@ struct Line_Data {
 };
 
 // The two free parameters of the line model, named and started at (a, b).
-Fit_State line_state(float a, float b) {
-  Fit_State s;
-  s.Param_Count = 2;
-  s.Names[0] = "Intercept";
-  s.Names[1] = "Slope";
-  s.Values[0] = a;
-  s.Values[1] = b;
-  s.Codes[0] = s.Codes[1] = 1;
-  return s;
-}
+Fit_State line_state(float a, float b) { return make_state({a, b}, {1, 1}, {"Intercept", "Slope"}); }
 
 }  // namespace
 
@@ -519,15 +518,7 @@ TEST(MarquardtDriver, RestoresDivergingParametersOfEitherSign) {
       d[2] = xi * xi;
     }
   };
-  Fit_State s;
-  s.Param_Count = 3;
-  const char* names[] = {"a", "b", "c"};
-  const float start[] = {1.0f, -0.3f, -0.52f};
-  for (int i = 0; i < 3; ++i) {
-    s.Names[sz(i)] = names[i];
-    s.Values[sz(i)] = start[i];
-    s.Codes[sz(i)] = 1;
-  }
+  Fit_State s = make_state({1.0f, -0.3f, -0.52f}, {1, 1, 1}, {"a", "b", "c"});
   Fit_Conditions cond;
   cond.Cycles = 1;
   cond.Restore_Diverging = true;
@@ -613,10 +604,8 @@ TEST(MarquardtDriver, FailurePaths) {
     Settling_Model settling{&d.y, 0, {}};
     Model_Routine model = c.mode == 9 ? Model_Routine(std::ref(settling)) : line_model(c.mode);
     Listing lst("fail");
-    testing::internal::CaptureStdout();
-    Marquardt_Fit_Driver(model, d.x, d.y, d.w, d.yc, 50, cond, s, lst.unit(), chi2);
-    std::fflush(stdout);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out =
+        stdout_of([&] { Marquardt_Fit_Driver(model, d.x, d.y, d.w, d.yc, 50, cond, s, lst.unit(), chi2); });
     const std::string t = lst.text();
     EXPECT_EQ(cond.Converged, c.converged);
     EXPECT_TRUE(contains(t, c.unit_text)) << t;
@@ -717,10 +706,7 @@ TEST(MarquardtDriver, NoCyclesAndShortOutputLines) {
 TEST(MarquardtDriver, ProgressLinesToStandardOutput) {
   Gauss_Fit g(10);
   Listing lst("stdout");
-  testing::internal::CaptureStdout();
-  g.run(lst.unit());
-  std::fflush(stdout);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = stdout_of([&] { g.run(lst.unit()); });
   std::vector<std::string> want = read_lines(data_dir() / "fitting_gauss_progress.txt");
   EXPECT_EQ(out, joined(want));
 }
@@ -749,41 +735,42 @@ TEST(FinalListings, CorrelationListEdgeCases) {
   expect_golden("fitting_lsq_results.txt", lst.lines());
   EXPECT_FLOAT_EQ(Correlation_Matrix(1, 1), 100.0f);
 
-  // One free parameter, threshold 100 (does not fit its I2 field).
-  Correlation_Matrix = Real_Matrix(1, 1, 1.0f);
-  Curvature_Matrix = Real_Matrix(1, 1, 1.0f);
-  cond.Free_Count = 1;
-  cond.Corr_Threshold = 100;
-  Listing l2("lsq1");
-  Write_LSQ_Results(1.0f, l2.unit(), cond, v, sg, names);
-  EXPECT_TRUE(contains(l2.text(), "\n => There is no correlations greater than **% \n"));
-
-  // A correlation that overflows (nearly zero variances beside a large
-  // covariance) fills its I4 field with asterisks.
-  Correlation_Matrix = Real_Matrix{{1.0e-20f, 1.0e30f}, {1.0e30f, 1.0e-20f}};
-  Curvature_Matrix = Real_Matrix::Identity(2);
-  cond.Free_Count = 2;
-  cond.Corr_Threshold = 50;
-  Listing l3("lsq_inf");
-  Write_LSQ_Results(1.0f, l3.unit(), cond, v, sg, names);
-  EXPECT_TRUE(contains(l3.text(), "\n    Correlation:**** > 50% for parameters:   Alpha & Beta \n"));
+  struct Case {
+    const char* what;
+    Real_Matrix correlation, curvature;
+    int free_count, threshold;
+    const char* line;
+  } cases[] = {
+      {"one free parameter, threshold 100 (does not fit its I2 field)", Real_Matrix(1, 1, 1.0f),
+       Real_Matrix(1, 1, 1.0f), 1, 100, "\n => There is no correlations greater than **% \n"},
+      // nearly zero variances beside a large covariance
+      {"a correlation that overflows fills its I4 field with asterisks",
+       Real_Matrix{{1.0e-20f, 1.0e30f}, {1.0e30f, 1.0e-20f}}, Real_Matrix::Identity(2), 2, 50,
+       "\n    Correlation:**** > 50% for parameters:   Alpha & Beta \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Correlation_Matrix = c.correlation;
+    Curvature_Matrix = c.curvature;
+    cond.Free_Count = c.free_count;
+    cond.Corr_Threshold = c.threshold;
+    Listing l("lsq_case");
+    Write_LSQ_Results(1.0f, l.unit(), cond, v, sg, names);
+    EXPECT_TRUE(contains(l.text(), c.line));
+  }
 }
 
 TEST(FinalListings, CycleTableRowsAndChangeOverSigma) {
   // Codes (1, 0, 1, 1): the fixed second parameter has no row, the "No."
   // column is the model-parameter number, and change/sigma is 0 unless the
   // sigma exceeds 1e-36 (1.5e-36 does: the quotient overflows its field).
-  Fit_State s;
-  s.Param_Count = 4;
-  const short codes[] = {1, 0, 1, 1};
-  const float values[] = {1.0f, 7.0f, 2.0f, 3.0f}, shifts[] = {0.25f, 0.0f, 0.5f, 0.5f},
-              sigmas[] = {0.5f, 0.0f, 1.0e-36f, 1.5e-36f};
+  const std::vector<float> values = {1.0f, 7.0f, 2.0f, 3.0f};
+  Fit_State s = make_state(values, {1, 0, 1, 1});
+  const float shifts[] = {0.25f, 0.0f, 0.5f, 0.5f}, sigmas[] = {0.5f, 0.0f, 1.0e-36f, 1.5e-36f};
   for (int i = 0; i < 4; ++i) {
-    s.Codes[sz(i)] = codes[i];
-    s.Values[sz(i)] = values[i];
     s.Sigmas[sz(i)] = sigmas[i];
     Shifts[sz(i)] = shifts[i];
-    New_Values[sz(i)] = values[i] + shifts[i];
+    New_Values[sz(i)] = values[sz(i)] + shifts[i];
   }
   Free_Names[0] = "A";
   Free_Names[1] = "C";
@@ -1292,9 +1279,8 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
   EXPECT_EQ(s.Values[0], 42.0f);
   EXPECT_EQ(s.Sigmas[0], 0.0f);
   EXPECT_EQ(fvec, f);
-  float ss = 0.0f;
   const float fn = ORBX_Numerics::Scaled_Norm(p.m, f);
-  ss = fn * fn / static_cast<float>(p.m - 7);
+  const float ss = fn * fn / static_cast<float>(p.m - 7);
   EXPECT_FLOAT_EQ(chi2, ss);
   EXPECT_EQ(Free_Names[2], "q3");
   std::vector<float> f0(sz(p.m));

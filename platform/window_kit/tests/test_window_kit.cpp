@@ -312,6 +312,13 @@ TEST_F(Window_Kit_Test, CloseBoxOfAModalDialogCountsAsCancel) {
                                .text = "OK", .closes = true}}});
   seam::Queue_Dialog_Answer({151, {}, 0});
   EXPECT_EQ(wk::Run_Dialog(151), 0);
+  // Naming as the default a Cancel button that the dialog lacks gives it none.
+  wk::Load_Dialog({.id = 152, .title = "Default without field",
+                   .fields = {{.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
+                               .text = "OK", .closes = true}},
+                   .default_button = wk::Cancel_Button});
+  seam::Queue_Dialog_Answer({152, {}, 0});
+  EXPECT_EQ(wk::Run_Dialog(152), 0);
 }
 
 TEST_F(Window_Kit_Test, ModelessAndEmbeddedDialogsSendTheirMessagesThroughTheLoop) {
