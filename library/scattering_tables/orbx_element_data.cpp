@@ -8,6 +8,8 @@
 #include <iterator>
 #include <new>
 
+#include "orbx_text.h"
+
 namespace ORBX_Element_Data {
 
 namespace {
@@ -55,29 +57,25 @@ static_assert(std::size(Magnetic_J2_Table_Constants) == Magnetic_J2_Table_Rows);
 static_assert(std::size(Magnetic_J4_Table_Constants) == Magnetic_J4_Table_Rows);
 static_assert(std::size(Magnetic_J6_Table_Constants) == Magnetic_J6_Table_Rows);
 
-template <class T, std::size_t N>
-std::array<T, N> To_Array(const T (&values)[N]) {
-    std::array<T, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = values[i];
-    return out;
-}
+using ORBX_Text::Lower_Case_Copy;
+using ORBX_Text::Upper_Case_Copy;
 
 Element_Record Make_Record(const Element_Constant& c) {
     return {c.Symbol, c.Name, c.Z, c.Atomic_Weight, c.Covalent_Radius, c.Waals_Radius,
-            c.Atomic_Volume, To_Array(c.Oxidation_States), To_Array(c.Ionic_Radii),
+            c.Atomic_Volume, std::to_array(c.Oxidation_States), std::to_array(c.Ionic_Radii),
             c.Fermi_Length, c.Incoherent_Cross_Section, c.Absorption_Cross_Section};
 }
 
 Anomalous_Record Make_Record(const Anomalous_Constant& c) {
-    return {c.Symbol, To_Array(c.Fprime), To_Array(c.Fdprime)};
+    return {c.Symbol, std::to_array(c.Fprime), std::to_array(c.Fdprime)};
 }
 
 Xray_Formfactor_Record Make_Record(const Xray_Constant& c) {
-    return {c.Label, c.Z, To_Array(c.A), To_Array(c.B), c.C};
+    return {c.Label, c.Z, std::to_array(c.A), std::to_array(c.B), c.C};
 }
 
 Magnetic_Formfactor_Record Make_Record(const Magnetic_Constant& c) {
-    return {c.Label, To_Array(c.Coeff)};
+    return {c.Label, std::to_array(c.Coeff)};
 }
 
 // Creates `table` with N rows when it is absent (keeping its storage when it
@@ -98,9 +96,6 @@ void Release(std::vector<Record>& table) {
     std::vector<Record>().swap(table);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The first `width` characters of `text`, blank-padded.
 std::string Field(std::string_view text, std::size_t width) {
     std::string out(width, ' ');
@@ -108,11 +103,16 @@ std::string Field(std::string_view text, std::size_t width) {
     return out;
 }
 
+// `text` without its leading blanks.
+std::string_view Without_Leading_Blanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
 // Two-character upper-case key of the symbol look-ups; with `blank_non_letter`
 // a second character outside A-Z becomes a blank.
 std::string Symbol_Key(std::string_view symbol, bool blank_non_letter) {
-    std::string key = Field(symbol, 2);
-    for (char& c : key) c = Upper(c);
+    std::string key = Upper_Case_Copy(Field(symbol, 2));
     if (blank_non_letter && (key[1] < 'A' || key[1] > 'Z')) key[1] = ' ';
     return key;
 }
@@ -182,13 +182,9 @@ float Ionic_Radius_Of(std::string_view symbol, int valence) {
 }
 
 void Element_From_Label(std::string_view label, std::string& symbol) {
-    const std::size_t first = label.find_first_not_of(' ');
-    std::string key = Field(first == std::string_view::npos ? std::string_view{}
-                                                              : label.substr(first), 2);
+    std::string key = Field(Without_Leading_Blanks(label), 2);
     if (std::string_view("1234567890+-.").find(key[1]) != std::string_view::npos) key[1] = ' ';
-    key[0] = Upper(key[0]);
-    key[1] = Lower(Upper(key[1]));
-    symbol = key;
+    symbol = Upper_Case_Copy(key.substr(0, 1)) + Lower_Case_Copy(key.substr(1));
 }
 
 void Element_From_Label(std::string_view label, std::string& symbol, int& atomic_number) {
@@ -202,9 +198,7 @@ void Fill_Anomalous_Table() { Fill_From(Anomalous_Table, Anomalous_Constants); }
 void Free_Anomalous_Table() { Release(Anomalous_Table); }
 
 int Anomalous_Row_Of(std::string_view symbol) {
-    std::string key = Field(symbol, 2);
-    for (char& c : key) c = Lower(c);
-    return Row_Of(Anomalous_Table, &Anomalous_Record::Symbol, key);
+    return Row_Of(Anomalous_Table, &Anomalous_Record::Symbol, Lower_Case_Copy(Field(symbol, 2)));
 }
 
 int Anomalous_Column_First_Shorter(float lambda) {
@@ -227,13 +221,8 @@ void Fill_Xray_Formfactor_Table() { Fill_From(Xray_Formfactor_Table, Xray_Consta
 void Free_Xray_Formfactor_Table() { Release(Xray_Formfactor_Table); }
 
 int Xray_Formfactor_Row_Of(std::string_view label, bool left_adjust) {
-    if (left_adjust) {
-        const std::size_t first = label.find_first_not_of(' ');
-        label = first == std::string_view::npos ? std::string_view{} : label.substr(first);
-    }
-    std::string key = Field(label, 4);
-    for (char& c : key) c = Lower(c);
-    return Row_Of(Xray_Formfactor_Table, &Xray_Formfactor_Record::Label, key);
+    if (left_adjust) label = Without_Leading_Blanks(label);
+    return Row_Of(Xray_Formfactor_Table, &Xray_Formfactor_Record::Label, Lower_Case_Copy(Field(label, 4)));
 }
 
 float Xray_Formfactor(const Xray_Formfactor_Record& entry, float s) {
@@ -265,9 +254,7 @@ int Magnetic_J0_Row_Of(std::string_view key) {
 std::string Mpol_Formfactor_Key(std::string_view atom_name) {
     std::string body = Field(atom_name, 3);
     if (body[1] >= '0' && body[1] <= '9') body[2] = ' ';
-    std::string key = "M" + body;
-    for (char& c : key) c = Upper(c);
-    return key;
+    return Upper_Case_Copy("M" + body);
 }
 
 int Magnetic_J2_J4_Partner_Row(int j0_row) { return (j0_row >= 1 && j0_row <= 95) ? j0_row : 0; }

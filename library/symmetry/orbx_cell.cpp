@@ -39,13 +39,9 @@ char frame_letter(const std::optional<std::string_view>& frame) {
   return frame->empty() ? ' ' : (*frame)[0];
 }
 
-// The frame letter compared without regard to case.
-char frame_upper(char letter) {
-  const std::string up = ORBX_Text::Upper_Case_Copy(std::string_view(&letter, 1));
-  return up[0];
-}
-
-bool is_frame_a(char letter) { return frame_upper(letter) == 'A'; }
+// The frame letters, read without regard to case.
+bool is_frame_a(char letter) { return letter == 'A' || letter == 'a'; }
+bool is_frame_c(char letter) { return letter == 'C' || letter == 'c'; }
 
 Mat3 transpose(const Mat3& m) {
   Mat3 t{};
@@ -99,15 +95,34 @@ bool reducible(const Int3& v) { return !NU::Int_Components_Coprime(std::span<con
 
 Int3 add_int(const Int3& a, const Int3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 
-// Lengths and angles of the cell of metric g (the angles as a cell built
-// from them stores them: below 1.0e-5 read as 90).
-void parameters_from_metric(const Mat3& g, Vec3& lengths, Vec3& angles) {
-  lengths = {std::sqrt(g[0][0]), std::sqrt(g[1][1]), std::sqrt(g[2][2])};
-  angles[0] = acosd(g[1][2] / (lengths[1] * lengths[2]));
-  angles[1] = acosd(g[0][2] / (lengths[2] * lengths[0]));
-  angles[2] = acosd(g[0][1] / (lengths[0] * lengths[1]));
+// Lengths and angles of the cell whose metric has the diagonal (aa, bb, cc)
+// and the off-diagonal elements (bc, ac, ab).
+void parameters_from_products(float aa, float bb, float cc, float bc, float ac, float ab, Vec3& lengths,
+                              Vec3& angles) {
+  lengths = {std::sqrt(aa), std::sqrt(bb), std::sqrt(cc)};
+  angles[0] = acosd(bc / (lengths[1] * lengths[2]));
+  angles[1] = acosd(ac / (lengths[2] * lengths[0]));
+  angles[2] = acosd(ab / (lengths[0] * lengths[1]));
 }
 
+// Lengths and angles of the cell of metric g.
+void parameters_from_metric(const Mat3& g, Vec3& lengths, Vec3& angles) {
+  parameters_from_products(g[0][0], g[1][1], g[2][2], g[1][2], g[0][2], g[0][1], lengths, angles);
+}
+
+// Lengths and angles of the cell on three basis vectors.
+void parameters_from_vectors(const Vec3& a, const Vec3& b, const Vec3& c, Vec3& lengths, Vec3& angles) {
+  parameters_from_products(dot3(a, a), dot3(b, b), dot3(c, c), dot3(b, c), dot3(a, c), dot3(a, b), lengths, angles);
+}
+
+// Lengths and angles of the cell of a Niggli matrix written as (A, B, C, xi,
+// eta, zeta) with xi = 2 b c cos(alpha) etc.
+void parameters_from_niggli(float A, float B, float C, float xi, float eta, float zeta, Vec3& lengths,
+                            Vec3& angles) {
+  parameters_from_products(A, B, C, 0.5f * xi, 0.5f * eta, 0.5f * zeta, lengths, angles);
+}
+
+// The angles as a cell built from them stores them: below 1.0e-5 read as 90.
 void stored_angles(Vec3& angles) {
   for (float& x : angles)
     if (x < 1.0e-5f) x = 90.0f;
@@ -115,16 +130,6 @@ void stored_angles(Vec3& angles) {
 
 // t . g . t^T
 Mat3 transformed_metric(const Mat3& g, const Mat3& t) { return mat_mul(mat_mul(t, g), transpose(t)); }
-
-// Parameters of a cell from its Niggli matrix written as (A, B, C, xi, eta,
-// zeta) with xi = 2 b c cos(alpha) etc.
-void parameters_from_niggli(float A, float B, float C, float xi, float eta, float zeta,
-                            Vec3& lengths, Vec3& angles) {
-  lengths = {std::sqrt(A), std::sqrt(B), std::sqrt(C)};
-  angles[0] = acosd(xi / (2.0f * lengths[1] * lengths[2]));
-  angles[1] = acosd(eta / (2.0f * lengths[0] * lengths[2]));
-  angles[2] = acosd(zeta / (2.0f * lengths[0] * lengths[1]));
-}
 
 // Working records of the reductions (one instance per program).
 Cell_Type niggli_start_cell;
@@ -216,7 +221,7 @@ void Reciprocal_Cell(const Vec3& lengths, const Vec3& angles, Vec3& recip_length
 
 void Cell_Cartesian_Matrices(const Vec3& lengths, const Vec3& angles, Mat3& m,
                              std::optional<std::string_view> frame) {
-  cartesian_matrix(lengths, Angle_Trig(angles), frame && is_frame_a(frame_letter(frame)), m);
+  cartesian_matrix(lengths, Angle_Trig(angles), is_frame_a(frame_letter(frame)), m);
 }
 
 void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell,
@@ -240,7 +245,7 @@ void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
   reciprocal_cell(cell.lengths, tr, cell.recip_lengths, cell.recip_angles, cell.volume, cell.recip_volume);
 
   cell.frame = frame_letter(frame);
-  cartesian_matrix(cell.lengths, tr, frame && is_frame_a(cell.frame), cell.Cr_Orth_cel);
+  cartesian_matrix(cell.lengths, tr, is_frame_a(cell.frame), cell.Cr_Orth_cel);
 
   // Angles that cannot form a cell leave undefined (not finite) elements.
   if (!all_finite(cell.Cr_Orth_cel) || invert_checked(cell.Cr_Orth_cel, cell.Orth_Cr_cel)) {
@@ -256,7 +261,7 @@ void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
   // the transposed inverse of the Cartesian matrix (the letter is read
   // without regard to case, as everywhere else); otherwise it is built
   // explicitly from the reciprocal cell.
-  if (frame_upper(cell.frame) == 'C') {
+  if (is_frame_c(cell.frame)) {
     cell.BL_M = transpose(cell.Orth_Cr_cel);
     cell.BL_Minv = transpose(cell.Cr_Orth_cel);
     return;
@@ -272,9 +277,10 @@ void Cartesian_Matrix_Derivatives(const Cell_Type& cell, std::array<Mat3, 6>& d,
                                   std::optional<std::string_view> frame) {
   for (auto& m : d) m = Mat3{};
   const float a = cell.lengths[0], b = cell.lengths[1], c = cell.lengths[2];
-  const float ca = cosd(cell.angles[0]), cb = cosd(cell.angles[1]), cg = cosd(cell.angles[2]);
-  const float sa = sind(cell.angles[0]), sb = sind(cell.angles[1]), sg = sind(cell.angles[2]);
-  if (frame && is_frame_a(frame_letter(frame))) {
+  const Angle_Trig tr(cell.angles);
+  const float ca = tr.c[0], cb = tr.c[1], cg = tr.c[2];
+  const float sa = tr.s[0], sb = tr.s[1], sg = tr.s[2];
+  if (is_frame_a(frame_letter(frame))) {
     const float h = (ca - cb * cg) / sg;
     const float v = std::sqrt(sb * sb - h * h);
     d[0][0][0] = 1.0f;
@@ -318,7 +324,8 @@ void Cartesian_Matrix_Derivatives(const Cell_Type& cell, std::array<Mat3, 6>& d,
 void Cell_Volume_Sigma(const Vec3& lengths, const Vec3& angles, const Vec3& length_sigmas,
                        const Vec3& angle_sigmas, float& volume, float& sigma) {
   const float a = lengths[0], b = lengths[1], c = lengths[2];
-  const float ca = cosd(angles[0]), cb = cosd(angles[1]), cg = cosd(angles[2]);
+  const Angle_Trig tr(angles);
+  const float ca = tr.c[0], cb = tr.c[1], cg = tr.c[2];
   const float q = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
   const float rq = std::sqrt(q);
   volume = a * b * c * rq;
@@ -331,7 +338,7 @@ void Cell_Volume_Sigma(const Vec3& lengths, const Vec3& angles, const Vec3& leng
   const float t3 = a * b * rq * length_sigmas[2];
   const float s_len = t1 * t1 + t2 * t2 + t3 * t3;
   const float abc = a * b * c;
-  const float sa = sind(angles[0]), sb = sind(angles[1]), sg = sind(angles[2]);
+  const float sa = tr.s[0], sb = tr.s[1], sg = tr.s[2];
   const double u1 = static_cast<double>(abc * sa * (ca - cb * cg) / rq * angle_sigmas[0]) * Deg_To_Rad;
   const double u2 = static_cast<double>(abc * sb * (cb - ca * cg) / rq * angle_sigmas[1]) * Deg_To_Rad;
   const double u3 = static_cast<double>(abc * sg * (cg - ca * cb) / rq * angle_sigmas[2]) * Deg_To_Rad;
@@ -351,7 +358,8 @@ float Volume_Sigma_Of_Cell(const Cell_Type& cell) {
     s += r * r;
   }
   if (sum_a > 1.0e-5f) {
-    const float ca = cosd(cell.angles[0]), cb = cosd(cell.angles[1]), cg = cosd(cell.angles[2]);
+    const Angle_Trig tr(cell.angles);
+    const float ca = tr.c[0], cb = tr.c[1], cg = tr.c[2];
     const double dca = ca, dcb = cb, dcg = cg;
     const double q = 1.0 - dca * dca - dcb * dcb - dcg * dcg + 2.0 * dca * dcb * dcg;
     const float f[3] = {ca - cb * cg, cb - ca * cg, cg - ca * cb};
@@ -360,8 +368,7 @@ float Volume_Sigma_Of_Cell(const Cell_Type& cell) {
     for (int i = 0; i < 3; ++i) {
       const double x = static_cast<double>(sn[i]) * Deg_To_Rad;
       const float w = static_cast<float>(x * x / (q * q));
-      const float si = sind(cell.angles[i]);
-      s += w * si * si * f[i] * f[i];
+      s += w * tr.s[i] * tr.s[i] * f[i] * f[i];
     }
   }
   return std::sqrt(s) * cell.volume;
@@ -471,7 +478,8 @@ Mat3 Rotation_Matrix_About_Axis(const Vec3& axis, float angle, const Cell_Type& 
 float Equivalent_Isotropic_U(const Cell_Type& cell, const Aniso6& u) {
   const float a = cell.lengths[0], b = cell.lengths[1], c = cell.lengths[2];
   const float as = cell.recip_lengths[0], bs = cell.recip_lengths[1], cs = cell.recip_lengths[2];
-  const float ca = cosd(cell.angles[0]), cb = cosd(cell.angles[1]), cg = cosd(cell.angles[2]);
+  const Angle_Trig tr(cell.angles);
+  const float ca = tr.c[0], cb = tr.c[1], cg = tr.c[2];
   const float s = a * as * (as * a * u[0] + cg * bs * b * 2.0f * u[3] + cb * cs * c * 2.0f * u[4]) +
                   b * bs * (bs * b * u[1] + ca * cs * c * 2.0f * u[5]) + cs * cs * c * c * u[2];
   return 0.33333334f * s;
@@ -508,12 +516,9 @@ void Primitive_Cell_From_Centring(std::string_view centring, const Cell_Type& ce
       primitive = centred;
       return;
   }
-  std::array<Vec3, 3> v{};
-  for (int i = 0; i < 3; ++i) v[i] = mat_vec(centred.Cr_Orth_cel, t[i]);
-  const Vec3 lengths{norm3(v[0]), norm3(v[1]), norm3(v[2])};
-  const Vec3 angles{acosd(dot3(v[1], v[2]) / (lengths[1] * lengths[2])),
-                    acosd(dot3(v[0], v[2]) / (lengths[0] * lengths[2])),
-                    acosd(dot3(v[0], v[1]) / (lengths[0] * lengths[1]))};
+  Vec3 lengths{}, angles{};
+  parameters_from_vectors(mat_vec(centred.Cr_Orth_cel, t[0]), mat_vec(centred.Cr_Orth_cel, t[1]),
+                          mat_vec(centred.Cr_Orth_cel, t[2]), lengths, angles);
   Build_Cell_Metrics(lengths, angles, primitive);
 }
 
@@ -564,7 +569,6 @@ bool search_unimodular(const Mat3& g, const Cell_Parameters& target, float tol, 
 
 void Find_Cell_Transformation(const Cell_Type& cell, const Cell_Parameters& target, Mat3& t,
                               bool& found, float tol) {
-  found = false;
   t = Mat3{};
   found = search_unimodular(cell.GD, target, tol, t);
 }
@@ -664,8 +668,9 @@ void Niggli_From_Cell_Parameters(Cell_Parameters& params, Niggli_Parameters* nor
   Niggli_Cell_NiggliMat(n, normalised, &niggli_parameters_cell, trans);
   if (Cell_Error) return;
   if (reduced) *reduced = niggli_parameters_cell;
-  const float ra = std::sqrt(n[0][0]), rb = std::sqrt(n[0][1]), rc = std::sqrt(n[0][2]);
-  params = {ra, rb, rc, acosd(n[1][0] / (rb * rc)), acosd(n[1][1] / (rc * ra)), acosd(n[1][2] / (ra * rb))};
+  Vec3 lengths{}, angles{};
+  parameters_from_products(n[0][0], n[0][1], n[0][2], n[1][0], n[1][1], n[1][2], lengths, angles);
+  params = {lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]};
 }
 
 // ===========================================================================
@@ -1099,9 +1104,9 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
       return;
   }
 
-  const Vec3 a = cart(t[0]), b = cart(t[1]), c = cart(t[2]);
-  Build_Cell_Metrics({norm3(a), norm3(b), norm3(c)}, {angle_between(b, c), angle_between(c, a), angle_between(a, b)},
-                     conventional);
+  Vec3 lengths{}, angles{};
+  parameters_from_vectors(cart(t[0]), cart(t[1]), cart(t[2]), lengths, angles);
+  Build_Cell_Metrics(lengths, angles, conventional);
 }
 
 void Crystal_Family_From_Cell(const Vec3& lengths, const Vec3& angles, std::string& family,

@@ -4,7 +4,6 @@
 #include "orbx_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <iterator>
 
@@ -58,17 +57,13 @@ constexpr Wyckoff_Constant Wyckoff_Constants[] = {
 static_assert(std::size(Wyckoff_Constants) == Wyckoff_Table_Count);
 
 // ------------------------------------------------------------------ module state
+// A table is built while its vector holds rows (a built table is never empty).
 std::vector<SpaceGroup_Setting> Settings_Rows;
-bool Settings_Allocated = false;
+std::vector<Setting_Equivalence> Equivalence_Rows;
+std::vector<Wyckoff_Table_Row> Wyckoff_Rows;
 
 std::array<std::string, Space_Group_Types> Generator_Rows;
 bool Generators_Filled = false;
-
-std::vector<Setting_Equivalence> Equivalence_Rows;
-bool Equivalence_Allocated = false;
-
-std::vector<Wyckoff_Table_Row> Wyckoff_Rows;
-bool Wyckoff_Allocated = false;
 
 constexpr std::string_view Generator_Error_Text =
     " Error in the symbol or number of the space group";
@@ -91,6 +86,15 @@ std::string_view Trim_Right(std::string_view s) {
 std::string_view Trim(std::string_view s) { return Trim_Right(Trim_Left(s)); }
 
 using ORBX_Text::Upper_Case_Copy;
+
+// True when `text` with a-z turned to A-Z equals `upper_key` (already in upper
+// case): a case-blind comparison without an upper-case copy of the text.
+bool Equal_In_Upper_Case(std::string_view upper_key, std::string_view text) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return upper_key.size() == text.size() &&
+           std::equal(upper_key.begin(), upper_key.end(), text.begin(),
+                      [&](char k, char t) { return k == upper(t); });
+}
 
 // The first `width` characters of a left-adjusted field, trailing blanks dropped:
 // what a fixed field of that width holds, as text.
@@ -128,12 +132,33 @@ void Set_Generator_Error() {
     Group_Tables_Error_Message = std::string(Generator_Error_Text);
 }
 
-// Frees a table's storage and marks it unallocated; nothing when it is not.
+// Rows of the tables built from their constants.
+SpaceGroup_Setting Make_Row(const Setting_Constant& c) {
+    return {c.number, c.hm, c.hall, c.laue, c.pg, std::to_array(c.asu), c.note};
+}
+
+Setting_Equivalence Make_Row(const Equivalence_Constant& c) { return {c.schoenflies, c.ml, c.ko, c.bc, c.za}; }
+
+Wyckoff_Table_Row Make_Row(const Wyckoff_Constant& c) {
+    Wyckoff_Table_Row row;
+    row.Setting_Symbol = c.symbol;
+    row.Orbit_Count = c.count;
+    for (int k = 0; k < c.count; ++k) row.Representatives[k] = c.reps[k];
+    return row;
+}
+
+// Builds a table from its constants unless it is built.
+template <typename Row, typename Constant, std::size_t N>
+void Fill_Once(std::vector<Row>& rows, const Constant (&constants)[N]) {
+    if (!rows.empty()) return;
+    rows.reserve(N);
+    for (const Constant& c : constants) rows.push_back(Make_Row(c));
+}
+
+// Frees a table's storage; nothing when it is not built.
 template <typename Row>
-void Release(std::vector<Row>& rows, bool& allocated) {
-    if (!allocated) return;
+void Release(std::vector<Row>& rows) {
     std::vector<Row>().swap(rows);
-    allocated = false;
 }
 
 // 1-based position of the first settings row that satisfies `match`, or 0.
@@ -148,27 +173,11 @@ int First_Setting(Match match) {
 }  // namespace
 
 // ================================================================== settings table
-void Fill_SpaceGroup_Settings_Table() {
-    if (Settings_Allocated) return;
-    Settings_Rows.clear();
-    Settings_Rows.reserve(SpaceGroup_Settings_Count);
-    for (const Setting_Constant& c : Settings_Constants) {
-        SpaceGroup_Setting row;
-        row.SG_Number = c.number;
-        row.HM_Symbol = c.hm;
-        row.Hall_Symbol = c.hall;
-        row.Laue_Index = c.laue;
-        row.PG_Index = c.pg;
-        for (int k = 0; k < 6; ++k) row.Asu_Limits[k] = c.asu[k];
-        row.Setting_Note = c.note;
-        Settings_Rows.push_back(std::move(row));
-    }
-    Settings_Allocated = true;
-}
+void Fill_SpaceGroup_Settings_Table() { Fill_Once(Settings_Rows, Settings_Constants); }
 
-void Remove_SpaceGroup_Settings_Table() { Release(Settings_Rows, Settings_Allocated); }
+void Remove_SpaceGroup_Settings_Table() { Release(Settings_Rows); }
 
-bool SpaceGroup_Settings_Table_Allocated() { return Settings_Allocated; }
+bool SpaceGroup_Settings_Table_Allocated() { return !Settings_Rows.empty(); }
 
 const std::vector<SpaceGroup_Setting>& SpaceGroup_Settings_Table() { return Settings_Rows; }
 
@@ -186,13 +195,7 @@ int Find_Setting_By_HM_Symbol(std::string_view symbol) {
 int Find_Setting_By_Hall_Symbol(std::string_view symbol) {
     const std::string work = Upper_Case_Copy(Field(symbol, Hall_Symbol_Width));
     if (work.empty()) return 0;
-    // Compared letter by letter in upper case, without a copy of every row.
-    auto upper = [](unsigned char c) { return static_cast<char>(std::toupper(c)); };
-    return First_Setting([&](const SpaceGroup_Setting& s) {
-        return s.Hall_Symbol.size() == work.size() &&
-               std::equal(work.begin(), work.end(), s.Hall_Symbol.begin(),
-                          [&](char w, char h) { return w == upper(static_cast<unsigned char>(h)); });
-    });
+    return First_Setting([&](const SpaceGroup_Setting& s) { return Equal_In_Upper_Case(work, s.Hall_Symbol); });
 }
 
 int Find_Setting_By_Composed_Hall(std::string_view hall) {
@@ -240,7 +243,7 @@ void Lookup_Standard_Generators(std::string_view text, std::string& generators) 
     const std::string wanted = Upper_Case_Copy(Trim(text));
     if (!wanted.empty()) {
         for (const std::string& row : Generator_Rows) {
-            if (Upper_Case_Copy(Trim(std::string_view(row).substr(0, 10))) == wanted) {
+            if (Equal_In_Upper_Case(wanted, Trim(std::string_view(row).substr(0, 10)))) {
                 generators = operators_of(row);
                 return;
             }
@@ -250,39 +253,20 @@ void Lookup_Standard_Generators(std::string_view text, std::string& generators) 
 }
 
 // ================================================================== equivalences
-void Fill_Setting_Equivalence_Table() {
-    if (Equivalence_Allocated) return;
-    Equivalence_Rows.clear();
-    Equivalence_Rows.reserve(Space_Group_Types);
-    for (const Equivalence_Constant& c : Equivalence_Constants)
-        Equivalence_Rows.push_back({c.schoenflies, c.ml, c.ko, c.bc, c.za});
-    Equivalence_Allocated = true;
-}
+void Fill_Setting_Equivalence_Table() { Fill_Once(Equivalence_Rows, Equivalence_Constants); }
 
-void Remove_Setting_Equivalence_Table() { Release(Equivalence_Rows, Equivalence_Allocated); }
+void Remove_Setting_Equivalence_Table() { Release(Equivalence_Rows); }
 
-bool Setting_Equivalence_Table_Allocated() { return Equivalence_Allocated; }
+bool Setting_Equivalence_Table_Allocated() { return !Equivalence_Rows.empty(); }
 
 const std::vector<Setting_Equivalence>& Setting_Equivalence_Table() { return Equivalence_Rows; }
 
 // ================================================================== Wyckoff table
-void Fill_Wyckoff_Table() {
-    if (Wyckoff_Allocated) return;
-    Wyckoff_Rows.clear();
-    Wyckoff_Rows.reserve(Wyckoff_Table_Count);
-    for (const Wyckoff_Constant& c : Wyckoff_Constants) {
-        Wyckoff_Table_Row row;
-        row.Setting_Symbol = c.symbol;
-        row.Orbit_Count = c.count;
-        for (int k = 0; k < c.count; ++k) row.Representatives[k] = c.reps[k];
-        Wyckoff_Rows.push_back(std::move(row));
-    }
-    Wyckoff_Allocated = true;
-}
+void Fill_Wyckoff_Table() { Fill_Once(Wyckoff_Rows, Wyckoff_Constants); }
 
-void Remove_Wyckoff_Table() { Release(Wyckoff_Rows, Wyckoff_Allocated); }
+void Remove_Wyckoff_Table() { Release(Wyckoff_Rows); }
 
-bool Wyckoff_Table_Allocated() { return Wyckoff_Allocated; }
+bool Wyckoff_Table_Allocated() { return !Wyckoff_Rows.empty(); }
 
 const std::vector<Wyckoff_Table_Row>& Wyckoff_Table() { return Wyckoff_Rows; }
 

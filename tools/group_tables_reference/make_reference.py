@@ -38,25 +38,24 @@ def c_strings(line):
     return [s.replace('\\"', '"') for s in re.findall(r'"((?:[^"\\]|\\.)*)"', line)]
 
 
+def table_rows(name):
+    """Each row of a constant table file (a line that opens with a brace) with
+    its string literals."""
+    for line in open(os.path.join(SYM, name)):
+        if line.lstrip().startswith('{'):
+            yield line, c_strings(line)
+
+
 def settings_rows():
     rows = []
-    for line in open(os.path.join(SYM, 'orbx_group_tables_settings.inc')):
-        if not line.lstrip().startswith('{'):
-            continue
-        s = c_strings(line)
+    for line, s in table_rows('orbx_group_tables_settings.inc'):
         laue = int(re.match(r'\s*\{\s*\d+,\s*"(?:[^"\\]|\\.)*",\s*"(?:[^"\\]|\\.)*",\s*(\d+)', line).group(1))
         rows.append((s[0], s[1], laue))
     return rows
 
 
 def wyckoff_rows():
-    rows = []
-    for line in open(os.path.join(SYM, 'orbx_group_tables_wyckoff.inc')):
-        if not line.lstrip().startswith('{'):
-            continue
-        s = c_strings(line)
-        rows.append((s[0], s[1:]))
-    return rows
+    return [(s[0], s[1:]) for _, s in table_rows('orbx_group_tables_wyckoff.inc')]
 
 
 def metric(laue):

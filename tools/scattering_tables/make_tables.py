@@ -59,6 +59,19 @@ def lit(x):
     return s + "f"
 
 
+def write_inc(name, comment, arrays):
+    """One generated table file: the header, its comment and each constant
+    array, given as (declaration, row texts)."""
+    with open(os.path.join(AREA, name), "w") as f:
+        f.write(HEADER)
+        f.write(comment)
+        for declaration, rows in arrays:
+            f.write("%s[%d] = {\n" % (declaration, len(rows)))
+            for row in rows:
+                f.write(row + "\n")
+            f.write("};\n")
+
+
 def f32(x):
     """Shortest decimal of a single-precision value as a Python float."""
     return float(np.format_float_positional(np.float32(x), unique=True, trim="-"))
@@ -206,25 +219,23 @@ def element_rows():
 
 
 def write_elements(rows):
-    with open(os.path.join(AREA, "orbx_element_data_elements.inc"), "w") as f:
-        f.write(HEADER)
-        f.write("// Element_Table: 108 rows (symbol, name, Z, atomic weight g/mol, covalent\n"
-                "// radius, van der Waals radius, atomic volume cm3/mol, five oxidation\n"
-                "// states, their ionic radii, coherent neutron scattering length 1e-12 cm,\n"
-                "// incoherent and absorption cross-sections in barn).\n"
-                "// Atomic weights: IUPAC standard atomic weights; covalent radii: Cordero\n"
-                "// et al. (2008); van der Waals radii: Bondi (1964) and later additions;\n"
-                "// ionic radii: effective ionic radii of the ICSD tabulation; neutron\n"
-                "// data: Sears (1992) neutron scattering lengths and cross-sections of\n"
-                "// the natural elements for thermal neutrons.  0 means no value.\n")
-        f.write("constexpr Element_Constant Element_Constants[%d] = {\n" % len(rows))
-        for r in rows:
-            sym, name, z, w, cov, vdw, vol, ox, rad, b, inc, ab = r
-            f.write('{"%-2s", "%-12s", %d, %s, %s, %s, %s, {%s}, {%s}, %s, %s, %s},\n' % (
-                sym, name, z, lit(w), lit(cov), lit(vdw), lit(vol),
-                ", ".join(str(q) for q in ox), ", ".join(lit(x) for x in rad),
-                lit(b), lit(inc), lit(ab)))
-        f.write("};\n")
+    lines = []
+    for sym, name, z, w, cov, vdw, vol, ox, rad, b, inc, ab in rows:
+        lines.append('{"%-2s", "%-12s", %d, %s, %s, %s, %s, {%s}, {%s}, %s, %s, %s},' % (
+            sym, name, z, lit(w), lit(cov), lit(vdw), lit(vol),
+            ", ".join(str(q) for q in ox), ", ".join(lit(x) for x in rad),
+            lit(b), lit(inc), lit(ab)))
+    write_inc("orbx_element_data_elements.inc",
+              "// Element_Table: 108 rows (symbol, name, Z, atomic weight g/mol, covalent\n"
+              "// radius, van der Waals radius, atomic volume cm3/mol, five oxidation\n"
+              "// states, their ionic radii, coherent neutron scattering length 1e-12 cm,\n"
+              "// incoherent and absorption cross-sections in barn).\n"
+              "// Atomic weights: IUPAC standard atomic weights; covalent radii: Cordero\n"
+              "// et al. (2008); van der Waals radii: Bondi (1964) and later additions;\n"
+              "// ionic radii: effective ionic radii of the ICSD tabulation; neutron\n"
+              "// data: Sears (1992) neutron scattering lengths and cross-sections of\n"
+              "// the natural elements for thermal neutrons.  0 means no value.\n",
+              [("constexpr Element_Constant Element_Constants", lines)])
     with open(os.path.join(DATA, "neutron_reference.txt"), "w") as f:
         f.write("# symbol  coherent length (1e-12 cm)  incoherent (barn)  absorption (barn)\n"
                 "# natural elements, Sears (1992), as carried by periodictable\n")
@@ -275,12 +286,8 @@ def anomalous_rows():
             fp, fdp = [0.0] * 5, [0.0] * 5
         elif z in ANOM_FIXED:
             fp, fdp = [list(map(float, v)) for v in ANOM_FIXED[z]]
-        elif z <= 83 or z == 92:
-            t = sasaki.table(label, True)
-            v = [t.at_angstrom(l) for l in WAVELENGTHS]
-            fp, fdp = [x.fp() for x in v], [x.fdp() for x in v]
-        elif z <= 91:
-            t = henke.table(label, True)
+        elif z <= 92:
+            t = (sasaki if z <= 83 or z == 92 else henke).table(label, True)
             v = [t.at_angstrom(l) for l in WAVELENGTHS]
             fp, fdp = [x.fp() for x in v], [x.fdp() for x in v]
         else:
@@ -303,19 +310,16 @@ def anomalous_rows():
 
 
 def write_anomalous(rows):
-    with open(os.path.join(AREA, "orbx_element_data_anomalous.inc"), "w") as f:
-        f.write(HEADER)
-        f.write("// Anomalous_Table: f' and f'' (electrons) at Cr, Fe, Cu, Mo and Ag K-alpha,\n"
-                "// International Tables for X-ray Crystallography Vol. IV (1974), Table\n"
-                "// 2.3.1 (Cromer-Liberman), completed from Sasaki (1989), Henke et al.\n"
-                "// (1993) for Po..Pa and Kissel's tables for Np..Cm (anchored on the U and\n"
-                "// Bk rows); row n is the element of atomic number n, row 98 the zero\n"
-                "// scatterer.\n")
-        f.write("constexpr Anomalous_Constant Anomalous_Constants[%d] = {\n" % len(rows))
-        for sym, fp, fdp in rows:
-            f.write('{"%-2s", {%s}, {%s}},\n' % (sym, ", ".join(lit(x) for x in fp),
-                                                 ", ".join(lit(x) for x in fdp)))
-        f.write("};\n")
+    lines = ['{"%-2s", {%s}, {%s}},' % (sym, ", ".join(lit(x) for x in fp), ", ".join(lit(x) for x in fdp))
+             for sym, fp, fdp in rows]
+    write_inc("orbx_element_data_anomalous.inc",
+              "// Anomalous_Table: f' and f'' (electrons) at Cr, Fe, Cu, Mo and Ag K-alpha,\n"
+              "// International Tables for X-ray Crystallography Vol. IV (1974), Table\n"
+              "// 2.3.1 (Cromer-Liberman), completed from Sasaki (1989), Henke et al.\n"
+              "// (1993) for Po..Pa and Kissel's tables for Np..Cm (anchored on the U and\n"
+              "// Bk rows); row n is the element of atomic number n, row 98 the zero\n"
+              "// scatterer.\n",
+              [("constexpr Anomalous_Constant Anomalous_Constants", lines)])
 
 
 # ---------------------------------------------------------------- X-ray table
@@ -356,17 +360,15 @@ def xray_rows():
 
 
 def write_xray(rows):
-    with open(os.path.join(AREA, "orbx_element_data_xray.inc"), "w") as f:
-        f.write(HEADER)
-        f.write("// Xray_Formfactor_Table: label, Z, a1..a4, b1..b4, c of\n"
-                "// f0(s) = sum ai exp(-bi s^2) + c; International Tables for\n"
-                "// Crystallography Vol. C (1992), Table 6.1.1.4, followed by the oxide\n"
-                "// ion (two-Gaussian fit), the null scatterer and deuterium.\n")
-        f.write("constexpr Xray_Constant Xray_Constants[%d] = {\n" % len(rows))
-        for lab, z, a, b, c, _ in rows:
-            f.write('{"%-4s", %d, {%s}, {%s}, %s},\n' % (
-                lab, z, ", ".join(lit(x) for x in a), ", ".join(lit(x) for x in b), lit(c)))
-        f.write("};\n")
+    lines = ['{"%-4s", %d, {%s}, {%s}, %s},' % (
+        lab, z, ", ".join(lit(x) for x in a), ", ".join(lit(x) for x in b), lit(c))
+        for lab, z, a, b, c, _ in rows]
+    write_inc("orbx_element_data_xray.inc",
+              "// Xray_Formfactor_Table: label, Z, a1..a4, b1..b4, c of\n"
+              "// f0(s) = sum ai exp(-bi s^2) + c; International Tables for\n"
+              "// Crystallography Vol. C (1992), Table 6.1.1.4, followed by the oxide\n"
+              "// ion (two-Gaussian fit), the null scatterer and deuterium.\n",
+              [("constexpr Xray_Constant Xray_Constants", lines)])
     svals = [0.0] + [0.1 * k for k in range(1, 16)] + [2.0, 3.0, 4.0, 6.0]
     assert len(svals) == 20
     with open(os.path.join(DATA, "xray_reference.txt"), "w") as f:
@@ -449,17 +451,14 @@ def magnetic_rows():
 
 def write_magnetic(tables):
     names = ["Magnetic_J0_Table", "Magnetic_J2_Table", "Magnetic_J4_Table", "Magnetic_J6_Table"]
-    with open(os.path.join(AREA, "orbx_element_data_magnetic.inc"), "w") as f:
-        f.write(HEADER)
-        f.write("// Magnetic form-factor fits A, a, B, b, C, c, D of <j0>, <j2>, <j4>, <j6>:\n"
-                "// Brown, International Tables for Crystallography Vol. C, section 4.4.5\n"
-                "// (magnetic form factors); the J rows of the first table are the\n"
-                "// dipole-approximation fits of the rare-earth ions.\n")
-        for name, rows in zip(names, tables):
-            f.write("constexpr Magnetic_Constant %s_Constants[%d] = {\n" % (name, len(rows)))
-            for lab, c, _ in rows:
-                f.write('{"%-4s", {%s}},\n' % (lab, ", ".join(lit(x) for x in c)))
-            f.write("};\n")
+    write_inc("orbx_element_data_magnetic.inc",
+              "// Magnetic form-factor fits A, a, B, b, C, c, D of <j0>, <j2>, <j4>, <j6>:\n"
+              "// Brown, International Tables for Crystallography Vol. C, section 4.4.5\n"
+              "// (magnetic form factors); the J rows of the first table are the\n"
+              "// dipole-approximation fits of the rare-earth ions.\n",
+              [("constexpr Magnetic_Constant %s_Constants" % name,
+                ['{"%-4s", {%s}},' % (lab, ", ".join(lit(x) for x in c)) for lab, c, _ in rows])
+               for name, rows in zip(names, tables)])
     svals = [0.05 * k for k in range(20)]
     with open(os.path.join(DATA, "magnetic_reference.txt"), "w") as f:
         f.write("# table row label  values at sin(theta)/lambda = 0, 0.05, ..., 0.95\n")

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ORBX_Element_Data;
@@ -75,6 +76,31 @@ protected:
     }
     void TearDown() override { Free_All(); }
 };
+
+// The life of a table filled by its users: a look-up finds nothing while it is
+// absent; a second fill keeps the storage and undoes `change` (checked by
+// `restored`); two releases leave it absent; the next fill creates all `rows`
+// again (checked by `restored` too).
+template <class Record, class Change, class Restored>
+void Check_Fill_Keeps_Storage_And_Restores(std::vector<Record>& table, void (*fill)(), void (*release)(),
+                                           int (*look_up)(), std::size_t rows, Change change,
+                                           Restored restored) {
+    release();
+    EXPECT_EQ(look_up(), 0);
+    fill();
+    const auto* storage = table.data();
+    change(table);
+    fill();
+    EXPECT_EQ(table.data(), storage);
+    restored(table);
+    release();
+    release();
+    EXPECT_TRUE(table.empty());
+    fill();
+    EXPECT_EQ(table.size(), rows);
+    restored(table);
+    release();
+}
 
 const Element_Record& Element_Row(const std::string& symbol) {
     for (const auto& r : Element_Table)
@@ -478,14 +504,9 @@ TEST_F(Tables, AnomalousInvariants) {
 }
 
 TEST_F(Tables, AnomalousRowsBySymbolAndColumns) {
-    EXPECT_EQ(Anomalous_Row_Of("fe"), 26);
-    EXPECT_EQ(Anomalous_Row_Of("FE"), 26);
-    EXPECT_EQ(Anomalous_Row_Of("Fe"), 26);
-    EXPECT_EQ(Anomalous_Row_Of("h"), 1);
-    EXPECT_EQ(Anomalous_Row_Of("He"), 2);
-    EXPECT_EQ(Anomalous_Row_Of("cf"), 0);
-    EXPECT_EQ(Anomalous_Row_Of("es"), 0);
-    EXPECT_EQ(Anomalous_Row_Of("ZE"), 98);
+    const std::pair<const char*, int> rows[] = {{"fe", 26}, {"FE", 26}, {"Fe", 26}, {"h", 1},
+                                                {"He", 2},  {"cf", 0},  {"es", 0},  {"ZE", 98}};
+    for (const auto& [symbol, row] : rows) EXPECT_EQ(Anomalous_Row_Of(symbol), row) << "'" << symbol << "'";
     EXPECT_EQ(Anomalous_Table[97].Symbol, "ze");  // read by atomic number 98
 
     struct Case {
@@ -505,23 +526,17 @@ TEST_F(Tables, AnomalousRowsBySymbolAndColumns) {
 }
 
 TEST(AnomalousLifecycle, FillKeepsStorageAndRestores) {
-    Free_Anomalous_Table();
-    EXPECT_EQ(Anomalous_Row_Of("fe"), 0);
-    Fill_Anomalous_Table();
-    const auto* storage = Anomalous_Table.data();
-    Anomalous_Table[25].Fprime[2] = 99.0f;
-    Anomalous_Table[97].Symbol = "xx";
-    Fill_Anomalous_Table();
-    EXPECT_EQ(Anomalous_Table.data(), storage);
-    EXPECT_EQ(Anomalous_Table[25].Fprime[2], -1.179f);
-    EXPECT_EQ(Anomalous_Table[97].Symbol, "ze");
-    Free_Anomalous_Table();
-    Free_Anomalous_Table();
-    EXPECT_TRUE(Anomalous_Table.empty());
-    Fill_Anomalous_Table();
-    EXPECT_EQ(Anomalous_Table.size(), 98u);
-    EXPECT_EQ(Anomalous_Table[91].Symbol, "u ");
-    Free_Anomalous_Table();
+    Check_Fill_Keeps_Storage_And_Restores(
+        Anomalous_Table, Fill_Anomalous_Table, Free_Anomalous_Table, [] { return Anomalous_Row_Of("fe"); }, 98u,
+        [](std::vector<Anomalous_Record>& t) {
+            t[25].Fprime[2] = 99.0f;
+            t[97].Symbol = "xx";
+        },
+        [](const std::vector<Anomalous_Record>& t) {
+            EXPECT_EQ(t[25].Fprime[2], -1.179f);
+            EXPECT_EQ(t[97].Symbol, "ze");
+            EXPECT_EQ(t[91].Symbol, "u ");
+        });
 }
 
 // ================================================================ X-ray form factors
@@ -682,24 +697,19 @@ TEST_F(Tables, XrayLabelKeys) {
 }
 
 TEST(XrayLifecycle, FillKeepsStorageAndRestores) {
-    Free_Xray_Formfactor_Table();
-    EXPECT_EQ(Xray_Formfactor_Row_Of("fe"), 0);
-    Fill_Xray_Formfactor_Table();
-    const auto* storage = Xray_Formfactor_Table.data();
-    const auto original = Xray_Formfactor_Table[53];
-    Xray_Formfactor_Table[53].A[0] = 0.0f;
-    Xray_Formfactor_Table[53].Label = "zz  ";
-    Fill_Xray_Formfactor_Table();
-    EXPECT_EQ(Xray_Formfactor_Table.data(), storage);
-    EXPECT_EQ(Xray_Formfactor_Table[53].Label, original.Label);
-    EXPECT_EQ(Xray_Formfactor_Table[53].A, original.A);
-    Free_Xray_Formfactor_Table();
-    Free_Xray_Formfactor_Table();
-    EXPECT_TRUE(Xray_Formfactor_Table.empty());
-    Fill_Xray_Formfactor_Table();
-    EXPECT_EQ(Xray_Formfactor_Table.size(), 214u);
-    EXPECT_EQ(Xray_Formfactor_Table[53].A, original.A);
-    Free_Xray_Formfactor_Table();
+    Xray_Formfactor_Record original;
+    Check_Fill_Keeps_Storage_And_Restores(
+        Xray_Formfactor_Table, Fill_Xray_Formfactor_Table, Free_Xray_Formfactor_Table,
+        [] { return Xray_Formfactor_Row_Of("fe"); }, 214u,
+        [&original](std::vector<Xray_Formfactor_Record>& t) {
+            original = t[53];
+            t[53].A[0] = 0.0f;
+            t[53].Label = "zz  ";
+        },
+        [&original](const std::vector<Xray_Formfactor_Record>& t) {
+            EXPECT_EQ(t[53].Label, original.Label);
+            EXPECT_EQ(t[53].A, original.A);
+        });
 }
 
 // ================================================================ magnetic form factors

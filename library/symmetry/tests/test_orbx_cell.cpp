@@ -158,9 +158,9 @@ TEST(CellConstructor, FramesAndInvariantsOnRandomCells) {
   }
 }
 
-// Only the upper-case letter 'C' takes B as the transposed inverse of the
-// Cartesian matrix; every other letter, 'c' included, builds B from the
-// reciprocal cell, element for element.
+// Frame C, 'C' or 'c' (or no frame), takes B as the transposed inverse of
+// the Cartesian matrix; every other letter builds B from the reciprocal cell,
+// element for element.
 TEST(CellConstructor, BusingLevyMatrixTransposedInFrameCOfEitherCase) {
   Random_Cells rc;
   for (int n = 0; n < 30; ++n) {

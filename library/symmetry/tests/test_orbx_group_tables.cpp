@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orbx_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -151,18 +153,29 @@ std::set<Op> Closure(const std::vector<Op>& generators) {
     return group;
 }
 
+// The pieces of a list separated by semicolons, as they stand.
+std::vector<std::string> Split_At_Semicolons(std::string_view text) {
+    std::vector<std::string> pieces(1);
+    for (char c : text) {
+        if (c == ';')
+            pieces.emplace_back();
+        else
+            pieces.back() += c;
+    }
+    return pieces;
+}
+
 std::vector<Op> Split_Operator_List(std::string_view text) {
     std::vector<Op> ops;
-    std::string cur;
-    for (char c : std::string(text) + ";") {
-        if (c == ';') {
-            ops.push_back(Op_Of(cur));
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
+    for (const std::string& piece : Split_At_Semicolons(text)) ops.push_back(Op_Of(piece));
     return ops;
+}
+
+// The symbol of a generator row: characters 1-10 without trailing blanks.
+std::string Generator_Symbol(const std::string& row) {
+    std::string symbol = row.substr(0, 10);
+    symbol.erase(symbol.find_last_not_of(' ') + 1);
+    return symbol;
 }
 
 // ================================================================== reference data
@@ -213,13 +226,12 @@ const Reference& Ref() {
                         current->all.insert(Reduced(o));
                     }
             } else if (line[0] == 'W') {
-                int pos = 0, m = 0;
+                int pos = 0;
                 ls >> pos;
                 std::vector<int> sizes;
                 std::string tok;
                 while (ls >> tok && tok != "|") sizes.push_back(std::stoi(tok));
                 r.wyckoff[pos] = sizes;
-                (void)m;
             } else if (line[0] == 'Z') {
                 int n = 0;
                 std::string s;
@@ -664,6 +676,12 @@ TEST(SettingsTable, EveryBoxHoldsAnImageOfEveryPoint) {
     }
 }
 
+// Volume of a box in asymmetric units of its group.
+double Asymmetric_Units(const SpaceGroup_Setting& r) {
+    const auto& b = r.Asu_Limits;
+    return (b[3] - b[0]) * (b[4] - b[1]) * (b[5] - b[2]) / 13824.0 * Ref_Group(r.Hall_Symbol).order;
+}
+
 // The boxes chosen where the table leaves them open meet every orbit (tested
 // above); these are their values, and none is wider than it need be.
 TEST(SettingsTable, ChosenBoxes) {
@@ -675,9 +693,7 @@ TEST(SettingsTable, ChosenBoxes) {
         const auto& r = Row(chosen[i].first);
         EXPECT_EQ(r.HM_Symbol, symbols[i]);
         EXPECT_EQ(r.Asu_Limits, chosen[i].second) << r.HM_Symbol;
-        const auto& b = r.Asu_Limits;
-        const double units = (b[3] - b[0]) * (b[4] - b[1]) * (b[5] - b[2]) / 13824.0 * Ref_Group(r.Hall_Symbol).order;
-        EXPECT_LE(units, 2.0) << r.HM_Symbol;
+        EXPECT_LE(Asymmetric_Units(r), 2.0) << r.HM_Symbol;
     }
 }
 
@@ -825,12 +841,6 @@ TEST(SettingsTable, RhombohedralAxesAndLargerCells) {
     }
 }
 
-// Volume of a box in asymmetric units of its group.
-double Asymmetric_Units(const SpaceGroup_Setting& r) {
-    const auto& b = r.Asu_Limits;
-    return (b[3] - b[0]) * (b[4] - b[1]) * (b[5] - b[2]) / 13824.0 * Ref_Group(r.Hall_Symbol).order;
-}
-
 TEST(SettingsTable, BoxesFollowTheirRules) {
     Fill_SpaceGroup_Settings_Table();
     const auto& t = SpaceGroup_Settings_Table();
@@ -914,7 +924,6 @@ TEST(SettingsTable, BoxSizesOfTheHigherSymmetries) {
     const std::set<int> four_thirds = {143, 147, 149, 150, 158, 159, 163, 165};
     const std::set<int> four_thirds_h = {146, 148, 155, 161, 167};
     const std::set<int> eight_thirds = {156, 164};
-    const std::set<int> eight_thirds_h = {160, 166};
     const std::set<int> three_r = {146, 148, 155};
     const std::set<int> one_hexagonal_cubic = {169, 170, 178, 179};
     int exactly_one = 0;
@@ -946,7 +955,6 @@ TEST(SettingsTable, BoxSizesOfTheHigherSymmetries) {
         } else if (eight_thirds.count(n)) {
             expected = 8.0 / 3;
         }
-        (void)eight_thirds_h;
         EXPECT_NEAR(units, expected, 1e-9) << r.HM_Symbol;
         exactly_one += expected == 1.0;
     }
@@ -1141,12 +1149,9 @@ TEST(Generators, RowLayoutAndOperatorForms) {
         ASSERT_LE(row.size(), 120u) << n;
         EXPECT_EQ(row[10], ':') << n;
         EXPECT_EQ(row[11], ' ') << n;
-        std::string symbol = row.substr(0, 10);
-        symbol.erase(symbol.find_last_not_of(' ') + 1);
+        const std::string symbol = Generator_Symbol(row);
         if (symbol.size() == 10) ten_character.push_back(n);
-        std::string upper = symbol;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_TRUE(symbols.insert(upper).second) << symbol;
+        EXPECT_TRUE(symbols.insert(ORBX_Text::Upper_Case_Copy(symbol)).second) << symbol;
         if (row.size() > longest) longest = row.size(), longest_row = n;
 
         // separators: "; " everywhere, except in rows 227 and 228, where only
@@ -1157,15 +1162,8 @@ TEST(Generators, RowLayoutAndOperatorForms) {
             EXPECT_EQ(blank, (n != 227 && n != 228) || i == 0) << n << " separator " << i + 1;
         }
         std::vector<std::string> texts;
-        std::string cur;
-        for (char c : row.substr(12) + ";") {
-            if (c == ';') {
-                texts.push_back(cur.substr(cur.find_first_not_of(' ')));
-                cur.clear();
-            } else {
-                cur += c;
-            }
-        }
+        for (const std::string& piece : Split_At_Semicolons(list))
+            texts.push_back(piece.substr(piece.find_first_not_of(' ')));
         EXPECT_LE(texts.size(), 7u) << n;
         const auto& cen = centring.at(symbol[0]);
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -1193,9 +1191,7 @@ TEST(Generators, GenerateTheReferenceGroupOfTheirSetting) {
         std::string text;
         Lookup_Standard_Generators(std::to_string(n), text);
         ASSERT_FALSE(Group_Tables_Error) << n;
-        std::string symbol = Standard_Generators_Table()[n - 1].substr(0, 10);
-        symbol.erase(symbol.find_last_not_of(' ') + 1);
-        for (char& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string symbol = ORBX_Text::Upper_Case_Copy(Generator_Symbol(Standard_Generators_Table()[n - 1]));
         const int k = Find_Setting_By_HM_Symbol(symbol);
         ASSERT_GT(k, 0) << symbol;
         const SpaceGroup_Setting& r = Row(k);
