@@ -9,7 +9,7 @@
 //   read  1e6 F12.5, one call each     766-795 ms        77-89 ms
 //   write 1e6 F12.5, one array call    469-548 ms       144-203 ms
 //   read  1e6 F12.5, one array call    180-185 ms        55-61 ms
-#include "format_io.h"
+#include "text_math/format_io.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // Measured on the development machine (RelWithDebInfo, g++ 12; shared
 // machine, three runs): frame C 321-344 ms (0.32-0.34 us a cell), frame A
 // 340-394 ms.  About half of it is the double-precision cosines and sines.
-#include "orbx_cell.h"
+#include "symmetry/orbx_cell.h"
 
 #include <benchmark/benchmark.h>
 

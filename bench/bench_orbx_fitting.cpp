@@ -17,7 +17,7 @@
 //   Marquardt_Step           1.9-2.3 ms per cycle
 // The column dot products of the QR factorisation dominate; they are
 // accumulated in eight partial sums, which lets them vectorise.
-#include "orbx_fitting.h"
+#include "text_math/orbx_fitting.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 //   F m -3 m (192 operators)    97 - 145 us
 // The first pass of a program costs some 6 ms more: the settings-table
 // searches are remembered per symbol after their first use.
-#include "orbx_group_tables.h"
-#include "orbx_space_groups.h"
+#include "symmetry/orbx_group_tables.h"
+#include "symmetry/orbx_space_groups.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,14 +3,20 @@
 # Warnings for our own code.
 set(ORBX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
 
+# Include roots: headers are named from their area,
+# "symmetry/orbx_space_groups.h", "window_kit/window_kit.h".  A module's
+# internal header and .inc tables sit beside its sources and are named
+# without a directory; scripts/check-layers keeps them private.
+set(ORBX_INCLUDE_ROOTS ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR}/platform)
+
 # orbx_module(<name> SOURCES ... [DEPENDS ...])
 # One module of the library: an object library that the area's static
-# library gathers, with its public include directory.
+# library gathers, on the include roots.
 function(orbx_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} OBJECT ${M_SOURCES})
   target_compile_options(${name} PRIVATE ${ORBX_WARNINGS})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${ORBX_INCLUDE_ROOTS})
   if(M_DEPENDS)
     target_link_libraries(${name} PUBLIC ${M_DEPENDS})
   endif()

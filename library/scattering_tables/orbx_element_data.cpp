@@ -1,6 +1,6 @@
 // ORBX_Element_Data: fill and release of the built-in tables, element
 // look-ups, and the evaluation of the form-factor fits.
-#include "orbx_element_data.h"
+#include "scattering_tables/orbx_element_data.h"
 
 #include <cmath>
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <new>
 
-#include "orbx_text.h"
+#include "text_math/orbx_text.h"
 
 namespace ORBX_Element_Data {
 

@@ -1,6 +1,6 @@
 // ORBX_Cell: unit cell, metrics, conversions, reductions and lattice
 // classification.
-#include "orbx_cell.h"
+#include "symmetry/orbx_cell.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "file_units.h"
-#include "orbx_numerics.h"
-#include "orbx_text.h"
-#include "orbx_vector_algebra.h"
+#include "text_math/file_units.h"
+#include "text_math/orbx_numerics.h"
+#include "text_math/orbx_text.h"
+#include "text_math/orbx_vector_algebra.h"
 
 namespace ORBX_Cell {
 

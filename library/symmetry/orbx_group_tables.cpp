@@ -1,7 +1,7 @@
 // ORBX_Group_Tables: the built-in space-group tables (see the header).
-#include "orbx_group_tables.h"
+#include "symmetry/orbx_group_tables.h"
 
-#include "orbx_text.h"
+#include "text_math/orbx_text.h"
 
 #include <algorithm>
 #include <cstddef>

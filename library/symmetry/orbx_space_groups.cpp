@@ -3,7 +3,7 @@
 // The module is one translation unit made of the parts below; each part is
 // an orbx_space_groups_*.inc file included here, so that the parts share the
 // helpers and the module's working storage of this file.
-#include "orbx_space_groups.h"
+#include "symmetry/orbx_space_groups.h"
 
 #include <algorithm>
 #include <array>
@@ -16,12 +16,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "file_units.h"
-#include "format_io.h"
-#include "orbx_group_tables.h"
-#include "orbx_numerics.h"
-#include "orbx_text.h"
-#include "orbx_vector_algebra.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "symmetry/orbx_group_tables.h"
+#include "text_math/orbx_numerics.h"
+#include "text_math/orbx_text.h"
+#include "text_math/orbx_vector_algebra.h"
 
 namespace ORBX_Space_Groups {
 

@@ -44,7 +44,7 @@
 #include <string_view>
 #include <vector>
 
-#include "orbx_vector_algebra.h"
+#include "text_math/orbx_vector_algebra.h"
 
 namespace ORBX_Space_Groups {
 

@@ -15,7 +15,7 @@
 // loses at most an unfinished line of it.
 //
 // The layer is meant for one thread, as the programs of the suite are.
-#include "file_units.h"
+#include "text_math/file_units.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -31,7 +31,7 @@
 #include <map>
 #include <memory>
 
-#include "os.h"
+#include "os/os.h"
 
 namespace File_Units {
 namespace {

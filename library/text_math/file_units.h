@@ -48,7 +48,7 @@
 #include <string_view>
 #include <vector>
 
-#include "format_io.h"
+#include "text_math/format_io.h"
 
 namespace File_Units {
 

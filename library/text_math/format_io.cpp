@@ -6,7 +6,7 @@
 // rely on std::to_chars / std::from_chars, which round exactly (ties to even
 // on binary-exact halves, as the C library's printf does), so the digits
 // are those of the exact binary value of the item.
-#include "format_io.h"
+#include "text_math/format_io.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 // Directory check and date stamps.
-#include "orbx_files_dates.h"
+#include "text_math/orbx_files_dates.h"
 
 #include <ctime>
 
-#include "file_units.h"
-#include "format_io.h"
-#include "os.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "os/os.h"
 
 namespace ORBX_Files_Dates {
 

@@ -1,13 +1,13 @@
 // ORBX_Fitting: Marquardt and Levenberg-Marquardt least squares.
-#include "orbx_fitting.h"
+#include "text_math/orbx_fitting.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
-#include "file_units.h"
-#include "format_io.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
 
 namespace ORBX_Fitting {
 

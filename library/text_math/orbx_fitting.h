@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "orbx_numerics.h"
+#include "text_math/orbx_numerics.h"
 
 namespace ORBX_Fitting {
 

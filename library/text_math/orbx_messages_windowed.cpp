@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "file_units.h"
-#include "orbx_messages.h"
-#include "window_kit.h"
+#include "text_math/file_units.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
 
 namespace ORBX_Messages {
 namespace {

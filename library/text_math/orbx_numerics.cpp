@@ -1,5 +1,5 @@
 // ORBX_Numerics: the general-mathematics module.  See orbx_numerics.h.
-#include "orbx_numerics.h"
+#include "text_math/orbx_numerics.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,15 +1,15 @@
 // ORBX_Text: string routines, number readers, fraction and setting texts,
 // the format-guided line reader and keyword files.
-#include "orbx_text.h"
+#include "text_math/orbx_text.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
-#include "file_units.h"
-#include "format_io.h"
-#include "orbx_numerics.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
 
 namespace ORBX_Text {
 

@@ -1,13 +1,13 @@
 // ORBX_Vector_Algebra: 3D vectors and 3x3 matrices, small geometry, and
 // small integer linear systems with free variables.
-#include "orbx_vector_algebra.h"
+#include "text_math/orbx_vector_algebra.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "orbx_numerics.h"
+#include "text_math/orbx_numerics.h"
 
 namespace ORBX_Vector_Algebra {
 

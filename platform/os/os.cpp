@@ -1,5 +1,5 @@
 // The operating-system layer on POSIX systems.
-#include "os.h"
+#include "os/os.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "window_kit.h"
+#include "window_kit/window_kit.h"
 
 namespace Window_Kit::Internal {
 

@@ -18,7 +18,7 @@
 #include <deque>
 
 #include "window_kit_internal.h"
-#include "window_kit_test_seam.h"
+#include "window_kit/window_kit_test_seam.h"
 
 namespace Window_Kit::Test_Seam {
 namespace {

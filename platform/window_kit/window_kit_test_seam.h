@@ -25,7 +25,7 @@
 #include <variant>
 #include <vector>
 
-#include "window_kit.h"
+#include "window_kit/window_kit.h"
 
 namespace Window_Kit::Test_Seam {
 

@@ -2,7 +2,7 @@
 // anomalous-scattering table, the X-ray and magnetic form-factor tables, and
 // the fill / release life cycle of each.  Reference values computed by
 // independent packages are read from tests/data.
-#include "orbx_element_data.h"
+#include "scattering_tables/orbx_element_data.h"
 
 #include <gtest/gtest.h>
 

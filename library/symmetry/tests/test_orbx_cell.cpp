@@ -1,6 +1,6 @@
 // Tests of the cell module: constructor, conversions, reductions, lattice
 // classification, binary block, listing and plane bases.
-#include "orbx_cell.h"
+#include "symmetry/orbx_cell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "file_units.h"
+#include "text_math/file_units.h"
 
 using namespace ORBX_Cell;
 

@@ -6,11 +6,11 @@
 // computed with gemmi and spglib).  The tests hold operators as small
 // rational 3x4 matrices (translations in 24ths) and close groups modulo the
 // lattice translations themselves.
-#include "orbx_group_tables.h"
+#include "symmetry/orbx_group_tables.h"
 
 #include <gtest/gtest.h>
 
-#include "orbx_text.h"
+#include "text_math/orbx_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 // class and crystal system of the same symbols, from gemmi and spglib by
 // tools/space_group_reference).  The listing of P 1 21/c 1 is compared with
 // golden files checked by hand against the International Tables.
-#include "orbx_space_groups.h"
+#include "symmetry/orbx_space_groups.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,9 +25,9 @@
 #include <tuple>
 #include <vector>
 
-#include "file_units.h"
-#include "orbx_group_tables.h"
-#include "orbx_text.h"
+#include "text_math/file_units.h"
+#include "symmetry/orbx_group_tables.h"
+#include "text_math/orbx_text.h"
 
 namespace {
 

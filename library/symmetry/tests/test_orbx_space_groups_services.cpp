@@ -17,9 +17,9 @@
 #include <tuple>
 #include <vector>
 
-#include "file_units.h"
-#include "orbx_group_tables.h"
-#include "orbx_space_groups.h"
+#include "text_math/file_units.h"
+#include "symmetry/orbx_group_tables.h"
+#include "symmetry/orbx_space_groups.h"
 
 using namespace ORBX_Space_Groups;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_units.h"
+#include "text_math/file_units.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;

@@ -1,4 +1,4 @@
-#include "file_units.h"
+#include "text_math/file_units.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // Tests of the formatted I/O layer.  The golden files hold cases printed by
 // gfortran's run-time (tools/format_golden): every case is checked exactly.
-#include "format_io.h"
+#include "text_math/format_io.h"
 
 #include <gtest/gtest.h>
 

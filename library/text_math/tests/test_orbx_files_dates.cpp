@@ -1,4 +1,4 @@
-#include "orbx_files_dates.h"
+#include "text_math/orbx_files_dates.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "file_units.h"
+#include "text_math/file_units.h"
 
 namespace fs = std::filesystem;
 using namespace ORBX_Files_Dates;

@@ -1,7 +1,7 @@
 // Tests of the least-squares module: Marquardt cycles, drivers and
 // listings; Levenberg-Marquardt kernels, cores and drivers (checked against
 // cminpack when the test is built with it).
-#include "orbx_fitting.h"
+#include "text_math/orbx_fitting.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "file_units.h"
-#include "format_io.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
 
 namespace fs = std::filesystem;
 using namespace ORBX_Fitting;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "file_units.h"
-#include "orbx_messages.h"
-#include "window_kit.h"
-#include "window_kit_test_seam.h"
+#include "text_math/file_units.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
 
 namespace msg = ORBX_Messages;
 namespace wk = Window_Kit;

@@ -2,7 +2,7 @@
 // inverses, determinants, rank, splines and Bessel functions are checked
 // against reference values from NumPy/LAPACK and SciPy
 // (tools/numerics_reference/generate.py -> data/numerics_reference.inc).
-#include "orbx_numerics.h"
+#include "text_math/orbx_numerics.h"
 
 #include <gtest/gtest.h>
 

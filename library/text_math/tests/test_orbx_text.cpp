@@ -1,6 +1,6 @@
 // Tests of the text module: string routines, number readers, fraction and
 // setting texts, the format-guided line reader and keyword files.
-#include "orbx_text.h"
+#include "text_math/orbx_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "file_units.h"
-#include "format_io.h"
-#include "orbx_numerics.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
 
 using namespace ORBX_Text;
 

@@ -1,4 +1,4 @@
-#include "orbx_vector_algebra.h"
+#include "text_math/orbx_vector_algebra.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "window_kit.h"
-#include "window_kit_test_seam.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
 
 namespace wk = Window_Kit;
 namespace seam = Window_Kit::Test_Seam;
