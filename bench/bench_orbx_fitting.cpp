@@ -69,10 +69,10 @@ T pseudo_voigt(T x, const T* p, T* d) {
   return f;
 }
 
-const double True_Params[N] = {50,  1000, 15, 1.2, 0.3, 600, 32, 1.6, 0.5, 800, 50, 1.0, 0.7,
-                               400, 68,   1.8, 0.4, 300, 85, 1.4, 0.6};
-const double Start_Params[N] = {40,  800, 15.1, 1.45, 0.5, 480, 31.9, 1.9, 0.5, 640, 50.1, 1.2, 0.5,
-                                320, 67.9, 2.1, 0.5, 240, 85.1, 1.7, 0.5};
+const double True_Params[N] = {50,  1000, 15,  1.2, 0.3, 600, 32,  1.6, 0.5, 800, 50,
+                               1.0, 0.7,  400, 68,  1.8, 0.4, 300, 85,  1.4, 0.6};
+const double Start_Params[N] = {40,  800, 15.1, 1.45, 0.5, 480, 31.9, 1.9,  0.5, 640, 50.1,
+                                1.2, 0.5, 320,  67.9, 2.1, 0.5, 240,  85.1, 1.7, 0.5};
 
 template <class T>
 const Profile<T>& profile() {
@@ -116,14 +116,16 @@ constexpr float Tol = 1.0e-5f;
 void report(benchmark::State& state, int info, int cycles_per_fit, long cycles) {
   state.counters["info"] = info;
   state.counters["cycles_per_fit"] = cycles_per_fit;
-  state.counters["per_cycle"] =
-      benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_cycle"] = benchmark::Counter(
+      static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Orbx_Lm_Der_Core(benchmark::State& state) {
   using namespace ORBX_Fitting;
-  Residual_Jacobian_Routine fcn = [](int, int, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J,
-                                     int& iflag) { evaluate<float>(x.data(), f.data(), J.Data.data(), J.Rows, iflag); };
+  Residual_Jacobian_Routine fcn = [](int, int, std::span<const float> x, std::span<float> f,
+                                     Jacobian_Matrix& J, int& iflag) {
+    evaluate<float>(x.data(), f.data(), J.Data.data(), J.Rows, iflag);
+  };
   std::vector<float> x(N), f(M);
   std::vector<int> ipvt(N);
   Jacobian_Matrix J(M, N);
@@ -131,7 +133,8 @@ void BM_Orbx_Lm_Der_Core(benchmark::State& state) {
   int info = 0, nfev = 0, njev = 0;
   for (auto _ : state) {
     for (int j = 0; j < N; ++j) x[sz(j)] = static_cast<float>(Start_Params[j]);
-    Lm_Der_Core(fcn, M, N, x, f, J, Tol, Tol, 0.0f, 100 * (N + 1), 1, 100.0f, 0, info, nfev, njev, ipvt);
+    Lm_Der_Core(fcn, M, N, x, f, J, Tol, Tol, 0.0f, 100 * (N + 1), 1, 100.0f, 0, info, nfev, njev,
+                ipvt);
     cycles += njev;
     benchmark::DoNotOptimize(x.data());
   }
@@ -152,9 +155,9 @@ void BM_Cminpack_lmder(benchmark::State& state) {
   int info = 0, nfev = 0, njev = 0;
   for (auto _ : state) {
     for (int j = 0; j < N; ++j) x[sz(j)] = Start_Params[j];
-    info = lmder(cminpack_fcn, nullptr, M, N, x.data(), f.data(), J.data(), M, Tol, Tol, 0.0, 100 * (N + 1),
-                 diag.data(), 1, 100.0, 0, &nfev, &njev, ipvt.data(), qtf.data(), w1.data(), w2.data(), w3.data(),
-                 w4.data());
+    info = lmder(cminpack_fcn, nullptr, M, N, x.data(), f.data(), J.data(), M, Tol, Tol, 0.0,
+                 100 * (N + 1), diag.data(), 1, 100.0, 0, &nfev, &njev, ipvt.data(), qtf.data(),
+                 w1.data(), w2.data(), w3.data(), w4.data());
     cycles += njev;
     benchmark::DoNotOptimize(x.data());
   }
@@ -168,7 +171,8 @@ void BM_Orbx_Marquardt_Step(benchmark::State& state) {
   const Profile<float>& d = profile<float>();
   std::vector<float> w(sz(M)), yc(sz(M));
   for (int i = 0; i < M; ++i) w[sz(i)] = d.inv_sigma[sz(i)] * d.inv_sigma[sz(i)];
-  Model_Routine model = [](int, const float& x, float& y, std::span<const float> v, std::span<float> der) {
+  Model_Routine model = [](int, const float& x, float& y, std::span<const float> v,
+                           std::span<float> der) {
     y = pseudo_voigt<float>(x, v.data(), der.empty() ? nullptr : der.data());
   };
   Fit_Conditions cond;

@@ -23,7 +23,8 @@ const std::vector<std::string>& Hall_Symbols() {
   static const std::vector<std::string> h = [] {
     ORBX_Group_Tables::Fill_SpaceGroup_Settings_Table();
     std::vector<std::string> v;
-    for (const auto& row : ORBX_Group_Tables::SpaceGroup_Settings_Table()) v.push_back(row.Hall_Symbol);
+    for (const auto& row : ORBX_Group_Tables::SpaceGroup_Settings_Table())
+      v.push_back(row.Hall_Symbol);
     return v;
   }();
   return h;
@@ -40,7 +41,8 @@ void BM_All_Settings_From_Hall(benchmark::State& state) {
       benchmark::DoNotOptimize(g.Multiplicity);
     }
   }
-  state.counters["groups"] = benchmark::Counter(static_cast<double>(halls.size()) * static_cast<double>(state.iterations()));
+  state.counters["groups"] = benchmark::Counter(static_cast<double>(halls.size()) *
+                                                static_cast<double>(state.iterations()));
   benchmark::DoNotOptimize(positions);
 }
 BENCHMARK(BM_All_Settings_From_Hall)->Unit(benchmark::kMillisecond);

@@ -52,18 +52,18 @@ inline constexpr int Magnetic_J6_Table_Rows = 38;
 // ---------------------------------------------------------------- element table
 // One element.  0 in a numeric field (or all five slots) means "no value".
 struct Element_Record {
-    std::string Symbol;                  // 2 characters, upper case: "H ", "FE"
-    std::string Name;                    // 12 characters, blank-padded; blank when none
-    int Z = 0;                           // atomic number
-    float Atomic_Weight = 0.0f;          // g/mol
-    float Covalent_Radius = 0.0f;        // angstrom
-    float Waals_Radius = 0.0f;           // van der Waals radius, angstrom
-    float Atomic_Volume = 0.0f;          // cm3/mol
-    std::array<int, 5> Oxidation_States{};   // stored order; empty slots 0, at the end
-    std::array<float, 5> Ionic_Radii{};      // radius of the ion in the same slot's state
-    float Fermi_Length = 0.0f;               // coherent scattering length, 1e-12 cm
-    float Incoherent_Cross_Section = 0.0f;   // barn
-    float Absorption_Cross_Section = 0.0f;   // barn, thermal neutrons (2200 m/s)
+  std::string Symbol;                     // 2 characters, upper case: "H ", "FE"
+  std::string Name;                       // 12 characters, blank-padded; blank when none
+  int Z = 0;                              // atomic number
+  float Atomic_Weight = 0.0f;             // g/mol
+  float Covalent_Radius = 0.0f;           // angstrom
+  float Waals_Radius = 0.0f;              // van der Waals radius, angstrom
+  float Atomic_Volume = 0.0f;             // cm3/mol
+  std::array<int, 5> Oxidation_States{};  // stored order; empty slots 0, at the end
+  std::array<float, 5> Ionic_Radii{};     // radius of the ion in the same slot's state
+  float Fermi_Length = 0.0f;              // coherent scattering length, 1e-12 cm
+  float Incoherent_Cross_Section = 0.0f;  // barn
+  float Absorption_Cross_Section = 0.0f;  // barn, thermal neutrons (2200 m/s)
 };
 
 // Rows 1..105: the elements of atomic number 1..105; 106 "BS" (boron-11),
@@ -107,9 +107,9 @@ void Element_From_Label(std::string_view label, std::string& symbol, int& atomic
 // Column order of Fprime/Fdprime: 1 Cr, 2 Fe, 3 Cu, 4 Mo, 5 Ag K-alpha (index
 // k - 1 in the arrays).
 struct Anomalous_Record {
-    std::string Symbol;                 // 2 characters, lower case: "h ", "fe", "ze"
-    std::array<float, 5> Fprime{};      // f', electrons
-    std::array<float, 5> Fdprime{};     // f'', electrons, never negative
+  std::string Symbol;              // 2 characters, lower case: "h ", "fe", "ze"
+  std::array<float, 5> Fprime{};   // f', electrons
+  std::array<float, 5> Fdprime{};  // f'', electrons, never negative
 };
 
 inline std::vector<Anomalous_Record> Anomalous_Table;
@@ -134,11 +134,11 @@ int Anomalous_Column_Nearest(float lambda);
 // ---------------------------------------------------------------- X-ray form factors
 // f0(s) = A[0] exp(-B[0] s^2) + ... + A[3] exp(-B[3] s^2) + C, s = sin(theta)/lambda.
 struct Xray_Formfactor_Record {
-    std::string Label;              // 4 characters: "fe+3", "h   ", "o-2 "
-    int Z = 0;                      // atomic number, 1..98
-    std::array<float, 4> A{};       // a1..a4, electrons
-    std::array<float, 4> B{};       // b1..b4, angstrom^2
-    float C = 0.0f;                 // c, electrons
+  std::string Label;         // 4 characters: "fe+3", "h   ", "o-2 "
+  int Z = 0;                 // atomic number, 1..98
+  std::array<float, 4> A{};  // a1..a4, electrons
+  std::array<float, 4> B{};  // b1..b4, angstrom^2
+  float C = 0.0f;            // c, electrons
 };
 
 inline std::vector<Xray_Formfactor_Record> Xray_Formfactor_Table;
@@ -160,8 +160,8 @@ float Xray_Formfactor(const Xray_Formfactor_Record& entry, float s);
 //   <j0>(s) = A exp(-a s^2) + B exp(-b s^2) + C exp(-c s^2) + D
 //   <jl>(s) = s^2 (A exp(-a s^2) + B exp(-b s^2) + C exp(-c s^2) + D), l = 2, 4, 6
 struct Magnetic_Formfactor_Record {
-    std::string Label;              // 4 characters, upper case: "MFE3", "FE3 ", "MV0 "
-    std::array<float, 7> Coeff{};
+  std::string Label;  // 4 characters, upper case: "MFE3", "FE3 ", "MV0 "
+  std::array<float, 7> Coeff{};
 };
 
 inline std::vector<Magnetic_Formfactor_Record> Magnetic_J0_Table;

@@ -60,7 +60,8 @@ Vec3 mat_vec(const Mat3& m, const Vec3& v) {
 Mat3 mat_mul(const Mat3& a, const Mat3& b) {
   Mat3 r{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = (a[i][0] * b[0][j] + a[i][1] * b[1][j]) + a[i][2] * b[2][j];
+    for (int j = 0; j < 3; ++j)
+      r[i][j] = (a[i][0] * b[0][j] + a[i][1] * b[1][j]) + a[i][2] * b[2][j];
   return r;
 }
 
@@ -97,8 +98,8 @@ Int3 add_int(const Int3& a, const Int3& b) { return {a[0] + b[0], a[1] + b[1], a
 
 // Lengths and angles of the cell whose metric has the diagonal (aa, bb, cc)
 // and the off-diagonal elements (bc, ac, ab).
-void parameters_from_products(float aa, float bb, float cc, float bc, float ac, float ab, Vec3& lengths,
-                              Vec3& angles) {
+void parameters_from_products(float aa, float bb, float cc, float bc, float ac, float ab,
+                              Vec3& lengths, Vec3& angles) {
   lengths = {std::sqrt(aa), std::sqrt(bb), std::sqrt(cc)};
   angles[0] = acosd(bc / (lengths[1] * lengths[2]));
   angles[1] = acosd(ac / (lengths[2] * lengths[0]));
@@ -111,14 +112,16 @@ void parameters_from_metric(const Mat3& g, Vec3& lengths, Vec3& angles) {
 }
 
 // Lengths and angles of the cell on three basis vectors.
-void parameters_from_vectors(const Vec3& a, const Vec3& b, const Vec3& c, Vec3& lengths, Vec3& angles) {
-  parameters_from_products(dot3(a, a), dot3(b, b), dot3(c, c), dot3(b, c), dot3(a, c), dot3(a, b), lengths, angles);
+void parameters_from_vectors(const Vec3& a, const Vec3& b, const Vec3& c, Vec3& lengths,
+                             Vec3& angles) {
+  parameters_from_products(dot3(a, a), dot3(b, b), dot3(c, c), dot3(b, c), dot3(a, c), dot3(a, b),
+                           lengths, angles);
 }
 
 // Lengths and angles of the cell of a Niggli matrix written as (A, B, C, xi,
 // eta, zeta) with xi = 2 b c cos(alpha) etc.
-void parameters_from_niggli(float A, float B, float C, float xi, float eta, float zeta, Vec3& lengths,
-                            Vec3& angles) {
+void parameters_from_niggli(float A, float B, float C, float xi, float eta, float zeta,
+                            Vec3& lengths, Vec3& angles) {
   parameters_from_products(A, B, C, 0.5f * xi, 0.5f * eta, 0.5f * zeta, lengths, angles);
 }
 
@@ -129,7 +132,9 @@ void stored_angles(Vec3& angles) {
 }
 
 // t . g . t^T
-Mat3 transformed_metric(const Mat3& g, const Mat3& t) { return mat_mul(mat_mul(t, g), transpose(t)); }
+Mat3 transformed_metric(const Mat3& g, const Mat3& t) {
+  return mat_mul(mat_mul(t, g), transpose(t));
+}
 
 // Working records of the reductions (one instance per program).
 Cell_Type niggli_start_cell;
@@ -164,8 +169,8 @@ struct Angle_Trig {
   }
 };
 
-void reciprocal_cell(const Vec3& lengths, const Angle_Trig& tr, Vec3& recip_lengths, Vec3& recip_angles,
-                     float& volume, float& recip_volume) {
+void reciprocal_cell(const Vec3& lengths, const Angle_Trig& tr, Vec3& recip_lengths,
+                     Vec3& recip_angles, float& volume, float& recip_volume) {
   const float c1 = tr.c[0], c2 = tr.c[1], c3 = tr.c[2];
   const float s1 = tr.s[0], s2 = tr.s[1], s3 = tr.s[2];
   const float t = ((1.0f - c1 * c1) - c2 * c2) - c3 * c3;
@@ -209,7 +214,9 @@ void cartesian_matrix(const Vec3& lengths, const Angle_Trig& tr, bool frame_a, M
 Mat3 metric_from(const Vec3& l, const Vec3& cosines) {
   const float a = l[0], b = l[1], c = l[2];
   const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
-  return {{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
+  return {{{a * a, a * b * cg, a * c * cb},
+           {a * b * cg, b * b, b * c * ca},
+           {a * c * cb, b * c * ca, c * c}}};
 }
 
 }  // namespace
@@ -242,7 +249,8 @@ void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
   stored_angles(cell.angles);
   const Angle_Trig tr(cell.angles);
 
-  reciprocal_cell(cell.lengths, tr, cell.recip_lengths, cell.recip_angles, cell.volume, cell.recip_volume);
+  reciprocal_cell(cell.lengths, tr, cell.recip_lengths, cell.recip_angles, cell.volume,
+                  cell.recip_volume);
 
   cell.frame = frame_letter(frame);
   cartesian_matrix(cell.lengths, tr, is_frame_a(cell.frame), cell.Cr_Orth_cel);
@@ -270,7 +278,8 @@ void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
   cell.BL_M = {{{ar, br * rtr.c[2], cr * rtr.c[1]},
                 {0.0f, br * rtr.s[2], -cr * rtr.s[1] * tr.c[0]},
                 {0.0f, 0.0f, 1.0f / cell.lengths[2]}}};
-  if (!all_finite(cell.BL_M) || invert_checked(cell.BL_M, cell.BL_Minv)) set_error(" Bad cell parameters ");
+  if (!all_finite(cell.BL_M) || invert_checked(cell.BL_M, cell.BL_Minv))
+    set_error(" Bad cell parameters ");
 }
 
 void Cartesian_Matrix_Derivatives(const Cell_Type& cell, std::array<Mat3, 6>& d,
@@ -330,8 +339,10 @@ void Cell_Volume_Sigma(const Vec3& lengths, const Vec3& angles, const Vec3& leng
   const float rq = std::sqrt(q);
   volume = a * b * c * rq;
   sigma = 0.0f;
-  const float sl = std::fabs(length_sigmas[0]) + std::fabs(length_sigmas[1]) + std::fabs(length_sigmas[2]);
-  const float sn = std::fabs(angle_sigmas[0]) + std::fabs(angle_sigmas[1]) + std::fabs(angle_sigmas[2]);
+  const float sl =
+      std::fabs(length_sigmas[0]) + std::fabs(length_sigmas[1]) + std::fabs(length_sigmas[2]);
+  const float sn =
+      std::fabs(angle_sigmas[0]) + std::fabs(angle_sigmas[1]) + std::fabs(angle_sigmas[2]);
   if (sl < 1.0e-5f && sn < 1.0e-5f) return;
   const float t1 = b * c * rq * length_sigmas[0];
   const float t2 = a * c * rq * length_sigmas[1];
@@ -339,9 +350,12 @@ void Cell_Volume_Sigma(const Vec3& lengths, const Vec3& angles, const Vec3& leng
   const float s_len = t1 * t1 + t2 * t2 + t3 * t3;
   const float abc = a * b * c;
   const float sa = tr.s[0], sb = tr.s[1], sg = tr.s[2];
-  const double u1 = static_cast<double>(abc * sa * (ca - cb * cg) / rq * angle_sigmas[0]) * Deg_To_Rad;
-  const double u2 = static_cast<double>(abc * sb * (cb - ca * cg) / rq * angle_sigmas[1]) * Deg_To_Rad;
-  const double u3 = static_cast<double>(abc * sg * (cg - ca * cb) / rq * angle_sigmas[2]) * Deg_To_Rad;
+  const double u1 =
+      static_cast<double>(abc * sa * (ca - cb * cg) / rq * angle_sigmas[0]) * Deg_To_Rad;
+  const double u2 =
+      static_cast<double>(abc * sb * (cb - ca * cg) / rq * angle_sigmas[1]) * Deg_To_Rad;
+  const double u3 =
+      static_cast<double>(abc * sg * (cg - ca * cb) / rq * angle_sigmas[2]) * Deg_To_Rad;
   const double s_ang = u1 * u1 + u2 * u2 + u3 * u3;
   sigma = std::sqrt(static_cast<float>(static_cast<double>(s_len) + s_ang));
 }
@@ -414,8 +428,12 @@ Aniso6 scale_by_reciprocal(const Aniso6& x, const Cell_Type& cell, float factor)
 
 }  // namespace
 
-Aniso6 Aniso_B_to_Beta(const Aniso6& b, const Cell_Type& cell) { return scale_by_reciprocal(b, cell, 0.25f); }
-Aniso6 Aniso_U_to_Beta(const Aniso6& u, const Cell_Type& cell) { return scale_by_reciprocal(u, cell, Two_Pi2); }
+Aniso6 Aniso_B_to_Beta(const Aniso6& b, const Cell_Type& cell) {
+  return scale_by_reciprocal(b, cell, 0.25f);
+}
+Aniso6 Aniso_U_to_Beta(const Aniso6& u, const Cell_Type& cell) {
+  return scale_by_reciprocal(u, cell, Two_Pi2);
+}
 
 Aniso6 Aniso_B_to_U(const Aniso6& b) {
   Aniso6 r{};
@@ -491,7 +509,8 @@ float Equivalent_Isotropic_U(const Cell_Type& cell, const Aniso6& u) {
 
 void Transform_Cell_By_Matrix(const Cell_Type& old_cell, const Mat3& t, Cell_Type& new_cell,
                               std::optional<std::string_view> option) {
-  const bool use_transpose = option && (option->substr(0, 2) == "it" || option->substr(0, 2) == "IT");
+  const bool use_transpose =
+      option && (option->substr(0, 2) == "it" || option->substr(0, 2) == "IT");
   const Mat3 g = transformed_metric(old_cell.GD, use_transpose ? transpose(t) : t);
   Vec3 lengths{}, angles{};
   parameters_from_metric(g, lengths, angles);
@@ -502,15 +521,28 @@ void Primitive_Cell_From_Centring(std::string_view centring, const Cell_Type& ce
                                   Cell_Type& primitive, Mat3& t) {
   constexpr float H = 0.5f, T1 = 0.33333334f, T2 = 0.6666667f;
   const std::size_t first = centring.find_first_not_of(' ');
-  const char letter =
-      first == std::string_view::npos ? ' ' : ORBX_Text::Upper_Case_Copy(centring.substr(first, 1))[0];
+  const char letter = first == std::string_view::npos
+                          ? ' '
+                          : ORBX_Text::Upper_Case_Copy(centring.substr(first, 1))[0];
   switch (letter) {
-    case 'A': t = {{{1, 0, 0}, {0, H, H}, {0, -H, H}}}; break;
-    case 'B': t = {{{H, 0, H}, {0, 1, 0}, {-H, 0, H}}}; break;
-    case 'C': t = {{{H, H, 0}, {-H, H, 0}, {0, 0, 1}}}; break;
-    case 'I': t = {{{1, 0, 0}, {0, 1, 0}, {H, H, H}}}; break;
-    case 'R': t = {{{T2, T1, T1}, {-T1, T1, T1}, {-T1, -T2, T1}}}; break;
-    case 'F': t = {{{H, 0, H}, {H, H, 0}, {0, H, H}}}; break;
+    case 'A':
+      t = {{{1, 0, 0}, {0, H, H}, {0, -H, H}}};
+      break;
+    case 'B':
+      t = {{{H, 0, H}, {0, 1, 0}, {-H, 0, H}}};
+      break;
+    case 'C':
+      t = {{{H, H, 0}, {-H, H, 0}, {0, 0, 1}}};
+      break;
+    case 'I':
+      t = {{{1, 0, 0}, {0, 1, 0}, {H, H, H}}};
+      break;
+    case 'R':
+      t = {{{T2, T1, T1}, {-T1, T1, T1}, {-T1, -T2, T1}}};
+      break;
+    case 'F':
+      t = {{{H, 0, H}, {H, H, 0}, {0, H, H}}};
+      break;
     default:
       t = identity3();
       primitive = centred;
@@ -556,9 +588,10 @@ bool search_unimodular(const Mat3& g, const Cell_Parameters& target, float tol, 
                     Vec3 lengths{}, angles{};
                     parameters_from_metric(transformed_metric(g, last), lengths, angles);
                     stored_angles(angles);
-                    const float d = std::fabs(lengths[0] - target[0]) + std::fabs(lengths[1] - target[1]) +
-                                    std::fabs(lengths[2] - target[2]) + std::fabs(angles[0] - target[3]) +
-                                    std::fabs(angles[1] - target[4]) + std::fabs(angles[2] - target[5]);
+                    const float d =
+                        std::fabs(lengths[0] - target[0]) + std::fabs(lengths[1] - target[1]) +
+                        std::fabs(lengths[2] - target[2]) + std::fabs(angles[0] - target[3]) +
+                        std::fabs(angles[1] - target[4]) + std::fabs(angles[2] - target[5]);
                     if (d < tol) return true;
                   }
             }
@@ -618,7 +651,8 @@ void Niggli_Cell_NiggliMat(Niggli_Matrix& n, Niggli_Parameters* normalised, Cell
     // Shorten by the edge of square `limit`: x the product with that edge,
     // y and z the other two products (ties), `big` the square that changes.
     auto shorten = [&](float& x, float limit, float y, float& z, float& big) {
-      if (!(gt(std::fabs(x), limit) || (near(x, limit) && gt(y, 2.0f * z)) || (near(x, -limit) && y < -eps)))
+      if (!(gt(std::fabs(x), limit) || (near(x, limit) && gt(y, 2.0f * z)) ||
+            (near(x, -limit) && y < -eps)))
         return false;
       const float s = sigma_of(x);
       big = (big + limit) - s * x;
@@ -728,7 +762,8 @@ void Niggli_Cell_From_Vectors(const Vec3& v1, const Vec3& v2, const Vec3& v3,
     set_error(" The three input vectors are nor linearly independent!");
     return;
   }
-  Niggli_Matrix n{{{dot3(v1, v1), dot3(v2, v2), dot3(v3, v3)}, {dot3(v2, v3), dot3(v1, v3), dot3(v1, v2)}}};
+  Niggli_Matrix n{
+      {{dot3(v1, v1), dot3(v2, v2), dot3(v3, v3)}, {dot3(v2, v3), dot3(v1, v3), dot3(v1, v2)}}};
   Niggli_Cell_NiggliMat(n, normalised, &niggli_entry_cell, trans);
   if (!Cell_Error && reduced) *reduced = niggli_entry_cell;
 }
@@ -747,14 +782,17 @@ Vec3 combine(const Mat3& frame, const Int3& v) {
 }
 
 // Angle between two vectors, degrees.
-float angle_between(const Vec3& u, const Vec3& v) { return acosd(dot3(u, v) / (norm3(u) * norm3(v))); }
+float angle_between(const Vec3& u, const Vec3& v) {
+  return acosd(dot3(u, v) / (norm3(u) * norm3(v)));
+}
 
 }  // namespace
 
 void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes& axes) {
   axes = Twofold_Axes{};
   axes.frame = cell.Cr_Orth_cel;
-  const Vec3 a = column(cell.Cr_Orth_cel, 0), b = column(cell.Cr_Orth_cel, 1), c = column(cell.Cr_Orth_cel, 2);
+  const Vec3 a = column(cell.Cr_Orth_cel, 0), b = column(cell.Cr_Orth_cel, 1),
+             c = column(cell.Cr_Orth_cel, 2);
   const float v = cell.volume;
   auto scaled = [v](Vec3 x) {
     for (float& e : x) e /= v;
@@ -789,7 +827,8 @@ void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes& a
                 t[i] = u * a[i] + vv * b[i] + w * c[i];
                 r[i] = h * as[i] + k * bs[i] + l * cs[i];
               }
-              const float deviation = NU::Arctan_Degrees_sp(norm3(cross3(t, r)) / static_cast<float>(dot));
+              const float deviation =
+                  NU::Arctan_Degrees_sp(norm3(cross3(t, r)) / static_cast<float>(dot));
               if (deviation > tolerance) continue;
               const bool parallel = std::any_of(kept.begin(), kept.end(), [&](const Found& f) {
                 return VA::Triple_Product_Int(probe, uvw, f.uvw) == 0;
@@ -837,14 +876,16 @@ Int3 negated(const Int3& v) { return {-v[0], -v[1], -v[2]}; }
 
 // "<system>, X-centred cell" for a doubled cell, X named by centring_of
 // (the message is left as it was when no centring vector is found).
-void two_point_message(std::string_view system, const Int_Mat3& t, bool test_b_face, std::string& message) {
+void two_point_message(std::string_view system, const Int_Mat3& t, bool test_b_face,
+                       std::string& message) {
   const char letter = centring_of(t, test_b_face);
   if (letter != 0) message = std::string(system) + ", " + letter + "-centred cell";
 }
 
 // Orthorhombic and cubic cells named by the number d of lattice points in
 // the conventional cell.
-void orthogonal_cell_message(std::string_view system, const Int_Mat3& t, int d, std::string& message) {
+void orthogonal_cell_message(std::string_view system, const Int_Mat3& t, int d,
+                             std::string& message) {
   if (d == 1)
     message = std::string(system) + ", Primitive cell";
   else if (d == 2)
@@ -905,7 +946,8 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
         const Vec3 cv = cart(v);
         if (!perpendicular(cv, bv)) return true;
         for (const Int3& l : listed)
-          if (NU::Int_Vectors_Proportional(std::span<const int>(v), std::span<const int>(l), 3)) return true;
+          if (NU::Int_Vectors_Proportional(std::span<const int>(v), std::span<const int>(l), 3))
+            return true;
         if (static_cast<int>(listed.size()) == Max_Monoclinic_Candidates) {
           overflow = true;
           return false;
@@ -915,7 +957,8 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
         return true;
       });
       if (overflow) {
-        fail("More than 48 lattice vectors perpendicular to the two-fold axis: tolerance too large");
+        fail(
+            "More than 48 lattice vectors perpendicular to the two-fold axis: tolerance too large");
         return;
       }
       if (listed.size() < 2) {
@@ -966,7 +1009,8 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
         break;
       }
       // Trigonal test: two axes at 120 (or 60) degrees.
-      constexpr std::string_view trigonal_failed = "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
+      constexpr std::string_view trigonal_failed =
+          "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
       const std::array<std::array<Int3, 2>, 3> pairs{{{t[1], t[2]}, {t[2], t[0]}, {t[0], t[1]}}};
       std::array<float, 3> theta{};
       for (int k = 0; k < 3; ++k) theta[k] = angle_between(cart(pairs[k][0]), cart(pairs[k][1]));
@@ -1009,7 +1053,8 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
         message = "Primitive hexagonal cell";
       } else if (d == 3) {
         const Int3 r = add_int(add_int(add_int(t[0], t[0]), t[1]), t[2]);
-        message = reducible(r) ? "Rhombohedral, obverse setting cell" : "Rhombohedral, reverse setting cell";
+        message = reducible(r) ? "Rhombohedral, obverse setting cell"
+                               : "Rhombohedral, reverse setting cell";
       }
       break;
     }
@@ -1084,8 +1129,9 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
         for (int j = i + 1; j < 9 && ia < 0; ++j)
           for (int k = j + 1; k < 9; ++k) {
             const float li = axes.length[i], lj = axes.length[j], lk = axes.length[k];
-            if (perpendicular(ax[i], ax[j]) && perpendicular(ax[j], ax[k]) && perpendicular(ax[i], ax[k]) &&
-                std::fabs(li - lj) < delta && std::fabs(li - lk) < delta && std::fabs(lj - lk) < delta) {
+            if (perpendicular(ax[i], ax[j]) && perpendicular(ax[j], ax[k]) &&
+                perpendicular(ax[i], ax[k]) && std::fabs(li - lj) < delta &&
+                std::fabs(li - lk) < delta && std::fabs(lj - lk) < delta) {
               ia = i;
               ib = j;
               ic = k;
@@ -1198,10 +1244,12 @@ class Block_Reader {
 // The fields of the block in their order, for writing and for reading.
 template <class Cell, class Io>
 void transfer_block(Cell& cell, Io& io) {
-  for (auto* v : {&cell.lengths, &cell.angles, &cell.length_sigmas, &cell.angle_sigmas, &cell.recip_lengths,
-                  &cell.recip_angles})
+  for (auto* v : {&cell.lengths, &cell.angles, &cell.length_sigmas, &cell.angle_sigmas,
+                  &cell.recip_lengths, &cell.recip_angles})
     io(*v);
-  for (auto* m : {&cell.GD, &cell.GR, &cell.Cr_Orth_cel, &cell.Orth_Cr_cel, &cell.BL_M, &cell.BL_Minv}) io(*m);
+  for (auto* m :
+       {&cell.GD, &cell.GR, &cell.Cr_Orth_cel, &cell.Orth_Cr_cel, &cell.BL_M, &cell.BL_Minv})
+    io(*m);
   io(cell.volume);
   io(cell.recip_volume);
   io(cell.frame);
@@ -1244,15 +1292,21 @@ void Write_Cell_Metrics(const Cell_Type& cell, int unit) {
   line("");
   line(" => Direct cell parameters:");
   line("");
-  File_Units::Write(unit, "(a,f12.4,a,f12.4,a,f12.4)", "         a = ", l[0], "      b = ", l[1], "      c = ", l[2]);
-  File_Units::Write(unit, "(a,f12.3,a,f12.3,a,f12.3)", "     alpha = ", g[0], "   beta = ", g[1], "  gamma = ", g[2]);
-  File_Units::Write(unit, "(a,f12.4)", "                        Direct Cell Volume = ", cell.volume);
+  File_Units::Write(unit, "(a,f12.4,a,f12.4,a,f12.4)", "         a = ", l[0], "      b = ", l[1],
+                    "      c = ", l[2]);
+  File_Units::Write(unit, "(a,f12.3,a,f12.3,a,f12.3)", "     alpha = ", g[0], "   beta = ", g[1],
+                    "  gamma = ", g[2]);
+  File_Units::Write(unit, "(a,f12.4)",
+                    "                        Direct Cell Volume = ", cell.volume);
   line("");
   line(" => Reciprocal cell parameters:");
   line("");
-  File_Units::Write(unit, "(a,f12.6,a,f12.6,a,f12.6)", "         a*= ", rl[0], "      b*= ", rl[1], "      c*= ", rl[2]);
-  File_Units::Write(unit, "(a,f12.3,a,f12.3,a,f12.3)", "     alpha*= ", rg[0], "   beta*= ", rg[1], "  gamma*= ", rg[2]);
-  File_Units::Write(unit, "(a,f12.8)", "                    Reciprocal Cell Volume = ", 1.0f / cell.volume);
+  File_Units::Write(unit, "(a,f12.6,a,f12.6,a,f12.6)", "         a*= ", rl[0], "      b*= ", rl[1],
+                    "      c*= ", rl[2]);
+  File_Units::Write(unit, "(a,f12.3,a,f12.3,a,f12.3)", "     alpha*= ", rg[0], "   beta*= ", rg[1],
+                    "  gamma*= ", rg[2]);
+  File_Units::Write(unit, "(a,f12.8)",
+                    "                    Reciprocal Cell Volume = ", 1.0f / cell.volume);
   line("");
   line(" => Direct and Reciprocal Metric Tensors:");
   line("");
@@ -1319,9 +1373,11 @@ void Plane_Lattice_Basis(float limit, const Int3& n, const Cell_Type& cell, Plan
         t[m] = num / nn[m];
         float k = 0.0f;
         for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) k += static_cast<float>(t[i]) * g[i][j] * static_cast<float>(t[j]);
+          for (int j = 0; j < 3; ++j)
+            k += static_cast<float>(t[i]) * g[i][j] * static_cast<float>(t[j]);
         if (k > kmax || k < 1.0e-20f) continue;
-        const bool prop = NU::Int_Vectors_Proportional(std::span<const int>(t), std::span<const int>(v1), 3);
+        const bool prop =
+            NU::Int_Vectors_Proportional(std::span<const int>(t), std::span<const int>(v1), 3);
         if (k < k1) {
           if (!prop) {
             v2 = v1;

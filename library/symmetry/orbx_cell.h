@@ -64,17 +64,17 @@ struct Cell_Type {
   std::array<std::int32_t, 6> reserved{};  // kept for the callers; not read here
   Vec3 length_sigmas{};
   Vec3 angle_sigmas{};
-  Vec3 recip_lengths{};   // a*, b*, c* (no factor 2 pi)
+  Vec3 recip_lengths{};  // a*, b*, c* (no factor 2 pi)
   Vec3 recip_angles{};
-  Mat3 GD{};              // direct metric tensor
-  Mat3 GR{};              // reciprocal metric tensor
-  Mat3 Cr_Orth_cel{};     // columns: Cartesian components of a, b, c
-  Mat3 Orth_Cr_cel{};     // inverse of Cr_Orth_cel
-  Mat3 BL_M{};            // Busing-Levy B: Hc = B . H
-  Mat3 BL_Minv{};         // inverse of BL_M
+  Mat3 GD{};           // direct metric tensor
+  Mat3 GR{};           // reciprocal metric tensor
+  Mat3 Cr_Orth_cel{};  // columns: Cartesian components of a, b, c
+  Mat3 Orth_Cr_cel{};  // inverse of Cr_Orth_cel
+  Mat3 BL_M{};         // Busing-Levy B: Hc = B . H
+  Mat3 BL_Minv{};      // inverse of BL_M
   float volume = 0.0f;
   float recip_volume = 0.0f;
-  char frame = 'C';       // 'A': x // a; 'C': z // c (first letter as given)
+  char frame = 'C';  // 'A': x // a; 'C': z // c (first letter as given)
 };
 
 // Builds the cell from its lengths and angles.  The frame letter is the
@@ -170,16 +170,16 @@ void Niggli_From_Cell_Parameters(Cell_Parameters& params, Niggli_Parameters* nor
 
 // Without a reduced-cell record the six scalars are replaced by the
 // reduced ones; with it they are left unchanged.
-void Niggli_Cell_From_Scalars(float& a, float& b, float& c, float& alpha, float& beta,
-                              float& gamma, Niggli_Parameters* normalised = nullptr,
-                              Cell_Type* reduced = nullptr, Mat3* trans = nullptr);
+void Niggli_Cell_From_Scalars(float& a, float& b, float& c, float& alpha, float& beta, float& gamma,
+                              Niggli_Parameters* normalised = nullptr, Cell_Type* reduced = nullptr,
+                              Mat3* trans = nullptr);
 // Without a reduced-cell record the cell itself is replaced by the reduced one.
 void Niggli_Cell_Of_Cell(Cell_Type& cell, Niggli_Parameters* normalised = nullptr,
                          Cell_Type* reduced = nullptr, Mat3* trans = nullptr);
 // Three basis vectors in Cartesian components.
 void Niggli_Cell_From_Vectors(const Vec3& v1, const Vec3& v2, const Vec3& v3,
-                              Niggli_Parameters* normalised = nullptr,
-                              Cell_Type* reduced = nullptr, Mat3* trans = nullptr);
+                              Niggli_Parameters* normalised = nullptr, Cell_Type* reduced = nullptr,
+                              Mat3* trans = nullptr);
 
 // ---------------------------------------------------------------------------
 // Lattice classification by two-fold axes
@@ -189,14 +189,14 @@ inline constexpr int Max_Twofold_Axes = 12;
 
 struct Twofold_Axes {
   int count = 0;
-  float tolerance = 3.0f;                                    // degrees
-  std::array<Vec3, Max_Twofold_Axes> cartesian_axes{};       // u a + v b + w c
-  std::array<Int3, Max_Twofold_Axes> direct_indices{};       // [uvw]
-  std::array<Int3, Max_Twofold_Axes> reciprocal_indices{};   // (hkl)
-  std::array<int, Max_Twofold_Axes> dot{};                   // |uh + vk + wl|
-  std::array<float, Max_Twofold_Axes> deviation{};           // degrees
-  std::array<float, Max_Twofold_Axes> length{};              // angstrom
-  Mat3 frame{};                                              // the cell's Cr_Orth_cel
+  float tolerance = 3.0f;                                   // degrees
+  std::array<Vec3, Max_Twofold_Axes> cartesian_axes{};      // u a + v b + w c
+  std::array<Int3, Max_Twofold_Axes> direct_indices{};      // [uvw]
+  std::array<Int3, Max_Twofold_Axes> reciprocal_indices{};  // (hkl)
+  std::array<int, Max_Twofold_Axes> dot{};                  // |uh + vk + wl|
+  std::array<float, Max_Twofold_Axes> deviation{};          // degrees
+  std::array<float, Max_Twofold_Axes> length{};             // angstrom
+  Mat3 frame{};                                             // the cell's Cr_Orth_cel
 };
 
 // Two-fold axes of the lattice within the angular tolerance, sorted by
@@ -235,10 +235,10 @@ void Write_Cell_Metrics(const Cell_Type& cell, int unit = 6);
 // ---------------------------------------------------------------------------
 
 struct Plane_Basis {
-  int leading = 0;   // set to 0
-  Int3 n{};          // the zone axis [uvw] or plane normal (hkl)
-  Int3 v1{};         // the shortest vector
-  Int3 v2{};         // the second shortest, not collinear with v1
+  int leading = 0;  // set to 0
+  Int3 n{};         // the zone axis [uvw] or plane normal (hkl)
+  Int3 v1{};        // the shortest vector
+  Int3 v2{};        // the second shortest, not collinear with v1
 };
 
 // Default: n is a zone axis and v1, v2 are reciprocal vectors of the zone

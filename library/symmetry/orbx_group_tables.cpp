@@ -13,13 +13,13 @@ namespace {
 
 // ------------------------------------------------------------------ constant rows
 struct Setting_Constant {
-    int number;
-    const char* hm;
-    const char* hall;
-    int laue;
-    int pg;
-    int asu[6];
-    const char* note;
+  int number;
+  const char* hm;
+  const char* hall;
+  int laue;
+  int pg;
+  int asu[6];
+  const char* note;
 };
 
 constexpr Setting_Constant Settings_Constants[] = {
@@ -33,11 +33,11 @@ constexpr const char* Generator_Constants[] = {
 static_assert(std::size(Generator_Constants) == Space_Group_Types);
 
 struct Equivalence_Constant {
-    const char* schoenflies;
-    const char* ml;
-    const char* ko;
-    const char* bc;
-    const char* za;
+  const char* schoenflies;
+  const char* ml;
+  const char* ko;
+  const char* bc;
+  const char* za;
 };
 
 constexpr Equivalence_Constant Equivalence_Constants[] = {
@@ -46,9 +46,9 @@ constexpr Equivalence_Constant Equivalence_Constants[] = {
 static_assert(std::size(Equivalence_Constants) == Space_Group_Types);
 
 struct Wyckoff_Constant {
-    const char* symbol;
-    int count;
-    const char* reps[Wyckoff_Slots];
+  const char* symbol;
+  int count;
+  const char* reps[Wyckoff_Slots];
 };
 
 constexpr Wyckoff_Constant Wyckoff_Constants[] = {
@@ -72,15 +72,15 @@ constexpr std::string_view Generator_Error_Text =
 bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim_Left(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && Is_Blank(s[i])) ++i;
-    return s.substr(i);
+  std::size_t i = 0;
+  while (i < s.size() && Is_Blank(s[i])) ++i;
+  return s.substr(i);
 }
 
 std::string_view Trim_Right(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && Is_Blank(s[n - 1])) --n;
-    return s.substr(0, n);
+  std::size_t n = s.size();
+  while (n > 0 && Is_Blank(s[n - 1])) --n;
+  return s.substr(0, n);
 }
 
 std::string_view Trim(std::string_view s) { return Trim_Right(Trim_Left(s)); }
@@ -90,17 +90,17 @@ using ORBX_Text::Upper_Case_Copy;
 // True when `text` with a-z turned to A-Z equals `upper_key` (already in upper
 // case): a case-blind comparison without an upper-case copy of the text.
 bool Equal_In_Upper_Case(std::string_view upper_key, std::string_view text) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return upper_key.size() == text.size() &&
-           std::equal(upper_key.begin(), upper_key.end(), text.begin(),
-                      [&](char k, char t) { return k == upper(t); });
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return upper_key.size() == text.size() &&
+         std::equal(upper_key.begin(), upper_key.end(), text.begin(),
+                    [&](char k, char t) { return k == upper(t); });
 }
 
 // The first `width` characters of a left-adjusted field, trailing blanks dropped:
 // what a fixed field of that width holds, as text.
 std::string_view Field(std::string_view s, std::size_t width) {
-    s = Trim_Left(s);
-    return Trim_Right(s.substr(0, std::min(width, s.size())));
+  s = Trim_Left(s);
+  return Trim_Right(s.substr(0, std::min(width, s.size())));
 }
 
 // Free-format read of one integer: leading blanks skipped, an optional sign and
@@ -108,66 +108,68 @@ std::string_view Field(std::string_view s, std::size_t width) {
 // Returns false when the first item is not such an integer.  Values too large
 // for an int saturate (they lie outside every valid range anyway).
 bool Read_Integer(std::string_view s, long long& value) {
-    s = Trim_Left(s);
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
-    }
-    const std::size_t first_digit = i;
-    long long v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        if (v < 1000000000000LL) v = v * 10 + (s[i] - '0');
-        ++i;
-    }
-    if (i == first_digit) return false;
-    if (i < s.size() && !(Is_Blank(s[i]) || s[i] == ',' || s[i] == '/')) return false;
-    value = negative ? -v : v;
-    return true;
+  s = Trim_Left(s);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  const std::size_t first_digit = i;
+  long long v = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (v < 1000000000000LL) v = v * 10 + (s[i] - '0');
+    ++i;
+  }
+  if (i == first_digit) return false;
+  if (i < s.size() && !(Is_Blank(s[i]) || s[i] == ',' || s[i] == '/')) return false;
+  value = negative ? -v : v;
+  return true;
 }
 
 void Set_Generator_Error() {
-    Group_Tables_Error = true;
-    Group_Tables_Error_Message = std::string(Generator_Error_Text);
+  Group_Tables_Error = true;
+  Group_Tables_Error_Message = std::string(Generator_Error_Text);
 }
 
 // Rows of the tables built from their constants.
 SpaceGroup_Setting Make_Row(const Setting_Constant& c) {
-    return {c.number, c.hm, c.hall, c.laue, c.pg, std::to_array(c.asu), c.note};
+  return {c.number, c.hm, c.hall, c.laue, c.pg, std::to_array(c.asu), c.note};
 }
 
-Setting_Equivalence Make_Row(const Equivalence_Constant& c) { return {c.schoenflies, c.ml, c.ko, c.bc, c.za}; }
+Setting_Equivalence Make_Row(const Equivalence_Constant& c) {
+  return {c.schoenflies, c.ml, c.ko, c.bc, c.za};
+}
 
 Wyckoff_Table_Row Make_Row(const Wyckoff_Constant& c) {
-    Wyckoff_Table_Row row;
-    row.Setting_Symbol = c.symbol;
-    row.Orbit_Count = c.count;
-    for (int k = 0; k < c.count; ++k) row.Representatives[k] = c.reps[k];
-    return row;
+  Wyckoff_Table_Row row;
+  row.Setting_Symbol = c.symbol;
+  row.Orbit_Count = c.count;
+  for (int k = 0; k < c.count; ++k) row.Representatives[k] = c.reps[k];
+  return row;
 }
 
 // Builds a table from its constants unless it is built.
 template <typename Row, typename Constant, std::size_t N>
 void Fill_Once(std::vector<Row>& rows, const Constant (&constants)[N]) {
-    if (!rows.empty()) return;
-    rows.reserve(N);
-    for (const Constant& c : constants) rows.push_back(Make_Row(c));
+  if (!rows.empty()) return;
+  rows.reserve(N);
+  for (const Constant& c : constants) rows.push_back(Make_Row(c));
 }
 
 // Frees a table's storage; nothing when it is not built.
 template <typename Row>
 void Release(std::vector<Row>& rows) {
-    std::vector<Row>().swap(rows);
+  std::vector<Row>().swap(rows);
 }
 
 // 1-based position of the first settings row that satisfies `match`, or 0.
 template <typename Match>
 int First_Setting(Match match) {
-    Fill_SpaceGroup_Settings_Table();
-    for (std::size_t k = 0; k < Settings_Rows.size(); ++k)
-        if (match(Settings_Rows[k])) return static_cast<int>(k) + 1;
-    return 0;
+  Fill_SpaceGroup_Settings_Table();
+  for (std::size_t k = 0; k < Settings_Rows.size(); ++k)
+    if (match(Settings_Rows[k])) return static_cast<int>(k) + 1;
+  return 0;
 }
 
 }  // namespace
@@ -182,74 +184,75 @@ bool SpaceGroup_Settings_Table_Allocated() { return !Settings_Rows.empty(); }
 const std::vector<SpaceGroup_Setting>& SpaceGroup_Settings_Table() { return Settings_Rows; }
 
 int Find_Setting_By_Number(int number) {
-    if (number < 1 || number > Space_Group_Types) return 0;
-    return First_Setting([&](const SpaceGroup_Setting& s) { return s.SG_Number == number; });
+  if (number < 1 || number > Space_Group_Types) return 0;
+  return First_Setting([&](const SpaceGroup_Setting& s) { return s.SG_Number == number; });
 }
 
 int Find_Setting_By_HM_Symbol(std::string_view symbol) {
-    const std::string work = Upper_Case_Copy(Field(symbol, HM_Symbol_Width));
-    if (work.empty()) return 0;
-    return First_Setting([&](const SpaceGroup_Setting& s) { return s.HM_Symbol == work; });
+  const std::string work = Upper_Case_Copy(Field(symbol, HM_Symbol_Width));
+  if (work.empty()) return 0;
+  return First_Setting([&](const SpaceGroup_Setting& s) { return s.HM_Symbol == work; });
 }
 
 int Find_Setting_By_Hall_Symbol(std::string_view symbol) {
-    const std::string work = Upper_Case_Copy(Field(symbol, Hall_Symbol_Width));
-    if (work.empty()) return 0;
-    return First_Setting([&](const SpaceGroup_Setting& s) { return Equal_In_Upper_Case(work, s.Hall_Symbol); });
+  const std::string work = Upper_Case_Copy(Field(symbol, Hall_Symbol_Width));
+  if (work.empty()) return 0;
+  return First_Setting(
+      [&](const SpaceGroup_Setting& s) { return Equal_In_Upper_Case(work, s.Hall_Symbol); });
 }
 
 int Find_Setting_By_Composed_Hall(std::string_view hall) {
-    const std::string_view work = Trim_Right(hall);
-    if (work.empty()) return 0;
-    return First_Setting([&](const SpaceGroup_Setting& s) { return s.Hall_Symbol == work; });
+  const std::string_view work = Trim_Right(hall);
+  if (work.empty()) return 0;
+  return First_Setting([&](const SpaceGroup_Setting& s) { return s.Hall_Symbol == work; });
 }
 
 // ================================================================== generators
 void Reset_Group_Tables_Error() {
-    Group_Tables_Error = false;
-    Group_Tables_Error_Message.clear();
+  Group_Tables_Error = false;
+  Group_Tables_Error_Message.clear();
 }
 
 void Fill_Standard_Generators_Table() {
-    for (int n = 0; n < Space_Group_Types; ++n) Generator_Rows[n] = Generator_Constants[n];
-    Generators_Filled = true;
+  for (int n = 0; n < Space_Group_Types; ++n) Generator_Rows[n] = Generator_Constants[n];
+  Generators_Filled = true;
 }
 
 bool Generators_Table_Filled() { return Generators_Filled; }
 
 const std::array<std::string, Space_Group_Types>& Standard_Generators_Table() {
-    return Generator_Rows;
+  return Generator_Rows;
 }
 
 void Lookup_Standard_Generators(std::string_view text, std::string& generators) {
-    Group_Tables_Error = false;
-    if (!Generators_Filled) Fill_Standard_Generators_Table();
+  Group_Tables_Error = false;
+  if (!Generators_Filled) Fill_Standard_Generators_Table();
 
-    // Characters 12 on of a row: the operator list with its leading blank.
-    auto operators_of = [](const std::string& row) {
-        return std::string(Trim_Right(std::string_view(row).substr(11)));
-    };
+  // Characters 12 on of a row: the operator list with its leading blank.
+  auto operators_of = [](const std::string& row) {
+    return std::string(Trim_Right(std::string_view(row).substr(11)));
+  };
 
-    long long number = 0;
-    if (Read_Integer(text, number)) {
-        if (number < 1 || number > Space_Group_Types) {
-            Set_Generator_Error();
-            return;
-        }
-        generators = operators_of(Generator_Rows[number - 1]);
+  long long number = 0;
+  if (Read_Integer(text, number)) {
+    if (number < 1 || number > Space_Group_Types) {
+      Set_Generator_Error();
+      return;
+    }
+    generators = operators_of(Generator_Rows[number - 1]);
+    return;
+  }
+
+  const std::string wanted = Upper_Case_Copy(Trim(text));
+  if (!wanted.empty()) {
+    for (const std::string& row : Generator_Rows) {
+      if (Equal_In_Upper_Case(wanted, Trim(std::string_view(row).substr(0, 10)))) {
+        generators = operators_of(row);
         return;
+      }
     }
-
-    const std::string wanted = Upper_Case_Copy(Trim(text));
-    if (!wanted.empty()) {
-        for (const std::string& row : Generator_Rows) {
-            if (Equal_In_Upper_Case(wanted, Trim(std::string_view(row).substr(0, 10)))) {
-                generators = operators_of(row);
-                return;
-            }
-        }
-    }
-    Set_Generator_Error();
+  }
+  Set_Generator_Error();
 }
 
 // ================================================================== equivalences
@@ -273,29 +276,30 @@ const std::vector<Wyckoff_Table_Row>& Wyckoff_Table() { return Wyckoff_Rows; }
 namespace {
 
 int Wyckoff_Row_Of(std::string_view symbol) {
-    for (std::size_t k = 0; k < Wyckoff_Rows.size(); ++k)
-        if (Wyckoff_Rows[k].Setting_Symbol == symbol) return static_cast<int>(k) + 1;
-    return 0;
+  for (std::size_t k = 0; k < Wyckoff_Rows.size(); ++k)
+    if (Wyckoff_Rows[k].Setting_Symbol == symbol) return static_cast<int>(k) + 1;
+  return 0;
 }
 
 }  // namespace
 
 int Find_Wyckoff_Row(std::string_view symbol) {
-    Fill_SpaceGroup_Settings_Table();
-    Fill_Wyckoff_Table();
-    const std::string_view key = Trim_Right(symbol.substr(0, std::min<std::size_t>(HM_Symbol_Width, symbol.size())));
-    if (Trim_Left(key).empty()) return 0;
-    if (const int k = Wyckoff_Row_Of(key)) return k;
+  Fill_SpaceGroup_Settings_Table();
+  Fill_Wyckoff_Table();
+  const std::string_view key =
+      Trim_Right(symbol.substr(0, std::min<std::size_t>(HM_Symbol_Width, symbol.size())));
+  if (Trim_Left(key).empty()) return 0;
+  if (const int k = Wyckoff_Row_Of(key)) return k;
 
-    // Another symbol of the same setting: a settings row with the same Hall
-    // symbol whose H-M symbol has a row.
-    const int k = First_Setting([&](const SpaceGroup_Setting& s) { return s.HM_Symbol == key; });
-    if (!k) return 0;
-    const std::string& hall = Settings_Rows[k - 1].Hall_Symbol;
-    for (const SpaceGroup_Setting& s : Settings_Rows)
-        if (s.Hall_Symbol == hall)
-            if (const int row = Wyckoff_Row_Of(s.HM_Symbol)) return row;
-    return 0;
+  // Another symbol of the same setting: a settings row with the same Hall
+  // symbol whose H-M symbol has a row.
+  const int k = First_Setting([&](const SpaceGroup_Setting& s) { return s.HM_Symbol == key; });
+  if (!k) return 0;
+  const std::string& hall = Settings_Rows[k - 1].Hall_Symbol;
+  for (const SpaceGroup_Setting& s : Settings_Rows)
+    if (s.Hall_Symbol == hall)
+      if (const int row = Wyckoff_Row_Of(s.HM_Symbol)) return row;
+  return 0;
 }
 
 }  // namespace ORBX_Group_Tables

@@ -40,7 +40,7 @@ namespace ORBX_Group_Tables {
 
 // ---------------------------------------------------------------- counts
 inline constexpr int SpaceGroup_Settings_Count = 612;  // rows of the settings table
-inline constexpr int Space_Group_Types = 230;           // rows of the 230-row tables
+inline constexpr int Space_Group_Types = 230;          // rows of the 230-row tables
 inline constexpr int Wyckoff_Table_Count = 273;        // rows of the Wyckoff table
 inline constexpr int Wyckoff_Slots = 26;               // representatives per Wyckoff row
 
@@ -52,14 +52,14 @@ inline constexpr int Setting_Note_Width = 5;
 // ---------------------------------------------------------------- settings table
 // One tabulated setting.
 struct SpaceGroup_Setting {
-    int SG_Number = 0;                  // International Tables number, 1..230
-    std::string HM_Symbol;              // H-M symbol, upper case, at most 12 characters
-    std::string Hall_Symbol;            // Hall symbol, at most 16 characters
-    int Laue_Index = 0;                 // position in the Laue-class name list, 1..16
-    int PG_Index = 0;                   // position in the point-group name list, 1..39
-    std::array<int, 6> Asu_Limits{};    // box in 24ths: lower x, y, z, upper x, y, z
-    std::string Setting_Note;           // setting code ("b1", "1", "H", "ba-c", ...),
-                                        // empty when the row carries none
+  int SG_Number = 0;                // International Tables number, 1..230
+  std::string HM_Symbol;            // H-M symbol, upper case, at most 12 characters
+  std::string Hall_Symbol;          // Hall symbol, at most 16 characters
+  int Laue_Index = 0;               // position in the Laue-class name list, 1..16
+  int PG_Index = 0;                 // position in the point-group name list, 1..39
+  std::array<int, 6> Asu_Limits{};  // box in 24ths: lower x, y, z, upper x, y, z
+  std::string Setting_Note;         // setting code ("b1", "1", "H", "ba-c", ...),
+                                    // empty when the row carries none
 };
 
 // Builds the settings table if it is not built (rows in table order, fixed).
@@ -130,11 +130,11 @@ inline constexpr int ZA_Setting_Width = 18;
 // transformations (operator texts, x' = R x + t) from the reference setting
 // "IT" to the settings "ML", "KO", "BC" and "ZA".
 struct Setting_Equivalence {
-    std::string Schoenflies_Symbol;  // e.g. "C5_2h", "T1_h", "O7"
-    std::string ML_Setting;          // e.g. "z,x,y"
-    std::string KO_Setting;          // e.g. "-z,x,-y", " x,y,z+1/4"
-    std::string BC_Setting;
-    std::string ZA_Setting;
+  std::string Schoenflies_Symbol;  // e.g. "C5_2h", "T1_h", "O7"
+  std::string ML_Setting;          // e.g. "z,x,y"
+  std::string KO_Setting;          // e.g. "-z,x,-y", " x,y,z+1/4"
+  std::string BC_Setting;
+  std::string ZA_Setting;
 };
 
 // Builds the equivalence table (230 rows, by number) if it is not built.
@@ -150,9 +150,9 @@ const std::vector<Setting_Equivalence>& Setting_Equivalence_Table();
 // operator-like triplets such as "0,0,1/2", "x,1/4,z", "1/8,y,-y+1/4"; slots
 // after Orbit_Count are empty.  The general position is never listed.
 struct Wyckoff_Table_Row {
-    std::string Setting_Symbol;                        // H-M symbol, at most 12 characters
-    int Orbit_Count = 0;                               // 0..26
-    std::array<std::string, Wyckoff_Slots> Representatives;  // at most 15 characters each
+  std::string Setting_Symbol;                              // H-M symbol, at most 12 characters
+  int Orbit_Count = 0;                                     // 0..26
+  std::array<std::string, Wyckoff_Slots> Representatives;  // at most 15 characters each
 };
 
 // Builds the Wyckoff table (273 rows) if it is not built.

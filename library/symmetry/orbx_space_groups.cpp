@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "symmetry/orbx_group_tables.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
-#include "symmetry/orbx_group_tables.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/orbx_text.h"
 #include "text_math/orbx_vector_algebra.h"
@@ -47,7 +47,9 @@ std::string Without_Blanks(std::string_view s) {
   return std::string(Trim_Right(ORBX_Text::Squeeze_Blanks(s)));
 }
 
-std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
+std::string Cut(std::string_view s, std::size_t n) {
+  return std::string(s.substr(0, std::min(n, s.size())));
+}
 
 // Number_Fraction_Text of the text module as a value.  The texts of the
 // multiples of 1/24 up to 4 in magnitude, which are nearly all the values
@@ -89,7 +91,9 @@ Real_Vector3 Reduced_Into_Cell(const Real_Vector3& v) {
 bool Near_Integer_Vector(const Real_Vector3& v) { return ORBX_Numerics::Vector_Near_Integer(v); }
 
 // ------------------------------------------------------------------ vectors
-Real_Vector3 Difference(const Real_Vector3& a, const Real_Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Real_Vector3 Difference(const Real_Vector3& a, const Real_Vector3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 Real_Vector3 Scaled(const Real_Vector3& v, float s) { return {s * v[0], s * v[1], s * v[2]}; }
 
 // Every component within the tolerance of the pattern plus an integer.
@@ -102,8 +106,12 @@ bool Near_Modulo_Integers(const Real_Vector3& g, const Real_Vector3& pattern) {
   return true;
 }
 
-Int_Vector3 Add(const Int_Vector3& a, const Int_Vector3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Int_Vector3 Sub(const Int_Vector3& a, const Int_Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Int_Vector3 Add(const Int_Vector3& a, const Int_Vector3& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Int_Vector3 Sub(const Int_Vector3& a, const Int_Vector3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 int Sum(const Int_Vector3& v) { return v[0] + v[1] + v[2]; }
 bool Is_Zero(const Int_Vector3& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
 template <int D>
@@ -134,7 +142,8 @@ template <class T, class U>
   std::array<std::array<V, 3>, 3> c{};
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j)
-      c[i][j] = static_cast<V>(a[i][0]) * static_cast<V>(b[0][j]) + static_cast<V>(a[i][1]) * static_cast<V>(b[1][j]) +
+      c[i][j] = static_cast<V>(a[i][0]) * static_cast<V>(b[0][j]) +
+                static_cast<V>(a[i][1]) * static_cast<V>(b[1][j]) +
                 static_cast<V>(a[i][2]) * static_cast<V>(b[2][j]);
   return c;
 }
@@ -143,7 +152,8 @@ auto Mul(const std::array<std::array<T, 3>, 3>& a, const std::array<U, 3>& v) {
   using V = decltype(T{} * U{});
   std::array<V, 3> r{};
   for (std::size_t i = 0; i < 3; ++i)
-    r[i] = static_cast<V>(a[i][0]) * static_cast<V>(v[0]) + static_cast<V>(a[i][1]) * static_cast<V>(v[1]) +
+    r[i] = static_cast<V>(a[i][0]) * static_cast<V>(v[0]) +
+           static_cast<V>(a[i][1]) * static_cast<V>(v[1]) +
            static_cast<V>(a[i][2]) * static_cast<V>(v[2]);
   return r;
 }
@@ -175,10 +185,12 @@ struct Standard_Centring {
   std::array<Real_Vector3, 3> Vectors;
 };
 
-constexpr Standard_Centring Centring_Of(char letter, int code, int count, std::array<Int_Vector3, 3> twelfths) {
+constexpr Standard_Centring Centring_Of(char letter, int code, int count,
+                                        std::array<Int_Vector3, 3> twelfths) {
   Standard_Centring s{letter, code, count, twelfths, {}};
   for (std::size_t k = 0; k < 3; ++k)
-    for (std::size_t i = 0; i < 3; ++i) s.Vectors[k][i] = static_cast<float>(twelfths[k][i]) / 12.0f;
+    for (std::size_t i = 0; i < 3; ++i)
+      s.Vectors[k][i] = static_cast<float>(twelfths[k][i]) / 12.0f;
   return s;
 }
 
@@ -238,11 +250,13 @@ using Op24 = Exact_Operator<24>;
 
 // a.b (b applied first), the translation reduced.
 template <int D>
-[[gnu::always_inline]] inline Exact_Operator<D> Compose(const Exact_Operator<D>& a, const Exact_Operator<D>& b) {
+[[gnu::always_inline]] inline Exact_Operator<D> Compose(const Exact_Operator<D>& a,
+                                                        const Exact_Operator<D>& b) {
   Exact_Operator<D> c;
   for (std::size_t i = 0; i < 3; ++i) {
     const auto& r = a.R[i];
-    for (std::size_t j = 0; j < 3; ++j) c.R[i][j] = r[0] * b.R[0][j] + r[1] * b.R[1][j] + r[2] * b.R[2][j];
+    for (std::size_t j = 0; j < 3; ++j)
+      c.R[i][j] = r[0] * b.R[0][j] + r[1] * b.R[1][j] + r[2] * b.R[2][j];
     c.t[i] = Residue<D>(r[0] * b.t[0] + r[1] * b.t[1] + r[2] * b.t[2] + a.t[i]);
   }
   return c;
@@ -258,19 +272,22 @@ template <int D>
 std::vector<Exact_Operator<D>> One_Per_Inversion_Pair(const std::vector<Exact_Operator<D>>& list) {
   std::vector<Exact_Operator<D>> kept;
   for (const Exact_Operator<D>& a : list)
-    if (std::none_of(kept.begin(), kept.end(), [&](const Exact_Operator<D>& b) { return b.R == Neg(a.R); }))
+    if (std::none_of(kept.begin(), kept.end(),
+                     [&](const Exact_Operator<D>& b) { return b.R == Neg(a.R); }))
       kept.push_back(a);
   return kept;
 }
 
 // The complete set of a group given by its reduced set, centrosymmetry and
 // centring vectors, every translation modulo 1, sorted.
-std::vector<Op24> Expanded_Group(int n, std::span<const Int_Matrix3> rots, std::span<const Real_Vector3> trans,
-                                 int centre_code, const Real_Vector3& centre,
+std::vector<Op24> Expanded_Group(int n, std::span<const Int_Matrix3> rots,
+                                 std::span<const Real_Vector3> trans, int centre_code,
+                                 const Real_Vector3& centre,
                                  std::span<const Real_Vector3> centrings) {
   std::vector<Op24> base;
   for (int k = 0; k < n; ++k)
-    base.push_back(To_Exact<24>(rots[static_cast<std::size_t>(k)], trans[static_cast<std::size_t>(k)]));
+    base.push_back(
+        To_Exact<24>(rots[static_cast<std::size_t>(k)], trans[static_cast<std::size_t>(k)]));
   if (centre_code != 1) {
     const Op24 inv = To_Exact<24>(Neg(Identity3), Scaled(centre, 2.0f));
     const std::size_t m = base.size();
@@ -290,7 +307,8 @@ std::vector<Op24> Expanded_Group(int n, std::span<const Int_Matrix3> rots, std::
 // ------------------------------------------------------------------ error state
 // False, with the message, when the operator arrays of a builder hold fewer
 // than the 24 operators of a reduced set.
-bool Arrays_Hold_A_Group(std::span<const Int_Matrix3> rotations, std::span<const Real_Vector3> translations) {
+bool Arrays_Hold_A_Group(std::span<const Int_Matrix3> rotations,
+                         std::span<const Real_Vector3> translations) {
   if (rotations.size() >= static_cast<std::size_t>(Max_Reduced_Operators) &&
       translations.size() >= static_cast<std::size_t>(Max_Reduced_Operators))
     return true;
@@ -340,6 +358,7 @@ void Set_Symmetry_Error(std::string_view message) {
   Symmetry_Error_Message = Cut(message, Symmetry_Error_Message_Length);
 }
 
+// clang-format off: the parts come in the order of their dependencies.
 #include "orbx_space_groups_operators.inc"
 #include "orbx_space_groups_names.inc"
 #include "orbx_space_groups_lattice.inc"
@@ -350,5 +369,6 @@ void Set_Symmetry_Error(std::string_view message) {
 #include "orbx_space_groups_services.inc"
 #include "orbx_space_groups_constructor.inc"
 #include "orbx_space_groups_listing.inc"
+// clang-format on
 
 }  // namespace ORBX_Space_Groups

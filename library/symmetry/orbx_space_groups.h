@@ -134,11 +134,12 @@ bool Is_Lattice_Translation(const Real_Vector3& V, std::string_view Lattice);
 // <text>".
 void Parse_Operator_Text(std::string_view Text, int Istart, Int_Matrix3& Rot, Real_Vector3* Tr,
                          bool Check = true);
-inline void Parse_Operator_Text(std::string_view Text, int Istart, Int_Matrix3& Rot, Real_Vector3& Tr,
-                                bool Check = true) {
+inline void Parse_Operator_Text(std::string_view Text, int Istart, Int_Matrix3& Rot,
+                                Real_Vector3& Tr, bool Check = true) {
   Parse_Operator_Text(Text, Istart, Rot, &Tr, Check);
 }
-inline void Parse_Operator_Text(std::string_view Text, Int_Matrix3& Rot, Real_Vector3& Tr, bool Check = true) {
+inline void Parse_Operator_Text(std::string_view Text, Int_Matrix3& Rot, Real_Vector3& Tr,
+                                bool Check = true) {
   Parse_Operator_Text(Text, 1, Rot, &Tr, Check);
 }
 
@@ -225,9 +226,11 @@ int Rotation_Type(const Int_Matrix3& Rot);
 // System 1..7 and family letter a m o t h h c of the first N rotations.
 // Error " Axes rotation wrong" (outputs unchanged).  Does not clear the
 // error state.
-void Crystal_System_From_Rotations(int N, std::span<const Int_Matrix3> Rots, int& System, char& Family);
+void Crystal_System_From_Rotations(int N, std::span<const Int_Matrix3> Rots, int& System,
+                                   char& Family);
 bool Has_Hexagonal_Rotations(int N, std::span<const Int_Matrix3> Rots);
-void Crystal_System_From_Texts(int N, std::span<const std::string> Texts, int& System, char& Family);
+void Crystal_System_From_Texts(int N, std::span<const std::string> Texts, int& System,
+                               char& Family);
 
 // ===========================================================================
 // Lattice type and centring vectors
@@ -236,7 +239,8 @@ void Crystal_System_From_Texts(int N, std::span<const std::string> Texts, int& S
 // Sets the current lattice centring from the first character of Letter that
 // is neither "-" nor blank.  "Z" needs N vectors (at most 191).
 void Lattice_Centring_Vectors(std::string_view Letter);
-void Lattice_Centring_Vectors(std::string_view Letter, int N, std::span<const Real_Vector3> Vectors);
+void Lattice_Centring_Vectors(std::string_view Letter, int N,
+                              std::span<const Real_Vector3> Vectors);
 // Letter of a list of centring vectors (null vector not included).
 void Lattice_Type_From_Vectors(int N, std::span<const Real_Vector3> V, char& Letter);
 void Lattice_Type_Or_Z_From_Vectors(int N, std::span<const Real_Vector3> V, char& Letter);
@@ -244,8 +248,9 @@ void Lattice_Type_Or_Z_From_Vectors(int N, std::span<const Real_Vector3> V, char
 // list of operators (a reduced set, or a complete list: centring copies and
 // inversion products are recognised).  Given (not "P"): the lattice letter.
 void Lattice_Type_From_Operators(int& System, int& Centre_Code, int& Code, int N,
-                                 std::span<const Int_Matrix3> Rots, std::span<const Real_Vector3> Trans,
-                                 std::string& Symbol, Real_Vector3& Centre, char& Letter,
+                                 std::span<const Int_Matrix3> Rots,
+                                 std::span<const Real_Vector3> Trans, std::string& Symbol,
+                                 Real_Vector3& Centre, char& Letter,
                                  std::optional<char> Given = std::nullopt);
 
 // ===========================================================================
@@ -281,22 +286,22 @@ inline constexpr std::array<std::string_view, 8> Centring_Texts = {
 inline constexpr std::string_view Lattice_Letters = " PABCIRFZ";  // by lattice index 0..8
 
 struct SpaceGroup_Record {
-  int Group_Number = 0;             // 1..230, 0 when unknown
-  std::string HM_Symbol;            // 20: "P 21/c", "P n m a"; "unknown" in mode FIX
-  std::string Hall_Symbol;          // 16: "-P 2ybc"; "unknown" in mode FIX
-  std::string Generators_Text;      // 90: mode GEN only
-  std::string Crystal_System;       // one of Crystal_System_Names; blank in mode FIX
-  std::string Laue_Class;           // 5
-  std::string Point_Group;          // 5
-  std::string Setting_Choice;       // 5: "b1", "1", "2", "H", "R", "ba-c", ...
-  std::string Setting_Type;         // 90: how the group was made
+  int Group_Number = 0;         // 1..230, 0 when unknown
+  std::string HM_Symbol;        // 20: "P 21/c", "P n m a"; "unknown" in mode FIX
+  std::string Hall_Symbol;      // 16: "-P 2ybc"; "unknown" in mode FIX
+  std::string Generators_Text;  // 90: mode GEN only
+  std::string Crystal_System;   // one of Crystal_System_Names; blank in mode FIX
+  std::string Laue_Class;       // 5
+  std::string Point_Group;      // 5
+  std::string Setting_Choice;   // 5: "b1", "1", "2", "H", "R", "ba-c", ...
+  std::string Setting_Type;     // 90: how the group was made
   bool Hexagonal_Axes = false;
-  std::string Lattice_Letter;       // P A B C I R F Z
-  std::string Lattice_Symbol;       // 2: family letter and lattice letter ("mP")
-  int Centring_Count = 0;           // null translation included
+  std::string Lattice_Letter;                  // P A B C I R F Z
+  std::string Lattice_Symbol;                  // 2: family letter and lattice letter ("mP")
+  int Centring_Count = 0;                      // null translation included
   std::vector<Real_Vector3> Centring_Vectors;  // [0] = (0,0,0)
-  std::string Centring_Text;        // 51
-  std::string Centrosymmetry_Text;  // 80
+  std::string Centring_Text;                   // 51
+  std::string Centrosymmetry_Text;             // 80
   int Centrosymmetry_Code = 0;      // 0 centric off the origin, 1 acentric, 2 centric at the origin
   Real_Vector3 Inversion_Centre{};  // used when the code is 0
   int Reduced_Count = 0;            // operators without inversion and centring
@@ -367,12 +372,14 @@ void Hall_Symbol_From_Operators(SpaceGroup_Record& Group, std::string* Hall = nu
 // current lattice centring.  "P 1 1 1" names P 1; a lattice letter alone or
 // a blank symbol is " Wrong space-group symbol: " and the symbol; the
 // messages of Check_HM_Table for a symbol that breaks its rules.
-void Group_From_HM_Symbol(int& System_Index, int& Centre_Code, int& Lattice_Index, int& Reduced_Count,
-                          std::span<Int_Matrix3> Rotations, std::span<Real_Vector3> Translations,
-                          std::string& Lattice_Symbol, std::string_view HM_Symbol);
+void Group_From_HM_Symbol(int& System_Index, int& Centre_Code, int& Lattice_Index,
+                          int& Reduced_Count, std::span<Int_Matrix3> Rotations,
+                          std::span<Real_Vector3> Translations, std::string& Lattice_Symbol,
+                          std::string_view HM_Symbol);
 // Every one of the first Count vectors brought into [0,1); Centre_Code (when
 // given) = 2 - Centre_Flag.
-void Reduce_Translations(int Count, int Centre_Flag, std::span<Real_Vector3> Vectors, int* Centre_Code = nullptr);
+void Reduce_Translations(int Count, int Centre_Flag, std::span<Real_Vector3> Vectors,
+                         int* Centre_Code = nullptr);
 
 // Reduced set of the group generated by Count operators (in: the given
 // operators; out: the reduced set, identity first, translations in [0,1)).
@@ -415,7 +422,8 @@ void Parse_Generators(std::string_view Generator, bool& Valid, std::string* Kind
 // else the first row of the same space-group number whose group is (the
 // origin choice 2 of the standard generators), else K.
 int Matching_Setting_Row(int K, int Count, std::span<const Int_Matrix3> Rotations,
-                         std::span<const Real_Vector3> Translations, int Centre_Code, const Real_Vector3& Centre);
+                         std::span<const Real_Vector3> Translations, int Centre_Code,
+                         const Real_Vector3& Centre);
 // Checks the first N generator texts (Parse_Generators, then the operator
 // reader for a text it accepts).  False when one is bad: a single bad text keeps its
 // message; several give " Wrong generators 2,4 of 5: " and the message of
@@ -441,7 +449,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
 inline void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group) {
   Set_SpaceGroup(Symbol, Group, std::nullopt, std::nullopt, std::nullopt);
 }
-inline void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group, std::string_view Mode) {
+inline void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
+                           std::string_view Mode) {
   Set_SpaceGroup(Symbol, Group, std::nullopt, std::nullopt, Mode);
 }
 inline void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
@@ -481,7 +490,8 @@ void Write_SpaceGroup_Info(const SpaceGroup_Record& SpG, std::optional<int> Lun 
 // Prints special positions; Sort true orders them by number of positions,
 // orbits with equal numbers keeping their table order.
 void Write_Wyckoff_Positions(const Wyckoff_Orbits& Wyckoff, std::string_view Symbol,
-                             std::optional<int> Lun = std::nullopt, std::optional<bool> Sort = std::nullopt);
+                             std::optional<int> Lun = std::nullopt,
+                             std::optional<bool> Sort = std::nullopt);
 
 // ===========================================================================
 // Orbits, site multiplicity, multiplication table and subgroups
@@ -498,32 +508,35 @@ float Site_Occupancy_Factor(const Real_Vector3& X, const SpaceGroup_Record& SpG)
 // cell; Ptr[j] the 1-based number of the operator that gave position j.
 // By default centring copies are listed; Convl merges them.  Tbox lowers
 // every component >= 0.5 by 1.  Orb and Ptr are resized to Mult.
-void Point_Orbit(const Real_Vector3& X, const SpaceGroup_Record& SpG, int& Mult, std::vector<Real_Vector3>& Orb,
-                 std::vector<int>* Ptr = nullptr, bool Convl = false, bool Tbox = false);
+void Point_Orbit(const Real_Vector3& X, const SpaceGroup_Record& SpG, int& Mult,
+                 std::vector<Real_Vector3>& Orb, std::vector<int>* Ptr = nullptr,
+                 bool Convl = false, bool Tbox = false);
 // The operators (1-based numbers in Ind) that map X onto itself with a
 // lattice translation of components -1, 0, 1 (Tr); Ind[0] = 1.
-void Point_Stabilizer_Ops(const Real_Vector3& X, const SpaceGroup_Record& SpG, int& N, std::vector<int>& Ind,
-                          std::vector<Real_Vector3>& Tr);
+void Point_Stabilizer_Ops(const Real_Vector3& X, const SpaceGroup_Record& SpG, int& N,
+                          std::vector<int>& Ind, std::vector<Real_Vector3>& Tr);
 // The orbit of X (centring copies merged, or not with Prim) divided into
 // classes (1-based in Class) under the operators numbered in Ptr, a list
 // ending at its first 0.
-void Orbit_Split_By_Subgroup(const Real_Vector3& X, const SpaceGroup_Record& SpG, std::span<const int> Ptr, int& Mult,
-                             std::vector<Real_Vector3>& Orb, std::vector<int>& Class, bool Prim = false);
+void Orbit_Split_By_Subgroup(const Real_Vector3& X, const SpaceGroup_Record& SpG,
+                             std::span<const int> Ptr, int& Mult, std::vector<Real_Vector3>& Orb,
+                             std::vector<int>& Class, bool Prim = false);
 
 // Table[i-1][j-1] = k (1-based): operator i applied after operator j is
 // operator k modulo the lattice.  The operators are the reduced set and its
 // inversion products, or with All every operator (lattice P).  Error
 // " Problems constructing the multiplication Table of the space group: "
 // and the symbol when the operators are not closed.
-void SpaceGroup_Multiplication_Table(const SpaceGroup_Record& SpG, std::vector<std::vector<int>>& Table,
-                                     bool All = false);
+void SpaceGroup_Multiplication_Table(const SpaceGroup_Record& SpG,
+                                     std::vector<std::vector<int>>& Table, bool All = false);
 
 // The translation-equivalent subgroups generated by the centring
 // translations and at most two operators (and the inversion for a centric
 // group), each built with Set_SpaceGroup (mode GEN) and named; repeats and
 // failed builds are not stored.  Every element of Subgroups is reset; Count
 // is at most its size.
-void Enumerate_Subgroups(const SpaceGroup_Record& Group, std::span<SpaceGroup_Record> Subgroups, int& Count);
+void Enumerate_Subgroups(const SpaceGroup_Record& Group, std::span<SpaceGroup_Record> Subgroups,
+                         int& Count);
 
 // ===========================================================================
 // Setting changes
@@ -551,8 +564,8 @@ struct NonConv_SpaceGroup_Record {
   std::string Lattice_Symbol;
   int Centring_Count = 0;
   std::vector<Real_Vector3> Centring_Vectors;
-  std::string Centring_Text;         // 51
-  std::string Centrosymmetry_Text;   // 80
+  std::string Centring_Text;        // 51
+  std::string Centrosymmetry_Text;  // 80
   int Centrosymmetry_Code = 0;
   Real_Vector3 Inversion_Centre{};
   int Reduced_Count = 0;
@@ -578,8 +591,8 @@ void Setting_Change_Text(const Real_Matrix3& M, const Real_Vector3& P, std::stri
 // Setting_Change_NonConv" for a singular matrix and " The new cell holds
 // more lattice points than a centring can list (at most 192)" (|det M|
 // times the centring count above 192); New_Group stays fresh.
-void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_Record& Group,
-                            NonConv_SpaceGroup_Record& New_Group,
+void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
+                            const SpaceGroup_Record& Group, NonConv_SpaceGroup_Record& New_Group,
                             std::optional<std::string_view> Convention = std::nullopt);
 // Inverse of (R, t): the rounded integer inverse rotation and -R^-1 t (not
 // reduced).  Meant for unimodular R; error "Inversion Matrix Failed" for a
@@ -597,8 +610,8 @@ void Invert_Symmetry_Operator(const Int_Matrix3& R, const Real_Vector3& T, Int_M
 // Failed", a transformation under which a rotation is not integral (the
 // group is then not in the from-setting; operators unchanged), and
 // translations beyond 1e6 that no fraction holds (operators unchanged).
-void Change_Setting_Tabulation(std::string_view From, std::string_view To, SpaceGroup_Record& Group, std::string& Text1,
-                               std::string& Text2);
+void Change_Setting_Tabulation(std::string_view From, std::string_view To, SpaceGroup_Record& Group,
+                               std::string& Text1, std::string& Text2);
 
 // The group generated, in the new cell, by the centring of the new cell
 // (or of Lattice's first letter), the transformed reduced operators that
@@ -607,7 +620,8 @@ void Change_Setting_Tabulation(std::string_view From, std::string_view To, Space
 // the new cell is the determinant of M rounded.  Error "Inversion Matrix
 // Failed on: similar_SG", the lattice-point limit of Setting_Change_NonConv
 // (without Lattice); errors of the build are left in the error state.
-void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_Record& Group, SpaceGroup_Record& New_Group,
+void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_Record& Group,
+                SpaceGroup_Record& New_Group,
                 std::optional<std::string_view> Convention = std::nullopt,
                 std::optional<std::string_view> Lattice = std::nullopt);
 
@@ -643,10 +657,12 @@ void Copy_NonConv_SpaceGroup(const NonConv_SpaceGroup_Record& SpgN, SpaceGroup_R
 // relations in B Factors are wrong! " (Code -1) for a component that would
 // follow two free ones, and (every Code -1) for rotation elements beyond
 // 1000 or equations too large for exact 64-bit fractions.
-void Aniso_Symmetry_Constraints(const Int_Matrix3& R, std::array<int, 6>& Code, std::array<float, 6>& Mult);
+void Aniso_Symmetry_Constraints(const Int_Matrix3& R, std::array<int, 6>& Code,
+                                std::array<float, 6>& Mult);
 void Aniso_Symmetry_Constraints(std::span<const Int_Matrix3> Rotations, std::array<int, 6>& Code,
                                 std::array<float, 6>& Mult);
-void Aniso_Symmetry_Constraints_Text(std::string_view Text, std::array<int, 6>& Code, std::array<float, 6>& Mult);
+void Aniso_Symmetry_Constraints_Text(std::string_view Text, std::array<int, 6>& Code,
+                                     std::array<float, 6>& Mult);
 
 // ===========================================================================
 // Operator line with tabulated symbols, operator and position texts
@@ -655,10 +671,12 @@ void Aniso_Symmetry_Constraints_Text(std::string_view Text, std::array<int, 6>& 
 // "   N :: <element> :: <h-number> :: <operator> :: <Seitz>" and, with Long,
 // "      ( N): <moment> MPhas: <phase>" on unit Lun; the rotation is looked
 // up in the cubic or (with the hexagonal-axes flag) hexagonal catalogue.
-void Write_Operator_Symbols(int Lun, int N, const Int_Matrix3& W, const Real_Vector3& T, float Phase, bool Long);
+void Write_Operator_Symbols(int Lun, int N, const Int_Matrix3& W, const Real_Vector3& T,
+                            float Phase, bool Long);
 // The product of two operator texts (the second applied first), its
 // translation reduced into [0,1) unless Reduce is false.
-void Operator_Product_Text(std::string_view Text1, std::string_view Text2, std::string& Product, bool Reduce = true);
+void Operator_Product_Text(std::string_view Text1, std::string_view Text2, std::string& Product,
+                           bool Reduce = true);
 // "_3", "_3.654" (lattice translation + 5 per digit, "*" outside 0..9);
 // blank for N < 1 and for "_1" without translation.
 void Symmetry_Code_Text(int N, const Real_Vector3& T, std::string& Code);

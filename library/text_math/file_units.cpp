@@ -56,7 +56,7 @@ struct Unit {
   std::string name;
   dev_t dev = 0;  // the file's identity (files other than scratch files)
   ino_t ino = 0;
-  Open_Options opt;  // as requested; the action granted is below
+  Open_Options opt;                   // as requested; the action granted is below
   Action action = Action::Readwrite;  // the action actually granted
   off_t pos = 0;                      // offset of the next transfer
   bool at_eof = false;                // an end of file was met by a read
@@ -142,19 +142,20 @@ bool can_read(const Unit& u) { return u.action != Action::Write; }
 bool can_write(const Unit& u) { return u.action != Action::Read; }
 
 int bad_read(const Unit& u) {
-  return fail(Error_Bad_Action, "Cannot read from file opened for WRITE (unit " +
-                                    std::to_string(u.number) + ")");
+  return fail(Error_Bad_Action,
+              "Cannot read from file opened for WRITE (unit " + std::to_string(u.number) + ")");
 }
 int bad_write(const Unit& u) {
-  return fail(Error_Bad_Action, "Cannot write to file opened for READ (unit " +
-                                    std::to_string(u.number) + ")");
+  return fail(Error_Bad_Action,
+              "Cannot write to file opened for READ (unit " + std::to_string(u.number) + ")");
 }
 
 // The C stream of unit 6 or 0 while it is on its standard stream, and the
 // name of that stream for messages.
 FILE* output_stream(const Unit& u) { return u.kind == Kind::Std_Err ? stderr : stdout; }
 int fail_stream_write(const Unit& u) {
-  return fail_errno(u.kind == Kind::Std_Err ? "Error writing standard error" : "Error writing standard output");
+  return fail_errno(u.kind == Kind::Std_Err ? "Error writing standard error"
+                                            : "Error writing standard output");
 }
 
 bool sequential_records(const Unit& u) {
@@ -212,7 +213,8 @@ int put(Unit& u, const char* p, std::size_t n) {
     len = 0;
     if (n > Buffer_Size) {
       Signal_Block block;
-      if (pwrite_all(u.fd, p, n, u.pos) != 0) return fail_errno("Error writing file '" + u.name + "'");
+      if (pwrite_all(u.fd, p, n, u.pos) != 0)
+        return fail_errno("Error writing file '" + u.name + "'");
       u.pos += static_cast<off_t>(n);
       u.wbuf_off = u.pos;
       return 0;
@@ -230,7 +232,8 @@ int put(Unit& u, const char* p, std::size_t n) {
 // error (then errno is set and *err is true).
 bool fill(Unit& u, bool* err) {
   *err = false;
-  if (u.rlen > 0 && u.pos >= u.rbuf_off && u.pos < u.rbuf_off + static_cast<off_t>(u.rlen)) return true;
+  if (u.rlen > 0 && u.pos >= u.rbuf_off && u.pos < u.rbuf_off + static_cast<off_t>(u.rlen))
+    return true;
   if (!u.rbuf) u.rbuf = std::make_unique<char[]>(Buffer_Size);
   u.rbuf_off = u.pos;
   u.rlen = 0;
@@ -297,7 +300,8 @@ int close_unit(Unit* u, bool delete_file) {
     if (u->slot >= 0) g_live[u->slot].store(nullptr);
   }
   if (u->kind == Kind::File) {
-    if (::close(u->fd) != 0 && status == 0) status = fail_errno("Error closing file '" + u->name + "'");
+    if (::close(u->fd) != 0 && status == 0)
+      status = fail_errno("Error closing file '" + u->name + "'");
     if (delete_file && !u->scratch) {
       if (::unlink(u->name.c_str()) != 0 && status == 0)
         status = fail_errno("Cannot delete file '" + u->name + "'");
@@ -309,7 +313,10 @@ int close_unit(Unit* u, bool delete_file) {
 
 // Connects unit 5, 6 or 0 to its standard stream; other units are left alone.
 void connect_standard_unit(int n) {
-  Kind k = n == Stdin_Unit ? Kind::Std_In : n == Stdout_Unit ? Kind::Std_Out : n == Stderr_Unit ? Kind::Std_Err : Kind::File;
+  Kind k = n == Stdin_Unit    ? Kind::Std_In
+           : n == Stdout_Unit ? Kind::Std_Out
+           : n == Stderr_Unit ? Kind::Std_Err
+                              : Kind::File;
   if (k == Kind::File) return;
   auto* u = new Unit;
   u->number = n;
@@ -350,7 +357,8 @@ struct Startup {
     for (int n : {Stdin_Unit, Stdout_Unit, Stderr_Unit}) connect_standard_unit(n);
     for (int sig : g_signals) {
       struct sigaction old;
-      if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // keep a chosen disposition
+      if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+        continue;  // keep a chosen disposition
       struct sigaction sa;
       std::memset(&sa, 0, sizeof sa);
       sa.sa_handler = on_termination_signal;
@@ -371,7 +379,8 @@ Startup g_startup;
 namespace {
 
 int open_unit(int unit, std::string_view file_name, const Open_Options& options) {
-  if (unit < 0) return fail(Error_Bad_Unit, "Bad unit number " + std::to_string(unit) + " in OPEN statement");
+  if (unit < 0)
+    return fail(Error_Bad_Unit, "Bad unit number " + std::to_string(unit) + " in OPEN statement");
   if (options.status == Status::Scratch && options.access == Access::Append)
     return fail(Error_Option, "Cannot open a scratch file for appending");
   std::string name = trimmed(file_name);
@@ -386,13 +395,12 @@ int open_unit(int unit, std::string_view file_name, const Open_Options& options)
     struct stat st;
     if (::stat(name.c_str(), &st) == 0) {
       for (auto& [n, u] : units()) {
-        if (is_file(*u, st))
-          return fail(Error_Already_Open, "File already opened in another unit");
+        if (is_file(*u, st)) return fail(Error_Already_Open, "File already opened in another unit");
       }
     }
   }
 
-  int access_mode = options.action == Action::Read ? O_RDONLY
+  int access_mode = options.action == Action::Read    ? O_RDONLY
                     : options.action == Action::Write ? O_WRONLY
                                                       : O_RDWR;
   int fd = -1;
@@ -409,10 +417,17 @@ int open_unit(int unit, std::string_view file_name, const Open_Options& options)
   } else {
     int flags = O_CLOEXEC;
     switch (options.status) {
-      case Status::Old: break;
-      case Status::New: flags |= O_CREAT | O_EXCL; break;
-      case Status::Replace: flags |= O_CREAT | O_TRUNC; break;
-      default: flags |= O_CREAT; break;
+      case Status::Old:
+        break;
+      case Status::New:
+        flags |= O_CREAT | O_EXCL;
+        break;
+      case Status::Replace:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+      default:
+        flags |= O_CREAT;
+        break;
     }
     fd = ::open(name.c_str(), flags | access_mode, 0666);
     if (fd < 0 && options.action == Action::Readwrite && (errno == EACCES || errno == EROFS)) {
@@ -466,13 +481,14 @@ int open_unit(int unit, std::string_view file_name, const Open_Options& options)
 
 int Open(int unit, std::string_view file_name, const Open_Options& options) {
   int status = open_unit(unit, file_name, options);
-  if (status != 0 && find(unit) == nullptr) connect_standard_unit(unit);  // 0, 5 and 6 are never left unconnected
+  if (status != 0 && find(unit) == nullptr)
+    connect_standard_unit(unit);  // 0, 5 and 6 are never left unconnected
   return status;
 }
 
 int Close(int unit, bool delete_file) {
   Unit* u = find(unit);
-  if (u == nullptr) return 0;  // closing an unconnected unit does nothing
+  if (u == nullptr) return 0;                        // closing an unconnected unit does nothing
   if (u->kind != Kind::File) return flush_unit(*u);  // the standard streams stay connected
   int status = close_unit(u, delete_file);
   connect_standard_unit(unit);  // a file on 0, 5 or 6 gives its unit back to the stream
@@ -523,7 +539,8 @@ int Backspace(int unit) {
   u->rlen = 0;
   if (sequential_records(*u)) {
     std::int32_t len = 0;
-    if (u->pos < 8 || pread(u->fd, &len, sizeof len, u->pos - 4) != 4 || len < 0 || len + 8 > u->pos)
+    if (u->pos < 8 || pread(u->fd, &len, sizeof len, u->pos - 4) != 4 || len < 0 ||
+        len + 8 > u->pos)
       return fail(Error_Corrupt, "Unformatted file structure has been corrupted (unit " +
                                      std::to_string(unit) + ")");
     u->pos -= len + 8;
@@ -569,7 +586,8 @@ std::string Unit_File_Name(int unit) {
 int Unit_Of_File(std::string_view file_name) {
   std::string name = trimmed(file_name);
   if (name.empty()) return -1;
-  if (name == "*") return Is_Connected(Stdout_Unit) && find(Stdout_Unit)->kind == Kind::Std_Out ? Stdout_Unit : -1;
+  if (name == "*")
+    return Is_Connected(Stdout_Unit) && find(Stdout_Unit)->kind == Kind::Std_Out ? Stdout_Unit : -1;
   struct stat st;
   bool have = ::stat(name.c_str(), &st) == 0;
   for (auto& [n, u] : units()) {
@@ -620,7 +638,8 @@ int Read_Line(int unit, std::string& line) {
     return 0;
   }
   if (u->opt.form == Form::Unformatted)
-    return fail(Error_Option, "Formatted READ on unit " + std::to_string(unit) + " opened for UNFORMATTED transfers");
+    return fail(Error_Option, "Formatted READ on unit " + std::to_string(unit) +
+                                  " opened for UNFORMATTED transfers");
   if (int r = begin_read(*u)) return r;
   if (u->at_eof) return -1;
   bool any = false;
@@ -663,7 +682,8 @@ int Write_Line(int unit, std::string_view text) {
     return 0;
   }
   if (u->opt.form == Form::Unformatted)
-    return fail(Error_Option, "Formatted WRITE on unit " + std::to_string(unit) + " opened for UNFORMATTED transfers");
+    return fail(Error_Option, "Formatted WRITE on unit " + std::to_string(unit) +
+                                  " opened for UNFORMATTED transfers");
   if (int r = begin_write(*u)) return r;
   if (int r = put(*u, text.data(), text.size())) return r;
   return put(*u, "\n", 1);
@@ -675,12 +695,14 @@ int Write_Bytes(int unit, std::span<const std::byte> bytes) {
   if (!can_write(*u)) return bad_write(*u);
   const char* p = reinterpret_cast<const char*>(bytes.data());
   if (u->kind != Kind::File) {
-    if (std::fwrite(p, 1, bytes.size(), output_stream(*u)) != bytes.size()) return fail_stream_write(*u);
+    if (std::fwrite(p, 1, bytes.size(), output_stream(*u)) != bytes.size())
+      return fail_stream_write(*u);
     return 0;
   }
   if (int r = begin_write(*u)) return r;
   if (sequential_records(*u)) {
-    if (bytes.size() > 0x7fffffffu) return fail(Error_Option, "Record too long for unit " + std::to_string(unit));
+    if (bytes.size() > 0x7fffffffu)
+      return fail(Error_Option, "Record too long for unit " + std::to_string(unit));
     auto len = static_cast<std::int32_t>(bytes.size());
     if (int r = put(*u, reinterpret_cast<const char*>(&len), sizeof len)) return r;
     if (int r = put(*u, p, bytes.size())) return r;
@@ -696,7 +718,8 @@ int Read_Bytes(int unit, std::span<std::byte> bytes) {
   char* p = reinterpret_cast<char*>(bytes.data());
   if (u->kind == Kind::Std_In) {
     std::size_t n = std::fread(p, 1, bytes.size(), stdin);
-    if (n < bytes.size()) return std::ferror(stdin) ? fail_errno("Error reading standard input") : -1;
+    if (n < bytes.size())
+      return std::ferror(stdin) ? fail_errno("Error reading standard input") : -1;
     return 0;
   }
   if (int r = begin_read(*u)) return r;
@@ -710,12 +733,14 @@ int Read_Bytes(int unit, std::span<std::byte> bytes) {
       u->at_eof = true;
       return -1;
     }
-    if (got < 4 || len < 0) return fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
+    if (got < 4 || len < 0)
+      return fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
     off_t record_end = u->pos + len;
     std::size_t want = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(len));
     got = get(*u, p, want);
     if (got < 0) return fail_errno("Error reading file '" + u->name + "'");
-    if (static_cast<std::size_t>(got) < want) return fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
+    if (static_cast<std::size_t>(got) < want)
+      return fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
     u->pos = record_end + 4;  // past the rest of the record and its trailing length
     if (bytes.size() > static_cast<std::size_t>(len))
       return fail(Error_Short_Record, "I/O past end of record on unformatted file" + where);

@@ -88,8 +88,8 @@ bool File_Exists(std::string_view file_name);
 bool Directory_Exists(std::string_view path);
 
 // Sequential formatted records.
-int Read_Line(int unit, std::string& line);           // one record, without its end of line
-int Write_Line(int unit, std::string_view text);      // one record
+int Read_Line(int unit, std::string& line);       // one record, without its end of line
+int Write_Line(int unit, std::string_view text);  // one record
 // Writes the records of a formatted write (Format_IO) to a unit.
 template <class... A>
 int Write(int unit, std::string_view format_text, const A&... a) {

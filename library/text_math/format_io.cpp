@@ -25,16 +25,41 @@ namespace {
 
 enum class Op : std::uint8_t {
   // data edit descriptors
-  I, B, O, Z, F, E, EN, ES, D, G, A, L,
+  I,
+  B,
+  O,
+  Z,
+  F,
+  E,
+  EN,
+  ES,
+  D,
+  G,
+  A,
+  L,
   // control and literal edit descriptors
-  X, T, TL, TR, Slash, Colon, Lit, P, SP, SS, S, BN, BZ,
+  X,
+  T,
+  TL,
+  TR,
+  Slash,
+  Colon,
+  Lit,
+  P,
+  SP,
+  SS,
+  S,
+  BN,
+  BZ,
   // structure
-  Group_Begin, Group_End, End
+  Group_Begin,
+  Group_End,
+  End
 };
 
 constexpr bool is_data(Op op) { return op <= Op::L; }
 
-constexpr int Max_Depth = 32;          // nesting of parentheses
+constexpr int Max_Depth = 32;           // nesting of parentheses
 constexpr int Max_Numeric_Width = 500;  // w and d of numeric descriptors
 constexpr int Max_Scale = 100;          // |k| of kP
 constexpr long Max_Position = 1000000;  // widths of A, positions and skips
@@ -102,8 +127,8 @@ class Parser {
   Parsed_Format* f_ = nullptr;
 
   bool fail(const char* why) {
-    set_error(std::string("Format error: ") + why + " at position " +
-              std::to_string(pos_ + 1) + " of " + quote(text_));
+    set_error(std::string("Format error: ") + why + " at position " + std::to_string(pos_ + 1) +
+              " of " + quote(text_));
     return false;
   }
   void skip() {
@@ -198,7 +223,8 @@ class Parser {
     if (c == 'H') {
       if (n <= 0) return fail("H needs a character count");
       ++pos_;
-      if (pos_ + static_cast<std::size_t>(n) > text_.size()) return fail("H text runs past the end");
+      if (pos_ + static_cast<std::size_t>(n) > text_.size())
+        return fail("H text runs past the end");
       Node l{Op::Lit};
       l.link = static_cast<int>(f_->literals.size());
       l.len = static_cast<int>(n);
@@ -243,15 +269,27 @@ class Parser {
         d.op = variant(Op::B, 'N', Op::BN, 'Z', Op::BZ);
         if (d.op != Op::B) return control();
         return data(d, true, false);
-      case 'I': d.op = Op::I; return data(d, true, false);
-      case 'O': d.op = Op::O; return data(d, true, false);
-      case 'Z': d.op = Op::Z; return data(d, true, false);
-      case 'F': d.op = Op::F; return data(d, false, false);
-      case 'D': d.op = Op::D; return data(d, false, false);
+      case 'I':
+        d.op = Op::I;
+        return data(d, true, false);
+      case 'O':
+        d.op = Op::O;
+        return data(d, true, false);
+      case 'Z':
+        d.op = Op::Z;
+        return data(d, true, false);
+      case 'F':
+        d.op = Op::F;
+        return data(d, false, false);
+      case 'D':
+        d.op = Op::D;
+        return data(d, false, false);
       case 'E':
         d.op = variant(Op::E, 'N', Op::EN, 'S', Op::ES);
         return data(d, false, true);
-      case 'G': d.op = Op::G; return data(d, false, true);
+      case 'G':
+        d.op = Op::G;
+        return data(d, false, true);
       case 'L': {
         d.op = Op::L;
         long w = number();
@@ -419,11 +457,15 @@ class Walker {
 // The type name of an item, for messages.
 const char* kind_name(Out_Item::Kind k) {
   switch (k) {
-    case Out_Item::Kind::Integer: return "INTEGER";
+    case Out_Item::Kind::Integer:
+      return "INTEGER";
     case Out_Item::Kind::Real4:
-    case Out_Item::Kind::Real8: return "REAL";
-    case Out_Item::Kind::Logical: return "LOGICAL";
-    case Out_Item::Kind::Text: return "CHARACTER";
+    case Out_Item::Kind::Real8:
+      return "REAL";
+    case Out_Item::Kind::Logical:
+      return "LOGICAL";
+    case Out_Item::Kind::Text:
+      return "CHARACTER";
   }
   return "?";
 }
@@ -456,10 +498,12 @@ int justify(char* out, const char* s, int len, int w) {
 int put_integer(char* out, long long v, int w, int m, Sign_Mode sm) {
   char buf[64];
   char* p = buf;
-  unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
-                               : static_cast<unsigned long long>(v);
-  if (v < 0) *p++ = '-';
-  else if (sm == Sign_Mode::Plus) *p++ = '+';
+  unsigned long long u =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  if (v < 0)
+    *p++ = '-';
+  else if (sm == Sign_Mode::Plus)
+    *p++ = '+';
   if (m == 0 && u == 0) {
     // Iw.0 of zero is all blanks.
     if (w == 0) w = 1;
@@ -540,8 +584,10 @@ int finish_fixed(char* out, bool neg, Sign_Mode sm, const char* body, int blen, 
                  bool zero_optional, bool keep_zero = false) {
   char buf[Out_Cap];
   int len = 0;
-  if (neg) buf[len++] = '-';
-  else if (sm == Sign_Mode::Plus) buf[len++] = '+';
+  if (neg)
+    buf[len++] = '-';
+  else if (sm == Sign_Mode::Plus)
+    buf[len++] = '+';
   const char* b = body;
   int bl = blen;
   // "0." is dropped only when digits follow the point.
@@ -613,8 +659,10 @@ int put_fixed(char* out, double x, int w, int d, int k, Sign_Mode sm, bool keep_
     char dig[Out_Cap];
     int nd = 0, pt = 0;
     for (int i = 0; i < len; ++i) {
-      if (buf[i] == '.') pt = nd;
-      else dig[nd++] = buf[i];
+      if (buf[i] == '.')
+        pt = nd;
+      else
+        dig[nd++] = buf[i];
     }
     pt += k;
     len = 0;
@@ -802,7 +850,8 @@ int put_general(char* out, double x, int w, int d, int e, int k, Sign_Mode sm, b
   if (!std::isfinite(x)) return put_nonfinite(out, x, w, sm);
   double ax = std::fabs(x);
   int mid = 1;
-  if (d == 0) mid = 0;
+  if (d == 0)
+    mid = 0;
   else if (ax != 0.0)
     mid = real4 ? general_mid<float>(static_cast<float>(ax), d) : general_mid<double>(ax, d);
   if (mid == 0) return put_exp(out, x, w, d == 0 ? 1 : d, e, k, Op::E, sm, g0);
@@ -854,15 +903,26 @@ int drive(const Parsed_Format& f, std::span<const Item> items, Io& io) {
       case Op::Colon:
         if (next >= items.size()) return 0;
         break;
-      case Op::Slash: io.next_record(n.rep); break;
-      case Op::X:
-      case Op::TR: io.pos_ += static_cast<std::size_t>(n.w); break;
-      case Op::TL:
-        io.pos_ = io.pos_ > static_cast<std::size_t>(n.w) ? io.pos_ - static_cast<std::size_t>(n.w) : 0;
+      case Op::Slash:
+        io.next_record(n.rep);
         break;
-      case Op::T: io.pos_ = static_cast<std::size_t>(n.w - 1); break;
-      case Op::P: io.scale_ = n.w; break;
-      default: io.other(n, f); break;
+      case Op::X:
+      case Op::TR:
+        io.pos_ += static_cast<std::size_t>(n.w);
+        break;
+      case Op::TL:
+        io.pos_ =
+            io.pos_ > static_cast<std::size_t>(n.w) ? io.pos_ - static_cast<std::size_t>(n.w) : 0;
+        break;
+      case Op::T:
+        io.pos_ = static_cast<std::size_t>(n.w - 1);
+        break;
+      case Op::P:
+        io.scale_ = n.w;
+        break;
+      default:
+        io.other(n, f);
+        break;
     }
   }
 }
@@ -886,11 +946,20 @@ class Writer : public Transfer_State {
   }
   void other(const Node& n, const Parsed_Format& f) {
     switch (n.op) {
-      case Op::Lit: put(f.literals.data() + n.link, static_cast<std::size_t>(n.len)); break;
-      case Op::SP: sign_ = Sign_Mode::Plus; break;
-      case Op::SS: sign_ = Sign_Mode::Suppress; break;
-      case Op::S: sign_ = Sign_Mode::Default; break;
-      default: break;  // BN, BZ: input only
+      case Op::Lit:
+        put(f.literals.data() + n.link, static_cast<std::size_t>(n.len));
+        break;
+      case Op::SP:
+        sign_ = Sign_Mode::Plus;
+        break;
+      case Op::SS:
+        sign_ = Sign_Mode::Suppress;
+        break;
+      case Op::S:
+        sign_ = Sign_Mode::Default;
+        break;
+      default:
+        break;  // BN, BZ: input only
     }
   }
 
@@ -904,7 +973,9 @@ class Writer : public Transfer_State {
         if (it.kind != K::Integer) return mismatch(n, it, index);
         int len = n.op == Op::I ? put_integer(buf_, it.i, n.w, n.d, sign_)
                                 : put_radix(buf_, it.i, it.bytes, n.w, n.d,
-                                            n.op == Op::B ? 1 : n.op == Op::O ? 3 : 4);
+                                            n.op == Op::B   ? 1
+                                            : n.op == Op::O ? 3
+                                                            : 4);
         put(buf_, static_cast<std::size_t>(len));
         return 0;
       }
@@ -914,9 +985,12 @@ class Writer : public Transfer_State {
       case Op::ES:
       case Op::D: {
         double x;
-        if (it.kind == K::Real4 || it.kind == K::Real8) x = it.r;
-        else if (it.kind == K::Integer) x = static_cast<double>(it.i);
-        else return mismatch(n, it, index);
+        if (it.kind == K::Real4 || it.kind == K::Real8)
+          x = it.r;
+        else if (it.kind == K::Integer)
+          x = static_cast<double>(it.i);
+        else
+          return mismatch(n, it, index);
         int len = n.op == Op::F ? put_fixed(buf_, x, n.w, n.d, scale_, sign_)
                                 : put_exp(buf_, x, n.w, n.d, n.e, scale_, n.op, sign_);
         put(buf_, static_cast<std::size_t>(len));
@@ -925,8 +999,12 @@ class Writer : public Transfer_State {
       case Op::G: {
         int len;
         switch (it.kind) {
-          case K::Integer: len = put_integer(buf_, it.i, n.w, -1, sign_); break;
-          case K::Logical: len = put_logical(buf_, it.i != 0, n.w == 0 ? 1 : n.w); break;
+          case K::Integer:
+            len = put_integer(buf_, it.i, n.w, -1, sign_);
+            break;
+          case K::Logical:
+            len = put_logical(buf_, it.i != 0, n.w == 0 ? 1 : n.w);
+            break;
           case K::Text:
             if (n.w == 0) {
               put(it.t.data(), it.t.size());
@@ -942,14 +1020,17 @@ class Writer : public Transfer_State {
       }
       case Op::A:
         if (it.kind != K::Text) return mismatch(n, it, index);
-        if (n.w < 0) put(it.t.data(), it.t.size());
-        else text(it.t, n.w);
+        if (n.w < 0)
+          put(it.t.data(), it.t.size());
+        else
+          text(it.t, n.w);
         return 0;
       case Op::L:
         if (it.kind != K::Logical) return mismatch(n, it, index);
         put(buf_, static_cast<std::size_t>(put_logical(buf_, it.i != 0, n.w)));
         return 0;
-      default: return 0;
+      default:
+        return 0;
     }
   }
 
@@ -1034,11 +1115,13 @@ Conv parse_int_field(std::string_view f, bool bz, long long& v) {
   for (; i < f.size(); ++i) {
     char c = f[i];
     int dgt;
-    if (c >= '0' && c <= '9') dgt = c - '0';
+    if (c >= '0' && c <= '9')
+      dgt = c - '0';
     else if (c == ' ' || c == '\t') {
       if (!bz) continue;
       dgt = 0;
-    } else return Conv::Bad;
+    } else
+      return Conv::Bad;
     if (u > (lim - static_cast<unsigned long long>(dgt)) / 10) return Conv::Overflow;
     u = u * 10 + static_cast<unsigned long long>(dgt);
   }
@@ -1087,9 +1170,9 @@ Conv parse_real_field(std::string_view f, int d, int k, bool bz, T& out) {
   }
   constexpr int Max_Digits = 800;
   char buf[Max_Digits + 40];
-  int nd = 0;          // significant digits kept
-  long frac = 0;       // digits after the point (kept or dropped zeros)
-  long dropped = 0;    // integer digits dropped beyond Max_Digits
+  int nd = 0;        // significant digits kept
+  long frac = 0;     // digits after the point (kept or dropped zeros)
+  long dropped = 0;  // integer digits dropped beyond Max_Digits
   bool point = false, sticky = false;
   for (; i < n; ++i) {
     char c = f[i];
@@ -1100,11 +1183,14 @@ Conv parse_real_field(std::string_view f, int d, int k, bool bz, T& out) {
     if (c >= '0' && c <= '9') {
       if (point) ++frac;
       if (nd == 0 && c == '0') continue;
-      if (nd < Max_Digits) buf[nd++] = c;
+      if (nd < Max_Digits)
+        buf[nd++] = c;
       else {
         if (c != '0') sticky = true;
-        if (!point) ++dropped;
-        else --frac;
+        if (!point)
+          ++dropped;
+        else
+          --frac;
       }
       continue;
     }
@@ -1191,9 +1277,12 @@ Conv parse_logical_field(std::string_view f, bool& b) {
   if (i < f.size() && f[i] == '.') ++i;
   if (i >= f.size()) return Conv::Bad;
   char c = static_cast<char>(f[i] & ~0x20);
-  if (c == 'T') b = true;
-  else if (c == 'F') b = false;
-  else return Conv::Bad;
+  if (c == 'T')
+    b = true;
+  else if (c == 'F')
+    b = false;
+  else
+    return Conv::Bad;
   return Conv::Ok;
 }
 
@@ -1213,11 +1302,16 @@ const char* in_kind_name(In_Item::Kind k) {
 // Stores an integer value into an integer item; false when out of range.
 bool store_integer(const In_Item& it, long long v) {
   switch (it.kind) {
-    case In_Item::Kind::Int8: return store_int<std::int8_t>(it.p, v);
-    case In_Item::Kind::Int16: return store_int<std::int16_t>(it.p, v);
-    case In_Item::Kind::Int32: return store_int<std::int32_t>(it.p, v);
-    case In_Item::Kind::Int64: return store_int<std::int64_t>(it.p, v);
-    default: return false;
+    case In_Item::Kind::Int8:
+      return store_int<std::int8_t>(it.p, v);
+    case In_Item::Kind::Int16:
+      return store_int<std::int16_t>(it.p, v);
+    case In_Item::Kind::Int32:
+      return store_int<std::int32_t>(it.p, v);
+    case In_Item::Kind::Int64:
+      return store_int<std::int64_t>(it.p, v);
+    default:
+      return false;
   }
 }
 
@@ -1270,7 +1364,7 @@ int convert_radix(std::string_view f, const In_Item& it, std::size_t index, int 
   for (char c : f) {
     if (c == ' ') continue;
     const int lower = c | 0x20;
-    const unsigned dg = c >= '0' && c <= '9'             ? static_cast<unsigned>(c - '0')
+    const unsigned dg = c >= '0' && c <= '9'           ? static_cast<unsigned>(c - '0')
                         : lower >= 'a' && lower <= 'f' ? static_cast<unsigned>(lower - 'a' + 10)
                                                        : base;
     if (dg >= base) {
@@ -1291,7 +1385,8 @@ int convert_radix(std::string_view f, const In_Item& it, std::size_t index, int 
     }
   }
   if (overflow) {
-    set_error("Integer overflow for item " + std::to_string(index) + " (INTEGER) in formatted read: " + quote(f));
+    set_error("Integer overflow for item " + std::to_string(index) +
+              " (INTEGER) in formatted read: " + quote(f));
     return Status_Bad_Value;
   }
   return 0;
@@ -1309,10 +1404,17 @@ class Reader : public Transfer_State {
   }
   void other(const Node& n, const Parsed_Format&) {
     switch (n.op) {
-      case Op::Lit: pos_ += static_cast<std::size_t>(n.len); break;
-      case Op::BN: bz_ = false; break;
-      case Op::BZ: bz_ = true; break;
-      default: break;  // sign control: output only
+      case Op::Lit:
+        pos_ += static_cast<std::size_t>(n.len);
+        break;
+      case Op::BN:
+        bz_ = false;
+        break;
+      case Op::BZ:
+        bz_ = true;
+        break;
+      default:
+        break;  // sign control: output only
     }
   }
 
@@ -1343,14 +1445,18 @@ class Reader : public Transfer_State {
   int convert(const Node& n, const In_Item& it, std::size_t index) {
     constexpr const char* Where = "formatted read";
     switch (n.op) {
-      case Op::A: return convert_field(field(n.w), it, index, 0, 0, bz_, true, false, false, Where);
-      case Op::L: return convert_field(field(n.w), it, index, 0, 0, bz_, false, false, true, Where);
+      case Op::A:
+        return convert_field(field(n.w), it, index, 0, 0, bz_, true, false, false, Where);
+      case Op::L:
+        return convert_field(field(n.w), it, index, 0, 0, bz_, false, false, true, Where);
       case Op::B:
       case Op::O:
       case Op::Z:
-        if (!is_int_kind(it.kind)) return convert_field(field(n.w), it, index, 0, 0, bz_, false, false, false, Where);
+        if (!is_int_kind(it.kind))
+          return convert_field(field(n.w), it, index, 0, 0, bz_, false, false, false, Where);
         return convert_radix(field(n.w), it, index, n.op == Op::B ? 1 : n.op == Op::O ? 3 : 4);
-      default: break;
+      default:
+        break;
     }
     // I, F, E, EN, ES, D and G: numbers; G also takes texts and logicals.
     if (n.w == 0) {
@@ -1358,8 +1464,8 @@ class Reader : public Transfer_State {
       return Status_Format_Error;
     }
     const bool integer = n.op == Op::I, general = n.op == Op::G;
-    return convert_field(field(n.w), it, index, integer ? 0 : std::max(n.d, 0), integer ? 0 : scale_, bz_,
-                         general, true, general, Where);
+    return convert_field(field(n.w), it, index, integer ? 0 : std::max(n.d, 0),
+                         integer ? 0 : scale_, bz_, general, true, general, Where);
   }
 };
 
@@ -1406,7 +1512,8 @@ std::vector<std::string> Write_Records(const Format_Handle& f, std::span<const O
   return recs;
 }
 
-std::vector<std::string> Write_Records(std::string_view format_text, std::span<const Out_Item> items) {
+std::vector<std::string> Write_Records(std::string_view format_text,
+                                       std::span<const Out_Item> items) {
   const Format_Handle& f = cached(format_text);
   if (!f) return {};
   return Write_Records(f, items);
@@ -1518,8 +1625,8 @@ int Read_List_Items(std::string_view rec, std::span<const In_Item> items) {
         long long v = 0;
         // The token holds no blanks: it ends at the first separator.
         if (parse_int_field(token, false, v) != Conv::Ok || !store_integer(it, v)) {
-          set_error("Bad integer for item " + std::to_string(next + 1) + " in list input: " +
-                    quote(token));
+          set_error("Bad integer for item " + std::to_string(next + 1) +
+                    " in list input: " + quote(token));
           return Status_Bad_Value;
         }
         continue;

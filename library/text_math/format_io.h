@@ -97,7 +97,8 @@ void Clear_Error();
 
 // Core entry points over item lists.
 std::vector<std::string> Write_Records(const Format_Handle& f, std::span<const Out_Item> items);
-std::vector<std::string> Write_Records(std::string_view format_text, std::span<const Out_Item> items);
+std::vector<std::string> Write_Records(std::string_view format_text,
+                                       std::span<const Out_Item> items);
 // Appends the records of one write to `out`, separated by '\n' (no
 // allocation per field: for writers of many lines).
 void Write_Into(std::string& out, const Format_Handle& f, std::span<const Out_Item> items);
@@ -112,8 +113,7 @@ int Read_List_Items(std::string_view record, std::span<const In_Item> items);
 namespace detail {
 
 template <class T>
-inline constexpr bool is_text_v =
-    std::is_convertible_v<const T&, std::string_view>;
+inline constexpr bool is_text_v = std::is_convertible_v<const T&, std::string_view>;
 
 // Items of one call: a few inline, more on the heap.
 template <class Item>
@@ -167,10 +167,14 @@ void add_in(V& v, T& x) {
     v.push_back({In_Item::Kind::Logical, &x});
   } else if constexpr (std::is_integral_v<U>) {
     static_assert(std::is_signed_v<U>, "integer items are signed");
-    if constexpr (sizeof(U) == 1) v.push_back({In_Item::Kind::Int8, &x});
-    else if constexpr (sizeof(U) == 2) v.push_back({In_Item::Kind::Int16, &x});
-    else if constexpr (sizeof(U) == 4) v.push_back({In_Item::Kind::Int32, &x});
-    else v.push_back({In_Item::Kind::Int64, &x});
+    if constexpr (sizeof(U) == 1)
+      v.push_back({In_Item::Kind::Int8, &x});
+    else if constexpr (sizeof(U) == 2)
+      v.push_back({In_Item::Kind::Int16, &x});
+    else if constexpr (sizeof(U) == 4)
+      v.push_back({In_Item::Kind::Int32, &x});
+    else
+      v.push_back({In_Item::Kind::Int64, &x});
   } else if constexpr (std::is_same_v<U, float>) {
     v.push_back({In_Item::Kind::Real4, &x});
   } else if constexpr (std::is_same_v<U, double>) {

@@ -3,9 +3,9 @@
 
 #include <ctime>
 
+#include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
-#include "os/os.h"
 
 namespace ORBX_Files_Dates {
 
@@ -23,7 +23,12 @@ Clock_Reading Read_Clock() {
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm t{};
   localtime_r(&ts.tv_sec, &t);
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+  return {t.tm_year + 1900,
+          t.tm_mon + 1,
+          t.tm_mday,
+          t.tm_hour,
+          t.tm_min,
+          t.tm_sec,
           static_cast<int>(ts.tv_nsec / 1000000)};
 }
 
@@ -34,7 +39,8 @@ std::string stamp(std::string_view lead_format, const Clock_Reading& c) {
   std::string format = "(";
   format += lead_format;
   format += ",i2.2,'/',i2.2,'/',i4.4,'  Time: ',i2.2,':',i2.2,':',i2.2,'.',i3.3)";
-  return Format_IO::Write(format, c.day, c.month, c.year, c.hour, c.minute, c.second, c.millisecond);
+  return Format_IO::Write(format, c.day, c.month, c.year, c.hour, c.minute, c.second,
+                          c.millisecond);
 }
 
 }  // namespace

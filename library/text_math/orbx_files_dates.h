@@ -28,10 +28,10 @@ Clock_Reading Read_Clock();
 // The stamp text goes into a fixed-length text: a non-empty `text` keeps
 // its length (the stamp is cut or blank-padded to it); an empty one
 // receives the whole 40-character stamp.
-void Write_Date_Time();                               // nothing is produced
-void Write_Date_Time(int unit);                       // the two records on `unit`
-void Write_Date_Time(std::string& text);              // the stamp text only
-void Write_Date_Time(int unit, std::string& text);    // both, from one reading
+void Write_Date_Time();                             // nothing is produced
+void Write_Date_Time(int unit);                     // the two records on `unit`
+void Write_Date_Time(std::string& text);            // the stamp text only
+void Write_Date_Time(int unit, std::string& text);  // both, from one reading
 // As above, from a given reading of the clock.
 void Write_Date_Time(const Clock_Reading& now, std::optional<int> unit, std::string* text);
 

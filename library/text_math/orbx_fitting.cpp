@@ -46,7 +46,9 @@ std::string name40(std::string_view s) {
 }
 
 // A name stored in a 40-character variable (cut, trailing blanks dropped).
-std::string cut40(std::string_view s) { return rtrim(s.substr(0, std::min<std::size_t>(s.size(), Fit_Name_Length))); }
+std::string cut40(std::string_view s) {
+  return rtrim(s.substr(0, std::min<std::size_t>(s.size(), Fit_Name_Length)));
+}
 
 // A field with its trailing blanks moved to the front (same length).
 std::string right_adjusted(std::string_view field) {
@@ -56,7 +58,8 @@ std::string right_adjusted(std::string_view field) {
 
 // Sum of w(i) (y(i) - c(i))^2 over n points, the difference squared before
 // it is weighted, in single precision.
-float weighted_square_sum(int n, std::span<const float> y, std::span<const float> w, std::span<const float> c) {
+float weighted_square_sum(int n, std::span<const float> y, std::span<const float> w,
+                          std::span<const float> c) {
   float s = 0.0f;
   for (int i = 0; i < n; ++i) {
     const float e = y[sz(i)] - c[sz(i)];
@@ -103,8 +106,10 @@ void ensure_block(Real_Matrix& a, int n) {
 // Makes a module matrix n x n of zeros, reusing its storage when it has
 // that shape already (the matrices are formed anew every cycle and trial).
 void zero_square(Real_Matrix& a, int n) {
-  if (a.Rows == n && a.Cols == n) std::fill(a.Data.begin(), a.Data.end(), 0.0f);
-  else a.Assign(n, n, 0.0f);
+  if (a.Rows == n && a.Cols == n)
+    std::fill(a.Data.begin(), a.Data.end(), 0.0f);
+  else
+    a.Assign(n, n, 0.0f);
 }
 
 // The divergence test shared by the Marquardt drivers and
@@ -133,8 +138,11 @@ void put_back(int j, int i, float old_value) {
 }
 
 void singular_message(int l) {
-  const std::string name = l >= 1 && l <= Max_Fit_Params ? rtrim(Free_Names[sz(l - 1)]) : std::string();
-  set_error(Format_IO::Write("(a,i5,a)", " => Singular matrix!!, problem with parameter no.:", l, " -> ") + name);
+  const std::string name =
+      l >= 1 && l <= Max_Fit_Params ? rtrim(Free_Names[sz(l - 1)]) : std::string();
+  set_error(Format_IO::Write("(a,i5,a)", " => Singular matrix!!, problem with parameter no.:", l,
+                             " -> ") +
+            name);
 }
 
 // ---------------------------------------------------------------------------
@@ -147,10 +155,11 @@ void singular_message(int l) {
 // accepted, t (accepted / last rejected / current values), sigma.
 // ---------------------------------------------------------------------------
 template <class Deriv_Obs, class Trial_Eval>
-void marquardt_cycle(int N, int n, std::span<const float> Y, std::span<float> W, std::span<float> Yc,
-                     int weight_scheme, std::span<const float> v, float& lambda, float& chi2, int& ifail,
-                     int& trials, bool& accepted, std::vector<float>& t, std::vector<float>& sigma,
-                     Deriv_Obs&& deriv_obs, Trial_Eval&& trial_eval) {
+void marquardt_cycle(int N, int n, std::span<const float> Y, std::span<float> W,
+                     std::span<float> Yc, int weight_scheme, std::span<const float> v,
+                     float& lambda, float& chi2, int& ifail, int& trials, bool& accepted,
+                     std::vector<float>& t, std::vector<float>& sigma, Deriv_Obs&& deriv_obs,
+                     Trial_Eval&& trial_eval) {
   ifail = 0;
   trials = 0;
   accepted = false;
@@ -193,13 +202,17 @@ void marquardt_cycle(int N, int n, std::span<const float> Y, std::span<float> W,
     trials = T;
     zero_square(M, n);
     for (int l = 0; l < n; ++l)
-      for (int k = 0; k < n; ++k) M(l, k) = l == k ? 1.0f + lambda : C(l, k) / std::sqrt(C(l, l) * C(k, k));
+      for (int k = 0; k < n; ++k)
+        M(l, k) = l == k ? 1.0f + lambda : C(l, k) / std::sqrt(C(l, l) * C(k, k));
     bool singular = false;
     ORBX_Numerics::Invert_Matrix_LU(M, M, singular);
     if (singular) {
       int l = n + 1;
       for (int k = 0; k < n; ++k)
-        if (M(k, k) < 1.0e-20f) { l = k + 1; break; }
+        if (M(k, k) < 1.0e-20f) {
+          l = k + 1;
+          break;
+        }
       singular_message(l);
       ifail = 2;
       return;
@@ -238,7 +251,8 @@ void marquardt_cycle(int N, int n, std::span<const float> Y, std::span<float> W,
 bool too_few_observations(int N, int n, int& ifail, int& ntrials) {
   if (N > n) return false;
   zero_square(Curvature_Matrix, n);
-  set_error(Format_IO::Write("(a,i6,a,i5)", " => Too few observations:", N, " for free parameters:", n));
+  set_error(
+      Format_IO::Write("(a,i6,a,i5)", " => Too few observations:", N, " for free parameters:", n));
   ifail = 3;
   ntrials = 0;
   return true;
@@ -304,8 +318,9 @@ void write_convergence(Line_Sink& sink, int unit, std::string_view msg) {
 }
 
 void write_ifail_line(Line_Sink& sink, int ifail) {
-  sink.put_line(Format_IO::Write("(a,i3,a)", " => IFAIL /= 0 : ", ifail, " " + rtrim(Fitting_Error_Message)),
-                ifail != 1);
+  sink.put_line(
+      Format_IO::Write("(a,i3,a)", " => IFAIL /= 0 : ", ifail, " " + rtrim(Fitting_Error_Message)),
+      ifail != 1);
 }
 
 // The help lines and the diagonal of the normal matrix after a failed fit.
@@ -318,7 +333,8 @@ void write_not_reached_help(int unit, int n) {
   const Real_Matrix& C = Curvature_Matrix;
   for (int j = 1; j <= n; ++j) {
     const float c = j <= C.Rows && j <= C.Cols ? C(j - 1, j - 1) : 0.0f;
-    put(unit, "(a,i3,a,i3,a,f16.6)", "    " + name40(Free_Names[sz(j - 1)]) + "  (", j, ",", j, ")", c);
+    put(unit, "(a,i3,a,i3,a,f16.6)", "    " + name40(Free_Names[sz(j - 1)]) + "  (", j, ",", j, ")",
+        c);
   }
 }
 
@@ -336,7 +352,8 @@ constexpr std::string_view Converged_Settled_Text =
 // threshold, with first_names[i] and second_names[j] as the pair's names.
 // A nonpositive diagonal element (a parameter no observation depends on)
 // gives correlations of 0 in its row and column.
-void list_correlations(int unit, const Fit_Conditions& cond, int n, const std::vector<std::string>& first_names,
+void list_correlations(int unit, const Fit_Conditions& cond, int n,
+                       const std::vector<std::string>& first_names,
                        const std::vector<std::string>& second_names) {
   put(unit, "(/,a,/)", " => Correlation Matrix: ");
   ensure_block(Correlation_Matrix, n);
@@ -366,12 +383,15 @@ void list_correlations(int unit, const Fit_Conditions& cond, int n, const std::v
       if (c(i, j) > threshold) {
         ++count;
         put(unit, "(a,i4,a,i2,4a)", "    Correlation:", nearest_int(c(i, j)), " > ",
-            cond.Corr_Threshold, "% for parameters:   ", first_names[sz(i)], " & ", second_names[sz(j)]);
+            cond.Corr_Threshold, "% for parameters:   ", first_names[sz(i)], " & ",
+            second_names[sz(j)]);
       }
   if (count > 0)
-    put(unit, "(/,a,i3,a,i2,a)", " => There are ", count, " values of Correlation > ", cond.Corr_Threshold, "%");
+    put(unit, "(/,a,i3,a,i2,a)", " => There are ", count, " values of Correlation > ",
+        cond.Corr_Threshold, "%");
   else
-    put(unit, "(/,a,i2,a)", " => There is no correlations greater than ", cond.Corr_Threshold, "% ");
+    put(unit, "(/,a,i2,a)", " => There is no correlations greater than ", cond.Corr_Threshold,
+        "% ");
   put(unit, "(/,/,a,/,a,/)", "      FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS",
       "      --------------------------------------------------------");
 }
@@ -379,13 +399,14 @@ void list_correlations(int unit, const Fit_Conditions& cond, int n, const std::v
 // Final list by model parameter and the final chi2.
 void write_state_final_list(int unit, const Fit_State& state, float chi2) {
   put(unit, "(/,a,/)",
-      "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation");
+      "    #   Parameter name                       No.(Model)         Final-Value   Standard "
+      "Deviation");
   const int np = param_count(state);
   int c = 0;
   for (int i = 0; i < np; ++i)
     if (state.Codes[sz(i)] != 0)
-      put(unit, "(i5,a,i6,2f20.5)", ++c, "    " + name40(state.Names[sz(i)]), i + 1, state.Values[sz(i)],
-          state.Sigmas[sz(i)]);
+      put(unit, "(i5,a,i6,2f20.5)", ++c, "    " + name40(state.Names[sz(i)]), i + 1,
+          state.Values[sz(i)], state.Sigmas[sz(i)]);
   put(unit, "(/,a,g13.5)", " => Final value of Chi2: ", chi2);
 }
 
@@ -426,9 +447,9 @@ int bounded_count(int n, std::initializer_list<std::size_t> sizes) {
 // ===========================================================================
 
 void Marquardt_Step(const Model_Routine& Model, std::span<const float> X, std::span<const float> Y,
-                    std::span<float> W, int Nobs, const Fit_Conditions& Cond, std::span<float> Vector,
-                    std::span<float> Sigma, float& Lambda, std::span<float> Yc, float& Chi2, int& Ifail,
-                    int& Ntrials) {
+                    std::span<float> W, int Nobs, const Fit_Conditions& Cond,
+                    std::span<float> Vector, std::span<float> Sigma, float& Lambda,
+                    std::span<float> Yc, float& Chi2, int& Ifail, int& Ntrials) {
   const int N = bounded_count(Nobs, {X.size(), Y.size(), W.size(), Yc.size()});
   const int n = bounded_count(Cond.Free_Count, {Vector.size(), Sigma.size(), sz(Max_Fit_Params)});
   Ifail = 0;
@@ -449,10 +470,11 @@ void Marquardt_Step(const Model_Routine& Model, std::span<const float> X, std::s
   if (accepted) std::copy(t.begin(), t.end(), Vector.begin());
 }
 
-void Marquardt_Step_State(const Model_Routine_State& Model, Fit_Data& Data, const Fit_Conditions& Cond,
-                          Fit_State& State, float& Lambda, float& Chi2, int& Ifail, int& Ntrials) {
-  const int N = bounded_count(Data.Obs_Count, {Data.X.size(), Data.Y_Obs.size(), Data.Weights.size(),
-                                               Data.Y_Calc.size()});
+void Marquardt_Step_State(const Model_Routine_State& Model, Fit_Data& Data,
+                          const Fit_Conditions& Cond, Fit_State& State, float& Lambda, float& Chi2,
+                          int& Ifail, int& Ntrials) {
+  const int N = bounded_count(
+      Data.Obs_Count, {Data.X.size(), Data.Y_Obs.size(), Data.Weights.size(), Data.Y_Calc.size()});
   std::vector<int> pos = running_free_list(State);
   const int n = bounded_count(Cond.Free_Count, {pos.size()});
   Ifail = 0;
@@ -464,8 +486,8 @@ void Marquardt_Step_State(const Model_Routine_State& Model, Fit_Data& Data, cons
   bool accepted = false;
   int trials = 0;
   marquardt_cycle(
-      N, n, Data.Y_Obs, Data.Weights, Data.Y_Calc, Cond.Weight_Scheme, v, Lambda, Chi2, Ifail, trials, accepted,
-      t, sigma,
+      N, n, Data.Y_Obs, Data.Weights, Data.Y_Calc, Cond.Weight_Scheme, v, Lambda, Chi2, Ifail,
+      trials, accepted, t, sigma,
       [&](int i, std::span<float> d) {
         Model(i + 1, Data.X[sz(i)], Data.Y_Calc[sz(i)], copy, true);
         for (int l = 0; l < n; ++l) d[sz(l)] = copy.Derivatives[sz(pos[sz(l)])];
@@ -498,7 +520,8 @@ void Marquardt_Step_State(const Model_Routine_State& Model, Fit_Data& Data, cons
 void Marquardt_Cycle_Listing(int Cycle, int Unit, float Chi2, const Fit_State& State) {
   put(Unit, "(/,/,a,i5,a,f14.6)", " => Cycle No.:", Cycle, "  Chi2 =", Chi2);
   put(Unit, "(/,/,a,/)",
-      "    Name-Par                 No.      Old-Value          Change        New-Value         Sigma        "
+      "    Name-Par                 No.      Old-Value          Change        New-Value         "
+      "Sigma        "
       "Change/Sigma");
   const int np = param_count(State);
   int j = 0;
@@ -506,15 +529,16 @@ void Marquardt_Cycle_Listing(int Cycle, int Unit, float Chi2, const Fit_State& S
     if (State.Codes[sz(i)] == 0) continue;
     const float s = State.Sigmas[sz(i)];
     const float ratio = s > 1.0e-36f ? Shifts[sz(i)] / s : 0.0f;
-    put(Unit, "(a,i6,a,5f16.6)", " " + name40(Free_Names[sz(j)]), i + 1, " ", State.Values[sz(i)], Shifts[sz(i)],
-        New_Values[sz(i)], s, ratio);
+    put(Unit, "(a,i6,a,5f16.6)", " " + name40(Free_Names[sz(j)]), i + 1, " ", State.Values[sz(i)],
+        Shifts[sz(i)], New_Values[sz(i)], s, ratio);
     ++j;
   }
 }
 
 void Marquardt_Final_Output(float Chi2, float Lambda, int Nobs, std::span<const float> X,
-                            std::span<const float> Y, std::span<const float> Yc, std::span<const float> W,
-                            int Unit, const Fit_Conditions& Cond, const Fit_State& State, bool Write_Xy) {
+                            std::span<const float> Y, std::span<const float> Yc,
+                            std::span<const float> W, int Unit, const Fit_Conditions& Cond,
+                            const Fit_State& State, bool Write_Xy) {
   const int N = bounded_count(Nobs, {X.size(), Y.size(), Yc.size(), W.size()});
   const int n = std::clamp(Cond.Free_Count, 0, Max_Fit_Params);
   double sy = 0.0, sa = 0.0, sw = 0.0;
@@ -539,9 +563,11 @@ void Marquardt_Final_Output(float Chi2, float Lambda, int Nobs, std::span<const 
   o.status = File_Units::Status::Replace;
   o.action = File_Units::Action::Write;
   int ios = u < 0 ? 1 : File_Units::Open(u, "LM_fit.xy", o);
-  if (ios == 0) ios = File_Units::Write_Line(u, "!        X             Y-obs          Y-calc           Sigma");
+  if (ios == 0)
+    ios = File_Units::Write_Line(u, "!        X             Y-obs          Y-calc           Sigma");
   for (int i = 0; i < N && ios == 0; ++i)
-    ios = File_Units::Write(u, "(4f16.4)", X[sz(i)], Y[sz(i)], Yc[sz(i)], std::sqrt(1.0f / W[sz(i)]));
+    ios =
+        File_Units::Write(u, "(4f16.4)", X[sz(i)], Y[sz(i)], Yc[sz(i)], std::sqrt(1.0f / W[sz(i)]));
   if (u >= 0 && File_Units::Is_Connected(u)) {
     const int cs = File_Units::Close(u);
     if (ios == 0) ios = cs;
@@ -570,8 +596,9 @@ struct Driver_Ops {
 };
 
 // The cycles of a Marquardt fit, shared by the two drivers.
-void marquardt_cycles(Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2, std::span<std::string>* lines,
-                      int N, std::span<const float> X, const Driver_Ops& ops) {
+void marquardt_cycles(Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2,
+                      std::span<std::string>* lines, int N, std::span<const float> X,
+                      const Driver_Ops& ops) {
   float lambda = 0.001f;
   Cond.Converged = false;
   const std::vector<int> pos = running_free_list(State);
@@ -587,8 +614,14 @@ void marquardt_cycles(Fit_Conditions& Cond, Fit_State& State, int Unit, float& C
   bool converged = false, failed = false;
   for (cycle = 1; cycle <= Cond.Cycles; ++cycle) {
     ops.step(lambda, Chi2, ifail, ntrials);
-    if (ifail != 0) { failed = true; break; }
-    if (chi2_change_percent(Chi2, chi2_old) < 1.0e-4f) { converged = true; break; }
+    if (ifail != 0) {
+      failed = true;
+      break;
+    }
+    if (chi2_change_percent(Chi2, chi2_old) < 1.0e-4f) {
+      converged = true;
+      break;
+    }
     chi2_old = Chi2;
     Cond.Converged = false;
     ops.unpack();
@@ -629,8 +662,8 @@ void marquardt_cycles(Fit_Conditions& Cond, Fit_State& State, int Unit, float& C
 }
 
 void packed_driver(const Model_Routine& Model, std::span<const float> X, std::span<const float> Y,
-                   std::span<float> W, std::span<float> Yc, int Nobs, Fit_Conditions& Cond, Fit_State& State,
-                   int Unit, float& Chi2, std::span<std::string>* lines) {
+                   std::span<float> W, std::span<float> Yc, int Nobs, Fit_Conditions& Cond,
+                   Fit_State& State, int Unit, float& Chi2, std::span<std::string>* lines) {
   const int N = bounded_count(Nobs, {X.size(), Y.size(), W.size(), Yc.size()});
   const std::vector<int> pos = running_free_list(State);
   const int n = static_cast<int>(pos.size()), np = param_count(State);
@@ -662,7 +695,8 @@ void packed_driver(const Model_Routine& Model, std::span<const float> X, std::sp
   };
   ops.unpack = [&] { unpack(false); };
   ops.not_reached = [&](int, float&, float, int, Line_Sink& sink) {
-    sink.put_line(" => Marquardt convergence not reached (F-lambda increased too much, see output file).");
+    sink.put_line(
+        " => Marquardt convergence not reached (F-lambda increased too much, see output file).");
     put(Unit, "(/,a)", " => Marquardt convergence not reached (F-lambda increased too much).");
   };
   ops.final_pass = [&](float& lambda, float& chi2) {
@@ -676,10 +710,10 @@ void packed_driver(const Model_Routine& Model, std::span<const float> X, std::sp
   marquardt_cycles(Cond, State, Unit, Chi2, lines, N, X, ops);
 }
 
-void data_driver(const Model_Routine_State& Model, Fit_Data& Data, Fit_Conditions& Cond, Fit_State& State,
-                 int Unit, float& Chi2, std::span<std::string>* lines) {
-  const int N = bounded_count(Data.Obs_Count, {Data.X.size(), Data.Y_Obs.size(), Data.Weights.size(),
-                                               Data.Y_Calc.size()});
+void data_driver(const Model_Routine_State& Model, Fit_Data& Data, Fit_Conditions& Cond,
+                 Fit_State& State, int Unit, float& Chi2, std::span<std::string>* lines) {
+  const int N = bounded_count(
+      Data.Obs_Count, {Data.X.size(), Data.Y_Obs.size(), Data.Weights.size(), Data.Y_Calc.size()});
   Driver_Ops ops;
   ops.step = [&](float& lambda, float& chi2, int& ifail, int& ntrials) {
     Marquardt_Step_State(Model, Data, Cond, State, lambda, chi2, ifail, ntrials);
@@ -688,9 +722,11 @@ void data_driver(const Model_Routine_State& Model, Fit_Data& Data, Fit_Condition
   ops.not_reached = [&](int cycle, float& chi2, float lambda, int ntrials, Line_Sink& sink) {
     // The curve and chi2 of the current values.
     for (int i = 0; i < N; ++i) Model(i + 1, Data.X[sz(i)], Data.Y_Calc[sz(i)], State, false);
-    chi2 = Weighted_Chi2(std::max(N - Cond.Free_Count, 1), N, Data.Y_Obs, Data.Weights, Data.Y_Calc);
+    chi2 =
+        Weighted_Chi2(std::max(N - Cond.Free_Count, 1), N, Data.Y_Obs, Data.Weights, Data.Y_Calc);
     const std::string msg =
-        progress_line(" => Marquardt convergence not reached! Cycle No.:", cycle, "  Last Chi2 =", chi2, lambda, ntrials);
+        progress_line(" => Marquardt convergence not reached! Cycle No.:", cycle,
+                      "  Last Chi2 =", chi2, lambda, ntrials);
     sink.put_line(msg);
     put(Unit, "(/,a)", rtrim(msg));
   };
@@ -699,32 +735,35 @@ void data_driver(const Model_Routine_State& Model, Fit_Data& Data, Fit_Condition
     Marquardt_Step_State(Model, Data, Cond, State, lambda, chi2, ifail, ntrials);
   };
   ops.final_output = [&](float chi2, float lambda) {
-    Marquardt_Final_Output(chi2, lambda, N, Data.X, Data.Y_Obs, Data.Y_Calc, Data.Weights, Unit, Cond, State);
+    Marquardt_Final_Output(chi2, lambda, N, Data.X, Data.Y_Obs, Data.Y_Calc, Data.Weights, Unit,
+                           Cond, State);
   };
   marquardt_cycles(Cond, State, Unit, Chi2, lines, N, Data.X, ops);
 }
 
 }  // namespace
 
-void Marquardt_Fit_Driver(const Model_Routine& Model, std::span<const float> X, std::span<const float> Y,
-                          std::span<float> W, std::span<float> Yc, int Nobs, Fit_Conditions& Cond,
-                          Fit_State& State, int Unit, float& Chi2) {
+void Marquardt_Fit_Driver(const Model_Routine& Model, std::span<const float> X,
+                          std::span<const float> Y, std::span<float> W, std::span<float> Yc,
+                          int Nobs, Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2) {
   packed_driver(Model, X, Y, W, Yc, Nobs, Cond, State, Unit, Chi2, nullptr);
 }
 
-void Marquardt_Fit_Driver(const Model_Routine& Model, std::span<const float> X, std::span<const float> Y,
-                          std::span<float> W, std::span<float> Yc, int Nobs, Fit_Conditions& Cond,
-                          Fit_State& State, int Unit, float& Chi2, std::span<std::string> Output_Lines) {
+void Marquardt_Fit_Driver(const Model_Routine& Model, std::span<const float> X,
+                          std::span<const float> Y, std::span<float> W, std::span<float> Yc,
+                          int Nobs, Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2,
+                          std::span<std::string> Output_Lines) {
   packed_driver(Model, X, Y, W, Yc, Nobs, Cond, State, Unit, Chi2, &Output_Lines);
 }
 
-void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data, Fit_Conditions& Cond,
-                               Fit_State& State, int Unit, float& Chi2) {
+void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data,
+                               Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2) {
   data_driver(Model, Data, Cond, State, Unit, Chi2, nullptr);
 }
 
-void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data, Fit_Conditions& Cond,
-                               Fit_State& State, int Unit, float& Chi2, std::span<std::string> Output_Lines) {
+void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data,
+                               Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2,
+                               std::span<std::string> Output_Lines) {
   data_driver(Model, Data, Cond, State, Unit, Chi2, &Output_Lines);
 }
 
@@ -732,8 +771,9 @@ void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data,
 // Listings and helpers for every fit
 // ===========================================================================
 
-void Write_LSQ_Results(float chi2, int unit, const Fit_Conditions& cond, std::span<const float> values,
-                       std::span<const float> sigmas, std::span<const std::string> names) {
+void Write_LSQ_Results(float chi2, int unit, const Fit_Conditions& cond,
+                       std::span<const float> values, std::span<const float> sigmas,
+                       std::span<const std::string> names) {
   const int n = bounded_count(cond.Free_Count, {values.size(), sigmas.size(), names.size()});
   std::size_t len = 0;
   for (int j = 0; j < n; ++j) len = std::max(len, names[sz(j)].size());
@@ -745,11 +785,13 @@ void Write_LSQ_Results(float chi2, int unit, const Fit_Conditions& cond, std::sp
   }
   list_correlations(unit, cond, n, left, plain);
   put(unit, "(/,a,/)", "    Parameter name     No.(LSQ)         Final-Value   Standard Deviation");
-  for (int j = 0; j < n; ++j) put(unit, "(a,i6,2f20.5)", "    " + plain[sz(j)], j + 1, values[sz(j)], sigmas[sz(j)]);
+  for (int j = 0; j < n; ++j)
+    put(unit, "(a,i6,2f20.5)", "    " + plain[sz(j)], j + 1, values[sz(j)], sigmas[sz(j)]);
   put(unit, "(/,a,g13.5)", " => Final value of Chi2: ", chi2);
 }
 
-void Write_LSQ_Results_State(float chi2, int unit, const Fit_Conditions& cond, const Fit_State& state) {
+void Write_LSQ_Results_State(float chi2, int unit, const Fit_Conditions& cond,
+                             const Fit_State& state) {
   const int n = std::clamp(cond.Free_Count, 0, Max_Fit_Params);
   list_correlations(unit, cond, n, free_name_fields(n, true), free_name_fields(n, false));
   write_state_final_list(unit, state, chi2);
@@ -779,15 +821,14 @@ void Check_Local_Divergence(std::span<float> vector, std::span<float> sigma, boo
   }
 }
 
-
 // ===========================================================================
 // Levenberg-Marquardt kernels
 // ===========================================================================
 
-void Qr_Factor(int m, int n, Jacobian_Matrix& a, bool pivot, std::span<int> ipvt, std::span<float> rdiag,
-               std::span<float> acnorm) {
-  if (m <= 0 || n <= 0 || a.Rows < m || a.Cols < n || rdiag.size() < sz(n) || acnorm.size() < sz(n) ||
-      (pivot && ipvt.size() < sz(n)))
+void Qr_Factor(int m, int n, Jacobian_Matrix& a, bool pivot, std::span<int> ipvt,
+               std::span<float> rdiag, std::span<float> acnorm) {
+  if (m <= 0 || n <= 0 || a.Rows < m || a.Cols < n || rdiag.size() < sz(n) ||
+      acnorm.size() < sz(n) || (pivot && ipvt.size() < sz(n)))
     return;
   std::vector<float> wa(sz(n));
   for (int j = 0; j < n; ++j) {
@@ -824,7 +865,8 @@ void Qr_Factor(int m, int n, Jacobian_Matrix& a, bool pivot, std::span<int> ipvt
           rdiag[sz(k)] *= std::sqrt(std::max(0.0f, 1.0f - q * q));
           const float r = rdiag[sz(k)] / wa[sz(k)];
           if (0.05f * (r * r) <= Epsmch) {
-            rdiag[sz(k)] = Scaled_Norm(m - j - 1, std::span<const float>(ak + j + 1, sz(m - j - 1)));
+            rdiag[sz(k)] =
+                Scaled_Norm(m - j - 1, std::span<const float>(ak + j + 1, sz(m - j - 1)));
             wa[sz(k)] = rdiag[sz(k)];
           }
         }
@@ -892,7 +934,8 @@ void Qr_Solve(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::span<co
 }
 
 void Lm_Parameter(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::span<const float> diag,
-                  std::span<const float> qtb, float delta, float& par, std::span<float> x, std::span<float> sdiag) {
+                  std::span<const float> qtb, float delta, float& par, std::span<float> x,
+                  std::span<float> sdiag) {
   if (!kernel_input_ok(n, r, ipvt, {diag.size(), qtb.size(), x.size(), sdiag.size()})) return;
   std::vector<float> wa1(sz(n)), wa2(sz(n));
   auto norm = [n](const std::vector<float>& v) { return Scaled_Norm(n, v); };
@@ -956,7 +999,9 @@ void Lm_Parameter(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::spa
       dxnorm = norm(wa2);
       const float temp = fp;
       fp = dxnorm - delta;
-      if (std::fabs(fp) <= 0.1f * delta || (parl == 0.0f && fp <= temp && temp < 0.0f) || iter == 10) break;
+      if (std::fabs(fp) <= 0.1f * delta || (parl == 0.0f && fp <= temp && temp < 0.0f) ||
+          iter == 10)
+        break;
       // Newton correction.
       scaled_direction(dxnorm);
       for (int j = 0; j < n; ++j) {
@@ -975,7 +1020,8 @@ void Lm_Parameter(int n, Jacobian_Matrix& r, std::span<const int> ipvt, std::spa
 }
 
 void Forward_Difference_Jacobian(const Residual_Routine& fcn, int m, int n, std::span<float> x,
-                                 std::span<const float> fvec, Jacobian_Matrix& fjac, int& iflag, float epsfcn) {
+                                 std::span<const float> fvec, Jacobian_Matrix& fjac, int& iflag,
+                                 float epsfcn) {
   Difference_Param_Count = n;
   Difference_Residual_Count = m;
   if (m < 0 || n < 0 || x.size() < sz(n) || fvec.size() < sz(m)) return;
@@ -1006,9 +1052,10 @@ namespace {
 // fjac at the current x (counting its own evaluations); progress(iflag)
 // makes the progress call with the current x, fvec (and fjac).
 template <class Residual, class Jacobian, class Progress>
-void lm_minimise(int m, int n, std::span<float> x, std::span<float> fvec, Jacobian_Matrix& fjac, float ftol,
-                 float xtol, float gtol, int maxfev, int mode, float factor, int nprint, int& info, int& nfev,
-                 std::span<int> ipvt, Residual&& residual, Jacobian&& jacobian, Progress&& progress) {
+void lm_minimise(int m, int n, std::span<float> x, std::span<float> fvec, Jacobian_Matrix& fjac,
+                 float ftol, float xtol, float gtol, int maxfev, int mode, float factor, int nprint,
+                 int& info, int& nfev, std::span<int> ipvt, Residual&& residual,
+                 Jacobian&& jacobian, Progress&& progress) {
   info = 0;
   nfev = 0;
   int iflag = 0;
@@ -1018,8 +1065,8 @@ void lm_minimise(int m, int n, std::span<float> x, std::span<float> fvec, Jacobi
     if (nprint > 0) progress(iflag);
   };
   // Arrays shorter than the problem are improper input too.
-  if (n <= 0 || m < n || ftol < 0.0f || xtol < 0.0f || gtol < 0.0f || maxfev <= 0 || factor <= 0.0f ||
-      x.size() < sz(n) || fvec.size() < sz(m) || ipvt.size() < sz(n)) {
+  if (n <= 0 || m < n || ftol < 0.0f || xtol < 0.0f || gtol < 0.0f || maxfev <= 0 ||
+      factor <= 0.0f || x.size() < sz(n) || fvec.size() < sz(m) || ipvt.size() < sz(n)) {
     finish();
     return;
   }
@@ -1030,7 +1077,10 @@ void lm_minimise(int m, int n, std::span<float> x, std::span<float> fvec, Jacobi
   iflag = 1;
   residual(std::span<const float>(x.data(), sz(n)), fvec, iflag);
   nfev = 1;
-  if (iflag < 0) { finish(); return; }
+  if (iflag < 0) {
+    finish();
+    return;
+  }
   float fnorm = Scaled_Norm(m, fvec);
   float par = 0.0f, delta = 0.0f, xnorm = 0.0f;
   int iter = 1;
@@ -1038,11 +1088,17 @@ void lm_minimise(int m, int n, std::span<float> x, std::span<float> fvec, Jacobi
   for (;;) {  // outer iteration
     iflag = 2;
     jacobian(iflag);
-    if (iflag < 0) { finish(); return; }
+    if (iflag < 0) {
+      finish();
+      return;
+    }
     if (nprint > 0) {
       iflag = 0;
       if ((iter - 1) % nprint == 0) progress(iflag);
-      if (iflag < 0) { finish(); return; }
+      if (iflag < 0) {
+        finish();
+        return;
+      }
     }
     Qr_Factor(m, n, fjac, true, ipvt, wa1, wa2);
     if (iter == 1) {
@@ -1096,7 +1152,10 @@ void lm_minimise(int m, int n, std::span<float> x, std::span<float> fvec, Jacobi
       iflag = 1;
       residual(std::span<const float>(wa2), std::span<float>(wa4), iflag);
       ++nfev;
-      if (iflag < 0) { finish(); return; }
+      if (iflag < 0) {
+        finish();
+        return;
+      }
       const float fnorm1 = Scaled_Norm(m, wa4);
       float actred = -1.0f;
       if (0.1f * fnorm1 < fnorm) {
@@ -1136,26 +1195,35 @@ void lm_minimise(int m, int n, std::span<float> x, std::span<float> fvec, Jacobi
       if (f_conv) info = 1;
       if (delta <= xtol * xnorm) info = 2;
       if (f_conv && info == 2) info = 3;
-      if (info != 0) { finish(); return; }
+      if (info != 0) {
+        finish();
+        return;
+      }
       if (nfev >= maxfev) info = 5;
       if (std::fabs(actred) <= Epsmch && prered <= Epsmch && 0.5f * ratio <= 1.0f) info = 6;
       if (delta <= Epsmch * xnorm) info = 7;
       if (gnorm <= Epsmch) info = 8;
-      if (info != 0) { finish(); return; }
+      if (info != 0) {
+        finish();
+        return;
+      }
     } while (ratio < 1.0e-4f);
   }
 }
 
 }  // namespace
 
-void Lm_Der_Core(const Residual_Jacobian_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
-                 Jacobian_Matrix& fjac, float ftol, float xtol, float gtol, int maxfev, int mode, float factor,
-                 int nprint, int& info, int& nfev, int& njev, std::span<int> ipvt) {
+void Lm_Der_Core(const Residual_Jacobian_Routine& fcn, int m, int n, std::span<float> x,
+                 std::span<float> fvec, Jacobian_Matrix& fjac, float ftol, float xtol, float gtol,
+                 int maxfev, int mode, float factor, int nprint, int& info, int& nfev, int& njev,
+                 std::span<int> ipvt) {
   njev = 0;
   const std::span<const float> xc(x.data(), sz(std::max(n, 0)));
   lm_minimise(
       m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt,
-      [&](std::span<const float> at, std::span<float> f, int& iflag) { fcn(m, n, at, f, fjac, iflag); },
+      [&](std::span<const float> at, std::span<float> f, int& iflag) {
+        fcn(m, n, at, f, fjac, iflag);
+      },
       [&](int& iflag) {
         fcn(m, n, xc, fvec, fjac, iflag);
         ++njev;
@@ -1163,9 +1231,10 @@ void Lm_Der_Core(const Residual_Jacobian_Routine& fcn, int m, int n, std::span<f
       [&](int& iflag) { fcn(m, n, xc, fvec, fjac, iflag); });
 }
 
-void Lm_Numeric_Core(const Residual_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
-                     float ftol, float xtol, float gtol, int maxfev, float epsfcn, int mode, float factor,
-                     int nprint, int& info, int& nfev, Jacobian_Matrix& fjac, std::span<int> ipvt) {
+void Lm_Numeric_Core(const Residual_Routine& fcn, int m, int n, std::span<float> x,
+                     std::span<float> fvec, float ftol, float xtol, float gtol, int maxfev,
+                     float epsfcn, int mode, float factor, int nprint, int& info, int& nfev,
+                     Jacobian_Matrix& fjac, std::span<int> ipvt) {
   const std::span<const float> xc(x.data(), sz(std::max(n, 0)));
   lm_minimise(
       m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt,
@@ -1177,23 +1246,26 @@ void Lm_Numeric_Core(const Residual_Routine& fcn, int m, int n, std::span<float>
       [&](int& iflag) { fcn(m, n, xc, fvec, iflag); });
 }
 
-void Lm_Der_Simple(const Residual_Jacobian_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
-                   Jacobian_Matrix& fjac, float tol, int nprint, int& info, std::span<int> ipvt) {
+void Lm_Der_Simple(const Residual_Jacobian_Routine& fcn, int m, int n, std::span<float> x,
+                   std::span<float> fvec, Jacobian_Matrix& fjac, float tol, int nprint, int& info,
+                   std::span<int> ipvt) {
   info = 0;
   if (n <= 0 || m < n || tol < 0.0f) return;
   int nfev = 0, njev = 0;
-  Lm_Der_Core(fcn, m, n, x, fvec, fjac, tol, tol, 0.0f, 100 * (n + 1), 1, 100.0f, nprint, info, nfev, njev, ipvt);
+  Lm_Der_Core(fcn, m, n, x, fvec, fjac, tol, tol, 0.0f, 100 * (n + 1), 1, 100.0f, nprint, info,
+              nfev, njev, ipvt);
   if (info == 8) info = 4;
 }
 
-void Lm_Numeric_Simple(const Residual_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
-                       float tol, int nprint, int& info, std::span<int> ipvt) {
+void Lm_Numeric_Simple(const Residual_Routine& fcn, int m, int n, std::span<float> x,
+                       std::span<float> fvec, float tol, int nprint, int& info,
+                       std::span<int> ipvt) {
   info = 0;
   if (n <= 0 || m < n || tol < 0.0f) return;
   Jacobian_Matrix fjac(m, n);
   int nfev = 0;
-  Lm_Numeric_Core(fcn, m, n, x, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, 1, 100.0f, nprint, info, nfev, fjac,
-                  ipvt);
+  Lm_Numeric_Core(fcn, m, n, x, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, 1, 100.0f, nprint, info,
+                  nfev, fjac, ipvt);
   if (info == 8) info = 4;
 }
 
@@ -1238,8 +1310,9 @@ void pack_state(const Fit_State& s, int n, std::vector<float>& x) {
 // Fitted values and standard deviations back into the Fit_State.  A shared
 // free parameter moves each model parameter by its multiplier; the standard
 // deviation scales by the multiplier's magnitude (never negative).
-void unpack_state(Fit_State& s, int n, const std::vector<float>& start_values, const std::vector<float>& x,
-                  const std::vector<float>& x0, const std::vector<float>& sigma) {
+void unpack_state(Fit_State& s, int n, const std::vector<float>& start_values,
+                  const std::vector<float>& x, const std::vector<float>& x0,
+                  const std::vector<float>& sigma) {
   const int np = param_count(s);
   int j = 0;
   for (int i = 0; i < np; ++i) {
@@ -1268,7 +1341,8 @@ void write_values(int unit, const std::vector<float>& v) { put(unit, LM_Listing_
 // R and the pivots, scaled to unit diagonal, inverted.  A singular inverse
 // sets Fitting_Error.
 void lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const int> ipvt,
-               std::vector<float>& sigma, int& info, std::string& info_text, std::optional<int> unit) {
+               std::vector<float>& sigma, int& info, std::string& info_text,
+               std::optional<int> unit) {
   sigma.assign(sz(n), 0.0f);
   for (int k = 0; k < n; ++k)
     if (ipvt[sz(k)] < 1 || ipvt[sz(k)] > n) return;  // no factorisation was formed
@@ -1286,7 +1360,8 @@ void lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const
   zero_square(M, n);
   const float diag_value = form == LM_Form::Numeric ? 1.0001f : 1.00001f;
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) M(i, j) = i == j ? diag_value : C(i, j) / std::sqrt(d[sz(i)] * d[sz(j)]);
+    for (int j = 0; j < n; ++j)
+      M(i, j) = i == j ? diag_value : C(i, j) / std::sqrt(d[sz(i)] * d[sz(j)]);
   const bool listing = form == LM_Form::Numeric && unit.has_value();
   if (listing) {
     const int u = *unit;
@@ -1298,7 +1373,8 @@ void lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const
       for (int j = 0; j < n; ++j) row[sz(j)] = fjac(i, j);
       write_values(u, row);
     }
-    put(u, "(/,a,i5,a,/)", "  Diagonal of the calculated Curvature matrix for ", n, " free parameters");
+    put(u, "(/,a,i5,a,/)", "  Diagonal of the calculated Curvature matrix for ", n,
+        " free parameters");
     for (int k = 0; k < n; ++k) row[sz(k)] = C(k, k);
     write_values(u, row);
     const auto [mn, mx] = std::minmax_element(M.Data.begin(), M.Data.end());
@@ -1310,7 +1386,8 @@ void lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const
   if (listing) {
     const int u = *unit;
     std::vector<float> row(sz(n));
-    put(u, "(/,a,i5,a,/)", "  Diagonal of the Inverse Correlation matrix for ", n, " free parameters");
+    put(u, "(/,a,i5,a,/)", "  Diagonal of the Inverse Correlation matrix for ", n,
+        " free parameters");
     for (int k = 0; k < n; ++k) row[sz(k)] = M(k, k);
     write_values(u, row);
     put(u, "(/,a,i5,a,/)", "  Variances for ", n, " free parameters");
@@ -1324,56 +1401,68 @@ void lm_sigmas(LM_Form form, int n, const Jacobian_Matrix& fjac, std::span<const
   if (form == LM_Form::Numeric) {
     for (int k = 0; k < n; ++k)
       sigma[sz(k)] = C(k, k) <= 0.0f ? 99999.9f : std::sqrt(std::fabs(M(k, k) / C(k, k)));
-    set_error(" => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
+    set_error(
+        " => Singular Matrix at the end of LM_Der for calculating std deviations ... provided "
+        "sigmas are dubious!");
     return;
   }
   for (int k = 0; k < n; ++k)
     if (M(k, k) <= 0.0f) {
       info = 0;
-      info_text = Format_IO::Write("(a,i3)", "Final Singular Matrix!, problem with parameter #", k + 1);
+      info_text =
+          Format_IO::Write("(a,i3)", "Final Singular Matrix!, problem with parameter #", k + 1);
       break;
     }
   set_error(" Singular Matrix at the end of LM_Der for calculating std deviations ...");
 }
 
 // Outcome text and Converged by the outcome code.
-void lm_outcome(LM_Form form, int info, float chi2_0, Fit_Conditions& cond, std::string& info_text) {
+void lm_outcome(LM_Form form, int info, float chi2_0, Fit_Conditions& cond,
+                std::string& info_text) {
   const std::string lead = form == LM_Form::Numeric ? "    " : "     ";
   const float tol = cond.Tolerance;
   switch (info) {
     case 1:
-      info_text = Format_IO::Write("(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
-                                   "     Convergence reached: The relative error in the sum of squares is at most ", tol);
+      info_text = Format_IO::Write(
+          "(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
+          "     Convergence reached: The relative error in the sum of squares is at most ", tol);
       break;
     case 2:
-      info_text = Format_IO::Write("(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
-                                   "     Convergence reached: The relative error between x and the solution is at most ",
-                                   tol);
+      info_text = Format_IO::Write(
+          "(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
+          "     Convergence reached: The relative error between x and the solution is at most ",
+          tol);
       break;
     case 3:
-      info_text = Format_IO::Write("(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
-                                   lead +
-                                       "Convergence reached: The relative error in the sum of squares and the "
-                                       "difference between x and the solution are both at most ",
-                                   tol);
+      info_text = Format_IO::Write(
+          "(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
+          lead +
+              "Convergence reached: The relative error in the sum of squares and the "
+              "difference between x and the solution are both at most ",
+          tol);
       break;
     case 4:
     case 8:
-      info_text = Format_IO::Write(
-          "(a,f12.5,a)", "Initial Chi2:", chi2_0,
-          lead + "Convergence reached: Residuals vector is orthogonal to the columns of the Jacobian to machine precision");
+      info_text = Format_IO::Write("(a,f12.5,a)", "Initial Chi2:", chi2_0,
+                                   lead +
+                                       "Convergence reached: Residuals vector is orthogonal to the "
+                                       "columns of the Jacobian to machine precision");
       break;
     case 5:
       info_text = Format_IO::Write(
-          "(a,i6)", "Convergence NOT reached: Number of calls to model function with iflag=1 has reached ", cond.Cycles);
+          "(a,i6)",
+          "Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
+          cond.Cycles);
       break;
     case 6:
-      info_text = Format_IO::Write("(a,e12.5,a)", "Convergence NOT reached: Provided tolerance ", tol,
-                                   " is too small! No further reduction in the sum of squares is possible");
+      info_text =
+          Format_IO::Write("(a,e12.5,a)", "Convergence NOT reached: Provided tolerance ", tol,
+                           " is too small! No further reduction in the sum of squares is possible");
       break;
     case 7:
-      info_text = Format_IO::Write("(a,e12.5,a)", "Convergence NOT reached: Provided tolerance ", tol,
-                                   " is too small! No further improvement in the approximate solution x is possible");
+      info_text = Format_IO::Write(
+          "(a,e12.5,a)", "Convergence NOT reached: Provided tolerance ", tol,
+          " is too small! No further improvement in the approximate solution x is possible");
       break;
     default:
       break;
@@ -1381,16 +1470,19 @@ void lm_outcome(LM_Form form, int info, float chi2_0, Fit_Conditions& cond, std:
   cond.Converged = info == 1 || info == 2 || info == 3 || info == 4 || info == 8;
 }
 
-void lm_driver(LM_Form form, const Residual_Jacobian_Routine* der, const Residual_Routine* num, int m,
-               Fit_Conditions& cond, Fit_State* state, std::span<float> xa, std::span<float> sx, float& chi2,
-               std::string& info_text, std::span<float> fvec_out, std::optional<int> unit) {
+void lm_driver(LM_Form form, const Residual_Jacobian_Routine* der, const Residual_Routine* num,
+               int m, Fit_Conditions& cond, Fit_State* state, std::span<float> xa,
+               std::span<float> sx, float& chi2, std::string& info_text, std::span<float> fvec_out,
+               std::optional<int> unit) {
   cond.Converged = false;
   chi2 = 1.0e35f;
   info_text.clear();
   const int n = cond.Free_Count;
-  const bool fits = form == LM_Form::Der_Array ? n <= static_cast<int>(xa.size()) : n <= Max_Fit_Params;
+  const bool fits =
+      form == LM_Form::Der_Array ? n <= static_cast<int>(xa.size()) : n <= Max_Fit_Params;
   if (n < 1 || m < n || cond.Tolerance < 0.0f || !fits) {
-    info_text = Format_IO::Write("(a,2i5,f10.7)", "Improper input parameters in LM-optimization (n,m,tol):", n, m,
+    info_text = Format_IO::Write("(a,2i5,f10.7)",
+                                 "Improper input parameters in LM-optimization (n,m,tol):", n, m,
                                  cond.Tolerance);
     return;
   }
@@ -1407,8 +1499,10 @@ void lm_driver(LM_Form form, const Residual_Jacobian_Routine* der, const Residua
   std::vector<int> ipvt(sz(n), 0);
 
   int iflag = 1;
-  if (der) (*der)(m, n, x, fvec, fjac, iflag);
-  else (*num)(m, n, x, fvec, iflag);
+  if (der)
+    (*der)(m, n, x, fvec, fjac, iflag);
+  else
+    (*num)(m, n, x, fvec, iflag);
   const float chi2_0 = lm_chi2(Scaled_Norm(m, fvec), m, n);
 
   if (form == LM_Form::Der_Array && cond.Cycles < 5 * n) cond.Cycles = 100 * (n + 1);
@@ -1417,11 +1511,11 @@ void lm_driver(LM_Form form, const Residual_Jacobian_Routine* der, const Residua
   int info = 0, nfev = 0, njev = 0;
   const float tol = cond.Tolerance;
   if (der)
-    Lm_Der_Core(*der, m, n, x, fvec, fjac, tol, tol, 0.0f, cond.Cycles, 1, 100.0f, cond.Print_Every, info, nfev,
-                njev, ipvt);
+    Lm_Der_Core(*der, m, n, x, fvec, fjac, tol, tol, 0.0f, cond.Cycles, 1, 100.0f, cond.Print_Every,
+                info, nfev, njev, ipvt);
   else
-    Lm_Numeric_Core(*num, m, n, x, fvec, tol, tol, 0.0f, cond.Cycles, 0.0f, 1, 100.0f, cond.Print_Every, info, nfev,
-                    fjac, ipvt);
+    Lm_Numeric_Core(*num, m, n, x, fvec, tol, tol, 0.0f, cond.Cycles, 0.0f, 1, 100.0f,
+                    cond.Print_Every, info, nfev, fjac, ipvt);
   chi2 = lm_chi2(Scaled_Norm(m, fvec), m, n);
 
   std::vector<float> sigma;
@@ -1430,33 +1524,41 @@ void lm_driver(LM_Form form, const Residual_Jacobian_Routine* der, const Residua
   if (form == LM_Form::Der_Array) {
     std::copy(x.begin(), x.end(), xa.begin());
     std::fill(sx.begin(), sx.end(), 0.0f);
-    std::copy(sigma.begin(), sigma.begin() + std::min<std::ptrdiff_t>(n, static_cast<std::ptrdiff_t>(sx.size())),
+    std::copy(sigma.begin(),
+              sigma.begin() + std::min<std::ptrdiff_t>(n, static_cast<std::ptrdiff_t>(sx.size())),
               sx.begin());
   } else {
     unpack_state(*state, n, start_values, x, x0, sigma);
   }
   lm_outcome(form, info, chi2_0, cond, info_text);
-  std::copy(fvec.begin(), fvec.begin() + std::min<std::ptrdiff_t>(m, static_cast<std::ptrdiff_t>(fvec_out.size())),
-            fvec_out.begin());
+  std::copy(
+      fvec.begin(),
+      fvec.begin() + std::min<std::ptrdiff_t>(m, static_cast<std::ptrdiff_t>(fvec_out.size())),
+      fvec_out.begin());
 }
 
 }  // namespace
 
-void LM_Der(const Residual_Jacobian_Routine& model, int m, Fit_Conditions& cond, Fit_State& state, float& chi2,
-            bool flag, std::string& info_text, std::span<float> fvec) {
+void LM_Der(const Residual_Jacobian_Routine& model, int m, Fit_Conditions& cond, Fit_State& state,
+            float& chi2, bool flag, std::string& info_text, std::span<float> fvec) {
   (void)flag;
-  lm_driver(LM_Form::Der_State, &model, nullptr, m, cond, &state, {}, {}, chi2, info_text, fvec, std::nullopt);
+  lm_driver(LM_Form::Der_State, &model, nullptr, m, cond, &state, {}, {}, chi2, info_text, fvec,
+            std::nullopt);
 }
 
 void LM_Der(const Residual_Jacobian_Routine& model, int m, Fit_Conditions& cond, std::span<float> x,
-            std::span<float> sx, float& chi2, bool flag, std::string& info_text, std::span<float> fvec) {
+            std::span<float> sx, float& chi2, bool flag, std::string& info_text,
+            std::span<float> fvec) {
   (void)flag;
-  lm_driver(LM_Form::Der_Array, &model, nullptr, m, cond, nullptr, x, sx, chi2, info_text, fvec, std::nullopt);
+  lm_driver(LM_Form::Der_Array, &model, nullptr, m, cond, nullptr, x, sx, chi2, info_text, fvec,
+            std::nullopt);
 }
 
-void LM_Numeric_Der(const Residual_Routine& model, int m, Fit_Conditions& cond, Fit_State& state, float& chi2,
-                    std::string& info_text, std::span<float> fvec, std::optional<int> unit) {
-  lm_driver(LM_Form::Numeric, nullptr, &model, m, cond, &state, {}, {}, chi2, info_text, fvec, unit);
+void LM_Numeric_Der(const Residual_Routine& model, int m, Fit_Conditions& cond, Fit_State& state,
+                    float& chi2, std::string& info_text, std::span<float> fvec,
+                    std::optional<int> unit) {
+  lm_driver(LM_Form::Numeric, nullptr, &model, m, cond, &state, {}, {}, chi2, info_text, fvec,
+            unit);
 }
 
 }  // namespace ORBX_Fitting

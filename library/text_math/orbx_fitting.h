@@ -114,9 +114,9 @@ inline std::string LM_Listing_Format;
 // y_calc from the free values `vector`.  `derivatives` has n elements in the
 // derivative pass (store d y_calc / d vector[l] in [l]) and is empty in the
 // trial passes.
-using Model_Routine = std::function<void(int i, const float& x, float& y_calc,
-                                         std::span<const float> vector,
-                                         std::span<float> derivatives)>;
+using Model_Routine =
+    std::function<void(int i, const float& x, float& y_calc, std::span<const float> vector,
+                       std::span<float> derivatives)>;
 
 // State form (Marquardt_Step_State): the routine reads state.Values and, when
 // want_derivatives is true, writes state.Derivatives for every model parameter.
@@ -132,15 +132,20 @@ struct Jacobian_Matrix {
 
   Jacobian_Matrix() = default;
   Jacobian_Matrix(int rows, int cols)
-      : Rows(rows < 0 ? 0 : rows), Cols(cols < 0 ? 0 : cols),
+      : Rows(rows < 0 ? 0 : rows),
+        Cols(cols < 0 ? 0 : cols),
         Data(static_cast<std::size_t>(Rows) * static_cast<std::size_t>(Cols), 0.0f) {}
   float& operator()(int i, int j) {
-    return Data[static_cast<std::size_t>(j) * static_cast<std::size_t>(Rows) + static_cast<std::size_t>(i)];
+    return Data[static_cast<std::size_t>(j) * static_cast<std::size_t>(Rows) +
+                static_cast<std::size_t>(i)];
   }
   float operator()(int i, int j) const {
-    return Data[static_cast<std::size_t>(j) * static_cast<std::size_t>(Rows) + static_cast<std::size_t>(i)];
+    return Data[static_cast<std::size_t>(j) * static_cast<std::size_t>(Rows) +
+                static_cast<std::size_t>(i)];
   }
-  float* Column(int j) { return Data.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(Rows); }
+  float* Column(int j) {
+    return Data.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(Rows);
+  }
   const float* Column(int j) const {
     return Data.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(Rows);
   }
@@ -151,15 +156,15 @@ struct Jacobian_Matrix {
 // (fjac(i, j) = d fvec[i] / d x[j]); iflag 0: progress call with the current
 // x, fvec and fjac.  Leave what is not asked for unchanged; set iflag
 // negative to stop the fit.  Minimised: the sum of fvec[i]^2.
-using Residual_Jacobian_Routine = std::function<void(int m, int n, std::span<const float> x,
-                                                     std::span<float> fvec, Jacobian_Matrix& fjac,
-                                                     int& iflag)>;
+using Residual_Jacobian_Routine =
+    std::function<void(int m, int n, std::span<const float> x, std::span<float> fvec,
+                       Jacobian_Matrix& fjac, int& iflag)>;
 
 // Residuals only (forward-difference Jacobian): iflag 1 at the start or a
 // trial point, 2 inside a difference Jacobian, 0 a progress call (leave fvec
 // unchanged).  Set iflag negative to stop the fit.
-using Residual_Routine = std::function<void(int m, int n, std::span<const float> x,
-                                            std::span<float> fvec, int& iflag)>;
+using Residual_Routine =
+    std::function<void(int m, int n, std::span<const float> x, std::span<float> fvec, int& iflag)>;
 
 // ---------------------------------------------------------------------------
 // Marquardt's method
@@ -176,8 +181,9 @@ void Marquardt_Step(const Model_Routine& Model, std::span<const float> X, std::s
 
 // The same cycle on a whole Fit_State and Fit_Data; writes New_Values,
 // Shifts and State.Sigmas, never State.Values.
-void Marquardt_Step_State(const Model_Routine_State& Model, Fit_Data& Data, const Fit_Conditions& Cond,
-                          Fit_State& State, float& Lambda, float& Chi2, int& Ifail, int& Ntrials);
+void Marquardt_Step_State(const Model_Routine_State& Model, Fit_Data& Data,
+                          const Fit_Conditions& Cond, Fit_State& State, float& Lambda, float& Chi2,
+                          int& Ifail, int& Ntrials);
 
 // Cycle table of one cycle (after New_Values, Shifts and Sigmas are set and
 // before Values receive the new values).
@@ -198,17 +204,19 @@ void Marquardt_Final_Output(float Chi2, float Lambda, int Nobs, std::span<const 
 // given, into its lines (each first emptied; the lines hold the messages
 // without trailing blanks; no more lines are stored than it has).  Chi2 is
 // in/out: with Cycles <= 0 the value passed in is listed.
-void Marquardt_Fit_Driver(const Model_Routine& Model, std::span<const float> X, std::span<const float> Y,
-                          std::span<float> W, std::span<float> Yc, int Nobs, Fit_Conditions& Cond,
-                          Fit_State& State, int Unit, float& Chi2);
-void Marquardt_Fit_Driver(const Model_Routine& Model, std::span<const float> X, std::span<const float> Y,
-                          std::span<float> W, std::span<float> Yc, int Nobs, Fit_Conditions& Cond,
-                          Fit_State& State, int Unit, float& Chi2, std::span<std::string> Output_Lines);
+void Marquardt_Fit_Driver(const Model_Routine& Model, std::span<const float> X,
+                          std::span<const float> Y, std::span<float> W, std::span<float> Yc,
+                          int Nobs, Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2);
+void Marquardt_Fit_Driver(const Model_Routine& Model, std::span<const float> X,
+                          std::span<const float> Y, std::span<float> W, std::span<float> Yc,
+                          int Nobs, Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2,
+                          std::span<std::string> Output_Lines);
 
-void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data, Fit_Conditions& Cond,
-                               Fit_State& State, int Unit, float& Chi2);
-void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data, Fit_Conditions& Cond,
-                               Fit_State& State, int Unit, float& Chi2, std::span<std::string> Output_Lines);
+void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data,
+                               Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2);
+void Marquardt_Fit_Data_Driver(const Model_Routine_State& Model, Fit_Data& Data,
+                               Fit_Conditions& Cond, Fit_State& State, int Unit, float& Chi2,
+                               std::span<std::string> Output_Lines);
 
 // ---------------------------------------------------------------------------
 // Levenberg-Marquardt kernels
@@ -257,16 +265,18 @@ void Lm_Der_Core(const Residual_Jacobian_Routine& fcn, int m, int n, std::span<f
                  int maxfev, int mode, float factor, int nprint, int& info, int& nfev, int& njev,
                  std::span<int> ipvt);
 
-void Lm_Numeric_Core(const Residual_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
-                     float ftol, float xtol, float gtol, int maxfev, float epsfcn, int mode, float factor,
-                     int nprint, int& info, int& nfev, Jacobian_Matrix& fjac, std::span<int> ipvt);
+void Lm_Numeric_Core(const Residual_Routine& fcn, int m, int n, std::span<float> x,
+                     std::span<float> fvec, float ftol, float xtol, float gtol, int maxfev,
+                     float epsfcn, int mode, float factor, int nprint, int& info, int& nfev,
+                     Jacobian_Matrix& fjac, std::span<int> ipvt);
 
 // Default settings around the cores (tol for ftol and xtol); 8 comes back as 4.
 void Lm_Der_Simple(const Residual_Jacobian_Routine& fcn, int m, int n, std::span<float> x,
                    std::span<float> fvec, Jacobian_Matrix& fjac, float tol, int nprint, int& info,
                    std::span<int> ipvt);
-void Lm_Numeric_Simple(const Residual_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
-                       float tol, int nprint, int& info, std::span<int> ipvt);
+void Lm_Numeric_Simple(const Residual_Routine& fcn, int m, int n, std::span<float> x,
+                       std::span<float> fvec, float tol, int nprint, int& info,
+                       std::span<int> ipvt);
 
 // ---------------------------------------------------------------------------
 // Levenberg-Marquardt drivers
@@ -297,9 +307,11 @@ void LM_Numeric_Der(const Residual_Routine& model, int m, Fit_Conditions& cond, 
 
 // Strong correlations, final list and chi2 after a Levenberg-Marquardt fit
 // (converts the inverted block in Correlation_Matrix to percent: call once).
-void Write_LSQ_Results(float chi2, int unit, const Fit_Conditions& cond, std::span<const float> values,
-                       std::span<const float> sigmas, std::span<const std::string> names);
-void Write_LSQ_Results_State(float chi2, int unit, const Fit_Conditions& cond, const Fit_State& state);
+void Write_LSQ_Results(float chi2, int unit, const Fit_Conditions& cond,
+                       std::span<const float> values, std::span<const float> sigmas,
+                       std::span<const std::string> names);
+void Write_LSQ_Results_State(float chi2, int unit, const Fit_Conditions& cond,
+                             const Fit_State& state);
 
 // Sum of w (obs - calc)^2 over n points divided by nf (undivided when nf is 0).
 float Weighted_Chi2(int nf, int n, std::span<const float> obs, std::span<const float> w,

@@ -38,15 +38,14 @@ void Show_Info_Box(std::string_view text, std::optional<int> unit = std::nullopt
 
 // Yes/No box with the question icon; the title is cut after 80 characters
 // (blank when absent).
-void Ask_Question_Box(std::string_view text,
-                      std::optional<std::string_view> title = std::nullopt);
+void Ask_Question_Box(std::string_view text, std::optional<std::string_view> title = std::nullopt);
 
 // Box "Warning Message": OK only, exclamation icon.
 void Show_Warning_Box(std::string_view text, std::optional<int> unit = std::nullopt);
 
 // Yes/No box with the stop icon; the title is cut after 80 characters.
 void Ask_Stop_Question_Box(std::string_view text,
-                          std::optional<std::string_view> title = std::nullopt);
+                           std::optional<std::string_view> title = std::nullopt);
 
 // Box "Error Message": OK only, exclamation icon.
 void Show_Error_Box(std::string_view text, std::optional<int> unit = std::nullopt,

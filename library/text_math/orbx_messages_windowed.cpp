@@ -42,7 +42,8 @@ void Write_Block(int unit, std::string_view prefix, std::string_view text) {
 void Ask(std::string& buffer, wk::Box_Icon icon, std::string_view text,
          std::optional<std::string_view> title) {
   buffer.assign(Title_Length, ' ');
-  if (title) buffer.replace(0, std::min(title->size(), Title_Length), title->substr(0, Title_Length));
+  if (title)
+    buffer.replace(0, std::min(title->size(), Title_Length), title->substr(0, Title_Length));
   wk::Message_Box(wk::Box_Buttons::Yes_No, icon, text, buffer, 1);
 }
 

@@ -104,7 +104,9 @@ struct Complex_Rules {
   static double modulus(std::complex<float> z) {
     return std::hypot(static_cast<double>(z.real()), static_cast<double>(z.imag()));
   }
-  static bool significant(std::complex<float> x) { return modulus(x) > static_cast<double>(Comparison_Tolerance); }
+  static bool significant(std::complex<float> x) {
+    return modulus(x) > static_cast<double>(Comparison_Tolerance);
+  }
   static std::complex<float> ratio(std::complex<float> a, std::complex<float> b) {
     const std::complex<double> ad(a), bd(b);
     const std::complex<double> q = ad * std::conj(bd) / std::norm(bd);
@@ -188,9 +190,13 @@ namespace {
 // conversion to degrees is formed in double precision; the direct functions
 // are evaluated in double precision and rounded to T.
 template <std::floating_point T>
-T to_degrees(T radians) { return static_cast<T>(static_cast<double>(radians) * kDegreesPerRadian); }
+T to_degrees(T radians) {
+  return static_cast<T>(static_cast<double>(radians) * kDegreesPerRadian);
+}
 template <std::floating_point T>
-double to_radians(T degrees) { return static_cast<double>(degrees) * kRadiansPerDegree; }
+double to_radians(T degrees) {
+  return static_cast<double>(degrees) * kRadiansPerDegree;
+}
 
 template <std::floating_point T>
 T arccos_degrees(T x) {
@@ -247,8 +253,12 @@ float Sine_Degrees_sp(float angle) { return static_cast<float>(std::sin(to_radia
 double Tangent_Degrees_dp(double angle) { return std::tan(to_radians(angle)); }
 float Tangent_Degrees_sp(float angle) { return static_cast<float>(std::tan(to_radians(angle))); }
 
-void Polar_Angle_2D_dp(double y, double x, double& angle, bool degrees) { polar_angle(y, x, angle, degrees); }
-void Polar_Angle_2D_sp(float y, float x, float& angle, bool degrees) { polar_angle(y, x, angle, degrees); }
+void Polar_Angle_2D_dp(double y, double x, double& angle, bool degrees) {
+  polar_angle(y, x, angle, degrees);
+}
+void Polar_Angle_2D_sp(float y, float x, float& angle, bool degrees) {
+  polar_angle(y, x, angle, degrees);
+}
 
 // ===========================================================================
 // Bessel functions (rational and asymptotic approximations)
@@ -262,18 +272,24 @@ double poly(std::span<const double> c, double y) {
   return s;
 }
 
-constexpr double kJ0P[] = {57568490574.0, -13362590354.0, 651619640.7, -11214424.18, 77392.33017, -184.9052456};
+constexpr double kJ0P[] = {57568490574.0, -13362590354.0, 651619640.7,
+                           -11214424.18,  77392.33017,    -184.9052456};
 constexpr double kJ0Q[] = {57568490411.0, 1029532985.0, 9494680.718, 59272.64853, 267.8532712, 1.0};
-constexpr double kJ0P0[] = {1.0, -0.1098628627e-2, 0.2734510407e-4, -0.2073370639e-5, 0.2093887211e-6};
+constexpr double kJ0P0[] = {1.0, -0.1098628627e-2, 0.2734510407e-4, -0.2073370639e-5,
+                            0.2093887211e-6};
 constexpr double kJ0Q0[] = {-0.1562499995e-1, 0.1430488765e-3, -0.6911147651e-5, 0.7621095161e-6,
                             -0.934945152e-7};
-constexpr double kJ1P[] = {72362614232.0, -7895059235.0, 242396853.1, -2972611.439, 15704.4826, -30.16036606};
-constexpr double kJ1Q[] = {144725228442.0, 2300535178.0, 18583304.74, 99447.43394, 376.9991397, 1.0};
+constexpr double kJ1P[] = {72362614232.0, -7895059235.0, 242396853.1,
+                           -2972611.439,  15704.4826,    -30.16036606};
+constexpr double kJ1Q[] = {144725228442.0, 2300535178.0, 18583304.74,
+                           99447.43394,    376.9991397,  1.0};
 constexpr double kJ1P1[] = {1.0, 0.183105e-2, -0.3516396496e-4, 0.2457520174e-5, -0.240337019e-6};
-constexpr double kJ1Q1[] = {0.04687499995, -0.2002690873e-3, 0.8449199096e-5, -0.88228987e-6, 0.105787412e-6};
+constexpr double kJ1Q1[] = {0.04687499995, -0.2002690873e-3, 0.8449199096e-5, -0.88228987e-6,
+                            0.105787412e-6};
 
 // Asymptotic form for ax >= 8 with the phase shift of the order.
-double bessel_asymptotic(float ax, float shift, std::span<const double> p, std::span<const double> q) {
+double bessel_asymptotic(float ax, float shift, std::span<const double> p,
+                         std::span<const double> q) {
   const float z = 8.0f / ax;
   const float y = z * z;
   const float xx = ax - shift;
@@ -469,7 +485,9 @@ int locate_extreme(std::span<const T> v, T start, Better better) {
 }
 }  // namespace
 
-int Locate_Max_Int(std::span<const int> v) { return locate_extreme(v, INT_MIN, std::greater<int>()); }
+int Locate_Max_Int(std::span<const int> v) {
+  return locate_extreme(v, INT_MIN, std::greater<int>());
+}
 int Locate_Max_Real(std::span<const float> v) {
   return locate_extreme(v, -std::numeric_limits<float>::infinity(), std::greater<float>());
 }
@@ -517,11 +535,15 @@ bool Vector_Within_Limits_dp(int n, const Double_Matrix& lim, std::span<const do
   return within_limits(n, lim, v);
 }
 
-int Bisect_Interval_Index_Int(std::span<const int> a, int n, int x) { return bisect_interval(a, n, x); }
+int Bisect_Interval_Index_Int(std::span<const int> a, int n, int x) {
+  return bisect_interval(a, n, x);
+}
 int Bisect_Interval_Whole_Array_Int(std::span<const int> a, int x) {
   return bisect_interval(a, static_cast<int>(a.size()), x);
 }
-int Bisect_Interval_Index(std::span<const float> a, int n, float x) { return bisect_interval(a, n, x); }
+int Bisect_Interval_Index(std::span<const float> a, int n, float x) {
+  return bisect_interval(a, n, x);
+}
 int Bisect_Interval_Whole_Array(std::span<const float> a, float x) {
   return bisect_interval(a, static_cast<int>(a.size()), x);
 }
@@ -562,10 +584,12 @@ float Metric_Norm_Int(std::span<const int> v, const Real_Matrix& g) {
 float Metric_Norm_Real(std::span<const float> v, const Real_Matrix& g) {
   return metric_fits(v.size(), g) ? std::sqrt(metric_product(v, v, g)) : kTinyNormal;
 }
-float Metric_Scalar_Product_Int(std::span<const int> u, std::span<const int> v, const Real_Matrix& g) {
+float Metric_Scalar_Product_Int(std::span<const int> u, std::span<const int> v,
+                                const Real_Matrix& g) {
   return metric_product(u, v, g);
 }
-float Metric_Scalar_Product_Real(std::span<const float> u, std::span<const float> v, const Real_Matrix& g) {
+float Metric_Scalar_Product_Real(std::span<const float> u, std::span<const float> v,
+                                 const Real_Matrix& g) {
   return metric_product(u, v, g);
 }
 
@@ -686,7 +710,9 @@ void lu_solve(const Real_Matrix& a, std::span<const int> indx, std::span<float> 
 
 }  // namespace
 
-void LU_Decomposition(Real_Matrix& a, float& d, bool& singular) { lu_decompose(a, d, singular, nullptr); }
+void LU_Decomposition(Real_Matrix& a, float& d, bool& singular) {
+  lu_decompose(a, d, singular, nullptr);
+}
 void LU_Decomposition(Real_Matrix& a, float& d, bool& singular, std::vector<int>& indx) {
   const int n = a.Rows;
   std::vector<int> work;
@@ -699,7 +725,8 @@ void LU_Decomposition(Real_Matrix& a, float& d, bool& singular, std::vector<int>
   for (int i = 0; i < n; ++i) indx[sz(i)] = work[sz(i)] != 0 ? work[sz(i)] : i + 1;
 }
 
-void Invert_Matrix_LU(const Real_Matrix& a, Real_Matrix& b, bool& singular, std::vector<int>& perm) {
+void Invert_Matrix_LU(const Real_Matrix& a, Real_Matrix& b, bool& singular,
+                      std::vector<int>& perm) {
   Real_Matrix work = a;  // a and b may be one object
   const int n = work.Rows;
   float d = 1.0f;
@@ -825,7 +852,8 @@ constexpr float kEigenTiny = 1.0e-12f;
 
 // Householder reduction of a symmetric matrix to tridiagonal form; with
 // keep the orthogonal transformation replaces a.
-void tridiagonal_reduction(Real_Matrix& a, int n, std::vector<float>& d, std::vector<float>& e, bool keep) {
+void tridiagonal_reduction(Real_Matrix& a, int n, std::vector<float>& d, std::vector<float>& e,
+                           bool keep) {
   n = std::min({n, a.Rows, a.Cols});
   if (n <= 0) return;
   if (d.size() < sz(n)) d.resize(sz(n));
@@ -895,7 +923,8 @@ void tridiagonal_reduction(Real_Matrix& a, int n, std::vector<float>& d, std::ve
 }
 
 // QL iterations with implicit shifts; z (when given) takes the rotations.
-void tql_implicit(std::vector<float>& d, std::vector<float>& e, int n, Real_Matrix* z, std::string_view name) {
+void tql_implicit(std::vector<float>& d, std::vector<float>& e, int n, Real_Matrix* z,
+                  std::string_view name) {
   Reset_Error_Maths();
   n = std::min({n, static_cast<int>(d.size()), static_cast<int>(e.size())});
   if (z) n = std::min({n, z->Rows, z->Cols});
@@ -1000,18 +1029,21 @@ void diagonalize_work(Real_Matrix& work, int n, std::vector<float>& values, bool
 // the error state is cleared; false, with the dimension message, when a is
 // smaller than n x n or there is nothing to do.
 template <class T>
-bool diagonalize_entry(const Matrix<T>& a, int n, std::vector<float>& eigenvalues, std::string_view name) {
+bool diagonalize_entry(const Matrix<T>& a, int n, std::vector<float>& eigenvalues,
+                       std::string_view name) {
   if (eigenvalues.size() < sz(std::max(n, 0))) eigenvalues.resize(sz(n));
   std::fill(eigenvalues.begin(), eigenvalues.end(), 0.0f);
   Reset_Error_Maths();
   if (a.Rows < n || a.Cols < n) {
-    set_error(std::string(" ") + std::string(name) + ": Error in dimension of input matrix: A(m,m) with m < n ");
+    set_error(std::string(" ") + std::string(name) +
+              ": Error in dimension of input matrix: A(m,m) with m < n ");
     return false;
   }
   return n > 0;
 }
 
-void diagonalize_symm(const Real_Matrix& a, int n, std::vector<float>& eigenvalues, Real_Matrix* eigenvectors) {
+void diagonalize_symm(const Real_Matrix& a, int n, std::vector<float>& eigenvalues,
+                      Real_Matrix* eigenvectors) {
   if (!diagonalize_entry(a, n, eigenvalues, "Diagonalize_SYMM")) return;
   Real_Matrix work = leading_block(a, n);
   std::vector<float> values;
@@ -1047,7 +1079,9 @@ void Tridiagonal_Reduction1(Real_Matrix& a, int n, std::vector<float>& d, std::v
 void Tridiagonal_Reduction2(Real_Matrix& a, int n, std::vector<float>& d, std::vector<float>& e) {
   tridiagonal_reduction(a, n, d, e, true);
 }
-void TQLI1(std::vector<float>& d, std::vector<float>& e, int n) { tql_implicit(d, e, n, nullptr, "TQLI1"); }
+void TQLI1(std::vector<float>& d, std::vector<float>& e, int n) {
+  tql_implicit(d, e, n, nullptr, "TQLI1");
+}
 void TQLI2(std::vector<float>& d, std::vector<float>& e, int n, Real_Matrix& z) {
   tql_implicit(d, e, n, &z, "TQLI2");
 }
@@ -1058,7 +1092,8 @@ void Sort_Eigenvalues(std::span<float> d, Real_Matrix& v, int n, int option) {
 void Diagonalize_SYMM(const Real_Matrix& a, int n, std::vector<float>& eigenvalues) {
   diagonalize_symm(a, n, eigenvalues, nullptr);
 }
-void Diagonalize_SYMM(const Real_Matrix& a, int n, std::vector<float>& eigenvalues, Real_Matrix& eigenvectors) {
+void Diagonalize_SYMM(const Real_Matrix& a, int n, std::vector<float>& eigenvalues,
+                      Real_Matrix& eigenvectors) {
   diagonalize_symm(a, n, eigenvalues, &eigenvectors);
 }
 void Diagonalize_HERM(const Complex_Matrix& a, int n, std::vector<float>& eigenvalues) {
@@ -1088,7 +1123,9 @@ T hypotenuse(T a, T b) {
 }
 
 template <std::floating_point T>
-T sign_of(T x, T y) { return y >= T(0) ? std::fabs(x) : -std::fabs(x); }
+T sign_of(T x, T y) {
+  return y >= T(0) ? std::fabs(x) : -std::fabs(x);
+}
 
 // Householder reflection of the elements first..last of a row or column
 // (x(k) gives element k): the elements are divided by their scale, the
@@ -1119,7 +1156,8 @@ void svd_decompose(Matrix<T>& a, std::vector<T>& w, Matrix<T>& v, std::string_vi
   const int n = a.Cols;
   const int m = a.Rows;
   if (v.Rows != n || v.Cols != n || w.size() != sz(n)) {
-    set_error(std::string(" => Physical dimensions of arguments in ") + std::string(name) + " are not compatible ");
+    set_error(std::string(" => Physical dimensions of arguments in ") + std::string(name) +
+              " are not compatible ");
     return;
   }
   if (n == 0) return;
@@ -1146,7 +1184,8 @@ void svd_decompose(Matrix<T>& a, std::vector<T>& w, Matrix<T>& v, std::string_vi
     g = 0;
     scale = 0;
     T h = 0;
-    if (i <= m && householder(i, m, [&A, i](int k) -> T& { return A(k, i); }, tiny, scale, g, h)) {
+    if (i <= m && householder(
+                      i, m, [&A, i](int k) -> T& { return A(k, i); }, tiny, scale, g, h)) {
       for (int j = l; j <= n; ++j) {
         T t = 0;
         for (int k = i; k <= m; ++k) t += A(k, i) * A(k, j);
@@ -1159,7 +1198,9 @@ void svd_decompose(Matrix<T>& a, std::vector<T>& w, Matrix<T>& v, std::string_vi
     W(i) = scale * g;
     g = 0;
     scale = 0;
-    if (i <= m && i != n && householder(l, n, [&A, i](int k) -> T& { return A(i, k); }, tiny, scale, g, h)) {
+    if (i <= m && i != n &&
+        householder(
+            l, n, [&A, i](int k) -> T& { return A(i, k); }, tiny, scale, g, h)) {
       for (int k = l; k <= n; ++k) R(k) = A(i, k) / h;
       for (int k = l; k <= m; ++k) {
         T t = 0;
@@ -1294,7 +1335,8 @@ template <std::floating_point T>
 Matrix<T> outer_product(std::span<const T> x, std::span<const T> y) {
   Matrix<T> r(static_cast<int>(x.size()), static_cast<int>(y.size()));
   for (std::size_t i = 0; i < x.size(); ++i)
-    for (std::size_t j = 0; j < y.size(); ++j) r(static_cast<int>(i), static_cast<int>(j)) = x[i] * y[j];
+    for (std::size_t j = 0; j < y.size(); ++j)
+      r(static_cast<int>(i), static_cast<int>(j)) = x[i] * y[j];
   return r;
 }
 
@@ -1306,17 +1348,26 @@ int rank_by_svd(const Matrix<T>& matrix, T tolerance, std::string_view name) {
   Matrix<T> v(n, n);
   svd_decompose(work, w, v, name);
   if (Maths_Error_Flag || n < 1) return 0;
-  return static_cast<int>(std::count_if(w.begin(), w.end(), [tolerance](T s) { return s > tolerance; }));
+  return static_cast<int>(
+      std::count_if(w.begin(), w.end(), [tolerance](T s) { return s > tolerance; }));
 }
 
 }  // namespace
 
-void SVDcmp_dp(Double_Matrix& a, std::vector<double>& w, Double_Matrix& v) { svd_decompose(a, w, v, "SVDcmp_dp"); }
-void SVDcmp_sp(Real_Matrix& a, std::vector<float>& w, Real_Matrix& v) { svd_decompose(a, w, v, "SVDcmp_sp"); }
+void SVDcmp_dp(Double_Matrix& a, std::vector<double>& w, Double_Matrix& v) {
+  svd_decompose(a, w, v, "SVDcmp_dp");
+}
+void SVDcmp_sp(Real_Matrix& a, std::vector<float>& w, Real_Matrix& v) {
+  svd_decompose(a, w, v, "SVDcmp_sp");
+}
 double Hypotenuse_dp(double a, double b) { return hypotenuse(a, b); }
 float Hypotenuse_sp(float a, float b) { return hypotenuse(a, b); }
-Double_Matrix Outer_Product_dp(std::span<const double> x, std::span<const double> y) { return outer_product(x, y); }
-Real_Matrix Outer_Product_sp(std::span<const float> x, std::span<const float> y) { return outer_product(x, y); }
+Double_Matrix Outer_Product_dp(std::span<const double> x, std::span<const double> y) {
+  return outer_product(x, y);
+}
+Real_Matrix Outer_Product_sp(std::span<const float> x, std::span<const float> y) {
+  return outer_product(x, y);
+}
 
 void Rank_by_SVD(const Double_Matrix& matrix, double tolerance, int& rank) {
   rank = rank_by_svd(matrix, tolerance, "SVDcmp_dp");
@@ -1340,23 +1391,28 @@ constexpr bool is_complex_v<std::complex<T>> = true;
 // (vector of length nr) goes into a zero-padded double work matrix; a
 // complex vector x + iy becomes the two real vectors (x, y) and (-y, x).
 template <class T>
-void linear_dependent(std::span<const T> vec, int na, const Matrix<T>& mat, int nr, int nc, bool& result,
-                      std::string_view name) {
+void linear_dependent(std::span<const T> vec, int na, const Matrix<T>& mat, int nr, int nc,
+                      bool& result, std::string_view name) {
   constexpr bool cplx = is_complex_v<T>;
   constexpr int f = cplx ? 2 : 1;
   Reset_Error_Maths();
   result = true;
   if (nr < 0 || nc < 0 || na < 0 || mat.Rows < nr || mat.Cols < nc || vec.size() < sz(na)) {
-    set_error(std::string(" ") + std::string(name) + ": Error in dimension of input matrix or vector");
+    set_error(std::string(" ") + std::string(name) +
+              ": Error in dimension of input matrix or vector");
     return;
   }
   auto re = [](const T& x) -> double {
-    if constexpr (cplx) return static_cast<double>(x.real());
-    else return static_cast<double>(x);
+    if constexpr (cplx)
+      return static_cast<double>(x.real());
+    else
+      return static_cast<double>(x);
   };
   auto im = [](const T& x) -> double {
-    if constexpr (cplx) return static_cast<double>(x.imag());
-    else return 0.0;
+    if constexpr (cplx)
+      return static_cast<double>(x.imag());
+    else
+      return 0.0;
   };
   const int order = f * (std::max(nr, nc) + 1);
   Double_Matrix work(order, order);
@@ -1393,22 +1449,23 @@ void linear_dependent(std::span<const T> vec, int na, const Matrix<T>& mat, int 
       if (rank == f * (nc + 1)) result = false;
     }
   } else {
-    set_error(std::string(" ") + std::string(name) + ": input dimension of vector incompatible with matrix");
+    set_error(std::string(" ") + std::string(name) +
+              ": input dimension of vector incompatible with matrix");
   }
 }
 
 }  // namespace
 
-void Linear_DependentI(std::span<const int> vector, int na, const Int_Matrix& matrix, int nr, int nc,
-                       bool& result) {
+void Linear_DependentI(std::span<const int> vector, int na, const Int_Matrix& matrix, int nr,
+                       int nc, bool& result) {
   linear_dependent(vector, na, matrix, nr, nc, result, "Linear_DependentI");
 }
-void Linear_DependentR(std::span<const float> vector, int na, const Real_Matrix& matrix, int nr, int nc,
-                       bool& result) {
+void Linear_DependentR(std::span<const float> vector, int na, const Real_Matrix& matrix, int nr,
+                       int nc, bool& result) {
   linear_dependent(vector, na, matrix, nr, nc, result, "Linear_DependentR");
 }
-void Linear_DependentC(std::span<const std::complex<float>> vector, int na, const Complex_Matrix& matrix,
-                       int nr, int nc, bool& result) {
+void Linear_DependentC(std::span<const std::complex<float>> vector, int na,
+                       const Complex_Matrix& matrix, int nr, int nc, bool& result) {
   linear_dependent(vector, na, matrix, nr, nc, result, "Linear_DependentC");
 }
 
@@ -1427,8 +1484,8 @@ bool table_ok(int n, std::initializer_list<std::size_t> sizes) {
 
 // Tridiagonal system of the cubic spline with the given start (y2(1),
 // u(1)) and end (qn, un) conditions.
-void spline_solve(std::span<const float> x, std::span<const float> y, int n, float y2_1, float u_1, float qn,
-                  float un, std::vector<float>& y2) {
+void spline_solve(std::span<const float> x, std::span<const float> y, int n, float y2_1, float u_1,
+                  float qn, float un, std::vector<float>& y2) {
   if (y2.size() < sz(n)) y2.resize(sz(n));
   std::vector<float> u(sz(n), 0.0f);
   auto X = [&x](int i) { return x[sz(i - 1)]; };
@@ -1452,8 +1509,8 @@ void spline_solve(std::span<const float> x, std::span<const float> y, int n, flo
 
 // Value at t of the spline of the table; beyond the ends the first or the
 // last cubic is used.
-float spline_value(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a, int n,
-                   float t) {
+float spline_value(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a,
+                   int n, float t) {
   int klo = 1, khi = n;
   while (khi - klo > 1) {
     const int k = (khi + klo) / 2;
@@ -1488,19 +1545,20 @@ void Spline_Setup(std::span<const float> x, std::span<const float> y, int n, flo
   spline_solve(x, y, n, y2_1, u_1, qn, un, y2);
 }
 
-void Spline_Setup_Fixed(std::span<const float> x, std::span<const float> y, int n, std::vector<float>& y2) {
+void Spline_Setup_Fixed(std::span<const float> x, std::span<const float> y, int n,
+                        std::vector<float>& y2) {
   if (!table_ok(n, {x.size(), y.size()})) return;
   spline_solve(x, y, n, -0.5f, 0.0f, 0.5f, 0.0f, y2);
 }
 
-void Spline_Interpolate(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a, int n,
-                        float x, float& y) {
+void Spline_Interpolate(std::span<const float> xa, std::span<const float> ya,
+                        std::span<const float> y2a, int n, float x, float& y) {
   if (!table_ok(n, {xa.size(), ya.size(), y2a.size()})) return;
   y = spline_value(xa, ya, y2a, n, x);
 }
 
-void Derivative_Spline(std::span<const float> x, std::span<const float> y, int n, std::span<const float> y2,
-                       std::vector<float>& d) {
+void Derivative_Spline(std::span<const float> x, std::span<const float> y, int n,
+                       std::span<const float> y2, std::vector<float>& d) {
   if (!table_ok(n, {x.size(), y.size(), y2.size()})) return;
   if (d.size() < sz(n)) d.resize(sz(n));
   for (int i = 0; i < n; ++i) {
@@ -1521,7 +1579,8 @@ void smooth_pass(const std::vector<float>& c, std::vector<float>& s) {
   S(2) = (10.0f * (C(1) + C(3)) + 5.0f * C(4) + C(5)) / 26.0f;
   S(3) = (10.0f * (C(2) + C(4)) + 5.0f * (C(1) + C(5)) + C(6)) / 31.0f;
   for (int i = 4; i <= n - 3; ++i)
-    S(i) = ((C(i - 3) + C(i + 3)) + 5.0f * (C(i - 2) + C(i + 2)) + 10.0f * (C(i - 1) + C(i + 1))) * 0.03125f;
+    S(i) = ((C(i - 3) + C(i + 3)) + 5.0f * (C(i - 2) + C(i + 2)) + 10.0f * (C(i - 1) + C(i + 1))) *
+           0.03125f;
   S(n - 2) = (10.0f * (C(n - 1) + C(n - 3)) + 5.0f * (C(n) + C(n - 4)) + C(n - 5)) / 31.0f;
   S(n - 1) = (10.0f * (C(n) + C(n - 2)) + 5.0f * C(n - 3) + C(n - 4)) / 26.0f;
   S(n) = (10.0f * C(n - 1) + 5.0f * C(n - 2) + C(n - 3)) * 0.0625f;
@@ -1551,7 +1610,8 @@ void Smooth_Curve(std::span<float> y, int n, int passes, std::vector<float>& ys)
   std::copy(c.begin(), c.end(), ys.begin());
 }
 
-void Counting_Sort_Indices(std::span<const int> keys, int n, std::span<const int> ind, std::vector<int>& sorted) {
+void Counting_Sort_Indices(std::span<const int> keys, int n, std::span<const int> ind,
+                           std::vector<int>& sorted) {
   n = std::min(n, static_cast<int>(ind.size()));
   if (n <= 0 || keys.empty()) return;
   for (int i = 0; i < n; ++i)
@@ -1569,7 +1629,9 @@ void Counting_Sort_Indices(std::span<const int> keys, int n, std::span<const int
     return;
   }
   std::vector<int> counter(static_cast<std::size_t>(kmax - kmin + 1), 0);
-  auto slot = [&](int i) -> int& { return counter[static_cast<std::size_t>(key_of(ind[sz(i)]) - kmin)]; };
+  auto slot = [&](int i) -> int& {
+    return counter[static_cast<std::size_t>(key_of(ind[sz(i)]) - kmin)];
+  };
   for (int i = 0; i < n; ++i) ++slot(i);
   int start = 0;
   for (int& c : counter) {
@@ -1666,8 +1728,12 @@ int compare_padded(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void SORT_Int_Index(std::span<const int> arr, int n, std::vector<int>& indx) { sort_index(arr, n, indx); }
-void SORT_Real_Index(std::span<const float> arr, int n, std::vector<int>& indx) { sort_index(arr, n, indx); }
+void SORT_Int_Index(std::span<const int> arr, int n, std::vector<int>& indx) {
+  sort_index(arr, n, indx);
+}
+void SORT_Real_Index(std::span<const float> arr, int n, std::vector<int>& indx) {
+  sort_index(arr, n, indx);
+}
 
 void Partition_Strings(std::span<std::string> list, int& marker) {
   const int size = static_cast<int>(list.size());
@@ -1712,7 +1778,8 @@ void Sort_Strings(std::span<std::string> list) {
 // Masked exchanges
 // ===========================================================================
 
-void Swap_Real_Vectors_Masked(std::span<float> a, std::span<float> b, const std::vector<bool>& mask) {
+void Swap_Real_Vectors_Masked(std::span<float> a, std::span<float> b,
+                              const std::vector<bool>& mask) {
   const std::size_t k = std::min({a.size(), b.size(), mask.size()});
   for (std::size_t i = 0; i < k; ++i)
     if (mask[i]) Swap_Values(a[i], b[i]);
@@ -1730,7 +1797,8 @@ void Swap_Real_Matrices_Masked(Real_Matrix& a, Real_Matrix& b, const Matrix<bool
 // Points on a plane segment
 // ===========================================================================
 
-void Points_Between_2D(const std::array<float, 2>& p1, const std::array<float, 2>& p2, int n, Real_Matrix& pts) {
+void Points_Between_2D(const std::array<float, 2>& p1, const std::array<float, 2>& p2, int n,
+                       Real_Matrix& pts) {
   constexpr float eps = 1.0e-4f;
   if (pts.Rows < 2 || pts.Cols < n) pts.Assign(std::max(pts.Rows, 2), std::max(pts.Cols, n));
   std::fill(pts.Data.begin(), pts.Data.end(), 0.0f);

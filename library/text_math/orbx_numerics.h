@@ -48,7 +48,8 @@ struct Matrix {
 
   Matrix() = default;
   Matrix(int rows, int cols, T value = T{})
-      : Rows(rows < 0 ? 0 : rows), Cols(cols < 0 ? 0 : cols),
+      : Rows(rows < 0 ? 0 : rows),
+        Cols(cols < 0 ? 0 : cols),
         Data(static_cast<std::size_t>(Rows) * static_cast<std::size_t>(Cols), value) {}
   // Matrix<float> m{{1, 2}, {3, 4}}: the inner lists are the rows.
   Matrix(std::initializer_list<std::initializer_list<T>> rows) {
@@ -70,10 +71,12 @@ struct Matrix {
   bool empty() const { return Data.empty(); }
 
   typename std::vector<T>::reference operator()(int i, int j) {
-    return Data[static_cast<std::size_t>(i) * static_cast<std::size_t>(Cols) + static_cast<std::size_t>(j)];
+    return Data[static_cast<std::size_t>(i) * static_cast<std::size_t>(Cols) +
+                static_cast<std::size_t>(j)];
   }
   typename std::vector<T>::const_reference operator()(int i, int j) const {
-    return Data[static_cast<std::size_t>(i) * static_cast<std::size_t>(Cols) + static_cast<std::size_t>(j)];
+    return Data[static_cast<std::size_t>(i) * static_cast<std::size_t>(Cols) +
+                static_cast<std::size_t>(j)];
   }
 
   // Reshape to rows x cols, every element set to value.
@@ -95,15 +98,25 @@ using Complex_Matrix = Matrix<std::complex<float>>;
 
 // Uniform access to the two matrix forms the tests and traces accept.
 template <class T>
-int Matrix_Rows(const Matrix<T>& m) { return m.Rows; }
+int Matrix_Rows(const Matrix<T>& m) {
+  return m.Rows;
+}
 template <class T>
-int Matrix_Cols(const Matrix<T>& m) { return m.Cols; }
+int Matrix_Cols(const Matrix<T>& m) {
+  return m.Cols;
+}
 template <class T>
-auto Matrix_At(const Matrix<T>& m, int i, int j) { return m(i, j); }
+auto Matrix_At(const Matrix<T>& m, int i, int j) {
+  return m(i, j);
+}
 template <class T, std::size_t C, std::size_t R>
-int Matrix_Rows(const std::array<std::array<T, C>, R>&) { return static_cast<int>(R); }
+int Matrix_Rows(const std::array<std::array<T, C>, R>&) {
+  return static_cast<int>(R);
+}
 template <class T, std::size_t C, std::size_t R>
-int Matrix_Cols(const std::array<std::array<T, C>, R>&) { return static_cast<int>(C); }
+int Matrix_Cols(const std::array<std::array<T, C>, R>&) {
+  return static_cast<int>(C);
+}
 template <class T, std::size_t C, std::size_t R>
 T Matrix_At(const std::array<std::array<T, C>, R>& m, int i, int j) {
   return m[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
@@ -130,8 +143,12 @@ constexpr std::array<int, 1000> first_primes() {
   int count = 0;
   for (int c = 2; count < 1000; ++c) {
     bool prime = true;
-    for (int k = 0; k < count && p[static_cast<std::size_t>(k)] * p[static_cast<std::size_t>(k)] <= c; ++k)
-      if (c % p[static_cast<std::size_t>(k)] == 0) { prime = false; break; }
+    for (int k = 0;
+         k < count && p[static_cast<std::size_t>(k)] * p[static_cast<std::size_t>(k)] <= c; ++k)
+      if (c % p[static_cast<std::size_t>(k)] == 0) {
+        prime = false;
+        break;
+      }
     if (prime) p[static_cast<std::size_t>(count++)] = c;
   }
   return p;
@@ -146,8 +163,8 @@ inline const float& Comparison_Tolerance = Detail::comparison_tolerance;
 inline constexpr std::array<int, 1000> Prime_Table = Detail::first_primes();
 
 void Set_Comparison_Tolerance(float tol);
-void Reset_Comparison_Tolerance();   // back to 1.0e-5
-void Reset_Error_Maths();            // flag false, message blank
+void Reset_Comparison_Tolerance();  // back to 1.0e-5
+void Reset_Error_Maths();           // flag false, message blank
 
 // ---------------------------------------------------------------------------
 // Comparison tests (all magnitudes "not greater than" Comparison_Tolerance)
@@ -175,7 +192,8 @@ bool Real_Vectors_Close(std::span<const float> a, std::span<const float> b, int 
 template <Matrix_Like MA, Matrix_Like MB>
 bool Int_Matrices_Equal(const MA& a, const MB& b, int n) {
   if (n <= 0) return true;
-  if (n > Matrix_Rows(a) || n > Matrix_Cols(a) || n > Matrix_Rows(b) || n > Matrix_Cols(b)) return false;
+  if (n > Matrix_Rows(a) || n > Matrix_Cols(a) || n > Matrix_Rows(b) || n > Matrix_Cols(b))
+    return false;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       if (Matrix_At(a, i, j) != Matrix_At(b, i, j)) return false;
@@ -184,10 +202,12 @@ bool Int_Matrices_Equal(const MA& a, const MB& b, int n) {
 template <Matrix_Like MA, Matrix_Like MB>
 bool Real_Matrices_Close(const MA& a, const MB& b, int n) {
   if (n <= 0) return true;
-  if (n > Matrix_Rows(a) || n > Matrix_Cols(a) || n > Matrix_Rows(b) || n > Matrix_Cols(b)) return false;
+  if (n > Matrix_Rows(a) || n > Matrix_Cols(a) || n > Matrix_Rows(b) || n > Matrix_Cols(b))
+    return false;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      const float d = static_cast<float>(Matrix_At(a, i, j)) - static_cast<float>(Matrix_At(b, i, j));
+      const float d =
+          static_cast<float>(Matrix_At(a, i, j)) - static_cast<float>(Matrix_At(b, i, j));
       if (!(std::fabs(d) <= Comparison_Tolerance)) return false;
     }
   return true;
@@ -227,7 +247,7 @@ float Bessel_J0_sp(float x);
 float Bessel_J1_sp(float x);
 float Bessel_Jn_sp(int n, float x);  // n >= 0 (a negative order gives 0)
 
-int Integer_Factorial(int n);  // abs(n)!, abs(n) <= 12 (larger: 0)
+int Integer_Factorial(int n);               // abs(n)!, abs(n) <= 12 (larger: 0)
 int Greatest_Common_Divisor(int a, int b);  // a, b > 0 (otherwise 0)
 int Least_Common_Multiple(int a, int b);
 // w = v / common factor; w takes the length of v.
@@ -268,8 +288,10 @@ std::vector<float> Reduce_Into_Cell(std::span<const float> v);
 // 1.1754944e-38 on mismatched sizes.
 float Metric_Norm_Int(std::span<const int> v, const Real_Matrix& g);
 float Metric_Norm_Real(std::span<const float> v, const Real_Matrix& g);
-float Metric_Scalar_Product_Int(std::span<const int> u, std::span<const int> v, const Real_Matrix& g);
-float Metric_Scalar_Product_Real(std::span<const float> u, std::span<const float> v, const Real_Matrix& g);
+float Metric_Scalar_Product_Int(std::span<const int> u, std::span<const int> v,
+                                const Real_Matrix& g);
+float Metric_Scalar_Product_Real(std::span<const float> u, std::span<const float> v,
+                                 const Real_Matrix& g);
 
 // ---------------------------------------------------------------------------
 // LU decomposition, inversion, determinants (single precision)
@@ -353,12 +375,12 @@ void Rank_by_SVD_sp(const Real_Matrix& matrix, float tolerance, int& rank);
 
 // result = true when the vector (na elements used) with the nr rows or the
 // nc columns of the matrix is linearly dependent, or after an error.
-void Linear_DependentI(std::span<const int> vector, int na, const Int_Matrix& matrix, int nr, int nc,
-                       bool& result);
-void Linear_DependentR(std::span<const float> vector, int na, const Real_Matrix& matrix, int nr, int nc,
-                       bool& result);
-void Linear_DependentC(std::span<const std::complex<float>> vector, int na, const Complex_Matrix& matrix,
-                       int nr, int nc, bool& result);
+void Linear_DependentI(std::span<const int> vector, int na, const Int_Matrix& matrix, int nr,
+                       int nc, bool& result);
+void Linear_DependentR(std::span<const float> vector, int na, const Real_Matrix& matrix, int nr,
+                       int nc, bool& result);
+void Linear_DependentC(std::span<const std::complex<float>> vector, int na,
+                       const Complex_Matrix& matrix, int nr, int nc, bool& result);
 
 // ---------------------------------------------------------------------------
 // Splines, smoothing, spline derivative
@@ -369,15 +391,16 @@ void Linear_DependentC(std::span<const std::complex<float>> vector, int na, cons
 // computed when n < 2 or the tables are shorter than n.
 void Spline_Setup(std::span<const float> x, std::span<const float> y, int n, float yp1, float ypn,
                   std::vector<float>& y2);
-void Spline_Setup_Fixed(std::span<const float> x, std::span<const float> y, int n, std::vector<float>& y2);
-void Spline_Interpolate(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a,
-                        int n, float x, float& y);
+void Spline_Setup_Fixed(std::span<const float> x, std::span<const float> y, int n,
+                        std::vector<float>& y2);
+void Spline_Interpolate(std::span<const float> xa, std::span<const float> ya,
+                        std::span<const float> y2a, int n, float x, float& y);
 // Seven-point smoothing, passes times (needs n >= 6; otherwise nothing).
 void Smooth_Curve(std::span<float> y, int n, int passes);
 void Smooth_Curve(std::span<float> y, int n, int passes, std::vector<float>& ys);
 // Slope of the spline at every tabulated point (d grown to n).
-void Derivative_Spline(std::span<const float> x, std::span<const float> y, int n, std::span<const float> y2,
-                       std::vector<float>& d);
+void Derivative_Spline(std::span<const float> x, std::span<const float> y, int n,
+                       std::span<const float> y2, std::vector<float>& d);
 // sorted[0..n-1] = ind ordered by ascending keys(ind(i)), stable; ind holds
 // 1-based positions in keys.  Keys spread over more than 2^24 values are
 // ordered by comparisons instead of a counter per value (same result).
@@ -391,8 +414,12 @@ void Counting_Sort_Indices(std::span<const int> keys, int n, std::span<const int
 // Ascending index vector (1-based) of arr(1..n); indx is grown to n.
 void SORT_Int_Index(std::span<const int> arr, int n, std::vector<int>& indx);
 void SORT_Real_Index(std::span<const float> arr, int n, std::vector<int>& indx);
-inline void SORT(std::span<const int> arr, int n, std::vector<int>& indx) { SORT_Int_Index(arr, n, indx); }
-inline void SORT(std::span<const float> arr, int n, std::vector<int>& indx) { SORT_Real_Index(arr, n, indx); }
+inline void SORT(std::span<const int> arr, int n, std::vector<int>& indx) {
+  SORT_Int_Index(arr, n, indx);
+}
+inline void SORT(std::span<const float> arr, int n, std::vector<int>& indx) {
+  SORT_Real_Index(arr, n, indx);
+}
 
 // Ascending order of character codes, the shorter operand blank-padded.
 void Sort_Strings(std::span<std::string> list);
@@ -407,16 +434,26 @@ auto Matrix_Trace(const M& a) {
   return s;
 }
 template <Matrix_Like M>
-float Matrix_Trace_Real(const M& a) { return static_cast<float>(Matrix_Trace(a)); }
+float Matrix_Trace_Real(const M& a) {
+  return static_cast<float>(Matrix_Trace(a));
+}
 template <Matrix_Like M>
-int Matrix_Trace_Int(const M& a) { return static_cast<int>(Matrix_Trace(a)); }
+int Matrix_Trace_Int(const M& a) {
+  return static_cast<int>(Matrix_Trace(a));
+}
 template <Matrix_Like M>
-std::complex<float> Matrix_Trace_Complex(const M& a) { return static_cast<std::complex<float>>(Matrix_Trace(a)); }
+std::complex<float> Matrix_Trace_Complex(const M& a) {
+  return static_cast<std::complex<float>>(Matrix_Trace(a));
+}
 
 // Exchanges.  The vector forms exchange the common leading elements; the
 // matrix forms exchange the whole matrices.
 template <class T>
-void Swap_Values(T& a, T& b) { T t = a; a = b; b = t; }
+void Swap_Values(T& a, T& b) {
+  T t = a;
+  a = b;
+  b = t;
+}
 template <class T>
 void Swap_Vectors(std::span<T> a, std::span<T> b) {
   const std::size_t k = std::min(a.size(), b.size());
@@ -427,7 +464,8 @@ inline void Swap_Reals(float& a, float& b) { Swap_Values(a, b); }
 inline void Swap_Complex(std::complex<float>& a, std::complex<float>& b) { Swap_Values(a, b); }
 inline void Swap_Integer_Vectors(std::span<int> a, std::span<int> b) { Swap_Vectors(a, b); }
 inline void Swap_Real_Vectors(std::span<float> a, std::span<float> b) { Swap_Vectors(a, b); }
-inline void Swap_Complex_Vectors(std::span<std::complex<float>> a, std::span<std::complex<float>> b) {
+inline void Swap_Complex_Vectors(std::span<std::complex<float>> a,
+                                 std::span<std::complex<float>> b) {
   Swap_Vectors(a, b);
 }
 inline void Swap_Integer_Matrices(Int_Matrix& a, Int_Matrix& b) { Swap_Values(a, b); }
@@ -437,7 +475,8 @@ inline void Swap_Reals_Masked(float& a, float& b, bool mask) {
   if (mask) Swap_Values(a, b);
 }
 // Elements exchanged where mask is true (over the common length / shape).
-void Swap_Real_Vectors_Masked(std::span<float> a, std::span<float> b, const std::vector<bool>& mask);
+void Swap_Real_Vectors_Masked(std::span<float> a, std::span<float> b,
+                              const std::vector<bool>& mask);
 void Swap_Real_Matrices_Masked(Real_Matrix& a, Real_Matrix& b, const Matrix<bool>& mask);
 
 // ---------------------------------------------------------------------------

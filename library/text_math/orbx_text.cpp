@@ -264,7 +264,8 @@ void Free_Unit_Number(int& unit) { unit = File_Units::Free_Unit(1, 499); }
 
 namespace {
 
-constexpr std::string_view Msg_Not_A_Number = "The variable cannot be computed as a number in GETNUM ";
+constexpr std::string_view Msg_Not_A_Number =
+    "The variable cannot be computed as a number in GETNUM ";
 constexpr std::string_view Msg_Digit_Limits = "Limits of digit variable exceeded in GETNUM";
 constexpr std::string_view Msg_Too_Many_Numbers = "Too many numbers for the arrays in GETNUM";
 
@@ -276,7 +277,8 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
   auto at = [&](int pos) { return w[static_cast<std::size_t>(pos - 1)]; };  // 1-based
   for (int q = 1; q <= nw; ++q) {
     const char c = at(q);
-    const bool ok = Is_Digit(c) || c == '.' || c == '-' || c == 'E' || (c == '+' && q > 1 && at(q - 1) == 'E');
+    const bool ok =
+        Is_Digit(c) || c == '.' || c == '-' || c == 'E' || (c == '+' && q > 1 && at(q - 1) == 'E');
     if (!ok) {
       Set_Error(Msg_Not_A_Number);
       return false;
@@ -418,7 +420,8 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
     ++n;
     if (a == 0) continue;
     float s = 0.0f;
-    if (!Read_One_Number(w.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a - 1)), s)) {
+    if (!Read_One_Number(w.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a - 1)),
+                         s)) {
       Set_Error("Bad format");
       return;
     }
@@ -426,7 +429,6 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
     sigmas[slot] = p > 0 ? s / Power_Of_Ten(a - p - 1) : s;
   }
 }
-
 
 // ===========================================================================
 // Format-guided line reader
@@ -461,8 +463,9 @@ bool Is_Exponent_Letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c =
 
 // Character at 1-based column i of line (a blank beyond its end).
 char Column(std::string_view line, int i) {
-  return (i >= 1 && static_cast<std::size_t>(i) <= line.size()) ? line[static_cast<std::size_t>(i - 1)]
-                                                                 : ' ';
+  return (i >= 1 && static_cast<std::size_t>(i) <= line.size())
+             ? line[static_cast<std::size_t>(i - 1)]
+             : ' ';
 }
 
 // The "Please check" line and the return of a failed FindFMT.
@@ -663,7 +666,8 @@ void Report_Format_Error(std::string_view line, int i) {
     // The pointer line is cut to 132 characters anyway: a column beyond the
     // line never builds a longer run of dashes.
     const auto dashes = [](int count) {
-      return std::string(static_cast<std::size_t>(std::min<int>(count, Format_Message_Length)), '-');
+      return std::string(static_cast<std::size_t>(std::min<int>(count, Format_Message_Length)),
+                         '-');
     };
     if (L <= 129 && i == 1)
       Append_Format_Message("  ^----");
@@ -723,7 +727,8 @@ void FindFMT(int unit, std::string& line, std::string_view fields, std::string& 
       line = std::move(record);
       last = static_cast<int>(Trim_Length(line));
       if (echo_unit && *echo_unit > 0)
-        File_Units::Write_Line(*echo_unit, std::string_view(line).substr(0, static_cast<std::size_t>(last)));
+        File_Units::Write_Line(*echo_unit,
+                               std::string_view(line).substr(0, static_cast<std::size_t>(last)));
       if (last == 0 || line[0] == '!' || line[0] == '#') {
         ++Format_Line_Number;
         continue;
@@ -771,7 +776,6 @@ void FindFMT(int unit, std::string& line, std::string_view fields, std::string& 
   buffer[static_cast<std::size_t>(pos - 1)] = ')';
 }
 
-
 // ===========================================================================
 // Keyword files
 // ===========================================================================
@@ -788,7 +792,8 @@ int Open_For_Reading(std::string_view filename) {
   const int unit = File_Units::Free_Unit(1, 499);
   if (!File_Units::File_Exists(name)) return 0;
   if (unit < 1) return -1;
-  if (File_Units::Open(unit, name, {File_Units::Status::Old, File_Units::Action::Read}) != 0) return -2;
+  if (File_Units::Open(unit, name, {File_Units::Status::Old, File_Units::Action::Read}) != 0)
+    return -2;
   return unit;
 }
 
@@ -826,7 +831,8 @@ void Read_Text_File_Lines(std::string_view filename, int n, std::vector<std::str
                          : "The file " + name + " cannot be opened");
     return;
   }
-  if (n > 0 && lines.size() < static_cast<std::size_t>(n)) lines.resize(static_cast<std::size_t>(n));
+  if (n > 0 && lines.size() < static_cast<std::size_t>(n))
+    lines.resize(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) {
     std::string& line = lines[static_cast<std::size_t>(k)];
     const int ios = File_Units::Read_Line(unit, line);
@@ -874,8 +880,7 @@ int Find_Key_Line(std::span<const std::string> lines, int n_ini, int n_end,
 }  // namespace
 
 void Find_Key_Text_Plain(std::span<const std::string> lines, int& n_ini, int n_end,
-                         std::string_view keyword, std::string& text,
-                         std::optional<char> comment) {
+                         std::string_view keyword, std::string& text, std::optional<char> comment) {
   text.clear();
   const int i = Find_Key_Line(lines, n_ini, n_end, keyword, comment, false, text);
   if (i > 0) n_ini = i;
@@ -960,7 +965,6 @@ void Split_Words_Quoted(std::string_view text, std::span<std::string> words, int
   }
 }
 
-
 // ===========================================================================
 // Fraction texts of reals
 // ===========================================================================
@@ -988,7 +992,8 @@ std::string Value_Fraction_Text(float v, const Fraction_Range& r) {
   std::string t;
   if (ORBX_Numerics::Real_Near_Integer(v)) {
     const int iv = Nearest_Integer(v);
-    t = v > 0.0f ? "+" + Format_IO::Write(r.integer_positive, iv) : Format_IO::Write(r.integer_other, iv);
+    t = v > 0.0f ? "+" + Format_IO::Write(r.integer_positive, iv)
+                 : Format_IO::Write(r.integer_other, iv);
     return Without_Blanks(t);
   }
   const float a = std::fabs(v);
@@ -996,7 +1001,8 @@ std::string Value_Fraction_Text(float v, const Fraction_Range& r) {
     for (int k = 2; k <= r.largest; ++k)
       if (ORBX_Numerics::Real_Near_Zero(static_cast<float>(j) / static_cast<float>(k) - a))
         return (v > 0.0f ? "+" : "-") + std::to_string(j) + "/" + std::to_string(k);
-  t = v >= 0.0f ? "+" + Format_IO::Write(r.decimal_positive, v) : Format_IO::Write(r.decimal_other, v);
+  t = v >= 0.0f ? "+" + Format_IO::Write(r.decimal_positive, v)
+                : Format_IO::Write(r.decimal_other, v);
   return Without_Blanks(t);
 }
 
@@ -1026,8 +1032,9 @@ void Translation_Component_Text(float v, std::string& text) {
   text = Value_Fraction_Text(v, Small_Range);
 }
 
-void Number_Fraction_Text(float v, std::string& text) { text = Value_Fraction_Text(v, Large_Range); }
-
+void Number_Fraction_Text(float v, std::string& text) {
+  text = Value_Fraction_Text(v, Large_Range);
+}
 
 // ===========================================================================
 // Basis, origin and setting texts
@@ -1046,7 +1053,8 @@ bool Read_Free_Real(std::string_view text, float& value) {
   const char c = text[k];
   if (!(Is_Digit(c) || c == '.' || c == '+' || c == '-')) return false;
   const std::size_t end = text.find_first_of(" ,/", k);
-  const std::string_view item = text.substr(k, end == std::string_view::npos ? std::string_view::npos : end - k);
+  const std::string_view item =
+      text.substr(k, end == std::string_view::npos ? std::string_view::npos : end - k);
   if (item.find('*') != std::string_view::npos) return false;  // no repeat counts here
   float v = 0.0f;
   if (Format_IO::Read_List(item, v) != 0) return false;
@@ -1108,13 +1116,16 @@ void Parse_Basis_Symbol(std::string_view text, std::span<float, 3> coefficients,
   const int len = static_cast<int>(text.size());
   auto piece = [&](int from, int to) {  // 1-based, inclusive
     if (from > to || from > len) return std::string();
-    return std::string(text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
+    return std::string(
+        text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
   };
   auto sign_start = [&](int q) {  // a "+" is dropped, a "-" opens its term
     const int s = signs[static_cast<std::size_t>(q)];
     return Column(text, s) == '+' ? s + 1 : s;
   };
-  auto sign_end = [&](int q) { return q + 1 < t ? signs[static_cast<std::size_t>(q + 1)] - 1 : len; };
+  auto sign_end = [&](int q) {
+    return q + 1 < t ? signs[static_cast<std::size_t>(q + 1)] - 1 : len;
+  };
   std::vector<std::string> terms;
   if (t == 0) {
     terms.emplace_back(text);
@@ -1193,7 +1204,8 @@ void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
   const std::string& origin_part = matrix_first ? after : before;
 
   Parse_Basis_Matrix(matrix_part, matrix, std::string_view(sym.data(), 3));
-  if (Text_Error_Flag) Set_Error(" Bad matrix setting...: " + std::string(Trimmed(Text_Error_Message)));
+  if (Text_Error_Flag)
+    Set_Error(" Bad matrix setting...: " + std::string(Trimmed(Text_Error_Message)));
 
   std::vector<int> commas;
   int nc = 0;
@@ -1210,8 +1222,8 @@ void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
                                                  o.substr(c2 + 1)};
   for (std::size_t k = 0; k < 3; ++k) {
     if (!Read_Fraction(parts[k], origin[k])) {
-      Set_Error(" Bad origing setting...: " + std::string(Trimmed(Text_Error_Message)) + " :: " +
-                origin_shown);
+      Set_Error(" Bad origing setting...: " + std::string(Trimmed(Text_Error_Message)) +
+                " :: " + origin_shown);
       return;
     }
   }
@@ -1276,7 +1288,8 @@ void NumCol_from_NumFmt(std::string_view fmt, int& ncol) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = work.find(',', start);
-    std::string item = work.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string item =
+        work.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (item.size() > 10) item.resize(10);
     if (const std::size_t dot = item.find('.'); dot != std::string::npos) item.resize(dot);
     const std::size_t u = item.find_first_of("FIGEX");

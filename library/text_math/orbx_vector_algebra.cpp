@@ -65,7 +65,8 @@ bool cramer(const Real_Matrix3& a, const Real_Vector3& b, float limit, Real_Vect
 }
 
 Real_Vector3 apply(const Real_Matrix3& a, const Real_Vector3& v) {
-  return {a[0][0] * v[0] + a[0][1] * v[1] + a[0][2] * v[2], a[1][0] * v[0] + a[1][1] * v[1] + a[1][2] * v[2],
+  return {a[0][0] * v[0] + a[0][1] * v[1] + a[0][2] * v[2],
+          a[1][0] * v[0] + a[1][1] * v[1] + a[1][2] * v[2],
           a[2][0] * v[0] + a[2][1] * v[1] + a[2][2] * v[2]};
 }
 
@@ -90,12 +91,14 @@ T to_degrees(T angle) {
 // ---------------------------------------------------------------------------
 
 int Determinant_Int3(const Int_Matrix3& a) {
-  return (a[1][1] * a[2][2] - a[2][1] * a[1][2]) * a[0][0] + (a[1][0] * a[2][1] - a[2][0] * a[1][1]) * a[0][2] -
+  return (a[1][1] * a[2][2] - a[2][1] * a[1][2]) * a[0][0] +
+         (a[1][0] * a[2][1] - a[2][0] * a[1][1]) * a[0][2] -
          a[0][1] * (a[1][0] * a[2][2] - a[2][0] * a[1][2]);
 }
 
 float Determinant_Real3(const Real_Matrix3& a) {
-  const float rest = a[1][0] * (a[2][1] * a[0][2] - a[2][2] * a[0][1]) + a[2][0] * (a[0][1] * a[1][2] - a[1][1] * a[0][2]);
+  const float rest = a[1][0] * (a[2][1] * a[0][2] - a[2][2] * a[0][1]) +
+                     a[2][0] * (a[0][1] * a[1][2] - a[1][1] * a[0][2]);
   return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) + rest;
 }
 
@@ -114,15 +117,18 @@ void Invert_Matrix3_Checked(const Real_Matrix3& a, Real_Matrix3& ainv, int& ifai
 }
 
 Real_Vector3 Rotate_Vector_X(const Real_Vector3& v, float angle) {
-  const float c = ORBX_Numerics::Cosine_Degrees_sp(angle), s = ORBX_Numerics::Sine_Degrees_sp(angle);
+  const float c = ORBX_Numerics::Cosine_Degrees_sp(angle),
+              s = ORBX_Numerics::Sine_Degrees_sp(angle);
   return apply({{{1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}}}, v);
 }
 Real_Vector3 Rotate_Vector_Y(const Real_Vector3& v, float angle) {
-  const float c = ORBX_Numerics::Cosine_Degrees_sp(angle), s = ORBX_Numerics::Sine_Degrees_sp(angle);
+  const float c = ORBX_Numerics::Cosine_Degrees_sp(angle),
+              s = ORBX_Numerics::Sine_Degrees_sp(angle);
   return apply({{{c, 0.0f, s}, {0.0f, 1.0f, 0.0f}, {-s, 0.0f, c}}}, v);
 }
 Real_Vector3 Rotate_Vector_Z(const Real_Vector3& v, float angle) {
-  const float c = ORBX_Numerics::Cosine_Degrees_sp(angle), s = ORBX_Numerics::Sine_Degrees_sp(angle);
+  const float c = ORBX_Numerics::Cosine_Degrees_sp(angle),
+              s = ORBX_Numerics::Sine_Degrees_sp(angle);
   return apply({{{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}}, v);
 }
 
@@ -152,7 +158,7 @@ float Polyhedron_Volume(int n, std::span<const Real_Vector3> vertices, const Rea
       for (std::size_t k = j + 1; k < count; ++k) {
         const Real_Vector3 normal = Vector_Cross_Product(minus(r[j], r[i]), minus(r[k], r[i]));
         const float area = 0.5f * std::sqrt(dot(normal, normal));
-        if (!(area > 0.0f)) continue;  // three vertices on a line bound no face
+        if (!(area > 0.0f)) continue;                     // three vertices on a line bound no face
         const float h = dot(r[i], normal) * 0.5f / area;  // signed height of the centre
         if (std::fabs(h) < 1.0e-5f) continue;
         float div = 3.0f;
@@ -160,8 +166,10 @@ float Polyhedron_Volume(int n, std::span<const Real_Vector3> vertices, const Rea
         for (std::size_t m = 0; m < count && face; ++m) {
           if (m == i || m == j || m == k) continue;
           const float side = dot(minus(r[i], r[m]), normal) * 0.5f / area * h;
-          if (side < -0.001f) face = false;  // a vertex beyond the plane
-          else if (std::fabs(side) < 0.001f) div = 6.0f;  // a quadrilateral face, counted twice
+          if (side < -0.001f)
+            face = false;  // a vertex beyond the plane
+          else if (std::fabs(side) < 0.001f)
+            div = 6.0f;  // a quadrilateral face, counted twice
         }
         if (face) vol += area * std::fabs(h) / div;
       }
@@ -195,7 +203,8 @@ void Centroid_Of_Points(int n, std::span<const Real_Vector3> points, Real_Vector
       return;
     }
     const float n2 = norm(d2), n3 = norm(d3);
-    const Real_Vector3 e1 = {d2[0] / n2, d2[1] / n2, d2[2] / n2}, e2 = {d3[0] / n3, d3[1] / n3, d3[2] / n3};
+    const Real_Vector3 e1 = {d2[0] / n2, d2[1] / n2, d2[2] / n2},
+                       e2 = {d3[0] / n3, d3[1] / n3, d3[2] / n3};
     const Real_Vector3 m1 = plus(p1, scaled(d2, 0.5f)), m2 = plus(p1, scaled(d3, 0.5f));
     // The plane of the points and the two bisecting planes meet at the centre.
     const Real_Matrix3 a = {normal, e1, e2};
@@ -204,14 +213,16 @@ void Centroid_Of_Points(int n, std::span<const Real_Vector3> points, Real_Vector
       return;
     }
     centroid = c;
-    barycentre = {(p1[0] + p2[0] + p3[0]) / 3.0f, (p1[1] + p2[1] + p3[1]) / 3.0f, (p1[2] + p2[2] + p3[2]) / 3.0f};
+    barycentre = {(p1[0] + p2[0] + p3[0]) / 3.0f, (p1[1] + p2[1] + p3[1]) / 3.0f,
+                  (p1[2] + p2[2] + p3[2]) / 3.0f};
     return;
   }
   // Least-squares sphere: sums of the powers of the coordinates.
   float sx = 0, sy = 0, sz = 0, sxx = 0, syy = 0, szz = 0, sxy = 0, sxz = 0, syz = 0;
   float sxxx = 0, syyy = 0, szzz = 0, sxyy = 0, sxzz = 0, sxxy = 0, syzz = 0, sxxz = 0, syyz = 0;
   for (int k = 0; k < n; ++k) {
-    const float x = points[static_cast<std::size_t>(k)][0], y = points[static_cast<std::size_t>(k)][1],
+    const float x = points[static_cast<std::size_t>(k)][0],
+                y = points[static_cast<std::size_t>(k)][1],
                 z = points[static_cast<std::size_t>(k)][2];
     sx += x, sy += y, sz += z;
     sxx += x * x, syy += y * y, szz += z * z;
@@ -225,7 +236,8 @@ void Centroid_Of_Points(int n, std::span<const Real_Vector3> points, Real_Vector
   const float a11 = sxx - sx * sx / fn, a12 = sxy - sx * sy / fn, a13 = sxz - sx * sz / fn;
   const float a22 = syy - sy * sy / fn, a23 = syz - sy * sz / fn, a33 = szz - sz * sz / fn;
   const Real_Matrix3 a = {{{a11, a12, a13}, {a12, a22, a23}, {a13, a23, a33}}};
-  const Real_Vector3 b = {0.5f * (sxxx - sx * q / fn + sxyy + sxzz), 0.5f * (syyy - sy * q / fn + sxxy + syzz),
+  const Real_Vector3 b = {0.5f * (sxxx - sx * q / fn + sxyy + sxzz),
+                          0.5f * (syyy - sy * q / fn + sxxy + syzz),
                           0.5f * (szzz - sz * q / fn + sxxz + syyz)};
   if (!cramer(a, b, 1.0e-4f, c)) {
     set_error("Determinant is singular to calculate Centroid point");
@@ -235,8 +247,8 @@ void Centroid_Of_Points(int n, std::span<const Real_Vector3> points, Real_Vector
   barycentre = {sx / fn, sy / fn, sz / fn};
 }
 
-void Plane_Through_Points(const Real_Vector3& p1, const Real_Vector3& p2, const Real_Vector3& p3, float& a,
-                          float& b, float& c, float& d) {
+void Plane_Through_Points(const Real_Vector3& p1, const Real_Vector3& p2, const Real_Vector3& p3,
+                          float& a, float& b, float& c, float& d) {
   const Real_Vector3 normal = Vector_Cross_Product(minus(p2, p1), minus(p3, p1));
   a = normal[0];
   b = normal[1];
@@ -265,7 +277,8 @@ void Spherical_To_Vector(T r, T theta, T phi, Vector3<T>& v, std::string_view mo
     theta = to_radians(theta);
     phi = to_radians(phi);
   }
-  v = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi), r * std::cos(theta)};
+  v = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
+       r * std::cos(theta)};
 }
 
 template <class T>
@@ -277,7 +290,8 @@ void Vector_To_Spherical(const Vector3<T>& v, T& r, T& theta, T& phi, std::strin
     T q = v[2] / r;
     q = std::clamp(q, T(-1), T(1));
     theta = std::acos(q);
-    const bool on_axis = std::abs(static_cast<double>(theta)) < tol || std::abs(static_cast<double>(theta) - std::numbers::pi) < tol;
+    const bool on_axis = std::abs(static_cast<double>(theta)) < tol ||
+                         std::abs(static_cast<double>(theta) - std::numbers::pi) < tol;
     phi = on_axis ? T(0) : std::atan2(v[1], v[0]);
   }
   if (degrees(mode)) {
@@ -287,36 +301,50 @@ void Vector_To_Spherical(const Vector3<T>& v, T& r, T& theta, T& phi, std::strin
 }
 
 template void Cylindrical_To_Vector<float>(float, float, float, Real_Vector3&, std::string_view);
-template void Cylindrical_To_Vector<double>(double, double, double, Double_Vector3&, std::string_view);
-template void Vector_To_Cylindrical<float>(const Real_Vector3&, float&, float&, float&, std::string_view);
-template void Vector_To_Cylindrical<double>(const Double_Vector3&, double&, double&, double&, std::string_view);
+template void Cylindrical_To_Vector<double>(double, double, double, Double_Vector3&,
+                                            std::string_view);
+template void Vector_To_Cylindrical<float>(const Real_Vector3&, float&, float&, float&,
+                                           std::string_view);
+template void Vector_To_Cylindrical<double>(const Double_Vector3&, double&, double&, double&,
+                                            std::string_view);
 template void Spherical_To_Vector<float>(float, float, float, Real_Vector3&, std::string_view);
-template void Spherical_To_Vector<double>(double, double, double, Double_Vector3&, std::string_view);
-template void Vector_To_Spherical<float>(const Real_Vector3&, float&, float&, float&, std::string_view);
-template void Vector_To_Spherical<double>(const Double_Vector3&, double&, double&, double&, std::string_view);
+template void Spherical_To_Vector<double>(double, double, double, Double_Vector3&,
+                                          std::string_view);
+template void Vector_To_Spherical<float>(const Real_Vector3&, float&, float&, float&,
+                                         std::string_view);
+template void Vector_To_Spherical<double>(const Double_Vector3&, double&, double&, double&,
+                                          std::string_view);
 
-void Cylindrical_To_Vector_sp(float rho, float phi, float z, Real_Vector3& v, std::string_view mode) {
+void Cylindrical_To_Vector_sp(float rho, float phi, float z, Real_Vector3& v,
+                              std::string_view mode) {
   Cylindrical_To_Vector<float>(rho, phi, z, v, mode);
 }
-void Cylindrical_To_Vector_dp(double rho, double phi, double z, Double_Vector3& v, std::string_view mode) {
+void Cylindrical_To_Vector_dp(double rho, double phi, double z, Double_Vector3& v,
+                              std::string_view mode) {
   Cylindrical_To_Vector<double>(rho, phi, z, v, mode);
 }
-void Vector_To_Cylindrical_sp(const Real_Vector3& v, float& rho, float& phi, float& z, std::string_view mode) {
+void Vector_To_Cylindrical_sp(const Real_Vector3& v, float& rho, float& phi, float& z,
+                              std::string_view mode) {
   Vector_To_Cylindrical<float>(v, rho, phi, z, mode);
 }
-void Vector_To_Cylindrical_dp(const Double_Vector3& v, double& rho, double& phi, double& z, std::string_view mode) {
+void Vector_To_Cylindrical_dp(const Double_Vector3& v, double& rho, double& phi, double& z,
+                              std::string_view mode) {
   Vector_To_Cylindrical<double>(v, rho, phi, z, mode);
 }
-void Spherical_To_Vector_sp(float r, float theta, float phi, Real_Vector3& v, std::string_view mode) {
+void Spherical_To_Vector_sp(float r, float theta, float phi, Real_Vector3& v,
+                            std::string_view mode) {
   Spherical_To_Vector<float>(r, theta, phi, v, mode);
 }
-void Spherical_To_Vector_dp(double r, double theta, double phi, Double_Vector3& v, std::string_view mode) {
+void Spherical_To_Vector_dp(double r, double theta, double phi, Double_Vector3& v,
+                            std::string_view mode) {
   Spherical_To_Vector<double>(r, theta, phi, v, mode);
 }
-void Vector_To_Spherical(const Real_Vector3& v, float& r, float& theta, float& phi, std::string_view mode) {
+void Vector_To_Spherical(const Real_Vector3& v, float& r, float& theta, float& phi,
+                         std::string_view mode) {
   Vector_To_Spherical<float>(v, r, theta, phi, mode);
 }
-void Vector_To_Spherical_dp(const Double_Vector3& v, double& r, double& theta, double& phi, std::string_view mode) {
+void Vector_To_Spherical_dp(const Double_Vector3& v, double& r, double& theta, double& phi,
+                            std::string_view mode) {
   Vector_To_Spherical<double>(v, r, theta, phi, mode);
 }
 
@@ -426,7 +454,8 @@ void map_back(const Solution<M>& sub, const std::array<std::size_t, M>& idx, Sol
   for (std::size_t s = 0; s < M; ++s) {
     out.values[idx[s]] = sub.values[s];
     out.factors[idx[s]] = sub.factors[s];
-    out.free[idx[s]] = sub.free[s] > 0 ? static_cast<int>(idx[static_cast<std::size_t>(sub.free[s] - 1)]) + 1 : 0;
+    out.free[idx[s]] =
+        sub.free[s] > 0 ? static_cast<int>(idx[static_cast<std::size_t>(sub.free[s] - 1)]) + 1 : 0;
   }
 }
 
@@ -479,8 +508,10 @@ Solution<3> solve_1x3(const Int_Vector3& a, float t) {
     }
   } else if (z == 2) {
     for (std::size_t j = 0; j < 3; ++j) {
-      if (a[j] != 0) set_fixed(s, j, t / fl(a[j]));
-      else set_free(s, j);
+      if (a[j] != 0)
+        set_fixed(s, j, t / fl(a[j]));
+      else
+        set_free(s, j);
     }
   } else if (z == 1) {
     const auto i = static_cast<std::size_t>(std::find(a.begin(), a.end(), 0) - a.begin());
@@ -546,16 +577,20 @@ Solution<3> solve_reduced(const std::array<Int_Vector3, 2>& w, const std::array<
   }
   if (nz == 2) {
     for (std::size_t j = 0; j < 3; ++j) {
-      if (zero_col[j]) set_free(s, j);
-      else set_fixed(s, j, w[0][j] != 0 ? t[0] / fl(w[0][j]) : t[1] / fl(w[1][j]));
+      if (zero_col[j])
+        set_free(s, j);
+      else
+        set_fixed(s, j, w[0][j] != 0 ? t[0] / fl(w[0][j]) : t[1] / fl(w[1][j]));
     }
     return s;
   }
   if (nz == 1) {
-    const auto i = static_cast<std::size_t>(std::find(zero_col.begin(), zero_col.end(), true) - zero_col.begin());
+    const auto i = static_cast<std::size_t>(std::find(zero_col.begin(), zero_col.end(), true) -
+                                            zero_col.begin());
     const std::size_t j = i == 0 ? 1 : 0, k = i == 2 ? 1 : 2;
     set_free(s, i);
-    map_back(solve_2x2({{{w[0][j], w[0][k]}, {w[1][j], w[1][k]}}}, t), std::array<std::size_t, 2>{j, k}, s);
+    map_back(solve_2x2({{{w[0][j], w[0][k]}, {w[1][j], w[1][k]}}}, t),
+             std::array<std::size_t, 2>{j, k}, s);
     return s;
   }
 
@@ -576,7 +611,8 @@ Solution<3> solve_reduced(const std::array<Int_Vector3, 2>& w, const std::array<
   if (zf == 0) return solve_1x3(a1, u1);  // two full rows: not expressible
 
   if (zf == 2) {  // the first row fixes one variable; the second row ties the other two
-    const auto i = static_cast<std::size_t>(std::find_if(a1.begin(), a1.end(), [](int x) { return x != 0; }) - a1.begin());
+    const auto i = static_cast<std::size_t>(
+        std::find_if(a1.begin(), a1.end(), [](int x) { return x != 0; }) - a1.begin());
     const std::size_t j = i == 0 ? 1 : 0, k = i == 2 ? 1 : 2;
     const float xi = u1 / fl(a1[i]);
     set_fixed(s, i, xi);
@@ -663,7 +699,9 @@ Solution<3> solve_reduced(const std::array<Int_Vector3, 2>& w, const std::array<
 
 bool is_zero_row(const Int_Vector3& r) { return r[0] == 0 && r[1] == 0 && r[2] == 0; }
 
-bool parallel(const Int_Vector3& a, const Int_Vector3& b) { return is_zero_row(Vector_Cross_Product_Int(a, b)); }
+bool parallel(const Int_Vector3& a, const Int_Vector3& b) {
+  return is_zero_row(Vector_Cross_Product_Int(a, b));
+}
 
 // Row p equals m times row q.
 bool multiple_of(const Int_Vector3& p, const Int_Vector3& q, int m) {
@@ -677,7 +715,8 @@ Solution<3> solve_3x3(const Int_Matrix3& w, const Real_Vector3& t) {
     Real_Matrix3 a{};
     for (std::size_t i = 0; i < 3; ++i)
       for (std::size_t j = 0; j < 3; ++j) a[i][j] = fl(w[i][j]);
-    for (std::size_t j = 0; j < 3; ++j) set_fixed(s, j, Determinant_Real3(with_column(a, j, t)) / fl(det));
+    for (std::size_t j = 0; j < 3; ++j)
+      set_fixed(s, j, Determinant_Real3(with_column(a, j, t)) / fl(det));
     return s;
   }
   int nr = 0;
@@ -753,7 +792,8 @@ void Solve_Linear_1x3(const Int_Vector3& a, float t, Real_Vector3& values, Real_
 }
 
 void Solve_Linear_2x2(const std::array<std::array<int, 2>, 2>& w, const std::array<float, 2>& t,
-                      std::array<float, 2>& values, std::array<float, 2>& factors, std::array<int, 2>& free) {
+                      std::array<float, 2>& values, std::array<float, 2>& factors,
+                      std::array<int, 2>& free) {
   copy_out(solve_2x2(w, t), values, factors, free);
 }
 
@@ -762,8 +802,8 @@ void Solve_Linear_Reduced(const std::array<Int_Vector3, 2>& w, const std::array<
   copy_out(solve_reduced(w, t), values, factors, free);
 }
 
-void Solve_Linear_3x3(const Int_Matrix3& w, const Real_Vector3& t, Real_Vector3& values, Real_Vector3& factors,
-                      Int_Vector3& free) {
+void Solve_Linear_3x3(const Int_Matrix3& w, const Real_Vector3& t, Real_Vector3& values,
+                      Real_Vector3& factors, Int_Vector3& free) {
   copy_out(solve_3x3(w, t), values, factors, free);
 }
 

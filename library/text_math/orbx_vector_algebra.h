@@ -80,12 +80,12 @@ inline Double_Vector3 Vector_Cross_Product_dp(const Double_Vector3& u, const Dou
 inline Int_Vector3 Vector_Cross_Product_Int(const Int_Vector3& u, const Int_Vector3& v) {
   return Vector_Cross_Product<int>(u, v);
 }
-inline Vector3<std::complex<float>> Vector_Cross_Product_Complex_sp(const Vector3<std::complex<float>>& u,
-                                                                    const Vector3<std::complex<float>>& v) {
+inline Vector3<std::complex<float>> Vector_Cross_Product_Complex_sp(
+    const Vector3<std::complex<float>>& u, const Vector3<std::complex<float>>& v) {
   return Vector_Cross_Product<std::complex<float>>(u, v);
 }
-inline Vector3<std::complex<double>> Vector_Cross_Product_Complex_dp(const Vector3<std::complex<double>>& u,
-                                                                     const Vector3<std::complex<double>>& v) {
+inline Vector3<std::complex<double>> Vector_Cross_Product_Complex_dp(
+    const Vector3<std::complex<double>>& u, const Vector3<std::complex<double>>& v) {
   return Vector_Cross_Product<std::complex<double>>(u, v);
 }
 
@@ -98,7 +98,8 @@ T Triple_Product(const Vector3<T>& u, const Vector3<T>& v, const Vector3<T>& w) 
 inline int Triple_Product_Int(const Int_Vector3& u, const Int_Vector3& v, const Int_Vector3& w) {
   return Triple_Product<int>(u, v, w);
 }
-inline float Triple_Product_Real(const Real_Vector3& u, const Real_Vector3& v, const Real_Vector3& w) {
+inline float Triple_Product_Real(const Real_Vector3& u, const Real_Vector3& v,
+                                 const Real_Vector3& w) {
   return Triple_Product<float>(u, v, w);
 }
 
@@ -119,7 +120,8 @@ inline Int_Matrix3 Skew_Matrix_Int(const Int_Vector3& v) { return Skew_Matrix<in
 inline Matrix3<std::complex<float>> Skew_Matrix_Complex_sp(const Vector3<std::complex<float>>& v) {
   return Skew_Matrix<std::complex<float>>(v);
 }
-inline Matrix3<std::complex<double>> Skew_Matrix_Complex_dp(const Vector3<std::complex<double>>& v) {
+inline Matrix3<std::complex<double>> Skew_Matrix_Complex_dp(
+    const Vector3<std::complex<double>>& v) {
   return Skew_Matrix<std::complex<double>>(v);
 }
 
@@ -131,17 +133,21 @@ Matrix3<T> Tensor_Product(const Vector3<T>& u, const Vector3<T>& v) {
     for (std::size_t j = 0; j < 3; ++j) m[i][j] = u[i] * v[j];
   return m;
 }
-inline Real_Matrix3 Tensor_Product_sp(const Real_Vector3& u, const Real_Vector3& v) { return Tensor_Product<float>(u, v); }
+inline Real_Matrix3 Tensor_Product_sp(const Real_Vector3& u, const Real_Vector3& v) {
+  return Tensor_Product<float>(u, v);
+}
 inline Double_Matrix3 Tensor_Product_dp(const Double_Vector3& u, const Double_Vector3& v) {
   return Tensor_Product<double>(u, v);
 }
-inline Int_Matrix3 Tensor_Product_Int(const Int_Vector3& u, const Int_Vector3& v) { return Tensor_Product<int>(u, v); }
-inline Matrix3<std::complex<float>> Tensor_Product_Complex_sp(const Vector3<std::complex<float>>& u,
-                                                              const Vector3<std::complex<float>>& v) {
+inline Int_Matrix3 Tensor_Product_Int(const Int_Vector3& u, const Int_Vector3& v) {
+  return Tensor_Product<int>(u, v);
+}
+inline Matrix3<std::complex<float>> Tensor_Product_Complex_sp(
+    const Vector3<std::complex<float>>& u, const Vector3<std::complex<float>>& v) {
   return Tensor_Product<std::complex<float>>(u, v);
 }
-inline Matrix3<std::complex<double>> Tensor_Product_Complex_dp(const Vector3<std::complex<double>>& u,
-                                                               const Vector3<std::complex<double>>& v) {
+inline Matrix3<std::complex<double>> Tensor_Product_Complex_dp(
+    const Vector3<std::complex<double>>& u, const Vector3<std::complex<double>>& v) {
   return Tensor_Product<std::complex<double>>(u, v);
 }
 
@@ -180,8 +186,12 @@ Matrix3<T> Invert_Matrix3_Plain(const Matrix3<T>& a) {
     for (auto& x : row) x /= det;
   return adj;
 }
-inline Real_Matrix3 Invert_Matrix3_Plain(const Real_Matrix3& a) { return Invert_Matrix3_Plain<float>(a); }
-inline Double_Matrix3 Invert_Matrix3_Plain_dp(const Double_Matrix3& a) { return Invert_Matrix3_Plain<double>(a); }
+inline Real_Matrix3 Invert_Matrix3_Plain(const Real_Matrix3& a) {
+  return Invert_Matrix3_Plain<float>(a);
+}
+inline Double_Matrix3 Invert_Matrix3_Plain_dp(const Double_Matrix3& a) {
+  return Invert_Matrix3_Plain<double>(a);
+}
 
 // ainv = the inverse and ifail = 0; when |det| < 1.0e-20, ainv = the
 // adjugate (not divided), ifail = 1 and the error "Singular Matrix:
@@ -217,8 +227,8 @@ void Centroid_Of_Points(int n, std::span<const Real_Vector3> points, Real_Vector
 
 // a x + b y + c z + d = 0 through the three points (normal not normalised;
 // all zero for collinear points).
-void Plane_Through_Points(const Real_Vector3& p1, const Real_Vector3& p2, const Real_Vector3& p3, float& a,
-                          float& b, float& c, float& d);
+void Plane_Through_Points(const Real_Vector3& p1, const Real_Vector3& p2, const Real_Vector3& p3,
+                          float& a, float& b, float& c, float& d);
 
 // Conversions.  mode beginning with 'D' or 'd': angles in degrees.
 template <class T>
@@ -231,15 +241,21 @@ template <class T>
 void Vector_To_Spherical(const Vector3<T>& v, T& r, T& theta, T& phi, std::string_view mode = {});
 
 // v = (rho cos phi, rho sin phi, z)
-void Cylindrical_To_Vector_sp(float rho, float phi, float z, Real_Vector3& v, std::string_view mode = {});
-void Cylindrical_To_Vector_dp(double rho, double phi, double z, Double_Vector3& v, std::string_view mode = {});
-void Vector_To_Cylindrical_sp(const Real_Vector3& v, float& rho, float& phi, float& z, std::string_view mode = {});
+void Cylindrical_To_Vector_sp(float rho, float phi, float z, Real_Vector3& v,
+                              std::string_view mode = {});
+void Cylindrical_To_Vector_dp(double rho, double phi, double z, Double_Vector3& v,
+                              std::string_view mode = {});
+void Vector_To_Cylindrical_sp(const Real_Vector3& v, float& rho, float& phi, float& z,
+                              std::string_view mode = {});
 void Vector_To_Cylindrical_dp(const Double_Vector3& v, double& rho, double& phi, double& z,
                               std::string_view mode = {});
 // v = (r sin theta cos phi, r sin theta sin phi, r cos theta)
-void Spherical_To_Vector_sp(float r, float theta, float phi, Real_Vector3& v, std::string_view mode = {});
-void Spherical_To_Vector_dp(double r, double theta, double phi, Double_Vector3& v, std::string_view mode = {});
-void Vector_To_Spherical(const Real_Vector3& v, float& r, float& theta, float& phi, std::string_view mode = {});
+void Spherical_To_Vector_sp(float r, float theta, float phi, Real_Vector3& v,
+                            std::string_view mode = {});
+void Spherical_To_Vector_dp(double r, double theta, double phi, Double_Vector3& v,
+                            std::string_view mode = {});
+void Vector_To_Spherical(const Real_Vector3& v, float& r, float& theta, float& phi,
+                         std::string_view mode = {});
 void Vector_To_Spherical_dp(const Double_Vector3& v, double& r, double& theta, double& phi,
                             std::string_view mode = {});
 
@@ -254,12 +270,13 @@ void Jacobi_Diagonalize3(const Real_Matrix3& a, Real_Vector3& eigenvalues, Real_
 // when free[j] > 0, values[j] when free[j] = 0.
 // ---------------------------------------------------------------------------
 
-void Solve_Linear_3x3(const Int_Matrix3& w, const Real_Vector3& t, Real_Vector3& values, Real_Vector3& factors,
-                      Int_Vector3& free);
+void Solve_Linear_3x3(const Int_Matrix3& w, const Real_Vector3& t, Real_Vector3& values,
+                      Real_Vector3& factors, Int_Vector3& free);
 void Solve_Linear_Reduced(const std::array<Int_Vector3, 2>& w, const std::array<float, 2>& t,
                           Real_Vector3& values, Real_Vector3& factors, Int_Vector3& free);
 void Solve_Linear_2x2(const std::array<std::array<int, 2>, 2>& w, const std::array<float, 2>& t,
-                      std::array<float, 2>& values, std::array<float, 2>& factors, std::array<int, 2>& free);
+                      std::array<float, 2>& values, std::array<float, 2>& factors,
+                      std::array<int, 2>& free);
 void Solve_Linear_1x3(const Int_Vector3& a, float t, Real_Vector3& values, Real_Vector3& factors,
                       Int_Vector3& free);
 void Solve_Linear_1x2(const std::array<int, 2>& a, float t, std::array<float, 2>& values,

@@ -53,7 +53,8 @@ std::optional<std::string> resolve_program(const std::string& program) {
   std::size_t start = 0;
   for (;;) {
     std::size_t end = path.find(':', start);
-    std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string dir =
+        path.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::string candidate = Join_Path(dir.empty() ? "." : dir, program);
     if (is_executable_file(candidate)) return candidate;
     if (end == std::string::npos) break;
@@ -163,7 +164,8 @@ namespace {
 // Where the extension of a file name starts (its size when it has none).
 std::size_t extension_start(std::string_view file) {
   std::size_t k = file.rfind('.');
-  if (k == std::string_view::npos || k == 0 || file == "..") return file.size();  // ".profile" has no extension
+  if (k == std::string_view::npos || k == 0 || file == "..")
+    return file.size();  // ".profile" has no extension
   return k;
 }
 }  // namespace

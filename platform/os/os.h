@@ -30,10 +30,10 @@ std::string Temporary_Directory();
 
 // Paths.
 std::string Join_Path(std::string_view directory, std::string_view name);
-std::string Directory_Part(std::string_view path);   // "a/b/c.pcr" -> "a/b"
-std::string File_Part(std::string_view path);        // "a/b/c.pcr" -> "c.pcr"
-std::string Stem_Part(std::string_view path);        // "a/b/c.pcr" -> "c"
-std::string Extension_Part(std::string_view path);   // "a/b/c.pcr" -> ".pcr"
+std::string Directory_Part(std::string_view path);  // "a/b/c.pcr" -> "a/b"
+std::string File_Part(std::string_view path);       // "a/b/c.pcr" -> "c.pcr"
+std::string Stem_Part(std::string_view path);       // "a/b/c.pcr" -> "c"
+std::string Extension_Part(std::string_view path);  // "a/b/c.pcr" -> ".pcr"
 std::string Current_Directory();
 bool Change_Directory(std::string_view path);
 

@@ -452,7 +452,8 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   auto* root = new Root_Window;
   s.root = root;
   root->setWindowTitle(To_Q(layout.title));
-  root->resize(Default_Size(layout.width, Screen_Width()), Default_Size(layout.height, Screen_Height()));
+  root->resize(Default_Size(layout.width, Screen_Width()),
+               Default_Size(layout.height, Screen_Height()));
   Fill_Menu(root->menuBar(), layout.menu);
   for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
   if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);

@@ -149,7 +149,7 @@ struct Tool_Bar {
 
 struct Root_Window_Layout {
   std::string title{};
-  int width = 0;   // pixels; below 1: 80 % of the screen
+  int width = 0;  // pixels; below 1: 80 % of the screen
   int height = 0;
   Menu menu{};
   std::vector<Tool_Bar> tool_bars{};
@@ -228,8 +228,8 @@ constexpr int Pressed_No = 2;
 // button as Last_Box_Button does.  Trailing blanks of the text and the
 // title are removed; a CR (or CR LF) in the text breaks the line.  The
 // default button is counted from 1 in the order of the button kind's name.
-int Message_Box(Box_Buttons buttons, Box_Icon icon, std::string_view text,
-                std::string_view title, int default_button = 1);
+int Message_Box(Box_Buttons buttons, Box_Icon icon, std::string_view text, std::string_view title,
+                int default_button = 1);
 int Last_Box_Button();
 
 // ---- file selectors -------------------------------------------------------------
@@ -240,8 +240,7 @@ enum class File_Mode { Open, Save, Directory };
 // Returns the chosen file (or directory), nullopt when cancelled.  `start`
 // is a directory or a file name to start from (empty: current directory).
 std::optional<std::string> Select_File(File_Mode mode, std::string_view filter,
-                                       std::string_view title,
-                                       std::string_view start = {});
+                                       std::string_view title, std::string_view start = {});
 // Several existing files; empty when cancelled.
 std::vector<std::string> Select_Files(std::string_view filter, std::string_view title,
                                       std::string_view start = {});
@@ -273,7 +272,7 @@ struct Field {
   int column = 0;
   int row_span = 1;
   int column_span = 1;
-  int page = 0;      // tab page (from 1); 0: outside the tab pages
+  int page = 0;  // tab page (from 1); 0: outside the tab pages
   double minimum = -1.0e30;
   double maximum = 1.0e30;
   int decimals = -1;  // reals: digits after the point; -1: as short as exact
@@ -327,7 +326,7 @@ void Set_Field_Text(int dialog, int field, std::string_view text);
 std::string Field_Text(int dialog, int field);
 void Set_Field_Integer(int dialog, int field, long long value);
 long long Field_Integer(int dialog, int field);
-void Set_Field_Real(int dialog, int field, float value);   // shown as the float it is
+void Set_Field_Real(int dialog, int field, float value);  // shown as the float it is
 void Set_Field_Real(int dialog, int field, double value);
 template <class Real = float>
 Real Field_Real(int dialog, int field);

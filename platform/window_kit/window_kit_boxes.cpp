@@ -10,11 +10,16 @@ namespace Internal {
 
 std::vector<QMessageBox::StandardButton> Box_Button_Order(Box_Buttons buttons) {
   switch (buttons) {
-    case Box_Buttons::OK: return {QMessageBox::Ok};
-    case Box_Buttons::OK_Cancel: return {QMessageBox::Ok, QMessageBox::Cancel};
-    case Box_Buttons::Yes_No: return {QMessageBox::Yes, QMessageBox::No};
-    case Box_Buttons::Yes_No_Cancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case Box_Buttons::Retry_Cancel: return {QMessageBox::Retry, QMessageBox::Cancel};
+    case Box_Buttons::OK:
+      return {QMessageBox::Ok};
+    case Box_Buttons::OK_Cancel:
+      return {QMessageBox::Ok, QMessageBox::Cancel};
+    case Box_Buttons::Yes_No:
+      return {QMessageBox::Yes, QMessageBox::No};
+    case Box_Buttons::Yes_No_Cancel:
+      return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case Box_Buttons::Retry_Cancel:
+      return {QMessageBox::Retry, QMessageBox::Cancel};
   }
   return {QMessageBox::Ok};
 }
@@ -54,9 +59,12 @@ int Pressed_Value(QMessageBox::StandardButton button) {
   switch (button) {
     case QMessageBox::Ok:
     case QMessageBox::Yes:
-    case QMessageBox::Retry: return Pressed_Yes;
-    case QMessageBox::No: return Pressed_No;
-    default: return Pressed_Cancel;
+    case QMessageBox::Retry:
+      return Pressed_Yes;
+    case QMessageBox::No:
+      return Pressed_No;
+    default:
+      return Pressed_Cancel;
   }
 }
 
@@ -119,8 +127,8 @@ QStringList Run_File_Dialog(QFileDialog::FileMode file_mode, bool save, File_Mod
 
 using namespace Internal;
 
-int Message_Box(Box_Buttons buttons, Box_Icon icon, std::string_view text,
-                std::string_view title, int default_button) {
+int Message_Box(Box_Buttons buttons, Box_Icon icon, std::string_view text, std::string_view title,
+                int default_button) {
   Ensure_Started();
   QMessageBox box(Root());
   box.setWindowTitle(To_Q(Trim_Right(title)));
@@ -154,8 +162,8 @@ std::optional<std::string> Select_File(File_Mode mode, std::string_view filter,
 
 std::vector<std::string> Select_Files(std::string_view filter, std::string_view title,
                                       std::string_view start) {
-  QStringList chosen = Run_File_Dialog(QFileDialog::ExistingFiles, false, File_Mode::Open,
-                                       filter, title, start);
+  QStringList chosen =
+      Run_File_Dialog(QFileDialog::ExistingFiles, false, File_Mode::Open, filter, title, start);
   std::vector<std::string> names;
   for (const QString& c : chosen) names.push_back(From_Q(c));
   return names;

@@ -214,8 +214,8 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
                                          : QStringLiteral("[+-]?\\d*\\.?\\d*([eEdD][+-]?\\d*)?"));
       edit->setValidator(new QRegularExpressionValidator(pattern, edit));
       std::optional<double> initial = Parse_Number(To_Q(f.text), integer);
-      e.last_value = std::clamp(initial.value_or(std::clamp(0.0, f.minimum, f.maximum)),
-                                f.minimum, f.maximum);
+      e.last_value =
+          std::clamp(initial.value_or(std::clamp(0.0, f.minimum, f.maximum)), f.minimum, f.maximum);
       edit->setText(To_Q(Field_Number_Text(f.kind, e.last_value, f.decimals, true)));
       QObject::connect(edit, &QLineEdit::textChanged, d, changed);
       w = edit;

@@ -41,10 +41,10 @@ void Set_Idle_Hook(std::function<bool()> hook);
 void Set_Start_Hook(std::function<void()> hook);
 
 // Widgets behind numbers.
-QMainWindow* Root();                  // null when no root window is open
-QWidget* Window_Widget(int window);   // root or child window; null when none
+QMainWindow* Root();                   // null when no root window is open
+QWidget* Window_Widget(int window);    // root or child window; null when none
 QAction* Command_Action(int command);  // menu item or tool button
-QWidget* Dialog_Widget(int dialog);   // a loaded dialog; null when none
+QWidget* Dialog_Widget(int dialog);    // a loaded dialog; null when none
 // Dialog widgets carry the dialog id in this property; fields are named
 // "field_<id>".
 inline constexpr const char* Dialog_Id_Property = "window_kit_dialog";

@@ -1,6 +1,8 @@
 // The window kit's test seam: an application-wide watcher that answers the
 // modal windows the kit shows, and a script of user actions played whenever
 // the program waits for a message.
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -8,8 +10,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QButtonGroup>
-#include <QAbstractButton>
 #include <QTimer>
 
 #include <charconv>
@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <deque>
 
-#include "window_kit_internal.h"
 #include "window_kit/window_kit_test_seam.h"
+#include "window_kit_internal.h"
 
 namespace Window_Kit::Test_Seam {
 namespace {

@@ -78,10 +78,10 @@ int Unanswered_Count();
 void Clear_Records();
 
 // Scripted user actions.
-void Script_Menu_Command(int command);       // as a click on the menu item
-void Script_Button(int dialog, int button);  // a click on a shown dialog's button
+void Script_Menu_Command(int command);            // as a click on the menu item
+void Script_Button(int dialog, int button);       // a click on a shown dialog's button
 void Script_Fill(int dialog, Field_Entry entry);  // typing or choosing in a shown dialog
-void Script_Close(int window);               // the close box of a window
+void Script_Close(int window);                    // the close box of a window
 void Script_Resize(int window, int width, int height);
 void Script_Action(std::function<void()> action);  // anything else
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -46,7 +46,8 @@ DMat tr(const DMat& a) {
 
 void expect_near_matrix(const DMat& a, const DMat& b, double tol, const std::string& what) {
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(a[i][j], b[i][j], tol) << what << " (" << i + 1 << "," << j + 1 << ")";
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(a[i][j], b[i][j], tol) << what << " (" << i + 1 << "," << j + 1 << ")";
 }
 
 const DMat I3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -74,7 +75,8 @@ struct Random_Cells {
   }
 };
 
-Cell_Type make_cell(const Vec3& l, const Vec3& g, std::optional<std::string_view> frame = std::nullopt) {
+Cell_Type make_cell(const Vec3& l, const Vec3& g,
+                    std::optional<std::string_view> frame = std::nullopt) {
   Cell_Type c;
   Build_Cell_Metrics(l, g, c, frame);
   EXPECT_FALSE(Cell_Error) << Cell_Error_Message;
@@ -82,7 +84,9 @@ Cell_Type make_cell(const Vec3& l, const Vec3& g, std::optional<std::string_view
 }
 
 std::string temp_path(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("orbx_cell_" + std::to_string(::getpid()) + "_" + name)).string();
+  return (std::filesystem::temp_directory_path() /
+          ("orbx_cell_" + std::to_string(::getpid()) + "_" + name))
+      .string();
 }
 
 }  // namespace
@@ -123,8 +127,9 @@ TEST(CellConstructor, FramesAndInvariantsOnRandomCells) {
     char stored;
     bool frame_a;
   };
-  const Case cases[] = {{std::nullopt, 'C', false}, {"C", 'C', false}, {"c", 'c', false}, {"A", 'A', true},
-                        {"a", 'a', true},           {"Axis", 'A', true}, {"x", 'x', false}, {"", ' ', false}};
+  const Case cases[] = {{std::nullopt, 'C', false}, {"C", 'C', false}, {"c", 'c', false},
+                        {"A", 'A', true},           {"a", 'a', true},  {"Axis", 'A', true},
+                        {"x", 'x', false},          {"", ' ', false}};
   Random_Cells rc;
   for (int n = 0; n < 30; ++n) {
     auto [l, g] = rc.next();
@@ -175,10 +180,13 @@ TEST(CellConstructor, BusingLevyMatrixTransposedInFrameCOfEitherCase) {
     for (std::string_view f : {"A", "a", "x"}) {
       const Cell_Type c = make_cell(l, g, f);
       const float ar = c.recip_lengths[0], br = c.recip_lengths[1], cr = c.recip_lengths[2];
-      const float cga = std::cos(double(c.recip_angles[2]) * M_PI / 180), sga = std::sin(double(c.recip_angles[2]) * M_PI / 180);
-      const float cbe = std::cos(double(c.recip_angles[1]) * M_PI / 180), sbe = std::sin(double(c.recip_angles[1]) * M_PI / 180);
+      const float cga = std::cos(double(c.recip_angles[2]) * M_PI / 180),
+                  sga = std::sin(double(c.recip_angles[2]) * M_PI / 180);
+      const float cbe = std::cos(double(c.recip_angles[1]) * M_PI / 180),
+                  sbe = std::sin(double(c.recip_angles[1]) * M_PI / 180);
       const float cal = std::cos(double(c.angles[0]) * M_PI / 180);
-      const Mat3 want{{{ar, br * cga, cr * cbe}, {0, br * sga, -cr * sbe * cal}, {0, 0, 1.0f / c.lengths[2]}}};
+      const Mat3 want{
+          {{ar, br * cga, cr * cbe}, {0, br * sga, -cr * sbe * cal}, {0, 0, 1.0f / c.lengths[2]}}};
       EXPECT_EQ(c.BL_M, want) << f;
     }
   }
@@ -187,7 +195,8 @@ TEST(CellConstructor, BusingLevyMatrixTransposedInFrameCOfEitherCase) {
 TEST(CellConstructor, DeviationsOnlyWithBothTriples) {
   Cell_Type c;
   c.reserved = {1, 2, 3, 4, 5, 6};
-  Build_Cell_Metrics({4, 5, 6}, {90, 95, 90}, c, std::nullopt, Vec3{0.01f, 0.02f, 0.03f}, Vec3{0.1f, 0.2f, 0.3f});
+  Build_Cell_Metrics({4, 5, 6}, {90, 95, 90}, c, std::nullopt, Vec3{0.01f, 0.02f, 0.03f},
+                     Vec3{0.1f, 0.2f, 0.3f});
   EXPECT_EQ(c.length_sigmas, (Vec3{0.01f, 0.02f, 0.03f}));
   EXPECT_EQ(c.angle_sigmas, (Vec3{0.1f, 0.2f, 0.3f}));
   EXPECT_EQ(c.reserved, (std::array<std::int32_t, 6>{1, 2, 3, 4, 5, 6}));
@@ -202,7 +211,9 @@ TEST(CellConstructor, BadCellsAreReported) {
     Vec3 angles;
     std::optional<std::string_view> frame;
   };
-  const Case cases[] = {{{90, 90, 180}, std::nullopt}, {{10, 10, 170}, std::nullopt}, {{10, 10, 170}, "A"},
+  const Case cases[] = {{{90, 90, 180}, std::nullopt},
+                        {{10, 10, 170}, std::nullopt},
+                        {{10, 10, 170}, "A"},
                         {{90, 180, 90}, "A"}};
   for (const Case& k : cases) {
     Cell_Type c;
@@ -253,8 +264,9 @@ TEST(CellConstructor, ReciprocalCellUsesAnglesAsGiven) {
 // matrix itself, in both frames.
 TEST(CellConstructor, CartesianDerivativesAgreeWithFiniteDifferences) {
   Random_Cells rc;
-  for (std::optional<std::string_view> frame : {std::optional<std::string_view>{}, std::optional<std::string_view>{"A"},
-                                                std::optional<std::string_view>{"a"}}) {
+  for (std::optional<std::string_view> frame :
+       {std::optional<std::string_view>{}, std::optional<std::string_view>{"A"},
+        std::optional<std::string_view>{"a"}}) {
     for (int n = 0; n < 15; ++n) {
       auto [l, g] = rc.next();
       Cell_Type c = make_cell(l, g);
@@ -346,13 +358,16 @@ TEST(CellConversions, UnitCellLeavesVectorsUnchanged) {
     const Vec3 r = Convert_Vector_Space(code, v, c);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[i], v[i], 1e-6f) << code;
   }
-  EXPECT_NEAR(Equivalent_Isotropic_U(c, {0.01f, 0.02f, 0.06f, 0.005f, -0.004f, 0.003f}), 0.03f, 1e-7f);
+  EXPECT_NEAR(Equivalent_Isotropic_U(c, {0.01f, 0.02f, 0.06f, 0.005f, -0.004f, 0.003f}), 0.03f,
+              1e-7f);
 }
 
 TEST(CellConversions, CodesOnATriclinicCell) {
   Cell_Type c = make_cell({4.1f, 5.3f, 6.7f}, {78.0f, 96.0f, 104.0f});
   const Vec3 v{1.0f, -2.0f, 0.5f};
-  auto len = [](const Vec3& x) { return std::sqrt(double(x[0]) * x[0] + double(x[1]) * x[1] + double(x[2]) * x[2]); };
+  auto len = [](const Vec3& x) {
+    return std::sqrt(double(x[0]) * x[0] + double(x[1]) * x[1] + double(x[2]) * x[2]);
+  };
   auto quad = [&v](const Mat3& g) {
     double s = 0;
     for (int i = 0; i < 3; ++i)
@@ -370,7 +385,8 @@ TEST(CellConversions, CodesOnATriclinicCell) {
   const Vec3 h{2.0f, 1.0f, -3.0f};
   const Vec3 dv = Convert_Vector_Space("d", v, c), rh = Convert_Vector_Space("r", h, c);
   EXPECT_NEAR(dv[0] * rh[0] + dv[1] * rh[1] + dv[2] * rh[2], 2.0 - 2.0 - 1.5, 1e-5);
-  for (std::string_view bad : {"Bl", "bL", "x", "", " d", "dd"}) EXPECT_EQ(Convert_Vector_Space(bad, v, c), Vec3{}) << bad;
+  for (std::string_view bad : {"Bl", "bL", "x", "", " d", "dd"})
+    EXPECT_EQ(Convert_Vector_Space(bad, v, c), Vec3{}) << bad;
 
   const Vec3 u = Convert_Vector_Space_Unit("d", v, c);
   EXPECT_NEAR(len(u), 1.0, 1e-6);
@@ -386,7 +402,8 @@ TEST(CellConversions, DisplacementParametersRoundTrip) {
     Cell_Type c = make_cell(l, g);
     const Aniso6 u{ud(gen), ud(gen), ud(gen), ud(gen), ud(gen), ud(gen)};
     auto near6 = [](const Aniso6& a, const Aniso6& b, float rel, const char* what) {
-      for (int k = 0; k < 6; ++k) EXPECT_NEAR(a[k], b[k], rel * (std::fabs(b[k]) + 1e-3f)) << what << " " << k;
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(a[k], b[k], rel * (std::fabs(b[k]) + 1e-3f)) << what << " " << k;
     };
     near6(Aniso_B_to_U(Aniso_U_to_B(u)), u, 1e-6f, "U-B-U");
     near6(Aniso_Beta_to_U(Aniso_U_to_Beta(u, c), c), u, 1e-6f, "U-beta-U");
@@ -402,7 +419,8 @@ TEST(CellConversions, DisplacementParametersRoundTrip) {
     Aniso6 ui{};
     for (int k = 0; k < 6; ++k)
       ui[k] = uiso * c.GR[pi[k]][pj[k]] / (c.recip_lengths[pi[k]] * c.recip_lengths[pj[k]]);
-    near6(Beta_From_Isotropic_B(78.95683f * uiso, c), Aniso_U_to_Beta(ui, c), 2e-5f, "isotropic beta");
+    near6(Beta_From_Isotropic_B(78.95683f * uiso, c), Aniso_U_to_Beta(ui, c), 2e-5f,
+          "isotropic beta");
     EXPECT_NEAR(Equivalent_Isotropic_U(c, ui), uiso, 1e-6f);
   }
   Cell_Type cubic = make_cell({4, 4, 4}, {90, 90, 90});
@@ -417,7 +435,8 @@ TEST(CellConversions, MetricAndRotations) {
 
   const Mat3 z90 = Rotation_Matrix_About_Axis({0, 0, 1}, 90.0f);
   expect_near_matrix(to_d(z90), {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 1e-7, "z 90");
-  EXPECT_EQ(Rotation_Matrix_About_Axis({0, 0, 0}, 37.0f), Rotation_Matrix_About_Axis({0, 0, 5}, 37.0f));
+  EXPECT_EQ(Rotation_Matrix_About_Axis({0, 0, 0}, 37.0f),
+            Rotation_Matrix_About_Axis({0, 0, 5}, 37.0f));
 
   // About the c axis of a hexagonal cell, 120 degrees take a to b.
   Cell_Type hex = make_cell({3, 3, 5}, {90, 90, 120});
@@ -478,8 +497,10 @@ std::vector<Niggli_Reference> load_niggli_reference() {
 }
 
 // Lengths within 1e-4 relative, angles within 0.01 degree.
-void expect_same_parameters(const Cell_Parameters& got, const Cell_Parameters& want, const std::string& what) {
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1e-4f * want[k] + 1e-5f) << what << " length " << k + 1;
+void expect_same_parameters(const Cell_Parameters& got, const Cell_Parameters& want,
+                            const std::string& what) {
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(got[k], want[k], 1e-4f * want[k] + 1e-5f) << what << " length " << k + 1;
   for (int k = 3; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 0.01f) << what << " angle " << k - 2;
 }
 
@@ -517,13 +538,15 @@ TEST(CellNiggli, AgreesWithIndependentReducer) {
     if (r.unique) {
       ++unique_checked;
       for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(t[i][j], float(r.t[i][j])) << "T(" << i + 1 << "," << j + 1 << ")";
+        for (int j = 0; j < 3; ++j)
+          EXPECT_EQ(t[i][j], float(r.t[i][j])) << "T(" << i + 1 << "," << j + 1 << ")";
     } else {
       int largest = 0;
       for (const auto& row : r.t)
         for (int x : row) largest = std::max(largest, std::abs(x));
       if (largest <= 2) {  // a matrix within the search exists: the one found works
-        Cell_Type in = make_cell({r.input[0], r.input[1], r.input[2]}, {r.input[3], r.input[4], r.input[5]});
+        Cell_Type in =
+            make_cell({r.input[0], r.input[1], r.input[2]}, {r.input[3], r.input[4], r.input[5]});
         Cell_Type out;
         Transform_Cell_By_Matrix(in, t, out);
         float d = 0;
@@ -533,7 +556,8 @@ TEST(CellNiggli, AgreesWithIndependentReducer) {
       }
     }
 
-    float a = r.input[0], b = r.input[1], c = r.input[2], al = r.input[3], be = r.input[4], ga = r.input[5];
+    float a = r.input[0], b = r.input[1], c = r.input[2], al = r.input[3], be = r.input[4],
+          ga = r.input[5];
     const bool angles_ok = !(ga + 1 > al + be || be + 1 > al + ga || al + 1 > be + ga);
     Niggli_Cell_From_Scalars(a, b, c, al, be, ga);
     if (angles_ok) {
@@ -543,12 +567,13 @@ TEST(CellNiggli, AgreesWithIndependentReducer) {
       EXPECT_EQ(Cell_Error_Message, " The provided angles cannot set a unit cell!");
     }
 
-    Cell_Type in = make_cell({r.input[0], r.input[1], r.input[2]}, {r.input[3], r.input[4], r.input[5]});
+    Cell_Type in =
+        make_cell({r.input[0], r.input[1], r.input[2]}, {r.input[3], r.input[4], r.input[5]});
     Cell_Type from_vectors;
     Niggli_Cell_From_Vectors({in.Cr_Orth_cel[0][0], in.Cr_Orth_cel[1][0], in.Cr_Orth_cel[2][0]},
                              {in.Cr_Orth_cel[0][1], in.Cr_Orth_cel[1][1], in.Cr_Orth_cel[2][1]},
-                             {in.Cr_Orth_cel[0][2], in.Cr_Orth_cel[1][2], in.Cr_Orth_cel[2][2]}, nullptr,
-                             &from_vectors);
+                             {in.Cr_Orth_cel[0][2], in.Cr_Orth_cel[1][2], in.Cr_Orth_cel[2][2]},
+                             nullptr, &from_vectors);
     ASSERT_FALSE(Cell_Error) << Cell_Error_Message;
     expect_same_parameters(params_of(from_vectors), r.reduced, "from vectors");
   }
@@ -576,19 +601,22 @@ TEST(CellNiggli, IterationLimitLeavesParametersUnchanged) {
   Niggli_Parameters norm{9, 9, 9, 9, 9};
   Niggli_From_Cell_Parameters(p, &norm);
   EXPECT_TRUE(Cell_Error);
-  EXPECT_EQ(Cell_Error_Message, " The limit of iterations in Niggli_Cell_NiggliMat has been reached!");
+  EXPECT_EQ(Cell_Error_Message,
+            " The limit of iterations in Niggli_Cell_NiggliMat has been reached!");
   EXPECT_EQ(p, before);
   EXPECT_EQ(norm, (Niggli_Parameters{9, 9, 9, 9, 9}));
   // The same cell reduces when fewer passes are needed.
   const double b2 = std::sqrt(50.0 * 50.0 + 1.0);
-  Cell_Parameters q{1.0f, float(b2), 1.0f, 90.0f, 90.0f, float(std::acos(50.0 / b2) * 180.0 / M_PI)};
+  Cell_Parameters q{1.0f,  float(b2), 1.0f,
+                    90.0f, 90.0f,     float(std::acos(50.0 / b2) * 180.0 / M_PI)};
   Niggli_From_Cell_Parameters(q);
   ASSERT_FALSE(Cell_Error) << Cell_Error_Message;
   expect_same_parameters(q, {1, 1, 1, 90, 90, 90}, "50 a");
 }
 
 TEST(CellNiggli, DegenerateInputsAreReported) {
-  const Cell_Parameters bad[] = {{0, 5, 6, 90, 90, 90}, {4, 5, 6, 90, 90, 180}, {4, 5, 6, 90, 90, std::nanf("")}};
+  const Cell_Parameters bad[] = {
+      {0, 5, 6, 90, 90, 90}, {4, 5, 6, 90, 90, 180}, {4, 5, 6, 90, 90, std::nanf("")}};
   for (const Cell_Parameters& b : bad) {
     Cell_Parameters p = b;
     Cell_Type reduced;
@@ -600,7 +628,8 @@ TEST(CellNiggli, DegenerateInputsAreReported) {
 }
 
 TEST(CellTransform, PrimitiveCellsOfCentrings) {
-  auto check = [](std::string_view letter, const Vec3& l, const Vec3& g, const Cell_Parameters& want) {
+  auto check = [](std::string_view letter, const Vec3& l, const Vec3& g,
+                  const Cell_Parameters& want) {
     SCOPED_TRACE(std::string(letter));
     Cell_Type centred = make_cell(l, g), prim;
     Mat3 t{};
@@ -619,14 +648,18 @@ TEST(CellTransform, PrimitiveCellsOfCentrings) {
   check("C", {a, b, c}, {90, 90, 90}, {ab, ab, c, 90, 90, gc});
   check(" c", {a, b, c}, {90, 90, 90}, {ab, ab, c, 90, 90, gc});
   const float bc = 0.5f * std::sqrt(b * b + c * c);
-  check("A", {a, b, c}, {90, 90, 90}, {a, bc, bc, float(std::acos((c * c - b * b) / (b * b + c * c)) * 180 / M_PI), 90, 90});
+  check("A", {a, b, c}, {90, 90, 90},
+        {a, bc, bc, float(std::acos((c * c - b * b) / (b * b + c * c)) * 180 / M_PI), 90, 90});
   const float ac = 0.5f * std::sqrt(a * a + c * c);
-  check("b", {a, b, c}, {90, 90, 90}, {ac, b, ac, 90, float(std::acos((c * c - a * a) / (a * a + c * c)) * 180 / M_PI), 90});
+  check("b", {a, b, c}, {90, 90, 90},
+        {ac, b, ac, 90, float(std::acos((c * c - a * a) / (a * a + c * c)) * 180 / M_PI), 90});
   check("I", {4, 4, 4}, {90, 90, 90}, {4, 4, float(std::sqrt(12.0f)), 54.735611f, 54.735611f, 90});
-  check("F", {4, 4, 4}, {90, 90, 90}, {float(std::sqrt(8.0f)), float(std::sqrt(8.0f)), float(std::sqrt(8.0f)), 60, 60, 60});
+  check("F", {4, 4, 4}, {90, 90, 90},
+        {float(std::sqrt(8.0f)), float(std::sqrt(8.0f)), float(std::sqrt(8.0f)), 60, 60, 60});
   // Hexagonal axes in the obverse setting give the rhombohedral cell.
   const float ar = float(std::sqrt(16.0 / 3.0 + 100.0 / 9.0));
-  const float alr = float(std::acos((100.0 / 9.0 - 8.0 / 3.0) / (16.0 / 3.0 + 100.0 / 9.0) + 0.0) * 180 / M_PI);
+  const float alr =
+      float(std::acos((100.0 / 9.0 - 8.0 / 3.0) / (16.0 / 3.0 + 100.0 / 9.0) + 0.0) * 180 / M_PI);
   check("R", {4, 4, 10}, {90, 90, 120}, {ar, ar, ar, alr, alr, alr});
   for (std::string_view other : {"P", "x", ""}) {
     Cell_Type centred = make_cell({a, b, c}, {90, 95, 90}, "A"), prim;
@@ -647,16 +680,18 @@ TEST(CellTransform, TransposeOptionAndSearch) {
   Transform_Cell_By_Matrix(c, tt, transposed);
   EXPECT_EQ(direct.frame, 'C');
   // New a = a + b: |a + b|^2 = a^2 + b^2 + 2 a b cos(gamma).
-  EXPECT_NEAR(direct.lengths[0] * direct.lengths[0], c.GD[0][0] + c.GD[1][1] + 2 * c.GD[0][1], 1e-3f);
+  EXPECT_NEAR(direct.lengths[0] * direct.lengths[0], c.GD[0][0] + c.GD[1][1] + 2 * c.GD[0][1],
+              1e-3f);
   struct Case {
     std::optional<std::string_view> option;
     bool use_transpose;
   };
-  for (const Case& k : {Case{"it", true}, Case{"IT", true}, Case{"ITx", true}, Case{"It", false}, Case{"i", false},
-                        Case{std::nullopt, false}}) {
+  for (const Case& k : {Case{"it", true}, Case{"IT", true}, Case{"ITx", true}, Case{"It", false},
+                        Case{"i", false}, Case{std::nullopt, false}}) {
     Cell_Type out;
     Transform_Cell_By_Matrix(c, t, out, k.option);
-    EXPECT_EQ(out.lengths, (k.use_transpose ? transposed : direct).lengths) << (k.option ? *k.option : "none");
+    EXPECT_EQ(out.lengths, (k.use_transpose ? transposed : direct).lengths)
+        << (k.option ? *k.option : "none");
   }
   const Mat3 sym{{{1, 1, 0}, {1, 2, 0}, {0, 0, 1}}};
   Cell_Type s1, s2;
@@ -687,8 +722,9 @@ TEST(CellNiggliEntries, ScalarsRejectImpossibleAngles) {
     Vec3 angles;
     bool accepted;
   };
-  for (const Case& k : {Case{{60, 60, 120}, false}, Case{{60, 60, 119}, true}, Case{{150, 30, 60}, false},
-                        Case{{30, 150, 60}, false}, Case{{90, 90, 90}, true}}) {
+  for (const Case& k :
+       {Case{{60, 60, 120}, false}, Case{{60, 60, 119}, true}, Case{{150, 30, 60}, false},
+        Case{{30, 150, 60}, false}, Case{{90, 90, 90}, true}}) {
     float a = 4, b = 5, c = 6, al = k.angles[0], be = k.angles[1], ga = k.angles[2];
     Niggli_Cell_From_Scalars(a, b, c, al, be, ga);
     EXPECT_EQ(Cell_Error, !k.accepted) << al << " " << be << " " << ga;
@@ -742,7 +778,8 @@ TEST(CellNiggliEntries, VectorsAndCells) {
 namespace {
 
 int det_int(const Int_Mat3& t) {
-  return t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) - t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
+  return t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) -
+         t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
          t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0]);
 }
 
@@ -796,11 +833,19 @@ TEST(CellTwofold, BravaisLatticesFromSkewedPrimitiveCells) {
       {"I", {4.4f, 5.6f, 6.9f}, {90, 90, 90}, 3, {"Orthorhombic, I-centred cell"}, 2},
       {"F", {4.5f, 6.3f, 9.1f}, {90, 90, 90}, 3, {"Orthorhombic, F-centred cell"}, 4},
       {"P", {3.2f, 3.2f, 5.1f}, {90, 90, 120}, 7, {"Hexagonal, Primitive cell"}, 1},
-      {"R", {4.9f, 4.9f, 13.6f}, {90, 90, 120}, 3,
-       {"Rhombohedral, obverse setting cell", "Rhombohedral, reverse setting cell"}, 3},
+      {"R",
+       {4.9f, 4.9f, 13.6f},
+       {90, 90, 120},
+       3,
+       {"Rhombohedral, obverse setting cell", "Rhombohedral, reverse setting cell"},
+       3},
       {"P", {5.1f, 6.3f, 7.2f}, {90, 103.5f, 90}, 1, {"Monoclinic, primitive cell"}, 1},
-      {"C", {9.6f, 5.4f, 6.6f}, {90, 112.0f, 90}, 1,
-       {"Monoclinic, A-centred cell", "Monoclinic, I-centred cell", "Monoclinic, C-centred cell"}, 2},
+      {"C",
+       {9.6f, 5.4f, 6.6f},
+       {90, 112.0f, 90},
+       1,
+       {"Monoclinic, A-centred cell", "Monoclinic, I-centred cell", "Monoclinic, C-centred cell"},
+       2},
   };
   const Mat3 skew{{{1, 1, 0}, {0, 1, 0}, {1, 1, 1}}};
   for (const Case& k : cases) {
@@ -827,12 +872,14 @@ TEST(CellTwofold, BravaisLatticesFromSkewedPrimitiveCells) {
     bool ok = false;
     Classify_Lattice_Twofold(axes, conv, t, message, ok);
     EXPECT_TRUE(ok) << message;
-    EXPECT_NE(std::find(k.messages.begin(), k.messages.end(), message), k.messages.end()) << message;
+    EXPECT_NE(std::find(k.messages.begin(), k.messages.end(), message), k.messages.end())
+        << message;
     EXPECT_EQ(std::abs(det_int(t)), k.det);
     EXPECT_GT(det_int(t), 0);
     // Same volume per lattice point, and the conventional metric.
     EXPECT_NEAR(conv.volume, skewed.volume * k.det, 1e-3f * conv.volume);
-    Cell_Parameters want{k.lengths[0], k.lengths[1], k.lengths[2], k.angles[0], k.angles[1], k.angles[2]};
+    Cell_Parameters want{k.lengths[0], k.lengths[1], k.lengths[2],
+                         k.angles[0],  k.angles[1],  k.angles[2]};
     Cell_Parameters got = params_of(conv);
     if (k.count == 3 || k.count == 9) {  // axes in length order
       std::sort(want.begin(), want.begin() + 3);
@@ -891,7 +938,8 @@ TEST(CellTwofold, CapacitiesAreReported) {
   bool ok = true;
   Classify_Lattice_Twofold(one, conv, t, message, ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(message, "More than 48 lattice vectors perpendicular to the two-fold axis: tolerance too large");
+  EXPECT_EQ(message,
+            "More than 48 lattice vectors perpendicular to the two-fold axis: tolerance too large");
 
   // A wide angular tolerance finds more two-fold axes than the record
   // holds: the search ends with the 12th, reports nothing, and the record
@@ -988,7 +1036,8 @@ TEST(CellBinary, UnitCellBlockLayout) {
   for (int k = 0; k < 18; ++k) EXPECT_EQ(le_float(b, 4 * k), head[k]) << "word " << k;
   for (int m = 0; m < 6; ++m)
     for (int e = 0; e < 9; ++e)
-      EXPECT_NEAR(le_float(b, 72 + 36 * m + 4 * e), e % 4 == 0 ? 1.0f : 0.0f, 1e-6f) << "matrix " << m << " " << e;
+      EXPECT_NEAR(le_float(b, 72 + 36 * m + 4 * e), e % 4 == 0 ? 1.0f : 0.0f, 1e-6f)
+          << "matrix " << m << " " << e;
   EXPECT_EQ(le_float(b, 288), 1.0f);
   EXPECT_EQ(le_float(b, 292), 1.0f);
   EXPECT_EQ(b[296], 'C');
@@ -997,8 +1046,8 @@ TEST(CellBinary, UnitCellBlockLayout) {
 
 TEST(CellBinary, RoundTripOnStreamAndSequentialUnits) {
   Cell_Type c;
-  Build_Cell_Metrics({4.1f, 5.3f, 6.7f}, {78.0f, 96.0f, 104.0f}, c, "a", Vec3{0.001f, 0.002f, 0.003f},
-                     Vec3{0.01f, 0.02f, 0.03f});
+  Build_Cell_Metrics({4.1f, 5.3f, 6.7f}, {78.0f, 96.0f, 104.0f}, c, "a",
+                     Vec3{0.001f, 0.002f, 0.003f}, Vec3{0.01f, 0.02f, 0.03f});
   // Column order in the block: element (2,1) of Cr_Orth_cel is word 1 of it.
   for (File_Units::Access access : {File_Units::Access::Stream, File_Units::Access::Sequential}) {
     const std::string path = temp_path("round.bin");
@@ -1019,9 +1068,12 @@ TEST(CellBinary, RoundTripOnStreamAndSequentialUnits) {
     EXPECT_TRUE(ok);
     Read_Cell_Binary(second, unit, ok);
     EXPECT_TRUE(ok);
-    for (const auto& [x, y] : {std::pair{&back.lengths, &c.lengths}, {&back.angles, &c.angles},
-                               {&back.length_sigmas, &c.length_sigmas}, {&back.angle_sigmas, &c.angle_sigmas},
-                               {&back.recip_lengths, &c.recip_lengths}, {&back.recip_angles, &c.recip_angles}})
+    for (const auto& [x, y] : {std::pair{&back.lengths, &c.lengths},
+                               {&back.angles, &c.angles},
+                               {&back.length_sigmas, &c.length_sigmas},
+                               {&back.angle_sigmas, &c.angle_sigmas},
+                               {&back.recip_lengths, &c.recip_lengths},
+                               {&back.recip_angles, &c.recip_angles}})
       EXPECT_EQ(*x, *y);
     EXPECT_EQ(back.GD, c.GD);
     EXPECT_EQ(back.GR, c.GR);
@@ -1092,18 +1144,31 @@ TEST(CellListing, UnitCellMetrics) {
     EXPECT_EQ(l[13], "     alpha*=       90.000   beta*=       90.000  gamma*=       90.000");
     EXPECT_EQ(l[14], "                    Reciprocal Cell Volume =   1.00000000");
     EXPECT_EQ(l[18], "                   GD                                       GR");
-    EXPECT_EQ(l[19], "      1.0000      0.0000      0.0000          1.000000    0.000000    0.000000");
-    EXPECT_EQ(l[21], "      0.0000      0.0000      1.0000          0.000000    0.000000    1.000000");
+    EXPECT_EQ(l[19],
+              "      1.0000      0.0000      0.0000          1.000000    0.000000    0.000000");
+    EXPECT_EQ(l[21],
+              "      0.0000      0.0000      1.0000          0.000000    0.000000    1.000000");
     EXPECT_EQ(l[23], k.frame_line);
     // The remaining text lines and the empty lines between the blocks.
     const std::pair<int, const char*> text[] = {
-        {2, "        -------------------"}, {3, ""}, {4, " => Direct cell parameters:"}, {5, ""}, {9, ""},
-        {10, " => Reciprocal cell parameters:"}, {11, ""}, {15, ""}, {16, " => Direct and Reciprocal Metric Tensors:"},
-        {17, ""}, {22, ""}, {24, ""}, {25, "     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix"},
+        {2, "        -------------------"},
+        {3, ""},
+        {4, " => Direct cell parameters:"},
+        {5, ""},
+        {9, ""},
+        {10, " => Reciprocal cell parameters:"},
+        {11, ""},
+        {15, ""},
+        {16, " => Direct and Reciprocal Metric Tensors:"},
+        {17, ""},
+        {22, ""},
+        {24, ""},
+        {25, "     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix"},
         {30, ""}};
     for (const auto& [at, want] : text) EXPECT_EQ(l[at], want) << "line " << at + 1;
     EXPECT_EQ(l[26], "              Cr_Orth_cel                               Orth_Cr_cel  ");
-    EXPECT_EQ(l[31], "     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
+    EXPECT_EQ(l[31],
+              "     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
     EXPECT_EQ(l[32], "                BL_M                                      BL_Minv  ");
     // Matrix rows: three F12.6, six blanks, three F12.4 (tiny elements may
     // print as -0.000000).
@@ -1112,7 +1177,9 @@ TEST(CellListing, UnitCellMetrics) {
     EXPECT_EQ(l[33].substr(36, 18), "            1.0000");
     for (int r = 33; r <= 35; ++r) {
       double v[6];
-      ASSERT_EQ(std::sscanf(l[r].c_str(), "%lf %lf %lf %lf %lf %lf", v, v + 1, v + 2, v + 3, v + 4, v + 5), 6);
+      ASSERT_EQ(std::sscanf(l[r].c_str(), "%lf %lf %lf %lf %lf %lf", v, v + 1, v + 2, v + 3, v + 4,
+                            v + 5),
+                6);
       for (int j = 0; j < 6; ++j) EXPECT_EQ(v[j], j % 3 == r - 33 ? 1.0 : 0.0) << l[r];
     }
     std::filesystem::remove(path);
@@ -1148,7 +1215,8 @@ TEST(CellPlaneBasis, ZonesAndPlanes) {
       {{4, 5, 6}, {90, 90, 90}, {0, 0, 1}, -1.0e30f, true, false, p1, p2},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::Message() << "n " << k.n[0] << k.n[1] << k.n[2] << " limit " << k.limit);
+    SCOPED_TRACE(::testing::Message()
+                 << "n " << k.n[0] << k.n[1] << k.n[2] << " limit " << k.limit);
     Plane_Basis pb;
     pb.leading = 9;
     bool found = !k.found;
@@ -1175,7 +1243,8 @@ TEST(CellPlaneBasis, ShortestVectorsOfTheZone) {
         Plane_Basis pb;
         bool found = false;
         Plane_Lattice_Basis(limit, nv, c, pb, found, in_plane);
-        ASSERT_TRUE(found) << "cell " << n << " n " << nv[0] << nv[1] << nv[2] << " plane " << in_plane;
+        ASSERT_TRUE(found) << "cell " << n << " n " << nv[0] << nv[1] << nv[2] << " plane "
+                           << in_plane;
         const Mat3& g2 = in_plane ? c.GD : c.GR;
         auto k_of = [&g2](const Int3& t) {
           double s = 0;
@@ -1187,7 +1256,8 @@ TEST(CellPlaneBasis, ShortestVectorsOfTheZone) {
           EXPECT_EQ(v[0] * nv[0] + v[1] * nv[1] + v[2] * nv[2], 0);
           EXPECT_LE(k_of(v), in_plane ? limit * limit * 1.0001 : 1.0001 / (limit * limit));
         }
-        const Int3 cr{pb.v1[1] * pb.v2[2] - pb.v1[2] * pb.v2[1], pb.v1[2] * pb.v2[0] - pb.v1[0] * pb.v2[2],
+        const Int3 cr{pb.v1[1] * pb.v2[2] - pb.v1[2] * pb.v2[1],
+                      pb.v1[2] * pb.v2[0] - pb.v1[0] * pb.v2[2],
                       pb.v1[0] * pb.v2[1] - pb.v1[1] * pb.v2[0]};
         EXPECT_NE(cr, (Int3{0, 0, 0}));
         // Brute force over a box at least as large as the searched one.

@@ -25,8 +25,8 @@
 #include <tuple>
 #include <vector>
 
-#include "text_math/file_units.h"
 #include "symmetry/orbx_group_tables.h"
+#include "text_math/file_units.h"
 #include "text_math/orbx_text.h"
 
 namespace {
@@ -62,13 +62,15 @@ bool Parse_Op(std::string_view text, Op& op) {
       int sign = 1;
       if (s[p] == '+' || s[p] == '-') sign = s[p++] == '-' ? -1 : 1;
       int num = 0, digits = 0;
-      while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) num = 10 * num + (s[p++] - '0'), ++digits;
+      while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])))
+        num = 10 * num + (s[p++] - '0'), ++digits;
       if (p < s.size() && s[p] >= 'x' && s[p] <= 'z') {
         op.r[static_cast<std::size_t>(3 * i + (s[p++] - 'x'))] += sign * (digits ? num : 1);
       } else if (digits && p < s.size() && s[p] == '/') {
         ++p;
         int den = 0;
-        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) den = 10 * den + (s[p++] - '0');
+        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])))
+          den = 10 * den + (s[p++] - '0');
         if (den == 0 || (24 * num) % den) return false;
         op.t[static_cast<std::size_t>(i)] += sign * 24 * num / den;
       } else if (digits) {
@@ -84,7 +86,9 @@ bool Parse_Op(std::string_view text, Op& op) {
 Op To_Op(const Symmetry_Operator& s) {
   Op o;
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) o.r[static_cast<std::size_t>(3 * i + j)] = s.Rotation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    for (int j = 0; j < 3; ++j)
+      o.r[static_cast<std::size_t>(3 * i + j)] =
+          s.Rotation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
     const float v = 24.0f * s.Translation[static_cast<std::size_t>(i)];
     const int n = static_cast<int>(std::lround(v));
     EXPECT_NEAR(v, static_cast<float>(n), 1e-3f);
@@ -104,11 +108,13 @@ Op Multiply(const Op& a, const Op& b) {
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       int s = 0;
-      for (int k = 0; k < 3; ++k) s += a.r[static_cast<std::size_t>(3 * i + k)] * b.r[static_cast<std::size_t>(3 * k + j)];
+      for (int k = 0; k < 3; ++k)
+        s += a.r[static_cast<std::size_t>(3 * i + k)] * b.r[static_cast<std::size_t>(3 * k + j)];
       c.r[static_cast<std::size_t>(3 * i + j)] = s;
     }
     int s = a.t[static_cast<std::size_t>(i)];
-    for (int k = 0; k < 3; ++k) s += a.r[static_cast<std::size_t>(3 * i + k)] * b.t[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 3; ++k)
+      s += a.r[static_cast<std::size_t>(3 * i + k)] * b.t[static_cast<std::size_t>(k)];
     c.t[static_cast<std::size_t>(i)] = Mod24(s);
   }
   return c;
@@ -119,7 +125,9 @@ Int_Matrix3 Rot(std::string_view text) {
   EXPECT_TRUE(Parse_Op(text, o)) << text;
   Int_Matrix3 r{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = o.r[static_cast<std::size_t>(3 * i + j)];
+    for (int j = 0; j < 3; ++j)
+      r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          o.r[static_cast<std::size_t>(3 * i + j)];
   return r;
 }
 
@@ -197,7 +205,9 @@ const std::map<std::string, Reference_Group>& Reference() {
 // C -4 b 2 the two-fold axes lie along a and b (-42m on these axes, -4m2 on
 // those of P -4 b 2), in the F cell of F -4 d 2 the mirrors are normal to a
 // and b.  Groups built from operators are named on their own axes.
-bool Point_Group_Named_On_Other_Axes(std::string_view hm) { return hm == "C -4 B 2" || hm == "F -4 D 2"; }
+bool Point_Group_Named_On_Other_Axes(std::string_view hm) {
+  return hm == "C -4 B 2" || hm == "F -4 D 2";
+}
 
 const std::vector<GT::SpaceGroup_Setting>& Settings() {
   GT::Fill_SpaceGroup_Settings_Table();
@@ -232,15 +242,22 @@ TEST(Operators, LatticeTranslations) {
     const char* lattice;
     bool expected;
   } cases[] = {
-      {{0.5f, 0.5f, 0.0f}, "C", true},       {{0.5f, 0.5f, 0.0f}, "c", true},
-      {{0.5f, 0.5f, 0.0f}, "C  ", true},     {{0.5f, 0.5f, 0.0f}, " C", false},
-      {{0.5f, 0.5f, 0.0f}, "P", false},      {{0.5f, 0.5f, 0.5f}, "F", false},
-      {{0.5f, -0.5f, 1.0f}, "F", true},      {{2.0f / 3, 1.0f / 3, 1.0f / 3}, "R", true},
-      {{-1.0f / 3, 1.0f / 3, 1.0f / 3}, "R", true}, {{0.000001f, 1.0f, -2.0f}, "Q", true},
-      {{0.5f, 0.5f, 0.5f}, "I", true},       {{0.0f, 0.5f, 0.5f}, "B", false},
+      {{0.5f, 0.5f, 0.0f}, "C", true},
+      {{0.5f, 0.5f, 0.0f}, "c", true},
+      {{0.5f, 0.5f, 0.0f}, "C  ", true},
+      {{0.5f, 0.5f, 0.0f}, " C", false},
+      {{0.5f, 0.5f, 0.0f}, "P", false},
+      {{0.5f, 0.5f, 0.5f}, "F", false},
+      {{0.5f, -0.5f, 1.0f}, "F", true},
+      {{2.0f / 3, 1.0f / 3, 1.0f / 3}, "R", true},
+      {{-1.0f / 3, 1.0f / 3, 1.0f / 3}, "R", true},
+      {{0.000001f, 1.0f, -2.0f}, "Q", true},
+      {{0.5f, 0.5f, 0.5f}, "I", true},
+      {{0.0f, 0.5f, 0.5f}, "B", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Is_Lattice_Translation(c.v, c.lattice), c.expected) << c.lattice << " " << c.v[0] << "," << c.v[1];
+    EXPECT_EQ(Is_Lattice_Translation(c.v, c.lattice), c.expected)
+        << c.lattice << " " << c.v[0] << "," << c.v[1];
   // "Z" uses the current centring; "z" is primitive.
   const std::vector<Real_Vector3> z = {{0.25f, 0.25f, 0.25f}};
   Lattice_Centring_Vectors("Z", 1, z);
@@ -263,12 +280,12 @@ TEST(OperatorText, Reading) {
       {"1/2-2x,y,z", "-2x,y,z", {0.5f, 0, 0}},
       {"x,y,z+0.25", "x,y,z", {0, 0, 0.25f}},
       {"x,y,z-1", "x,y,z", {0, 0, -1}},
-      {"x+1/12,y,z", "x,y,z", {1.0f / 12, 0, 0}},         // multi-digit denominator
-      {"x,y,12z", "x,y,12z", {0, 0, 0}},                   // multi-digit coefficient
-      {"x+x-y,y,z", "2x-y,y,z", {0, 0, 0}},                // repeated letters add
-      {"--x,y,z", "x,y,z", {0, 0, 0}},                     // signs combine
-      {"x+1/4+1/4,y,z", "x,y,z", {0.5f, 0, 0}},            // several constants add
-      {"x,y,z,+1", "x,y,z", {0, 0, 0}},                    // a fourth field is ignored
+      {"x+1/12,y,z", "x,y,z", {1.0f / 12, 0, 0}},  // multi-digit denominator
+      {"x,y,12z", "x,y,12z", {0, 0, 0}},           // multi-digit coefficient
+      {"x+x-y,y,z", "2x-y,y,z", {0, 0, 0}},        // repeated letters add
+      {"--x,y,z", "x,y,z", {0, 0, 0}},             // signs combine
+      {"x+1/4+1/4,y,z", "x,y,z", {0.5f, 0, 0}},    // several constants add
+      {"x,y,z,+1", "x,y,z", {0, 0, 0}},            // a fourth field is ignored
   };
   for (const Case& c : cases) {
     Int_Matrix3 r{};
@@ -276,7 +293,9 @@ TEST(OperatorText, Reading) {
     Parse_Operator_Text(c.text, 1, r, t, false);
     EXPECT_FALSE(Symmetry_Error) << c.text << ": " << Symmetry_Error_Message;
     EXPECT_EQ(r, Rot(c.rotation)) << c.text;
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(t[static_cast<std::size_t>(i)], c.tr[static_cast<std::size_t>(i)], 1e-6f) << c.text;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(t[static_cast<std::size_t>(i)], c.tr[static_cast<std::size_t>(i)], 1e-6f)
+          << c.text;
   }
   Int_Matrix3 r{};
   Real_Vector3 t{};
@@ -360,8 +379,9 @@ TEST(OperatorText, SymmetryCodes) {
     const char* label;
     int n;
     Real_Vector3 t;
-  } cases[] = {{"C2_12.455", 12, {-1, 0, 0}}, {"O1_3.564", 3, {0, 1, -1}}, {"C2_7", 7, {0, 0, 0}},
-               {"", 1, {0, 0, 0}},           {"O1", 1, {0, 0, 0}},         {"O1_x.555", 1, {0, 0, 0}}};
+  } cases[] = {{"C2_12.455", 12, {-1, 0, 0}}, {"O1_3.564", 3, {0, 1, -1}},
+               {"C2_7", 7, {0, 0, 0}},        {"", 1, {0, 0, 0}},
+               {"O1", 1, {0, 0, 0}},          {"O1_x.555", 1, {0, 0, 0}}};
   for (const Case& c : cases) {
     int n = 0;
     Real_Vector3 t{9, 9, 9};
@@ -382,7 +402,9 @@ TEST(OperatorText, RealAffineMaps) {
       {{{{1, -1, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 0.25f, 0}, "x-y,1/4,0"},
       {{{{2, 0, 0}, {0.5f, 0, 0}, {2.0f / 3, 0, 0}}}, {0, 0, 0}, "2x,x/2,2x/3"},
       {{{{-0.5f, 0, 0}, {0, 1.0001f, 0}, {0, 0, 0}}}, {0, 1e-4f, 0.5f}, "-x/2,y,1/2"},
-      {{{{1e-6f, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, "0x,y,z"},  // a coefficient not exactly 0 is a term
+      {{{{1e-6f, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+       {0, 0, 0},
+       "0x,y,z"},  // a coefficient not exactly 0 is a term
   };
   for (const Case& c : cases) {
     std::string t;
@@ -425,7 +447,8 @@ TEST(Names, RotationCatalogue) {
   Rotation_Symbol_Index(Rot("-y,x-y,z"), 1, 24, ind);
   EXPECT_EQ(ind, 0);
   EXPECT_EQ(Symmetry_Error_Message,
-            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m");
+            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space "
+            "group P m -3 m");
   std::string t;
   Rotation_Moment_Text(Rot("-x,-y,-z"), t);
   EXPECT_EQ(t, "(-Mx,-My,-Mz)      ");
@@ -469,8 +492,12 @@ TEST(Names, HermannMauguinChecks) {
       {table("5", "", ""), " The fivefold axis is not allowed"},
       {table("65", "", ""), ""},
       {table("22", "", ""), " The symbol: 2 has been repeated within the same symmetry direction"},
-      {table("4M", "", ""), " A rotation axis cannot be immediately followed by a plane\r within the same symmetry direction"},
-      {table("M4", "", ""), " A mirror plane cannot be immediately followed by a rotation axis\r within the same symmetry direction"},
+      {table("4M", "", ""),
+       " A rotation axis cannot be immediately followed by a plane\r within the same symmetry "
+       "direction"},
+      {table("M4", "", ""),
+       " A mirror plane cannot be immediately followed by a rotation axis\r within the same "
+       "symmetry direction"},
       {table("M/N", "", ""), " There is more than one plane within the same symmetry direction"},
       {table("24", "", ""), " Screw axis: 2 4 not allowed"},
       {table("m", "", ""), " The symbol: m is not allowed"},
@@ -495,21 +522,22 @@ TEST(Lattice, RotationTypesAndSystems) {
   struct Case {
     const char* rot;
     int type;
-  } cases[] = {{"x,y,z", 1},    {"-x,-y,-z", -1},  {"-x,-y,z", 2},    {"x,y,-z", -2},  {"-y,x-y,z", 3},
-               {"x-y,x,z", 6},  {"-y,x,z", 4},     {"y,-x,-z", -4},   {"-x+y,-x,-z", -6}, {"x+y,y,z", 1},
-               {"2x,y,z", 0}};
+  } cases[] = {{"x,y,z", 1},       {"-x,-y,-z", -1}, {"-x,-y,z", 2}, {"x,y,-z", -2},
+               {"-y,x-y,z", 3},    {"x-y,x,z", 6},   {"-y,x,z", 4},  {"y,-x,-z", -4},
+               {"-x+y,-x,-z", -6}, {"x+y,y,z", 1},   {"2x,y,z", 0}};
   for (const Case& c : cases) EXPECT_EQ(Rotation_Type(Rot(c.rot)), c.type) << c.rot;
   struct System_Case {
     const char* hall;
     int system;
     char family;
-  } systems[] = {{"P 4 2 3", 7, 'c'}, {"P 6 2", 6, 'h'}, {"P 3 2", 5, 'h'}, {"P 4", 4, 't'},
-                 {"P 2 2", 3, 'o'},   {"P 2 -2", 3, 'o'}, {"P 2y", 2, 'm'}, {"P 1", 1, 'a'}};
+  } systems[] = {{"P 4 2 3", 7, 'c'}, {"P 6 2", 6, 'h'},  {"P 3 2", 5, 'h'}, {"P 4", 4, 't'},
+                 {"P 2 2", 3, 'o'},   {"P 2 -2", 3, 'o'}, {"P 2y", 2, 'm'},  {"P 1", 1, 'a'}};
   for (const System_Case& c : systems) {
     SpaceGroup_Record g;
     Set_SpaceGroup(c.hall, g, "HAL");
     std::vector<Int_Matrix3> r;
-    for (int k = 0; k < g.Reduced_Count; ++k) r.push_back(g.Operators[static_cast<std::size_t>(k)].Rotation);
+    for (int k = 0; k < g.Reduced_Count; ++k)
+      r.push_back(g.Operators[static_cast<std::size_t>(k)].Rotation);
     int system = 0;
     char family = ' ';
     Crystal_System_From_Rotations(static_cast<int>(r.size()), r, system, family);
@@ -572,8 +600,9 @@ TEST(Lattice, CentringVectors) {
 }
 
 TEST(Lattice, TypeFromOperators) {
-  auto run = [](std::vector<std::string> texts, std::optional<char> given, int& system, int& centre_code, int& code,
-                std::string& symbol, Real_Vector3& centre, char& letter) {
+  auto run = [](std::vector<std::string> texts, std::optional<char> given, int& system,
+                int& centre_code, int& code, std::string& symbol, Real_Vector3& centre,
+                char& letter) {
     std::vector<Int_Matrix3> r;
     std::vector<Real_Vector3> t;
     for (const auto& s : texts) {
@@ -581,34 +610,39 @@ TEST(Lattice, TypeFromOperators) {
       r.push_back(o.Rotation);
       t.push_back(o.Translation);
     }
-    Lattice_Type_From_Operators(system, centre_code, code, static_cast<int>(r.size()), r, t, symbol, centre, letter, given);
+    Lattice_Type_From_Operators(system, centre_code, code, static_cast<int>(r.size()), r, t, symbol,
+                                centre, letter, given);
   };
   int system = 0, centre_code = 0, code = 0;
   std::string symbol;
   Real_Vector3 centre{};
   char letter = ' ';
-  run({"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x,-y,-z"}, std::nullopt, system, centre_code, code, symbol, centre, letter);
+  run({"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x,-y,-z"}, std::nullopt, system, centre_code, code,
+      symbol, centre, letter);
   EXPECT_EQ(letter, 'C');
   EXPECT_EQ(code, 4);
   EXPECT_EQ(centre_code, 2);
   EXPECT_EQ(system, 2);
   EXPECT_EQ(symbol, "mC");
-  run({"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x,-y,-z"}, 'C', system, centre_code, code, symbol, centre, letter);
+  run({"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x,-y,-z"}, 'C', system, centre_code, code, symbol,
+      centre, letter);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(symbol, "m ");
-  run({"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z"}, std::nullopt, system, centre_code, code, symbol, centre, letter);
+  run({"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z"}, std::nullopt, system, centre_code, code, symbol,
+      centre, letter);
   EXPECT_EQ(letter, 'P');
   EXPECT_EQ(code, 1);
   EXPECT_EQ(centre_code, 2);
   EXPECT_EQ(symbol, "mP");
-  run({"x,y,z", "-x,y+1/2,-z+1/2", "-x+1/2,-y,-z+1/2"}, std::nullopt, system, centre_code, code, symbol, centre, letter);
+  run({"x,y,z", "-x,y+1/2,-z+1/2", "-x+1/2,-y,-z+1/2"}, std::nullopt, system, centre_code, code,
+      symbol, centre, letter);
   EXPECT_EQ(letter, 'P');
   EXPECT_EQ(centre_code, 0);
   EXPECT_EQ(centre, (Real_Vector3{0.25f, 0, 0.25f}));
   // A complete list: the centred copies and inversion products do not
   // change the crystal system.
-  run({"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "-x,-y,-z", "x,y,-z", "x,-y,z", "-x,y,z"}, std::nullopt, system,
-      centre_code, code, symbol, centre, letter);
+  run({"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "-x,-y,-z", "x,y,-z", "x,-y,z", "-x,y,z"},
+      std::nullopt, system, centre_code, code, symbol, centre, letter);
   EXPECT_EQ(symbol, "oP");
 }
 
@@ -627,17 +661,49 @@ TEST(Lattice, PointGroupsOfReducedSets) {
       {{"x,y,z", "-x,y,-z", "x,-y,z", "-x,-y,-z"}, 0, false, "2/m", "2/m"},
       // -4 with the mirrors normal to a and b, whichever comes first; with
       // diagonal mirrors -42m.
-      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "-x,y,z", "x,-y,z", "-y,-x,-z", "y,x,-z"}, 1, false, "-4m2", "4/mmm"},
-      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "x,-y,z", "-x,y,z", "-y,-x,-z", "y,x,-z"}, 1, false, "-4m2", "4/mmm"},
-      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "y,x,z", "-y,-x,z", "x,-y,-z", "-x,y,-z"}, 1, false, "-42m", "4/mmm"},
+      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "-x,y,z", "x,-y,z", "-y,-x,-z", "y,x,-z"},
+       1,
+       false,
+       "-4m2",
+       "4/mmm"},
+      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "x,-y,z", "-x,y,z", "-y,-x,-z", "y,x,-z"},
+       1,
+       false,
+       "-4m2",
+       "4/mmm"},
+      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "y,x,z", "-y,-x,z", "x,-y,-z", "-x,y,-z"},
+       1,
+       false,
+       "-42m",
+       "4/mmm"},
       // Trigonal on hexagonal axes: two-folds or mirror normals along a-b
       // give 3 1 2 and 3 1 m, along a, b, a+b 3 2 1 and 3 m 1.
-      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"}, 1, true, "312", "-31m"},
-      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"}, 1, true, "32", "-3m1"},
-      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,z", "x-y,-y,z", "-x,-x+y,z"}, 1, true, "31m", "-31m"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"},
+       1,
+       true,
+       "312",
+       "-31m"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"},
+       1,
+       true,
+       "32",
+       "-3m1"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,z", "x-y,-y,z", "-x,-x+y,z"},
+       1,
+       true,
+       "31m",
+       "-31m"},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,z", "-x+y,y,z", "x,x-y,z"}, 1, true, "3m", "-3m1"},
-      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"}, 2, true, "-3m", "-3m1"},
-      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"}, 2, true, "-31m", "-31m"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"},
+       2,
+       true,
+       "-3m",
+       "-3m1"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"},
+       2,
+       true,
+       "-31m",
+       "-31m"},
       // The same counts on rhombohedral axes.
       {{"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x"}, 1, false, "32", "-3m R"},
       {{"x,y,z", "z,x,y", "y,z,x", "y,x,z", "x,z,y", "z,y,x"}, 1, false, "3m", "-3m R"},
@@ -646,9 +712,12 @@ TEST(Lattice, PointGroupsOfReducedSets) {
       {{"x,y,z"}, 1, false, "1", "-1"},
       {{"x,y,z"}, 2, false, "-1", "-1"},
       // Eight three-folds among 16 operators fit no row: blank, no error.
-      {{"x,y,z", "z,x,y", "y,z,x", "-z,-x,y", "-y,z,-x", "z,-x,-y", "y,-z,-x", "-z,x,-y", "-y,-z,x", "-x,-y,z", "-x,y,-z",
-        "x,-y,-z", "y,x,-z", "-y,-x,-z", "y,-x,z", "-y,x,z"},
-       1, false, "", ""},
+      {{"x,y,z", "z,x,y", "y,z,x", "-z,-x,y", "-y,z,-x", "z,-x,-y", "y,-z,-x", "-z,x,-y", "-y,-z,x",
+        "-x,-y,z", "-x,y,-z", "x,-y,-z", "y,x,-z", "-y,-x,-z", "y,-x,z", "-y,x,z"},
+       1,
+       false,
+       "",
+       ""},
   };
   for (const Case& c : cases) {
     SpaceGroup_Record g;
@@ -695,7 +764,9 @@ Hall_Out Hall(std::string_view symbol) {
   std::vector<Int_Matrix3> r(Max_Working_Operators);
   std::vector<Real_Vector3> t(Max_Working_Operators);
   Group_From_Hall(h.system, h.centre, h.lattice, h.count, r, t, h.pair, h.inv, h.tokens, symbol);
-  for (int k = 0; k < h.count; ++k) h.texts.push_back(Operator_To_Text(r[static_cast<std::size_t>(k)], t[static_cast<std::size_t>(k)]));
+  for (int k = 0; k < h.count; ++k)
+    h.texts.push_back(
+        Operator_To_Text(r[static_cast<std::size_t>(k)], t[static_cast<std::size_t>(k)]));
   return h;
 }
 
@@ -712,7 +783,8 @@ TEST(HallSymbols, Interpretation) {
   EXPECT_EQ(h.centre, 0);
   EXPECT_EQ(h.inv, (Real_Vector3{0.25f, 0.25f, 0.25f}));
   h = Hall("I 4bw");
-  EXPECT_EQ(h.texts, (std::vector<std::string>{"x,y,z", "-y,x+1/2,z+1/4", "y+1/2,-x,z+3/4", "-x,-y,z"}));
+  EXPECT_EQ(h.texts,
+            (std::vector<std::string>{"x,y,z", "-y,x+1/2,z+1/4", "y+1/2,-x,z+3/4", "-x,-y,z"}));
   h = Hall("P 31 2c (0 0 1)");
   ASSERT_EQ(h.count, 6);
   EXPECT_EQ(std::vector<std::string>(h.texts.begin(), h.texts.begin() + 4),
@@ -738,8 +810,9 @@ TEST(HallSymbols, Interpretation) {
 }
 
 TEST(HallSymbols, ErrorsAlwaysHaveMessages) {
-  const char* bad[] = {"Q 2",   "P 5",     "P 4'",    "P 21",  "P  2",       "P21/C", "P 2/c",  "P",
-                       "P 2 2 2 2 2", "P 2 -1q", "P 31 2c (0 0", "P 1n", "P 2 1n", "P 4'1", "P 34", "-"};
+  const char* bad[] = {"Q 2",    "P 5",   "P 4'",        "P 21",    "P  2",         "P21/C",
+                       "P 2/c",  "P",     "P 2 2 2 2 2", "P 2 -1q", "P 31 2c (0 0", "P 1n",
+                       "P 2 1n", "P 4'1", "P 34",        "-"};
   for (const char* s : bad) {
     const Hall_Out h = Hall(s);
     EXPECT_TRUE(Symmetry_Error) << s;
@@ -794,7 +867,8 @@ TEST(Constructor, EverySettingAgreesWithTheReference) {
       ASSERT_TRUE(Parse_Op(h.Operator_Texts[i], o)) << h.Operator_Texts[i];
       EXPECT_EQ(o, To_Op(h.Operators[i]));
     }
-    EXPECT_EQ(h.Multiplicity, h.Reduced_Count * h.Centring_Count * (h.Centrosymmetry_Code == 1 ? 1 : 2));
+    EXPECT_EQ(h.Multiplicity,
+              h.Reduced_Count * h.Centring_Count * (h.Centrosymmetry_Code == 1 ? 1 : 2));
     EXPECT_EQ(h.Operators[0].Rotation, Rot("x,y,z"));
     EXPECT_EQ(h.Lattice_Letter, std::string(1, row.Hall_Symbol[row.Hall_Symbol[0] == '-' ? 1 : 0]));
     EXPECT_EQ(h.Lattice_Symbol[1], h.Lattice_Letter[0]);
@@ -852,7 +926,8 @@ TEST(HallSymbols, DerivedSymbolsReadBackForEverySetting) {
     EXPECT_EQ(d.Hall_Symbol.find("aa"), std::string::npos);
     EXPECT_EQ(d.Group_Number, row.SG_Number);
     EXPECT_NE(d.HM_Symbol, "Unknown");
-    if (std::string(ORBX_Text::Squeeze_Blanks(d.Hall_Symbol)) == ORBX_Text::Squeeze_Blanks(row.Hall_Symbol) ||
+    if (std::string(ORBX_Text::Squeeze_Blanks(d.Hall_Symbol)) ==
+            ORBX_Text::Squeeze_Blanks(row.Hall_Symbol) ||
         d.Hall_Symbol.substr(d.Hall_Symbol[0] == ' ' ? 1 : 0) == row.Hall_Symbol)
       ++spelled_as_table;
     SpaceGroup_Record back;
@@ -864,7 +939,8 @@ TEST(HallSymbols, DerivedSymbolsReadBackForEverySetting) {
 }
 
 TEST(HallSymbols, DerivationCases) {
-  auto derive = [](std::vector<std::string> reduced, const char* lattice, int code, Real_Vector3 centre) {
+  auto derive = [](std::vector<std::string> reduced, const char* lattice, int code,
+                   Real_Vector3 centre) {
     SpaceGroup_Record g;
     for (const auto& t : reduced) g.Operators.push_back(Sym(t));
     g.Reduced_Count = static_cast<int>(reduced.size());
@@ -888,9 +964,20 @@ TEST(HallSymbols, DerivationCases) {
       {{"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"}, "P", 0, {0.25f, 0.25f, 0.25f}, " P 2 2 -1n", 48},
       {{"x,y,z"}, "P", 0, {0.5f, 0, 0}, "-P 1", 2},  // the inversion is at a lattice point
       {{"x,y,z", "-x,y,-z"}, "C", 1, {}, " C 2y", 5},
-      {{"x,y,z", "-x+1/2,y+1/2,-z+1/2"}, "C", 1, {}, " C 2yc", 0},  // (1/2,1/2,1/2) shortened to c; not tabulated
-      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"}, "P", 1, {}, " P 3 2", 149},
-      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"}, "P", 1, {}, " P 3 2\"", 150},
+      {{"x,y,z", "-x+1/2,y+1/2,-z+1/2"}, "C", 1, {}, " C 2yc", 0},  // (1/2,1/2,1/2) shortened to c;
+                                                                    // not tabulated
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"},
+       "P",
+       1,
+       {},
+       " P 3 2",
+       149},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"},
+       "P",
+       1,
+       {},
+       " P 3 2\"",
+       150},
       // Screw digits, and letters after the order.
       {{"x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3"}, "P", 1, {}, " P 31", 144},
       {{"x,y,z", "-y,x,z+1/4", "-x,-y,z+1/2", "y,-x,z+3/4"}, "P", 1, {}, " P 4w", 76},
@@ -900,9 +987,13 @@ TEST(HallSymbols, DerivationCases) {
       {{"x,y,z", "-y+1/3,x-y,z+1/3", "-x+y+1/3,-x+1/3,z+2/3"}, "P", 1, {}, "", 0},
       // Six-fold axis with both kinds of face-diagonal two-folds: the
       // apostrophe entry (normal to c) is kept.
-      {{"x,y,z", "x-y,x,z", "-y,x-y,z", "-x,-y,z", "-x+y,-x,z", "y,-x+y,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z",
-        "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"},
-       "P", 1, {}, " P 6 2", 177},
+      {{"x,y,z", "x-y,x,z", "-y,x-y,z", "-x,-y,z", "-x+y,-x,z", "y,-x+y,z", "y,x,-z", "x-y,-y,-z",
+        "-x,-x+y,-z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"},
+       "P",
+       1,
+       {},
+       " P 6 2",
+       177},
   };
   for (const Case& c : cases) {
     const SpaceGroup_Record g = derive(c.ops, c.lattice, c.code, c.centre);
@@ -914,8 +1005,8 @@ TEST(HallSymbols, DerivationCases) {
     }
   }
   // A set that is no space group and needs five generator entries.
-  SpaceGroup_Record g =
-      derive({"x,y,z", "-y,x-y,z", "z,x,y", "-x,-y,z", "x,-y,-z", "-y,-x,-z", "y,x,-z"}, "P", 1, {});
+  SpaceGroup_Record g = derive(
+      {"x,y,z", "-y,x-y,z", "z,x,y", "-x,-y,z", "x,-y,-z", "-y,-x,-z", "y,x,-z"}, "P", 1, {});
   EXPECT_EQ(Symmetry_Error_Message, " Error in generators");
   EXPECT_TRUE(g.Hall_Symbol.empty());
   // Not tabulated: named as user-provided.
@@ -1004,10 +1095,11 @@ TEST(Constructor, CentredExpansionOrder) {
       EXPECT_EQ(c.Rotation, r.Rotation);
       const Real_Vector3& v = g.Centring_Vectors[static_cast<std::size_t>(block)];
       for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(std::fmod(c.Translation[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(i)] -
-                                  r.Translation[static_cast<std::size_t>(i)] + 2.0f,
-                              1.0f),
-                    0.0f, 1e-5f);
+        EXPECT_NEAR(
+            std::fmod(c.Translation[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(i)] -
+                          r.Translation[static_cast<std::size_t>(i)] + 2.0f,
+                      1.0f),
+            0.0f, 1e-5f);
     }
   }
 }
@@ -1157,10 +1249,15 @@ TEST(Listing, GoldenFilesOfP121c1) {
 
 // The lines after the first that starts with head (all of them when count
 // is 0).
-std::vector<std::string> Lines_After(const std::vector<std::string>& l, std::string_view head, std::size_t count = 0) {
-  const auto it = std::find_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
+std::vector<std::string> Lines_After(const std::vector<std::string>& l, std::string_view head,
+                                     std::size_t count = 0) {
+  const auto it =
+      std::find_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
   if (it == l.end()) return {};
-  const auto end = count == 0 ? l.end() : it + 1 + static_cast<std::ptrdiff_t>(std::min<std::size_t>(count, static_cast<std::size_t>(l.end() - it - 1)));
+  const auto end = count == 0 ? l.end()
+                              : it + 1 +
+                                    static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                        count, static_cast<std::size_t>(l.end() - it - 1)));
   return std::vector<std::string>(it + 1, end);
 }
 
@@ -1175,20 +1272,23 @@ TEST(Listing, ShortAndFullForms) {
   // line, both 100 columns wide.
   Set_SpaceGroup("R 3", g);
   EXPECT_EQ(Lines_After(Listing(g, true), " => Centring vectors:", 2),
-            (std::vector<std::string>{Pad(" => Latt( 1): (2/3,1/3,1/3)", 50) + Pad(" => Latt( 2): (1/3,2/3,2/3)", 50),
-                                      std::string(100, ' ')}));
+            (std::vector<std::string>{
+                Pad(" => Latt( 1): (2/3,1/3,1/3)", 50) + Pad(" => Latt( 2): (1/3,2/3,2/3)", 50),
+                std::string(100, ' ')}));
   // Inversion off the origin: the centre line; four reduced operators: two
   // lines of two entries and an empty line, which ends the short form.
   Set_SpaceGroup("P N N N:1", g, "HMS");
   const auto l = Listing(g, false);
   EXPECT_NE(std::find(l.begin(), l.end(), " =>              Centre at: (1/4,1/4,1/4)"), l.end());
-  EXPECT_EQ(Lines_After(l, " => List of S.O. without inversion"),
-            (std::vector<std::string>{Pad(" => SYMM(  1): x,y,z", 50) + " => SYMM(  2): -x,-y,z",
-                                      Pad(" => SYMM(  3): x,-y,-z", 50) + " => SYMM(  4): -x,y,-z", ""}));
+  EXPECT_EQ(
+      Lines_After(l, " => List of S.O. without inversion"),
+      (std::vector<std::string>{Pad(" => SYMM(  1): x,y,z", 50) + " => SYMM(  2): -x,-y,z",
+                                Pad(" => SYMM(  3): x,-y,-z", 50) + " => SYMM(  4): -x,y,-z", ""}));
   for (const char* symbol : {"P 1", "P -1"}) {
     Set_SpaceGroup(symbol, g);
     for (bool full : {false, true})
-      for (const std::string& s : Listing(g, full)) EXPECT_EQ(s.find("Centre at"), std::string::npos) << symbol;
+      for (const std::string& s : Listing(g, full))
+        EXPECT_EQ(s.find("Centre at"), std::string::npos) << symbol;
   }
   // No special positions: the full form ends with the operator list.
   const std::vector<std::string> ops = {"x,y,z", "-x,-y,-z"};
@@ -1231,13 +1331,16 @@ TEST(Listing, CentringBlocksAndLongTexts) {
   Set_SpaceGroup("I 4/m m m", g);
   EXPECT_EQ(count_latt(Listing(g, true), lines), 1);
   // A Z lattice prints its vectors in the short form too, null vector counted.
-  const std::vector<std::string> z = {"x,y,z", "x+1/4,y+1/4,z+1/4", "x+1/2,y+1/2,z+1/2", "x+3/4,y+3/4,z+3/4"};
+  const std::vector<std::string> z = {"x,y,z", "x+1/4,y+1/4,z+1/4", "x+1/2,y+1/2,z+1/2",
+                                      "x+3/4,y+3/4,z+3/4"};
   Set_SpaceGroup("P", g, z, 4, "FIX");
   const auto short_z = Listing(g, false);
-  EXPECT_NE(std::find(short_z.begin(), short_z.end(), " => Non-conventional Centring vectors:  4"), short_z.end());
+  EXPECT_NE(std::find(short_z.begin(), short_z.end(), " => Non-conventional Centring vectors:  4"),
+            short_z.end());
   EXPECT_EQ(count_latt(short_z, lines), 3);
   // Long operator texts are not overwritten by the symbol column.
-  const std::vector<std::string> longer = {"x,y,z", "-x+y+1/3+1/6+1/7,-x+1/5,z+1/7", "-y+1/5,x-y+1/7,z+2/7"};
+  const std::vector<std::string> longer = {"x,y,z", "-x+y+1/3+1/6+1/7,-x+1/5,z+1/7",
+                                           "-y+1/5,x-y+1/7,z+2/7"};
   Set_SpaceGroup("P", g, longer, 1, "FIX");
   g.Operator_Texts[0] = "x+1/2-1/2+1/3-1/3+1/7-1/7,y+1/11-1/11,z";
   for (const std::string& l : Listing(g, true))
@@ -1254,7 +1357,8 @@ TEST(Listing, WyckoffPositionsSortedStably) {
     w.Orbits[static_cast<std::size_t>(k)].Position_Count = counts[k];
     w.Orbits[static_cast<std::size_t>(k)].Orbit_Multiplicity = counts[k];
     for (int p = 0; p < counts[k]; ++p)
-      w.Orbits[static_cast<std::size_t>(k)].Positions[static_cast<std::size_t>(p)] = "o" + std::to_string(k + 1) + "p" + std::to_string(p + 1);
+      w.Orbits[static_cast<std::size_t>(k)].Positions[static_cast<std::size_t>(p)] =
+          "o" + std::to_string(k + 1) + "p" + std::to_string(p + 1);
   }
   std::vector<std::string> site_lines;
   for (const auto& l : Written_Lines([&](int u) { Write_Wyckoff_Positions(w, "P 1", u, true); }))
@@ -1267,7 +1371,8 @@ TEST(Listing, WyckoffPositionsSortedStably) {
   Wyckoff_Orbits four;
   four.Orbit_Count = 1;
   four.Orbits[0].Position_Count = 4;
-  for (int p = 0; p < 4; ++p) four.Orbits[0].Positions[static_cast<std::size_t>(p)] = "p" + std::to_string(p + 1);
+  for (int p = 0; p < 4; ++p)
+    four.Orbits[0].Positions[static_cast<std::size_t>(p)] = "p" + std::to_string(p + 1);
   const auto l = Written_Lines([&](int u) { Write_Wyckoff_Positions(four, "P 1", u); });
   // Long position texts are not overwritten by the next column.
   Wyckoff_Orbits longer = four;

@@ -17,9 +17,9 @@
 #include <tuple>
 #include <vector>
 
-#include "text_math/file_units.h"
 #include "symmetry/orbx_group_tables.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/file_units.h"
 
 using namespace ORBX_Space_Groups;
 
@@ -33,7 +33,9 @@ int Mod24(float t) {
   const int v = static_cast<int>(std::lround(24.0f * t));
   return ((v % 24) + 24) % 24;
 }
-Key Key_Of(const Int_Matrix3& r, const Real_Vector3& t) { return {r, {Mod24(t[0]), Mod24(t[1]), Mod24(t[2])}}; }
+Key Key_Of(const Int_Matrix3& r, const Real_Vector3& t) {
+  return {r, {Mod24(t[0]), Mod24(t[1]), Mod24(t[2])}};
+}
 
 std::set<Key> Operator_Set(const SpaceGroup_Record& g) {
   std::set<Key> s;
@@ -50,17 +52,19 @@ Int_Matrix3 Neg(const Int_Matrix3& a) {
 
 // The complete group of a builder's reduced set, with the current lattice
 // centring.
-std::set<Key> Expanded(int n, const std::vector<Int_Matrix3>& r, const std::vector<Real_Vector3>& t, int code,
-                       const Real_Vector3& centre) {
+std::set<Key> Expanded(int n, const std::vector<Int_Matrix3>& r, const std::vector<Real_Vector3>& t,
+                       int code, const Real_Vector3& centre) {
   std::vector<std::pair<Int_Matrix3, Real_Vector3>> base;
   for (int k = 0; k < n; ++k) base.push_back({r[k], t[k]});
   if (code != 1)
     for (int k = 0; k < n; ++k)
-      base.push_back({Neg(r[k]), {2 * centre[0] - t[k][0], 2 * centre[1] - t[k][1], 2 * centre[2] - t[k][2]}});
+      base.push_back(
+          {Neg(r[k]), {2 * centre[0] - t[k][0], 2 * centre[1] - t[k][1], 2 * centre[2] - t[k][2]}});
   std::set<Key> s;
   for (int c = 0; c < Current_Lattice_Centring.Count; ++c) {
     const Real_Vector3& v = Current_Lattice_Centring.Vectors[c];
-    for (const auto& [rr, tt] : base) s.insert(Key_Of(rr, {tt[0] + v[0], tt[1] + v[1], tt[2] + v[2]}));
+    for (const auto& [rr, tt] : base)
+      s.insert(Key_Of(rr, {tt[0] + v[0], tt[1] + v[1], tt[2] + v[2]}));
   }
   return s;
 }
@@ -113,7 +117,8 @@ TEST(Parse_Generators, KindsAndRejections) {
       {"X, Y+1/2, -Z", true, "m or g  [undet. loc.]", ""},
       {"x/2,y,z", false, "", "The matrix corresponding to a generator has non-integer values!"},
       {"x,y,2z", false, "",
-       "The matrix corresponding to a generator has a determinant with absolute value different of 1.0"},
+       "The matrix corresponding to a generator has a determinant with absolute value different of "
+       "1.0"},
   };
   for (const Case& c : cases) {
     bool valid = !c.valid;
@@ -133,7 +138,8 @@ TEST(Parse_Generators, KindsAndRejections) {
 TEST(Parse_Generators, EveryBadGeneratorIsNamed) {
   const std::vector<std::string> gens = {"-x,-y,z", "x/2,y,z", "-x,y,-z", "x,y", "x,y,2z"};
   EXPECT_FALSE(Check_Generator_Texts(gens, 5));
-  EXPECT_EQ(Symmetry_Error_Message.rfind(" Wrong generators 2,4,5 of 5: ", 0), 0u) << Symmetry_Error_Message;
+  EXPECT_EQ(Symmetry_Error_Message.rfind(" Wrong generators 2,4,5 of 5: ", 0), 0u)
+      << Symmetry_Error_Message;
   // Through the constructor: the build fails and names them all.
   SpaceGroup_Record g;
   Set_SpaceGroup(" ", g, gens, 5, "GEN");
@@ -146,7 +152,8 @@ TEST(Parse_Generators, EveryBadGeneratorIsNamed) {
   // passes the check.
   EXPECT_FALSE(Check_Generator_Texts(std::vector<std::string>{"-x,-y,z", "x,q,z"}, 2));
   EXPECT_EQ(Symmetry_Error_Message,
-            "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+            "The matrix corresponding to a generator has a determinant with absolute value "
+            "different of 1.0");
   EXPECT_FALSE(Check_Generator_Texts(std::vector<std::string>{"-x,-y,z", "x+a,y,z"}, 2));
   EXPECT_EQ(Symmetry_Error_Message, " Invalid character... a in operator string");
 }
@@ -194,12 +201,12 @@ TEST(Operator_Translations_Work, CompletesAndNames) {
 
 TEST(Operator_Translations_Work, MoreThanACentringHolds) {
   // Given beyond the capacity, or generated beyond it: refused at once.
-  for (const std::vector<Real_Vector3>& given :
-       {std::vector<Real_Vector3>{{0.001f, 0, 0}}, [] {
-          std::vector<Real_Vector3> v;
-          for (int k = 1; k <= 192; ++k) v.push_back({k / 200.0f, 0, 0});
-          return v;
-        }()}) {
+  for (const std::vector<Real_Vector3>& given : {std::vector<Real_Vector3>{{0.001f, 0, 0}}, [] {
+                                                   std::vector<Real_Vector3> v;
+                                                   for (int k = 1; k <= 192; ++k)
+                                                     v.push_back({k / 200.0f, 0, 0});
+                                                   return v;
+                                                 }()}) {
     Reset_Symmetry_Error();
     std::vector<Real_Vector3> list = given;
     int n = static_cast<int>(list.size());
@@ -226,9 +233,11 @@ struct Closure {
 
 Closure Close(const std::vector<std::string>& texts) {
   Closure c;
-  for (std::size_t k = 0; k < texts.size(); ++k) Parse_Operator_Text(texts[k], 1, c.r[k], &c.t[k], true);
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    Parse_Operator_Text(texts[k], 1, c.r[k], &c.t[k], true);
   c.count = static_cast<int>(texts.size());
-  Group_From_Operators(c.system, c.centro, c.index, c.count, c.r, c.t, c.symbol, c.centre, c.generators, c.letter);
+  Group_From_Operators(c.system, c.centro, c.index, c.count, c.r, c.t, c.symbol, c.centre,
+                       c.generators, c.letter);
   return c;
 }
 
@@ -279,7 +288,8 @@ TEST(Group_From_Operators, EarlierErrorStateIsLeftAlone) {
   Parse_Operator_Text("x+1/3,y+2/3,z", 1, c.r[0], &c.t[0], true);
   c.count = 1;
   Set_Symmetry_Error(" earlier");
-  Group_From_Operators(c.system, c.centro, c.index, c.count, c.r, c.t, c.symbol, c.centre, c.generators, c.letter);
+  Group_From_Operators(c.system, c.centro, c.index, c.count, c.r, c.t, c.symbol, c.centre,
+                       c.generators, c.letter);
   EXPECT_EQ(c.index, 8);
   EXPECT_EQ(Current_Lattice_Centring.Count, 3);  // completed: 1/3,2/3,0 and 2/3,1/3,0
   EXPECT_EQ(c.symbol, "aZ");
@@ -429,8 +439,9 @@ const std::map<std::string, std::set<Key>>& Reference_Groups() {
           std::istringstream v(w);
           v >> a >> comma >> b >> comma >> c;
           for (const Symmetry_Operator& op : ops)
-            set.insert(Key_Of(op.Rotation, {op.Translation[0] + a / 24.0f, op.Translation[1] + b / 24.0f,
-                                            op.Translation[2] + c / 24.0f}));
+            set.insert(
+                Key_Of(op.Rotation, {op.Translation[0] + a / 24.0f, op.Translation[1] + b / 24.0f,
+                                     op.Translation[2] + c / 24.0f}));
         }
       }
     }
@@ -476,10 +487,11 @@ TEST(Group_From_HM_Symbol, EverySettingAgreesWithItsHallSymbol) {
       continue;
     }
     ++compared;
-    EXPECT_TRUE(same) << row.SG_Number << " \"" << row.HM_Symbol << "\" " << row.Hall_Symbol << " " << a.message
-                      << " sizes " << a.group.size() << " " << b.group.size();
+    EXPECT_TRUE(same) << row.SG_Number << " \"" << row.HM_Symbol << "\" " << row.Hall_Symbol << " "
+                      << a.message << " sizes " << a.group.size() << " " << b.group.size();
     if (same) {
-      EXPECT_EQ(a.count * (a.code == 1 ? 1 : 2) * Current_Lattice_Centring.Count, static_cast<int>(a.group.size()))
+      EXPECT_EQ(a.count * (a.code == 1 ? 1 : 2) * Current_Lattice_Centring.Count,
+                static_cast<int>(a.group.size()))
           << row.HM_Symbol << ": the reduced set repeats an operator";
     }
   }
@@ -505,13 +517,49 @@ TEST(Group_From_HM_Symbol, ReadingAndOperators) {
       {"R 3", 5, 1, 6, 3, "hR", {}},
       {"R -3 m", 5, 2, 6, 6, "hR", {}},
       {"F d -3 m", 7, 2, 7, 24, "cF", {}},
-      {"P n a 21", 3, 1, 1, 4, "oP", {{2, "-x+1/2,y+1/2,z+1/2"}, {3, "x+1/2,-y+1/2,z"}, {4, "-x,-y,z+1/2"}}},
-      {"P m n 21", 3, 1, 1, 4, "oP", {{2, "-x,y,z"}, {3, "x+1/2,-y,z+1/2"}, {4, "-x+1/2,-y,z+1/2"}}},
-      {"P 21 21 21", 3, 1, 1, 4, "oP", {{2, "x+1/2,-y+1/2,-z"}, {3, "-x,y+1/2,-z+1/2"}, {4, "-x+1/2,-y,z+1/2"}}},
+      {"P n a 21",
+       3,
+       1,
+       1,
+       4,
+       "oP",
+       {{2, "-x+1/2,y+1/2,z+1/2"}, {3, "x+1/2,-y+1/2,z"}, {4, "-x,-y,z+1/2"}}},
+      {"P m n 21",
+       3,
+       1,
+       1,
+       4,
+       "oP",
+       {{2, "-x,y,z"}, {3, "x+1/2,-y,z+1/2"}, {4, "-x+1/2,-y,z+1/2"}}},
+      {"P 21 21 21",
+       3,
+       1,
+       1,
+       4,
+       "oP",
+       {{2, "x+1/2,-y+1/2,-z"}, {3, "-x,y+1/2,-z+1/2"}, {4, "-x+1/2,-y,z+1/2"}}},
       {"P 2 2 21", 3, 1, 1, 4, "oP", {{2, "x,-y,-z"}, {3, "-x,y,-z+1/2"}, {4, "-x,-y,z+1/2"}}},
-      {"P n m a", 3, 2, 1, 4, "oP", {{2, "x+1/2,-y+1/2,-z+1/2"}, {3, "-x,y+1/2,-z"}, {4, "-x+1/2,-y,z+1/2"}}},
-      {"C m c a", 3, 2, 4, 4, "oC", {{2, "x+1/2,-y+1/2,-z"}, {3, "-x+1/2,y,-z+1/2"}, {4, "-x,-y+1/2,z+1/2"}}},
-      {"F d d 2", 3, 1, 7, 4, "oF", {{2, "-x+1/4,y+1/4,z+1/4"}, {3, "x+1/4,-y+1/4,z+1/4"}, {4, "-x,-y,z"}}},
+      {"P n m a",
+       3,
+       2,
+       1,
+       4,
+       "oP",
+       {{2, "x+1/2,-y+1/2,-z+1/2"}, {3, "-x,y+1/2,-z"}, {4, "-x+1/2,-y,z+1/2"}}},
+      {"C m c a",
+       3,
+       2,
+       4,
+       4,
+       "oC",
+       {{2, "x+1/2,-y+1/2,-z"}, {3, "-x+1/2,y,-z+1/2"}, {4, "-x,-y+1/2,z+1/2"}}},
+      {"F d d 2",
+       3,
+       1,
+       7,
+       4,
+       "oF",
+       {{2, "-x+1/4,y+1/4,z+1/4"}, {3, "x+1/4,-y+1/4,z+1/4"}, {4, "-x,-y,z"}}},
       {"P 4/n", 4, 2, 1, 4, "tP", {{2, "-y+1/2,x,z"}}},
       {"P 42/n", 4, 2, 1, 4, "tP", {{2, "-y,x+1/2,z+1/2"}}},
       {"P 42/n b c", 4, 2, 1, 8, "tP", {{2, "-y+1/2,x,z+1/2"}}},
@@ -537,7 +585,8 @@ TEST(Group_From_HM_Symbol, ReadingAndOperators) {
     EXPECT_EQ(b.index, c.index) << c.symbol;
     EXPECT_EQ(b.count, c.count) << c.symbol;
     EXPECT_EQ(b.symbol, c.lattice) << c.symbol;
-    for (const auto& [k, text] : c.ops) EXPECT_EQ(Op_Text({b.r[k - 1], b.t[k - 1]}), text) << c.symbol << " op " << k;
+    for (const auto& [k, text] : c.ops)
+      EXPECT_EQ(Op_Text({b.r[k - 1], b.t[k - 1]}), text) << c.symbol << " op " << k;
     for (int k = 0; k < b.count; ++k)
       for (float x : b.t[k]) EXPECT_TRUE(x >= 0.0f && x < 1.0f) << c.symbol;
   }
@@ -555,8 +604,10 @@ TEST(Set_SpaceGroup, GeneratorAndSymbolModes) {
     const char* setting_type;
     int generator_count;
   } cases[] = {
-      {"999", "ITC", false, " Problems in SpaceGroup: 999 => the HM symbol or the number is incorrect ", "", 0},
-      {" p 99 x", "itc", false, " Problems in SpaceGroup: P 99 X => the HM symbol or the number is incorrect ", "", 0},
+      {"999", "ITC", false,
+       " Problems in SpaceGroup: 999 => the HM symbol or the number is incorrect ", "", 0},
+      {" p 99 x", "itc", false,
+       " Problems in SpaceGroup: P 99 X => the HM symbol or the number is incorrect ", "", 0},
       {" ", "GEN", false, " Generators should be provided in GEN calling Set_SpaceGroup", "", 0},
       {" ", "gen", true, "", "Non-Conventional (user-given operators)", 1},
       {"p 21/c", "ITC", false, "", "Generated from explicit IT generators", 1},
@@ -618,7 +669,8 @@ TEST(Group_From_HM_Symbol, Errors) {
       {"P", " Wrong space-group symbol: P                   "},
       {"  ", " Wrong space-group symbol:                     "},
       {"P 5", " The fivefold axis is not allowed"},
-      {"P 2m", " A rotation axis cannot be immediately followed by a plane" + cr + " within the same symmetry direction"},
+      {"P 2m", " A rotation axis cannot be immediately followed by a plane" + cr +
+                   " within the same symmetry direction"},
       {"P m2 m m", " A mirror plane cannot be immediately followed by a rotation axis" + cr +
                        " within the same symmetry direction"},
       {"P 23/m", " Screw axis: 2 3 not allowed"},
@@ -789,11 +841,13 @@ TEST(Multiplication_Table, GroupTables) {
   open.Lattice_Letter = "P";
   open.Reduced_Count = open.Multiplicity = 2;
   open.Centrosymmetry_Code = 1;
-  open.Operators = {{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}}, {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0, 0, 0.25f}}};
+  open.Operators = {{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
+                    {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0, 0, 0.25f}}};
   Reset_Symmetry_Error();
   SpaceGroup_Multiplication_Table(open, t);
   EXPECT_TRUE(Symmetry_Error);
-  EXPECT_EQ(Symmetry_Error_Message, " Problems constructing the multiplication Table of the space group: P 41 broken");
+  EXPECT_EQ(Symmetry_Error_Message,
+            " Problems constructing the multiplication Table of the space group: P 41 broken");
   EXPECT_EQ(t[0], (std::vector<int>{1, 2}));
   EXPECT_EQ(t[1], (std::vector<int>{2, 0}));
 }
@@ -847,13 +901,14 @@ int Mod144(float t) {
 std::set<Fine_Key> Fine_Set(const std::vector<Symmetry_Operator>& ops) {
   std::set<Fine_Key> s;
   for (const Symmetry_Operator& o : ops)
-    s.insert({o.Rotation, {Mod144(o.Translation[0]), Mod144(o.Translation[1]), Mod144(o.Translation[2])}});
+    s.insert({o.Rotation,
+              {Mod144(o.Translation[0]), Mod144(o.Translation[1]), Mod144(o.Translation[2])}});
   return s;
 }
 
 Real_Matrix3 Inverse(const Real_Matrix3& m) {
-  const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2], g = m[2][0], h = m[2][1],
-               i = m[2][2];
+  const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2],
+               g = m[2][0], h = m[2][1], i = m[2][2];
   const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
   const double inv[3][3] = {{(e * i - f * h) / det, (c * h - b * i) / det, (b * f - c * e) / det},
                             {(f * g - d * i) / det, (a * i - c * g) / det, (c * d - a * f) / det},
@@ -866,7 +921,8 @@ Real_Matrix3 Inverse(const Real_Matrix3& m) {
 
 // The group in the cell of M and back: both records copied to integral
 // rotations; false when a step fails.
-bool Round_Trip(const SpaceGroup_Record& g, const Real_Matrix3& M, SpaceGroup_Record& there, SpaceGroup_Record& back) {
+bool Round_Trip(const SpaceGroup_Record& g, const Real_Matrix3& M, SpaceGroup_Record& there,
+                SpaceGroup_Record& back) {
   NonConv_SpaceGroup_Record n1, n2;
   Setting_Change_NonConv(M, {0, 0, 0}, g, n1);
   if (Symmetry_Error) return false;
@@ -891,13 +947,20 @@ Real_Matrix3 Transposed_For_Test(const Real_Matrix3& m) {
 Real_Matrix3 Primitive_Basis(char letter) {
   const float h = 0.5f, t = 1.0f / 3.0f;
   switch (letter) {
-    case 'A': return {{{1, 0, 0}, {0, h, h}, {0, -h, h}}};
-    case 'B': return {{{h, 0, h}, {0, 1, 0}, {-h, 0, h}}};
-    case 'C': return {{{h, h, 0}, {-h, h, 0}, {0, 0, 1}}};
-    case 'I': return {{{-h, h, h}, {h, -h, h}, {h, h, -h}}};
-    case 'F': return {{{0, h, h}, {h, 0, h}, {h, h, 0}}};
-    case 'R': return {{{2 * t, t, t}, {-t, t, t}, {-t, -2 * t, t}}};
-    default: return Unit;
+    case 'A':
+      return {{{1, 0, 0}, {0, h, h}, {0, -h, h}}};
+    case 'B':
+      return {{{h, 0, h}, {0, 1, 0}, {-h, 0, h}}};
+    case 'C':
+      return {{{h, h, 0}, {-h, h, 0}, {0, 0, 1}}};
+    case 'I':
+      return {{{-h, h, h}, {h, -h, h}, {h, h, -h}}};
+    case 'F':
+      return {{{0, h, h}, {h, 0, h}, {h, h, 0}}};
+    case 'R':
+      return {{{2 * t, t, t}, {-t, t, t}, {-t, -2 * t, t}}};
+    default:
+      return Unit;
   }
 }
 
@@ -918,7 +981,8 @@ TEST(Setting_Change_NonConv, IdentityKeepsTheGroup) {
   for (int k = 0; k < g.Multiplicity; ++k) {
     EXPECT_EQ(n.Operator_Texts[k], g.Operator_Texts[k]) << k;
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) EXPECT_EQ(n.Operators[k].Rotation[i][j], static_cast<float>(g.Operators[k].Rotation[i][j]));
+      for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(n.Operators[k].Rotation[i][j], static_cast<float>(g.Operators[k].Rotation[i][j]));
   }
   EXPECT_EQ(n.Generators_Text, "-P 2(0,1/2,0)");
   // The IT convention reads the columns: a non-symmetric matrix and its
@@ -957,7 +1021,8 @@ TEST(Setting_Change_NonConv, GeneratorTextsAndLimits) {
   // More lattice points than a centring lists: refused before any search.
   for (const auto& [m, g] : {std::pair<float, const char*>{10.0f, "P 1"}, {4.0f, "F m -3 m"}}) {
     Setting_Change_NonConv({{{m, 0, 0}, {0, m, 0}, {0, 0, m}}}, {0, 0, 0}, Group_Of(g), n);
-    EXPECT_EQ(Symmetry_Error_Message, " The new cell holds more lattice points than a centring can list (at most 192)");
+    EXPECT_EQ(Symmetry_Error_Message,
+              " The new cell holds more lattice points than a centring can list (at most 192)");
     EXPECT_EQ(n.Multiplicity, 0);
   }
   Setting_Change_NonConv({{{5, 0, 0}, {0, 5, 0}, {0, 0, 5}}}, {0, 0, 0}, Group_Of("P 1"), n);
@@ -1004,7 +1069,8 @@ TEST(Setting_Change_NonConv, RoundTripsOfEveryGroup) {
     // The primitive cell of a centred lattice and back.
     const char letter = g.Lattice_Letter[0];
     if (letter != 'P') {
-      ASSERT_TRUE(Round_Trip(g, Primitive_Basis(letter), there, back)) << number << Symmetry_Error_Message;
+      ASSERT_TRUE(Round_Trip(g, Primitive_Basis(letter), there, back))
+          << number << Symmetry_Error_Message;
       EXPECT_EQ(there.Lattice_Letter, "P") << number;
       EXPECT_EQ(there.Multiplicity * g.Centring_Count, g.Multiplicity) << number;
       EXPECT_EQ(back.Lattice_Letter, g.Lattice_Letter) << number;
@@ -1013,7 +1079,8 @@ TEST(Setting_Change_NonConv, RoundTripsOfEveryGroup) {
     // The cell doubled along c (rotations stay integral for all but the
     // cubic groups).
     if (number < 195) {
-      ASSERT_TRUE(Round_Trip(g, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, there, back)) << number << Symmetry_Error_Message;
+      ASSERT_TRUE(Round_Trip(g, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, there, back))
+          << number << Symmetry_Error_Message;
       EXPECT_EQ(there.Multiplicity, 2 * g.Multiplicity) << number;
       EXPECT_TRUE(Fine_Set(back.Operators) == original) << number;
     }
@@ -1092,13 +1159,15 @@ TEST(Change_Setting_Tabulation, EveryPairOfConventionsRoundTrips) {
         convert(direct, "IT", y);
         if (std::string_view(x) != "BC" || std::string_view(y) == "BC") {
           EXPECT_TRUE(Closed(gy.Operators)) << number << " " << x << "->" << y;
-          EXPECT_TRUE(Fine_Set(gy.Operators) == Fine_Set(direct.Operators)) << number << " " << x << "->" << y;
+          EXPECT_TRUE(Fine_Set(gy.Operators) == Fine_Set(direct.Operators))
+              << number << " " << x << "->" << y;
         }
         SpaceGroup_Record back = gy;
         ASSERT_TRUE(convert(back, y, "IT"));
         EXPECT_TRUE(Same_Modulo_Lattice(back, g)) << number << " " << x << "->" << y << "->IT";
         ASSERT_TRUE(convert(gy, y, x) && convert(gy, x, "IT"));
-        EXPECT_TRUE(Same_Modulo_Lattice(gy, g)) << number << " " << x << "->" << y << "->" << x << "->IT";
+        EXPECT_TRUE(Same_Modulo_Lattice(gy, g))
+            << number << " " << x << "->" << y << "->" << x << "->IT";
       }
     }
   }
@@ -1118,7 +1187,8 @@ TEST(Change_Setting_Tabulation, CodesAndErrors) {
   EXPECT_EQ(g.Setting_Type, "Changed from IT to IT");
   EXPECT_EQ(g.Operator_Texts, original.Operator_Texts);
   EXPECT_TRUE(t1.empty() && t2.empty());
-  Change_Setting_Tabulation("XX", "ML", g, t1, t2);  // not a convention: passes through the identity
+  Change_Setting_Tabulation("XX", "ML", g, t1,
+                            t2);  // not a convention: passes through the identity
   EXPECT_FALSE(Symmetry_Error);
   EXPECT_EQ(g.Operator_Texts, original.Operator_Texts);
   Change_Setting_Tabulation("i", "ML", g, t1, t2);  // the codes are two-character fields
@@ -1273,7 +1343,10 @@ TEST(SpaceGroup_Binary, SizeAndDamagedFiles) {
   // A count that no record holds is refused, not allocated.
   full[319 + 12] = '\x7f';
   full[322 + 12] = '\x7f';
-  { std::ofstream(a, std::ios::binary).write(full.data(), static_cast<std::streamsize>(full.size())); }
+  {
+    std::ofstream(a, std::ios::binary)
+        .write(full.data(), static_cast<std::streamsize>(full.size()));
+  }
   EXPECT_FALSE(Read_Block(r, a));
   EXPECT_TRUE(r.Operators.empty());
   std::filesystem::remove(a);
@@ -1325,8 +1398,8 @@ TEST(Aniso_Symmetry_Constraints, SingleRotations) {
       {"-x,-y,z", {1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 0, 0}},
       {"-x,y,-z", {1, 2, 3, 4, 5, 6}, {1, 1, 1, 0, 1, 0}},
       {"-x,-y,-z", {1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1}},
-      {"-y,x,z", {1, 1, 3, 4, 5, 6}, {1, 1, 1, 0, 0, 0}},   // b13 = b23 = 0
-      {"z,x,y", {1, 1, 1, 4, 4, 4}, {1, 1, 1, 1, 1, 1}},    // chains to their root
+      {"-y,x,z", {1, 1, 3, 4, 5, 6}, {1, 1, 1, 0, 0, 0}},       // b13 = b23 = 0
+      {"z,x,y", {1, 1, 1, 4, 4, 4}, {1, 1, 1, 1, 1, 1}},        // chains to their root
       {"-y,x-y,z", {1, 1, 3, 1, 5, 6}, {1, 1, 1, 0.5f, 0, 0}},  // hexagonal axes
       {"y,x,z", {1, 1, 3, 4, 5, 5}, {1, 1, 1, 1, 1, 1}},
   };
@@ -1396,14 +1469,16 @@ TEST(Aniso_Symmetry_Constraints, EveryWyckoffSite) {
       }
       for (const Int_Matrix3& R : rots) {
         const std::array<double, 6> c = Transformed(R, b);
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR(c[k], b[k], 1e-5) << w.Setting_Symbol << " " << w.Representatives[o];
+        for (int k = 0; k < 6; ++k)
+          EXPECT_NEAR(c[k], b[k], 1e-5) << w.Setting_Symbol << " " << w.Representatives[o];
       }
       // (b) the dimension of the invariant tensors.
       double trace = 0.0;
       for (int q = 0; q < 6; ++q) {
         std::array<double, 6> e{};
         e[q] = 1.0;
-        for (const Int_Matrix3& R : rots) trace += Transformed(R, e)[q] / static_cast<double>(rots.size());
+        for (const Int_Matrix3& R : rots)
+          trace += Transformed(R, e)[q] / static_cast<double>(rots.size());
       }
       EXPECT_NEAR(trace, free_count, 1e-9) << w.Setting_Symbol << " " << w.Representatives[o];
       ++sites;
@@ -1437,21 +1512,47 @@ TEST(Write_Operator_Symbols, TabulatedNames) {
     bool long_form;
     std::vector<std::string> lines;
   } cases[] = {
-      {false, 1, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 0.5f, true,
-       {"   1 ::   1 ::  h1 :: x,y,z :: { x, y, z|  0   0   0 }", "      ( 1): ( Mx, My, Mz) MPhas:       0.5000"}},
-      {false, 13, {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}, {0, 0, 0}, 0.0f, false,
+      {false,
+       1,
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+       {0, 0, 0},
+       0.5f,
+       true,
+       {"   1 ::   1 ::  h1 :: x,y,z :: { x, y, z|  0   0   0 }",
+        "      ( 1): ( Mx, My, Mz) MPhas:       0.5000"}},
+      {false,
+       13,
+       {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}},
+       {0, 0, 0},
+       0.0f,
+       false,
        {"  13 ::   2 ( x, x, 0) :: h16 :: y,x,-z :: { y, x,-z|  0   0   0 }"}},
       // Minus a tabulated rotation: the improper half (cubic 25..48); only
       // the tabulated translations (not 0.1, not 1.5) reach the braces.
-      {false, 25, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0.5f, 0.1f, 1.5f}, -0.25f, true,
+      {false,
+       25,
+       {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+       {0.5f, 0.1f, 1.5f},
+       -0.25f,
+       true,
        {"  25 ::  -1 :: h25 :: -x+1/2,-y+1/10,-z+3/2 :: {-x,-y,-z| 1/2}",
         "      (25): (-Mx,-My,-Mz) MPhas:      -0.2500"}},
       // Hexagonal axes: the 6/mmm table, moments in 19 characters, the
       // improper half 13..24.
-      {true, 3, {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, 1.0f / 3.0f}, 1.5f, true,
+      {true,
+       3,
+       {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}},
+       {0, 0, 1.0f / 3.0f},
+       1.5f,
+       true,
        {"   3 ::  3+ ( 0, 0, z) ::  h3 :: -y,x-y,z+1/3 :: {  -y, x-y, z|  0   0  1/3}",
         "      ( 3): (   -My, Mx-My, Mz) MPhas:       1.5000"}},
-      {true, 15, {{{0, 1, 0}, {-1, 1, 0}, {0, 0, -1}}}, {0, 0, 0}, 0.0f, false,
+      {true,
+       15,
+       {{{0, 1, 0}, {-1, 1, 0}, {0, 0, -1}}},
+       {0, 0, 0},
+       0.0f,
+       false,
        {"  15 :: -3+ ( 0, 0, z) :: h15 :: y,-x+y,-z :: {   y,-x+y,-z|  0   0   0 }"}},
   };
   const std::string path = Temp_File("symbols.txt");
@@ -1470,11 +1571,13 @@ TEST(Write_Operator_Symbols, TabulatedNames) {
   Hexagonal_Axes_Flag = false;
   Write_Operator_Symbols(u, 2, {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, 0}, 0.0f, false);
   EXPECT_EQ(Symmetry_Error_Message,
-            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m");
+            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space "
+            "group P m -3 m");
   Hexagonal_Axes_Flag = true;
   Write_Operator_Symbols(u, 2, {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 0}, 0.0f, false);
   EXPECT_EQ(Symmetry_Error_Message,
-            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P 6/m m m");
+            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space "
+            "group P 6/m m m");
   Hexagonal_Axes_Flag = false;
   File_Units::Close(u);
   EXPECT_EQ(Lines_Of(path).size(), 2u);
@@ -1494,9 +1597,14 @@ TEST(Operator_Texts, ProductsCodesAndOrbits) {
     int n;
     Real_Vector3 t;
     const char* code;
-  } codes[] = {{1, {0, 0, 0}, ""}, {1, {1, 0, 0}, "_1.655"}, {12, {0, 0, 0}, "_12"},
-               {0, {1, 1, 1}, ""},  {3, {1, 0, -1}, "_3.654"}, {2, {5, 0, 0}, "_2.*55"},
-               {2, {1e30f, -1e30f, 0}, "_2.**5"}, {1000, {0, 0, 0}, "_***"}};
+  } codes[] = {{1, {0, 0, 0}, ""},
+               {1, {1, 0, 0}, "_1.655"},
+               {12, {0, 0, 0}, "_12"},
+               {0, {1, 1, 1}, ""},
+               {3, {1, 0, -1}, "_3.654"},
+               {2, {5, 0, 0}, "_2.*55"},
+               {2, {1e30f, -1e30f, 0}, "_2.**5"},
+               {1000, {0, 0, 0}, "_***"}};
   for (const Code_Case& c : codes) {
     std::string s = "junk";
     Symmetry_Code_Text(c.n, c.t, s);

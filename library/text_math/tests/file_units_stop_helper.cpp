@@ -13,7 +13,8 @@
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string_view how = argv[2];
-  if (File_Units::Open(20, argv[1], {File_Units::Status::Replace, File_Units::Action::Write}) != 0) return 2;
+  if (File_Units::Open(20, argv[1], {File_Units::Status::Replace, File_Units::Action::Write}) != 0)
+    return 2;
   for (int k = 1; k <= 1000; ++k) File_Units::Write_Line(20, "record " + std::to_string(k));
   // A second unit whose last line has no chance to be flushed by size.
   File_Units::Open(21, std::string(argv[1]) + ".second", {File_Units::Status::Replace});

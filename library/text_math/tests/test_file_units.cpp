@@ -62,7 +62,8 @@ class FileUnits : public ::testing::Test {
 // ---- records -------------------------------------------------------------
 
 TEST_F(FileUnits, LinesRoundTripThroughAFile) {
-  const std::vector<std::string> lines = {"first", "", "  blanks kept  ", std::string(200000, 'x'), "last"};
+  const std::vector<std::string> lines = {"first", "", "  blanks kept  ", std::string(200000, 'x'),
+                                          "last"};
   ASSERT_EQ(Open(10, path("a.txt"), {Status::New, Action::Write}), 0) << Last_Error();
   for (const auto& l : lines) ASSERT_EQ(Write_Line(10, l), 0);
   ASSERT_EQ(Close(10), 0);
@@ -100,12 +101,12 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
     std::vector<std::string> lines;
   } cases[] = {
       {"a\nb\n", {"a", "b"}},
-      {"a\nb", {"a", "b"}},             // last line without its end of line
-      {"a\r\nb\r\n", {"a", "b"}},       // written on Windows
+      {"a\nb", {"a", "b"}},        // last line without its end of line
+      {"a\r\nb\r\n", {"a", "b"}},  // written on Windows
       {"a\r\n\r\nb", {"a", "", "b"}},
       {"", {}},
       {"\n", {""}},
-      {"x\ry\n", {"x\ry"}},             // only a final carriage return is an end of line
+      {"x\ry\n", {"x\ry"}},  // only a final carriage return is an end of line
   };
   for (const auto& c : cases) {
     put_file(path("c.txt"), c.bytes);
@@ -119,7 +120,8 @@ TEST_F(FileUnits, LongFileIsReadAcrossBufferBoundaries) {
   std::string bytes;
   std::vector<std::string> lines;
   for (int k = 0; k < 30000; ++k) {
-    lines.push_back(std::string(static_cast<std::size_t>(k % 37), char('a' + k % 26)) + std::to_string(k));
+    lines.push_back(std::string(static_cast<std::size_t>(k % 37), char('a' + k % 26)) +
+                    std::to_string(k));
     bytes += lines.back() + (k % 3 == 0 ? "\r\n" : "\n");
   }
   put_file(path("long.txt"), bytes);
@@ -225,7 +227,8 @@ TEST_F(FileUnits, ScratchFileVanishesAndWorks) {
 
 TEST_F(FileUnits, AppendAndDeleteOnClose) {
   put_file(path("log.txt"), "old\n");
-  ASSERT_EQ(Open(22, path("log.txt"), {Status::Old, Action::Write, Form::Formatted, Access::Append}), 0);
+  ASSERT_EQ(
+      Open(22, path("log.txt"), {Status::Old, Action::Write, Form::Formatted, Access::Append}), 0);
   ASSERT_EQ(Write_Line(22, "new"), 0);
   ASSERT_EQ(Close(22), 0);
   EXPECT_EQ(slurp(path("log.txt")), "old\nnew\n");
@@ -367,7 +370,9 @@ TEST_F(FileUnits, UnformattedSequentialRecords) {
 }
 
 TEST_F(FileUnits, StreamBytesAndEndOfFile) {
-  ASSERT_EQ(Open(27, path("s.bin"), {Status::Replace, Action::Readwrite, Form::Unformatted, Access::Stream}), 0);
+  ASSERT_EQ(Open(27, path("s.bin"),
+                 {Status::Replace, Action::Readwrite, Form::Unformatted, Access::Stream}),
+            0);
   std::vector<std::byte> big(100000);
   for (std::size_t k = 0; k < big.size(); ++k) big[k] = std::byte(k * 7 % 256);
   ASSERT_EQ(Write_Bytes(27, big), 0);
@@ -399,7 +404,8 @@ Helper_Run run_helper(const std::string& file, const char* how, int sig) {
   posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
   posix_spawn_file_actions_addclose(&fa, fds[0]);
   std::string prog = FILE_UNITS_STOP_HELPER;
-  std::vector<char*> argv = {prog.data(), const_cast<char*>(file.c_str()), const_cast<char*>(how), nullptr};
+  std::vector<char*> argv = {prog.data(), const_cast<char*>(file.c_str()), const_cast<char*>(how),
+                             nullptr};
   pid_t pid = 0;
   EXPECT_EQ(posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&fa);
@@ -427,7 +433,7 @@ TEST_F(FileUnits, EveryStopPathLeavesCompleteFiles) {
     int sig;
     int exit_code;  // when it exits normally
   } cases[] = {
-      {"return", 0, 0}, {"exit", 0, 4}, {"stop", 0, 3},
+      {"return", 0, 0},      {"exit", 0, 4},         {"stop", 0, 3},
       {"signal", SIGINT, 0}, {"signal", SIGTERM, 0}, {"signal", SIGHUP, 0},
   };
   for (const auto& c : cases) {

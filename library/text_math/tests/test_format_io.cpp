@@ -173,12 +173,18 @@ struct Read_Items {
     r4.reserve(20), r8.reserve(20), i4.reserve(20), i8.reserve(20), a.reserve(20);
     int nl = 0;
     for (const auto& k : kinds) {
-      if (k == "R4") items.push_back({In_Item::Kind::Real4, &r4.emplace_back(-999.0f)});
-      else if (k == "R8") items.push_back({In_Item::Kind::Real8, &r8.emplace_back(-999.0)});
-      else if (k == "I4") items.push_back({In_Item::Kind::Int32, &i4.emplace_back(-999)});
-      else if (k == "I8") items.push_back({In_Item::Kind::Int64, &i8.emplace_back(-999)});
-      else if (k == "L") items.push_back({In_Item::Kind::Logical, &l[nl++]});
-      else items.push_back({In_Item::Kind::Text, &a.emplace_back("?")});
+      if (k == "R4")
+        items.push_back({In_Item::Kind::Real4, &r4.emplace_back(-999.0f)});
+      else if (k == "R8")
+        items.push_back({In_Item::Kind::Real8, &r8.emplace_back(-999.0)});
+      else if (k == "I4")
+        items.push_back({In_Item::Kind::Int32, &i4.emplace_back(-999)});
+      else if (k == "I8")
+        items.push_back({In_Item::Kind::Int64, &i8.emplace_back(-999)});
+      else if (k == "L")
+        items.push_back({In_Item::Kind::Logical, &l[nl++]});
+      else
+        items.push_back({In_Item::Kind::Text, &a.emplace_back("?")});
     }
   }
   // The value of item k as the golden file writes it.
@@ -187,16 +193,22 @@ struct Read_Items {
     char buf[40];
     switch (it.kind) {
       case In_Item::Kind::Real4:
-        std::snprintf(buf, sizeof buf, "%08X", std::bit_cast<std::uint32_t>(*static_cast<float*>(it.p)));
+        std::snprintf(buf, sizeof buf, "%08X",
+                      std::bit_cast<std::uint32_t>(*static_cast<float*>(it.p)));
         return buf;
       case In_Item::Kind::Real8:
         std::snprintf(buf, sizeof buf, "%016llX",
-                      static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(*static_cast<double*>(it.p))));
+                      static_cast<unsigned long long>(
+                          std::bit_cast<std::uint64_t>(*static_cast<double*>(it.p))));
         return buf;
-      case In_Item::Kind::Int32: return std::to_string(*static_cast<std::int32_t*>(it.p));
-      case In_Item::Kind::Int64: return std::to_string(*static_cast<std::int64_t*>(it.p));
-      case In_Item::Kind::Logical: return *static_cast<bool*>(it.p) ? "T" : "F";
-      default: return *static_cast<std::string*>(it.p);
+      case In_Item::Kind::Int32:
+        return std::to_string(*static_cast<std::int32_t*>(it.p));
+      case In_Item::Kind::Int64:
+        return std::to_string(*static_cast<std::int64_t*>(it.p));
+      case In_Item::Kind::Logical:
+        return *static_cast<bool*>(it.p) ? "T" : "F";
+      default:
+        return *static_cast<std::string*>(it.p);
     }
   }
 };
@@ -221,12 +233,15 @@ TEST(FormatIOGolden, ReadsEveryCaseAsGfortran) {
   int failures = 0;
   for (const auto& c : cases) {
     std::vector<std::string> kinds;
-    for (auto& k : c.kinds) kinds.push_back(k == "I4" || k == "I8" || k == "R4" || k == "R8" || k == "L" ? k : "A");
+    for (auto& k : c.kinds)
+      kinds.push_back(k == "I4" || k == "I8" || k == "R4" || k == "R8" || k == "L" ? k : "A");
     Read_Items items(kinds);
     std::vector<std::string_view> recs(c.recs.begin(), c.recs.end());
     int ios;
-    if (c.format == "*") ios = Read_List_Items(recs[0], items.items);
-    else ios = Read_Records(recs, c.format, items.items);
+    if (c.format == "*")
+      ios = Read_List_Items(recs[0], items.items);
+    else
+      ios = Read_Records(recs, c.format, items.items);
     std::string why;
     int want = c.ios > 0 ? 1 : c.ios;
     int have = ios > 0 ? 1 : ios;
@@ -244,7 +259,6 @@ TEST(FormatIOGolden, ReadsEveryCaseAsGfortran) {
   }
   EXPECT_EQ(failures, 0) << "of " << cases.size() << " cases";
 }
-
 
 // ---------------------------------------------------------------- API
 
@@ -324,9 +338,9 @@ TEST(FormatIO, FloatFieldsRoundOnceFromTheDecimalText) {
 
 // Format texts that must be refused, with a message.
 TEST(FormatIO, RejectsBadFormatTexts) {
-  const char* bad[] = {"(i5",  "(f10)", "(e12)",   "(q5)", "(i5,(x)", "('abc)", "(0i5)",
-                       "(2t5)", "(l)",  "(a0)",    "(i)",   "(f6.)",   "(-i5)",  "(3)",
-                       "(e0.3)", "(2tl3)", "(g12.4e)", "(5h ab)"};
+  const char* bad[] = {"(i5",   "(f10)", "(e12)",  "(q5)",   "(i5,(x)",  "('abc)",
+                       "(0i5)", "(2t5)", "(l)",    "(a0)",   "(i)",      "(f6.)",
+                       "(-i5)", "(3)",   "(e0.3)", "(2tl3)", "(g12.4e)", "(5h ab)"};
   for (const char* f : bad) {
     Clear_Error();
     EXPECT_FALSE(Parse(f)) << f;
@@ -366,9 +380,9 @@ TEST(FormatIO, BadInputFields) {
     const char* rec;
     const char* fmt;
   } cases[] = {
-      {"  1.5", "(i5)"},   {"   1x", "(i5)"},   {"99999999999", "(i11)"}, {"1.2.3", "(f5.0)"},
-      {"1.5e", "(f4.0)"},  {"abc", "(f3.0)"},   {"  x", "(l3)"},         {"   ", "(l3)"},
-      {"1e5x", "(e4.0)"},  {"  -  ", "(i5)"},   {"1-", "(f2.0)"},
+      {"  1.5", "(i5)"},  {"   1x", "(i5)"}, {"99999999999", "(i11)"}, {"1.2.3", "(f5.0)"},
+      {"1.5e", "(f4.0)"}, {"abc", "(f3.0)"}, {"  x", "(l3)"},          {"   ", "(l3)"},
+      {"1e5x", "(e4.0)"}, {"  -  ", "(i5)"}, {"1-", "(f2.0)"},
   };
   for (const auto& c : cases) {
     int first = -7, n = -7;
@@ -377,9 +391,12 @@ TEST(FormatIO, BadInputFields) {
     std::string f = std::string("(i1,") + std::string(c.fmt).substr(1);
     std::string rec = std::string("5") + c.rec;
     int ios;
-    if (std::strchr(c.fmt, 'i')) ios = Read(rec, f, first, n);
-    else if (std::strchr(c.fmt, 'l')) ios = Read(rec, f, first, b);
-    else ios = Read(rec, f, first, x);
+    if (std::strchr(c.fmt, 'i'))
+      ios = Read(rec, f, first, n);
+    else if (std::strchr(c.fmt, 'l'))
+      ios = Read(rec, f, first, b);
+    else
+      ios = Read(rec, f, first, x);
     EXPECT_GT(ios, 0) << c.rec << " " << c.fmt;
     EXPECT_EQ(first, 5);
     EXPECT_NE(Last_Error().find("item 2"), std::string::npos) << Last_Error();
@@ -428,7 +445,7 @@ TEST(FormatIO, RadixFieldsReadBitPatterns) {
     std::int32_t i4 = 7;
     std::int64_t i8 = 7;
     Clear_Error();
-    const int ios = c.bytes == 1 ? Read(c.rec, c.fmt, i1)
+    const int ios = c.bytes == 1   ? Read(c.rec, c.fmt, i1)
                     : c.bytes == 2 ? Read(c.rec, c.fmt, i2)
                     : c.bytes == 4 ? Read(c.rec, c.fmt, i4)
                                    : Read(c.rec, c.fmt, i8);

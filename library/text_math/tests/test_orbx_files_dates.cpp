@@ -36,7 +36,7 @@ TEST_F(FilesDates, CheckDirectory) {
   } cases[] = {
       {d, true},
       {d + "/", true},
-      {d + "   ", true},                    // trailing blanks do not count
+      {d + "   ", true},  // trailing blanks do not count
       {(dir / "missing").string(), false},
       {(dir / "plain.dat").string(), false},  // a file is not a directory
       {"", false},

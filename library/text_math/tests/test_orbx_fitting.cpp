@@ -40,7 +40,8 @@ std::string joined(const std::vector<std::string>& v) {
 // A listing file on a free unit, read back after the routine under test.
 class Listing {
  public:
-  explicit Listing(const std::string& name) : path_(fs::current_path() / ("fitting_" + name + ".lst")) {
+  explicit Listing(const std::string& name)
+      : path_(fs::current_path() / ("fitting_" + name + ".lst")) {
     unit_ = File_Units::Free_Unit(30);
     File_Units::Open_Options o;
     o.status = File_Units::Status::Replace;
@@ -63,7 +64,9 @@ class Listing {
   int unit_ = -1;
 };
 
-bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+bool contains(const std::string& hay, const std::string& needle) {
+  return hay.find(needle) != std::string::npos;
+}
 
 // What f writes to standard output.
 template <class F>
@@ -101,8 +104,8 @@ float gauss_model(float x, float b, float slope, float a, float c, float s, floa
   const float g = std::exp(-0.5f * u * u);
   if (d) {
     d[0] = 1.0f;
-    d[1] = a * g * u / s;        // d/dc
-    d[2] = a * g * u * u / s;    // d/ds
+    d[1] = a * g * u / s;      // d/dc
+    d[2] = a * g * u * u / s;  // d/ds
   }
   return b + slope * x + a * g;
 }
@@ -178,7 +181,9 @@ struct Gauss_Fit {
   Fit_Conditions cond;
   float chi2 = 0.0f;
   explicit Gauss_Fit(int cycles) { cond.Cycles = cycles; }
-  void run(int unit) { Marquardt_Fit_Driver(gauss_packed(s), p.x, p.y, p.w, p.yc, 41, cond, s, unit, chi2); }
+  void run(int unit) {
+    Marquardt_Fit_Driver(gauss_packed(s), p.x, p.y, p.w, p.yc, 41, cond, s, unit, chi2);
+  }
   void run(int unit, std::span<std::string> lines) {
     Marquardt_Fit_Driver(gauss_packed(s), p.x, p.y, p.w, p.yc, 41, cond, s, unit, chi2, lines);
   }
@@ -220,7 +225,8 @@ TEST(FittingRecords, DefaultConditionsAndRunningRule) {
   d.Obs_Count = 6;
   for (int i = 0; i < 6; ++i) {
     d.X.push_back(static_cast<float>(i));
-    d.Y_Obs.push_back(2.0f + 3.0f * static_cast<float>(i) + 5.0f * static_cast<float>(i * i) + 1.0f);
+    d.Y_Obs.push_back(2.0f + 3.0f * static_cast<float>(i) + 5.0f * static_cast<float>(i * i) +
+                      1.0f);
     d.Weights.push_back(1.0f);
     d.Y_Calc.push_back(0.0f);
   }
@@ -297,7 +303,9 @@ struct Line_Data {
 };
 
 // The two free parameters of the line model, named and started at (a, b).
-Fit_State line_state(float a, float b) { return make_state({a, b}, {1, 1}, {"Intercept", "Slope"}); }
+Fit_State line_state(float a, float b) {
+  return make_state({a, b}, {1, 1}, {"Intercept", "Slope"});
+}
 
 }  // namespace
 
@@ -328,11 +336,13 @@ TEST(MarquardtStep, TrialLimitsAndAcceptance) {
     float lambda = c.lambda, chi2 = -1.0f;
     int ifail = -1, ntrials = -1, calls = 0;
     const Model_Routine plain = line_model(c.mode);
-    Model_Routine counted = [&](int i, const float& x, float& yc, std::span<const float> vv, std::span<float> dd) {
+    Model_Routine counted = [&](int i, const float& x, float& yc, std::span<const float> vv,
+                                std::span<float> dd) {
       ++calls;
       plain(i, x, yc, vv, dd);
     };
-    Marquardt_Step(counted, d.x, d.y, d.w, c.npts, cond, v, sig, lambda, d.yc, chi2, ifail, ntrials);
+    Marquardt_Step(counted, d.x, d.y, d.w, c.npts, cond, v, sig, lambda, d.yc, chi2, ifail,
+                   ntrials);
     EXPECT_EQ(ifail, c.ifail);
     EXPECT_EQ(ntrials, c.ntrials);
     // One derivative pass, and one pass per trial unless lambda is 0.
@@ -343,10 +353,12 @@ TEST(MarquardtStep, TrialLimitsAndAcceptance) {
     if (c.mode == 0 && c.lambda == 0.0f) {
       // the reduced chi2 of the current values
       float s = 0.0f;
-      for (int i = 0; i < c.npts; ++i) s += (d.y[sz(i)] - 1.0f - 0.5f * d.x[sz(i)]) * (d.y[sz(i)] - 1.0f - 0.5f * d.x[sz(i)]);
+      for (int i = 0; i < c.npts; ++i)
+        s += (d.y[sz(i)] - 1.0f - 0.5f * d.x[sz(i)]) * (d.y[sz(i)] - 1.0f - 0.5f * d.x[sz(i)]);
       EXPECT_FLOAT_EQ(chi2, s / static_cast<float>(c.npts - 2));
     }
-    if (c.mode == 0 && c.lambda > 0.0f) {  // a linear model: one step nearly reaches the least-squares line
+    if (c.mode == 0 &&
+        c.lambda > 0.0f) {  // a linear model: one step nearly reaches the least-squares line
       double sx = 0, sy = 0, sxx = 0, sxy = 0;
       for (int i = 0; i < c.npts; ++i) {
         sx += d.x[sz(i)];
@@ -354,7 +366,8 @@ TEST(MarquardtStep, TrialLimitsAndAcceptance) {
         sxx += double(d.x[sz(i)]) * d.x[sz(i)];
         sxy += double(d.x[sz(i)]) * d.y[sz(i)];
       }
-      const double b = (c.npts * sxy - sx * sy) / (c.npts * sxx - sx * sx), a = (sy - b * sx) / c.npts;
+      const double b = (c.npts * sxy - sx * sy) / (c.npts * sxx - sx * sx),
+                   a = (sy - b * sx) / c.npts;
       // damping 0.001 on the scaled matrix leaves a small part of the step
       EXPECT_NEAR(v[0], a, 0.02 * std::fabs(a - 1.0));
       EXPECT_NEAR(v[1], b, 0.02 * std::fabs(b - 0.5));
@@ -372,24 +385,28 @@ TEST(MarquardtStep, SingularAndTooFewObservations) {
   float lambda = 0.001f, chi2 = 0.0f;
   int ifail = 0, ntrials = -1;
   Fitting_Error = false;
-  Marquardt_Step(line_model(3), d.x, d.y, d.w, 20, cond, v, sig, lambda, d.yc, chi2, ifail, ntrials);
+  Marquardt_Step(line_model(3), d.x, d.y, d.w, 20, cond, v, sig, lambda, d.yc, chi2, ifail,
+                 ntrials);
   EXPECT_EQ(ifail, 2);
   EXPECT_EQ(ntrials, 0);
   EXPECT_TRUE(Fitting_Error);
-  EXPECT_EQ(Fitting_Error_Message, " => Singular matrix!!, problem with parameter no.:    2 -> Dead parameter");
+  EXPECT_EQ(Fitting_Error_Message,
+            " => Singular matrix!!, problem with parameter no.:    2 -> Dead parameter");
   EXPECT_EQ(lambda, 0.001f);
   EXPECT_EQ(v, (std::vector<float>{1.0f, 0.5f}));
   EXPECT_EQ(sig, (std::vector<float>{7.0f, 7.0f}));
 
   // All weights zero: every parameter is undetermined.
   std::fill(d.w.begin(), d.w.end(), 0.0f);
-  Marquardt_Step(line_model(0), d.x, d.y, d.w, 20, cond, v, sig, lambda, d.yc, chi2, ifail, ntrials);
+  Marquardt_Step(line_model(0), d.x, d.y, d.w, 20, cond, v, sig, lambda, d.yc, chi2, ifail,
+                 ntrials);
   EXPECT_EQ(ifail, 2);
   EXPECT_TRUE(contains(Fitting_Error_Message, "no.:    1 -> Intercept"));
 
   // Two observations for two parameters: nothing evaluated.
   int calls = 0;
-  Model_Routine counting = [&](int, const float&, float& yc, std::span<const float>, std::span<float>) {
+  Model_Routine counting = [&](int, const float&, float& yc, std::span<const float>,
+                               std::span<float>) {
     ++calls;
     yc = 0.0f;
   };
@@ -484,7 +501,8 @@ TEST(MarquardtDriver, DataDriverReachesTheSameFit) {
   }
   EXPECT_NEAR(chi2, chi1, 1e-3f * chi1);
   EXPECT_EQ(lines[0].substr(0, 27), " => Cycle No.:    1  Chi2 =");
-  EXPECT_TRUE(contains(l2.text(), " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)"));
+  EXPECT_TRUE(
+      contains(l2.text(), " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)"));
 }
 
 TEST(MarquardtDriver, CycleTablesOnlyUpToFiftyCycles) {
@@ -510,7 +528,8 @@ TEST(MarquardtDriver, RestoresDivergingParametersOfEitherSign) {
     w.push_back(1.0f);
     yc.push_back(0.0f);
   }
-  Model_Routine quad = [](int, const float& xi, float& f, std::span<const float> v, std::span<float> d) {
+  Model_Routine quad = [](int, const float& xi, float& f, std::span<const float> v,
+                          std::span<float> d) {
     f = v[0] + v[1] * xi + v[2] * xi * xi;
     if (!d.empty()) {
       d[0] = 1.0f;
@@ -529,9 +548,10 @@ TEST(MarquardtDriver, RestoresDivergingParametersOfEitherSign) {
   Marquardt_Fit_Driver(quad, x, y, w, yc, 30, cond, s, lst.unit(), chi2, lines);
   const std::vector<std::string> l = lst.lines();
   const std::string t = joined(l);
-  EXPECT_TRUE(contains(t, "\n => Some parameters have been restored to their initial value \n"
-                          "    because of local divergence (change > 50%)\n"
-                          "    Look at the above list for parameters having a '*'\n\n"));
+  EXPECT_TRUE(contains(t,
+                       "\n => Some parameters have been restored to their initial value \n"
+                       "    because of local divergence (change > 50%)\n"
+                       "    Look at the above list for parameters having a '*'\n\n"));
   auto row = [&](const std::string& start_text) {
     for (const auto& r : l)
       if (r.rfind(start_text, 0) == 0) return r;
@@ -587,8 +607,10 @@ TEST(MarquardtDriver, FailurePaths) {
     int ifail;
     const char* unit_text;
   } cases[] = {
-      {"singular matrix", 3, false, 2, " => Marquardt convergence not reached (F-lambda increased too much)."},
-      {"lambda rises too far", 1, false, 1, " => Marquardt convergence not reached (F-lambda increased too much)."},
+      {"singular matrix", 3, false, 2,
+       " => Marquardt convergence not reached (F-lambda increased too much)."},
+      {"lambda rises too far", 1, false, 1,
+       " => Marquardt convergence not reached (F-lambda increased too much)."},
       {"lambda rises after chi2 settled", 9, true, 1,
        "\n => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)\n\n"},
   };
@@ -604,23 +626,30 @@ TEST(MarquardtDriver, FailurePaths) {
     Settling_Model settling{&d.y, 0, {}};
     Model_Routine model = c.mode == 9 ? Model_Routine(std::ref(settling)) : line_model(c.mode);
     Listing lst("fail");
-    const std::string out =
-        stdout_of([&] { Marquardt_Fit_Driver(model, d.x, d.y, d.w, d.yc, 50, cond, s, lst.unit(), chi2); });
+    const std::string out = stdout_of(
+        [&] { Marquardt_Fit_Driver(model, d.x, d.y, d.w, d.yc, 50, cond, s, lst.unit(), chi2); });
     const std::string t = lst.text();
     EXPECT_EQ(cond.Converged, c.converged);
     EXPECT_TRUE(contains(t, c.unit_text)) << t;
     // The IFAIL line goes to standard output unless Ifail is 1.
-    EXPECT_EQ(contains(out, Format_IO::Write("(a,i3)", " => IFAIL /= 0 : ", c.ifail)), c.ifail != 1) << out;
+    EXPECT_EQ(contains(out, Format_IO::Write("(a,i3)", " => IFAIL /= 0 : ", c.ifail)), c.ifail != 1)
+        << out;
     if (!c.converged) {
-      EXPECT_TRUE(contains(out, " => Marquardt convergence not reached (F-lambda increased too much, see output file).\n"));
-      EXPECT_TRUE(contains(t, "    of anomalous behaviour and try to start from new parameters\n\n\n"
-                              " =>  Diagonal elements of LSQ-matrix before inversion\n\n"
-                              "    Intercept                                 (  1,  1)       50.000000\n"));
+      EXPECT_TRUE(contains(out,
+                           " => Marquardt convergence not reached (F-lambda increased too much, "
+                           "see output file).\n"));
+      EXPECT_TRUE(
+          contains(t,
+                   "    of anomalous behaviour and try to start from new parameters\n\n\n"
+                   " =>  Diagonal elements of LSQ-matrix before inversion\n\n"
+                   "    Intercept                                 (  1,  1)       50.000000\n"));
       EXPECT_EQ(s.Values[0], 1.0f) << "the parameters keep their last good values";
       EXPECT_EQ(s.Values[1], 0.5f);
     }
     if (c.ifail == 2) {
-      EXPECT_TRUE(contains(out, " => IFAIL /= 0 :   2  => Singular matrix!!, problem with parameter no.:    2 -> Slope\n"));
+      EXPECT_TRUE(contains(out,
+                           " => IFAIL /= 0 :   2  => Singular matrix!!, problem with parameter "
+                           "no.:    2 -> Slope\n"));
     }
     if (c.converged) {
       EXPECT_NEAR(s.Values[0], 3.0f, 0.2f);  // the first cycle's values, written back
@@ -663,8 +692,11 @@ TEST(MarquardtDriver, DataDriverFailureRecomputesAtCurrentValues) {
   Listing lst("data_fail");
   Marquardt_Fit_Data_Driver(model, d, cond, s, lst.unit(), chi2, lines);
   EXPECT_FALSE(cond.Converged);
-  EXPECT_EQ(lines[0], " => IFAIL /= 0 :   2  => Singular matrix!!, problem with parameter no.:    2 -> Slope");
-  EXPECT_EQ(lines[1].substr(0, 67), " => Marquardt convergence not reached! Cycle No.:    1  Last Chi2 =");
+  EXPECT_EQ(
+      lines[0],
+      " => IFAIL /= 0 :   2  => Singular matrix!!, problem with parameter no.:    2 -> Slope");
+  EXPECT_EQ(lines[1].substr(0, 67),
+            " => Marquardt convergence not reached! Cycle No.:    1  Last Chi2 =");
   EXPECT_TRUE(lines[2].empty());
   // Chi2 and the calculated curve belong to the starting values.
   Fit_State s0 = gauss_state();
@@ -677,7 +709,8 @@ TEST(MarquardtDriver, DataDriverFailureRecomputesAtCurrentValues) {
   }
   EXPECT_FLOAT_EQ(chi2, sum / 36.0f);
   const std::string t = lst.text();
-  EXPECT_TRUE(contains(t, "\n" + lines[1] + "\n    If Chi2 is reasonably low, you may have reached the minimum\n"));
+  EXPECT_TRUE(contains(
+      t, "\n" + lines[1] + "\n    If Chi2 is reasonably low, you may have reached the minimum\n"));
 }
 
 TEST(MarquardtDriver, NoCyclesAndShortOutputLines) {
@@ -688,7 +721,8 @@ TEST(MarquardtDriver, NoCyclesAndShortOutputLines) {
     Listing lst("nocycles");
     g.run(lst.unit());
     const std::string t = lst.text();
-    EXPECT_TRUE(contains(t, " => Range of variable X      : (      0.0000,     20.0000)\n\n  Rfact= "));
+    EXPECT_TRUE(
+        contains(t, " => Range of variable X      : (      0.0000,     20.0000)\n\n  Rfact= "));
     EXPECT_TRUE(contains(t, "  Final value of Marquardt F-Lambda =            0.001\n"));
     EXPECT_TRUE(contains(t, " => Final value of Chi2:    7.5000    \n"));
     EXPECT_FALSE(cond.Converged);
@@ -721,7 +755,8 @@ TEST(FinalListings, CorrelationListEdgeCases) {
   Curvature_Matrix = Real_Matrix(4, 4);
   const float cd[] = {4.0f, 1.0f, 1.0f, 1.0f};
   for (int i = 0; i < 4; ++i) Curvature_Matrix(i, i) = cd[i];
-  const float r[4][4] = {{1, 0.825f, -0.95f, 0}, {0.825f, 1, 0.5f, 0.8249f}, {-0.95f, 0.5f, 1, 0}, {0, 0.8249f, 0, 1}};
+  const float r[4][4] = {
+      {1, 0.825f, -0.95f, 0}, {0.825f, 1, 0.5f, 0.8249f}, {-0.95f, 0.5f, 1, 0}, {0, 0.8249f, 0, 1}};
   Correlation_Matrix = Real_Matrix(4, 4);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
@@ -784,12 +819,16 @@ TEST(FinalListings, CycleTableRowsAndChangeOverSigma) {
       " => Cycle No.:    7  Chi2 =      1.500000",
       "",
       "",
-      "    Name-Par                 No.      Old-Value          Change        New-Value         Sigma        "
+      "    Name-Par                 No.      Old-Value          Change        New-Value         "
+      "Sigma        "
       "Change/Sigma",
       "",
-      " A" + pad + "     1         1.000000        0.250000        1.250000        0.500000        0.500000",
-      " C" + pad + "     3         2.000000        0.500000        2.500000        0.000000        0.000000",
-      " D" + pad + "     4         3.000000        0.500000        3.500000        0.000000****************",
+      " A" + pad +
+          "     1         1.000000        0.250000        1.250000        0.500000        0.500000",
+      " C" + pad +
+          "     3         2.000000        0.500000        2.500000        0.000000        0.000000",
+      " D" + pad +
+          "     4         3.000000        0.500000        3.500000        0.000000****************",
   };
   EXPECT_EQ(lst.lines(), want);
 }
@@ -828,13 +867,17 @@ TEST(FinalListings, CorrelationNamesAndModelNumbers) {
     cond.Free_Count = 2;
     Listing lst("names");
     std::vector<float> x = {1.0f, 2.0f, 3.0f}, w = {1.0f, 1.0f, 1.0f};
-    if (c.marquardt) Marquardt_Final_Output(0.5f, 0.0f, 3, x, x, x, w, lst.unit(), cond, s);
-    else Write_LSQ_Results_State(0.5f, lst.unit(), cond, s);
+    if (c.marquardt)
+      Marquardt_Final_Output(0.5f, 0.0f, 3, x, x, x, w, lst.unit(), cond, s);
+    else
+      Write_LSQ_Results_State(0.5f, lst.unit(), cond, s);
     const std::string t = lst.text();
     EXPECT_TRUE(contains(t, "\n    Correlation:  90 > 50% for parameters:   " + c.pair)) << t;
     EXPECT_TRUE(contains(t, "\n => There are   1 values of Correlation > 50%\n")) << t;
-    EXPECT_TRUE(contains(t, "\n    1    P2" + pad + "     2             1.00000             0.50000\n"
-                            "    2    P4" + pad + "     4             3.00000             0.50000\n"))
+    EXPECT_TRUE(contains(t, "\n    1    P2" + pad +
+                                "     2             1.00000             0.50000\n"
+                                "    2    P4" +
+                                pad + "     4             3.00000             0.50000\n"))
         << t;
   }
 }
@@ -879,7 +922,10 @@ TEST(FinalListings, DivergenceCheckAndWeightedChi2) {
   struct Case {
     float old_value, proposed;
     bool put_back;
-  } cases[] = {{2.0f, 3.5f, true}, {2.0f, 2.9f, false}, {-2.0f, -10.0f, true}, {-2.0f, -2.5f, false},
+  } cases[] = {{2.0f, 3.5f, true},
+               {2.0f, 2.9f, false},
+               {-2.0f, -10.0f, true},
+               {-2.0f, -2.5f, false},
                {5.0e-8f, 1.0f, false}};
   for (const auto& c : cases) {
     Fit_State s;
@@ -964,8 +1010,8 @@ void two_peaks(const T* x, T* f, T* J, int ld) {
   for (int i = 0; i < Peaks_M; ++i) {
     const T xi = T(0.2) * T(i);
     const T u1t = (xi - T(15)) / T(2), u2t = (xi - T(22)) / T(1.5);
-    const T y = T(20) + T(300) * std::exp(T(-0.5) * u1t * u1t) + T(150) * std::exp(T(-0.5) * u2t * u2t) +
-                T(2) * std::sin(T(0.7) * T(i));
+    const T y = T(20) + T(300) * std::exp(T(-0.5) * u1t * u1t) +
+                T(150) * std::exp(T(-0.5) * u2t * u2t) + T(2) * std::sin(T(0.7) * T(i));
     const T s = std::sqrt(y);
     const T u1 = (xi - x[2]) / x[3], u2 = (xi - x[5]) / x[6];
     const T g1 = std::exp(T(-0.5) * u1 * u1), g2 = std::exp(T(-0.5) * u2 * u2);
@@ -998,15 +1044,22 @@ struct LM_Problem {
 const LM_Problem LM_Problems[] = {
     {"Rosenbrock", 2, 2, {-1.2, 1.0}, rosenbrock<float>, rosenbrock<double>, 1e-5f, 1e-5f},
     {"exponential decay", Decay_M, 3, {1.0, 1.0, 0.0}, decay<float>, decay<double>, 1e-4f, 1e-4f},
-    {"two-peak profile", Peaks_M, 7, {15.0, 200.0, 14.2, 2.6, 100.0, 22.6, 1.2}, two_peaks<float>,
-     two_peaks<double>, 3e-5f, 3e-5f},
+    {"two-peak profile",
+     Peaks_M,
+     7,
+     {15.0, 200.0, 14.2, 2.6, 100.0, 22.6, 1.2},
+     two_peaks<float>,
+     two_peaks<double>,
+     3e-5f,
+     3e-5f},
 };
 
 Residual_Jacobian_Routine der_routine(const LM_Problem& p) {
-  return [&p](int, int, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J, int& iflag) {
-    if (iflag == 1) p.eval_f(x.data(), f.data(), nullptr, 0);
-    if (iflag == 2) p.eval_f(x.data(), nullptr, J.Data.data(), J.Rows);
-  };
+  return
+      [&p](int, int, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J, int& iflag) {
+        if (iflag == 1) p.eval_f(x.data(), f.data(), nullptr, 0);
+        if (iflag == 2) p.eval_f(x.data(), nullptr, J.Data.data(), J.Rows);
+      };
 }
 
 Residual_Routine num_routine(const LM_Problem& p) {
@@ -1055,7 +1108,8 @@ TEST(LMKernels, ForwardDifferenceStepAndStop) {
   EXPECT_EQ(iflag, -3);
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(x[0], 0.0f);
-  EXPECT_FLOAT_EQ(x[1], 4.0f + 4.0f * 3.4526698e-4f) << "the column that stopped keeps its displacement";
+  EXPECT_FLOAT_EQ(x[1], 4.0f + 4.0f * 3.4526698e-4f)
+      << "the column that stopped keeps its displacement";
 }
 
 TEST(LMKernels, QrFactorEdgeCases) {
@@ -1206,7 +1260,8 @@ struct Linear_Problem {
     }
   }
   Residual_Jacobian_Routine der() {
-    return [this](int, int n, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J, int& iflag) {
+    return [this](int, int n, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J,
+                  int& iflag) {
       ++calls[iflag];
       if (iflag == 1) {
         residuals(x, f);
@@ -1226,7 +1281,8 @@ struct Linear_Problem {
 };
 
 Linear_Problem line_problem(int m, float a, float b) {
-  return Linear_Problem{m, {[](float) { return 1.0f; }, [](float t) { return t; }},
+  return Linear_Problem{m,
+                        {[](float) { return 1.0f; }, [](float t) { return t; }},
                         [a, b](float t) { return a + b * t + 0.01f * std::sin(37.0f * t); }};
 }
 
@@ -1272,7 +1328,8 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
   Jacobian_Matrix J;
   std::vector<int> ip(7);
   int info = 0, nfev = 0, njev = 0;
-  Lm_Der_Core(der_routine(p), p.m, 7, x, f, J, 1e-5f, 1e-5f, 0.0f, 800, 1, 100.0f, 0, info, nfev, njev, ip);
+  Lm_Der_Core(der_routine(p), p.m, 7, x, f, J, 1e-5f, 1e-5f, 0.0f, 800, 1, 100.0f, 0, info, nfev,
+              njev, ip);
   ASSERT_EQ(info, 3);
   EXPECT_TRUE(cond.Converged);
   for (int k = 0; k < 7; ++k) EXPECT_EQ(s.Values[sz(k + 1)], x[sz(k)]);
@@ -1287,9 +1344,10 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
   std::vector<float> xs(p.x0.begin(), p.x0.end());
   p.eval_f(xs.data(), f0.data(), nullptr, 0);
   const float n0 = ORBX_Numerics::Scaled_Norm(p.m, f0);
-  EXPECT_EQ(text, Format_IO::Write("(a,f12.5,a)", "Initial Chi2:", n0 * n0 / 194.0f,
-                                   "     Convergence reached: The relative error in the sum of squares and the "
-                                   "difference between x and the solution are both at most  0.10000E-04"));
+  EXPECT_EQ(text, Format_IO::Write(
+                      "(a,f12.5,a)", "Initial Chi2:", n0 * n0 / 194.0f,
+                      "     Convergence reached: The relative error in the sum of squares and the "
+                      "difference between x and the solution are both at most  0.10000E-04"));
   // Standard deviations: sqrt of the diagonal of (J^T J)^-1, checked in
   // double precision from the analytic Jacobian at the minimum.
   std::vector<double> xd(x.begin(), x.end()), jd(sz(p.m * 7));
@@ -1315,7 +1373,8 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
         }
       }
   }
-  for (int k = 0; k < 7; ++k) EXPECT_NEAR(s.Sigmas[sz(k + 1)], std::sqrt(inv(k, k)), 2e-3 * std::sqrt(inv(k, k)));
+  for (int k = 0; k < 7; ++k)
+    EXPECT_NEAR(s.Sigmas[sz(k + 1)], std::sqrt(inv(k, k)), 2e-3 * std::sqrt(inv(k, k)));
 
   // The finite-difference driver reaches the same minimum.
   Fit_State s2 = s;
@@ -1326,7 +1385,8 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
   LM_Numeric_Der(num_routine(p), p.m, c2, s2, chi2n, t2);
   EXPECT_TRUE(c2.Converged) << t2;
   for (int k = 1; k <= 7; ++k) {
-    EXPECT_NEAR(s2.Values[sz(k)], s.Values[sz(k)], 1e-3f * std::max(1.0f, std::fabs(s.Values[sz(k)])));
+    EXPECT_NEAR(s2.Values[sz(k)], s.Values[sz(k)],
+                1e-3f * std::max(1.0f, std::fabs(s.Values[sz(k)])));
     EXPECT_NEAR(s2.Sigmas[sz(k)], s.Sigmas[sz(k)], 1e-2f * s.Sigmas[sz(k)]);
   }
   EXPECT_NEAR(chi2n, chi2, 1e-4f * chi2);
@@ -1379,8 +1439,9 @@ TEST(LMDrivers, EvaluationLimitAndOutcomeTexts) {
   // Cycles below 5n: 100(n+1) for the array form, 200(n+1) for differences,
   // unchanged for the state form.
   for (int cycles : {0, 20}) {
-    Linear_Problem lp{12, {[](float) { return 1.0f; }, [](float t) { return t; }, [](float t) { return t * t; },
-                           [](float t) { return t * t * t; }},
+    Linear_Problem lp{12,
+                      {[](float) { return 1.0f; }, [](float t) { return t; },
+                       [](float t) { return t * t; }, [](float t) { return t * t * t; }},
                       [](float t) { return 1.0f + t; }};
     Fit_Conditions cond = lm_conditions(4, cycles, 1e-4f);
     float chi2 = 0.0f;
@@ -1405,25 +1466,32 @@ TEST(LMDrivers, EvaluationLimitAndOutcomeTexts) {
     const std::string lead = numeric ? "    " : "     ";
     switch (info) {
       case 1:
-        return Format_IO::Write("(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
-                                "     " + conv + "The relative error in the sum of squares is at most ", 1e-4f);
+        return Format_IO::Write(
+            "(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
+            "     " + conv + "The relative error in the sum of squares is at most ", 1e-4f);
       case 2:
-        return Format_IO::Write("(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
-                                "     " + conv + "The relative error between x and the solution is at most ", 1e-4f);
+        return Format_IO::Write(
+            "(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
+            "     " + conv + "The relative error between x and the solution is at most ", 1e-4f);
       case 3:
-        return Format_IO::Write("(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
-                                lead + conv +
-                                    "The relative error in the sum of squares and the difference between x and the "
-                                    "solution are both at most ",
-                                1e-4f);
+        return Format_IO::Write(
+            "(a,f12.5,a,e12.5)", "Initial Chi2:", chi2_0,
+            lead + conv +
+                "The relative error in the sum of squares and the difference between x and the "
+                "solution are both at most ",
+            1e-4f);
       case 4:
       case 8:
-        return Format_IO::Write("(a,f12.5,a)", "Initial Chi2:", chi2_0,
-                                lead + conv + "Residuals vector is orthogonal to the columns of the Jacobian to "
-                                              "machine precision");
+        return Format_IO::Write(
+            "(a,f12.5,a)", "Initial Chi2:", chi2_0,
+            lead + conv +
+                "Residuals vector is orthogonal to the columns of the Jacobian to "
+                "machine precision");
       case 5:
-        return Format_IO::Write("(a,i6)", "Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
-                                cycles);
+        return Format_IO::Write(
+            "(a,i6)",
+            "Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
+            cycles);
       default:
         return "";
     }
@@ -1474,9 +1542,11 @@ TEST(LMDrivers, EvaluationLimitAndOutcomeTexts) {
     std::vector<int> ip(2);
     int info = -9, nfev = 0, njev = 0;
     if (c.form == 2)
-      Lm_Numeric_Core(lq.num(), 10, 2, xc, f, 1e-4f, 1e-4f, 0.0f, cond.Cycles, 0.0f, 1, 100.0f, 0, info, nfev, J, ip);
+      Lm_Numeric_Core(lq.num(), 10, 2, xc, f, 1e-4f, 1e-4f, 0.0f, cond.Cycles, 0.0f, 1, 100.0f, 0,
+                      info, nfev, J, ip);
     else
-      Lm_Der_Core(lq.der(), 10, 2, xc, f, J, 1e-4f, 1e-4f, 0.0f, cond.Cycles, 1, 100.0f, 0, info, nfev, njev, ip);
+      Lm_Der_Core(lq.der(), 10, 2, xc, f, J, 1e-4f, 1e-4f, 0.0f, cond.Cycles, 1, 100.0f, 0, info,
+                  nfev, njev, ip);
     if (c.info != 0) {
       EXPECT_EQ(info, c.info);
     }
@@ -1491,7 +1561,8 @@ TEST(LMDrivers, ChiSquareRules) {
   // in the initial chi2 of the outcome text too (here 1e5 sqrt(2), which
   // squared would not fit the F12.5 field).
   for (float scale : {1.0f, 1.0e5f, 1.0e6f}) {
-    Linear_Problem lp{2, {[](float) { return 1.0f; }, [](float) { return 0.0f; }},
+    Linear_Problem lp{2,
+                      {[](float) { return 1.0f; }, [](float) { return 0.0f; }},
                       [scale](float t) { return scale * (t == 0.0f ? 1.0f : -1.0f); }};
     Fit_Conditions cond = lm_conditions(2, 50, 1e-4f);
     float chi2 = 0.0f;
@@ -1499,8 +1570,10 @@ TEST(LMDrivers, ChiSquareRules) {
     std::vector<float> x = {0.0f, 0.0f}, sx(2), fv(2);
     LM_Der(lp.der(), 2, cond, x, sx, chi2, false, text, fv);
     const float fn = std::sqrt(fv[0] * fv[0] + fv[1] * fv[1]);
-    if (scale == 1.0f) EXPECT_FLOAT_EQ(chi2, fv[0] * fv[0] + fv[1] * fv[1]);
-    else EXPECT_FLOAT_EQ(chi2, fn);
+    if (scale == 1.0f)
+      EXPECT_FLOAT_EQ(chi2, fv[0] * fv[0] + fv[1] * fv[1]);
+    else
+      EXPECT_FLOAT_EQ(chi2, fn);
     EXPECT_NEAR(std::fabs(fv[0]), scale, 1e-3f * scale);
     if (scale == 1.0e5f) {
       ASSERT_EQ(text.substr(0, 13), "Initial Chi2:") << text;
@@ -1533,8 +1606,10 @@ TEST(LMDrivers, NumberedRuleSharesFreeParameters) {
     float chi2 = 0.0f;
     std::string text;
     Free_Names[1] = "stale";
-    if (numeric) LM_Numeric_Der(lp.num(), 20, cond, s, chi2, text);
-    else LM_Der(lp.der(), 20, cond, s, chi2, false, text);
+    if (numeric)
+      LM_Numeric_Der(lp.num(), 20, cond, s, chi2, text);
+    else
+      LM_Der(lp.der(), 20, cond, s, chi2, false, text);
     ASSERT_TRUE(cond.Converged) << text;
     EXPECT_EQ(Free_Names[1], "m4");
     const float x1 = s.Values[0], x2 = 0.25f + (s.Values[3] - 0.25f) / -1.0f;
@@ -1554,8 +1629,10 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
   // A parameter on which nothing depends: sigma sqrt(1/1.00001) (analytic)
   // or sqrt(1/1.0001) (differences).
   {
-    Linear_Problem lp{15, {[](float) { return 1.0f; }, [](float) { return 0.0f; }, [](float t) { return t; }},
-                      [](float t) { return 2.0f + t; }};
+    Linear_Problem lp{
+        15,
+        {[](float) { return 1.0f; }, [](float) { return 0.0f; }, [](float t) { return t; }},
+        [](float t) { return 2.0f + t; }};
     Fit_State s = free_state(3);
     Fit_Conditions cond = lm_conditions(3, 100, 1e-5f);
     float chi2 = 0.0f;
@@ -1582,8 +1659,8 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
   };
   for (int form : {0, 2}) {
     int jacobians = 0;
-    Residual_Jacobian_Routine der = [&](int, int, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J,
-                                        int& iflag) {
+    Residual_Jacobian_Routine der = [&](int, int, std::span<const float> x, std::span<float> f,
+                                        Jacobian_Matrix& J, int& iflag) {
       if (iflag == 1) {
         if (jacobians > 0) iflag = -1;
         residuals(x, f);
@@ -1591,7 +1668,8 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
       if (iflag == 2) {
         ++jacobians;
         for (int i = 0; i < m; ++i)
-          for (int k = 0; k < nfree; ++k) J(i, k) = k < nsum ? static_cast<float>(i) / static_cast<float>(m) : 0.0f;
+          for (int k = 0; k < nfree; ++k)
+            J(i, k) = k < nsum ? static_cast<float>(i) / static_cast<float>(m) : 0.0f;
       }
     };
     Residual_Routine num = [&](int, int, std::span<const float> x, std::span<float> f, int& iflag) {
@@ -1605,17 +1683,21 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
     float chi2 = 0.0f;
     std::string text = "x";
     Fitting_Error = false;
-    if (form == 0) LM_Der(der, m, cond, s, chi2, false, text);
-    else LM_Numeric_Der(num, m, cond, s, chi2, text);
+    if (form == 0)
+      LM_Der(der, m, cond, s, chi2, false, text);
+    else
+      LM_Numeric_Der(num, m, cond, s, chi2, text);
     EXPECT_TRUE(Fitting_Error);
     EXPECT_FALSE(cond.Converged);
     EXPECT_EQ(text, "") << "a stopped fit has no outcome text";
     if (form == 0) {
-      EXPECT_EQ(Fitting_Error_Message, " Singular Matrix at the end of LM_Der for calculating std deviations ...");
+      EXPECT_EQ(Fitting_Error_Message,
+                " Singular Matrix at the end of LM_Der for calculating std deviations ...");
       for (int k = 0; k < nfree; ++k) EXPECT_EQ(s.Sigmas[sz(k)], 0.0f);
     } else {
       EXPECT_EQ(Fitting_Error_Message,
-                " => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
+                " => Singular Matrix at the end of LM_Der for calculating std deviations ... "
+                "provided sigmas are dubious!");
       EXPECT_FLOAT_EQ(s.Sigmas[sz(nsum)], 99999.9f);
       EXPECT_GT(s.Sigmas[0], 0.0f);
     }
@@ -1623,12 +1705,13 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
   // The same model left to converge: the final matrix is singular with no
   // inverse diagonal element <= 0, so the core's outcome and its text stand,
   // the error is set and the standard deviations stay 0.
-  Residual_Jacobian_Routine der = [&](int, int, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J,
-                                      int& iflag) {
+  Residual_Jacobian_Routine der = [&](int, int, std::span<const float> x, std::span<float> f,
+                                      Jacobian_Matrix& J, int& iflag) {
     if (iflag == 1) residuals(x, f);
     if (iflag == 2)
       for (int i = 0; i < m; ++i)
-        for (int k = 0; k < nfree; ++k) J(i, k) = k < nsum ? static_cast<float>(i) / static_cast<float>(m) : 0.0f;
+        for (int k = 0; k < nfree; ++k)
+          J(i, k) = k < nsum ? static_cast<float>(i) / static_cast<float>(m) : 0.0f;
   };
   Fit_State s = free_state(nfree);
   for (int k = 0; k < nfree; ++k) s.Values[sz(k)] = 0.0f;
@@ -1667,10 +1750,12 @@ TEST(LMCores, FiniteDifferenceCoreEdges) {
     Jacobian_Matrix J;
     std::vector<int> ip(sz(p.n));
     int info = -9, nfev = -9;
-    Lm_Numeric_Core(f, p.m, p.n, x, fv, 1e-5f, 1e-5f, 0.0f, c.maxfev, 0.0f, 1, 100.0f, 0, info, nfev, J, ip);
+    Lm_Numeric_Core(f, p.m, p.n, x, fv, 1e-5f, 1e-5f, 0.0f, c.maxfev, 0.0f, 1, 100.0f, 0, info,
+                    nfev, J, ip);
     if (c.info != -1) {
       EXPECT_EQ(info, c.info);
-      EXPECT_EQ(nfev, c.nfev) << "the start, n differences and the trial; all n counted after a stop";
+      EXPECT_EQ(nfev, c.nfev)
+          << "the start, n differences and the trial; all n counted after a stop";
     } else {
       EXPECT_GE(info, 1);
       EXPECT_LE(info, 4);
@@ -1689,8 +1774,8 @@ TEST(LMCores, ShortFormsReportOutcomeEightAsFour) {
   // about 2e-8, nonzero but below the machine precision, so with gtol 0 and
   // tolerances 0 the cores end with 8.
   const float y2 = -(1.0f - 5.9604645e-8f);
-  Residual_Jacobian_Routine der = [&](int, int, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J,
-                                      int& iflag) {
+  Residual_Jacobian_Routine der = [&](int, int, std::span<const float> x, std::span<float> f,
+                                      Jacobian_Matrix& J, int& iflag) {
     if (iflag == 1) {
       f[0] = x[0] - 1.0f;
       f[1] = x[0] - y2;
@@ -1760,7 +1845,9 @@ int cminpack_fun(void* p, int, int, const double* x, double* f, int) {
 }
 
 // A fixed 7 x 4 test matrix with distinct column norms.
-double kernel_a(int i, int j) { return std::sin(1.3 * i + 0.7 * j * j + 0.2) * (1.0 + j) + (i == j ? 2.0 : 0.0); }
+double kernel_a(int i, int j) {
+  return std::sin(1.3 * i + 0.7 * j * j + 0.2) * (1.0 + j) + (i == j ? 2.0 : 0.0);
+}
 
 }  // namespace
 
@@ -1797,10 +1884,11 @@ TEST(LMKernels, QrFactorParameterAndSolveMatchCminpack) {
     float par = 0.0f;
     double pard = 0.0;
     Lm_Parameter(n, r, ip, ac, qtb, delta, par, x, sd);
-    lmpar(n, rdbl.data(), m, ipd.data(), acd.data(), qtbd, delta, &pard, xd.data(), sdd.data(), w1.data(),
-          w2.data());
+    lmpar(n, rdbl.data(), m, ipd.data(), acd.data(), qtbd, delta, &pard, xd.data(), sdd.data(),
+          w1.data(), w2.data());
     EXPECT_NEAR(par, pard, 1e-3 * std::max(1e-6, std::fabs(pard)));
-    for (int j = 0; j < n; ++j) EXPECT_NEAR(x[sz(j)], xd[sz(j)], 1e-4 * std::max(1e-3, std::fabs(xd[sz(j)])));
+    for (int j = 0; j < n; ++j)
+      EXPECT_NEAR(x[sz(j)], xd[sz(j)], 1e-4 * std::max(1e-3, std::fabs(xd[sz(j)])));
     // The regularised solve on its own, with a nonzero diagonal.
     std::vector<float> dg = {0.5f, 0.0f, 2.0f, 1.0f};
     std::vector<double> dgd = {0.5, 0.0, 2.0, 1.0};
@@ -1817,31 +1905,34 @@ TEST(LMCores, SameMinimaAndOutcomesAsCminpack) {
   for (const auto& p : LM_Problems) {
     SCOPED_TRACE(p.name);
     const int m = p.m, n = p.n;
-    std::vector<double> xd = p.x0, fd(sz(m)), jd(sz(m * n)), diag(sz(n)), qtf(sz(n)), w1(sz(n)), w2(sz(n)),
-                        w3(sz(n)), w4(sz(m));
+    std::vector<double> xd = p.x0, fd(sz(m)), jd(sz(m * n)), diag(sz(n)), qtf(sz(n)), w1(sz(n)),
+                        w2(sz(n)), w3(sz(n)), w4(sz(m));
     std::vector<int> ipd(sz(n));
     int nfevd = 0, njevd = 0;
-    const int infod = lmder(cminpack_der, const_cast<LM_Problem*>(&p), m, n, xd.data(), fd.data(), jd.data(), m,
-                            p.tol, p.tol, 0.0, 100 * (n + 1), diag.data(), 1, 100.0, 0, &nfevd, &njevd, ipd.data(),
-                            qtf.data(), w1.data(), w2.data(), w3.data(), w4.data());
+    const int infod =
+        lmder(cminpack_der, const_cast<LM_Problem*>(&p), m, n, xd.data(), fd.data(), jd.data(), m,
+              p.tol, p.tol, 0.0, 100 * (n + 1), diag.data(), 1, 100.0, 0, &nfevd, &njevd,
+              ipd.data(), qtf.data(), w1.data(), w2.data(), w3.data(), w4.data());
     std::vector<double> xn = p.x0;
     int nfevn = 0;
-    const int infon = lmdif(cminpack_fun, const_cast<LM_Problem*>(&p), m, n, xn.data(), fd.data(), p.tol_dif,
-                            p.tol_dif, 0.0, 200 * (n + 1), 0.0, diag.data(), 1, 100.0, 0, &nfevn, jd.data(), m,
-                            ipd.data(), qtf.data(), w1.data(), w2.data(), w3.data(), w4.data());
+    const int infon =
+        lmdif(cminpack_fun, const_cast<LM_Problem*>(&p), m, n, xn.data(), fd.data(), p.tol_dif,
+              p.tol_dif, 0.0, 200 * (n + 1), 0.0, diag.data(), 1, 100.0, 0, &nfevn, jd.data(), m,
+              ipd.data(), qtf.data(), w1.data(), w2.data(), w3.data(), w4.data());
     // Ours, analytic and finite-difference cores.
     std::vector<float> x(p.x0.begin(), p.x0.end()), f(sz(m));
     Jacobian_Matrix J;
     std::vector<int> ip(sz(n));
     int info = -9, nfev = 0, njev = 0;
-    Lm_Der_Core(der_routine(p), m, n, x, f, J, p.tol, p.tol, 0.0f, 100 * (n + 1), 1, 100.0f, 0, info, nfev, njev, ip);
+    Lm_Der_Core(der_routine(p), m, n, x, f, J, p.tol, p.tol, 0.0f, 100 * (n + 1), 1, 100.0f, 0,
+                info, nfev, njev, ip);
     EXPECT_EQ(info, infod);
     EXPECT_EQ(nfev, nfevd);
     EXPECT_EQ(njev, njevd);
     std::vector<float> xf(p.x0.begin(), p.x0.end());
     int infof = -9, nfevf = 0;
-    Lm_Numeric_Core(num_routine(p), m, n, xf, f, p.tol_dif, p.tol_dif, 0.0f, 200 * (n + 1), 0.0f, 1, 100.0f, 0, infof, nfevf,
-                    J, ip);
+    Lm_Numeric_Core(num_routine(p), m, n, xf, f, p.tol_dif, p.tol_dif, 0.0f, 200 * (n + 1), 0.0f, 1,
+                    100.0f, 0, infof, nfevf, J, ip);
     EXPECT_EQ(infof, infon);
     for (int j = 0; j < n; ++j) {
       const double scale = std::max(1.0, std::fabs(xd[sz(j)]));

@@ -41,8 +41,8 @@ class Messages_Test : public ::testing::Test {
   }
   std::string Open_Listing(int unit, const char* name) {
     std::string path = (dir_ / name).string();
-    File_Units::Open(unit, path, {.status = File_Units::Status::Replace,
-                                  .action = File_Units::Action::Write});
+    File_Units::Open(unit, path,
+                     {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
     return path;
   }
   static std::vector<std::string> Lines_Of(const std::string& path) {
@@ -77,7 +77,8 @@ TEST_F(Messages_Test, EachBoxShowsItsTitleIconAndTrimmedText) {
        "  Cell refined", wk::Box_Icon::Information},
       {"warning", [] { msg::Show_Warning_Box("No atoms"); }, "Warning Message", "No atoms",
        wk::Box_Icon::Exclamation},
-      {"error", [] { msg::Show_Error_Box("Bad cell parameters", std::nullopt, "Set_Crystal_Cell"); },
+      {"error",
+       [] { msg::Show_Error_Box("Bad cell parameters", std::nullopt, "Set_Crystal_Cell"); },
        "Error Message", "Bad cell parameters", wk::Box_Icon::Exclamation},
       {"blank error", [] { msg::Show_Error_Box("    "); }, "Error Message", "",
        wk::Box_Icon::Exclamation},
@@ -142,15 +143,20 @@ struct Block_Case {
 TEST_F(Messages_Test, MessagesWithAUnitWriteTheirFramedBlock) {
   const Block_Case cases[] = {
       {"info", [](int u) { msg::Show_Info_Box(" Done  ", u); }, {"  ", "   Done", "  "}},
-      {"warning", [](int u) { msg::Show_Warning_Box("Check the cell   ", u); },
+      {"warning",
+       [](int u) { msg::Show_Warning_Box("Check the cell   ", u); },
        {" ****", " **** WARNING: Check the cell", " ****"}},
-      {"error without routine", [](int u) { msg::Show_Error_Box("Bad file", u); },
+      {"error without routine",
+       [](int u) { msg::Show_Error_Box("Bad file", u); },
        {" ****", " **** ERROR: Bad file", " ****", "  "}},
-      {"error with routine", [](int u) { msg::Show_Error_Box("Bad file", u, "Read_CFL  "); },
+      {"error with routine",
+       [](int u) { msg::Show_Error_Box("Bad file", u, "Read_CFL  "); },
        {" ****", " **** ERROR: Bad file", " ****", "  ", " **** Subroutine: Read_CFL"}},
-      {"error, fatal false", [](int u) { msg::Show_Error_Box("x", u, std::nullopt, false); },
+      {"error, fatal false",
+       [](int u) { msg::Show_Error_Box("x", u, std::nullopt, false); },
        {" ****", " **** ERROR: x", " ****", "  "}},
-      {"blank text", [](int u) { msg::Show_Error_Box("   ", u, ""); },
+      {"blank text",
+       [](int u) { msg::Show_Error_Box("   ", u, ""); },
        {" ****", " **** ERROR: ", " ****", "  ", " **** Subroutine: "}},
   };
   for (const auto& c : cases) {
@@ -174,11 +180,13 @@ TEST_F(Messages_Test, FatalErrorWithUnitWritesTheBlockFlushesEveryUnitAndStops) 
   const std::string listing = (dir_ / "run.out").string();
   EXPECT_EXIT(
       {
-        File_Units::Open(31, other, {.status = File_Units::Status::Replace,
-                                     .action = File_Units::Action::Write});
+        File_Units::Open(
+            31, other,
+            {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
         File_Units::Write_Line(31, "summary line");
-        File_Units::Open(Unit, listing, {.status = File_Units::Status::Replace,
-                                         .action = File_Units::Action::Write});
+        File_Units::Open(
+            Unit, listing,
+            {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
         File_Units::Write_Line(Unit, " cycle 1");
         msg::Show_Error_Box("Singular matrix", Unit, "Invert_Matrix", true);
         std::fputs("still running\n", stderr);
@@ -201,7 +209,8 @@ TEST_F(Messages_Test, AppendsGoToOnePaneHalfTheScreenHighUntilItIsClosed) {
   auto panes = Info_Windows();
   ASSERT_EQ(panes.size(), 1u);
   int first = panes[0];
-  EXPECT_EQ(wk::Pane_Lines(first), (std::vector<std::string>{" Space group: P 21/c", "second line"}));
+  EXPECT_EQ(wk::Pane_Lines(first),
+            (std::vector<std::string>{" Space group: P 21/c", "second line"}));
   EXPECT_EQ(wk::Window_Height(first), static_cast<int>(std::lround(0.5 * wk::Screen_Height())));
   EXPECT_EQ(wk::Window_Width(first), static_cast<int>(std::lround(0.8 * wk::Screen_Width())));
 

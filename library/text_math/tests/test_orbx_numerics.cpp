@@ -37,7 +37,8 @@ Double_Matrix to_double(const std::vector<std::vector<double>>& m) {
 Complex_Matrix to_complex(const std::vector<std::vector<std::complex<double>>>& m) {
   Complex_Matrix r(static_cast<int>(m.size()), static_cast<int>(m[0].size()));
   for (int i = 0; i < r.Rows; ++i)
-    for (int j = 0; j < r.Cols; ++j) r(i, j) = cf(static_cast<float>(m[i][j].real()), static_cast<float>(m[i][j].imag()));
+    for (int j = 0; j < r.Cols; ++j)
+      r(i, j) = cf(static_cast<float>(m[i][j].real()), static_cast<float>(m[i][j].imag()));
   return r;
 }
 
@@ -69,7 +70,10 @@ TEST_F(Numerics, PrimeTableAndInitialState) {
 }
 
 TEST_F(Numerics, NearZeroAndNearInteger) {
-  struct Case { float x; bool zero, integer; };
+  struct Case {
+    float x;
+    bool zero, integer;
+  };
   const Case cases[] = {
       {1.0e-5f, true, true},     {1.1e-5f, false, false},  {-1.0e-5f, true, true},
       {2.499999f, false, false}, {2.999996f, false, true}, {-0.5f, false, false},
@@ -79,7 +83,7 @@ TEST_F(Numerics, NearZeroAndNearInteger) {
     EXPECT_EQ(Real_Near_Zero(c.x), c.zero) << c.x;
     EXPECT_EQ(Real_Near_Integer(c.x), c.integer) << c.x;
   }
-  EXPECT_TRUE(Complex_Near_Zero(cf(6.0e-6f, 7.9e-6f)));  // modulus 0.99e-5
+  EXPECT_TRUE(Complex_Near_Zero(cf(6.0e-6f, 7.9e-6f)));   // modulus 0.99e-5
   EXPECT_FALSE(Complex_Near_Zero(cf(6.0e-6f, 8.1e-6f)));  // modulus 1.01e-5
   EXPECT_TRUE(Vector_Near_Integer(std::vector<float>{}));
   EXPECT_TRUE(Vector_Near_Integer(std::vector<float>{1.0f, -2.000004f}));
@@ -122,15 +126,22 @@ TEST_F(Numerics, Proportionality) {
   EXPECT_TRUE(Real_Vectors_Proportional(VF{1, 2}, VF{2, 4.00001f}, 2));
   EXPECT_TRUE(Real_Vectors_Proportional(VF{5.0e-6f, 1}, VF{0, -3}, 2));  // 5e-6 is negligible
   using VC = std::vector<cf>;
-  EXPECT_TRUE(Complex_Vectors_Proportional(VC{{1, 1}, {0, 2}}, VC{{0, 1}, {-1, 1}}, 2));  // ratio 1 - i
+  EXPECT_TRUE(
+      Complex_Vectors_Proportional(VC{{1, 1}, {0, 2}}, VC{{0, 1}, {-1, 1}}, 2));  // ratio 1 - i
   EXPECT_FALSE(Complex_Vectors_Proportional(VC{{1, 1}, {0, 2}}, VC{{0, 1}, {1, 1}}, 2));
 }
 
 TEST_F(Numerics, ComponentsCoprime) {
-  struct Case { std::vector<int> v; std::optional<int> bound; bool expected; };
+  struct Case {
+    std::vector<int> v;
+    std::optional<int> bound;
+    bool expected;
+  };
   const Case cases[] = {
-      {{2, 4, 6}, {}, false}, {{2, 3}, {}, true},      {{0, 3}, {}, false},  {{0, 1}, {}, true},
-      {{0, 0}, {}, false},    {{7919, 15838}, {}, false}, {{3, 6}, 2, true}, {{}, {}, false},
+      {{2, 4, 6}, {}, false}, {{2, 3}, {}, true},
+      {{0, 3}, {}, false},    {{0, 1}, {}, true},
+      {{0, 0}, {}, false},    {{7919, 15838}, {}, false},
+      {{3, 6}, 2, true},      {{}, {}, false},
       {{-4, 6}, {}, false},   {{7907 * 2, 7907 * 3}, {}, false},
   };
   for (const Case& c : cases)
@@ -179,7 +190,8 @@ TEST_F(Numerics, PolarAngle) {
 }
 
 TEST_F(Numerics, BesselAgainstReference) {
-  const std::vector<double>* ref[] = {&kBesselJ0, &kBesselJ1, &kBesselJ2, &kBesselJ3, &kBesselJ5, &kBesselJ10};
+  const std::vector<double>* ref[] = {&kBesselJ0, &kBesselJ1, &kBesselJ2,
+                                      &kBesselJ3, &kBesselJ5, &kBesselJ10};
   const int orders[] = {0, 1, 2, 3, 5, 10};
   for (int k = 0; k < 6; ++k)
     for (std::size_t i = 0; i < kBesselX.size(); ++i) {
@@ -215,25 +227,32 @@ TEST_F(Numerics, IntegerFunctions) {
   EXPECT_EQ(Integer_Factorial(1), 1);
   EXPECT_EQ(Integer_Factorial(-4), 24);
   EXPECT_EQ(Integer_Factorial(12), 479001600);
-  struct Case { int a, b, gcd, lcm; };
-  const Case cases[] = {{12, 18, 6, 36}, {5, 3, 1, 15}, {7, 7, 7, 7},   {2, 3, 1, 6},      {4, 6, 2, 12},
-                        {1, 9, 1, 9},    {2, 97, 1, 194}, {36, 48, 12, 144}, {49, 14, 7, 98}, {9, 1, 1, 9}};
+  struct Case {
+    int a, b, gcd, lcm;
+  };
+  const Case cases[] = {{12, 18, 6, 36}, {5, 3, 1, 15}, {7, 7, 7, 7},    {2, 3, 1, 6},
+                        {4, 6, 2, 12},   {1, 9, 1, 9},  {2, 97, 1, 194}, {36, 48, 12, 144},
+                        {49, 14, 7, 98}, {9, 1, 1, 9}};
   for (const Case& c : cases) {
     EXPECT_EQ(Greatest_Common_Divisor(c.a, c.b), c.gcd) << c.a << "," << c.b;
     EXPECT_EQ(Least_Common_Multiple(c.a, c.b), c.lcm) << c.a << "," << c.b;
   }
-  EXPECT_EQ(Least_Common_Multiple(0, 5), 5);   // smaller <= 1: the larger
+  EXPECT_EQ(Least_Common_Multiple(0, 5), 5);  // smaller <= 1: the larger
   EXPECT_EQ(Least_Common_Multiple(-3, 4), 4);
   EXPECT_EQ(Greatest_Common_Divisor(0, 4), 0);  // outside the domain, no crash
   // Cross-check the trial-division LCM against a*b/gcd.
   for (int a = 2; a < 60; ++a)
-    for (int b = 2; b < 60; ++b) ASSERT_EQ(Least_Common_Multiple(a, b), a / std::gcd(a, b) * b) << a << "," << b;
+    for (int b = 2; b < 60; ++b)
+      ASSERT_EQ(Least_Common_Multiple(a, b), a / std::gcd(a, b) * b) << a << "," << b;
 }
 
 TEST_F(Numerics, ReduceIntegerVector) {
-  struct Case { std::vector<int> v, w; int factor; };
+  struct Case {
+    std::vector<int> v, w;
+    int factor;
+  };
   const Case cases[] = {
-      {{0, 4, -8}, {0, 1, -2}, 4}, {{3, 5}, {3, 5}, 1}, {{0, 0}, {0, 0}, 1},
+      {{0, 4, -8}, {0, 1, -2}, 4},  {{3, 5}, {3, 5}, 1},    {{0, 0}, {0, 0}, 1},
       {{12, 18, 30}, {2, 3, 5}, 6}, {{-9, 27}, {-1, 3}, 9}, {{8000, 16000}, {8000, 16000}, 1},
   };
   for (const Case& c : cases) {
@@ -279,13 +298,18 @@ TEST_F(Numerics, ExtremaAndLimits) {
   EXPECT_FALSE(Vector_Within_Limits(3, lim, std::vector<float>{NAN, 0, 2.5f}));
   EXPECT_TRUE(Vector_Within_Limits(0, lim, std::vector<float>{}));
   EXPECT_TRUE(Vector_Within_Limits_Int(2, Int_Matrix{{0, 0}, {2, 2}}, std::vector<int>{2, 0}));
-  EXPECT_FALSE(Vector_Within_Limits_dp(1, Double_Matrix{{0.0}, {1.0}}, std::vector<double>{1.0000001}));
+  EXPECT_FALSE(
+      Vector_Within_Limits_dp(1, Double_Matrix{{0.0}, {1.0}}, std::vector<double>{1.0000001}));
 }
 
 TEST_F(Numerics, IntervalSearch) {
   const std::vector<float> a{1, 2, 3, 4};
-  struct Case { float x; int index; };
-  const Case cases[] = {{2.5f, 2}, {2.0f, 1}, {0.5f, 1}, {4.0f, 4}, {10.0f, 4}, {3.9f, 3}, {1.5f, 1}};
+  struct Case {
+    float x;
+    int index;
+  };
+  const Case cases[] = {{2.5f, 2},  {2.0f, 1}, {0.5f, 1}, {4.0f, 4},
+                        {10.0f, 4}, {3.9f, 3}, {1.5f, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(Bisect_Interval_Index(a, 4, c.x), c.index) << c.x;
     EXPECT_EQ(Bisect_Interval_Whole_Array(a, c.x), c.index) << c.x;
@@ -306,7 +330,8 @@ TEST_F(Numerics, IntervalSearch) {
 }
 
 TEST_F(Numerics, ReduceIntoCell) {
-  const std::vector<float> r = Reduce_Into_Cell(std::vector<float>{1.25f, -0.25f, -3.0f, 0.0f, -1.0e-7f, -10.5f});
+  const std::vector<float> r =
+      Reduce_Into_Cell(std::vector<float>{1.25f, -0.25f, -3.0f, 0.0f, -1.0e-7f, -10.5f});
   const std::vector<float> expected{0.25f, 0.75f, 0.0f, 0.0f, 0.0f, -0.5f};
   ASSERT_EQ(r.size(), expected.size());
   for (std::size_t i = 0; i < r.size(); ++i) EXPECT_NEAR(r[i], expected[i], 1e-6f) << i;
@@ -315,16 +340,22 @@ TEST_F(Numerics, ReduceIntoCell) {
 TEST_F(Numerics, MetricNormAndProduct) {
   const Real_Matrix unit = Real_Matrix::Identity(3);
   EXPECT_FLOAT_EQ(Metric_Norm_Real(std::vector<float>{1, 1, 0}, unit), 1.4142135f);
-  EXPECT_EQ(Metric_Norm_Real(std::vector<float>{1, 1, 0}, Real_Matrix::Identity(2)), 1.1754944e-38f);
+  EXPECT_EQ(Metric_Norm_Real(std::vector<float>{1, 1, 0}, Real_Matrix::Identity(2)),
+            1.1754944e-38f);
   const Real_Matrix g{{4, 1, 0}, {1, 9, 0}, {0, 0, 16}};
   EXPECT_FLOAT_EQ(Metric_Norm_Int(std::vector<int>{1, 1, 1}, g), std::sqrt(31.0f));
-  EXPECT_FLOAT_EQ(Metric_Scalar_Product_Int(std::vector<int>{1, 0, 0}, std::vector<int>{0, 2, 1}, g), 2.0f);
-  EXPECT_FLOAT_EQ(Metric_Scalar_Product_Real(std::vector<float>{0, 1, 0}, std::vector<float>{0.5f, 1, 0}, g), 9.5f);
-  EXPECT_EQ(Metric_Scalar_Product_Real(std::vector<float>{0, 1}, std::vector<float>{0.5f, 1, 0}, g), 1.1754944e-38f);
+  EXPECT_FLOAT_EQ(
+      Metric_Scalar_Product_Int(std::vector<int>{1, 0, 0}, std::vector<int>{0, 2, 1}, g), 2.0f);
+  EXPECT_FLOAT_EQ(
+      Metric_Scalar_Product_Real(std::vector<float>{0, 1, 0}, std::vector<float>{0.5f, 1, 0}, g),
+      9.5f);
+  EXPECT_EQ(Metric_Scalar_Product_Real(std::vector<float>{0, 1}, std::vector<float>{0.5f, 1, 0}, g),
+            1.1754944e-38f);
   EXPECT_TRUE(std::isnan(Metric_Norm_Real(std::vector<float>{1, 0}, Real_Matrix{{-1, 0}, {0, 1}})));
   // A quadratic form that happens to equal the size-error value is still a
   // square to take the root of.
-  EXPECT_FLOAT_EQ(Metric_Norm_Real(std::vector<float>{1}, Real_Matrix{{1.1754944e-38f}}), 1.0842022e-19f);
+  EXPECT_FLOAT_EQ(Metric_Norm_Real(std::vector<float>{1}, Real_Matrix{{1.1754944e-38f}}),
+                  1.0842022e-19f);
 }
 
 // ---------------------------------------------------------------------------
@@ -494,7 +525,8 @@ TEST_F(Numerics, DiagonalizeSymmetricSmallCases) {
   w.assign(3, 9.0f);
   Diagonalize_SYMM(Real_Matrix{{1, 0}, {0, 1}}, 3, w);
   EXPECT_TRUE(Maths_Error_Flag);
-  EXPECT_EQ(Maths_Error_Message, " Diagonalize_SYMM: Error in dimension of input matrix: A(m,m) with m < n ");
+  EXPECT_EQ(Maths_Error_Message,
+            " Diagonalize_SYMM: Error in dimension of input matrix: A(m,m) with m < n ");
   EXPECT_EQ(w, (std::vector<float>{0, 0, 0}));
   // The next call clears the state.
   Diagonalize_SYMM(Real_Matrix{{1}}, 1, w);
@@ -503,8 +535,13 @@ TEST_F(Numerics, DiagonalizeSymmetricSmallCases) {
 }
 
 TEST_F(Numerics, DiagonalizeSymmetricAgainstReference) {
-  struct Ref { const std::vector<std::vector<double>>* a; const std::vector<double>* w; const std::vector<std::vector<double>>* v; };
-  const Ref refs[] = {{&kSymm0, &kSymm0Values, &kSymm0Vectors}, {&kSymm1, &kSymm1Values, &kSymm1Vectors}};
+  struct Ref {
+    const std::vector<std::vector<double>>* a;
+    const std::vector<double>* w;
+    const std::vector<std::vector<double>>* v;
+  };
+  const Ref refs[] = {{&kSymm0, &kSymm0Values, &kSymm0Vectors},
+                      {&kSymm1, &kSymm1Values, &kSymm1Vectors}};
   for (const Ref& ref : refs) {
     const Real_Matrix a = to_real(*ref.a);
     const int n = a.Rows;
@@ -541,14 +578,18 @@ TEST_F(Numerics, DiagonalizeHermitian) {
       EXPECT_NEAR(std::abs(hv - w[j] * v(i, j)), 0.0f, 1e-6f);
     }
   }
-  struct Ref { const std::vector<std::vector<std::complex<double>>>* a; const std::vector<double>* w; };
+  struct Ref {
+    const std::vector<std::vector<std::complex<double>>>* a;
+    const std::vector<double>* w;
+  };
   for (const Ref& ref : {Ref{&kHerm0, &kHerm0Values}, Ref{&kHerm1, &kHerm1Values}}) {
     const Complex_Matrix a = to_complex(*ref.a);
     Diagonalize_HERM(a, a.Rows, w);
     for (int j = 0; j < a.Rows; ++j) EXPECT_NEAR(w[j], (*ref.w)[j], 1e-5) << j;
   }
   Diagonalize_HERM(h, 3, w);
-  EXPECT_EQ(Maths_Error_Message, " Diagonalize_HERM: Error in dimension of input matrix: A(m,m) with m < n ");
+  EXPECT_EQ(Maths_Error_Message,
+            " Diagonalize_HERM: Error in dimension of input matrix: A(m,m) with m < n ");
 }
 
 TEST_F(Numerics, SortEigenvaluesMovesLaterEqualFirst) {
@@ -634,13 +675,15 @@ TEST_F(Numerics, SvdDimensionErrorsAndStateClearing) {
   Double_Matrix v(2, 2, 7.0);
   SVDcmp_dp(a, w, v);
   EXPECT_TRUE(Maths_Error_Flag);
-  EXPECT_EQ(Maths_Error_Message, " => Physical dimensions of arguments in SVDcmp_dp are not compatible ");
+  EXPECT_EQ(Maths_Error_Message,
+            " => Physical dimensions of arguments in SVDcmp_dp are not compatible ");
   EXPECT_EQ(a, a0);
   EXPECT_EQ(w, std::vector<double>(3, 7.0));
   Real_Matrix as{{1, 2}, {3, 4}}, vs(2, 3);
   std::vector<float> ws(2);
   SVDcmp_sp(as, ws, vs);
-  EXPECT_EQ(Maths_Error_Message, " => Physical dimensions of arguments in SVDcmp_sp are not compatible ");
+  EXPECT_EQ(Maths_Error_Message,
+            " => Physical dimensions of arguments in SVDcmp_sp are not compatible ");
   // A following good call starts with the state cleared.
   w.resize(2);
   SVDcmp_dp(a, w, v);
@@ -654,8 +697,12 @@ TEST_F(Numerics, SvdDimensionErrorsAndStateClearing) {
 }
 
 TEST_F(Numerics, SvdAgainstReference) {
-  struct Ref { const std::vector<std::vector<double>>* a; const std::vector<double>* w; };
-  for (const Ref& ref : {Ref{&kSvd0, &kSvd0Values}, Ref{&kSvd1, &kSvd1Values}, Ref{&kSvd2, &kSvd2Values}}) {
+  struct Ref {
+    const std::vector<std::vector<double>>* a;
+    const std::vector<double>* w;
+  };
+  for (const Ref& ref :
+       {Ref{&kSvd0, &kSvd0Values}, Ref{&kSvd1, &kSvd1Values}, Ref{&kSvd2, &kSvd2Values}}) {
     const Double_Matrix a0 = to_double(*ref.a);
     const int m = a0.Rows, n = a0.Cols;
     for (int precision = 0; precision < 2; ++precision) {
@@ -731,7 +778,15 @@ TEST_F(Numerics, Rank) {
 }
 
 TEST_F(Numerics, LinearDependenceReal) {
-  struct Case { const char* what; Real_Matrix m; int nr, nc; std::vector<float> v; int na; bool dependent; bool error; };
+  struct Case {
+    const char* what;
+    Real_Matrix m;
+    int nr, nc;
+    std::vector<float> v;
+    int na;
+    bool dependent;
+    bool error;
+  };
   const Case cases[] = {
       {"independent row", {{1, 0, 0}, {0, 1, 0}}, 2, 3, {0, 0, 1}, 3, false, false},
       {"dependent row", {{1, 0, 0}, {0, 1, 0}}, 2, 3, {1, 1, 0}, 3, true, false},
@@ -753,10 +808,13 @@ TEST_F(Numerics, LinearDependenceReal) {
     EXPECT_EQ(Maths_Error_Flag, c.error) << c.what;
   }
   bool result = false;
-  Linear_DependentR(std::vector<float>{1, 1, 1, 1}, 4, Real_Matrix{{1, 0, 0}, {0, 1, 0}}, 2, 3, result);
-  EXPECT_EQ(Maths_Error_Message, " Linear_DependentR: input dimension of vector incompatible with matrix");
+  Linear_DependentR(std::vector<float>{1, 1, 1, 1}, 4, Real_Matrix{{1, 0, 0}, {0, 1, 0}}, 2, 3,
+                    result);
+  EXPECT_EQ(Maths_Error_Message,
+            " Linear_DependentR: input dimension of vector incompatible with matrix");
   Linear_DependentR(std::vector<float>{1}, 3, Real_Matrix{{1, 0, 0}}, 1, 3, result);
-  EXPECT_EQ(Maths_Error_Message, " Linear_DependentR: Error in dimension of input matrix or vector");
+  EXPECT_EQ(Maths_Error_Message,
+            " Linear_DependentR: Error in dimension of input matrix or vector");
 }
 
 TEST_F(Numerics, LinearDependenceIntegerAndComplex) {
@@ -766,7 +824,8 @@ TEST_F(Numerics, LinearDependenceIntegerAndComplex) {
   Linear_DependentI(std::vector<int>{2, -3, 0}, 3, Int_Matrix{{1, 0, 0}, {0, 1, 0}}, 2, 3, result);
   EXPECT_TRUE(result);
   Linear_DependentI(std::vector<int>{1}, 1, Int_Matrix{{1, 0, 0}, {0, 1, 0}}, 2, 3, result);
-  EXPECT_EQ(Maths_Error_Message, " Linear_DependentI: input dimension of vector incompatible with matrix");
+  EXPECT_EQ(Maths_Error_Message,
+            " Linear_DependentI: input dimension of vector incompatible with matrix");
 
   const Complex_Matrix row{{cf(1, 0), cf(0, 1)}};
   Linear_DependentC(std::vector<cf>{cf(0, 1), cf(-1, 0)}, 2, row, 1, 2, result);  // i * row
@@ -775,13 +834,15 @@ TEST_F(Numerics, LinearDependenceIntegerAndComplex) {
   EXPECT_FALSE(result);
   EXPECT_FALSE(Maths_Error_Flag);
   const Complex_Matrix col{{cf(1, 1)}, {cf(0, 2)}, {cf(1, 0)}};
-  Linear_DependentC(std::vector<cf>{cf(0, 2), cf(-2, 2), cf(1, 1)}, 3, col, 3, 1, result);  // (1 + i) * col
+  Linear_DependentC(std::vector<cf>{cf(0, 2), cf(-2, 2), cf(1, 1)}, 3, col, 3, 1,
+                    result);  // (1 + i) * col
   EXPECT_TRUE(result);
   Linear_DependentC(std::vector<cf>{cf(0, 2), cf(-2, 2), cf(1, 0)}, 3, col, 3, 1, result);
   EXPECT_FALSE(result);
   Linear_DependentC(std::vector<cf>{cf(1, 0)}, 2, row, 1, 2, result);
   EXPECT_TRUE(result);
-  EXPECT_EQ(Maths_Error_Message, " Linear_DependentC: Error in dimension of input matrix or vector");
+  EXPECT_EQ(Maths_Error_Message,
+            " Linear_DependentC: Error in dimension of input matrix or vector");
 }
 
 // ---------------------------------------------------------------------------
@@ -795,7 +856,11 @@ std::vector<float> to_float(const std::vector<double>& v) { return {v.begin(), v
 TEST_F(Numerics, SplinesAgainstReference) {
   const std::vector<float> x = to_float(kSplineX), y = to_float(kSplineY);
   const int n = static_cast<int>(x.size());
-  struct Kind { const char* name; const std::vector<double>* y2; const std::vector<double>* at; };
+  struct Kind {
+    const char* name;
+    const std::vector<double>* y2;
+    const std::vector<double>* at;
+  };
   const Kind kinds[] = {{"natural", &kSplineNaturalY2, &kSplineNaturalAt},
                         {"clamped", &kSplineClampedY2, &kSplineClampedAt},
                         {"fixed", &kSplineFixedY2, &kSplineFixedAt}};
@@ -896,7 +961,8 @@ TEST_F(Numerics, CountingSortIndices) {
   EXPECT_EQ(sorted[0], 3);
   EXPECT_EQ(sorted[1], 2);
   // Keys spanning the whole integer range: same stable order, no counter per value.
-  Counting_Sort_Indices(std::vector<int>{INT_MAX, INT_MIN, 0, INT_MIN}, 4, std::vector<int>{1, 2, 3, 4}, sorted);
+  Counting_Sort_Indices(std::vector<int>{INT_MAX, INT_MIN, 0, INT_MIN}, 4,
+                        std::vector<int>{1, 2, 3, 4}, sorted);
   EXPECT_EQ(sorted, (std::vector<int>{2, 4, 3, 1}));
 }
 
@@ -955,7 +1021,8 @@ TEST_F(Numerics, SortStrings) {
   EXPECT_EQ(list, expected);
   std::mt19937 gen(3);
   std::vector<std::string> many(300);
-  for (auto& s : many) s = std::string(1, static_cast<char>('a' + gen() % 5)) + static_cast<char>('a' + gen() % 5);
+  for (auto& s : many)
+    s = std::string(1, static_cast<char>('a' + gen() % 5)) + static_cast<char>('a' + gen() % 5);
   std::vector<std::string> want = many;
   std::sort(want.begin(), want.end());
   Sort_Strings(many);
@@ -973,7 +1040,9 @@ TEST_F(Numerics, SortStrings) {
 TEST_F(Numerics, TracesAndExchanges) {
   EXPECT_EQ(Matrix_Trace_Int(Int_Matrix{{1, 2, 3}, {4, 5, 6}}), 6);
   EXPECT_EQ(Matrix_Trace_Int(Int_Matrix(0, 3)), 0);
-  EXPECT_FLOAT_EQ(Matrix_Trace_Real(std::array<std::array<float, 3>, 3>{{{1, 0, 0}, {0, -1, 0}, {0, 0, 0.5f}}}), 0.5f);
+  EXPECT_FLOAT_EQ(
+      Matrix_Trace_Real(std::array<std::array<float, 3>, 3>{{{1, 0, 0}, {0, -1, 0}, {0, 0, 0.5f}}}),
+      0.5f);
   EXPECT_EQ(Matrix_Trace_Complex(Complex_Matrix{{cf(1, 1)}, {cf(5, 5)}}), cf(1, 1));
 
   std::vector<float> a{1, 2, 3}, b{4, 5, 6};
@@ -1010,7 +1079,11 @@ TEST_F(Numerics, TracesAndExchanges) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Numerics, PointsBetween2D) {
-  struct Case { std::array<float, 2> p1, p2; int n; std::vector<std::array<float, 2>> points; };
+  struct Case {
+    std::array<float, 2> p1, p2;
+    int n;
+    std::vector<std::array<float, 2>> points;
+  };
   const Case cases[] = {
       {{0, 0}, {3, 4}, 6, {{0, 0}, {0.6f, 0.8f}, {1.2f, 1.6f}, {1.8f, 2.4f}, {2.4f, 3.2f}, {3, 4}}},
       {{3, 4}, {0, 0}, 3, {{3, 4}, {1.5f, 2}, {0, 0}}},

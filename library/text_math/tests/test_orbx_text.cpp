@@ -247,7 +247,8 @@ TEST(FreeFormatNumbers, ExponentIsARealPowerOfTen) {
     const char* line;
     float value;
   };
-  const Case cases[] = {{"1E18", 1.0e18f}, {"1E+23", 1.0e23f}, {"-1E25", -1.0e25f}, {"1E10", 1.0e10f}};
+  const Case cases[] = {
+      {"1E18", 1.0e18f}, {"1E+23", 1.0e23f}, {"-1E25", -1.0e25f}, {"1E10", 1.0e10f}};
   for (const auto& c : cases) {
     float v[1];
     int iv[1];
@@ -267,8 +268,8 @@ TEST(FreeFormatNumbers, BadWordsStopTheReading) {
   const char* not_number = "The variable cannot be computed as a number in GETNUM ";
   const char* limits = "Limits of digit variable exceeded in GETNUM";
   const Case cases[] = {
-      {"12 abc 7", 1, not_number}, {"+5", 0, not_number},    {"1,2", 0, not_number},
-      {"3 1-2", 1, limits},        {"1E2.5", 0, limits},     {"2 1E+-3", 1, limits},
+      {"12 abc 7", 1, not_number}, {"+5", 0, not_number}, {"1,2", 0, not_number},
+      {"3 1-2", 1, limits},        {"1E2.5", 0, limits},  {"2 1E+-3", 1, limits},
       {"1\t2", 0, not_number},
   };
   for (const auto& c : cases) {
@@ -442,7 +443,7 @@ TEST(FormatReader, EveryErrorCodeQuotesTheLineAndMarksTheColumn) {
       {"I", "E5", 5, "  ^----", 256},
       {"IX", "1 2", 6, "  ^----", 256},
       {"I", "12a", 7, " ---^", 256},
-      {"I", "", 8, nullptr, 256},  // an empty line: no column reached
+      {"I", "", 8, nullptr, 256},     // an empty line: no column reached
       {"I", "\t5", 8, nullptr, 256},  // a tab in column 1: no column reached
       {"I2", "5 \t", 8, " --^", 256},
       {"I", "123", 9, " ---^", 3},  // the caret under the field's last column
@@ -537,7 +538,9 @@ TEST(FormatReader, ReadsFromAUnitSkippingCommentsAndEchoing) {
             0);
   const int echo = File_Units::Free_Unit(1, 499);
   const std::string echo_name = "text_findfmt_echo.tmp";
-  ASSERT_EQ(File_Units::Open(echo, echo_name, {File_Units::Status::Replace, File_Units::Action::Write}), 0);
+  ASSERT_EQ(
+      File_Units::Open(echo, echo_name, {File_Units::Status::Replace, File_Units::Action::Write}),
+      0);
 
   Reset_Format_Reader();
   std::string line, format;
@@ -575,7 +578,8 @@ TEST(FormatReader, ReadsFromAUnitSkippingCommentsAndEchoing) {
 TEST(FormatReader, ReadFailureGivesCodeBelowMinusOne) {
   const int unit = File_Units::Free_Unit(1, 499);
   const std::string name = "text_findfmt_wo.tmp";
-  ASSERT_EQ(File_Units::Open(unit, name, {File_Units::Status::Replace, File_Units::Action::Write}), 0);
+  ASSERT_EQ(File_Units::Open(unit, name, {File_Units::Status::Replace, File_Units::Action::Write}),
+            0);
   Reset_Format_Reader();
   std::string line = "prev", format;
   FindFMT(unit, line, "I", format);
@@ -648,7 +652,7 @@ TEST(KeywordFiles, CountAndLoadLines) {
   EXPECT_EQ(lines[0], "! cell 1 2 3");
   EXPECT_EQ(lines[2], "  Title  My Sample  ");
   EXPECT_EQ(lines[10], "after end");
-  EXPECT_EQ(lines[11], "keep");  // beyond n: untouched
+  EXPECT_EQ(lines[11], "keep");                 // beyond n: untouched
   EXPECT_EQ(File_Units::Free_Unit(1, 499), 1);  // the unit was closed
 }
 
@@ -854,13 +858,20 @@ TEST(FractionTexts, SingleValuesKeepTheirSign) {
     const char* translation;  // range 9
   };
   const Case cases[] = {
-      {0.5f, "+1/2", "+1/2"},         {-0.5f, "-1/2", "-1/2"},
-      {1.0f, "+1", "+1"},             {0.0f, "0", "0"},
-      {-2.0f, "-2", "-2"},            {0.1234f, "+0.1234", "+0.123"},
-      {-0.1234f, "-0.1234", "-0.1234"}, {11.0f / 9.0f, "+11/9", "+1.222"},
-      {7.0f / 24.0f, "+7/24", "+0.292"}, {0.999999f, "+1", "+1"},
-      {150.0f, "+150", "+**"},        {-1000.0f, "****", "***"},
-      {1000.5f, "+1000.5000", "+*******"}, {2.0f / 4.0f, "+1/2", "+1/2"},
+      {0.5f, "+1/2", "+1/2"},
+      {-0.5f, "-1/2", "-1/2"},
+      {1.0f, "+1", "+1"},
+      {0.0f, "0", "0"},
+      {-2.0f, "-2", "-2"},
+      {0.1234f, "+0.1234", "+0.123"},
+      {-0.1234f, "-0.1234", "-0.1234"},
+      {11.0f / 9.0f, "+11/9", "+1.222"},
+      {7.0f / 24.0f, "+7/24", "+0.292"},
+      {0.999999f, "+1", "+1"},
+      {150.0f, "+150", "+**"},
+      {-1000.0f, "****", "***"},
+      {1000.5f, "+1000.5000", "+*******"},
+      {2.0f / 4.0f, "+1/2", "+1/2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.v);
@@ -893,9 +904,15 @@ TEST(SettingTexts, FractionComponents) {
     const char* message;  // nullptr: no error
   };
   const Case cases[] = {
-      {"1/2", 0.5f, nullptr},   {"-3/4", -0.75f, nullptr}, {"2", 2.0f, nullptr},
-      {"-", -1.0f, nullptr},    {"+", 1.0f, nullptr},      {"   ", 1.0f, nullptr},
-      {"0.25", 0.25f, nullptr}, {"1/2/3", 0.5f, nullptr},  {" -1.5e1 ", -15.0f, nullptr},
+      {"1/2", 0.5f, nullptr},
+      {"-3/4", -0.75f, nullptr},
+      {"2", 2.0f, nullptr},
+      {"-", -1.0f, nullptr},
+      {"+", 1.0f, nullptr},
+      {"   ", 1.0f, nullptr},
+      {"0.25", 0.25f, nullptr},
+      {"1/2/3", 0.5f, nullptr},
+      {" -1.5e1 ", -15.0f, nullptr},
       {"x", 0.0f, " The provided symbol is illegal: x"},
       {"/2", 0.0f, " The provided symbol is illegal: "},
       {"1/y", 0.0f, " The provided symbol is illegal: y"},
@@ -946,7 +963,7 @@ TEST(SettingTexts, BasisSymbols) {
   Parse_Basis_Symbol("a+a", co, "abc");
   EXPECT_TRUE(Text_Error_Flag);
   EXPECT_EQ(Text_Error_Message, " The provided symbol is illegal: a+a");
-  EXPECT_FLOAT_EQ(co[0], 1.0f);  // what the first term gave
+  EXPECT_FLOAT_EQ(co[0], 1.0f);         // what the first term gave
   Parse_Basis_Symbol("ab", co, "abc");  // a second symbol stays in the number
   EXPECT_EQ(Text_Error_Message, " The provided symbol is illegal: b");
 }
@@ -1001,7 +1018,8 @@ TEST(SettingTexts, SettingErrors) {
   const Case cases[] = {
       {"a,b,c", " No appropriate separator (;) is present in the input string:a,b,c", {9, 9, 9}},
       {"a,b,a+a;0,0,0", " Bad matrix setting...:  The provided symbol is illegal: a+a", {0, 0, 0}},
-      {"a,b,c;1/2,x,0", " Bad origing setting...:  The provided symbol is illegal: x :: 1/2,x,0",
+      {"a,b,c;1/2,x,0",
+       " Bad origing setting...:  The provided symbol is illegal: x :: 1/2,x,0",
        {0.5f, 0, 9}},
       {"a,b,c;0,0", " Bad origin setting...: 0,0", {9, 9, 9}},
       {"a,b,a+a;0,0", " Bad origin setting...: 0,0", {9, 9, 9}},  // hides the matrix error
@@ -1067,8 +1085,12 @@ TEST(ValueTexts, NumericFormatWidth) {
     int ncol;
   };
   const Case cases[] = {
-      {"(3F10.4,2X,I5)", 37}, {"( 2e12.4 , f8.3 )", 32}, {"(i4,4x,3f8.2)", 32},
-      {"(A10)", 0},           {"(3F10.4,A4)", 0},        {"()", 0},
+      {"(3F10.4,2X,I5)", 37},
+      {"( 2e12.4 , f8.3 )", 32},
+      {"(i4,4x,3f8.2)", 32},
+      {"(A10)", 0},
+      {"(3F10.4,A4)", 0},
+      {"()", 0},
       {"(9999F99999,9999F99999,9999F99999)", INT_MAX},  // absurd counts saturate, no overflow
   };
   for (const auto& c : cases) {
@@ -1079,7 +1101,8 @@ TEST(ValueTexts, NumericFormatWidth) {
     EXPECT_EQ(n, c.ncol);
     EXPECT_EQ(Text_Error_Flag, c.ncol == 0);
     if (c.ncol == 0) {
-      EXPECT_EQ(Text_Error_Message, "Illegal format string passed to subroutine:  NumCol_from_NumFmt");
+      EXPECT_EQ(Text_Error_Message,
+                "Illegal format string passed to subroutine:  NumCol_from_NumFmt");
     }
   }
 }

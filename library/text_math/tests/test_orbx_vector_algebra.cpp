@@ -23,7 +23,8 @@ void expect_vec(const Real_Vector3& got, const Real_Vector3& want, float tol = E
 }
 void expect_mat(const Real_Matrix3& got, const Real_Matrix3& want, float tol = Eps) {
   for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(got[i][j], want[i][j], tol) << "(" << i + 1 << "," << j + 1 << ")";
+    for (std::size_t j = 0; j < 3; ++j)
+      EXPECT_NEAR(got[i][j], want[i][j], tol) << "(" << i + 1 << "," << j + 1 << ")";
 }
 
 class VectorAlgebra : public ::testing::Test {
@@ -124,7 +125,8 @@ TEST_F(VectorAlgebra, CrossProducts) {
   expect_vec(Vector_Cross_Product({1, 0, 0}, {0, 1, 0}), {0, 0, 1});
   expect_vec(Vector_Cross_Product({1, 2, 3}, {2, 4, 6}), {0, 0, 0});
   EXPECT_EQ(Vector_Cross_Product_Int({1, 2, 3}, {4, 5, 6}), (Int_Vector3{-3, 6, -3}));
-  const auto z = Vector_Cross_Product_Complex_sp({C(1, 2), C(0, 1), C(3, 0)}, {C(2, 0), C(1, -1), C(0, 2)});
+  const auto z =
+      Vector_Cross_Product_Complex_sp({C(1, 2), C(0, 1), C(3, 0)}, {C(2, 0), C(1, -1), C(0, 2)});
   EXPECT_EQ(z, (Vector3<C>{C(-5, 3), C(10, -2), C(3, -1)}));  // no conjugation
   const auto zd = Vector_Cross_Product_Complex_dp({std::complex<double>(1, 2), {0, 1}, {3, 0}},
                                                   {std::complex<double>(2, 0), {1, -1}, {0, 2}});
@@ -149,7 +151,8 @@ TEST_F(VectorAlgebra, SkewAndTensorProducts) {
   expect_vec(wm, Vector_Cross_Product(v, w));
   EXPECT_EQ(Skew_Matrix_Int({1, 2, 3})[0], (Int_Vector3{0, 3, -2}));
   expect_mat(Tensor_Product_sp({1, 2, 3}, {4, 5, 6}), {{{4, 5, 6}, {8, 10, 12}, {12, 15, 18}}});
-  EXPECT_EQ(Tensor_Product_Complex_sp({C(0, 1), C(1), C(1)}, {C(0, 1), C(1), C(1)})[0][0], C(-1, 0));  // plain product
+  EXPECT_EQ(Tensor_Product_Complex_sp({C(0, 1), C(1), C(1)}, {C(0, 1), C(1), C(1)})[0][0],
+            C(-1, 0));  // plain product
 }
 
 TEST_F(VectorAlgebra, DeterminantsAndTripleProducts) {
@@ -157,10 +160,8 @@ TEST_F(VectorAlgebra, DeterminantsAndTripleProducts) {
     Int_Matrix3 a;
     int det;
   } cases[] = {
-      {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1},
-      {{{{2, 0, 0}, {0, 4, 0}, {1, 0, 5}}}, 40},
-      {{{{1, 2, 3}, {2, 4, 6}, {1, 0, 0}}}, 0},
-      {{{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}, -1},
+      {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1},     {{{{2, 0, 0}, {0, 4, 0}, {1, 0, 5}}}, 40},
+      {{{{1, 2, 3}, {2, 4, 6}, {1, 0, 0}}}, 0},     {{{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}, -1},
       {{{{2, -1, 3}, {1, 4, -2}, {5, 0, 1}}}, -41},
   };
   for (const auto& c : cases) {
@@ -234,10 +235,13 @@ TEST_F(VectorAlgebra, RotationsTurnCounterClockwise) {
   // A turn keeps the length; opposite turns undo each other.
   const Real_Vector3 v = {0.3f, -2.0f, 1.1f};
   expect_vec(Rotate_Vector_Y(Rotate_Vector_Y(v, 33), -33), v);
-  EXPECT_NEAR(Transformed_Vector_Length({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Rotate_Vector_X(v, 71)),
-              Transformed_Vector_Length({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, v), Eps);
-  EXPECT_FLOAT_EQ(Transformed_Vector_Length({{{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}}, {1, 1, 1}), std::sqrt(29.0f));
-  EXPECT_FLOAT_EQ(Transformed_Vector_Length({{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}}, {1, 1, 0}), std::sqrt(5.0f));
+  EXPECT_NEAR(
+      Transformed_Vector_Length({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Rotate_Vector_X(v, 71)),
+      Transformed_Vector_Length({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, v), Eps);
+  EXPECT_FLOAT_EQ(Transformed_Vector_Length({{{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}}, {1, 1, 1}),
+                  std::sqrt(29.0f));
+  EXPECT_FLOAT_EQ(Transformed_Vector_Length({{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}}, {1, 1, 0}),
+                  std::sqrt(5.0f));
 }
 
 // ---- polyhedron volume ---------------------------------------------------------
@@ -245,10 +249,13 @@ TEST_F(VectorAlgebra, RotationsTurnCounterClockwise) {
 TEST_F(VectorAlgebra, PolyhedronVolumeOfKnownSolids) {
   const std::vector<Real_Vector3> tetra = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   std::vector<Real_Vector3> cube;
-  for (int k = 0; k < 8; ++k) cube.push_back({float(k & 1), float((k >> 1) & 1), float((k >> 2) & 1)});
-  const std::vector<Real_Vector3> octa = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (int k = 0; k < 8; ++k)
+    cube.push_back({float(k & 1), float((k >> 1) & 1), float((k >> 2) & 1)});
+  const std::vector<Real_Vector3> octa = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                          {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   // A triangular prism: triangle of area 6 and height 2.5.
-  const std::vector<Real_Vector3> prism = {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}, {0, 0, 2.5f}, {4, 0, 2.5f}, {0, 3, 2.5f}};
+  const std::vector<Real_Vector3> prism = {{0, 0, 0},    {4, 0, 0},    {0, 3, 0},
+                                           {0, 0, 2.5f}, {4, 0, 2.5f}, {0, 3, 2.5f}};
   // A box 2 x 3 x 0.5 turned about z by 30 degrees and moved.
   std::vector<Real_Vector3> box;
   for (int k = 0; k < 8; ++k) {
@@ -257,7 +264,8 @@ TEST_F(VectorAlgebra, PolyhedronVolumeOfKnownSolids) {
     box.push_back({p[0] + 5, p[1] - 2, p[2] + 1});
   }
   // A square pyramid: base 2 x 2, apex 3 above the centre.
-  const std::vector<Real_Vector3> pyramid = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 3}};
+  const std::vector<Real_Vector3> pyramid = {
+      {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 3}};
   struct Case {
     const char* name;
     const std::vector<Real_Vector3>& v;
@@ -273,7 +281,8 @@ TEST_F(VectorAlgebra, PolyhedronVolumeOfKnownSolids) {
       {"square pyramid", pyramid, {0, 0, 0.5f}, 4.0f},
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(Polyhedron_Volume(static_cast<int>(c.v.size()), c.v, c.centre), c.volume, 1e-4f * c.volume)
+    EXPECT_NEAR(Polyhedron_Volume(static_cast<int>(c.v.size()), c.v, c.centre), c.volume,
+                1e-4f * c.volume)
         << c.name;
     EXPECT_FALSE(Vector_Algebra_Error_Flag) << c.name;
   }
@@ -294,7 +303,8 @@ TEST_F(VectorAlgebra, PolyhedronVolumeNeedsFourVertices) {
   const std::vector<Real_Vector3> v = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   EXPECT_EQ(Polyhedron_Volume(3, v, {0.1f, 0.1f, 0.1f}), 0.0f);
   EXPECT_TRUE(Vector_Algebra_Error_Flag);
-  EXPECT_EQ(Vector_Algebra_Error_Message, "The number of vertices for polyhedron volume is less than 4");
+  EXPECT_EQ(Vector_Algebra_Error_Message,
+            "The number of vertices for polyhedron volume is less than 4");
   // n beyond the vertices given counts only those.
   EXPECT_NEAR(Polyhedron_Volume(10, v, {0.1f, 0.1f, 0.1f}), 1.0f / 6, 1e-6f);
   EXPECT_FALSE(Vector_Algebra_Error_Flag);
@@ -313,7 +323,8 @@ TEST_F(VectorAlgebra, CentroidsOfKnownPoints) {
   Centroid_Of_Points(4, tet, c, b);
   expect_vec(c, {0, 0, 0});
   expect_vec(b, {0, 0, 0});
-  const std::vector<Real_Vector3> octa = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const std::vector<Real_Vector3> octa = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                          {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   Centroid_Of_Points(6, octa, c, b);
   expect_vec(c, {0, 0, 0});
 }
@@ -340,9 +351,12 @@ TEST_F(VectorAlgebra, CentroidErrors) {
     const char* message;
   } cases[] = {
       {{{0, 0, 0}, {1, 1, 1}}, "Centroid calculation needs 3 vertives as minimum"},
-      {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, "Imposible to define a Plane with the three given points "},
-      {{{0, 0, 0}, {0, 0, 0}, {2, 2, 2}}, "Imposible to define a Plane with the three given points "},
-      {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, "Determinant is singular to calculate Centroid point"},
+      {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}},
+       "Imposible to define a Plane with the three given points "},
+      {{{0, 0, 0}, {0, 0, 0}, {2, 2, 2}},
+       "Imposible to define a Plane with the three given points "},
+      {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+       "Determinant is singular to calculate Centroid point"},
   };
   for (const auto& c : cases) {
     Real_Vector3 cen = {9, 9, 9}, bar = {9, 9, 9};
@@ -385,8 +399,8 @@ TEST_F(VectorAlgebra, CartesianToCylindricalAndSpherical) {
       {{0, -3, 0}, "d", 3, -90, 3, 90, -90},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.v[0]) + "," + std::to_string(c.v[1]) + "," +
-                 std::to_string(c.v[2]));
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.v[0]) + "," + std::to_string(c.v[1]) +
+                 "," + std::to_string(c.v[2]));
     float rho, phi, z, r, theta, phis;
     Vector_To_Cylindrical_sp(c.v, rho, phi, z, c.mode);
     EXPECT_NEAR(rho, c.rho, 1e-6f);
@@ -433,7 +447,8 @@ TEST_F(VectorAlgebra, ConversionsRoundTrip) {
 // ---- Jacobi ---------------------------------------------------------------------
 
 // Checks A v = lambda v for each column and that the columns are orthonormal.
-void expect_eigen_system(const Real_Matrix3& a, const Real_Vector3& e, const Real_Matrix3& v, float tol) {
+void expect_eigen_system(const Real_Matrix3& a, const Real_Vector3& e, const Real_Matrix3& v,
+                         float tol) {
   for (std::size_t j = 0; j < 3; ++j) {
     for (std::size_t i = 0; i < 3; ++i) {
       float av = 0;
@@ -462,7 +477,8 @@ TEST_F(VectorAlgebra, JacobiKnownMatrices) {
   Jacobi_Diagonalize3({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, e, v);
   EXPECT_FALSE(Vector_Algebra_Error_Flag);
   expect_vec(e, {1, 1, 1});
-  expect_mat(v, {{{0.5f, 0.8535533f, 0.1464466f}, {0.5f, -0.1464466f, -0.8535533f}, {h, -0.5f, 0.5f}}});
+  expect_mat(
+      v, {{{0.5f, 0.8535533f, 0.1464466f}, {0.5f, -0.1464466f, -0.8535533f}, {h, -0.5f, 0.5f}}});
   // Only the upper triangle is read.
   const Real_Matrix3 upper = {{{4, 1, 2}, {99, 3, 0.5f}, {-7, 13, 1}}};
   Jacobi_Diagonalize3(upper, e, v);
@@ -526,7 +542,9 @@ TEST_F(VectorAlgebra, Solve3x3Cases) {
       {{{{2, -1, 3}, {1, 4, -2}, {5, 0, 1}}}, {-11, 23, 2}, {{1, 4, -3}, {0, 0, 0}, {0, 0, 0}}},
       {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, {1, 2, 0}, {{1, 2, 0}, {0, 0, 1}, {0, 0, 3}}},
       {{{{-1, -1, 0}, {1, -2, 0}, {0, 0, 0}}}, {0, 0, 0.5f}, {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}}},
-      {{{{2, 0, 0}, {0, 0, 0}, {0, 0, -2}}}, {1, 0, 0.5f}, {{0.5f, 0, -0.25f}, {0, 1, 0}, {0, 2, 0}}},
+      {{{{2, 0, 0}, {0, 0, 0}, {0, 0, -2}}},
+       {1, 0, 0.5f},
+       {{0.5f, 0, -0.25f}, {0, 1, 0}, {0, 2, 0}}},
       {{{{1, 1, 0}, {2, 2, 0}, {0, 0, 1}}}, {1, 2, 3}, {{0, 1, 3}, {1, -1, 0}, {1, 1, 0}}},
       {{{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 0, 0}, {{0, 0, 0}, {1, 1, 1}, {1, 2, 3}}},
       // Rows in the ratio 2 : 3 are one equation too.
@@ -597,16 +615,39 @@ TEST_F(VectorAlgebra, SolverErrors) {
     std::function<void()> call;
     const char* message;
   } cases[] = {
-      {[&] { Solve_Linear_1x2({0, 0}, 1.0e-5f, v2, f2, fr2); }, "Inconsistent solution (1x2)"},
-      {[&] { Solve_Linear_1x3({0, 0, 0}, 1.0f, s.values, s.factors, s.free); }, "Inconsistent solution (1 x 3)"},
-      {[&] { Solve_Linear_1x3({1, 2, 3}, 1.0f, s.values, s.factors, s.free); }, "Inconsistent case ax+by+cz=t (1x3)"},
-      {[&] { Solve_Linear_2x2({}, {0, 1}, v2, f2, fr2); }, "Inconsistent solution (2x2)"},
-      {[&] { Solve_Linear_Reduced({}, {0, 1}, s.values, s.factors, s.free); }, "Inconsistent solution in (2x3)"},
-      {[&] { Solve_Linear_Reduced({{{1, 1, 1}, {1, -1, 1}}}, {1, 2}, s.values, s.factors, s.free); },
+      {[&] {
+         Solve_Linear_1x2({0, 0}, 1.0e-5f, v2, f2, fr2);
+       },
+       "Inconsistent solution (1x2)"},
+      {[&] {
+         Solve_Linear_1x3({0, 0, 0}, 1.0f, s.values, s.factors, s.free);
+       },
+       "Inconsistent solution (1 x 3)"},
+      {[&] {
+         Solve_Linear_1x3({1, 2, 3}, 1.0f, s.values, s.factors, s.free);
+       },
        "Inconsistent case ax+by+cz=t (1x3)"},
-      {[&] { Solve_Linear_3x3({}, {0, 0, 1.0e-5f}, s.values, s.factors, s.free); }, "Inconsistent system (3 x 3)"},
+      {[&] {
+         Solve_Linear_2x2({}, {0, 1}, v2, f2, fr2);
+       },
+       "Inconsistent solution (2x2)"},
+      {[&] {
+         Solve_Linear_Reduced({}, {0, 1}, s.values, s.factors, s.free);
+       },
+       "Inconsistent solution in (2x3)"},
+      {[&] {
+         Solve_Linear_Reduced({{{1, 1, 1}, {1, -1, 1}}}, {1, 2}, s.values, s.factors, s.free);
+       },
+       "Inconsistent case ax+by+cz=t (1x3)"},
+      {[&] {
+         Solve_Linear_3x3({}, {0, 0, 1.0e-5f}, s.values, s.factors, s.free);
+       },
+       "Inconsistent system (3 x 3)"},
       // Reached through the larger solvers, the innermost message stays.
-      {[&] { Solve_Linear_3x3({{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}}, {0, 0, 1}, s.values, s.factors, s.free); },
+      {[&] {
+         Solve_Linear_3x3({{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}}, {0, 0, 1}, s.values, s.factors,
+                          s.free);
+       },
        "Inconsistent case ax+by+cz=t (1x3)"},
   };
   for (const auto& c : cases) {
@@ -658,16 +699,19 @@ TEST_F(VectorAlgebra, SolutionsOfConsistentSystemsSolveThem) {
     for (int f : s.free)
       if (f > 0) params.insert(f);
     ASSERT_EQ(static_cast<int>(params.size()), 3 - rank3(w))
-        << "rows " << w[0][0] << w[0][1] << w[0][2] << " " << w[1][0] << w[1][1] << w[1][2] << " " << w[2][0]
-        << w[2][1] << w[2][2];
+        << "rows " << w[0][0] << w[0][1] << w[0][2] << " " << w[1][0] << w[1][1] << w[1][2] << " "
+        << w[2][0] << w[2][1] << w[2][2];
     for (const Real_Vector3 big_x : {Real_Vector3{0, 0, 0}, Real_Vector3{1.5f, -2, 0.75f}}) {
       Real_Vector3 sol{};
       for (std::size_t j = 0; j < 3; ++j)
-        sol[j] = s.values[j] + (s.free[j] > 0 ? s.factors[j] * big_x[static_cast<std::size_t>(s.free[j] - 1)] : 0.0f);
+        sol[j] =
+            s.values[j] +
+            (s.free[j] > 0 ? s.factors[j] * big_x[static_cast<std::size_t>(s.free[j] - 1)] : 0.0f);
       for (std::size_t i = 0; i < 3; ++i) {
         const float lhs = w[i][0] * sol[0] + w[i][1] * sol[1] + w[i][2] * sol[2];
-        ASSERT_NEAR(lhs, t[i], 1e-4f) << "equation " << i + 1 << " of rows " << w[0][0] << w[0][1] << w[0][2] << " "
-                                      << w[1][0] << w[1][1] << w[1][2] << " " << w[2][0] << w[2][1] << w[2][2];
+        ASSERT_NEAR(lhs, t[i], 1e-4f)
+            << "equation " << i + 1 << " of rows " << w[0][0] << w[0][1] << w[0][2] << " "
+            << w[1][0] << w[1][1] << w[1][2] << " " << w[2][0] << w[2][1] << w[2][2];
       }
     }
   }

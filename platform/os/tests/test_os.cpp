@@ -26,13 +26,17 @@ class Env_Guard {
       const char* old = std::getenv(name.c_str());
       saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
   }
   ~Env_Guard() {
     for (auto& [n, v] : saved_) {
-      if (v) setenv(n.c_str(), v->c_str(), 1);
-      else unsetenv(n.c_str());
+      if (v)
+        setenv(n.c_str(), v->c_str(), 1);
+      else
+        unsetenv(n.c_str());
     }
   }
 
@@ -129,10 +133,11 @@ TEST(OS, JoinPath) {
   struct Case {
     const char *dir, *name, *expected;
   } cases[] = {
-      {"a", "b.txt", "a/b.txt"},  {"a/", "b.txt", "a/b.txt"}, {"", "b.txt", "b.txt"},
-      {"a", "", "a"},             {"/", "b", "/b"},           {"a", "/abs/b", "/abs/b"},
+      {"a", "b.txt", "a/b.txt"}, {"a/", "b.txt", "a/b.txt"}, {"", "b.txt", "b.txt"}, {"a", "", "a"},
+      {"/", "b", "/b"},          {"a", "/abs/b", "/abs/b"},
   };
-  for (const auto& c : cases) EXPECT_EQ(OS::Join_Path(c.dir, c.name), c.expected) << c.dir << " + " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(OS::Join_Path(c.dir, c.name), c.expected) << c.dir << " + " << c.name;
 }
 
 TEST(OS, CurrentDirectoryFollowsChanges) {
@@ -162,7 +167,8 @@ TEST(OS, RunProgramAndWait) {
       {{}, -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OS::Run_Program(c.argv, true), c.expected) << (c.argv.empty() ? "(empty)" : c.argv[0]);
+    EXPECT_EQ(OS::Run_Program(c.argv, true), c.expected)
+        << (c.argv.empty() ? "(empty)" : c.argv[0]);
   }
 }
 
@@ -170,7 +176,8 @@ TEST(OS, ArgumentsReachTheProgramVerbatim) {
   const fs::path out = fs::temp_directory_path() / ("orbx_os_args_" + std::to_string(getpid()));
   // No shell stands between: quotes, blanks, $ and ; arrive as they are.
   const std::string arg = "a b;$HOME 'q' \"d\" *";
-  ASSERT_EQ(OS::Run_Program({"sh", "-c", "printf %s \"$1\" > \"$2\"", "sh", arg, out.string()}, true), 0);
+  ASSERT_EQ(
+      OS::Run_Program({"sh", "-c", "printf %s \"$1\" > \"$2\"", "sh", arg, out.string()}, true), 0);
   EXPECT_EQ(slurp(out), arg);
   fs::remove(out);
 }
@@ -183,7 +190,8 @@ TEST(OS, ProgramStartedWithoutWaitingRunsAndIsReaped) {
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
-  for (int k = 0; k < 200 && slurp(out) != "done\n"; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  for (int k = 0; k < 200 && slurp(out) != "done\n"; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ(slurp(out), "done\n");
   fs::remove(out);
   EXPECT_EQ(OS::Run_Program({"no-such-program-orbx"}, false), -1);

@@ -46,16 +46,17 @@ std::string Read_File(const std::filesystem::path& p) {
 }
 
 wk::Menu Test_Menu() {
-  return {wk::Popup("&File", {wk::Item(40001, "Load", "Load a file"), wk::Item(40007, "Edit PCR"),
-                              wk::Separator(), wk::Item(40004, "Exit")},
+  return {wk::Popup("&File",
+                    {wk::Item(40001, "Load", "Load a file"), wk::Item(40007, "Edit PCR"),
+                     wk::Separator(), wk::Item(40004, "Exit")},
                     40100),
           wk::Popup("Mode", {wk::Check_Item(40005, "Sequential", false),
                              wk::Check_Item(40006, "Normal", true)})};
 }
 
 TEST_F(Window_Kit_Test, MenuCommandsReachTheirHandlersAndCloseRequestRunsExit) {
-  wk::Open_Root_Window({.title = "Kestrano Program", .width = 640, .height = 480,
-                        .menu = Test_Menu()});
+  wk::Open_Root_Window(
+      {.title = "Kestrano Program", .width = 640, .height = 480, .menu = Test_Menu()});
   EXPECT_EQ(wk::Window_Title(0), "Kestrano Program");
   wk::Set_Menu_Enabled(40007, false);
 
@@ -92,7 +93,8 @@ TEST_F(Window_Kit_Test, MenuCommandsReachTheirHandlersAndCloseRequestRunsExit) {
 }
 
 TEST_F(Window_Kit_Test, MenuStateByNumberCoversItemsPopupsAndToolButtons) {
-  wk::Open_Root_Window({.title = "t", .menu = Test_Menu(),
+  wk::Open_Root_Window({.title = "t",
+                        .menu = Test_Menu(),
                         .tool_bars = {{.buttons = {{40001, "Open Data File", 1},
                                                    {0, "", 0},
                                                    {40102, "GHarmesk Program", 2}}}}});
@@ -138,8 +140,8 @@ TEST_F(Window_Kit_Test, StatusBarPartsHoldTheirTexts) {
 struct Box_Case {
   wk::Box_Buttons buttons;
   wk::Box_Icon icon;
-  int answer;    // queued (ignored for OK-only boxes)
-  int pressed;   // what the kit records
+  int answer;   // queued (ignored for OK-only boxes)
+  int pressed;  // what the kit records
 };
 
 TEST_F(Window_Kit_Test, MessageBoxesShowWhatTheyAreGivenAndRecordThePressedButton) {
@@ -178,32 +180,77 @@ TEST_F(Window_Kit_Test, AQuestionWithNoAnswerQueuedIsCancelledAndCounted) {
 // A dialog of every common field kind, on two tab pages.
 wk::Dialog_Layout Phase_Dialog() {
   using K = wk::Field_Kind;
-  return {.id = 150,
-          .title = "Phase",
-          .pages = {"General", "Profile"},
-          .fields = {
+  return {
+      .id = 150,
+      .title = "Phase",
+      .pages = {"General", "Profile"},
+      .fields =
+          {
               {.id = 1001, .kind = K::Label, .text = "Name", .row = 0, .column = 0, .page = 1},
               {.id = 1002, .kind = K::Text, .text = "phase 1", .row = 0, .column = 1, .page = 1},
-              {.id = 1003, .kind = K::Integer, .text = "1", .row = 1, .column = 1, .page = 1,
-               .minimum = 0, .maximum = 16},
-              {.id = 1004, .kind = K::Real, .text = "0.5", .row = 2, .column = 1, .page = 1,
-               .minimum = 0, .maximum = 1},
-              {.id = 1005, .kind = K::Check_Box, .text = "Magnetic", .row = 3, .column = 0,
+              {.id = 1003,
+               .kind = K::Integer,
+               .text = "1",
+               .row = 1,
+               .column = 1,
+               .page = 1,
+               .minimum = 0,
+               .maximum = 16},
+              {.id = 1004,
+               .kind = K::Real,
+               .text = "0.5",
+               .row = 2,
+               .column = 1,
+               .page = 1,
+               .minimum = 0,
+               .maximum = 1},
+              {.id = 1005,
+               .kind = K::Check_Box,
+               .text = "Magnetic",
+               .row = 3,
+               .column = 0,
                .page = 1},
-              {.id = 1006, .kind = K::Radio_Group, .text = "Job", .row = 0, .column = 0,
-               .page = 2, .items = {"Rietveld", "Profile matching", "Integrated intensities"}},
-              {.id = 1007, .kind = K::Combo_Box, .row = 1, .column = 0, .page = 2,
+              {.id = 1006,
+               .kind = K::Radio_Group,
+               .text = "Job",
+               .row = 0,
+               .column = 0,
+               .page = 2,
+               .items = {"Rietveld", "Profile matching", "Integrated intensities"}},
+              {.id = 1007,
+               .kind = K::Combo_Box,
+               .row = 1,
+               .column = 0,
+               .page = 2,
                .items = {"Gaussian", "Lorentzian", "Pseudo-Voigt"}},
-              {.id = 1008, .kind = K::List_Box, .row = 2, .column = 0, .page = 2,
-               .items = {"a", "b", "c", "d"}, .multiple = true},
-              {.id = 1009, .kind = K::Read_Only_Text, .text = "line 1\nline 2", .row = 3,
-               .column = 0, .page = 2, .lines = 3},
-              {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 0, .column = 0,
+              {.id = 1008,
+               .kind = K::List_Box,
+               .row = 2,
+               .column = 0,
+               .page = 2,
+               .items = {"a", "b", "c", "d"},
+               .multiple = true},
+              {.id = 1009,
+               .kind = K::Read_Only_Text,
+               .text = "line 1\nline 2",
+               .row = 3,
+               .column = 0,
+               .page = 2,
+               .lines = 3},
+              {.id = wk::OK_Button,
+               .kind = K::Push_Button,
+               .text = "OK",
+               .row = 0,
+               .column = 0,
                .closes = true},
-              {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 0,
-               .column = 1, .closes = true},
+              {.id = wk::Cancel_Button,
+               .kind = K::Push_Button,
+               .text = "Cancel",
+               .row = 0,
+               .column = 1,
+               .closes = true},
           },
-          .default_button = wk::OK_Button};
+      .default_button = wk::OK_Button};
 }
 
 TEST_F(Window_Kit_Test, DialogDefinedAsDataIsFilledByTheUserAndReadBackById) {
@@ -253,8 +300,8 @@ TEST_F(Window_Kit_Test, NumberFieldsKeepToTheirRangeAndIgnoreNonNumbers) {
     double expected;
   };
   const Case cases[] = {
-      {1003, "40", 16},  {1003, "-2", 0},     {1003, "7", 7},     {1003, "", 5},
-      {1004, "1.5", 1},  {1004, "2.5d-1", 0.25}, {1004, "+.75", 0.75}, {1004, "abc", 0.125},
+      {1003, "40", 16}, {1003, "-2", 0},        {1003, "7", 7},       {1003, "", 5},
+      {1004, "1.5", 1}, {1004, "2.5d-1", 0.25}, {1004, "+.75", 0.75}, {1004, "abc", 0.125},
   };
   for (const auto& c : cases) {
     // The last value the program set stands in for a text that is no number.
@@ -270,8 +317,8 @@ TEST_F(Window_Kit_Test, NumberFieldsKeepToTheirRangeAndIgnoreNonNumbers) {
 
 TEST_F(Window_Kit_Test, ModalDialogHandlerSeesButtonsAndChangesAndDecidesTheEnd) {
   auto layout = Phase_Dialog();
-  layout.fields.push_back({.id = 1010, .kind = wk::Field_Kind::Push_Button, .text = "Apply",
-                         .row = 1, .column = 0});
+  layout.fields.push_back(
+      {.id = 1010, .kind = wk::Field_Kind::Push_Button, .text = "Apply", .row = 1, .column = 0});
   wk::Load_Dialog(layout);
   wk::Enable_Field(150, 1003, false);
   wk::Show_Field(150, 1009, false);
@@ -298,24 +345,30 @@ TEST_F(Window_Kit_Test, ModalDialogHandlerSeesButtonsAndChangesAndDecidesTheEnd)
   EXPECT_EQ(asked, wk::Pressed_Yes);
   EXPECT_EQ(r, 1010);
   EXPECT_TRUE(wk::Field_Enabled(150, 1003));
-  EXPECT_EQ(seen, (std::vector<std::pair<wk::Message_Kind, int>>{
-                      {wk::Message_Kind::Field_Changed, 1005},
-                      {wk::Message_Kind::Push_Button, 1010}}));
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<wk::Message_Kind, int>>{{wk::Message_Kind::Field_Changed, 1005},
+                                                           {wk::Message_Kind::Push_Button, 1010}}));
 }
 
 TEST_F(Window_Kit_Test, CloseBoxOfAModalDialogCountsAsCancel) {
   wk::Load_Dialog(Phase_Dialog());
   seam::Queue_Dialog_Answer({150, {{1002, std::string("changed")}}, 0});
   EXPECT_EQ(wk::Run_Dialog(150), wk::Cancel_Button);
-  wk::Load_Dialog({.id = 151, .title = "No cancel",
-                   .fields = {{.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
-                               .text = "OK", .closes = true}}});
+  wk::Load_Dialog({.id = 151,
+                   .title = "No cancel",
+                   .fields = {{.id = wk::OK_Button,
+                               .kind = wk::Field_Kind::Push_Button,
+                               .text = "OK",
+                               .closes = true}}});
   seam::Queue_Dialog_Answer({151, {}, 0});
   EXPECT_EQ(wk::Run_Dialog(151), 0);
   // Naming as the default a Cancel button that the dialog lacks gives it none.
-  wk::Load_Dialog({.id = 152, .title = "Default without field",
-                   .fields = {{.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
-                               .text = "OK", .closes = true}},
+  wk::Load_Dialog({.id = 152,
+                   .title = "Default without field",
+                   .fields = {{.id = wk::OK_Button,
+                               .kind = wk::Field_Kind::Push_Button,
+                               .text = "OK",
+                               .closes = true}},
                    .default_button = wk::Cancel_Button});
   seam::Queue_Dialog_Answer({152, {}, 0});
   EXPECT_EQ(wk::Run_Dialog(152), 0);
@@ -323,8 +376,9 @@ TEST_F(Window_Kit_Test, CloseBoxOfAModalDialogCountsAsCancel) {
 
 TEST_F(Window_Kit_Test, ModelessAndEmbeddedDialogsSendTheirMessagesThroughTheLoop) {
   wk::Open_Root_Window({.title = "Editor of PCR Files"});
-  wk::Load_Dialog({.id = 181, .fields = {{.id = 1002, .kind = wk::Field_Kind::Push_Button,
-                                          .text = "General"}}});
+  wk::Load_Dialog(
+      {.id = 181,
+       .fields = {{.id = 1002, .kind = wk::Field_Kind::Push_Button, .text = "General"}}});
   wk::Embed_Dialog(181, 0);
   wk::Load_Dialog(Phase_Dialog());
   wk::Show_Dialog(150);
@@ -435,8 +489,8 @@ TEST(Window_Kit_Stop, ExitFromInsideAModalDialogEndsTheProgramCleanly) {
   EXPECT_EXIT(
       {
         wk::Open_Root_Window({.title = "t"});
-        wk::Load_Dialog({.id = 120, .fields = {{.id = 7, .kind = wk::Field_Kind::Push_Button,
-                                                .text = "Run"}}});
+        wk::Load_Dialog(
+            {.id = 120, .fields = {{.id = 7, .kind = wk::Field_Kind::Push_Button, .text = "Run"}}});
         seam::Queue_Dialog_Answer({120, {}, 7});
         wk::Run_Dialog(120, [](const wk::Message&) -> bool {
           wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Exclamation, "fatal", "Error Message");
