@@ -80,3 +80,28 @@ function(orbx_use_cminpack target)
     target_compile_definitions(${target} PRIVATE ORBX_HAVE_CMINPACK=1)
   endif()
 endfunction()
+
+# orbx_fuzz(<name> LIBS ...)
+# The fuzz target fuzz/<name>.cpp (it defines LLVMFuzzerTestOneInput).  With
+# ORBX_FUZZ on (the fuzz preset: clang, -fsanitize=fuzzer) it is a libFuzzer
+# program; in the other builds it is linked with the replay driver and CTest
+# replays its corpus fuzz/corpus/<name>/, so every seed and reproducer runs
+# in the optimised and the sanitizer builds.
+function(orbx_fuzz name)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  set(src ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
+  if(ORBX_FUZZ)
+    add_executable(fuzz_${name} ${src})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  elseif(ORBX_BUILD_TESTS)
+    add_executable(fuzz_${name} ${src} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_test(NAME fuzz_replay.${name}
+             COMMAND fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  else()
+    return()
+  endif()
+  target_compile_options(fuzz_${name} PRIVATE ${ORBX_WARNINGS})
+  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+endfunction()
