@@ -109,19 +109,14 @@ void Generate_Hkl_List(const Cell_Type& cell, const SpaceGroup_Record& group, bo
   count = static_cast<int>(found.size());
 }
 
-void Generate_Hkl_Sorted(const Cell_Type& cell, const SpaceGroup_Record& group, bool friedel,
-                         float value1, float value2, std::string_view code, int& count,
-                         std::span<Reflection_Record> list, std::optional<bool> no_sort) {
-  const auto found =
-      unique_reflections(cell, group, friedel, s_range(value1, value2, code), list.size());
-  const auto order = sorted_order(found, no_sort.value_or(false));
-  for (std::size_t i = 0; i < order.size(); ++i) list[i] = found[order[i]];
-  count = static_cast<int>(found.size());
-}
+namespace {
 
-void Generate_Hkl_Sorted_Full(const Cell_Type& cell, const SpaceGroup_Record& group, bool friedel,
-                              float value1, float value2, std::string_view code, int& count,
-                              std::span<Reflection_Sf_Record> list, std::optional<bool> no_sort) {
+// H, Mult and S of the found reflections, in sorted order, into a caller's
+// records; their other fields are left as they are.
+template <class Record>
+void sorted_into(const Cell_Type& cell, const SpaceGroup_Record& group, bool friedel, float value1,
+                 float value2, std::string_view code, int& count, std::span<Record> list,
+                 std::optional<bool> no_sort) {
   const auto found =
       unique_reflections(cell, group, friedel, s_range(value1, value2, code), list.size());
   const auto order = sorted_order(found, no_sort.value_or(false));
@@ -131,6 +126,20 @@ void Generate_Hkl_Sorted_Full(const Cell_Type& cell, const SpaceGroup_Record& gr
     list[i].S = found[order[i]].S;
   }
   count = static_cast<int>(found.size());
+}
+
+}  // namespace
+
+void Generate_Hkl_Sorted(const Cell_Type& cell, const SpaceGroup_Record& group, bool friedel,
+                         float value1, float value2, std::string_view code, int& count,
+                         std::span<Reflection_Record> list, std::optional<bool> no_sort) {
+  sorted_into(cell, group, friedel, value1, value2, code, count, list, no_sort);
+}
+
+void Generate_Hkl_Sorted_Full(const Cell_Type& cell, const SpaceGroup_Record& group, bool friedel,
+                              float value1, float value2, std::string_view code, int& count,
+                              std::span<Reflection_Sf_Record> list, std::optional<bool> no_sort) {
+  sorted_into(cell, group, friedel, value1, value2, code, count, list, no_sort);
 }
 
 void Generate_Hkl_Sorted_Alloc(const Cell_Type& cell, const SpaceGroup_Record& group, bool friedel,

@@ -129,15 +129,8 @@ float Axial_Log_Term(float delta);
 // Lorentzian part (through exp(z) E1(z)) to the Gaussian convolution.
 inline bool Tof_Lorentzian_On = false;
 
-struct Tof_Derivatives {
-  float D_Alpha = 0.0f;
-  float D_Beta = 0.0f;
-  float D_Delta = 0.0f;
-  float D_Sigma2 = 0.0f;
-  float D_H = 0.0f;
-  float D_Eta = 0.0f;
-};
-
+// Derivative records: d/dalpha, d/dbeta, d/ddelta, d/dsigma^2, d/dH, then
+// d/deta and d/dkappa for the profiles that have them.
 struct Tof_Gauss_Derivatives {
   float D_Alpha = 0.0f;
   float D_Beta = 0.0f;
@@ -146,13 +139,11 @@ struct Tof_Gauss_Derivatives {
   float D_H = 0.0f;
 };
 
-struct Ikeda_Carpenter_Derivatives {
-  float D_Alpha = 0.0f;
-  float D_Beta = 0.0f;
-  float D_Delta = 0.0f;
-  float D_Sigma2 = 0.0f;
-  float D_H = 0.0f;
+struct Tof_Derivatives : Tof_Gauss_Derivatives {
   float D_Eta = 0.0f;
+};
+
+struct Ikeda_Carpenter_Derivatives : Tof_Derivatives {
   float D_Kappa = 0.0f;
 };
 

@@ -166,8 +166,9 @@ void evaluate(float delta, float lambda_1, float alpha, float beta, float H, flo
       ikeda_carpenter_guarded(delta, alpha, beta, H, eta, kappa, lambda, record != nullptr);
   omega = static_cast<float>(r.omega);
   if (record) {
-    *record = {static_cast<float>(r.d[0]), static_cast<float>(r.d[1]), static_cast<float>(r.d[2]),
-               static_cast<float>(r.d[3]), static_cast<float>(r.d[4]), static_cast<float>(r.d[5]),
+    *record = {{{static_cast<float>(r.d[0]), static_cast<float>(r.d[1]), static_cast<float>(r.d[2]),
+                 static_cast<float>(r.d[3]), static_cast<float>(r.d[4])},
+                static_cast<float>(r.d[5])},
                static_cast<float>(r.d[6])};
   }
 }

@@ -102,9 +102,10 @@ void btb_gauss(float delta, float alpha, float beta, float H, float eta, float& 
   for (int i = 0; i < 6; ++i) mixed[i] = (1.0 - e) * gd[i] + e * ld[i];
   mixed[5] = omega_L - g.value;
   mixed[3] = mixed[4] / (2.0 * Sigma2_Per_H2 * h);
-  *record = {static_cast<float>(mixed[0]), static_cast<float>(mixed[1]),
-             static_cast<float>(mixed[2]), static_cast<float>(mixed[3]),
-             static_cast<float>(mixed[4]), static_cast<float>(mixed[5])};
+  *record = {
+      {static_cast<float>(mixed[0]), static_cast<float>(mixed[1]), static_cast<float>(mixed[2]),
+       static_cast<float>(mixed[3]), static_cast<float>(mixed[4])},
+      static_cast<float>(mixed[5])};
 }
 
 void btb_gauss_dp(float delta, float alpha, float beta, float sigma2, float& omega,

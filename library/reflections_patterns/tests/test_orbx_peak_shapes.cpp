@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -510,7 +511,7 @@ TEST(BackToBack, SwitchAndTails) {
     EXPECT_GT(a, 0.0f);
     EXPECT_FLOAT_EQ(l.D_Eta, a - 0.0f);  // Omega_L - Omega_G, the Gaussian being 0 there
   }
-  Tof_Gauss_Derivatives g{1, 1, 1, 1, 1};
+  Tof_Gauss_Derivatives g{1, 1, 1, 1, 1};  // overwritten with zeros
   Profile_TOF_BtB_Gauss_Dp(-2000.0f, 0.5f, 0.05f, 4.0f, a, g);
   EXPECT_LE(a, 1e-30f);
   EXPECT_EQ(g.D_Alpha, 0.0f);
@@ -623,11 +624,13 @@ TEST(IkedaCarpenter, VanishingDenominatorsTakeTheLimit) {
       Profile_TOF_BtB_PV(5.0f, 1.0f, alpha, beta * 1.001f, 4.0f, 0.3f, 40.0f, 2.0f, vh, hi);
       EXPECT_TRUE(std::isfinite(v)) << factor;
       EXPECT_NEAR(v, (vl + vh) / 2, 1e-4f * v) << factor;
-      for (auto m : {&Ikeda_Carpenter_Derivatives::D_Alpha, &Ikeda_Carpenter_Derivatives::D_Beta,
-                     &Ikeda_Carpenter_Derivatives::D_Delta, &Ikeda_Carpenter_Derivatives::D_H,
-                     &Ikeda_Carpenter_Derivatives::D_Kappa}) {
-        EXPECT_TRUE(std::isfinite(at.*m)) << factor;
-        EXPECT_NEAR(at.*m, (lo.*m + hi.*m) / 2, 2e-3f * std::abs(lo.*m) + 1e-7f) << factor;
+      auto fields = [](const Ikeda_Carpenter_Derivatives& d) {
+        return std::array<float, 5>{d.D_Alpha, d.D_Beta, d.D_Delta, d.D_H, d.D_Kappa};
+      };
+      const auto a = fields(at), l = fields(lo), u = fields(hi);
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_TRUE(std::isfinite(a[i])) << factor;
+        EXPECT_NEAR(a[i], (l[i] + u[i]) / 2, 2e-3f * std::abs(l[i]) + 1e-7f) << factor << " " << i;
       }
     }
   }
