@@ -15,10 +15,10 @@
 // SI prefix) is the figure of the notes.
 //
 // Measured on the development machine (RelWithDebInfo, g++ 12, shared):
-//   F d -3 m, 3092 reflections     2.6 ms   gemmi 6.7 ms
-//   P 1, 79182 reflections          7.5 ms   gemmi 36 ms
-//   pseudo-Voigt with derivatives   9.5 ns per value
-//   axial-divergence pseudo-Voigt   1.2 us per value
+//   F d -3 m, 3092 reflections     2.6 - 2.9 ms   gemmi 6.6 - 6.7 ms
+//   P 1, 79182 reflections          7.5 - 9.0 ms   gemmi 36 - 50 ms
+//   pseudo-Voigt with derivatives   9.5 - 12.7 ns per value
+//   axial-divergence pseudo-Voigt   1.2 - 1.5 us per value
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
