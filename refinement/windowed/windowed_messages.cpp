@@ -47,7 +47,7 @@ void Append_Pane_Text(std::string_view text) {
 }
 
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
-  const std::string_view t = title ? Data_Model::Field_Text(*title, Title_Width) : "Error Message";
+  const std::string_view t = title ? Data_Model::Cut_Field(*title, Title_Width) : "Error Message";
   wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Exclamation, text, t, 1);
 }
 

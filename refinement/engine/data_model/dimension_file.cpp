@@ -82,12 +82,12 @@ std::string Locate_Dim_File() {
   if (File_Units::File_Exists(Dim_File)) return std::string(Dim_File);
   const auto variable = OS::Get_Env("KESTRANO");
   if (!variable) return {};
-  std::string dir(Field_Text(*variable, Dim_Name_Width));
+  std::string dir(Cut_Field(*variable, Dim_Name_Width));
   if (dir.empty()) return {};
   const std::string& variant = Run_Services::Front_End().os_variant;
   if (variant == "WIN" && dir.back() != '\\') dir += '\\';
   if ((variant == "LIN" || variant == "SOL" || variant == "MAC") && dir.back() != '/') dir += '/';
-  std::string name(Field_Text(dir + std::string(Dim_File), Dim_Name_Width));
+  std::string name(Cut_Field(dir + std::string(Dim_File), Dim_Name_Width));
   return File_Units::File_Exists(name) ? name : std::string();
 }
 

@@ -146,7 +146,7 @@ constexpr std::string_view Trim_Left(std::string_view s) {
 
 // What a field of `width` characters keeps of a text written into it,
 // without its trailing blanks.
-constexpr std::string_view Field_Text(std::string_view s, std::size_t width) {
+constexpr std::string_view Cut_Field(std::string_view s, std::size_t width) {
   return Trim_Right(s.substr(0, width));
 }
 

@@ -77,7 +77,7 @@ bool Try_Open(int table_unit, const std::string& name, const Open_Options& optio
 void Fail_With_Line(std::string_view text) {
   Run_File_State& s = Run_Files();
   s.open_error = -1;
-  s.open_message = std::string(Data_Model::Field_Text(text, Message_Line_Width));
+  s.open_message = std::string(Data_Model::Cut_Field(text, Message_Line_Width));
 }
 
 std::string Unit_Text(int unit) { return Format_IO::Write("(a,i2)", " Unit:", unit); }
@@ -108,7 +108,7 @@ void Rebuild_Suffix(int d) {
     s.file_suffix.clear();
   else
     s.file_suffix = std::string(
-        Data_Model::Field_Text(d >= 1 ? "_" + std::to_string(d) : std::string("_"), Suffix_Width));
+        Data_Model::Cut_Field(d >= 1 ? "_" + std::to_string(d) : std::string("_"), Suffix_Width));
 }
 
 // The tries of one kind in order; the first that opens ends the call.
