@@ -542,7 +542,8 @@ void Set_Area(double x_from, double y_from, double x_to, double y_to);
 void Set_Units(double left, double bottom, double right, double top);
 void Set_Clipping(bool clip);
 // World position of a pixel of a window's drawing pane (from its top left
-// corner), in the area and units in force.
+// corner), in the area and units in force: the pixel's top left corner, so
+// that a figure drawn there covers that pixel.
 struct World_Point {
   double x = 0.0;
   double y = 0.0;

@@ -404,8 +404,10 @@ World_Point Pixel_To_World(int window, int x, int y) {
   QWidget* surface = Drawing_Surface(window);
   if (!surface || surface->width() < 1 || surface->height() < 1) return {};
   const Draw_State& d = Drawing();
-  const double fx = (x + 0.5) / surface->width();
-  const double fy = 1.0 - (y + 0.5) / surface->height();
+  // The pixel's top left corner: a figure drawn at the point covers the
+  // pixel the pointer was on.
+  const double fx = static_cast<double>(x) / surface->width();
+  const double fy = 1.0 - static_cast<double>(y) / surface->height();
   return {d.left + (fx - d.area_x0) / Span(d.area_x0, d.area_x1) * (d.right - d.left),
           d.bottom + (fy - d.area_y0) / Span(d.area_y0, d.area_y1) * (d.top - d.bottom)};
 }

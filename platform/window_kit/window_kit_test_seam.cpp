@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -596,6 +597,16 @@ std::optional<Image> Render_Svg(std::string_view file_name, int width, int heigh
   renderer.render(&painter);
   painter.end();
   return From_Q_Image(picture);
+}
+
+int Field_Group(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
+    if (qobject_cast<QGroupBox*>(p) && p->objectName().startsWith(QLatin1String("field_"))) {
+      return p->objectName().mid(6).toInt();
+    }
+  }
+  return 0;
 }
 
 std::string Help_Text(int window) {

@@ -135,6 +135,9 @@ std::optional<Image> Read_Png(std::string_view file_name);
 bool Write_Png(const Image& image, std::string_view file_name);
 std::optional<Image> Render_Svg(std::string_view file_name, int width, int height);
 
+// The group-box field that holds a dialog's field; 0 when none.
+int Field_Group(int dialog, int field);
+
 // The text the help window shows.
 std::string Help_Text(int window);
 
