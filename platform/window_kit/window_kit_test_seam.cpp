@@ -623,14 +623,17 @@ void Repaint_Now(int window) {
 struct Direct_Polyline::Parts {
   QPolygonF points;
   QImage picture;
+  bool clipped = false;
 };
 
 Direct_Polyline::Direct_Polyline(std::span<const double> x, std::span<const double> y, int width,
-                                 int height)
+                                 int height, bool clipped)
     : parts_(std::make_unique<Parts>()) {
+  parts_->clipped = clipped;
   const std::size_t n = std::min(x.size(), y.size());
   for (std::size_t k = 0; k < n; ++k) parts_->points << QPointF(x[k], y[k]);
-  parts_->picture = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+  // The offscreen screen's backing stores are opaque 32-bit pictures.
+  parts_->picture = QImage(width, height, QImage::Format_RGB32);
 }
 
 Direct_Polyline::~Direct_Polyline() = default;
@@ -638,6 +641,7 @@ Direct_Polyline::~Direct_Polyline() = default;
 void Direct_Polyline::Paint() {
   QPainter painter(&parts_->picture);
   painter.fillRect(parts_->picture.rect(), Qt::white);
+  if (parts_->clipped) painter.setClipRect(QRectF(parts_->picture.rect()));
   painter.setPen(QPen(Qt::black, 1));
   painter.drawPolyline(parts_->points);
 }

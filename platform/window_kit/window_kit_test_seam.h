@@ -143,11 +143,14 @@ std::string Help_Text(int window);
 
 // For the repaint benchmark: repaints a drawing pane at once, and, as its
 // yardstick, QPainter drawing a polyline of pixel points straight into a
-// picture of the same kind as a pane's backing store.
+// picture of the same kind as a pane's backing store, plainly or clipped to
+// the picture as the kit clips to the drawing area (Qt's raster engine
+// strokes faster with a clip).
 void Repaint_Now(int window);
 class Direct_Polyline {
  public:
-  Direct_Polyline(std::span<const double> x, std::span<const double> y, int width, int height);
+  Direct_Polyline(std::span<const double> x, std::span<const double> y, int width, int height,
+                  bool clipped = false);
   ~Direct_Polyline();
   Direct_Polyline(const Direct_Polyline&) = delete;
   Direct_Polyline& operator=(const Direct_Polyline&) = delete;
