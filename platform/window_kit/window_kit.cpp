@@ -78,11 +78,6 @@ class Child_Window : public QWidget {
   QPointer<QWidget> content_;
 };
 
-struct Timer_Entry {
-  QPointer<QTimer> timer;
-  int window = 0;
-};
-
 struct Kit_State {
   bool started = false;
   int argc = 0;

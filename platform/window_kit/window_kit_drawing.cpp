@@ -130,49 +130,23 @@ QPointF To_Pixel(const QPointF& f, QSizeF size) {
   return {f.x() * size.width(), (1.0 - f.y()) * size.height()};
 }
 
+// Qt's pen and brush styles in the order of the kit's line and fill styles.
+constexpr Qt::PenStyle Pen_Styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                       Qt::DashDotDotLine};
+constexpr Qt::BrushStyle Brush_Styles[] = {Qt::NoBrush,      Qt::SolidPattern,    Qt::HorPattern,
+                                           Qt::VerPattern,   Qt::BDiagPattern,    Qt::FDiagPattern,
+                                           Qt::CrossPattern, Qt::DiagCrossPattern};
+
 QPen Pen_Of(const Shape& s) {
   QPen pen(s.colour);
   pen.setWidth(std::max(1, s.width));
-  switch (s.line) {
-    case Line_Style::Solid:
-      pen.setStyle(Qt::SolidLine);
-      break;
-    case Line_Style::Dash:
-      pen.setStyle(Qt::DashLine);
-      break;
-    case Line_Style::Dot:
-      pen.setStyle(Qt::DotLine);
-      break;
-    case Line_Style::Dash_Dot:
-      pen.setStyle(Qt::DashDotLine);
-      break;
-    case Line_Style::Dash_Dot_Dot:
-      pen.setStyle(Qt::DashDotDotLine);
-      break;
-  }
+  pen.setStyle(Pen_Styles[static_cast<std::size_t>(s.line)]);
   return pen;
 }
 
 QBrush Brush_Of(const Shape& s) {
-  switch (s.fill) {
-    case Fill_Style::Outline:
-      return Qt::NoBrush;
-    case Fill_Style::Solid:
-      return QBrush(s.colour, Qt::SolidPattern);
-    case Fill_Style::Hatch_Horizontal:
-      return QBrush(s.colour, Qt::HorPattern);
-    case Fill_Style::Hatch_Vertical:
-      return QBrush(s.colour, Qt::VerPattern);
-    case Fill_Style::Hatch_Up:
-      return QBrush(s.colour, Qt::BDiagPattern);
-    case Fill_Style::Hatch_Down:
-      return QBrush(s.colour, Qt::FDiagPattern);
-    case Fill_Style::Hatch_Cross:
-      return QBrush(s.colour, Qt::CrossPattern);
-    case Fill_Style::Hatch_Diagonal_Cross:
-      return QBrush(s.colour, Qt::DiagCrossPattern);
-  }
-  return Qt::NoBrush;
+  const Qt::BrushStyle style = Brush_Styles[static_cast<std::size_t>(s.fill)];
+  return style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(s.colour, style);
 }
 
 QPolygonF Pixels(const std::vector<QPointF>& points, QSizeF size) {
@@ -522,10 +496,13 @@ void Draw_Arc(double x, double y, double radius, double start, double sweep) {
   Shape s = New_Shape(whole ? Shape_Kind::Ellipse : Shape_Kind::Arc);
   s.points = {To_Fraction(x, y)};
   s.radius = std::abs(radius / Span(d.left, d.right) * (d.area_x1 - d.area_x0));
-  // A turned x axis mirrors the angles.
-  const bool mirrored = (d.right < d.left) != (d.area_x1 < d.area_x0);
-  s.start = mirrored ? 180.0 - start : start;
-  s.sweep = mirrored ? -sweep : sweep;
+  // A turned axis mirrors the angles: about the upright for x, about the
+  // level for y.
+  const bool mirror_x = (d.right < d.left) != (d.area_x1 < d.area_x0);
+  const bool mirror_y = (d.top < d.bottom) != (d.area_y1 < d.area_y0);
+  s.start = mirror_x ? 180.0 - start : start;
+  if (mirror_y) s.start = -s.start;
+  s.sweep = mirror_x != mirror_y ? -sweep : sweep;
   Emit(std::move(s));
 }
 

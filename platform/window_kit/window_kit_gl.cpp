@@ -44,37 +44,21 @@ class GL_Pane : public QOpenGLWidget {
     if (painter) painter();
   }
   void mousePressEvent(QMouseEvent* event) override {
-    Queue_Pointer_Message(window_, this, Message_Kind::Mouse_Down, Button(event), event->position(),
-                          false);
+    Queue_Mouse_Message(window_, Message_Kind::Mouse_Down, event, false);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    Queue_Pointer_Message(window_, this, Message_Kind::Mouse_Up, Button(event), event->position(),
-                          false);
+    Queue_Mouse_Message(window_, Message_Kind::Mouse_Up, event, false);
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    Queue_Pointer_Message(window_, this, Message_Kind::Mouse_Move, 0, event->position(), false);
+    Queue_Mouse_Message(window_, Message_Kind::Mouse_Move, event, false);
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    Queue_Pointer_Message(window_, this, Message_Kind::Double_Click, Button(event),
-                          event->position(), false);
+    Queue_Mouse_Message(window_, Message_Kind::Double_Click, event, false);
   }
-  void wheelEvent(QWheelEvent* event) override { Queue_Wheel_Message(window_, this, event, false); }
+  void wheelEvent(QWheelEvent* event) override { Queue_Wheel_Message(window_, event, false); }
   void keyPressEvent(QKeyEvent* event) override { Queue_Key_Message(window_, event); }
 
  private:
-  static int Button(QMouseEvent* event) {
-    switch (event->button()) {
-      case Qt::LeftButton:
-        return Left_Button;
-      case Qt::MiddleButton:
-        return Middle_Button;
-      case Qt::RightButton:
-        return Right_Button;
-      default:
-        return 0;
-    }
-  }
-
   int window_;
   bool ready_ = false;
 };

@@ -146,9 +146,8 @@ class Drawing_Pane : public QWidget {
 
 // Pointer and key messages of a pane (drawing or GL) of `window`; world
 // coordinates are added for drawing panes.
-void Queue_Pointer_Message(int window, QWidget* pane, Message_Kind kind, int button,
-                           QPointF position, bool world);
-void Queue_Wheel_Message(int window, QWidget* pane, QWheelEvent* event, bool world);
+void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world);
+void Queue_Wheel_Message(int window, QWheelEvent* event, bool world);
 void Queue_Key_Message(int window, QKeyEvent* event);
 
 // The panes a window's content holds, by window number (null when the

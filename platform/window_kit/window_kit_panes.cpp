@@ -91,32 +91,29 @@ void Drawing_Pane::paintEvent(QPaintEvent*) {
 }
 
 void Drawing_Pane::mousePressEvent(QMouseEvent* event) {
-  Queue_Pointer_Message(window_, this, Message_Kind::Mouse_Down, Kit_Button(event->button()),
-                        event->position(), true);
+  Queue_Mouse_Message(window_, Message_Kind::Mouse_Down, event, true);
 }
 
 void Drawing_Pane::mouseReleaseEvent(QMouseEvent* event) {
-  Queue_Pointer_Message(window_, this, Message_Kind::Mouse_Up, Kit_Button(event->button()),
-                        event->position(), true);
+  Queue_Mouse_Message(window_, Message_Kind::Mouse_Up, event, true);
 }
 
 void Drawing_Pane::mouseMoveEvent(QMouseEvent* event) {
-  Queue_Pointer_Message(window_, this, Message_Kind::Mouse_Move, 0, event->position(), true);
+  Queue_Mouse_Message(window_, Message_Kind::Mouse_Move, event, true);
 }
 
 void Drawing_Pane::mouseDoubleClickEvent(QMouseEvent* event) {
-  Queue_Pointer_Message(window_, this, Message_Kind::Double_Click, Kit_Button(event->button()),
-                        event->position(), true);
+  Queue_Mouse_Message(window_, Message_Kind::Double_Click, event, true);
 }
 
-void Drawing_Pane::wheelEvent(QWheelEvent* event) {
-  Queue_Wheel_Message(window_, this, event, true);
-}
+void Drawing_Pane::wheelEvent(QWheelEvent* event) { Queue_Wheel_Message(window_, event, true); }
 
 void Drawing_Pane::keyPressEvent(QKeyEvent* event) { Queue_Key_Message(window_, event); }
 
-void Queue_Pointer_Message(int window, QWidget* pane, Message_Kind kind, int button,
-                           QPointF position, bool world) {
+namespace {
+
+void Queue_Pointer_Message(int window, Message_Kind kind, int button, QPointF position,
+                           bool world) {
   Message m{kind, window, button, static_cast<int>(std::floor(position.x())),
             static_cast<int>(std::floor(position.y()))};
   if (world) {
@@ -124,18 +121,25 @@ void Queue_Pointer_Message(int window, QWidget* pane, Message_Kind kind, int but
     m.world_x = p.x;
     m.world_y = p.y;
   }
-  (void)pane;
   Queue_Message(m);
 }
 
-void Queue_Wheel_Message(int window, QWidget* pane, QWheelEvent* event, bool world) {
+}  // namespace
+
+void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world) {
+  // A move names no button.
+  const int button = kind == Message_Kind::Mouse_Move ? 0 : Kit_Button(event->button());
+  Queue_Pointer_Message(window, kind, button, event->position(), world);
+}
+
+void Queue_Wheel_Message(int window, QWheelEvent* event, bool world) {
   // One message per notch of 15 degrees (120 eighths of a degree).
   const int delta = event->angleDelta().y();
   if (delta == 0) return;
   const int steps = std::max(1, std::abs(delta) / 120);
   for (int k = 0; k < steps; ++k) {
-    Queue_Pointer_Message(window, pane, Message_Kind::Mouse_Down,
-                          delta > 0 ? Wheel_Away : Wheel_Towards, event->position(), world);
+    Queue_Pointer_Message(window, Message_Kind::Mouse_Down, delta > 0 ? Wheel_Away : Wheel_Towards,
+                          event->position(), world);
   }
 }
 

@@ -61,6 +61,20 @@ Seam_State& Seam() {
   return state;
 }
 
+// The next queued answer of a kind (each is a value or nullopt, a cancel);
+// none queued counts the window as unanswered and cancels it too.
+template <class Answer>
+std::optional<Answer> Take_Answer(std::deque<std::optional<Answer>>& answers) {
+  std::optional<Answer> answer;
+  if (answers.empty()) {
+    ++Seam().unanswered;
+  } else {
+    answer.swap(answers.front());
+    answers.pop_front();
+  }
+  return answer;
+}
+
 // Runs `act` on the widget once the modal loop that shows it is running.
 template <class W, class F>
 void Later(W* widget, F act) {
@@ -215,13 +229,7 @@ void Answer_File_Selector(QFileDialog* selector) {
   r.filter = From_Q(selector->property(Filter_Property).toString());
   r.mode = static_cast<File_Mode>(selector->property(Mode_Property).toInt());
   s.files.push_back(r);
-  std::optional<std::vector<std::string>> answer;
-  if (s.file_answers.empty()) {
-    ++s.unanswered;
-  } else {
-    answer = s.file_answers.front();
-    s.file_answers.pop_front();
-  }
+  const std::optional<std::vector<std::string>> answer = Take_Answer(s.file_answers);
   Later(selector, [answer](QFileDialog* f) {
     if (!answer || answer->empty()) {
       f->reject();
@@ -241,13 +249,7 @@ void Answer_File_Selector(QFileDialog* selector) {
 void Answer_Colour_Chooser(QColorDialog* chooser) {
   auto& s = Seam();
   s.colours.push_back({From_Q(chooser->windowTitle()), From_Q_Colour(chooser->currentColor())});
-  std::optional<Colour> answer;
-  if (s.colour_answers.empty()) {
-    ++s.unanswered;
-  } else {
-    answer = s.colour_answers.front();
-    s.colour_answers.pop_front();
-  }
+  const std::optional<Colour> answer = Take_Answer(s.colour_answers);
   Later(chooser, [answer](QColorDialog* c) {
     if (!answer) {
       c->reject();
@@ -261,13 +263,7 @@ void Answer_Colour_Chooser(QColorDialog* chooser) {
 void Answer_Print_Dialog(QPrintDialog* dialog) {
   auto& s = Seam();
   s.prints.push_back(From_Q(dialog->windowTitle()));
-  std::optional<std::string> answer;
-  if (s.print_answers.empty()) {
-    ++s.unanswered;
-  } else {
-    answer = s.print_answers.front();
-    s.print_answers.pop_front();
-  }
+  const std::optional<std::string> answer = Take_Answer(s.print_answers);
   Later(dialog, [answer](QPrintDialog* d) {
     if (!answer) {
       d->reject();

@@ -5,13 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include <unistd.h>
-
 #include "support/pixel_checks.h"
+#include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -67,20 +64,8 @@ class Drawing_Test : public ::testing::Test {
   }
 };
 
-std::filesystem::path Temp_Dir() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("window_kit_drawing_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string Read_File(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::filesystem::path Temp_Dir() { return Test_Files::Temp_Dir("window_kit_drawing"); }
+using Test_Files::Read_File;
 
 std::string Data_File(const char* name) {
   return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name;
@@ -194,6 +179,60 @@ TEST_F(Drawing_Test, WorldPointsLandOnThePixelsOfTheirAreaAndUnits) {
     EXPECT_NEAR(back.x, c.x, 1e-9);
     EXPECT_NEAR(back.y, c.y, 1e-9);
   }
+}
+
+TEST_F(Drawing_Test, PieSlicesErrorBarsAndArrowsTouchTheirPixels) {
+  struct Pie_Case {
+    double bottom, top;  // y units
+    int filled_y;        // a pixel row inside the slice
+    int empty_y;         // its mirror row, outside
+  };
+  // A quarter from 0 to 90 degrees about the centre of a 200 x 200 pane
+  // (units 0 to 10 across): up and right, or, with y turned round, down.
+  int w = Pane(200, 200);
+  wk::Set_Clipping(false);
+  for (const auto& c : {Pie_Case{0, 10, 60, 140}, Pie_Case{10, 0, 140, 60}}) {
+    SCOPED_TRACE(c.bottom);
+    wk::Select_Drawing(w);
+    wk::Clear_Drawing();
+    wk::Set_Units(0, c.bottom, 10, c.top);
+    wk::Set_Colour(wk::Blue);
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Draw_Arc(5, 5, 5, 0, 90);  // radius 100 pixels
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    seam::Image got = seam::Grab_Drawing(w);
+    EXPECT_TRUE(Pixel_Is(got, 140, c.filled_y, wk::Blue));
+    EXPECT_TRUE(Pixel_Is(got, 140, c.empty_y, wk::White));
+    EXPECT_TRUE(Pixel_Is(got, 60, c.filled_y, wk::White));
+  }
+
+  wk::Clear_Drawing();
+  wk::Set_Units(0, 0, 10, 10);  // 20 pixels a unit
+  wk::Set_Colour(wk::Red);
+  wk::Set_Marker(wk::Marker::Dot, 0.04);  // caps 2 pixels each side
+  const double x[] = {2.0, 6.0};
+  const double y[] = {5.0, 5.0};
+  const double low[] = {1.0, 2.0};
+  const double high[] = {2.0, 0.5};
+  wk::Draw_Error_Bars(x, y, low, high);
+  seam::Image bars = seam::Grab_Drawing(w);
+  EXPECT_TRUE(Pixel_Is(bars, 40, 70, wk::Red));  // x 2 from y 4 to 7: rows 60 to 120
+  EXPECT_TRUE(Pixel_Is(bars, 40, 115, wk::Red));
+  EXPECT_TRUE(Pixel_Is(bars, 40, 50, wk::White));
+  EXPECT_TRUE(Pixel_Is(bars, 40, 126, wk::White));
+  EXPECT_TRUE(Pixel_Is(bars, 42, 60, wk::Red));    // the cap at the top
+  EXPECT_TRUE(Pixel_Is(bars, 120, 135, wk::Red));  // x 6 from y 3 to 5.5: rows 90 to 140
+  EXPECT_TRUE(Pixel_Is(bars, 120, 85, wk::White));
+
+  wk::Clear_Drawing();
+  wk::Set_Colour(wk::Black);
+  wk::Set_Marker(wk::Marker::Dot, 0.1);  // a head 20 pixels long
+  wk::Draw_Arrow(1, 5, 9, 5);            // from pixel 20 to 180 on row 100
+  seam::Image arrow = seam::Grab_Drawing(w);
+  EXPECT_TRUE(Pixel_Is(arrow, 100, 100, wk::Black));
+  EXPECT_TRUE(Pixel_Is(arrow, 168, 96, wk::Black));  // inside the head, off the shaft
+  EXPECT_TRUE(Pixel_Is(arrow, 100, 96, wk::White));
+  EXPECT_TRUE(Pixel_Is(arrow, 185, 100, wk::White));
 }
 
 TEST_F(Drawing_Test, ClippingKeepsFiguresInsideTheArea) {

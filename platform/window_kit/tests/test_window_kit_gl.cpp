@@ -7,9 +7,8 @@
 
 #include <filesystem>
 
-#include <unistd.h>
-
 #include "support/pixel_checks.h"
+#include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -102,13 +101,12 @@ TEST_F(GL_Test, AFrameDrawnBetweenSelectAndShowStaysInThePane) {
   Expect_Triangle(got);
 
   // Its PNG picture reads back as grabbed.
-  auto file = std::filesystem::temp_directory_path() /
-              ("window_kit_gl_" + std::to_string(::getpid()) + ".png");
+  auto file = Test_Files::Temp_Dir("window_kit_gl") / "frame.png";
   ASSERT_TRUE(wk::Save_GL_Png(w, file.string()));
   auto read = seam::Read_Png(file.string());
   ASSERT_TRUE(read);
   EXPECT_EQ(Differing_Pixels(*read, got, 0), 0);
-  std::filesystem::remove(file);
+  std::filesystem::remove_all(file.parent_path());
 }
 
 TEST_F(GL_Test, APaneWithoutGLAndAClosedWindowRefuseTheGLTarget) {

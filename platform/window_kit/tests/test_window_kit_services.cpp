@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
+#include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
