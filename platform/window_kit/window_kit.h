@@ -3,9 +3,13 @@
 // A windowed program is written against this header only; Qt stays inside
 // the kit.  The kit offers one root window (number 0) with a menu bar, tool
 // bars and a status bar, child windows (numbers from 1, given by the kit),
-// text panes, modal message boxes, dialogs defined as data and addressed by
-// numeric dialog and field ids, file selectors and screen queries, and one
-// message queue that the program reads in its own loop.
+// text panes, drawing panes that keep and repaint their figures, off-screen
+// bitmaps, 2D drawing in world units, PNG, SVG and PDF export, printing,
+// OpenGL panes, modal message boxes, dialogs defined as data (with grids,
+// spinners, track bars and group boxes) and addressed by numeric dialog and
+// field ids, file selectors, a colour chooser, a help viewer, timers and
+// screen queries, and one message queue that the program reads in its own
+// loop.
 //
 // Shape of a program
 //
