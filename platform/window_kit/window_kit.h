@@ -305,6 +305,44 @@ std::optional<std::string> Select_File(File_Mode mode, std::string_view filter,
 std::vector<std::string> Select_Files(std::string_view filter, std::string_view title,
                                       std::string_view start = {});
 
+// ---- colours ----------------------------------------------------------------
+
+struct Colour {
+  int red = 0;  // 0 to 255 each
+  int green = 0;
+  int blue = 0;
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
+inline constexpr Colour Black{0, 0, 0};
+inline constexpr Colour White{255, 255, 255};
+inline constexpr Colour Red{255, 0, 0};
+inline constexpr Colour Green{0, 255, 0};
+inline constexpr Colour Blue{0, 0, 255};
+inline constexpr Colour Yellow{255, 255, 0};
+inline constexpr Colour Cyan{0, 255, 255};
+inline constexpr Colour Magenta{255, 0, 255};
+inline constexpr Colour Grey{128, 128, 128};
+
+// Colour numbers are red + 256 green + 65536 blue.
+constexpr Colour Colour_Of_Number(int number) {
+  return {number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF};
+}
+constexpr int Colour_Number(Colour c) { return c.red + 256 * c.green + 65536 * c.blue; }
+
+// The kit's palette of 256 colours by index (0 to 255): 0 black, 1 white,
+// 2 red, 3 green, 4 blue, 5 yellow, 6 cyan, 7 magenta, 8 grey, then a
+// spectrum from blue through green to red in 9 to 255.  Programs may change
+// any entry.
+void Set_Palette_Colour(int index, Colour colour);
+Colour Palette_Colour(int index);
+
+// The colour chooser (modal), starting on `initial`; nullopt when
+// cancelled.
+std::optional<Colour> Choose_Colour(Colour initial, std::string_view title = {});
+// The background of a dialog field (count spinners shown on yellow); grid
+// cells take theirs by Set_Cell_Colour.
+void Set_Field_Colour(int dialog, int field, Colour background);
+
 // ---- dialogs --------------------------------------------------------------------
 
 // A dialog is data: a table of fields placed on a grid (rows and columns
@@ -448,45 +486,7 @@ void Set_Cell_Choice(int dialog, int field, int row, int column, int choice);
 int Cell_Choice(int dialog, int field, int row, int column);
 void Enable_Cell(int dialog, int field, int row, int column, bool enabled);
 bool Cell_Enabled(int dialog, int field, int row, int column);
-struct Colour;
-void Set_Cell_Colour(int dialog, int field, int row, int column, const Colour& background);
-
-// ---- colours ----------------------------------------------------------------
-
-struct Colour {
-  int red = 0;  // 0 to 255 each
-  int green = 0;
-  int blue = 0;
-  friend bool operator==(const Colour&, const Colour&) = default;
-};
-inline constexpr Colour Black{0, 0, 0};
-inline constexpr Colour White{255, 255, 255};
-inline constexpr Colour Red{255, 0, 0};
-inline constexpr Colour Green{0, 255, 0};
-inline constexpr Colour Blue{0, 0, 255};
-inline constexpr Colour Yellow{255, 255, 0};
-inline constexpr Colour Cyan{0, 255, 255};
-inline constexpr Colour Magenta{255, 0, 255};
-inline constexpr Colour Grey{128, 128, 128};
-
-// Colour numbers are red + 256 green + 65536 blue.
-constexpr Colour Colour_Of_Number(int number) {
-  return {number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF};
-}
-constexpr int Colour_Number(Colour c) { return c.red + 256 * c.green + 65536 * c.blue; }
-
-// The kit's palette of 256 colours by index (0 to 255): 0 black, 1 white,
-// 2 red, 3 green, 4 blue, 5 yellow, 6 cyan, 7 magenta, 8 grey, then a
-// spectrum from blue through green to red in 9 to 255.  Programs may change
-// any entry.
-void Set_Palette_Colour(int index, Colour colour);
-Colour Palette_Colour(int index);
-
-// The colour chooser (modal), starting on `initial`; nullopt when
-// cancelled.  Cells of a dialog may show a colour: see Set_Field_Colour.
-std::optional<Colour> Choose_Colour(Colour initial, std::string_view title = {});
-// The background of a field (count spinners shown on yellow).
-void Set_Field_Colour(int dialog, int field, Colour background);
+void Set_Cell_Colour(int dialog, int field, int row, int column, Colour background);
 
 // ---- drawing panes and off-screen bitmaps -------------------------------------
 //

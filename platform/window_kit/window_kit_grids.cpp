@@ -234,7 +234,7 @@ bool Cell_Enabled(int dialog, int field, int row, int column) {
   return item && (item->flags() & Qt::ItemIsEnabled);
 }
 
-void Set_Cell_Colour(int dialog, int field, int row, int column, const Colour& background) {
+void Set_Cell_Colour(int dialog, int field, int row, int column, Colour background) {
   if (QTableWidgetItem* item = Cell(dialog, field, row, column)) {
     QSignalBlocker block(item->tableWidget());
     item->setBackground(To_Q_Colour(background));
