@@ -342,6 +342,7 @@ std::optional<Colour> Choose_Colour(Colour initial, std::string_view title = {})
 // The background of a dialog field (count spinners shown on yellow); grid
 // cells take theirs by Set_Cell_Colour.
 void Set_Field_Colour(int dialog, int field, Colour background);
+Colour Field_Colour(int dialog, int field);
 
 // ---- dialogs --------------------------------------------------------------------
 
@@ -466,6 +467,7 @@ int Dialog_Page(int dialog);
 void Set_Spinner_Step(int dialog, int field, double step);
 // A read-only field shows its value but takes no typing.
 void Set_Field_Read_Only(int dialog, int field, bool read_only);
+bool Field_Read_Only(int dialog, int field);
 
 // Grid fields: rows, labels and cells (rows and columns from 1).  A cell
 // that is empty or holds no number reads as nullopt.

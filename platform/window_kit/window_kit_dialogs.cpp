@@ -784,6 +784,24 @@ void Set_Field_Read_Only(int dialog, int field, bool read_only) {
   }
 }
 
+bool Field_Read_Only(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return false;
+  QWidget* w = e->widget.data();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->isReadOnly();
+  if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return area->isReadOnly();
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->isReadOnly();
+  if (auto* table = qobject_cast<QAbstractItemView*>(w)) {
+    return table->editTriggers() == QAbstractItemView::NoEditTriggers;
+  }
+  return false;
+}
+
+Colour Field_Colour(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  return e ? From_Q_Colour(e->widget->palette().color(QPalette::Base)) : White;
+}
+
 void Set_Field_Colour(int dialog, int field, Colour background) {
   Field_Entry* e = Find_Field(dialog, field);
   if (!e) return;

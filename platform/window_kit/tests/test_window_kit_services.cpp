@@ -177,6 +177,15 @@ TEST_F(Services_Test, TheSeamFillsSpinnersTrackBarsAndCellsOfAModalDialog) {
   wk::Set_Spinner_Step(170, 1183, 0.25);
   wk::Enable_Field(170, 1183, false);
   EXPECT_FALSE(wk::Field_Enabled(170, 1183));
+
+  // Read-only fields and grids, and a count spinner on yellow.
+  for (int field : {1181, 1182, 1183}) {
+    EXPECT_FALSE(wk::Field_Read_Only(170, field));
+    wk::Set_Field_Read_Only(170, field, true);
+    EXPECT_TRUE(wk::Field_Read_Only(170, field));
+  }
+  wk::Set_Field_Colour(170, 1181, wk::Colour_Of_Number(65535));
+  EXPECT_EQ(wk::Field_Colour(170, 1181), wk::Yellow);
 }
 
 TEST_F(Services_Test, FieldsInsideAGroupBoxBelongToIt) {
