@@ -70,6 +70,8 @@ QSizeF Target_Size() {
       if (QImage* image = Bitmap_Image(d.target_number)) return QSizeF(image->size());
       break;
     case Target_Kind::Hardcopy:
+      if (Hardcopy_Shapes()) return QSizeF(Hardcopy_Size());
+      break;
     case Target_Kind::None:
       break;
   }

@@ -92,6 +92,8 @@ std::vector<Shape> Pane_Shapes(int window) {
 
 std::vector<Shape>* Hardcopy_Shapes() { return Hardcopy().active ? &Hardcopy().shapes : nullptr; }
 
+QSize Hardcopy_Size() { return Hardcopy().size; }
+
 bool Write_Shapes(const std::vector<Shape>& shapes, QSize size, std::string_view file_name,
                   Export_Format format) {
   if (size.width() < 1 || size.height() < 1) return false;

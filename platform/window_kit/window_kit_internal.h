@@ -166,7 +166,8 @@ QWidget* Drawing_Surface(int window);
 enum class Target_Kind { None, Pane, Bitmap, Hardcopy };
 void Select_Target(Target_Kind kind, int number);
 QImage* Bitmap_Image(int bitmap);
-std::vector<Shape>* Hardcopy_Shapes();
+std::vector<Shape>* Hardcopy_Shapes();  // null when no hardcopy is open
+QSize Hardcopy_Size();
 // Writes figures as a file of `format` at `size`; false when it cannot.
 bool Write_Shapes(const std::vector<Shape>& shapes, QSize size, std::string_view file_name,
                   Export_Format format);

@@ -648,5 +648,7 @@ void Direct_Polyline::Paint() {
 // LeakSanitizer asks every program for its own suppressions.  fontconfig,
 // which Qt's font database loads once per process, keeps its configuration
 // and pattern caches until the process ends; they are not leaks of ours.
+// (The kit's own tests name the other libraries of that kind in
+// tests/lsan_suppressions.txt.)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif

@@ -516,6 +516,20 @@ TEST_F(Drawing_Test, AHardcopyRecordsTheFiguresDrawnAgainAndWritesOrPrintsThem) 
   EXPECT_TRUE(Pixel_Is(*rendered, 50, 50, wk::Green));
   EXPECT_TRUE(Pixel_Is(*rendered, 150, 50, wk::White));
 
+  // Figures that keep their shape are laid out for the hardcopy's size: an
+  // arrow head 10 pixels long (a marker 0.1 of 100 pixels) in a 200 x 100
+  // picture.
+  const std::string png = (dir / "arrow.png").string();
+  ASSERT_TRUE(wk::Begin_Hardcopy(png, wk::Export_Format::Png, 200, 100));
+  wk::Set_Colour(wk::Black);
+  wk::Set_Marker(wk::Marker::Dot, 0.1);
+  wk::Draw_Arrow(0.1, 0.5, 0.9, 0.5);  // pixels 20 to 180 on row 50
+  ASSERT_TRUE(wk::End_Hardcopy());
+  auto arrow = seam::Read_Png(png);
+  ASSERT_TRUE(arrow);
+  EXPECT_TRUE(Pixel_Is(*arrow, 176, 49, wk::Black));
+  EXPECT_TRUE(Pixel_Is(*arrow, 150, 46, wk::White));
+
   // Printing: the print dialog answered with a PDF file, then cancelled.
   const std::string printed = (dir / "printed.pdf").string();
   seam::Queue_Print_Answer(printed);
