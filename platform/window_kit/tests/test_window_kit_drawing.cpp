@@ -527,8 +527,8 @@ TEST_F(Drawing_Test, AHardcopyRecordsTheFiguresDrawnAgainAndWritesOrPrintsThem) 
   ASSERT_TRUE(wk::End_Hardcopy());
   auto arrow = seam::Read_Png(png);
   ASSERT_TRUE(arrow);
-  EXPECT_TRUE(Pixel_Is(*arrow, 176, 49, wk::Black));
-  EXPECT_TRUE(Pixel_Is(*arrow, 150, 46, wk::White));
+  EXPECT_TRUE(Pixel_Is(*arrow, 173, 48, wk::Black));  // 7 back: the head is 2.3 wide there
+  EXPECT_TRUE(Pixel_Is(*arrow, 165, 48, wk::White));  // 15 back: past the head
 
   // Printing: the print dialog answered with a PDF file, then cancelled.
   const std::string printed = (dir / "printed.pdf").string();
