@@ -1,12 +1,9 @@
 // OpenGL panes of the window kit (QOpenGLWidget): the GL target, its
 // messages and its picture.
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
-#include <QWheelEvent>
 
 #include "window_kit_internal.h"
 
@@ -14,9 +11,9 @@ namespace Window_Kit {
 namespace Internal {
 namespace {
 
-class GL_Pane : public QOpenGLWidget {
+class GL_Pane : public Message_Pane<QOpenGLWidget, false> {
  public:
-  explicit GL_Pane(int window) : window_(window) {
+  explicit GL_Pane(int window) : Message_Pane(window) {
     // A compatibility context, so that the fixed-function pipeline the
     // viewers use is there; depth for their scenes.
     QSurfaceFormat format;
@@ -26,9 +23,6 @@ class GL_Pane : public QOpenGLWidget {
     setFormat(format);
     // The frame stays in the pane's buffer until the program draws again.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(16, 16);
   }
 
   bool Ready() const { return ready_ && context() && context()->isValid(); }
@@ -43,23 +37,8 @@ class GL_Pane : public QOpenGLWidget {
   void paintGL() override {
     if (painter) painter();
   }
-  void mousePressEvent(QMouseEvent* event) override {
-    Queue_Mouse_Message(window_, Message_Kind::Mouse_Down, event, false);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    Queue_Mouse_Message(window_, Message_Kind::Mouse_Up, event, false);
-  }
-  void mouseMoveEvent(QMouseEvent* event) override {
-    Queue_Mouse_Message(window_, Message_Kind::Mouse_Move, event, false);
-  }
-  void mouseDoubleClickEvent(QMouseEvent* event) override {
-    Queue_Mouse_Message(window_, Message_Kind::Double_Click, event, false);
-  }
-  void wheelEvent(QWheelEvent* event) override { Queue_Wheel_Message(window_, event, false); }
-  void keyPressEvent(QKeyEvent* event) override { Queue_Key_Message(window_, event); }
 
  private:
-  int window_;
   bool ready_ = false;
 };
 

@@ -121,8 +121,44 @@ void Paint_Shape(QPainter& painter, const Shape& shape, QSizeF size, bool raster
 void Paint_Shapes(QPainter& painter, const std::vector<Shape>& shapes, QSizeF size, bool raster);
 QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic);
 
+// Pointer and key messages of a pane (drawing or GL) of `window`; world
+// coordinates are added for drawing panes.
+void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world);
+void Queue_Wheel_Message(int window, QWheelEvent* event, bool world);
+void Queue_Key_Message(int window, QKeyEvent* event);
+
+// A pane of a window that sends the pointer and key messages: a drawing
+// pane (with world coordinates) on QWidget, a GL pane on QOpenGLWidget.
+template <class Base, bool World>
+class Message_Pane : public Base {
+ public:
+  explicit Message_Pane(int window) : window_(window) {
+    this->setMouseTracking(true);
+    this->setFocusPolicy(Qt::StrongFocus);
+    this->setMinimumSize(16, 16);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    Queue_Mouse_Message(window_, Message_Kind::Mouse_Down, event, World);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    Queue_Mouse_Message(window_, Message_Kind::Mouse_Up, event, World);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    Queue_Mouse_Message(window_, Message_Kind::Mouse_Move, event, World);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    Queue_Mouse_Message(window_, Message_Kind::Double_Click, event, World);
+  }
+  void wheelEvent(QWheelEvent* event) override { Queue_Wheel_Message(window_, event, World); }
+  void keyPressEvent(QKeyEvent* event) override { Queue_Key_Message(window_, event); }
+
+  int window_;
+};
+
 // The drawing pane: it keeps its figures and paints them.
-class Drawing_Pane : public QWidget {
+class Drawing_Pane : public Message_Pane<QWidget, true> {
  public:
   explicit Drawing_Pane(int window);
   // Adds a figure; an exclusive-or figure equal to one shown removes it.
@@ -132,23 +168,10 @@ class Drawing_Pane : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  int window_;
   std::vector<Shape> shapes_;
 };
-
-// Pointer and key messages of a pane (drawing or GL) of `window`; world
-// coordinates are added for drawing panes.
-void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world);
-void Queue_Wheel_Message(int window, QWheelEvent* event, bool world);
-void Queue_Key_Message(int window, QKeyEvent* event);
 
 // The panes a window's content holds, by window number (null when the
 // window does not exist).  Set_Window_Content forgets them.

@@ -60,11 +60,8 @@ constexpr Key_Pair Keys[] = {{Qt::Key_Left, Key_Left},
 
 }  // namespace
 
-Drawing_Pane::Drawing_Pane(int window) : window_(window) {
-  setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
+Drawing_Pane::Drawing_Pane(int window) : Message_Pane(window) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setMinimumSize(16, 16);
 }
 
 void Drawing_Pane::Add(Shape shape) {
@@ -89,26 +86,6 @@ void Drawing_Pane::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
   Paint_Shapes(painter, shapes_, QSizeF(size()), true);
 }
-
-void Drawing_Pane::mousePressEvent(QMouseEvent* event) {
-  Queue_Mouse_Message(window_, Message_Kind::Mouse_Down, event, true);
-}
-
-void Drawing_Pane::mouseReleaseEvent(QMouseEvent* event) {
-  Queue_Mouse_Message(window_, Message_Kind::Mouse_Up, event, true);
-}
-
-void Drawing_Pane::mouseMoveEvent(QMouseEvent* event) {
-  Queue_Mouse_Message(window_, Message_Kind::Mouse_Move, event, true);
-}
-
-void Drawing_Pane::mouseDoubleClickEvent(QMouseEvent* event) {
-  Queue_Mouse_Message(window_, Message_Kind::Double_Click, event, true);
-}
-
-void Drawing_Pane::wheelEvent(QWheelEvent* event) { Queue_Wheel_Message(window_, event, true); }
-
-void Drawing_Pane::keyPressEvent(QKeyEvent* event) { Queue_Key_Message(window_, event); }
 
 namespace {
 
