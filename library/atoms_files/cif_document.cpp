@@ -116,9 +116,10 @@ Cif_Document Parse_Cif(Lines lines, int first, int last) {
             break;
           }
           loop = Loop_State::Values;
-          l.values.push_back({t.text, t.quoted, t.line});
+          l.values.push_back({t.text, t.quoted, t.line, 0});
         } else if (pending) {
-          block().items.push_back({Lower(pending->text), {t.text, t.quoted, t.line}});
+          block().items.push_back(
+              {Lower(pending->text), {t.text, t.quoted, t.line, pending->line}});
           pending.reset();
         } else {
           note("Value " + t.text + " without a tag", t.line);

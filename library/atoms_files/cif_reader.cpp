@@ -285,10 +285,11 @@ void Cif_Get_Atoms(Lines lines, int& start, int end, Atom_Array& atoms) {
 }
 
 void Cif_Get_Title(Lines lines, int& start, int end, std::string& title) {
-  const Cif_Value* v = Find_In_Range(Parse_Cif(lines, start, end), {"_publ_section_title"});
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v = Find_In_Range(doc, {"_publ_section_title"});
   title.clear();
   if (!v) return;
-  start = v->line;
+  start = v->Item_Line();
   // A text field gives its first line that holds text.
   std::string_view t = v->Is_Null() ? std::string_view() : std::string_view(v->text);
   std::size_t b = 0;
@@ -310,7 +311,7 @@ void Cif_Get_Chemical_Name(Lines lines, int& start, int end, std::string& name) 
     const Cif_Value* v = Find_In_Range(doc, {tag});
     if (!v) continue;
     name = Null_As_Blank(v);
-    start = v->line;
+    start = v->Item_Line();
     if (!name.empty()) {
       const std::size_t nl = name.find('\n');
       if (nl != std::string::npos) name = std::string(Trim(name.substr(0, nl)));
@@ -324,9 +325,10 @@ void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
   count = 0;
   std::fill(symbols.begin(), symbols.end(), std::string());
   if (counts) std::fill(counts->begin(), counts->end(), 0.0f);
-  const Cif_Value* v = Find_In_Range(Parse_Cif(lines, start, end), {"_chemical_formula_sum"});
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v = Find_In_Range(doc, {"_chemical_formula_sum"});
   if (!v || v->Is_Null()) return;
-  start = v->line;
+  start = v->Item_Line();
   for (const std::string& w : Words(v->text)) {
     std::string symbol = w;
     float n = 1.0f;
@@ -352,18 +354,19 @@ void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
 }
 
 void Cif_Get_Hall(Lines lines, int& start, int end, std::string& symbol) {
-  const Cif_Value* v = Find_In_Range(Parse_Cif(lines, start, end),
-                                     {"_space_group_name_hall", "_symmetry_space_group_name_hall"});
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v =
+      Find_In_Range(doc, {"_space_group_name_hall", "_symmetry_space_group_name_hall"});
   symbol = Null_As_Blank(v);
-  if (v) start = v->line;
+  if (v) start = v->Item_Line();
 }
 
 void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
+  const Cif_Document doc = Parse_Cif(lines, start, end);
   const Cif_Value* v =
-      Find_In_Range(Parse_Cif(lines, start, end),
-                    {"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"});
+      Find_In_Range(doc, {"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"});
   symbol = Null_As_Blank(v);
-  if (v) start = v->line;
+  if (v) start = v->Item_Line();
   // Old files mark the setting by a letter at the end of the symbol: Z or S
   // (origin choice 2, with "Z1"/"S1" for choice 1), H and R (the axes).
   const std::size_t n = symbol.size();
@@ -373,32 +376,34 @@ void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
   const std::string head2 = symbol.substr(0, n - 2);
   const std::string head1 = symbol.substr(0, n - 1);
   if (l == '1') {
-    if (p == 'Z' || p == 'S') symbol = head2 + ":1";
+    if (p == 'Z' || p == 'S') symbol = std::string(Trim_Right(head2)) + " :1";
   } else if (l == 'S' || l == 'Z') {
     symbol = p == 'H' ? head2 : p == 'R' ? head2 + ":R" : head1;
   } else if (l == 'R') {
     symbol = p == 'H' ? head2 : head1 + ":R";
   }
+  symbol = std::string(Trim_Right(symbol));
 }
 
 void Cif_Get_Wavelength(Lines lines, int& start, int end, float& wavelength) {
   wavelength = 0.71073f;
-  const Cif_Value* v =
-      Find_In_Range(Parse_Cif(lines, start, end), {"_diffrn_radiation_wavelength"});
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v = Find_In_Range(doc, {"_diffrn_radiation_wavelength"});
   float w = 0.0f, s = 0.0f;
   if (v && Value_Sigma(v, w, s)) {
     wavelength = w;
-    start = v->line;
+    start = v->Item_Line();
   }
 }
 
 void Cif_Get_Z(Lines lines, int& start, int end, int& z) {
   z = 0;
-  const Cif_Value* v = Find_In_Range(Parse_Cif(lines, start, end), {"_cell_formula_units_z"});
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v = Find_In_Range(doc, {"_cell_formula_units_z"});
   float w = 0.0f, s = 0.0f;
   if (v && Value_Sigma(v, w, s)) {
     z = static_cast<int>(w);
-    start = v->line;
+    start = v->Item_Line();
   }
 }
 
@@ -408,7 +413,7 @@ void Cif_Get_Cell(Lines lines, int& start, int end, std::array<float, 6>& cell,
   std::array<float, 6> dev{};
   Read_Cell_Items(doc.blocks.empty() ? nullptr : &doc.blocks.front(), cell, dev);
   if (deviations) *deviations = dev;
-  if (const Cif_Value* g = Find_In_Range(doc, {"_cell_angle_gamma"})) start = g->line;
+  if (const Cif_Value* g = Find_In_Range(doc, {"_cell_angle_gamma"})) start = g->Item_Line();
 }
 
 void Cif_Get_Symops(Lines lines, int& start, int end, int& count, std::vector<std::string>& texts) {

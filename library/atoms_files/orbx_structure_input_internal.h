@@ -104,6 +104,8 @@ struct Cif_Value {
   std::string text;
   bool quoted = false;
   int line = 0;
+  int tag_line = 0;  // the line of its tag, for a single item
+  int Item_Line() const { return tag_line ? tag_line : line; }
   // "?" (unknown) or "." (inapplicable) written without quotes.
   bool Is_Null() const { return !quoted && (text == "?" || text == "."); }
 };
