@@ -152,7 +152,10 @@ void Cfl_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
   int n_atoms = 0;  // atoms of this phase, not of the whole file
   for (int i = first; i <= last; ++i) n_atoms += Is_Atom_Line(Line(lines, i)) ? 1 : 0;
   if (n_atoms > 0) Allocate_Atom_List(n_atoms, atoms);
-  if (job) Cfl_Get_Job_Info(lines, first, last, *job);
+  // The job keywords describe the whole file (its patterns, the names of all
+  // its phases): read within one phase block, the first phase would count
+  // the next phase_ line and the last would miss the title.
+  if (job) Cfl_Get_Job_Info(lines, 1, line_count, *job);
   Cfl_Get_Cell(lines, first, last, cell, frame_choice);
   if (Structure_Input_Error) return;
   Clear();
@@ -186,9 +189,7 @@ void Cfl_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
     a.mult = SG::Site_Multiplicity(a.x, group);
     if (a.occ < 1.0e-5f) a.occ = static_cast<float>(a.mult) / m;
     if (a.thermal_type == "aniso") {
-      if (a.u_type == "u_ij") a.u = ORBX_Cell::Aniso_U_to_Beta(a.u, cell);
-      if (a.u_type == "b_ij") a.u = ORBX_Cell::Aniso_B_to_Beta(a.u, cell);
-      a.u_type = "beta";
+      To_Beta(a, cell);
     }
   }
 }

@@ -257,9 +257,7 @@ void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
     a.occ = a.occ * static_cast<float>(a.mult) / m;
     if (a.occ < 1.0e-5f) a.occ = static_cast<float>(a.mult) / m;
     if (a.thermal_type == "aniso") {
-      if (a.u_type == "u_ij") a.u = ORBX_Cell::Aniso_U_to_Beta(a.u, cell);
-      if (a.u_type == "b_ij") a.u = ORBX_Cell::Aniso_B_to_Beta(a.u, cell);
-      a.u_type = "beta";
+      To_Beta(a, cell);
     } else {
       a.biso = Eight_Pi2 * a.u_equiv;
       a.thermal_type = "isotr";

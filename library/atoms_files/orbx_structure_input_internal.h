@@ -53,6 +53,12 @@ std::string_view Line(Lines lines, int k);
 // "!" (or the extra comment character).
 bool Is_Comment_Line(std::string_view line, std::optional<char> comment = std::nullopt);
 
+// The six anisotropic values of an atom and their deviations turned into
+// beta values (u_type "beta").  The deviations scale with their values: left
+// in U or B units beside beta values they would be written and read back as
+// deviations of the beta values.
+void To_Beta(Atom_Record& atom, const Cell_Type& cell);
+
 // ---------------------------------------------------------------- keyword lines
 
 // A keyword line: its number and the text after the keyword's word.

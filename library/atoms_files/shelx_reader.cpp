@@ -292,9 +292,7 @@ void Shx_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
     } else if (a.thermal_type == "aniso") {
       a.u_equiv = ORBX_Cell::Equivalent_Isotropic_U(cell, a.u);
       a.biso = Eight_Pi2 * a.u_equiv;
-      if (a.u_type == "u_ij") a.u = ORBX_Cell::Aniso_U_to_Beta(a.u, cell);
-      if (a.u_type == "b_ij") a.u = ORBX_Cell::Aniso_B_to_Beta(a.u, cell);
-      a.u_type = "beta";
+      To_Beta(a, cell);
     } else {
       a.u_equiv = Default_U;
       a.biso = Eight_Pi2 * Default_U;

@@ -70,6 +70,7 @@ bool Working_Lines(std::string_view file_name, Text_Line_List* line_list, Kind k
 // The file name and the line added to a reader's message.
 void Locate_Failure(std::string_view file_name) {
   if (!Structure_Input_Error) return;
+  if (Structure_Input_Message.rfind("The file ", 0) == 0) return;  // names the file already
   const int line = Structure_Input_Line;
   std::string where = " (" + std::string(Trim_Right(file_name));
   if (line > 0) where += ", line " + std::to_string(line);

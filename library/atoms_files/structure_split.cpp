@@ -107,8 +107,11 @@ void Split_Structure_File(std::string_view file_name, int& block_count,
     Fail("No extension was found in the name of the file!");
     return;
   }
+  const std::size_t slash = file_name.rfind('/');
   const std::string ext = Upper(Padded(file_name.substr(dot + 1, 3), 3));
-  if (ext == "CIF") {
+  if (slash != std::string_view::npos && slash > dot) {
+    Fail("Extension for this file not valid!");  // the dot names a directory
+  } else if (ext == "CIF") {
     Split_Cif_Data_Blocks(file_name, block_count, block_names, line_ranges);
   } else if (ext == "PCR") {
     Split_Pcr_Phases(file_name, block_count, block_names, line_ranges);

@@ -127,5 +127,16 @@ Keyword_Line Find_Line_Keyword(Lines lines, int first, int last, std::string_vie
   return {};
 }
 
+void To_Beta(Atom_Record& a, const Cell_Type& cell) {
+  if (a.u_type == "u_ij") {
+    a.u = ORBX_Cell::Aniso_U_to_Beta(a.u, cell);
+    a.u_sigma = ORBX_Cell::Aniso_U_to_Beta(a.u_sigma, cell);
+  } else if (a.u_type == "b_ij") {
+    a.u = ORBX_Cell::Aniso_B_to_Beta(a.u, cell);
+    a.u_sigma = ORBX_Cell::Aniso_B_to_Beta(a.u_sigma, cell);
+  }
+  a.u_type = "beta";
+}
+
 }  // namespace Internal
 }  // namespace ORBX_Structure_Input
