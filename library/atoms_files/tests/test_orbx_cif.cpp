@@ -138,7 +138,8 @@ TEST(CifReferences, DeviationsOfCoordinatesAndDisplacements) {
   ASSERT_EQ(r.atoms.natoms, 5);
   EXPECT_NEAR(r.atoms.atom[2].x_sigma[0], 0.00017f, 1e-8f);             // C1
   EXPECT_NEAR(r.atoms.atom[3].biso_sigma, 78.95683f * 0.0006f, 1e-6f);  // C1A, isotropic
-  EXPECT_NEAR(r.atoms.atom[0].u_sigma[5], 0.0003f, 1e-8f);              // O1 U23, as written
+  // O1 U23: the deviation is converted with its value.
+  EXPECT_NEAR(ORBX_Cell::Aniso_Beta_to_U(r.atoms.atom[0].u_sigma, r.cell)[5], 0.0003f, 1e-8f);
   // The anisotropic row of C1 goes to C1, not to C1A: labels are whole.
   EXPECT_EQ(r.atoms.atom[2].thermal_type, "aniso");
   EXPECT_EQ(r.atoms.atom[3].thermal_type, "isotr");
