@@ -34,6 +34,19 @@ int Lattice_Code(std::string_view letter) {
   return k == std::string_view::npos ? 1 : static_cast<int>(k) + 1;
 }
 
+// Fixed fields that a value may fill to their first column (an angle of
+// 101.500 under F7.3): a blank is put before such a field, so that the line
+// stays readable in free format; the layout is kept otherwise.
+std::string Fields(std::string_view descriptor, std::span<const float> values) {
+  std::string s;
+  for (float v : values) {
+    std::string f = Format_IO::Write(std::string("(") + std::string(descriptor) + ")", v);
+    if (!f.empty() && f[0] != ' ') f.insert(f.begin(), ' ');
+    s += f;
+  }
+  return s;
+}
+
 std::string Count_Text(float v) {
   const float r = std::nearbyint(v);
   if (std::fabs(v - r) < 0.01f) return Format_IO::Write("(1x,i0)", static_cast<int>(r));
@@ -53,9 +66,10 @@ void Write_Shx_File(std::string_view file_name, int job, std::string_view title,
   }
   auto line = [unit](std::string_view text) { File_Units::Write_Line(unit, text); };
   line("TITL " + std::string(Trim_Right(title)));
-  line(Format_IO::Write("(a,f8.5,3f8.4,3f7.3)", "CELL ", wavelength, cell.lengths, cell.angles));
-  line(
-      Format_IO::Write("(a,i3,5x,3f8.4,3f7.3)", "ZERR ", z, cell.length_sigmas, cell.angle_sigmas));
+  const float w[1] = {wavelength};
+  line("CELL " + Fields("f8.5", w) + Fields("f8.4", cell.lengths) + Fields("f7.3", cell.angles));
+  line(Format_IO::Write("(a,i3)", "ZERR ", z) + "     " + Fields("f8.4", cell.length_sigmas) +
+       Fields("f7.3", cell.angle_sigmas));
   if (group.Centrosymmetry_Code == 0) {
     line(" ERROR: Origin not at -1 ");
     File_Units::Close(unit);
