@@ -16,9 +16,9 @@ Molecule_Record Read(const std::vector<std::string>& lines, int& first) {
 }
 
 TEST(MoleculeLines, CartesianBlockWithDefaults) {
-  const std::vector<std::string> lines = {"! a benzene fragment", "MOLECULE 3 benzene C",
-                                          "C1 C 0 0 0", "! comment", "C2 C 1.39 0 0",
-                                          "C3 C 2.0 1.2 0", "ATOM X1 X 0 0 0"};
+  const std::vector<std::string> lines = {
+      "! a benzene fragment", "MOLECULE 3 benzene C", "C1 C 0 0 0",     "! comment",
+      "C2 C 1.39 0 0",        "C3 C 2.0 1.2 0",       "ATOM X1 X 0 0 0"};
   int first = 1;
   Molecule_Record mol = Read(lines, first);
   ASSERT_FALSE(Molecules_Error) << Molecules_Error_Message;
@@ -35,14 +35,19 @@ TEST(MoleculeLines, CartesianBlockWithDefaults) {
 }
 
 TEST(MoleculeLines, MolexBlockWithTensorsAndCodes) {
-  const std::vector<std::string> lines = {
-      "MOLEX 2 \"water molecule\" Z", "0.25 0.25 0.5  30.0 45.0 60.0  E TLS",
-      "11.0 21.0 31.0 0.0 0.0 0.0",  "0.01 0.01 0.01 0.0 0.0 0.0",
-      "0 0 0 0 0 0",                 "! libration",
-      "1.0 1.0 1.0 0.0 0.0 0.0",     "0 0 0 0 0 0",
-      "0 0 0 0 0 0 0 0 9",           "0 0 0 0 0 0 0 0 0",
-      "O1 O 0.0 0.0 0.0",            "H1 H 0.96 0.0 0.0 1 0 0 1.2 1.0 VARY",
-      "11.0 0.0 0.0 0.0 0.0"};
+  const std::vector<std::string> lines = {"MOLEX 2 \"water molecule\" Z",
+                                          "0.25 0.25 0.5  30.0 45.0 60.0  E TLS",
+                                          "11.0 21.0 31.0 0.0 0.0 0.0",
+                                          "0.01 0.01 0.01 0.0 0.0 0.0",
+                                          "0 0 0 0 0 0",
+                                          "! libration",
+                                          "1.0 1.0 1.0 0.0 0.0 0.0",
+                                          "0 0 0 0 0 0",
+                                          "0 0 0 0 0 0 0 0 9",
+                                          "0 0 0 0 0 0 0 0 0",
+                                          "O1 O 0.0 0.0 0.0",
+                                          "H1 H 0.96 0.0 0.0 1 0 0 1.2 1.0 VARY",
+                                          "11.0 0.0 0.0 0.0 0.0"};
   int first = 1;
   Molecule_Record mol = Read(lines, first);
   ASSERT_FALSE(Molecules_Error) << Molecules_Error_Message;
@@ -75,11 +80,14 @@ TEST(MoleculeLines, Failures) {
       {{"MOLE 1 name Q"}, "Coordinates Type for Molecule Unknown! "},
       {{"MOLE 2 name C", "A1 C 0 0 0"}, "Error reading Molecule information! "},
       {{"MOLE 1 name C", "A1 C VARY"}, "Error reading Molecule information (II)! "},
-      {{"MOLE 1 name C", "A1 C 1 2 3 4 5 6 7 8 9"}, "Error reading the atoms in the molecule: name"},
-      {{"MOLE 3 z Z", "A1 C", "A2 C 1.5", "A3 C 1.5 109"}, "The Z-matrix connectivity is wrong: 1.5 109"},
+      {{"MOLE 1 name C", "A1 C 1 2 3 4 5 6 7 8 9"},
+       "Error reading the atoms in the molecule: name"},
+      {{"MOLE 3 z Z", "A1 C", "A2 C 1.5", "A3 C 1.5 109"},
+       "The Z-matrix connectivity is wrong: 1.5 109"},
       {{"MOLE 1 name C", "A1 C 0 0 0 VARY", "1 2"},
        "Error reading the refinement codes of atoms in the molecule: name"},
-      {{"MOLEX 1 name C", "0 0 0 1 2 3 E"}, "Error reading the position and angles of the molecule: name"},
+      {{"MOLEX 1 name C", "0 0 0 1 2 3 E"},
+       "Error reading the position and angles of the molecule: name"},
       {{"MOLEX 1 name C", "0 0 0 1 2 3 E T", "0 0 0 0 0 0", "1 2 3"},
        "Error reading the tensor T of the molecule: name"},
   };
