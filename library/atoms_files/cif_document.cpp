@@ -47,7 +47,6 @@ Cif_Document Parse_Cif(Lines lines, int first, int last) {
   Cif_Document doc;
   std::string error;
   int error_line = 0;
-  const std::vector<Cif_Token> tokens = Cif_Tokens(lines, first, last, error, error_line);
   auto note = [&](std::string message, int line) {
     if (doc.error.empty()) {
       doc.error = std::move(message);
@@ -74,10 +73,10 @@ Cif_Document Parse_Cif(Lines lines, int first, int last) {
     loop = Loop_State::None;
   };
   auto close_item = [&] {
-    if (pending) note("Tag " + pending->text + " without a value", pending->line);
+    if (pending) note("Tag " + std::string(pending->text) + " without a value", pending->line);
     pending.reset();
   };
-  for (const Cif_Token& t : tokens) {
+  auto take = [&](Cif_Token& t) {
     switch (t.kind) {
       case Cif_Token_Kind::Data:
       case Cif_Token_Kind::Global:
@@ -85,7 +84,11 @@ Cif_Document Parse_Cif(Lines lines, int first, int last) {
         close_item();
         if (!doc.blocks.empty()) doc.blocks.back().last_line = t.line - 1;
         doc.blocks.push_back(
-            {t.kind == Cif_Token_Kind::Global ? "global_" : t.text, t.line, last, {}, {}});
+            {t.kind == Cif_Token_Kind::Global ? std::string("global_") : std::string(t.text),
+             t.line,
+             last,
+             {},
+             {}});
         break;
       case Cif_Token_Kind::Loop:
         close_loop();
@@ -115,6 +118,12 @@ Cif_Document Parse_Cif(Lines lines, int first, int last) {
             loop = Loop_State::None;
             break;
           }
+          if (loop == Loop_State::Tags) {
+            // Rows usually take a line each: room for the rest of the text
+            // spares the copies of a growing array of a large loop.
+            const std::size_t rows = static_cast<std::size_t>(std::max(last - t.line + 1, 1));
+            l.values.reserve(std::min<std::size_t>(rows * l.tags.size(), 1u << 22));
+          }
           loop = Loop_State::Values;
           l.values.push_back({t.text, t.quoted, t.line, 0});
         } else if (pending) {
@@ -122,11 +131,12 @@ Cif_Document Parse_Cif(Lines lines, int first, int last) {
               {Lower(pending->text), {t.text, t.quoted, t.line, pending->line}});
           pending.reset();
         } else {
-          note("Value " + t.text + " without a tag", t.line);
+          note("Value " + std::string(t.text) + " without a tag", t.line);
         }
         break;
     }
-  }
+  };
+  Cif_Tokens(lines, first, last, doc.text_fields, error, error_line, take);
   close_loop();
   close_item();
   if (!error.empty()) {  // a syntax error comes before any later structure error

@@ -3,6 +3,7 @@
 // and "." as unknown and inapplicable), tags without regard to case.
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "orbx_structure_input_internal.h"
 
@@ -29,11 +30,7 @@ const Cif_Value* First_Value(const Cif_Block& b, std::initializer_list<std::stri
 bool Value_Sigma(const Cif_Value* v, float& value, float& sigma) {
   value = sigma = 0.0f;
   if (!v || v->Is_Null()) return false;
-  const Values_Sigmas r = Numbers_With_Sigmas(v->text, 2);
-  if (r.error || r.values.size() != 1 || Words(v->text).size() != 1) return false;
-  value = r.values[0];
-  sigma = r.sigmas[0];
-  return true;
+  return Cif_Number(v->text, value, sigma);
 }
 
 // Chemical symbol of a type word or label: "Fe3+" -> "Fe", "O2-" -> "O".
@@ -71,10 +68,10 @@ bool Atoms_From_Block(const Cif_Block& blk, Atom_Array& atoms, int& loop_line) {
   Allocate_Atom_List(l.Rows(), atoms);
   for (int r = 0; r < l.Rows(); ++r) {
     Atom_Record& a = atoms.atom[r];
-    const std::string label = c.label >= 0 ? l.At(r, c.label).text : "";
+    const std::string_view label = c.label >= 0 ? l.At(r, c.label).text : std::string_view();
     a.label = Cut(label, ORBX_Atoms::Label_Width);
     if (c.type >= 0 && !l.At(r, c.type).Is_Null()) {
-      const std::string& t = l.At(r, c.type).text;
+      const std::string_view t = l.At(r, c.type).text;
       a.scatt_symbol = Cut(t, ORBX_Atoms::Scatt_Symbol_Width);
       a.chem_symbol = Chemical_Symbol(t);
     } else {
@@ -112,17 +109,20 @@ bool Atoms_From_Block(const Cif_Block& blk, Atom_Array& atoms, int& loop_line) {
       all = all && cols[i] >= 0;
     }
     if (!all) continue;
+    // The first atom of each label, found by hashing: a large structure
+    // would otherwise search the list once per anisotropic row.
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(atoms.atom.size());
+    for (std::size_t i = atoms.atom.size(); i-- > 0;) index[atoms.atom[i].label] = i;
     for (int r = 0; r < al->Rows(); ++r) {
-      const std::string& label = al->At(r, lc).text;
-      for (Atom_Record& a : atoms.atom) {
-        if (a.label != label) continue;
-        for (int i = 0; i < 6; ++i) Value_Sigma(&al->At(r, cols[i]), a.u[i], a.u_sigma[i]);
-        a.thermal_type = "aniso";
-        a.u_type = kind[0] == 'u' ? "u_ij" : "b_ij";
-        a.biso = 0.0f;
-        a.biso_sigma = 0.0f;
-        break;
-      }
+      const auto found = index.find(al->At(r, lc).text);
+      if (found == index.end()) continue;
+      Atom_Record& a = atoms.atom[found->second];
+      for (int i = 0; i < 6; ++i) Value_Sigma(&al->At(r, cols[i]), a.u[i], a.u_sigma[i]);
+      a.thermal_type = "aniso";
+      a.u_type = kind[0] == 'u' ? "u_ij" : "b_ij";
+      a.biso = 0.0f;
+      a.biso_sigma = 0.0f;
     }
     break;
   }

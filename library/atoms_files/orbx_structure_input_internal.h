@@ -3,6 +3,8 @@
 // (keyword lines, block tables) and the CIF syntax and document layers.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,21 +95,30 @@ enum class Cif_Token_Kind { Data, Global, Loop, Save, Stop, Tag, Value };
 
 struct Cif_Token {
   Cif_Token_Kind kind;
-  std::string text;     // block name (Data), tag, or value without its quotes
-  int line = 0;         // 1-based line where the token starts
-  bool quoted = false;  // a quoted string or a text field
+  std::string_view text;  // block name (Data), tag, or value without its quotes
+  int line = 0;           // 1-based line where the token starts
+  bool quoted = false;    // a quoted string or a text field
 };
 
-// Tokens of CIF 1.1 text given as lines.  On a syntax error (unterminated
-// text field or quoted string) the tokens read so far come back, error
+// Tokens of CIF 1.1 text given as lines, handed to sink one by one.  Token
+// texts are views into the lines, or into text_fields for the values of
+// text fields (joined lines), which must outlive them.  On a syntax error
+// (unterminated text field or quoted string) the tokenizer stops, error
 // receives the message and error_line its line.
-std::vector<Cif_Token> Cif_Tokens(Lines lines, int first, int last, std::string& error,
-                                  int& error_line);
+void Cif_Tokens(Lines lines, int first, int last, std::deque<std::string>& text_fields,
+                std::string& error, int& error_line, const std::function<void(Cif_Token&)>& sink);
+
+// A CIF number with its optional standard uncertainty in parentheses on the
+// last digits: "5.4307(2)" gives 5.4307 and 0.0002, "12(3)" 12 and 3,
+// "1.5e-3(2)" 0.0015 and 0.0002e-3.  False for anything else ("?", ".", text).
+bool Cif_Number(std::string_view text, float& value, float& su);
 
 // ---------------------------------------------------------------- CIF document
 
+// Values are views into the lines the document was parsed from (or into
+// its text fields): the lines must outlive the document.
 struct Cif_Value {
-  std::string text;
+  std::string_view text;
   bool quoted = false;
   int line = 0;
   int tag_line = 0;  // the line of its tag, for a single item
@@ -141,7 +152,8 @@ struct Cif_Block {
 
 struct Cif_Document {
   std::vector<Cif_Block> blocks;
-  std::string error;  // the first grammar error; empty when none
+  std::deque<std::string> text_fields;  // the joined lines of text fields
+  std::string error;                    // the first grammar error; empty when none
   int error_line = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "orbx_structure_input_internal.h"
+#include "text_math/file_units.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Structure_Input {
@@ -22,22 +23,22 @@ Kind Kind_Of(std::optional<std::string_view> mode) {
   return Kind::Cfl;
 }
 
-// The lines of a file, or false with "The file <name> contains nothing".
+// The lines of a file, read in one pass, or false with "The file <name>
+// contains nothing".
 bool Read_Lines(std::string_view file_name, std::vector<std::string>& lines) {
   const std::string name(Trim_Right(file_name));
-  int n = 0;
-  ORBX_Text::Count_File_Lines(name, n);
-  if (n < 1) {
+  lines.clear();
+  const int unit = File_Units::Free_Unit();
+  if (unit > 0 && File_Units::File_Exists(name) &&
+      File_Units::Open(unit, name, {File_Units::Status::Old, File_Units::Action::Read}) == 0) {
+    std::string line;
+    while (File_Units::Read_Line(unit, line) == 0) lines.push_back(line);
+    File_Units::Close(unit);
+  }
+  if (lines.empty()) {
     Fail("The file " + name + " contains nothing");
     return false;
   }
-  lines.clear();
-  ORBX_Text::Read_Text_File_Lines(name, n, lines);
-  if (ORBX_Text::Text_Error_Flag) {
-    Fail(ORBX_Text::Text_Error_Message);
-    return false;
-  }
-  lines.resize(static_cast<std::size_t>(n));
   return true;
 }
 
