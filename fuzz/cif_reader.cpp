@@ -8,12 +8,9 @@ namespace SI = ORBX_Structure_Input;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto lines = Structure_Fuzz::Lines(Fuzz_Support::As_Text(data, size));
   const int n = static_cast<int>(lines.size());
-  for (int phase : {1, 2}) {
-    SI::Cell_Type cell;
-    SI::SpaceGroup_Record group;
-    SI::Atom_Array atoms;
+  Structure_Fuzz::Each_Phase([&](int phase, auto& cell, auto& group, auto& atoms) {
     SI::Cif_Get_Structure(lines, n, cell, group, atoms, std::nullopt, phase);
-  }
+  });
   int start = 1;
   std::string text;
   SI::Cif_Get_Title(lines, start, n, text);

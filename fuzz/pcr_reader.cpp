@@ -9,12 +9,9 @@ namespace SI = ORBX_Structure_Input;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto lines = Structure_Fuzz::Lines(Fuzz_Support::As_Text(data, size));
   const int n = static_cast<int>(lines.size());
-  for (int phase : {1, 2}) {
-    SI::Cell_Type cell;
-    SI::SpaceGroup_Record group;
-    SI::Atom_Array atoms;
+  Structure_Fuzz::Each_Phase([&](int phase, auto& cell, auto& group, auto& atoms) {
     SI::Pcr_Get_Structure(lines, n, cell, group, atoms, std::nullopt, phase);
-  }
+  });
   Fuzz_Support::Temp_File file(data, size, ".pcr");
   std::array<std::string, 4> names;
   std::array<std::array<int, 2>, 4> ranges{};

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "atoms_files/orbx_structure_input.h"
+
 namespace Structure_Fuzz {
 
 // Lines split at "\n", a carriage return before it dropped, as the file
@@ -23,6 +25,18 @@ inline std::vector<std::string> Lines(std::string_view text) {
     start = end + 1;
   }
   return lines;
+}
+
+// A reader of phases called for the first two phases, each into fresh
+// records: read(phase, cell, group, atoms).
+template <class Read>
+void Each_Phase(Read read) {
+  for (int phase : {1, 2}) {
+    ORBX_Structure_Input::Cell_Type cell;
+    ORBX_Structure_Input::SpaceGroup_Record group;
+    ORBX_Structure_Input::Atom_Array atoms;
+    read(phase, cell, group, atoms);
+  }
 }
 
 }  // namespace Structure_Fuzz

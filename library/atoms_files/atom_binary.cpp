@@ -160,14 +160,28 @@ void Decode_List(Byte_Reader<Source>& r, Atom_Array& atoms, bool& ok) {
   }
 }
 
+// The count and then each atom, handed to put one piece at a time.
+template <class Put>
+void Encode_List(const Atom_Array& atoms, Put put) {
+  Byte_Writer count;
+  count.put(static_cast<std::int32_t>(atoms.natoms));
+  put(count.bytes);
+  const int n = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
+  for (int i = 0; i < n; ++i) {
+    Byte_Writer w;
+    Encode_Atom(w, atoms.atom[i]);
+    put(w.bytes);
+  }
+}
+
 }  // namespace
 
 std::vector<std::byte> Encode_Atom_List(const Atom_Array& atoms) {
-  Byte_Writer w;
-  w.put(static_cast<std::int32_t>(atoms.natoms));
-  const int n = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
-  for (int i = 0; i < n; ++i) Encode_Atom(w, atoms.atom[i]);
-  return std::move(w.bytes);
+  std::vector<std::byte> bytes;
+  Encode_List(atoms, [&](const std::vector<std::byte>& b) {
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  });
+  return bytes;
 }
 
 void Decode_Atom_List(std::span<const std::byte> bytes, Atom_Array& atoms, bool& ok,
@@ -185,15 +199,8 @@ void Decode_Atom_List(std::span<const std::byte> bytes, Atom_Array& atoms, bool&
 }
 
 void Write_Atom_List_Binary(const Atom_Array& atoms, int unit) {
-  Byte_Writer count;
-  count.put(static_cast<std::int32_t>(atoms.natoms));
-  File_Units::Write_Bytes(unit, count.bytes);
-  const int n = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
-  for (int i = 0; i < n; ++i) {
-    Byte_Writer w;  // one transfer per atom
-    Encode_Atom(w, atoms.atom[i]);
-    File_Units::Write_Bytes(unit, w.bytes);
-  }
+  // one transfer for the count and one per atom
+  Encode_List(atoms, [unit](const std::vector<std::byte>& b) { File_Units::Write_Bytes(unit, b); });
 }
 
 void Read_Atom_List_Binary(Atom_Array& atoms, int unit, bool& ok) {

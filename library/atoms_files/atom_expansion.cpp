@@ -46,15 +46,8 @@ std::string Padded(std::string_view text, std::size_t width) {
 // for fewer positions than the group produces.
 void Put_Cell_Atom(Cell_Atoms_Record& rec, std::size_t i, const std::string& label, const Vec3& x,
                    float charge, float moment) {
-  if (rec.labels.size() <= i) {
-    const std::size_t n = std::max<std::size_t>(i + 1, 2 * rec.labels.size());
-    rec.labels.resize(n);
-    rec.xyz.resize(n);
-    rec.charge.resize(n);
-    rec.moment.resize(n);
-    rec.vars.resize(n);
-    rec.n_neighbours.resize(n);
-  }
+  if (rec.labels.size() <= i)
+    Internal::Grow_Cell_Atoms(rec, std::max(i + 1, 2 * rec.labels.size()));
   rec.labels[i] = label;
   rec.xyz[i] = x;
   rec.charge[i] = charge;

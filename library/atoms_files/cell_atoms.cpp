@@ -63,16 +63,7 @@ void Atom_List_To_Cell_Atoms(const Atom_Array& atoms, Cell_Atoms_Record& cell_at
     return;
   }
   const std::size_t n = std::min<std::size_t>(atoms.natoms, atoms.atom.size());
-  if (cell_atoms.labels.size() < n) {
-    // A record sized for fewer atoms grows; its neighbour data keep their
-    // layout for the atoms they had.
-    cell_atoms.labels.resize(n);
-    cell_atoms.xyz.resize(n);
-    cell_atoms.charge.resize(n);
-    cell_atoms.moment.resize(n);
-    cell_atoms.vars.resize(n);
-    cell_atoms.n_neighbours.resize(n);
-  }
+  Internal::Grow_Cell_Atoms(cell_atoms, n);  // a record sized for fewer atoms grows
   cell_atoms.natoms = static_cast<int>(n);
   for (std::size_t i = 0; i < n; ++i) {
     cell_atoms.labels[i] = atoms.atom[i].label;

@@ -136,10 +136,8 @@ void Cfl_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
                        Atom_Array& atoms, std::optional<std::string_view> frame_choice,
                        std::optional<int> phase_number, Job_Info* job) {
   if (job) Reset_Job_Info(*job);
-  Free_Atom_List(atoms);
-  atoms.natoms = 0;
-  SG::Reset_SpaceGroup_Record(group);
-  line_count = std::clamp<int>(line_count, 0, static_cast<int>(lines.size()));
+  Reset_Outputs(group, atoms);
+  line_count = Clamped_Count(line_count, lines);
   bool overflow = false;
   const std::vector<int> table = Phase_Table(lines, line_count, overflow);
   if (overflow) {

@@ -197,10 +197,8 @@ std::vector<std::string> Operator_Texts(const Cif_Block& b) {
 void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_Record& group,
                        Atom_Array& atoms, std::optional<std::string_view> frame_choice,
                        std::optional<int> phase_number) {
-  Free_Atom_List(atoms);
-  atoms.natoms = 0;
-  SG::Reset_SpaceGroup_Record(group);
-  line_count = std::min<int>(line_count, static_cast<int>(lines.size()));
+  Reset_Outputs(group, atoms);
+  line_count = Clamped_Count(line_count, lines);
   const Cif_Document doc = Parse_Cif(lines, 1, line_count);
   if (Fail_On_Grammar(doc)) return;
   std::vector<const Cif_Block*> blocks = Structure_Blocks(doc);

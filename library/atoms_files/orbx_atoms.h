@@ -130,39 +130,10 @@ std::string Label_Pair_Text(std::string_view label1, std::string_view label2);
 
 inline constexpr std::size_t Extended_Label_Width = 10;
 
-struct Extended_Atom_Record {
-  std::string label;  // Extended_Label_Width
-  std::string chem_symbol;
-  std::string scatt_symbol;
-  char mark = '.';
-  bool active = true;
-  int int_tag = 0;
-  int mult = 1;
-  Vec3 x{};
-  Vec3 x_sigma{};
-  Vec3 x_mult{};
-  std::array<int, 3> x_code{};
-  float occ = 0.0f;
-  float occ_sigma = 0.0f;
-  float occ_mult = 0.0f;
-  int occ_code = 0;
-  float biso = 0.0f;
-  float biso_sigma = 0.0f;
-  float biso_mult = 0.0f;
-  int biso_code = 0;
-  std::string u_type = "none";
-  std::string thermal_type = "isotr";
-  Aniso6 u{};
-  Aniso6 u_sigma{};
-  float u_equiv = 0.0f;
-  Aniso6 u_mult{};
-  std::array<int, 6> u_code{};
-  float charge = 0.0f;
-  float moment = 0.0f;
-  std::array<int, Atom_Index_Slots> indices{};
-  int n_vars = 0;
-  std::array<float, Atom_Var_Slots> vars{};
-  std::string info;  // blank at start, unlike Atom_Record
+// The fields of Atom_Record (the label within Extended_Label_Width), an
+// info text that starts blank, then slots of its own.
+struct Extended_Atom_Record : Atom_Record {
+  Extended_Atom_Record() { info.clear(); }
   // Slots whose meaning their users give: one integer, then integer and real
   // blocks of 12, 384 and 48 values, four of 12 and four of 12 x 12.
   int n_extra = 0;

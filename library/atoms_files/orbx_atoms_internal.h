@@ -45,4 +45,16 @@ inline Vec3 Lattice_Difference(const Vec3& a, const Vec3& b) {
   return d;
 }
 
+// The per-atom arrays of a cell-atoms record grown to hold n atoms (the
+// neighbour arrays keep their layout).
+inline void Grow_Cell_Atoms(Cell_Atoms_Record& rec, std::size_t n) {
+  if (rec.labels.size() >= n) return;
+  rec.labels.resize(n);
+  rec.xyz.resize(n);
+  rec.charge.resize(n);
+  rec.moment.resize(n);
+  rec.vars.resize(n);
+  rec.n_neighbours.resize(n);
+}
+
 }  // namespace ORBX_Atoms::Internal

@@ -3,6 +3,7 @@
 // (keyword lines, block tables) and the CIF syntax and document layers.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -19,6 +20,14 @@ namespace ORBX_Structure_Input::Internal {
 // Flag, message (cut to 150 characters) and the line at fault (0: none).
 void Fail(std::string_view message, int line = 0);
 void Clear();
+
+// The outputs of a reader before it reads: the atoms released, the group
+// in its reset state (the cell is built or left by the reader).
+void Reset_Outputs(SpaceGroup_Record& group, Atom_Array& atoms);
+// A caller's line count within the lines given.
+inline int Clamped_Count(int line_count, Lines lines) {
+  return std::clamp<int>(line_count, 0, static_cast<int>(lines.size()));
+}
 
 // ---------------------------------------------------------------- syntax
 

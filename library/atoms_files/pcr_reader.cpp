@@ -79,10 +79,8 @@ std::vector<int> Pcr_Phase_Starts(Lines lines, int line_count, int n_phases) {
 void Pcr_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_Record& group,
                        Atom_Array& atoms, std::optional<std::string_view> frame_choice,
                        std::optional<int> phase_number) {
-  Free_Atom_List(atoms);
-  atoms.natoms = 0;
-  SG::Reset_SpaceGroup_Record(group);
-  line_count = std::clamp<int>(line_count, 0, static_cast<int>(lines.size()));
+  Reset_Outputs(group, atoms);
+  line_count = Clamped_Count(line_count, lines);
   const int n_ph = Pcr_Phase_Count(lines, line_count);
   if (n_ph <= 0) {
     Fail(" No Phase information was found in this PCR file. Please, check it! ");

@@ -239,10 +239,8 @@ void Shx_Get_Atoms(Lines lines, int& start, int end, int n_fvar, std::span<const
 
 void Shx_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_Record& group,
                        Atom_Array& atoms, std::optional<std::string_view> frame_choice) {
-  Free_Atom_List(atoms);
-  atoms.natoms = 0;
-  SG::Reset_SpaceGroup_Record(group);
-  const int end = std::clamp<int>(line_count, 0, static_cast<int>(lines.size()));
+  Reset_Outputs(group, atoms);
+  const int end = Clamped_Count(line_count, lines);
   int start = 1;
   std::array<float, 6> par{}, dev{};
   Shx_Get_Cell(lines, start, end, par, &dev);

@@ -107,9 +107,7 @@ void Read_Structure_File(std::string_view file_name, Cell_Type& cell, SpaceGroup
                          std::optional<int> phase_number, Job_Info* job, Text_Line_List* line_list,
                          std::optional<std::string_view> frame_choice) {
   if (job) Reset_Job_Info(*job);
-  Free_Atom_List(atoms);
-  atoms.natoms = 0;
-  ORBX_Space_Groups::Reset_SpaceGroup_Record(group);
+  Reset_Outputs(group, atoms);
   Clear();
   const Kind kind = Kind_Of(mode);
   std::vector<std::string> work;
@@ -160,7 +158,7 @@ void File_To_Line_List(std::string_view file_name, Text_Line_List& line_list) {
 
 void Cfl_Get_Molecules(Lines lines, int line_count,
                        ORBX_Molecules::Molecular_Crystal_Record& crystal) {
-  line_count = std::min<int>(line_count, static_cast<int>(lines.size()));
+  line_count = Clamped_Count(line_count, lines);
   if (line_count <= 0) return;
   auto is_molecule_line = [&](int k) {
     const std::string u = Upper(Trim_Left(Line(lines, k)));

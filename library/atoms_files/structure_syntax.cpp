@@ -23,6 +23,12 @@ void Fail(std::string_view message, int line) {
 
 void Clear() { Reset_Error_Structure_Input(); }
 
+void Reset_Outputs(SpaceGroup_Record& group, Atom_Array& atoms) {
+  Free_Atom_List(atoms);
+  atoms.natoms = 0;
+  ORBX_Space_Groups::Reset_SpaceGroup_Record(group);
+}
+
 std::string_view Trim_Right(std::string_view s) {
   const std::size_t n = s.find_last_not_of(' ');
   return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);

@@ -18,11 +18,7 @@ namespace {
 using namespace ORBX_Structure_Input;
 namespace SG = ORBX_Space_Groups;
 
-struct Read_Result {
-  Cell_Type cell;
-  SpaceGroup_Record group;
-  Atom_Array atoms;
-};
+using Read_Result = Atoms_Test::Structure;
 
 Read_Result Read_Cif_Text(const std::string& text, int phase = 1) {
   Read_Result r;

@@ -11,11 +11,7 @@ namespace {
 using namespace ORBX_Structure_Input;
 namespace SG = ORBX_Space_Groups;
 
-struct Structure {
-  Cell_Type cell;
-  SpaceGroup_Record group;
-  Atom_Array atoms;
-};
+using Atoms_Test::Structure;
 
 Structure Read_Lines_As(const std::vector<std::string>& lines, const char* mode, int phase = 1) {
   Structure s;

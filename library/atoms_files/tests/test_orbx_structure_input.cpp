@@ -16,12 +16,7 @@ namespace {
 using namespace ORBX_Structure_Input;
 namespace SG = ORBX_Space_Groups;
 
-struct Structure {
-  Cell_Type cell;
-  SpaceGroup_Record group;
-  Atom_Array atoms;
-  Job_Info job;
-};
+using Atoms_Test::Structure;
 
 Structure Read(const std::string& path, int phase = 1, const char* mode = "CFL") {
   Structure s;
@@ -298,9 +293,9 @@ TEST(CflWriter, WrittenFileReadsBackWithItsDeviations) {
       // beta values are written at the digits of their deviations
       EXPECT_NEAR(b.u[i], a.u[i], std::max(a.u_sigma[i], 1e-5f)) << i;
       // a deviation is written on its leading digit: half a unit of it
-      const float unit =
+      const float digit =
           a.u_sigma[i] > 0 ? std::pow(10.0f, std::floor(std::log10(a.u_sigma[i]))) : 0;
-      EXPECT_NEAR(b.u_sigma[i], a.u_sigma[i], 0.5f * unit) << i;
+      EXPECT_NEAR(b.u_sigma[i], a.u_sigma[i], 0.5f * digit) << i;
     }
   }
 }

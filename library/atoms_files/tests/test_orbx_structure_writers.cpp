@@ -191,8 +191,12 @@ TEST(CifTemplates, SubmissionForms) {
       EXPECT_EQ(l.size(), 38u) << l;
       EXPECT_EQ(l[37], '?');
     }
-    if (l.rfind("_chemical_formula_sum", 0) == 0) EXPECT_EQ(l.size(), 35u);
-    if (l.rfind("#=", 0) == 0) EXPECT_TRUE(l.size() == 78u || l.size() == 79u) << l;
+    if (l.rfind("_chemical_formula_sum", 0) == 0) {
+      EXPECT_EQ(l.size(), 35u);
+    }
+    if (l.rfind("#=", 0) == 0) {
+      EXPECT_TRUE(l.size() == 78u || l.size() == 79u) << l;
+    }
   }
   const std::string form2_path = dir.File("form2.cif");
   Write_Cif_Submission_Form(form2_path, 2, " lead");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms_files/orbx_structure_input.h"
 #include "text_math/file_units.h"
 
 namespace Atoms_Test {
@@ -81,5 +82,13 @@ inline std::vector<std::string> Lines_Written(const std::function<void(int unit)
 inline std::string Data_File(const std::string& name) {
   return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name;
 }
+
+// What a structure reader fills.
+struct Structure {
+  ORBX_Structure_Input::Cell_Type cell;
+  ORBX_Structure_Input::SpaceGroup_Record group;
+  ORBX_Structure_Input::Atom_Array atoms;
+  ORBX_Structure_Input::Job_Info job;
+};
 
 }  // namespace Atoms_Test
