@@ -85,51 +85,29 @@ class Byte_Reader {
   Source& source_;
 };
 
+// The fields of the block in their order, each handed to f with the width
+// of a text field: the one statement of the layout for writing and reading.
+template <class Atom, class F>
+bool Visit_Fields(Atom& a, F&& f) {
+  return f(a.label, Label_Width) && f(a.chem_symbol, Chem_Symbol_Width) &&
+         f(a.scatt_symbol, Scatt_Symbol_Width) && f(a.active) && f(a.int_tag) && f(a.mult) &&
+         f(a.x) && f(a.x_sigma) && f(a.x_mult) && f(a.x_code) && f(a.occ) && f(a.occ_sigma) &&
+         f(a.occ_mult) && f(a.occ_code) && f(a.biso) && f(a.biso_sigma) && f(a.biso_mult) &&
+         f(a.biso_code) && f(a.u_type, U_Type_Width) && f(a.thermal_type, Thermal_Type_Width) &&
+         f(a.u) && f(a.u_sigma) && f(a.u_equiv) && f(a.u_mult) && f(a.u_code) && f(a.charge) &&
+         f(a.moment) && f(a.indices) && f(a.n_vars) && f(a.vars) && f(a.info, Info_Width);
+}
+
 void Encode_Atom(Byte_Writer& w, const Atom_Record& a) {
-  w.put(a.label, Label_Width);
-  w.put(a.chem_symbol, Chem_Symbol_Width);
-  w.put(a.scatt_symbol, Scatt_Symbol_Width);
-  w.put(a.active);
-  w.put(a.int_tag);
-  w.put(a.mult);
-  w.put(a.x);
-  w.put(a.x_sigma);
-  w.put(a.x_mult);
-  w.put(a.x_code);
-  w.put(a.occ);
-  w.put(a.occ_sigma);
-  w.put(a.occ_mult);
-  w.put(a.occ_code);
-  w.put(a.biso);
-  w.put(a.biso_sigma);
-  w.put(a.biso_mult);
-  w.put(a.biso_code);
-  w.put(a.u_type, U_Type_Width);
-  w.put(a.thermal_type, Thermal_Type_Width);
-  w.put(a.u);
-  w.put(a.u_sigma);
-  w.put(a.u_equiv);
-  w.put(a.u_mult);
-  w.put(a.u_code);
-  w.put(a.charge);
-  w.put(a.moment);
-  w.put(a.indices);
-  w.put(a.n_vars);
-  w.put(a.vars);
-  w.put(a.info, Info_Width);
+  Visit_Fields(a, [&](const auto& field, auto... width) {
+    w.put(field, width...);
+    return true;
+  });
 }
 
 template <class Source>
 bool Decode_Atom(Byte_Reader<Source>& r, Atom_Record& a) {
-  return r.get(a.label, Label_Width) && r.get(a.chem_symbol, Chem_Symbol_Width) &&
-         r.get(a.scatt_symbol, Scatt_Symbol_Width) && r.get(a.active) && r.get(a.int_tag) &&
-         r.get(a.mult) && r.get(a.x) && r.get(a.x_sigma) && r.get(a.x_mult) && r.get(a.x_code) &&
-         r.get(a.occ) && r.get(a.occ_sigma) && r.get(a.occ_mult) && r.get(a.occ_code) &&
-         r.get(a.biso) && r.get(a.biso_sigma) && r.get(a.biso_mult) && r.get(a.biso_code) &&
-         r.get(a.u_type, U_Type_Width) && r.get(a.thermal_type, Thermal_Type_Width) && r.get(a.u) &&
-         r.get(a.u_sigma) && r.get(a.u_equiv) && r.get(a.u_mult) && r.get(a.u_code) &&
-         r.get(a.charge) && r.get(a.moment) && r.get(a.indices) && r.get(a.n_vars) &&
-         r.get(a.vars) && r.get(a.info, Info_Width);
+  return Visit_Fields(a, [&](auto& field, auto... width) { return r.get(field, width...); });
 }
 
 template <class Source>
