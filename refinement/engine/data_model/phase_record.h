@@ -184,7 +184,8 @@ struct Phase_Record {
   Slots<Angle_Restraint_Record, NCONST> Angle_Restraint{};
   Slots<Moment_Restraint_Record, NCONST> Moment_Restraint{};
 
-  // Names of the further parameters, by phase-parameter slot.
+  // Names of the further parameters n = 1..Furth (further parameter n is
+  // phase-parameter slot 97 + n).
   Slots<std::string, MPAR> Amplitude_Name{};
 
   // ---- filled by the control-file reader ---------------------------------------
