@@ -16,21 +16,29 @@
 
 namespace {
 
-void Enter_Work_Directory() {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("orbx_fuzz_control_file_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  std::ofstream("kestrano.dim") << "MaxPOINT  =  500 !\nMaxREFLX  =  200 !\nMaxPARAM  =   50 !\n"
-                                   "MaxOVERL  =   50 !\n";
-  ::unsetenv("KESTRANO");
-}
+// The directory of the readings, removed when the program ends.
+struct Work_Directory {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("orbx_fuzz_control_file_" + std::to_string(::getpid()));
+  std::filesystem::path previous = std::filesystem::current_path();
+  Work_Directory() {
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::ofstream("kestrano.dim") << "MaxPOINT  =  500 !\nMaxREFLX  =  200 !\nMaxPARAM  =   50 !\n"
+                                     "MaxOVERL  =   50 !\n";
+    ::unsetenv("KESTRANO");
+  }
+  ~Work_Directory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool entered = (Enter_Work_Directory(), true);
-  (void)entered;
+  static const Work_Directory work;
   Run_Services::Message_Sink::Set_Echo(false);
   Run_Services::Message_Sink::Clear();
   const Fuzz_Support::Temp_File file(data, size, ".pcr");

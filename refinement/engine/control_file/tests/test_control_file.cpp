@@ -88,6 +88,8 @@ TEST_F(Reader_Test, EveryFixtureReadsIntoTheRecords) {
       {"cw_single", "Npr of the phase", [] { return Phase_Pattern(1, 1).Npr; }, 5},
       {"cw_single", "contributes", [] { return Phase_Pattern(1, 1).Phase_Contributes; }, 1},
       {"cw_single", "space group", [] { return Phase(1).Phase_SpaceGroup.Group_Number; }, 225},
+      {"cw_single", "single blanks in the symbol", [] { return Phase(1).SG_Symbol == "F m -3 m"; },
+       1},
       {"cw_single", "Nsym", [] { return Phase(1).Nsym; }, 24},
       {"cw_single", "limits name", [] { return Arrays().NAMPAR(8).View() == "Cell_A"; }, 1},
       {"cw_single", "lower limit", [] { return Arrays().VLIM1(8); }, 5.5f},
@@ -759,6 +761,44 @@ TEST_F(Reader_Test, VaryAndFixKeywords) {
   ASSERT_EQ(Pcr_Fixtures::Read(Get("magnetic_magdom")), 0);
   EXPECT_FALSE(Pattern(1).Vary_Flag);
   EXPECT_TRUE(Pattern(1).Vary_Line.empty());
+}
+
+// A pattern of integrated intensities has no instrument line, range line
+// or parameter block; a phase that does not contribute to it still gets
+// the defaults of its pattern.
+TEST_F(Reader_Test, APatternOfIntegratedIntensitiesHasNoBlocks) {
+  const auto& f = Get("multi_tof_energy");
+  const std::string text = Pcr_Fixtures::Variant(
+      f,
+      {{"   0   5   0   0  -1   0   0   0   0   0   2   0   2   0",
+        "   0   5   0   0  -1   0   0   0   0   0   2   0   2   1"},
+       {"     20.0   4.0    0\n", ""},
+       {"     5.0000     0.0100     60.0000\n", ""},
+       {"   0.0100  0.00   0.0000  0.00   0.0000  0.00  35.0000\n", ""},
+       {"   50.00   0.00  0.00  0.00  0.00  0.00\n   71.00   0.00  0.00  0.00  0.00  0.00\n", ""},
+       {"   1   1   1\n", "   1   1   0\n"},
+       {"Pattern#  3\n   0   0   0   0   0\n", "Pattern#  3\n"},
+       {"Pattern#  3\n  0.100  0.000  0.000  1.000  0.000  0.000  0.000\n", "Pattern#  3\n"}});
+  ASSERT_EQ(Pcr_Fixtures::Read(f, text), 0) << Error_Lines()[0];
+  EXPECT_TRUE(Pattern(3).Int_Flag);
+  EXPECT_EQ(Phase_Pattern(1, 3).Phase_Contributes, 0);
+  EXPECT_EQ(Phase_Pattern(1, 3).Irf, 4);
+  EXPECT_FLOAT_EQ(Pattern(3).Thmax, 150.0f);  // no range line: the default
+  EXPECT_EQ(Global().Integrated_Intensities, 1);
+}
+
+TEST_F(Reader_Test, AProfileBeyondNumRefEndsTheClusters) {
+  const auto& f = Get("sa");
+  ASSERT_EQ(Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, {{"     500       2       0       1",
+                                                             "     500       2      11       1"}})),
+            0);
+  const Profile_Intensity_Data& p = Global().Profile_Intensities;
+  EXPECT_EQ(p.N_Clusters, 1);
+  EXPECT_FLOAT_EQ(p.Sum_Yobs, 100.0f);
+  // The mean is over the profiles the file announces, the one that ended
+  // the list included.
+  EXPECT_FLOAT_EQ(p.Mean_Sigma2, 3.0f);
+  EXPECT_EQ(Global().Num_Ref, 11);
 }
 
 // ---- phases --------------------------------------------------------------------------
