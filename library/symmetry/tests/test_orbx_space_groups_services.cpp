@@ -885,6 +885,71 @@ TEST(Subgroups, TranslationEquivalentSubgroups) {
   EXPECT_EQ(subs[1].Multiplicity, 0);
 }
 
+namespace {
+
+// Every field of a record, reals to the last bit.
+std::string Record_Dump(const SpaceGroup_Record& g) {
+  std::ostringstream s;
+  s << std::hexfloat << g.Group_Number << '|' << g.HM_Symbol << '|' << g.Hall_Symbol << '|'
+    << g.Generators_Text << '|' << g.Crystal_System << '|' << g.Laue_Class << '|' << g.Point_Group
+    << '|' << g.Setting_Choice << '|' << g.Setting_Type << '|' << g.Hexagonal_Axes << '|'
+    << g.Lattice_Letter << '|' << g.Lattice_Symbol << '|' << g.Centring_Count << '|'
+    << g.Centring_Text << '|' << g.Centrosymmetry_Text << '|' << g.Centrosymmetry_Code << '|'
+    << g.Reduced_Count << '|' << g.Multiplicity << '|' << g.Generator_Count << '\n';
+  auto vector = [&](const Real_Vector3& v) { s << v[0] << ',' << v[1] << ',' << v[2] << ';'; };
+  for (const Real_Vector3& v : g.Centring_Vectors) vector(v);
+  vector(g.Inversion_Centre);
+  for (const Real_Vector3& v : g.Asym_Unit) vector(v);
+  for (const Symmetry_Operator& o : g.Operators) {
+    for (const auto& row : o.Rotation) s << row[0] << ',' << row[1] << ',' << row[2] << ' ';
+    vector(o.Translation);
+  }
+  for (const std::string& t : g.Operator_Texts) s << t << ';';
+  s << '\n' << g.Special_Positions.Orbit_Count;
+  for (const Wyckoff_Orbit& o : g.Special_Positions.Orbits) {
+    s << '|' << o.Orbit_Multiplicity << ' ' << o.Position_Count << ' ';
+    for (const std::string& p : o.Positions) s << p << ';';
+  }
+  return s.str();
+}
+
+std::vector<std::string> Dumps(const std::vector<SpaceGroup_Record>& records) {
+  std::vector<std::string> d;
+  for (const SpaceGroup_Record& r : records) d.push_back(Record_Dump(r));
+  return d;
+}
+
+}  // namespace
+
+// Enumerate_Subgroups builds each subgroup with Set_SpaceGroup from inside:
+// neither that nor a search started on one of its results (a nested call)
+// may touch the records of its callers, and a search gives the same
+// subgroups whatever ran before it.
+TEST(Subgroups, CallersRecordsStayIntact) {
+  const SpaceGroup_Record group = Group_Of("P m m m");
+  const std::string before = Record_Dump(group);
+  std::vector<SpaceGroup_Record> subs(40);
+  int count = 0;
+  Enumerate_Subgroups(group, subs, count);
+  ASSERT_GT(count, 4);
+  EXPECT_EQ(Record_Dump(group), before);
+  const std::vector<std::string> found = Dumps(subs);
+  for (int k = 0; k < count; ++k) {
+    const SpaceGroup_Record& outer = subs[static_cast<std::size_t>(k)];
+    std::vector<SpaceGroup_Record> inner(40);
+    int n = 0;
+    Enumerate_Subgroups(outer, inner, n);
+    EXPECT_GE(n, 1) << outer.HM_Symbol;
+    EXPECT_EQ(Dumps(subs), found) << "after the search below " << outer.HM_Symbol;
+    EXPECT_EQ(Record_Dump(group), before);
+  }
+  std::vector<SpaceGroup_Record> again(40);
+  int count_again = 0;
+  Enumerate_Subgroups(group, again, count_again);
+  EXPECT_EQ(count_again, count);
+  EXPECT_EQ(Dumps(again), found);
+}
+
 // ===========================================================================
 // Setting changes
 // ===========================================================================

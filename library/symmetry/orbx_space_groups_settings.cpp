@@ -1,0 +1,778 @@
+// ORBX_Space_Groups: setting changes: a group in an arbitrary cell and
+// origin (real rotations), the conversion between the tabulated setting
+// conventions and the similar group of a transformed setting.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orbx_space_groups_internal.h"
+#include "symmetry/orbx_group_tables.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
+#include "text_math/orbx_text.h"
+#include "text_math/orbx_vector_algebra.h"
+
+namespace ORBX_Space_Groups {
+
+using namespace Internal;
+
+namespace {
+
+// ------------------------------------------------------------------ exact transformations
+// The fraction nearest a single-precision translation: the first
+// denominator up to 288 that fits within 2e-6 (every translation of a
+// tabulated group, its settings and their conventions), else 288ths.
+Rational Rational_Of(float x) {
+  if (!(std::fabs(x) <= 1.0e6f)) return Rational::Overflow();  // no translation of a group; NaN too
+  for (long long d = 1; d <= 288; ++d) {
+    const double v = static_cast<double>(x) * static_cast<double>(d);
+    const double r = std::round(v);
+    if (std::fabs(v - r) <= 2.0e-6 * static_cast<double>(d)) return {static_cast<long long>(r), d};
+  }
+  return {static_cast<long long>(std::llround(static_cast<double>(x) * 288.0)), 288};
+}
+
+// Augmented 4x4 matrix of fractions (row 4 = 0 0 0 1).
+using Rational_Affine = std::array<std::array<Rational, 4>, 4>;
+
+Rational_Affine Affine_Of(const Int_Matrix3& r, const Real_Vector3& t) {
+  Rational_Affine a{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) a[i][j] = Rational(r[i][j]);
+    a[i][3] = Rational_Of(t[i]);
+  }
+  a[3][3] = Rational(1);
+  return a;
+}
+
+Rational_Affine Affine_Product(const Rational_Affine& a, const Rational_Affine& b) {
+  Rational_Affine c{};
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = 0; j < 4; ++j) {
+      Rational s;
+      for (std::size_t k = 0; k < 4; ++k) s = s + a[i][k] * b[k][j];
+      c[i][j] = s;
+    }
+  return c;
+}
+
+// The exact inverse; false for a singular rotation part.
+bool Affine_Inverse(const Rational_Affine& a, Rational_Affine& inv) {
+  auto at = [&](int i, int j) {
+    return a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  };
+  auto minor = [&](int i, int j) {
+    int r[2], c[2], p = 0, q = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (k != i) r[p++] = k;
+      if (k != j) c[q++] = k;
+    }
+    return at(r[0], c[0]) * at(r[1], c[1]) - at(r[0], c[1]) * at(r[1], c[0]);
+  };
+  const Rational det = at(0, 0) * minor(0, 0) - at(0, 1) * minor(0, 1) + at(0, 2) * minor(0, 2);
+  if (det.Is_Zero()) return false;
+  inv = Rational_Affine{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const Rational cof = ((i + j) % 2 == 0 ? Rational(1) : Rational(-1)) * minor(j, i);
+      inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = cof / det;
+    }
+  for (std::size_t i = 0; i < 3; ++i) {
+    Rational s;
+    for (std::size_t k = 0; k < 3; ++k) s = s - inv[i][k] * a[k][3];
+    inv[i][3] = s;
+  }
+  inv[3][3] = Rational(1);
+  return true;
+}
+
+// True when a value of the transformation overflowed.
+bool Overflowed(const Rational_Affine& a) {
+  for (const auto& row : a)
+    for (const Rational& x : row)
+      if (x.Overflowed()) return true;
+  return false;
+}
+
+// ------------------------------------------------------------------ real matrices
+// The convention argument: "it" or "IT" as its first two characters.
+bool Columns_Convention(const std::optional<std::string_view>& convention) {
+  if (!convention) return false;
+  const std::string_view c = convention->substr(0, std::min<std::size_t>(2, convention->size()));
+  return c == "it" || c == "IT";
+}
+
+// The working matrix: its columns are the new basis vectors in the old one.
+Real_Matrix3 Working_Matrix(const Real_Matrix3& M,
+                            const std::optional<std::string_view>& convention) {
+  return Columns_Convention(convention) ? M : Transposed(M);
+}
+
+// A vector reduced into [0,1), components within 2e-4 below 1 taken as 0.
+Real_Vector3 Reduced_Snapped(const Real_Vector3& v) {
+  Real_Vector3 r = Reduced_Into_Cell(v);
+  for (float& x : r)
+    if (x > 1.0f - 2.0e-4f) x = 0.0f;
+  return r;
+}
+
+// A vector within 0.0002 (sum of the distances) of a lattice point.
+bool Null_Modulo_Cell(const Real_Vector3& v) {
+  const Real_Vector3 r = Reduced_Into_Cell(v);
+  float s = 0.0f;
+  for (float x : r) s += std::min(x, 1.0f - x);
+  return s < 0.0002f;
+}
+
+// The centring translations of the new cell: the old centring vectors, the
+// old basis vectors and, for a larger cell, the lattice points inside it,
+// all in the new basis, completed and named.
+void New_Cell_Centring(const SpaceGroup_Record& g, const Real_Matrix3& Winv, float det,
+                       std::vector<Real_Vector3>& list, std::string& letter) {
+  list.clear();
+  letter = "P";
+  // A cell with more lattice points than a centring holds is refused before
+  // the search, which would otherwise run over det^3 points.
+  const long long points =
+      static_cast<long long>(std::llround(std::fabs(static_cast<double>(det)))) *
+      std::max(1, g.Centring_Count);
+  if (!(std::fabs(det) < 1.0e6f) || points > Max_Centring_Vectors) {
+    Set_Symmetry_Error(
+        " The new cell holds more lattice points than a centring can list (at most 192)");
+    return;
+  }
+  auto add = [&](const Real_Vector3& v) {
+    if (!Null_Modulo_Cell(v)) list.push_back(Reduced_Snapped(v));
+  };
+  for (int i = 1; i < std::min<int>(g.Centring_Count, static_cast<int>(g.Centring_Vectors.size()));
+       ++i)
+    add(Mul(Winv, g.Centring_Vectors[static_cast<std::size_t>(i)]));
+  for (std::size_t j = 0; j < 3; ++j) add({Winv[0][j], Winv[1][j], Winv[2][j]});
+  if (det > 1.0f) {
+    const int n = Nint(det);
+    const std::size_t target = list.size() + static_cast<std::size_t>(n) - 1;
+    bool done = false;
+    for (int i = 0; i < n && !done; ++i)
+      for (int j = 0; j < n && !done; ++j)
+        for (int k = 0; k < n && !done; ++k) {
+          if (i == 0 && j == 0 && k == 0) continue;
+          const Real_Vector3 v = Mul(
+              Winv,
+              Real_Vector3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
+          if (Null_Modulo_Cell(v)) continue;
+          const Real_Vector3 r = Reduced_Snapped(v);
+          if (std::any_of(list.begin(), list.end(),
+                          [&](const Real_Vector3& u) { return Abs_Difference(u, r) < 0.0002f; }))
+            continue;
+          list.push_back(r);
+          if (list.size() == target) done = true;
+        }
+  }
+  int count = static_cast<int>(list.size());
+  Operator_Translations_Work(count, list, letter);
+}
+
+// The text of the translation of an operator after the change of origin:
+// W^-1 (t + R p - p), reduced into the cell.
+Real_Vector3 Moved_Translation(const Real_Matrix3& Winv, const Int_Matrix3& R,
+                               const Real_Vector3& t, const Real_Vector3& p) {
+  const Real_Vector3 rp = Mul(R, p);
+  return Reduced_Snapped(
+      Mul(Winv, Real_Vector3{t[0] + rp[0] - p[0], t[1] + rp[1] - p[1], t[2] + rp[2] - p[2]}));
+}
+
+std::string Centre_Text(int code, const Real_Vector3& centre) {
+  if (code == 1) return "Acentric";
+  std::string f;
+  ORBX_Text::Vector_Fraction_Text(centre, f);
+  return "Centric, -1 at " + std::string(Trim(f));
+}
+
+}  // namespace
+
+void Reset_NonConv_SpaceGroup_Record(NonConv_SpaceGroup_Record& G) {
+  G = NonConv_SpaceGroup_Record{};
+}
+
+// ===========================================================================
+// Setting change to a non-conventional setting
+// ===========================================================================
+
+namespace {
+
+// The fields of the texts of a setting change: the transformation, its
+// origin, and the tabulated transformations of a change of convention.
+constexpr std::size_t Transformation_Width = 180;
+constexpr std::size_t Origin_Width = 22;
+constexpr std::size_t Tabulated_Transformation_Width = 35;
+// The operator texts that similar_SG gives Set_SpaceGroup, and how many.
+constexpr std::size_t Similar_Generator_Width = 40;
+constexpr std::size_t Max_Similar_Generators = 60;
+// The text of the transformation in the record of similar_SG.
+constexpr std::size_t Similar_Setting_Width = 80;
+
+}  // namespace
+
+void Setting_Change_Text(const Real_Matrix3& M, const Real_Vector3& P, std::string& Text,
+                         std::optional<std::string_view> Convention) {
+  const Real_Matrix3 T = Columns_Convention(Convention) ? Transposed(M) : M;
+  std::string t;
+  Real_Operator_Text(T, Real_Vector3{}, t);
+  const std::size_t i = t.find(',');
+  if (i != std::string::npos) t = "a'=" + t.substr(0, i + 1) + " b'=" + t.substr(i + 1);
+  const std::size_t j = t.rfind(',');
+  if (j != std::string::npos) t = t.substr(0, j + 1) + " c'=" + t.substr(j + 1);
+  for (char& c : t) {
+    if (c == 'x') c = 'a';
+    if (c == 'y') c = 'b';
+    if (c == 'z') c = 'c';
+  }
+  std::string origin;
+  ORBX_Text::Vector_Fraction_Text(P, origin);
+  Text =
+      std::string(Trim_Right(t)) + "  -> Origin: " + std::string(Trim(Cut(origin, Origin_Width)));
+}
+
+void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
+                            const SpaceGroup_Record& Group, NonConv_SpaceGroup_Record& New_Group,
+                            std::optional<std::string_view> Convention) {
+  Reset_NonConv_SpaceGroup_Record(New_Group);
+  Reset_Symmetry_Error();
+  std::string text;
+  Setting_Change_Text(M, P, text, Convention);
+  text = Cut(text, Transformation_Width);
+  const std::string symbol = Without_Blanks(Group.HM_Symbol);
+  const Real_Matrix3 W = Working_Matrix(M, Convention);
+  const float det = ORBX_Vector_Algebra::Determinant_Real3(M);
+  text = Cut(std::string(Trim_Right(text)) + " det: " + Format_IO::Write("(f6.2)", det),
+             Transformation_Width);
+  const bool unit = ORBX_Numerics::Real_Matrices_Close(W, To_Real(Identity3), 3);
+  Real_Matrix3 Winv{};
+  int singular = 0;
+  ORBX_Vector_Algebra::Invert_Matrix3_Checked(W, Winv, singular);
+  if (singular != 0) {
+    Set_Symmetry_Error("Inversion Matrix Failed on: Setting_Change_NonConv");
+    return;
+  }
+
+  // Centring of the new cell.
+  std::vector<Real_Vector3> centrings;
+  std::string letter;
+  New_Cell_Centring(Group, Winv, det, centrings, letter);
+  if (Symmetry_Error) return;
+  Lattice_Centring_Vectors(letter, static_cast<int>(centrings.size()), centrings);
+  if (Symmetry_Error) return;
+  New_Group.Lattice_Letter = letter;
+  New_Group.Lattice_Symbol =
+      (Group.Lattice_Symbol.empty() ? std::string(" ") : Group.Lattice_Symbol.substr(0, 1)) +
+      letter;
+
+  // The reduced operators, one per rotation.
+  std::vector<Real_Symmetry_Operator> accepted;
+  const int nr = std::min<int>(Group.Reduced_Count, static_cast<int>(Group.Operators.size()));
+  if (nr >= 1)
+    accepted.push_back({To_Real(Group.Operators[0].Rotation), Group.Operators[0].Translation});
+  for (int k = 2; k <= nr; ++k) {
+    const Symmetry_Operator& op = Group.Operators[static_cast<std::size_t>(k - 1)];
+    const Real_Matrix3 r = Mul(Mul(Winv, To_Real(op.Rotation)), W);
+    if (std::any_of(accepted.begin(), accepted.end(), [&](const Real_Symmetry_Operator& a) {
+          return ORBX_Numerics::Real_Matrices_Close(a.Rotation, r, 3);
+        }))
+      continue;
+    accepted.push_back({r, Moved_Translation(Winv, op.Rotation, op.Translation, P)});
+  }
+
+  // The inversion: its new position decides the centrosymmetry, whichever
+  // way it moves (onto or off the origin, or onto a new centring vector).
+  // A complete operator list (mode FIX) holds no centrosymmetric half after
+  // its reduced set: its inversion is one of the transformed operators, and
+  // nothing is added for it.
+  New_Group.Centrosymmetry_Code = Group.Centrosymmetry_Code;
+  New_Group.Inversion_Centre = Group.Inversion_Centre;
+  int factor = 1;
+  std::size_t inversion_text = 0;  // 1-based entry of the inversion's text, 0 none
+  const auto place_inversion = [&](const Real_Vector3& t) {
+    if (Is_Lattice_Translation(t, "Z")) {  // the current centring is the new cell's
+      New_Group.Centrosymmetry_Code = 2;
+      New_Group.Inversion_Centre = {0.0f, 0.0f, 0.0f};
+    } else {
+      New_Group.Centrosymmetry_Code = 0;
+      New_Group.Inversion_Centre = {0.5f * t[0], 0.5f * t[1], 0.5f * t[2]};
+    }
+  };
+  if (Group.Centrosymmetry_Code != 1 && nr < static_cast<int>(Group.Operators.size())) {
+    const Symmetry_Operator& inv = Group.Operators[static_cast<std::size_t>(nr)];
+    place_inversion(Moved_Translation(Winv, inv.Rotation, inv.Translation, P));
+    factor = 2;
+    inversion_text = accepted.size() + 1;
+  } else if (Group.Centrosymmetry_Code != 1) {
+    const Real_Matrix3 minus_identity = To_Real(Neg(Identity3));
+    const auto inv =
+        std::find_if(accepted.begin(), accepted.end(), [&](const Real_Symmetry_Operator& a) {
+          return ORBX_Numerics::Real_Matrices_Close(a.Rotation, minus_identity, 3);
+        });
+    if (inv == accepted.end()) {
+      New_Group.Centrosymmetry_Code = 1;
+      New_Group.Inversion_Centre = {0.0f, 0.0f, 0.0f};
+    } else {
+      place_inversion(inv->Translation);
+      inversion_text = static_cast<std::size_t>(inv - accepted.begin()) + 1;
+    }
+  }
+  const int N = Current_Lattice_Centring.Count;
+  New_Group.Reduced_Count = static_cast<int>(accepted.size());
+  New_Group.Multiplicity = New_Group.Reduced_Count * N * factor;
+  New_Group.Centring_Count = N;
+  New_Group.Centring_Vectors.assign(Current_Lattice_Centring.Vectors.begin(),
+                                    Current_Lattice_Centring.Vectors.begin() + N);
+  New_Group.Crystal_System = Group.Crystal_System;
+  New_Group.Setting_Type = Cut(text, SpaceGroup_Record::Setting_Type_Width);
+  const int code = Current_Lattice_Centring.Code;
+  New_Group.Centring_Text =
+      code >= 1 && code <= 8 ? std::string(Centring_Texts[static_cast<std::size_t>(code - 1)]) : "";
+  New_Group.Centrosymmetry_Text =
+      Centre_Text(New_Group.Centrosymmetry_Code, New_Group.Inversion_Centre);
+  New_Group.Generator_Count = Group.Generator_Count;
+  New_Group.Point_Group = Group.Point_Group;
+  New_Group.Laue_Class = Group.Laue_Class;
+  New_Group.Group_Number = Group.Group_Number;
+
+  std::vector<Real_Symmetry_Operator>& ops = New_Group.Operators;
+  ops = accepted;
+  if (factor == 2) {
+    const Real_Vector3 c2 = {2.0f * New_Group.Inversion_Centre[0],
+                             2.0f * New_Group.Inversion_Centre[1],
+                             2.0f * New_Group.Inversion_Centre[2]};
+    for (const Real_Symmetry_Operator& a : accepted) {
+      Real_Symmetry_Operator b;
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) b.Rotation[i][j] = -a.Rotation[i][j];
+      b.Translation = Reduced_Snapped(Difference(c2, a.Translation));
+      ops.push_back(b);
+    }
+  }
+  const std::size_t m = ops.size();
+  for (int L = 1; L < N; ++L) {
+    const Real_Vector3& c = New_Group.Centring_Vectors[static_cast<std::size_t>(L)];
+    for (std::size_t i = 0; i < m; ++i)
+      ops.push_back({ops[i].Rotation,
+                     Reduced_Snapped({ops[i].Translation[0] + c[0], ops[i].Translation[1] + c[1],
+                                      ops[i].Translation[2] + c[2]})});
+  }
+  New_Group.Operator_Texts.resize(ops.size());
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    Real_Operator_Text(ops[i].Rotation, ops[i].Translation, New_Group.Operator_Texts[i]);
+    New_Group.Operator_Texts[i] =
+        Cut(New_Group.Operator_Texts[i], SpaceGroup_Record::Operator_Text_Width);
+  }
+
+  constexpr std::size_t hall_width = SpaceGroup_Record::Hall_Symbol_Width;
+  constexpr std::size_t hm_width = SpaceGroup_Record::HM_Symbol_Width;
+  New_Group.Hall_Symbol = Cut("From:" + std::string(Trim(Group.Hall_Symbol)), hall_width);
+  New_Group.HM_Symbol = Cut("From:" + std::string(Trim(Group.HM_Symbol)), hm_width);
+  if (unit)
+    New_Group.HM_Symbol = Cut(symbol, hm_width);
+  else if (New_Group.Group_Number == 0)
+    New_Group.HM_Symbol = Cut("From:" + symbol, hm_width);
+
+  // The generator text; the operator texts of a cell that is not a lattice
+  // basis of the old one may not read as integral operators, and that does
+  // not make the setting change fail.
+  std::vector<std::string> list;
+  const std::string lattice(1, letter.empty() ? 'P' : letter[0]);
+  if (New_Group.Centrosymmetry_Code == 1)
+    list.push_back(lattice);
+  else if (New_Group.Centrosymmetry_Code == 2)
+    list.push_back("-" + lattice);
+  else {
+    list.push_back(lattice);
+    list.push_back(New_Group.Operator_Texts[inversion_text - 1]);
+  }
+  // (The inversion of a complete list, listed above, is not repeated.)
+  if (New_Group.Reduced_Count > 1 && inversion_text != 2)
+    list.push_back(New_Group.Operator_Texts[1]);
+  if (New_Group.Reduced_Count > 3 && inversion_text != 3)
+    list.push_back(New_Group.Operator_Texts[2]);
+  Derive_Group_Symbol(list, static_cast<int>(list.size()), New_Group.Generators_Text);
+  Reset_Symmetry_Error();
+}
+
+void Invert_Symmetry_Operator(const Int_Matrix3& R, const Real_Vector3& T, Int_Matrix3& R_Inverse,
+                              Real_Vector3& T_Inverse) {
+  Reset_Symmetry_Error();
+  R_Inverse = {};
+  T_Inverse = {};
+  Real_Matrix3 inv{};
+  int singular = 0;
+  ORBX_Vector_Algebra::Invert_Matrix3_Checked(To_Real(R), inv, singular);
+  if (singular != 0) {
+    Set_Symmetry_Error("Inversion Matrix Failed");
+    return;
+  }
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) R_Inverse[i][j] = Nint(inv[i][j]);
+  const Real_Vector3 it = Mul(inv, T);
+  T_Inverse = {-it[0], -it[1], -it[2]};
+}
+
+// ===========================================================================
+// Conversion between tabulated setting conventions
+// ===========================================================================
+
+void Change_Setting_Tabulation(std::string_view From, std::string_view To, SpaceGroup_Record& Group,
+                               std::string& Text1, std::string& Text2) {
+  Reset_Symmetry_Error();
+  ORBX_Group_Tables::Fill_Setting_Equivalence_Table();
+  // The codes as the two-character fields they are read into ("I " for "I").
+  constexpr std::size_t code_width = 2;
+  std::string from = Cut(From, code_width), to = Cut(To, code_width);
+  Text1.clear();
+  Text2.clear();
+  ORBX_Text::Upper_Case_InPlace(from);
+  ORBX_Text::Upper_Case_InPlace(to);
+  if (Is_Blank_Text(from) || Is_Blank_Text(to)) {
+    Set_Symmetry_Error(" Blank Option");
+    return;
+  }
+  if (Group.Group_Number < 1 || Group.Group_Number > 230) {
+    Set_Symmetry_Error(" Space Group Not Defined...");
+    return;
+  }
+  from.resize(code_width, ' ');
+  to.resize(code_width, ' ');
+  Group.Setting_Type =
+      Cut("Changed from " + from + " to " + to, SpaceGroup_Record::Setting_Type_Width);
+  from = std::string(Trim_Right(from));
+  to = std::string(Trim_Right(to));
+  const auto& row = ORBX_Group_Tables::Setting_Equivalence_Table()[static_cast<std::size_t>(
+      Group.Group_Number - 1)];
+  auto text_of = [&](std::string_view code, bool& known) -> std::string {
+    known = true;
+    if (code == "ML") return row.ML_Setting;
+    if (code == "KO") return row.KO_Setting;
+    if (code == "BC") return row.BC_Setting;
+    if (code == "ZA") return row.ZA_Setting;
+    known = code == "IT";
+    return "";
+  };
+  bool from_known = false, to_known = false;
+  const std::string from_text = text_of(from, from_known);
+  const std::string to_text = text_of(to, to_known);
+  if (from_known && to_known && from == to) return;
+
+  // The transformation from the IT setting to a convention, exactly; a
+  // convention that is not one of the five gives the unit transformation.
+  Rational_Affine identity{};
+  for (std::size_t i = 0; i < 4; ++i) identity[i][i] = Rational(1);
+  auto read = [&](const std::string& text, Rational_Affine& a, Rational_Affine& inverse) {
+    Text1 = text;
+    Int_Matrix3 r{};
+    Real_Vector3 t{};
+    Parse_Operator_Text(text, 1, r, &t, false);
+    Reset_Symmetry_Error();
+    a = Affine_Of(r, t);
+    if (!Affine_Inverse(a, inverse)) {
+      Set_Symmetry_Error("Inversion Matrix Failed");
+      return false;
+    }
+    return true;
+  };
+  Rational_Affine forward = identity, backward = identity;
+  if (from == "IT" && !to_known) {
+    Set_Symmetry_Error("Inversion Matrix Failed");
+    return;
+  }
+  if (from == "IT") {
+    if (!read(to_text, forward, backward)) return;
+  } else if (to == "IT" && from_known) {
+    if (!read(from_text, backward, forward)) return;
+  } else if (from_known && to_known) {
+    Rational_Affine tx, tx_inv, ty, ty_inv;
+    if (!read(from_text, tx, tx_inv) || !read(to_text, ty, ty_inv)) return;
+    forward = Affine_Product(ty, tx_inv);
+    backward = Affine_Product(tx, ty_inv);
+  }
+
+  // The translations of the new setting are reduced modulo the unit cell
+  // when its edges are lattice translations of the group (the usual case),
+  // else modulo the smallest multiples of the edges that are: the KO and ZA
+  // cells of the rhombohedral groups are not spanned by lattice vectors.
+  // The group's lattice is that of its centring vectors in the IT setting.
+  Rational_Affine to_it = identity;  // from the new setting back to IT
+  bool to_it_known = true;
+  if (to != "IT" && to_known) {
+    Int_Matrix3 r{};
+    Real_Vector3 t{};
+    Parse_Operator_Text(to_text, 1, r, &t, false);
+    Reset_Symmetry_Error();
+    to_it_known = Affine_Inverse(Affine_Of(r, t), to_it);
+  } else if (!to_known) {
+    to_it = backward;
+  }
+  // Whether a value the conversion rests on overflowed (translations far
+  // outside any cell).
+  bool overflow = Overflowed(forward) || Overflowed(backward) || (to_it_known && Overflowed(to_it));
+  std::vector<std::array<Rational, 3>> lattice;
+  for (const Real_Vector3& c : Group.Centring_Vectors) {
+    lattice.push_back({Rational_Of(c[0]), Rational_Of(c[1]), Rational_Of(c[2])});
+    for (const Rational& x : lattice.back()) overflow = overflow || x.Overflowed();
+  }
+  if (lattice.empty()) lattice.push_back({});
+  std::array<long long, 3> period = {1, 1, 1};
+  for (std::size_t i = 0; i < 3 && to_it_known; ++i)
+    for (long long k = 1; k <= 24; ++k) {
+      bool member = false;
+      for (const auto& c : lattice) {
+        bool integral = true;
+        for (std::size_t q = 0; q < 3 && integral; ++q) {
+          const Rational x = to_it[q][i] * Rational(k) - c[q];
+          overflow = overflow || x.Overflowed();
+          integral = x.Is_Integer();
+        }
+        member = member || integral;
+      }
+      if (member) {
+        period[i] = k;
+        break;
+      }
+    }
+
+  // Every operator S becomes F S B; the rotations must stay integral.
+  const int m = std::min<int>(Group.Multiplicity, static_cast<int>(Group.Operators.size()));
+  std::vector<Symmetry_Operator> converted(static_cast<std::size_t>(m));
+  for (int i = 0; i < m; ++i) {
+    const Symmetry_Operator& op = Group.Operators[static_cast<std::size_t>(i)];
+    const Rational_Affine s =
+        Affine_Product(Affine_Product(forward, Affine_Of(op.Rotation, op.Translation)), backward);
+    Symmetry_Operator& c = converted[static_cast<std::size_t>(i)];
+    overflow = overflow || Overflowed(s);
+    for (std::size_t r = 0; r < 3; ++r) {
+      for (std::size_t q = 0; q < 3; ++q) {
+        if (!s[r][q].Is_Integer()) {
+          Set_Symmetry_Error(" The setting " + to + " of group " +
+                             std::to_string(Group.Group_Number) +
+                             " gives a non-integral rotation for operator " + Operator_To_Text(op));
+          return;
+        }
+        c.Rotation[r][q] = static_cast<int>(s[r][q].n);
+      }
+      const Rational t = (s[r][3] / Rational(period[r])).Fraction() * Rational(period[r]);
+      overflow = overflow || t.Overflowed();
+      c.Translation[r] = t.Value();
+    }
+  }
+  if (overflow) {
+    Set_Symmetry_Error(" The operators of group " + std::to_string(Group.Group_Number) +
+                       " hold translations that cannot be converted");
+    return;
+  }
+  for (int i = 0; i < m; ++i) {
+    Group.Operators[static_cast<std::size_t>(i)] = converted[static_cast<std::size_t>(i)];
+    if (i < static_cast<int>(Group.Operator_Texts.size()))
+      Group.Operator_Texts[static_cast<std::size_t>(i)] =
+          Cut(Operator_To_Text(converted[static_cast<std::size_t>(i)]),
+              SpaceGroup_Record::Operator_Text_Width);
+  }
+  // Text 2: the backward transformation.
+  Real_Matrix3 b{};
+  Real_Vector3 bt{};
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t q = 0; q < 3; ++q) b[r][q] = backward[r][q].Value();
+    bt[r] = backward[r][3].Value();
+  }
+  Real_Operator_Text(b, bt, Text2);
+  Text2 = Cut(Text2, Tabulated_Transformation_Width);
+  Text1 = Cut(Text1, Tabulated_Transformation_Width);
+}
+
+// ===========================================================================
+// Similar space group in a transformed setting
+// ===========================================================================
+
+namespace {
+
+struct Translation_Limits {
+  double lo = 0.5, hi = 0.5;
+};
+
+Translation_Limits Limits_Of_System(std::string_view system, char letter) {
+  const std::string_view s = Trim(system);
+  if (s == "Triclinic") return {0.0, 1.0};
+  if (s == "Monoclinic") return {0.5, 0.5};
+  if (s == "Orthorhombic")
+    return letter == 'F' ? Translation_Limits{0.25, 0.75} : Translation_Limits{0.5, 0.5};
+  if (s == "Tetragonal" || s == "Cubic") return {0.25, 0.75};
+  if (s == "Trigonal" || s == "Hexagonal" || s == "Rhombohedral")
+    return {static_cast<double>(1.0f / 6.0f), static_cast<double>(5.0f / 6.0f)};
+  return {0.5, 0.5};
+}
+
+// A translation component allowed by the limits (2e-4 for rounding of the
+// transformed translations).
+bool Allowed_Translation(const Real_Vector3& t, const Translation_Limits& l) {
+  for (float c : t) {
+    const double x = c;
+    if (x <= 2.0e-4) continue;
+    if (x < l.lo - 2.0e-4 || x > l.hi + 2.0e-4) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_Record& Group,
+                SpaceGroup_Record& New_Group, std::optional<std::string_view> Convention,
+                std::optional<std::string_view> Lattice) {
+  Reset_SpaceGroup_Record(New_Group);
+  Symmetry_Error = false;
+  std::string text;
+  Setting_Change_Text(M, P, text, Convention);
+  text = Cut(text, Similar_Setting_Width);
+  const std::string symbol = Without_Blanks(Group.HM_Symbol);
+  const std::string system = Group.Crystal_System;
+  const Real_Matrix3 W = Working_Matrix(M, Convention);
+  // The number of lattice points in the new cell: the determinant rounded.
+  const float det = ORBX_Vector_Algebra::Determinant_Real3(M);
+  Real_Matrix3 Winv{};
+  int singular = 0;
+  ORBX_Vector_Algebra::Invert_Matrix3_Checked(W, Winv, singular);
+  if (singular != 0) {
+    Set_Symmetry_Error("Inversion Matrix Failed on: similar_SG");
+    return;
+  }
+
+  // The lattice letter of the new cell.
+  char letter = 'P';
+  if (Lattice && !Lattice->empty()) {
+    letter = (*Lattice)[0];
+  } else {
+    std::vector<Real_Vector3> list;
+    std::string l;
+    New_Cell_Centring(Group, Winv, static_cast<float>(Nint(det)), list, l);
+    if (Symmetry_Error) return;
+    letter = l.empty() ? 'P' : l[0];
+    if (letter == 'Z') {
+      letter = 'P';
+      std::array<bool, 5> f{};
+      Centring_Flags(static_cast<int>(list.size()), list, f);
+      if (!list.empty()) letter = Letter_From_Flags(f);
+    }
+  }
+
+  // Centring generators, then the transformed operators that look like
+  // those of a conventional setting.
+  std::vector<std::string> gens;
+  switch (letter) {
+    case 'A':
+      gens = {"x,y+1/2,z+1/2"};
+      break;
+    case 'B':
+      gens = {"x+1/2,y,z+1/2"};
+      break;
+    case 'C':
+      gens = {"x+1/2,y+1/2,z"};
+      break;
+    case 'I':
+      gens = {"x+1/2,y+1/2,z+1/2"};
+      break;
+    case 'F':
+      gens = {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"};
+      break;
+    case 'R':
+      gens = {"x+2/3,y+1/3,z+1/3"};
+      break;
+    default:
+      break;
+  }
+  const Translation_Limits first = Limits_Of_System(system, letter);
+  const int nr = std::min<int>(Group.Reduced_Count, static_cast<int>(Group.Operators.size()));
+  for (int k = 2; k <= nr; ++k) {
+    const Symmetry_Operator& op = Group.Operators[static_cast<std::size_t>(k - 1)];
+    const Real_Matrix3 r = Mul(Mul(Winv, To_Real(op.Rotation)), W);
+    Int_Matrix3 ri{};
+    bool small = true;
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) {
+        ri[i][j] = Nint(r[i][j]);
+        if (std::abs(ri[i][j]) > 1) small = false;
+      }
+    if (!small || !ORBX_Numerics::Matrix_Near_Integer(r)) continue;
+    const Real_Vector3 t = Moved_Translation(Winv, op.Rotation, op.Translation, P);
+    if (Allowed_Translation(t, first) && gens.size() < Max_Similar_Generators)
+      gens.push_back(Cut(Operator_To_Text(ri, t), Similar_Generator_Width));
+  }
+  // Crystal system of the generators and the second filter.
+  std::vector<Int_Matrix3> rots(gens.size());
+  std::vector<Real_Vector3> trans(gens.size());
+  for (std::size_t k = 0; k < gens.size(); ++k)
+    Parse_Operator_Text(gens[k], 1, rots[k], &trans[k], false);
+  int index = 1;
+  char family = ' ';
+  Crystal_System_From_Rotations(static_cast<int>(rots.size()), rots, index, family);
+  Symmetry_Error = false;
+  if (index < 1 || index > 7) index = 1;
+  const Translation_Limits second =
+      Limits_Of_System(Crystal_System_Names[static_cast<std::size_t>(index - 1)], letter);
+  std::vector<std::string> kept;
+  for (std::size_t k = 0; k < gens.size(); ++k) {
+    if (!Allowed_Translation(trans[k], second)) continue;
+    const std::string& g = gens[k];
+    const std::size_t c1 = g.find(','), c2 = g.rfind(',');
+    const std::string f1 = g.substr(0, c1), f2 = g.substr(c1 + 1, c2 - c1 - 1),
+                      f3 = g.substr(c2 + 1);
+    auto has = [](const std::string& s, std::string_view letters) {
+      return s.find_first_of(letters) != std::string::npos;
+    };
+    if (index <= 3 && (has(f1, "yz") || has(f2, "xz") || has(f3, "xy"))) continue;
+    if (index >= 4 && index <= 6 && (has(g.substr(0, c2), "z") || has(f3, "xy"))) continue;
+    kept.push_back(g);
+  }
+  // The inversion, at its new place.
+  if (Group.Centrosymmetry_Code != 1 && nr < static_cast<int>(Group.Operators.size())) {
+    const Symmetry_Operator& inv = Group.Operators[static_cast<std::size_t>(nr)];
+    Real_Vector3 t = Moved_Translation(Winv, inv.Rotation, inv.Translation, P);
+    if (Is_Lattice_Translation(t, std::string(1, letter))) t = {0.0f, 0.0f, 0.0f};
+    if (Allowed_Translation(t, second) && kept.size() < Max_Similar_Generators)
+      kept.push_back(Cut(Operator_To_Text(inv.Rotation, t), Similar_Generator_Width));
+  }
+
+  // Generation; a pure translation outside the new lattice drops the last
+  // generator and the group is made again.
+  static const std::vector<std::string> identity = {"x,y,z"};
+  for (;;) {
+    const std::span<const std::string> list =
+        kept.empty() ? std::span<const std::string>(identity) : std::span<const std::string>(kept);
+    Set_SpaceGroup(" ", New_Group, list, static_cast<int>(list.size()), "GEN");
+    if (Symmetry_Error || kept.empty()) break;
+    bool bad = false;
+    for (const Symmetry_Operator& op : New_Group.Operators) {
+      std::string s;
+      Symmetry_Element_Symbol(op.Rotation, op.Translation, s);
+      if (!Trim_Left(s).empty() && Trim_Left(s)[0] == 't' &&
+          !Is_Lattice_Translation(op.Translation, New_Group.Lattice_Letter)) {
+        bad = true;
+        break;
+      }
+    }
+    if (!bad) break;
+    kept.pop_back();
+  }
+  const bool failed = Symmetry_Error;
+  const std::string message = Symmetry_Error_Message;
+  New_Group.HM_Symbol =
+      Cut(Lattice ? "From(" + symbol + ") Lat:" + std::string(*Lattice) : "From(" + symbol + ")",
+          SpaceGroup_Record::HM_Symbol_Width);
+  if (!failed && New_Group.Reduced_Count > 0) {
+    Hall_Symbol_From_Operators(New_Group);
+  } else {
+    Symmetry_Error = failed;
+    Symmetry_Error_Message = message;
+  }
+  New_Group.Setting_Type = text;
+}
+
+}  // namespace ORBX_Space_Groups
