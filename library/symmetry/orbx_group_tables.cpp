@@ -1,6 +1,8 @@
 // ORBX_Group_Tables: the built-in space-group tables (see the header).
 #include "symmetry/orbx_group_tables.h"
 
+#include "text_math/kit_error.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
 #include <algorithm>
@@ -69,21 +71,12 @@ constexpr std::string_view Generator_Error_Text =
     " Error in the symbol or number of the space group";
 
 // ------------------------------------------------------------------ text helpers
-bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim_Left(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && Is_Blank(s[i])) ++i;
-  return s.substr(i);
-}
-
-std::string_view Trim_Right(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && Is_Blank(s[n - 1])) --n;
-  return s.substr(0, n);
-}
-
-std::string_view Trim(std::string_view s) { return Trim_Right(Trim_Left(s)); }
+// Symbols and numbers typed by users: a tab counts as a blank.
+constexpr std::string_view Blanks = ORBX_Kit::Spaces_And_Tabs;
+bool Is_Blank(char c) { return Blanks.find(c) != std::string_view::npos; }
+std::string_view Trim_Left(std::string_view s) { return ORBX_Kit::Trim_Left(s, Blanks); }
+std::string_view Trim_Right(std::string_view s) { return ORBX_Kit::Trim_Right(s, Blanks); }
+std::string_view Trim(std::string_view s) { return ORBX_Kit::Trim(s, Blanks); }
 
 using ORBX_Text::Upper_Case_Copy;
 
@@ -96,11 +89,9 @@ bool Equal_In_Upper_Case(std::string_view upper_key, std::string_view text) {
                     [&](char k, char t) { return k == upper(t); });
 }
 
-// The first `width` characters of a left-adjusted field, trailing blanks dropped:
-// what a fixed field of that width holds, as text.
+// What a left-adjusted field of that width holds, as text.
 std::string_view Field(std::string_view s, std::size_t width) {
-  s = Trim_Left(s);
-  return Trim_Right(s.substr(0, std::min(width, s.size())));
+  return ORBX_Kit::Field_Text(s, width, Blanks);
 }
 
 // Free-format read of one integer: leading blanks skipped, an optional sign and
@@ -127,10 +118,9 @@ bool Read_Integer(std::string_view s, long long& value) {
   return true;
 }
 
-void Set_Generator_Error() {
-  Group_Tables_Error = true;
-  Group_Tables_Error_Message = std::string(Generator_Error_Text);
-}
+using Error = ORBX_Kit::Module_Error<Group_Tables_Error, Group_Tables_Error_Message>;
+
+void Set_Generator_Error() { Error::Set(Generator_Error_Text); }
 
 // Rows of the tables built from their constants.
 SpaceGroup_Setting Make_Row(const Setting_Constant& c) {
@@ -208,10 +198,7 @@ int Find_Setting_By_Composed_Hall(std::string_view hall) {
 }
 
 // ================================================================== generators
-void Reset_Group_Tables_Error() {
-  Group_Tables_Error = false;
-  Group_Tables_Error_Message.clear();
-}
+void Reset_Group_Tables_Error() { Error::Clear(); }
 
 void Fill_Standard_Generators_Table() {
   for (int n = 0; n < Space_Group_Types; ++n) Generator_Rows[n] = Generator_Constants[n];
@@ -286,8 +273,7 @@ int Wyckoff_Row_Of(std::string_view symbol) {
 int Find_Wyckoff_Row(std::string_view symbol) {
   Fill_SpaceGroup_Settings_Table();
   Fill_Wyckoff_Table();
-  const std::string_view key =
-      Trim_Right(symbol.substr(0, std::min<std::size_t>(HM_Symbol_Width, symbol.size())));
+  const std::string_view key = Trim_Right(ORBX_Kit::Cut_To_Width(symbol, HM_Symbol_Width));
   if (Trim_Left(key).empty()) return 0;
   if (const int k = Wyckoff_Row_Of(key)) return k;
 
