@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
 
@@ -23,17 +24,14 @@ constexpr std::size_t Title_Length = 80;
 std::string Question_Title(Title_Length, ' ');
 std::string Stop_Question_Title(Title_Length, ' ');
 
-std::string_view Trimmed(std::string_view text) {
-  auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
+using ORBX_Kit::Trim_Right;
 
 // One line of a framed block: a blank column, then the line.
 void Write_Block_Line(int unit, std::string_view line) { File_Units::Write(unit, "(1x,a)", line); }
 
 void Write_Block(int unit, std::string_view prefix, std::string_view text) {
   std::string line(prefix);
-  line += Trimmed(text);
+  line += Trim_Right(text);
   Write_Block_Line(unit, line);
 }
 
@@ -101,7 +99,7 @@ void Append_Info_Window_Text(std::string_view text, int option) {
     if (option == 1) wk::Make_Text_Pane(Info_Window_Handle, wk::Pane_Mode::Read_Only);
     Info_Window_Open = true;
   }
-  std::string line(Trimmed(text));
+  std::string line(Trim_Right(text));
   line += "\r\n";
   wk::Insert_Pane_Text(Info_Window_Handle, wk::Pane_Text_Length(Info_Window_Handle) + 1, line);
 }
