@@ -19,6 +19,7 @@
 
 #include "symmetry/orbx_group_tables.h"
 #include "symmetry/orbx_space_groups.h"
+#include "symmetry/tests/support/group_reference.h"
 #include "text_math/file_units.h"
 
 using namespace ORBX_Space_Groups;
@@ -412,37 +413,19 @@ Built From_Hall(const std::string& symbol) {
 
 // The groups of the committed reference data (operators of one lattice
 // point and the centring vectors in 24ths, by Hall symbol, computed by an
-// independent crystallographic library).
+// independent crystallographic library), read by the area's test support.
 const std::map<std::string, std::set<Key>>& Reference_Groups() {
   static const std::map<std::string, std::set<Key>> groups = [] {
     std::map<std::string, std::set<Key>> g;
-    std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/group_tables_reference.txt");
-    std::string hall;
-    std::vector<Symmetry_Operator> ops;
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("H ", 0) == 0) {
-        hall = line.substr(line.find('|') + 2);
-      } else if (line.rfind("S ", 0) == 0) {
-        ops.clear();
-        std::istringstream words(line.substr(2));
-        for (std::string w; words >> w;) {
-          Symmetry_Operator op;
-          Parse_Operator_Text(w, 1, op.Rotation, &op.Translation, true);
-          ops.push_back(op);
+    for (const auto& [hall, group] : Symmetry_Test_Support::Group_Tables_Reference_Data().groups) {
+      std::set<Key>& set = g[hall];
+      for (const Symmetry_Test_Support::Op& o : group.all) {
+        Key k{};
+        for (std::size_t r = 0; r < 3; ++r) {
+          for (std::size_t c = 0; c < 3; ++c) k.first[r][c] = o.r[3 * r + c];
+          k.second[r] = o.t[r];
         }
-      } else if (line.rfind("C ", 0) == 0) {
-        std::istringstream words(line.substr(2));
-        std::set<Key>& set = g[hall];
-        for (std::string w; words >> w;) {
-          int a = 0, b = 0, c = 0;
-          char comma = ',';
-          std::istringstream v(w);
-          v >> a >> comma >> b >> comma >> c;
-          for (const Symmetry_Operator& op : ops)
-            set.insert(
-                Key_Of(op.Rotation, {op.Translation[0] + a / 24.0f, op.Translation[1] + b / 24.0f,
-                                     op.Translation[2] + c / 24.0f}));
-        }
+        set.insert(k);
       }
     }
     return g;
@@ -777,18 +760,12 @@ TEST(Orbits, SplitBySubgroupAndSameOperators) {
 // Every site multiplicity of the special positions of the tables, against
 // the independently computed reference counts.
 TEST(Orbits, SiteMultiplicityOfEveryWyckoffPosition) {
-  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/group_tables_reference.txt");
-  ASSERT_TRUE(in.good());
+  const auto& reference = Symmetry_Test_Support::Group_Tables_Reference_Data().wyckoff;
+  ASSERT_FALSE(reference.empty());
   ORBX_Group_Tables::Fill_Wyckoff_Table();
   const auto& wyckoff = ORBX_Group_Tables::Wyckoff_Table();
   int checked = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("W ", 0) != 0) continue;
-    std::istringstream s(line.substr(2, line.find('|') - 2));
-    int row = 0;
-    s >> row;
-    std::vector<int> ref;
-    for (int m; s >> m;) ref.push_back(m);
+  for (const auto& [row, ref] : reference) {
     const auto& w = wyckoff[static_cast<std::size_t>(row - 1)];
     SpaceGroup_Record g;
     Set_SpaceGroup(w.Setting_Symbol, g);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "text_math/tests/support/test_files.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -23,12 +25,7 @@ using namespace File_Units;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Text_Math_Test_Support::Read_File;
 
 void put_file(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
@@ -69,7 +66,7 @@ TEST_F(FileUnits, LinesRoundTripThroughAFile) {
   ASSERT_EQ(Close(10), 0);
   std::string expected;
   for (const auto& l : lines) expected += l + "\n";
-  EXPECT_EQ(slurp(path("a.txt")), expected);
+  EXPECT_EQ(Read_File(path("a.txt")), expected);
 
   ASSERT_EQ(Open(11, path("a.txt"), {Status::Old, Action::Read}), 0) << Last_Error();
   EXPECT_EQ(read_all(11), lines);
@@ -92,7 +89,7 @@ TEST_F(FileUnits, FormattedRecordsRoundTrip) {
   EXPECT_EQ(x, 1.25f);
   EXPECT_EQ(Read(9, "(i4)", n), -1);
   Close(9);
-  EXPECT_EQ(slurp(path("f.txt")), "   ab  42\n   1.250\n");
+  EXPECT_EQ(Read_File(path("f.txt")), "   ab  42\n   1.250\n");
 }
 
 TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
@@ -158,7 +155,7 @@ TEST_F(FileUnits, StatusRulesOfOpen) {
     }
     Close(14);
   }
-  EXPECT_EQ(slurp(path("exists.txt")), "");  // replaced
+  EXPECT_EQ(Read_File(path("exists.txt")), "");  // replaced
   EXPECT_TRUE(File_Exists(path("fresh.txt")));
   EXPECT_TRUE(File_Exists(path("other.txt")));
 }
@@ -172,7 +169,7 @@ TEST_F(FileUnits, UnknownStatusKeepsAnExistingFileUntilWritten) {
   // A sequential write makes its record the last of the file.
   ASSERT_EQ(Write_Line(15, "uno"), 0);
   Close(15);
-  EXPECT_EQ(slurp(path("k.txt")), "one\nuno\n");
+  EXPECT_EQ(Read_File(path("k.txt")), "one\nuno\n");
 }
 
 TEST_F(FileUnits, ActionIsEnforced) {
@@ -185,7 +182,7 @@ TEST_F(FileUnits, ActionIsEnforced) {
   EXPECT_GT(Read_Line(17, line), 0);
   EXPECT_NE(Last_Error().find("Cannot read"), std::string::npos);
   Close(16);
-  EXPECT_EQ(slurp(path("r.txt")), "data\n");
+  EXPECT_EQ(Read_File(path("r.txt")), "data\n");
 }
 
 TEST_F(FileUnits, AFileCannotBeOpenOnTwoUnits) {
@@ -207,7 +204,7 @@ TEST_F(FileUnits, OpeningAConnectedUnitClosesItFirst) {
   ASSERT_EQ(Open(20, path("first.txt"), {Status::Replace, Action::Write}), 0);
   ASSERT_EQ(Write_Line(20, "kept"), 0);
   ASSERT_EQ(Open(20, path("second.txt"), {Status::Replace, Action::Write}), 0);
-  EXPECT_EQ(slurp(path("first.txt")), "kept\n");
+  EXPECT_EQ(Read_File(path("first.txt")), "kept\n");
   EXPECT_EQ(Unit_Of_File(path("first.txt")), -1);
   EXPECT_EQ(Unit_File_Name(20), path("second.txt"));
 }
@@ -231,7 +228,7 @@ TEST_F(FileUnits, AppendAndDeleteOnClose) {
       Open(22, path("log.txt"), {Status::Old, Action::Write, Form::Formatted, Access::Append}), 0);
   ASSERT_EQ(Write_Line(22, "new"), 0);
   ASSERT_EQ(Close(22), 0);
-  EXPECT_EQ(slurp(path("log.txt")), "old\nnew\n");
+  EXPECT_EQ(Read_File(path("log.txt")), "old\nnew\n");
   ASSERT_EQ(Open(22, path("log.txt"), {Status::Old}), 0);
   ASSERT_EQ(Close(22, true), 0);
   EXPECT_FALSE(File_Exists(path("log.txt")));
@@ -266,7 +263,7 @@ TEST_F(FileUnits, StandardUnitsAreConnectedAndFreeUnitSkipsUsedOnes) {
   ASSERT_EQ(Write_Line(Stdout_Unit, "to the file"), 0);
   EXPECT_EQ(Unit_Of_File("*"), -1);
   ASSERT_EQ(Close(Stdout_Unit), 0);
-  EXPECT_EQ(slurp(path("six.txt")), "to the file\n");
+  EXPECT_EQ(Read_File(path("six.txt")), "to the file\n");
   EXPECT_EQ(Unit_Of_File("*"), Stdout_Unit);
   EXPECT_GT(Open(Stdout_Unit, path("missing.txt"), {Status::Old}), 0);
   EXPECT_EQ(Unit_Of_File("*"), Stdout_Unit);
@@ -330,7 +327,7 @@ TEST_F(FileUnits, WriteReadBackAndOverwriteOnOneUnit) {
   ASSERT_EQ(Read_Line(25, line), 0);
   ASSERT_EQ(Write_Line(25, "B"), 0);  // ends the file after it
   ASSERT_EQ(Flush(25), 0);
-  EXPECT_EQ(slurp(path("rw.txt")), "a\nB\n");
+  EXPECT_EQ(Read_File(path("rw.txt")), "a\nB\n");
   ASSERT_EQ(Rewind(25), 0);
   EXPECT_EQ(read_all(25), (std::vector<std::string>{"a", "B"}));
 }
@@ -448,8 +445,8 @@ TEST_F(FileUnits, EveryStopPathLeavesCompleteFiles) {
       ASSERT_TRUE(WIFEXITED(r.status));
       EXPECT_EQ(WEXITSTATUS(r.status), c.exit_code);
     }
-    EXPECT_EQ(slurp(file), expected);
-    EXPECT_EQ(slurp(file + ".second"), "second file\n");
+    EXPECT_EQ(Read_File(file), expected);
+    EXPECT_EQ(Read_File(file + ".second"), "second file\n");
   }
 }
 #endif

@@ -15,6 +15,7 @@
 
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 using namespace ORBX_Fitting;
@@ -24,12 +25,7 @@ namespace {
 
 std::size_t sz(int i) { return static_cast<std::size_t>(i); }
 
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::vector<std::string> v;
-  std::ifstream in(p);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using Text_Math_Test_Support::Read_Lines;
 
 std::string joined(const std::vector<std::string>& v) {
   std::string s;
@@ -55,7 +51,7 @@ class Listing {
   int unit() const { return unit_; }
   std::vector<std::string> lines() {
     File_Units::Close(unit_);
-    return read_lines(path_);
+    return Read_Lines(path_);
   }
   std::string text() { return joined(lines()); }
 
@@ -189,13 +185,11 @@ struct Gauss_Fit {
   }
 };
 
-fs::path data_dir() { return fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data"; }
-
 // Compares a produced text with a golden file; on a difference the text
 // produced is left beside the build for inspection.
 void expect_golden(const std::string& name, const std::vector<std::string>& got) {
-  const fs::path golden = data_dir() / name;
-  const std::vector<std::string> want = read_lines(golden);
+  const fs::path golden = Text_Math_Test_Support::Data_File(name);
+  const std::vector<std::string> want = Read_Lines(golden);
   if (want != got) {
     std::ofstream(fs::current_path() / (name + ".actual")) << joined(got);
   }
@@ -741,7 +735,8 @@ TEST(MarquardtDriver, ProgressLinesToStandardOutput) {
   Gauss_Fit g(10);
   Listing lst("stdout");
   const std::string out = stdout_of([&] { g.run(lst.unit()); });
-  std::vector<std::string> want = read_lines(data_dir() / "fitting_gauss_progress.txt");
+  std::vector<std::string> want =
+      Read_Lines(Text_Math_Test_Support::Data_File("fitting_gauss_progress.txt"));
   EXPECT_EQ(out, joined(want));
 }
 
@@ -900,9 +895,9 @@ TEST(FinalListings, XyFileOnAFreeUnitRoundTrips) {
   EXPECT_FALSE(Fitting_Error);
   EXPECT_EQ(File_Units::Unit_File_Name(22).find("fitting_unit22.txt") != std::string::npos, true);
   File_Units::Close(22);
-  EXPECT_EQ(read_lines(mine), std::vector<std::string>{"caller's line"});
+  EXPECT_EQ(Read_Lines(mine), std::vector<std::string>{"caller's line"});
   fs::remove(mine);
-  const std::vector<std::string> xy = read_lines("LM_fit.xy");
+  const std::vector<std::string> xy = Read_Lines("LM_fit.xy");
   ASSERT_EQ(xy.size(), 4u);
   EXPECT_EQ(xy[0], "!        X             Y-obs          Y-calc           Sigma");
   for (int i = 0; i < 3; ++i) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "text_math/tests/support/test_files.h"
+
 using namespace ORBX_Vector_Algebra;
 using C = std::complex<float>;
 
@@ -62,7 +64,7 @@ struct Reference {
 const Reference& reference() {
   static const Reference ref = [] {
     Reference r;
-    std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/vector_algebra_reference.txt");
+    std::ifstream in(Text_Math_Test_Support::Data_File("vector_algebra_reference.txt"));
     EXPECT_TRUE(in.good());
     auto vec = [&in] {
       Real_Vector3 v{};
