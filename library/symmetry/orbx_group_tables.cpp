@@ -73,10 +73,9 @@ constexpr std::string_view Generator_Error_Text =
 // ------------------------------------------------------------------ text helpers
 // Symbols and numbers typed by users: a tab counts as a blank.
 constexpr std::string_view Blanks = ORBX_Kit::Spaces_And_Tabs;
-bool Is_Blank(char c) { return Blanks.find(c) != std::string_view::npos; }
-std::string_view Trim_Left(std::string_view s) { return ORBX_Kit::Trim_Left(s, Blanks); }
-std::string_view Trim_Right(std::string_view s) { return ORBX_Kit::Trim_Right(s, Blanks); }
-std::string_view Trim(std::string_view s) { return ORBX_Kit::Trim(s, Blanks); }
+using ORBX_Kit::Trim;
+using ORBX_Kit::Trim_Left;
+using ORBX_Kit::Trim_Right;
 
 using ORBX_Text::Upper_Case_Copy;
 
@@ -89,17 +88,12 @@ bool Equal_In_Upper_Case(std::string_view upper_key, std::string_view text) {
                     [&](char k, char t) { return k == upper(t); });
 }
 
-// What a left-adjusted field of that width holds, as text.
-std::string_view Field(std::string_view s, std::size_t width) {
-  return ORBX_Kit::Field_Text(s, width, Blanks);
-}
-
 // Free-format read of one integer: leading blanks skipped, an optional sign and
 // a run of digits ended by a blank, a comma, a slash or the end of the text.
 // Returns false when the first item is not such an integer.  Values too large
 // for an int saturate (they lie outside every valid range anyway).
 bool Read_Integer(std::string_view s, long long& value) {
-  s = Trim_Left(s);
+  s = Trim_Left(s, Blanks);
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -113,7 +107,8 @@ bool Read_Integer(std::string_view s, long long& value) {
     ++i;
   }
   if (i == first_digit) return false;
-  if (i < s.size() && !(Is_Blank(s[i]) || s[i] == ',' || s[i] == '/')) return false;
+  if (i < s.size() && !(Blanks.find(s[i]) != std::string_view::npos || s[i] == ',' || s[i] == '/'))
+    return false;
   value = negative ? -v : v;
   return true;
 }
@@ -179,20 +174,20 @@ int Find_Setting_By_Number(int number) {
 }
 
 int Find_Setting_By_HM_Symbol(std::string_view symbol) {
-  const std::string work = Upper_Case_Copy(Field(symbol, HM_Symbol_Width));
+  const std::string work = Upper_Case_Copy(ORBX_Kit::Field_Text(symbol, HM_Symbol_Width, Blanks));
   if (work.empty()) return 0;
   return First_Setting([&](const SpaceGroup_Setting& s) { return s.HM_Symbol == work; });
 }
 
 int Find_Setting_By_Hall_Symbol(std::string_view symbol) {
-  const std::string work = Upper_Case_Copy(Field(symbol, Hall_Symbol_Width));
+  const std::string work = Upper_Case_Copy(ORBX_Kit::Field_Text(symbol, Hall_Symbol_Width, Blanks));
   if (work.empty()) return 0;
   return First_Setting(
       [&](const SpaceGroup_Setting& s) { return Equal_In_Upper_Case(work, s.Hall_Symbol); });
 }
 
 int Find_Setting_By_Composed_Hall(std::string_view hall) {
-  const std::string_view work = Trim_Right(hall);
+  const std::string_view work = Trim_Right(hall, Blanks);
   if (work.empty()) return 0;
   return First_Setting([&](const SpaceGroup_Setting& s) { return s.Hall_Symbol == work; });
 }
@@ -217,7 +212,7 @@ void Lookup_Standard_Generators(std::string_view text, std::string& generators) 
 
   // Characters 12 on of a row: the operator list with its leading blank.
   auto operators_of = [](const std::string& row) {
-    return std::string(Trim_Right(std::string_view(row).substr(11)));
+    return std::string(Trim_Right(std::string_view(row).substr(11), Blanks));
   };
 
   long long number = 0;
@@ -230,10 +225,10 @@ void Lookup_Standard_Generators(std::string_view text, std::string& generators) 
     return;
   }
 
-  const std::string wanted = Upper_Case_Copy(Trim(text));
+  const std::string wanted = Upper_Case_Copy(Trim(text, Blanks));
   if (!wanted.empty()) {
     for (const std::string& row : Generator_Rows) {
-      if (Equal_In_Upper_Case(wanted, Trim(std::string_view(row).substr(0, 10)))) {
+      if (Equal_In_Upper_Case(wanted, Trim(std::string_view(row).substr(0, 10), Blanks))) {
         generators = operators_of(row);
         return;
       }
@@ -273,8 +268,8 @@ int Wyckoff_Row_Of(std::string_view symbol) {
 int Find_Wyckoff_Row(std::string_view symbol) {
   Fill_SpaceGroup_Settings_Table();
   Fill_Wyckoff_Table();
-  const std::string_view key = Trim_Right(ORBX_Kit::Cut_To_Width(symbol, HM_Symbol_Width));
-  if (Trim_Left(key).empty()) return 0;
+  const std::string_view key = Trim_Right(ORBX_Kit::Cut_To_Width(symbol, HM_Symbol_Width), Blanks);
+  if (Trim_Left(key, Blanks).empty()) return 0;
   if (const int k = Wyckoff_Row_Of(key)) return k;
 
   // Another symbol of the same setting: a settings row with the same Hall

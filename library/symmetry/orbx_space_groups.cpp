@@ -40,7 +40,8 @@ std::string Fraction_Text(float v) {
 std::vector<Exact_Op> One_Per_Inversion_Pair(const std::vector<Exact_Op>& list) {
   std::vector<Exact_Op> kept;
   for (const Exact_Op& a : list)
-    if (std::none_of(kept.begin(), kept.end(), [&](const Exact_Op& b) { return b.R == Neg(a.R); }))
+    if (std::none_of(kept.begin(), kept.end(),
+                     [&](const Exact_Op& b) { return b.R == Negated(a.R); }))
       kept.push_back(a);
   return kept;
 }
@@ -53,7 +54,7 @@ std::vector<Exact_Op> Expanded_Group(int n, std::span<const Int_Matrix3> rots,
   for (int k = 0; k < n; ++k)
     base.push_back(To_Exact(rots[static_cast<std::size_t>(k)], trans[static_cast<std::size_t>(k)]));
   if (centre_code != 1) {
-    const Exact_Op inv = To_Exact(Neg(Identity3), Scaled(centre, 2.0f));
+    const Exact_Op inv = To_Exact(Negated(Identity3), Scaled(centre, 2.0f));
     const std::size_t m = base.size();
     for (std::size_t k = 0; k < m; ++k) base.push_back(Compose(inv, base[k]));
   }

@@ -259,7 +259,7 @@ Int_Vector3 Lattice_Reduce(int index, const Int_Vector3& t, const std::vector<In
   }
   Int_Vector3 best = t;
   for (const Int_Vector3& g : z) {
-    const Int_Vector3 u = Residue(Sub(t, g));
+    const Int_Vector3 u = Residue(Difference(t, g));
     if (Sum(u) < Sum(best)) best = u;
   }
   return best;
@@ -312,7 +312,7 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
   std::vector<Int_Matrix3> R(Rotations.begin(), Rotations.begin() + n);
   std::vector<Real_Vector3> T(Translations.begin(), Translations.begin() + n);
   const Int_Matrix3 zero{};
-  const Int_Matrix3 minus_identity = Neg(Identity3);
+  const Int_Matrix3 minus_identity = Negated(Identity3);
   auto deleted = [&](std::size_t k) {
     R[k] = zero;
     T[k] = {0.0f, 0.0f, 0.0f};
@@ -329,16 +329,16 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
       if (special(j) || special(i)) continue;
       const Int_Vector3 a = Twelfths_In_24ths(T[i]), b = Twelfths_In_24ths(T[j]);
       if (R[j] == R[i]) {
-        const Int_Vector3 d = Residue(Sub(a, b));
+        const Int_Vector3 d = Residue(Difference(a, b));
         if (Is_Zero(d)) {
           deleted(j);
         } else {
           R[j] = Identity3;
           T[j] = From_Counts(d);
         }
-      } else if (R[j] == Neg(R[i])) {
+      } else if (R[j] == Negated(R[i])) {
         // (-R, b) (R, a)^-1 is the inversion with translation a + b.
-        const Int_Vector3 s = Residue(Add(a, b));
+        const Int_Vector3 s = Residue(Added(a, b));
         R[j] = minus_identity;
         T[j] = From_Counts(s);
       }
@@ -451,7 +451,8 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
   };
   auto present = [&](const Exact_Op& w) {
     for (const Exact_Op& e : table)
-      if (e == w || (e.R == w.R && Lattice_Pattern(Lattice_Index, Residue(Sub(w.t, e.t)), z)))
+      if (e == w ||
+          (e.R == w.R && Lattice_Pattern(Lattice_Index, Residue(Difference(w.t, e.t)), z)))
         return true;
     return false;
   };
@@ -570,7 +571,7 @@ std::string Lattice_Symbol_Of(std::string_view text) {
 // The short form of a symmetry-element symbol: "2(0,1/2,0)", "n(1/2,1/2,0)",
 // "2", "4", "m", "-4".
 std::string Short_Element_Symbol(std::string s, const Int_Matrix3& r) {
-  if (Is_Blank_Text(s)) return std::to_string(Rotation_Type(r));
+  if (Is_Blank(s)) return std::to_string(Rotation_Type(r));
   if (const std::size_t p = s.find(')'); p != std::string::npos) {
     s = s.substr(0, p + 1);
     if (const std::size_t q = s.find('+'); q != std::string::npos) s[q] = ' ';
@@ -630,7 +631,7 @@ void Derive_Group_Symbol(std::span<const std::string> Texts, int N, std::string&
     } else {
       std::string f;
       ORBX_Text::Vector_Fraction_Text(Scaled(g.t, 0.5f), f);
-      inversion_text = Cut("-1" + std::string(Trim_Right(f)), Inversion_Text_Width);
+      inversion_text = Cut_Text("-1" + std::string(Trim_Right(f)), Inversion_Text_Width);
       if (first == 0) Result = std::string(1, letter);
     }
     break;
@@ -646,7 +647,7 @@ void Derive_Group_Symbol(std::span<const std::string> Texts, int N, std::string&
              std::string(Trim_Right(Short_Element_Symbol(s, g.R)));
   }
   if (!inversion_text.empty()) Result = std::string(Trim_Right(Result)) + " " + inversion_text;
-  Result = Cut(Trim_Right(Result), SpaceGroup_Record::Generators_Text_Width);
+  Result = Cut_Text(Trim_Right(Result), SpaceGroup_Record::Generators_Text_Width);
 }
 
 }  // namespace ORBX_Space_Groups

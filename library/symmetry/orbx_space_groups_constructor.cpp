@@ -194,7 +194,7 @@ const std::vector<Orbit_Representative>& Representatives_Of_Row(int k) {
     for (int o = 0; o < std::min(row.Orbit_Count, Max_Wyckoff_Orbits); ++o) {
       Orbit_Representative r;
       const std::string& s = row.Representatives[static_cast<std::size_t>(o)];
-      if (!Is_Blank_Text(s)) {
+      if (!Is_Blank(s)) {
         r.Blank = false;
         r.Text = std::string(Trim_Left(s));
         Parse_Operator_Text(s, 1, r.W, &r.w, false);
@@ -306,7 +306,7 @@ void Attach_Special_Positions(SpaceGroup_Record& g) {
     }
     images = ORBX_Numerics::Reduce_Into_Cell(images);
     for (int i = 1; i < cosets; ++i) {
-      const Int_Matrix3 M = Mul(g.Operators[static_cast<std::size_t>(i)].Rotation, rep.W);
+      const Int_Matrix3 M = Product(g.Operators[static_cast<std::size_t>(i)].Rotation, rep.W);
       const std::size_t b = 3 * static_cast<std::size_t>(i);
       const Real_Vector3 f = {images[b], images[b + 1], images[b + 2]};
       if (known(M, f, true)) continue;
@@ -315,7 +315,7 @@ void Attach_Special_Positions(SpaceGroup_Record& g) {
         return;
       }
       std::string text;
-      Real_Operator_Text(To_Real(M), f, text);
+      Real_Operator_Text(Converted<float>(M), f, text);
       orbit.Positions[static_cast<std::size_t>(orbit.Position_Count++)] =
           std::string(Trim_Left(text));
     }
@@ -343,22 +343,22 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
   constexpr std::size_t table_hm_width = ORBX_Group_Tables::HM_Symbol_Width;
   constexpr std::size_t table_hall_width = ORBX_Group_Tables::Hall_Symbol_Width;
   Build_Work work;
-  work.Symbol = ORBX_Text::Upper_Case_Copy(Cut(Trim_Left(Symbol), hm_width));
+  work.Symbol = ORBX_Text::Upper_Case_Copy(Cut_Text(Trim_Left(Symbol), hm_width));
   int k = 0;
   bool unmatched = false;  // the symbol matched nothing and is tried as a Hall symbol
   if (Mode) {
     constexpr std::size_t mode_width = 3;
-    work.Mode = ORBX_Text::Upper_Case_Copy(Cut(Trim_Left(*Mode), mode_width));
+    work.Mode = ORBX_Text::Upper_Case_Copy(Cut_Text(Trim_Left(*Mode), mode_width));
     if (work.Mode == "HMS") {
-      k = Setting_By_HM_Symbol(Cut(work.Symbol, table_hm_width));
+      k = Setting_By_HM_Symbol(Cut_Text(work.Symbol, table_hm_width));
     } else if (work.Mode == "ITC") {
       int n = 0;
-      if (Format_IO::Read_List(Cut(work.Symbol, table_hm_width), n) == 0)
+      if (Format_IO::Read_List(Cut_Text(work.Symbol, table_hm_width), n) == 0)
         k = ORBX_Group_Tables::Find_Setting_By_Number(n);
       else
-        k = Setting_By_HM_Symbol(Cut(work.Symbol, table_hm_width));
+        k = Setting_By_HM_Symbol(Cut_Text(work.Symbol, table_hm_width));
     } else if (work.Mode == "HAL") {
-      k = Setting_By_Hall_Symbol(Cut(work.Symbol, table_hall_width));
+      k = Setting_By_Hall_Symbol(Cut_Text(work.Symbol, table_hall_width));
     }
   } else {
     constexpr std::size_t most_numbers = 20;  // the numbers GETNUM may read off the symbol
@@ -376,7 +376,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       work.Symbol = hall_of(k);
       work.Mode = "HAL";
     } else {
-      k = Setting_By_HM_Symbol(Cut(work.Symbol, table_hm_width));
+      k = Setting_By_HM_Symbol(Cut_Text(work.Symbol, table_hm_width));
       if (k != 0) {
         work.Mode = "HMS";
         if (Use_Hall) {
@@ -390,7 +390,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
           work.Symbol = hall_of(k);
         }
       } else {
-        k = Setting_By_Hall_Symbol(Cut(work.Symbol, table_hall_width));
+        k = Setting_By_Hall_Symbol(Cut_Text(work.Symbol, table_hall_width));
         work.Mode = "HAL";
         if (k == 0) {
           unmatched = true;
@@ -423,7 +423,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     Group.HM_Symbol = "unknown";
     Group.Hall_Symbol = "unknown";
     Group.Setting_Choice =
-        Cut("Fixed symmetry operators (no info)", SpaceGroup_Record::Setting_Choice_Width);
+        Cut_Text("Fixed symmetry operators (no info)", SpaceGroup_Record::Setting_Choice_Width);
     Group.Setting_Type = "Non-Conventional (user-given operators)";
     Complete_From_Builder(Group, work, system, code, Current_Lattice_Centring.Code, n, n - 1);
     // A fixed list names no crystal system (its lattice symbol still
@@ -472,7 +472,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       Group_From_Hall(system, code, lattice_index, count, work.Rotations, work.Translations,
                       work.Lattice_Symbol, work.Centre, generators, work.Symbol);
     } else {
-      work.Symbol = Cut(c == std::string_view::npos ? Symbol : Symbol.substr(0, c), hm_width);
+      work.Symbol = Cut_Text(c == std::string_view::npos ? Symbol : Symbol.substr(0, c), hm_width);
       Group_From_HM_Symbol(system, code, lattice_index, count, work.Rotations, work.Translations,
                            work.Lattice_Symbol, work.Symbol);
       generators = 0;
@@ -481,7 +481,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     if (k != 0)
       Fill_From_Setting(Group, k);
     else
-      Group.HM_Symbol = Cut(Symbol, hm_width);
+      Group.HM_Symbol = Cut_Text(Symbol, hm_width);
     int gen_count = 0;
     if (through_hall) {
       Group.Setting_Type = "Generated from Hall symbol";
@@ -518,7 +518,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       Fill_From_Setting(Group, k);
       Group.Setting_Type = "Generated from explicit IT generators";
     } else {
-      Group.HM_Symbol = Cut(Symbol, hm_width);
+      Group.HM_Symbol = Cut_Text(Symbol, hm_width);
     }
     Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else {
@@ -551,7 +551,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
               : Real_Vector3{0.0f, 0.0f, 0.0f};
       for (int j = 0; j < nr; ++j) {
         const Symmetry_Operator& o = Group.Operators[static_cast<std::size_t>(j)];
-        Group.Operators[static_cast<std::size_t>(m++)].Rotation = Neg(o.Rotation);
+        Group.Operators[static_cast<std::size_t>(m++)].Rotation = Negated(o.Rotation);
         for (std::size_t i = 0; i < 3; ++i) t.push_back(c2[i] - o.Translation[i]);
       }
       t = ORBX_Numerics::Reduce_Into_Cell(t);
@@ -596,15 +596,15 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
         if (Is_Minus_Identity(Group.Operators[static_cast<std::size_t>(i)].Rotation)) inversion = i;
     if (inversion >= 0 && inversion < Group.Multiplicity)
       Group.Centrosymmetry_Text =
-          Cut(std::string(Trim_Right(Group.Centrosymmetry_Text)) +
-                  "  Gen(-1):" + Group.Operator_Texts[static_cast<std::size_t>(inversion)],
-              SpaceGroup_Record::Centrosymmetry_Text_Width);
+          Cut_Text(std::string(Trim_Right(Group.Centrosymmetry_Text)) +
+                       "  Gen(-1):" + Group.Operator_Texts[static_cast<std::size_t>(inversion)],
+                   SpaceGroup_Record::Centrosymmetry_Text_Width);
   }
   if (mode == "GEN") {
     Hall_Symbol_From_Operators(Group);
     if (Symmetry_Error) return;
   }
-  if (Is_Blank_Text(Group.HM_Symbol)) return;
+  if (Is_Blank(Group.HM_Symbol)) return;
   Attach_Special_Positions(Group);
   if (Symmetry_Error) return;
   // The letters after the lattice letter in lower case, within the field.

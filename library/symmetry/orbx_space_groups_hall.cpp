@@ -142,7 +142,7 @@ struct Hall_Result {
 // the centring vector can be taken off.
 Int_Vector3 Internal::Reduce_By_Centring(char letter, const Int_Vector3& t, bool& discard) {
   discard = false;
-  auto off = [&](const Int_Vector3& g) { return Residue(Sub(t, g)); };
+  auto off = [&](const Int_Vector3& g) { return Residue(Difference(t, g)); };
   switch (letter) {
     case 'A':
       if (t[1] >= 12 && t[2] >= 12) {
@@ -274,7 +274,7 @@ bool Read_Rotation_Token(std::string_view tok, int k, int first_order, int first
         return Hall_Fail(r, " More than one axis in " + std::string(tok) + tail);
       axis = a;
     } else if (const Translation_Symbol* s = Find_Translation_Symbol(c)) {
-      tr = Add(tr, s->v);
+      tr = Added(tr, s->v);
     } else if (c >= '1' && c <= '5') {
       if (order != 3 && order != 4 && order != 6)
         return Hall_Fail(
@@ -307,7 +307,7 @@ bool Read_Rotation_Token(std::string_view tok, int k, int first_order, int first
   Int_Matrix3 m{};
   if (!Hall_Rotation(order, axis, first_axis, m))
     return Hall_Fail(r, " Rotation axis not allowed for this order: " + std::string(tok) + tail);
-  g = {negative ? Neg(m) : m, Residue(tr)};
+  g = {negative ? Negated(m) : m, Residue(tr)};
   return true;
 }
 
@@ -327,7 +327,7 @@ bool Close_Hall_Group(const std::vector<Exact_Op>& gens, bool identity_only, Hal
   auto known_rotation = [&](const Exact_Op& a) {
     for (const Exact_Op& e : list) {
       if (e.R != a.R) continue;
-      if (Lattice_Difference(letter, Residue(Sub(a.t, e.t)))) return true;
+      if (Lattice_Difference(letter, Residue(Difference(a.t, e.t)))) return true;
       inconsistent = true;
       return true;
     }
@@ -387,7 +387,8 @@ bool Close_Hall_Group(const std::vector<Exact_Op>& gens, bool identity_only, Hal
     const Exact_Op p{p0.R, Reduce_By_Centring(letter, p0.t, unused)};
     const std::uint32_t h = slot_of(Rotation_Key(p.R), p.R);
     if (where[h] >= 0) {
-      if (Lattice_Difference(letter, Residue(Sub(p.t, list[static_cast<std::size_t>(where[h])].t))))
+      if (Lattice_Difference(letter,
+                             Residue(Difference(p.t, list[static_cast<std::size_t>(where[h])].t))))
         return true;
       return Hall_Fail(r, outside);
     }
@@ -445,7 +446,7 @@ bool Interpret_Hall(std::string_view text, Hall_Result& r) {
         const Translation_Symbol* t = Find_Translation_Symbol(c);
         if (!t)
           return Hall_Fail(r, std::string(" Invalid character ") + c + " in the Hall symbol: " + s);
-        v = Add(v, t->v);
+        v = Added(v, t->v);
       }
       // An inversion translated by a lattice vector is the inversion at the origin.
       r.inversion =
@@ -493,9 +494,9 @@ bool Interpret_Hall(std::string_view text, Hall_Result& r) {
     Int_Vector3 v{};
     if (!Read_Origin_Shift(shift, v, r, s)) return false;
     // The symbol's matrices act about the shifted origin.
-    for (Exact_Op& g : gens) g.t = Residue(Add(Sub(g.t, Mul(g.R, v)), v));
+    for (Exact_Op& g : gens) g.t = Residue(Added(Difference(g.t, Product(g.R, v)), v));
     if (r.centre_code != 1) {
-      r.inversion = Residue(Add(r.inversion, Add(v, v)));
+      r.inversion = Residue(Added(r.inversion, Added(v, v)));
       if (Lattice_Difference(r.letter, r.inversion)) r.inversion = {};
       r.centre_code = Is_Zero(r.inversion) ? 2 : 0;
     }
@@ -506,7 +507,7 @@ bool Interpret_Hall(std::string_view text, Hall_Result& r) {
                                 [](const Exact_Op& a) { return Is_Minus_Identity(a.R); });
   if (inv != r.ops.end()) {
     const Int_Vector3 t = inv->t;
-    if (r.centre_code != 1 && !Lattice_Difference(r.letter, Residue(Sub(t, r.inversion))))
+    if (r.centre_code != 1 && !Lattice_Difference(r.letter, Residue(Difference(t, r.inversion))))
       return Hall_Fail(
           r, " The Hall symbol generates translations outside its lattice: not a space group");
     if (r.centre_code == 1) {
@@ -617,7 +618,7 @@ struct Hall_Entry {
 // candidate V - G replaces V when its components add up to less.
 Int_Vector3 Shorten_By_Centring(char letter, Int_Vector3 v) {
   for (const Int_Vector3& c : Centring_In_24ths(letter)) {
-    const Int_Vector3 u = Residue(Sub(v, c));
+    const Int_Vector3 u = Residue(Difference(v, c));
     if (Sum(u) < Sum(v)) v = u;
   }
   return v;
@@ -629,7 +630,7 @@ std::string Translation_Letters(Int_Vector3 v, bool& lossless) {
   std::string s;
   for (int pass = 0; pass < 3 && !Is_Zero(v); ++pass) {
     for (const Translation_Symbol& t : Hall_Translations) {
-      const Int_Vector3 d = Sub(v, t.v);
+      const Int_Vector3 d = Difference(v, t.v);
       if (d[0] >= 0 && d[1] >= 0 && d[2] >= 0) {
         s += static_cast<char>(t.letter - 'A' + 'a');
         v = d;
@@ -663,7 +664,7 @@ bool Compose_Hall_Symbol(std::vector<Exact_Op> ops, char letter, int code,
   const auto& refs = Reference_Matrices();
   auto recognised = [&](const Int_Matrix3& r) {
     for (const Int_Matrix3& m : refs)
-      if (r == m || r == Neg(m)) return true;
+      if (r == m || r == Negated(m)) return true;
     return false;
   };
   for (Exact_Op& a : ops)
@@ -684,7 +685,7 @@ bool Compose_Hall_Symbol(std::vector<Exact_Op> ops, char letter, int code,
   const Int_Matrix3 star = refs[12];
   const bool body_diagonal =
       std::any_of(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(L),
-                  [&](const Exact_Op& a) { return a.R == star || a.R == Neg(star); });
+                  [&](const Exact_Op& a) { return a.R == star || a.R == Negated(star); });
   bool overflow = false;
   for (std::size_t w = 0; w < L && !overflow; ++w) {
     const int N = Rotation_Type(ops[w].R);
@@ -694,7 +695,7 @@ bool Compose_Hall_Symbol(std::vector<Exact_Op> ops, char letter, int code,
     e.order = N;
     for (std::size_t k = 0; k < refs.size(); ++k) {
       if (Reference_Rotations[k].order_class != c) continue;
-      if ((N > 0 ? refs[k] : Neg(refs[k])) == ops[w].R) {
+      if ((N > 0 ? refs[k] : Negated(refs[k])) == ops[w].R) {
         e.axis = Reference_Rotations[k].axis;
         e.direction = Reference_Rotations[k].direction;
         break;
@@ -907,7 +908,7 @@ void Hall_Symbol_From_Operators(SpaceGroup_Record& Group, std::string* Hall) {
     const Symmetry_Operator& o = Group.Operators[static_cast<std::size_t>(k)];
     Exact_Op a = To_Exact_Twelfths(o.Rotation, o.Translation);
     if (code != 1 && ORBX_Vector_Algebra::Determinant_Int3(a.R) < 0)
-      a = {Neg(a.R), Residue(Sub(inversion, a.t))};
+      a = {Negated(a.R), Residue(Difference(inversion, a.t))};
     ops.push_back(a);
   }
   std::string symbol;
@@ -933,8 +934,8 @@ void Hall_Symbol_From_Operators(SpaceGroup_Record& Group, std::string* Hall) {
     if (!verified) {
       for (const Int_Vector3& v : Origin_Shifts()) {
         std::vector<Exact_Op> shifted = ops;
-        for (Exact_Op& a : shifted) a.t = Residue(Add(Sub(a.t, v), Mul(a.R, v)));
-        const Int_Vector3 inv = Residue(Sub(inversion, Add(v, v)));
+        for (Exact_Op& a : shifted) a.t = Residue(Added(Difference(a.t, v), Product(a.R, v)));
+        const Int_Vector3 inv = Residue(Difference(inversion, Added(v, v)));
         std::string s;
         bool exact = true;
         if (!Compose_Hall_Symbol(shifted, letter, code == 1 ? 1 : (Is_Zero(inv) ? 2 : 0), inv, s,
@@ -968,7 +969,7 @@ void Hall_Symbol_From_Operators(SpaceGroup_Record& Group, std::string* Hall) {
   } else {
     Group.HM_Symbol = "Unknown";
     Group.Setting_Choice =
-        Cut("User-provided generators ", SpaceGroup_Record::Setting_Choice_Width);
+        Cut_Text("User-provided generators ", SpaceGroup_Record::Setting_Choice_Width);
   }
   Group.Hall_Symbol = stored;
   if (Hall) *Hall = stored;

@@ -65,7 +65,7 @@ Int_Matrix3 Two_Fold(int axis) {  // +1 at the axis, -1 elsewhere
     m[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = i == axis - 1 ? 1 : -1;
   return m;
 }
-Int_Matrix3 Mirror(int axis) { return Neg(Two_Fold(axis)); }
+Int_Matrix3 Mirror(int axis) { return Negated(Two_Fold(axis)); }
 
 // The translation of a plane letter of direction d on operator t.
 void Glide_Translation(char c, int d, int centre, Real_Vector3& t, bool& d_glide) {
@@ -182,7 +182,7 @@ void Orthorhombic_Rule(HM_Work& w) {
     }
     if (shift)
       for (int op = 1; op <= 4; ++op) {
-        const Real_Vector3 rv = Mul(w.rot(op), v);
+        const Real_Vector3 rv = Product(w.rot(op), v);
         for (int i = 1; i <= 3; ++i) {
           float& x = T(op, i);
           x += v[static_cast<std::size_t>(i - 1)] - rv[static_cast<std::size_t>(i - 1)];
@@ -370,7 +370,7 @@ void Group_From_HM_Symbol(int& System_Index, int& Centre_Code, int& Lattice_Inde
                           std::string_view HM_Symbol) {
   // Preparation.
   HM_Work w;
-  std::string symbol = Cut(Trim_Left(HM_Symbol), SpaceGroup_Record::HM_Symbol_Width);
+  std::string symbol = Cut_Text(Trim_Left(HM_Symbol), SpaceGroup_Record::HM_Symbol_Width);
   ORBX_Text::Upper_Case_InPlace(symbol);
   Reduced_Count = 1;
   Lattice_Index = 0;

@@ -26,15 +26,12 @@
 namespace ORBX_Space_Groups::Internal {
 
 // ------------------------------------------------------------------ texts
+using ORBX_Kit::Cut_Text;
+using ORBX_Kit::Is_Blank;
 using ORBX_Kit::Trim;
 using ORBX_Kit::Trim_Left;
 using ORBX_Kit::Trim_Right;
 using ORBX_Kit::Without_Blanks;
-inline bool Is_Blank_Text(std::string_view s) { return ORBX_Kit::Is_Blank(s); }
-// The text as a field of n characters keeps it (cut, not padded).
-inline std::string Cut(std::string_view s, std::size_t n) {
-  return std::string(ORBX_Kit::Cut_To_Width(s, n));
-}
 
 // Number_Fraction_Text of the text module as a value ("+1/2", "-2/3").
 std::string Fraction_Text(float v);
@@ -75,10 +72,7 @@ inline float Abs_Difference(const Real_Vector3& a, const Real_Vector3& b) {
   return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
 }
 
-inline Int_Vector3 Add(const Int_Vector3& a, const Int_Vector3& b) { return ORBX_Kit::Added(a, b); }
-inline Int_Vector3 Sub(const Int_Vector3& a, const Int_Vector3& b) {
-  return ORBX_Kit::Difference(a, b);
-}
+using ORBX_Kit::Added;
 // The sum of the components.
 inline int Sum(const Int_Vector3& v) { return v[0] + v[1] + v[2]; }
 inline bool Is_Zero(const Int_Vector3& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
@@ -87,14 +81,11 @@ inline bool Is_Zero(const Int_Vector3& v) { return v[0] == 0 && v[1] == 0 && v[2
 inline constexpr Int_Matrix3 Identity3 = ORBX_Kit::Identity3<int>();
 
 // Products of matrices and vectors in the kit's order of evaluation.
-template <class A, class B>
-[[gnu::always_inline]] inline auto Mul(const A& a, const B& b) {
-  return ORBX_Kit::Product(a, b);
-}
-inline Int_Matrix3 Neg(const Int_Matrix3& a) { return ORBX_Kit::Negated(a); }
-inline bool Is_Minus_Identity(const Int_Matrix3& a) { return a == Neg(Identity3); }
-inline Real_Matrix3 To_Real(const Int_Matrix3& a) { return ORBX_Kit::Converted<float>(a); }
+using ORBX_Kit::Converted;
+using ORBX_Kit::Negated;
+using ORBX_Kit::Product;
 using ORBX_Kit::Transposed;
+inline bool Is_Minus_Identity(const Int_Matrix3& a) { return a == Negated(Identity3); }
 
 // Order of the rotation of a type (Rotation_Type): -1 and -3 have orders 2
 // and 6.

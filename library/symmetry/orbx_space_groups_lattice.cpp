@@ -106,7 +106,7 @@ bool Coset_Rotations(int n, std::span<const Int_Matrix3> rots, std::vector<Int_M
   if (centric) {
     std::vector<Int_Matrix3> kept;
     for (const Int_Matrix3& r : out)
-      if (std::find(kept.begin(), kept.end(), Neg(r)) == kept.end()) kept.push_back(r);
+      if (std::find(kept.begin(), kept.end(), Negated(r)) == kept.end()) kept.push_back(r);
     out = std::move(kept);
   }
   return true;

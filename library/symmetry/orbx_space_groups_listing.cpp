@@ -245,11 +245,11 @@ void Write_Operator_Symbols(int Lun, int N, const Int_Matrix3& W, const Real_Vec
         0, Hexagonal_Axes_Flag ? Hexagonal_Moment_Width : Cubic_Moment_Width);
     Operator_Braces_Text(Operation_Number(c), T, seitz);
   }
-  const std::string text = Cut(Operator_To_Text(W, T), Operator_Field_Width);
+  const std::string text = Cut_Text(Operator_To_Text(W, T), Operator_Field_Width);
   File_Units::Write_Line(
       Lun, Format_IO::Write("(i4,8a)", N, " :: ", std::string(Trim_Right(element)),
                             " :: ", std::string(Trim_Right(h_number)), " :: ", text,
-                            " :: ", std::string(Trim_Right(Cut(seitz, Seitz_Width)))));
+                            " :: ", std::string(Trim_Right(Cut_Text(seitz, Seitz_Width)))));
   if (Long)
     File_Units::Write_Line(Lun, Format_IO::Write("(a,i2,a,a,a,f12.4)", "      (", N, "): ", moment,
                                                  " MPhas: ", Phase));

@@ -217,7 +217,7 @@ int Internal::Catalogue_Search(const Int_Matrix3& rot, int n1, int n2) {
   const auto& table = Rotation_Catalogue();
   const int lo = std::max(n1, 1), hi = std::min(n2, 36);
   for (int s : {1, -1}) {
-    const Int_Matrix3 r = s > 0 ? rot : Neg(rot);
+    const Int_Matrix3 r = s > 0 ? rot : Negated(rot);
     for (int i = lo; i <= hi; ++i)
       if (table[static_cast<std::size_t>(i - 1)] == r) return s * i;
   }

@@ -22,14 +22,14 @@ using namespace Internal;
 // ===========================================================================
 
 Real_Vector3 Apply_Symmetry_Op(const Symmetry_Operator& Op, const Real_Vector3& X) {
-  Real_Vector3 y = Mul(Op.Rotation, X);
+  Real_Vector3 y = Product(Op.Rotation, X);
   for (std::size_t i = 0; i < 3; ++i) y[i] += Op.Translation[i];
   return y;
 }
 
 Symmetry_Operator Operator_Product(const Symmetry_Operator& A, const Symmetry_Operator& B) {
   Symmetry_Operator c;
-  c.Rotation = Mul(A.Rotation, B.Rotation);
+  c.Rotation = Product(A.Rotation, B.Rotation);
   c.Translation = Apply_Symmetry_Op(A, B.Translation);
   return c;
 }
@@ -348,7 +348,7 @@ std::string Zero_Empty_Components(std::string_view s) {
 constexpr std::size_t Fraction_Field_Width = 6;
 std::string Fraction_Fields(const Real_Vector3& v) {
   std::string r;
-  for (float x : v) r += Cut(Fraction_Text(x), Fraction_Field_Width) + ",";
+  for (float x : v) r += Cut_Text(Fraction_Text(x), Fraction_Field_Width) + ",";
   return r;
 }
 
@@ -398,19 +398,19 @@ constexpr std::size_t Label_Width = 20;
 void Parse_Symmetry_Code(std::string_view Label, int& N, Real_Vector3& T) {
   N = 1;
   T = {};
-  const std::string label = Cut(Trim_Left(Label), Label_Width);
+  const std::string label = Cut_Text(Trim_Left(Label), Label_Width);
   const std::size_t u = label.find('_');
-  if (Is_Blank_Text(label) || u == std::string::npos) return;
+  if (Is_Blank(label) || u == std::string::npos) return;
   const std::size_t dot = label.find('.', u);
   int n = 0;
   const std::string number =
       label.substr(u + 1, dot == std::string::npos ? std::string::npos : dot - u - 1);
-  if (Is_Blank_Text(number) || Format_IO::Read_List(number, n) != 0) return;
+  if (Is_Blank(number) || Format_IO::Read_List(number, n) != 0) return;
   N = n;
   if (dot == std::string::npos) return;
   int c = 0;
   const std::string code = label.substr(dot + 1);
-  if (Is_Blank_Text(code) || Format_IO::Read_List(code, c) != 0) return;
+  if (Is_Blank(code) || Format_IO::Read_List(code, c) != 0) return;
   T = {static_cast<float>(c / 100 - 5), static_cast<float>((c % 100) / 10 - 5),
        static_cast<float>(c % 10 - 5)};
 }

@@ -181,7 +181,7 @@ namespace {
 
 // A generator text of the subgroup search, cut to its field.
 constexpr std::size_t Generator_Width = 30;
-std::string Cut_Generator(std::string_view text) { return Cut(text, Generator_Width); }
+std::string Cut_Generator(std::string_view text) { return Cut_Text(text, Generator_Width); }
 
 }  // namespace
 
@@ -264,7 +264,7 @@ void Position_Orbit_Texts(const SpaceGroup_Record& SpG, std::string_view Text, i
                           std::vector<std::string>& List) {
   List.clear();
   Count = 0;
-  if (Is_Blank_Text(Text)) return;
+  if (Is_Blank(Text)) return;
   List.push_back(std::string(Trim(Text)));
   Count = 1;
   Int_Matrix3 P{};
@@ -277,9 +277,9 @@ void Position_Orbit_Texts(const SpaceGroup_Record& SpG, std::string_view Text, i
   auto image_text = [&](const Symmetry_Operator& op, const Real_Vector3& shift) {
     const Real_Vector3 w = Apply_Symmetry_Op(op, p);
     std::string t;
-    Real_Operator_Text(To_Real(Mul(op.Rotation, P)),
+    Real_Operator_Text(Converted<float>(Product(op.Rotation, P)),
                        Reduced_Into_Cell({w[0] + shift[0], w[1] + shift[1], w[2] + shift[2]}), t);
-    return Cut(t, Wyckoff_Orbit::Position_Width);
+    return Cut_Text(t, Wyckoff_Orbit::Position_Width);
   };
   auto listed = [&](const std::string& t) {
     return std::find(List.begin(), List.end(), t) != List.end();

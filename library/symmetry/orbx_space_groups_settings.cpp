@@ -150,7 +150,7 @@ void New_Cell_Centring(const SpaceGroup_Record& g, const Real_Matrix3& Winv, flo
   };
   for (int i = 1; i < std::min<int>(g.Centring_Count, static_cast<int>(g.Centring_Vectors.size()));
        ++i)
-    add(Mul(Winv, g.Centring_Vectors[static_cast<std::size_t>(i)]));
+    add(Product(Winv, g.Centring_Vectors[static_cast<std::size_t>(i)]));
   for (std::size_t j = 0; j < 3; ++j) add({Winv[0][j], Winv[1][j], Winv[2][j]});
   if (det > 1.0f) {
     const int n = Nint(det);
@@ -160,7 +160,7 @@ void New_Cell_Centring(const SpaceGroup_Record& g, const Real_Matrix3& Winv, flo
       for (int j = 0; j < n && !done; ++j)
         for (int k = 0; k < n && !done; ++k) {
           if (i == 0 && j == 0 && k == 0) continue;
-          const Real_Vector3 v = Mul(
+          const Real_Vector3 v = Product(
               Winv,
               Real_Vector3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
           if (Null_Modulo_Cell(v)) continue;
@@ -180,9 +180,9 @@ void New_Cell_Centring(const SpaceGroup_Record& g, const Real_Matrix3& Winv, flo
 // W^-1 (t + R p - p), reduced into the cell.
 Real_Vector3 Moved_Translation(const Real_Matrix3& Winv, const Int_Matrix3& R,
                                const Real_Vector3& t, const Real_Vector3& p) {
-  const Real_Vector3 rp = Mul(R, p);
+  const Real_Vector3 rp = Product(R, p);
   return Reduced_Snapped(
-      Mul(Winv, Real_Vector3{t[0] + rp[0] - p[0], t[1] + rp[1] - p[1], t[2] + rp[2] - p[2]}));
+      Product(Winv, Real_Vector3{t[0] + rp[0] - p[0], t[1] + rp[1] - p[1], t[2] + rp[2] - p[2]}));
 }
 
 std::string Centre_Text(int code, const Real_Vector3& centre) {
@@ -233,8 +233,8 @@ void Setting_Change_Text(const Real_Matrix3& M, const Real_Vector3& P, std::stri
   }
   std::string origin;
   ORBX_Text::Vector_Fraction_Text(P, origin);
-  Text =
-      std::string(Trim_Right(t)) + "  -> Origin: " + std::string(Trim(Cut(origin, Origin_Width)));
+  Text = std::string(Trim_Right(t)) +
+         "  -> Origin: " + std::string(Trim(Cut_Text(origin, Origin_Width)));
 }
 
 void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
@@ -244,13 +244,13 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
   Reset_Symmetry_Error();
   std::string text;
   Setting_Change_Text(M, P, text, Convention);
-  text = Cut(text, Transformation_Width);
+  text = Cut_Text(text, Transformation_Width);
   const std::string symbol = Without_Blanks(Group.HM_Symbol);
   const Real_Matrix3 W = Working_Matrix(M, Convention);
   const float det = ORBX_Vector_Algebra::Determinant_Real3(M);
-  text = Cut(std::string(Trim_Right(text)) + " det: " + Format_IO::Write("(f6.2)", det),
-             Transformation_Width);
-  const bool unit = ORBX_Numerics::Real_Matrices_Close(W, To_Real(Identity3), 3);
+  text = Cut_Text(std::string(Trim_Right(text)) + " det: " + Format_IO::Write("(f6.2)", det),
+                  Transformation_Width);
+  const bool unit = ORBX_Numerics::Real_Matrices_Close(W, Converted<float>(Identity3), 3);
   Real_Matrix3 Winv{};
   int singular = 0;
   ORBX_Vector_Algebra::Invert_Matrix3_Checked(W, Winv, singular);
@@ -275,10 +275,11 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
   std::vector<Real_Symmetry_Operator> accepted;
   const int nr = std::min<int>(Group.Reduced_Count, static_cast<int>(Group.Operators.size()));
   if (nr >= 1)
-    accepted.push_back({To_Real(Group.Operators[0].Rotation), Group.Operators[0].Translation});
+    accepted.push_back(
+        {Converted<float>(Group.Operators[0].Rotation), Group.Operators[0].Translation});
   for (int k = 2; k <= nr; ++k) {
     const Symmetry_Operator& op = Group.Operators[static_cast<std::size_t>(k - 1)];
-    const Real_Matrix3 r = Mul(Mul(Winv, To_Real(op.Rotation)), W);
+    const Real_Matrix3 r = Product(Product(Winv, Converted<float>(op.Rotation)), W);
     if (std::any_of(accepted.begin(), accepted.end(), [&](const Real_Symmetry_Operator& a) {
           return ORBX_Numerics::Real_Matrices_Close(a.Rotation, r, 3);
         }))
@@ -310,7 +311,7 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
     factor = 2;
     inversion_text = accepted.size() + 1;
   } else if (Group.Centrosymmetry_Code != 1) {
-    const Real_Matrix3 minus_identity = To_Real(Neg(Identity3));
+    const Real_Matrix3 minus_identity = Converted<float>(Negated(Identity3));
     const auto inv =
         std::find_if(accepted.begin(), accepted.end(), [&](const Real_Symmetry_Operator& a) {
           return ORBX_Numerics::Real_Matrices_Close(a.Rotation, minus_identity, 3);
@@ -330,7 +331,7 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
   New_Group.Centring_Vectors.assign(Current_Lattice_Centring.Vectors.begin(),
                                     Current_Lattice_Centring.Vectors.begin() + N);
   New_Group.Crystal_System = Group.Crystal_System;
-  New_Group.Setting_Type = Cut(text, SpaceGroup_Record::Setting_Type_Width);
+  New_Group.Setting_Type = Cut_Text(text, SpaceGroup_Record::Setting_Type_Width);
   const int code = Current_Lattice_Centring.Code;
   New_Group.Centring_Text =
       code >= 1 && code <= 8 ? std::string(Centring_Texts[static_cast<std::size_t>(code - 1)]) : "";
@@ -367,17 +368,17 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
   for (std::size_t i = 0; i < ops.size(); ++i) {
     Real_Operator_Text(ops[i].Rotation, ops[i].Translation, New_Group.Operator_Texts[i]);
     New_Group.Operator_Texts[i] =
-        Cut(New_Group.Operator_Texts[i], SpaceGroup_Record::Operator_Text_Width);
+        Cut_Text(New_Group.Operator_Texts[i], SpaceGroup_Record::Operator_Text_Width);
   }
 
   constexpr std::size_t hall_width = SpaceGroup_Record::Hall_Symbol_Width;
   constexpr std::size_t hm_width = SpaceGroup_Record::HM_Symbol_Width;
-  New_Group.Hall_Symbol = Cut("From:" + std::string(Trim(Group.Hall_Symbol)), hall_width);
-  New_Group.HM_Symbol = Cut("From:" + std::string(Trim(Group.HM_Symbol)), hm_width);
+  New_Group.Hall_Symbol = Cut_Text("From:" + std::string(Trim(Group.Hall_Symbol)), hall_width);
+  New_Group.HM_Symbol = Cut_Text("From:" + std::string(Trim(Group.HM_Symbol)), hm_width);
   if (unit)
-    New_Group.HM_Symbol = Cut(symbol, hm_width);
+    New_Group.HM_Symbol = Cut_Text(symbol, hm_width);
   else if (New_Group.Group_Number == 0)
-    New_Group.HM_Symbol = Cut("From:" + symbol, hm_width);
+    New_Group.HM_Symbol = Cut_Text("From:" + symbol, hm_width);
 
   // The generator text; the operator texts of a cell that is not a lattice
   // basis of the old one may not read as integral operators, and that does
@@ -408,14 +409,14 @@ void Invert_Symmetry_Operator(const Int_Matrix3& R, const Real_Vector3& T, Int_M
   T_Inverse = {};
   Real_Matrix3 inv{};
   int singular = 0;
-  ORBX_Vector_Algebra::Invert_Matrix3_Checked(To_Real(R), inv, singular);
+  ORBX_Vector_Algebra::Invert_Matrix3_Checked(Converted<float>(R), inv, singular);
   if (singular != 0) {
     Set_Symmetry_Error("Inversion Matrix Failed");
     return;
   }
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j) R_Inverse[i][j] = Nint(inv[i][j]);
-  const Real_Vector3 it = Mul(inv, T);
+  const Real_Vector3 it = Product(inv, T);
   T_Inverse = {-it[0], -it[1], -it[2]};
 }
 
@@ -429,12 +430,12 @@ void Change_Setting_Tabulation(std::string_view From, std::string_view To, Space
   ORBX_Group_Tables::Fill_Setting_Equivalence_Table();
   // The codes as the two-character fields they are read into ("I " for "I").
   constexpr std::size_t code_width = 2;
-  std::string from = Cut(From, code_width), to = Cut(To, code_width);
+  std::string from = Cut_Text(From, code_width), to = Cut_Text(To, code_width);
   Text1.clear();
   Text2.clear();
   ORBX_Text::Upper_Case_InPlace(from);
   ORBX_Text::Upper_Case_InPlace(to);
-  if (Is_Blank_Text(from) || Is_Blank_Text(to)) {
+  if (Is_Blank(from) || Is_Blank(to)) {
     Set_Symmetry_Error(" Blank Option");
     return;
   }
@@ -445,7 +446,7 @@ void Change_Setting_Tabulation(std::string_view From, std::string_view To, Space
   from.resize(code_width, ' ');
   to.resize(code_width, ' ');
   Group.Setting_Type =
-      Cut("Changed from " + from + " to " + to, SpaceGroup_Record::Setting_Type_Width);
+      Cut_Text("Changed from " + from + " to " + to, SpaceGroup_Record::Setting_Type_Width);
   from = std::string(Trim_Right(from));
   to = std::string(Trim_Right(to));
   const auto& row = ORBX_Group_Tables::Setting_Equivalence_Table()[static_cast<std::size_t>(
@@ -574,8 +575,8 @@ void Change_Setting_Tabulation(std::string_view From, std::string_view To, Space
     Group.Operators[static_cast<std::size_t>(i)] = converted[static_cast<std::size_t>(i)];
     if (i < static_cast<int>(Group.Operator_Texts.size()))
       Group.Operator_Texts[static_cast<std::size_t>(i)] =
-          Cut(Operator_To_Text(converted[static_cast<std::size_t>(i)]),
-              SpaceGroup_Record::Operator_Text_Width);
+          Cut_Text(Operator_To_Text(converted[static_cast<std::size_t>(i)]),
+                   SpaceGroup_Record::Operator_Text_Width);
   }
   // Text 2: the backward transformation.
   Real_Matrix3 b{};
@@ -585,8 +586,8 @@ void Change_Setting_Tabulation(std::string_view From, std::string_view To, Space
     bt[r] = backward[r][3].Value();
   }
   Real_Operator_Text(b, bt, Text2);
-  Text2 = Cut(Text2, Tabulated_Transformation_Width);
-  Text1 = Cut(Text1, Tabulated_Transformation_Width);
+  Text2 = Cut_Text(Text2, Tabulated_Transformation_Width);
+  Text1 = Cut_Text(Text1, Tabulated_Transformation_Width);
 }
 
 // ===========================================================================
@@ -631,7 +632,7 @@ void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_R
   Symmetry_Error = false;
   std::string text;
   Setting_Change_Text(M, P, text, Convention);
-  text = Cut(text, Similar_Setting_Width);
+  text = Cut_Text(text, Similar_Setting_Width);
   const std::string symbol = Without_Blanks(Group.HM_Symbol);
   const std::string system = Group.Crystal_System;
   const Real_Matrix3 W = Working_Matrix(M, Convention);
@@ -692,7 +693,7 @@ void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_R
   const int nr = std::min<int>(Group.Reduced_Count, static_cast<int>(Group.Operators.size()));
   for (int k = 2; k <= nr; ++k) {
     const Symmetry_Operator& op = Group.Operators[static_cast<std::size_t>(k - 1)];
-    const Real_Matrix3 r = Mul(Mul(Winv, To_Real(op.Rotation)), W);
+    const Real_Matrix3 r = Product(Product(Winv, Converted<float>(op.Rotation)), W);
     Int_Matrix3 ri{};
     bool small = true;
     for (std::size_t i = 0; i < 3; ++i)
@@ -703,7 +704,7 @@ void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_R
     if (!small || !ORBX_Numerics::Matrix_Near_Integer(r)) continue;
     const Real_Vector3 t = Moved_Translation(Winv, op.Rotation, op.Translation, P);
     if (Allowed_Translation(t, first) && gens.size() < Max_Similar_Generators)
-      gens.push_back(Cut(Operator_To_Text(ri, t), Similar_Generator_Width));
+      gens.push_back(Cut_Text(Operator_To_Text(ri, t), Similar_Generator_Width));
   }
   // Crystal system of the generators and the second filter.
   std::vector<Int_Matrix3> rots(gens.size());
@@ -737,7 +738,7 @@ void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_R
     Real_Vector3 t = Moved_Translation(Winv, inv.Rotation, inv.Translation, P);
     if (Is_Lattice_Translation(t, std::string(1, letter))) t = {0.0f, 0.0f, 0.0f};
     if (Allowed_Translation(t, second) && kept.size() < Max_Similar_Generators)
-      kept.push_back(Cut(Operator_To_Text(inv.Rotation, t), Similar_Generator_Width));
+      kept.push_back(Cut_Text(Operator_To_Text(inv.Rotation, t), Similar_Generator_Width));
   }
 
   // Generation; a pure translation outside the new lattice drops the last
@@ -763,9 +764,9 @@ void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_R
   }
   const bool failed = Symmetry_Error;
   const std::string message = Symmetry_Error_Message;
-  New_Group.HM_Symbol =
-      Cut(Lattice ? "From(" + symbol + ") Lat:" + std::string(*Lattice) : "From(" + symbol + ")",
-          SpaceGroup_Record::HM_Symbol_Width);
+  New_Group.HM_Symbol = Cut_Text(
+      Lattice ? "From(" + symbol + ") Lat:" + std::string(*Lattice) : "From(" + symbol + ")",
+      SpaceGroup_Record::HM_Symbol_Width);
   if (!failed && New_Group.Reduced_Count > 0) {
     Hall_Symbol_From_Operators(New_Group);
   } else {

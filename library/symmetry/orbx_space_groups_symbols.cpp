@@ -173,7 +173,7 @@ void Symmetry_Element_Symbol(const Int_Matrix3& W, const Real_Vector3& T, std::s
     case -4:
     case -6: {
       const Solution_Set point = Solve(wi, Minus(T));
-      const Solution_Set axis = Solve(Minus_Identity_Added(Mul(W, W)), Minus(wt_t));
+      const Solution_Set axis = Solve(Minus_Identity_Added(Product(W, W)), Minus(wt_t));
       const char sense = Handedness(W, T, axis) <= 0.0f ? '+' : '-';
       Symbol = Order_Text(h) + sense + " " + Location(axis) + "; " + Location(point);
       return;
@@ -185,8 +185,8 @@ void Symmetry_Element_Symbol(const Int_Matrix3& W, const Real_Vector3& T, std::s
       Real_Vector3 s = T;
       Int_Matrix3 power = Identity3;
       for (int k = 1; k < h; ++k) {
-        power = Mul(power, W);
-        const Real_Vector3 p = Mul(power, T);
+        power = Product(power, W);
+        const Real_Vector3 p = Product(power, T);
         for (std::size_t i = 0; i < 3; ++i) s[i] += p[i];
       }
       const float inv = 1.0f / static_cast<float>(h);

@@ -118,9 +118,6 @@ int Fail_Errno(const std::string& what) {
   return Fail(e, what + ": " + std::strerror(e));
 }
 
-// A file name without its trailing blanks.
-std::string Trimmed_Name(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
-
 // True when u is connected to the file of the status `st`.
 bool Is_File(const Unit& u, const struct stat& st) {
   return u.kind == Kind::File && !u.scratch && u.dev == st.st_dev && u.ino == st.st_ino;
@@ -381,7 +378,7 @@ int Open_Unit(int unit, std::string_view file_name, const Open_Options& options)
     return Fail(Error_Bad_Unit, "Bad unit number " + std::to_string(unit) + " in OPEN statement");
   if (options.status == Status::Scratch && options.access == Access::Append)
     return Fail(Error_Option, "Cannot open a scratch file for appending");
-  std::string name = Trimmed_Name(file_name);
+  std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
   const bool scratch = options.status == Status::Scratch;
   if (name.empty() && !scratch) name = "fort." + std::to_string(unit);
 
@@ -582,7 +579,7 @@ std::string Unit_File_Name(int unit) {
 }
 
 int Unit_Of_File(std::string_view file_name) {
-  std::string name = Trimmed_Name(file_name);
+  std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
   if (name.empty()) return -1;
   if (name == "*")
     return Is_Connected(Stdout_Unit) && Find_Unit(Stdout_Unit)->kind == Kind::Std_Out ? Stdout_Unit
@@ -603,13 +600,13 @@ int Free_Unit(int first, int last) {
 }
 
 bool File_Exists(std::string_view file_name) {
-  std::string name = Trimmed_Name(file_name);
+  std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
   struct stat st;
   return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool Directory_Exists(std::string_view path) {
-  std::string name = Trimmed_Name(path);
+  std::string name = std::string(ORBX_Kit::Trim_Right(path));
   struct stat st;
   return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -64,6 +64,11 @@ constexpr std::string_view Cut_To_Width(std::string_view s, std::size_t width) {
   return s.substr(0, width);
 }
 
+// The same as a string of its own.
+inline std::string Cut_Text(std::string_view s, std::size_t width) {
+  return std::string(Cut_To_Width(s, width));
+}
+
 // The text as a field of exactly `width` characters: cut, or padded with
 // blanks.
 inline std::string Padded_To_Width(std::string_view s, std::size_t width) {

@@ -73,7 +73,6 @@ int Clamp_To_Int(long long v) {
 }
 
 using Error = ORBX_Kit::Module_Error<Text_Error_Flag, Text_Error_Message>;
-void Set_Error(std::string_view message) { Error::Set(message); }
 
 }  // namespace
 
@@ -265,7 +264,7 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
     const bool ok =
         Is_Digit(c) || c == '.' || c == '-' || c == 'E' || (c == '+' && q > 1 && at(q - 1) == 'E');
     if (!ok) {
-      Set_Error(Msg_Not_A_Number);
+      Error::Set(Msg_Not_A_Number);
       return false;
     }
   }
@@ -290,7 +289,7 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
       if (j >= 0 && c <= LLONG_MAX / 100) c = 10 * c + d;
       --j;
     } else if (ch == '-') {
-      Set_Error(Msg_Digit_Limits);
+      Error::Set(Msg_Digit_Limits);
       return false;
     }
     // a point changes neither k nor j
@@ -305,7 +304,7 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
     }
     for (int q = first; q <= nw; ++q) {
       if (!Is_Digit(at(q))) {
-        Set_Error(Msg_Digit_Limits);
+        Error::Set(Msg_Digit_Limits);
         return false;
       }
       if (x < 100000) x = 10 * x + (at(q) - '0');
@@ -341,7 +340,7 @@ void GETNUM(std::string_view line, std::span<float> vet, std::span<int> ivet, in
     int c = 0;
     if (!Read_Number_Word(word, v, c)) return;
     if (static_cast<std::size_t>(iv) >= capacity) {
-      Set_Error(Msg_Too_Many_Numbers);
+      Error::Set(Msg_Too_Many_Numbers);
       return;
     }
     vet[static_cast<std::size_t>(iv)] = v;
@@ -372,7 +371,7 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
   std::fill(sigmas.begin(), sigmas.end(), 0.0f);
   Reset_Error_Text();
   if (Is_Blank(line)) {
-    Set_Error("Blank line");
+    Error::Set("Blank line");
     return;
   }
   const std::size_t capacity = std::min(values.size(), sigmas.size());
@@ -384,11 +383,11 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
     const int a = Index_Of(word, '(');
     const int b = Index_Of(word, ')');
     if (b < a || (a == 0 && b != 0)) {
-      Set_Error("Wrong format using Standard values");
+      Error::Set("Wrong format using Standard values");
       return;
     }
     if (static_cast<std::size_t>(n) >= capacity) {
-      Set_Error("Too many values for the arrays in Numbers_With_Sigmas");
+      Error::Set("Too many values for the arrays in Numbers_With_Sigmas");
       return;
     }
     // A word without parentheses is a value alone; otherwise the value
@@ -398,7 +397,7 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
     const std::string_view value_text = a == 0 ? w : w.substr(0, static_cast<std::size_t>(a - 1));
     float v = 0.0f;
     if (!Read_One_Number(value_text, v)) {
-      Set_Error("Bad format");
+      Error::Set("Bad format");
       return;
     }
     values[slot] = v;
@@ -407,7 +406,7 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
     float s = 0.0f;
     if (!Read_One_Number(w.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a - 1)),
                          s)) {
-      Set_Error("Bad format");
+      Error::Set("Bad format");
       return;
     }
     const int p = Index_Of(value_text, '.');
@@ -808,12 +807,12 @@ void Read_Text_File_Lines(std::string_view filename, int n, std::vector<std::str
   const std::string name(Trim_Right(filename));
   const int unit = Open_For_Reading(name);
   if (unit == 0) {
-    Set_Error("The file " + name + " does not exist ");
+    Error::Set("The file " + name + " does not exist ");
     return;
   }
   if (unit < 0) {
-    Set_Error(unit == -1 ? "No free unit to open the file " + name
-                         : "The file " + name + " cannot be opened");
+    Error::Set(unit == -1 ? "No free unit to open the file " + name
+                          : "The file " + name + " cannot be opened");
     return;
   }
   if (n > 0 && lines.size() < static_cast<std::size_t>(n))
@@ -825,10 +824,10 @@ void Read_Text_File_Lines(std::string_view filename, int n, std::vector<std::str
     // Elements that could not be read are left blank.
     for (int r = k; r < n; ++r) lines[static_cast<std::size_t>(r)].clear();
     if (ios < 0)
-      Set_Error("The file " + name + " ends after line " + std::to_string(k) + " (" +
-                std::to_string(n) + " lines expected)");
+      Error::Set("The file " + name + " ends after line " + std::to_string(k) + " (" +
+                 std::to_string(n) + " lines expected)");
     else
-      Set_Error("Error reading line " + std::to_string(k + 1) + " of the file " + name);
+      Error::Set("Error reading line " + std::to_string(k + 1) + " of the file " + name);
     break;
   }
   File_Units::Close(unit);
@@ -932,7 +931,7 @@ void Split_Words_Quoted(std::string_view text, std::span<std::string> words, int
     if (!work.empty() && work[0] == '"') {
       const std::size_t close = work.find('"', 1);
       if (close == std::string::npos) {
-        Set_Error("Non balanced quotes!");
+        Error::Set("Non balanced quotes!");
         return;
       }
       word = Trim_Right(std::string_view(work).substr(1, close - 1));
@@ -942,7 +941,7 @@ void Split_Words_Quoted(std::string_view text, std::span<std::string> words, int
     }
     if (word.empty()) return;
     if (static_cast<std::size_t>(n) >= words.size()) {
-      Set_Error("Dimension of DIRE exceeded");
+      Error::Set("Dimension of DIRE exceeded");
       return;
     }
     words[static_cast<std::size_t>(n)] = std::move(word);
@@ -1062,7 +1061,7 @@ bool Read_Fraction(std::string_view text, float& value) {
   if (slash == std::string_view::npos) {
     if (Read_Free_Real(text, value)) return true;
     value = 0.0f;
-    Set_Error(std::string(Msg_Illegal_Symbol) + std::string(t));
+    Error::Set(std::string(Msg_Illegal_Symbol) + std::string(t));
     return false;
   }
   const std::string_view num = text.substr(0, slash);
@@ -1070,13 +1069,13 @@ bool Read_Fraction(std::string_view text, float& value) {
   float p = 0.0f, q = 0.0f;
   if (!Read_Free_Real(num, p)) {
     value = 0.0f;
-    Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(num)));
+    Error::Set(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(num)));
     return false;
   }
   // A zero denominator is refused like an unreadable one.
   if (!Read_Free_Real(den, q) || q == 0.0f) {
     value = 0.0f;
-    Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(den)));
+    Error::Set(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(den)));
     return false;
   }
   value = p / q;
@@ -1134,7 +1133,7 @@ void Parse_Basis_Symbol(std::string_view text, std::span<float, 3> coefficients,
     }
     if (k < 0) continue;
     if (used[static_cast<std::size_t>(k)]) {
-      Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(text)));
+      Error::Set(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(text)));
       return;
     }
     used[static_cast<std::size_t>(k)] = true;
@@ -1171,8 +1170,8 @@ void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
 
   const std::size_t sep = work.find(sym[3]);
   if (sep == std::string::npos) {
-    Set_Error(" No appropriate separator (" + std::string(1, sym[3]) +
-              ") is present in the input string:" + std::string(Trim_Right(text)));
+    Error::Set(" No appropriate separator (" + std::string(1, sym[3]) +
+               ") is present in the input string:" + std::string(Trim_Right(text)));
     return;
   }
   std::string before = work.substr(0, sep);
@@ -1183,14 +1182,14 @@ void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
 
   Parse_Basis_Matrix(matrix_part, matrix, std::string_view(sym.data(), 3));
   if (Text_Error_Flag)
-    Set_Error(" Bad matrix setting...: " + std::string(Trim_Right(Text_Error_Message)));
+    Error::Set(" Bad matrix setting...: " + std::string(Trim_Right(Text_Error_Message)));
 
   std::vector<int> commas;
   int nc = 0;
   Find_Char_Positions(origin_part, ',', commas, nc);
   const std::string origin_shown(Trim_Right(origin_part));
   if (nc != 2) {
-    Set_Error(" Bad origin setting...: " + origin_shown);
+    Error::Set(" Bad origin setting...: " + origin_shown);
     return;
   }
   const std::size_t c1 = static_cast<std::size_t>(commas[0] - 1);
@@ -1200,8 +1199,8 @@ void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
                                                  o.substr(c2 + 1)};
   for (std::size_t k = 0; k < 3; ++k) {
     if (!Read_Fraction(parts[k], origin[k])) {
-      Set_Error(" Bad origing setting...: " + std::string(Trim_Right(Text_Error_Message)) +
-                " :: " + origin_shown);
+      Error::Set(" Bad origing setting...: " + std::string(Trim_Right(Text_Error_Message)) +
+                 " :: " + origin_shown);
       return;
     }
   }
@@ -1259,7 +1258,7 @@ void NumCol_from_NumFmt(std::string_view fmt, int& ncol) {
   long long columns = 0;  // summed wide: absurd counts cannot overflow
   auto fail = [&]() {
     ncol = 0;
-    Set_Error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
+    Error::Set("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
   };
   ncol = 0;
   // Each item of the list is read from a field of ten characters.

@@ -21,6 +21,7 @@
 #include "symmetry/orbx_space_groups.h"
 #include "symmetry/tests/support/group_reference.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_matrix.h"
 
 using namespace ORBX_Space_Groups;
 
@@ -44,12 +45,7 @@ std::set<Key> Operator_Set(const SpaceGroup_Record& g) {
   return s;
 }
 
-Int_Matrix3 Neg(const Int_Matrix3& a) {
-  Int_Matrix3 m{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m[i][j] = -a[i][j];
-  return m;
-}
+using ORBX_Kit::Negated;
 
 // The complete group of a builder's reduced set, with the current lattice
 // centring.
@@ -59,8 +55,8 @@ std::set<Key> Expanded(int n, const std::vector<Int_Matrix3>& r, const std::vect
   for (int k = 0; k < n; ++k) base.push_back({r[k], t[k]});
   if (code != 1)
     for (int k = 0; k < n; ++k)
-      base.push_back(
-          {Neg(r[k]), {2 * centre[0] - t[k][0], 2 * centre[1] - t[k][1], 2 * centre[2] - t[k][2]}});
+      base.push_back({Negated(r[k]),
+                      {2 * centre[0] - t[k][0], 2 * centre[1] - t[k][1], 2 * centre[2] - t[k][2]}});
   std::set<Key> s;
   for (int c = 0; c < Current_Lattice_Centring.Count; ++c) {
     const Real_Vector3& v = Current_Lattice_Centring.Vectors[c];
@@ -306,7 +302,8 @@ TEST(Group_From_Operators, OneRepresentativePerInversionPair) {
   std::set<Key> seen;
   for (int k = 0; k < r.count; ++k) {
     EXPECT_TRUE(seen.insert(Key_Of(r.r[k], r.t[k])).second);
-    EXPECT_TRUE(seen.insert(Key_Of(Neg(r.r[k]), {-r.t[k][0], -r.t[k][1], -r.t[k][2]})).second) << k;
+    EXPECT_TRUE(seen.insert(Key_Of(Negated(r.r[k]), {-r.t[k][0], -r.t[k][1], -r.t[k][2]})).second)
+        << k;
   }
   EXPECT_EQ(seen.size(), 8u);
   // 2 and m: the closure holds -1; the reduced set is 1 and 2.
@@ -978,13 +975,6 @@ bool Round_Trip(const SpaceGroup_Record& g, const Real_Matrix3& M, SpaceGroup_Re
 
 const Real_Matrix3 Unit = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-Real_Matrix3 Transposed_For_Test(const Real_Matrix3& m) {
-  Real_Matrix3 t{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-  return t;
-}
-
 // Rows: the primitive basis vectors of each centring in the centred cell.
 Real_Matrix3 Primitive_Basis(char letter) {
   const float h = 0.5f, t = 1.0f / 3.0f;
@@ -1032,7 +1022,7 @@ TEST(Setting_Change_NonConv, IdentityKeepsTheGroup) {
   const Real_Matrix3 m = {{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}};
   NonConv_SpaceGroup_Record a, b;
   Setting_Change_NonConv(m, {0, 0, 0}, Group_Of("P 4 2 2"), a, "IT");
-  Setting_Change_NonConv(Transposed_For_Test(m), {0, 0, 0}, Group_Of("P 4 2 2"), b, "It");
+  Setting_Change_NonConv(ORBX_Kit::Transposed(m), {0, 0, 0}, Group_Of("P 4 2 2"), b, "It");
   EXPECT_EQ(a.Operator_Texts, b.Operator_Texts);
   Setting_Change_NonConv({{{1, 0, 0}, {0, 1, 0}, {1, 0, 0}}}, {0, 0, 0}, g, n);
   EXPECT_TRUE(Symmetry_Error);

@@ -27,12 +27,12 @@ namespace {
 
 using Text_Math_Test_Support::Read_File;
 
-void put_file(const fs::path& p, const std::string& bytes) {
+void Put_File(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
   out << bytes;
 }
 
-std::vector<std::string> read_all(int unit) {
+std::vector<std::string> Read_All(int unit) {
   std::vector<std::string> lines;
   std::string line;
   int ios;
@@ -69,7 +69,7 @@ TEST_F(FileUnits, LinesRoundTripThroughAFile) {
   EXPECT_EQ(Read_File(path("a.txt")), expected);
 
   ASSERT_EQ(Open(11, path("a.txt"), {Status::Old, Action::Read}), 0) << Last_Error();
-  EXPECT_EQ(read_all(11), lines);
+  EXPECT_EQ(Read_All(11), lines);
   std::string line = "junk";
   EXPECT_EQ(Read_Line(11, line), -1);  // still at the end
   EXPECT_EQ(line, "");
@@ -106,9 +106,9 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
       {"x\ry\n", {"x\ry"}},  // only a final carriage return is an end of line
   };
   for (const auto& c : cases) {
-    put_file(path("c.txt"), c.bytes);
+    Put_File(path("c.txt"), c.bytes);
     ASSERT_EQ(Open(12, path("c.txt"), {Status::Old, Action::Read}), 0);
-    EXPECT_EQ(read_all(12), c.lines) << "bytes: " << c.bytes;
+    EXPECT_EQ(Read_All(12), c.lines) << "bytes: " << c.bytes;
     Close(12);
   }
 }
@@ -121,15 +121,15 @@ TEST_F(FileUnits, LongFileIsReadAcrossBufferBoundaries) {
                     std::to_string(k));
     bytes += lines.back() + (k % 3 == 0 ? "\r\n" : "\n");
   }
-  put_file(path("long.txt"), bytes);
+  Put_File(path("long.txt"), bytes);
   ASSERT_EQ(Open(13, path("long.txt"), {Status::Old, Action::Read}), 0);
-  EXPECT_EQ(read_all(13), lines);
+  EXPECT_EQ(Read_All(13), lines);
 }
 
 // ---- opening -------------------------------------------------------------
 
 TEST_F(FileUnits, StatusRulesOfOpen) {
-  put_file(path("exists.txt"), "old contents\n");
+  Put_File(path("exists.txt"), "old contents\n");
   struct Case {
     Status status;
     const char* file;
@@ -161,7 +161,7 @@ TEST_F(FileUnits, StatusRulesOfOpen) {
 }
 
 TEST_F(FileUnits, UnknownStatusKeepsAnExistingFileUntilWritten) {
-  put_file(path("k.txt"), "one\ntwo\n");
+  Put_File(path("k.txt"), "one\ntwo\n");
   ASSERT_EQ(Open(15, path("k.txt")), 0);
   std::string line;
   ASSERT_EQ(Read_Line(15, line), 0);
@@ -173,7 +173,7 @@ TEST_F(FileUnits, UnknownStatusKeepsAnExistingFileUntilWritten) {
 }
 
 TEST_F(FileUnits, ActionIsEnforced) {
-  put_file(path("r.txt"), "data\n");
+  Put_File(path("r.txt"), "data\n");
   ASSERT_EQ(Open(16, path("r.txt"), {Status::Old, Action::Read}), 0);
   EXPECT_GT(Write_Line(16, "no"), 0);
   EXPECT_NE(Last_Error().find("Cannot write"), std::string::npos);
@@ -223,7 +223,7 @@ TEST_F(FileUnits, ScratchFileVanishesAndWorks) {
 }
 
 TEST_F(FileUnits, AppendAndDeleteOnClose) {
-  put_file(path("log.txt"), "old\n");
+  Put_File(path("log.txt"), "old\n");
   ASSERT_EQ(
       Open(22, path("log.txt"), {Status::Old, Action::Write, Form::Formatted, Access::Append}), 0);
   ASSERT_EQ(Write_Line(22, "new"), 0);
@@ -276,7 +276,7 @@ TEST_F(FileUnits, StandardUnitsAreConnectedAndFreeUnitSkipsUsedOnes) {
 }
 
 TEST_F(FileUnits, ExistenceTests) {
-  put_file(path("f"), "");
+  Put_File(path("f"), "");
   EXPECT_TRUE(File_Exists(path("f")));
   EXPECT_FALSE(File_Exists(dir.string()));
   EXPECT_FALSE(File_Exists(path("g")));
@@ -289,7 +289,7 @@ TEST_F(FileUnits, ExistenceTests) {
 // ---- positioning ---------------------------------------------------------
 
 TEST_F(FileUnits, RewindAndBackspace) {
-  put_file(path("p.txt"), "one\ntwo\r\nthree");
+  Put_File(path("p.txt"), "one\ntwo\r\nthree");
   ASSERT_EQ(Open(24, path("p.txt"), {Status::Old}), 0);
   std::string line;
   ASSERT_EQ(Read_Line(24, line), 0);
@@ -329,7 +329,7 @@ TEST_F(FileUnits, WriteReadBackAndOverwriteOnOneUnit) {
   ASSERT_EQ(Flush(25), 0);
   EXPECT_EQ(Read_File(path("rw.txt")), "a\nB\n");
   ASSERT_EQ(Rewind(25), 0);
-  EXPECT_EQ(read_all(25), (std::vector<std::string>{"a", "B"}));
+  EXPECT_EQ(Read_All(25), (std::vector<std::string>{"a", "B"}));
 }
 
 // ---- unformatted ---------------------------------------------------------
@@ -393,7 +393,7 @@ struct Helper_Run {
 };
 
 // Runs the helper, and sends `sig` once it says it is ready (0: none).
-Helper_Run run_helper(const std::string& file, const char* how, int sig) {
+Helper_Run Run_Helper(const std::string& file, const char* how, int sig) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   posix_spawn_file_actions_t fa;
@@ -436,7 +436,7 @@ TEST_F(FileUnits, EveryStopPathLeavesCompleteFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.sig));
     const std::string file = path(std::string("stop_") + c.how + std::to_string(c.sig) + ".txt");
-    Helper_Run r = run_helper(file, c.how, c.sig);
+    Helper_Run r = Run_Helper(file, c.how, c.sig);
     if (c.sig != 0) {
       ASSERT_TRUE(WIFSIGNALED(r.status));  // the signal still ends the program as it would
       EXPECT_EQ(WTERMSIG(r.status), c.sig);
