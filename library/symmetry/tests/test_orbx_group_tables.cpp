@@ -998,7 +998,7 @@ TEST(Generators, RowLayoutAndOperatorForms) {
     }
     std::vector<std::string> texts;
     for (const std::string& piece : Split_At_Semicolons(list))
-      texts.push_back(piece.substr(piece.find_first_not_of(' ')));
+      texts.push_back(std::string(ORBX_Kit::Trim_Left(piece)));
     EXPECT_LE(texts.size(), 7u) << n;
     const auto& cen = centring.at(symbol[0]);
     for (std::size_t i = 0; i < texts.size(); ++i) {

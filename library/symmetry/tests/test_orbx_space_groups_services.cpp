@@ -22,6 +22,7 @@
 #include "symmetry/tests/support/group_reference.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_matrix.h"
+#include "text_math/kit_text.h"
 
 using namespace ORBX_Space_Groups;
 
@@ -77,15 +78,8 @@ SpaceGroup_Record Group_Of(const std::string& symbol) {
 
 std::vector<std::string> Split_Generators(const std::string& text) {
   std::vector<std::string> out;
-  std::size_t p = 0;
-  for (;;) {
-    const std::size_t e = text.find(';', p);
-    std::string piece = text.substr(p, e == std::string::npos ? std::string::npos : e - p);
-    piece.erase(0, piece.find_first_not_of(' '));
-    out.push_back(piece);
-    if (e == std::string::npos) break;
-    p = e + 1;
-  }
+  for (std::string_view piece : ORBX_Kit::Split_At(text, ';'))
+    out.emplace_back(ORBX_Kit::Trim_Left(piece));
   return out;
 }
 
