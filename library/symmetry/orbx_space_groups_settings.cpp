@@ -112,6 +112,16 @@ Real_Matrix3 Working_Matrix(const Real_Matrix3& M,
   return Columns_Convention(convention) ? M : Transposed(M);
 }
 
+// The inverse of the working matrix; false, with the error naming the
+// routine, when the matrix is singular.
+bool Invert_Working_Matrix(const Real_Matrix3& W, Real_Matrix3& Winv, std::string_view routine) {
+  int singular = 0;
+  ORBX_Vector_Algebra::Invert_Matrix3_Checked(W, Winv, singular);
+  if (singular == 0) return true;
+  Set_Symmetry_Error("Inversion Matrix Failed on: " + std::string(routine));
+  return false;
+}
+
 // A vector reduced into [0,1), components within 2e-4 below 1 taken as 0.
 Real_Vector3 Reduced_Snapped(const Real_Vector3& v) {
   Real_Vector3 r = Reduced_Into_Cell(v);
@@ -252,12 +262,7 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
                   Transformation_Width);
   const bool unit = ORBX_Numerics::Real_Matrices_Close(W, Converted<float>(Identity3), 3);
   Real_Matrix3 Winv{};
-  int singular = 0;
-  ORBX_Vector_Algebra::Invert_Matrix3_Checked(W, Winv, singular);
-  if (singular != 0) {
-    Set_Symmetry_Error("Inversion Matrix Failed on: Setting_Change_NonConv");
-    return;
-  }
+  if (!Invert_Working_Matrix(W, Winv, "Setting_Change_NonConv")) return;
 
   // Centring of the new cell.
   std::vector<Real_Vector3> centrings;
@@ -639,12 +644,7 @@ void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_R
   // The number of lattice points in the new cell: the determinant rounded.
   const float det = ORBX_Vector_Algebra::Determinant_Real3(M);
   Real_Matrix3 Winv{};
-  int singular = 0;
-  ORBX_Vector_Algebra::Invert_Matrix3_Checked(W, Winv, singular);
-  if (singular != 0) {
-    Set_Symmetry_Error("Inversion Matrix Failed on: similar_SG");
-    return;
-  }
+  if (!Invert_Working_Matrix(W, Winv, "similar_SG")) return;
 
   // The lattice letter of the new cell.
   char letter = 'P';

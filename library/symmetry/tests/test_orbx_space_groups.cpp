@@ -30,6 +30,7 @@
 #include "symmetry/tests/support/group_reference.h"
 #include "text_math/file_units.h"
 #include "text_math/orbx_text.h"
+#include "text_math/tests/support/test_files.h"
 
 namespace {
 
@@ -1120,28 +1121,9 @@ TEST(ElementSymbols, Table) {
 }
 
 // ================================================================== listings
+using Text_Math_Test_Support::Written_Lines;
 std::vector<std::string> Lines_Of(const std::string& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
-
-// The lines that a writer puts on a unit opened on a scratch file.
-template <class Writer>
-std::vector<std::string> Written_Lines(Writer write) {
-  // One file per process: CTest runs the cases of this file side by side.
-  const std::string file =
-      ::testing::TempDir() + "orbx_space_group_listing_" + std::to_string(::getpid()) + ".txt";
-  const int u = File_Units::Free_Unit(20, 99);
-  File_Units::Open_Options o;
-  o.status = File_Units::Status::Replace;
-  o.action = File_Units::Action::Write;
-  EXPECT_EQ(File_Units::Open(u, file, o), 0);
-  write(u);
-  File_Units::Close(u);
-  return Lines_Of(file);
+  return Text_Math_Test_Support::Read_Lines(file);
 }
 
 std::vector<std::string> Listing(const SpaceGroup_Record& g, bool full) {
