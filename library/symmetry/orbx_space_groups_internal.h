@@ -198,6 +198,50 @@ bool Centring_Flags(int n, std::span<const Real_Vector3> v, std::array<bool, 5>&
 // at.
 Int_Vector3 Reduce_By_Centring(char letter, const Int_Vector3& t, bool& discard);
 
+// ------------------------------------------------------------------ Hall symbols
+// The translation letters of Hall symbols and their vectors in 24ths.
+struct Translation_Symbol {
+  char letter;
+  Int_Vector3 v;
+};
+inline constexpr std::array<Translation_Symbol, 8> Hall_Translations = {{{'N', {12, 12, 12}},
+                                                                         {'A', {12, 0, 0}},
+                                                                         {'B', {0, 12, 0}},
+                                                                         {'C', {0, 0, 12}},
+                                                                         {'D', {6, 6, 6}},
+                                                                         {'U', {6, 0, 0}},
+                                                                         {'V', {0, 6, 0}},
+                                                                         {'W', {0, 0, 6}}}};
+
+// The origin shift of a Hall symbol is written in twelfths of the cell
+// edges ("(0 0 1)": 1/12 along c).
+inline constexpr int Steps_Per_Shift_Unit = ORBX_Kit::Translation_Steps / 12;
+
+// The difference d (residues in 24ths) is a lattice translation of the
+// letter.
+inline bool Lattice_Difference(char letter, const Int_Vector3& d) {
+  if (Is_Zero(d)) return true;
+  for (const Int_Vector3& c : Centring_In_24ths(letter))
+    if (c == d) return true;
+  return false;
+}
+
+// The group a Hall symbol names: its lattice, centrosymmetry and reduced
+// set, or the reason it names none.
+struct Hall_Result {
+  char letter = ' ';
+  int lattice_index = 0;
+  int centre_code = 1;
+  Int_Vector3 inversion{};  // translation of the inversion in 24ths
+  int tokens = 0;
+  std::vector<Exact_Op> ops;  // the reduced set
+  std::string error;
+};
+// False, with the reason in r.error, for a text that names no space group.
+bool Interpret_Hall(std::string_view text, Hall_Result& r);
+// Every operator of an interpreted group, sorted.
+std::vector<Exact_Op> Expanded_Hall_Group(const Hall_Result& r);
+
 // ------------------------------------------------------------------ tables of the settings
 // The record fields of settings-table row k (1-based).
 void Fill_From_Setting(SpaceGroup_Record& g, int k);
