@@ -621,9 +621,10 @@ int Read_Line(int unit, std::string& line) {
   if (u == nullptr) return Not_Connected(unit);
   if (!Can_Read(*u)) return Bad_Read(*u);
   if (u->kind == Kind::Std_In) {
-    static char* buf = nullptr;
-    static std::size_t cap = 0;
-    ssize_t n = ::getline(&buf, &cap, stdin);
+    char* buf = nullptr;
+    std::size_t cap = 0;
+    const ssize_t n = ::getline(&buf, &cap, stdin);
+    const std::unique_ptr<char, decltype(&std::free)> held(buf, &std::free);
     if (n < 0) {
       if (std::ferror(stdin)) return Fail_Errno("Error reading standard input");
       return -1;
