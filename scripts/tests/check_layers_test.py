@@ -27,6 +27,9 @@ TREE = {
     "library/reflections_patterns/r.h": ["symmetry/orbx_a.h", "scattering_tables/orbx_b.h"],
     "library/atoms_files/a.h": ["reflections_patterns/r.h"],
     "library/geometry_maps/g.h": ["atoms_files/a.h"],
+    # A module whose sources the folder's CMakeLists.txt names.
+    "library/geometry_maps/orbx_geometry_internal.h": ["geometry_maps/g.h"],
+    "library/geometry_maps/distances.cpp": ["orbx_geometry_internal.h"],
     "library/new_area/n.cpp": ["geometry_maps/g.h", "atoms_files/a.h"],
     "refinement/engine/e.h": ["new_area/n.cpp"],
     "plotter/p.h": ["engine/e.h", "window_kit/window_kit.h"],
@@ -46,13 +49,25 @@ BREACHES = [
     ("bench/b2.cpp", "symmetry/orbx_a_tables.inc", "private to its module"),
     ("library/symmetry/orbx_d.cpp", "symmetry/tests/support/op.h", "test support is for tests"),
     ("library/symmetry/orbx_e.cpp", "format_io.h", "name it from its area root"),
+    ("library/geometry_maps/maps.cpp", "orbx_geometry_internal.h", "private to its module"),
     ("plotter/q.cpp", "fourier/f.cpp", "plotter may not include fourier"),
     ("refinement/engine/e.cpp", "plotter/p.h", "refinement/engine may not include plotter"),
     ("library/new_area/m.cpp", "engine/e.h", "library/new_area may not include refinement/engine"),
 ]
 
 
+CMAKE = {
+    "library/geometry_maps/CMakeLists.txt":
+        "orbx_module(orbx_geometry SOURCES distances.cpp DEPENDS atoms_files)\n"
+        "orbx_module(orbx_maps SOURCES maps.cpp)\n",
+}
+
+
 def write(root, files):
+    for path, text in CMAKE.items():
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+        with open(os.path.join(root, path), "w") as f:
+            f.write(text)
     for path, includes in files.items():
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
