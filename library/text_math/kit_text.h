@@ -77,11 +77,18 @@ inline std::string Padded_To_Width(std::string_view s, std::size_t width) {
   return r;
 }
 
+// What a field of `width` characters keeps of a text written into it,
+// without its trailing blanks.
+constexpr std::string_view Cut_Field(std::string_view s, std::size_t width,
+                                     std::string_view blanks = Spaces) {
+  return Trim_Right(Cut_To_Width(s, width), blanks);
+}
+
 // What a left-adjusted field of `width` characters holds of a text, as text:
 // leading blanks dropped, cut to the width, trailing blanks dropped.
 constexpr std::string_view Field_Text(std::string_view s, std::size_t width,
                                       std::string_view blanks = Spaces) {
-  return Trim_Right(Cut_To_Width(Trim_Left(s, blanks), width), blanks);
+  return Cut_Field(Trim_Left(s, blanks), width, blanks);
 }
 
 // ---------------------------------------------------------------------------
