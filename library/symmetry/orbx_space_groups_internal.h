@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -247,6 +248,25 @@ std::vector<Exact_Op> Expanded_Hall_Group(const Hall_Result& r);
 void Fill_From_Setting(SpaceGroup_Record& g, int k);
 // The complete group of each tabulated setting, built on first use.
 const std::vector<std::vector<Exact_Op>>& Tabulated_Groups();
+
+// ------------------------------------------------------------------ setting changes
+// The working matrix of a transformation M: its columns are the new basis
+// vectors in the old one (M itself with the convention "it" or "IT", else
+// its transpose).
+Real_Matrix3 Working_Matrix(const Real_Matrix3& M,
+                            const std::optional<std::string_view>& convention);
+// The inverse of the working matrix; false, with the error naming the
+// routine, when the matrix is singular.
+bool Invert_Working_Matrix(const Real_Matrix3& W, Real_Matrix3& Winv, std::string_view routine);
+// The centring translations of the new cell: the old centring vectors, the
+// old basis vectors and, for a larger cell, the lattice points inside it,
+// all in the new basis, completed and named.
+void New_Cell_Centring(const SpaceGroup_Record& g, const Real_Matrix3& Winv, float det,
+                       std::vector<Real_Vector3>& list, std::string& letter);
+// The translation of an operator after the change of origin:
+// W^-1 (t + R p - p), reduced into the cell.
+Real_Vector3 Moved_Translation(const Real_Matrix3& Winv, const Int_Matrix3& R,
+                               const Real_Vector3& t, const Real_Vector3& p);
 
 // ------------------------------------------------------------------ rotation catalogue
 struct Rotation_Texts {
