@@ -41,7 +41,9 @@ struct Bank_Line {
 
 // Reads the words of a BANK line; false when a numeric word is not a number.
 bool read_bank_line(const std::vector<std::string>& w, Bank_Line& b) {
-  auto word = [&](std::size_t k) -> std::string_view { return k < w.size() ? w[k] : ""; };
+  auto word = [&](std::size_t k) {
+    return k < w.size() ? std::string_view(w[k]) : std::string_view();
+  };
   int records = 0;
   float coef[4] = {};
   if (!Detail::Read_Number(word(0), b.bank)) return false;
