@@ -47,7 +47,10 @@ void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern
                                0.0f, " <- internal multipliers for X, Y-Sigma, Interpol, StepIn");
   t += "\n" + Format_IO::Write("(a,f12.2,i8)", "! MONITOR & N POINTS ", p.Monitor, p.Npts);
   t += "\n! Scatt. Var., Profile Intensity, Standard Deviation \n";
-  t += Format_IO::Write("(a,a10,a)", "!     ", p.Scat_Var, "        Y          Sigma ");
+  // A10 of the 20-character field: its first ten characters, blank-padded.
+  std::string scat_var = p.Scat_Var;
+  scat_var.resize(Scat_Var_Width, ' ');
+  t += Format_IO::Write("(a,a10,a)", "!     ", scat_var, "        Y          Sigma ");
   const std::vector<float> s = deviations(p, n);
   static const Format_IO::Format_Handle point = Format_IO::Parse("(3f14.5)");
   for (int i = 0; i < n; ++i) {
