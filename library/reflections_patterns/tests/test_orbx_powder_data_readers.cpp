@@ -40,8 +40,8 @@ const Fixture_Case Fixture_Cases[] = {
      "  1  - OldQA7", true},
     {"dmc.dat", "DMC", 26, 10.0f, 0.1f, 12.5f, 400, 400, 20.02f * 20.02f, "neutrons_cw", "2theta",
      "  8  - DMC", true},
-    {"socabim_counts.uxd", "SOCABIM", 12, 10.0f, 0.02f, 10.22f, 100, 100, 112, "xrays_cw",
-     "2theta", "  9  - SOCABIM", true},
+    {"socabim_counts.uxd", "SOCABIM", 12, 10.0f, 0.02f, 10.22f, 100, 100, 112, "xrays_cw", "2theta",
+     "  9  - SOCABIM", true},
     {"xysigma.xys", "XYSIGMA", 14, 5.0f, 0.25f, 8.25f, 100, 9, 9, "unknown", "2theta",
      " 10  - XYSIGMA", true},
     {"gsas_std.gsa", "GSAS", 12, 10.0f, 0.05f, 10.55f, 100, 100, 101, "constant_wavelength",
@@ -149,8 +149,9 @@ TEST(Read_Pattern_File, Missing_File_And_Names) {
   EXPECT_EQ(pd::Pattern_Error_Message, " The file no_such_file.dat doesn't exist");
 
   // A bare name lies in the working directory.
-  Scratch_File f(" 10 1 30\n" + std::string(21 * 2, ' ') + "\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 "
-                 "16 17 18 19 20 21\n",
+  Scratch_File f(" 10 1 30\n" + std::string(21 * 2, ' ') +
+                     "\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 "
+                     "16 17 18 19 20 21\n",
                  "bare.dat");
   pd::Read_Pattern_File(f.Path(), p);
   ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Report();
@@ -210,8 +211,8 @@ const Damaged_Case Damaged_Cases[] = {
     {"", "10 -0.5 20\n", " Error in Intensity file, Step value was zero!", 1, false},
     {"", "10 1 19\n1 2 3 4 5 6 7 8 9 10\n",
      " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !", 1, false},
-    {"", "20 0.05 10\n", " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !",
-     1, false},
+    {"", "20 0.05 10\n",
+     " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !", 1, false},
     {"", "10 1 20\n1 2 3 4 5\n6 7 8\n",
      " Error in Intensity file, Number of intensities values is wrong!!", 3, true},
     {"", "10 1 20\n1 2 3 4 x5 6 7 8 9 10 11\n",
@@ -265,13 +266,13 @@ const Damaged_Case Damaged_Cases[] = {
     {"XYSIGMA", "XYDATA\nTITLE t\n", " Error reading a profile DATA file of XYSigma format", 2,
      true},
     {"XYSIGMA", "XYDATA\n\n\n\nINTER abc\n\n1 2 3\n", " Error reading", 5, false},
-    {"XYSIGMA", "any\n1 2 3\n2 x 3\n",
-     " Error reading X,Y, Sigma Ycalc in profile DATA file", 3, false},
+    {"XYSIGMA", "any\n1 2 3\n2 x 3\n", " Error reading X,Y, Sigma Ycalc in profile DATA file", 3,
+     false},
     // UXD
     {"SOCABIM", "_WL1=1.5\n_COUNT\n1 2 3\n",
      " Error on Socabim UXD Intensity file, check your mode parameter!", 3, true},
-    {"SOCABIM", "_START=10\n_COUNTS\n", " Error in Intensity file, Number of points negative or zero!",
-     2, false},
+    {"SOCABIM", "_START=10\n_COUNTS\n",
+     " Error in Intensity file, Number of points negative or zero!", 2, false},
     {"SOCABIM", "_STEPCOUNT=3\n_COUNTS\n\n",
      " Error on Socabim UXD Intensity file, check your instr parameter!", 3, true},
     {"SOCABIM", "_STEPSIZE=abc\n_COUNTS\n",
@@ -299,8 +300,8 @@ TEST(Pattern_Error_Report, Names_The_File_And_Line) {
   Scratch_File f("title\n10 0 20\n", "report.dat");
   pd::Diffraction_Pattern p;
   pd::Read_Pattern_File(f.Path(), p);
-  EXPECT_EQ(pd::Pattern_Error_Report(), " Error in Intensity file, Step value was zero! (file '" +
-                                            f.Path() + "', line 2)");
+  EXPECT_EQ(pd::Pattern_Error_Report(),
+            " Error in Intensity file, Step value was zero! (file '" + f.Path() + "', line 2)");
   Scratch_File g("10 1 20\n1 2\n", "report2.dat");
   pd::Read_Pattern_File(g.Path(), p);
   EXPECT_EQ(pd::Pattern_Error_Report(),

@@ -3,9 +3,9 @@
 // formats line by line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cmath>
 #include <string>
-#include <sys/stat.h>
 
 #include "reflections_patterns/orbx_powder_data.h"
 #include "support/powder_files.h"
@@ -75,11 +75,11 @@ TEST(Write_Pattern_XYSigma, Round_Trips_With_Its_Reader) {
   EXPECT_FLOAT_EQ(q.Ycalc[3], 0.0f);
 
   const std::string text = out.Text();
-  EXPECT_EQ(text.substr(0, text.find("! MONITOR")),
-            "XYDATA\nTITLE Round trip of Y2O3\nCOND: neutrons_cw-2theta-  5  - HB6\nFILE: " +
-                out.Path() +
-                "\nTEMP     4.250     4.250\nINTER   1.0000  1.0000  2 0.00000 <- internal "
-                "multipliers for X, Y-Sigma, Interpol, StepIn\n");
+  EXPECT_EQ(
+      text.substr(0, text.find("! MONITOR")),
+      "XYDATA\nTITLE Round trip of Y2O3\nCOND: neutrons_cw-2theta-  5  - HB6\nFILE: " + out.Path() +
+          "\nTEMP     4.250     4.250\nINTER   1.0000  1.0000  2 0.00000 <- internal "
+          "multipliers for X, Y-Sigma, Interpol, StepIn\n");
   EXPECT_NE(text.find("! MONITOR & N POINTS      5000.00      37\n"), std::string::npos);
   EXPECT_NE(text.find("!     2theta            Y          Sigma \n"), std::string::npos);
   EXPECT_NE(text.find("\n      12.50000     100.00000       2.00000\n"), std::string::npos);

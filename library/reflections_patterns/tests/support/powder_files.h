@@ -53,9 +53,10 @@ class Scratch_File {
 template <class Reader>
 void Read_Unit(Reader reader, const std::string& path, pd::Diffraction_Pattern& p) {
   const int unit = File_Units::Free_Unit();
-  ASSERT_EQ(File_Units::Open(unit, path, {.status = File_Units::Status::Old,
-                                          .action = File_Units::Action::Read}),
-            0)
+  ASSERT_EQ(
+      File_Units::Open(unit, path,
+                       {.status = File_Units::Status::Old, .action = File_Units::Action::Read}),
+      0)
       << path;
   reader(unit, p);
   File_Units::Close(unit);
