@@ -50,7 +50,7 @@ TEST(Read_Pattern_Uxd, Header_Values_And_Variances) {
   EXPECT_FLOAT_EQ(p.Sigma[1], p.Y[1]);  // counts
   p.Title = "kept";
   Read_Unit(pd::Read_Pattern_Uxd, Fixture("socabim_cps.uxd"), p);
-  EXPECT_EQ(p.Title, "kept");  // UXD files carry no title for the pattern
+  EXPECT_EQ(p.Title, "kept");                  // UXD files carry no title for the pattern
   EXPECT_FLOAT_EQ(p.Sigma[1], p.Y[1] / 2.0f);  // counts per second over 2 s
   EXPECT_FLOAT_EQ(p.Xmax, 160.0f);
 }
@@ -135,8 +135,9 @@ TEST(Read_Pattern_Udf, Header_And_Fixed_Columns) {
   EXPECT_EQ(p.Npts, 13);  // one line of eight and one of five
   EXPECT_FLOAT_EQ(p.Sigma[12], 332.0f);
 
-  Scratch_File f("t\nDataAngleRange,10.0000,10.2400,/\nScanStepSize,0.020,/\nRawScan\n       1,       2\n",
-                 "short.udf");
+  Scratch_File f(
+      "t\nDataAngleRange,10.0000,10.2400,/\nScanStepSize,0.020,/\nRawScan\n       1,       2\n",
+      "short.udf");
   Read_Unit(pd::Read_Pattern_Udf, f.Path(), p);
   EXPECT_EQ(pd::Pattern_Error_Message, " Error reading a profile UDF-DATA file: end of file");
   EXPECT_EQ(pd::Pattern_Error_Line, 5);
@@ -232,10 +233,10 @@ TEST(Read_Pattern_Xrdml, The_Three_Wavelength_Elements_Must_Follow_Each_Other) {
     int line;
   };
   const Case cases[] = {
-      {xrdml(split, "1 2 3"), 18},                     // no complete set: the end
-      {xrdml(Wavelengths, ""), 15},                    // no intensity
-      {xrdml(Wavelengths, "1 x 3"), 15},               // not a number
-      {xrdml(Wavelengths, "1 2").substr(0, 200), 9},   // the document stops
+      {xrdml(split, "1 2 3"), 18},                                       // no complete set: the end
+      {xrdml(Wavelengths, ""), 15},                                      // no intensity
+      {xrdml(Wavelengths, "1 x 3"), 15},                                 // not a number
+      {xrdml(Wavelengths, "1 2").substr(0, 200), 9},                     // the document stops
       {"<xrdMeasurements><kAlpha1 unit=\"Angstrom\">1.5</kAlpha2>", 1},  // not XML
   };
   for (const auto& c : cases) {
