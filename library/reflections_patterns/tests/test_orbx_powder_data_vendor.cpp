@@ -1,6 +1,7 @@
 // Diffractometer scan files (UXD, CSV, UDF, JCAMP-DX, XRDML) and the
 // three-line header: the points against an independent reading of the
-// same fixtures (tools/powder_reference), and the edge cases of each.
+// same fixtures (tools/reflections_patterns/make_powder_xyconv_columns.sh), and the edge cases of
+// each.
 #include <gtest/gtest.h>
 
 #include <string>

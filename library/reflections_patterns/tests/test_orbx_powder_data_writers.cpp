@@ -51,7 +51,9 @@ void expect_points(const pd::Diffraction_Pattern& got, const pd::Diffraction_Pat
   for (int i = 0; i < want.Npts; ++i) {
     EXPECT_NEAR(got.X[i], want.X[i], 1e-5) << i;
     EXPECT_NEAR(got.Y[i], want.Y[i], y_tol) << i;
-    if (sigma) EXPECT_NEAR(got.Sigma[i], want.Sigma[i], 1e-3) << i;
+    if (sigma) {
+      EXPECT_NEAR(got.Sigma[i], want.Sigma[i], 1e-3) << i;
+    }
   }
   EXPECT_NEAR(got.Xmin, want.Xmin, 1e-5);
   EXPECT_NEAR(got.Xmax, want.Xmax, 1e-4);
@@ -152,8 +154,9 @@ TEST(Write_Pattern_Instrument, Round_Trips_With_Its_Reader) {
     EXPECT_FLOAT_EQ(q.TSetting, p.TSetting);
     // The reader takes its monitor from the column the file calls Norm-Monitor.
     EXPECT_FLOAT_EQ(q.Monitor, p.Norm_Monitor);
-    if (!with_sigma)  // monitors 2500 and 5000: the first is not above the second
+    if (!with_sigma) {  // monitors 2500 and 5000: M1 / M2
       for (int i = 0; i < p.Npts; ++i) EXPECT_FLOAT_EQ(q.Sigma[i], 0.5f * q.Y[i]);
+    }
     const std::string text = out.Text();
     EXPECT_NE(text.find("neutrons_cw 2theta, Wavelength (angstroms):    1.54060\n"
                         "! Npoints TSample  TSetting Variance    Norm-Monitor           Monitor\n"
@@ -175,9 +178,10 @@ TEST(Write_Pattern_Instrument, Counts_Above_The_Format_Warn_But_Write_Everything
     EXPECT_EQ(text.find("!  Warning! Maximum number of counts above the allowed format ") !=
                   std::string::npos,
               warned);
-    if (warned)
+    if (warned) {
       EXPECT_EQ(pd::Pattern_Error_Message,
                 " Too high counts ... format error in the file: " + out.Path() + " at writing!");
+    }
     pd::Diffraction_Pattern q;
     pd::Read_Pattern_File(out.Path(), q, "HB6");
     EXPECT_FALSE(pd::Pattern_Error);

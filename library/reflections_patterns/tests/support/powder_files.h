@@ -1,4 +1,5 @@
-// Test support of the powder-data tests: fixture paths, scratch files
+// Test support of the powder-data tests (beside reference_data.h): fixture
+// paths, scratch files
 // written from a text, readers run on an opened unit, and the columns that
 // an independent reader gave for a fixture.
 #pragma once
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "reference_data.h"
 #include "reflections_patterns/orbx_powder_data.h"
 #include "text_math/file_units.h"
 
@@ -23,7 +25,7 @@ namespace Powder_Test {
 namespace pd = ORBX_Powder_Data;
 
 inline std::string Fixture(std::string_view name) {
-  return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/powder/" + std::string(name);
+  return Test_Support::Data_Path("powder/" + std::string(name));
 }
 
 // A file written from a text in the working directory of the test, removed

@@ -6,7 +6,7 @@
 # readers with these columns; they never run xyconv.
 #
 # Regenerate (after apt-get install libxy-bin):
-#   tools/powder_reference/make_xyconv_columns.sh
+#   tools/reflections_patterns/make_powder_xyconv_columns.sh
 set -e
 cd "$(dirname "$0")/../../library/reflections_patterns/tests/data/powder"
 mkdir -p xyconv
