@@ -98,8 +98,9 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p) {
         p.Xmax = v[2];
         if (p.Step <= 1.0e-6f) return lines.Fail(" Error in Intensity file, Step value was zero!");
         const double n = std::round(static_cast<double>((p.Xmax - p.Xmin) / p.Step + 1.0f));
-        p.Npts = std::isfinite(n) && n < Max_Pattern_Points ? static_cast<int>(n)
-                                                            : Max_Pattern_Points + 1;
+        // Far beyond the limit either way: kept representable for the checks.
+        p.Npts = std::isfinite(n) ? static_cast<int>(std::clamp(n, -1.0, Max_Pattern_Points + 1.0))
+                                  : Max_Pattern_Points + 1;
         if (const auto rest = after(line, Detail::Field(words[2], Word_Width))) {
           const std::string title = Detail::Field(*rest, Title_Width);
           if (title.find_first_not_of(' ') != std::string::npos) p.Title = title;

@@ -219,6 +219,8 @@ const Damaged_Case Damaged_Cases[] = {
      " Error in Intensity file, Number of intensities values is wrong!!", 2, false},
     {"", "a\nb\nc\nd\ne\nf\ng\nh\n10 1 20\n",
      " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !", 8, false},
+    {"", "1E30 1 -1E30\n",
+     " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !", 1, false},
     {"", "0 0.00001 100000\n",
      " Error in Intensity file, Number of points above the limit of the library!", 1, false},
     // three-line header
