@@ -74,33 +74,25 @@ const std::string& xysigma_file() {
   return path;
 }
 
-void BM_Read_Free_100k(benchmark::State& state) {
-  const std::string& file = free_file();
+// One reading of a whole file per iteration; mode absent for the free format.
+void BM_Read_Pattern_File(benchmark::State& state, const std::string& (*file)(), const char* mode) {
+  const std::string& name = file();
   pd::Diffraction_Pattern p;
   for (auto _ : state) {
-    pd::Read_Pattern_File(file, p);
-    if (pd::Pattern_Error || p.Npts != Points) state.SkipWithError("free format not read");
+    if (*mode)
+      pd::Read_Pattern_File(name, p, mode);
+    else
+      pd::Read_Pattern_File(name, p);
+    if (pd::Pattern_Error || p.Npts != Points) state.SkipWithError("the file was not read");
     benchmark::DoNotOptimize(p.Y.data());
   }
   state.counters["ns_per_point"] = benchmark::Counter(
       static_cast<double>(Points) * 1e-9,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Read_Free_100k)->Unit(benchmark::kMillisecond);
-
-void BM_Read_XYSigma_100k(benchmark::State& state) {
-  const std::string& file = xysigma_file();
-  pd::Diffraction_Pattern p;
-  for (auto _ : state) {
-    pd::Read_Pattern_File(file, p, "XYSIGMA");
-    if (pd::Pattern_Error || p.Npts != Points) state.SkipWithError("XYSigma not read");
-    benchmark::DoNotOptimize(p.Y.data());
-  }
-  state.counters["ns_per_point"] = benchmark::Counter(
-      static_cast<double>(Points) * 1e-9,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_Read_XYSigma_100k)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read_Pattern_File, Free_100k, free_file, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read_Pattern_File, XYSigma_100k, xysigma_file, "XYSIGMA")
+    ->Unit(benchmark::kMillisecond);
 
 // The lines of a file through File_Units, each decoded by decode(line).
 template <class Decode>

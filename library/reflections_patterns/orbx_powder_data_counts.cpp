@@ -22,15 +22,10 @@ const Format_IO::Format_Handle& pair_format() {
   return f;
 }
 
-void start(Diffraction_Pattern& p) {
-  Reset_Error_Pattern();
-  p.TSample = p.TSetting = p.Monitor = 0.0f;
-}
-
 }  // namespace
 
 void Read_Pattern_QA7_Format(int unit, Diffraction_Pattern& p) {
-  start(p);
+  Detail::Start_Reading(p);
   Line_Source lines(unit, Title_Width);
   std::string head[4];
   for (auto& h : head)
@@ -68,7 +63,7 @@ void Read_Pattern_QA7_Format(int unit, Diffraction_Pattern& p) {
 }
 
 void Read_Pattern_Old_QA7_Format(int unit, Diffraction_Pattern& p) {
-  start(p);
+  Detail::Start_Reading(p);
   Line_Source lines(unit, 0);
   if (lines.Read_Free_Values(p.Xmin, p.Step, p.Xmax) != 0) return lines.Fail(Instr_Message);
   p.Title = " No title: data format -> old QA7";
@@ -82,7 +77,7 @@ void Read_Pattern_Old_QA7_Format(int unit, Diffraction_Pattern& p) {
 }
 
 void Read_Pattern_Nls(int unit, Diffraction_Pattern& p) {
-  start(p);
+  Detail::Start_Reading(p);
   constexpr std::size_t Line_Width = 132;
   constexpr std::string_view Range_Message =
       " Error in  Intensity file, check your instr parameter!";

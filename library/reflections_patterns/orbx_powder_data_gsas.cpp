@@ -61,8 +61,7 @@ bool read_bank_line(const std::vector<std::string>& w, Bank_Line& b) {
 }  // namespace
 
 void Read_Pattern_Gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view> tof_tag) {
-  Reset_Error_Pattern();
-  p.Monitor = p.TSample = p.TSetting = 0.0f;
+  Detail::Start_Reading(p);
   int wanted = 1;
   float divisor = 100.0f;  // centidegrees
   if (tof_tag) {

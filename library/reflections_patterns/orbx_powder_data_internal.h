@@ -49,8 +49,14 @@ void Set_Y_Limits(Diffraction_Pattern& pattern);
 int Point_At_Or_Before(std::span<const float> x, int n, float value);
 
 // Variances of counts summed over detectors: Sigma(i) = |Y(i)| * factor /
-// n(i), a count of detectors that is not positive taken as 1.
-void Count_Variances(Diffraction_Pattern& pattern, std::span<const int> detectors, float factor);
+// n(i) for the first Npts points, a count of detectors that is not
+// positive (or not given) taken as 1.
+void Count_Variances(Diffraction_Pattern& pattern, std::span<const int> detectors = {},
+                     float factor = 1.0f);
+
+// What a reader does first: the error state cleared, no monitor and no
+// temperatures until the file gives them.
+void Start_Reading(Diffraction_Pattern& pattern);
 
 // X(i) = Xmin + (i-1) * Step for the first n points.
 void Fill_Constant_Step(Diffraction_Pattern& pattern, int n);
@@ -147,8 +153,15 @@ int Read_Count_Pairs(Line_Source& lines, const Format_IO::Format_Handle& format,
 std::vector<std::string_view> Split_Fields(std::string_view line, char separator,
                                            std::size_t max_fields);
 
-// Reads one real (or integer) list-directed from a text: true when it reads.
-bool Read_Number(std::string_view text, float& value);
-bool Read_Number(std::string_view text, int& value);
+// Reads one real (or integer) list-directed from a text: true when it
+// reads; value is left as it was otherwise.
+template <class T>
+bool Read_Number(std::string_view text, T& value) {
+  T v{};
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return false;
+  if (Format_IO::Read_List(text, v) != 0) return false;
+  value = v;
+  return true;
+}
 
 }  // namespace ORBX_Powder_Data::Detail

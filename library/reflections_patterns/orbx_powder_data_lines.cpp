@@ -90,10 +90,17 @@ bool Allocate_Points(const Line_Source& lines, Diffraction_Pattern& p, double co
 }
 
 void Count_Variances(Diffraction_Pattern& p, std::span<const int> detectors, float factor) {
-  const std::size_t n = std::min({static_cast<std::size_t>(std::max(p.Npts, 0)), p.Y.size(),
-                                  p.Sigma.size(), detectors.size()});
-  for (std::size_t i = 0; i < n; ++i)
-    p.Sigma[i] = std::abs(p.Y[i]) * factor / static_cast<float>(std::max(detectors[i], 1));
+  const std::size_t n =
+      std::min({static_cast<std::size_t>(std::max(p.Npts, 0)), p.Y.size(), p.Sigma.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    const int d = i < detectors.size() ? std::max(detectors[i], 1) : 1;
+    p.Sigma[i] = std::abs(p.Y[i]) * factor / static_cast<float>(d);
+  }
+}
+
+void Start_Reading(Diffraction_Pattern& p) {
+  Reset_Error_Pattern();
+  p.TSample = p.TSetting = p.Monitor = 0.0f;
 }
 
 int Read_Count_Pairs(Line_Source& lines, const Format_IO::Format_Handle& format,
@@ -305,22 +312,6 @@ std::vector<std::string_view> Split_Fields(std::string_view line, char separator
     p = e + 1;
   }
   return fields;
-}
-
-bool Read_Number(std::string_view text, float& value) {
-  float v = 0.0f;
-  if (text.find_first_not_of(" \t") == std::string_view::npos) return false;
-  if (Format_IO::Read_List(text, v) != 0) return false;
-  value = v;
-  return true;
-}
-
-bool Read_Number(std::string_view text, int& value) {
-  int v = 0;
-  if (text.find_first_not_of(" \t") == std::string_view::npos) return false;
-  if (Format_IO::Read_List(text, v) != 0) return false;
-  value = v;
-  return true;
 }
 
 }  // namespace Detail

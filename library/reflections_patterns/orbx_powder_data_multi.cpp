@@ -40,7 +40,7 @@ void finish_bank(Diffraction_Pattern& p, int m, bool ralf, float sum_variance) {
     p.Xmax = p.X[p.Npts - 1];
   }
   if (sum_variance < 0.1f)  // no sigma in the bank: counting statistics
-    for (int i = 0; i < p.Npts; ++i) p.Sigma[i] = std::abs(p.Y[i]);
+    Detail::Count_Variances(p);
   Detail::Set_Y_Limits(p);
 }
 

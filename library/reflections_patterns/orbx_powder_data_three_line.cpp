@@ -51,7 +51,7 @@ void Read_Pattern_Three_Line_Header(int unit, Diffraction_Pattern& p) {
   } else {
     // Counting statistics; the text's sqrt(Y) squared, kept finite for a
     // negative intensity.
-    for (int i = 0; i < p.Npts; ++i) p.Sigma[i] = std::abs(p.Y[i]);
+    Detail::Count_Variances(p);
   }
   Detail::Fill_Constant_Step(p, p.Npts);
   Detail::Set_Y_Limits(p);

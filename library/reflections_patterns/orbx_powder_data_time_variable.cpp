@@ -9,8 +9,7 @@
 namespace ORBX_Powder_Data {
 
 void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern& p) {
-  Reset_Error_Pattern();
-  p.TSample = p.TSetting = p.Monitor = 0.0f;
+  Detail::Start_Reading(p);
   Detail::Line_Source lines(unit, Title_Width);
   std::string line;
   for (int k = 0; k < 4; ++k) {

@@ -31,8 +31,7 @@ bool starts(const std::string& s, std::string_view key) {
 }  // namespace
 
 void Read_Pattern_Uxd(int unit, Diffraction_Pattern& p) {
-  Reset_Error_Pattern();
-  p.Monitor = p.TSample = p.TSetting = 0.0f;
+  Detail::Start_Reading(p);
   Detail::Line_Source lines(unit, Line_Width);
   std::string line;
   auto next_filled = [&](std::string_view message) {

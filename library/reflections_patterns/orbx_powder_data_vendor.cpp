@@ -21,15 +21,22 @@ std::string from_column(const std::string& line, std::size_t c) {
                              : std::string();
 }
 
-void start(Diffraction_Pattern& p) {
-  Reset_Error_Pattern();
-  p.TSample = p.TSetting = p.Monitor = 0.0f;
+// The first line of the file is the title; false (error set) when there
+// is none.
+bool title_line(Detail::Line_Source& lines, Diffraction_Pattern& p, std::string_view message) {
+  std::string line;
+  if (lines.Next(line) != 0) {
+    lines.Fail(message);
+    return false;
+  }
+  Detail::Set_Field(p.Title, line, Title_Width);
+  return true;
 }
 
 }  // namespace
 
 void Read_Pattern_Csv(int unit, Diffraction_Pattern& p) {
-  start(p);
+  Detail::Start_Reading(p);
   constexpr std::string_view End_Message = " Error reading a profile CSV-DATA file: end of file";
   Detail::Line_Source lines(unit, Title_Width);
   std::string line;
@@ -82,13 +89,12 @@ void Read_Pattern_Csv(int unit, Diffraction_Pattern& p) {
 }
 
 void Read_Pattern_Udf(int unit, Diffraction_Pattern& p) {
-  start(p);
+  Detail::Start_Reading(p);
   constexpr std::size_t Line_Width = 132;
   constexpr std::string_view End_Message = " Error reading a profile UDF-DATA file: end of file";
   Detail::Line_Source lines(unit, Line_Width);
+  if (!title_line(lines, p, End_Message)) return;
   std::string line;
-  if (lines.Next(line) != 0) return lines.Fail(End_Message);
-  Detail::Set_Field(p.Title, line, Title_Width);
   // A UDF value ends two characters before the end of its line: the
   // trailing separator and the terminator are not part of it.
   auto value = [&](std::size_t c) {
@@ -127,19 +133,18 @@ void Read_Pattern_Udf(int unit, Diffraction_Pattern& p) {
   if (lines.Read_Fixed(eight, Detail::Items_Of(std::span<float>(p.Y)), 8) != 0)
     return lines.Fail(End_Message);
   p.Constant_Step = true;
-  for (int i = 0; i < p.Npts; ++i) p.Sigma[i] = std::abs(p.Y[i]);
+  Detail::Count_Variances(p);
   Detail::Fill_Constant_Step(p, p.Npts);
   Detail::Set_Y_Limits(p);
 }
 
 void Read_Pattern_Jcamp(int unit, Diffraction_Pattern& p) {
-  start(p);
+  Detail::Start_Reading(p);
   constexpr std::size_t Line_Width = 132;
   constexpr std::string_view End_Message = " Error reading a profile JCP-DATA file: end of file";
   Detail::Line_Source lines(unit, Line_Width);
+  if (!title_line(lines, p, End_Message)) return;
   std::string line;
-  if (lines.Next(line) != 0) return lines.Fail(End_Message);
-  Detail::Set_Field(p.Title, line, Title_Width);
   p.Constant_Step = false;
   int npts = 0;
   bool data_read = false;
@@ -187,8 +192,7 @@ void Read_Pattern_Jcamp(int unit, Diffraction_Pattern& p) {
   }
   // A file without its data block holds no pattern.
   if (!data_read) return lines.Fail(End_Message);
-  for (int i = 0; i < p.Npts && i < static_cast<int>(p.Sigma.size()); ++i)
-    p.Sigma[i] = std::abs(p.Y[i]);
+  Detail::Count_Variances(p);
   Detail::Set_Y_Limits(p);
 }
 

@@ -157,8 +157,7 @@ void on_end(void* data, const XML_Char* name_c) {
 }  // namespace
 
 void Read_Pattern_Xrdml(int unit, Diffraction_Pattern& p) {
-  Reset_Error_Pattern();
-  p.TSample = p.TSetting = p.Monitor = 0.0f;
+  Detail::Start_Reading(p);
   Scan s;
   XML_Parser parser = XML_ParserCreate(nullptr);
   s.parser = parser;
@@ -227,7 +226,7 @@ void Read_Pattern_Xrdml(int unit, Diffraction_Pattern& p) {
   p.Step = p.Npts > 1 ? (p.Xmax - p.Xmin) / static_cast<float>(p.Npts - 1) : 0.0f;
   if (Format_IO::Read_List_Items(s.intensities, Detail::Items_Of(std::span<float>(p.Y))) != 0)
     return fail(static_cast<int>(XML_GetCurrentLineNumber(parser)));
-  for (int i = 0; i < p.Npts; ++i) p.Sigma[i] = std::abs(p.Y[i]);
+  Detail::Count_Variances(p);
   Detail::Fill_Constant_Step(p, p.Npts);
   Detail::Set_Y_Limits(p);
 }

@@ -71,8 +71,7 @@ bool read_inter(std::string line, int line_number, Multipliers& m) {
 }  // namespace
 
 void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
-  Reset_Error_Pattern();
-  p.TSample = p.TSetting = p.Monitor = 0.0f;
+  Detail::Start_Reading(p);
   p.Scat_Var.clear();
   Detail::Line_Source lines(unit, Line_Width);
   std::string line;
