@@ -3,7 +3,9 @@
 // (x, y, sigma and an optional calculated value), read through the
 // format-guided line reader.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,55 @@ bool read_inter(std::string line, int line_number, Multipliers& m) {
   return true;
 }
 
+// The line as up to four plain numbers (digits with an optional sign, point
+// and exponent, separated by blanks or tabs) into x, y, sigma and ycalc,
+// missing ones 0; false for any other line.  The numbers are decoded by the
+// fixed-column format that runs from one number's end to the next, as the
+// format-guided reader builds it (blanks in a real field are ignored); the
+// lines of one file share their format, which Format_IO keeps parsed.
+bool plain_numbers(const std::string& line, float& x, float& y, float& s, float& yc) {
+  constexpr std::size_t Fields = 4;
+  char format[64] = "(";
+  std::size_t length = 1, count = 0, i = 0, field_start = 0;
+  const std::size_t end = line.size();
+  while (count < Fields) {
+    while (i < end && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= end) break;
+    if (line[i] == '+' || line[i] == '-') ++i;
+    std::size_t digits = 0;
+    while (i < end && line[i] >= '0' && line[i] <= '9') ++i, ++digits;
+    if (i < end && line[i] == '.') {
+      ++i;
+      while (i < end && line[i] >= '0' && line[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < end && (line[i] == 'e' || line[i] == 'E')) {
+      ++i;
+      if (i < end && (line[i] == '+' || line[i] == '-')) ++i;
+      const std::size_t e = i;
+      while (i < end && line[i] >= '0' && line[i] <= '9') ++i;
+      if (i == e) return false;
+    }
+    if (i < end && line[i] != ' ' && line[i] != '\t') return false;
+    format[length++] = 'f';
+    length = static_cast<std::size_t>(
+        std::to_chars(format + length, format + sizeof format, i - field_start).ptr - format);
+    std::memcpy(format + length, ".0,", 3);
+    length += 3;
+    field_start = i;
+    ++count;
+  }
+  if (count == 0) return false;
+  format[length - 1] = ')';
+  float* v[Fields] = {&x, &y, &s, &yc};
+  Format_IO::In_Item items[Fields];
+  for (std::size_t k = 0; k < count; ++k) items[k] = {Format_IO::In_Item::Kind::Real4, v[k]};
+  // Tabs inside the fields read as blanks.
+  const std::string_view record[1] = {line};
+  return Format_IO::Read_Records(record, std::string_view(format, length),
+                                 std::span<const Format_IO::In_Item>(items, count)) == 0;
+}
+
 }  // namespace
 
 void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
@@ -114,20 +165,28 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
   if (m.interpol == 1 || m.interpol == 2) p.Constant_Step = true;
   Allocate_Pattern_Arrays(p, line_count);
 
-  // The data lines, each by the format-guided reader; its line counter
-  // numbers the lines of the file.
-  ORBX_Text::Reset_Format_Reader(lines.Line());
+  // The data lines.  A line of plain numbers is decoded as the
+  // format-guided reader would decode it (its fields are the blank-separated
+  // numbers, missing ones read 0) without building a format for it; any
+  // other line goes through that reader, whose line counter then names the
+  // file's line.
   std::string format;
   float sum_variance = 0.0f, sum_step = 0.0f;
   int n = 0;
   for (int pass = 0; pass < line_count && n < line_count; ++pass) {
-    ORBX_Text::FindFMT(unit, line, "ffff", format);
-    lines.Set_Line(ORBX_Text::Format_Line_Number);
-    if (ORBX_Text::Format_Error_Code == -1) break;
-    if (ORBX_Text::Format_Error_Code != 0)
-      return lines.Fail(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+    const int status = lines.Next(line);
+    if (status == -1) break;
+    if (status != 0) return lines.Fail(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+    if (line.find_first_not_of(' ') == std::string::npos || line[0] == '!' || line[0] == '#')
+      continue;
     float x = 0.0f, y = 0.0f, s = 0.0f, yc = 0.0f;
-    if (Format_IO::Read(line, format, x, y, s, yc) != 0) return lines.Fail(Detail::Instr_Message);
+    if (!plain_numbers(line, x, y, s, yc)) {
+      ORBX_Text::Reset_Format_Reader(lines.Line() - 1);
+      ORBX_Text::FindFMT(0, line, "ffff", format);
+      if (ORBX_Text::Format_Error_Code != 0)
+        return lines.Fail(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+      if (Format_IO::Read(line, format, x, y, s, yc) != 0) return lines.Fail(Detail::Instr_Message);
+    }
     if (n >= Free_Points && std::abs(x) < 1.0e-6f && y < 1.0e-6f && s < 1.0e-6f) break;
     p.X[n] = m.x * x;
     p.Y[n] = m.y_sigma * y;
