@@ -86,9 +86,6 @@ void BM_Read_Pattern_File(benchmark::State& state, const std::string& (*file)(),
     if (pd::Pattern_Error || p.Npts != Points) state.SkipWithError("the file was not read");
     benchmark::DoNotOptimize(p.Y.data());
   }
-  state.counters["ns_per_point"] = benchmark::Counter(
-      static_cast<double>(Points) * 1e-9,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_Read_Pattern_File, Free_100k, free_file, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Read_Pattern_File, XYSigma_100k, xysigma_file, "XYSIGMA")

@@ -84,6 +84,11 @@ class Line_Source {
   // buffer of that length holds them (0: no limit).
   Line_Source(int unit, std::size_t width);
 
+  // Reads the rest of the unit into memory (each line cut to the width);
+  // Next, Back and Rewind then serve those lines.  Returns the number of
+  // lines read (up to the end of the file or a read error).
+  int Load();
+
   // The next line: 0, -1 at the end of the file, > 0 on a read error.
   int Next(std::string& line);
   // Back to the start of the last line read.
@@ -125,6 +130,13 @@ class Line_Source {
   int line_ = 0;
   bool at_end_ = false;
   std::string raw_;
+  // The loaded lines: line k is text_[starts_[k], starts_[k+1] - 1).
+  bool loaded_ = false;
+  std::string text_;
+  std::vector<std::size_t> starts_;
+  std::size_t next_ = 0;
+
+  int next_raw(std::string& line);
 };
 
 // Items for a list of reals or integers (the element type decides).

@@ -177,8 +177,33 @@ bool Write_Replacing(std::string_view file_name, const std::string& text) {
 
 Line_Source::Line_Source(int unit, std::size_t width) : unit_(unit), width_(width) {}
 
+int Line_Source::Load() {
+  std::string line;
+  text_.clear();
+  starts_.clear();
+  while (File_Units::Read_Line(unit_, line) == 0) {
+    starts_.push_back(text_.size());
+    text_.append(line, 0, width_ > 0 ? std::min(width_, line.size()) : line.size());
+    text_ += '\n';
+  }
+  starts_.push_back(text_.size());
+  loaded_ = true;
+  next_ = 0;
+  line_ = 0;
+  at_end_ = false;
+  return static_cast<int>(starts_.size()) - 1;
+}
+
+int Line_Source::next_raw(std::string& line) {
+  if (!loaded_) return File_Units::Read_Line(unit_, line);
+  if (next_ + 1 >= starts_.size()) return -1;
+  line.assign(text_, starts_[next_], starts_[next_ + 1] - starts_[next_] - 1);
+  ++next_;
+  return 0;
+}
+
 int Line_Source::Next(std::string& line) {
-  const int s = File_Units::Read_Line(unit_, line);
+  const int s = next_raw(line);
   if (s == -1) at_end_ = true;
   if (s != 0) return s;
   ++line_;
@@ -187,6 +212,13 @@ int Line_Source::Next(std::string& line) {
 }
 
 int Line_Source::Back() {
+  if (loaded_) {
+    if (at_end_)
+      at_end_ = false;
+    else if (next_ > 0)
+      --next_, --line_;
+    return 0;
+  }
   if (at_end_) {
     at_end_ = false;
     return File_Units::Backspace(unit_);
@@ -198,7 +230,8 @@ int Line_Source::Back() {
 int Line_Source::Rewind() {
   line_ = 0;
   at_end_ = false;
-  return File_Units::Rewind(unit_);
+  next_ = 0;
+  return loaded_ ? 0 : File_Units::Rewind(unit_);
 }
 
 void Line_Source::Fail(std::string_view message) const {
@@ -266,7 +299,7 @@ int Line_Source::Read_Free(std::span<const Format_IO::In_Item> items, std::size_
   std::size_t got = 0;
   int status = 0;
   while (got < items.size()) {
-    status = File_Units::Read_Line(unit_, raw_);
+    status = next_raw(raw_);
     if (status == -1) at_end_ = true;
     if (status != 0) break;
     ++line_;

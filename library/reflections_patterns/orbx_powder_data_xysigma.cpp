@@ -126,9 +126,12 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
   p.Scat_Var.clear();
   Detail::Line_Source lines(unit, Line_Width);
   std::string line;
-  int line_count = 0;
-  while (lines.Next(line) == 0) ++line_count;
-  if (line_count < 1) return lines.Fail(Detail::Points_Message);
+  // One reading of the file: its lines are counted, then served from memory.
+  const int line_count = lines.Load();
+  if (line_count < 1) {
+    lines.Next(line);  // at the end of an empty file
+    return lines.Fail(Detail::Points_Message);
+  }
   if (line_count > Max_Pattern_Points) return lines.Fail(Detail::Too_Many_Points_Message);
   lines.Rewind();
 
