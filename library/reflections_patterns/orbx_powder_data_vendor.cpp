@@ -10,6 +10,9 @@ namespace ORBX_Powder_Data {
 
 namespace {
 
+// The line buffer of the UDF and JCAMP-DX readers.
+constexpr std::size_t Scan_Line_Width = 132;
+
 bool starts(const std::string& s, std::string_view key) {
   return s.compare(0, key.size(), key) == 0;
 }
@@ -90,9 +93,8 @@ void Read_Pattern_Csv(int unit, Diffraction_Pattern& p) {
 
 void Read_Pattern_Udf(int unit, Diffraction_Pattern& p) {
   Detail::Start_Reading(p);
-  constexpr std::size_t Line_Width = 132;
   constexpr std::string_view End_Message = " Error reading a profile UDF-DATA file: end of file";
-  Detail::Line_Source lines(unit, Line_Width);
+  Detail::Line_Source lines(unit, Scan_Line_Width);
   if (!title_line(lines, p, End_Message)) return;
   std::string line;
   // A UDF value ends two characters before the end of its line: the
@@ -140,9 +142,8 @@ void Read_Pattern_Udf(int unit, Diffraction_Pattern& p) {
 
 void Read_Pattern_Jcamp(int unit, Diffraction_Pattern& p) {
   Detail::Start_Reading(p);
-  constexpr std::size_t Line_Width = 132;
   constexpr std::string_view End_Message = " Error reading a profile JCP-DATA file: end of file";
-  Detail::Line_Source lines(unit, Line_Width);
+  Detail::Line_Source lines(unit, Scan_Line_Width);
   if (!title_line(lines, p, End_Message)) return;
   std::string line;
   p.Constant_Step = false;
