@@ -70,36 +70,22 @@ bool read_inter(std::string line, int line_number, Multipliers& m) {
   return true;
 }
 
-// The line as up to four plain numbers (digits with an optional sign, point
-// and exponent, separated by blanks or tabs) into x, y, sigma and ycalc,
-// missing ones 0; false for any other line.  The numbers are decoded by the
-// fixed-column format that runs from one number's end to the next, as the
-// format-guided reader builds it (blanks in a real field are ignored); the
-// lines of one file share their format, which Format_IO keeps parsed.
-bool plain_numbers(const std::string& line, float& x, float& y, float& s, float& yc) {
+// The line decoded as the format-guided reader decodes it when its fields
+// read: each of the first four blank-separated fields (tabs count as
+// blanks) is a real field running from the end of the one before, missing
+// ones read 0.  False when a field does not read; the caller then hands the
+// line to that reader for its message.  The lines of one file share their
+// format, which Format_IO keeps parsed.
+bool read_fields(std::string_view line, float& x, float& y, float& s, float& yc) {
   constexpr std::size_t Fields = 4;
   char format[64] = "(";
   std::size_t length = 1, count = 0, i = 0, field_start = 0;
   const std::size_t end = line.size();
+  auto blank = [&](std::size_t k) { return line[k] == ' ' || line[k] == '\t'; };
   while (count < Fields) {
-    while (i < end && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < end && blank(i)) ++i;
     if (i >= end) break;
-    if (line[i] == '+' || line[i] == '-') ++i;
-    std::size_t digits = 0;
-    while (i < end && line[i] >= '0' && line[i] <= '9') ++i, ++digits;
-    if (i < end && line[i] == '.') {
-      ++i;
-      while (i < end && line[i] >= '0' && line[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < end && (line[i] == 'e' || line[i] == 'E')) {
-      ++i;
-      if (i < end && (line[i] == '+' || line[i] == '-')) ++i;
-      const std::size_t e = i;
-      while (i < end && line[i] >= '0' && line[i] <= '9') ++i;
-      if (i == e) return false;
-    }
-    if (i < end && line[i] != ' ' && line[i] != '\t') return false;
+    while (i < end && !blank(i)) ++i;
     format[length++] = 'f';
     length = static_cast<std::size_t>(
         std::to_chars(format + length, format + sizeof format, i - field_start).ptr - format);
@@ -113,7 +99,6 @@ bool plain_numbers(const std::string& line, float& x, float& y, float& s, float&
   float* v[Fields] = {&x, &y, &s, &yc};
   Format_IO::In_Item items[Fields];
   for (std::size_t k = 0; k < count; ++k) items[k] = {Format_IO::In_Item::Kind::Real4, v[k]};
-  // Tabs inside the fields read as blanks.
   const std::string_view record[1] = {line};
   return Format_IO::Read_Records(record, std::string_view(format, length),
                                  std::span<const Format_IO::In_Item>(items, count)) == 0;
@@ -168,11 +153,9 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
   if (m.interpol == 1 || m.interpol == 2) p.Constant_Step = true;
   Allocate_Pattern_Arrays(p, line_count);
 
-  // The data lines.  A line of plain numbers is decoded as the
-  // format-guided reader would decode it (its fields are the blank-separated
-  // numbers, missing ones read 0) without building a format for it; any
-  // other line goes through that reader, whose line counter then names the
-  // file's line.
+  // The data lines, decoded by the fields they hold; a line whose fields do
+  // not read goes through the format-guided reader, whose line counter then
+  // names the file's line.
   std::string format;
   float sum_variance = 0.0f, sum_step = 0.0f;
   int n = 0;
@@ -183,7 +166,8 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
     if (line.find_first_not_of(' ') == std::string::npos || line[0] == '!' || line[0] == '#')
       continue;
     float x = 0.0f, y = 0.0f, s = 0.0f, yc = 0.0f;
-    if (!plain_numbers(line, x, y, s, yc)) {
+    if (!read_fields(line, x, y, s, yc)) {
+      x = y = s = yc = 0.0f;
       ORBX_Text::Reset_Format_Reader(lines.Line() - 1);
       ORBX_Text::FindFMT(0, line, "ffff", format);
       if (ORBX_Text::Format_Error_Code != 0)
