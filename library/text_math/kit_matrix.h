@@ -2,10 +2,11 @@
 // and 3-vectors held as std::array rows (m[i][j] is element (i+1, j+1)).
 //
 // Every element of a product is summed left to right,
-// ((a_i1 b_1j + a_i2 b_2j) + a_i3 b_3j), the order in which the texts of the
-// crystallographic routines write it: results are the same to the last bit
-// wherever a routine is built on these.  Integer elements are converted to
-// the other operand's type before they are multiplied.
+// ((a_i1 b_1j + a_i2 b_2j) + a_i3 b_3j), as the library's crystallographic
+// formulas are written and have always been summed: single-precision
+// results are the same to the last bit wherever a routine is built on
+// these.  Integer elements are converted to the other operand's type before
+// they are multiplied.
 #pragma once
 
 #include <array>
