@@ -1,0 +1,186 @@
+// ORBX_Geometry: the geometry module of the library.
+//
+// Torsion angles, angles between vectors, distances between fractional,
+// Cartesian or spherical points, rotation matrices; Euler and four-circle
+// angles of orthogonal matrices, orientation frames of molecules, the
+// rotation between two vectors and the axis of a rotation; the labelled
+// point list and its re-expression in a new cell.
+//
+// Conventions of this interface
+// - Reals are single precision (float); angles in degrees unless a routine
+//   takes a flag, distances in angstrom.
+// - Vectors are std::array<float, 3>; matrices std::array of three rows,
+//   m[i][j] the element (i+1, j+1) of the crystallographic texts; a matrix
+//   acts on column vectors (x' = M x).
+// - A "flag" is a text of which only the first character counts: "D" or
+//   "d" means degrees, anything else (or an empty text) radians.
+// - Failures set Err_Geom and Err_Geom_Mess (at most 150 characters),
+//   cleared by Reset_Error_Geom; which routine clears them on entry is said
+//   beside it.  Nothing here throws.  The error state is module state: one
+//   instance per program, calls must not overlap.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/orbx_numerics.h"
+
+namespace ORBX_Geometry {
+
+using Vec3 = std::array<float, 3>;
+using Int3 = std::array<int, 3>;
+using Mat3 = std::array<std::array<float, 3>, 3>;
+using ORBX_Cell::Cell_Type;
+
+// ---------------------------------------------------------------------------
+// Error state
+// ---------------------------------------------------------------------------
+
+inline constexpr std::size_t Err_Geom_Mess_Length = 150;
+inline bool Err_Geom = false;
+inline std::string Err_Geom_Mess;  // empty = blank
+
+// Flag false, message blank.
+void Reset_Error_Geom();
+
+// ---------------------------------------------------------------------------
+// Torsion angles, angles, distances
+// ---------------------------------------------------------------------------
+
+// Torsion angle p1-p2-p3-p4 of Cartesian points, in [-180, 180].  Sign
+// convention: positive when the triple product u.(v x w) of the bond
+// vectors is negative, the opposite of the usual clockwise-positive rule; a
+// planar trans chain gives -180, a chain with three collinear points 0.
+float Dihedral_Angle_Points(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& p4);
+// The same for three consecutive bond vectors u, v, w.
+float Dihedral_Angle_Vectors(const Vec3& u, const Vec3& v, const Vec3& w);
+
+// An angle in radians brought into (-pi, pi] (for a >= -6 pi).
+float Principal_Angle(float a);
+std::vector<float> Principal_Angles(std::span<const float> a);
+
+// Angle in degrees between two vectors, with or without a metric tensor
+// (such as cell.GD for direct or cell.GR for reciprocal vectors).  A vector
+// shorter than 1e-5, vectors of different lengths or a metric of another
+// size give 0.
+float Angle_Between_Int_Vectors(std::span<const int> u, std::span<const int> v);
+float Angle_Between_Int_Vectors(std::span<const int> u, std::span<const int> v,
+                                const ORBX_Numerics::Real_Matrix& g);
+float Angle_Between_Int_Vectors(const Int3& u, const Int3& v, const Mat3& g);
+float Angle_Between_Real_Vectors(std::span<const float> u, std::span<const float> v);
+float Angle_Between_Real_Vectors(std::span<const float> u, std::span<const float> v,
+                                 const ORBX_Numerics::Real_Matrix& g);
+float Angle_Between_Real_Vectors(const Vec3& u, const Vec3& v, const Mat3& g);
+
+// (x + 10) minus its integer part: [0, 1) for x >= -10.
+float Reduce_Coordinate_Into_Cell(float x);
+// Each component of a fractional point by Reduce_Coordinate_Into_Cell.
+Vec3 Reduce_Point_Into_Cell(const Vec3& x);
+
+// |Cr_Orth_cel (x1 - x0)|: no lattice translation is applied.
+float Distance_In_Cell(const Vec3& x0, const Vec3& x1, const Cell_Type& cell);
+// Mode empty, "C..." or "c...": Cartesian points; "S..." or "s...": points
+// (r, theta, phi) in degrees; any other first character gives 0.
+float Distance_Cartesian_Or_Spherical(const Vec3& p1, const Vec3& p2, std::string_view mode = {});
+
+// ---------------------------------------------------------------------------
+// Rotation matrices
+// ---------------------------------------------------------------------------
+
+// Right-handed rotations of vectors about x, y, z; the angle in radians, or
+// in degrees with the flag "D".
+Mat3 Rotation_About_X_Opt(float angle, std::string_view flag = {});
+Mat3 Rotation_About_Y_Opt(float angle, std::string_view flag = {});
+Mat3 Rotation_About_Z_Opt(float angle, std::string_view flag = {});
+// Rx(a1) (Ry(a2) Rz(a3)), angles always in degrees.
+void Rotation_From_XYZ_Angles(const Vec3& angles, Mat3& rotation);
+
+// ---------------------------------------------------------------------------
+// Euler angles and orientation frames
+// ---------------------------------------------------------------------------
+
+// Rz(phi) Ry(theta) Rz(chi).
+Mat3 Rotation_From_PhiTheChi(float phi, float theta, float chi, std::string_view flag = {});
+
+// The angles of an orthogonal matrix M = Rz(phi) Ry(theta) Rz(chi): theta in
+// [0, pi], phi and chi in (-pi, pi].  When theta is 0 or pi the whole turn
+// about z goes to chi with its sign (phi = 0).  A matrix whose columns are
+// not orthonormal (summed deviation of M^T M from I above 5e-5) sets
+// " Error in Get_PhiTheChi ... the input matrix is not orthogonal! " and
+// leaves the angles as they were.  Never clears the error state.
+void Get_PhiTheChi(const Mat3& M, float& phi, float& theta, float& chi, std::string_view flag = {});
+
+// Four-circle angles of M = Omega(omega) X(chi) Phi(phi), Omega and Phi
+// rotations about z by minus their angle and X = Ry: chi in [0, pi], omega
+// and phi in (-pi, pi]; for chi 0 or pi the turn about z goes to phi
+// (omega = 0).  Orthogonality test and message as Get_PhiTheChi (with
+// Get_OmegaChiPhi in the text).
+void Get_OmegaChiPhi(const Mat3& M, float& omega, float& chi, float& phi,
+                     std::string_view flag = {});
+
+// The frame of three fractional points: z' from O to A, x' in the plane of
+// O, A and B on the side of B, y' = z' x x'; T is the crystal-to-Cartesian
+// matrix.  F (when given) receives the matrix of columns x', y', z'; the
+// angles are those of Get_PhiTheChi.
+void Molecule_Orientation_Angles(const Vec3& A, const Vec3& B, const Vec3& O, const Mat3& T,
+                                 float& phi, float& theta, float& chi, Mat3* F = nullptr,
+                                 std::string_view flag = {});
+
+// The proper rotation R that carries the direction of u onto that of v,
+// about w = u x v by the angle between them (degrees).  Parallel vectors
+// give I (axis and angle zero); antiparallel ones the half turn about a unit
+// axis perpendicular to u (angle 180); a zero vector gives I.
+void Rotation_Between_Vectors(const Vec3& u, const Vec3& v, Mat3& R, Vec3* axis = nullptr,
+                              float* angle = nullptr);
+
+// The angle (degrees, [0, 180]) and the unit axis of the rotation M, the
+// rotation being right-handed about that axis; no rotation gives the zero
+// axis.  M is taken as a proper rotation and not tested.
+void Axis_Angle_From_Matrix(const Mat3& M, Vec3& axis, float& angle);
+
+// ---------------------------------------------------------------------------
+// Point lists
+// ---------------------------------------------------------------------------
+
+inline constexpr std::size_t Point_Label_Width = 12;
+
+// A counted list of labelled points.  The three arrays have one length, the
+// capacity; an empty array is one that is not allocated.
+struct Point_List {
+  int Num_Points = 0;
+  std::vector<std::string> Labels;  // Point_Label_Width each
+  std::vector<int> Tags;            // a marker per point (orbit number, ...), 0 unmarked
+  std::vector<Vec3> Coords;         // fractional coordinates
+};
+
+// n <= 0: status 1, nothing changed.  Otherwise status 0; each array that is
+// not allocated gets n entries (one that is keeps its length), and every
+// entry is cleared; Num_Points = 0.  A failed allocation gives status 2.
+void Allocate_Point_List(int n, Point_List& list, int& status);
+// Releases the arrays; Num_Points is left unchanged.
+void Deallocate_Point_List(Point_List& list);
+
+// The points of `in` in the new cell whose rows of M are the new basis
+// vectors in the old one, with its origin O in old coordinates: every
+// lattice translate that falls in the new cell, each once (modulo the new
+// cell's lattice), brought into [0, 1) and labelled <label>_<n>, n its
+// position in `out`.  status 0; 1 for a singular M (out unchanged); 2 when
+// `out` has no room for the next point (Err_Geom set, out holds what fitted).
+// A label that would exceed Point_Label_Width loses characters of the
+// input label, never of its number.
+void Points_In_New_Cell(const Mat3& M, const Vec3& O, const Point_List& in, Point_List& out,
+                        int& status);
+
+// Tags of the first Num_Points points become their orbit numbers 1, 2, ...
+// under the group, in order of first appearance: a point joins the orbit of
+// an earlier one when it equals an image of it up to a lattice translation
+// of the group's lattice (all other tags 0).
+void Assign_Point_Orbits(const ORBX_Space_Groups::SpaceGroup_Record& group, Point_List& list);
+
+}  // namespace ORBX_Geometry
