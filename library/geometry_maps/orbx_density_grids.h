@@ -183,7 +183,9 @@ struct Isosurface_Mesh {
 // the lower values (their normals point away from the higher density); on
 // faces with two diagonal corners above the level the bilinear saddle
 // decides whether they are joined, the same way for both cubes of the face,
-// so the mesh is closed wherever the surface does not leave the grid.
+// so the mesh is closed wherever the surface does not leave the grid.  A
+// surface that tunnels through a cube (passing two of its faces twice)
+// gets one more vertex at the centre of its points there.
 // periodic: the cubes cover the whole cell (the last layer of cubes reads
 // index 1 beyond index n) and vertices lie in [0, 1]; otherwise the grid is
 // a box of nx x ny x nz points and its cubes end at the last point.

@@ -18,9 +18,18 @@ namespace {
 // corner code and, for each of its faces with two diagonal corners reached
 // (bit f for face f), whether those corners are joined.
 struct Cube_Triangles {
-  std::uint8_t count = 0;
-  std::array<std::uint8_t, 36> edges{};
+  std::vector<std::uint8_t> triangles;  // three vertex codes per triangle
+  struct Loop {
+    std::uint8_t size = 0;
+    std::array<std::uint8_t, 12> edges{};
+  };
+  int centres = 0;  // loops fanned about a vertex of their own
+  std::array<Loop, 4> centre_loops{};
 };
+
+// Vertex codes 1..12 are the crossing points on the edges; Centre_Code + m
+// the centre of the m-th fanned loop.
+constexpr int Centre_Code = 13;
 
 constexpr int Face_Choices = 64;
 
@@ -129,15 +138,21 @@ Cube_Triangles cube_triangles(int code, int joined) {
     }
     std::vector<std::array<int, 3>> tris;
     if (!triangulate(loop, tris)) {
+      // A loop that passes two faces twice each (a tunnel through the
+      // cube) has no such triangles: it is fanned about a vertex of its
+      // own at the mean of its points, code Centre_Code + the loop's number.
       tris.clear();
-      for (std::size_t v = 1; v + 1 < loop.size(); ++v)
-        tris.push_back({loop[0], loop[v], loop[v + 1]});
+      const int centre = Centre_Code + t.centres;
+      auto& c = t.centre_loops[t.centres++];
+      c.size = static_cast<std::uint8_t>(loop.size());
+      for (std::size_t v = 0; v < loop.size(); ++v) {
+        c.edges[v] = static_cast<std::uint8_t>(loop[v]);
+        tris.push_back({centre, loop[v], loop[(v + 1) % loop.size()]});
+      }
     }
     for (const auto& tr : tris) {
       for (int a = 0; a < 3; ++a)
-        t.edges[3u * t.count + static_cast<unsigned>(a)] =
-            static_cast<std::uint8_t>(tr[static_cast<std::size_t>(a)]);
-      ++t.count;
+        t.triangles.push_back(static_cast<std::uint8_t>(tr[static_cast<std::size_t>(a)]));
     }
   }
   return t;
@@ -287,9 +302,26 @@ void Build_Isosurface_Triangles(const Map_Values& values, const Int3& ngrid, flo
           }
           return *slot;
         };
-        for (int tr = 0; tr < t.count; ++tr)
-          mesh.triangles.push_back({vertex(t.edges[3u * tr]), vertex(t.edges[3u * tr + 1]),
-                                    vertex(t.edges[3u * tr + 2])});
+        std::array<int, 4> centre{};
+        for (int c = 0; c < t.centres; ++c) {
+          const auto& loop = t.centre_loops[static_cast<std::size_t>(c)];
+          Vec3 m{};
+          for (int v = 0; v < loop.size; ++v) {
+            const Vec3& p = mesh.vertices[static_cast<std::size_t>(
+                vertex(loop.edges[static_cast<std::size_t>(v)]))];
+            for (int a = 0; a < 3; ++a) m[a] += p[a];
+          }
+          for (int a = 0; a < 3; ++a) m[a] /= static_cast<float>(loop.size);
+          centre[static_cast<std::size_t>(c)] = static_cast<int>(mesh.vertices.size());
+          mesh.vertices.push_back(m);
+        }
+        auto any_vertex = [&](int vc) {
+          return vc >= Centre_Code ? centre[static_cast<std::size_t>(vc - Centre_Code)]
+                                   : vertex(vc);
+        };
+        for (std::size_t tr = 0; tr + 2 < t.triangles.size(); tr += 3)
+          mesh.triangles.push_back({any_vertex(t.triangles[tr]), any_vertex(t.triangles[tr + 1]),
+                                    any_vertex(t.triangles[tr + 2])});
       }
     }
     cur = nxt;
