@@ -22,11 +22,13 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "atoms_files/orbx_atoms.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/orbx_numerics.h"
@@ -36,7 +38,9 @@ namespace ORBX_Geometry {
 using Vec3 = std::array<float, 3>;
 using Int3 = std::array<int, 3>;
 using Mat3 = std::array<std::array<float, 3>, 3>;
+using ORBX_Atoms::Atom_Array;
 using ORBX_Cell::Cell_Type;
+using ORBX_Space_Groups::SpaceGroup_Record;
 
 // ---------------------------------------------------------------------------
 // Error state
@@ -181,6 +185,66 @@ void Points_In_New_Cell(const Mat3& M, const Vec3& O, const Point_List& in, Poin
 // under the group, in order of first appearance: a point joins the orbit of
 // an earlier one when it equals an image of it up to a lattice translation
 // of the group's lattice (all other tags 0).
-void Assign_Point_Orbits(const ORBX_Space_Groups::SpaceGroup_Record& group, Point_List& list);
+void Assign_Point_Orbits(const SpaceGroup_Record& group, Point_List& list);
+
+// ---------------------------------------------------------------------------
+// Coordination arrays
+// ---------------------------------------------------------------------------
+
+// The neighbours of every atom of the last atom list searched.  Atom i
+// (1-based, list order) has Neighbour_Count[i-1] entries; entry e (1-based)
+// of it is element [i-1][e-1] of the per-atom arrays: the number (1-based)
+// of the atom whose image it is, the number of the operator that made the
+// image, the distance and its deviation (angstrom) and the translation
+// added to the image (fractional).  Entries come in the order the search
+// finds them, not sorted.  Each per-atom array holds at least the atom's
+// count; entries beyond it keep what an earlier search left.  At most
+// Max_Neighbours entries per atom.
+struct Coordination_Type {
+  int Num_Centres = 0;
+  int Max_Neighbours = 0;
+  std::vector<int> Neighbour_Count;
+  std::vector<std::vector<int>> Neighbour_Atom;
+  std::vector<std::vector<int>> Neighbour_Operator;
+  std::vector<std::vector<float>> Neighbour_Distance;
+  std::vector<std::vector<float>> Neighbour_Sigma;
+  std::vector<std::vector<Vec3>> Neighbour_Shift;
+};
+
+// Module state: the arrays the last listing or coordination search left.
+inline Coordination_Type Coordination_Info;
+
+// Sizes the arrays for n atoms: Max_Neighbours = n m, or the integer part
+// of (dmax / 0.4 A)^3 when larger (max_out receives it); every count 0 and
+// the per-atom arrays empty.
+void Allocate_Coordination(int n, int m, float dmax, int& max_out);
+// Releases the arrays; Num_Centres and Max_Neighbours become 0.
+void Deallocate_Coordination();
+
+// The distances up to dmax around every atom of the list, with the reduced
+// operators (and their products with the inversion when the centre lies at
+// the origin), the centring translations and lattice translations, and the
+// angles between neighbours up to dangl (none when dangl <= 0.001); the
+// listing on lun when it is given and positive.  Fills Neighbour_Count,
+// _Atom, _Distance and _Shift (whole-cell plus centring translation).
+// Clears the error state on entry; more than Max_Neighbours neighbours
+// around one atom give " => Too many distances around atom: " and the
+// label, the arrays keeping what was stored.
+void Write_Distances_Around(float dmax, float dangl, const Cell_Type& cell,
+                            const SpaceGroup_Record& group, const Atom_Array& atoms,
+                            std::optional<int> lun = std::nullopt);
+
+// The coordination arrays (all but Neighbour_Sigma) with every operator of
+// the group and lattice translations, without any listing.  The arrays must
+// be allocated for the list (Allocate_Coordination) with max_coor entries
+// per atom; more neighbours than max_coor (or than the arrays hold) around
+// an atom give " => Too many neighbours around atom <n>" and end the search
+// with the atoms before it complete.  Does not clear the error state.
+void Compute_Coordination(int max_coor, float dmax, const Cell_Type& cell,
+                          const SpaceGroup_Record& group, const Atom_Array& atoms);
+// After atom m (1-based) moved: the entries of m and of every atom that was,
+// or now is, its neighbour (Neighbour_Shift of those atoms is not written).
+void Update_Coordination_Around(int m, int max_coor, float dmax, const Cell_Type& cell,
+                                const SpaceGroup_Record& group, const Atom_Array& atoms);
 
 }  // namespace ORBX_Geometry
