@@ -92,6 +92,15 @@ bool search_atom(const Coordination_Search& s, int i, int limit, bool shifts,
               std::to_string(limit));
     return false;
   }
+  auto& c = Coordination_Info;
+  const auto a = static_cast<std::size_t>(i - 1);
+  if (c.Neighbour_Atom[a].size() < found.size()) {
+    c.Neighbour_Atom[a].resize(found.size());
+    c.Neighbour_Operator[a].resize(found.size());
+    c.Neighbour_Distance[a].resize(found.size());
+    c.Neighbour_Sigma[a].resize(found.size());
+    c.Neighbour_Shift[a].resize(found.size());
+  }
   for (std::size_t e = 0; e < found.size(); ++e) {
     const Neighbour& nb = found[e];
     const Vec3 t = {static_cast<float>(nb.t[0]), static_cast<float>(nb.t[1]),

@@ -2,6 +2,7 @@
 // arithmetic in the evaluation order of the texts, and the degree factor.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <span>
 #include <string>
@@ -86,6 +87,8 @@ class Neighbour_Search {
   std::vector<Vec3> centrings_;
   std::vector<Image> images_;
   std::vector<int> bin_start_;  // images_ sorted by bin: bin b at [bin_start_[b], bin_start_[b+1])
+  std::array<std::vector<float>, 3> reduced_;  // the y of images_, axis by axis
+  mutable std::vector<Neighbour> scratch_;     // the candidates of one call of Around
 };
 
 // The operators the listings search: the reduced set, followed by its

@@ -12,11 +12,13 @@ using namespace Internal;
 
 namespace {
 
-// Bins per axis: at least one, at most enough that a bin is wider than the
-// reach of the lower bound (so neighbours lie in adjacent bins).
+// Bins are at least half as wide as the reach of the lower bound, so that
+// the neighbours of a position lie within two bins of its own.
+constexpr int Bin_Reach = 2;
+
 int bins_for(float width) {
   if (!(width > 0.0f)) return 64;
-  const float n = std::floor(1.0f / (width * 1.0001f + 1.0e-4f));
+  const float n = std::floor(static_cast<float>(Bin_Reach) / (width * 1.0001f + 1.0e-4f));
   return static_cast<int>(std::clamp(n, 1.0f, 64.0f));
 }
 
@@ -69,36 +71,57 @@ Neighbour_Search::Neighbour_Search(const Cell_Type& cell, float dmax, const Int3
   images_.resize(all.size());
   std::vector<int> fill(bin_start_.begin(), bin_start_.end() - 1);
   for (const Image& im : all) images_[static_cast<std::size_t>(fill[bin(im.y)]++)] = im;
+  for (int l = 0; l < 3; ++l) {
+    reduced_[l].resize(images_.size());
+    for (std::size_t m = 0; m < images_.size(); ++m) reduced_[l][m] = images_[m].y[l];
+  }
 }
 
 void Neighbour_Search::Around(const Vec3& xo, std::vector<Neighbour>& out) const {
   out.clear();
+  std::vector<Neighbour>& found = scratch_;
+  found.clear();
   Vec3 yo{};
   for (int l = 0; l < 3; ++l) yo[l] = xo[l] - std::floor(xo[l]);
-  // The bins within one of xo's along each axis (every bin when there are
-  // at most three).
-  std::array<std::vector<int>, 3> near;
+  // The bins within Bin_Reach of xo's along each axis (every bin when
+  // there are no more).
+  constexpr int span = 2 * Bin_Reach + 1;
+  std::array<std::array<int, span>, 3> near{};
+  std::array<int, 3> n_near{};
   for (int l = 0; l < 3; ++l) {
     const int n = bins_[l];
-    if (n <= 3) {
-      for (int b = 0; b < n; ++b) near[l].push_back(b);
+    if (n <= span) {
+      for (int b = 0; b < n; ++b) near[l][static_cast<std::size_t>(n_near[l]++)] = b;
     } else {
       const int b0 = bin_of(yo[l], n);
-      for (int d = -1; d <= 1; ++d) near[l].push_back(((b0 + d) % n + n) % n);
+      for (int d = -Bin_Reach; d <= Bin_Reach; ++d)
+        near[l][static_cast<std::size_t>(n_near[l]++)] = ((b0 + d) % n + n) % n;
     }
   }
-  std::vector<Neighbour> found;
   constexpr float slack = 1.0e-3f;  // fractions: rounding of the ranges below
-  for (int bz : near[2])
-    for (int by : near[1])
-      for (int bx : near[0]) {
+  const Vec3 reach = {width_[0] + slack, width_[1] + slack, width_[2] + slack};
+  for (int iz = 0; iz < n_near[2]; ++iz)
+    for (int iy = 0; iy < n_near[1]; ++iy)
+      for (int ix = 0; ix < n_near[0]; ++ix) {
+        const int bx = near[0][static_cast<std::size_t>(ix)],
+                  by = near[1][static_cast<std::size_t>(iy)],
+                  bz = near[2][static_cast<std::size_t>(iz)];
         const std::size_t b =
             static_cast<std::size_t>(bx) +
             static_cast<std::size_t>(bins_[0]) *
                 (static_cast<std::size_t>(by) +
                  static_cast<std::size_t>(bins_[1]) * static_cast<std::size_t>(bz));
         for (int m = bin_start_[b]; m < bin_start_[b + 1]; ++m) {
-          const Image& im = images_[static_cast<std::size_t>(m)];
+          // Quick rejection on the reduced positions: the circular distance
+          // along an axis beyond the reach of the lower bound.
+          const auto mi = static_cast<std::size_t>(m);
+          const float gx = std::fabs(reduced_[0][mi] - yo[0]),
+                      gy = std::fabs(reduced_[1][mi] - yo[1]),
+                      gz = std::fabs(reduced_[2][mi] - yo[2]);
+          if ((std::min(gx, 1.0f - gx) > reach[0]) | (std::min(gy, 1.0f - gy) > reach[1]) |
+              (std::min(gz, 1.0f - gz) > reach[2]))
+            continue;
+          const Image& im = images_[mi];
           const Vec3& L = centrings_[static_cast<std::size_t>(im.centring)];
           // The whole-cell translations that can pass the lower bound.
           Int3 lo{}, hi{};
