@@ -247,4 +247,87 @@ void Compute_Coordination(int max_coor, float dmax, const Cell_Type& cell,
 void Update_Coordination_Around(int m, int max_coor, float dmax, const Cell_Type& cell,
                                 const SpaceGroup_Record& group, const Atom_Array& atoms);
 
+// ---------------------------------------------------------------------------
+// Distances with deviations and the restraints file
+// ---------------------------------------------------------------------------
+
+// Derivatives of the crystal-to-Cartesian matrix by a, b, c, alpha, beta,
+// gamma (per radian for the angles).
+using Cell_Derivatives = std::array<Mat3, 6>;
+
+// d = |Cr_Orth_cel (x1 - x0)| and its standard deviation from the
+// coordinate deviations s0, s1 and the cell's deviations (angles in
+// degrees), by first-order propagation.
+void Distance_With_Sigma(const Cell_Type& cell, const Cell_Derivatives& DerM, const Vec3& x0,
+                         const Vec3& x1, const Vec3& s0, const Vec3& s1, float& d, float& sigma);
+
+inline constexpr std::size_t Restraint_Line_Width = 132;
+inline constexpr int Max_Restraint_Lines = 500;  // distance lines, and AFIX lines
+inline constexpr int Max_Cif_Bonds = 1500;
+inline constexpr int Max_Cif_Angles = 6000;
+inline constexpr std::string_view Default_Restraints_File = "ORBX_Restraints.tpcr";
+
+// One control-file angle line: three atoms (4 characters each, the angle at
+// the middle one), the rotation numbers and translations of the two
+// neighbours, the angle and its deviation (degrees).
+struct Angle_Restraint_Line {
+  std::array<std::string, 3> Labels;
+  int ITnum1 = 0, ITnum2 = 0;
+  Vec3 T1{}, T2{};
+  float Angle = 0.0f, Sigma = 0.0f;
+};
+
+// The angle lines offered for one central atom (its 20-character label).
+struct Angle_Restraint_Block {
+  std::string Label;
+  std::vector<Angle_Restraint_Line> Lines;
+};
+
+// One control-file distance line: two atoms (4 characters each), the
+// rotation number and translation of the second, the distance and its
+// deviation.
+struct Distance_Restraint_Line {
+  std::string Label1, Label2;
+  int ITnum = 0;
+  Vec3 T{};
+  float Distance = 0.0f, Sigma = 0.0f;
+};
+
+// The content of a restraints file: angle help blocks, independent distance
+// lines, DFIX and AFIX lines (texts without trailing blanks), and how many
+// lines beyond Max_Restraint_Lines were left out.
+struct Restraints_Document {
+  std::vector<Angle_Restraint_Block> Angle_Blocks;
+  std::vector<Distance_Restraint_Line> Distances;
+  std::vector<std::string> DFIX;
+  std::vector<std::string> AFIX;
+  int Distances_Left_Out = 0;
+  int AFIX_Left_Out = 0;
+};
+
+// Writes the document in the restraints-file layout on an open unit.
+void Write_Restraints_Document(const Restraints_Document& doc, int unit);
+// Reads a restraints file.  False, with Err_Geom and a message naming the
+// file and line, when it cannot be opened or a line does not hold what its
+// place in the layout asks.  Clears the error state on entry.
+bool Read_Restraints_File(std::string_view file_name, Restraints_Document& doc);
+
+// The distances up to dmax around every atom with their deviations, with
+// every operator of the group and lattice translations, and the angles
+// between neighbours up to dangl, filling all the coordination arrays.  With
+// lun the listing; with lun_cons the restraints file (file_name or
+// Default_Restraints_File), written under a temporary name and renamed when
+// complete, distances repeated by symmetry left out; with lun_cif (open) the
+// CIF geometry block.  Clears the error state on entry.  More than
+// Max_Neighbours neighbours around an atom give " => Too many distances
+// around atom: " and its label: the files are still completed with what was
+// found before.  Lines beyond the capacities are left out and counted in the
+// files.
+void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell,
+                           const SpaceGroup_Record& group, const Atom_Array& atoms,
+                           std::optional<int> lun = std::nullopt,
+                           std::optional<int> lun_cons = std::nullopt,
+                           std::optional<int> lun_cif = std::nullopt,
+                           std::optional<std::string_view> file_name = std::nullopt);
+
 }  // namespace ORBX_Geometry

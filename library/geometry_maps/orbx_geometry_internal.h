@@ -117,6 +117,11 @@ std::string Translation_Text(const Vec3& t);
 void Triangle_Angles(float d1, float d2, float d3, float& centre, float& second, float& first);
 std::string Operator_Symbol(const SpaceGroup_Record& group, int j);
 
+// The distance line of the restraints file (132 characters) and an angle
+// line.
+std::string Distance_Line_Text(const Distance_Restraint_Line& line);
+std::string Angle_Line_Text(const Angle_Restraint_Line& line);
+
 // The first `width` characters of a text, blank-padded.
 std::string Padded(std::string_view text, std::size_t width);
 // A text without its trailing blanks.
