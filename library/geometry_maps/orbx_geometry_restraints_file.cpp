@@ -124,7 +124,8 @@ bool Read_Restraints_File(std::string_view file_name, Restraints_Document& doc) 
   }
   while (at < lines.size() && starts(lines[at], Help_Text)) {
     Angle_Restraint_Block block;
-    block.Label = std::string(Trimmed(std::string_view(lines[at]).substr(Help_Text.size())));
+    block.Label = std::string(Trimmed(
+        std::string_view(lines[at]).substr(Help_Text.size()).substr(0, ORBX_Atoms::Label_Width)));
     ++at;
     while (at < lines.size() && !lines[at].empty() && !starts(lines[at], Help_Text)) {
       Angle_Restraint_Line l;
@@ -168,7 +169,8 @@ bool Read_Restraints_File(std::string_view file_name, Restraints_Document& doc) 
   ++at;
   for (int k = 0; k < nf; ++k, ++at) {
     if (at >= lines.size() || !starts(lines[at], "DFIX ")) return fail("a DFIX line is expected");
-    doc.DFIX.emplace_back(Trimmed(lines[at]));
+    // A stored line holds Restraint_Line_Width characters.
+    doc.DFIX.emplace_back(Trimmed(std::string_view(lines[at]).substr(0, Restraint_Line_Width)));
   }
   if (at >= lines.size() || !lines[at].empty()) return fail("an empty line is expected");
   ++at;
@@ -177,7 +179,7 @@ bool Read_Restraints_File(std::string_view file_name, Restraints_Document& doc) 
   ++at;
   for (int k = 0; k < na; ++k, ++at) {
     if (at >= lines.size() || !starts(lines[at], "AFIX ")) return fail("an AFIX line is expected");
-    doc.AFIX.emplace_back(Trimmed(lines[at]));
+    doc.AFIX.emplace_back(Trimmed(std::string_view(lines[at]).substr(0, Restraint_Line_Width)));
   }
   if (count_after(Distances_Dropped, doc.Distances_Left_Out)) ++at;
   if (count_after(Afix_Dropped, doc.AFIX_Left_Out)) ++at;
