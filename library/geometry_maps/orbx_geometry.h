@@ -330,4 +330,46 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell,
                            std::optional<int> lun_cif = std::nullopt,
                            std::optional<std::string_view> file_name = std::nullopt);
 
+// ---------------------------------------------------------------------------
+// Distances of a whole cell, distances listed with the operators
+// ---------------------------------------------------------------------------
+
+// The neighbours within dmax of every atom of one unit cell, with lattice
+// and centring translations, into the record's connectivity (neighbour
+// slot m of atom j at [(j-1) capacity + m-1], atom numbers 1-based), and the
+// list of distinct distances with their label pairs; with unit the distance
+// lines and the neighbouring matrix.  Returns the number of distinct
+// distances (the record keeps no count of its own), -1 on failure.  Clears
+// the error state; more neighbours than 3 nint(0.74048 (dmax/1.1)^3), or
+// than the record's slots or room for distinct distances, give "Too many
+// connected atoms! in sub. P1_dist" (or a message naming the room).
+int P1_dist(float dmax, const Cell_Type& cell, const SpaceGroup_Record& group,
+            ORBX_Atoms::Cell_Atoms_Record& cell_atoms, std::optional<int> unit = std::nullopt);
+
+// Lists, for every atom of the asymmetric unit, the distances up to dmax to
+// the images by the reduced operators (and their products with the
+// inversion when the centre lies at the origin), centring and lattice
+// translations.  Stores nothing.
+void Write_Symmetry_Distances(int unit, float dmax, const Cell_Type& cell,
+                              const SpaceGroup_Record& group, const Atom_Array& atoms);
+
+// ---------------------------------------------------------------------------
+// Atoms in a new setting
+// ---------------------------------------------------------------------------
+
+// The atoms of the cell (every position of every atom, as List_Equivalent_-
+// Positions gives them) re-expressed in the new cell of basis M (rows the
+// new basis vectors; code "IT"/"it": columns) and origin O, lattice
+// translates added when the cell grows, and split into the orbits of the
+// group (given in the new setting): one output atom per orbit, labelled
+// with the base label and, from the second orbit, a letter a..z, with its
+// multiplicity and occupancy.  With debug the positions are listed in
+// "similar_debug.lis".  Errors: a singular basis ("Inversion Matrix Failed
+// on: Change_Setting_SG"), no room for the points (" Error allocating PL
+// for ", npos, " values"); more than 27 orbits of one atom are labelled
+// <base>_<n> from the 28th on and reported.  Does not clear the error state.
+void Change_Setting_SG(const SpaceGroup_Record& group, const ORBX_Atoms::Atom_Equiv_List& atoms,
+                       const Mat3& M, const Vec3& O, Atom_Array& out,
+                       std::optional<std::string_view> code = std::nullopt, bool debug = false);
+
 }  // namespace ORBX_Geometry

@@ -161,8 +161,9 @@ TEST(Coordination, SpecialPositionGivesOneEntryWithTheLowerOperator) {
     const Vec3 x = ORBX_Space_Groups::Apply_Symmetry_Op(
         p2.Operators[Coordination_Info.Neighbour_Operator[0][e] - 1], atoms.atom[0].x);
     const Vec3 p = {x[0] + t[0], x[1] + t[1], x[2] + t[2]};
-    for (const Vec3& q : seen)
+    for (const Vec3& q : seen) {
       EXPECT_GT(std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]), 0.001f);
+    }
     seen.push_back(p);
   }
 }
