@@ -137,7 +137,9 @@ TEST(SymmetryDistances, OperatorBlockAndLines) {
   });
   EXPECT_EQ(lines[0], "");
   for (const auto& l : lines) {
-    if (l.find("(Si1  )-(Si1  )") != std::string::npos) EXPECT_LE(std::stoi(l.substr(9, 4)), 4);
+    if (l.find("(Si1  )-(Si1  )") != std::string::npos) {
+      EXPECT_LE(std::stoi(l.substr(9, 4)), 4);
+    }
   }
 }
 

@@ -150,8 +150,9 @@ TEST(Coordination, SpecialPositionGivesOneEntryWithTheLowerOperator) {
   Allocate_Coordination(2, 2, 4.2f, max);
   Compute_Coordination(max, 4.2f, cell, p2, atoms);
   for (int e = 0; e < Coordination_Info.Neighbour_Count[0]; ++e) {
-    if (Coordination_Info.Neighbour_Atom[0][e] == 1)
+    if (Coordination_Info.Neighbour_Atom[0][e] == 1) {
       EXPECT_EQ(Coordination_Info.Neighbour_Operator[0][e], 1);
+    }
   }
   // Every position once per atom pair.
   std::vector<Vec3> seen;
