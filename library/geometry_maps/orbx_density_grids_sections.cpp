@@ -134,21 +134,31 @@ void Map_Section(const Map_Values& Rho, const Int3& ngrid, int axis, int layer,
     g[static_cast<std::size_t>(ax[2])] = w;
     return Rho(g[0], g[1], g[2]);
   };
-  auto reduce = [](float x) { return (x + 10.0f) - std::floor(x + 10.0f); };
+  // Point p of the section along axis a (0 u, 1 v): its grid cell, the
+  // cell's upper index and the fraction.
+  struct Place {
+    int lower, upper;
+    float t;
+  };
+  auto place = [&](int a, int p) {
+    const auto sa = static_cast<std::size_t>(a);
+    float x = limits[sa] + (limits[sa + 2] - limits[sa]) * static_cast<float>(p - 1) /
+                               static_cast<float>(npts[sa] - 1);
+    x = (x + 10.0f) - std::floor(x + 10.0f);
+    const int n = a == 0 ? nu : nv;
+    Place r{};
+    cell_of(x, n, 1.0e-4f, r.lower, r.t);
+    r.upper = upper(r.lower, n);
+    return r;
+  };
   for (int i = 1; i <= npts[0]; ++i) {
-    const float u = reduce(limits[0] + (limits[2] - limits[0]) * static_cast<float>(i - 1) /
-                                           static_cast<float>(npts[0] - 1));
-    int k;
-    float tu;
-    cell_of(u, nu, 1.0e-4f, k, tu);
-    const int k1 = upper(k, nu);
+    const Place pu = place(0, i);
+    const int k = pu.lower, k1 = pu.upper;
+    const float tu = pu.t;
     for (int j = 1; j <= npts[1]; ++j) {
-      const float v = reduce(limits[1] + (limits[3] - limits[1]) * static_cast<float>(j - 1) /
-                                             static_cast<float>(npts[1] - 1));
-      int l;
-      float tv;
-      cell_of(v, nv, 1.0e-4f, l, tv);
-      const int l1 = upper(l, nv);
+      const Place pv = place(1, j);
+      const int l = pv.lower, l1 = pv.upper;
+      const float tv = pv.t;
       const float f00 = value(k, l), f10 = value(k1, l), f01 = value(k, l1), f11 = value(k1, l1);
       Sect[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] =
           f00 + tv * (f01 - f00) + tu * ((f10 - f00) + (f11 - f01 - f10 + f00) * tv);

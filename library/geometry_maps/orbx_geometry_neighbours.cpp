@@ -100,18 +100,38 @@ void Neighbour_Search::Around(const Vec3& xo, std::vector<Neighbour>& out) const
   }
   constexpr float slack = 1.0e-3f;  // fractions: rounding of the ranges below
   const Vec3 reach = {width_[0] + slack, width_[1] + slack, width_[2] + slack};
+  // Along x the bins of a row follow each other in memory: the images of a
+  // row are taken as one or two runs (two where the row wraps).
+  std::array<std::pair<int, int>, 2> runs{};
+  int n_runs = 0;
+  if (n_near[0] == bins_[0]) {
+    runs[0] = {0, bins_[0] - 1};
+    n_runs = 1;
+  } else {
+    const int first = near[0][0], last = near[0][static_cast<std::size_t>(n_near[0] - 1)];
+    if (first <= last) {
+      runs[0] = {first, last};
+      n_runs = 1;
+    } else {
+      runs[0] = {first, bins_[0] - 1};
+      runs[1] = {0, last};
+      n_runs = 2;
+    }
+  }
   for (int iz = 0; iz < n_near[2]; ++iz)
     for (int iy = 0; iy < n_near[1]; ++iy)
-      for (int ix = 0; ix < n_near[0]; ++ix) {
-        const int bx = near[0][static_cast<std::size_t>(ix)],
-                  by = near[1][static_cast<std::size_t>(iy)],
+      for (int r = 0; r < n_runs; ++r) {
+        const int by = near[1][static_cast<std::size_t>(iy)],
                   bz = near[2][static_cast<std::size_t>(iz)];
-        const std::size_t b =
-            static_cast<std::size_t>(bx) +
-            static_cast<std::size_t>(bins_[0]) *
-                (static_cast<std::size_t>(by) +
-                 static_cast<std::size_t>(bins_[1]) * static_cast<std::size_t>(bz));
-        for (int m = bin_start_[b]; m < bin_start_[b + 1]; ++m) {
+        const std::size_t row = static_cast<std::size_t>(bins_[0]) *
+                                (static_cast<std::size_t>(by) +
+                                 static_cast<std::size_t>(bins_[1]) * static_cast<std::size_t>(bz));
+        const int begin =
+            bin_start_[row + static_cast<std::size_t>(runs[static_cast<std::size_t>(r)].first)];
+        const int end =
+            bin_start_[row + static_cast<std::size_t>(runs[static_cast<std::size_t>(r)].second) +
+                       1];
+        for (int m = begin; m < end; ++m) {
           // Quick rejection on the reduced positions: the circular distance
           // along an axis beyond the reach of the lower bound.
           const auto mi = static_cast<std::size_t>(m);
