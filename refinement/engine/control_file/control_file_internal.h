@@ -9,11 +9,12 @@
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/engine_records.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace Control_File {
 
-using Data_Model::Trim_Left;
-using Data_Model::Trim_Right;
+using ORBX_Kit::Trim_Left;
+using ORBX_Kit::Trim_Right;
 
 // ---- faults ------------------------------------------------------------------
 
@@ -30,9 +31,7 @@ bool End_Of_File_Fault(const Pcr_Lines& lines);
 std::string With_Number(std::string_view text, int n, std::string_view width = "i3");
 
 // The text left-adjusted, without trailing blanks.
-inline std::string Adjusted(std::string_view text) {
-  return std::string(Trim_Right(Trim_Left(text)));
-}
+inline std::string Adjusted(std::string_view text) { return std::string(ORBX_Kit::Trim(text)); }
 
 // ---- keywords of the VARY and FIX lines --------------------------------------
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/control_file/parameter_names.h"
+#include "text_math/kit_text.h"
 
 namespace Control_File::Name_Detail {
 
@@ -12,15 +13,15 @@ namespace Control_File::Name_Detail {
 // its first 16 (trailing blanks dropped) and the overflow marker.
 inline std::string Written_Name(std::string_view text) {
   if (text.size() <= Parameter_Name_Width) return std::string(text);
-  std::string s(text.substr(0, Parameter_Name_Width - Overflow_Marker.size()));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s + std::string(Overflow_Marker);
+  return std::string(ORBX_Kit::Trim_Right(
+             ORBX_Kit::Cut_To_Width(text, Parameter_Name_Width - Overflow_Marker.size()))) +
+         std::string(Overflow_Marker);
 }
 
 // A joined name (base and suffix put together without a write): cut at
 // the 20 characters, without the marker.
 inline std::string Joined_Name(std::string_view text) {
-  return std::string(text.substr(0, Parameter_Name_Width));
+  return ORBX_Kit::Cut_Text(text, Parameter_Name_Width);
 }
 
 // "(a,i1,...)"-style width of a number written with I1 for 0-9, else I2.

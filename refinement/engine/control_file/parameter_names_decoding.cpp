@@ -216,7 +216,7 @@ void Phase_Candidates(std::string_view base, int phase, int pattern, std::vector
 void Decode_Parameter_Name(std::string_view name, Parameter_Reference& reference, int& error) {
   reference = {};
   error = 1;
-  const std::string_view t = Trim_Right(Trim_Left(name));
+  const std::string_view t = ORBX_Kit::Trim(name);
   const std::size_t p_pos = t.rfind("_pat");
   const std::size_t h_pos = t.substr(0, p_pos).rfind("_ph");
   int phase = 0, pattern = 0;

@@ -42,7 +42,7 @@ bool Read_Bond_Valence_Lines(Pcr_Lines& lines, int phase) {
 std::string Clean_Symbol(std::string_view symbol) {
   symbol = symbol.substr(0, symbol.find('<'));
   std::string out;
-  for (char c : Trim_Right(Trim_Left(symbol)))
+  for (char c : ORBX_Kit::Trim(symbol))
     if (c != ' ' || (out.empty() || out.back() != ' ')) out += c;
   return out;
 }
