@@ -70,23 +70,19 @@ void Read_Vary_Fix_Lines(Pcr_Lines& lines, int pattern) {
       if (text.empty() || text[0] != '!') return true;
     return false;
   };
-  std::string text;
-  if (candidate(text)) {
-    if (Has_Keyword(text, "VARY")) {
-      p.Vary_Line = Trim_Right(text);
-      p.Vary_Flag = true;
-    } else {
+  // The VARY line, then the FIX line; a line that is not one is put back.
+  const auto probe = [&](std::string_view keyword, std::string& kept, bool& flag) {
+    std::string text;
+    if (!candidate(text)) return;
+    if (!Has_Keyword(text, keyword)) {
       lines.Put_Back();
+      return;
     }
-  }
-  if (candidate(text)) {
-    if (Has_Keyword(text, "FIX")) {
-      p.Fix_Line = Trim_Right(text);
-      p.Fix_Flag = true;
-    } else {
-      lines.Put_Back();
-    }
-  }
+    kept = Trim_Right(text);
+    flag = true;
+  };
+  probe("VARY", p.Vary_Line, p.Vary_Flag);
+  probe("FIX", p.Fix_Line, p.Fix_Flag);
 }
 
 }  // namespace Control_File

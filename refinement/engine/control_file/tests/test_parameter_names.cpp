@@ -14,6 +14,7 @@
 #include "engine/run/message_sink.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/init_globals.h"
+#include "engine_test_support.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ class Names_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     Run_Services::Message_Sink::Set_Echo(false);
-    Deallocate_Arrays();
-    Limits() = Dynamic_Limits{3, 10, 10, 40, 10};
-    Allocate_Arrays();
-    Run_Setup::Init_Globals();
+    Engine_Test::Fresh_Run({3, 10, 10, 40, 10});
   }
   void TearDown() override { Deallocate_Arrays(); }
 

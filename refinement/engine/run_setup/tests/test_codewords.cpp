@@ -13,6 +13,7 @@
 #include "engine/run/message_sink.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/init_globals.h"
+#include "engine_test_support.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ class Codewords_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     Run_Services::Message_Sink::Set_Echo(false);
-    Deallocate_Arrays();
-    Limits() = Dynamic_Limits{1, 10, 10, 20, 10};
-    Allocate_Arrays();
-    Run_Setup::Init_Globals();
-    Error_Code() = 0;
-    Message_Buffer() = {};
+    Engine_Test::Fresh_Run({1, 10, 10, 20, 10});
     Global().NPHASE = 1;
     Pattern(1).Pattern_Used = 1;
     Phase_Pattern(1, 1).Phase_Contributes = 1;
