@@ -100,6 +100,8 @@ class Pcr_Lines {
   bool Numbers_Of(std::string_view text, std::string_view types, A&... items) {
     line_.assign(text);
     std::string format;
+    // The line reader counts the text as a line read; it is the line read last.
+    --ORBX_Text::Format_Line_Number;
     ORBX_Text::FindFMT(0, line_, types, format, std::nullopt, Line_Width);
     return Read_Fields(format, items...);
   }

@@ -894,6 +894,15 @@ TEST_F(Reader_Test, ContentEndsAtTheFirstZeroCount) {
       0);
   EXPECT_FALSE(Phase(1).Content_Flag);
   EXPECT_EQ(Global().N_Content, 0);
+  // Its entry stays in the list, naming the command's line.
+  EXPECT_EQ(Error_Lines().back(), " => Please check your input file at line:     98 !");
+  // The lines after it keep their numbers.
+  EXPECT_NE(Pcr_Fixtures::Read(
+                f, Pcr_Fixtures::Variant(
+                       f, {{"CONTENT Fe 2 O 3", "CONTENT Fe two O 3"},
+                           {"   3   0   0   0   0   0   0\n", "   3   0   0   0   0   0   x\n"}})),
+            0);
+  EXPECT_EQ(Error_Lines().back(), " => Please check your input file at line:    104 !");
 }
 
 // A second reading of a file gives the records of the first.
