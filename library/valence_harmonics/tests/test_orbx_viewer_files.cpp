@@ -1,6 +1,6 @@
 // Tests of the VTK grid writer: the bytes of small grids against the layout
-// they must have, the file VTK's own reader opened (tests/data/*.vts, read
-// back by tools/valence_harmonics/read_back_viewer_files.py into
+// they must have, the files VTK's reader opened (tests/data/*.vts, read back
+// by tools/valence_harmonics/read_back_viewer_files.py into
 // tests/data/viewer_files_readback.txt), and what the writer leaves alone.
 #include "valence_harmonics/orbx_viewer_files.h"
 
@@ -17,35 +17,15 @@
 #include <vector>
 
 #include "reflections_patterns/tests/support/reference_data.h"
+#include "support/viewer_files_support.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/file_units.h"
 
 using namespace ORBX_Viewer_Files;
 using Test_Support::Number;
+using namespace Viewer_Files_Test_Support;
 
 namespace {
-
-std::string Read_Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Output(const std::string& stem) {
-  return ::testing::TempDir() + "orbx_viewer_" + std::to_string(::getpid()) + "_" + stem;
-}
-
-std::uint32_t Word_At(const std::string& bytes, std::size_t at) {
-  std::uint32_t w = 0;
-  for (int i = 3; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return w;
-}
-
-float Real_At(const std::string& bytes, std::size_t at) {
-  const std::uint32_t w = Word_At(bytes, at);
-  float f;
-  std::memcpy(&f, &w, 4);
-  return f;
-}
 
 // The oblique cell and the grid of the fixture that VTK read.
 struct Fixture_Grid {
@@ -62,17 +42,6 @@ struct Fixture_Grid {
     return Write_Vtk_Grid(values, na, nb, nc, cell, -0.5f, 0.5f, 0, 1, 0.25f, 1.25f, name);
   }
 };
-
-// The file equals the committed fixture; on a difference the output is kept
-// for a look (and, after a deliberate change, for the fixture and the
-// read-back script).
-void Expect_Fixture(const std::string& written, const std::string& fixture) {
-  const std::string want = Read_Bytes(Test_Support::Data_Path(fixture));
-  ASSERT_FALSE(want.empty()) << fixture;
-  const std::string got = Read_Bytes(written);
-  EXPECT_TRUE(got == want) << "the file differs from " << fixture << "; kept as " << written;
-  if (got == want) std::remove(written.c_str());
-}
 
 }  // namespace
 
