@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "atoms_files/orbx_atoms.h"
+#include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/orbx_numerics.h"
 
 namespace ORBX_Bond_Valence {
@@ -175,5 +177,71 @@ void Set_Bond_Valence_Pairs(const Bvs_Atom_List& A, int N_Pairs,
 
 // s = exp((d0 - d)/B0) and its deviation s sigma_d / B0.
 void Valence_Of_Bond(float d0, float B0, float d, float sigma_d, float& s, float& sigma_s);
+
+// The neighbours of every atom as a distance listing leaves them: for atom
+// i (Of_Atom[i-1]) its neighbours t (1-based in Atom), at distance d with
+// deviation sigma_d (angstrom), of either charge sign.
+struct Bvs_Neighbour {
+  int Atom = 0;
+  float Distance = 0.0f;
+  float Sigma = 0.0f;
+};
+struct Bvs_Neighbour_Lists {
+  std::vector<std::vector<Bvs_Neighbour>> Of_Atom;
+};
+
+// A bond counts between atoms of opposite charge sign (a charge of 0 counts
+// as positive) when d <= (R_i + R_t) F, F = 1 + Tolerance/100 (1.2 when
+// that tolerance is 0.1 % or less); its valence is exp((d0 - d)/B0) of the
+// central atom's species pair.
+float Radius_Factor(const Bvs_Atom_List& A);
+
+// The options of Calc_BVS: pair lines (applied after the set-up when both
+// the count and the lines are given; with the count alone the listing says
+// the parameters were read from outside and the tables stay), and the
+// structure's code, which names the summary file "<code>_sum.bvs"
+// ("summary.bvs" without it).
+struct Calc_BVS_Options {
+  std::optional<int> N_Pairs;
+  std::optional<std::span<const std::string>> Pair_Lines;
+  std::optional<std::string> File_Code;
+};
+
+// Bond valences, valence sums, polyhedron distortions and the deviations
+// from the valence-sum and equal-valence rules of every atom, and four
+// global instability indices: listed on Listing_Unit and summarised in the
+// summary file (written under a temporary name and renamed when complete).
+// Clears Err_Bvs first; afterwards it is set only by a failing pair line,
+// or when the summary file cannot be written ("Summary file <name> cannot
+// be written"); the listing is complete in every case.
+void Calc_BVS(const Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, int Listing_Unit,
+              const Calc_BVS_Options& options = {});
+
+// The normalised instability index of the structure, GII(a), or GII(c)
+// with Rms; Repulsion (when given) the sum of (0.8 (R_i + R_t)/d)^18 over
+// the neighbours of the same sign.  Free_Values(3) (vars[2]) of every atom
+// becomes its effective coordination number.
+void Bvs_Global_Cost(Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, float& GII,
+                     float* Repulsion = nullptr, bool Rms = false);
+// GII(a), and in Energy the Coulomb and repulsion sum q q_t/d + ((R_i +
+// R_t)/d)^18 over the neighbours of the same sign.
+void Bvs_Coulomb_Cost(Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, float& GII,
+                      float& Energy);
+
+// ---------------------------------------------------------------------------
+// Bond-valence map
+// ---------------------------------------------------------------------------
+
+// The bond-valence sum that an ion of the probe species (such as "LI+1")
+// would receive at every point of an ndimx x ndimy x ndimz grid over the
+// cell from the atoms of the cell within Max_Distance, the points where it
+// comes within 0.15 of the probe's valence, and the map file "<code>.map"
+// (written under a temporary name and renamed when complete).  Nothing
+// happens for an empty list or grid.  Errors: "The point atom <probe> is
+// not in the Species Table", "The atom is not in the Species Table", "Map
+// file <name> cannot be written".
+void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Record& SpG,
+                  const ORBX_Cell::Cell_Type& Cell, std::string_view File_Code, int ndimx,
+                  int ndimy, int ndimz, std::string_view Probe_Species, float Max_Distance);
 
 }  // namespace ORBX_Bond_Valence
