@@ -178,7 +178,8 @@ void Set_Bond_Valence_Pairs(const Bvs_Atom_List& A, int N_Pairs,
 // s = exp((d0 - d)/B0) and its deviation s sigma_d / B0.
 void Valence_Of_Bond(float d0, float B0, float d, float sigma_d, float& s, float& sigma_s);
 
-// The neighbours of every atom as a distance listing leaves them: for atom
+// The neighbours of every atom as a distance listing leaves them (the
+// coordination arrays of ORBX_Geometry, or lists of the caller's): for atom
 // i (Of_Atom[i-1]) its neighbours t (1-based in Atom), at distance d with
 // deviation sigma_d (angstrom), of either charge sign.
 struct Bvs_Neighbour {
@@ -202,9 +203,9 @@ float Radius_Factor(const Bvs_Atom_List& A);
 // structure's code, which names the summary file "<code>_sum.bvs"
 // ("summary.bvs" without it).
 struct Calc_BVS_Options {
-  std::optional<int> N_Pairs;
-  std::optional<std::span<const std::string>> Pair_Lines;
-  std::optional<std::string> File_Code;
+  std::optional<int> N_Pairs = std::nullopt;
+  std::optional<std::span<const std::string>> Pair_Lines = std::nullopt;
+  std::optional<std::string> File_Code = std::nullopt;
 };
 
 // Bond valences, valence sums, polyhedron distortions and the deviations
@@ -216,6 +217,12 @@ struct Calc_BVS_Options {
 // be written"); the listing is complete in every case.
 void Calc_BVS(const Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, int Listing_Unit,
               const Calc_BVS_Options& options = {});
+// The same with the neighbours that the geometry module's last distance
+// listing with deviations (Write_Restraints_File) left in its coordination
+// arrays, for the same atoms in the same order.
+void Calc_BVS(const Bvs_Atom_List& A, int Listing_Unit, const Calc_BVS_Options& options = {});
+// The coordination arrays as neighbour lists.
+Bvs_Neighbour_Lists Neighbours_From_Coordination();
 
 // The normalised instability index of the structure, GII(a), or GII(c)
 // with Rms; Repulsion (when given) the sum of (0.8 (R_i + R_t)/d)^18 over
@@ -223,10 +230,12 @@ void Calc_BVS(const Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, int
 // becomes its effective coordination number.
 void Bvs_Global_Cost(Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, float& GII,
                      float* Repulsion = nullptr, bool Rms = false);
+void Bvs_Global_Cost(Bvs_Atom_List& A, float& GII, float* Repulsion = nullptr, bool Rms = false);
 // GII(a), and in Energy the Coulomb and repulsion sum q q_t/d + ((R_i +
 // R_t)/d)^18 over the neighbours of the same sign.
 void Bvs_Coulomb_Cost(Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, float& GII,
                       float& Energy);
+void Bvs_Coulomb_Cost(Bvs_Atom_List& A, float& GII, float& Energy);
 
 // ---------------------------------------------------------------------------
 // Bond-valence map

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry_maps/orbx_geometry.h"
 #include "orbx_bond_valence_internal.h"
 #include "scattering_tables/orbx_element_data.h"
 #include "text_math/format_io.h"
@@ -20,12 +21,6 @@ struct Favourable_Position {
   Vec3 position;
   float sum, deviation;
 };
-
-// The distance between two fractional points in the cell's metric.
-float Distance_In_Metric(const Vec3& a, const Vec3& b, const ORBX_Numerics::Real_Matrix& g) {
-  const std::array<float, 3> d = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  return ORBX_Numerics::Metric_Norm_Real(d, g);
-}
 
 // The lowest and highest translations along an axis that can bring a point
 // within reach e of x: trunc(x - e), one lower when x - e <= 0, and
@@ -115,7 +110,7 @@ void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Re
             for (int b = tb.first; b <= tb.second; ++b)
               for (int a = ta.first; a <= ta.second; ++a) {
                 const Vec3 x1 = {atom.x[0] + a, atom.x[1] + b, atom.x[2] + c};
-                const float d = Distance_In_Metric(x0, x1, g);
+                const float d = ORBX_Geometry::Distance_In_Cell(x0, x1, Cell);
                 if (d > Max_Distance) continue;
                 const int p = atom.indices[0];
                 if (p < 1 || p > Table_d0.Rows) {
@@ -131,7 +126,7 @@ void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Re
         if (delta >= 0.15f || static_cast<int>(favourable.size()) >= ndimx) continue;
         bool near = false;
         for (auto& f : favourable) {
-          if (Distance_In_Metric(x0, f.position, g) >= 0.2f) continue;
+          if (ORBX_Geometry::Distance_In_Cell(x0, f.position, Cell) >= 0.2f) continue;
           if (delta < std::fabs(q - f.sum)) f = {x0, sum, delta};
           near = true;
           break;

@@ -4,6 +4,7 @@
 // functions of trial structures.
 #include <cmath>
 
+#include "geometry_maps/orbx_geometry.h"
 #include "orbx_bond_valence_internal.h"
 
 namespace ORBX_Bond_Valence {
@@ -159,6 +160,36 @@ void Calc_BVS(const Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, int
   const bool pairs_failed = Err_Bvs;
   if (!Internal::Write_Sums_Summary(A, results, file, options.File_Code) && !pairs_failed)
     Internal::Set_Error("Summary file " + file + " cannot be written");
+}
+
+Bvs_Neighbour_Lists Neighbours_From_Coordination() {
+  const auto& c = ORBX_Geometry::Coordination_Info;
+  Bvs_Neighbour_Lists lists;
+  lists.Of_Atom.resize(c.Neighbour_Count.size());
+  for (std::size_t i = 0; i < c.Neighbour_Count.size(); ++i) {
+    const int n = c.Neighbour_Count[i];
+    for (int e = 0; e < n; ++e) {
+      const std::size_t k = static_cast<std::size_t>(e);
+      if (i >= c.Neighbour_Atom.size() || k >= c.Neighbour_Atom[i].size()) break;
+      const float sigma = i < c.Neighbour_Sigma.size() && k < c.Neighbour_Sigma[i].size()
+                              ? c.Neighbour_Sigma[i][k]
+                              : 0.0f;
+      lists.Of_Atom[i].push_back({c.Neighbour_Atom[i][k], c.Neighbour_Distance[i][k], sigma});
+    }
+  }
+  return lists;
+}
+
+void Calc_BVS(const Bvs_Atom_List& A, int Listing_Unit, const Calc_BVS_Options& options) {
+  Calc_BVS(A, Neighbours_From_Coordination(), Listing_Unit, options);
+}
+
+void Bvs_Global_Cost(Bvs_Atom_List& A, float& GII, float* Repulsion, bool Rms) {
+  Bvs_Global_Cost(A, Neighbours_From_Coordination(), GII, Repulsion, Rms);
+}
+
+void Bvs_Coulomb_Cost(Bvs_Atom_List& A, float& GII, float& Energy) {
+  Bvs_Coulomb_Cost(A, Neighbours_From_Coordination(), GII, Energy);
 }
 
 void Bvs_Global_Cost(Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, float& GII,

@@ -14,7 +14,9 @@
 #include <span>
 #include <string_view>
 
+#include "atoms_files/orbx_atoms.h"
 #include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_space_groups.h"
 
 namespace ORBX_Viewer_Files {
 
@@ -29,5 +31,15 @@ namespace ORBX_Viewer_Files {
 bool Write_Vtk_Grid(std::span<const float> values, int na, int nb, int nc,
                     const ORBX_Cell::Cell_Type& cell, float xmin, float xmax, float ymin,
                     float ymax, float zmin, float zmax, std::string_view name);
+
+// The structure as a PDB file `name` (without trailing blanks) + ".pdb": the
+// CRYST1 record (cell, the Hermann-Mauguin symbol right-justified in 11
+// columns, the general multiplicity), the ORIGX and SCALE records (the rows
+// of Orth_Cr_cel), and one ATOM record for each distinct position of every
+// atom in the cell (Cartesian, occupancy 1, B 0), serial numbers running on
+// across the atoms.
+bool Write_Pdb_File(const ORBX_Cell::Cell_Type& cell,
+                    const ORBX_Space_Groups::SpaceGroup_Record& group,
+                    const ORBX_Atoms::Atom_Array& atoms, std::string_view name);
 
 }  // namespace ORBX_Viewer_Files

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bond_valence_sums/orbx_bond_valence.h"
+#include "geometry_maps/orbx_geometry.h"
 #include "reflections_patterns/tests/support/reference_data.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
@@ -558,4 +559,27 @@ TEST(BvsMap, GridLineAndValueFormats) {
   EXPECT_EQ(*(grid - 1), "GRID     20    30    40     0    19     0    29     0    39");
   EXPECT_EQ(lines.end() - grid - 1, 3000);
   for (auto it = grid + 1; it != lines.end(); ++it) ASSERT_EQ(it->size(), 96u);
+}
+
+TEST(BvsTextbook, CoordinationArraysOfTheDistanceListing) {
+  // The road of the programs: the distance listing with deviations fills the
+  // geometry module's coordination arrays, which the sums read; the same
+  // sums as from the neighbours of the test's own search.
+  for (const auto& [name, s] : Structures()) {
+    auto a = List_Of(s.atoms, 20.0f);
+    Set_Bond_Valence_Table(a);
+    ORBX_Atoms::Atom_Array atoms;
+    ORBX_Atoms::Allocate_Atom_List(static_cast<int>(a.Atom.size()), atoms);
+    for (std::size_t i = 0; i < a.Atom.size(); ++i) atoms.atom[i] = a.Atom[i];
+    ORBX_Geometry::Write_Restraints_File(3.5f, 0.0f, s.cell, s.group, atoms);
+    const std::string code = Temp(name + "_listing");
+    const auto listed =
+        Test_Support::Written_Lines([&](int u) { Calc_BVS(a, u, {.File_Code = code}); });
+    const auto own = Test_Support::Written_Lines(
+        [&](int u) { Calc_BVS(a, Neighbours(s, 3.5f), u, {.File_Code = code}); });
+    std::filesystem::remove(code + "_sum.bvs");
+    const auto from_arrays = Listed_Sums(a, listed), from_search = Listed_Sums(a, own);
+    ASSERT_EQ(from_arrays.size(), s.atoms.size()) << name;
+    for (const auto& [label, v] : from_search) EXPECT_NEAR(from_arrays.at(label), v, 2e-3) << name;
+  }
 }
