@@ -36,6 +36,7 @@
 #include "atoms_files/orbx_atoms.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_error.h"
 #include "text_math/orbx_numerics.h"
 
 namespace ORBX_Bond_Valence {
@@ -44,7 +45,7 @@ namespace ORBX_Bond_Valence {
 // Error state
 // ---------------------------------------------------------------------------
 
-inline constexpr std::size_t Err_Bvs_Mess_Length = 150;
+inline constexpr std::size_t Err_Bvs_Mess_Length = ORBX_Kit::Error_Message_Length;
 inline bool Err_Bvs = false;
 inline std::string Err_Bvs_Mess;  // empty = blank
 

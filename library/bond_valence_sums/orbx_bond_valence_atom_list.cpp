@@ -5,25 +5,7 @@
 
 namespace ORBX_Bond_Valence {
 
-namespace Internal {
-
-void Set_Error(std::string_view message) {
-  Err_Bvs = true;
-  Err_Bvs_Mess = std::string(message.substr(0, Err_Bvs_Mess_Length));
-}
-
-std::string Species_Field(std::string_view name) {
-  std::string s(name.substr(0, Species_Width));
-  s.resize(Species_Width, ' ');
-  return s;
-}
-
-}  // namespace Internal
-
-void Reset_Error_Bvs() {
-  Err_Bvs = false;
-  Err_Bvs_Mess.clear();
-}
+void Reset_Error_Bvs() { Internal::Error::Clear(); }
 
 void Allocate_Bvs_Atom_List(int n, Bvs_Atom_List& A) {
   A.Natoms = n;

@@ -9,12 +9,6 @@
 
 namespace ORBX_Bond_Valence::Internal {
 
-std::string Label_Field(std::string_view label) {
-  std::string s(label.substr(0, ORBX_Atoms::Label_Width));
-  s.resize(ORBX_Atoms::Label_Width, ' ');
-  return s;
-}
-
 Replacing_File::Replacing_File(std::string name)
     : name_(std::move(name)), temporary_(name_ + ".tmp" + std::to_string(::getpid())) {
   unit_ = File_Units::Free_Unit();

@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "bond_valence_sums/orbx_bond_valence.h"
+#include "text_math/kit_text.h"
 
 namespace ORBX_Bond_Valence::Internal {
 
-void Set_Error(std::string_view message);
+using Error = ORBX_Kit::Module_Error<Err_Bvs, Err_Bvs_Mess>;
+inline void Set_Error(std::string_view message) { Error::Set(message); }
 
 // The text padded with blanks, or cut, to the species width.
-std::string Species_Field(std::string_view name);
+inline std::string Species_Field(std::string_view name) {
+  return ORBX_Kit::Padded_To_Width(name, Species_Width);
+}
 
 // The constant table: the cation of every row in table order, and every
 // filled cell with its row and column (both 1-based), d0, B0 and reference.
@@ -74,6 +78,8 @@ bool Write_Sums_Summary(const Bvs_Atom_List& A, const Bvs_Results& r, const std:
                         const std::optional<std::string>& code);
 
 // The label padded with blanks (or cut) to the atom label's width.
-std::string Label_Field(std::string_view label);
+inline std::string Label_Field(std::string_view label) {
+  return ORBX_Kit::Padded_To_Width(label, ORBX_Atoms::Label_Width);
+}
 
 }  // namespace ORBX_Bond_Valence::Internal

@@ -21,11 +21,6 @@ std::string Label4(const ORBX_Atoms::Atom_Record& atom) {
   return Label_Field(atom.label).substr(0, 4);
 }
 
-std::string Trimmed(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
 // The four index lines of the listing and of the summary.
 std::vector<std::string> Index_Lines(const Bvs_Results& r) {
   const char* form = "(a,f7.2,a)";
@@ -73,10 +68,10 @@ void Write_Sums_Listing(const Bvs_Atom_List& A, const Bvs_Results& r, int unit) 
       const std::string_view text = ref >= 0 && ref < Bvs_Reference_Count
                                         ? Bvs_References[static_cast<std::size_t>(ref)]
                                         : std::string_view("Unknown");
-      Line(unit,
-           Format_IO::Write("(a,i3,a,a4,a,i3,a,a4,a,f6.3,a,f6.3,a,a)", "   Type", j, ": ", cation,
-                            " with type", i, ": ", anion, " d0=", Table_d0(j - 1, i - 1),
-                            "    B0=", Table_B0(j - 1, i - 1), "   => Reference: ", Trimmed(text)));
+      Line(unit, Format_IO::Write("(a,i3,a,a4,a,i3,a,a4,a,f6.3,a,f6.3,a,a)", "   Type", j, ": ",
+                                  cation, " with type", i, ": ", anion,
+                                  " d0=", Table_d0(j - 1, i - 1), "    B0=", Table_B0(j - 1, i - 1),
+                                  "   => Reference: ", std::string(ORBX_Kit::Trim_Right(text))));
       Line(unit, Format_IO::Write("(a,a,a,f6.3,a,a,a,a,f6.3,a)", "   Cation (Eff. radius): ",
                                   cation, "(", A.Radius[static_cast<std::size_t>(j - 1)], ")   ",
                                   "   Anion  (Eff. radius): ", anion, "(",
@@ -152,7 +147,8 @@ bool Write_Sums_Summary(const Bvs_Atom_List& A, const Bvs_Results& r, const std:
   Replacing_File out(file);
   out.Write("  Subroutine Calc_BVS (Orbelix, version: March-2005)");
   if (code)
-    out.Write("  Title: Summary of Bond-Valence calculations for file: " + Trimmed(*code) + ".cfl");
+    out.Write("  Title: Summary of Bond-Valence calculations for file: " +
+              std::string(ORBX_Kit::Trim_Right(*code)) + ".cfl");
   else
     out.Write("  Title: Summary of Bond-Valence calculations ");
   out.Write("   Atom      Coord  D_aver Sigm   Distort(x10-4)    Valence    BVSum(Sigma)");

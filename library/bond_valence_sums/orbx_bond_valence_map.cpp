@@ -30,11 +30,6 @@ std::pair<int, int> Translations(float x, float e) {
   return {lo, static_cast<int>(std::trunc(x + e))};
 }
 
-std::string Trimmed(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
 }  // namespace
 
 void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Record& SpG,
@@ -47,10 +42,11 @@ void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Re
   // name, or else the first of the probe's element and charge sign; the
   // element is compared whole ("O-2" must not take "CO+2", whose name
   // merely contains an O, nor the cation "O+2").
-  const std::string probe = Trimmed(ORBX_Text::Upper_Case_Copy(Probe_Species.substr(0, 4)));
+  const std::string probe =
+      std::string(ORBX_Kit::Trim_Right(ORBX_Text::Upper_Case_Copy(Probe_Species.substr(0, 4))));
   std::string element;
   ORBX_Element_Data::Element_From_Label(Internal::Species_Field(Probe_Species), element);
-  element = Trimmed(ORBX_Text::Upper_Case_Copy(element));
+  element = std::string(ORBX_Kit::Trim_Right(ORBX_Text::Upper_Case_Copy(element)));
   const bool anion_probe = probe.find('-') != std::string::npos;
   int pr = 0;
   const int listed = std::min(A.N_Species, static_cast<int>(A.Species.size()));
@@ -79,7 +75,8 @@ void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Re
   ORBX_Atoms::Allocate_Atom_List(natoms, work);
   for (int i = 0; i < natoms; ++i) {
     work.atom[static_cast<std::size_t>(i)] = A.Atom[static_cast<std::size_t>(i)];
-    if (Trimmed(ORBX_Text::Upper_Case_Copy(A.Atom[static_cast<std::size_t>(i)].label)) == probe)
+    if (std::string(ORBX_Kit::Trim_Right(
+            ORBX_Text::Upper_Case_Copy(A.Atom[static_cast<std::size_t>(i)].label))) == probe)
       work.atom[static_cast<std::size_t>(i)].active = false;
   }
   ORBX_Atoms::Atom_Array cell_atoms;
@@ -139,18 +136,19 @@ void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Re
   std::vector<int> order;
   ORBX_Numerics::SORT_Real_Index(deviations, static_cast<int>(deviations.size()), order);
 
-  Internal::Replacing_File out(Trimmed(File_Code) + ".map");
+  Internal::Replacing_File out(std::string(ORBX_Kit::Trim_Right(File_Code)) + ".map");
   out.Write("BVS Map Calculations using Valtren Program");
   out.Write("BVS Map for species " + species);
   out.Write(Format_IO::Write("(a,3f12.4,3x,3f8.3)", "CELL ", Cell.lengths, Cell.angles));
-  out.Write("SPGR  " + Trimmed(SpG.HM_Symbol));
+  out.Write("SPGR  " + std::string(ORBX_Kit::Trim_Right(SpG.HM_Symbol)));
   out.Write("! List ot atoms  ");
   for (int i = 0; i < natoms; ++i) {
     const auto& atom = A.Atom[static_cast<std::size_t>(i)];
-    std::string scatt = atom.scatt_symbol.substr(0, ORBX_Atoms::Scatt_Symbol_Width);
-    scatt.resize(ORBX_Atoms::Scatt_Symbol_Width, ' ');
-    out.Write(Format_IO::Write("(a,t20,5f12.5)", "Atom " + Trimmed(atom.label) + "  " + scatt,
-                               atom.x, atom.biso, atom.occ));
+    const std::string scatt =
+        ORBX_Kit::Padded_To_Width(atom.scatt_symbol, ORBX_Atoms::Scatt_Symbol_Width);
+    out.Write(Format_IO::Write(
+        "(a,t20,5f12.5)", "Atom " + std::string(ORBX_Kit::Trim_Right(atom.label)) + "  " + scatt,
+        atom.x, atom.biso, atom.occ));
   }
   out.Write("! List ot favourable positions for inserting the species " + species);
   for (std::size_t n = 0; n < favourable.size(); ++n) {

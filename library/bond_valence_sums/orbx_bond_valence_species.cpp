@@ -23,9 +23,8 @@ int Nearest(float x) {
 }
 
 std::string Upper_Symbol(const ORBX_Atoms::Atom_Record& atom) {
-  std::string s = ORBX_Text::Upper_Case_Copy(atom.chem_symbol.substr(0, 2));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  return std::string(ORBX_Kit::Trim_Right(ORBX_Text::Upper_Case_Copy(
+      ORBX_Kit::Cut_To_Width(atom.chem_symbol, ORBX_Atoms::Chem_Symbol_Width))));
 }
 
 // "FE+3", "O-2": the symbol and the charge written in two columns, its
@@ -33,9 +32,7 @@ std::string Upper_Symbol(const ORBX_Atoms::Atom_Record& atom) {
 std::string Species_Name(const std::string& symbol, int q) {
   std::string charge = Format_IO::Write("(i2)", q);
   if (q > 0) charge[0] = '+';
-  std::string name = ORBX_Text::Squeeze_Blanks(symbol + charge);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name.substr(0, Species_Width);
+  return ORBX_Kit::Cut_Text(ORBX_Kit::Without_Blanks(symbol + charge), Species_Width);
 }
 
 // The element and the signed charge of a species name ("FE+3": "FE", 3).
@@ -83,9 +80,7 @@ void Set_Species_Charges(Bvs_Atom_List& A, std::optional<int> multiplicity,
     const auto& atom = A.Atom[static_cast<std::size_t>(i)];
     const int q = Nearest(atom.charge);
     if (q == 0) {
-      std::string label = atom.label.substr(0, ORBX_Atoms::Label_Width);
-      label.resize(ORBX_Atoms::Label_Width, ' ');
-      Internal::Set_Error(" The Atom " + label + "has not charge");
+      Internal::Set_Error(" The Atom " + Internal::Label_Field(atom.label) + "has not charge");
       return;
     }
     const std::string name = Species_Name(Upper_Symbol(atom), q);

@@ -153,9 +153,7 @@ void Calc_BVS(const Bvs_Atom_List& A, const Bvs_Neighbour_Lists& neighbours, int
   Internal::Write_Sums_Listing(A, results, Listing_Unit);
   std::string file = "summary.bvs";
   if (options.File_Code) {
-    std::string code = *options.File_Code;
-    while (!code.empty() && code.back() == ' ') code.pop_back();
-    file = code + "_sum.bvs";
+    file = std::string(ORBX_Kit::Trim_Right(*options.File_Code)) + "_sum.bvs";
   }
   const bool pairs_failed = Err_Bvs;
   if (!Internal::Write_Sums_Summary(A, results, file, options.File_Code) && !pairs_failed)

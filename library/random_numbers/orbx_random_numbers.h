@@ -31,13 +31,15 @@
 #include <string>
 #include <vector>
 
+#include "text_math/kit_error.h"
+
 namespace ORBX_Random_Numbers {
 
 // ---------------------------------------------------------------------------
 // Error state and seeds
 // ---------------------------------------------------------------------------
 
-inline constexpr std::size_t Err_Random_Mess_Length = 150;
+inline constexpr std::size_t Err_Random_Mess_Length = ORBX_Kit::Error_Message_Length;
 inline bool Err_Random = false;
 inline std::string Err_Random_Mess;  // empty = blank
 

@@ -14,7 +14,8 @@ namespace ORBX_Random_Numbers::Internal {
 // One draw of the uniform source, strictly inside (0, 1).
 inline float U() { return Uniform_Random::Draw(); }
 
-void Set_Error(std::string_view message);
+using Error = ORBX_Kit::Module_Error<Err_Random, Err_Random_Mess>;
+inline void Set_Error(std::string_view message) { Error::Set(message); }
 
 // Nearest integer, halves away from zero, held within the integer range (a
 // count of a huge mean must not overflow).

@@ -8,19 +8,7 @@
 
 namespace ORBX_Random_Numbers {
 
-namespace Internal {
-
-void Set_Error(std::string_view message) {
-  Err_Random = true;
-  Err_Random_Mess = std::string(message.substr(0, Err_Random_Mess_Length));
-}
-
-}  // namespace Internal
-
-void Reset_Error_Random() {
-  Err_Random = false;
-  Err_Random_Mess.clear();
-}
+void Reset_Error_Random() { Internal::Error::Clear(); }
 
 int Random_Seed_Size() { return Uniform_Random::Seed_Size(); }
 

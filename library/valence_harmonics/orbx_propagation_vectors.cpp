@@ -10,6 +10,7 @@
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 
 namespace ORBX_Propagation_Vectors {
@@ -30,14 +31,10 @@ Vector3 Image(const Vector3& k, const SpaceGroup_Record& g, int op) {
 bool Divisible(double v, double by) { return std::fmod(v, by) == 0.0; }
 bool Even(double v) { return Divisible(v, 2.0); }
 
-std::string Trimmed(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
 std::string Symbol(const SpaceGroup_Record& g, int op) {
   const std::size_t i = static_cast<std::size_t>(op - 1);
-  return i < g.Operator_Texts.size() ? Trimmed(g.Operator_Texts[i]) : std::string();
+  return i < g.Operator_Texts.size() ? std::string(ORBX_Kit::Trim_Right(g.Operator_Texts[i]))
+                                     : std::string();
 }
 
 }  // namespace
@@ -166,8 +163,8 @@ void Write_Kvector_Group(const Kvector_Group& group, std::optional<int> unit) {
     File_Units::Write(u, "(a,3f8.4,a,i3,a,a)", prefix + label + " = (", arm, " )    Op: (",
                       column[0], ") ", Symbol(g, column[0]));
     for (std::size_t j = 1; j < column.size() && column[j] != 0; ++j) {
-      std::string symbol = Symbol(g, column[j]);
-      symbol.resize(Operator_Text_Width, ' ');
+      const std::string symbol =
+          ORBX_Kit::Padded_To_Width(Symbol(g, column[j]), Operator_Text_Width);
       File_Units::Write(u, coset_format, "                                                 Op: (",
                         column[j], ") ", symbol, "  -> ( ",
                         ORBX_Hkl::Hkl_Times_Rotation_Real(

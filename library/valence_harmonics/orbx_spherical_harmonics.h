@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_math/kit_error.h"
+
 namespace ORBX_Spherical_Harmonics {
 
 using Vector3 = std::array<float, 3>;
@@ -36,7 +38,7 @@ using Vector3 = std::array<float, 3>;
 // Error state
 // ---------------------------------------------------------------------------
 
-inline constexpr std::size_t Err_Harmonics_Mess_Length = 150;
+inline constexpr std::size_t Err_Harmonics_Mess_Length = ORBX_Kit::Error_Message_Length;
 inline bool Err_Harmonics = false;
 inline std::string Err_Harmonics_Mess;  // empty = blank
 

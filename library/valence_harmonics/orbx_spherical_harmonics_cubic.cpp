@@ -6,6 +6,7 @@
 
 #include "orbx_spherical_harmonics_internal.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 
 namespace ORBX_Spherical_Harmonics {
 
@@ -104,10 +105,7 @@ constexpr Group_Entry Groups[] = {
 
 }  // namespace
 
-void Reset_Error_Harmonics() {
-  Err_Harmonics = false;
-  Err_Harmonics_Mess.clear();
-}
+void Reset_Error_Harmonics() { Internal::Error::Clear(); }
 
 float Cubic_Harmonic(int l, int j, const Vector3& v) {
   return Sum(Find(l, j), [&](int m, int p) { return Real_Spherical_Harmonic(l, m, p, v); });
@@ -122,7 +120,7 @@ float Cubic_Harmonic_Angles(int l, int j, float theta, float phi) {
 void pikout_lj_cubic(std::string_view group, Cubic_Harmonic_List& lj, int& n,
                      std::optional<int> unit) {
   Reset_Error_Harmonics();
-  while (!group.empty() && group.back() == ' ') group.remove_suffix(1);
+  group = ORBX_Kit::Trim_Right(group);
   for (const auto& g : Groups) {
     if (g.group != group) continue;
     n = g.n;
@@ -139,8 +137,7 @@ void pikout_lj_cubic(std::string_view group, Cubic_Harmonic_List& lj, int& n,
     }
     return;
   }
-  Err_Harmonics = true;
-  Err_Harmonics_Mess = " Wrong cubic point group passed to subroutine: pikout_lj_cubic ";
+  Internal::Error::Set(" Wrong cubic point group passed to subroutine: pikout_lj_cubic ");
 }
 
 }  // namespace ORBX_Spherical_Harmonics

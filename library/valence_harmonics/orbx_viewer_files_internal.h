@@ -17,7 +17,4 @@ namespace ORBX_Viewer_Files::Internal {
 bool Write_Replacing(const std::string& file_name, File_Units::Form form,
                      const std::function<bool(int unit)>& write);
 
-// The text without trailing blanks.
-std::string Without_Trailing_Blanks(std::string_view text);
-
 }  // namespace ORBX_Viewer_Files::Internal

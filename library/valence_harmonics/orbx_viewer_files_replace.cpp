@@ -8,11 +8,6 @@
 
 namespace ORBX_Viewer_Files::Internal {
 
-std::string Without_Trailing_Blanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
 bool Write_Replacing(const std::string& file_name, File_Units::Form form,
                      const std::function<bool(int unit)>& write) {
   const std::string temporary = file_name + ".tmp" + std::to_string(::getpid());

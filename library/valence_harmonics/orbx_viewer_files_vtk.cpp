@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orbx_viewer_files_internal.h"
+#include "text_math/kit_text.h"
 
 namespace ORBX_Viewer_Files {
 
@@ -67,7 +68,7 @@ bool Write_Vtk_Grid(std::span<const float> values, int na, int nb, int nc,
   if (static_cast<std::int64_t>(values.size()) < n) return false;
   const auto& m = cell.Cr_Orth_cel;
   return Internal::Write_Replacing(
-      Internal::Without_Trailing_Blanks(name) + ".vts", File_Units::Form::Unformatted,
+      std::string(ORBX_Kit::Trim_Right(name)) + ".vts", File_Units::Form::Unformatted,
       [&](int unit) {
         Byte_Sink out(unit);
         out.Text("<?xml version=\"1.0\"?>\n");
