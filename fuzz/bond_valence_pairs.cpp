@@ -13,15 +13,12 @@
 #include "fuzz_support.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view text = Fuzz_Support::As_Text(data, size);
   std::vector<std::string> lines;
-  while (!text.empty() && lines.size() < 64) {
-    const std::size_t end = text.find('\n');
-    lines.emplace_back(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
+  for (const auto line : ORBX_Kit::Split_At(Fuzz_Support::As_Text(data, size), '\n'))
+    if (lines.size() < 64) lines.emplace_back(line);
   using namespace ORBX_Bond_Valence;
   Bvs_Atom_List a;
   Allocate_Bvs_Atom_List(3, a);

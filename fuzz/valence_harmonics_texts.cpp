@@ -2,6 +2,7 @@
 // point-group text (the first line), a lattice text (the second) and a
 // space-group symbol (the third), with a propagation vector taken from the
 // input's last bytes; the group is built, listed and tested.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,25 +11,16 @@
 #include "fuzz_support.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 #include "valence_harmonics/orbx_propagation_vectors.h"
 #include "valence_harmonics/orbx_spherical_harmonics.h"
 
-namespace {
-
-std::string_view Line(std::string_view& text) {
-  const std::size_t end = text.find('\n');
-  const std::string_view line = text.substr(0, end);
-  text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  return line;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view text = Fuzz_Support::As_Text(data, size);
-  const std::string cubic(Line(text).substr(0, 20));
-  const std::string lattice(Line(text).substr(0, 8));
-  const std::string symbol(Line(text).substr(0, 40));
+  auto lines = ORBX_Kit::Split_At(Fuzz_Support::As_Text(data, size), '\n');
+  lines.resize(std::max<std::size_t>(lines.size(), 3));
+  const std::string cubic(lines[0].substr(0, 20));
+  const std::string lattice(lines[1].substr(0, 8));
+  const std::string symbol(lines[2].substr(0, 40));
   ORBX_Spherical_Harmonics::Cubic_Harmonic_List lj{};
   int n = 0;
   ORBX_Spherical_Harmonics::pikout_lj_cubic(cubic, lj, n);
