@@ -56,6 +56,11 @@ struct Site_Relation {
 using Position_Relations = std::array<Site_Relation, 3>;
 using Beta_Relations = std::array<Site_Relation, 6>;
 
+// Two sets of relations allow the same shifts (the same constraint written
+// with other free ones: beta13 = beta23 / 2 is beta23 = 2 beta13).
+bool Same_Constraints(const Position_Relations& a, const Position_Relations& b);
+bool Same_Constraints(const Beta_Relations& a, const Beta_Relations& b);
+
 // The constraints on positions from the linear equations (R - 1) d = 0 of
 // the stabilizer's rotations, each dependent coordinate expressed through
 // the first free ones; nullopt when a coordinate would follow two.

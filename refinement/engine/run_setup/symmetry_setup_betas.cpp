@@ -160,7 +160,8 @@ void get_atombet_ctr(const Site_Position& x, std::array<float, 6>& betas,
   // The table's pattern, or the solver's relations where the table lists
   // no pattern or its row is not the site's.
   std::optional<Beta_Relations> relations = Table_Beta_Relations(g, s);
-  if (const auto solved = Solve_Beta_Relations(g, s); solved && relations != solved)
+  if (const auto solved = Solve_Beta_Relations(g, s);
+      solved && !(relations && Same_Constraints(*relations, *solved)))
     relations = solved;
   if (!relations) relations = Beta_Relations{};
   std::array<int, 6> n_out = n;

@@ -163,7 +163,8 @@ void Get_atompos_ctr(const Site_Position& x, const sg::SpaceGroup_Record& g, int
   Position_Relations relations = Symbol_Position_Relations(x, g, s);
   // The equations of the rotations decide where the symbols do not give
   // the site's constraints.
-  if (const auto solved = Solve_Position_Relations(g, s); solved && *solved != relations)
+  if (const auto solved = Solve_Position_Relations(g, s);
+      solved && !Same_Constraints(*solved, relations))
     relations = *solved;
   std::array<int, 3> n_out = n;
   std::array<float, 3> m_out = m;

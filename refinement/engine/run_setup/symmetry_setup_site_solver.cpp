@@ -1,5 +1,6 @@
 // The stabilizer of a site and the constraints of its positions from the
 // linear equations of the stabilizer's rotations.
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
@@ -9,6 +10,53 @@
 namespace Run_Setup {
 
 namespace sg = ORBX_Space_Groups;
+
+namespace {
+
+// The shifts of the free values, one at a time, and their dependants.
+template <std::size_t N>
+std::vector<std::array<float, N>> Free_Shifts(const std::array<Site_Relation, N>& r) {
+  std::vector<std::array<float, N>> shifts;
+  for (std::size_t j = 0; j < N; ++j) {
+    if (r[j].kind != Site_Relation::Free) continue;
+    std::array<float, N> v{};
+    v[j] = 1.0f;
+    for (std::size_t k = 0; k < N; ++k)
+      if (r[k].kind == Site_Relation::Follows && r[k].follows == static_cast<int>(j) + 1)
+        v[k] = r[k].factor;
+    shifts.push_back(v);
+  }
+  return shifts;
+}
+
+template <std::size_t N>
+bool Obeys(const std::array<float, N>& v, const std::array<Site_Relation, N>& r) {
+  for (std::size_t k = 0; k < N; ++k) {
+    const Site_Relation& x = r[k];
+    if (x.kind == Site_Relation::Fixed && std::fabs(v[k]) > 1e-5f) return false;
+    if (x.kind == Site_Relation::Follows &&
+        std::fabs(v[k] - x.factor * v[static_cast<std::size_t>(x.follows - 1)]) > 1e-5f)
+      return false;
+  }
+  return true;
+}
+
+// Equal spans: as many free values, and every shift of one obeys the other.
+template <std::size_t N>
+bool Same_Span(const std::array<Site_Relation, N>& a, const std::array<Site_Relation, N>& b) {
+  const auto sa = Free_Shifts(a), sb = Free_Shifts(b);
+  if (sa.size() != sb.size()) return false;
+  for (const auto& v : sa)
+    if (!Obeys(v, b)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool Same_Constraints(const Position_Relations& a, const Position_Relations& b) {
+  return Same_Span(a, b);
+}
+bool Same_Constraints(const Beta_Relations& a, const Beta_Relations& b) { return Same_Span(a, b); }
 
 Site_Stabilizer Stabilizer_Of(const Site_Position& x, const sg::SpaceGroup_Record& g) {
   Site_Stabilizer s;

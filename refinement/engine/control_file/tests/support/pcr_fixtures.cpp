@@ -39,6 +39,12 @@ const std::vector<Fixture>& All() {
       {"sa", {"sa.spr"}, {}},
       {"mc", {"mc_data.int"}, {}},
       {"sx_calc", {}, {}},
+      {"atoms_nuclear", {}, {}},
+      {"magnetic_layouts", {}, {}},
+      {"modes_rigid", {}, {}},
+      {"cw_options", {}, {}},
+      {"phase_kinds", {"xray_p1.dat", "tof_p2.int", "energy.p3.xy", "tof_bank.irf"}, Set_Tof_Bank},
+      {"auto_constraints", {}, {}},
   };
   return fixtures;
 }
