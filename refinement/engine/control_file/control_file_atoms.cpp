@@ -90,12 +90,9 @@ bool Read_Nuclear_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     Atom_Param_Record& a = Atom(k);
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
-    if (!lines.Numbers("64fffffiiii", a.Atom_Label, a.Typ, v[1], v[2], v[3], v[4], v[5], a.In,
-                       a.Fin, a.N_t, a.Spc))
+    if (!Read_Atom_Line(lines, k, "64fffffiiii", v[1], v[2], v[3], v[4], v[5], a.In, a.Fin, a.N_t,
+                        a.Spc))
       return false;
-    a.Atom_Label = Trim_Right(a.Atom_Label);
-    a.Typ = Trim_Right(a.Typ);
-    Keep_Atom_Comment(lines, k);
     Check_First_Line(k, {.coordinates = ph.Layer_Axis == 0});
     if (!lines.Numbers("fffff", c[1], c[2], c[3], c[4], c[5])) return false;
     // Only kind 2 itself reads betas here: -2 asks the set-up to turn B into

@@ -81,6 +81,17 @@ enum class Atom_Layout { Nuclear, Nuclear_Magnetic, Per_Vector };
 void Atom_Warning(std::string_view first, int atom, std::string_view second);
 // The comment of the atom's first line: the text from its first "#".
 void Keep_Atom_Comment(const Pcr_Lines& lines, int atom);
+// The first line of an atom entry: its label and type, then `rest` by
+// `types`; the texts kept without trailing blanks, the comment from "#".
+template <class... A>
+bool Read_Atom_Line(Pcr_Lines& lines, int atom, std::string_view types, A&... rest) {
+  Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+  if (!lines.Numbers(types, a.Atom_Label, a.Typ, rest...)) return false;
+  a.Atom_Label = Trim_Right(a.Atom_Label);
+  a.Typ = Trim_Right(a.Typ);
+  Keep_Atom_Comment(lines, atom);
+  return true;
+}
 // The checks of an atom's first line: the coordinates (unless skipped),
 // B below -1 and the occupancy below `occ_limit`.
 struct First_Line_Checks {

@@ -40,12 +40,9 @@ bool Read_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
     a.N_t = 1;
-    if (!lines.Numbers("44iiffffffff", a.Atom_Label, a.Typ, a.Mag, a.Vek, v[1], v[2], v[3], v[4],
-                       v[5], v[6], v[7], v[8]))
+    if (!Read_Atom_Line(lines, k, "44iiffffffff", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], v[6],
+                        v[7], v[8]))
       return false;
-    a.Atom_Label = Trim_Right(a.Atom_Label);
-    a.Typ = Trim_Right(a.Typ);
-    Keep_Atom_Comment(lines, k);
     if (ph.Nvk == 0) a.Vek = 0;
     if (!lines.Numbers("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]) ||
         !lines.Numbers("fffffff", v[9], v[10], v[11], v[13], v[14], v[15], v[12]) ||
@@ -67,13 +64,10 @@ bool Read_Nuclear_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int las
     Atom_Param_Record& a = Atom(k);
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
-    if (!lines.Numbers("44iifffffii", a.Atom_Label, a.Typ, a.Mag, a.Vek, v[1], v[2], v[3], v[4],
-                       v[5], a.N_t, a.Spc))
+    if (!Read_Atom_Line(lines, k, "44iifffffii", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], a.N_t,
+                        a.Spc))
       return false;
-    a.Atom_Label = Trim_Right(a.Atom_Label);
-    a.Typ = Trim_Right(a.Typ);
     if (ph.Nvk == 0) a.Vek = 0;
-    Keep_Atom_Comment(lines, k);
     Check_First_Line(k, {.coordinates = true, .coordinate_text = Coordinate_Text});
     if (!lines.Numbers("fffff", c[1], c[2], c[3], c[4], c[5])) return false;
     bool read = true;
@@ -105,12 +99,9 @@ bool Read_Per_Vector_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     Atom_Param_Record& a = Atom(k);
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
-    if (!lines.Numbers("44iifffffii", a.Atom_Label, a.Typ, a.Mag, a.Vek, v[1], v[2], v[3], v[4],
-                       v[5], a.N_t, a.Nki))
+    if (!Read_Atom_Line(lines, k, "44iifffffii", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], a.N_t,
+                        a.Nki))
       return false;
-    a.Atom_Label = Trim_Right(a.Atom_Label);
-    a.Typ = Trim_Right(a.Typ);
-    Keep_Atom_Comment(lines, k);
     // Line j of an atom fills slots 7j+12 .. 7j+18: six lines fill the 64.
     if (a.Nki > Max_K_Lines)
       return Fault_At_Line(" More than " + std::to_string(Max_K_Lines) +

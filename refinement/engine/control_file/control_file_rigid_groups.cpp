@@ -112,12 +112,9 @@ bool Read_Rigid_Groups(Pcr_Lines& lines, int phase, int first, int last) {
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
     a.N_t = 0;
-    if (!lines.Numbers("64ffffffffi", a.Atom_Label, a.Typ, v[1], v[2], v[3], v[4], v[5], v[6], v[7],
-                       v[8], a.Spc))
+    if (!Read_Atom_Line(lines, k, "64ffffffffi", v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
+                        a.Spc))
       return false;
-    a.Atom_Label = Trim_Right(a.Atom_Label);
-    a.Typ = Trim_Right(a.Typ);
-    Keep_Atom_Comment(lines, k);
     const bool flag_one = Read_Flag_Digit(a.Atom_Label);
     const bool no_digit = No_Nonzero_Digit(a.Atom_Label);
     if (no_digit) a.N_t = 2;
