@@ -20,14 +20,11 @@ std::string Type(const Atom_Param_Record& a) {
   return Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width);
 }
 
-// The records of an atom's first write; a blank comment leaves the line
-// ending with the field before it.
+// The atom's first write, its comment last.
 template <class... A>
 void Put_Atom(Context& c, const Atom_Param_Record& a, std::string_view format, const A&... items) {
   const std::string comment(Trim_Right(a.Atom_Comment));
-  std::vector<std::string> records = Format_IO::Write_Records(format, items..., comment);
-  if (!records.empty() && comment.empty()) records[0] = std::string(Trim_Right(records[0]));
-  for (const std::string& r : records) c.Line(r);
+  c.Put_Commented(comment, format, items..., comment);
 }
 
 // Values of the slots, then their codes, in one write of `format`.

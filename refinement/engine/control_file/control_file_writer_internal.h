@@ -54,6 +54,15 @@ struct Context {
     out.append(text);
     out.push_back('\n');
   }
+  // The records of one write whose first record ends with a comment: a
+  // blank comment leaves that record ending with the field before it.
+  template <class... A>
+  void Put_Commented(std::string_view comment, std::string_view format, const A&... items) {
+    std::vector<std::string> records = Format_IO::Write_Records(format, items...);
+    if (!records.empty() && ORBX_Kit::Is_Blank(comment))
+      records[0] = std::string(ORBX_Kit::Trim_Right(records[0]));
+    for (const std::string& record : records) Line(record);
+  }
   // The records of one formatted write.
   template <class... A>
   void Put(std::string_view format, const A&... items) {
