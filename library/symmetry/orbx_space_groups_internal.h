@@ -88,10 +88,6 @@ using ORBX_Kit::Product;
 using ORBX_Kit::Transposed;
 inline bool Is_Minus_Identity(const Int_Matrix3& a) { return a == Negated(Identity3); }
 
-// Order of the rotation of a type (Rotation_Type): -1 and -3 have orders 2
-// and 6.
-inline int Rotation_Order(int type) { return type == -1 ? 2 : type == -3 ? 6 : std::abs(type); }
-
 // A rotation with elements -2..2 packed into 27 bits (a search key; other
 // elements make keys that may coincide, and matches are confirmed).
 [[gnu::always_inline]] inline std::uint32_t Rotation_Key(const Int_Matrix3& r) {
@@ -100,6 +96,10 @@ inline int Rotation_Order(int type) { return type == -1 ? 2 : type == -3 ? 6 : s
     for (int x : row) k = k * 5u + static_cast<std::uint32_t>((x + 2) & 7);
   return k;
 }
+
+// The largest coefficient of a letter that an operator text may give; the
+// generator closure makes no operator with a larger rotation element.
+inline constexpr int Max_Text_Coefficient = 999;
 
 // The rotation of a constant operator text of the module's tables, read
 // without touching the error state.
