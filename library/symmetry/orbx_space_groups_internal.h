@@ -243,11 +243,26 @@ bool Interpret_Hall(std::string_view text, Hall_Result& r);
 // Every operator of an interpreted group, sorted.
 std::vector<Exact_Op> Expanded_Hall_Group(const Hall_Result& r);
 
+// ------------------------------------------------------------------ symbols as written
+// What a space-group symbol as users and files write it stands for: a row
+// of the settings table (its own H-M symbol in text), a Hermann-Mauguin
+// symbol that the table does not hold, with blanks between its parts, for
+// the interpreter, or nothing else than the text as written (numbers, Hall
+// symbols, the table's own spellings, ambiguous and unreadable texts).
+struct Symbol_Reading {
+  enum class Form { As_Written, Table_Row, Hermann_Mauguin };
+  Form form = Form::As_Written;
+  std::string text;
+};
+Symbol_Reading Read_Symbol_Form(std::string_view symbol);
+
 // ------------------------------------------------------------------ tables of the settings
 // The record fields of settings-table row k (1-based).
 void Fill_From_Setting(SpaceGroup_Record& g, int k);
 // The complete group of each tabulated setting, built on first use.
 const std::vector<std::vector<Exact_Op>>& Tabulated_Groups();
+// The first row (1-based) whose group is the given one, 0 for none.
+int Tabulated_Row_Of_Group(const std::vector<Exact_Op>& group);
 
 // ------------------------------------------------------------------ setting changes
 // The working matrix of a transformation M: its columns are the new basis
