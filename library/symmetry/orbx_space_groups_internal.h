@@ -117,9 +117,17 @@ using ORBX_Kit::From_Counts;
 using ORBX_Kit::Residue;
 using ORBX_Kit::To_Exact;
 
-// A translation rounded to twelfths, counted in 24ths.
+// A translation rounded to twelfths, counted in 24ths.  A component
+// beyond a million cells (which operator texts may write, as "x+2835267166/12")
+// is first taken modulo 2 cells, so that the count fits an int and both the
+// translation and its half (an inversion centre) keep their place modulo
+// the lattice.
+inline int Twelfths_In_24ths(float t) {
+  if (!(std::fabs(t) < 1.0e6f)) t = std::isfinite(t) ? std::fmod(t, 2.0f) : 0.0f;
+  return 2 * Nint(12.0f * t);
+}
 inline Int_Vector3 Twelfths_In_24ths(const Real_Vector3& t) {
-  return {2 * Nint(12.0f * t[0]), 2 * Nint(12.0f * t[1]), 2 * Nint(12.0f * t[2])};
+  return {Twelfths_In_24ths(t[0]), Twelfths_In_24ths(t[1]), Twelfths_In_24ths(t[2])};
 }
 // The operator (R, t) with t rounded to twelfths.
 inline Exact_Op To_Exact_Twelfths(const Int_Matrix3& r, const Real_Vector3& t) {

@@ -92,8 +92,11 @@ int Row_Of(std::string_view key, std::string_view suffix) {
 
 // The row of a key that may hold the double glide e of newer symbols
 // ("C m c e" for "C m c a"): e stands for either of its two glides, so each
-// e is tried as a, b and c; the rows found must all be the same group.
+// e is tried as a, b and c; the rows found must all be the same group.  No
+// symbol has more than one e plane in each of its three directions.
 int Row_With_Glide_E(const std::string& key, std::string_view suffix) {
+  constexpr std::size_t most_e_planes = 3;
+  if (std::count(key.begin(), key.end(), 'E') > static_cast<long>(most_e_planes)) return 0;
   std::vector<std::string> candidates = {key};
   for (std::size_t i = 0; i < key.size(); ++i) {
     if (key[i] != 'E' || i == 0) continue;

@@ -1109,7 +1109,10 @@ TEST(SymbolForms, UntabulatedAmbiguousAndUnknown) {
   // A compact symbol that reads several ways ("P2121": 21 21, 2 1 21 or
   // 21 2 1), a suffix that names no setting and a text of no grammar keep
   // the message of a symbol that is neither tabulated nor a Hall symbol.
-  for (const char* s : {"P2121", "P 21/c:2", "Pnnn:3", "P21/q", "Pmmx"}) {
+  // Nor does a text of many e planes (each one tried as three glides would
+  // make 3^19 symbols of this one).
+  for (const char* s :
+       {"P2121", "P 21/c:2", "Pnnn:3", "P21/q", "Pmmx", "Fd-3mEEEEEEEEEEEEEEEEEEE:2"}) {
     SpaceGroup_Record g;
     Set_SpaceGroup(s, g);
     EXPECT_TRUE(Symmetry_Error) << s;

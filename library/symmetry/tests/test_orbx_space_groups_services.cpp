@@ -377,6 +377,13 @@ TEST(Group_From_Operators, InfiniteOrderStopsBeforeAnyProductOverflows) {
     EXPECT_EQ(Symmetry_Error_Message, " Dimension of Table exceeded (I)") << text;
     EXPECT_EQ(g.Multiplicity, 0) << text;
   }
+  // A translation of millions of cells counts modulo the lattice, as a
+  // small one does (its count in twelfths would not fit an int).
+  SpaceGroup_Record far, near;
+  Set_SpaceGroup("", far, std::vector<std::string>{"-x,-y,-z+4000001/2", "x-z,-y,x"}, 2, "GEN");
+  ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  Set_SpaceGroup("", near, std::vector<std::string>{"-x,-y,-z+1/2", "x-z,-y,x"}, 2, "GEN");
+  EXPECT_EQ(Operator_Set(far), Operator_Set(near));
   // A mirror in a skewed basis has finite order whatever its elements.
   const Closure m = Close({"-x+999y,y,z"});
   EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
