@@ -32,7 +32,7 @@ bool Read_Qb3_Cells(Reading& r) {
   std::string date, title, line4, line5;
   if (r.Next(date) != 0) return r.Fail_Instr();
   r.List("");
-  r.List_Format("(a,a80)", "=> Date of experiment: ", date);
+  r.List("=> Date of experiment: " + Field_Of(date, 80));
   int io = 0;
   if (r.Next(title) != 0 || r.lines.Read_Free_Values(io, pat.NUMOR) != 0) return r.Fail_Instr();
   r.state.DataSetNumber = 1;
@@ -41,9 +41,11 @@ bool Read_Qb3_Cells(Reading& r) {
   r.Write_Datt();
   r.Summary_Format("(a,i6,f8.2)", " -> Numor & Tsample: ", pat.NUMOR, pat.TSAMP);
   if (r.Next(line4) != 0 || r.Next(line5) != 0) return r.Fail_Instr();
-  r.List_Format("(a,i7,a,a132)", " => Numor: ", pat.NUMOR, " Title of experiment: ", title);
-  r.List_Format("(11x,a132)", line4);
-  r.List_Format("(11x,a132,a,i5)", line5, "IO: ", io);
+  // The three texts at their full width, trailing blanks included.
+  r.List_Format("(a,i7,a,a)", " => Numor: ", pat.NUMOR,
+                " Title of experiment: ", Field_Of(title, Data_Line_Width));
+  r.List_Format("(11x,a)", Field_Of(line4, Data_Line_Width));
+  r.List_Format("(11x,a,a,i5)", Field_Of(line5, Data_Line_Width), "IO: ", io);
 
   if (!r.Check_Point_Limit(Cells)) return false;
   float theta = 0.0f;
@@ -84,7 +86,7 @@ bool Read_Psd(Reading& r) {
   std::string text18, text10, title;
   if (r.Next(line) != 0 || Format_IO::Read(line, "(1x,a18,a10,a)", text18, text10, title) != 0)
     return r.Fail_Instr();
-  r.List_Format("(a18,1x,a10,1x,a72)", text18, text10, title);
+  r.List(Field_Of(text18, 18) + " " + Field_Of(text10, 10) + " " + Field_Of(title, 72));
   int k_value = 0;
   if (r.lines.Read_Free_Values(k_value, pat.NUMOR) != 0) return r.Fail_Instr();
   r.List_Format("(2i8)", k_value, pat.NUMOR);

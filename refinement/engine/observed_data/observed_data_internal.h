@@ -109,6 +109,10 @@ std::optional<long long> Range_Points(float first, float step, float last, float
 // the point limit).
 bool Set_Range_Points(Reading& r, float addend);
 
+// A text as a field of `width` characters holds it (cut, or padded with
+// blanks): what a listing writes of a text variable of that length.
+std::string Field_Of(std::string_view text, std::size_t width);
+
 // NINT: the nearest integer, halves away from zero (clamped).
 long long Nearest_Integer(double x);
 

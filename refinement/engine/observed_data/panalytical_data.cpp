@@ -261,7 +261,7 @@ bool Read_Csv(Reading& r) {
 bool Read_Panalytical(Reading& r) {
   const std::string extension(Data_Model::Trim_Right(Run_Services::Front_End().data_ext[r.p]));
   r.List("      Data from PANalytical formats");
-  r.List_Format("(a,a6)", "      Extension:  ", extension);
+  r.List("      Extension:  " + Field_Of(extension, 6));
   struct Group {
     bool (*reader)(Reading&);
     std::array<std::string_view, 7> extensions;

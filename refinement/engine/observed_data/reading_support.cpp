@@ -118,6 +118,12 @@ bool Set_Range_Points(Reading& r, float addend) {
   return true;
 }
 
+std::string Field_Of(std::string_view text, std::size_t width) {
+  std::string f(text.substr(0, width));
+  f.resize(width, ' ');
+  return f;
+}
+
 long long Nearest_Integer(double x) {
   if (std::isnan(x)) return 0;
   constexpr double Largest = 1.0e15;

@@ -77,7 +77,7 @@ bool Read_Several_Scans(Reading& r) {
   std::string line, code, title;
   if (r.Next(line) != 0 || Format_IO::Read(line, "(a5,a56)", code, title) != 0)
     return r.Fail_Instr();
-  r.List_Format("(a56)", title);
+  r.List(Field_Of(title, 56));
   int scans = 0;
   float reference = 0.0f, unused = 0.0f;
   if (r.Next(line) != 0 || Format_IO::Read(line, "(i8,f8.0,f10.0)", scans, reference, unused) != 0)

@@ -16,7 +16,7 @@ bool Read_Two_Axis_General(Reading& r) {
   std::string line;
   for (int k = 0; k < 3; ++k) {
     if (r.Next(line) != 0) return r.Fail_Instr();
-    r.List_Format("(a,a132)", "   -> ", line);
+    r.List("   -> " + Field_Of(line, Data_Line_Width));
   }
   for (;;) {
     if (r.Next(line) != 0) return r.Fail_Instr();

@@ -165,7 +165,7 @@ TEST(Pattern_Data_Frame, More_Points_Than_MaxPOINT_Stop_With_The_Limit_Lines) {
   EXPECT_EQ(*stop, (od::Data_Stop{{" => Program can handle  100 points,   101 points were input"},
                                   std::string(od::Too_Many_Points_Text)}));
   const auto listing = run.Listing();
-  EXPECT_TRUE(Has_Line(listing, " => Program can handle  100 points, "));
+  EXPECT_TRUE(Has_Line(listing, " => Program can handle  100 points,"));
   EXPECT_TRUE(Has_Line(listing, "                        101 points were input"));
 }
 

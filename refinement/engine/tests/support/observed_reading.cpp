@@ -34,10 +34,13 @@ std::vector<T> First(std::span<const T> column, int n) {
   return {column.begin(), column.begin() + std::clamp<long long>(n, 0, column.size())};
 }
 
+// The lines of a file that may still be open, without trailing blanks.
 std::vector<std::string> Flushed_Lines(const std::string& name) {
   const int unit = File_Units::Unit_Of_File(name);
   if (unit >= 0) File_Units::Flush(unit);
-  return Read_Lines(name);
+  std::vector<std::string> lines = Read_Lines(name);
+  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  return lines;
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ class Observed_Run {
   // Row i (1-based) of TXV, any row.
   float TXV_Row(int p, int i) const;
 
-  // The lines written so far on the listing, the summary and the ".rpa".
+  // The lines written so far on the listing, the summary and the ".rpa",
+  // without trailing blanks.
   std::vector<std::string> Listing() const;
   std::vector<std::string> Summary() const;
   std::vector<std::string> Rpa() const;
