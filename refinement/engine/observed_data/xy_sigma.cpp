@@ -128,7 +128,11 @@ bool Read_XY_Sigma(Reading& r) {
     r.List_Format("(a,f9.5)", " -> Internal interpolation for constant STEP =", inter.step_in);
     pat.ConstantStep = 1;
   }
-  if (inter.code != 0 && !(inter.step_in > 0.0f))
+  // Resampling needs a step.  Data said to be on a constant step (code 2)
+  // without one, as the library's X-Y-sigma writer writes them, take the
+  // step of their points.
+  const bool step_from_points = inter.code == 2 && !(inter.step_in > 0.0f);
+  if (inter.code != 0 && !step_from_points && !(inter.step_in > 0.0f))
     return r.Fail_Instr(" => The INTER line asks for a step of zero or less");
 
   const float tof_min = pat.Tof_min, tof_max = pat.Tof_max;
@@ -177,12 +181,19 @@ bool Read_XY_Sigma(Reading& r) {
   } else {
     pat.Cnorm = cnorm / static_cast<float>(n);
   }
+  // A single point has no spacing: its step is 0.
+  const float mean_spacing = n > 1 ? spacing / static_cast<float>(n - 1) : 0.0f;
   if (inter.code == 0) {
-    // A single point has no spacing: its step is 0.
-    pat.Step = n > 1 ? spacing / static_cast<float>(n - 1) : 0.0f;
+    pat.Step = mean_spacing;
     return true;
   }
-
+  if (step_from_points) {
+    if (n < 2) {
+      pat.Step = 0.0f;
+      return true;
+    }
+    inter.step_in = mean_spacing;
+  }
   pat.Step = inter.step_in;
   const auto points = Range_Points(r.TXV[0], inter.step_in, r.TXV[static_cast<std::size_t>(n - 1)],
                                    Resample_Addend);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -56,9 +57,11 @@ inline void Check_Fixture(const Fixture_Case& c) {
   ASSERT_EQ(stop, std::nullopt);
   const auto& p = run.Pattern(1);
   EXPECT_EQ(p.NPTS, c.npts);
-  EXPECT_FLOAT_EQ(p.Thmin, c.thmin);
-  EXPECT_FLOAT_EQ(p.Step, c.step);
-  EXPECT_FLOAT_EQ(p.Thmax, c.thmax);
+  // The step of unequal points is a mean of single-precision spacings.
+  auto near = [](float a, float b) { EXPECT_NEAR(a, b, 1.0e-5f * std::abs(b) + 1.0e-7f); };
+  near(p.Thmin, c.thmin);
+  near(p.Step, c.step);
+  near(p.Thmax, c.thmax);
   EXPECT_EQ(p.ConstantStep, c.constant_step);
   EXPECT_NEAR(p.Cnorm, c.cnorm, 1.0e-5 * std::abs(c.cnorm));
   EXPECT_FLOAT_EQ(p.TSAMP, c.tsamp);
