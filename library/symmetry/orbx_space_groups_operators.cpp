@@ -1,20 +1,35 @@
-// Symmetry operators: application, products, comparisons, lattice
-// translations; the operator texts (reading and writing) and the text of a
-// real affine map.  Part of orbx_space_groups.cpp.
+// ORBX_Space_Groups: symmetry operators (application, products,
+// comparisons, lattice translations), the operator texts read and written,
+// the text of a real affine map, and symmetry codes.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include "orbx_space_groups_internal.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_text.h"
+#include "text_math/orbx_vector_algebra.h"
+
+namespace ORBX_Space_Groups {
+
+using namespace Internal;
 
 // ===========================================================================
 // Operators
 // ===========================================================================
 
 Real_Vector3 Apply_Symmetry_Op(const Symmetry_Operator& Op, const Real_Vector3& X) {
-  Real_Vector3 y = Mul(Op.Rotation, X);
+  Real_Vector3 y = Product(Op.Rotation, X);
   for (std::size_t i = 0; i < 3; ++i) y[i] += Op.Translation[i];
   return y;
 }
 
 Symmetry_Operator Operator_Product(const Symmetry_Operator& A, const Symmetry_Operator& B) {
   Symmetry_Operator c;
-  c.Rotation = Mul(A.Rotation, B.Rotation);
+  c.Rotation = Product(A.Rotation, B.Rotation);
   c.Translation = Apply_Symmetry_Op(A, B.Translation);
   return c;
 }
@@ -258,18 +273,12 @@ void Read_SymOp_Text(std::string_view Text, Int_Matrix3& Rot, float& Phase, bool
     Set_Symmetry_Error(" The above operator is wrong " + whole);
 }
 
-namespace {
-
-// The rotation of a constant operator text of the module's tables, read
-// without touching the error state.
-Int_Matrix3 Rotation_From_Text(std::string_view text) {
+Int_Matrix3 Internal::Rotation_From_Text(std::string_view text) {
   const Kept_Error_State kept;
   Int_Matrix3 r{};
   Parse_Operator_Text(text, 1, r, nullptr, false);
   return r;
 }
-
-}  // namespace
 
 // ===========================================================================
 // Writing operator texts
@@ -323,38 +332,34 @@ std::string Replace_Letters(std::string_view s, std::string_view from,
   return r;
 }
 
-// Empty components of a three-component text become "0".
+// Empty components of an operator text become "0".
 std::string Zero_Empty_Components(std::string_view s) {
+  const std::array<std::string_view, 3> f = ORBX_Kit::Split_Triplet(s);
   std::string r;
-  std::size_t start = 0;
-  for (int i = 0; i < 3; ++i) {
-    std::size_t end = s.find(',', start);
-    if (i == 2 || end == std::string_view::npos) end = s.size();
-    std::string_view part = s.substr(std::min(start, s.size()), end > start ? end - start : 0);
-    r += part.empty() ? std::string("0") : std::string(part);
+  for (std::size_t i = 0; i < 3; ++i) {
+    r += f[i].empty() ? std::string("0") : std::string(f[i]);
     if (i < 2) r += ',';
-    start = end + 1;
   }
   return Without_Blanks(r);
 }
 
-// Number_Fraction_Text of the three components, each cut to 6 characters
+// Number_Fraction_Text of the three components, each cut to its field
 // and followed by a comma.
+constexpr std::size_t Fraction_Field_Width = 6;
 std::string Fraction_Fields(const Real_Vector3& v) {
   std::string r;
-  for (float x : v) r += Cut(Fraction_Text(x), 6) + ",";
+  for (float x : v) r += Cut_Text(Fraction_Text(x), Fraction_Field_Width) + ",";
   return r;
 }
 
-// The same with the last comma and the plus signs blanked: " 1/2,0,-1/3 ".
-std::string Blank_Signed_Fields(const Real_Vector3& v) {
+}  // namespace
+
+std::string Internal::Blank_Signed_Fields(const Real_Vector3& v) {
   std::string t = Fraction_Fields(v);
   t.back() = ' ';
   std::replace(t.begin(), t.end(), '+', ' ');
   return t;
 }
-
-}  // namespace
 
 void Operator_Symbol_UVW(const Int_Matrix3& Rot, const Int_Matrix3& Mrot, const Real_Vector3& Tr,
                          std::string& Text, bool Mag) {
@@ -387,22 +392,25 @@ void Fraction_Vector_Text(const Real_Vector3& V, std::string& Text) {
   Text = "(" + std::string(Trim_Right(Blank_Signed_Fields(V))) + ")";
 }
 
+// The field of an atom label.
+constexpr std::size_t Label_Width = 20;
+
 void Parse_Symmetry_Code(std::string_view Label, int& N, Real_Vector3& T) {
   N = 1;
   T = {};
-  const std::string label = Cut(Trim_Left(Label), 20);
+  const std::string label = Cut_Text(Trim_Left(Label), Label_Width);
   const std::size_t u = label.find('_');
-  if (Is_Blank_Text(label) || u == std::string::npos) return;
+  if (Is_Blank(label) || u == std::string::npos) return;
   const std::size_t dot = label.find('.', u);
   int n = 0;
   const std::string number =
       label.substr(u + 1, dot == std::string::npos ? std::string::npos : dot - u - 1);
-  if (Is_Blank_Text(number) || Format_IO::Read_List(number, n) != 0) return;
+  if (Is_Blank(number) || Format_IO::Read_List(number, n) != 0) return;
   N = n;
   if (dot == std::string::npos) return;
   int c = 0;
   const std::string code = label.substr(dot + 1);
-  if (Is_Blank_Text(code) || Format_IO::Read_List(code, c) != 0) return;
+  if (Is_Blank(code) || Format_IO::Read_List(code, c) != 0) return;
   T = {static_cast<float>(c / 100 - 5), static_cast<float>((c % 100) / 10 - 5),
        static_cast<float>(c % 10 - 5)};
 }
@@ -447,3 +455,39 @@ void Real_Operator_Text(const Real_Matrix3& Matrix, const Real_Vector3& Shift, s
   }
   Text = Without_Blanks(t);
 }
+
+// ===========================================================================
+// Products of operator texts and symmetry codes
+// ===========================================================================
+
+void Operator_Product_Text(std::string_view Text1, std::string_view Text2, std::string& Product,
+                           bool Reduce) {
+  Symmetry_Operator a, b;
+  Parse_Operator_Text(Text1, 1, a.Rotation, &a.Translation, true);
+  const bool flag = Symmetry_Error;
+  const std::string message = Symmetry_Error_Message;
+  Parse_Operator_Text(Text2, 1, b.Rotation, &b.Translation, true);
+  if (flag && !Symmetry_Error) {
+    Symmetry_Error = flag;
+    Symmetry_Error_Message = message;
+  }
+  Product = Operator_To_Text(Operator_Product_Reduced(a, b, Reduce));
+}
+
+void Symmetry_Code_Text(int N, const Real_Vector3& T, std::string& Code) {
+  Code.clear();
+  if (N < 1) return;
+  Code = "_" + std::string(Trim(Format_IO::Write("(i3)", N)));
+  std::array<int, 3> i{};
+  // Clamped first, so that a value beyond the integers is a "*" too.
+  for (std::size_t k = 0; k < 3; ++k)
+    i[k] = std::isnan(T[k]) ? 100 : Nint(std::clamp(T[k], -100.0f, 100.0f));
+  if (i[0] != 0 || i[1] != 0 || i[2] != 0) {
+    Code += '.';
+    for (int v : i) Code += v + 5 >= 0 && v + 5 <= 9 ? static_cast<char>('0' + v + 5) : '*';
+  } else if (N == 1) {
+    Code.clear();
+  }
+}
+
+}  // namespace ORBX_Space_Groups

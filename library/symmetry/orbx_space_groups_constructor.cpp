@@ -1,6 +1,25 @@
-// The space-group record and its constructor Set_SpaceGroup with the
-// special positions of the tabulated settings.  Part of
-// orbx_space_groups.cpp.
+// ORBX_Space_Groups: the space-group record and its constructor
+// Set_SpaceGroup with the special positions of the tabulated settings.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "orbx_space_groups_internal.h"
+#include "symmetry/orbx_group_tables.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
+#include "text_math/orbx_text.h"
+
+namespace ORBX_Space_Groups {
+
+using namespace Internal;
 
 void Reset_SpaceGroup_Record(SpaceGroup_Record& Group) {
   Group.Group_Number = 0;
@@ -59,16 +78,27 @@ int Wyckoff_Row_Of_Symbol(std::string_view s) {
 constexpr std::array<std::string_view, 3> Centrosymmetry_Texts = {
     "Centric (-1 not at origin)", "Acentric", "Centric (-1 at origin)"};
 
+// The work of one call of Set_SpaceGroup: the symbol and the mode it
+// settled on, and what its builder gives besides the record.
+struct Build_Work {
+  std::string Mode;
+  std::string Symbol;
+  std::array<Int_Matrix3, Max_Working_Operators> Rotations{};
+  std::array<Real_Vector3, Max_Working_Operators> Translations{};
+  std::string Lattice_Symbol;
+  Real_Vector3 Centre{};
+};
+
 // The record fields that every builder but the FIX list gives.
-void Complete_From_Builder(SpaceGroup_Record& g, int system, int code, int lattice_index, int count,
-                           int generators) {
+void Complete_From_Builder(SpaceGroup_Record& g, const Build_Work& work, int system, int code,
+                           int lattice_index, int count, int generators) {
   const auto& c = Current_Lattice_Centring;
   g.Crystal_System = system >= 1 && system <= 7
                          ? std::string(Crystal_System_Names[static_cast<std::size_t>(system - 1)])
                          : "";
   g.Lattice_Letter = c.Letter;
   g.Centring_Count = c.Count;
-  g.Lattice_Symbol = Work.Lattice_Symbol;
+  g.Lattice_Symbol = work.Lattice_Symbol;
   g.Centring_Vectors.assign(c.Vectors.begin(), c.Vectors.begin() + c.Count);
   g.Centring_Text = lattice_index >= 1 && lattice_index <= 8
                         ? std::string(Centring_Texts[static_cast<std::size_t>(lattice_index - 1)])
@@ -77,7 +107,7 @@ void Complete_From_Builder(SpaceGroup_Record& g, int system, int code, int latti
   g.Centrosymmetry_Text = code >= 0 && code <= 2
                               ? std::string(Centrosymmetry_Texts[static_cast<std::size_t>(code)])
                               : "";
-  g.Inversion_Centre = Work.Centre;
+  g.Inversion_Centre = work.Centre;
   g.Reduced_Count = count;
   g.Generator_Count = std::max(generators, 0);
 }
@@ -98,11 +128,11 @@ int Standard_Generator_Count(int number) {
 
 // Reads n operator texts into the working arrays; false (with the reader's
 // message) at the first text that cannot be read.
-bool Read_Working_Operators(std::span<const std::string> texts, int n) {
+bool Read_Working_Operators(Build_Work& work, std::span<const std::string> texts, int n) {
   for (int i = 0; i < n; ++i) {
     Parse_Operator_Text(texts[static_cast<std::size_t>(i)], 1,
-                        Work.Rotations[static_cast<std::size_t>(i)],
-                        &Work.Translations[static_cast<std::size_t>(i)], true);
+                        work.Rotations[static_cast<std::size_t>(i)],
+                        &work.Translations[static_cast<std::size_t>(i)], true);
     if (Symmetry_Error) return false;
   }
   return true;
@@ -164,7 +194,7 @@ const std::vector<Orbit_Representative>& Representatives_Of_Row(int k) {
     for (int o = 0; o < std::min(row.Orbit_Count, Max_Wyckoff_Orbits); ++o) {
       Orbit_Representative r;
       const std::string& s = row.Representatives[static_cast<std::size_t>(o)];
-      if (!Is_Blank_Text(s)) {
+      if (!Is_Blank(s)) {
         r.Blank = false;
         r.Text = std::string(Trim_Left(s));
         Parse_Operator_Text(s, 1, r.W, &r.w, false);
@@ -192,12 +222,10 @@ void Attach_Special_Positions(SpaceGroup_Record& g) {
   // rotation and the constant in 24ths, the smallest over the centring
   // vectors; any other constant is compared within 2e-4.
   auto in_24ths = [](const Real_Vector3& f, Int_Vector3& t) {
-    for (std::size_t i = 0; i < 3; ++i) {
-      const float v = 24.0f * f[i];
-      t[i] = Nint(v);
-      if (std::fabs(v - static_cast<float>(t[i])) > 2.4e-3f) return false;
-    }
-    t = Residue<24>(t);
+    t = Counts(f);
+    for (std::size_t i = 0; i < 3; ++i)
+      if (std::fabs(24.0f * f[i] - static_cast<float>(t[i])) > 2.4e-3f) return false;
+    t = Residue(t);
     return true;
   };
   std::vector<Int_Vector3> centrings;
@@ -278,7 +306,7 @@ void Attach_Special_Positions(SpaceGroup_Record& g) {
     }
     images = ORBX_Numerics::Reduce_Into_Cell(images);
     for (int i = 1; i < cosets; ++i) {
-      const Int_Matrix3 M = Mul(g.Operators[static_cast<std::size_t>(i)].Rotation, rep.W);
+      const Int_Matrix3 M = Product(g.Operators[static_cast<std::size_t>(i)].Rotation, rep.W);
       const std::size_t b = 3 * static_cast<std::size_t>(i);
       const Real_Vector3 f = {images[b], images[b + 1], images[b + 2]};
       if (known(M, f, true)) continue;
@@ -287,7 +315,7 @@ void Attach_Special_Positions(SpaceGroup_Record& g) {
         return;
       }
       std::string text;
-      Real_Operator_Text(To_Real(M), f, text);
+      Real_Operator_Text(Converted<float>(M), f, text);
       orbit.Positions[static_cast<std::size_t>(orbit.Position_Count++)] =
           std::string(Trim_Left(text));
     }
@@ -309,28 +337,35 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
   const auto& table = ORBX_Group_Tables::SpaceGroup_Settings_Table();
   auto hall_of = [&](int k) { return table[static_cast<std::size_t>(k - 1)].Hall_Symbol; };
 
-  Work.Mode.clear();
-  Work.Symbol = ORBX_Text::Upper_Case_Copy(Cut(Trim_Left(Symbol), 20));
+  // The symbol as a record field, the table searches on the fields of the
+  // settings table.
+  constexpr std::size_t hm_width = SpaceGroup_Record::HM_Symbol_Width;
+  constexpr std::size_t table_hm_width = ORBX_Group_Tables::HM_Symbol_Width;
+  constexpr std::size_t table_hall_width = ORBX_Group_Tables::Hall_Symbol_Width;
+  Build_Work work;
+  work.Symbol = ORBX_Text::Upper_Case_Copy(Cut_Text(Trim_Left(Symbol), hm_width));
   int k = 0;
   bool unmatched = false;  // the symbol matched nothing and is tried as a Hall symbol
   if (Mode) {
-    Work.Mode = ORBX_Text::Upper_Case_Copy(Cut(Trim_Left(*Mode), 3));
-    if (Work.Mode == "HMS") {
-      k = Setting_By_HM_Symbol(Cut(Work.Symbol, 12));
-    } else if (Work.Mode == "ITC") {
+    constexpr std::size_t mode_width = 3;
+    work.Mode = ORBX_Text::Upper_Case_Copy(Cut_Text(Trim_Left(*Mode), mode_width));
+    if (work.Mode == "HMS") {
+      k = Setting_By_HM_Symbol(Cut_Text(work.Symbol, table_hm_width));
+    } else if (work.Mode == "ITC") {
       int n = 0;
-      if (Format_IO::Read_List(Cut(Work.Symbol, 12), n) == 0)
+      if (Format_IO::Read_List(Cut_Text(work.Symbol, table_hm_width), n) == 0)
         k = ORBX_Group_Tables::Find_Setting_By_Number(n);
       else
-        k = Setting_By_HM_Symbol(Cut(Work.Symbol, 12));
-    } else if (Work.Mode == "HAL") {
-      k = Setting_By_Hall_Symbol(Cut(Work.Symbol, 16));
+        k = Setting_By_HM_Symbol(Cut_Text(work.Symbol, table_hm_width));
+    } else if (work.Mode == "HAL") {
+      k = Setting_By_Hall_Symbol(Cut_Text(work.Symbol, table_hall_width));
     }
   } else {
-    std::array<float, 20> values{};
-    std::array<int, 20> integers{};
+    constexpr std::size_t most_numbers = 20;  // the numbers GETNUM may read off the symbol
+    std::array<float, most_numbers> values{};
+    std::array<int, most_numbers> integers{};
     int count = 0;
-    ORBX_Text::GETNUM(Work.Symbol, values, integers, count);
+    ORBX_Text::GETNUM(work.Symbol, values, integers, count);
     if (count == 1) {
       const int n = integers[0];
       if (n < 1 || n > 230) {
@@ -338,48 +373,48 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
         return;
       }
       k = ORBX_Group_Tables::Find_Setting_By_Number(n);
-      Work.Symbol = hall_of(k);
-      Work.Mode = "HAL";
+      work.Symbol = hall_of(k);
+      work.Mode = "HAL";
     } else {
-      k = Setting_By_HM_Symbol(Cut(Work.Symbol, 12));
+      k = Setting_By_HM_Symbol(Cut_Text(work.Symbol, table_hm_width));
       if (k != 0) {
-        Work.Mode = "HMS";
+        work.Mode = "HMS";
         if (Use_Hall) {
-          Work.Mode = "HAL";
-          Work.Symbol = hall_of(k);
+          work.Mode = "HAL";
+          work.Symbol = hall_of(k);
         }
         static constexpr int through_hall[] = {211, 213, 215, 375, 429, 457, 463};
-        if (Work.Mode == "HMS" && std::find(std::begin(through_hall), std::end(through_hall), k) !=
+        if (work.Mode == "HMS" && std::find(std::begin(through_hall), std::end(through_hall), k) !=
                                       std::end(through_hall)) {
-          Work.Mode = "HAL";
-          Work.Symbol = hall_of(k);
+          work.Mode = "HAL";
+          work.Symbol = hall_of(k);
         }
       } else {
-        k = Setting_By_Hall_Symbol(Cut(Work.Symbol, 16));
-        Work.Mode = "HAL";
+        k = Setting_By_Hall_Symbol(Cut_Text(work.Symbol, table_hall_width));
+        work.Mode = "HAL";
         if (k == 0) {
           unmatched = true;
-          if (Generators) Work.Mode = "GEN";
+          if (Generators) work.Mode = "GEN";
         }
       }
     }
   }
 
   int system = 0, code = 1, lattice_index = 0, count = 0, generators = 0;
-  Work.Lattice_Symbol.clear();
-  Work.Centre = {0.0f, 0.0f, 0.0f};
-  const std::string_view mode = Work.Mode;
+  work.Lattice_Symbol.clear();
+  work.Centre = {0.0f, 0.0f, 0.0f};
+  const std::string_view mode = work.Mode;
   if (mode == "FIX") {
     k = 0;
     const int n = Checked_Text_Count(Generators, Generator_Total,
                                      " Generators should be provided if FIX option is Used");
     // The operators are read as they stand (no generator checks): the
     // first text that cannot be read ends the call with the reader's message.
-    if (n == 0 || !Read_Working_Operators(*Generators, n)) return;
-    const char first = Work.Symbol.empty() ? ' ' : Work.Symbol[0];
+    if (n == 0 || !Read_Working_Operators(work, *Generators, n)) return;
+    const char first = work.Symbol.empty() ? ' ' : work.Symbol[0];
     char letter = ' ';
-    Lattice_Type_From_Operators(system, code, lattice_index, n, Work.Rotations, Work.Translations,
-                                Work.Lattice_Symbol, Work.Centre, letter, first);
+    Lattice_Type_From_Operators(system, code, lattice_index, n, work.Rotations, work.Translations,
+                                work.Lattice_Symbol, work.Centre, letter, first);
     if (Symmetry_Error) return;
     if (letter == ' ') {
       Set_Symmetry_Error(" Lattice Type couldn't be determined");
@@ -387,9 +422,10 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     }
     Group.HM_Symbol = "unknown";
     Group.Hall_Symbol = "unknown";
-    Group.Setting_Choice = Cut("Fixed symmetry operators (no info)", 5);
+    Group.Setting_Choice =
+        Cut_Text("Fixed symmetry operators (no info)", SpaceGroup_Record::Setting_Choice_Width);
     Group.Setting_Type = "Non-Conventional (user-given operators)";
-    Complete_From_Builder(Group, system, code, Current_Lattice_Centring.Code, n, n - 1);
+    Complete_From_Builder(Group, work, system, code, Current_Lattice_Centring.Code, n, n - 1);
     // A fixed list names no crystal system (its lattice symbol still
     // carries the family letter).
     Group.Crystal_System.clear();
@@ -402,17 +438,17 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     // Every bad generator is named, not only the first.
     if (n > 0 && !Check_Generator_Texts(*Generators, n)) return;
     Derive_Group_Symbol(*Generators, n, Group.Generators_Text);
-    if (!Read_Working_Operators(*Generators, n)) return;
+    if (!Read_Working_Operators(work, *Generators, n)) return;
     count = n;
     std::string letter;
-    Group_From_Operators(system, code, lattice_index, count, Work.Rotations, Work.Translations,
-                         Work.Lattice_Symbol, Work.Centre, generators, letter);
+    Group_From_Operators(system, code, lattice_index, count, work.Rotations, work.Translations,
+                         work.Lattice_Symbol, work.Centre, generators, letter);
     if (Symmetry_Error) return;
     Group.Setting_Type = "Non-Conventional (user-given operators)";
-    Complete_From_Builder(Group, system, code, lattice_index, count, generators);
+    Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else if (mode == "HAL") {
-    Group_From_Hall(system, code, lattice_index, count, Work.Rotations, Work.Translations,
-                    Work.Lattice_Symbol, Work.Centre, generators, Work.Symbol);
+    Group_From_Hall(system, code, lattice_index, count, work.Rotations, work.Translations,
+                    work.Lattice_Symbol, work.Centre, generators, work.Symbol);
     if (Symmetry_Error) {
       if (unmatched)
         Set_Symmetry_Error(" The symbol \"" + std::string(Trim(Symbol)) +
@@ -423,29 +459,29 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     if (k != 0)
       Fill_From_Setting(Group, k);
     else
-      Group.Hall_Symbol = std::string(Trim_Right(Work.Symbol));
+      Group.Hall_Symbol = std::string(Trim_Right(work.Symbol));
     Group.Setting_Type = "Generated from Hall symbol";
-    Complete_From_Builder(Group, system, code, lattice_index, count, generators);
+    Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else if (mode == "HMS") {
     const std::size_t c = Symbol.find(':');
     // A tabulated symbol is built through its Hall symbol when it carries a
     // setting choice.
     const bool through_hall = k != 0 && c != std::string_view::npos;
     if (through_hall) {
-      Work.Symbol = hall_of(k);
-      Group_From_Hall(system, code, lattice_index, count, Work.Rotations, Work.Translations,
-                      Work.Lattice_Symbol, Work.Centre, generators, Work.Symbol);
+      work.Symbol = hall_of(k);
+      Group_From_Hall(system, code, lattice_index, count, work.Rotations, work.Translations,
+                      work.Lattice_Symbol, work.Centre, generators, work.Symbol);
     } else {
-      Work.Symbol = Cut(c == std::string_view::npos ? Symbol : Symbol.substr(0, c), 20);
-      Group_From_HM_Symbol(system, code, lattice_index, count, Work.Rotations, Work.Translations,
-                           Work.Lattice_Symbol, Work.Symbol);
+      work.Symbol = Cut_Text(c == std::string_view::npos ? Symbol : Symbol.substr(0, c), hm_width);
+      Group_From_HM_Symbol(system, code, lattice_index, count, work.Rotations, work.Translations,
+                           work.Lattice_Symbol, work.Symbol);
       generators = 0;
     }
     if (Symmetry_Error) return;
     if (k != 0)
       Fill_From_Setting(Group, k);
     else
-      Group.HM_Symbol = Cut(Symbol, 20);
+      Group.HM_Symbol = Cut_Text(Symbol, hm_width);
     int gen_count = 0;
     if (through_hall) {
       Group.Setting_Type = "Generated from Hall symbol";
@@ -454,44 +490,37 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       Group.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
       if (k != 0) gen_count = Standard_Generator_Count(Group.Group_Number);
     }
-    Complete_From_Builder(Group, system, code, lattice_index, count, gen_count);
+    Complete_From_Builder(Group, work, system, code, lattice_index, count, gen_count);
   } else if (mode == "ITC") {
     std::string text;
-    ORBX_Group_Tables::Lookup_Standard_Generators(Work.Symbol, text);
+    ORBX_Group_Tables::Lookup_Standard_Generators(work.Symbol, text);
     if (ORBX_Group_Tables::Group_Tables_Error) {
-      Set_Symmetry_Error(" Problems in SpaceGroup: " + std::string(Trim(Work.Symbol)) +
+      Set_Symmetry_Error(" Problems in SpaceGroup: " + std::string(Trim(work.Symbol)) +
                          " => the HM symbol or the number is incorrect ");
       return;
     }
     std::vector<std::string> pieces;
-    const std::string_view t = Trim(text);
-    for (std::size_t p = 0;;) {
-      const std::size_t e = t.find(';', p);
-      pieces.emplace_back(
-          Trim(t.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p)));
-      if (e == std::string_view::npos) break;
-      p = e + 1;
-    }
+    for (std::string_view p : ORBX_Kit::Split_At(Trim(text), ';')) pieces.emplace_back(Trim(p));
     if (static_cast<int>(pieces.size()) > Max_Working_Operators) {
       Set_Symmetry_Error(" Too many standard generators");
       return;
     }
-    if (!Read_Working_Operators(pieces, static_cast<int>(pieces.size()))) return;
+    if (!Read_Working_Operators(work, pieces, static_cast<int>(pieces.size()))) return;
     count = static_cast<int>(pieces.size());
     std::string letter;
-    Group_From_Operators(system, code, lattice_index, count, Work.Rotations, Work.Translations,
-                         Work.Lattice_Symbol, Work.Centre, generators, letter);
+    Group_From_Operators(system, code, lattice_index, count, work.Rotations, work.Translations,
+                         work.Lattice_Symbol, work.Centre, generators, letter);
     if (Symmetry_Error) return;
     if (k != 0) {
       // The setting whose group the generators give (origin choice 2 where
       // the tables give two origins).
-      k = Matching_Setting_Row(k, count, Work.Rotations, Work.Translations, code, Work.Centre);
+      k = Matching_Setting_Row(k, count, work.Rotations, work.Translations, code, work.Centre);
       Fill_From_Setting(Group, k);
       Group.Setting_Type = "Generated from explicit IT generators";
     } else {
-      Group.HM_Symbol = Cut(Symbol, 20);
+      Group.HM_Symbol = Cut_Text(Symbol, hm_width);
     }
-    Complete_From_Builder(Group, system, code, lattice_index, count, generators);
+    Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else {
     Set_Symmetry_Error(" Problems in SpaceGroup");
     return;
@@ -500,15 +529,15 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
 
   // Hexagonal axes, multiplicity and the complete operator list.
   const int nr = Group.Reduced_Count;
-  Group.Hexagonal_Axes = Has_Hexagonal_Rotations(nr, Work.Rotations);
+  Group.Hexagonal_Axes = Has_Hexagonal_Rotations(nr, work.Rotations);
   Hexagonal_Axes_Flag = Group.Hexagonal_Axes;
   const bool fix = mode == "FIX";
   const int factor = Group.Centrosymmetry_Code == 1 ? 1 : 2;
   Group.Multiplicity = fix ? nr : nr * Group.Centring_Count * factor;
   Group.Operators.resize(static_cast<std::size_t>(Group.Multiplicity));
   for (int j = 0; j < nr; ++j)
-    Group.Operators[static_cast<std::size_t>(j)] = {Work.Rotations[static_cast<std::size_t>(j)],
-                                                    Work.Translations[static_cast<std::size_t>(j)]};
+    Group.Operators[static_cast<std::size_t>(j)] = {work.Rotations[static_cast<std::size_t>(j)],
+                                                    work.Translations[static_cast<std::size_t>(j)]};
   if (!fix) {
     // The translations of the added operators, brought into the cell at once.
     std::vector<float> t;
@@ -522,7 +551,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
               : Real_Vector3{0.0f, 0.0f, 0.0f};
       for (int j = 0; j < nr; ++j) {
         const Symmetry_Operator& o = Group.Operators[static_cast<std::size_t>(j)];
-        Group.Operators[static_cast<std::size_t>(m++)].Rotation = Neg(o.Rotation);
+        Group.Operators[static_cast<std::size_t>(m++)].Rotation = Negated(o.Rotation);
         for (std::size_t i = 0; i < 3; ++i) t.push_back(c2[i] - o.Translation[i]);
       }
       t = ORBX_Numerics::Reduce_Into_Cell(t);
@@ -567,19 +596,21 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
         if (Is_Minus_Identity(Group.Operators[static_cast<std::size_t>(i)].Rotation)) inversion = i;
     if (inversion >= 0 && inversion < Group.Multiplicity)
       Group.Centrosymmetry_Text =
-          Cut(std::string(Trim_Right(Group.Centrosymmetry_Text)) +
-                  "  Gen(-1):" + Group.Operator_Texts[static_cast<std::size_t>(inversion)],
-              80);
+          Cut_Text(std::string(Trim_Right(Group.Centrosymmetry_Text)) +
+                       "  Gen(-1):" + Group.Operator_Texts[static_cast<std::size_t>(inversion)],
+                   SpaceGroup_Record::Centrosymmetry_Text_Width);
   }
   if (mode == "GEN") {
     Hall_Symbol_From_Operators(Group);
     if (Symmetry_Error) return;
   }
-  if (Is_Blank_Text(Group.HM_Symbol)) return;
+  if (Is_Blank(Group.HM_Symbol)) return;
   Attach_Special_Positions(Group);
   if (Symmetry_Error) return;
-  const std::size_t n20 = std::min<std::size_t>(Group.HM_Symbol.size(), 20);
-  if (n20 > 1)
-    Group.HM_Symbol.replace(1, n20 - 1,
-                            ORBX_Text::Lower_Case_Copy(Group.HM_Symbol.substr(1, n20 - 1)));
+  // The letters after the lattice letter in lower case, within the field.
+  const std::size_t n = std::min<std::size_t>(Group.HM_Symbol.size(), hm_width);
+  if (n > 1)
+    Group.HM_Symbol.replace(1, n - 1, ORBX_Text::Lower_Case_Copy(Group.HM_Symbol.substr(1, n - 1)));
 }
+
+}  // namespace ORBX_Space_Groups

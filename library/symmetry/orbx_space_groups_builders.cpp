@@ -1,10 +1,24 @@
-// Group builders from generators and from Hermann-Mauguin symbols: the
-// generator check, the completion of centring translations, the generator
-// closure, the symbol text of a generator group and the Hermann-Mauguin
-// interpreter.  Part of orbx_space_groups.cpp.
+// ORBX_Space_Groups: group builders from generators: the generator check,
+// the completion of centring translations, the generator closure and the
+// symbol text of a generator group.
 //
-// The closure works exactly, on operators whose translations are counted in
-// twelfths of the cell edges (the Op12 operators of the Hall interpreter).
+// The closure works exactly, on operators whose translations lie on the
+// grid of twelfths of the cell edges (as the Hall interpreter's do).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "orbx_space_groups_internal.h"
+#include "symmetry/orbx_group_tables.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_text.h"
+#include "text_math/orbx_vector_algebra.h"
+
+namespace ORBX_Space_Groups {
+
+using namespace Internal;
 
 // ===========================================================================
 // Generator check
@@ -141,10 +155,6 @@ namespace {
 
 constexpr float Translation_Tolerance = 0.0006f;
 
-float Abs_Sum(const Real_Vector3& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
-float Abs_Difference(const Real_Vector3& a, const Real_Vector3& b) {
-  return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
-}
 bool Same_Vector(const Real_Vector3& a, const Real_Vector3& b) {
   return Abs_Difference(a, b) < Translation_Tolerance;
 }
@@ -237,7 +247,7 @@ void Operator_Translations_Work(int& Count, std::vector<Real_Vector3>& List, std
 
 namespace {
 
-// One lattice reduction of a translation (twelfths 0..11) by lattice index
+// One lattice reduction of a translation (residues in 24ths) by lattice index
 // (P 1 .. F 7 as the Hall interpreter reduces, Z 8): for lattice Z the
 // representative with the smallest sum of components is taken.
 Int_Vector3 Lattice_Reduce(int index, const Int_Vector3& t, const std::vector<Int_Vector3>& z) {
@@ -249,16 +259,16 @@ Int_Vector3 Lattice_Reduce(int index, const Int_Vector3& t, const std::vector<In
   }
   Int_Vector3 best = t;
   for (const Int_Vector3& g : z) {
-    const Int_Vector3 u = Residue<12>(Sub(t, g));
+    const Int_Vector3 u = Residue(Difference(t, g));
     if (Sum(u) < Sum(best)) best = u;
   }
   return best;
 }
 
-// Two translations whose difference d (twelfths 0..11) fits the lattice.
+// Two translations whose difference d (residues in 24ths) fits the lattice.
 bool Lattice_Pattern(int index, const Int_Vector3& d, const std::vector<Int_Vector3>& z) {
   auto pair = [&](std::size_t i, std::size_t j) {
-    return (d[i] == 0 && d[j] == 0) || (d[i] == 6 && d[j] == 6);
+    return (d[i] == 0 && d[j] == 0) || (d[i] == 12 && d[j] == 12);
   };
   switch (index) {
     case 2:
@@ -268,9 +278,9 @@ bool Lattice_Pattern(int index, const Int_Vector3& d, const std::vector<Int_Vect
     case 4:
       return pair(0, 1);
     case 5:
-      return Is_Zero(d) || d == Int_Vector3{6, 6, 6};
+      return Is_Zero(d) || d == Int_Vector3{12, 12, 12};
     case 6:
-      return Is_Zero(d) || d == Int_Vector3{8, 4, 4} || d == Int_Vector3{4, 8, 8};
+      return Is_Zero(d) || d == Int_Vector3{16, 8, 8} || d == Int_Vector3{8, 16, 16};
     case 7:
       return pair(1, 2) || pair(0, 2) || pair(0, 1);
     case 8:
@@ -302,7 +312,7 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
   std::vector<Int_Matrix3> R(Rotations.begin(), Rotations.begin() + n);
   std::vector<Real_Vector3> T(Translations.begin(), Translations.begin() + n);
   const Int_Matrix3 zero{};
-  const Int_Matrix3 minus_identity = Neg(Identity3);
+  const Int_Matrix3 minus_identity = Negated(Identity3);
   auto deleted = [&](std::size_t k) {
     R[k] = zero;
     T[k] = {0.0f, 0.0f, 0.0f};
@@ -317,20 +327,20 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
     if (special(i)) continue;
     for (std::size_t j = i + 1; j < R.size(); ++j) {
       if (special(j) || special(i)) continue;
-      const Int_Vector3 a = Counts<12>(T[i]), b = Counts<12>(T[j]);
+      const Int_Vector3 a = Twelfths_In_24ths(T[i]), b = Twelfths_In_24ths(T[j]);
       if (R[j] == R[i]) {
-        const Int_Vector3 d = Residue<12>(Sub(a, b));
+        const Int_Vector3 d = Residue(Difference(a, b));
         if (Is_Zero(d)) {
           deleted(j);
         } else {
           R[j] = Identity3;
-          T[j] = From_Counts<12>(d);
+          T[j] = From_Counts(d);
         }
-      } else if (R[j] == Neg(R[i])) {
+      } else if (R[j] == Negated(R[i])) {
         // (-R, b) (R, a)^-1 is the inversion with translation a + b.
-        const Int_Vector3 s = Residue<12>(Add(a, b));
+        const Int_Vector3 s = Residue(Added(a, b));
         R[j] = minus_identity;
-        T[j] = From_Counts<12>(s);
+        T[j] = From_Counts(s);
       }
     }
   }
@@ -341,7 +351,7 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
   bool flag_z = false;
   for (std::size_t i = 0; i < R.size(); ++i) {
     if (R[i] != Identity3) continue;
-    const Int_Vector3 v = Residue<12>(Counts<12>(T[i]));
+    const Int_Vector3 v = Residue(Twelfths_In_24ths(T[i]));
     if (!Is_Zero(v)) {
       if (static_cast<int>(pure.size()) >= Max_Centring_Vectors - 1) {
         Set_Symmetry_Error(" Too many pure translations among the generators (at most 191)");
@@ -406,12 +416,12 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
   }
   Lattice_Centring_Vectors(Letter, static_cast<int>(centrings.size()), centrings);
   std::vector<Int_Vector3> z;
-  for (const Real_Vector3& c : centrings) z.push_back(Residue<12>(Counts<12>(c)));
+  for (const Real_Vector3& c : centrings) z.push_back(Residue(Twelfths_In_24ths(c)));
 
   // 6. The inversion leaves the generators and gives the centrosymmetry.
   for (std::size_t i = 0; i < R.size(); ++i) {
     if (R[i] != minus_identity) continue;
-    if (Is_Zero(Counts<12>(T[i]))) {
+    if (Is_Zero(Twelfths_In_24ths(T[i]))) {
       Centro = 2;
     } else {
       Centro = 0;
@@ -421,7 +431,7 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
   }
 
   // 7. The remaining generators.
-  std::vector<Op12> table(1, Op12{});
+  std::vector<Exact_Op> table(1, Exact_Op{});
   std::size_t g = 0;
   for (std::size_t i = 0; i < R.size(); ++i) {
     if (R[i] == zero) continue;
@@ -432,16 +442,17 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
           "translations");
       return;
     }
-    table.push_back(To_Exact<12>(R[i], T[i]));
+    table.push_back(To_Exact_Twelfths(R[i], T[i]));
   }
   Generator_Count = static_cast<int>(g);
 
-  auto exact = [&](const Op12& a) {
+  auto exact = [&](const Exact_Op& a) {
     return std::find(table.begin(), table.end(), a) != table.end();
   };
-  auto present = [&](const Op12& w) {
-    for (const Op12& e : table)
-      if (e == w || (e.R == w.R && Lattice_Pattern(Lattice_Index, Residue<12>(Sub(w.t, e.t)), z)))
+  auto present = [&](const Exact_Op& w) {
+    for (const Exact_Op& e : table)
+      if (e == w ||
+          (e.R == w.R && Lattice_Pattern(Lattice_Index, Residue(Difference(w.t, e.t)), z)))
         return true;
     return false;
   };
@@ -449,9 +460,9 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
     // 9. Powers of each generator.
     const std::size_t entries = table.size();
     for (std::size_t k = 1; k < entries; ++k) {
-      const Op12 gk = table[k];
+      const Exact_Op gk = table[k];
       const int order = Rotation_Order(Rotation_Type(gk.R));
-      Op12 p{};
+      Exact_Op p{};
       for (int q = 1; q < order; ++q) {
         p = Compose(p, gk);
         if (exact(p)) continue;
@@ -472,7 +483,7 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
       const std::size_t m = table.size();
       for (std::size_t i = 0; i < m; ++i)
         for (std::size_t j = all_pairs ? 0 : i; j < (all_pairs ? i : m); ++j) {
-          Op12 w = Compose(table[i], table[j]);
+          Exact_Op w = Compose(table[i], table[j]);
           w.t = Lattice_Reduce(Lattice_Index, w.t, z);
           if (present(w)) continue;
           if (table.size() >= static_cast<std::size_t>(Max_Reduced_Operators)) {
@@ -494,16 +505,16 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
 
   // 11, 12. The reduced set: with the inversion among the products, one
   // operator of each pair {g, -1.g}, the first met in table order.
-  std::vector<Op12> reduced = table;
+  std::vector<Exact_Op> reduced = table;
   const auto inversion = std::find_if(table.begin(), table.end(),
-                                      [&](const Op12& a) { return a.R == minus_identity; });
+                                      [&](const Exact_Op& a) { return a.R == minus_identity; });
   if (inversion != table.end()) {
     if (Centro == 1) {
       if (Is_Zero(inversion->t)) {
         Centro = 2;
       } else {
         Centro = 0;
-        Centre = From_Counts<24>(inversion->t);
+        Centre = Centre_Of_Inversion(inversion->t);
       }
     }
     reduced = One_Per_Inversion_Pair(table);
@@ -513,7 +524,7 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
   std::fill(Translations.begin(), Translations.end(), Real_Vector3{});
   for (std::size_t k = 0; k < reduced.size(); ++k) {
     Rotations[k] = reduced[k].R;
-    Translations[k] = From_Counts<12>(reduced[k].t);
+    Translations[k] = From_Counts(reduced[k].t);
   }
   char family = ' ';
   Crystal_System_From_Rotations(Count, Rotations, System, family);
@@ -529,7 +540,7 @@ int Matching_Setting_Row(int K, int Count, std::span<const Int_Matrix3> Rotation
   const auto& c = Current_Lattice_Centring;
   const std::vector<Real_Vector3> centrings(c.Vectors.begin(),
                                             c.Vectors.begin() + std::max(c.Count, 1));
-  const std::vector<Op24> group =
+  const std::vector<Exact_Op> group =
       Expanded_Group(Count, Rotations, Translations, Centre_Code, Centre, centrings);
   const auto& groups = Tabulated_Groups();
   const int number = table[static_cast<std::size_t>(K - 1)].SG_Number;
@@ -560,7 +571,7 @@ std::string Lattice_Symbol_Of(std::string_view text) {
 // The short form of a symmetry-element symbol: "2(0,1/2,0)", "n(1/2,1/2,0)",
 // "2", "4", "m", "-4".
 std::string Short_Element_Symbol(std::string s, const Int_Matrix3& r) {
-  if (Is_Blank_Text(s)) return std::to_string(Rotation_Type(r));
+  if (Is_Blank(s)) return std::to_string(Rotation_Type(r));
   if (const std::size_t p = s.find(')'); p != std::string::npos) {
     s = s.substr(0, p + 1);
     if (const std::size_t q = s.find('+'); q != std::string::npos) s[q] = ' ';
@@ -572,6 +583,9 @@ std::string Short_Element_Symbol(std::string s, const Int_Matrix3& r) {
 }
 
 }  // namespace
+
+// The inversion entry of the symbol, "-1" and its centre.
+constexpr std::size_t Inversion_Text_Width = 20;
 
 void Derive_Group_Symbol(std::span<const std::string> Texts, int N, std::string& Result) {
   Result.clear();
@@ -617,7 +631,7 @@ void Derive_Group_Symbol(std::span<const std::string> Texts, int N, std::string&
     } else {
       std::string f;
       ORBX_Text::Vector_Fraction_Text(Scaled(g.t, 0.5f), f);
-      inversion_text = Cut("-1" + std::string(Trim_Right(f)), 20);
+      inversion_text = Cut_Text("-1" + std::string(Trim_Right(f)), Inversion_Text_Width);
       if (first == 0) Result = std::string(1, letter);
     }
     break;
@@ -633,515 +647,7 @@ void Derive_Group_Symbol(std::span<const std::string> Texts, int N, std::string&
              std::string(Trim_Right(Short_Element_Symbol(s, g.R)));
   }
   if (!inversion_text.empty()) Result = std::string(Trim_Right(Result)) + " " + inversion_text;
-  Result = Cut(Trim_Right(Result), 90);
+  Result = Cut_Text(Trim_Right(Result), SpaceGroup_Record::Generators_Text_Width);
 }
 
-// ===========================================================================
-// Hermann-Mauguin symbol interpreter
-// ===========================================================================
-
-void Reduce_Translations(int Count, int Centre_Flag, std::span<Real_Vector3> Vectors,
-                         int* Centre_Code) {
-  const int n = std::min<int>(Count, static_cast<int>(Vectors.size()));
-  for (int k = 0; k < n; ++k)
-    Vectors[static_cast<std::size_t>(k)] = Reduced_Into_Cell(Vectors[static_cast<std::size_t>(k)]);
-  if (Centre_Code) *Centre_Code = 2 - Centre_Flag;
-}
-
-namespace {
-
-// The working records of the family rules.
-struct HM_Work {
-  HM_Table S{};
-  char lattice = 'P';
-  int directions = 0;  // directions read, 1..3
-  int C = 1;           // 1 acentric, 0 centric with the inversion at the origin
-  int count = 1;
-  std::array<Symmetry_Operator, Max_Reduced_Operators> ops{};
-  // The second generator of the coset step.
-  Int_Matrix3 M{};
-  Real_Vector3 s{};
-  char at(int d, int p) const {
-    return S[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(p - 1)];
-  }
-  Symmetry_Operator& op(int k) { return ops[static_cast<std::size_t>(k - 1)]; }
-  Int_Matrix3& rot(int k) { return op(k).Rotation; }
-  Real_Vector3& tr(int k) { return op(k).Translation; }
-};
-
-// A rotation of the family rules from its text, read once.
-Int_Matrix3 Rule_Rotation(std::string_view text) {
-  static std::vector<std::pair<std::string, Int_Matrix3>> read;
-  for (const auto& [t, r] : read)
-    if (t == text) return r;
-  read.emplace_back(text, Rotation_From_Text(text));
-  return read.back().second;
-}
-
-constexpr float Tol_HM = 2.0e-4f;
-
-Int_Matrix3 Two_Fold(int axis) {  // +1 at the axis, -1 elsewhere
-  Int_Matrix3 m{};
-  for (int i = 0; i < 3; ++i)
-    m[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = i == axis - 1 ? 1 : -1;
-  return m;
-}
-Int_Matrix3 Mirror(int axis) { return Neg(Two_Fold(axis)); }
-
-// The translation of a plane letter of direction d on operator t.
-void Glide_Translation(char c, int d, int centre, Real_Vector3& t, bool& d_glide) {
-  auto others = [&](float v) {
-    for (int i = 1; i <= 3; ++i)
-      if (i != d) t[static_cast<std::size_t>(i - 1)] = v;
-  };
-  switch (c) {
-    case 'A':
-      t[0] = 0.5f;
-      break;
-    case 'B':
-      t[1] = 0.5f;
-      break;
-    case 'C':
-      t[2] = 0.5f;
-      break;
-    case 'N':
-      others(0.5f);
-      break;
-    case 'D':
-      if (centre == 1)
-        t = {0.25f, 0.25f, 0.25f};
-      else
-        others(0.25f);
-      d_glide = true;
-      break;
-    default:
-      break;
-  }
-}
-
-void Monoclinic_Rule(HM_Work& w) {
-  w.count = 2;
-  const int u = w.at(3, 1) != '1' ? 3 : w.at(2, 1) != '1' ? 2 : 1;
-  w.rot(2) = w.at(u, 1) == '2' ? Two_Fold(u) : Mirror(u);
-  Real_Vector3& t = w.tr(2);
-  t = {0.0f, 0.0f, 0.0f};
-  bool unused = false;
-  for (int d = 1; d <= 3; ++d) {
-    if (w.at(d, 1) == '2' && w.at(d, 2) == '1') t[static_cast<std::size_t>(d - 1)] = 0.5f;
-    for (int p = 1; p <= 4; ++p)
-      if (w.at(d, p) != 'D') Glide_Translation(w.at(d, p), d, 0, t, unused);
-  }
-}
-
-void Orthorhombic_Rule(HM_Work& w) {
-  w.count = 4;
-  const bool any_two = w.at(1, 1) == '2' || w.at(2, 1) == '2' || w.at(3, 1) == '2';
-  if (!any_two) w.C = 0;
-  for (int d = 1; d <= 3; ++d)
-    w.rot(d + 1) = !any_two || w.at(d, 1) == '2' ? Two_Fold(d) : Mirror(d);
-  bool d_glide = false;
-  std::array<int, 3> mirror_flags{};
-  for (int d = 1; d <= 3; ++d) {
-    Real_Vector3& t = w.tr(d + 1);
-    if (w.at(d, 1) == '2' && w.at(d, 2) == '1') t[static_cast<std::size_t>(d - 1)] = 0.5f;
-    for (int p = 1; p <= 4; ++p) {
-      Glide_Translation(w.at(d, p), d, w.C, t, d_glide);
-      if (w.at(d, p) == 'M') mirror_flags[static_cast<std::size_t>(d - 1)] = 1;
-    }
-  }
-  auto T = [&](int op, int i) -> float& { return w.tr(op)[static_cast<std::size_t>(i - 1)]; };
-  auto is_rotation = [&](int op) { return ORBX_Vector_Algebra::Determinant_Int3(w.rot(op)) == 1; };
-  if (d_glide) return;
-  const bool any_mirror = !is_rotation(2) || !is_rotation(3) || !is_rotation(4);
-  if (w.C == 1 && any_mirror) {
-    const int r = is_rotation(4) ? 3 : is_rotation(3) ? 2 : 1;
-    const bool m_then_n = (w.at(1, 1) == 'M' && w.at(2, 1) == 'N') ||
-                          (w.at(2, 1) == 'M' && w.at(3, 1) == 'N') ||
-                          (w.at(3, 1) == 'M' && w.at(1, 1) == 'N');
-    for (int i = 1; i <= 3; ++i) {
-      const float sum = T(2, i) + T(3, i) + T(4, i);
-      if (std::fabs(sum) <= Tol_HM || std::fabs(sum - 1.0f) <= Tol_HM) continue;
-      if (m_then_n) {
-        T(i == 1 ? 4 : i == 2 ? 2 : 3, i) = 0.5f;
-      } else {
-        for (int op = 2; op <= 4; ++op)
-          if (op != r + 1) T(op, i) = 0.5f;
-      }
-    }
-  } else if (w.C == 1) {
-    const float q = T(2, 1) + T(3, 2) + T(4, 3);
-    if (std::fabs(q) < Tol_HM) {
-    } else if (q > 1.0f) {
-      T(2, 2) = T(3, 3) = T(4, 1) = 0.5f;
-    } else if (q > 0.5f) {
-      const bool z2 = std::fabs(T(2, 1)) < 1.0e-6f, z3 = std::fabs(T(3, 2)) < 1.0e-6f,
-                 z4 = std::fabs(T(4, 3)) < 1.0e-6f;
-      if (z2) T(3, 3) = T(4, 2) = 0.5f;
-      if (z3) T(4, 1) = T(2, 3) = 0.5f;
-      if (z4) T(2, 2) = T(3, 1) = 0.5f;
-    } else {
-      const bool n2 = std::fabs(T(2, 1)) >= Tol_HM, n3 = std::fabs(T(3, 2)) >= Tol_HM,
-                 n4 = std::fabs(T(4, 3)) >= Tol_HM;
-      if (n2) T(4, 1) = 0.5f;
-      if (n3) T(2, 2) = 0.5f;
-      if (n4) T(3, 3) = 0.5f;
-    }
-  } else {
-    auto fold = [](float v) { return std::fabs(v - 1.0f) <= Tol_HM ? 0.0f : v; };
-    T(2, 1) = fold(T(3, 1) + T(4, 1));
-    T(3, 2) = fold(T(2, 2) + T(4, 2));
-    T(4, 3) = fold(T(2, 3) + T(3, 3));
-    const std::size_t own = std::string_view("ABC").find(w.lattice);
-    const int m = mirror_flags[0] + mirror_flags[1] + mirror_flags[2];
-    bool shift = false;
-    Real_Vector3 v = {0.25f, 0.25f, 0.25f};
-    if (w.lattice == 'I') {
-      shift = m == 2;
-    } else if (own != std::string_view::npos) {
-      shift = (m == 1 || m == 2) && mirror_flags[own] == 0;
-      v[own] = 0.0f;
-    }
-    if (shift)
-      for (int op = 1; op <= 4; ++op) {
-        const Real_Vector3 rv = Mul(w.rot(op), v);
-        for (int i = 1; i <= 3; ++i) {
-          float& x = T(op, i);
-          x += v[static_cast<std::size_t>(i - 1)] - rv[static_cast<std::size_t>(i - 1)];
-          if (x > 1.0f) x -= 1.0f;
-          if (x < 0.0f) x += 1.0f;
-        }
-      }
-  }
-}
-
-// (M, s) applied after operators 1..n: operators n+1..2n.
-void Coset_Step(HM_Work& w, int n) {
-  const Symmetry_Operator g = {w.M, w.s};
-  for (int k = 1; k <= n; ++k) w.op(n + k) = Operator_Product(g, w.op(k));
-}
-
-// The product a.b of two operators of the work arrays, into slot c.
-void Product_Into(HM_Work& w, int a, int b, int c) { w.op(c) = Operator_Product(w.op(a), w.op(b)); }
-
-void Tetragonal_Rule(HM_Work& w) {
-  w.count = w.directions == 3 ? 8 : 4;
-  Real_Vector3& t = w.tr(2);
-  t = {0.0f, 0.0f, 0.0f};
-  if (w.at(1, 1) == '-') {
-    w.rot(2) = Rule_Rotation("y,-x,-z");
-  } else {
-    w.rot(2) = Rule_Rotation("-y,x,z");
-    const char screw = w.at(1, 2);
-    if (screw == '1') t[2] = 0.25f;
-    if (screw == '2') t[2] = 0.5f;
-    if (screw == '3') t[2] = 0.75f;
-    if (w.at(1, 3) == 'N' || (w.at(1, 4) == 'N' && w.directions == 3)) t[0] = 0.5f;
-    if (w.at(1, 4) == 'N' && w.directions == 1) t[1] = 0.5f;
-    bool skip = false;
-    if (screw == '1' && w.lattice == 'I') {
-      if (w.C == 1) {
-        t[1] = 0.5f;
-      } else {
-        if (w.directions == 1)
-          t = {0.75f, 0.25f, t[2]};
-        else
-          t = {0.25f, 0.75f, t[2]};
-        skip = true;
-      }
-    }
-    if (!skip &&
-        (w.at(2, 2) == '1' || (w.at(1, 4) != 'N' && w.at(2, 1) == 'N' && w.at(3, 1) == 'M')))
-      t[0] = t[1] = 0.5f;
-  }
-  Product_Into(w, 2, 2, 3);
-  Product_Into(w, 2, 3, 4);
-  const char s2 = w.at(2, 1), s3 = w.at(3, 1);
-  w.s = {0.0f, 0.0f, 0.0f};
-  auto glide_s = [&]() {
-    if (s2 == 'C') w.s = {0.0f, 0.0f, 0.5f};
-    if (s2 == 'N') w.s = {0.5f, 0.5f, 0.5f};
-    if (s2 == 'B') w.s = {0.5f, 0.5f, 0.0f};
-  };
-  if (w.C == 1 && s2 == '2' && s3 == '2') {
-    w.M = Rule_Rotation("y,x,-z");
-    if (w.at(2, 2) == ' ' && w.lattice != 'I') {
-      if (w.at(1, 2) == '1') w.s[2] = 0.75f;
-      if (w.at(1, 2) == '2') w.s[2] = 0.5f;
-      if (w.at(1, 2) == '3') w.s[2] = 0.25f;
-    }
-  } else if (w.C == 1 && s2 == '2') {
-    w.M = Rule_Rotation("x,-y,-z");
-    if (s3 == 'C') w.s[2] = 0.5f;
-    if (s3 == 'D') {
-      w.s[1] = 0.5f;
-      w.s[2] = 0.25f;
-    }
-    if (w.at(2, 2) == '1') w.s[0] = w.s[1] = 0.5f;
-  } else if (w.C == 1 && s3 == '2') {
-    w.M = Rule_Rotation("-x,y,z");
-    if (s2 == 'C' || s2 == 'N') w.s[2] = 0.5f;
-    if (s2 == 'N' || s2 == 'B') w.s[0] = w.s[1] = 0.5f;
-  } else {
-    w.M = Rule_Rotation("-x,y,z");
-    glide_s();
-    if (w.C == 0 && (w.at(1, 3) == 'N' || w.at(1, 4) == 'N')) w.s[0] += 0.5f;
-  }
-  Coset_Step(w, 4);
-}
-
-void Hexagonal_Rule(HM_Work& w) {
-  w.count = 3;
-  if (w.at(1, 1) == '6') {
-    w.rot(2) = Rule_Rotation("x-y,x,z");
-    static constexpr float sixths[5] = {1.0f / 6.0f, 1.0f / 3.0f, 0.5f, 2.0f / 3.0f, 5.0f / 6.0f};
-    const char c = w.at(1, 2);
-    w.tr(2) = {0.0f, 0.0f, c >= '1' && c <= '5' ? sixths[c - '1'] : 0.0f};
-    for (int k = 3; k <= 6; ++k) {
-      Product_Into(w, 2, k - 1, k);
-      for (float& x : w.tr(k))
-        if (x > 1.0f) x -= 1.0f;
-    }
-    w.count = 6;
-    if (w.directions == 1) return;
-  } else {
-    if (w.at(1, 1) == '-' && w.at(1, 2) == '3') w.C = 0;
-    w.rot(2) = Rule_Rotation("-y,x-y,z");
-    const char c = w.at(1, 2);
-    w.tr(2) = {0.0f, 0.0f, c == '1' ? 1.0f / 3.0f : c == '2' ? 2.0f / 3.0f : 0.0f};
-    w.rot(3) = Rule_Rotation("-x+y,-x,z");
-    float double_t = 2.0f * w.tr(2)[2];
-    if (double_t >= 1.0f) double_t -= 1.0f;
-    w.tr(3) = {0.0f, 0.0f, double_t};
-    if (w.directions == 1 && c != '6') return;
-    if (c == '6') {
-      w.count = 6;
-      for (int k = 1; k <= 3; ++k) {
-        w.rot(k + 3) = w.rot(k);
-        w.rot(k + 3)[2][2] = -1;
-        w.tr(k + 3) = w.tr(k);
-      }
-      if (w.directions == 1) return;
-    }
-    if (w.at(2, 1) == 'C' || w.at(3, 1) == 'C')
-      for (int k = 4; k <= 6; ++k) w.tr(k)[2] = 0.5f;
-  }
-  const int n = w.count;
-  w.count = 2 * n;
-  const char s2 = w.at(2, 1), s3 = w.at(3, 1);
-  const float t2 = w.tr(2)[2];
-  w.s = {0.0f, 0.0f, 0.0f};
-  if (s2 == '1' && s3 == '2') {
-    w.M = Rule_Rotation("-y,-x,-z");
-    w.s[2] = 2.0f * t2 > 1.0f ? 2.0f * t2 - 1.0f : 2.0f * t2;
-  } else if (s2 == '1') {
-    w.M = Rule_Rotation("y,x,z");
-    if (s3 == 'C') w.s[2] = 0.5f;
-  } else if (s2 == '2') {
-    w.M = Rule_Rotation("y,x,-z");
-    w.s[2] = 2.0f * t2;
-    if (w.at(1, 1) == '3' && (w.at(1, 2) == '1' || w.at(1, 2) == '2')) w.s[2] = 0.0f;
-  } else {
-    w.M = Rule_Rotation("-y,-x,z");
-    if (s2 == 'C') w.s[2] = 0.5f;
-  }
-  Coset_Step(w, n);
-}
-
-void Cubic_Rule(HM_Work& w) {
-  w.count = w.directions == 3 ? 24 : 12;
-  const char s11 = w.at(1, 1), s12 = w.at(1, 2), s31 = w.at(3, 1);
-  if (s11 != '2' && s11 != '4' && s11 != '-') w.C = 0;
-  const float glide = s11 == 'N' ? 0.5f : s11 == 'D' ? 0.25f : 0.0f;
-  for (int d = 1; d <= 3; ++d) {
-    w.rot(d + 1) = Two_Fold(d);
-    Real_Vector3& t = w.tr(d + 1);
-    for (int i = 1; i <= 3; ++i) t[static_cast<std::size_t>(i - 1)] = i == d ? 0.0f : glide;
-  }
-  if ((s11 == 'A' || s31 == 'D' || s12 == '1' || s12 == '3') && w.lattice != 'F') {
-    w.tr(2)[0] = w.tr(2)[1] = 0.5f;
-    w.tr(3)[1] = w.tr(3)[2] = 0.5f;
-    w.tr(4)[0] = w.tr(4)[2] = 0.5f;
-  }
-  // Operators 5..12: the three-fold rotation (y,z,x) once and twice after
-  // operators 1..4 (rows and translation components cycled).
-  for (int k = 1; k <= 8; ++k) {
-    const Int_Matrix3& r = w.rot(k);
-    const Real_Vector3& t = w.tr(k);
-    w.rot(k + 4) = {r[1], r[2], r[0]};
-    w.tr(k + 4) = {t[1], t[2], t[0]};
-  }
-  w.M = Rule_Rotation(s31 == '2' ? "y,x,-z" : "y,x,z");
-  w.s = {0.0f, 0.0f, 0.0f};
-  if (s31 == 'C') w.s[2] = 0.5f;
-  if (s31 == 'N' || s12 == '2') w.s = {0.5f, 0.5f, 0.5f};
-  if (s31 == 'D' || s12 == '1' || s12 == '3') {
-    w.s = {0.25f, 0.25f, 0.25f};
-    if (s12 == '1' && w.lattice == 'P') w.s[0] = 0.75f;
-    if (s12 == '1' && w.lattice == 'I') w.s[1] = w.s[2] = 0.75f;
-    if (s12 == '3' && w.lattice == 'P') w.s[1] = w.s[2] = 0.75f;
-  }
-  Coset_Step(w, 12);
-}
-
-}  // namespace
-
-void Group_From_HM_Symbol(int& System_Index, int& Centre_Code, int& Lattice_Index,
-                          int& Reduced_Count, std::span<Int_Matrix3> Rotations,
-                          std::span<Real_Vector3> Translations, std::string& Lattice_Symbol,
-                          std::string_view HM_Symbol) {
-  // Preparation.
-  HM_Work w;
-  std::string symbol = Cut(Trim_Left(HM_Symbol), 20);
-  ORBX_Text::Upper_Case_InPlace(symbol);
-  Reduced_Count = 1;
-  Lattice_Index = 0;
-  w.rot(1) = Identity3;
-  for (auto& row : w.S) row.fill(' ');
-  w.s = {0.0f, 0.0f, 0.0f};
-  Reset_Symmetry_Error();
-  if (!Arrays_Hold_A_Group(Rotations, Translations)) return;
-  auto store = [&]() {
-    for (std::size_t k = 0; k < static_cast<std::size_t>(Max_Reduced_Operators); ++k) {
-      Rotations[k] = w.ops[k].Rotation;
-      Translations[k] = w.ops[k].Translation;
-    }
-  };
-  store();
-
-  // The message names the symbol as given, in its 20-character field.
-  auto wrong_symbol = [&]() {
-    std::string given = Cut(HM_Symbol, 20);
-    given.resize(20, ' ');
-    Set_Symmetry_Error(" Wrong space-group symbol: " + given);
-  };
-
-  // Tokenising.
-  int direction = -1, position = 0;
-  bool previous = false;
-  const std::string_view s = Trim_Right(symbol);
-  for (char c : s) {
-    if (c == ' ') {
-      position = 0;
-      previous = false;
-      continue;
-    }
-    if (direction < 0) {
-      const std::size_t p = std::string_view("PABCFIR").find(c);
-      if (p == std::string_view::npos) {
-        wrong_symbol();
-        return;
-      }
-      static constexpr int codes[7] = {1, 2, 3, 4, 7, 5, 6};
-      Lattice_Index = codes[p];
-      w.lattice = c;
-      direction = 0;
-      continue;
-    }
-    if (!previous) direction = std::min(direction + 1, 3);
-    position = std::min(position + 1, 4);
-    w.S[static_cast<std::size_t>(direction - 1)][static_cast<std::size_t>(position - 1)] = c;
-    if (c == '/') w.C = 0;
-    previous = true;
-  }
-  if (direction < 0) {
-    wrong_symbol();
-    return;
-  }
-  if (direction == 0) {  // a lattice letter alone names no group
-    wrong_symbol();
-    return;
-  }
-  w.directions = direction;
-
-  // Crystal system and lattice symbol.
-  const std::string L(1, w.lattice);
-  int family = 0;
-  for (int p = 1; p <= 4 && family == 0; ++p) {
-    if (w.at(2, p) == '3') {
-      System_Index = 7;
-      family = 6;
-      Lattice_Symbol = "c" + L;
-    } else if (w.at(1, p) == '3') {
-      System_Index = 5;
-      family = 5;
-      Lattice_Symbol = "h" + L;
-    } else if (w.at(1, p) == '6') {
-      System_Index = 6;
-      family = 5;
-      Lattice_Symbol = "hP";
-    } else if (w.at(1, p) == '4') {
-      System_Index = 4;
-      family = 4;
-      Lattice_Symbol = "t" + L;
-    }
-  }
-  if (family == 0) {
-    if (direction < 2) {
-      if (w.at(1, 1) == '1' || w.at(1, 1) == '-') {
-        System_Index = 1;
-        family = 1;
-        Lattice_Symbol = "a" + L;
-      } else {
-        System_Index = 2;
-        family = 2;
-        Lattice_Symbol = "m" + L;
-        w.S[1] = w.S[0];
-        w.S[0].fill(' ');
-        w.S[0][0] = '1';
-        w.S[2][0] = '1';
-      }
-    } else {
-      System_Index = 3;
-      family = 3;
-      Lattice_Symbol = "o" + L;
-      if (w.at(1, 1) == '1' || w.at(2, 1) == '1') {
-        System_Index = 2;
-        family = 2;
-        Lattice_Symbol = "m" + L;
-        // A symbol whose three directions are all "1" names the group of
-        // the identity alone.
-        if (w.at(1, 1) == '1' && w.at(2, 1) == '1' && w.at(3, 1) == '1' && w.at(1, 2) == ' ' &&
-            w.at(2, 2) == ' ' && w.at(3, 2) == ' ') {
-          System_Index = 1;
-          family = 1;
-          Lattice_Symbol = "a" + L;
-        }
-      }
-    }
-  }
-
-  // Validation.
-  Check_HM_Table(w.S);
-  if (Symmetry_Error) return;
-
-  // Lattice translations.
-  Lattice_Centring_Vectors(L);
-  if (Symmetry_Error) return;
-
-  // Family rules.
-  switch (family) {
-    case 1:
-      if (w.at(1, 1) == '-') w.C = 0;
-      break;
-    case 2:
-      Monoclinic_Rule(w);
-      break;
-    case 3:
-      Orthorhombic_Rule(w);
-      break;
-    case 4:
-      Tetragonal_Rule(w);
-      break;
-    case 5:
-      Hexagonal_Rule(w);
-      break;
-    case 6:
-      Cubic_Rule(w);
-      break;
-    default:
-      break;
-  }
-  Reduced_Count = w.count;
-  store();
-  Reduce_Translations(Reduced_Count, w.C, Translations, &Centre_Code);
-}
+}  // namespace ORBX_Space_Groups

@@ -1,6 +1,18 @@
-// Rotation types and crystal system; lattice type and centring vectors;
-// point group and Laue class of a set of operators.  Part of
-// orbx_space_groups.cpp.
+// ORBX_Space_Groups: rotation types and crystal system, lattice type and
+// centring vectors, point group and Laue class of a set of operators.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "orbx_space_groups_internal.h"
+#include "text_math/orbx_vector_algebra.h"
+
+namespace ORBX_Space_Groups {
+
+using namespace Internal;
 
 // ===========================================================================
 // Rotation types and crystal system
@@ -94,7 +106,7 @@ bool Coset_Rotations(int n, std::span<const Int_Matrix3> rots, std::vector<Int_M
   if (centric) {
     std::vector<Int_Matrix3> kept;
     for (const Int_Matrix3& r : out)
-      if (std::find(kept.begin(), kept.end(), Neg(r)) == kept.end()) kept.push_back(r);
+      if (std::find(kept.begin(), kept.end(), Negated(r)) == kept.end()) kept.push_back(r);
     out = std::move(kept);
   }
   return true;
@@ -183,19 +195,22 @@ void Set_Centring(std::string_view letter, int n, std::span<const Real_Vector3> 
   Set_Symmetry_Error(std::string("Wrong Lattice Symbol ") + l);
 }
 
-// The flag 0..4 (A, B, C, I, R) of the conventional centring vector that v
-// matches in twelfths, the vectors tested in the order A, B, C, I, R; -1
-// for none.
-int Reference_Centring(const Real_Vector3& v) {
-  const Int_Vector3 t = Counts<12>(v);
+int Lattice_Code_Of(char letter) {
+  const std::size_t k = Lattice_Letters.find(letter);
+  return k == std::string_view::npos || k == 0 ? 0 : static_cast<int>(k);
+}
+
+}  // namespace
+
+int Internal::Reference_Centring(const Real_Vector3& v) {
+  const Int_Vector3 t = Twelfths_In_24ths(v);
   for (int k = 0; k < 5; ++k)
-    for (const Int_Vector3& c : Centring_In_Twelfths("ABCIR"[k]))
+    for (const Int_Vector3& c : Centring_In_24ths("ABCIR"[k]))
       if (c == t) return k;
   return -1;
 }
 
-// The letter of a set of recognised vectors (flags A, B, C, I, R).
-char Letter_From_Flags(const std::array<bool, 5>& f) {
+char Internal::Letter_From_Flags(const std::array<bool, 5>& f) {
   if (int(f[0]) + int(f[1]) + int(f[2]) >= 2) return 'F';
   char l = 'P';
   static constexpr char letters[5] = {'A', 'B', 'C', 'I', 'R'};
@@ -204,8 +219,7 @@ char Letter_From_Flags(const std::array<bool, 5>& f) {
   return l;
 }
 
-// Flags of the vectors; false when one matches no reference vector.
-bool Centring_Flags(int n, std::span<const Real_Vector3> v, std::array<bool, 5>& f) {
+bool Internal::Centring_Flags(int n, std::span<const Real_Vector3> v, std::array<bool, 5>& f) {
   bool all = true;
   const int m = std::min<int>(n, static_cast<int>(v.size()));
   for (int k = 0; k < m; ++k) {
@@ -217,13 +231,6 @@ bool Centring_Flags(int n, std::span<const Real_Vector3> v, std::array<bool, 5>&
   }
   return all;
 }
-
-int Lattice_Code_Of(char letter) {
-  const std::size_t k = Lattice_Letters.find(letter);
-  return k == std::string_view::npos || k == 0 ? 0 : static_cast<int>(k);
-}
-
-}  // namespace
 
 void Lattice_Centring_Vectors(std::string_view Letter) { Set_Centring(Letter, 0, {}, false); }
 
@@ -272,7 +279,7 @@ void Lattice_Type_From_Operators(int& System, int& Centre_Code, int& Code, int N
   for (int k = 0; k < n; ++k) {
     const Real_Vector3& t = Trans[static_cast<std::size_t>(k)];
     if (Rots[static_cast<std::size_t>(k)] != Identity3) continue;
-    if (Is_Zero(Counts<12>(t))) continue;
+    if (Is_Zero(Twelfths_In_24ths(t))) continue;
     if (static_cast<int>(pure.size()) >= Max_Centring_Vectors - 1) {
       Set_Symmetry_Error(" Too many pure translations among the operators (at most 191)");
       return;
@@ -300,7 +307,7 @@ void Lattice_Type_From_Operators(int& System, int& Centre_Code, int& Code, int N
   for (int k = 0; k < n; ++k) {
     if (!Is_Minus_Identity(Rots[static_cast<std::size_t>(k)])) continue;
     const Real_Vector3& t = Trans[static_cast<std::size_t>(k)];
-    if (Is_Zero(Counts<12>(t)) ||
+    if (Is_Zero(Twelfths_In_24ths(t)) ||
         Is_Lattice_Translation(t, std::string(1, Letter == 'z' ? 'Z' : Letter))) {
       at_origin = true;
     } else if (!at_origin) {
@@ -417,3 +424,5 @@ void Point_Group_From_Operators(const SpaceGroup_Record& SpG, std::string& Laue,
     set("1", "-1", "-1");
   }
 }
+
+}  // namespace ORBX_Space_Groups

@@ -1,6 +1,17 @@
-// Laue-class and point-group names; the rotation catalogue of m-3m and
-// 6/mmm with its texts; the checks of split Hermann-Mauguin symbols.  Part
-// of orbx_space_groups.cpp.
+// ORBX_Space_Groups: Laue-class and point-group names, the rotation
+// catalogue of m-3m and 6/mmm with its texts, and the checks of split
+// Hermann-Mauguin symbols.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "orbx_space_groups_internal.h"
+
+namespace ORBX_Space_Groups {
+
+using namespace Internal;
 
 // ===========================================================================
 // Laue-class and point-group names
@@ -18,24 +29,21 @@ constexpr std::array<std::string_view, 39> Point_Group_Table = {
     "32",  "3m",   "-3m",  "312",   "31m", "-31m", "6",    "-6",    "6/m", "622",
     "6mm", "-62m", "-6m2", "6/mmm", "23",  "m-3",  "432",  "-43m",  "m-3m"};
 
-// The first five characters of the left-adjusted symbol, blank-padded,
-// against the entries (blank-padded to five).
+// The left-adjusted symbol as a field of the width, against the entries as
+// such fields.
 template <std::size_t N>
-int Table_Position(const std::array<std::string_view, N>& table, std::string_view symbol) {
-  std::string s = Cut(Trim_Left(symbol), 5);
-  s.resize(5, ' ');
-  for (std::size_t k = 0; k < N; ++k) {
-    std::string e(table[k]);
-    e.resize(5, ' ');
-    if (e == s) return static_cast<int>(k) + 1;
-  }
+int Table_Position(const std::array<std::string_view, N>& table, std::string_view symbol,
+                   std::size_t width) {
+  const std::string s = ORBX_Kit::Padded_To_Width(Trim_Left(symbol), width);
+  for (std::size_t k = 0; k < N; ++k)
+    if (ORBX_Kit::Padded_To_Width(table[k], width) == s) return static_cast<int>(k) + 1;
   return 0;
 }
 
 }  // namespace
 
 int Laue_Class_Number(std::string_view Symbol) {
-  const int n = Table_Position(Laue_Class_Table, Symbol);
+  const int n = Table_Position(Laue_Class_Table, Symbol, SpaceGroup_Record::Laue_Class_Width);
   return n == 15 ? 13 : n == 16 ? 14 : n;
 }
 
@@ -49,7 +57,7 @@ void Laue_Class_Name(int N, std::string& Text) {
 }
 
 int Point_Group_Number(std::string_view Symbol) {
-  return Table_Position(Point_Group_Table, Symbol);
+  return Table_Position(Point_Group_Table, Symbol, SpaceGroup_Record::Point_Group_Width);
 }
 
 void Point_Group_Name(int N, std::string& Text) {
@@ -66,13 +74,6 @@ void Point_Group_Name(int N, std::string& Text) {
 // ===========================================================================
 
 namespace {
-
-struct Rotation_Texts {
-  std::string_view Coordinates;
-  std::string_view Moment;
-  std::string_view Element;
-  std::string_view H_Number;
-};
 
 struct Short_Symbol {
   std::string_view Operation;
@@ -199,19 +200,6 @@ const std::array<Int_Matrix3, 36>& Rotation_Catalogue() {
   return table;
 }
 
-// Signed entry of Rot in entries n1..n2 (1-based): +i, -i for minus entry
-// i, 0 when not found.
-int Catalogue_Search(const Int_Matrix3& rot, int n1, int n2) {
-  const auto& table = Rotation_Catalogue();
-  const int lo = std::max(n1, 1), hi = std::min(n2, 36);
-  for (int s : {1, -1}) {
-    const Int_Matrix3 r = s > 0 ? rot : Neg(rot);
-    for (int i = lo; i <= hi; ++i)
-      if (table[static_cast<std::size_t>(i - 1)] == r) return s * i;
-  }
-  return 0;
-}
-
 void Catalogue_Miss(int n1, int n2) {
   std::string m = " Try to re-write your S.O. using a rotational part";
   if (n1 == 1 && n2 == 24)
@@ -223,31 +211,38 @@ void Catalogue_Miss(int n1, int n2) {
   Set_Symmetry_Error(m);
 }
 
-// The number (1-based) of the operation of a signed catalogue entry in its
-// table: cubic entries give cubic operation |e| or |e| + 24, hexagonal
-// entries hexagonal operation |e| - 24 or |e| - 12.
-int Operation_Number(int e) {
+}  // namespace
+
+int Internal::Catalogue_Search(const Int_Matrix3& rot, int n1, int n2) {
+  const auto& table = Rotation_Catalogue();
+  const int lo = std::max(n1, 1), hi = std::min(n2, 36);
+  for (int s : {1, -1}) {
+    const Int_Matrix3 r = s > 0 ? rot : Negated(rot);
+    for (int i = lo; i <= hi; ++i)
+      if (table[static_cast<std::size_t>(i - 1)] == r) return s * i;
+  }
+  return 0;
+}
+
+// Cubic entries give cubic operation |e| or |e| + 24, hexagonal entries
+// hexagonal operation |e| - 24 or |e| - 12.
+int Internal::Operation_Number(int e) {
   const int a = std::abs(e);
   if (a <= 24) return e > 0 ? a : a + 24;
   return e > 0 ? a - 24 : a - 12;
 }
 
-// The texts of that operation.
-const Rotation_Texts& Operation_Of_Entry(int e) {
+const Rotation_Texts& Internal::Operation_Of_Entry(int e) {
   const auto k = static_cast<std::size_t>(Operation_Number(e) - 1);
   return std::abs(e) <= 24 ? Cubic_Operations[k] : Hexagonal_Operations[k];
 }
 
-// The signed entry of Rot in the part of the catalogue the hexagonal-axes
-// flag selects; 0 and the error when it is not there.
-int Catalogue_Entry_By_Axes(const Int_Matrix3& rot) {
+int Internal::Catalogue_Entry_By_Axes(const Int_Matrix3& rot) {
   const int n1 = Hexagonal_Axes_Flag ? 25 : 1, n2 = Hexagonal_Axes_Flag ? 36 : 24;
   const int e = Catalogue_Search(rot, n1, n2);
   if (e == 0) Catalogue_Miss(n1, n2);
   return e;
 }
-
-}  // namespace
 
 void Rotation_Symbol_Index(const Int_Matrix3& Rot, int N1, int N2, int& Ind) {
   Reset_Symmetry_Error();
@@ -405,3 +400,5 @@ void Check_HM_Table(const HM_Table& S) {
       return;
     }
 }
+
+}  // namespace ORBX_Space_Groups
