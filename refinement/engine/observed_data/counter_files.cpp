@@ -11,6 +11,10 @@ namespace Observed_Data::Detail {
 
 namespace {
 
+// Widths of the heading texts of INSTR 2 and 3.
+constexpr std::size_t Date_Width = 80;
+constexpr std::size_t Psd_Label_Width = 18, Psd_Code_Width = 10, Psd_Title_Listed = 72;
+
 // INSTR 1: the range, then ten (counters, count) pairs a line.
 bool Read_Qa7(Reading& r) {
   auto& pat = r.pattern;
@@ -32,7 +36,7 @@ bool Read_Qb3_Cells(Reading& r) {
   std::string date, title, line4, line5;
   if (r.Next(date) != 0) return r.Fail_Instr();
   r.List("");
-  r.List("=> Date of experiment: " + Field_Of(date, 80));
+  r.List("=> Date of experiment: " + ORBX_Kit::Padded_To_Width(date, Date_Width));
   int io = 0;
   if (r.Next(title) != 0 || r.lines.Read_Free_Values(io, pat.NUMOR) != 0) return r.Fail_Instr();
   r.state.DataSetNumber = 1;
@@ -43,9 +47,9 @@ bool Read_Qb3_Cells(Reading& r) {
   if (r.Next(line4) != 0 || r.Next(line5) != 0) return r.Fail_Instr();
   // The three texts at their full width, trailing blanks included.
   r.List_Format("(a,i7,a,a)", " => Numor: ", pat.NUMOR,
-                " Title of experiment: ", Field_Of(title, Data_Line_Width));
-  r.List_Format("(11x,a)", Field_Of(line4, Data_Line_Width));
-  r.List_Format("(11x,a,a,i5)", Field_Of(line5, Data_Line_Width), "IO: ", io);
+                " Title of experiment: ", ORBX_Kit::Padded_To_Width(title, Data_Line_Width));
+  r.List_Format("(11x,a)", ORBX_Kit::Padded_To_Width(line4, Data_Line_Width));
+  r.List_Format("(11x,a,a,i5)", ORBX_Kit::Padded_To_Width(line5, Data_Line_Width), "IO: ", io);
 
   if (!r.Check_Point_Limit(Cells)) return false;
   float theta = 0.0f;
@@ -83,10 +87,12 @@ bool Read_Psd(Reading& r) {
   int nset = 0;
   if (r.Next(line) != 0 || Format_IO::Read(line, "(i5)", nset) != 0) return r.Fail_Instr();
   r.List_Format("(a,i5)", "     Nset:", nset);
-  std::string text18, text10, title;
-  if (r.Next(line) != 0 || Format_IO::Read(line, "(1x,a18,a10,a)", text18, text10, title) != 0)
+  std::string label, code, title;
+  if (r.Next(line) != 0 || Format_IO::Read(line, "(1x,a18,a10,a)", label, code, title) != 0)
     return r.Fail_Instr();
-  r.List(Field_Of(text18, 18) + " " + Field_Of(text10, 10) + " " + Field_Of(title, 72));
+  r.List(ORBX_Kit::Padded_To_Width(label, Psd_Label_Width) + " " +
+         ORBX_Kit::Padded_To_Width(code, Psd_Code_Width) + " " +
+         ORBX_Kit::Padded_To_Width(title, Psd_Title_Listed));
   int k_value = 0;
   if (r.lines.Read_Free_Values(k_value, pat.NUMOR) != 0) return r.Fail_Instr();
   r.List_Format("(2i8)", k_value, pat.NUMOR);

@@ -48,11 +48,11 @@ bool Read_Bank_Line(const std::vector<std::string_view>& items, Bank_Line& b) {
   if (!Read_Number(items[0], b.IBANK) || !Read_Number(items[1], b.NCHAN) ||
       !Read_Number(items[2], b.NREC))
     return false;
-  b.BINTYP = std::string(Data_Model::Trim_Right(items[3].substr(0, Kind_Width)));
+  b.BINTYP = std::string(ORBX_Kit::Trim_Right(items[3].substr(0, Kind_Width)));
   for (std::size_t k = 0; k < b.COEFFS.size() && 4 + k < items.size(); ++k)
     if (!Read_Number(items[4 + k], b.COEFFS[k])) return false;
   if (items.size() >= 9)
-    b.DATTYP = std::string(Data_Model::Trim_Right(items[8].substr(0, Kind_Width)));
+    b.DATTYP = std::string(ORBX_Kit::Trim_Right(items[8].substr(0, Kind_Width)));
   return true;
 }
 

@@ -59,7 +59,7 @@ bool Read_Heading(Reading& r) {
     if (const auto v = Text_After(line, "fac_y"))
       if (!ORBX_Data_Lines::Read_Number(*v, r.state.fac_y)) return r.Fail_Instr();
     if (const auto v = Text_After(line, "Instrument:"))
-      instrument = std::string(Data_Model::Trim_Right(Data_Model::Trim_Left(*v)));
+      instrument = std::string(ORBX_Kit::Trim(*v));
     if (const auto v = Text_After(line, "Run number :")) {
       // The run number follows the instrument name in this line; before any
       // instrument name is known, it follows the keyword.

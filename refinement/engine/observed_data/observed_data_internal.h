@@ -18,6 +18,7 @@
 #include "reflections_patterns/orbx_data_lines.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace Observed_Data::Detail {
 
@@ -108,10 +109,6 @@ std::optional<long long> Range_Points(float first, float step, float last, float
 // number, or below one, is the instr-parameter error; one above MaxPOINT
 // the point limit).
 bool Set_Range_Points(Reading& r, float addend);
-
-// A text as a field of `width` characters holds it (cut, or padded with
-// blanks): what a listing writes of a text variable of that length.
-std::string Field_Of(std::string_view text, std::size_t width);
 
 // NINT: the nearest integer, halves away from zero (clamped).
 long long Nearest_Integer(double x);

@@ -20,7 +20,7 @@ bool Starts(std::string_view line, std::string_view key) {
 // Columns first..last (1-based, last < 1 counting from the end of the
 // line without its trailing blanks: 0 is that end, -2 two before it).
 std::string_view Columns(std::string_view line, std::size_t first, int last) {
-  const std::string_view text = Data_Model::Trim_Right(line);
+  const std::string_view text = ORBX_Kit::Trim_Right(line);
   const long long end = last >= 1 ? last : static_cast<long long>(text.size()) + last;
   if (static_cast<long long>(first) > end || first > text.size()) return {};
   return text.substr(first - 1, static_cast<std::size_t>(end) - first + 1);
@@ -259,9 +259,10 @@ bool Read_Csv(Reading& r) {
 }
 
 bool Read_Panalytical(Reading& r) {
-  const std::string extension(Data_Model::Trim_Right(Run_Services::Front_End().data_ext[r.p]));
+  const std::string extension(ORBX_Kit::Trim_Right(Run_Services::Front_End().data_ext[r.p]));
   r.List("      Data from PANalytical formats");
-  r.List("      Extension:  " + Field_Of(extension, 6));
+  r.List("      Extension:  " +
+         ORBX_Kit::Padded_To_Width(extension, Run_Services::Front_End_State::Extension_Width));
   struct Group {
     bool (*reader)(Reading&);
     std::array<std::string_view, 7> extensions;

@@ -77,8 +77,8 @@ void Close_Or_Keep(int p, int unit) {
   const int npat = Data_Model::Limits().NPAT;
   const auto& fe = Run_Services::Front_End();
   auto file_of = [&](int k) {
-    return std::string(Data_Model::Trim_Right(fe.data_name[k])) +
-           std::string(Data_Model::Trim_Right(fe.data_ext[k]));
+    return std::string(ORBX_Kit::Trim_Right(fe.data_name[k])) +
+           std::string(ORBX_Kit::Trim_Right(fe.data_ext[k]));
   };
   if (npat <= 1 || p >= npat || p + 1 > Data_Model::Pattern_Slots || file_of(p + 1) != file_of(p)) {
     File_Units::Close(unit);

@@ -21,7 +21,7 @@ namespace {
 // The ".rpa" file of the run, opened for appending on its first use.
 int Rpa_Unit(int p) {
   const std::string name =
-      std::string(Data_Model::Trim_Right(Run_Services::Front_End().pcr_code)) + ".rpa";
+      std::string(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code)) + ".rpa";
   int unit = File_Units::Unit_Of_File(name);
   if (unit >= 0) return unit;
   auto& files = Run_Services::Run_Files();
@@ -118,12 +118,6 @@ bool Set_Range_Points(Reading& r, float addend) {
   return true;
 }
 
-std::string Field_Of(std::string_view text, std::size_t width) {
-  std::string f(text.substr(0, width));
-  f.resize(width, ' ');
-  return f;
-}
-
 long long Nearest_Integer(double x) {
   if (std::isnan(x)) return 0;
   constexpr double Largest = 1.0e15;
@@ -141,7 +135,7 @@ bool Read_Tsamp(std::string_view line, float& tsamp) {
   if (!rest) return true;
   // The number may follow a comma ("TSAMP, 295.5"), which a list-directed
   // read would take for an empty value.
-  std::string_view value = Data_Model::Trim_Left(*rest);
+  std::string_view value = ORBX_Kit::Trim_Left(*rest);
   if (!value.empty() && value[0] == ',') value.remove_prefix(1);
   if (ORBX_Data_Lines::Read_Number(value, tsamp)) return true;
   tsamp = 0.0f;

@@ -13,6 +13,7 @@ namespace Observed_Data::Detail {
 namespace {
 
 constexpr float Dead_Time = 2.4621e-6f;  // tau of the dead-time correction, seconds
+constexpr std::size_t Scans_Title_Width = 56;
 
 // INSTR 4: comment lines, the range, then pairs of lines of ten counts and
 // their ten deviations.
@@ -23,7 +24,7 @@ bool Read_One_Scan(Reading& r) {
   // failed read.
   do {
     if (r.Next(line) != 0) return r.Fail_Instr();
-    line = std::string(Data_Model::Trim_Left(line));
+    line = std::string(ORBX_Kit::Trim_Left(line));
   } while (!line.empty() && line[0] == '!');
   if (Format_IO::Read_List(line, pat.Thmin, pat.Step, pat.Thmax) != 0) return r.Fail_Instr();
   if (!Set_Range_Points(r, 1.5f)) return false;
@@ -77,7 +78,7 @@ bool Read_Several_Scans(Reading& r) {
   std::string line, code, title;
   if (r.Next(line) != 0 || Format_IO::Read(line, "(a5,a56)", code, title) != 0)
     return r.Fail_Instr();
-  r.List(Field_Of(title, 56));
+  r.List(ORBX_Kit::Padded_To_Width(title, Scans_Title_Width));
   int scans = 0;
   float reference = 0.0f, unused = 0.0f;
   if (r.Next(line) != 0 || Format_IO::Read(line, "(i8,f8.0,f10.0)", scans, reference, unused) != 0)

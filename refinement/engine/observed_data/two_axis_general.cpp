@@ -16,11 +16,11 @@ bool Read_Two_Axis_General(Reading& r) {
   std::string line;
   for (int k = 0; k < 3; ++k) {
     if (r.Next(line) != 0) return r.Fail_Instr();
-    r.List("   -> " + Field_Of(line, Data_Line_Width));
+    r.List("   -> " + ORBX_Kit::Padded_To_Width(line, Data_Line_Width));
   }
   for (;;) {
     if (r.Next(line) != 0) return r.Fail_Instr();
-    line = std::string(Data_Model::Trim_Left(line));
+    line = std::string(ORBX_Kit::Trim_Left(line));
     if (line.empty() || line[0] != '!') break;
     r.List("   -> " + line);
   }

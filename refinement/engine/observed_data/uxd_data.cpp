@@ -26,7 +26,7 @@ bool Read_Value(std::string_view line, T& value) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
   const std::string_view text = line.substr(eq + 1);
-  if (Data_Model::Trim_Right(text).empty()) return true;
+  if (ORBX_Kit::Is_Blank(text)) return true;
   return ORBX_Data_Lines::Read_Number(text, value);
 }
 
@@ -65,7 +65,7 @@ bool Read_Uxd(Reading& r) {
   while (block == Block::None) {
     if (r.Next(line) != 0) return r.Fail(Uxd_Error_Text);
     if (!Read_Tsamp(line, pat.TSAMP)) return r.Fail(Uxd_Error_Text);
-    r.List("    " + std::string(Data_Model::Trim_Right(line)));
+    r.List("    " + std::string(ORBX_Kit::Trim_Right(line)));
     // The keywords in their order; the first that matches wins.
     bool ok = true;
     if (Starts(line, "_COUNTS"))
@@ -144,7 +144,7 @@ bool Read_Uxd(Reading& r) {
 namespace Observed_Data {
 
 int Count_Line_Words(std::string_view line) {
-  const std::string_view s = Data_Model::Trim_Left(line);
+  const std::string_view s = ORBX_Kit::Trim_Left(line);
   int words = 1;
   for (std::size_t i = 1; i < s.size(); ++i)
     if (s[i] != ' ' && s[i - 1] == ' ') ++words;

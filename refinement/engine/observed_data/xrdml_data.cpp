@@ -61,7 +61,7 @@ bool Read_Xrdml(Reading& r) {
   if (!text)
     return r.Fail_Message(std::string(Message_Head) +
                           "the intensities do not end on their line (at most 256000 characters)");
-  const std::string_view counts = Data_Model::Trim_Left(*text);
+  const std::string_view counts = ORBX_Kit::Trim_Left(*text);
   const int npts = Count_Line_Words(counts);
   if (!r.Check_Point_Limit(npts)) return false;
   pat.NPTS = npts;

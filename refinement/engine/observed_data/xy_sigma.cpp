@@ -79,7 +79,7 @@ bool Read_Heading(Reading& r, Interpolation& inter) {
   // the first data line.
   for (;;) {
     if (r.Next(line) != 0) return r.Fail_Instr();
-    const std::string_view adjusted = Data_Model::Trim_Left(line);
+    const std::string_view adjusted = ORBX_Kit::Trim_Left(line);
     if (!adjusted.empty() && (adjusted[0] == '!' || adjusted[0] == '#')) continue;
     float x = 0.0f, y = 0.0f;
     if (Format_IO::Read_List(adjusted, x, y) == 0) break;
@@ -146,7 +146,7 @@ bool Read_XY_Sigma(Reading& r) {
     if (status > 0) return r.Fail_Instr();
     // The lines that the format-guided reader passes over when it reads the
     // unit itself: empty ones and comments.
-    if (Data_Model::Trim_Right(line).empty() || line[0] == '!' || line[0] == '#') continue;
+    if (ORBX_Kit::Is_Blank(line) || line[0] == '!' || line[0] == '#') continue;
     ++decoded;
     if (!Decode(line, r.lines.Line(), "fff", format)) return r.Fail_Format_Reader();
     // A line of two numbers gives sigma 0: the fields beyond the end of the
