@@ -29,7 +29,7 @@ bool Read_Free_Format(Reading& r) {
     if (status < 0) return r.Fail(End_Of_File_Text);
     if (status > 0) return r.Fail_Instr();
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-    if (line.compare(0, 4, "BANK") == 0) {
+    if (line.starts_with("BANK")) {
       // The two reads of a BANK line are checked: a line that does not give
       // its numbers is refused rather than leaving the pattern's values of
       // an earlier reading.

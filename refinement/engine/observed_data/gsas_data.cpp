@@ -26,15 +26,7 @@ struct Bank_Line {
 
 // The blank-separated items of columns 5 to 80 of a bank line.
 std::vector<std::string_view> Items(std::string_view line) {
-  std::vector<std::string_view> items;
-  const std::string_view s = line.substr(std::min<std::size_t>(4, line.size()));
-  for (std::size_t i = s.find_first_not_of(' '); i != std::string_view::npos;
-       i = s.find_first_not_of(' ', i)) {
-    const std::size_t e = std::min(s.find(' ', i), s.size());
-    items.push_back(s.substr(i, e - i));
-    i = e;
-  }
-  return items;
+  return Blank_Separated_Words(line.substr(std::min<std::size_t>(4, line.size())));
 }
 
 // The items present, in their order.  False when an item does not read, or
@@ -106,7 +98,7 @@ bool Read_Gsas(Reading& r) {
     for (int k = 0; k < Heading_Lines && !found; ++k) {
       if (r.Next(line) != 0) return r.Fail(" => Error in the input GSAS-file: BANK not found!");
       r.List("    " + line);
-      found = line.compare(0, 4, "BANK") == 0;
+      found = line.starts_with("BANK");
     }
     if (!found) return r.Fail(" => Error in the input GSAS-file: BANK not found!");
   } else if (r.Next(line) != 0) {

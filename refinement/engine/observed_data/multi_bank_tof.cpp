@@ -24,7 +24,7 @@ int Counters_Of(float ratio) {
       std::clamp<long long>(Nearest_Integer(ratio), 1, std::numeric_limits<int>::max()));
 }
 
-bool Is_Bank_Line(std::string_view line) { return line.compare(0, 4, "BANK") == 0; }
+bool Is_Bank_Line(std::string_view line) { return line.starts_with("BANK"); }
 
 // "T=" and the value up to the last "K" of the title: the temperature, or
 // nullopt.

@@ -110,6 +110,9 @@ std::optional<long long> Range_Points(float first, float step, float last, float
 // the point limit).
 bool Set_Range_Points(Reading& r, float addend);
 
+// The blank-separated words of a text (runs of blanks between them).
+std::vector<std::string_view> Blank_Separated_Words(std::string_view text);
+
 // NINT: the nearest integer, halves away from zero (clamped).
 long long Nearest_Integer(double x);
 

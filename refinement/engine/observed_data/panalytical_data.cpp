@@ -3,6 +3,7 @@
 // files (header records, then the counts).
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,6 @@
 namespace Observed_Data::Detail {
 
 namespace {
-
-bool Starts(std::string_view line, std::string_view key) {
-  return line.compare(0, key.size(), key) == 0;
-}
 
 // Columns first..last (1-based, last < 1 counting from the end of the
 // line without its trailing blanks: 0 is that end, -2 two before it).
@@ -33,14 +30,49 @@ void Read_Header_Value(std::string_view text, T& value) {
   ORBX_Data_Lines::Read_Number(text, value);
 }
 
-// The text values and the listing lines that the three header formats
-// share.
-struct Header_Values {
-  float alpha1 = 0.0f, alpha2 = 0.0f, ratio = 0.0f;
+// A header record that is only listed: its keyword, the columns of its
+// value (see Columns), and the caption; a text (the title) or a wavelength
+// value (read and listed, not stored).
+struct Listed_Key {
+  std::string_view word;
+  std::size_t first;
+  int last;
+  std::string_view caption;
+  bool text;
 };
 
-void List_Wavelength(const Reading& r, std::string_view caption, float value) {
-  r.List_Format("(a,f10.5)", caption, value);
+// The title and the wavelength records of the three header formats.
+constexpr Listed_Key Jcp_Listed[] = {
+    {"## TITLE=", 10, 132, " -> Title: ", true},
+    {"##$WAVELENGTH ALPHA1=", 22, 0, " -> K-Alpha1 wavelength: ", false},
+    {"##$WAVELENGTH ALPHA2=", 22, 0, " -> K-Alpha2 wavelength: ", false},
+    {"##$INTENSITY RATIO ALPHA2/ALPHA1=", 34, 0, " -> Ratio K-Alpha2/K-Alpha1: ", false}};
+constexpr Listed_Key Udf_Listed[] = {
+    {"SampleIdent,", 13, 132, " -> Sample Identification: ", true},
+    {"LabdaAlpha1,", 23, -2, " -> K-Alpha1 wavelength: ", false},
+    {"LabdaAlpha2,", 23, -2, " -> K-Alpha2 wavelength: ", false},
+    {"RatioAlpha21,", 14, -2, " -> Ratio K-Alpha2/K-Alpha1: ", false}};
+constexpr Listed_Key Csv_Listed[] = {
+    {"Title 1", 8, 132, " -> Title of data file: ", true},
+    {"K-Alpha1 wavelength", 21, 0, " -> K-Alpha1 wavelength: ", false},
+    {"K-Alpha2 wavelength", 21, 0, " -> K-Alpha2 wavelength: ", false},
+    {"Ratio K-Alpha2/K-Alpha1", 25, 0, " -> Ratio K-Alpha2/K-Alpha1: ", false}};
+
+// Lists the line when it is one of the keys; true when it was.
+bool List_Listed_Key(const Reading& r, std::string_view line, std::span<const Listed_Key> keys) {
+  for (const Listed_Key& k : keys) {
+    if (!line.starts_with(k.word)) continue;
+    const std::string_view value = Columns(line, k.first, k.last);
+    if (k.text) {
+      r.List(std::string(k.caption) + std::string(value));
+    } else {
+      float v = 0.0f;
+      Read_Header_Value(value, v);
+      r.List_Format("(a,f10.5)", k.caption, v);
+    }
+    return true;
+  }
+  return false;
 }
 
 // ---- JCP ------------------------------------------------------------------------
@@ -55,7 +87,7 @@ long long Read_Jcp_Points(Reading& r, int npts) {
   long long covered = 0;
   for (int i = 1; i <= npts; i += 5) {
     if (r.Next(line) != 0) break;
-    if (Starts(line, "##")) {
+    if (line.starts_with("##")) {
       r.lines.Back();
       break;
     }
@@ -102,39 +134,28 @@ bool Read_Jcp(Reading& r) {
   r.List("");
   r.List(" => Reading a profile DATA file in format: PANalytical-JCP");
   pat.ConstantStep = 0;
-  Header_Values h;
   int npts = 0;
   long long covered = -1;  // points the data lines covered; -1 before the data
   std::string line;
   for (;;) {
     if (r.Next(line) != 0)
       return r.Fail_Message(" Error reading a profile JCP-DATA file: end of file!");
-    if (Starts(line, "## END=")) break;
-    if (Starts(line, "## TITLE=")) {
-      r.List(" -> Title: " + std::string(Columns(line, 10, 132)));
-    } else if (Starts(line, "##$WAVELENGTH ALPHA1=")) {
-      Read_Header_Value(Columns(line, 22, 0), h.alpha1);
-      List_Wavelength(r, " -> K-Alpha1 wavelength: ", h.alpha1);
-    } else if (Starts(line, "##$WAVELENGTH ALPHA2=")) {
-      Read_Header_Value(Columns(line, 22, 0), h.alpha2);
-      List_Wavelength(r, " -> K-Alpha2 wavelength: ", h.alpha2);
-    } else if (Starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      Read_Header_Value(Columns(line, 34, 0), h.ratio);
-      List_Wavelength(r, " -> Ratio K-Alpha2/K-Alpha1: ", h.ratio);
-    } else if (Starts(line, "## FIRSTX=")) {
+    if (line.starts_with("## END=")) break;
+    if (List_Listed_Key(r, line, Jcp_Listed)) continue;
+    if (line.starts_with("## FIRSTX=")) {
       Read_Header_Value(Columns(line, 11, 0), pat.Thmin);
       r.List_Format("(a,f10.5)", " -> Initial angle: ", pat.Thmin);
-    } else if (Starts(line, "## LASTX= ")) {
+    } else if (line.starts_with("## LASTX= ")) {
       // Ten characters: a value that starts in column 10 is passed over.
       Read_Header_Value(Columns(line, 11, 0), pat.Thmax);
       r.List_Format("(a,f10.5)", " -> Final   angle: ", pat.Thmax);
-    } else if (Starts(line, "## DELTAX=")) {
+    } else if (line.starts_with("## DELTAX=")) {
       Read_Header_Value(Columns(line, 11, 0), pat.Step);
       r.List_Format("(a,f10.6)", " -> Scan step size: ", pat.Step);
-    } else if (Starts(line, "## NPOINTS=")) {
+    } else if (line.starts_with("## NPOINTS=")) {
       Read_Header_Value(Columns(line, 12, 0), npts);
       r.List_Format("(a,i5)", " -> No. of points: ", npts);
-    } else if (Starts(line, "## XYDATA= X++<Y..Y>")) {
+    } else if (line.starts_with("## XYDATA= X++<Y..Y>")) {
       if (!r.Check_Some_Points(npts) || !r.Check_Point_Limit(npts)) return false;
       covered = Read_Jcp_Points(r, npts);
     }
@@ -154,30 +175,19 @@ bool Read_Udf(Reading& r) {
   pat.ConstantStep = 1;
   // The count comes from this file's range and step only.
   pat.NPTS = 0;
-  Header_Values h;
   std::string line;
   for (;;) {
     if (r.Next(line) != 0)
       return r.Fail_Message(" Error reading a profile UDF-DATA file: end of file!");
-    if (Starts(line, "RawScan")) break;
-    if (Starts(line, "SampleIdent,")) {
-      r.List(" -> Sample Identification: " + std::string(Columns(line, 13, 132)));
-    } else if (Starts(line, "LabdaAlpha1,")) {
-      Read_Header_Value(Columns(line, 23, -2), h.alpha1);
-      List_Wavelength(r, " -> K-Alpha1 wavelength: ", h.alpha1);
-    } else if (Starts(line, "LabdaAlpha2,")) {
-      Read_Header_Value(Columns(line, 23, -2), h.alpha2);
-      List_Wavelength(r, " -> K-Alpha2 wavelength: ", h.alpha2);
-    } else if (Starts(line, "RatioAlpha21,")) {
-      Read_Header_Value(Columns(line, 14, -2), h.ratio);
-      List_Wavelength(r, " -> Ratio K-Alpha2/K-Alpha1: ", h.ratio);
-    } else if (Starts(line, "DataAngleRange,")) {
+    if (line.starts_with("RawScan")) break;
+    if (List_Listed_Key(r, line, Udf_Listed)) continue;
+    if (line.starts_with("DataAngleRange,")) {
       const std::string_view range = Columns(line, 16, -2);
       const std::size_t comma = range.find(',');
       Read_Header_Value(range.substr(0, comma), pat.Thmin);
       if (comma != std::string_view::npos) Read_Header_Value(range.substr(comma + 1), pat.Thmax);
       r.List_Format("(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
-    } else if (Starts(line, "ScanStepSize,")) {
+    } else if (line.starts_with("ScanStepSize,")) {
       Read_Header_Value(Columns(line, 14, -2), pat.Step);
       r.List_Format("(a,f10.6)", " -> Scan step size: ", pat.Step);
       if (!Set_Range_Points(r, 1.2f)) return false;
@@ -199,35 +209,24 @@ bool Read_Csv(Reading& r) {
   r.List("");
   r.List(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
   pat.ConstantStep = 0;
-  Header_Values h;
   int npts = 0;
   std::string line;
   const std::string_view eof = " Error reading a profile CSV-DATA file: end of file!";
   for (;;) {
     if (r.Next(line) != 0) return r.Fail_Message(eof);
-    if (Starts(line, "[Scan points]")) break;
-    if (Starts(line, "Title 1")) {
-      r.List(" -> Title of data file: " + std::string(Columns(line, 8, 132)));
-    } else if (Starts(line, "K-Alpha1 wavelength")) {
-      Read_Header_Value(Columns(line, 21, 0), h.alpha1);
-      List_Wavelength(r, " -> K-Alpha1 wavelength: ", h.alpha1);
-    } else if (Starts(line, "K-Alpha2 wavelength")) {
-      Read_Header_Value(Columns(line, 21, 0), h.alpha2);
-      List_Wavelength(r, " -> K-Alpha2 wavelength: ", h.alpha2);
-    } else if (Starts(line, "Ratio K-Alpha2/K-Alpha1")) {
-      Read_Header_Value(Columns(line, 25, 0), h.ratio);
-      List_Wavelength(r, " -> Ratio K-Alpha2/K-Alpha1: ", h.ratio);
-    } else if (Starts(line, "Data angle range")) {
+    if (line.starts_with("[Scan points]")) break;
+    if (List_Listed_Key(r, line, Csv_Listed)) continue;
+    if (line.starts_with("Data angle range")) {
       float first = pat.Thmin, last = pat.Thmax;
       if (Format_IO::Read_List(Columns(line, 18, 0), first, last) == 0) {
         pat.Thmin = first;
         pat.Thmax = last;
       }
       r.List_Format("(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
-    } else if (Starts(line, "Scan step size")) {
+    } else if (line.starts_with("Scan step size")) {
       Read_Header_Value(Columns(line, 16, 0), pat.Step);
       r.List_Format("(a,f10.6)", " -> Scan step size: ", pat.Step);
-    } else if (Starts(line, "No. of points")) {
+    } else if (line.starts_with("No. of points")) {
       Read_Header_Value(Columns(line, 15, 0), npts);
       r.List_Format("(a,i5)", " -> No. of points: ", npts);
     }

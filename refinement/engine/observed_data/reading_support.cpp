@@ -118,6 +118,17 @@ bool Set_Range_Points(Reading& r, float addend) {
   return true;
 }
 
+std::vector<std::string_view> Blank_Separated_Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t i = text.find_first_not_of(' '); i != std::string_view::npos;
+       i = text.find_first_not_of(' ', i)) {
+    const std::size_t e = std::min(text.find(' ', i), text.size());
+    words.push_back(text.substr(i, e - i));
+    i = e;
+  }
+  return words;
+}
+
 long long Nearest_Integer(double x) {
   if (std::isnan(x)) return 0;
   constexpr double Largest = 1.0e15;

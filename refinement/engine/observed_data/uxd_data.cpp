@@ -14,10 +14,6 @@ namespace {
 
 enum class Block { None, Counts, Cps, Theta_Counts, Theta_Cps };
 
-bool Starts(std::string_view line, std::string_view key) {
-  return line.compare(0, key.size(), key) == 0;
-}
-
 // The value of a value line: the text after its first "=" read in free
 // format; nothing changes when that text is blank.  False when the line
 // has no "=" or its value does not read.
@@ -32,22 +28,7 @@ bool Read_Value(std::string_view line, T& value) {
 
 // The fields of a data line at the separator (runs of blanks for ' ').
 std::vector<std::string_view> Fields(std::string_view line, char separator) {
-  std::vector<std::string_view> fields;
-  if (separator == ' ') {
-    for (std::size_t i = line.find_first_not_of(' '); i != std::string_view::npos;
-         i = line.find_first_not_of(' ', i)) {
-      const std::size_t e = std::min(line.find(' ', i), line.size());
-      fields.push_back(line.substr(i, e - i));
-      i = e;
-    }
-    return fields;
-  }
-  for (std::size_t p = 0;;) {
-    const std::size_t e = line.find(separator, p);
-    fields.push_back(line.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p));
-    if (e == std::string_view::npos) return fields;
-    p = e + 1;
-  }
+  return separator == ' ' ? Blank_Separated_Words(line) : ORBX_Kit::Split_At(line, separator);
 }
 
 }  // namespace
@@ -68,21 +49,21 @@ bool Read_Uxd(Reading& r) {
     r.List("    " + std::string(ORBX_Kit::Trim_Right(line)));
     // The keywords in their order; the first that matches wins.
     bool ok = true;
-    if (Starts(line, "_COUNTS"))
+    if (line.starts_with("_COUNTS"))
       block = Block::Counts;
-    else if (Starts(line, "_CPS"))
+    else if (line.starts_with("_CPS"))
       block = Block::Cps;
-    else if (Starts(line, "_2THETACOUNTS"))
+    else if (line.starts_with("_2THETACOUNTS"))
       block = Block::Theta_Counts;
-    else if (Starts(line, "_2THETACPS"))
+    else if (line.starts_with("_2THETACPS"))
       block = Block::Theta_Cps;
-    else if (Starts(line, "_2THETA") || Starts(line, "_START"))
+    else if (line.starts_with("_2THETA") || line.starts_with("_START"))
       ok = Read_Value(line, pat.Thmin);
-    else if (Starts(line, "_STEPSIZE"))
+    else if (line.starts_with("_STEPSIZE"))
       ok = Read_Value(line, pat.Step);
-    else if (Starts(line, "_STEPTIME"))
+    else if (line.starts_with("_STEPTIME"))
       ok = Read_Value(line, step_time);
-    else if (Starts(line, "_STEPCOUNT")) {
+    else if (line.starts_with("_STEPCOUNT")) {
       int npts = pat.NPTS;
       ok = Read_Value(line, npts);
       if (ok && !r.Check_Point_Limit(npts)) return false;

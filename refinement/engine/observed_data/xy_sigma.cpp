@@ -50,7 +50,7 @@ bool Read_Heading(Reading& r, Interpolation& inter) {
   auto& pat = r.pattern;
   std::string line;
   if (r.Next(line) != 0) return r.Fail_Instr();
-  if (line.compare(0, 6, "XYDATA") != 0) {
+  if (!line.starts_with("XYDATA")) {
     r.List(" -> No recognizable heading in input data file X,Y,sigma");
     r.List("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
     r.List(" -> COMMENT: " + line);
@@ -66,8 +66,8 @@ bool Read_Heading(Reading& r, Interpolation& inter) {
   for (int k = 0; k < Heading_Lines; ++k) {
     if (r.Next(line) != 0) return r.Fail_Instr();
     r.List(" -> " + line);
-    if (line.compare(0, 5, "INTER") == 0 && !Read_Inter_Line(r, line, inter)) return false;
-    if (line.compare(0, 4, "TEMP") == 0) {
+    if (line.starts_with("INTER") && !Read_Inter_Line(r, line, inter)) return false;
+    if (line.starts_with("TEMP")) {
       if (Format_IO::Read_List(std::string_view(line).substr(4, 76), pat.TSAMP) != 0)
         return r.Fail_Instr();
       r.state.DataSetNumber = 1;
@@ -192,12 +192,16 @@ bool Read_XY_Sigma(Reading& r) {
       pat.Step = 0.0f;
       return true;
     }
+    // Points that do not increase give no step to resample onto.
+    if (!(mean_spacing > 0.0f))
+      return r.Fail_Instr(" => The points do not increase: they give no constant step");
     inter.step_in = mean_spacing;
   }
   pat.Step = inter.step_in;
   const auto points = Range_Points(r.TXV[0], inter.step_in, r.TXV[static_cast<std::size_t>(n - 1)],
                                    Resample_Addend);
-  if (!points || !r.Check_Some_Points(*points) || !r.Check_Point_Limit(*points)) return false;
+  if (!points) return r.Fail_Instr(" => The points give no constant step");
+  if (!r.Check_Some_Points(*points) || !r.Check_Point_Limit(*points)) return false;
   pat.NPTS = static_cast<int>(*points);
   // A spline needs two points; a single one is kept as read.
   if (n >= 2) {

@@ -81,6 +81,22 @@ inline void Check_Fixture(const Fixture_Case& c) {
   for (const auto& line : c.listing) EXPECT_TRUE(Has_Line(listing, line)) << line;
 }
 
+// Reads pattern 1 of the run.  With `box` the reading must stop with that
+// text; without it, it must succeed.  True when it succeeded as expected
+// (the caller then checks what it read).
+inline bool Read_As_Expected(const Observed_Run& run, const std::optional<std::string>& box) {
+  const auto stop = run.Read(1);
+  if (box) {
+    EXPECT_TRUE(stop);
+    if (stop) {
+      EXPECT_EQ(stop->Box_Text, *box);
+    }
+    return false;
+  }
+  EXPECT_EQ(stop, std::nullopt);
+  return !stop;
+}
+
 // The lines of a fixture, to be edited into a variant.
 inline std::vector<std::string> Fixture_Lines(const std::string& name) {
   return Engine_Test::Read_Lines(Observed_Fixture(name));

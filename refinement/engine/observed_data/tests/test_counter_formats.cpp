@@ -267,13 +267,7 @@ TEST(Counter_Formats, Free_Format_Headings_Bank_Lines_And_Tsamp) {
     Observed_Run run({});
     Data_Model::Pattern(1).TSAMP = 12.0f;
     run.Write("data.dat", c.text);
-    const auto stop = run.Read(1);
-    if (c.box) {
-      ASSERT_TRUE(stop);
-      EXPECT_EQ(stop->Box_Text, *c.box);
-      continue;
-    }
-    ASSERT_EQ(stop, std::nullopt);
+    if (!Read_As_Expected(run, c.box)) continue;
     const auto& p = run.Pattern(1);
     EXPECT_EQ(p.NPTS, c.npts);
     EXPECT_FLOAT_EQ(p.Thmin, c.thmin);

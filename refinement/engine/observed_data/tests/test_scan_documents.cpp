@@ -228,13 +228,7 @@ TEST(Scan_Documents, Uxd_Blocks_Separators_And_Heading_Values) {
     SCOPED_TRACE(c.name);
     Observed_Run run({.patterns = {{.INSTR = 9}}});
     run.Write("data.dat", c.text);
-    const auto stop = run.Read(1);
-    if (c.box) {
-      ASSERT_TRUE(stop);
-      EXPECT_EQ(stop->Box_Text, *c.box);
-      continue;
-    }
-    ASSERT_EQ(stop, std::nullopt);
+    if (!Read_As_Expected(run, c.box)) continue;
     EXPECT_EQ(run.Y(1), c.y);
     EXPECT_FLOAT_EQ(run.Pattern(1).Thmin, c.thmin);
     EXPECT_FLOAT_EQ(run.Pattern(1).Step, c.step);

@@ -148,18 +148,22 @@ TEST(XY_Sigma, Resampling_Requests_That_Cannot_Be_Met_Are_Refused) {
     std::string name, inter;
     int max_point;
     std::string box;
+    std::string data = "10.0 1 1\n10.5 2 1\n11.0 3 1\n";
   };
   const Case cases[] = {
       {"a step of zero", "INTER 1.0 1.0 1 0.0", 100, Instr_Error},
       {"a negative step", "INTER 1.0 1.0 1 -0.1", 100, Instr_Error},
       {"more points than MaxPOINT", "INTER 1.0 1.0 1 0.001", 100,
        std::string(od::Too_Many_Points_Text)},
+      // Code 2 without a step takes the spacing of the points, which these
+      // do not have.
+      {"a constant step from points that do not increase", "INTER 1.0 1.0 2 0.0", 100, Instr_Error,
+       "10.0 1 1\n10.5 2 1\n10.0 3 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto stop =
-        Read_Beside_Sentinels("XYDATA\n" + c.inter + "\n3\n4\n5\n6\n10.0 1 1\n10.5 2 1\n11.0 3 1\n",
-                              10, ".dat", c.max_point);
+    const auto stop = Read_Beside_Sentinels("XYDATA\n" + c.inter + "\n3\n4\n5\n6\n" + c.data, 10,
+                                            ".dat", c.max_point);
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->Box_Text, c.box);
   }
@@ -327,13 +331,7 @@ TEST(Multi_Bank, Heading_Factor_Zero_Sigmas_Range_And_Errors) {
     SCOPED_TRACE(c.name);
     Observed_Run run({.patterns = {{.INSTR = 14, .Tof_min = c.tof_min, .Tof_max = c.tof_max}}});
     run.Write("data.dat", c.text);
-    const auto stop = run.Read(1);
-    if (c.box) {
-      ASSERT_TRUE(stop);
-      EXPECT_EQ(stop->Box_Text, *c.box);
-      continue;
-    }
-    ASSERT_EQ(stop, std::nullopt);
+    if (!Read_As_Expected(run, c.box)) continue;
     EXPECT_EQ(run.Y(1), c.y);
     EXPECT_EQ(run.VAR(1), c.var);
     if (!c.listing.empty()) {
@@ -496,13 +494,7 @@ TEST(Gsas, Bank_Lines_Kinds_And_Binnings) {
     SCOPED_TRACE(c.name);
     Observed_Run run({.patterns = {{.INSTR = 12}}});
     run.Write("data.dat", c.text);
-    const auto stop = run.Read(1);
-    if (c.box) {
-      ASSERT_TRUE(stop);
-      EXPECT_EQ(stop->Box_Text, *c.box);
-      continue;
-    }
-    ASSERT_EQ(stop, std::nullopt);
+    if (!Read_As_Expected(run, c.box)) continue;
     EXPECT_EQ(run.Pattern(1).NPTS, c.npts);
     EXPECT_EQ(run.Y(1), c.y);
   }
