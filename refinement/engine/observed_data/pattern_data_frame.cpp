@@ -177,7 +177,9 @@ std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
   if (!ok) {
     File_Units::Close(unit);
     state.DataFileOpen = 0;
-    return r.stop;
+    // Every reader that fails says why; should one not, its failure is
+    // still a stop, never a pattern read.
+    return r.stop.value_or(Data_Stop{{}, std::string(Instr_Error_Text)});
   }
   Common_Tail(r, unit);
   return std::nullopt;

@@ -190,6 +190,28 @@ TEST(Pattern_Data_Frame, Instr_Codes_Outside_The_Table_Are_Invalid) {
   }
 }
 
+TEST(Pattern_Data_Frame, Negative_Codes_11_And_14_Read_As_Their_Positive) {
+  struct Case {
+    int instr;
+    std::string fixture;
+  };
+  for (const Case& c : {Case{11, "instr11_variable_time.dat"}, Case{14, "instr14_banks.his"}}) {
+    SCOPED_TRACE(c.instr);
+    std::vector<std::vector<float>> columns;
+    for (int instr : {c.instr, -c.instr}) {
+      Observed_Run run({.patterns = {{.INSTR = instr}}});
+      run.Copy_In(Engine_Test::Observed_Fixture(c.fixture), "data.dat");
+      ASSERT_EQ(run.Read(1), std::nullopt);
+      columns.push_back(run.TXV(1));
+      columns.push_back(run.Y(1));
+      columns.push_back(run.VAR(1));
+    }
+    EXPECT_EQ(columns[0], columns[3]);
+    EXPECT_EQ(columns[1], columns[4]);
+    EXPECT_EQ(columns[2], columns[5]);
+  }
+}
+
 TEST(Pattern_Data_Frame, Datt_Lines_Only_When_Asked) {
   for (int jcil : {0, 1}) {
     SCOPED_TRACE(jcil);
