@@ -9,7 +9,6 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/message_sink.h"
 #include "engine/run/run_files.h"
-#include "engine/run_setup/init_globals.h"
 #include "text_math/file_units.h"
 
 namespace Observed_Data {
@@ -53,11 +52,8 @@ Observed_Run::Observed_Run(const Run_Setup_Values& values) {
   Run_Services::Message_Sink::Set_Echo(false);
   Run_Services::Message_Sink::Clear();
   Observed_Data::Reader() = Observed_Data::Reader_State{};
-  Deallocate_Arrays();
   const int npat = static_cast<int>(values.patterns.size());
-  Limits() = Dynamic_Limits{.NPAT = npat, .MaxPOINT = values.max_point};
-  Allocate_Arrays();
-  Run_Setup::Init_Globals();
+  Fresh_Run(Dynamic_Limits{.NPAT = npat, .MaxPOINT = values.max_point});
   Global().JCIL = values.JCIL;
   auto& fe = Run_Services::Front_End();
   fe.pcr_code = "run";
