@@ -75,6 +75,23 @@ bool List_Listed_Key(const Reading& r, std::string_view line, std::span<const Li
   return false;
 }
 
+// The header of a scan document: the banner on the listing, then the lines
+// up to the one that begins with `end`, each a listed-only record or handed
+// to `record` (which returns false after setting the stop).  The end of the
+// file stops the reading with `eof_message`.
+template <class Record>
+bool Read_Header(Reading& r, std::string_view banner, std::string_view end,
+                 std::string_view eof_message, std::span<const Listed_Key> listed, Record record) {
+  r.List("");
+  r.List(banner);
+  std::string line;
+  for (;;) {
+    if (r.Next(line) != 0) return r.Fail_Message(eof_message);
+    if (line.starts_with(end)) return true;
+    if (!List_Listed_Key(r, line, listed) && !record(std::string_view(line))) return false;
+  }
+}
+
 // ---- JCP ------------------------------------------------------------------------
 
 // The data lines after "## XYDATA= X++<Y..Y>": an x and five counts a line,
@@ -131,35 +148,34 @@ bool Read_Udf_Counts(Reading& r, int npts) {
 
 bool Read_Jcp(Reading& r) {
   auto& pat = r.pattern;
-  r.List("");
-  r.List(" => Reading a profile DATA file in format: PANalytical-JCP");
   pat.ConstantStep = 0;
   int npts = 0;
   long long covered = -1;  // points the data lines covered; -1 before the data
-  std::string line;
-  for (;;) {
-    if (r.Next(line) != 0)
-      return r.Fail_Message(" Error reading a profile JCP-DATA file: end of file!");
-    if (line.starts_with("## END=")) break;
-    if (List_Listed_Key(r, line, Jcp_Listed)) continue;
-    if (line.starts_with("## FIRSTX=")) {
-      Read_Header_Value(Columns(line, 11, 0), pat.Thmin);
-      r.List_Format("(a,f10.5)", " -> Initial angle: ", pat.Thmin);
-    } else if (line.starts_with("## LASTX= ")) {
-      // Ten characters: a value that starts in column 10 is passed over.
-      Read_Header_Value(Columns(line, 11, 0), pat.Thmax);
-      r.List_Format("(a,f10.5)", " -> Final   angle: ", pat.Thmax);
-    } else if (line.starts_with("## DELTAX=")) {
-      Read_Header_Value(Columns(line, 11, 0), pat.Step);
-      r.List_Format("(a,f10.6)", " -> Scan step size: ", pat.Step);
-    } else if (line.starts_with("## NPOINTS=")) {
-      Read_Header_Value(Columns(line, 12, 0), npts);
-      r.List_Format("(a,i5)", " -> No. of points: ", npts);
-    } else if (line.starts_with("## XYDATA= X++<Y..Y>")) {
-      if (!r.Check_Some_Points(npts) || !r.Check_Point_Limit(npts)) return false;
-      covered = Read_Jcp_Points(r, npts);
-    }
-  }
+  const bool ok = Read_Header(r, " => Reading a profile DATA file in format: PANalytical-JCP",
+                              "## END=", " Error reading a profile JCP-DATA file: end of file!",
+                              Jcp_Listed, [&](std::string_view line) {
+                                if (line.starts_with("## FIRSTX=")) {
+                                  Read_Header_Value(Columns(line, 11, 0), pat.Thmin);
+                                  r.List_Format("(a,f10.5)", " -> Initial angle: ", pat.Thmin);
+                                } else if (line.starts_with("## LASTX= ")) {
+                                  // Ten characters: a value that starts in column 10 is passed
+                                  // over.
+                                  Read_Header_Value(Columns(line, 11, 0), pat.Thmax);
+                                  r.List_Format("(a,f10.5)", " -> Final   angle: ", pat.Thmax);
+                                } else if (line.starts_with("## DELTAX=")) {
+                                  Read_Header_Value(Columns(line, 11, 0), pat.Step);
+                                  r.List_Format("(a,f10.6)", " -> Scan step size: ", pat.Step);
+                                } else if (line.starts_with("## NPOINTS=")) {
+                                  Read_Header_Value(Columns(line, 12, 0), npts);
+                                  r.List_Format("(a,i5)", " -> No. of points: ", npts);
+                                } else if (line.starts_with("## XYDATA= X++<Y..Y>")) {
+                                  if (!r.Check_Some_Points(npts) || !r.Check_Point_Limit(npts))
+                                    return false;
+                                  covered = Read_Jcp_Points(r, npts);
+                                }
+                                return true;
+                              });
+  if (!ok) return false;
   // The points are those the data lines covered, at most the header's
   // count (the text kept the first point of the last line only).
   if (!r.Check_Some_Points(covered)) return false;
@@ -170,30 +186,29 @@ bool Read_Jcp(Reading& r) {
 
 bool Read_Udf(Reading& r) {
   auto& pat = r.pattern;
-  r.List("");
-  r.List(" => Reading a profile DATA file in format: PANalytical-UDF");
   pat.ConstantStep = 1;
   // The count comes from this file's range and step only.
   pat.NPTS = 0;
-  std::string line;
-  for (;;) {
-    if (r.Next(line) != 0)
-      return r.Fail_Message(" Error reading a profile UDF-DATA file: end of file!");
-    if (line.starts_with("RawScan")) break;
-    if (List_Listed_Key(r, line, Udf_Listed)) continue;
-    if (line.starts_with("DataAngleRange,")) {
-      const std::string_view range = Columns(line, 16, -2);
-      const std::size_t comma = range.find(',');
-      Read_Header_Value(range.substr(0, comma), pat.Thmin);
-      if (comma != std::string_view::npos) Read_Header_Value(range.substr(comma + 1), pat.Thmax);
-      r.List_Format("(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
-    } else if (line.starts_with("ScanStepSize,")) {
-      Read_Header_Value(Columns(line, 14, -2), pat.Step);
-      r.List_Format("(a,f10.6)", " -> Scan step size: ", pat.Step);
-      if (!Set_Range_Points(r, 1.2f)) return false;
-      r.List_Format("(a,i5)", " -> No. of points: ", pat.NPTS);
-    }
-  }
+  const bool ok =
+      Read_Header(r, " => Reading a profile DATA file in format: PANalytical-UDF", "RawScan",
+                  " Error reading a profile UDF-DATA file: end of file!", Udf_Listed,
+                  [&](std::string_view line) {
+                    if (line.starts_with("DataAngleRange,")) {
+                      const std::string_view range = Columns(line, 16, -2);
+                      const std::size_t comma = range.find(',');
+                      Read_Header_Value(range.substr(0, comma), pat.Thmin);
+                      if (comma != std::string_view::npos)
+                        Read_Header_Value(range.substr(comma + 1), pat.Thmax);
+                      r.List_Format("(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
+                    } else if (line.starts_with("ScanStepSize,")) {
+                      Read_Header_Value(Columns(line, 14, -2), pat.Step);
+                      r.List_Format("(a,f10.6)", " -> Scan step size: ", pat.Step);
+                      if (!Set_Range_Points(r, 1.2f)) return false;
+                      r.List_Format("(a,i5)", " -> No. of points: ", pat.NPTS);
+                    }
+                    return true;
+                  });
+  if (!ok) return false;
   if (!r.Check_Some_Points(pat.NPTS) || !r.Check_Point_Limit(pat.NPTS)) return false;
   // The end of the file inside the counts is refused: the counts not read
   // would be those of an earlier reading.
@@ -206,31 +221,30 @@ bool Read_Udf(Reading& r) {
 
 bool Read_Csv(Reading& r) {
   auto& pat = r.pattern;
-  r.List("");
-  r.List(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
   pat.ConstantStep = 0;
   int npts = 0;
-  std::string line;
   const std::string_view eof = " Error reading a profile CSV-DATA file: end of file!";
-  for (;;) {
-    if (r.Next(line) != 0) return r.Fail_Message(eof);
-    if (line.starts_with("[Scan points]")) break;
-    if (List_Listed_Key(r, line, Csv_Listed)) continue;
-    if (line.starts_with("Data angle range")) {
-      float first = pat.Thmin, last = pat.Thmax;
-      if (Format_IO::Read_List(Columns(line, 18, 0), first, last) == 0) {
-        pat.Thmin = first;
-        pat.Thmax = last;
-      }
-      r.List_Format("(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
-    } else if (line.starts_with("Scan step size")) {
-      Read_Header_Value(Columns(line, 16, 0), pat.Step);
-      r.List_Format("(a,f10.6)", " -> Scan step size: ", pat.Step);
-    } else if (line.starts_with("No. of points")) {
-      Read_Header_Value(Columns(line, 15, 0), npts);
-      r.List_Format("(a,i5)", " -> No. of points: ", npts);
-    }
-  }
+  const bool ok =
+      Read_Header(r, " => Reading a profile DATA file in format: Philips_Xcelerator (csv)",
+                  "[Scan points]", eof, Csv_Listed, [&](std::string_view line) {
+                    if (line.starts_with("Data angle range")) {
+                      float first = pat.Thmin, last = pat.Thmax;
+                      if (Format_IO::Read_List(Columns(line, 18, 0), first, last) == 0) {
+                        pat.Thmin = first;
+                        pat.Thmax = last;
+                      }
+                      r.List_Format("(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
+                    } else if (line.starts_with("Scan step size")) {
+                      Read_Header_Value(Columns(line, 16, 0), pat.Step);
+                      r.List_Format("(a,f10.6)", " -> Scan step size: ", pat.Step);
+                    } else if (line.starts_with("No. of points")) {
+                      Read_Header_Value(Columns(line, 15, 0), npts);
+                      r.List_Format("(a,i5)", " -> No. of points: ", npts);
+                    }
+                    return true;
+                  });
+  if (!ok) return false;
+  std::string line;
   // The column-heading line.
   if (r.Next(line) != 0) return r.Fail_Message(eof);
   if (!r.Check_Some_Points(npts) || !r.Check_Point_Limit(npts)) return false;
@@ -241,12 +255,12 @@ bool Read_Csv(Reading& r) {
     const std::size_t i = static_cast<std::size_t>(n);
     const std::size_t comma = line.find(',');
     float x = 0.0f, y = 0.0f;
-    const bool ok =
+    const bool point =
         comma != std::string::npos
             ? ORBX_Data_Lines::Read_Number(std::string_view(line).substr(0, comma), x) &&
                   ORBX_Data_Lines::Read_Number(std::string_view(line).substr(comma + 1), y)
             : Format_IO::Read_List(line, x, y) == 0;
-    if (!ok) break;
+    if (!point) break;
     r.TXV[i] = x;
     r.Y[i] = y;
     ++n;
