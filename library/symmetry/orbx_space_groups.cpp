@@ -358,17 +358,19 @@ void Set_Symmetry_Error(std::string_view message) {
   Symmetry_Error_Message = Cut(message, Symmetry_Error_Message_Length);
 }
 
-// clang-format off: the parts come in the order of their dependencies.
-#include "orbx_space_groups_builders.inc"
-#include "orbx_space_groups_constructor.inc"
-#include "orbx_space_groups_hall.inc"
-#include "orbx_space_groups_lattice.inc"
-#include "orbx_space_groups_listing.inc"
-#include "orbx_space_groups_names.inc"
+// The parts come in the order of their dependencies (the include sorter
+// must leave them so).
+// clang-format off
 #include "orbx_space_groups_operators.inc"
+#include "orbx_space_groups_names.inc"
+#include "orbx_space_groups_lattice.inc"
+#include "orbx_space_groups_hall.inc"
+#include "orbx_space_groups_builders.inc"
 #include "orbx_space_groups_orbits.inc"
-#include "orbx_space_groups_services.inc"
 #include "orbx_space_groups_settings.inc"
+#include "orbx_space_groups_services.inc"
+#include "orbx_space_groups_constructor.inc"
+#include "orbx_space_groups_listing.inc"
 // clang-format on
 
 }  // namespace ORBX_Space_Groups
