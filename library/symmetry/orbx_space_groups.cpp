@@ -358,9 +358,8 @@ void Set_Symmetry_Error(std::string_view message) {
   Symmetry_Error_Message = Cut(message, Symmetry_Error_Message_Length);
 }
 
-// The parts come in the order of their dependencies (the include sorter
-// must leave them so).
 // clang-format off
+// (The parts come in the order of their dependencies.)
 #include "orbx_space_groups_operators.inc"
 #include "orbx_space_groups_names.inc"
 #include "orbx_space_groups_lattice.inc"

@@ -2,6 +2,7 @@
 // window with its menu, tool bars and status bar, child windows and text
 // panes.
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenuBar>
@@ -11,12 +12,14 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <clocale>
 #include <cmath>
 #include <map>
+#include <set>
 #include <type_traits>
 
 #include "window_kit_internal.h"
@@ -75,11 +78,6 @@ class Child_Window : public QWidget {
   QPointer<QWidget> content_;
 };
 
-struct Window_Entry {
-  QPointer<Child_Window> window;
-  QPointer<QPlainTextEdit> pane;
-};
-
 struct Kit_State {
   bool started = false;
   int argc = 0;
@@ -93,13 +91,17 @@ struct Kit_State {
   std::function<bool()> idle_hook;
   std::function<void()> start_hook;
 
+  std::set<Message_Kind> switched_off;
+  std::map<int, QPointer<QTimer>> timers;
+
   QPointer<Root_Window> root;
-  QPointer<QPlainTextEdit> root_pane;
   std::map<int, QPointer<QAction>> actions;
   std::map<int, QPointer<QMenu>> popups;
   std::vector<QPointer<QLabel>> status_labels;
+  std::vector<QPointer<QToolBar>> tool_bars;
 
-  std::map<int, Window_Entry> children;
+  std::map<int, QPointer<Child_Window>> children;
+  std::map<int, Pane_Set> panes;  // by window number, 0 the root window
   int next_child = 1;
 };
 
@@ -114,6 +116,7 @@ void Child_Window::closeEvent(QCloseEvent* event) {
   if (number_ > 0) {
     Queue_Message({Message_Kind::Close_Request, number_, 0, 0, 0});
     State().children.erase(number_);
+    State().panes.erase(number_);
     number_ = -1;
   }
   event->accept();
@@ -149,6 +152,7 @@ std::string Unix_Line_Ends(std::string_view text) {
 }
 
 void Queue_Message(const Message& message) {
+  if (State().switched_off.count(message.kind)) return;
   auto& queue = State().queue;
   bool mergeable = message.kind == Message_Kind::Resize || message.kind == Message_Kind::Expose;
   if (mergeable) {
@@ -177,7 +181,20 @@ QMainWindow* Root() { return State().root.data(); }
 QWidget* Window_Widget(int window) {
   if (window == 0) return State().root.data();
   auto it = State().children.find(window);
-  return it == State().children.end() ? nullptr : it->second.window.data();
+  return it == State().children.end() ? nullptr : it->second.data();
+}
+
+Pane_Set* Panes_Of(int window) {
+  if (!Window_Widget(window)) return nullptr;
+  return &State().panes[window];
+}
+
+QPlainTextEdit* New_Text_Pane(Pane_Mode mode) {
+  auto* pane = new QPlainTextEdit;
+  pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+  pane->setReadOnly(mode == Pane_Mode::Read_Only);
+  return pane;
 }
 
 QAction* Command_Action(int command) {
@@ -192,23 +209,20 @@ bool Set_Window_Content(int window, QWidget* content) {
   if (window == 0) {
     if (!s.root) return false;
     s.root->setCentralWidget(content);
-    s.root_pane = nullptr;
-    return true;
+  } else {
+    auto it = s.children.find(window);
+    if (it == s.children.end() || !it->second) return false;
+    it->second->Set_Content(content);
   }
-  auto it = s.children.find(window);
-  if (it == s.children.end() || !it->second.window) return false;
-  it->second.window->Set_Content(content);
-  it->second.pane = nullptr;
+  s.panes.erase(window);
   return true;
 }
 
 namespace {
 
 QPlainTextEdit* Pane(int window) {
-  if (window == 0) return State().root ? State().root_pane.data() : nullptr;
-  auto it = State().children.find(window);
-  if (it == State().children.end() || !it->second.window) return nullptr;
-  return it->second.pane.data();
+  Pane_Set* panes = Panes_Of(window);
+  return panes ? panes->text.data() : nullptr;
 }
 
 int Default_Size(int requested, int screen) {
@@ -275,6 +289,7 @@ void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items) {
 
 void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& tool_bar) {
   QToolBar* bar = window->addToolBar(QString());
+  State().tool_bars.emplace_back(bar);
   bar->setMovable(false);
   bar->setIconSize(QSize(tool_bar.image_size, tool_bar.image_size));
   QPixmap strip;
@@ -384,7 +399,54 @@ std::optional<Message> Poll_Message() {
   return Take_Message();
 }
 
+std::optional<Message> Wait_Message_For(int milliseconds) {
+  Ensure_Started();
+  auto& s = State();
+  QDeadlineTimer deadline(std::max(0, milliseconds));
+  while (s.queue.empty()) {
+    Serve_Pending_Events();
+    if (!s.queue.empty() || deadline.hasExpired()) break;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
+                                    static_cast<int>(deadline.remainingTime()));
+  }
+  if (s.queue.empty()) return std::nullopt;
+  return Take_Message();
+}
+
 void Post_Message(const Message& message) { State().queue.push_back(message); }
+
+void Set_Message_Enabled(Message_Kind kind, bool enabled) {
+  if (enabled) {
+    State().switched_off.erase(kind);
+  } else {
+    State().switched_off.insert(kind);
+  }
+}
+
+bool Message_Enabled(Message_Kind kind) { return State().switched_off.count(kind) == 0; }
+
+void Start_Timer(int timer, int milliseconds, int window) {
+  Ensure_Started();
+  Stop_Timer(timer);
+  auto* t = new QTimer(QCoreApplication::instance());
+  t->setInterval(std::max(1, milliseconds));
+  QObject::connect(t, &QTimer::timeout, t, [timer, window] {
+    Queue_Message({Message_Kind::Timer, window, timer, 0, 0});
+  });
+  State().timers[timer] = t;
+  t->start();
+}
+
+void Stop_Timer(int timer) {
+  auto& timers = State().timers;
+  auto it = timers.find(timer);
+  if (it == timers.end()) return;
+  if (it->second) {
+    it->second->stop();
+    it->second->deleteLater();
+  }
+  timers.erase(it);
+}
 
 void Run_Message_Loop(const Loop_Handlers& handlers) {
   auto& s = State();
@@ -466,14 +528,15 @@ void Close_Root_Window() {
   if (!s.root) return;
   Root_Window* root = s.root;
   s.root = nullptr;
-  s.root_pane = nullptr;
   s.actions.clear();
   s.popups.clear();
   s.status_labels.clear();
-  for (auto& [number, entry] : s.children) {
-    if (entry.window) entry.window->Forget();
+  s.tool_bars.clear();
+  for (auto& [number, child] : s.children) {
+    if (child) child->Forget();
   }
   s.children.clear();
+  s.panes.clear();
   root->hide();
   root->deleteLater();
 }
@@ -561,6 +624,56 @@ std::string Status_Text(int part) {
   return label ? From_Q(label->text()) : std::string{};
 }
 
+void Show_Tool_Bar(int bar, bool shown) {
+  auto& bars = State().tool_bars;
+  if (bar < 1 || bar > static_cast<int>(bars.size())) return;
+  if (auto& b = bars[static_cast<std::size_t>(bar - 1)]) b->setVisible(shown);
+}
+
+bool Tool_Bar_Shown(int bar) {
+  auto& bars = State().tool_bars;
+  if (bar < 1 || bar > static_cast<int>(bars.size())) return false;
+  auto& b = bars[static_cast<std::size_t>(bar - 1)];
+  return b && !b->isHidden();
+}
+
+namespace {
+struct Cursor_Pair {
+  Cursor_Shape kit;
+  Qt::CursorShape qt;
+};
+constexpr Cursor_Pair Cursors[] = {{Cursor_Shape::Arrow, Qt::ArrowCursor},
+                                   {Cursor_Shape::Cross, Qt::CrossCursor},
+                                   {Cursor_Shape::Wait, Qt::WaitCursor},
+                                   {Cursor_Shape::Move, Qt::SizeAllCursor},
+                                   {Cursor_Shape::Hand, Qt::PointingHandCursor},
+                                   {Cursor_Shape::Text, Qt::IBeamCursor},
+                                   {Cursor_Shape::Size_Horizontal, Qt::SizeHorCursor},
+                                   {Cursor_Shape::Size_Vertical, Qt::SizeVerCursor}};
+}  // namespace
+
+void Set_Cursor(int window, Cursor_Shape shape) {
+  QWidget* w = Window_Widget(window);
+  if (!w) return;
+  Qt::CursorShape qt = Qt::ArrowCursor;
+  for (const auto& c : Cursors) {
+    if (c.kit == shape) qt = c.qt;
+  }
+  w->setCursor(qt);
+  // Panes set cursors of their own (the text pane its I-beam); the one
+  // the program chose goes over the drawing.
+  if (QWidget* surface = Drawing_Surface(window)) surface->setCursor(qt);
+}
+
+Cursor_Shape Window_Cursor(int window) {
+  QWidget* w = Window_Widget(window);
+  if (!w) return Cursor_Shape::Arrow;
+  for (const auto& c : Cursors) {
+    if (c.qt == w->cursor().shape()) return c.kit;
+  }
+  return Cursor_Shape::Arrow;
+}
+
 // ---- child windows ------------------------------------------------------------
 
 int Open_Child_Window(std::string_view title, int width, int height) {
@@ -570,7 +683,7 @@ int Open_Child_Window(std::string_view title, int width, int height) {
   auto* window = new Child_Window(number, s.root.data());
   window->setWindowTitle(To_Q(title));
   window->resize(Default_Size(width, Screen_Width()), Default_Size(height, Screen_Height()));
-  s.children[number] = Window_Entry{window, nullptr};
+  s.children[number] = window;
   window->show();
   return number;
 }
@@ -583,8 +696,9 @@ void Close_Window(int window) {
   auto& s = State();
   auto it = s.children.find(window);
   if (it == s.children.end()) return;
-  QPointer<Child_Window> w = it->second.window;
+  QPointer<Child_Window> w = it->second;
   s.children.erase(it);
+  s.panes.erase(window);
   if (w) {
     w->Forget();
     w->close();
@@ -595,8 +709,8 @@ bool Window_Exists(int window) { return Window_Widget(window) != nullptr; }
 
 std::vector<int> Child_Windows() {
   std::vector<int> numbers;
-  for (const auto& [number, entry] : State().children) {
-    if (entry.window) numbers.push_back(number);
+  for (const auto& [number, child] : State().children) {
+    if (child) numbers.push_back(number);
   }
   return numbers;
 }
@@ -623,18 +737,10 @@ int Window_Height(int window) {
 // ---- text panes ---------------------------------------------------------------
 
 void Make_Text_Pane(int window, Pane_Mode mode) {
-  auto& s = State();
   if (!Window_Widget(window)) return;
-  auto* pane = new QPlainTextEdit;
-  pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  pane->setLineWrapMode(QPlainTextEdit::NoWrap);
-  pane->setReadOnly(mode == Pane_Mode::Read_Only);
+  QPlainTextEdit* pane = New_Text_Pane(mode);
   Set_Window_Content(window, pane);
-  if (window == 0) {
-    s.root_pane = pane;
-  } else {
-    s.children[window].pane = pane;
-  }
+  Panes_Of(window)->text = pane;
 }
 
 bool Has_Text_Pane(int window) { return Pane(window) != nullptr; }

@@ -3,9 +3,13 @@
 // A windowed program is written against this header only; Qt stays inside
 // the kit.  The kit offers one root window (number 0) with a menu bar, tool
 // bars and a status bar, child windows (numbers from 1, given by the kit),
-// text panes, modal message boxes, dialogs defined as data and addressed by
-// numeric dialog and field ids, file selectors and screen queries, and one
-// message queue that the program reads in its own loop.
+// text panes, drawing panes that keep and repaint their figures, off-screen
+// bitmaps, 2D drawing in world units, PNG, SVG and PDF export, printing,
+// OpenGL panes, modal message boxes, dialogs defined as data (with grids,
+// spinners, track bars and group boxes) and addressed by numeric dialog and
+// field ids, file selectors, a colour chooser, a help viewer, timers and
+// screen queries, and one message queue that the program reads in its own
+// loop.
 //
 // Shape of a program
 //
@@ -43,6 +47,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,15 +72,44 @@ enum class Message_Kind {
   None,
   Menu_Command,   // value: command number (menu item or tool button)
   Push_Button,    // window: dialog id; value: button id
-  Field_Changed,  // window: dialog id; value: field id (changed by the user)
-  Mouse_Down,     // drawing panes: value: button (1 left, 2 middle,
-  Mouse_Up,       //   3 right); x, y: pixels in the pane from its top
-  Mouse_Move,     //   left corner
-  Key,            // drawing panes: value: key code
+  Field_Changed,  // window: dialog id; value: field id (changed by the user);
+                  //   for a grid also x, y: column and row of the cell
+  Mouse_Down,     // drawing and GL panes: value: button (1 left, 2 middle,
+  Mouse_Up,       //   3 right; a wheel step is a Mouse_Down of Wheel_Away or
+  Mouse_Move,     //   Wheel_Towards); x, y: pixels in the pane from its top
+                  //   left corner; world_x, world_y: the same point in the
+                  //   drawing units in force (drawing panes)
+  Key,            // drawing and GL panes: value: key code (see Key_Left)
   Expose,         // a window became visible: redraw what it shows
   Resize,         // x, y: the new width and height of the window in pixels
-  Close_Request   // the user asked to close the window or dialog
+  Close_Request,  // the user asked to close the window or dialog
+  Double_Click,   // drawing and GL panes: as Mouse_Down (after its Mouse_Down)
+  Timer           // value: timer number; window: as given to Start_Timer
 };
+
+// Mouse buttons as Mouse_Down and Mouse_Up give them.
+constexpr int Left_Button = 1;
+constexpr int Middle_Button = 2;
+constexpr int Right_Button = 3;
+constexpr int Wheel_Away = 4;     // the wheel turned away from the user
+constexpr int Wheel_Towards = 5;  // towards the user
+
+// Key codes: a printable key gives its character code (Unicode); the others
+// give these.
+constexpr int Key_Left = 0x1001;
+constexpr int Key_Right = 0x1002;
+constexpr int Key_Up = 0x1003;
+constexpr int Key_Down = 0x1004;
+constexpr int Key_Page_Up = 0x1005;
+constexpr int Key_Page_Down = 0x1006;
+constexpr int Key_Home = 0x1007;
+constexpr int Key_End = 0x1008;
+constexpr int Key_Escape = 0x1009;
+constexpr int Key_Enter = 0x100A;
+constexpr int Key_Delete = 0x100B;
+constexpr int Key_Backspace = 0x100C;
+constexpr int Key_Tab = 0x100D;
+constexpr int Key_F1 = 0x1011;  // F1 to F12: Key_F1 + 0 ... Key_F1 + 11
 
 // One message.  `window` is 0 for the root window, a child-window number or
 // a dialog id (programs give their dialogs ids from 100 up so that they never
@@ -86,6 +120,8 @@ struct Message {
   int value = 0;
   int x = 0;
   int y = 0;
+  double world_x = 0.0;
+  double world_y = 0.0;
 };
 
 // Waits for the next message (the user's actions are served meanwhile).
@@ -93,8 +129,23 @@ Message Wait_Message();
 // Takes the next message when one is pending, after serving pending events;
 // never waits.
 std::optional<Message> Poll_Message();
+// Waits at most `milliseconds` for the next message (the user's actions
+// are served meanwhile); nullopt when none came.
+std::optional<Message> Wait_Message_For(int milliseconds);
 // Puts a message of the program's own at the end of the queue.
 void Post_Message(const Message& message);
+
+// Mouse moves, button releases, double clicks, field changes and timer
+// messages can be switched off (all kinds are on at start); a message of a
+// kind switched off is dropped when it happens.
+void Set_Message_Enabled(Message_Kind kind, bool enabled);
+bool Message_Enabled(Message_Kind kind);
+
+// A repeating timer: every `milliseconds` a Timer message with the timer's
+// number (and `window`) is queued until Stop_Timer.  Starting a running
+// timer again replaces it.
+void Start_Timer(int timer, int milliseconds, int window = 0);
+void Stop_Timer(int timer);
 
 // The common loop.  Menu and tool-bar commands run their entry of
 // `commands`; a close request of the root window runs the entry of
@@ -179,6 +230,15 @@ void Set_Status_Parts(const std::vector<int>& widths);
 void Set_Status_Text(int part, std::string_view text);
 std::string Status_Text(int part);
 
+// Tool bars by number (from 1, in the layout's order): shown or hidden.
+void Show_Tool_Bar(int bar, bool shown);
+bool Tool_Bar_Shown(int bar);
+
+// The pointer's shape over a window and its panes.
+enum class Cursor_Shape { Arrow, Cross, Wait, Move, Hand, Text, Size_Horizontal, Size_Vertical };
+void Set_Cursor(int window, Cursor_Shape shape);
+Cursor_Shape Window_Cursor(int window);
+
 // ---- child windows and text panes -------------------------------------------
 
 // Opens a child window of the root window and returns its number (from 1).
@@ -245,6 +305,45 @@ std::optional<std::string> Select_File(File_Mode mode, std::string_view filter,
 std::vector<std::string> Select_Files(std::string_view filter, std::string_view title,
                                       std::string_view start = {});
 
+// ---- colours ----------------------------------------------------------------
+
+struct Colour {
+  int red = 0;  // 0 to 255 each
+  int green = 0;
+  int blue = 0;
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
+inline constexpr Colour Black{0, 0, 0};
+inline constexpr Colour White{255, 255, 255};
+inline constexpr Colour Red{255, 0, 0};
+inline constexpr Colour Green{0, 255, 0};
+inline constexpr Colour Blue{0, 0, 255};
+inline constexpr Colour Yellow{255, 255, 0};
+inline constexpr Colour Cyan{0, 255, 255};
+inline constexpr Colour Magenta{255, 0, 255};
+inline constexpr Colour Grey{128, 128, 128};
+
+// Colour numbers are red + 256 green + 65536 blue.
+constexpr Colour Colour_Of_Number(int number) {
+  return {number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF};
+}
+constexpr int Colour_Number(Colour c) { return c.red + 256 * c.green + 65536 * c.blue; }
+
+// The kit's palette of 256 colours by index (0 to 255): 0 black, 1 white,
+// 2 red, 3 green, 4 blue, 5 yellow, 6 cyan, 7 magenta, 8 grey, then a
+// spectrum from blue through green to red in 9 to 255.  Programs may change
+// any entry.
+void Set_Palette_Colour(int index, Colour colour);
+Colour Palette_Colour(int index);
+
+// The colour chooser (modal), starting on `initial`; nullopt when
+// cancelled.
+std::optional<Colour> Choose_Colour(Colour initial, std::string_view title = {});
+// The background of a dialog field (count spinners shown on yellow); grid
+// cells take theirs by Set_Cell_Colour.
+void Set_Field_Colour(int dialog, int field, Colour background);
+Colour Field_Colour(int dialog, int field);
+
 // ---- dialogs --------------------------------------------------------------------
 
 // A dialog is data: a table of fields placed on a grid (rows and columns
@@ -261,7 +360,23 @@ enum class Field_Kind {
   List_Box,        // one choice (or several when `multiple`) of `items`
   Push_Button,     // text on the button
   Read_Only_Text,  // several lines shown, not edited
-  Picture          // image file in `text`
+  Picture,         // image file in `text`
+  Group_Box,       // a framed caption; the fields whose cell lies in its
+                   //   cells are placed inside it
+  Grid,            // a table of typed `columns` and `lines` rows
+  Track_Bar        // a slider for an integer within [minimum, maximum]
+};
+
+// The columns of a grid field.  Rows and columns count from 1.  Integer and
+// real cells accept only numbers; a choice cell offers `items`.
+enum class Cell_Kind { Text, Integer, Real, Check_Box, Choice };
+struct Grid_Column {
+  std::string title{};
+  Cell_Kind kind = Cell_Kind::Text;
+  int decimals = -1;  // real cells: digits after the point; -1: as short as exact
+  std::vector<std::string> items{};
+  bool enabled = true;
+  int width = 0;  // pixels; 0: as the title needs
 };
 
 struct Field {
@@ -282,6 +397,9 @@ struct Field {
   bool closes = false;  // a push button that ends a modal dialog
   bool enabled = true;
   bool visible = true;
+  double step = 0.0;                   // integer and real fields: a spinner of this step
+                                       //   (0: a plain field); track bars: the key step
+  std::vector<Grid_Column> columns{};  // grids
 };
 
 // Common button ids.
@@ -346,6 +464,235 @@ void Show_Field(int dialog, int field, bool visible);
 bool Field_Shown(int dialog, int field);
 void Set_Dialog_Page(int dialog, int page);
 int Dialog_Page(int dialog);
+void Set_Spinner_Step(int dialog, int field, double step);
+// A read-only field shows its value but takes no typing.
+void Set_Field_Read_Only(int dialog, int field, bool read_only);
+bool Field_Read_Only(int dialog, int field);
+
+// Grid fields: rows, labels and cells (rows and columns from 1).  A cell
+// that is empty or holds no number reads as nullopt.
+void Set_Grid_Rows(int dialog, int field, int rows);
+int Grid_Rows(int dialog, int field);
+void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label);
+void Set_Grid_Column_Label(int dialog, int field, int column, std::string_view label);
+void Set_Cell_Text(int dialog, int field, int row, int column, std::string_view text);
+std::string Cell_Text(int dialog, int field, int row, int column);
+void Set_Cell_Integer(int dialog, int field, int row, int column, long long value);
+std::optional<long long> Cell_Integer(int dialog, int field, int row, int column);
+void Set_Cell_Real(int dialog, int field, int row, int column, float value);  // as the float
+void Set_Cell_Real(int dialog, int field, int row, int column, double value);
+std::optional<double> Cell_Real(int dialog, int field, int row, int column);
+void Set_Cell_Checked(int dialog, int field, int row, int column, bool checked);
+bool Cell_Checked(int dialog, int field, int row, int column);
+void Set_Cell_Choice(int dialog, int field, int row, int column, int choice);
+int Cell_Choice(int dialog, int field, int row, int column);
+void Enable_Cell(int dialog, int field, int row, int column, bool enabled);
+bool Cell_Enabled(int dialog, int field, int row, int column);
+void Set_Cell_Colour(int dialog, int field, int row, int column, Colour background);
+
+// ---- drawing panes and off-screen bitmaps -------------------------------------
+//
+// A drawing pane is a window's graphics area.  What is drawn into it is
+// kept as a list of figures in the pane's own proportions, so the kit
+// repaints the pane on every expose and resize without the program; a
+// resized pane shows the same picture stretched to its new size until the
+// program draws again.  Figures drawn into a pane add to what it shows
+// until Clear_Drawing.  An off-screen bitmap is a picture of fixed size in
+// pixels: what is drawn into it is painted at once; Put_Bitmap copies it
+// into a pane in one step, so the pane never shows a half-drawn picture.
+
+// Makes the window's content one drawing pane.
+void Make_Drawing_Pane(int window);
+// Makes the window's content a text pane and a drawing pane side by side;
+// the text routines address the text pane and the drawing routines the
+// drawing pane, both by the window's number.  `text_share` is the part of
+// the height (Text_Above) or width (Text_Beside) that the text takes.
+enum class Split { Text_Above, Text_Beside };
+void Make_Split_Panes(int window, Split split, double text_share = 0.3,
+                      Pane_Mode mode = Pane_Mode::Read_Only);
+bool Has_Drawing_Pane(int window);
+// Size of the window's drawing pane (or GL pane) in pixels.
+int Drawing_Width(int window);
+int Drawing_Height(int window);
+
+// Selects the drawing pane of a window as the target of the drawing
+// routines.  The drawing settings below (area, units, colour, styles, font)
+// belong to the kit, not to the target, and stay when the target changes.
+void Select_Drawing(int window);
+
+// Bitmaps: numbers from 1, white when created.
+int Create_Bitmap(int width, int height);
+void Destroy_Bitmap(int bitmap);
+bool Bitmap_Exists(int bitmap);
+void Select_Bitmap(int bitmap);
+// Copies the bitmap into the window's drawing pane with its top left
+// corner at pixel (x, y); a bitmap that covers the whole pane replaces what
+// the pane showed.
+void Put_Bitmap(int bitmap, int window, int x = 0, int y = 0);
+
+// PNG pictures of a pane (at its size) and of a bitmap; false when the
+// file cannot be written (an existing file is then left as it was).
+bool Save_Png(int window, std::string_view file_name);
+bool Save_Bitmap_Png(int bitmap, std::string_view file_name);
+
+// ---- 2D drawing -----------------------------------------------------------------
+//
+// Positions are in user (world) units: Set_Area chooses a rectangle of the
+// target in fractions of its width and height, from its lower left corner,
+// and Set_Units the world values at the rectangle's left, bottom, right and
+// top edges (right < left or top < bottom turn the axis round).  Figures are
+// clipped to the area unless clipping is off.  At start the area is the
+// whole target with units 0 to 1.
+
+void Set_Area(double x_from, double y_from, double x_to, double y_to);
+void Set_Units(double left, double bottom, double right, double top);
+void Set_Clipping(bool clip);
+// World position of a pixel of a window's drawing pane (from its top left
+// corner), in the area and units in force: the pixel's top left corner, so
+// that a figure drawn there covers that pixel.
+struct World_Point {
+  double x = 0.0;
+  double y = 0.0;
+};
+World_Point Pixel_To_World(int window, int x, int y);
+
+void Set_Colour(Colour colour);
+void Set_Colour(int colour_number);  // red + 256 green + 65536 blue
+void Set_Palette_Index(int index);   // the palette entry's colour
+void Set_Background(Colour colour);  // what Clear_Drawing fills with (white)
+
+enum class Line_Style { Solid, Dash, Dot, Dash_Dot, Dash_Dot_Dot };
+void Set_Line_Style(Line_Style style, int width = 1);  // width in pixels
+
+// How rectangles, polygons and circles are filled.
+enum class Fill_Style {
+  Outline,
+  Solid,
+  Hatch_Horizontal,
+  Hatch_Vertical,
+  Hatch_Up,    // lines rising to the right
+  Hatch_Down,  // lines falling to the right
+  Hatch_Cross,
+  Hatch_Diagonal_Cross
+};
+void Set_Fill(Fill_Style style);
+
+// In exclusive-or mode a figure is combined with what the target shows so
+// that drawing the same figure again removes it (rubber bands).  Hardcopies
+// and exports leave such figures out.
+enum class Drawing_Mode { Normal, Exclusive_Or };
+void Set_Drawing_Mode(Drawing_Mode mode);
+
+enum class Marker {
+  Dot,
+  Plus,
+  Cross,
+  Star,
+  Circle,
+  Filled_Circle,
+  Square,
+  Filled_Square,
+  Triangle,
+  Filled_Triangle,
+  Diamond,
+  Filled_Diamond
+};
+// Marker size: its width as a fraction of the target's height.
+void Set_Marker(Marker marker, double size = 0.01);
+
+// Fonts of the kit (DejaVu Sans, Serif and Sans Mono); the size is the
+// height of a line of text as a fraction of the target's height.
+enum class Font_Family { Sans, Serif, Mono };
+void Set_Text_Font(Font_Family family, double size, bool bold = false, bool italic = false);
+void Set_Text_Angle(double degrees);  // counter-clockwise from the x axis
+enum class Text_Across { Left, Centre, Right };
+enum class Text_Upright { Baseline, Bottom, Centre, Top };
+// Which point of the text the drawing position names.
+void Set_Text_Alignment(Text_Across across, Text_Upright upright = Text_Upright::Baseline);
+
+// Fills the whole target with the background colour and forgets what a
+// pane showed; Clear_Area fills only the area.
+void Clear_Drawing();
+void Clear_Area();
+
+void Draw_Line(double x1, double y1, double x2, double y2);
+// The points of a polyline, a set of markers or a polygon are given as two
+// spans of equal length (the shorter one counts).
+void Draw_Polyline(std::span<const float> x, std::span<const float> y);
+void Draw_Polyline(std::span<const double> x, std::span<const double> y);
+void Draw_Markers(std::span<const float> x, std::span<const float> y);
+void Draw_Markers(std::span<const double> x, std::span<const double> y);
+void Draw_Polygon(std::span<const float> x, std::span<const float> y);
+void Draw_Polygon(std::span<const double> x, std::span<const double> y);
+void Draw_Rectangle(double x1, double y1, double x2, double y2);
+// Circles and arcs: the radius is in x units; angles in degrees,
+// counter-clockwise from the x axis.  A filled arc is a pie slice.
+void Draw_Circle(double x, double y, double radius);
+void Draw_Arc(double x, double y, double radius, double start, double sweep);
+// A vertical bar from y - low to y + high at each x, with caps half a
+// marker wide.
+void Draw_Error_Bars(std::span<const double> x, std::span<const double> y,
+                     std::span<const double> low, std::span<const double> high);
+// A line with an arrow head at (x2, y2), the head a marker long.
+void Draw_Arrow(double x1, double y1, double x2, double y2);
+void Draw_Text(double x, double y, std::string_view text);
+
+// Axes of a plot: a frame round the area, ticks at round steps on its
+// bottom and left edges with their numbers, and the labels: x under the
+// numbers, y turned upright left of them, the title over the area.  Drawn
+// in the colour, font and line style in force.
+struct Axes_Layout {
+  std::string x_label{};
+  std::string y_label{};
+  std::string title{};
+  bool numbers = true;
+};
+void Draw_Axes(const Axes_Layout& axes);
+
+// ---- hardcopy and export ------------------------------------------------------------
+//
+// A pane's picture can be written as PNG, SVG (Qt's SVG generator) or PDF
+// (Qt's PDF writer, one page), at its own size or another; figures keep their
+// proportions.  A hardcopy is a target of its own: the program selects it,
+// draws its picture again and ends it, which writes the file (or prints).
+// Formats other than these are not offered.
+enum class Export_Format { Png, Svg, Pdf };
+bool Export_Drawing(int window, std::string_view file_name, Export_Format format, int width = 0,
+                    int height = 0);
+bool Begin_Hardcopy(std::string_view file_name, Export_Format format, int width, int height);
+// Printing: the print dialog is shown when the hardcopy ends; false when
+// it was cancelled.
+bool Begin_Printed_Hardcopy(std::string_view title, int width, int height);
+bool End_Hardcopy();
+// Prints the pane's picture through the print dialog, fitted to the page.
+bool Print_Drawing(int window, std::string_view title = {});
+// Prints a text in the fixed-pitch font through the print dialog.
+bool Print_Text(std::string_view text, std::string_view title = {});
+
+// ---- OpenGL panes -----------------------------------------------------------------
+//
+// A GL pane is a window's OpenGL drawing area (a compatibility context of
+// OpenGL 2.1 or later with a depth buffer, so the fixed-function pipeline
+// serves).  Its mouse, key, expose and resize messages come as a drawing
+// pane's do.  The program draws either from a painter the kit calls
+// whenever the pane needs painting, or at a time of its own between
+// Select_GL and Show_GL; the pane keeps the last frame.
+void Make_GL_Pane(int window);
+bool Has_GL_Pane(int window);
+void Set_GL_Painter(int window, std::function<void()> painter);
+// Makes the pane's GL context current; false when the pane has none yet
+// (before it has been shown) or does not exist.
+bool Select_GL(int window);
+// Ends the frame drawn since Select_GL and shows it.
+void Show_GL(int window);
+bool Save_GL_Png(int window, std::string_view file_name);
+
+// ---- help viewer -----------------------------------------------------------------------
+
+// Shows an HTML (".htm", ".html") or plain-text file in the help window,
+// opening it (a child window) when it is not open; returns its number, 0
+// when the file cannot be read.
+int Show_Help(std::string_view file_name);
 
 // ---- implementation of the template above ----
 double Field_Real_Value(int dialog, int field);

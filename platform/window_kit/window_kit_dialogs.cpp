@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,11 +14,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "window_kit_internal.h"
@@ -108,6 +112,8 @@ Field_Entry* Find_Field(int dialog, int field) {
   return &it->second;
 }
 
+}  // namespace
+
 // ---- numbers in edit fields ----
 
 std::string Number_Text(double value, int decimals, bool single) {
@@ -150,10 +156,63 @@ std::optional<double> Parse_Number(const QString& text, bool integer) {
   return v;
 }
 
+QColor To_Q_Colour(Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+Colour From_Q_Colour(const QColor& colour) { return {colour.red(), colour.green(), colour.blue()}; }
+
+namespace {
+
+// What an integer or a real field shows for a value.
+std::string Field_Number_Text(Field_Kind kind, double value, int decimals, bool single) {
+  return kind == Field_Kind::Integer ? std::to_string(std::llround(value))
+                                     : Number_Text(value, decimals, single);
+}
+
+// A real spinner shows its value as the kit's real fields do (as short as
+// exact, or with fixed decimals) and reads D exponents too.
+class Real_Spinner : public QDoubleSpinBox {
+ public:
+  explicit Real_Spinner(int decimals) : decimals_(decimals) {
+    // The spinner rounds its value to its decimals: keep all of them and
+    // show only what the field asks for.
+    setDecimals(15);
+  }
+  QString textFromValue(double value) const override {
+    return To_Q(Number_Text(value, decimals_, true));
+  }
+  double valueFromText(const QString& text) const override {
+    return Parse_Number(text, false).value_or(value());
+  }
+  QValidator::State validate(QString& text, int&) const override {
+    if (Parse_Number(text, false)) return QValidator::Acceptable;
+    static const QRegularExpression partial(
+        QStringLiteral("^\\s*[+-]?\\d*\\.?\\d*([eEdD][+-]?\\d*)?\\s*$"));
+    return partial.match(text).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
+  }
+
+ private:
+  int decimals_;
+};
+
+// Spinner and slider ranges are of int; the kit's open limits (1e30) are
+// cut to them.
+int Int_Limit(double v) {
+  return static_cast<int>(std::clamp(v, double(std::numeric_limits<int>::min()),
+                                     double(std::numeric_limits<int>::max())));
+}
+
 double Field_Number(const Field_Entry& e) {
-  auto* edit = qobject_cast<QLineEdit*>(e.widget.data());
   std::optional<double> v;
-  if (edit) v = Parse_Number(edit->text(), e.kind == Field_Kind::Integer);
+  QWidget* w = e.widget.data();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    v = Parse_Number(edit->text(), e.kind == Field_Kind::Integer);
+  } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    v = spin->value();
+  } else if (auto* real = qobject_cast<QDoubleSpinBox*>(w)) {
+    v = real->value();
+  } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+    v = slider->value();
+  }
   double x = v ? *v : e.last_value;
   return std::clamp(x, e.minimum, e.maximum);
 }
@@ -208,14 +267,32 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
     }
     case Field_Kind::Integer:
     case Field_Kind::Real: {
+      std::optional<double> start = Parse_Number(To_Q(f.text), f.kind == Field_Kind::Integer);
+      e.last_value =
+          std::clamp(start.value_or(std::clamp(0.0, f.minimum, f.maximum)), f.minimum, f.maximum);
+      if (f.step > 0.0 && f.kind == Field_Kind::Integer) {
+        auto* spin = new QSpinBox;
+        spin->setRange(Int_Limit(f.minimum), Int_Limit(f.maximum));
+        spin->setSingleStep(std::max(1, static_cast<int>(std::lround(f.step))));
+        spin->setValue(static_cast<int>(std::llround(e.last_value)));
+        QObject::connect(spin, &QSpinBox::valueChanged, d, changed);
+        w = spin;
+        break;
+      }
+      if (f.step > 0.0) {
+        auto* spin = new Real_Spinner(f.decimals);
+        spin->setRange(f.minimum, f.maximum);
+        spin->setSingleStep(f.step);
+        spin->setValue(e.last_value);
+        QObject::connect(spin, &QDoubleSpinBox::valueChanged, d, changed);
+        w = spin;
+        break;
+      }
       auto* edit = new QLineEdit;
       const bool integer = f.kind == Field_Kind::Integer;
       QRegularExpression pattern(integer ? QStringLiteral("[+-]?\\d*")
                                          : QStringLiteral("[+-]?\\d*\\.?\\d*([eEdD][+-]?\\d*)?"));
       edit->setValidator(new QRegularExpressionValidator(pattern, edit));
-      std::optional<double> initial = Parse_Number(To_Q(f.text), integer);
-      e.last_value =
-          std::clamp(initial.value_or(std::clamp(0.0, f.minimum, f.maximum)), f.minimum, f.maximum);
       edit->setText(To_Q(Field_Number_Text(f.kind, e.last_value, f.decimals, true)));
       QObject::connect(edit, &QLineEdit::textChanged, d, changed);
       w = edit;
@@ -270,6 +347,32 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
       w = label;
       break;
     }
+    case Field_Kind::Group_Box: {
+      auto* box = new QGroupBox(To_Q(f.text));
+      new QGridLayout(box);
+      w = box;
+      break;
+    }
+    case Field_Kind::Grid:
+      w = Make_Grid(f, [d, id](int row, int column) {
+        d->Deliver({Message_Kind::Field_Changed, d->id, id, column, row});
+      });
+      break;
+    case Field_Kind::Track_Bar: {
+      auto* slider = new QSlider(Qt::Horizontal);
+      slider->setRange(Int_Limit(f.minimum), Int_Limit(f.maximum));
+      const int step = std::max(1, static_cast<int>(std::lround(f.step)));
+      slider->setSingleStep(step);
+      slider->setPageStep(step);
+      slider->setTickPosition(QSlider::TicksBelow);
+      slider->setTickInterval(step);
+      std::optional<double> start = Parse_Number(To_Q(f.text), true);
+      e.last_value = std::clamp(start.value_or(f.minimum), f.minimum, f.maximum);
+      slider->setValue(Int_Limit(e.last_value));
+      QObject::connect(slider, &QSlider::valueChanged, d, changed);
+      w = slider;
+      break;
+    }
   }
   w->setObjectName(Field_Object_Name(id));
   w->setEnabled(f.enabled);
@@ -285,10 +388,21 @@ void Set_Line_Edit_Quietly(QLineEdit* edit, const std::string& text) {
 void Set_Number(int dialog, int field, double value, bool single) {
   Field_Entry* e = Find_Field(dialog, field);
   if (!e) return;
-  auto* edit = qobject_cast<QLineEdit*>(e->widget.data());
-  if (!edit || (e->kind != Field_Kind::Integer && e->kind != Field_Kind::Real)) return;
+  QWidget* w = e->widget.data();
+  QSignalBlocker block(w);
+  if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    spin->setValue(Int_Limit(std::round(value)));
+  } else if (auto* real = qobject_cast<QDoubleSpinBox*>(w)) {
+    real->setValue(single ? static_cast<double>(static_cast<float>(value)) : value);
+  } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+    slider->setValue(Int_Limit(std::round(value)));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w);
+             edit && (e->kind == Field_Kind::Integer || e->kind == Field_Kind::Real)) {
+    Set_Line_Edit_Quietly(edit, Field_Number_Text(e->kind, value, e->decimals, single));
+  } else {
+    return;
+  }
   e->last_value = value;
-  Set_Line_Edit_Quietly(edit, Field_Number_Text(e->kind, value, e->decimals, single));
 }
 
 void Show_As(Kit_Dialog* d, Use use) {
@@ -304,6 +418,11 @@ void Show_As(Kit_Dialog* d, Use use) {
 }  // namespace
 
 QWidget* Dialog_Widget(int dialog) { return Find_Dialog(dialog); }
+
+QWidget* Field_Widget(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  return e ? e->widget.data() : nullptr;
+}
 
 }  // namespace Internal
 
@@ -335,13 +454,39 @@ void Load_Dialog(const Dialog_Layout& layout) {
     e.maximum = f.maximum;
     e.decimals = f.decimals;
     e.closes = f.closes;
-    QWidget* w = Make_Field(d, f, e);
-    e.widget = w;
+    e.widget = Make_Field(d, f, e);
+  }
+  // A field goes into the smallest group box (of its page) whose cells hold
+  // its own first cell, at its place relative to the box; the others into
+  // their page.
+  auto holds = [](const Field& box, const Field& f) {
+    const bool smaller = f.kind != Field_Kind::Group_Box ||
+                         std::max(1, f.row_span) * std::max(1, f.column_span) <
+                             std::max(1, box.row_span) * std::max(1, box.column_span);
+    return box.kind == Field_Kind::Group_Box && &box != &f && smaller && box.page == f.page &&
+           f.row >= box.row && f.row < box.row + std::max(1, box.row_span) &&
+           f.column >= box.column && f.column < box.column + std::max(1, box.column_span);
+  };
+  auto area = [](const Field& box) {
+    return std::max(1, box.row_span) * std::max(1, box.column_span);
+  };
+  for (const auto& f : layout.fields) {
+    const Field* group = nullptr;
+    for (const auto& box : layout.fields) {
+      if (holds(box, f) && (!group || area(box) < area(*group))) group = &box;
+    }
     QGridLayout* target = grid;
-    if (f.page >= 1 && f.page <= static_cast<int>(page_grids.size())) {
+    int row = f.row;
+    int column = f.column;
+    if (group) {
+      target = static_cast<QGridLayout*>(d->fields[group->id].widget->layout());
+      row -= group->row;
+      column -= group->column;
+    } else if (f.page >= 1 && f.page <= static_cast<int>(page_grids.size())) {
       target = page_grids[static_cast<std::size_t>(f.page - 1)];
     }
-    target->addWidget(w, f.row, f.column, std::max(1, f.row_span), std::max(1, f.column_span));
+    target->addWidget(d->fields[f.id].widget, row, column, std::max(1, f.row_span),
+                      std::max(1, f.column_span));
   }
   Dialogs()[layout.id] = d;
 }
@@ -427,6 +572,9 @@ void Set_Field_Text(int dialog, int field, std::string_view text) {
     edit->setText(t);
   } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
     area->setPlainText(To_Q(Unix_Line_Ends(text)));
+  } else if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QSlider*>(w)) {
+    std::optional<double> v = Parse_Number(t, e->kind != Field_Kind::Real);
+    if (v) Set_Number(dialog, field, *v, false);
   } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
     button->setText(t);
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -445,6 +593,8 @@ std::string Field_Text(int dialog, int field) {
   QWidget* w = e->widget;
   if (auto* label = qobject_cast<QLabel*>(w)) return From_Q(label->text());
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return From_Q(edit->text());
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return From_Q(spin->text());
+  if (auto* slider = qobject_cast<QSlider*>(w)) return std::to_string(slider->value());
   if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return From_Q(area->toPlainText());
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return From_Q(button->text());
   if (auto* combo = qobject_cast<QComboBox*>(w)) return From_Q(combo->currentText());
@@ -464,7 +614,7 @@ void Set_Field_Integer(int dialog, int field, long long value) {
 
 long long Field_Integer(int dialog, int field) {
   Field_Entry* e = Find_Field(dialog, field);
-  if (!e || e->kind != Field_Kind::Integer) return 0;
+  if (!e || (e->kind != Field_Kind::Integer && e->kind != Field_Kind::Track_Bar)) return 0;
   return std::llround(Field_Number(*e));
 }
 
@@ -590,10 +740,76 @@ std::vector<int> Field_Selection(int dialog, int field) {
 }
 
 void Set_Field_Range(int dialog, int field, double minimum, double maximum) {
-  if (Field_Entry* e = Find_Field(dialog, field)) {
-    e->minimum = minimum;
-    e->maximum = maximum;
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return;
+  e->minimum = minimum;
+  e->maximum = maximum;
+  QWidget* w = e->widget.data();
+  QSignalBlocker block(w);
+  if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    spin->setRange(Int_Limit(minimum), Int_Limit(maximum));
+  } else if (auto* real = qobject_cast<QDoubleSpinBox*>(w)) {
+    real->setRange(minimum, maximum);
+  } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+    slider->setRange(Int_Limit(minimum), Int_Limit(maximum));
   }
+}
+
+void Set_Spinner_Step(int dialog, int field, double step) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e || step <= 0.0) return;
+  QWidget* w = e->widget.data();
+  if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    spin->setSingleStep(std::max(1, static_cast<int>(std::lround(step))));
+  } else if (auto* real = qobject_cast<QDoubleSpinBox*>(w)) {
+    real->setSingleStep(step);
+  } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+    slider->setSingleStep(std::max(1, static_cast<int>(std::lround(step))));
+  }
+}
+
+void Set_Field_Read_Only(int dialog, int field, bool read_only) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return;
+  QWidget* w = e->widget.data();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setReadOnly(read_only);
+  } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
+    area->setReadOnly(read_only);
+  } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+    spin->setReadOnly(read_only);
+  } else if (auto* table = qobject_cast<QAbstractItemView*>(w)) {
+    table->setEditTriggers(read_only ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::AllEditTriggers);
+  }
+}
+
+bool Field_Read_Only(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return false;
+  QWidget* w = e->widget.data();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->isReadOnly();
+  if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return area->isReadOnly();
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->isReadOnly();
+  if (auto* table = qobject_cast<QAbstractItemView*>(w)) {
+    return table->editTriggers() == QAbstractItemView::NoEditTriggers;
+  }
+  return false;
+}
+
+Colour Field_Colour(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  return e ? From_Q_Colour(e->widget->palette().color(QPalette::Base)) : White;
+}
+
+void Set_Field_Colour(int dialog, int field, Colour background) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return;
+  QPalette palette = e->widget->palette();
+  palette.setColor(QPalette::Base, To_Q_Colour(background));
+  palette.setColor(QPalette::Window, To_Q_Colour(background));
+  e->widget->setPalette(palette);
+  e->widget->setAutoFillBackground(true);
 }
 
 bool Set_Field_Picture(int dialog, int field, std::string_view image_file) {

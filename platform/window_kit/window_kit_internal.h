@@ -4,13 +4,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,5 +71,137 @@ std::vector<QMessageBox::StandardButton> Box_Button_Order(Box_Buttons buttons);
 Box_Icon Kit_Icon(QMessageBox::Icon icon);
 std::optional<Box_Buttons> Kit_Buttons(QMessageBox::StandardButtons buttons);
 int Pressed_Value(QMessageBox::StandardButton button);
+
+// Numbers in fields and cells: the text shown for a value (`decimals`
+// below 0: the shortest text that reads back exactly, as a float when
+// `single`), and the number a text holds (exponents also with D).
+std::string Number_Text(double value, int decimals, bool single);
+std::optional<double> Parse_Number(const QString& text, bool integer);
+QColor To_Q_Colour(Colour colour);
+Colour From_Q_Colour(const QColor& colour);
+
+// ---- figures --------------------------------------------------------------
+
+// One figure of a drawing, in fractions of the target's width and height
+// from its lower left corner, so that one list paints at any size.
+enum class Shape_Kind { Clear, Polyline, Lines, Markers, Polygon, Ellipse, Arc, Text, Image };
+struct Shape {
+  Shape_Kind kind = Shape_Kind::Polyline;
+  std::vector<QPointF> points{};  // Polyline, Markers, Polygon; Lines: pairs
+                                  // of ends; Ellipse, Arc, Text: the centre or
+                                  // position; Clear: two corners
+  QColor colour{Qt::black};
+  Line_Style line = Line_Style::Solid;
+  int width = 1;
+  Fill_Style fill = Fill_Style::Outline;
+  bool exclusive_or = false;
+  Marker marker = Marker::Dot;
+  double marker_size = 0.01;  // fraction of the target's height
+  double radius = 0.0;        // Ellipse, Arc: fraction of the target's width
+  double start = 0.0;         // Arc: degrees
+  double sweep = 360.0;
+  QString text{};
+  Font_Family family = Font_Family::Sans;
+  double text_size = 0.02;  // fraction of the target's height
+  bool bold = false;
+  bool italic = false;
+  double angle = 0.0;
+  Text_Across across = Text_Across::Left;
+  Text_Upright upright = Text_Upright::Baseline;
+  QImage image{};
+  QRectF place{};  // Image: in fractions from the top left corner
+  QRectF clip{};   // fractions from the lower left corner; empty: none
+
+  bool Same_Figure(const Shape& other) const;
+};
+// Paints figures on a surface of `size` pixels; `raster` says whether the
+// surface is a picture of pixels (exclusive-or figures are painted there
+// only).
+void Paint_Shape(QPainter& painter, const Shape& shape, QSizeF size, bool raster);
+void Paint_Shapes(QPainter& painter, const std::vector<Shape>& shapes, QSizeF size, bool raster);
+QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic);
+
+// Pointer and key messages of a pane (drawing or GL) of `window`; world
+// coordinates are added for drawing panes.
+void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world);
+void Queue_Wheel_Message(int window, QWheelEvent* event, bool world);
+void Queue_Key_Message(int window, QKeyEvent* event);
+
+// A pane of a window that sends the pointer and key messages: a drawing
+// pane (with world coordinates) on QWidget, a GL pane on QOpenGLWidget.
+template <class Base, bool World>
+class Message_Pane : public Base {
+ public:
+  explicit Message_Pane(int window) : window_(window) {
+    this->setMouseTracking(true);
+    this->setFocusPolicy(Qt::StrongFocus);
+    this->setMinimumSize(16, 16);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    Queue_Mouse_Message(window_, Message_Kind::Mouse_Down, event, World);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    Queue_Mouse_Message(window_, Message_Kind::Mouse_Up, event, World);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    Queue_Mouse_Message(window_, Message_Kind::Mouse_Move, event, World);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    Queue_Mouse_Message(window_, Message_Kind::Double_Click, event, World);
+  }
+  void wheelEvent(QWheelEvent* event) override { Queue_Wheel_Message(window_, event, World); }
+  void keyPressEvent(QKeyEvent* event) override { Queue_Key_Message(window_, event); }
+
+  int window_;
+};
+
+// The drawing pane: it keeps its figures and paints them.
+class Drawing_Pane : public Message_Pane<QWidget, true> {
+ public:
+  explicit Drawing_Pane(int window);
+  // Adds a figure; an exclusive-or figure equal to one shown removes it.
+  void Add(Shape shape);
+  void Clear() { shapes_.clear(); }
+  const std::vector<Shape>& Shapes() const { return shapes_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<Shape> shapes_;
+};
+
+// The panes a window's content holds, by window number (null when the
+// window does not exist).  Set_Window_Content forgets them.
+struct Pane_Set {
+  QPointer<QPlainTextEdit> text;
+  QPointer<Drawing_Pane> drawing;
+  QPointer<QWidget> gl;
+};
+Pane_Set* Panes_Of(int window);
+QPlainTextEdit* New_Text_Pane(Pane_Mode mode);
+// The widget whose size is the window's drawing size (drawing or GL pane).
+QWidget* Drawing_Surface(int window);
+
+// Where figures go.
+enum class Target_Kind { None, Pane, Bitmap, Hardcopy };
+void Select_Target(Target_Kind kind, int number);
+QImage* Bitmap_Image(int bitmap);
+std::vector<Shape>* Hardcopy_Shapes();  // null when no hardcopy is open
+QSize Hardcopy_Size();
+// Writes figures as a file of `format` at `size`; false when it cannot.
+bool Write_Shapes(const std::vector<Shape>& shapes, QSize size, std::string_view file_name,
+                  Export_Format format);
+// Renders a pane's figures as a picture of its size.
+QImage Render_Pane(int window);
+// Writes a picture as PNG through a temporary file.
+bool Write_Png(const QImage& image, std::string_view file_name);
+
+// The widget of a dialog's field; null when none.
+QWidget* Field_Widget(int dialog, int field);
+// Grid fields (dialogs build them; `changed` reports an edited cell).
+QWidget* Make_Grid(const Field& field, std::function<void(int row, int column)> changed);
 
 }  // namespace Window_Kit::Internal

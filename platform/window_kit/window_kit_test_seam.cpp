@@ -4,13 +4,27 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSvgRenderer>
+#include <QTableWidget>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <charconv>
 #include <cstdio>
@@ -29,10 +43,15 @@ struct Seam_State {
   std::deque<int> box_answers;
   std::deque<Dialog_Answer> dialog_answers;
   std::deque<std::optional<std::vector<std::string>>> file_answers;
+  std::deque<std::optional<Colour>> colour_answers;
+  std::deque<std::optional<std::string>> print_answers;
   std::deque<std::function<void()>> script;
   std::vector<Box_Record> boxes;
   std::vector<Dialog_Record> dialogs;
   std::vector<File_Record> files;
+  std::vector<Colour_Record> colours;
+  std::vector<std::string> prints;
+  Qt::MouseButtons held = Qt::NoButton;
   int unanswered = 0;
   int dry_waits = 0;
 };
@@ -40,6 +59,20 @@ struct Seam_State {
 Seam_State& Seam() {
   static Seam_State state;
   return state;
+}
+
+// The next queued answer of a kind (each is a value or nullopt, a cancel);
+// none queued counts the window as unanswered and cancels it too.
+template <class Answer>
+std::optional<Answer> Take_Answer(std::deque<std::optional<Answer>>& answers) {
+  std::optional<Answer> answer;
+  if (answers.empty()) {
+    ++Seam().unanswered;
+  } else {
+    answer.swap(answers.front());
+    answers.pop_front();
+  }
+  return answer;
 }
 
 // Runs `act` on the widget once the modal loop that shows it is running.
@@ -99,6 +132,13 @@ std::string Value_Text(const Field_Value& value) {
   return std::get<bool>(value) ? "1" : "0";
 }
 
+double Value_Number(const Field_Value& value) {
+  if (auto* i = std::get_if<long long>(&value)) return static_cast<double>(*i);
+  if (auto* r = std::get_if<double>(&value)) return *r;
+  if (auto* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
+  return Parse_Number(To_Q(std::get<std::string>(value)), false).value_or(0.0);
+}
+
 int Value_Choice(const Field_Value& value) {
   if (auto* i = std::get_if<long long>(&value)) return static_cast<int>(*i);
   if (auto* b = std::get_if<bool>(&value)) return *b ? 1 : 0;
@@ -117,6 +157,12 @@ void Fill(QWidget* dialog, const Field_Entry& entry) {
   } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
     auto* b = std::get_if<bool>(&entry.value);
     check->setChecked(b ? *b : Value_Choice(entry.value) != 0);
+  } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    spin->setValue(static_cast<int>(Value_Number(entry.value)));
+  } else if (auto* real = qobject_cast<QDoubleSpinBox*>(w)) {
+    real->setValue(Value_Number(entry.value));
+  } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+    slider->setValue(static_cast<int>(Value_Number(entry.value)));
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->setCurrentIndex(Value_Choice(entry.value) - 1);
   } else if (auto* list = qobject_cast<QListWidget*>(w)) {
@@ -124,6 +170,23 @@ void Fill(QWidget* dialog, const Field_Entry& entry) {
     if (c >= 1 && c <= list->count()) list->item(c - 1)->setSelected(true);
   } else if (auto* group = w->findChild<QButtonGroup*>()) {
     if (QAbstractButton* b = group->button(Value_Choice(entry.value))) b->click();
+  }
+}
+
+// Types or chooses a value in a grid cell as the user would.
+void Fill_Cell(QWidget* dialog, const Cell_Entry& entry) {
+  auto* table = dialog->findChild<QTableWidget*>(Field_Object_Name(entry.field));
+  if (!table) return;
+  const int r = entry.row - 1;
+  const int c = entry.column - 1;
+  if (auto* combo = qobject_cast<QComboBox*>(table->cellWidget(r, c))) {
+    combo->setCurrentIndex(Value_Choice(entry.value) - 1);
+  } else if (QTableWidgetItem* item = table->item(r, c)) {
+    if (auto* b = std::get_if<bool>(&entry.value)) {
+      item->setCheckState(*b ? Qt::Checked : Qt::Unchecked);
+    } else {
+      item->setText(To_Q(Value_Text(entry.value)));
+    }
   }
 }
 
@@ -149,6 +212,7 @@ void Answer_Dialog(QDialog* dialog, int id) {
       return;
     }
     for (const auto& entry : answer->entries) Fill(d, entry);
+    for (const auto& cell : answer->cells) Fill_Cell(d, cell);
     QPushButton* b = answer->button != 0 ? Dialog_Button(d, answer->button) : nullptr;
     if (b) {
       b->click();
@@ -165,13 +229,7 @@ void Answer_File_Selector(QFileDialog* selector) {
   r.filter = From_Q(selector->property(Filter_Property).toString());
   r.mode = static_cast<File_Mode>(selector->property(Mode_Property).toInt());
   s.files.push_back(r);
-  std::optional<std::vector<std::string>> answer;
-  if (s.file_answers.empty()) {
-    ++s.unanswered;
-  } else {
-    answer = s.file_answers.front();
-    s.file_answers.pop_front();
-  }
+  const std::optional<std::vector<std::string>> answer = Take_Answer(s.file_answers);
   Later(selector, [answer](QFileDialog* f) {
     if (!answer || answer->empty()) {
       f->reject();
@@ -188,6 +246,37 @@ void Answer_File_Selector(QFileDialog* selector) {
   });
 }
 
+void Answer_Colour_Chooser(QColorDialog* chooser) {
+  auto& s = Seam();
+  s.colours.push_back({From_Q(chooser->windowTitle()), From_Q_Colour(chooser->currentColor())});
+  const std::optional<Colour> answer = Take_Answer(s.colour_answers);
+  Later(chooser, [answer](QColorDialog* c) {
+    if (!answer) {
+      c->reject();
+      return;
+    }
+    c->setCurrentColor(To_Q_Colour(*answer));
+    c->accept();
+  });
+}
+
+void Answer_Print_Dialog(QPrintDialog* dialog) {
+  auto& s = Seam();
+  s.prints.push_back(From_Q(dialog->windowTitle()));
+  const std::optional<std::string> answer = Take_Answer(s.print_answers);
+  Later(dialog, [answer](QPrintDialog* d) {
+    if (!answer) {
+      d->reject();
+      return;
+    }
+    d->printer()->setOutputFormat(QPrinter::PdfFormat);
+    d->printer()->setOutputFileName(To_Q(*answer));
+    // Past the dialog's own accept, which would take its widgets' printer
+    // settings over the file chosen here.
+    d->done(QDialog::Accepted);
+  });
+}
+
 class Watcher : public QObject {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -198,6 +287,10 @@ class Watcher : public QObject {
       Answer_Box(box);
     } else if (auto* selector = qobject_cast<QFileDialog*>(w)) {
       Answer_File_Selector(selector);
+    } else if (auto* chooser = qobject_cast<QColorDialog*>(w)) {
+      Answer_Colour_Chooser(chooser);
+    } else if (auto* print = qobject_cast<QPrintDialog*>(w)) {
+      Answer_Print_Dialog(print);
     } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
       QVariant id = dialog->property(Dialog_Id_Property);
       if (id.isValid()) Answer_Dialog(dialog, id.toInt());
@@ -274,6 +367,18 @@ void Queue_File_Cancel() {
 const std::vector<Box_Record>& Shown_Boxes() { return Seam().boxes; }
 const std::vector<Dialog_Record>& Shown_Dialogs() { return Seam().dialogs; }
 const std::vector<File_Record>& Shown_File_Selectors() { return Seam().files; }
+const std::vector<Colour_Record>& Shown_Colour_Choosers() { return Seam().colours; }
+const std::vector<std::string>& Shown_Print_Dialogs() { return Seam().prints; }
+
+void Queue_Colour_Answer(std::optional<Colour> colour) {
+  Ensure_Started();
+  Seam().colour_answers.push_back(colour);
+}
+
+void Queue_Print_Answer(std::optional<std::string> pdf_file) {
+  Ensure_Started();
+  Seam().print_answers.push_back(std::move(pdf_file));
+}
 int Unanswered_Count() { return Seam().unanswered; }
 
 void Clear_Records() {
@@ -322,11 +427,228 @@ void Script_Action(std::function<void()> action) {
   Seam().script.push_back(std::move(action));
 }
 
+void Script_Fill_Cell(int dialog, Cell_Entry entry) {
+  Ensure_Started();
+  Seam().script.push_back([dialog, entry] {
+    if (QWidget* d = Dialog_Widget(dialog)) Fill_Cell(d, entry);
+  });
+}
+
+namespace {
+
+Qt::MouseButton Qt_Button(int button) {
+  switch (button) {
+    case Left_Button:
+      return Qt::LeftButton;
+    case Middle_Button:
+      return Qt::MiddleButton;
+    case Right_Button:
+      return Qt::RightButton;
+    default:
+      return Qt::NoButton;
+  }
+}
+
+struct Key_Pair {
+  int kit;
+  Qt::Key qt;
+};
+constexpr Key_Pair Keys[] = {
+    {Key_Left, Qt::Key_Left},    {Key_Right, Qt::Key_Right},    {Key_Up, Qt::Key_Up},
+    {Key_Down, Qt::Key_Down},    {Key_Page_Up, Qt::Key_PageUp}, {Key_Page_Down, Qt::Key_PageDown},
+    {Key_Home, Qt::Key_Home},    {Key_End, Qt::Key_End},        {Key_Escape, Qt::Key_Escape},
+    {Key_Enter, Qt::Key_Return}, {Key_Delete, Qt::Key_Delete},  {Key_Backspace, Qt::Key_Backspace},
+    {Key_Tab, Qt::Key_Tab}};
+
+Image From_Q_Image(const QImage& picture) {
+  Image image;
+  if (picture.isNull()) return image;
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  image.width = argb.width();
+  image.height = argb.height();
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y));
+    std::copy(row, row + image.width,
+              image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width);
+  }
+  return image;
+}
+
+}  // namespace
+
+void Send_Mouse(int window, Mouse_Action action, int x, int y, int button) {
+  QWidget* pane = Drawing_Surface(window);
+  if (!pane) return;
+  auto& held = Seam().held;
+  const QPointF at(x + 0.5, y + 0.5);
+  const QPointF global = pane->mapToGlobal(at);
+  const Qt::MouseButton b = Qt_Button(button);
+  if (action == Mouse_Action::Wheel_Away || action == Mouse_Action::Wheel_Towards) {
+    QWheelEvent wheel(at, global, QPoint(),
+                      QPoint(0, action == Mouse_Action::Wheel_Away ? 120 : -120), held,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pane, &wheel);
+    return;
+  }
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton changed = Qt::NoButton;
+  switch (action) {
+    case Mouse_Action::Press:
+      type = QEvent::MouseButtonPress;
+      changed = b;
+      held |= b;
+      break;
+    case Mouse_Action::Release:
+      type = QEvent::MouseButtonRelease;
+      changed = b;
+      held &= ~Qt::MouseButtons(b);
+      break;
+    case Mouse_Action::Double_Click:
+      type = QEvent::MouseButtonDblClick;
+      changed = b;
+      break;
+    default:
+      break;
+  }
+  QMouseEvent event(type, at, at, global, changed, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(pane, &event);
+}
+
+void Send_Key(int window, int key) {
+  QWidget* pane = Drawing_Surface(window);
+  if (!pane) return;
+  int qt = 0;
+  QString text;
+  for (const auto& k : Keys) {
+    if (k.kit == key) qt = k.qt;
+  }
+  if (key >= Key_F1 && key < Key_F1 + 12) qt = Qt::Key_F1 + (key - Key_F1);
+  if (qt == 0) {
+    text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&key), 1);
+    qt = text.toUpper().front().unicode();
+  }
+  QKeyEvent press(QEvent::KeyPress, qt, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(pane, &press);
+  QKeyEvent release(QEvent::KeyRelease, qt, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(pane, &release);
+}
+
+void Script_Mouse(int window, Mouse_Action action, int x, int y, int button) {
+  Script_Action([=] { Send_Mouse(window, action, x, y, button); });
+}
+
+void Script_Key(int window, int key) {
+  Script_Action([=] { Send_Key(window, key); });
+}
+
+Colour Image::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Black;
+  const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+          static_cast<int>(p & 0xFF)};
+}
+
+Image Grab_Drawing(int window) {
+  Ensure_Started();
+  return From_Q_Image(Render_Pane(window));
+}
+
+Image Grab_Bitmap(int bitmap) {
+  QImage* image = Bitmap_Image(bitmap);
+  return image ? From_Q_Image(*image) : Image{};
+}
+
+Image Grab_GL(int window) {
+  Pane_Set* panes = Panes_Of(window);
+  auto* pane = panes ? qobject_cast<QOpenGLWidget*>(panes->gl.data()) : nullptr;
+  return pane ? From_Q_Image(pane->grabFramebuffer()) : Image{};
+}
+
+std::optional<Image> Read_Png(std::string_view file_name) {
+  Ensure_Started();
+  QImage picture;
+  if (!picture.load(To_Q(file_name), "PNG")) return std::nullopt;
+  return From_Q_Image(picture);
+}
+
+bool Write_Png(const Image& image, std::string_view file_name) {
+  Ensure_Started();
+  QImage picture(image.width, image.height, QImage::Format_ARGB32);
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+    std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width, image.width,
+                row);
+  }
+  return Window_Kit::Internal::Write_Png(picture, file_name);
+}
+
+std::optional<Image> Render_Svg(std::string_view file_name, int width, int height) {
+  Ensure_Started();
+  QSvgRenderer renderer(To_Q(file_name));
+  if (!renderer.isValid()) return std::nullopt;
+  QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  renderer.render(&painter);
+  painter.end();
+  return From_Q_Image(picture);
+}
+
+int Field_Group(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
+    if (qobject_cast<QGroupBox*>(p) && p->objectName().startsWith(QLatin1String("field_"))) {
+      return p->objectName().mid(6).toInt();
+    }
+  }
+  return 0;
+}
+
+std::string Help_Text(int window) {
+  QWidget* w = Window_Widget(window);
+  auto* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
+  return browser ? From_Q(browser->toPlainText()) : std::string{};
+}
+
+void Repaint_Now(int window) {
+  Pane_Set* panes = Panes_Of(window);
+  if (panes && panes->drawing) panes->drawing->repaint();
+}
+
+struct Direct_Polyline::Parts {
+  QPolygonF points;
+  QImage picture;
+  bool clipped = false;
+};
+
+Direct_Polyline::Direct_Polyline(std::span<const double> x, std::span<const double> y, int width,
+                                 int height, bool clipped)
+    : parts_(std::make_unique<Parts>()) {
+  parts_->clipped = clipped;
+  const std::size_t n = std::min(x.size(), y.size());
+  for (std::size_t k = 0; k < n; ++k) parts_->points << QPointF(x[k], y[k]);
+  // The offscreen screen's backing stores are opaque 32-bit pictures.
+  parts_->picture = QImage(width, height, QImage::Format_RGB32);
+}
+
+Direct_Polyline::~Direct_Polyline() = default;
+
+void Direct_Polyline::Paint() {
+  QPainter painter(&parts_->picture);
+  painter.fillRect(parts_->picture.rect(), Qt::white);
+  if (parts_->clipped) painter.setClipRect(QRectF(parts_->picture.rect()));
+  painter.setPen(QPen(Qt::black, 1));
+  painter.drawPolyline(parts_->points);
+}
+
 }  // namespace Window_Kit::Test_Seam
 
 #if defined(__SANITIZE_ADDRESS__)
 // LeakSanitizer asks every program for its own suppressions.  fontconfig,
 // which Qt's font database loads once per process, keeps its configuration
 // and pattern caches until the process ends; they are not leaks of ours.
+// (The kit's own tests name the other libraries of that kind in
+// tests/lsan_suppressions.txt.)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif

@@ -20,7 +20,11 @@
 // Use it under QT_QPA_PLATFORM=offscreen.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -41,10 +45,20 @@ struct Field_Entry {
   int field = 0;
   Field_Value value{};
 };
+// A value typed or chosen in a grid cell: text (or a number) for text,
+// integer and real cells, true or false for check-box cells, a choice
+// (from 1) for choice cells.
+struct Cell_Entry {
+  int field = 0;
+  int row = 1;
+  int column = 1;
+  Field_Value value{};
+};
 struct Dialog_Answer {
   int dialog = 0;
   std::vector<Field_Entry> entries{};
-  int button = OK_Button;  // pressed after filling; 0: the close box
+  int button = OK_Button;           // pressed after filling; 0: the close box
+  std::vector<Cell_Entry> cells{};  // filled after the entries
 };
 // The answer is taken by the next modal showing of that dialog.
 void Queue_Dialog_Answer(Dialog_Answer answer);
@@ -52,6 +66,11 @@ void Queue_Dialog_Answer(Dialog_Answer answer);
 // One file (or several for Select_Files), or a cancel.
 void Queue_File_Answer(std::vector<std::string> files);
 void Queue_File_Cancel();
+
+// The colour chosen in the next colour chooser, or nullopt: cancelled.
+void Queue_Colour_Answer(std::optional<Colour> colour);
+// The next print dialog prints into this PDF file, or is cancelled.
+void Queue_Print_Answer(std::optional<std::string> pdf_file);
 
 // What the modal windows showed, in order.
 struct Box_Record {
@@ -70,9 +89,15 @@ struct File_Record {
   std::string filter{};  // as the program gave it
   File_Mode mode = File_Mode::Open;
 };
+struct Colour_Record {
+  std::string title{};
+  Colour initial{};
+};
 const std::vector<Box_Record>& Shown_Boxes();
 const std::vector<Dialog_Record>& Shown_Dialogs();
 const std::vector<File_Record>& Shown_File_Selectors();
+const std::vector<Colour_Record>& Shown_Colour_Choosers();
+const std::vector<std::string>& Shown_Print_Dialogs();  // their titles
 int Unanswered_Count();
 // Forgets the records, the answers not taken and the script.
 void Clear_Records();
@@ -83,6 +108,57 @@ void Script_Button(int dialog, int button);       // a click on a shown dialog's
 void Script_Fill(int dialog, Field_Entry entry);  // typing or choosing in a shown dialog
 void Script_Close(int window);                    // the close box of a window
 void Script_Resize(int window, int width, int height);
-void Script_Action(std::function<void()> action);  // anything else
+void Script_Action(std::function<void()> action);     // anything else
+void Script_Fill_Cell(int dialog, Cell_Entry entry);  // typing or choosing in a grid cell
+
+// The pointer and the keyboard on a window's drawing or GL pane, at pixel
+// (x, y) from the pane's top left corner.  Send_* acts at once (the pane
+// queues its message); Script_* acts when the program next waits.
+enum class Mouse_Action { Press, Release, Move, Double_Click, Wheel_Away, Wheel_Towards };
+void Send_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button);
+void Send_Key(int window, int key);  // a key code as Key messages give it
+void Script_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button);
+void Script_Key(int window, int key);
+
+// Pictures read back: what a drawing pane, a bitmap or a GL pane shows, a
+// PNG file, and an SVG file rendered by Qt's SVG renderer on white.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels{};  // 0xAARRGGBB, rows from the top
+  Colour At(int x, int y) const;        // black outside the picture
+};
+Image Grab_Drawing(int window);
+Image Grab_Bitmap(int bitmap);
+Image Grab_GL(int window);
+std::optional<Image> Read_Png(std::string_view file_name);
+bool Write_Png(const Image& image, std::string_view file_name);
+std::optional<Image> Render_Svg(std::string_view file_name, int width, int height);
+
+// The group-box field that holds a dialog's field; 0 when none.
+int Field_Group(int dialog, int field);
+
+// The text the help window shows.
+std::string Help_Text(int window);
+
+// For the repaint benchmark: repaints a drawing pane at once, and, as its
+// yardstick, QPainter drawing a polyline of pixel points straight into a
+// picture of the same kind as a pane's backing store, plainly or clipped to
+// the picture as the kit clips to the drawing area (Qt's raster engine
+// strokes faster with a clip).
+void Repaint_Now(int window);
+class Direct_Polyline {
+ public:
+  Direct_Polyline(std::span<const double> x, std::span<const double> y, int width, int height,
+                  bool clipped = false);
+  ~Direct_Polyline();
+  Direct_Polyline(const Direct_Polyline&) = delete;
+  Direct_Polyline& operator=(const Direct_Polyline&) = delete;
+  void Paint();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace Window_Kit::Test_Seam

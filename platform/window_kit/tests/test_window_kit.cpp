@@ -6,10 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include <unistd.h>
-
+#include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -30,20 +28,8 @@ class Window_Kit_Test : public ::testing::Test {
   }
 };
 
-std::filesystem::path Temp_Dir() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("window_kit_test_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string Read_File(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::filesystem::path Temp_Dir() { return Test_Files::Temp_Dir("window_kit_test"); }
+using Test_Files::Read_File;
 
 wk::Menu Test_Menu() {
   return {wk::Popup("&File",

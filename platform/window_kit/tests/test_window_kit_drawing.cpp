@@ -1,0 +1,578 @@
+// Drawing panes, bitmaps, mouse messages and exports of the window kit,
+// checked by the pixels they touch, on real (offscreen) widgets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "support/pixel_checks.h"
+#include "support/test_files.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using Pixel_Checks::Differing_Blocks;
+using Pixel_Checks::Differing_Pixels;
+using Pixel_Checks::Pixel_Is;
+using Pixel_Checks::Pixels_Of;
+
+namespace {
+
+class Drawing_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seam::Clear_Records();
+    wk::Set_Area(0, 0, 1, 1);
+    wk::Set_Units(0, 0, 1, 1);
+    wk::Set_Clipping(true);
+    wk::Set_Drawing_Mode(wk::Drawing_Mode::Normal);
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    wk::Set_Background(wk::White);
+    wk::Set_Text_Angle(0);
+    wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
+  }
+  void TearDown() override {
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    for (int w : wk::Child_Windows()) wk::Close_Window(w);
+    wk::Close_Root_Window();
+    while (wk::Poll_Message()) {
+    }
+  }
+
+  // A child window whose drawing pane is `width` x `height` pixels, shown
+  // and laid out.
+  int Pane(int width, int height) {
+    int w = wk::Open_Child_Window("Plot", width, height);
+    wk::Make_Drawing_Pane(w);
+    Settle();
+    EXPECT_EQ(wk::Drawing_Width(w), width);
+    EXPECT_EQ(wk::Drawing_Height(w), height);
+    wk::Select_Drawing(w);
+    wk::Clear_Drawing();
+    return w;
+  }
+
+  // Serves what is pending and returns the messages it brought.
+  std::vector<wk::Message> Settle() {
+    std::vector<wk::Message> got;
+    while (auto m = wk::Poll_Message()) got.push_back(*m);
+    return got;
+  }
+};
+
+std::filesystem::path Temp_Dir() { return Test_Files::Temp_Dir("window_kit_drawing"); }
+using Test_Files::Read_File;
+
+std::string Data_File(const char* name) {
+  return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name;
+}
+
+// A small plot: filled area, axes with labels, a polyline, markers, a
+// dashed line, a circle and rotated text.
+void Draw_Scene() {
+  wk::Set_Area(0.2, 0.2, 0.92, 0.85);
+  wk::Set_Units(0, 0, 10, 100);
+  const std::vector<double> ax = {0, 2, 5, 8, 10};
+  const std::vector<double> ay = {0, 30, 60, 40, 0};
+  wk::Set_Colour(wk::Colour{200, 220, 255});
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Draw_Polygon(ax, ay);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+
+  wk::Set_Colour(wk::Black);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.05);
+  wk::Draw_Axes({.x_label = "2Theta", .y_label = "Intensity", .title = "Scene"});
+
+  std::vector<double> px, py;
+  for (int k = 0; k <= 100; ++k) {
+    px.push_back(k * 0.1);
+    py.push_back(50 + 40 * std::sin(k * 0.1));
+  }
+  wk::Set_Colour(wk::Blue);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+  wk::Draw_Polyline(px, py);
+
+  std::vector<float> mx, my;
+  for (int k = 1; k <= 9; ++k) {
+    mx.push_back(static_cast<float>(k));
+    my.push_back(static_cast<float>(20 + 5 * k));
+  }
+  wk::Set_Colour(wk::Red);
+  wk::Set_Marker(wk::Marker::Filled_Circle, 0.03);
+  wk::Draw_Markers(mx, my);
+
+  wk::Set_Colour(wk::Colour_Of_Number(128 * 256));  // green 128
+  wk::Set_Line_Style(wk::Line_Style::Dash, 1);
+  wk::Draw_Line(0, 90, 10, 90);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Draw_Circle(8, 75, 1);
+
+  wk::Set_Colour(wk::Magenta);
+  wk::Set_Text_Font(wk::Font_Family::Serif, 0.07, true);
+  wk::Set_Text_Angle(30);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+  wk::Draw_Text(4, 70, "Kestrano");
+  wk::Set_Text_Angle(0);
+  wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
+}
+
+TEST_F(Drawing_Test, ASmallSceneMatchesItsCommittedPicture) {
+  int w = Pane(320, 240);
+  Draw_Scene();
+  seam::Image got = seam::Grab_Drawing(w);
+  const std::string reference = Data_File("window_kit_scene.png");
+  if (std::getenv("WINDOW_KIT_WRITE_REFERENCES")) {
+    ASSERT_TRUE(seam::Write_Png(got, reference));
+    GTEST_SKIP() << "reference written: " << reference;
+  }
+  auto expected = seam::Read_Png(reference);
+  ASSERT_TRUE(expected) << reference;
+  // Within a few pixels of the picture: font hinting and rounding may move
+  // an edge by a pixel, a wrong figure moves hundreds.
+  EXPECT_LE(Differing_Pixels(got, *expected, 48), 200);
+  // The scene's parts are where they belong: a marker centre (x 5, y 45),
+  // the filled area's inside (x 5, y 30), the frame's lower left corner, the
+  // curve and the text.  Area 0.2-0.92 x 0.2-0.85 of 320 x 240.
+  EXPECT_TRUE(Pixel_Is(got, 179, 121, wk::Red, 40));
+  EXPECT_TRUE(Pixel_Is(got, 179, 145, wk::Colour{200, 220, 255}));
+  EXPECT_TRUE(Pixel_Is(got, 64, 192, wk::Black, 40));
+  EXPECT_GT(Pixels_Of(got, wk::Blue, 40), 300);    // the curve, 2 pixels wide
+  EXPECT_GT(Pixels_Of(got, wk::Magenta, 60), 40);  // the rotated text
+}
+
+struct Mapping_Case {
+  double left, bottom, right, top;  // units
+  double x, y;                      // a world point
+  int px, py;                       // its pixel in a 200 x 100 pane, area 0.1-0.9 x 0.2-0.8
+};
+
+TEST_F(Drawing_Test, WorldPointsLandOnThePixelsOfTheirAreaAndUnits) {
+  const Mapping_Case cases[] = {
+      {0, 0, 8, 6, 0, 0, 20, 80},      {0, 0, 8, 6, 8, 6, 180, 20},
+      {0, 0, 8, 6, 4, 3, 100, 50},     {8, 0, 0, 6, 8, 0, 20, 80},  // x turned round
+      {0, 6, 8, 0, 2, 6, 60, 80},                                   // y turned round
+      {-4, -30, 4, 30, 0, 0, 100, 50}, {-4, -30, 4, 30, -2, 15, 60, 35},
+  };
+  int w = Pane(200, 100);
+  wk::Set_Area(0.1, 0.2, 0.9, 0.8);
+  wk::Set_Clipping(false);                          // points on the area's edges are whole
+  wk::Set_Marker(wk::Marker::Filled_Square, 0.04);  // 2 pixels each side
+  wk::Set_Colour(wk::Red);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "point " << c.x << ", " << c.y);
+    wk::Select_Drawing(w);
+    wk::Clear_Drawing();
+    wk::Set_Units(c.left, c.bottom, c.right, c.top);
+    const double x[] = {c.x};
+    const double y[] = {c.y};
+    wk::Draw_Markers(std::span<const double>(x), std::span<const double>(y));
+    seam::Image got = seam::Grab_Drawing(w);
+    EXPECT_TRUE(Pixel_Is(got, c.px, c.py, wk::Red));
+    EXPECT_TRUE(Pixel_Is(got, c.px + 4, c.py, wk::White));
+    EXPECT_TRUE(Pixel_Is(got, c.px, c.py - 4, wk::White));
+    // And back: the pixel's corner is the point.
+    const wk::World_Point back = wk::Pixel_To_World(w, c.px, c.py);
+    EXPECT_NEAR(back.x, c.x, 1e-9);
+    EXPECT_NEAR(back.y, c.y, 1e-9);
+  }
+}
+
+TEST_F(Drawing_Test, PieSlicesErrorBarsAndArrowsTouchTheirPixels) {
+  struct Pie_Case {
+    double bottom, top;  // y units
+    int filled_y;        // a pixel row inside the slice
+    int empty_y;         // its mirror row, outside
+  };
+  // A quarter from 0 to 90 degrees about the centre of a 200 x 200 pane
+  // (units 0 to 10 across): up and right, or, with y turned round, down.
+  int w = Pane(200, 200);
+  wk::Set_Clipping(false);
+  for (const auto& c : {Pie_Case{0, 10, 60, 140}, Pie_Case{10, 0, 140, 60}}) {
+    SCOPED_TRACE(c.bottom);
+    wk::Select_Drawing(w);
+    wk::Clear_Drawing();
+    wk::Set_Units(0, c.bottom, 10, c.top);
+    wk::Set_Colour(wk::Blue);
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Draw_Arc(5, 5, 5, 0, 90);  // radius 100 pixels
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    seam::Image got = seam::Grab_Drawing(w);
+    EXPECT_TRUE(Pixel_Is(got, 140, c.filled_y, wk::Blue));
+    EXPECT_TRUE(Pixel_Is(got, 140, c.empty_y, wk::White));
+    EXPECT_TRUE(Pixel_Is(got, 60, c.filled_y, wk::White));
+  }
+
+  wk::Clear_Drawing();
+  wk::Set_Units(0, 0, 10, 10);  // 20 pixels a unit
+  wk::Set_Colour(wk::Red);
+  wk::Set_Marker(wk::Marker::Dot, 0.04);  // caps 2 pixels each side
+  const double x[] = {2.0, 6.0};
+  const double y[] = {5.0, 5.0};
+  const double low[] = {1.0, 2.0};
+  const double high[] = {2.0, 0.5};
+  wk::Draw_Error_Bars(x, y, low, high);
+  seam::Image bars = seam::Grab_Drawing(w);
+  EXPECT_TRUE(Pixel_Is(bars, 40, 70, wk::Red));  // x 2 from y 4 to 7: rows 60 to 120
+  EXPECT_TRUE(Pixel_Is(bars, 40, 115, wk::Red));
+  EXPECT_TRUE(Pixel_Is(bars, 40, 50, wk::White));
+  EXPECT_TRUE(Pixel_Is(bars, 40, 126, wk::White));
+  EXPECT_TRUE(Pixel_Is(bars, 42, 60, wk::Red));    // the cap at the top
+  EXPECT_TRUE(Pixel_Is(bars, 120, 135, wk::Red));  // x 6 from y 3 to 5.5: rows 90 to 140
+  EXPECT_TRUE(Pixel_Is(bars, 120, 85, wk::White));
+
+  wk::Clear_Drawing();
+  wk::Set_Colour(wk::Black);
+  wk::Set_Marker(wk::Marker::Dot, 0.1);  // a head 20 pixels long
+  wk::Draw_Arrow(1, 5, 9, 5);            // from pixel 20 to 180 on row 100
+  seam::Image arrow = seam::Grab_Drawing(w);
+  EXPECT_TRUE(Pixel_Is(arrow, 100, 100, wk::Black));
+  EXPECT_TRUE(Pixel_Is(arrow, 168, 96, wk::Black));  // inside the head, off the shaft
+  EXPECT_TRUE(Pixel_Is(arrow, 100, 96, wk::White));
+  EXPECT_TRUE(Pixel_Is(arrow, 185, 100, wk::White));
+}
+
+TEST_F(Drawing_Test, ClippingKeepsFiguresInsideTheArea) {
+  struct Clip_Case {
+    bool clip;
+    bool outside_drawn;
+  };
+  int w = Pane(200, 100);
+  for (const auto& c : {Clip_Case{true, false}, Clip_Case{false, true}}) {
+    SCOPED_TRACE(c.clip ? "clipped" : "not clipped");
+    wk::Select_Drawing(w);
+    wk::Clear_Drawing();
+    wk::Set_Area(0.25, 0.2, 0.75, 0.8);  // pixels x 50-150, y 20-80
+    wk::Set_Units(0, 0, 1, 1);
+    wk::Set_Clipping(c.clip);
+    wk::Set_Colour(wk::Black);
+    wk::Draw_Line(-0.5, 0.5, 1.5, 0.5);  // across the pane at y 50
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Set_Colour(wk::Red);
+    wk::Draw_Rectangle(0.8, 0.8, 1.3, 1.3);  // over the top right corner
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    seam::Image got = seam::Grab_Drawing(w);
+    EXPECT_TRUE(Pixel_Is(got, 100, 50, wk::Black));
+    EXPECT_TRUE(Pixel_Is(got, 140, 25, wk::Red));
+    const wk::Colour outside_line = c.outside_drawn ? wk::Black : wk::White;
+    const wk::Colour outside_box = c.outside_drawn ? wk::Red : wk::White;
+    EXPECT_TRUE(Pixel_Is(got, 20, 50, outside_line));
+    EXPECT_TRUE(Pixel_Is(got, 180, 50, outside_line));
+    EXPECT_TRUE(Pixel_Is(got, 155, 15, outside_box));
+  }
+}
+
+// The zoom of a plot: the left button drags an exclusive-or rectangle
+// that each move erases and draws anew; the release erases it and gives
+// the corners in world units.
+TEST_F(Drawing_Test, ARubberBandZoomLeavesThePictureAsItWasAndGivesWorldCorners) {
+  int w = Pane(200, 100);
+  wk::Set_Units(0, 0, 20, 10);  // 10 pixels a unit across, 10 a unit up
+  wk::Set_Colour(wk::Black);
+  wk::Draw_Line(0, 5, 20, 5);
+  const seam::Image before = seam::Grab_Drawing(w);
+
+  seam::Send_Mouse(w, seam::Mouse_Action::Press, 50, 30);
+  seam::Send_Mouse(w, seam::Mouse_Action::Move, 120, 70);
+  seam::Send_Mouse(w, seam::Mouse_Action::Move, 150, 80);
+  seam::Send_Mouse(w, seam::Mouse_Action::Release, 150, 80);
+  seam::Image during{};
+  wk::Message anchor{}, corner{}, end{};
+  for (const wk::Message& m : Settle()) {
+    if (m.window != w) continue;
+    if (m.kind == wk::Message_Kind::Mouse_Down && m.value == wk::Left_Button) {
+      wk::Set_Drawing_Mode(wk::Drawing_Mode::Exclusive_Or);
+      wk::Set_Colour(wk::Yellow);
+      anchor = corner = m;
+      wk::Draw_Rectangle(anchor.world_x, anchor.world_y, corner.world_x, corner.world_y);
+    } else if (m.kind == wk::Message_Kind::Mouse_Move && anchor.kind != wk::Message_Kind::None) {
+      wk::Draw_Rectangle(anchor.world_x, anchor.world_y, corner.world_x, corner.world_y);
+      corner = m;
+      wk::Draw_Rectangle(anchor.world_x, anchor.world_y, corner.world_x, corner.world_y);
+      during = seam::Grab_Drawing(w);
+    } else if (m.kind == wk::Message_Kind::Mouse_Up) {
+      wk::Draw_Rectangle(anchor.world_x, anchor.world_y, corner.world_x, corner.world_y);
+      wk::Set_Drawing_Mode(wk::Drawing_Mode::Normal);
+      end = m;
+    }
+  }
+  ASSERT_EQ(end.kind, wk::Message_Kind::Mouse_Up);
+  // While dragging, the band from (50, 30) to (150, 80) shows yellow on
+  // white as blue and on the black line as yellow; the first band is gone.
+  EXPECT_TRUE(Pixel_Is(during, 100, 30, wk::Blue));
+  EXPECT_TRUE(Pixel_Is(during, 150, 60, wk::Blue));
+  EXPECT_TRUE(Pixel_Is(during, 50, 50, wk::Yellow));
+  EXPECT_TRUE(Pixel_Is(during, 120, 60, wk::White));
+  EXPECT_TRUE(Pixel_Is(during, 85, 70, wk::White));
+  EXPECT_EQ(Differing_Pixels(seam::Grab_Drawing(w), before, 0), 0);
+  // Pixel corners in world units: x = px / 10, y = (100 - py) / 10.
+  EXPECT_NEAR(anchor.world_x, 5.0, 1e-9);
+  EXPECT_NEAR(anchor.world_y, 7.0, 1e-9);
+  EXPECT_NEAR(end.world_x, 15.0, 1e-9);
+  EXPECT_NEAR(end.world_y, 2.0, 1e-9);
+}
+
+TEST_F(Drawing_Test, PointerAndKeyMessagesOfAPaneCarryTheirButtonsAndPositions) {
+  struct Action_Case {
+    seam::Mouse_Action action;
+    int button;
+    wk::Message_Kind kind;
+    int value;
+  };
+  const Action_Case cases[] = {
+      {seam::Mouse_Action::Press, wk::Right_Button, wk::Message_Kind::Mouse_Down, 3},
+      {seam::Mouse_Action::Release, wk::Right_Button, wk::Message_Kind::Mouse_Up, 3},
+      {seam::Mouse_Action::Press, wk::Middle_Button, wk::Message_Kind::Mouse_Down, 2},
+      {seam::Mouse_Action::Move, 0, wk::Message_Kind::Mouse_Move, 0},
+      {seam::Mouse_Action::Double_Click, wk::Left_Button, wk::Message_Kind::Double_Click, 1},
+      {seam::Mouse_Action::Wheel_Away, 0, wk::Message_Kind::Mouse_Down, wk::Wheel_Away},
+      {seam::Mouse_Action::Wheel_Towards, 0, wk::Message_Kind::Mouse_Down, wk::Wheel_Towards},
+  };
+  int w = Pane(200, 100);
+  Settle();
+  for (const auto& c : cases) {
+    seam::Send_Mouse(w, c.action, 17, 42, c.button);
+    auto got = Settle();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, c.kind);
+    EXPECT_EQ(got[0].window, w);
+    EXPECT_EQ(got[0].value, c.value);
+    EXPECT_EQ(got[0].x, 17);
+    EXPECT_EQ(got[0].y, 42);
+  }
+  seam::Send_Mouse(w, seam::Mouse_Action::Release, 17, 42, wk::Middle_Button);
+  Settle();
+
+  for (int key : {int('a'), int('Z'), int('7'), wk::Key_Left, wk::Key_Page_Down, wk::Key_F1 + 4}) {
+    seam::Send_Key(w, key);
+    auto got = Settle();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, wk::Message_Kind::Key);
+    EXPECT_EQ(got[0].value, key);
+  }
+
+  // Moves and releases switched off are dropped; presses still come.
+  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, false);
+  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, false);
+  seam::Send_Mouse(w, seam::Mouse_Action::Press, 5, 5);
+  seam::Send_Mouse(w, seam::Mouse_Action::Move, 6, 6);
+  seam::Send_Mouse(w, seam::Mouse_Action::Release, 6, 6);
+  auto got = Settle();
+  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, true);
+  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, true);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, wk::Message_Kind::Mouse_Down);
+  EXPECT_TRUE(wk::Message_Enabled(wk::Message_Kind::Mouse_Move));
+}
+
+TEST_F(Drawing_Test, APaneRepaintsItsFiguresAtItsNewSizeWithoutTheProgram) {
+  int w = Pane(200, 100);
+  wk::Set_Colour(wk::Red);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 3);
+  wk::Draw_Line(0.5, 0, 0.5, 1);  // the middle, whatever the size
+  seam::Image small = seam::Grab_Drawing(w);
+  EXPECT_TRUE(Pixel_Is(small, 100, 50, wk::Red));
+
+  seam::Script_Resize(w, 400, 300);
+  seam::Script_Action([] {});
+  bool resized = false;
+  while (!resized) {
+    wk::Message m = wk::Wait_Message();
+    resized = m.kind == wk::Message_Kind::Resize && m.window == w;
+  }
+  Settle();
+  seam::Image large = seam::Grab_Drawing(w);
+  ASSERT_EQ(large.width, 400);
+  ASSERT_EQ(large.height, 300);
+  EXPECT_TRUE(Pixel_Is(large, 200, 150, wk::Red));
+  EXPECT_TRUE(Pixel_Is(large, 100, 150, wk::White));
+}
+
+TEST_F(Drawing_Test, BitmapsAreDrawnOffScreenAndPutIntoAPaneInOneStep) {
+  int w = Pane(200, 100);
+  int b = wk::Create_Bitmap(100, 50);
+  ASSERT_TRUE(wk::Bitmap_Exists(b));
+  wk::Select_Bitmap(b);
+  wk::Set_Units(0, 0, 10, 5);
+  wk::Set_Colour(wk::Red);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Draw_Rectangle(2, 1, 4, 3);  // pixels x 20-40, y 20-40 of the bitmap
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  seam::Image bitmap = seam::Grab_Bitmap(b);
+  EXPECT_TRUE(Pixel_Is(bitmap, 30, 30, wk::Red));
+  EXPECT_TRUE(Pixel_Is(bitmap, 50, 30, wk::White));
+  // Nothing went to the pane yet.
+  EXPECT_EQ(Pixels_Of(seam::Grab_Drawing(w), wk::Red), 0);
+
+  wk::Put_Bitmap(b, w, 60, 10);
+  wk::Destroy_Bitmap(b);  // the pane keeps its copy
+  EXPECT_FALSE(wk::Bitmap_Exists(b));
+  seam::Image pane = seam::Grab_Drawing(w);
+  EXPECT_TRUE(Pixel_Is(pane, 90, 40, wk::Red));
+  EXPECT_TRUE(Pixel_Is(pane, 30, 30, wk::White));
+
+  // PNG pictures of the pane and of a bitmap read back as they were.
+  auto dir = Temp_Dir();
+  ASSERT_TRUE(wk::Save_Png(w, (dir / "pane.png").string()));
+  auto read = seam::Read_Png((dir / "pane.png").string());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Differing_Pixels(*read, pane, 0), 0);
+  int c = wk::Create_Bitmap(30, 20);
+  ASSERT_TRUE(wk::Save_Bitmap_Png(c, (dir / "bitmap.png").string()));
+  read = seam::Read_Png((dir / "bitmap.png").string());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->width, 30);
+  EXPECT_EQ(Pixels_Of(*read, wk::White), 600);
+  wk::Destroy_Bitmap(c);
+  EXPECT_FALSE(wk::Save_Bitmap_Png(c, (dir / "gone.png").string()));
+  EXPECT_FALSE(wk::Save_Png(w, (dir / "no" / "such" / "dir.png").string()));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Drawing_Test, ASplitWindowHasItsTextAboveAndItsDrawingBelowByOneNumber) {
+  wk::Open_Root_Window({.title = "Kestrano Program", .width = 600, .height = 500});
+  wk::Make_Split_Panes(0, wk::Split::Text_Above, 0.3);
+  Settle();
+  EXPECT_TRUE(wk::Has_Text_Pane(0));
+  EXPECT_TRUE(wk::Has_Drawing_Pane(0));
+  wk::Add_Pane_Line(0, " => Cycle: 1");
+  EXPECT_EQ(wk::Pane_Lines(0), std::vector<std::string>{" => Cycle: 1"});
+  EXPECT_EQ(wk::Drawing_Width(0), wk::Window_Width(0));
+  EXPECT_GT(wk::Drawing_Height(0), wk::Window_Height(0) / 2);
+  EXPECT_LT(wk::Drawing_Height(0), wk::Window_Height(0) * 8 / 10);
+  wk::Select_Drawing(0);
+  wk::Set_Colour(wk::Blue);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Draw_Rectangle(0, 0, 1, 1);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  EXPECT_TRUE(Pixel_Is(seam::Grab_Drawing(0), 10, 10, wk::Blue));
+  // A text pane alone has no drawing.
+  wk::Make_Text_Pane(0);
+  EXPECT_FALSE(wk::Has_Drawing_Pane(0));
+  EXPECT_EQ(wk::Drawing_Width(0), 0);
+}
+
+TEST_F(Drawing_Test, AnExportedSvgRendersAsThePaneAndAPdfIsOnePage) {
+  int w = Pane(320, 240);
+  Draw_Scene();
+  const seam::Image shown = seam::Grab_Drawing(w);
+  auto dir = Temp_Dir();
+  const std::string svg = (dir / "scene.svg").string();
+  ASSERT_TRUE(wk::Export_Drawing(w, svg, wk::Export_Format::Svg));
+  auto rendered = seam::Render_Svg(svg, 320, 240);
+  ASSERT_TRUE(rendered);
+  // The renderer smooths edges that the pane draws sharp: the two agree
+  // block by block (a marker missing would change its block by some 150).
+  EXPECT_LE(Differing_Blocks(*rendered, shown, 8, 24), 2);
+  EXPECT_TRUE(Pixel_Is(*rendered, 179, 121, wk::Red, 40));
+  EXPECT_TRUE(Pixel_Is(*rendered, 179, 145, wk::Colour{200, 220, 255}));
+
+  const std::string pdf = (dir / "scene.pdf").string();
+  ASSERT_TRUE(wk::Export_Drawing(w, pdf, wk::Export_Format::Pdf));
+  const std::string bytes = Read_File(pdf);
+  EXPECT_EQ(bytes.substr(0, 7), "%PDF-1.");
+  EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+  std::size_t pages = 0;
+  for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+       at = bytes.find("/Type /Page", at + 1)) {
+    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  EXPECT_EQ(pages, 1u);
+
+  // PNG at another size: the same figures in the same proportions.
+  const std::string png = (dir / "scene.png").string();
+  ASSERT_TRUE(wk::Export_Drawing(w, png, wk::Export_Format::Png, 640, 480));
+  auto big = seam::Read_Png(png);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->width, 640);
+  EXPECT_TRUE(Pixel_Is(*big, 358, 243, wk::Red, 40));
+
+  // A file that cannot be written leaves nothing behind.
+  const auto missing = dir / "no" / "scene.svg";
+  EXPECT_FALSE(wk::Export_Drawing(w, missing.string(), wk::Export_Format::Svg));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Drawing_Test, AHardcopyRecordsTheFiguresDrawnAgainAndWritesOrPrintsThem) {
+  auto dir = Temp_Dir();
+  const std::string svg = (dir / "hardcopy.svg").string();
+  ASSERT_TRUE(wk::Begin_Hardcopy(svg, wk::Export_Format::Svg, 200, 100));
+  wk::Set_Colour(wk::Green);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Draw_Rectangle(0, 0, 0.5, 1);
+  // Exclusive-or figures are screen aids: not in the hardcopy.
+  wk::Set_Drawing_Mode(wk::Drawing_Mode::Exclusive_Or);
+  wk::Draw_Rectangle(0.5, 0, 1, 1);
+  wk::Set_Drawing_Mode(wk::Drawing_Mode::Normal);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  ASSERT_TRUE(wk::End_Hardcopy());
+  EXPECT_FALSE(wk::End_Hardcopy());  // none open
+  auto rendered = seam::Render_Svg(svg, 200, 100);
+  ASSERT_TRUE(rendered);
+  EXPECT_TRUE(Pixel_Is(*rendered, 50, 50, wk::Green));
+  EXPECT_TRUE(Pixel_Is(*rendered, 150, 50, wk::White));
+
+  // Figures that keep their shape are laid out for the hardcopy's size: an
+  // arrow head 10 pixels long (a marker 0.1 of 100 pixels) in a 200 x 100
+  // picture.
+  const std::string png = (dir / "arrow.png").string();
+  ASSERT_TRUE(wk::Begin_Hardcopy(png, wk::Export_Format::Png, 200, 100));
+  wk::Set_Colour(wk::Black);
+  wk::Set_Marker(wk::Marker::Dot, 0.1);
+  wk::Draw_Arrow(0.1, 0.5, 0.9, 0.5);  // pixels 20 to 180 on row 50
+  ASSERT_TRUE(wk::End_Hardcopy());
+  auto arrow = seam::Read_Png(png);
+  ASSERT_TRUE(arrow);
+  EXPECT_TRUE(Pixel_Is(*arrow, 173, 48, wk::Black));  // 7 back: the head is 2.3 wide there
+  EXPECT_TRUE(Pixel_Is(*arrow, 165, 48, wk::White));  // 15 back: past the head
+
+  // Printing: the print dialog answered with a PDF file, then cancelled.
+  const std::string printed = (dir / "printed.pdf").string();
+  seam::Queue_Print_Answer(printed);
+  ASSERT_TRUE(wk::Begin_Printed_Hardcopy("Print plot", 200, 100));
+  wk::Draw_Line(0, 0, 1, 1);
+  EXPECT_TRUE(wk::End_Hardcopy());
+  EXPECT_EQ(Read_File(printed).substr(0, 5), "%PDF-");
+  seam::Queue_Print_Answer(std::nullopt);
+  int w = Pane(100, 100);
+  EXPECT_FALSE(wk::Print_Drawing(w, "Print pane"));
+  const std::string text = (dir / "text.pdf").string();
+  seam::Queue_Print_Answer(text);
+  EXPECT_TRUE(wk::Print_Text("line 1\r\nline 2", "Print listing"));
+  EXPECT_EQ(Read_File(text).substr(0, 5), "%PDF-");
+  EXPECT_EQ(seam::Shown_Print_Dialogs(),
+            (std::vector<std::string>{"Print plot", "Print pane", "Print listing"}));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Drawing_Test, ColoursByNumberAndPaletteAndTheChooser) {
+  EXPECT_EQ(wk::Colour_Of_Number(65535), wk::Yellow);
+  EXPECT_EQ(wk::Colour_Number(wk::Colour{0, 128, 0}), 32768);
+  EXPECT_EQ(wk::Palette_Colour(2), wk::Red);
+  EXPECT_EQ(wk::Palette_Colour(9), wk::Blue);
+  EXPECT_EQ(wk::Palette_Colour(255), wk::Red);
+  wk::Set_Palette_Colour(200, wk::Colour{1, 2, 3});
+  EXPECT_EQ(wk::Palette_Colour(200), (wk::Colour{1, 2, 3}));
+  EXPECT_EQ(wk::Palette_Colour(300), wk::Black);
+
+  int w = Pane(50, 50);
+  wk::Set_Palette_Index(200);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Draw_Rectangle(0, 0, 1, 1);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  EXPECT_TRUE(Pixel_Is(seam::Grab_Drawing(w), 25, 25, wk::Colour{1, 2, 3}, 0));
+
+  seam::Queue_Colour_Answer(wk::Colour{10, 20, 30});
+  EXPECT_EQ(wk::Choose_Colour(wk::Yellow, "Line colour"), (wk::Colour{10, 20, 30}));
+  seam::Queue_Colour_Answer(std::nullopt);
+  EXPECT_EQ(wk::Choose_Colour(wk::Red), std::nullopt);
+  ASSERT_EQ(seam::Shown_Colour_Choosers().size(), 2u);
+  EXPECT_EQ(seam::Shown_Colour_Choosers()[0].title, "Line colour");
+  EXPECT_EQ(seam::Shown_Colour_Choosers()[0].initial, wk::Yellow);
+}
+
+}  // namespace

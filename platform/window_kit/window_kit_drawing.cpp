@@ -1,0 +1,669 @@
+// 2D drawing of the window kit: the drawing settings, the figures in world
+// units and their painting on panes, bitmaps and hardcopies.
+#include <QFontMetricsF>
+#include <QPolygonF>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "window_kit_internal.h"
+
+namespace Window_Kit {
+namespace Internal {
+namespace {
+
+// The kit's drawing settings and target: one record, as the programs set
+// them once and draw into several targets with them.
+struct Draw_State {
+  double area_x0 = 0.0, area_y0 = 0.0, area_x1 = 1.0, area_y1 = 1.0;
+  double left = 0.0, bottom = 0.0, right = 1.0, top = 1.0;
+  bool clip = true;
+  Shape style{};  // colour, lines, fill, mode, marker and font of new figures
+  QColor background{Qt::white};
+  Target_Kind target = Target_Kind::None;
+  int target_number = 0;
+  std::array<QColor, 256> palette = Default_Palette();
+
+  static std::array<QColor, 256> Default_Palette() {
+    std::array<QColor, 256> p{};
+    const QColor first[] = {Qt::black,  Qt::white, Qt::red,     QColor(0, 255, 0),    Qt::blue,
+                            Qt::yellow, Qt::cyan,  Qt::magenta, QColor(128, 128, 128)};
+    std::size_t k = 0;
+    for (const QColor& c : first) p[k++] = c;
+    // A spectrum from blue (hue 240) to red (hue 0) for maps and levels.
+    for (; k < p.size(); ++k) {
+      p[k] = QColor::fromHsv(static_cast<int>(240 - 240 * (k - 9) / 246), 255, 255);
+    }
+    return p;
+  }
+};
+
+Draw_State& Drawing() {
+  static Draw_State state;
+  return state;
+}
+
+double Span(double from, double to) { return to != from ? to - from : 1.0; }
+
+QPointF To_Fraction(double x, double y) {
+  const Draw_State& d = Drawing();
+  return {d.area_x0 + (x - d.left) / Span(d.left, d.right) * (d.area_x1 - d.area_x0),
+          d.area_y0 + (y - d.bottom) / Span(d.bottom, d.top) * (d.area_y1 - d.area_y0)};
+}
+
+QRectF Area_Fractions() {
+  const Draw_State& d = Drawing();
+  return QRectF(QPointF(std::min(d.area_x0, d.area_x1), std::min(d.area_y0, d.area_y1)),
+                QPointF(std::max(d.area_x0, d.area_x1), std::max(d.area_y0, d.area_y1)));
+}
+
+// The size in pixels of the selected target (figures that must keep their
+// shape, arrow heads and axes, are laid out for it).
+QSizeF Target_Size() {
+  const Draw_State& d = Drawing();
+  switch (d.target) {
+    case Target_Kind::Pane:
+      if (QWidget* w = Drawing_Surface(d.target_number)) return QSizeF(w->size());
+      break;
+    case Target_Kind::Bitmap:
+      if (QImage* image = Bitmap_Image(d.target_number)) return QSizeF(image->size());
+      break;
+    case Target_Kind::Hardcopy:
+      if (Hardcopy_Shapes()) return QSizeF(Hardcopy_Size());
+      break;
+    case Target_Kind::None:
+      break;
+  }
+  return QSizeF(1000.0, 1000.0);
+}
+
+// A new figure in the settings in force.
+Shape New_Shape(Shape_Kind kind) {
+  Shape s = Drawing().style;
+  s.kind = kind;
+  if (Drawing().clip) s.clip = Area_Fractions();
+  return s;
+}
+
+void Emit(Shape shape) {
+  Draw_State& d = Drawing();
+  switch (d.target) {
+    case Target_Kind::Pane: {
+      Pane_Set* panes = Panes_Of(d.target_number);
+      if (panes && panes->drawing) panes->drawing->Add(std::move(shape));
+      break;
+    }
+    case Target_Kind::Bitmap:
+      if (QImage* image = Bitmap_Image(d.target_number)) {
+        QPainter painter(image);
+        Paint_Shape(painter, shape, QSizeF(image->size()), true);
+      }
+      break;
+    case Target_Kind::Hardcopy:
+      if (auto* shapes = Hardcopy_Shapes()) shapes->push_back(std::move(shape));
+      break;
+    case Target_Kind::None:
+      break;
+  }
+}
+
+template <class Real>
+std::vector<QPointF> Fractions(std::span<const Real> x, std::span<const Real> y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  std::vector<QPointF> points;
+  points.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    points.push_back(To_Fraction(static_cast<double>(x[k]), static_cast<double>(y[k])));
+  }
+  return points;
+}
+
+template <class Real>
+void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
+  Shape s = New_Shape(kind);
+  s.points = Fractions(x, y);
+  if (!s.points.empty()) Emit(std::move(s));
+}
+
+// ---- painting ----
+
+QPointF To_Pixel(const QPointF& f, QSizeF size) {
+  return {f.x() * size.width(), (1.0 - f.y()) * size.height()};
+}
+
+// Qt's pen and brush styles in the order of the kit's line and fill styles.
+constexpr Qt::PenStyle Pen_Styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                       Qt::DashDotDotLine};
+constexpr Qt::BrushStyle Brush_Styles[] = {Qt::NoBrush,      Qt::SolidPattern,    Qt::HorPattern,
+                                           Qt::VerPattern,   Qt::BDiagPattern,    Qt::FDiagPattern,
+                                           Qt::CrossPattern, Qt::DiagCrossPattern};
+
+QPen Pen_Of(const Shape& s) {
+  QPen pen(s.colour);
+  pen.setWidth(std::max(1, s.width));
+  pen.setStyle(Pen_Styles[static_cast<std::size_t>(s.line)]);
+  return pen;
+}
+
+QBrush Brush_Of(const Shape& s) {
+  const Qt::BrushStyle style = Brush_Styles[static_cast<std::size_t>(s.fill)];
+  return style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(s.colour, style);
+}
+
+QPolygonF Pixels(const std::vector<QPointF>& points, QSizeF size) {
+  QPolygonF pixels(static_cast<qsizetype>(points.size()));
+  const double w = size.width();
+  const double h = size.height();
+  QPointF* out = pixels.data();
+  for (const QPointF& p : points) *out++ = QPointF(p.x() * w, (1.0 - p.y()) * h);
+  return pixels;
+}
+
+void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
+  const QPolygonF centres = Pixels(s.points, size);
+  if (s.marker == Marker::Dot) {
+    painter.drawPoints(centres);
+    return;
+  }
+  const double r = std::max(1.0, s.marker_size * size.height() / 2.0);
+  const bool filled = s.marker == Marker::Filled_Circle || s.marker == Marker::Filled_Square ||
+                      s.marker == Marker::Filled_Triangle || s.marker == Marker::Filled_Diamond;
+  painter.setBrush(filled ? QBrush(s.colour) : QBrush(Qt::NoBrush));
+  for (const QPointF& c : centres) {
+    const double x = c.x();
+    const double y = c.y();
+    switch (s.marker) {
+      case Marker::Dot:
+        break;
+      case Marker::Plus:
+        painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
+        painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
+        break;
+      case Marker::Cross:
+        painter.drawLine(QPointF(x - r, y - r), QPointF(x + r, y + r));
+        painter.drawLine(QPointF(x - r, y + r), QPointF(x + r, y - r));
+        break;
+      case Marker::Star:
+        painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
+        painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
+        painter.drawLine(QPointF(x - 0.7 * r, y - 0.7 * r), QPointF(x + 0.7 * r, y + 0.7 * r));
+        painter.drawLine(QPointF(x - 0.7 * r, y + 0.7 * r), QPointF(x + 0.7 * r, y - 0.7 * r));
+        break;
+      case Marker::Circle:
+      case Marker::Filled_Circle:
+        painter.drawEllipse(c, r, r);
+        break;
+      case Marker::Square:
+      case Marker::Filled_Square:
+        painter.drawRect(QRectF(x - r, y - r, 2 * r, 2 * r));
+        break;
+      case Marker::Triangle:
+      case Marker::Filled_Triangle: {
+        const QPointF corners[] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
+        painter.drawPolygon(corners, 3);
+        break;
+      }
+      case Marker::Diamond:
+      case Marker::Filled_Diamond: {
+        const QPointF corners[] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
+        painter.drawPolygon(corners, 4);
+        break;
+      }
+    }
+  }
+}
+
+void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
+  const int pixels = std::max(1, static_cast<int>(std::lround(s.text_size * size.height())));
+  painter.setFont(Kit_Font(s.family, pixels, s.bold, s.italic));
+  const QFontMetricsF metrics(painter.font(), painter.device());
+  double dx = 0.0;
+  const double width = metrics.horizontalAdvance(s.text);
+  if (s.across == Text_Across::Centre) dx = -width / 2.0;
+  if (s.across == Text_Across::Right) dx = -width;
+  double dy = 0.0;  // the baseline below the anchor, in pixels downwards
+  switch (s.upright) {
+    case Text_Upright::Baseline:
+      break;
+    case Text_Upright::Bottom:
+      dy = -metrics.descent();
+      break;
+    case Text_Upright::Centre:
+      dy = (metrics.ascent() - metrics.descent()) / 2.0;
+      break;
+    case Text_Upright::Top:
+      dy = metrics.ascent();
+      break;
+  }
+  painter.save();
+  painter.translate(To_Pixel(s.points.front(), size));
+  painter.rotate(-s.angle);
+  painter.drawText(QPointF(dx, dy), s.text);
+  painter.restore();
+}
+
+}  // namespace
+
+bool Shape::Same_Figure(const Shape& o) const {
+  return kind == o.kind && points == o.points && colour == o.colour && line == o.line &&
+         width == o.width && fill == o.fill && marker == o.marker && marker_size == o.marker_size &&
+         radius == o.radius && start == o.start && sweep == o.sweep && text == o.text &&
+         text_size == o.text_size && angle == o.angle && clip == o.clip;
+}
+
+QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic) {
+  // The DejaVu faces (fonts-dejavu-core) are asked for by name, so that a
+  // picture is the same on every machine that has them.
+  QFont font(family == Font_Family::Serif  ? QStringLiteral("DejaVu Serif")
+             : family == Font_Family::Mono ? QStringLiteral("DejaVu Sans Mono")
+                                           : QStringLiteral("DejaVu Sans"));
+  font.setStyleHint(family == Font_Family::Serif  ? QFont::Serif
+                    : family == Font_Family::Mono ? QFont::Monospace
+                                                  : QFont::SansSerif);
+  font.setPixelSize(std::max(1, pixel_size));
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster) {
+  if (s.exclusive_or && !raster) return;
+  if (s.points.empty() && s.kind != Shape_Kind::Image) return;
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (s.clip.isEmpty()) {
+    painter.setClipping(false);
+  } else {
+    painter.setClipRect(
+        QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size))
+            .normalized());
+  }
+  painter.setCompositionMode(s.exclusive_or ? QPainter::RasterOp_SourceXorDestination
+                                            : QPainter::CompositionMode_SourceOver);
+  painter.setPen(Pen_Of(s));
+  painter.setBrush(Brush_Of(s));
+  switch (s.kind) {
+    case Shape_Kind::Clear:
+      painter.fillRect(
+          QRectF(To_Pixel(s.points[0], size), To_Pixel(s.points[1], size)).normalized(), s.colour);
+      break;
+    case Shape_Kind::Polyline:
+      painter.drawPolyline(Pixels(s.points, size));
+      break;
+    case Shape_Kind::Lines:
+      painter.drawLines(Pixels(s.points, size));
+      break;
+    case Shape_Kind::Markers:
+      Paint_Markers(painter, s, size);
+      break;
+    case Shape_Kind::Polygon:
+      painter.drawPolygon(Pixels(s.points, size));
+      break;
+    case Shape_Kind::Ellipse:
+    case Shape_Kind::Arc: {
+      const double r = s.radius * size.width();
+      const QRectF box(To_Pixel(s.points.front(), size) - QPointF(r, r), QSizeF(2 * r, 2 * r));
+      const int start = static_cast<int>(std::lround(s.start * 16));
+      const int sweep = static_cast<int>(std::lround(s.sweep * 16));
+      if (s.kind == Shape_Kind::Ellipse) {
+        painter.drawEllipse(box);
+      } else if (s.fill != Fill_Style::Outline) {
+        painter.drawPie(box, start, sweep);
+      } else {
+        painter.drawArc(box, start, sweep);
+      }
+      break;
+    }
+    case Shape_Kind::Text:
+      Paint_Text(painter, s, size);
+      break;
+    case Shape_Kind::Image:
+      painter.drawImage(QRectF(s.place.x() * size.width(), s.place.y() * size.height(),
+                               s.place.width() * size.width(), s.place.height() * size.height()),
+                        s.image);
+      break;
+  }
+}
+
+void Paint_Shapes(QPainter& painter, const std::vector<Shape>& shapes, QSizeF size, bool raster) {
+  for (const Shape& s : shapes) Paint_Shape(painter, s, size, raster);
+  painter.setClipping(false);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Select_Target(Target_Kind kind, int number) {
+  Drawing().target = kind;
+  Drawing().target_number = number;
+}
+
+}  // namespace Internal
+
+using namespace Internal;
+
+// ---- colours ----------------------------------------------------------------
+
+void Set_Palette_Colour(int index, Colour colour) {
+  if (index >= 0 && index < 256)
+    Drawing().palette[static_cast<std::size_t>(index)] = To_Q_Colour(colour);
+}
+
+Colour Palette_Colour(int index) {
+  if (index < 0 || index >= 256) return Black;
+  return From_Q_Colour(Drawing().palette[static_cast<std::size_t>(index)]);
+}
+
+// ---- settings -----------------------------------------------------------------
+
+void Select_Drawing(int window) {
+  if (Has_Drawing_Pane(window)) Select_Target(Target_Kind::Pane, window);
+}
+
+void Set_Area(double x_from, double y_from, double x_to, double y_to) {
+  Draw_State& d = Drawing();
+  d.area_x0 = x_from;
+  d.area_y0 = y_from;
+  d.area_x1 = x_to;
+  d.area_y1 = y_to;
+}
+
+void Set_Units(double left, double bottom, double right, double top) {
+  Draw_State& d = Drawing();
+  d.left = left;
+  d.bottom = bottom;
+  d.right = right;
+  d.top = top;
+}
+
+void Set_Clipping(bool clip) { Drawing().clip = clip; }
+
+World_Point Pixel_To_World(int window, int x, int y) {
+  QWidget* surface = Drawing_Surface(window);
+  if (!surface || surface->width() < 1 || surface->height() < 1) return {};
+  const Draw_State& d = Drawing();
+  // The pixel's top left corner: a figure drawn at the point covers the
+  // pixel the pointer was on.
+  const double fx = static_cast<double>(x) / surface->width();
+  const double fy = 1.0 - static_cast<double>(y) / surface->height();
+  return {d.left + (fx - d.area_x0) / Span(d.area_x0, d.area_x1) * (d.right - d.left),
+          d.bottom + (fy - d.area_y0) / Span(d.area_y0, d.area_y1) * (d.top - d.bottom)};
+}
+
+void Set_Colour(Colour colour) { Drawing().style.colour = To_Q_Colour(colour); }
+
+void Set_Colour(int colour_number) { Set_Colour(Colour_Of_Number(colour_number)); }
+
+void Set_Palette_Index(int index) {
+  if (index >= 0 && index < 256)
+    Drawing().style.colour = Drawing().palette[static_cast<std::size_t>(index)];
+}
+
+void Set_Background(Colour colour) { Drawing().background = To_Q_Colour(colour); }
+
+void Set_Line_Style(Line_Style style, int width) {
+  Drawing().style.line = style;
+  Drawing().style.width = std::max(1, width);
+}
+
+void Set_Fill(Fill_Style style) { Drawing().style.fill = style; }
+
+void Set_Drawing_Mode(Drawing_Mode mode) {
+  Drawing().style.exclusive_or = mode == Drawing_Mode::Exclusive_Or;
+}
+
+void Set_Marker(Marker marker, double size) {
+  Drawing().style.marker = marker;
+  Drawing().style.marker_size = std::max(0.0, size);
+}
+
+void Set_Text_Font(Font_Family family, double size, bool bold, bool italic) {
+  Shape& s = Drawing().style;
+  s.family = family;
+  s.text_size = std::max(0.0, size);
+  s.bold = bold;
+  s.italic = italic;
+}
+
+void Set_Text_Angle(double degrees) { Drawing().style.angle = degrees; }
+
+void Set_Text_Alignment(Text_Across across, Text_Upright upright) {
+  Drawing().style.across = across;
+  Drawing().style.upright = upright;
+}
+
+// ---- figures ------------------------------------------------------------------
+
+void Clear_Drawing() {
+  Draw_State& d = Drawing();
+  if (d.target == Target_Kind::Pane) {
+    if (Pane_Set* panes = Panes_Of(d.target_number); panes && panes->drawing) {
+      panes->drawing->Clear();
+    }
+  } else if (d.target == Target_Kind::Hardcopy) {
+    if (auto* shapes = Hardcopy_Shapes()) shapes->clear();
+  }
+  Shape s = d.style;
+  s.kind = Shape_Kind::Clear;
+  s.exclusive_or = false;
+  s.colour = d.background;
+  s.clip = QRectF();
+  s.points = {QPointF(0, 0), QPointF(1, 1)};
+  Emit(std::move(s));
+}
+
+void Clear_Area() {
+  Shape s = New_Shape(Shape_Kind::Clear);
+  s.exclusive_or = false;
+  s.colour = Drawing().background;
+  const QRectF area = Area_Fractions();
+  s.points = {area.topLeft(), area.bottomRight()};
+  Emit(std::move(s));
+}
+
+void Draw_Line(double x1, double y1, double x2, double y2) {
+  Shape s = New_Shape(Shape_Kind::Polyline);
+  s.points = {To_Fraction(x1, y1), To_Fraction(x2, y2)};
+  Emit(std::move(s));
+}
+
+void Draw_Polyline(std::span<const float> x, std::span<const float> y) {
+  Emit_Points(Shape_Kind::Polyline, x, y);
+}
+void Draw_Polyline(std::span<const double> x, std::span<const double> y) {
+  Emit_Points(Shape_Kind::Polyline, x, y);
+}
+void Draw_Markers(std::span<const float> x, std::span<const float> y) {
+  Emit_Points(Shape_Kind::Markers, x, y);
+}
+void Draw_Markers(std::span<const double> x, std::span<const double> y) {
+  Emit_Points(Shape_Kind::Markers, x, y);
+}
+void Draw_Polygon(std::span<const float> x, std::span<const float> y) {
+  Emit_Points(Shape_Kind::Polygon, x, y);
+}
+void Draw_Polygon(std::span<const double> x, std::span<const double> y) {
+  Emit_Points(Shape_Kind::Polygon, x, y);
+}
+
+void Draw_Rectangle(double x1, double y1, double x2, double y2) {
+  const double x[] = {x1, x2, x2, x1};
+  const double y[] = {y1, y1, y2, y2};
+  Draw_Polygon(std::span<const double>(x), std::span<const double>(y));
+}
+
+void Draw_Circle(double x, double y, double radius) { Draw_Arc(x, y, radius, 0.0, 360.0); }
+
+void Draw_Arc(double x, double y, double radius, double start, double sweep) {
+  const Draw_State& d = Drawing();
+  const bool whole = std::abs(sweep) >= 360.0;
+  Shape s = New_Shape(whole ? Shape_Kind::Ellipse : Shape_Kind::Arc);
+  s.points = {To_Fraction(x, y)};
+  s.radius = std::abs(radius / Span(d.left, d.right) * (d.area_x1 - d.area_x0));
+  // A turned axis mirrors the angles: about the upright for x, about the
+  // level for y.
+  const bool mirror_x = (d.right < d.left) != (d.area_x1 < d.area_x0);
+  const bool mirror_y = (d.top < d.bottom) != (d.area_y1 < d.area_y0);
+  s.start = mirror_x ? 180.0 - start : start;
+  if (mirror_y) s.start = -s.start;
+  s.sweep = mirror_x != mirror_y ? -sweep : sweep;
+  Emit(std::move(s));
+}
+
+void Draw_Error_Bars(std::span<const double> x, std::span<const double> y,
+                     std::span<const double> low, std::span<const double> high) {
+  const std::size_t n = std::min({x.size(), y.size(), low.size(), high.size()});
+  if (n == 0) return;
+  Shape s = New_Shape(Shape_Kind::Lines);
+  const QSizeF size = Target_Size();
+  const double cap = s.marker_size * size.height() / 4.0 / size.width();  // half a half marker
+  s.points.reserve(6 * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const QPointF a = To_Fraction(x[k], y[k] - low[k]);
+    const QPointF b = To_Fraction(x[k], y[k] + high[k]);
+    s.points.insert(s.points.end(), {a, b, a - QPointF(cap, 0), a + QPointF(cap, 0),
+                                     b - QPointF(cap, 0), b + QPointF(cap, 0)});
+  }
+  Emit(std::move(s));
+}
+
+void Draw_Arrow(double x1, double y1, double x2, double y2) {
+  Draw_Line(x1, y1, x2, y2);
+  // The head is laid out in pixels of the target, so that it keeps its
+  // shape whatever the units.
+  const QSizeF size = Target_Size();
+  const QPointF a = To_Fraction(x1, y1);
+  const QPointF b = To_Fraction(x2, y2);
+  const QPointF d((b.x() - a.x()) * size.width(), (b.y() - a.y()) * size.height());
+  const double length = std::hypot(d.x(), d.y());
+  if (length <= 0.0) return;
+  const double head = std::max(4.0, Drawing().style.marker_size * size.height());
+  const QPointF u = d / length;
+  const QPointF n(-u.y(), u.x());
+  auto back = [&](double side) {
+    const QPointF p = -u * head + n * (side * head / 3.0);
+    return b + QPointF(p.x() / size.width(), p.y() / size.height());
+  };
+  Shape s = New_Shape(Shape_Kind::Polygon);
+  s.fill = Fill_Style::Solid;
+  s.points = {b, back(1.0), back(-1.0)};
+  Emit(std::move(s));
+}
+
+void Draw_Text(double x, double y, std::string_view text) {
+  Shape s = New_Shape(Shape_Kind::Text);
+  s.points = {To_Fraction(x, y)};
+  s.text = To_Q(text);
+  if (!s.text.isEmpty()) Emit(std::move(s));
+}
+
+// ---- axes -----------------------------------------------------------------------
+
+namespace {
+
+// Round steps 1, 2 and 5 times a power of ten, about five to a range.
+struct Tick_Set {
+  std::vector<double> values;
+  int decimals = 0;
+};
+
+Tick_Set Ticks(double a, double b) {
+  Tick_Set t;
+  const double lo = std::min(a, b);
+  const double hi = std::max(a, b);
+  if (!(hi > lo) || !std::isfinite(hi - lo)) return t;
+  const double raw = (hi - lo) / 5.0;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double n = raw / magnitude;
+  const double step = (n < 1.5 ? 1.0 : n < 3.0 ? 2.0 : n < 7.0 ? 5.0 : 10.0) * magnitude;
+  t.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; k += 1.0) {
+    const double v = k * step;
+    t.values.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
+  }
+  return t;
+}
+
+QString Tick_Text(double v, int decimals) {
+  char buffer[64];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+  return QString::fromLatin1(buffer, r.ptr - buffer);
+}
+
+Shape Axis_Text(const QPointF& at, const QString& text, Text_Across across, Text_Upright upright,
+                double angle) {
+  Shape s = New_Shape(Shape_Kind::Text);
+  s.clip = QRectF();
+  s.points = {at};
+  s.text = text;
+  s.across = across;
+  s.upright = upright;
+  s.angle = angle;
+  return s;
+}
+
+}  // namespace
+
+void Draw_Axes(const Axes_Layout& axes) {
+  const Draw_State& d = Drawing();
+  const QRectF area = Area_Fractions();
+  const QSizeF size = Target_Size();
+  const double tick_y = 0.012;  // fractions of the height, and the same length across
+  const double tick_x = tick_y * size.height() / size.width();
+  const double gap_y = 0.006;
+  const double gap_x = gap_y * size.height() / size.width();
+
+  Shape lines = New_Shape(Shape_Kind::Lines);
+  lines.clip = QRectF();
+  const QPointF corners[] = {area.bottomLeft(), area.bottomRight(), area.topRight(),
+                             area.topLeft()};
+  for (int k = 0; k < 4; ++k) {
+    lines.points.push_back(corners[k]);
+    lines.points.push_back(corners[(k + 1) % 4]);
+  }
+  const Tick_Set xt = Ticks(d.left, d.right);
+  const Tick_Set yt = Ticks(d.bottom, d.top);
+  std::vector<Shape> texts;
+  const double y0 = area.top();  // the lower edge (fractions grow upwards)
+  const double x0 = area.left();
+  for (double v : xt.values) {
+    const double fx = To_Fraction(v, d.bottom).x();
+    lines.points.push_back({fx, y0});
+    lines.points.push_back({fx, y0 + tick_y});
+    if (axes.numbers) {
+      texts.push_back(Axis_Text({fx, y0 - gap_y}, Tick_Text(v, xt.decimals), Text_Across::Centre,
+                                Text_Upright::Top, 0.0));
+    }
+  }
+  const int pixels = std::max(1, static_cast<int>(std::lround(d.style.text_size * size.height())));
+  const QFontMetricsF metrics(Kit_Font(d.style.family, pixels, d.style.bold, d.style.italic));
+  double widest = 0.0;
+  for (double v : yt.values) {
+    const double fy = To_Fraction(d.left, v).y();
+    lines.points.push_back({x0, fy});
+    lines.points.push_back({x0 + tick_x, fy});
+    if (axes.numbers) {
+      const QString text = Tick_Text(v, yt.decimals);
+      widest = std::max(widest, metrics.horizontalAdvance(text) / size.width());
+      texts.push_back(
+          Axis_Text({x0 - gap_x, fy}, text, Text_Across::Right, Text_Upright::Centre, 0.0));
+    }
+  }
+  Emit(std::move(lines));
+  const double line = metrics.height() / size.height();
+  if (!axes.x_label.empty()) {
+    const double below = axes.numbers ? gap_y + line + gap_y : gap_y;
+    texts.push_back(Axis_Text({area.center().x(), y0 - below}, To_Q(axes.x_label),
+                              Text_Across::Centre, Text_Upright::Top, 0.0));
+  }
+  if (!axes.y_label.empty()) {
+    const double beside = axes.numbers ? gap_x + widest + gap_x : gap_x;
+    texts.push_back(Axis_Text({x0 - beside, area.center().y()}, To_Q(axes.y_label),
+                              Text_Across::Centre, Text_Upright::Bottom, 90.0));
+  }
+  if (!axes.title.empty()) {
+    texts.push_back(Axis_Text({area.center().x(), area.bottom() + gap_y}, To_Q(axes.title),
+                              Text_Across::Centre, Text_Upright::Bottom, 0.0));
+  }
+  for (Shape& t : texts) Emit(std::move(t));
+}
+
+}  // namespace Window_Kit

@@ -1,0 +1,256 @@
+// Drawing panes and off-screen bitmaps of the window kit: the panes that
+// keep their figures, their pointer and key messages, split windows, and
+// PNG pictures.
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QWheelEvent>
+
+#include <map>
+
+#include "window_kit_internal.h"
+
+namespace Window_Kit {
+namespace Internal {
+namespace {
+
+struct Bitmap_Store {
+  std::map<int, QImage> images;
+  int next = 1;
+};
+
+Bitmap_Store& Bitmaps() {
+  static Bitmap_Store store;
+  return store;
+}
+
+int Kit_Button(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return Left_Button;
+    case Qt::MiddleButton:
+      return Middle_Button;
+    case Qt::RightButton:
+      return Right_Button;
+    default:
+      return 0;
+  }
+}
+
+struct Key_Pair {
+  int qt;
+  int kit;
+};
+constexpr Key_Pair Keys[] = {{Qt::Key_Left, Key_Left},
+                             {Qt::Key_Right, Key_Right},
+                             {Qt::Key_Up, Key_Up},
+                             {Qt::Key_Down, Key_Down},
+                             {Qt::Key_PageUp, Key_Page_Up},
+                             {Qt::Key_PageDown, Key_Page_Down},
+                             {Qt::Key_Home, Key_Home},
+                             {Qt::Key_End, Key_End},
+                             {Qt::Key_Escape, Key_Escape},
+                             {Qt::Key_Return, Key_Enter},
+                             {Qt::Key_Enter, Key_Enter},
+                             {Qt::Key_Delete, Key_Delete},
+                             {Qt::Key_Backspace, Key_Backspace},
+                             {Qt::Key_Tab, Key_Tab}};
+
+}  // namespace
+
+Drawing_Pane::Drawing_Pane(int window) : Message_Pane(window) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Drawing_Pane::Add(Shape shape) {
+  if (shape.exclusive_or) {
+    for (auto it = shapes_.rbegin(); it != shapes_.rend(); ++it) {
+      if (it->exclusive_or && it->Same_Figure(shape)) {
+        shapes_.erase(std::next(it).base());
+        update();
+        return;
+      }
+    }
+  } else if (shape.kind == Shape_Kind::Image && shape.place.contains(QRectF(0, 0, 1, 1)) &&
+             !shape.image.hasAlphaChannel()) {
+    shapes_.clear();  // an opaque picture over the whole pane hides all before it
+  }
+  shapes_.push_back(std::move(shape));
+  update();
+}
+
+void Drawing_Pane::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  Paint_Shapes(painter, shapes_, QSizeF(size()), true);
+}
+
+namespace {
+
+void Queue_Pointer_Message(int window, Message_Kind kind, int button, QPointF position,
+                           bool world) {
+  Message m{kind, window, button, static_cast<int>(std::floor(position.x())),
+            static_cast<int>(std::floor(position.y()))};
+  if (world) {
+    const World_Point p = Pixel_To_World(window, m.x, m.y);
+    m.world_x = p.x;
+    m.world_y = p.y;
+  }
+  Queue_Message(m);
+}
+
+}  // namespace
+
+void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world) {
+  // A move names no button.
+  const int button = kind == Message_Kind::Mouse_Move ? 0 : Kit_Button(event->button());
+  Queue_Pointer_Message(window, kind, button, event->position(), world);
+}
+
+void Queue_Wheel_Message(int window, QWheelEvent* event, bool world) {
+  // One message per notch of 15 degrees (120 eighths of a degree).
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return;
+  const int steps = std::max(1, std::abs(delta) / 120);
+  for (int k = 0; k < steps; ++k) {
+    Queue_Pointer_Message(window, Message_Kind::Mouse_Down, delta > 0 ? Wheel_Away : Wheel_Towards,
+                          event->position(), world);
+  }
+}
+
+void Queue_Key_Message(int window, QKeyEvent* event) {
+  int code = 0;
+  for (const auto& k : Keys) {
+    if (k.qt == event->key()) code = k.kit;
+  }
+  if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F12) {
+    code = Key_F1 + (event->key() - Qt::Key_F1);
+  }
+  if (code == 0 && !event->text().isEmpty() && event->text().front().isPrint()) {
+    code = static_cast<int>(event->text().toUcs4().value(0));
+  }
+  if (code != 0) Queue_Message({Message_Kind::Key, window, code, 0, 0});
+}
+
+QWidget* Drawing_Surface(int window) {
+  Pane_Set* panes = Panes_Of(window);
+  if (!panes) return nullptr;
+  if (panes->drawing) return panes->drawing.data();
+  return panes->gl.data();
+}
+
+QImage* Bitmap_Image(int bitmap) {
+  auto& images = Bitmaps().images;
+  auto it = images.find(bitmap);
+  return it == images.end() ? nullptr : &it->second;
+}
+
+QImage Render_Pane(int window) {
+  Pane_Set* panes = Panes_Of(window);
+  if (!panes || !panes->drawing) return {};
+  Drawing_Pane* pane = panes->drawing;
+  QImage image(pane->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  Paint_Shapes(painter, pane->Shapes(), QSizeF(image.size()), true);
+  return image;
+}
+
+bool Write_Png(const QImage& image, std::string_view file_name) {
+  if (image.isNull()) return false;
+  QSaveFile file(To_Q(file_name));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!image.save(&file, "PNG")) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace Internal
+
+using namespace Internal;
+
+void Make_Drawing_Pane(int window) {
+  if (!Window_Widget(window)) return;
+  auto* pane = new Drawing_Pane(window);
+  Set_Window_Content(window, pane);
+  Panes_Of(window)->drawing = pane;
+}
+
+void Make_Split_Panes(int window, Split split, double text_share, Pane_Mode mode) {
+  if (!Window_Widget(window)) return;
+  auto* splitter = new QSplitter(split == Split::Text_Above ? Qt::Vertical : Qt::Horizontal);
+  QPlainTextEdit* text = New_Text_Pane(mode);
+  auto* pane = new Drawing_Pane(window);
+  splitter->addWidget(text);
+  splitter->addWidget(pane);
+  const double share = std::clamp(text_share, 0.05, 0.95);
+  const int parts = 1000;
+  splitter->setStretchFactor(0, static_cast<int>(share * parts));
+  splitter->setStretchFactor(1, parts - static_cast<int>(share * parts));
+  splitter->setSizes({static_cast<int>(share * parts), parts - static_cast<int>(share * parts)});
+  Set_Window_Content(window, splitter);
+  Pane_Set* panes = Panes_Of(window);
+  panes->text = text;
+  panes->drawing = pane;
+}
+
+bool Has_Drawing_Pane(int window) {
+  Pane_Set* panes = Panes_Of(window);
+  return panes && panes->drawing;
+}
+
+int Drawing_Width(int window) {
+  QWidget* surface = Drawing_Surface(window);
+  return surface ? surface->width() : 0;
+}
+
+int Drawing_Height(int window) {
+  QWidget* surface = Drawing_Surface(window);
+  return surface ? surface->height() : 0;
+}
+
+int Create_Bitmap(int width, int height) {
+  Ensure_Started();
+  auto& store = Bitmaps();
+  QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  const int number = store.next++;
+  store.images.emplace(number, std::move(image));
+  return number;
+}
+
+void Destroy_Bitmap(int bitmap) { Bitmaps().images.erase(bitmap); }
+
+bool Bitmap_Exists(int bitmap) { return Bitmap_Image(bitmap) != nullptr; }
+
+void Select_Bitmap(int bitmap) {
+  if (Bitmap_Exists(bitmap)) Select_Target(Target_Kind::Bitmap, bitmap);
+}
+
+void Put_Bitmap(int bitmap, int window, int x, int y) {
+  QImage* image = Bitmap_Image(bitmap);
+  Pane_Set* panes = Panes_Of(window);
+  if (!image || !panes || !panes->drawing) return;
+  const QSizeF size(panes->drawing->size().expandedTo(QSize(1, 1)));
+  Shape s;
+  s.kind = Shape_Kind::Image;
+  s.image = *image;  // shared until the bitmap is drawn into again
+  s.place = QRectF(x / size.width(), y / size.height(), image->width() / size.width(),
+                   image->height() / size.height());
+  panes->drawing->Add(std::move(s));
+}
+
+bool Save_Png(int window, std::string_view file_name) {
+  return Write_Png(Render_Pane(window), file_name);
+}
+
+bool Save_Bitmap_Png(int bitmap, std::string_view file_name) {
+  QImage* image = Bitmap_Image(bitmap);
+  return image && Write_Png(*image, file_name);
+}
+
+}  // namespace Window_Kit

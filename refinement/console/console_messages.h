@@ -1,0 +1,41 @@
+// The console build of the refinement engine's message services: every
+// line is one record on Front_End().message_unit (6 the terminal, 34 the
+// log of a sequential series or of a run with a log name, which then takes
+// every line instead of the terminal).  The engine calls the interface of
+// engine/run/run_messages.h; in this build
+//
+//   Screen_Message_Entry   runs Console_Message
+//   Screen_Message_Values  Console_Message_Values
+//   Stop_Warning_Box       Console_Stop_Message
+//   Blank_Console_Answer   Read_Console_Line
+//   Plot_Progress          Plot_Progress_Stub
+//   Check_Stop_File        Check_Stop_File_Stub
+//
+// and Cpu_Time_Report (engine/run/run_time.h) writes its lines through
+// Console_Message, which makes it the console's time report.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Console_Front_End {
+
+// A text with "=" as its first or second character as it stands, any other
+// after " => " (blank, "=", ">", blank); an all-blank text as two blanks.
+void Console_Message(std::string_view text);
+// " =>" (or three blanks), the text, then by kind: 1 the integer (I8), 2
+// the real (F16.4), 3 the integer, "and " and the real.
+void Console_Message_Values(std::string_view text, int ival, float rval, int kind);
+// The line of Console_Message; with stop not 0 the program then ends (exit
+// status 1) with no further output.
+void Console_Stop_Message(std::string_view text, int stop);
+// Blanks answer and reads one line of standard input into it; at the end
+// of the input (an unattended run) the answer stays blank.
+void Read_Console_Line(std::string& answer);
+// The console draws no plot and reads no stop-request file.
+void Plot_Progress_Stub(int n);
+void Check_Stop_File_Stub(int& cycle);
+// The time report of Run_Services::Cpu_Time_Report on this build's lines.
+void Cpu_Time_Console(int kind);
+
+}  // namespace Console_Front_End

@@ -1,0 +1,112 @@
+// The console build of the message services: the terminal (unit 6, here
+// connected to a file), the log unit, the stop, the answer line and the
+// time report.
+#include "console/console_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_files.h"
+#include "engine/run/run_messages.h"
+#include "engine_test_support.h"
+#include "text_math/file_units.h"
+
+namespace {
+
+using namespace Console_Front_End;
+using Engine_Test::Read_Lines;
+
+class Console_Messages_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Run_Services::Front_End().message_unit = 6;
+    Connect(6, "terminal.txt");
+  }
+  void TearDown() override { File_Units::Close_All_Units(); }
+  static void Connect(int unit, const char* name) {
+    File_Units::Open(unit, name,
+                     {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
+  }
+  static std::vector<std::string> Terminal() {
+    File_Units::Flush(6);
+    return Read_Lines("terminal.txt");
+  }
+  Engine_Test::Scratch_Directory scratch_;
+};
+
+TEST_F(Console_Messages_Test, LinesFollowTheRuleWithTheConsolePrefix) {
+  Run_Services::Screen_Message_Entry(" The program proceeds with final calculations");
+  Run_Services::Screen_Message_Entry(" => The code of the starting *.pcr file is: ");
+  Run_Services::Screen_Message_Entry("    ");
+  Run_Services::Screen_Message_Values(" Value", 0, 12345.678f, 2);
+  Run_Services::Screen_Message_Values(" Cycle", 7, 0.25f, 3);
+  EXPECT_EQ(Terminal(), (std::vector<std::string>{
+                            " =>  The program proceeds with final calculations",
+                            " => The code of the starting *.pcr file is:", "  ",
+                            " => Value      12345.6777", " => Cycle       7and           0.2500"}));
+}
+
+TEST_F(Console_Messages_Test, WithALogEveryLineGoesThereAndNoneToTheTerminal) {
+  Connect(34, "run.log");
+  Run_Services::Front_End().message_unit = 34;
+  Console_Message(" one");
+  Console_Message_Values(" two", 2, 0.0f, 1);
+  Console_Stop_Message(" no stop", 0);
+  File_Units::Flush(34);
+  EXPECT_EQ(Read_Lines("run.log"),
+            (std::vector<std::string>{" =>  one", " => two       2", " =>  no stop"}));
+  EXPECT_TRUE(Terminal().empty());
+}
+
+TEST_F(Console_Messages_Test, AStopEndsTheProgramAfterItsLine) {
+  Connect(34, "run.log");
+  Run_Services::Front_End().message_unit = 34;
+  EXPECT_EXIT(
+      {
+        Run_Services::Stop_Warning_Box(" Program interrupted", 1);
+        File_Units::Write_Line(34, "never written");
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(Read_Lines("run.log"), std::vector<std::string>{" =>  Program interrupted"});
+  EXPECT_TRUE(Terminal().empty());
+}
+
+TEST_F(Console_Messages_Test, TheAnswerIsALineOfStandardInput) {
+  Engine_Test::Write_Text_File("answers.txt", "lab6.dat\n");
+  File_Units::Open(5, "answers.txt",
+                   {.status = File_Units::Status::Old, .action = File_Units::Action::Read});
+  std::string answer = "old answer";
+  Run_Services::Blank_Console_Answer(answer);
+  EXPECT_EQ(answer, "lab6.dat");
+  // At the end of the input an unattended run gets a blank answer.
+  Read_Console_Line(answer);
+  EXPECT_EQ(answer, "");
+}
+
+TEST_F(Console_Messages_Test, ThePlotAndStopHooksChangeNothing) {
+  int cycle = 3;
+  Run_Services::Check_Stop_File(cycle);
+  Run_Services::Plot_Progress(cycle);
+  EXPECT_EQ(cycle, 3);
+  EXPECT_TRUE(Terminal().empty());
+}
+
+TEST_F(Console_Messages_Test, TheTimeReportUsesTheConsoleLines) {
+  Run_Services::Front_End().pcr_code = "run";
+  Run_Services::Open_Run_File(2, 1, 1);
+  Cpu_Time_Console(1);
+  Cpu_Time_Console(2);
+  File_Units::Close_All_Units();
+  const auto lines = Read_Lines("terminal.txt");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "  ");
+  EXPECT_EQ(lines[1], "  ");
+  EXPECT_EQ(lines[2].substr(0, 28), " =>               CPU Time: ");
+  EXPECT_EQ(lines[3].substr(0, 27), " => " + std::string(23, ' '));
+  EXPECT_EQ(Read_Lines("run.out").size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Atom_Param_Record: one slot of the atom list that all phases share
+// (n = 1..NATS).  The atoms of phase 1 come first, then those of phase 2,
+// and so on: the atoms of phase i are the slots after Nat(1) + ... +
+// Nat(i - 1) (Data_Model::Phase_Atom_Offset).
+#pragma once
+
+#include <string>
+
+#include "engine/data_model/engine_limits.h"
+
+namespace Data_Model {
+
+struct Atom_Param_Record {
+  static constexpr std::size_t Label_Width = 6;
+  static constexpr std::size_t Typ_Width = 4;
+  static constexpr std::size_t Comment_Width = 80;
+
+  std::string Atom_Label;
+  std::string Typ;  // scattering type or record kind ("SASH", "MULT", ...)
+  int N_t = 0;      // kind of the atom: 2 to 5 select betas and further atom kinds
+  int In = 0;
+  int Fin = 0;
+  int Spc = 0;  // Spc field, or the number of the atom's SASH or multipole record
+  int Mag = 0;
+  int Vek = 0;
+  int Nki = 0;
+  std::string Atom_Comment;  // text from the first "#" of the atom line
+
+  // The atom's parameters: value, codeword and parameter number by slot
+  // (1-5 X Y Z Biso Occ, 6-11 the two moment triples, 12 the magnetic
+  // phase, 13-18 beta11..beta23, 19 on form-factor and further parameters).
+  Slots<float, NAT_P> Atom_Values{};
+  Slots<float, NAT_P> Atom_Codes{};
+  Slots<int, NAT_P> Atom_Numbers{};
+
+  // Species of the atom in the scattering table of each pattern (column 1;
+  // negative for a shaped object) and its second column.
+  Table<int, 2, Pattern_Slots> Atom_Species_Index{};
+
+  bool operator==(const Atom_Param_Record&) const = default;
+};
+
+}  // namespace Data_Model

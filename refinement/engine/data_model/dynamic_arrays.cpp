@@ -1,0 +1,147 @@
+// Allocation and release of the dynamic arrays, the memory figure and the
+// fatal report of a failed allocation.
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+
+#include "data_model_internal.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/run_messages.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+
+namespace Data_Model {
+
+namespace {
+
+std::optional<long long>& Allocation_Limit() {
+  static std::optional<long long> limit;
+  return limit;
+}
+
+long long Physical_Memory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && page > 0 ? static_cast<long long>(pages) * page : 0;
+}
+
+}  // namespace
+
+Dynamic_Arrays& Arrays() {
+  static Dynamic_Arrays arrays = [] {
+    Dynamic_Arrays a;
+    a.Array_Memory_Counter = Records_Memory();
+    return a;
+  }();
+  return arrays;
+}
+
+void Set_Allocation_Limit(std::optional<long long> bytes) { Allocation_Limit() = bytes; }
+
+bool Array_Memory_Available(long long bytes) {
+  // One array larger than the machine's memory is refused here, before the
+  // system is asked (which may promise it and fail later, when it is used).
+  static const long long physical = Physical_Memory();
+  if (physical > 0 && bytes > physical) return false;
+  const auto& limit = Allocation_Limit();
+  return !limit || Arrays().Array_Memory_Counter + bytes <= *limit;
+}
+
+Shape_Extents Extents_Of(Array_Shape shape, const Dynamic_Limits& l, long long columns) {
+  const long long P = l.MaxPARAM, O = l.MaxOVERL, R = l.MaxREFLT, N = l.MaxPOINT;
+  const long long npat = columns;
+  switch (shape) {
+    case Array_Shape::Param:
+      return {{P, 0, 0}, 1, 1};
+    case Array_Shape::Param_From_0:
+      return {{std::max(P, -1LL) + 1, 0, 0}, 1, 0};
+    case Array_Shape::Param_Param:
+      return {{P, P, 0}, 2, 1};
+    case Array_Shape::Param_Sol:
+      return {{P, NSOL, 0}, 2, 1};
+    case Array_Shape::Overl:
+      return {{O, 0, 0}, 1, 1};
+    case Array_Shape::Overl_Param:
+      return {{O, P, 0}, 2, 1};
+    case Array_Shape::Refl_Pat:
+      return {{R, npat, 0}, 2, 1};
+    case Array_Shape::Pat:
+      return {{npat, 0, 0}, 1, 1};
+    case Array_Shape::Refl_Slots:
+      return {{R, Pattern_Slots, 0}, 2, 1};
+    case Array_Shape::Refl_6_Pat:
+      return {{R, 6, npat}, 3, 1};
+    case Array_Shape::Mhv:
+      return {{3, R, 0}, 2, 1};
+    case Array_Shape::Point_Pat:
+      return {{N, npat, 0}, 2, 1};
+    case Array_Shape::Point_Var:
+      return {{N, npat, 0}, 2, 1};
+  }
+  return {};
+}
+
+void Allocate_Arrays() {
+  const Dynamic_Limits& limits = Limits();
+  For_Each_Array(
+      [&](const auto& entry, auto& array) {
+        const long long columns = entry.shape == Array_Shape::Point_Var
+                                      ? std::max(limits.NPAT, 2)
+                                      : static_cast<long long>(limits.NPAT);
+        if (!Allocate_Shape(array, Extents_Of(entry.shape, limits, columns)))
+          Report_Allocation_Failure(entry.name, Arrays().Array_Memory_Counter);
+        return true;
+      },
+      Arrays());
+  // Allocation gives every element its default: WGHT records at (false,
+  // 0.2, 0, 0, 0, 0, 1/3), the other arrays zero and the texts blank.
+  Arrays().Arrays_Allocated = true;
+}
+
+void Allocate_Y_SimAnneal() {
+  Dynamic_Array<float>& y = Arrays().Y;
+  Release(y);
+  if (!Allocate(y, {Limits().MaxPOINT, 2}))
+    Report_Allocation_Failure("Y_SimAnneal", Arrays().Array_Memory_Counter);
+}
+
+void Deallocate_Arrays() {
+  // WGHT, allocated after extraSXinfo, goes last.  A release cannot fail
+  // here, so the release has no messages of its own.
+  Dynamic_Arrays& arrays = Arrays();
+  For_Each_Array(
+      [](const auto& entry, auto& array) {
+        if (entry.shape != Array_Shape::Pat) Release(array);
+        return true;
+      },
+      arrays);
+  Release(arrays.WGHT);
+  arrays.Arrays_Allocated = false;
+}
+
+void Report_Allocation_Failure(std::string_view name, long long memory) {
+  Run_Services::Screen_Message_Entry(" => Error allocating " + std::string(Trim_Right(name)));
+  Run_Services::Screen_Message_Entry(
+      Format_IO::Write("(a,i10,a)", "    Already allocated memory: ", memory, " bytes"));
+  Run_Services::Screen_Message_Entry("    Deallocation of memory and stop proceeds");
+  Deallocate_Arrays();
+  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+}
+
+void Zero_Dynamic_Arrays() {
+  For_Each_Array(
+      [](const auto&, auto& array) {
+        using T = typename std::remove_reference_t<decltype(array)>::value_type;
+        if constexpr (std::is_same_v<T, char>) {
+          array.Fill(' ');  // a one-character code: blank, not a NUL byte
+        } else if constexpr (!std::is_same_v<T, WGHT_Record>) {
+          array.Fill(T{});  // zero, and blank names; WGHT keeps its records
+        }
+        return true;
+      },
+      Arrays());
+}
+
+}  // namespace Data_Model

@@ -1,0 +1,389 @@
+// Dynamic_Arrays: the engine's 53 large working arrays, sized by the four
+// limits of Dynamic_Limits and the number of patterns NPAT, with the
+// memory figure of the run and the operations that allocate, release,
+// grow and shrink them.
+//
+// Shapes (first index fastest; lower bounds 1 except VALX and SVALX, which
+// run from 0; a negative extent counts as 0; the pattern index is last):
+//
+//   NAMPAR (20-character names), ILI, NUMPAR, JPOUT, IANA, SHF, VLIM1,
+//   VLIM2, VL_Ch, DERIV, VX, DVX            MaxPARAM
+//   VALX, SVALX                             0:MaxPARAM
+//   RJAC                                    MaxPARAM x MaxPARAM
+//   TANN, TANN2, HSS                        MaxOVERL
+//   DERSTO                                  MaxOVERL x MaxPARAM
+//   SOLUC                                   MaxPARAM x NSOL
+//   SPEC_REF, IREFS, extraSXinfo, MLT, ICOD, IHKL, FF, FHASEN, HALFL,
+//   HALFG, GAM, GGI, CCI, ALFI, BETI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM,
+//   CORR                                    MaxREFLT x NPAT
+//   WGHT                                    NPAT (one weighting record each)
+//   Code_ph                                 MaxREFLT x Pattern_Slots
+//   REFS                                    MaxREFLT x 6 x NPAT
+//   Mhv                                     3 x MaxREFLT
+//   TXV, Y, YC, BK, KR, IWW                 MaxPOINT x NPAT
+//   VAR                                     MaxPOINT x max(NPAT, 2)
+//
+// Array_Memory_Counter is the run's figure of array memory in bytes: it
+// starts at the bytes of the fixed records, every allocation adds the bytes
+// it takes and every release subtracts them, so the figure is the memory
+// actually held and stays the same from one reading of a control file to
+// the next.  Other engine components that allocate arrays of their own add
+// and subtract their sizes likewise.
+//
+// A failed allocation is fatal (Report_Allocation_Failure).  Allocations
+// fail when the system refuses them, when a single array would exceed the
+// machine's memory, and when the figure would pass the limit that
+// Set_Allocation_Limit sets (no limit unless one is set; tests use it to
+// reach the failure paths).
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <tuple>
+
+#include "engine/data_model/engine_limits.h"
+
+namespace Data_Model {
+
+// True when `bytes` more may be allocated (see Set_Allocation_Limit).
+bool Array_Memory_Available(long long bytes);
+
+// An allocatable array of up to three indices.
+template <class T>
+class Dynamic_Array {
+ public:
+  using value_type = T;
+  static constexpr int Max_Rank = 3;
+
+  bool Allocated() const { return allocated_; }
+  int Rank() const { return rank_; }
+  // Extent and lower bound of index d (1..Rank).
+  long long Extent(int d) const { return extent_[static_cast<std::size_t>(d - 1)]; }
+  long long Lower(int d) const { return lower_[static_cast<std::size_t>(d - 1)]; }
+  long long Size() const { return size_; }
+  long long Bytes() const { return size_ * static_cast<long long>(sizeof(T)); }
+
+  T& operator()(long long i) { return data_[Offset({i})]; }
+  T& operator()(long long i, long long j) { return data_[Offset({i, j})]; }
+  T& operator()(long long i, long long j, long long k) { return data_[Offset({i, j, k})]; }
+  const T& operator()(long long i) const { return data_[Offset({i})]; }
+  const T& operator()(long long i, long long j) const { return data_[Offset({i, j})]; }
+  const T& operator()(long long i, long long j, long long k) const {
+    return data_[Offset({i, j, k})];
+  }
+
+  std::span<T> All() { return {data_.get(), static_cast<std::size_t>(size_)}; }
+  std::span<const T> All() const { return {data_.get(), static_cast<std::size_t>(size_)}; }
+  // Number of values of the last index, and the block of one of them (a
+  // pattern's column), contiguous in storage.
+  long long Columns() const { return rank_ == 0 ? 0 : Extent(rank_); }
+  long long Column_Size() const { return Columns() == 0 ? 0 : size_ / Columns(); }
+  std::span<T> Column(long long c) {
+    Check_Column(c);
+    return All().subspan(static_cast<std::size_t>((c - Lower(rank_)) * Column_Size()),
+                         static_cast<std::size_t>(Column_Size()));
+  }
+  std::span<const T> Column(long long c) const {
+    Check_Column(c);
+    return All().subspan(static_cast<std::size_t>((c - Lower(rank_)) * Column_Size()),
+                         static_cast<std::size_t>(Column_Size()));
+  }
+  void Fill(const T& value) {
+    for (T& x : All()) x = value;
+  }
+
+  // Storage management; use Allocate and Release below, which keep the
+  // memory figure.
+  bool Take_Storage(std::initializer_list<long long> extents, long long first_lower) {
+    if (allocated_ || extents.size() == 0 || extents.size() > Max_Rank) return false;
+    long long size = 1;
+    std::array<long long, Max_Rank> e{}, l{};
+    std::size_t d = 0;
+    for (long long x : extents) {
+      e[d] = x < 0 ? 0 : x;
+      l[d] = d == 0 ? first_lower : 1;
+      if (__builtin_mul_overflow(size, e[d], &size)) return false;
+      ++d;
+    }
+    long long bytes = 0;
+    if (__builtin_mul_overflow(size, static_cast<long long>(sizeof(T)), &bytes)) return false;
+    if (!Array_Memory_Available(bytes)) return false;
+    std::unique_ptr<T[]> p(new (std::nothrow) T[static_cast<std::size_t>(size)]());
+    if (!p) return false;
+    data_ = std::move(p);
+    allocated_ = true;
+    rank_ = static_cast<int>(extents.size());
+    extent_ = e;
+    lower_ = l;
+    size_ = size;
+    return true;
+  }
+  void Drop_Storage() { *this = Dynamic_Array(); }
+
+ private:
+  std::size_t Offset(std::initializer_list<long long> index) const {
+    if (static_cast<int>(index.size()) != rank_) [[unlikely]]
+      Slot_Index_Fault(static_cast<long long>(index.size()), rank_, rank_);
+    std::size_t offset = 0, stride = 1, d = 0;
+    for (long long i : index) {
+      const long long k = i - lower_[d];
+      if (k < 0 || k >= extent_[d]) [[unlikely]]
+        Slot_Index_Fault(i, lower_[d], lower_[d] + extent_[d] - 1);
+      offset += static_cast<std::size_t>(k) * stride;
+      stride *= static_cast<std::size_t>(extent_[d]);
+      ++d;
+    }
+    return offset;
+  }
+  void Check_Column(long long c) const {
+    if (rank_ == 0 || c < Lower(rank_) || c >= Lower(rank_) + Columns()) [[unlikely]]
+      Slot_Index_Fault(c, rank_ == 0 ? 1 : Lower(rank_),
+                       rank_ == 0 ? 0 : Lower(rank_) + Columns() - 1);
+  }
+
+  std::unique_ptr<T[]> data_;
+  bool allocated_ = false;
+  int rank_ = 0;
+  std::array<long long, Max_Rank> extent_{};
+  std::array<long long, Max_Rank> lower_{};
+  long long size_ = 0;
+};
+
+// The weighting coefficients of one pattern, on the control file's line
+// "WGHT ... fixed|refine".
+struct WGHT_Record {
+  bool Refine = false;
+  Slots<float, 6> Coefficients{0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
+  bool operator==(const WGHT_Record&) const = default;
+};
+
+using Parameter_Name = Fixed_Text<20>;
+// The rest of an integrated-intensity record after its numbers.
+using Extra_SX_Info = Fixed_Text<60>;
+
+struct Dynamic_Arrays {
+  // Sized by MaxPARAM.
+  Dynamic_Array<Parameter_Name> NAMPAR;  // printable names of the refinable parameters
+  Dynamic_Array<int> ILI;
+  Dynamic_Array<int> NUMPAR;
+  Dynamic_Array<int> JPOUT;
+  Dynamic_Array<int> IANA;
+  Dynamic_Array<float> SHF;    // shifts
+  Dynamic_Array<float> VLIM1;  // lower limits
+  Dynamic_Array<float> VLIM2;  // upper limits
+  Dynamic_Array<bool> VL_Ch;   // limit flag per parameter
+  Dynamic_Array<float> DERIV;  // derivatives
+  Dynamic_Array<float> VX;     // normal-equation vector
+  Dynamic_Array<float> DVX;
+  Dynamic_Array<float> VALX;   // parameter values, 0:MaxPARAM
+  Dynamic_Array<float> SVALX;  // their standard deviations, 0:MaxPARAM
+  Dynamic_Array<float> RJAC;   // normal matrix
+  // Sized by MaxOVERL.
+  Dynamic_Array<float> TANN;
+  Dynamic_Array<float> TANN2;
+  Dynamic_Array<float> HSS;
+  Dynamic_Array<float> DERSTO;  // stored derivatives
+  Dynamic_Array<float> SOLUC;   // stored solutions of the global searches
+  // Per reflection and pattern.
+  Dynamic_Array<bool> SPEC_REF;
+  Dynamic_Array<int> IREFS;  // packed reflection codes
+  Dynamic_Array<Extra_SX_Info> extraSXinfo;
+  Dynamic_Array<WGHT_Record> WGHT;  // per pattern
+  Dynamic_Array<int> MLT;           // multiplicities
+  Dynamic_Array<int> ICOD;          // reflection codes
+  Dynamic_Array<int> IHKL;
+  Dynamic_Array<char> Code_ph;  // one code per reflection and pattern slot
+  Dynamic_Array<float> FF;      // calculated squared structure factors
+  Dynamic_Array<float> FHASEN;  // structure-factor phases
+  Dynamic_Array<float> HALFL;   // Lorentzian half widths
+  Dynamic_Array<float> HALFG;   // Gaussian half widths
+  Dynamic_Array<float> GAM;
+  Dynamic_Array<float> GGI;
+  Dynamic_Array<float> CCI;
+  Dynamic_Array<float> ALFI;
+  Dynamic_Array<float> BETI;
+  Dynamic_Array<float> SL_I;
+  Dynamic_Array<float> DL_I;
+  Dynamic_Array<float> ASFA;
+  Dynamic_Array<float> BSFA;
+  Dynamic_Array<float> FOBS;
+  Dynamic_Array<float> SIGM;
+  Dynamic_Array<float> CORR;
+  // Six values per reflection: half width, 2theta or time of flight,
+  // Lorentz factor, d-spacing, alpha, beta.
+  Dynamic_Array<float> REFS;
+  Dynamic_Array<std::complex<float>> Mhv;  // magnetic interaction vector
+  // Per point and pattern.
+  Dynamic_Array<float> TXV;  // scattering variable
+  Dynamic_Array<float> Y;    // observed counts
+  Dynamic_Array<float> VAR;  // variances
+  Dynamic_Array<float> YC;   // calculated counts
+  Dynamic_Array<float> BK;   // background
+  Dynamic_Array<int> KR;
+  Dynamic_Array<int> IWW;
+
+  bool Arrays_Allocated = false;
+  long long Array_Memory_Counter = 0;
+};
+
+// The process's arrays (the memory figure starts at Records_Memory()).
+Dynamic_Arrays& Arrays();
+
+// ---- storage of one array, keeping the memory figure ------------------------
+
+template <class T>
+bool Allocate(Dynamic_Array<T>& a, std::initializer_list<long long> extents,
+              long long first_lower = 1) {
+  if (!a.Take_Storage(extents, first_lower)) return false;
+  Arrays().Array_Memory_Counter += a.Bytes();
+  return true;
+}
+template <class T>
+void Release(Dynamic_Array<T>& a) {
+  if (!a.Allocated()) return;
+  Arrays().Array_Memory_Counter -= a.Bytes();
+  a.Drop_Storage();
+}
+
+// No limit when nullopt.
+void Set_Allocation_Limit(std::optional<long long> bytes);
+
+// ---- the operations ----------------------------------------------------------
+
+// Allocates the 53 arrays in their order for the current limits and NPAT,
+// every WGHT record at its default.  None may be allocated (the reader
+// releases them first); an array still allocated, or one that cannot be
+// had, is reported by Report_Allocation_Failure, which ends the program.
+void Allocate_Arrays();
+// Y as MaxPOINT x 2 for simulated annealing, whatever NPAT is.
+void Allocate_Y_SimAnneal();
+// Releases every allocated array (WGHT last); safe at any time.
+void Deallocate_Arrays();
+// " => Error allocating <name>", the memory figure and "Deallocation of
+// memory and stop proceeds", then releases all arrays and ends the program.
+[[noreturn]] void Report_Allocation_Failure(std::string_view name, long long memory);
+
+// One pattern column more in the 30 pattern-sized arrays, the columns of
+// patterns 1..NPAT kept; WGHT gets a default record for the new pattern.
+// The new columns are allocated before anything is released, so that a
+// failure (" => Error Allocating the incremented Pattern Arrays") leaves
+// every array and the memory figure as they were.  NPAT is not changed.
+// False when nothing was added (also at the limit of Pattern_Slots).
+bool Increment_Pattern_Arrays();
+// Column k removed from the same 30 arrays (VAR keeps NPAT - 1 columns);
+// NPAT and WGHT are not changed.  With NPAT 1 or less only the message "0
+// Patterns to delete"; a failure leaves everything as it was.
+void Decrease_Patterns(int k);
+
+// ---- the catalogue of the arrays ----------------------------------------------
+
+enum class Array_Shape {
+  Param,         // MaxPARAM
+  Param_From_0,  // 0:MaxPARAM
+  Param_Param,   // MaxPARAM x MaxPARAM
+  Param_Sol,     // MaxPARAM x NSOL
+  Overl,         // MaxOVERL
+  Overl_Param,   // MaxOVERL x MaxPARAM
+  Refl_Pat,      // MaxREFLT x NPAT
+  Pat,           // NPAT
+  Refl_Slots,    // MaxREFLT x Pattern_Slots
+  Refl_6_Pat,    // MaxREFLT x 6 x NPAT
+  Mhv,           // 3 x MaxREFLT
+  Point_Pat,     // MaxPOINT x NPAT
+  Point_Var,     // MaxPOINT x max(NPAT, 2)
+};
+
+// The arrays whose last index is the pattern and which follow NPAT when a
+// pattern is added or removed (WGHT is handled apart).
+constexpr bool Follows_Patterns(Array_Shape s) {
+  return s == Array_Shape::Refl_Pat || s == Array_Shape::Refl_6_Pat ||
+         s == Array_Shape::Point_Pat || s == Array_Shape::Point_Var;
+}
+
+template <class T>
+struct Array_Entry {
+  Dynamic_Array<T> Dynamic_Arrays::*member;
+  std::string_view name;
+  Array_Shape shape;
+};
+
+// The 53 arrays in their allocation order.
+inline constexpr auto Array_Catalogue = std::make_tuple(
+    Array_Entry<Parameter_Name>{&Dynamic_Arrays::NAMPAR, "NAMPAR", Array_Shape::Param},
+    Array_Entry<int>{&Dynamic_Arrays::ILI, "ILI", Array_Shape::Param},
+    Array_Entry<int>{&Dynamic_Arrays::NUMPAR, "NUMPAR", Array_Shape::Param},
+    Array_Entry<int>{&Dynamic_Arrays::JPOUT, "JPOUT", Array_Shape::Param},
+    Array_Entry<int>{&Dynamic_Arrays::IANA, "IANA", Array_Shape::Param},
+    Array_Entry<float>{&Dynamic_Arrays::SHF, "SHF", Array_Shape::Param},
+    Array_Entry<float>{&Dynamic_Arrays::VLIM1, "VLIM1", Array_Shape::Param},
+    Array_Entry<float>{&Dynamic_Arrays::VLIM2, "VLIM2", Array_Shape::Param},
+    Array_Entry<bool>{&Dynamic_Arrays::VL_Ch, "VL_Ch", Array_Shape::Param},
+    Array_Entry<float>{&Dynamic_Arrays::DERIV, "DERIV", Array_Shape::Param},
+    Array_Entry<float>{&Dynamic_Arrays::VX, "VX", Array_Shape::Param},
+    Array_Entry<float>{&Dynamic_Arrays::DVX, "DVX", Array_Shape::Param},
+    Array_Entry<float>{&Dynamic_Arrays::VALX, "VALX", Array_Shape::Param_From_0},
+    Array_Entry<float>{&Dynamic_Arrays::SVALX, "SVALX", Array_Shape::Param_From_0},
+    Array_Entry<float>{&Dynamic_Arrays::RJAC, "RJAC", Array_Shape::Param_Param},
+    Array_Entry<float>{&Dynamic_Arrays::TANN, "TANN", Array_Shape::Overl},
+    Array_Entry<float>{&Dynamic_Arrays::TANN2, "TANN2", Array_Shape::Overl},
+    Array_Entry<float>{&Dynamic_Arrays::HSS, "HSS", Array_Shape::Overl},
+    Array_Entry<float>{&Dynamic_Arrays::DERSTO, "DERSTO", Array_Shape::Overl_Param},
+    Array_Entry<float>{&Dynamic_Arrays::SOLUC, "SOLUC", Array_Shape::Param_Sol},
+    Array_Entry<bool>{&Dynamic_Arrays::SPEC_REF, "SPEC_REF", Array_Shape::Refl_Pat},
+    Array_Entry<int>{&Dynamic_Arrays::IREFS, "IREFS", Array_Shape::Refl_Pat},
+    Array_Entry<Extra_SX_Info>{&Dynamic_Arrays::extraSXinfo, "extraSXinfo", Array_Shape::Refl_Pat},
+    Array_Entry<WGHT_Record>{&Dynamic_Arrays::WGHT, "WGHT", Array_Shape::Pat},
+    Array_Entry<int>{&Dynamic_Arrays::MLT, "MLT", Array_Shape::Refl_Pat},
+    Array_Entry<int>{&Dynamic_Arrays::ICOD, "ICOD", Array_Shape::Refl_Pat},
+    Array_Entry<int>{&Dynamic_Arrays::IHKL, "IHKL", Array_Shape::Refl_Pat},
+    Array_Entry<char>{&Dynamic_Arrays::Code_ph, "Code_ph", Array_Shape::Refl_Slots},
+    Array_Entry<float>{&Dynamic_Arrays::FF, "FF", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::FHASEN, "FHASEN", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::HALFL, "HALFL", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::HALFG, "HALFG", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::GAM, "GAM", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::GGI, "GGI", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::CCI, "CCI", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::ALFI, "ALFI", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::BETI, "BETI", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::SL_I, "SL_I", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::DL_I, "DL_I", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::ASFA, "ASFA", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::BSFA, "BSFA", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::FOBS, "FOBS", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::SIGM, "SIGM", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::CORR, "CORR", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::REFS, "REFS", Array_Shape::Refl_6_Pat},
+    Array_Entry<std::complex<float>>{&Dynamic_Arrays::Mhv, "Mhv", Array_Shape::Mhv},
+    Array_Entry<float>{&Dynamic_Arrays::TXV, "TXV", Array_Shape::Point_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::Y, "Y", Array_Shape::Point_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::VAR, "VAR", Array_Shape::Point_Var},
+    Array_Entry<float>{&Dynamic_Arrays::YC, "YC", Array_Shape::Point_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::BK, "BK", Array_Shape::Point_Pat},
+    Array_Entry<int>{&Dynamic_Arrays::KR, "KR", Array_Shape::Point_Pat},
+    Array_Entry<int>{&Dynamic_Arrays::IWW, "IWW", Array_Shape::Point_Pat});
+
+// Calls f(entry, a.*member, b.*member, ...) for every array of the
+// catalogue, in its order; f returns false to stop.  Returns false when f
+// stopped.
+template <class F, class... D>
+bool For_Each_Array(F&& f, D&... d) {
+  return std::apply(
+      [&](const auto&... entry) {
+        const auto one = [&](const auto& e) { return f(e, (d.*(e.member))...); };
+        return (one(entry) && ...);
+      },
+      Array_Catalogue);
+}
+
+// Every allocated array set to zero (texts to blanks), as each reading of a
+// control file starts.
+void Zero_Dynamic_Arrays();
+
+}  // namespace Data_Model

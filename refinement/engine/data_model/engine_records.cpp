@@ -1,0 +1,69 @@
+// The one instance of the engine's records and the comparisons of the
+// library records they hold.
+#include <memory>
+
+#include "engine/data_model/engine_records.h"
+
+namespace Data_Model {
+
+Engine_Records& Records() {
+  static const std::unique_ptr<Engine_Records> records = std::make_unique<Engine_Records>();
+  return *records;
+}
+
+int Phase_Atom_Offset(int i) {
+  int s = 0;
+  for (int j = 1; j < i && j <= NPHT; ++j) s += Phase(j).Nat;
+  return s;
+}
+
+long long Records_Memory() { return static_cast<long long>(sizeof(Engine_Records)); }
+
+namespace {
+
+bool Same_Orbit(const ORBX_Space_Groups::Wyckoff_Orbit& a,
+                const ORBX_Space_Groups::Wyckoff_Orbit& b) {
+  return a.Orbit_Multiplicity == b.Orbit_Multiplicity && a.Site_Text == b.Site_Text &&
+         a.Position_Count == b.Position_Count && a.Reference_Text == b.Reference_Text &&
+         a.Positions == b.Positions;
+}
+
+bool Same_Operators(const std::vector<ORBX_Space_Groups::Symmetry_Operator>& a,
+                    const std::vector<ORBX_Space_Groups::Symmetry_Operator>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k].Rotation != b[k].Rotation || a[k].Translation != b[k].Translation) return false;
+  return true;
+}
+
+}  // namespace
+
+bool operator==(const Phase_Space_Group& a, const Phase_Space_Group& b) {
+  if (a.Special_Positions.Orbit_Count != b.Special_Positions.Orbit_Count) return false;
+  for (std::size_t k = 0; k < a.Special_Positions.Orbits.size(); ++k)
+    if (!Same_Orbit(a.Special_Positions.Orbits[k], b.Special_Positions.Orbits[k])) return false;
+  return a.Group_Number == b.Group_Number && a.HM_Symbol == b.HM_Symbol &&
+         a.Hall_Symbol == b.Hall_Symbol && a.Generators_Text == b.Generators_Text &&
+         a.Crystal_System == b.Crystal_System && a.Laue_Class == b.Laue_Class &&
+         a.Point_Group == b.Point_Group && a.Setting_Choice == b.Setting_Choice &&
+         a.Setting_Type == b.Setting_Type && a.Hexagonal_Axes == b.Hexagonal_Axes &&
+         a.Lattice_Letter == b.Lattice_Letter && a.Lattice_Symbol == b.Lattice_Symbol &&
+         a.Centring_Count == b.Centring_Count && a.Centring_Vectors == b.Centring_Vectors &&
+         a.Centring_Text == b.Centring_Text && a.Centrosymmetry_Text == b.Centrosymmetry_Text &&
+         a.Centrosymmetry_Code == b.Centrosymmetry_Code &&
+         a.Inversion_Centre == b.Inversion_Centre && a.Reduced_Count == b.Reduced_Count &&
+         a.Multiplicity == b.Multiplicity && a.Generator_Count == b.Generator_Count &&
+         Same_Operators(a.Operators, b.Operators) && a.Operator_Texts == b.Operator_Texts &&
+         a.Asym_Unit == b.Asym_Unit;
+}
+
+bool operator==(const Phase_Cell_Record& a, const Phase_Cell_Record& b) {
+  return a.lengths == b.lengths && a.angles == b.angles && a.reserved == b.reserved &&
+         a.length_sigmas == b.length_sigmas && a.angle_sigmas == b.angle_sigmas &&
+         a.recip_lengths == b.recip_lengths && a.recip_angles == b.recip_angles && a.GD == b.GD &&
+         a.GR == b.GR && a.Cr_Orth_cel == b.Cr_Orth_cel && a.Orth_Cr_cel == b.Orth_Cr_cel &&
+         a.BL_M == b.BL_M && a.BL_Minv == b.BL_Minv && a.volume == b.volume &&
+         a.recip_volume == b.recip_volume && a.frame == b.frame;
+}
+
+}  // namespace Data_Model

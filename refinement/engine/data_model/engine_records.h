@@ -1,0 +1,65 @@
+// The engine's global records in one place, behind one accessor.
+//
+//   Global_Control        global_control.h
+//   Pattern_Record        pattern_record.h      one per pattern slot
+//   Phase_Record          phase_record.h        one per phase slot
+//   Phase_Pattern_Record  phase_record.h        one per phase and pattern slot
+//   Atom_Param_Record     atom_param_record.h   one per atom slot
+//   SASH_Record, Multipole_Record  atom_block_records.h
+//   MagDom_Record         magdom_record.h
+//   Basis_Functions       phase_record.h
+//   Work_Cell             work_cell.h
+//
+// The dynamic arrays sized by the dimension file are in dynamic_arrays.h,
+// their limits in dynamic_limits.h.
+//
+// Every record's default member values are its defaults at each reading of
+// a control file (Run_Setup::Init_Globals).  Every record compares with ==,
+// so that tests and the slot operations can check whole slots.
+#pragma once
+
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/work_cell.h"
+
+namespace Data_Model {
+
+struct Engine_Records {
+  Global_Control Global{};
+  Slots<Pattern_Record, Pattern_Slots> Patterns{};
+  Slots<Phase_Record, NPHT> Phases{};
+  // [pattern][phase]: the phase index varies fastest, as the texts lay
+  // their phase-and-pattern tables out.
+  Slots<Slots<Phase_Pattern_Record, NPHT>, Pattern_Slots> Phase_Patterns{};
+  Slots<Atom_Param_Record, NATS> Atoms{};
+  Atom_Block_Records Atom_Blocks{};
+  Slots<MagDom_Record, Max_MagDom_Records> MagDom{};
+  Basis_Functions Basis{};
+  Work_Cell Cell{};
+
+  bool operator==(const Engine_Records&) const = default;
+};
+
+// The process's records (made on first use, some tens of megabytes).
+Engine_Records& Records();
+
+inline Global_Control& Global() { return Records().Global; }
+inline Pattern_Record& Pattern(int p) { return Records().Patterns[p]; }
+inline Phase_Record& Phase(int i) { return Records().Phases[i]; }
+inline Phase_Pattern_Record& Phase_Pattern(int i, int p) { return Records().Phase_Patterns[p][i]; }
+inline Atom_Param_Record& Atom(int n) { return Records().Atoms[n]; }
+
+// S(i) = Nat(1) + ... + Nat(i - 1): the atoms of phase i are the slots
+// S(i) + 1 .. S(i) + Nat(i).  Phase_Atom_Offset(NPHASE + 1) is the number of
+// atoms in use.
+int Phase_Atom_Offset(int i);
+
+// The bytes of the records: the static share of the array memory figure.
+long long Records_Memory();
+
+}  // namespace Data_Model

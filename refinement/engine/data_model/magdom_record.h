@@ -1,0 +1,25 @@
+// MagDom_Record: a set of magnetic domains, selected by a phase's
+// MagDom_Index (0: none).  The run has Max_MagDom_Records such sets.
+#pragma once
+
+#include "engine/data_model/engine_limits.h"
+
+namespace Data_Model {
+
+inline constexpr int Max_MagDom_Records = 3;
+inline constexpr int Max_Domains = 24;
+
+struct MagDom_Record {
+  int Domain_Count = 0;
+  bool Chirality = false;  // chirality domains are refined
+  bool Twin = false;       // the TWIN switch
+  // Per domain d and component c (1 the domain's population, 2 that of its
+  // chirality domain): value, parameter number (held as a real, as the
+  // control file writes it) and codeword.
+  Table<float, Max_Domains, 2> Population{};
+  Table<float, Max_Domains, 2> Population_Number{};
+  Table<float, Max_Domains, 2> Population_Code{};
+  bool operator==(const MagDom_Record&) const = default;
+};
+
+}  // namespace Data_Model

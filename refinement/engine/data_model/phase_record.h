@@ -1,0 +1,239 @@
+// The phase family of the engine's records:
+//
+//   Phase_Record           everything kept for one phase slot (i = 1..NPHT):
+//                          header lines, texts and COMMANDS, space group and
+//                          cell, the symmetry read from the control file,
+//                          propagation vectors, bond-valence line, soft
+//                          constraints and the names of the further parameters
+//   Phase_Pattern_Record   what a phase has in one pattern slot: contribution,
+//                          profile and reflection settings, cell, preferred
+//                          orientation, run values and the refinable phase
+//                          parameters of that pattern
+//   Basis_Functions        the basis functions of irreducible representations,
+//                          run-wide: the representations of a phase follow those
+//                          counted for the phases before it
+//
+// Defaults are the member values; two depend on the slot (set by
+// Run_Setup::Init_Globals): Jtyp = 2 and the profile starting values of
+// phase 1 in pattern 1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/data_model/engine_limits.h"
+#include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_space_groups.h"
+
+namespace Data_Model {
+
+// The space group and the cell of a phase: the library's records, with the
+// comparison the engine's records need (field by field).
+struct Phase_Space_Group : ORBX_Space_Groups::SpaceGroup_Record {
+  Phase_Space_Group& operator=(const ORBX_Space_Groups::SpaceGroup_Record& group) {
+    ORBX_Space_Groups::SpaceGroup_Record::operator=(group);
+    return *this;
+  }
+};
+bool operator==(const Phase_Space_Group& a, const Phase_Space_Group& b);
+
+struct Phase_Cell_Record : ORBX_Cell::Cell_Type {
+  Phase_Cell_Record& operator=(const ORBX_Cell::Cell_Type& cell) {
+    ORBX_Cell::Cell_Type::operator=(cell);
+    return *this;
+  }
+};
+bool operator==(const Phase_Cell_Record& a, const Phase_Cell_Record& b);
+
+// Soft constraints of a phase (NCONST of each kind).
+struct Distance_Restraint_Record {
+  static constexpr std::size_t Label_Width = 4;
+  std::string Atom1, Atom2;
+  int Operator = 0;  // symmetry operator applied to Atom2
+  Real3 Translation{};
+  float Target = 0.0f, Sigma = 0.0f, Calculated = 0.0f;
+  Slots<int, 2> Further_Integers{};
+  Real3 Further_Values{};
+  bool operator==(const Distance_Restraint_Record&) const = default;
+};
+
+struct Angle_Restraint_Record {
+  static constexpr std::size_t Label_Width = 4;
+  std::string Atom1, Atom2, Atom3;
+  Slots<int, 2> Operators{};  // applied to Atom2 and Atom3
+  Slots<Real3, 2> Translations{};
+  float Target = 0.0f, Sigma = 0.0f, Calculated = 0.0f;
+  bool operator==(const Angle_Restraint_Record&) const = default;
+};
+
+struct Moment_Restraint_Record {
+  static constexpr std::size_t Item_Width = 2;
+  std::string Item;
+  float Target = 0.0f, Sigma = 0.0f;
+  bool operator==(const Moment_Restraint_Record&) const = default;
+};
+
+inline constexpr int Max_Phase_Commands = 20;
+inline constexpr int Max_Sym_Lines = 7680;
+inline constexpr int Max_Bond_Valence_Ions = 16;
+
+struct Phase_Record {
+  static constexpr std::size_t Title_Width = 164;
+  static constexpr std::size_t SG_Symbol_Width = 20;
+  static constexpr std::size_t Cell_Info_Width = 80;
+  static constexpr std::size_t Command_Width = 132;
+  static constexpr std::size_t Sym_Line_Width = 256;
+  static constexpr std::size_t Amplitude_Name_Width = 14;
+  static constexpr std::size_t Ion_Name_Width = 4;
+  static constexpr std::size_t BVS_Flag_Width = 3;
+
+  // First header line: atoms, distance, angle and moment restraints, job
+  // type, kind of symmetry input, strain switch, further parameters, More.
+  int Nat = 0;
+  int Dis = 0;
+  int Ang = 0;
+  int Mom = 0;
+  int JBT = 0;
+  int Isy = 0;
+  int Str = 0;
+  int Furth = 0;
+  int More = 0;
+  float ATZ = 0.0f;
+  int Nvk = 0;                // number of propagation vectors
+  std::string Nvk_Pair_Flag;  // one character
+  // The More line ("!Jvi Jdi Hel Sol Mom Ter  N_Domains").
+  int Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Mom_More = 0, Ter = 0, N_Domains = 0;
+
+  // Symmetry header and bookkeeping.
+  int Nsym = 0;
+  int Cen = 0;
+  int Laue = 0;
+  int MagMat = 0;  // magnetic matrices per operator, or Ireps in basis-function mode
+  int DepMat = 0;
+  int N_Bas = 0;
+  int Mult_Factor_Sq = 0;
+  int Mag_Mark = 0;
+  int Sym_Line_Count = 0;
+  float Mult_Factor = 0.0f;
+
+  // Model switches of the profile lines.
+  int Strain_Model = 0;  // "Strain-Model"
+  int Size_Model = 0;    // "Size-Model"
+  int ModS = 0;          // shift model
+  int Ext_Model = 0;     // "Ext-Model"
+  int Aniso_Mode = 0;    // kind of atom parameters present, 0..3
+  bool Phase_Fixed = false;
+  bool Atoms_Fixed = false;    // no atom parameter of the phase is refined
+  int Phase_Param_Count = 97;  // phase-parameter slots in use; further ones start at 98
+  float Max_Amplitude = 2.0f;  // symmetry-mode amplitude limit
+  int Max_Amplitude_Flag = 0;
+
+  // Bond-valence line.
+  float Max_dst = 2.5f;
+  float Max_Angle = 0.0f;
+  float Tolerance = 0.0f;  // per cent
+  std::string BVS_Flag;
+  int N_cations = 0;
+  int N_anions = 0;
+  Slots<std::string, Max_Bond_Valence_Ions> Cation_Names{};
+  Slots<std::string, Max_Bond_Valence_Ions> Anion_Names{};
+
+  // Texts of the phase block.
+  std::string Phase_Title;
+  Slots<std::string, Max_Phase_Commands> Phase_Commands{};
+  int Phase_Command_Count = 0;
+  int Layer_Axis = 0;    // 1, 2 or 3 for LAYER_A, LAYER_B, LAYER_C
+  int MagDom_Index = 0;  // the phase's MagDom_Record (0 none)
+  std::string SG_Symbol;
+  std::string Cell_Info;  // text of the cell line from "#"
+  // The raw symmetry lines of the block, kept for rewriting (at most
+  // Max_Sym_Lines, each of Sym_Line_Width characters).
+  std::vector<std::string> Sym_Lines;
+
+  Phase_Space_Group Phase_SpaceGroup;
+  Phase_Cell_Record Phase_Cell;
+  bool Phase_Cell_Set = false;
+  // Cell transformation of the phase: matrix and origin shift.
+  Real33 Cell_Transformation{};
+  Real3 Cell_Transformation_Origin{};
+
+  // Symmetry read from the control file, by operator s = 1..N_EQ.
+  Slots<int, N_EQ> SymOp_Index{};          // signed index in the library's rotation table
+  Slots<Real3, N_EQ> SymOp_Trans{};        // translation in cell fractions
+  Table<int, NMAGM, N_EQ> MagOp_Index{};   // (m, s)
+  Table<float, NMAGM, N_EQ> MPhas{};       // (m, s)
+  Table<int, NMAGM, N_EQ> DispOp_Index{};  // (d, s)
+  Table<float, NMAGM, N_EQ> DPhas{};       // (d, s)
+  Slots<int, N_EQ + 1> Time_Reversal{};    // the last entry is the centre of symmetry's
+  Slots<int, NBASIS> Coef_Imag_Flags{};    // 1 when basis function k is imaginary
+
+  // Propagation vectors (vector, component) and their use by the atoms.
+  Table<float, N_EQ, 3> Kvec_Values{};
+  Table<float, N_EQ, 3> Kvec_Codes{};
+  Table<int, N_EQ, 3> Kvec_Numbers{};
+  Slots<int, N_EQ> K_Used{};
+  Slots<int, N_EQ> K_Used_15{};
+
+  // Single-crystal and axis values of the phase.
+  bool UB_mat = false;  // a UB matrix is given with the single-crystal data
+  Slots<Real33, 3> UB_matrix{};
+  Slots<float, 4> Shift_Axis{};
+
+  // Soft constraints.
+  Slots<Distance_Restraint_Record, NCONST> Distance_Restraint{};
+  Slots<Angle_Restraint_Record, NCONST> Angle_Restraint{};
+  Slots<Moment_Restraint_Record, NCONST> Moment_Restraint{};
+
+  // Names of the further parameters, by phase-parameter slot.
+  Slots<std::string, MPAR> Amplitude_Name{};
+
+  bool operator==(const Phase_Record&) const = default;
+};
+
+struct Phase_Pattern_Record {
+  static constexpr std::size_t File_Name_Width = 512;
+
+  int Phase_Contributes = 0;  // 0/1
+  int Irf = 0;                // reflection source
+  int Npr = 0;                // profile function of the phase in the pattern
+  int Jtyp = 0;
+  int Nsp_Ref = 0;
+  int Ph_Shift = 0;
+  int Num_ScaleFact = 0;
+  int naxes = 0;  // preferred-orientation axes
+  int N_Int_steps = 0;
+  float Brind = 0.0f;
+  float RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
+  float dlim = 0.0f;                 // smallest d-spacing of the phase's reflections
+  Slots<float, 6> Cell_Constants{};  // a, b, c, alpha, beta, gamma
+  Table<float, 4, 5> PO_Axis_Hkl{};  // (Pr1, Pr2, Pr3 and the squared length; axis)
+  std::string Phase_Reflection_File;
+  // Integrated-intensity data of the phase.
+  int ipow = 0;
+  int itypd = 0;
+  float Lambda = 0.0f;
+  // Run values.
+  int Reflection_Counts = 0;  // reflections of the phase in the pattern
+  float R_Bragg = 0.0f;
+  float Cell_Volume = 0.0f;
+  float Cell_Volume_Variance = 0.0f;
+  float Scale_Variance = 0.0f;
+
+  // Refinable phase parameters: value, codeword and parameter number by
+  // slot (1 Scale, 3-5 U V W, 6-11 the cell, 15 X, 98 on the further ones).
+  Slots<float, MPAR> Phase_Values{};
+  Slots<float, MPAR> Phase_Codes{};
+  Slots<int, MPAR> Phase_Numbers{};
+
+  bool operator==(const Phase_Pattern_Record&) const = default;
+};
+
+struct Basis_Functions {
+  // (component c, basis function k, representation j, operator s)
+  Table<float, 3, NBASIS, NIREPS, N_EQ> BASR{};
+  Table<float, 3, NBASIS, NIREPS, N_EQ> BASI{};
+  int Irreps_Total = 0;
+  bool operator==(const Basis_Functions&) const = default;
+};
+
+}  // namespace Data_Model

@@ -1,0 +1,125 @@
+// The pattern and phase slot operations.
+#include "engine/data_model/slot_operations.h"
+
+#include <algorithm>
+
+#include "data_model_internal.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_messages.h"
+
+namespace Data_Model {
+
+namespace {
+
+// Moves entries first+1..last of a slot table down by one (an overlapping
+// move, element by element in ascending order); entry `last` keeps its
+// value.
+template <class Table>
+void Move_Down(Table& t, int first, int last) {
+  for (int j = first; j < last; ++j) t[j] = t[j + 1];
+}
+
+// The per-pattern entries kept outside the records of the data model.
+template <class F>
+void For_Each_Pattern_Table(F&& f) {
+  Engine_Records& r = Records();
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  f(r.Patterns);
+  f(r.Phase_Patterns);
+  f(fe.data_name);
+  f(fe.data_ext);
+}
+
+}  // namespace
+
+void Delete_Pattern(int k) {
+  const int npat = Limits().NPAT;
+  if (k < 1 || k > npat) return;
+  For_Each_Pattern_Table([&](auto& table) { Move_Down(table, k, npat); });
+  Dynamic_Arrays& a = Arrays();
+  if (a.WGHT.Allocated()) {
+    const int last = static_cast<int>(std::min<long long>(npat, a.WGHT.Size()));
+    for (int p = k; p < last; ++p) a.WGHT(p) = a.WGHT(p + 1);
+  }
+  // Code_ph has a column per pattern slot whatever NPAT is; its columns
+  // follow their patterns like the other per-pattern data.
+  if (a.Code_ph.Allocated()) {
+    for (int p = k; p < npat; ++p) {
+      const auto from = a.Code_ph.Column(p + 1);
+      std::copy(from.begin(), from.end(), a.Code_ph.Column(p).begin());
+    }
+  }
+  Decrease_Patterns(k);
+}
+
+bool Copy_Pattern(int k) {
+  const int npat = Limits().NPAT;
+  if (npat >= Pattern_Slots) {
+    Run_Services::Screen_Message_Entry(
+        " => Error copying the Pattern. You already have the maximum number of patterns "
+        "allowed!");
+    return false;
+  }
+  if (k < 1 || k > npat) return false;
+  For_Each_Pattern_Table([&](auto& table) { table[npat + 1] = table[k]; });
+  if (!Increment_Pattern_Arrays()) return false;
+  Dynamic_Arrays& a = Arrays();
+  For_Each_Array(
+      [&](const auto& entry, auto& array) {
+        if (!Follows_Patterns(entry.shape) || !array.Allocated()) return true;
+        const auto from = array.Column(k);
+        std::copy(from.begin(), from.end(), array.Column(npat + 1).begin());
+        return true;
+      },
+      a);
+  if (a.WGHT.Allocated() && a.WGHT.Size() > npat) a.WGHT(npat + 1) = a.WGHT(k);
+  if (a.Code_ph.Allocated()) {
+    const auto from = a.Code_ph.Column(k);
+    std::copy(from.begin(), from.end(), a.Code_ph.Column(npat + 1).begin());
+  }
+  return true;
+}
+
+void Copy_Phase(int k) {
+  const int nphase = Global().NPHASE;
+  if (nphase > NPHT - 1) {
+    Run_Services::Screen_Message_Entry(
+        " => Error copying the Phase. You already have the maximum number of phases allowed!");
+    return;
+  }
+  if (k < 1 || k > nphase) return;
+  const int total = Phase_Atom_Offset(nphase + 1);
+  const int atoms = Phase(k).Nat;
+  if (total + atoms > NATS) {
+    Run_Services::Screen_Message_Entry(
+        " => Error copying the Phase. The maximum number of atoms allowed was superada!");
+    return;
+  }
+  const int first = Phase_Atom_Offset(k);
+  Engine_Records& r = Records();
+  r.Phases[nphase + 1] = r.Phases[k];
+  for (auto& phases : r.Phase_Patterns) phases[nphase + 1] = phases[k];
+  for (int n = 1; n <= atoms; ++n) r.Atoms[total + n] = r.Atoms[first + n];
+}
+
+void Delete_Phase(int k) {
+  const int nphase = Global().NPHASE;
+  if (nphase == 0) {
+    Run_Services::Screen_Message_Entry(
+        " => Error deleting Phase. None phase is defined at the moment!");
+    return;
+  }
+  if (k < 1 || k > nphase) return;
+  // The atom offsets come from the Nat values on entry: the move below
+  // changes them too.
+  const int first = Phase_Atom_Offset(k);
+  const int end = first + Phase(k).Nat;
+  const int total = Phase_Atom_Offset(nphase + 1);
+  Engine_Records& r = Records();
+  Move_Down(r.Phases, k, nphase);
+  for (auto& phases : r.Phase_Patterns) Move_Down(phases, k, nphase);
+  for (int n = end + 1; n <= total; ++n) r.Atoms[n - (end - first)] = r.Atoms[n];
+}
+
+}  // namespace Data_Model

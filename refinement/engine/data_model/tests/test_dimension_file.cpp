@@ -1,0 +1,220 @@
+// The dimension file: locating it, the four limits, the warnings of
+// unreadable values, and the "shorten" line.
+#include "engine/data_model/dynamic_limits.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/run/front_end_state.h"
+#include "engine/run/message_sink.h"
+#include "engine_test_support.h"
+
+namespace {
+
+using namespace Data_Model;
+namespace sink = Run_Services::Message_Sink;
+using Engine_Test::Env_Setting;
+using Engine_Test::Scratch_Directory;
+using Engine_Test::Write_Text_File;
+
+const char* const Good_File =
+    "MaxPOINT  = 50000     ! Maximum number of data points per pattern\n"
+    "MaxREFLX  = 12000     ! Maximum number of reflections per pattern\n"
+    "MaxPARAM  =   300     ! Maximum number of refinable parameters\n"
+    "MaxOVERL  =  1024     ! Maximum number of overlapping reflections\n";
+
+const std::vector<std::string> Point_Warning = {
+    "=>       WARNING: error reading MaxPOINT in file kestrano.dim",
+    " =>                  Standard value MaxPOINT = 70000 adopted"};
+const std::vector<std::string> Reflection_Warning = {
+    "=>       WARNING: error reading MaxREFLX  in file kestrano.dim",
+    " =>                  Standard value MaxREFLX = 20000 adopted"};
+const std::vector<std::string> Parameter_Warning = {
+    "=>       WARNING: error reading MaxPARAM  in file kestrano.dim",
+    " =>                  Standard value MaxPARAM = 500 adopted"};
+const std::vector<std::string> Overlap_Warning = {
+    "=>       WARNING: error reading MaxOVERL  in file kestrano.dim",
+    " =>                  Standard value MaxOVERL = 2024 adopted"};
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+struct Dim_Case {
+  const char* name;
+  std::string content;
+  Dynamic_Limits expected;
+  std::vector<std::string> lines;
+};
+
+class Dimension_File_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink::Set_Echo(false);
+    sink::Clear();
+    Run_Services::Front_End().os_variant = "LIN";
+  }
+  Scratch_Directory scratch_;
+};
+
+TEST_F(Dimension_File_Test, ContentsGiveTheLimitsOrTheirWarnings) {
+  const Dim_Case cases[] = {
+      {"four good lines",
+       Good_File,
+       {.MaxPOINT = 50000, .MaxREFLT = 12000, .MaxPARAM = 300, .MaxOVERL = 1024},
+       {}},
+      {"third line without a comment",
+       "MaxPOINT = 5000 ! p\nMaxREFLX = 600 ! r\nMaxPARAM = 40\nMaxOVERL = 70 ! o\n",
+       {.MaxPOINT = 5000, .MaxREFLT = 600, .MaxPARAM = 500, .MaxOVERL = 70},
+       Parameter_Warning},
+      {"lines in another order set the limits by position",
+       "MaxREFLX = 11 ! r\nMaxPOINT = 22 ! p\nMaxOVERL = 33 ! o\nMaxPARAM = 44 ! x\n",
+       {.MaxPOINT = 11, .MaxREFLT = 22, .MaxPARAM = 33, .MaxOVERL = 44},
+       {}},
+      {"a fifth line is for other readers",
+       std::string(Good_File) + "shorten = 0.65 ! window\n",
+       {.MaxPOINT = 50000, .MaxREFLT = 12000, .MaxPARAM = 300, .MaxOVERL = 1024},
+       {}},
+      {"words and reals are no integers",
+       "MaxPOINT = many ! p\nMaxREFLX = 12.5 ! r\nMaxPARAM = 7e3 ! x\nMaxOVERL = 9 ! o\n",
+       {.MaxPOINT = 70000, .MaxREFLT = 20000, .MaxPARAM = 500, .MaxOVERL = 9},
+       Join({Point_Warning, Reflection_Warning, Parameter_Warning})},
+      {"a comment before the equals sign leaves no value",
+       "MaxPOINT ! = 100\nMaxREFLX = 200 ! r\nMaxPARAM = 300 ! x\nMaxOVERL = 400 ! o\n",
+       {.MaxPOINT = 70000, .MaxREFLT = 200, .MaxPARAM = 300, .MaxOVERL = 400},
+       Point_Warning},
+      {"values beyond 32 bits are unreadable",
+       "MaxPOINT = 3000000000 ! p\nMaxREFLX = 99999999999999999999 ! r\n"
+       "MaxPARAM = -2147483648 ! x\nMaxOVERL = 2147483647 ! o\n",
+       {.MaxPOINT = 70000, .MaxREFLT = 20000, .MaxPARAM = -2147483648, .MaxOVERL = 2147483647},
+       Join({Point_Warning, Reflection_Warning})},
+      {"no equals sign: the value runs from the start of the line",
+       "50000 ! p\n 600 ! r\n-5 ! negative values pass\n0 ! o\n",
+       {.MaxPOINT = 50000, .MaxREFLT = 600, .MaxPARAM = -5, .MaxOVERL = 0},
+       {}},
+      {"a file that ends early",
+       "MaxPOINT = 100 ! p\nMaxREFLX = 200 ! r\n",
+       {.MaxPOINT = 100, .MaxREFLT = 200, .MaxPARAM = 500, .MaxOVERL = 2024},
+       Join({Parameter_Warning, Overlap_Warning})},
+      {"an empty file",
+       "",
+       {},
+       Join({Point_Warning, Reflection_Warning, Parameter_Warning, Overlap_Warning})},
+      {"only the first 80 characters are seen",
+       "MaxPOINT = 100" + std::string(70, ' ') +
+           "! p\nMaxREFLX = 200 ! r\nMaxPARAM = 3 ! x\n"
+           "MaxOVERL = 4 ! o\n",
+       {.MaxPOINT = 70000, .MaxREFLT = 200, .MaxPARAM = 3, .MaxOVERL = 4},
+       Point_Warning},
+      {"a null value keeps the default without a warning",
+       "MaxPOINT = , ! p\nMaxREFLX = 200 ! r\nMaxPARAM = 3 ! x\nMaxOVERL = 4 ! o\n",
+       {.MaxPOINT = 70000, .MaxREFLT = 200, .MaxPARAM = 3, .MaxOVERL = 4},
+       {}},
+      {"Windows line ends",
+       "MaxPOINT = 10 ! p\r\nMaxREFLX = 20 ! r\r\nMaxPARAM = 30 ! x\r\n"
+       "MaxOVERL = 40 ! o\r\n",
+       {.MaxPOINT = 10, .MaxREFLT = 20, .MaxPARAM = 30, .MaxOVERL = 40},
+       {}},
+  };
+  for (const Dim_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink::Clear();
+    Write_Text_File("kestrano.dim", c.content);
+    Dynamic_Limits limits{
+        .NPAT = 5, .MaxPOINT = -1, .MaxREFLT = -1, .MaxPARAM = -1, .MaxOVERL = -1};
+    Read_Dimension_File("kestrano.dim", limits);
+    Dynamic_Limits expected = c.expected;
+    expected.NPAT = 5;
+    EXPECT_EQ(limits, expected);
+    EXPECT_EQ(sink::Lines(), c.lines);
+  }
+}
+
+TEST_F(Dimension_File_Test, AFileThatCannotBeOpenedGivesTheDefaultsWithTwoLines) {
+  std::filesystem::create_directory("kestrano.dim");  // exists, but is no file to read
+  Dynamic_Limits limits{.MaxPOINT = 1, .MaxREFLT = 2, .MaxPARAM = 3, .MaxOVERL = 4};
+  Read_Dimension_File("kestrano.dim", limits);
+  EXPECT_EQ(limits, Dynamic_Limits{});
+  EXPECT_EQ(sink::Lines(),
+            (std::vector<std::string>{"=>       WARNING: error opening file kestrano.dim",
+                                      " =>                  Standard dimensions are adopted"}));
+}
+
+TEST_F(Dimension_File_Test, WithoutAnyFileTheDefaultsComeSilently) {
+  Env_Setting unset("KESTRANO", std::nullopt);
+  Limits() = {.NPAT = 2, .MaxPOINT = 1, .MaxREFLT = 2, .MaxPARAM = 3, .MaxOVERL = 4};
+  Read_Dim_File();
+  EXPECT_EQ(Limits(), (Dynamic_Limits{.NPAT = 2}));
+  EXPECT_TRUE(sink::Lines().empty());
+}
+
+TEST_F(Dimension_File_Test, TheWorkingDirectoryCopyWinsOverTheInstallationCopy) {
+  std::filesystem::create_directory("install");
+  Write_Text_File("install/kestrano.dim", "1 !\n2 !\n3 !\n4 !\n");
+  Write_Text_File("kestrano.dim", "5 !\n6 !\n7 !\n8 !\n");
+  Env_Setting dir("KESTRANO", (scratch_.Path() / "install").string());
+  EXPECT_EQ(Locate_Dim_File(), "kestrano.dim");
+  Read_Dim_File();
+  EXPECT_EQ(Limits().MaxPOINT, 5);
+  EXPECT_EQ(Limits().MaxOVERL, 8);
+}
+
+TEST_F(Dimension_File_Test, TheInstallationDirectoryGetsTheSeparatorOfItsSystem) {
+  std::filesystem::create_directory("install");
+  Write_Text_File("install/kestrano.dim", "1 !\n2 !\n3 !\n4 !\n");
+  const std::string dir = (scratch_.Path() / "install").string();
+  struct Case {
+    std::string variable;
+    const char* variant;
+    std::string located;
+  };
+  const Case cases[] = {
+      {dir, "LIN", dir + "/kestrano.dim"},
+      {dir + "/", "MAC", dir + "/kestrano.dim"},
+      {dir + "   ", "SOL", dir + "/kestrano.dim"},
+      // On a "WIN" system a backslash is appended: no such file here.
+      {dir, "WIN", ""},
+      {"   ", "LIN", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable + " " + c.variant);
+    Env_Setting variable("KESTRANO", c.variable);
+    Run_Services::Front_End().os_variant = c.variant;
+    EXPECT_EQ(Locate_Dim_File(), c.located);
+  }
+  Run_Services::Front_End().os_variant = "LIN";
+  Env_Setting variable("KESTRANO", dir);
+  Read_Dim_File();
+  EXPECT_EQ(
+      Limits(),
+      (Dynamic_Limits{
+          .NPAT = Limits().NPAT, .MaxPOINT = 1, .MaxREFLT = 2, .MaxPARAM = 3, .MaxOVERL = 4}));
+}
+
+TEST_F(Dimension_File_Test, ShortenComesFromTheFirstLineThatNamesIt) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::optional<float> shorten;
+  };
+  const Case cases[] = {
+      {"after the limits", std::string(Good_File) + "shorten  = 0.65   ! screen\n", 0.65f},
+      {"the first line decides", "shorten = 0.5\nshorten = 0.9\n", 0.5f},
+      {"a first line without a number", "shorten = x\nshorten = 0.9\n", std::nullopt},
+      {"no equals sign", "shorten 0.8\n", std::nullopt},
+      {"no such line", Good_File, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write_Text_File("kestrano.dim", c.content);
+    EXPECT_EQ(Read_Shorten("kestrano.dim"), c.shorten);
+  }
+  EXPECT_EQ(Read_Shorten("missing.dim"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The dynamic arrays: shapes, the memory figure, release, the
+// simulated-annealing Y, zeroing, and the fatal allocation report.
+#include "engine/data_model/dynamic_arrays.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/message_sink.h"
+#include "engine_test_support.h"
+
+namespace {
+
+using namespace Data_Model;
+namespace sink = Run_Services::Message_Sink;
+using Shape = std::vector<long long>;
+
+class Dynamic_Arrays_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink::Set_Echo(false);
+    sink::Clear();
+    Deallocate_Arrays();
+    Set_Allocation_Limit(std::nullopt);
+  }
+  void TearDown() override { Deallocate_Arrays(); }
+};
+
+// The bytes of the arrays as the table of shapes gives them, with the
+// element sizes of this build: 1-byte flags, 28-byte WGHT records, 8-byte
+// complex values, 20- and 60-character texts.
+long long Expected_Bytes(const Dynamic_Limits& l) {
+  const long long P = l.MaxPARAM, O = l.MaxOVERL, R = l.MaxREFLT, N = l.MaxPOINT, n = l.NPAT;
+  const long long per_parameter = 20 * P + 10 * 4 * P + 1 * P + 2 * 4 * (P + 1) + 4 * P * P;
+  const long long per_overlap = 3 * 4 * O + 4 * O * P + 4 * P * NSOL;
+  const long long per_reflection = (1 + 20 * 4 + 60 + 24) * R * n + 28 * n + 80 * R + 24 * R;
+  const long long per_point = 6 * 4 * N * n + 4 * N * std::max(n, 2LL);
+  return per_parameter + per_overlap + per_reflection + per_point;
+}
+
+TEST_F(Dynamic_Arrays_Test, DefaultLimitsGiveTheTabulatedShapesAndMemory) {
+  Limits() = Dynamic_Limits{};
+  const long long before = Arrays().Array_Memory_Counter;
+  EXPECT_EQ(before, Records_Memory());
+  Allocate_Arrays();
+  EXPECT_TRUE(Arrays().Arrays_Allocated);
+  const auto shapes = Engine_Test::Array_Shapes();
+  EXPECT_EQ(shapes.size(), 53u);
+  const std::pair<const char*, Shape> expected[] = {{"NAMPAR", {500}},
+                                                    {"VL_Ch", {500}},
+                                                    {"VALX", {501}},
+                                                    {"RJAC", {500, 500}},
+                                                    {"DERSTO", {2024, 500}},
+                                                    {"SOLUC", {500, 10}},
+                                                    {"SPEC_REF", {20000, 1}},
+                                                    {"extraSXinfo", {20000, 1}},
+                                                    {"WGHT", {1}},
+                                                    {"Code_ph", {20000, 80}},
+                                                    {"REFS", {20000, 6, 1}},
+                                                    {"Mhv", {3, 20000}},
+                                                    {"TXV", {70000, 1}},
+                                                    {"Y", {70000, 1}},
+                                                    {"VAR", {70000, 2}},
+                                                    {"IWW", {70000, 1}}};
+  for (const auto& [name, shape] : expected) EXPECT_EQ(shapes.at(name), shape) << name;
+  EXPECT_EQ(Arrays().VALX.Lower(1), 0);
+  EXPECT_EQ(Arrays().SVALX.Lower(1), 0);
+  EXPECT_EQ(Arrays().Array_Memory_Counter - before, Expected_Bytes(Limits()));
+  EXPECT_EQ(Arrays().WGHT(1), WGHT_Record{});
+  EXPECT_EQ(Arrays().WGHT(1).Coefficients, (Slots<float, 6>{0.2f, 0, 0, 0, 0, 1.0f / 3.0f}));
+}
+
+TEST_F(Dynamic_Arrays_Test, ShapesFollowTheLimitsAndThePatterns) {
+  struct Case {
+    Dynamic_Limits limits;
+    std::vector<std::pair<const char*, Shape>> shapes;
+  };
+  const Case cases[] = {
+      {{.NPAT = 0, .MaxPOINT = 10, .MaxREFLT = 4, .MaxPARAM = 3, .MaxOVERL = 2},
+       {{"IREFS", {4, 0}},
+        {"REFS", {4, 6, 0}},
+        {"WGHT", {0}},
+        {"TXV", {10, 0}},
+        {"VAR", {10, 2}},
+        {"Code_ph", {4, 80}}}},
+      {{.NPAT = 3, .MaxPOINT = 10, .MaxREFLT = 4, .MaxPARAM = 3, .MaxOVERL = 2},
+       {{"IREFS", {4, 3}},
+        {"REFS", {4, 6, 3}},
+        {"WGHT", {3}},
+        {"VAR", {10, 3}},
+        {"DERSTO", {2, 3}}}},
+      // Negative limits count as zero.
+      {{.NPAT = 1, .MaxPOINT = -5, .MaxREFLT = -1, .MaxPARAM = -3, .MaxOVERL = -2},
+       {{"NAMPAR", {0}}, {"VALX", {0}}, {"RJAC", {0, 0}}, {"Mhv", {3, 0}}, {"VAR", {0, 2}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limits.NPAT);
+    Limits() = c.limits;
+    const long long before = Arrays().Array_Memory_Counter;
+    Allocate_Arrays();
+    const auto shapes = Engine_Test::Array_Shapes();
+    for (const auto& [name, shape] : c.shapes) EXPECT_EQ(shapes.at(name), shape) << name;
+    Dynamic_Limits counted = c.limits;
+    for (int* l : {&counted.MaxPOINT, &counted.MaxREFLT, &counted.MaxPARAM, &counted.MaxOVERL})
+      *l = std::max(*l, 0);
+    if (c.limits.MaxPARAM >= 0) {
+      EXPECT_EQ(Arrays().Array_Memory_Counter - before, Expected_Bytes(counted));
+    }
+    Deallocate_Arrays();
+    EXPECT_EQ(Arrays().Array_Memory_Counter, before);
+  }
+}
+
+TEST_F(Dynamic_Arrays_Test, ReleaseIsSafeAtAnyTimeAndGivesTheMemoryBack) {
+  const long long start = Arrays().Array_Memory_Counter;
+  Deallocate_Arrays();
+  Deallocate_Arrays();
+  EXPECT_FALSE(Arrays().Arrays_Allocated);
+  EXPECT_EQ(Arrays().Array_Memory_Counter, start);
+  Limits() = {.NPAT = 2, .MaxPOINT = 100, .MaxREFLT = 50, .MaxPARAM = 20, .MaxOVERL = 10};
+  for (int reading = 0; reading < 3; ++reading) {
+    Deallocate_Arrays();
+    Allocate_Arrays();
+  }
+  EXPECT_EQ(Arrays().Array_Memory_Counter - start, Expected_Bytes(Limits()));
+  Deallocate_Arrays();
+  EXPECT_FALSE(Arrays().NAMPAR.Allocated());
+  EXPECT_FALSE(Arrays().WGHT.Allocated());
+  EXPECT_EQ(Arrays().Array_Memory_Counter, start);
+  EXPECT_TRUE(sink::Lines().empty());
+}
+
+TEST_F(Dynamic_Arrays_Test, SimulatedAnnealingGivesYTwoColumns) {
+  Limits() = {.NPAT = 3, .MaxPOINT = 100, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
+  Allocate_Arrays();
+  const long long before = Arrays().Array_Memory_Counter;
+  Allocate_Y_SimAnneal();
+  EXPECT_EQ(Arrays().Y.Columns(), 2);
+  EXPECT_EQ(Arrays().Y.Extent(1), 100);
+  EXPECT_EQ(Arrays().Array_Memory_Counter - before, 4 * 100 * (2 - 3));
+}
+
+TEST_F(Dynamic_Arrays_Test, ZeroingClearsEveryArrayButKeepsTheWeightingRecords) {
+  Engine_Test::Build_Model({});
+  Arrays().WGHT(2).Refine = true;
+  Zero_Dynamic_Arrays();
+  EXPECT_TRUE(Arrays().WGHT(2).Refine);
+  For_Each_Array(
+      [](const auto& entry, const auto& array) {
+        using T = typename std::remove_cvref_t<decltype(array)>::value_type;
+        if constexpr (std::is_same_v<T, char>) {
+          for (char c : array.All()) EXPECT_EQ(c, ' ') << entry.name;
+        } else if constexpr (!std::is_same_v<T, WGHT_Record>) {
+          for (const T& x : array.All()) EXPECT_EQ(x, T{}) << entry.name;
+        }
+        return true;
+      },
+      Arrays());
+  EXPECT_EQ(Arrays().NAMPAR(4).View(), "");
+  EXPECT_EQ(Arrays().NAMPAR(4).chars, Parameter_Name::Blank());
+}
+
+using Dynamic_Arrays_Death_Test = Dynamic_Arrays_Test;
+
+TEST_F(Dynamic_Arrays_Death_Test, AllocatingTwiceStopsAtTheFirstArray) {
+  Limits() = {.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
+  Allocate_Arrays();
+  sink::Set_Echo(true);
+  EXPECT_EXIT(Allocate_Arrays(), ::testing::ExitedWithCode(1),
+              "^ => Error allocating NAMPAR\n =>    Already allocated memory: +[0-9]+ bytes\n"
+              " =>    Deallocation of memory and stop proceeds\n");
+}
+
+TEST_F(Dynamic_Arrays_Death_Test, AnArrayLargerThanTheMachineStopsWithItsName) {
+  // 10^6 x 10^6 reals: 4 TB for RJAC alone.
+  Limits() = {.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 5, .MaxPARAM = 1000000, .MaxOVERL = 3};
+  sink::Set_Echo(true);
+  EXPECT_EXIT(Allocate_Arrays(), ::testing::ExitedWithCode(1), "^ => Error allocating RJAC\n");
+}
+
+TEST_F(Dynamic_Arrays_Death_Test, TheReportShowsTheMemoryBeforeTheFailedArray) {
+  Limits() = {.NPAT = 1, .MaxPOINT = 1000, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
+  const long long start = Arrays().Array_Memory_Counter;
+  // Everything up to TXV fits; Y does not.
+  const long long before_y =
+      Expected_Bytes(Limits()) - 4 * 1000 * 7;  // Y, VAR (2), YC, BK, KR, IWW
+  Set_Allocation_Limit(start + before_y + 100);
+  sink::Set_Echo(true);
+  const std::string figure = std::to_string(start + before_y);
+  EXPECT_EXIT(Allocate_Arrays(), ::testing::ExitedWithCode(1),
+              "^ => Error allocating Y\n =>    Already allocated memory: +" + figure + " bytes\n");
+}
+
+TEST_F(Dynamic_Arrays_Death_Test, SimulatedAnnealingReportsItsOwnName) {
+  Limits() = {.NPAT = 1, .MaxPOINT = 1000, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
+  Allocate_Arrays();
+  Set_Allocation_Limit(Arrays().Array_Memory_Counter);
+  sink::Set_Echo(true);
+  EXPECT_EXIT(Allocate_Y_SimAnneal(), ::testing::ExitedWithCode(1),
+              "^ => Error allocating Y_SimAnneal\n");
+}
+
+}  // namespace

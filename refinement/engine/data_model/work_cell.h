@@ -1,0 +1,15 @@
+// Work_Cell: the working cell through which the engine's cell routines
+// exchange one cell: lengths (angstrom), angles (degrees) and the six metric
+// coefficients A..F of 1/d^2, filled and read by the cell routines.
+#pragma once
+
+namespace Data_Model {
+
+struct Work_Cell {
+  float a = 0.0f, b = 0.0f, c = 0.0f;
+  float alpha = 0.0f, beta = 0.0f, gamma = 0.0f;
+  float A = 0.0f, B = 0.0f, C = 0.0f, D = 0.0f, E = 0.0f, F = 0.0f;
+  bool operator==(const Work_Cell&) const = default;
+};
+
+}  // namespace Data_Model

@@ -1,0 +1,59 @@
+// The front-end record and the directory file.
+#include "engine/run/front_end_state.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "os/os.h"
+#include "text_math/file_units.h"
+
+namespace Run_Services {
+
+Front_End_State& Front_End() {
+  static Front_End_State state;
+  return state;
+}
+
+std::string Directory_File_Name() {
+  const auto home = OS::Get_Env("HOME");
+  if (!home || Data_Model::Trim_Right(*home).empty()) return {};
+  return OS::Join_Path(Data_Model::Trim_Right(*home), ".kestrano_dir");
+}
+
+bool Write_Directory_File(std::string_view path, std::string_view work_dir,
+                          std::string_view pcr_code) {
+  const std::string target(Data_Model::Trim_Right(path));
+  const std::string temporary = target + ".new";
+  const int unit = File_Units::Free_Unit();
+  if (unit < 0) return false;
+  if (File_Units::Open(
+          unit, temporary,
+          {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
+    return false;
+  const bool written = File_Units::Write_Line(unit, Data_Model::Trim_Right(work_dir)) == 0 &&
+                       File_Units::Write_Line(unit, Data_Model::Trim_Right(pcr_code)) == 0;
+  const bool closed = File_Units::Close(unit) == 0;
+  std::error_code error;
+  if (written && closed) std::filesystem::rename(temporary, target, error);
+  if (!written || !closed || error) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> Read_Directory_File(std::string_view path) {
+  const int unit = File_Units::Free_Unit();
+  if (unit < 0 || !File_Units::File_Exists(path)) return std::nullopt;
+  if (File_Units::Open(
+          unit, path, {.status = File_Units::Status::Old, .action = File_Units::Action::Read}) != 0)
+    return std::nullopt;
+  std::string line;
+  const int ios = File_Units::Read_Line(unit, line);
+  File_Units::Close(unit);
+  if (ios != 0) return std::nullopt;
+  return std::string(Data_Model::Trim_Right(line));
+}
+
+}  // namespace Run_Services

@@ -1,0 +1,39 @@
+// The test build of the message services: every message, box and answer is
+// recorded, with the line that the windowed pane would show; answers to
+// the console question are taken from a queue.  Each line is also written
+// to standard error, so that a test of a fatal stop (a death test) can see
+// what the program said before it ended.
+//
+// Linked by tests and fuzz targets in place of a front end's build.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Run_Services::Message_Sink {
+
+enum class Call { Entry, Values, Stop_Box, Answer, Plot, Stop_Check };
+
+struct Record {
+  Call call = Call::Entry;
+  std::string text;  // the text as given
+  std::string line;  // the line as the windowed pane shows it
+  int ival = 0;
+  float rval = 0.0f;
+  int kind = 0;  // of Values; the stop flag of Stop_Box
+};
+
+const std::vector<Record>& Records();
+// The lines of the Entry, Values and Stop_Box records, in order.
+std::vector<std::string> Lines();
+void Clear();
+// Answers to Blank_Console_Answer, taken in order (blank when none is left).
+void Queue_Answer(std::string answer);
+// Whether lines also go to standard error (on unless turned off).
+void Set_Echo(bool echo);
+
+// The build's own: one record more, and the next queued answer.
+void Add(Record r);
+std::string Next_Answer();
+
+}  // namespace Run_Services::Message_Sink

@@ -1,0 +1,220 @@
+// Support shared by the engine's tests.
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run_setup/init_globals.h"
+#include "symmetry/orbx_space_groups.h"
+
+namespace Engine_Test {
+
+namespace fs = std::filesystem;
+using namespace Data_Model;
+
+Scratch_Directory::Scratch_Directory() : previous_(fs::current_path()) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  path_ = previous_ / name;
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+  fs::current_path(path_);
+}
+
+Scratch_Directory::~Scratch_Directory() {
+  std::error_code e;
+  fs::current_path(previous_, e);
+  fs::remove_all(path_, e);
+}
+
+Env_Setting::Env_Setting(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) previous_ = old;
+  if (value)
+    ::setenv(name_.c_str(), value->c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
+}
+
+Env_Setting::~Env_Setting() {
+  if (previous_)
+    ::setenv(name_.c_str(), previous_->c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
+}
+
+void Write_Text_File(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::vector<std::string> Read_Lines(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+namespace {
+
+// A value that tells slot and element apart, as each element type can hold.
+template <class T>
+T Marked(long long slot, long long element) {
+  const long long v = 1000 * slot + element % 997;
+  if constexpr (std::is_same_v<T, bool>) {
+    return (slot + element) % 2 == 0;
+  } else if constexpr (std::is_same_v<T, char>) {
+    return static_cast<char>('A' + (slot * 7 + element) % 26);
+  } else if constexpr (std::is_same_v<T, std::complex<float>>) {
+    return {static_cast<float>(v), static_cast<float>(-slot)};
+  } else if constexpr (std::is_same_v<T, WGHT_Record>) {
+    WGHT_Record r;
+    r.Refine = slot % 2 == 1;
+    r.Coefficients[1] = static_cast<float>(v);
+    return r;
+  } else if constexpr (std::is_same_v<T, Parameter_Name> || std::is_same_v<T, Extra_SX_Info>) {
+    T t;
+    t.Set("s" + std::to_string(slot) + "e" + std::to_string(element));
+    return t;
+  } else {
+    return static_cast<T>(v);
+  }
+}
+
+void Mark_Pattern(int p) {
+  Pattern_Record& r = Pattern(p);
+  r.Pattern_Used = p % 2;
+  r.W_PAT = 0.5f * p;
+  r.JOBTYP = 100 + p;
+  r.IXUNIT = p % 3;
+  r.Int_Flag = p == 2;
+  r.Lambda1 = 1.5f + p;
+  r.Ratio[2] = 0.1f * p;
+  r.Bkg_Position[IBACP + 1] = 7.0f * p;
+  r.Excl_High[IEXCL] = 3.0f * p;
+  r.GLB_Value[NGL] = 11.0f * p;
+  r.GLB_Number[1] = p;
+  r.irf_name = "irf" + std::to_string(p) + ".irf";
+  r.Vary_Line = "VARY xyz " + std::to_string(p);
+  r.Correction.Second_Column[150] = 2.0f * p;
+  r.Statistics.Chi2 = 1.25f * p;
+  Run_Services::Front_End().data_name[p] = "data" + std::to_string(p);
+  Run_Services::Front_End().data_ext[p] = p == 1 ? ".dat" : ".xrdml";
+  for (int i = 1; i <= NPHT; ++i) {
+    Phase_Pattern_Record& pp = Phase_Pattern(i, p);
+    pp.Phase_Contributes = 1;
+    pp.Irf = i + 10 * p;
+    pp.Cell_Constants[6] = 90.0f + i + 0.01f * p;
+    pp.PO_Axis_Hkl(4, 5) = 1.0f * i * p;
+    pp.Phase_Values[MPAR] = 100.0f * i + p;
+    pp.Phase_Codes[1] = 10.0f * i + p;
+    pp.Phase_Reflection_File = "refl" + std::to_string(i) + "_" + std::to_string(p);
+  }
+}
+
+void Mark_Phase(int i, int first_atom, int atoms) {
+  Phase_Record& r = Phase(i);
+  static const char* const Groups[] = {"P 1", "P 21/c", "F m -3 m", "I 41/a m d", "P 63/m m c"};
+  r.Nat = atoms;
+  r.JBT = i;
+  r.Dis = i;
+  r.Phase_Title = "Phase number " + std::to_string(i);
+  r.SG_Symbol = Groups[(i - 1) % 5];
+  ORBX_Space_Groups::Set_SpaceGroup(r.SG_Symbol, r.Phase_SpaceGroup);
+  r.Phase_Cell.lengths = {5.0f + i, 6.0f, 7.0f};
+  r.Phase_Commands[Max_Phase_Commands] = "COMMAND " + std::to_string(i);
+  r.Sym_Lines = {"SYMM x,y,z", "SYMM -x,-y,-z " + std::to_string(i)};
+  r.MagOp_Index(NMAGM, N_EQ) = -i;
+  r.Kvec_Values(N_EQ, 3) = 0.5f * i;
+  r.Distance_Restraint[NCONST].Atom1 = "D" + std::to_string(i);
+  r.Amplitude_Name[MPAR] = "amp" + std::to_string(i);
+  for (int n = 1; n <= atoms; ++n) {
+    Atom_Param_Record& a = Atom(first_atom + n);
+    a.Atom_Label = "A" + std::to_string(i) + "_" + std::to_string(n);
+    a.Atom_Values[NAT_P] = 10.0f * i + n;
+    a.Atom_Species_Index(2, Pattern_Slots) = i * 100 + n;
+  }
+}
+
+template <class T>
+std::vector<unsigned char> Bytes_Of(std::span<const T> s) {
+  std::vector<unsigned char> b(s.size_bytes());
+  if (!b.empty()) std::memcpy(b.data(), s.data(), b.size());
+  return b;
+}
+
+}  // namespace
+
+void Build_Model(const Model_Shape& shape) {
+  Deallocate_Arrays();
+  Limits() = {.NPAT = shape.patterns, .MaxPOINT = 7, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
+  Allocate_Arrays();
+  Run_Setup::Init_Record_Defaults(Records());
+  for (int p = 1; p <= Pattern_Slots; ++p) Mark_Pattern(p);
+  Global().NPHASE = shape.phases;
+  int offset = 0;
+  for (int i = 1; i <= NPHT; ++i) {
+    const int atoms = i <= shape.phases ? shape.atoms[static_cast<std::size_t>(i - 1)] : 0;
+    Mark_Phase(i, offset, atoms);
+    offset += atoms;
+  }
+  For_Each_Array(
+      [](const auto&, auto& array) {
+        using T = typename std::remove_reference_t<decltype(array)>::value_type;
+        for (long long c = 1; c <= array.Columns(); ++c) {
+          auto column = array.Column(array.Lower(array.Rank()) + c - 1);
+          for (std::size_t e = 0; e < column.size(); ++e)
+            column[e] = Marked<T>(c, static_cast<long long>(e));
+        }
+        return true;
+      },
+      Arrays());
+}
+
+Pattern_Contents Contents_Of_Pattern(int p) {
+  Pattern_Contents c;
+  c.pattern = Pattern(p);
+  c.phases = Records().Phase_Patterns[p];
+  c.data_name = Run_Services::Front_End().data_name[p];
+  c.data_ext = Run_Services::Front_End().data_ext[p];
+  if (Arrays().WGHT.Allocated() && p <= Arrays().WGHT.Size()) c.wght = Arrays().WGHT(p);
+  For_Each_Array(
+      [&](const auto& entry, const auto& array) {
+        if (Follows_Patterns(entry.shape) && array.Allocated() && p <= array.Columns())
+          c.columns[std::string(entry.name)] = Bytes_Of(array.Column(p));
+        return true;
+      },
+      Arrays());
+  return c;
+}
+
+Phase_Contents Contents_Of_Phase(int i) {
+  Phase_Contents c;
+  c.phase = Phase(i);
+  for (int p = 1; p <= Pattern_Slots; ++p) c.per_pattern.push_back(Phase_Pattern(i, p));
+  const int first = Phase_Atom_Offset(i);
+  for (int n = 1; n <= Phase(i).Nat; ++n) c.atoms.push_back(Atom(first + n));
+  return c;
+}
+
+std::map<std::string, std::vector<long long>> Array_Shapes() {
+  std::map<std::string, std::vector<long long>> shapes;
+  For_Each_Array(
+      [&](const auto& entry, const auto& array) {
+        std::vector<long long> s;
+        for (int d = 1; d <= array.Rank(); ++d) s.push_back(array.Extent(d));
+        shapes[std::string(entry.name)] = s;
+        return true;
+      },
+      Arrays());
+  return shapes;
+}
+
+}  // namespace Engine_Test

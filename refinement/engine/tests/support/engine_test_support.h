@@ -1,0 +1,86 @@
+// Support shared by the engine's tests.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+
+namespace Engine_Test {
+
+// A directory of its own for the running test, made the working directory
+// while the object lives (removed afterwards).
+class Scratch_Directory {
+ public:
+  Scratch_Directory();
+  ~Scratch_Directory();
+  Scratch_Directory(const Scratch_Directory&) = delete;
+  Scratch_Directory& operator=(const Scratch_Directory&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+// An environment variable set (or unset, with nullopt) while the object
+// lives.
+class Env_Setting {
+ public:
+  Env_Setting(std::string name, std::optional<std::string> value);
+  ~Env_Setting();
+  Env_Setting(const Env_Setting&) = delete;
+  Env_Setting& operator=(const Env_Setting&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
+void Write_Text_File(const std::filesystem::path& path, const std::string& text);
+std::vector<std::string> Read_Lines(const std::filesystem::path& path);
+
+// The model of the slot tests: small limits, `patterns` patterns and
+// `phases` phases with the given numbers of atoms, every slot of every
+// per-pattern and per-phase record, and every element of every dynamic
+// array, holding values that tell which slot (and which element) they
+// belong to.
+struct Model_Shape {
+  int patterns = 3;
+  int phases = 3;
+  std::vector<int> atoms = {2, 3, 1};
+};
+void Build_Model(const Model_Shape& shape);
+
+// Everything the engine holds for one pattern slot: its records, its
+// data-file name and extension, its WGHT record and the bytes of its column
+// in every pattern-sized array (by array name).
+struct Pattern_Contents {
+  Data_Model::Pattern_Record pattern;
+  Data_Model::Slots<Data_Model::Phase_Pattern_Record, Data_Model::NPHT> phases;
+  std::string data_name, data_ext;
+  std::optional<Data_Model::WGHT_Record> wght;
+  std::map<std::string, std::vector<unsigned char>> columns;
+  bool operator==(const Pattern_Contents&) const = default;
+};
+Pattern_Contents Contents_Of_Pattern(int p);
+
+// Everything for one phase slot: its record, its record in every pattern
+// slot, and its atoms (from Phase_Atom_Offset).
+struct Phase_Contents {
+  Data_Model::Phase_Record phase;
+  std::vector<Data_Model::Phase_Pattern_Record> per_pattern;
+  std::vector<Data_Model::Atom_Param_Record> atoms;
+  bool operator==(const Phase_Contents&) const = default;
+};
+Phase_Contents Contents_Of_Phase(int i);
+
+// The shapes (rank and extents) of the dynamic arrays, by name.
+std::map<std::string, std::vector<long long>> Array_Shapes();
+
+}  // namespace Engine_Test

@@ -1,0 +1,100 @@
+// The windowed build of the message services.
+#include "windowed/windowed_messages.h"
+
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_messages.h"
+#include "engine/run/stop_request.h"
+#include "os/os.h"
+#include "text_math/file_units.h"
+#include "window_kit/window_kit.h"
+
+namespace Windowed_Front_End {
+
+namespace {
+
+namespace wk = Window_Kit;
+
+constexpr int Pane_Unit = 6;
+constexpr std::size_t Title_Width = 80;
+
+int& Pane_Window() {
+  static int window = 0;
+  return window;
+}
+
+// A line to the pane, or a record to the message unit ("  " for an empty
+// line, as a record may not be empty there).
+void Send_Line(const std::string& line) {
+  const int unit = Run_Services::Front_End().message_unit;
+  if (unit == Pane_Unit)
+    Append_Pane_Text(line);
+  else
+    File_Units::Write_Line(unit, line.empty() ? "  " : line);
+}
+
+}  // namespace
+
+void Set_Message_Pane(int window) { Pane_Window() = window; }
+int Message_Pane() { return Pane_Window(); }
+
+void Append_Pane_Text(std::string_view text) {
+  const int pane = Pane_Window();
+  std::string line(Data_Model::Trim_Right(text));
+  line += "\r\n";
+  wk::Insert_Pane_Text(pane, wk::Pane_Text_Length(pane) + 1, line);
+}
+
+void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
+  const std::string_view t = title ? Data_Model::Cut_Field(*title, Title_Width) : "Error Message";
+  wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Exclamation, text, t, 1);
+}
+
+void Split_Path_Name(std::string_view name, std::string& dir, std::string& file) {
+  const std::string_view n = Data_Model::Trim_Right(name);
+  const std::size_t cut = n.rfind(OS::Separator());
+  if (cut == std::string_view::npos) {
+    dir.clear();
+    file = n;
+    return;
+  }
+  dir = n.substr(0, cut + 1);
+  file = n.substr(cut + 1);
+}
+
+}  // namespace Windowed_Front_End
+
+// The interface of the engine, on this build.
+namespace Run_Services {
+
+void Screen_Message_Entry(std::string_view text) {
+  Windowed_Front_End::Send_Line(Message_Line(text, " =>"));
+}
+
+void Screen_Message_Values(std::string_view text, int ival, float rval, int kind) {
+  Windowed_Front_End::Send_Line(Value_Line(text, ival, rval, kind, "(g12.4)"));
+}
+
+void Stop_Warning_Box(std::string_view text, int stop) {
+  Window_Kit::Message_Box(Window_Kit::Box_Buttons::OK, Window_Kit::Box_Icon::Stop, text,
+                          "Stop/Warning Box", 1);
+  if (stop != 0) File_Units::Stop_Program(Fatal_Stop_Status);
+}
+
+void Blank_Console_Answer(std::string& answer) { answer.clear(); }
+
+void Check_Stop_File(int& cycle) {
+  switch (Read_Stop_Request(Stop_Request_File())) {
+    case Stop_Request::Stop:
+      Stop_Warning_Box("KESTRANO INTERRUPTED", 1);
+      break;
+    case Stop_Request::Finish:
+      cycle = Data_Model::Global().NCY + 1;
+      break;
+    case Stop_Request::None:
+      break;
+  }
+}
+
+}  // namespace Run_Services

@@ -1,0 +1,36 @@
+// The windowed build of the refinement engine's message services, on the
+// window kit: progress lines go to the text pane of the main window (or,
+// while a sequential series runs, to Front_End().message_unit), stops and
+// warnings to modal boxes.  The engine calls the interface of
+// engine/run/run_messages.h; Check_Stop_File reads the stop-request file
+// (engine/run/stop_request.h).  The live plot (Plot_Progress) is drawn by
+// the windowed program's plot and is not part of this library.
+//
+// Also here: the front end's own small routines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Windowed_Front_End {
+
+// The kit window whose text pane receives the progress lines (the main
+// program sets it when it opens its pane; 0, the root window, until then).
+void Set_Message_Pane(int window);
+int Message_Pane();
+
+// Appends the text without trailing blanks and a line end at the end of the
+// pane.
+void Append_Pane_Text(std::string_view text);
+
+// A modal box with the text, OK and the exclamation icon, titled "Error
+// Message" or the given title (at most 80 characters).
+void Error_Message_Box(std::string_view text, std::optional<std::string_view> title = std::nullopt);
+
+// Splits a name at its last separator: dir gets the name up to and
+// including it (blank when there is none), file the rest without trailing
+// blanks.
+void Split_Path_Name(std::string_view name, std::string& dir, std::string& file);
+
+}  // namespace Windowed_Front_End
