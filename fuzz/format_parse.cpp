@@ -29,17 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int& v : ints) items.push_back({Format_IO::In_Item::Kind::Int32, &v});
   Format_IO::Read_Records(records, format, items);
 
-  std::int8_t i1 = 0;
-  std::int16_t i2 = 0;
-  std::int64_t i8 = 0;
-  float x = 0;
-  double y = 0;
-  bool b = false;
-  std::string word;
-  items = {{Format_IO::In_Item::Kind::Int8, &i1},   {Format_IO::In_Item::Kind::Real4, &x},
-           {Format_IO::In_Item::Kind::Text, &word}, {Format_IO::In_Item::Kind::Logical, &b},
-           {Format_IO::In_Item::Kind::Real8, &y},   {Format_IO::In_Item::Kind::Int16, &i2},
-           {Format_IO::In_Item::Kind::Int64, &i8}};
+  Fuzz_Support::Every_Kind every;
+  items = every.Items();
   Format_IO::Read_Records(records, format, items);
   Format_IO::Clear_Error();
   return 0;

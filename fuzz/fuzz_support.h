@@ -13,6 +13,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+
 namespace Fuzz_Support {
 
 // The input as text.
@@ -81,6 +84,42 @@ class Temp_File {
 
  private:
   std::string path_;
+};
+
+// A free unit with the existing file open on it, or -1 when it cannot be
+// opened.
+inline int Open_Unit(const std::string& path, File_Units::Action action,
+                     File_Units::Form form = File_Units::Form::Formatted,
+                     File_Units::Access access = File_Units::Access::Sequential) {
+  const int unit = File_Units::Free_Unit(20, 99);
+  const File_Units::Open_Options o{File_Units::Status::Old, action, form, access};
+  return File_Units::Open(unit, path, o) == 0 ? unit : -1;
+}
+
+// A formatted unit on /dev/null for the listings a target writes, opened
+// once per process.
+inline int Listing_Unit() {
+  static const int unit = Open_Unit("/dev/null", File_Units::Action::Write);
+  return unit;
+}
+
+// One variable of every kind that Format_IO reads, and the items that
+// refer to them.
+struct Every_Kind {
+  std::int8_t small = 0;
+  std::int16_t mid = 0;
+  int n = 0;
+  std::int64_t big = 0;
+  float x = 0;
+  double y = 0;
+  bool b = false;
+  std::string word;
+
+  std::vector<Format_IO::In_Item> Items() {
+    using K = Format_IO::In_Item::Kind;
+    return {{K::Int8, &small}, {K::Real4, &x},   {K::Text, &word}, {K::Logical, &b},
+            {K::Real8, &y},    {K::Int16, &mid}, {K::Int64, &big}, {K::Int32, &n}};
+  }
 };
 
 }  // namespace Fuzz_Support

@@ -8,32 +8,15 @@
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 
-namespace {
-
-namespace F = File_Units;
-
-int Open_Unit(const std::string& path, F::Access access, F::Action action) {
-  const int unit = F::Free_Unit(20, 99);
-  F::Open_Options o;
-  o.status = F::Status::Old;
-  o.action = action;
-  o.form = F::Form::Unformatted;
-  o.access = access;
-  return F::Open(unit, path, o) == 0 ? unit : -1;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace S = ORBX_Space_Groups;
-  static const int listing = [] {
-    const int unit = F::Free_Unit(20, 99);
-    F::Open(unit, "/dev/null", {.status = F::Status::Old, .action = F::Action::Write});
-    return unit;
-  }();
+  namespace F = File_Units;
+  const int listing = Fuzz_Support::Listing_Unit();
   Fuzz_Support::Temp_File file(data, size, ".bin");
 
-  if (const int unit = Open_Unit(file.Path(), F::Access::Stream, F::Action::Read); unit > 0) {
+  if (const int unit = Fuzz_Support::Open_Unit(file.Path(), F::Action::Read, F::Form::Unformatted,
+                                               F::Access::Stream);
+      unit > 0) {
     S::SpaceGroup_Record group;
     bool ok = false;
     S::Reset_Symmetry_Error();
@@ -41,14 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     F::Close(unit);
     if (ok) {
       S::Write_SpaceGroup_Info(group, listing, true);
-      if (const int out = Open_Unit("/dev/null", F::Access::Stream, F::Action::Write); out > 0) {
+      if (const int out = Fuzz_Support::Open_Unit("/dev/null", F::Action::Write,
+                                                  F::Form::Unformatted, F::Access::Stream);
+          out > 0) {
         S::Write_SpaceGroup_Binary(group, out);
         F::Close(out);
       }
     }
   }
   for (F::Access access : {F::Access::Stream, F::Access::Sequential}) {
-    if (const int unit = Open_Unit(file.Path(), access, F::Action::Read); unit > 0) {
+    if (const int unit =
+            Fuzz_Support::Open_Unit(file.Path(), F::Action::Read, F::Form::Unformatted, access);
+        unit > 0) {
       ORBX_Cell::Cell_Type cell;
       bool ok = true;
       for (int k = 0; k < 4 && ok; ++k) {

@@ -7,16 +7,10 @@
 #include "fuzz_support.h"
 #include "symmetry/orbx_group_tables.h"
 #include "symmetry/orbx_space_groups.h"
-#include "text_math/file_units.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace S = ORBX_Space_Groups;
-  static const int listing = [] {
-    const int unit = File_Units::Free_Unit(20, 99);
-    File_Units::Open(unit, "/dev/null",
-                     {.status = File_Units::Status::Old, .action = File_Units::Action::Write});
-    return unit;
-  }();
+  const int listing = Fuzz_Support::Listing_Unit();
   for (std::string_view line : Fuzz_Support::Lines(Fuzz_Support::As_Text(data, size))) {
     S::Reset_Symmetry_Error();
     int system = 0, centre = 0, lattice = 0, count = 0, tokens = 0;

@@ -53,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::size_t skip = std::min(size, lines[0].size() + 1);  // the letters and their newline
   Fuzz_Support::Temp_File file(data + skip, size - skip, ".dat");
-  const int unit = File_Units::Free_Unit(20, 99);
-  if (File_Units::Open(unit, file.Path(),
-                       {.status = File_Units::Status::Old, .action = File_Units::Action::Read}) ==
-      0) {
+  if (const int unit = Fuzz_Support::Open_Unit(file.Path(), File_Units::Action::Read); unit > 0) {
     T::Reset_Format_Reader();
     std::string line;
     for (std::size_t k = 0; k <= lines.size(); ++k) {
