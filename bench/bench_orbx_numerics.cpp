@@ -7,7 +7,15 @@
 // The matrices are random (fixed seed); the general one is dominated by no
 // row or column, so that partial pivoting exchanges rows.  LAPACK reads
 // the row-major data as the transposed matrix, which costs the same.
-// Figures are in the closing note of the numerics work.
+//
+// Measured on the development machine (RelWithDebInfo, g++ 12, reference
+// LAPACK 3.11 of Debian, shared machine, one thread; medians of 7
+// repetitions, three sessions), time of ours / time of LAPACK:
+//   inverse, n = 100   1.49-1.79 before the row-wise solves, 0.28-0.32 after
+//   inverse, n = 500   1.46-2.04 before,                     0.21-0.30 after
+//   eigenvalues only, n = 100 / 500      1.0-1.1 / 1.4-1.5
+//   with eigenvectors, n = 100 / 500     1.0-1.1 / 1.2-1.5
+// (for example 138 us against 496 us for the inverse at n = 100).
 #include "text_math/orbx_numerics.h"
 
 #include <benchmark/benchmark.h>
