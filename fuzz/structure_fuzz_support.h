@@ -1,0 +1,42 @@
+// What the fuzz targets of the structure-file readers share: the input as
+// the lines of a text file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "atoms_files/orbx_structure_input.h"
+
+namespace Structure_Fuzz {
+
+// Lines split at "\n", a carriage return before it dropped, as the file
+// units give them.
+inline std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (end == text.size() && line.empty()) break;
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A reader of phases called for the first two phases, each into fresh
+// records: read(phase, cell, group, atoms).
+template <class Read>
+void Each_Phase(Read read) {
+  for (int phase : {1, 2}) {
+    ORBX_Structure_Input::Cell_Type cell;
+    ORBX_Structure_Input::SpaceGroup_Record group;
+    ORBX_Structure_Input::Atom_Array atoms;
+    read(phase, cell, group, atoms);
+  }
+}
+
+}  // namespace Structure_Fuzz

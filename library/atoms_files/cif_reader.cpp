@@ -1,0 +1,429 @@
+// Structures from CIF: the record layer over the CIF document.  Values are
+// read as the CIF 1.1 grammar gives them (quoted or not, text fields, "?"
+// and "." as unknown and inapplicable), tags without regard to case.
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+#include "orbx_structure_input_internal.h"
+
+namespace ORBX_Structure_Input {
+
+using namespace Internal;
+namespace SG = ORBX_Space_Groups;
+
+namespace {
+
+constexpr float Eight_Pi2 = 78.95683f;  // U to B
+
+// The first non-null value of the first tag present, in the order given.
+const Cif_Value* First_Value(const Cif_Block& b, std::initializer_list<std::string_view> tags) {
+  for (std::string_view t : tags) {
+    for (const Cif_Value* v : b.Values(t)) {
+      if (!v->Is_Null()) return v;
+    }
+  }
+  return nullptr;
+}
+
+// One number with its optional deviation; "?", "." and text give 0, 0.
+bool Value_Sigma(const Cif_Value* v, float& value, float& sigma) {
+  value = sigma = 0.0f;
+  if (!v || v->Is_Null()) return false;
+  return Cif_Number(v->text, value, sigma);
+}
+
+// Chemical symbol of a type word or label: "Fe3+" -> "Fe", "O2-" -> "O".
+std::string Chemical_Symbol(std::string_view word) {
+  std::string s;
+  if (word.empty()) return s;
+  s += static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  if (word.size() > 1 && std::isalpha(static_cast<unsigned char>(word[1]))) {
+    s += static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+  }
+  return s;
+}
+
+struct Loop_Columns {
+  const Cif_Loop* loop = nullptr;
+  int label = -1, type = -1, x = -1, y = -1, z = -1, occ = -1, u = -1, b = -1;
+};
+
+// The atoms of the atom-site loop of a block into atoms.  False when the
+// block has no loop with the three coordinate columns.
+bool Atoms_From_Block(const Cif_Block& blk, Atom_Array& atoms, int& loop_line) {
+  Loop_Columns c;
+  c.loop = blk.Loop_Of("_atom_site_fract_x", &c.x);
+  if (!c.loop) return false;
+  const Cif_Loop& l = *c.loop;
+  loop_line = l.line;
+  c.y = l.Column("_atom_site_fract_y");
+  c.z = l.Column("_atom_site_fract_z");
+  if (c.y < 0 || c.z < 0) return false;
+  c.label = l.Column("_atom_site_label");
+  c.type = l.Column("_atom_site_type_symbol");
+  c.occ = l.Column("_atom_site_occupancy");
+  c.u = l.Column("_atom_site_u_iso_or_equiv");
+  c.b = l.Column("_atom_site_b_iso_or_equiv");
+  Allocate_Atom_List(l.Rows(), atoms);
+  for (int r = 0; r < l.Rows(); ++r) {
+    Atom_Record& a = atoms.atom[r];
+    const std::string_view label = c.label >= 0 ? l.At(r, c.label).text : std::string_view();
+    a.label = Cut(label, ORBX_Atoms::Label_Width);
+    if (c.type >= 0 && !l.At(r, c.type).Is_Null()) {
+      const std::string_view t = l.At(r, c.type).text;
+      a.scatt_symbol = Cut(t, ORBX_Atoms::Scatt_Symbol_Width);
+      a.chem_symbol = Chemical_Symbol(t);
+    } else {
+      a.chem_symbol = Chemical_Symbol(label);
+      a.scatt_symbol = a.chem_symbol;
+    }
+    const int xyz[3] = {c.x, c.y, c.z};
+    for (int i = 0; i < 3; ++i) Value_Sigma(&l.At(r, xyz[i]), a.x[i], a.x_sigma[i]);
+    a.occ = 1.0f;
+    if (c.occ >= 0 && !Value_Sigma(&l.At(r, c.occ), a.occ, a.occ_sigma)) a.occ = 1.0f;
+    float u = 0.0f, s = 0.0f;
+    if (c.u >= 0 && Value_Sigma(&l.At(r, c.u), u, s)) {
+      a.u_equiv = u;
+      a.biso = Eight_Pi2 * u;
+      a.biso_sigma = Eight_Pi2 * s;
+    } else if (c.b >= 0 && Value_Sigma(&l.At(r, c.b), u, s)) {
+      a.biso = u;
+      a.biso_sigma = s;
+      a.u_equiv = u / Eight_Pi2;
+    }
+    a.u_type = "u_ij";
+  }
+  // The anisotropic loop, given as U or as B values; rows go to the atom of
+  // the same label (whole labels: the rows of C1A do not go to C1).
+  for (const char* kind : {"u", "b"}) {
+    const std::string p = std::string("_atom_site_aniso_") + kind + "_";
+    int lc = 0;
+    const Cif_Loop* al = blk.Loop_Of("_atom_site_aniso_label", &lc);
+    if (!al) break;
+    int cols[6];
+    const char* ij[6] = {"11", "22", "33", "12", "13", "23"};
+    bool all = true;
+    for (int i = 0; i < 6; ++i) {
+      cols[i] = al->Column(p + ij[i]);
+      all = all && cols[i] >= 0;
+    }
+    if (!all) continue;
+    // The first atom of each label, found by hashing: a large structure
+    // would otherwise search the list once per anisotropic row.
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(atoms.atom.size());
+    for (std::size_t i = atoms.atom.size(); i-- > 0;) index[atoms.atom[i].label] = i;
+    for (int r = 0; r < al->Rows(); ++r) {
+      const auto found = index.find(al->At(r, lc).text);
+      if (found == index.end()) continue;
+      Atom_Record& a = atoms.atom[found->second];
+      for (int i = 0; i < 6; ++i) Value_Sigma(&al->At(r, cols[i]), a.u[i], a.u_sigma[i]);
+      a.thermal_type = "aniso";
+      a.u_type = kind[0] == 'u' ? "u_ij" : "b_ij";
+      a.biso = 0.0f;
+      a.biso_sigma = 0.0f;
+    }
+    break;
+  }
+  return true;
+}
+
+// Every block's name and lines, as the structure reader numbers them: from
+// the first block that is not data_global on.
+std::vector<const Cif_Block*> Structure_Blocks(const Cif_Document& doc) {
+  std::vector<const Cif_Block*> blocks;
+  bool started = false;
+  for (const Cif_Block& b : doc.blocks) {
+    if (!started && Lower(b.name).rfind("global", 0) == 0) continue;
+    started = true;
+    blocks.push_back(&b);
+  }
+  return blocks;
+}
+
+bool Fail_On_Grammar(const Cif_Document& doc) {
+  if (doc.error.empty()) return false;
+  Fail(" CIF syntax: " + doc.error + " (line " + std::to_string(doc.error_line) + ")",
+       doc.error_line);
+  return true;
+}
+
+std::string Null_As_Blank(const Cif_Value* v) {
+  return v && !v->Is_Null() ? std::string(Trim(v->text)) : std::string();
+}
+
+// The first value of a tag anywhere in the document of a range, with its
+// line.
+const Cif_Value* Find_In_Range(const Cif_Document& doc,
+                               std::initializer_list<std::string_view> tags) {
+  for (const Cif_Block& b : doc.blocks) {
+    for (std::string_view t : tags) {
+      const auto v = b.Values(t);
+      if (!v.empty()) return v.front();
+    }
+  }
+  return nullptr;
+}
+
+void Read_Cell_Items(const Cif_Block* b, std::array<float, 6>& cell, std::array<float, 6>& dev) {
+  cell = {1, 1, 1, 90, 90, 90};
+  dev = {};
+  if (!b) return;
+  const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  for (int i = 0; i < 6; ++i) {
+    float v = 0.0f, s = 0.0f;
+    if (Value_Sigma(b->Item(tags[i]), v, s)) {
+      cell[i] = v;
+      dev[i] = s;
+    }
+  }
+}
+
+std::vector<std::string> Operator_Texts(const Cif_Block& b) {
+  std::vector<std::string> texts;
+  for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}) {
+    for (const Cif_Value* v : b.Values(tag)) {
+      if (!v->Is_Null()) texts.emplace_back(Trim(v->text));
+    }
+    if (!texts.empty()) break;
+  }
+  return texts;
+}
+
+}  // namespace
+
+void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_Record& group,
+                       Atom_Array& atoms, std::optional<std::string_view> frame_choice,
+                       std::optional<int> phase_number) {
+  Reset_Outputs(group, atoms);
+  line_count = Clamped_Count(line_count, lines);
+  const Cif_Document doc = Parse_Cif(lines, 1, line_count);
+  if (Fail_On_Grammar(doc)) return;
+  std::vector<const Cif_Block*> blocks = Structure_Blocks(doc);
+  if (static_cast<int>(blocks.size()) > Max_Cif_Blocks) {
+    Fail(" => Too many phases in this file ");
+    return;
+  }
+  const int p = phase_number.value_or(1);
+  const Cif_Block* blk = p >= 1 && p <= static_cast<int>(blocks.size()) ? blocks[p - 1] : nullptr;
+  std::array<float, 6> par{}, dev{};
+  Read_Cell_Items(blk, par, dev);
+  if (Structure_Input_Error) return;
+  ORBX_Cell::Build_Cell_Metrics({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell,
+                                frame_choice.value_or("A"), Vec3{dev[0], dev[1], dev[2]},
+                                Vec3{dev[3], dev[4], dev[5]});
+  int loop_line = 0;
+  if (!blk || !Atoms_From_Block(*blk, atoms, loop_line)) {
+    Free_Atom_List(atoms);
+    atoms.natoms = 0;
+    Fail(" Error reading atoms", blk ? blk->first_line : 0);
+    return;
+  }
+  // Operators first: they state the setting whatever the symbols say; then
+  // the Hall symbol, then the Hermann-Mauguin symbol.  A source whose group
+  // cannot be built gives way to the next.
+  bool built = false;
+  bool any = false;
+  const std::vector<std::string> ops = Operator_Texts(*blk);
+  if (!ops.empty()) {
+    any = true;
+    SG::Set_SpaceGroup(" ", group, std::span<const std::string>(ops), static_cast<int>(ops.size()),
+                       "GEN");
+    built = !SG::Symmetry_Error && group.Multiplicity > 0;
+  }
+  for (const auto& tags : {std::initializer_list<std::string_view>{
+                               "_space_group_name_hall", "_symmetry_space_group_name_hall"},
+                           std::initializer_list<std::string_view>{
+                               "_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"}}) {
+    if (built) break;
+    const std::string symbol = Null_As_Blank(First_Value(*blk, tags));
+    if (symbol.empty()) continue;
+    any = true;
+    SG::Set_SpaceGroup(symbol, group);
+    built = !SG::Symmetry_Error && group.Multiplicity > 0;
+  }
+  if (!any) {
+    Fail(" => No Space Group/No Symmetry information in this file ", blk->first_line);
+    return;
+  }
+  if (!built) return;  // the symmetry module's error tells why
+  const float m = static_cast<float>(std::max(group.Multiplicity, 1));
+  for (Atom_Record& a : atoms.atom) {
+    a.mult = SG::Site_Multiplicity(a.x, group);
+    a.occ = a.occ * static_cast<float>(a.mult) / m;
+    if (a.occ < 1.0e-5f) a.occ = static_cast<float>(a.mult) / m;
+    if (a.thermal_type == "aniso") {
+      To_Beta(a, cell);
+    } else {
+      a.biso = Eight_Pi2 * a.u_equiv;
+      a.thermal_type = "isotr";
+    }
+  }
+}
+
+void Cif_Get_Atoms(Lines lines, int& start, int end, Atom_Array& atoms) {
+  Free_Atom_List(atoms);
+  atoms.natoms = 0;
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  if (Fail_On_Grammar(doc)) return;
+  for (const Cif_Block& b : doc.blocks) {
+    int loop_line = 0;
+    if (b.Loop_Of("_atom_site_fract_x") && Atoms_From_Block(b, atoms, loop_line)) {
+      start = loop_line;
+      return;
+    }
+  }
+  Free_Atom_List(atoms);
+  atoms.natoms = 0;
+  Fail(" Error reading atoms", start);
+}
+
+void Cif_Get_Title(Lines lines, int& start, int end, std::string& title) {
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v = Find_In_Range(doc, {"_publ_section_title"});
+  title.clear();
+  if (!v) return;
+  start = v->Item_Line();
+  // A text field gives its first line that holds text.
+  std::string_view t = v->Is_Null() ? std::string_view() : std::string_view(v->text);
+  std::size_t b = 0;
+  while (b < t.size()) {
+    std::size_t e = std::min(t.find('\n', b), t.size());
+    const std::string_view part = Trim(t.substr(b, e - b));
+    if (!part.empty()) {
+      title = part == "?" ? std::string() : std::string(part);
+      return;
+    }
+    b = e + 1;
+  }
+}
+
+void Cif_Get_Chemical_Name(Lines lines, int& start, int end, std::string& name) {
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  name.clear();
+  for (const char* tag : {"_chemical_name_common", "_chemical_name_systematic"}) {
+    const Cif_Value* v = Find_In_Range(doc, {tag});
+    if (!v) continue;
+    name = Null_As_Blank(v);
+    start = v->Item_Line();
+    if (!name.empty()) {
+      const std::size_t nl = name.find('\n');
+      if (nl != std::string::npos) name = std::string(Trim(name.substr(0, nl)));
+      return;
+    }
+  }
+}
+
+void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
+                     std::vector<std::string>& symbols, std::vector<float>* counts) {
+  count = 0;
+  std::fill(symbols.begin(), symbols.end(), std::string());
+  if (counts) std::fill(counts->begin(), counts->end(), 0.0f);
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v = Find_In_Range(doc, {"_chemical_formula_sum"});
+  if (!v || v->Is_Null()) return;
+  start = v->Item_Line();
+  for (const std::string& w : Words(v->text)) {
+    std::string symbol = w;
+    float n = 1.0f;
+    // "C12", "Cl2", "Cu", "O": the element is the leading letters (at most
+    // two), the count what follows.
+    std::size_t k = 0;
+    while (k < w.size() && k < 2 && std::isalpha(static_cast<unsigned char>(w[k]))) ++k;
+    if (k > 0 && k < w.size()) {
+      float c = 0.0f;
+      if (One_Number(w.substr(k), c)) {
+        symbol = w.substr(0, k);
+        n = c;
+      }
+    }
+    symbols.resize(std::max<std::size_t>(symbols.size(), static_cast<std::size_t>(count + 1)));
+    symbols[count] = symbol;
+    if (counts) {
+      counts->resize(std::max<std::size_t>(counts->size(), static_cast<std::size_t>(count + 1)));
+      (*counts)[count] = n;
+    }
+    ++count;
+  }
+}
+
+void Cif_Get_Hall(Lines lines, int& start, int end, std::string& symbol) {
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v =
+      Find_In_Range(doc, {"_space_group_name_hall", "_symmetry_space_group_name_hall"});
+  symbol = Null_As_Blank(v);
+  if (v) start = v->Item_Line();
+}
+
+void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v =
+      Find_In_Range(doc, {"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"});
+  symbol = Null_As_Blank(v);
+  if (v) start = v->Item_Line();
+  // Old files mark the setting by a letter at the end of the symbol: Z or S
+  // (origin choice 2, with "Z1"/"S1" for choice 1), H and R (the axes).
+  const std::size_t n = symbol.size();
+  if (n < 2) return;
+  const char l = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[n - 1])));
+  const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[n - 2])));
+  const std::string head2 = symbol.substr(0, n - 2);
+  const std::string head1 = symbol.substr(0, n - 1);
+  if (l == '1') {
+    if (p == 'Z' || p == 'S') symbol = std::string(Trim_Right(head2)) + " :1";
+  } else if (l == 'S' || l == 'Z') {
+    symbol = p == 'H' ? head2 : p == 'R' ? head2 + ":R" : head1;
+  } else if (l == 'R') {
+    symbol = p == 'H' ? head2 : head1 + ":R";
+  }
+  symbol = std::string(Trim_Right(symbol));
+}
+
+void Cif_Get_Wavelength(Lines lines, int& start, int end, float& wavelength) {
+  wavelength = 0.71073f;
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v = Find_In_Range(doc, {"_diffrn_radiation_wavelength"});
+  float w = 0.0f, s = 0.0f;
+  if (v && Value_Sigma(v, w, s)) {
+    wavelength = w;
+    start = v->Item_Line();
+  }
+}
+
+void Cif_Get_Z(Lines lines, int& start, int end, int& z) {
+  z = 0;
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  const Cif_Value* v = Find_In_Range(doc, {"_cell_formula_units_z"});
+  float w = 0.0f, s = 0.0f;
+  if (v && Value_Sigma(v, w, s)) {
+    z = static_cast<int>(w);
+    start = v->Item_Line();
+  }
+}
+
+void Cif_Get_Cell(Lines lines, int& start, int end, std::array<float, 6>& cell,
+                  std::array<float, 6>* deviations) {
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  std::array<float, 6> dev{};
+  Read_Cell_Items(doc.blocks.empty() ? nullptr : &doc.blocks.front(), cell, dev);
+  if (deviations) *deviations = dev;
+  if (const Cif_Value* g = Find_In_Range(doc, {"_cell_angle_gamma"})) start = g->Item_Line();
+}
+
+void Cif_Get_Symops(Lines lines, int& start, int end, int& count, std::vector<std::string>& texts) {
+  count = 0;
+  std::fill(texts.begin(), texts.end(), std::string());
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  for (const Cif_Block& b : doc.blocks) {
+    const std::vector<std::string> ops = Operator_Texts(b);
+    if (ops.empty()) continue;
+    texts.resize(std::max(texts.size(), ops.size()));
+    std::copy(ops.begin(), ops.end(), texts.begin());
+    count = static_cast<int>(ops.size());
+    return;
+  }
+}
+
+}  // namespace ORBX_Structure_Input

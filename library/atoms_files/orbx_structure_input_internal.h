@@ -1,0 +1,173 @@
+// What the sources of ORBX_Structure_Input share: the error setter, the
+// syntax layer of keyword files (lines, words, numbers), the document layer
+// (keyword lines, block tables) and the CIF syntax and document layers.
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "atoms_files/orbx_structure_input.h"
+
+namespace ORBX_Structure_Input::Internal {
+
+// ---------------------------------------------------------------- errors
+
+// Flag, message (cut to 150 characters) and the line at fault (0: none).
+void Fail(std::string_view message, int line = 0);
+void Clear();
+
+// The outputs of a reader before it reads: the atoms released, the group
+// in its reset state (the cell is built or left by the reader).
+void Reset_Outputs(SpaceGroup_Record& group, Atom_Array& atoms);
+// A caller's line count within the lines given.
+inline int Clamped_Count(int line_count, Lines lines) {
+  return std::clamp<int>(line_count, 0, static_cast<int>(lines.size()));
+}
+
+// ---------------------------------------------------------------- syntax
+
+std::string_view Trim(std::string_view s);        // blanks at both ends removed
+std::string_view Trim_Right(std::string_view s);  // trailing blanks removed
+std::string_view Trim_Left(std::string_view s);   // leading blanks removed
+std::string Upper(std::string_view s);
+std::string Lower(std::string_view s);
+std::string Cut(std::string_view s, std::size_t width);
+std::string Padded(std::string_view s, std::size_t width);
+// Characters from..to (1-based, inclusive) of s, as far as s reaches.
+std::string Columns(std::string_view s, std::size_t from, std::size_t to);
+// True when s begins with prefix, letters compared without regard to case.
+bool Starts_With_Nocase(std::string_view s, std::string_view prefix);
+
+// The blank-separated words of a text (no quoting).
+std::vector<std::string> Words(std::string_view text);
+// The numbers of a text read by GETNUM, up to the first word that is not a
+// number (capacity: the most that are kept).
+std::vector<float> Numbers(std::string_view text, int capacity = 30);
+// True when the text is exactly one number; value receives it.
+bool One_Number(std::string_view text, float& value);
+// Values with optional deviations in parentheses ("0.1234(5)").
+struct Values_Sigmas {
+  std::vector<float> values;
+  std::vector<float> sigmas;
+  bool error = false;
+};
+Values_Sigmas Numbers_With_Sigmas(std::string_view text, int capacity = 30);
+
+// Line k of lines (1-based); empty beyond the array.
+std::string_view Line(Lines lines, int k);
+// A comment for keyword searches: blank, or its first non-blank character
+// "!" (or the extra comment character).
+bool Is_Comment_Line(std::string_view line, std::optional<char> comment = std::nullopt);
+
+// The six anisotropic values of an atom and their deviations turned into
+// beta values (u_type "beta").  The deviations scale with their values: left
+// in U or B units beside beta values they would be written and read back as
+// deviations of the beta values.
+void To_Beta(Atom_Record& atom, const Cell_Type& cell);
+
+// ---------------------------------------------------------------- keyword lines
+
+// A keyword line: its number and the text after the keyword's word.
+struct Keyword_Line {
+  int line = 0;  // 0 when not found
+  std::string rest;
+};
+
+// The first line of first..last that is not a comment and whose first word
+// is the keyword (letters in any case).  Aliases: spaceg also as spacegroup,
+// wave as wavelength.  Used by the CFL and SHELX readers, where a keyword
+// in the middle of a line (a title that holds the word "cell") is text.
+Keyword_Line Find_Line_Keyword(Lines lines, int first, int last, std::string_view keyword,
+                               std::optional<char> comment = std::nullopt);
+
+// ---------------------------------------------------------------- control files
+
+// The number of phases a control file declares (0 when none) and the first
+// lines (titles) of the phases found after their "Data for PHASE" markers.
+int Pcr_Phase_Count(Lines lines, int line_count);
+std::vector<int> Pcr_Phase_Starts(Lines lines, int line_count, int n_phases);
+
+// ---------------------------------------------------------------- files
+
+// The unit for a writer: the one the file is open on (closed first), else
+// unit 61 when free, else the first free unit.
+int Writer_Unit(std::string_view file_name);
+
+// ---------------------------------------------------------------- CIF syntax
+
+enum class Cif_Token_Kind { Data, Global, Loop, Save, Stop, Tag, Value };
+
+struct Cif_Token {
+  Cif_Token_Kind kind;
+  std::string_view text;  // block name (Data), tag, or value without its quotes
+  int line = 0;           // 1-based line where the token starts
+  bool quoted = false;    // a quoted string or a text field
+};
+
+// Tokens of CIF 1.1 text given as lines, handed to sink one by one.  Token
+// texts are views into the lines, or into text_fields for the values of
+// text fields (joined lines), which must outlive them.  On a syntax error
+// (unterminated text field or quoted string) the tokenizer stops, error
+// receives the message and error_line its line.
+void Cif_Tokens(Lines lines, int first, int last, std::deque<std::string>& text_fields,
+                std::string& error, int& error_line, const std::function<void(Cif_Token&)>& sink);
+
+// A CIF number with its optional standard uncertainty in parentheses on the
+// last digits: "5.4307(2)" gives 5.4307 and 0.0002, "12(3)" 12 and 3,
+// "1.5e-3(2)" 0.0015 and 0.0002e-3.  False for anything else ("?", ".", text).
+bool Cif_Number(std::string_view text, float& value, float& su);
+
+// ---------------------------------------------------------------- CIF document
+
+// Values are views into the lines the document was parsed from (or into
+// its text fields): the lines must outlive the document.
+struct Cif_Value {
+  std::string_view text;
+  bool quoted = false;
+  int line = 0;
+  int tag_line = 0;  // the line of its tag, for a single item
+  int Item_Line() const { return tag_line ? tag_line : line; }
+  // "?" (unknown) or "." (inapplicable) written without quotes.
+  bool Is_Null() const { return !quoted && (text == "?" || text == "."); }
+};
+
+struct Cif_Loop {
+  std::vector<std::string> tags;  // lower case
+  std::vector<Cif_Value> values;  // row after row
+  int line = 0;
+  int Rows() const { return tags.empty() ? 0 : static_cast<int>(values.size() / tags.size()); }
+  int Column(std::string_view tag) const;  // -1 when absent; tag in lower case
+  const Cif_Value& At(int row, int column) const { return values[row * tags.size() + column]; }
+};
+
+struct Cif_Block {
+  std::string name;
+  int first_line = 0;
+  int last_line = 0;
+  std::vector<std::pair<std::string, Cif_Value>> items;  // tag (lower case), value
+  std::vector<Cif_Loop> loops;
+  // The value of a single item; null when absent.
+  const Cif_Value* Item(std::string_view tag) const;
+  // The loop that holds the tag, with its column; null when none.
+  const Cif_Loop* Loop_Of(std::string_view tag, int* column = nullptr) const;
+  // The values of a tag: one value of an item, or the column of a loop.
+  std::vector<const Cif_Value*> Values(std::string_view tag) const;
+};
+
+struct Cif_Document {
+  std::vector<Cif_Block> blocks;
+  std::deque<std::string> text_fields;  // the joined lines of text fields
+  std::string error;                    // the first grammar error; empty when none
+  int error_line = 0;
+};
+
+// The document of lines first..last.  Items before the first data_ line go
+// into a block without a name.
+Cif_Document Parse_Cif(Lines lines, int first, int last);
+
+}  // namespace ORBX_Structure_Input::Internal

@@ -1,0 +1,386 @@
+// Tests of the CIF reader: the fixtures of known structures against what
+// gemmi and cctbx read in them (tests/data/cif_reference.txt, written by
+// tools/atoms_files/make_cif_fixtures.py), the CIF grammar, the order of the
+// symmetry sources, data blocks and the item readers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "atoms_files/orbx_structure_input.h"
+#include "support/atoms_test_support.h"
+#include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_space_groups.h"
+
+namespace {
+
+using namespace ORBX_Structure_Input;
+namespace SG = ORBX_Space_Groups;
+
+using Read_Result = Atoms_Test::Structure;
+
+Read_Result Read_Cif_Text(const std::string& text, int phase = 1) {
+  Read_Result r;
+  const std::vector<std::string> lines = Atoms_Test::Split_Lines(text);
+  Reset_Error_Structure_Input();
+  SG::Reset_Symmetry_Error();
+  Cif_Get_Structure(lines, static_cast<int>(lines.size()), r.cell, r.group, r.atoms, std::nullopt,
+                    phase);
+  return r;
+}
+
+// ------------------------------------------------------------------ references
+
+struct Ref_Site {
+  std::string label, element;
+  float x[3], occ, u_iso;
+  float u[6];
+};
+
+struct Ref_Structure {
+  std::string file;
+  int block = 1;
+  float cell[6], su[6];
+  int number = 0, order = 0;
+  std::vector<Ref_Site> sites;
+};
+
+std::vector<Ref_Structure> Load_References() {
+  std::ifstream in(Atoms_Test::Data_File("cif_reference.txt"));
+  std::vector<Ref_Structure> refs;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "file") {
+      refs.emplace_back();
+      s >> refs.back().file >> refs.back().block;
+    } else if (key == "cell") {
+      for (float& v : refs.back().cell) s >> v;
+    } else if (key == "cell_su") {
+      for (float& v : refs.back().su) s >> v;
+    } else if (key == "group") {
+      s >> refs.back().number >> refs.back().order;
+    } else if (key == "site") {
+      // Labels may hold a blank ("Ge 2"): the element is the first word
+      // that names one, the rest are numbers.
+      std::vector<std::string> w;
+      std::string t;
+      while (s >> t) w.push_back(t);
+      Ref_Site site;
+      const std::size_t numbers = w.size() - 11;
+      for (std::size_t i = 0; i + 1 < numbers; ++i) site.label += (i ? " " : "") + w[i];
+      site.element = w[numbers - 1];
+      site.x[0] = std::stof(w[numbers]);
+      site.x[1] = std::stof(w[numbers + 1]);
+      site.x[2] = std::stof(w[numbers + 2]);
+      site.occ = std::stof(w[numbers + 3]);
+      site.u_iso = std::stof(w[numbers + 4]);
+      for (int i = 0; i < 6; ++i) site.u[i] = std::stof(w[numbers + 5 + i]);
+      refs.back().sites.push_back(site);
+    }
+  }
+  return refs;
+}
+
+TEST(CifReferences, CellsGroupsAndSitesAgreeWithGemmiAndCctbx) {
+  const auto refs = Load_References();
+  ASSERT_EQ(refs.size(), 7u);
+  for (const Ref_Structure& ref : refs) {
+    SCOPED_TRACE(ref.file + " block " + std::to_string(ref.block));
+    Read_Result r;
+    SG::Reset_Symmetry_Error();
+    // The global block of a multi-block file is not a phase: gemmi's block
+    // 2 is our phase 1.
+    const int phase = ref.file == "cif_awkward_multiblock.cif" ? ref.block - 1 : 1;
+    Read_Structure_File(Atoms_Test::Data_File(ref.file), r.cell, r.group, r.atoms, "CIF", phase);
+    ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+    ASSERT_FALSE(SG::Symmetry_Error) << SG::Symmetry_Error_Message;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(r.cell.lengths[i], ref.cell[i], 1e-4f);
+      EXPECT_NEAR(r.cell.angles[i], ref.cell[3 + i], 1e-3f);
+      EXPECT_NEAR(r.cell.length_sigmas[i], ref.su[i], 1e-7f);
+      EXPECT_NEAR(r.cell.angle_sigmas[i], ref.su[3 + i], 1e-6f);
+    }
+    EXPECT_EQ(r.group.Group_Number, ref.number);
+    EXPECT_EQ(r.group.Multiplicity, ref.order);
+    ASSERT_EQ(r.atoms.natoms, static_cast<int>(ref.sites.size()));
+    for (std::size_t k = 0; k < ref.sites.size(); ++k) {
+      const Ref_Site& s = ref.sites[k];
+      const Atom_Record& a = r.atoms.atom[k];
+      SCOPED_TRACE(s.label);
+      EXPECT_EQ(a.label, s.label);
+      EXPECT_EQ(a.chem_symbol, s.element);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(a.x[i], s.x[i], 1e-6f);
+      // Occupancies are kept times the site multiplicity over the general one.
+      EXPECT_NEAR(a.occ * r.group.Multiplicity / a.mult, s.occ, 1e-5f);
+      if (a.thermal_type == "aniso") {
+        const auto u = ORBX_Cell::Aniso_Beta_to_U(a.u, r.cell);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(u[i], s.u[i], 2e-6f) << i;
+      } else {
+        EXPECT_NEAR(a.u_equiv, s.u_iso, 2e-6f);
+        EXPECT_NEAR(a.biso, 78.95683f * s.u_iso, 2e-4f);
+      }
+    }
+  }
+}
+
+TEST(CifReferences, DeviationsOfCoordinatesAndDisplacements) {
+  Read_Result r;
+  Read_Structure_File(Atoms_Test::Data_File("cif_p21c_aniso.cif"), r.cell, r.group, r.atoms, "cif");
+  ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  ASSERT_EQ(r.atoms.natoms, 5);
+  EXPECT_NEAR(r.atoms.atom[2].x_sigma[0], 0.00017f, 1e-8f);             // C1
+  EXPECT_NEAR(r.atoms.atom[3].biso_sigma, 78.95683f * 0.0006f, 1e-6f);  // C1A, isotropic
+  // O1 U23: the deviation is converted with its value.
+  EXPECT_NEAR(ORBX_Cell::Aniso_Beta_to_U(r.atoms.atom[0].u_sigma, r.cell)[5], 0.0003f, 1e-8f);
+  // The anisotropic row of C1 goes to C1, not to C1A: labels are whole.
+  EXPECT_EQ(r.atoms.atom[2].thermal_type, "aniso");
+  EXPECT_EQ(r.atoms.atom[3].thermal_type, "isotr");
+}
+
+// ------------------------------------------------------------------ grammar
+
+TEST(CifGrammar, ValuesAsTheGrammarGivesThem) {
+  const std::vector<std::string> lines =
+      Atoms_Test::Read_Lines(Atoms_Test::Data_File("cif_awkward_syntax.cif"));
+  int start = 1;
+  std::string text;
+  Cif_Get_Title(lines, start, static_cast<int>(lines.size()), text);
+  EXPECT_EQ(text, "Silicon and germanium   on the");
+  EXPECT_EQ(start, 4);
+  start = 1;
+  Cif_Get_Chemical_Name(lines, start, static_cast<int>(lines.size()), text);
+  EXPECT_EQ(text, "silicon germanide");
+  start = 1;
+  Cif_Get_HM(lines, start, static_cast<int>(lines.size()), text);
+  EXPECT_EQ(text, "Fd-3m");  // unquoted, and read
+  start = 1;
+  Cif_Get_Hall(lines, start, static_cast<int>(lines.size()), text);
+  EXPECT_EQ(text, "-F 4vw 2vw 3");
+  start = 1;
+  float w = 0;
+  Cif_Get_Wavelength(lines, start, static_cast<int>(lines.size()), w);
+  EXPECT_FLOAT_EQ(w, 1.54056f);
+  int z = 0;
+  start = 1;
+  Cif_Get_Z(lines, start, static_cast<int>(lines.size()), z);
+  EXPECT_EQ(z, 8);
+
+  Read_Result r =
+      Read_Cif_Text(Atoms_Test::Read_File(Atoms_Test::Data_File("cif_awkward_syntax.cif")));
+  ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  ASSERT_EQ(r.atoms.natoms, 2);
+  EXPECT_EQ(r.atoms.atom[0].label, "Si1");  // a row over three lines
+  EXPECT_EQ(r.atoms.atom[1].label, "Ge 2");
+  EXPECT_EQ(r.atoms.atom[1].scatt_symbol, "Ge4+");
+  EXPECT_EQ(r.atoms.atom[1].chem_symbol, "Ge");
+  EXPECT_FLOAT_EQ(r.atoms.atom[1].occ_sigma, 0.01f);
+  EXPECT_FLOAT_EQ(r.atoms.atom[1].biso, 0.0f);  // "." : no value
+  EXPECT_EQ(r.atoms.atom[0].mult, 8);           // "?" occupancy reads as 1
+  EXPECT_FLOAT_EQ(r.atoms.atom[0].occ, 8.0f / 192.0f);
+}
+
+TEST(CifGrammar, SyntaxErrorsNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"data_x\n_cell_length_a 5\n_publ_section_title\n;\nno end\n",
+       " CIF syntax: Text field opened by \";\" is not closed (line 4)"},
+      {"data_x\n_chemical_name_common 'open\n",
+       " CIF syntax: Quoted value without its closing ' (line 2)"},
+      {"data_x\nloop_\n_atom_site_label\n_atom_site_fract_x\nA 0.1\nB\n",
+       " CIF syntax: Loop of 2 tags holds 3 values, not whole rows (line 2)"},
+      {"data_x\n_cell_length_a\n_cell_length_b 4\n",
+       " CIF syntax: Tag _cell_length_a without a value (line 2)"},
+      {"data_x\n_cell_length_a 4 5\n", " CIF syntax: Value 5 without a tag (line 2)"},
+  };
+  for (const Case& c : cases) {
+    Read_Cif_Text(c.text);
+    EXPECT_TRUE(Structure_Input_Error);
+    EXPECT_EQ(Structure_Input_Message, c.message);
+  }
+}
+
+// ------------------------------------------------------------------ symmetry sources
+
+const char* const Atoms_Loop =
+    "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+    "O1 0.1 0.2 0.3\n";
+const char* const Cell_Items =
+    "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n";
+
+TEST(CifSymmetry, OperatorsThenHallThenHermannMauguin) {
+  struct Case {
+    std::string items;
+    int number;
+  };
+  const std::string ops21c =
+      "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/2,-z+1/2\n-x,-y,-z\nx,-y+1/2,z+1/2\n";
+  const std::string symop = "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\n'-x, -y, -z'\n";
+  const Case cases[] = {
+      {ops21c + "_symmetry_space_group_name_H-M 'P 1'\n_symmetry_space_group_name_Hall 'P 1'\n",
+       14},
+      {symop + "_symmetry_equiv_pos_as_xyz x,y,z\n", 2},  // the newer tag first
+      {"_symmetry_space_group_name_Hall '-P 2ybc'\n_symmetry_space_group_name_H-M 'P 1'\n", 14},
+      {"_space_group_name_Hall '-P 2yn'\n_symmetry_space_group_name_H-M 'P 1'\n", 14},
+      {"_symmetry_space_group_name_Hall ?\n_symmetry_space_group_name_H-M 'P 1 21/c 1'\n", 14},
+      {"_space_group_name_H-M_alt 'P 21/c'\n", 14},
+      {"_symmetry_space_group_name_Hall 'not a symbol'\n_space_group_name_H-M_alt 'P -1'\n", 2},
+  };
+  for (const Case& c : cases) {
+    Read_Result r = Read_Cif_Text("data_t\n" + std::string(Cell_Items) + c.items + Atoms_Loop);
+    EXPECT_FALSE(Structure_Input_Error) << c.items << Structure_Input_Message;
+    EXPECT_EQ(r.group.Group_Number, c.number) << c.items;
+  }
+  Read_Cif_Text("data_t\n" + std::string(Cell_Items) + Atoms_Loop);
+  EXPECT_EQ(Structure_Input_Message, " => No Space Group/No Symmetry information in this file ");
+}
+
+// H-M symbols as real files write them, each the only symmetry of its file.
+// DISABLED: the space-group constructor does not yet take compact symbols,
+// unquoted suffixes or the ":2", ":H" settings (its normalisation in front of
+// the table search is another change); enable once it does.
+TEST(CifSymmetry, DISABLED_HM_Forms_From_Real_Files) {
+  struct Case {
+    const char* symbol;
+    int number;
+    int order;
+  };
+  const Case cases[] = {{"'F d -3 m :2'", 227, 192},
+                        {"'F d -3 m:2'", 227, 192},
+                        {"'R -3 m :H'", 166, 36},
+                        {"'R -3 m :R'", 166, 12},
+                        {"'P 21/c'", 14, 4},
+                        {"Fd-3m", 227, 192},
+                        {"P21/c", 14, 4},
+                        {"'P 1 21/c 1'", 14, 4},
+                        {"P1", 1, 1}};
+  for (const Case& c : cases) {
+    Read_Result r = Read_Cif_Text("data_t\n" + std::string(Cell_Items) +
+                                  "_symmetry_space_group_name_H-M " + c.symbol + "\n" + Atoms_Loop);
+    EXPECT_FALSE(SG::Symmetry_Error) << c.symbol << ": " << SG::Symmetry_Error_Message;
+    EXPECT_EQ(r.group.Group_Number, c.number) << c.symbol;
+    EXPECT_EQ(r.group.Multiplicity, c.order) << c.symbol;
+  }
+}
+
+// ------------------------------------------------------------------ blocks
+
+TEST(CifBlocks, GlobalBlockIsNoPhaseAndTooManyBlocksFail) {
+  const std::string block =
+      std::string(Cell_Items) + "_symmetry_space_group_name_Hall 'P 1'\n" + Atoms_Loop;
+  const std::string file = "data_global\n_publ_section_title x\ndata_a\n" + block + "data_b\n" +
+                           "_cell_length_a 9\n" + "_symmetry_space_group_name_Hall 'P 1'\n" +
+                           Atoms_Loop;
+  Read_Result a = Read_Cif_Text(file, 1);
+  EXPECT_FLOAT_EQ(a.cell.lengths[0], 5.0f);
+  Read_Result b = Read_Cif_Text(file, 2);
+  EXPECT_FLOAT_EQ(b.cell.lengths[0], 9.0f);
+  EXPECT_FLOAT_EQ(b.cell.lengths[1], 1.0f);  // absent items keep their defaults
+  EXPECT_FLOAT_EQ(b.cell.angles[1], 90.0f);
+  Read_Cif_Text(file, 3);
+  EXPECT_EQ(Structure_Input_Message, " Error reading atoms");
+
+  std::string many;
+  for (int i = 0; i < 21; ++i) many += "data_b" + std::to_string(i) + "\n" + block;
+  Read_Cif_Text(many);
+  EXPECT_EQ(Structure_Input_Message, " => Too many phases in this file ");
+  // Without any data_ line the whole text is one block.
+  Read_Result c = Read_Cif_Text(block);
+  EXPECT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  EXPECT_EQ(c.atoms.natoms, 1);
+}
+
+TEST(CifBlocks, AtomsWithoutCoordinatesAndFailuresNamingFileAndLine) {
+  Read_Cif_Text("data_t\n" + std::string(Cell_Items) +
+                "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\nA 1 2\n");
+  EXPECT_EQ(Structure_Input_Message, " Error reading atoms");
+  Atoms_Test::Temp_Dir dir;
+  const std::string path = dir.File("bad.cif");
+  Atoms_Test::Write_File(path, "data_t\n_cell_length_a 5\n_publ_section_title\n;\nopen\n");
+  Read_Result r;
+  Read_Structure_File(path, r.cell, r.group, r.atoms, "CIF");
+  EXPECT_EQ(
+      Structure_Input_Message,
+      " CIF syntax: Text field opened by \";\" is not closed (line 4) (" + path + ", line 4)");
+  EXPECT_EQ(Structure_Input_Line, 4);
+}
+
+TEST(CifBlocks, OccupancyDefaultsAndScaling) {
+  Read_Result r = Read_Cif_Text(
+      "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+      "_symmetry_space_group_name_Hall '-P 2 2'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_occupancy\n"
+      "A 0.1 0.2 0.3 ?\nB 0 0 0.3 0.5\nC 0.1 0.2 0.3 0\n");
+  ASSERT_EQ(r.atoms.natoms, 3);
+  EXPECT_FLOAT_EQ(r.atoms.atom[0].occ, 1.0f);  // general position of P m m m... -P 2 2 is mmm
+  EXPECT_FLOAT_EQ(r.atoms.atom[1].occ, 0.5f * r.atoms.atom[1].mult / r.group.Multiplicity);
+  EXPECT_FLOAT_EQ(r.atoms.atom[2].occ, 1.0f);  // zero: the site's share instead
+}
+
+// ------------------------------------------------------------------ item readers
+
+TEST(CifItems, FormulaCellAndOperators) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> symbols;
+    std::vector<float> counts;
+  };
+  const Case cases[] = {{"'C12 H22 O11'", {"C", "H", "O"}, {12, 22, 11}},
+                        {"'Cu Cl2'", {"Cu", "Cl"}, {1, 2}},
+                        {"'Si O2'", {"Si", "O"}, {1, 2}},
+                        {"'Fe0.5 Mg1.5 Si O4'", {"Fe", "Mg", "Si", "O"}, {0.5f, 1.5f, 1, 4}},
+                        {"?", {}, {}}};
+  for (const Case& c : cases) {
+    const auto lines =
+        Atoms_Test::Split_Lines(std::string("data_f\n_chemical_formula_sum ") + c.value);
+    int start = 1, n = -1;
+    std::vector<std::string> symbols;
+    std::vector<float> counts;
+    Cif_Get_Formula(lines, start, static_cast<int>(lines.size()), n, symbols, &counts);
+    ASSERT_EQ(n, static_cast<int>(c.symbols.size())) << c.value;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(symbols[i], c.symbols[i]);
+      EXPECT_FLOAT_EQ(counts[i], c.counts[i]);
+    }
+  }
+  const auto lines = Atoms_Test::Read_Lines(Atoms_Test::Data_File("cif_p21c_aniso.cif"));
+  int start = 1;
+  std::array<float, 6> cell{}, dev{};
+  Cif_Get_Cell(lines, start, static_cast<int>(lines.size()), cell, &dev);
+  EXPECT_FLOAT_EQ(cell[4], 101.527f);
+  EXPECT_FLOAT_EQ(dev[4], 0.003f);
+  int n = 0;
+  std::vector<std::string> ops;
+  start = 1;
+  Cif_Get_Symops(lines, start, static_cast<int>(lines.size()), n, ops);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(ops[0], "x,y,z");
+}
+
+TEST(CifItems, HermannMauguinSettingSuffix) {
+  struct Case {
+    const char* written;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"'P 4/n m m Z1'", "P 4/n m m :1"}, {"'R -3 m R'", "R -3 m :R"}, {"'F d -3 m Z'", "F d -3 m"},
+      {"'R -3 m HR'", "R -3 m"},          {"'P 21/c'", "P 21/c"},      {"'P 1'", "P 1"},
+      {"'F d -3 m :2'", "F d -3 m :2"},   {"'R 3 c HS'", "R 3 c"}};
+  for (const Case& c : cases) {
+    const auto lines =
+        Atoms_Test::Split_Lines(std::string("data_f\n_symmetry_space_group_name_H-M ") + c.written);
+    int start = 1;
+    std::string symbol;
+    Cif_Get_HM(lines, start, static_cast<int>(lines.size()), symbol);
+    EXPECT_EQ(symbol, c.read);
+  }
+}
+
+}  // namespace
