@@ -6,11 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "text_math/file_units.h"
@@ -35,35 +33,6 @@ inline std::vector<std::string_view> Lines(std::string_view text) {
   }
   return lines;
 }
-
-// Takes values off the front of the input: numbers of any trivial type
-// (zero bytes once the input runs out) and the rest as text.
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  template <class T>
-  T Take() {
-    static_assert(std::is_trivially_copyable_v<T>);
-    T v{};
-    const std::size_t n = sizeof(T) < size_ ? sizeof(T) : size_;
-    if (n > 0) std::memcpy(&v, data_, n);
-    data_ += n;
-    size_ -= n;
-    return v;
-  }
-  // An integer in [lo, hi].
-  int Take_In(int lo, int hi) {
-    const auto u = Take<std::uint16_t>();
-    return lo + static_cast<int>(u % static_cast<unsigned>(hi - lo + 1));
-  }
-  std::string_view Rest() const { return {reinterpret_cast<const char*>(data_), size_}; }
-  std::size_t Left() const { return size_; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
 
 // The input written to a file of its own in the temporary directory, for
 // readers that open files by name; the file is removed when the object goes.
