@@ -1,11 +1,23 @@
 // Free-format numbers and words of ORBX_Text, each line of the input read
 // by every reader: GETNUM, values with deviations, quoted words, the first
-// word, the column count of a numeric format.
+// word, the column count of a numeric format.  The number readers take no
+// "NaN" word, so a NaN among their values is a fault of theirs.
 #include <array>
+#include <cmath>
+#include <span>
 #include <string>
 
 #include "fuzz_support.h"
 #include "text_math/orbx_text.h"
+
+namespace {
+
+void Check_No_NaN(std::span<const float> values) {
+  for (float v : values)
+    if (std::isnan(v)) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace T = ORBX_Text;
@@ -14,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<int, 12> ints{};
     int n = 0;
     T::GETNUM(line, values, ints, n);
+    Check_No_NaN(values);
     T::Numbers_With_Sigmas(line, values, sigmas, n);
+    Check_No_NaN(values);
+    Check_No_NaN(sigmas);
     std::array<std::string, 8> words;
     T::Split_Words_Quoted(line, words, n);
     std::string copy(line);

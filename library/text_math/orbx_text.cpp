@@ -327,9 +327,31 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
     }
   }
   float v = static_cast<float>(sign) * t;
-  if (e > 0) {
+  if (!std::isfinite(t)) {
+    // More places than a float holds ("1" and 45 zeros, "E-40"): the sum
+    // of the places overflowed, and scaling it would give infinity or NaN.
+    // The digits are taken again in double precision, from the first
+    // significant one, and scaled by the whole power of ten at once.
+    long long first = 0;
+    double u = 0.0;
+    bool seen = false;
+    int place = (p > 0 ? p : m + 1) - s - 1;
+    for (int q = s; q <= m; ++q) {
+      if (!Is_Digit(at(q))) continue;
+      const int d = at(q) - '0';
+      if (!seen && d != 0) {
+        seen = true;
+        first = place;
+      }
+      if (seen) u += d * std::pow(10.0, static_cast<double>(place - first));
+      --place;
+    }
+    const long long power = std::clamp(first + (negative_exponent ? -x : x), -400LL, 400LL);
+    v = static_cast<float>(sign * u * std::pow(10.0, static_cast<double>(power)));
+  } else if (e > 0 && t != 0.0f) {
     // The exponent scale is a real power of ten (correctly rounded for every
-    // exponent, unlike the repeated products of the mantissa places).
+    // exponent, unlike the repeated products of the mantissa places).  A
+    // zero mantissa stays zero: "E99" would otherwise be 0 times infinity.
     const float scale = std::pow(10.0f, static_cast<float>(x));
     v = negative_exponent ? v * (1.0f / scale) : v * scale;
   }
@@ -426,7 +448,11 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
       return;
     }
     const int p = Index_Of(value_text, '.');
-    sigmas[slot] = p > 0 ? s / Power_Of_Ten(a - p - 1) : s;
+    const int places = p > 0 ? a - p - 1 : 0;
+    // Beyond 38 places the float power of ten is infinite (and an infinite
+    // deviation over it would be NaN): divide in double precision there.
+    sigmas[slot] =
+        places <= 38 ? s / Power_Of_Ten(places) : static_cast<float>(s / std::pow(10.0, places));
   }
 }
 
