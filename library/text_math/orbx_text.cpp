@@ -1099,9 +1099,11 @@ bool Read_Fraction(std::string_view text, float& value) {
     value = -1.0f;
     return true;
   }
+  // Numbers beyond a float ("1E99", "1E99/1E99") are refused like
+  // unreadable ones: no coefficient or shift is infinite (or NaN).
   const std::size_t slash = text.find('/');
   if (slash == std::string_view::npos) {
-    if (Read_Free_Real(text, value)) return true;
+    if (Read_Free_Real(text, value) && std::isfinite(value)) return true;
     value = 0.0f;
     Set_Error(std::string(Msg_Illegal_Symbol) + std::string(t));
     return false;
@@ -1109,13 +1111,13 @@ bool Read_Fraction(std::string_view text, float& value) {
   const std::string_view num = text.substr(0, slash);
   const std::string_view den = text.substr(slash + 1);
   float p = 0.0f, q = 0.0f;
-  if (!Read_Free_Real(num, p)) {
+  if (!Read_Free_Real(num, p) || !std::isfinite(p)) {
     value = 0.0f;
     Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trimmed(num)));
     return false;
   }
   // A zero denominator is refused like an unreadable one.
-  if (!Read_Free_Real(den, q) || q == 0.0f) {
+  if (!Read_Free_Real(den, q) || q == 0.0f || !std::isfinite(q) || !std::isfinite(p / q)) {
     value = 0.0f;
     Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trimmed(den)));
     return false;

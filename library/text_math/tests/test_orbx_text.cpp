@@ -958,6 +958,10 @@ TEST(SettingTexts, FractionComponents) {
       {"/2", 0.0f, " The provided symbol is illegal: "},
       {"1/y", 0.0f, " The provided symbol is illegal: y"},
       {"1/0", 0.0f, " The provided symbol is illegal: 0"},
+      // beyond a float: never an infinite or NaN component
+      {"1E99", 0.0f, " The provided symbol is illegal: 1E99"},
+      {"1E99/1E99", 0.0f, " The provided symbol is illegal: 1E99"},
+      {"1E38/1E-38", 0.0f, " The provided symbol is illegal: 1E-38"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
