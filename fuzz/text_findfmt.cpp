@@ -16,8 +16,10 @@ namespace {
 
 namespace T = ORBX_Text;
 
-// Reads line by the format built for fields, one item per field letter.
+// Reads line by the format built for fields, one item per field letter;
+// a format that FindFMT reports as built must be one that Format_IO reads.
 void Read_Fields(std::string_view line, std::string_view fields, const std::string& format) {
+  if (!Format_IO::Parse(format)) __builtin_trap();
   std::vector<int> ints(fields.size());
   std::vector<float> reals(fields.size());
   std::vector<std::string> texts(fields.size());
