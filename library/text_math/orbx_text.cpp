@@ -328,8 +328,9 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
   }
   float v = static_cast<float>(sign) * t;
   if (!std::isfinite(t)) {
-    // More places than a float holds ("1" and 45 zeros, "E-40"): the sum
-    // of the places overflowed, and scaling it would give infinity or NaN.
+    // More places than a float holds ("1" and 45 zeros, "E-40"; or 40
+    // leading zeros, whose places are infinite powers of ten): the sum of
+    // the places overflowed, and scaling it would give infinity or NaN.
     // The digits are taken again in double precision, from the first
     // significant one, and scaled by the whole power of ten at once.
     long long first = 0;
@@ -347,7 +348,8 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
       --place;
     }
     const long long power = std::clamp(first + (negative_exponent ? -x : x), -400LL, 400LL);
-    v = static_cast<float>(sign * u * std::pow(10.0, static_cast<double>(power)));
+    v = seen ? static_cast<float>(sign * u * std::pow(10.0, static_cast<double>(power)))
+             : static_cast<float>(sign) * 0.0f;
   } else if (e > 0 && t != 0.0f) {
     // The exponent scale is a real power of ten (correctly rounded for every
     // exponent, unlike the repeated products of the mantissa places).  A

@@ -281,6 +281,8 @@ TEST(FreeFormatNumbers, ExponentsAndPlacesBeyondAFloat) {
       {many_nines + "E-400", 1.0f},
       {"-" + many_places, -std::numeric_limits<float>::infinity()},
       {many_places + "E-99999", 0.0f},
+      {std::string(40, '0') + "E300000", 0.0f},
+      {std::string(43, '0') + "3E0", 3.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
