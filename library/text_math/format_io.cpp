@@ -69,12 +69,14 @@ constexpr long Max_Position = 1000000;  // widths of A, positions and skips
 constexpr long Max_Repeat = 100000;     // repeat counts
 
 // Bounds of one write or read.  Repeated groups multiply their counts, so a
-// short format can ask for more than memory holds: a record longer than
-// Max_Record, or more than Max_Free characters of literal text or record
-// ends between two items (or before the first, after the last), ends the
-// call with a message instead.  Both lie far beyond any layout of the suite.
+// short format can ask for more than memory holds or than a call should
+// take: a record longer than Max_Record, or more than Max_Free steps
+// between two items (or before the first, after the last) ends the call
+// with a message instead.  A step is a character of literal text, a record
+// end or any other descriptor the walk meets; groups of positioning only
+// cost one.  Both lie far beyond any layout of the suite.
 constexpr long long Max_Record = 1LL << 26;
-constexpr long long Max_Free = 1LL << 20;
+constexpr long long Max_Free = 1LL << 16;
 
 // Positions are kept below 2^60 so that folded repetition cannot overflow;
 // any such position lies past Max_Record anyway.
@@ -1020,14 +1022,14 @@ int put_general(char* out, double x, int w, int d, int e, int k, Sign_Mode sm, b
 struct Transfer_State {
   long long pos_ = 0;   // current column, 0-based (below Position_Ceiling)
   int scale_ = 0;       // kP
-  long long free_ = 0;  // literal characters and record ends since the last item
+  long long free_ = 0;  // steps since the last item
 
-  // Counts output that no item paid for; false past Max_Free.
+  // Counts the work that no item paid for; false past Max_Free.
   bool spend_free(long long n) {
     free_ += n;
     if (free_ <= Max_Free) return true;
     set_error("Format error: more than " + std::to_string(Max_Free) +
-              " characters of literal text and records between two items");
+              " steps of literal text, records and positioning between two items");
     return false;
   }
 };
@@ -1054,6 +1056,8 @@ int drive(const Parsed_Format& f, std::span<const Item> items, Io& io) {
       data_since_revert = true;
       continue;
     }
+    const long long steps = n.op == Op::Lit ? std::max(n.len, 1) : n.op == Op::Slash ? n.rep : 1;
+    if (!io.spend_free(steps)) return Status_Format_Error;
     int s = 0;
     switch (n.op) {
       case Op::End:
@@ -1120,16 +1124,12 @@ class Writer : public Transfer_State {
   }
 
   int next_record(int n) {
-    for (int r = 0; r < n; ++r) {
-      if (!spend_free(1)) return Status_Format_Error;
-      new_record();
-    }
+    for (int r = 0; r < n; ++r) new_record();
     return 0;
   }
   int other(const Node& n, const Parsed_Format& f) {
     switch (n.op) {
       case Op::Lit:
-        if (!spend_free(n.len)) return Status_Format_Error;
         return put(f.literals.data() + n.link, static_cast<std::size_t>(n.len));
       case Op::SP:
         sign_ = Sign_Mode::Plus;
@@ -1596,7 +1596,6 @@ class Reader : public Transfer_State {
   int other(const Node& n, const Parsed_Format&) {
     switch (n.op) {
       case Op::Lit:  // skips its width
-        if (!spend_free(n.len)) return Status_Format_Error;
         pos_ += n.len;
         break;
       case Op::BN:

@@ -26,10 +26,10 @@
 //   descriptor cannot write (a real under I, a text under F) gives
 //   asterisks and a message in Last_Error(); an integer under F/E/G is
 //   written as a real.  A record may hold at most 2^26 characters, and at
-//   most 2^20 characters of literal text and record ends may come between
-//   two items: beyond that the write stops with a message (repeated groups
-//   can ask for more than memory holds).  Repeated groups that only move
-//   the column cost one step.
+//   most 2^16 steps (characters of literal text, record ends, other
+//   descriptors) may come between two items: beyond that the write stops
+//   with a message (repeated groups can ask for more than memory holds).
+//   Repeated groups that only move the column cost one step.
 //
 // Reading
 //   int ios = Format_IO::Read(line, "(a5,f6.0,f4.0,i2,f4.0)", word, a, b, n, c);

@@ -555,13 +555,15 @@ TEST(FormatIO, RepeatedPositioningAndItsLimits) {
   EXPECT_NE(Last_Error().find("no data edit descriptor"), std::string::npos);
   EXPECT_EQ(Read("1", "(99999(99999(/)),i1)", n), Status_End);
   for (const char* f : {"(100000(100000('x')))", "(99999(99999(/)))", "(i1,99999(99999('x')))",
-                        "(99999(99999(tr9)),i1)", "(99999(99999(1x)),'x')"}) {
+                        "(99999(99999(tr9)),i1)", "(99999(99999(1x)),'x')", "(99999(99999(1x,/)))",
+                        "(i1,99999(99999(2x,tl1,/,sp)))"}) {
     Clear_Error();
     EXPECT_LE(Write(f, 1).size(), 2u << 20) << f;
     EXPECT_NE(Last_Error().find("Format error"), std::string::npos) << f;
     EXPECT_EQ(Write_Records(f, 1).size() <= (2u << 20), true) << f;
   }
   EXPECT_EQ(Read("12", "(99999(99999('ab')),i1)", n), Status_Format_Error);
+  EXPECT_EQ(Read("12", "(99999(99999(x,'a')),i1)", n), Status_Format_Error);
 }
 
 }  // namespace
