@@ -150,6 +150,17 @@ struct Pattern_Record {
   float Th1_TOF1 = 0.0f;  // "2Th1/TOF1"
   float Th2_TOF2 = 0.0f;  // "2Th2/TOF2"
 
+  // ---- the observed pattern, set by the pattern data reader ------------------
+  // Thmin, Step and Thmax above are its first x, step and last x.
+  int NPTS = 0;          // number of points
+  float TSAMP = 0.0f;    // sample temperature, where the data file gives one
+  int NUMOR = 0;         // numor (run number of the measurement)
+  int ConstantStep = 0;  // 1: x(i) = Thmin + (i - 1) * Step; 0: x of each point in TXV
+  float Cnorm = 1.0f;    // ratio of the variance of a point to its count
+  float YMAX = 0.0f;     // largest observed value of the column
+  float Tof_min = 0.0f;  // time-of-flight range of the resolution file's TOFRG line
+  float Tof_max = 0.0f;  // (both 0 when it has none)
+
   // Background points and excluded regions.
   Slots<float, IBACP + 1> Bkg_Position{};
   Slots<float, IEXCL> Excl_Low{};

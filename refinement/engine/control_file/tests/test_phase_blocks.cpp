@@ -22,6 +22,7 @@
 #include "engine_test_support.h"
 #include "pcr_fixtures.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/format_io.h"
 
 namespace {
 
@@ -686,6 +687,102 @@ TEST_F(Phase_Block_Test, EachFaultGivesItsListAndCode) {
 }
 
 // ---- small operations -------------------------------------------------------------------------
+
+// A profile line of reflections first..last and its factor lines in
+// (24x,8f12.4), the factors k/100 for reflection k.
+std::string Profile_Group(int first, int last, float yobs, float fourth) {
+  std::string text =
+      "   1   1" +
+      Format_IO::Write("(2i5,5f10.4)", first, last, yobs, fourth, 0.9f * yobs, 1.0f, 30.5f) + "\n";
+  for (int k = first; k <= last; k += 8) {
+    text += std::string(24, ' ');
+    for (int j = k; j <= std::min(last, k + 7); ++j)
+      text += Format_IO::Write("(f12.4)", static_cast<float>(j) / 100.0f);
+    text += "\n";
+  }
+  return text;
+}
+
+TEST_F(Phase_Block_Test, ProfileIntensityGroups) {
+  const std::string head = "title\n";
+  const std::string headers = "! header\n!\n";
+  struct Case {
+    const char* what;
+    int num_ref_before;
+    std::string file;
+    int num_ref, clusters;
+    float sum_yobs, mean_fourth;
+  };
+  const std::vector<Case> cases = {
+      {"no groups", 0, head + "   0   25 more words\n" + headers, 25, 0, 0.0f, 0.0f},
+      // 8 factors on one line, 9 on two; the group after them is read in step.
+      {"groups of 8, 9 and 1", 0,
+       head + "   3   18\n" + headers + Profile_Group(1, 8, 100.0f, 4.0f) +
+           Profile_Group(9, 17, 50.0f, 2.0f) + Profile_Group(18, 18, 10.0f, 3.0f),
+       18, 3, 160.0f, 3.0f},
+      // The second group reaches beyond Num_Ref: the list ends there, the
+      // third is not read although it fits, and the mean still counts the
+      // second group over the three announced.
+      {"cut at Num_Ref", 12,
+       head + "   3   18\n" + headers + Profile_Group(1, 8, 100.0f, 4.0f) +
+           Profile_Group(9, 17, 50.0f, 2.0f) + Profile_Group(10, 11, 10.0f, 3.0f),
+       12, 1, 100.0f, 2.0f},
+  };
+  Dynamic_Limits limits;
+  limits.MaxREFLT = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine_Test::Fresh_Run(limits);
+    Global().Num_Ref = c.num_ref_before;
+    Pattern(1).Spr_File = "groups";
+    Engine_Test::Write_Text_File("groups.spr", c.file);
+    ASSERT_TRUE(Control_File::Read_Profile_Intensity_File(1));
+    const Profile_Intensity_Data& t = Global().Profile_Intensities;
+    EXPECT_EQ(Global().Num_Ref, c.num_ref);
+    ASSERT_EQ(t.N_Clusters, c.clusters);
+    ASSERT_EQ(t.Clusters.size(), static_cast<std::size_t>(c.clusters));
+    EXPECT_FLOAT_EQ(t.Sum_Yobs, c.sum_yobs);
+    EXPECT_FLOAT_EQ(t.Mean_Sigma2, c.mean_fourth);
+    if (c.clusters == 0) continue;
+    const Profile_Intensity_Record& g = t.Clusters[0];
+    EXPECT_EQ(g.NRef, 8);
+    EXPECT_EQ(g.Last_Position, 93);
+    EXPECT_EQ(g.First_Position, 100);
+    EXPECT_FLOAT_EQ(g.ycal, 90.0f);
+    EXPECT_FLOAT_EQ(g.backg, 1.0f);
+    EXPECT_FLOAT_EQ(g.Cluster_Position, 30.5f);
+    EXPECT_FLOAT_EQ(g.jLPC_x_Omega[7], 0.08f);
+    if (c.clusters < 3) continue;
+    EXPECT_EQ(t.Clusters[1].jLPC_x_Omega,
+              (std::vector<float>{0.09f, 0.10f, 0.11f, 0.12f, 0.13f, 0.14f, 0.15f, 0.16f, 0.17f}));
+    EXPECT_EQ(t.Clusters[2].NRef, 1);
+    EXPECT_FLOAT_EQ(t.Clusters[2].jLPC_x_Omega[0], 0.18f);
+  }
+}
+
+// A file named with an extension is opened as named; a damaged factor line
+// is a fault of the file's line.
+TEST_F(Phase_Block_Test, ProfileIntensityNamesAndFaults) {
+  Dynamic_Limits limits;
+  limits.MaxREFLT = 100;
+  Engine_Test::Fresh_Run(limits);
+  Pattern(1).Spr_File = "clusters.int";
+  Engine_Test::Write_Text_File("clusters.int",
+                               "t\n   1   8\n!\n!\n" + Profile_Group(1, 8, 5.0f, 1.0f));
+  EXPECT_TRUE(Control_File::Read_Profile_Intensity_File(1));
+  EXPECT_EQ(Global().Profile_Intensities.N_Clusters, 1);
+
+  Engine_Test::Fresh_Run(limits);
+  Pattern(1).Spr_File = "clusters.int";
+  std::string damaged = "t\n   1   8\n!\n!\n" + Profile_Group(1, 8, 5.0f, 1.0f);
+  damaged[damaged.size() - 3] = 'x';
+  Engine_Test::Write_Text_File("clusters.int", damaged);
+  EXPECT_FALSE(Control_File::Read_Profile_Intensity_File(1));
+  EXPECT_EQ(Run_Services::Error_Code(), 100);
+  EXPECT_EQ(Error_Lines(),
+            (std::vector<std::string>{" Error reading the profile intensity file: clusters.int",
+                                      " => Please check the file at line:      6 !"}));
+}
 
 TEST(Label_Digits, RigidGroupHeads) {
   const struct {
