@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -473,6 +474,54 @@ TEST_F(Writer_Test, ARigidGroupOfAnotherKindIsWritten) {
       << ::testing::PrintToString(Pcr_Fixtures::Error_Lines()) << text.substr(at, 400);
   EXPECT_EQ(Atom(head).Mag, 7);
   EXPECT_EQ(Atom(head + 1).Atom_Label, "H1A");
+}
+
+// Records the reader fills and the Parts' layouts would not give back: each
+// set on a fixture's records, written, and read back as set.
+TEST_F(Writer_Test, FormsThatReadBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    std::function<bool()> read_back;
+  };
+  const Case cases[] = {
+      {"MORE of a time-of-flight pattern with its microabsorption",
+       [] {
+         Pattern(2).MORE = 1;
+         Pattern(2).GLB_Value[11] = 0.25f;
+       },
+       [] { return Pattern(2).MORE == 1 && Pattern(2).GLB_Value[11] == 0.25f; }},
+      {"an angle restraint's sigma below the hundredths",
+       [] { Phase(1).Angle_Restraint[1].Sigma = 0.004f; },
+       [] { return Phase(1).Angle_Restraint[1].Sigma == 0.004f; }},
+      {"an angle restraint's sigma of ten degrees",
+       [] { Phase(1).Angle_Restraint[1].Sigma = 12.5f; },
+       [] { return Phase(1).Angle_Restraint[1].Sigma == 12.5f; }},
+      {"a linear restraint without terms before another",
+       [] { Global().Linear_Restraints[1].N_Terms = 0; },
+       [] {
+         return Global().NLIN == 2 && Global().Linear_Restraints[1].N_Terms == 0 &&
+                Global().Linear_Restraints[2].Identifier == "Rest2";
+       }},
+      {"preferred orientation of model 4 with an axis",
+       [] {
+         Pattern(1).NORI = 4;
+         Phase_Pattern(1, 1).naxes = 1;
+       },
+       [] { return Pattern(1).NORI == 4 && Phase(1).Dis == 1; }},
+      {"shift lines of Sol 2", [] { Phase(1).Sol = 2; },
+       [] { return Phase(1).Sol == 2 && Phase(1).Dis == 1; }},
+  };
+  const auto& f = Pcr_Fixtures::Get("multi_tof_energy");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
+    k.set();
+    const std::string text = Control_File::Render_Pcr_File();
+    ASSERT_EQ(Pcr_Fixtures::Read(f, text), 0)
+        << ::testing::PrintToString(Pcr_Fixtures::Error_Lines());
+    EXPECT_TRUE(k.read_back()) << text;
+  }
 }
 
 }  // namespace
