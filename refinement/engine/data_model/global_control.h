@@ -10,6 +10,9 @@
 
 #include <string>
 
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_limits.h"
+
 namespace Data_Model {
 
 struct Global_Control {
@@ -48,6 +51,16 @@ struct Global_Control {
   bool Single_Pattern_Layout = false;  // the file has no NPATT line
   float Chi2_Final = 0.0f;             // current global chi-squared
   float Chi2_Initial = 0.0f;           // chi-squared of the first cycle
+
+  // ---- the cycles ----
+  bool Conv_By_Shifts = true;       // convergence judged on the shifts (else on chi-squared)
+  bool Run_Has_Integrated = false;  // some phase contributes integrated intensities
+  bool Soft_Restraints = false;     // some phase carries soft restraints
+  int Current_Cycle = 0;
+  float Weighted_Residual_Total = 0.0f;  // sum over patterns of W_PAT sum w (yo - yc)^2
+  float Condition_Number = 0.0f;
+  float Chi2_Linear_Restraints = 0.0f;
+  Slots<Linear_Restraint_Record, N_LINC> Linear_Restraint{};
 
   bool operator==(const Global_Control&) const = default;
 };

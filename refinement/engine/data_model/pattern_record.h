@@ -12,6 +12,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
 
 namespace Data_Model {
@@ -138,6 +141,26 @@ struct Pattern_Record {
   float Instr_Gam2 = 0.0f, Instr_Gam1 = 0.0f, Instr_Gam0 = 0.0f;
   float Instr_Alph0 = 0.0f, Instr_Beta0 = 0.0f, Instr_Alph1 = 0.0f, Instr_Beta1 = 0.0f;
   float Instr_Alph0t = 0.0f, Instr_Beta0t = 0.0f, Instr_Alph1t = 0.0f, Instr_Beta1t = 0.0f;
+
+  // ---- the pattern in the calculation: points, background model, species,
+  // agreement (structure factors, profiles and cycles) ----
+  int NPTS = 0;                   // points of the pattern
+  bool Constant_Step = true;      // point i lies at Thmin + (i - 1) Step
+  bool Displacement_Law = false;  // SyCos multiplies cos 2theta (else cos theta)
+  bool Background_Interpolated = false;
+  bool Background_Tabulated = false;     // BK holds the background (set by the cycle loop)
+  bool Background_File_Refined = false;  // background file with refined scale and shift
+  int More = 0;  // the pattern's More option: 2 or 3 adds the user-given background profiles
+  std::vector<std::vector<float>> Background_Profiles;  // [profile - 1][point - 1]
+  float Fourier_Window = 0.0f;                          // of the Fourier-filtered background
+  float Exclusion_Margin = 0.0f;  // widens the excluded regions for the Bragg R-factors
+  float Pattern_Ymax = 0.0f;      // largest observed count
+  float Counting_Factor = 1.0f;   // of weighting scheme 1
+  int Calc_Mode = 0;              // calculation mode of the cycles
+  int Npts_Used = 0;              // points not excluded, in the last cycle
+  int Npts_Bragg = 0;             // of them, the points with reflections
+  Species_Table_Record Species{};
+  Pattern_Agreement Agreement{};
 
   Intensity_Correction Correction{};
   Pattern_Statistics Statistics{};
