@@ -150,6 +150,15 @@ constexpr std::string_view Cut_Field(std::string_view s, std::size_t width) {
   return Trim_Right(s.substr(0, width));
 }
 
+// The text of a field of `width` characters as a fixed layout writes it:
+// cut, or blank-padded on the right (a text under an A descriptor wider
+// than itself would be right-justified instead).
+inline std::string Blank_Padded(std::string_view s, std::size_t width) {
+  std::string f(s.substr(0, std::min(width, s.size())));
+  f.resize(width, ' ');
+  return f;
+}
+
 // A text of exactly N characters held in place (the element of a dynamic
 // array: the names of the refinable parameters, the rest of an
 // integrated-intensity record).  Blank when new.

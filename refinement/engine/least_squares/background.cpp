@@ -167,89 +167,30 @@ void Write_Phase_Contributions(int pattern, int phase) {
   if (pr.Constant_Step)
     File_Units::Write_Line(
         unit, Format_IO::Write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", pr.Thmin - G[1], pr.Step,
-                               pr.Thmax - G[1], "   ! Phase No: ", phase, title));
+                               pr.Thmax - G[1], "   ! Phase No: ", phase,
+                               Data_Model::Blank_Padded(title, 30)));
   else
-    File_Units::Write_Line(unit, Format_IO::Write("(a,i3,1x,a30)", "! Phase No: ", phase, title));
+    File_Units::Write_Line(unit, Format_IO::Write("(a,i3,1x,a30)", "! Phase No: ", phase,
+                                                  Data_Model::Blank_Padded(title, 30)));
   Run_Services::Screen_Message_Values(" Contribution to Yi for phase: ", phase, 0.0f, 1);
 
   const int maxreflt = Data_Model::Limits().MaxREFLT;
   const int npts = pr.NPTS;
   std::vector<float> c(static_cast<std::size_t>(npts) + 1, 0.0f);
   Profile_Work work;
-  work.phase = phase;
-  Data_Model::Profile_Shape_State& shape = Data_Model::Phase_Pattern(phase, pattern).Shape;
   const auto& v = pp.Phase_Values;
-  const float wdt2 = pr.Wdt * pr.Wdt;
   for (int i = 1; i <= npts; ++i) {
     const int kr = A.KR(i, pattern);
     const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
     if (kr == maxreflt || first == 0 || last == 0) continue;
     for (int k = first; k <= last; ++k) {
       if (Decode_Reflection(A.IREFS(k, pattern)).phase != phase) continue;
-      const float H = A.REFS(k, 1, pattern), tt = A.REFS(k, 2, pattern);
-      work.x_point = A.TXV(i, pattern);
-      work.fwhm = H;
-      work.asym_on = pr.IXUNIT == 0 && tt <= pr.AsyLim;
+      const float tt = A.REFS(k, 2, pattern);
       const float tan_t = std::tan(0.5f * tt / 57.29578f);
-      switch (pp.Npr) {
-        case 5:
-        case 11:
-        case 12:
-          shape.ETA_SHAPE = v[17] + v[15] * tt + v[33] * H;
-          if (pp.Npr == 11) {
-            shape.ETA_SHAPE_R = v[49] + v[50] * tt;
-            work.fwhm_right = A.HALFL(k, pattern);
-          }
-          if (pp.Npr == 12) {
-            work.asym_sl = A.SL_I(k, pattern) + v[41];
-            work.asym_dl = A.DL_I(k, pattern) + v[42];
-          }
-          break;
-        case 6:
-          shape.ETA_SHAPE = v[17] + 100.0f * v[15] / tt + 10000.0f * v[16] / (tt * tt);
-          Pearson_Vii_Constants(pattern, phase);
-          break;
-        case 7:
-          shape.ETA_SHAPE = A.GAM(k, pattern);
-          work.asym_sl = A.SL_I(k, pattern) + v[41];
-          work.asym_dl = A.DL_I(k, pattern) + v[42];
-          break;
-        case 4:
-          shape.ETA_SHAPE = v[17];
-          work.weight_plus = v[15];
-          work.weight_minus = v[42] * tan_t + v[16];
-          work.offset = v[41] * 57.29578f * tan_t;
-          break;
-        default:
-          break;
-      }
-      float s = 0.0f;
-      if (pr.IXUNIT == 0) {
-        const float c2 =
-            pr.Displacement_Law ? std::cos(tt / 57.29578f) : std::cos(0.5f * tt / 57.29578f);
-        s = v[95] + (G[3] + v[97]) * std::sin(tt / 57.29578f) + (G[2] + v[96]) * c2;
-      } else if (pr.IXUNIT == 1) {
-        const float d = A.REFS(k, 4, pattern);
-        s = pp.Npr == 10 ? -G[1] : G[3] * d * d + G[4];
-      } else if (pr.IXUNIT == 2) {
-        const float d = A.REFS(k, 4, pattern);
-        s = G[3] / (d * d);
-      }
-      const float x_peak = tt + G[1] + s;
-      work.x_peak = x_peak;
-      const float delta = work.x_point - x_peak;
-      work.delta = delta;
-      const float Hs = pp.Npr == 11 && delta > 0.0f ? work.fwhm_right : H;
-      const float x = delta * delta / (Hs * Hs);
-      if (x > wdt2) continue;
-      float Afac = 1.0f;
-      if (work.asym_on) {
-        float fa, fb;
-        Asymmetry_Functions(delta / H, fa, fb);
-        const float tan_2t = std::abs(tt - 90.0f) < 1e-5f ? 1e37f : std::tan(tt / 57.29578f);
-        Afac = 1.0f - (v[14] * fa + v[35] * fb) / tan_t - (v[36] * fa + v[37] * fb) / tan_2t;
-        if (Afac <= 0.0f) Afac = 1e-4f;
-      }
+      const float tan_2t = std::abs(tt - 90.0f) < 1e-5f ? 1e37f : std::tan(tt / 57.29578f);
+      Reflection_Point rp;
+      if (!Reflection_Profile_At(pattern, k, A.TXV(i, pattern), tan_t, tan_2t, work, rp)) continue;
+      const float x = rp.x, Afac = rp.A;
       c[static_cast<std::size_t>(i)] +=
           v[1] * A.REFS(k, 3, pattern) * A.FF(k, pattern) * A.CORR(k, pattern) *
           Profile_Value(pattern, pp.Npr, x, work, work.x_point) * Afac;

@@ -47,6 +47,12 @@ int Encode_Reflection(const Reflection_Code& c) {
                  (c.k + 128) * (1 << 8) + (c.l + 128));
 }
 
+bool Pattern_In_Use(int pattern) {
+  if (pattern < 1 || pattern > Data_Model::Limits().NPAT) return false;
+  return Data_Model::Pattern(pattern).Pattern_Used != 0 ||
+         Data_Model::Global().Single_Pattern_Layout;
+}
+
 int Pattern_Reflection_Count(int pattern) {
   int n = 0;
   for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph)

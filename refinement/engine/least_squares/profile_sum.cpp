@@ -133,12 +133,6 @@ void Build_Groups(int p, Cycle_State& st) {
   }
 }
 
-// d(Fa)/dz and d(Fb)/dz.
-void Asymmetry_Slopes(float z, float fa, float& dfa, float& dfb) {
-  dfa = 2.0f * std::exp(-z * z) * (1.0f - 2.0f * z * z);
-  dfb = 8.0f * z * fa + (4.0f * z * z - 3.0f) * dfa;
-}
-
 void Background_Derivatives(int b, int p, float x_b) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
   const auto add = [&](int slot, float c) { Add_Global_Derivative(pr, slot, c); };
@@ -215,76 +209,21 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
   work.x_point = x_b;
   const bool refine = std::abs(pr.JOBTYP) < 2;
   const int maxoverl = Data_Model::Limits().MaxOVERL;
-  const float wdt2 = pr.Wdt * pr.Wdt;
-  const auto& G = pr.GLB_Value;
   double S = 0.0;
   const int first = st.first[p], last = st.last[p];
   for (int k = first; first != 0 && k <= last; ++k) {
-    const int n = Decode_Reflection(A.IREFS(k, p)).phase;
-    if (n < 1 || n > Data_Model::NPHT) continue;
+    const int j = k % maxoverl + 1;
+    const float tan_t = A.TANN(j), tan_2t = A.TANN2(j);
+    Reflection_Point rp;
+    if (!Reflection_Profile_At(p, k, x_b, tan_t, tan_2t, work, rp)) continue;
+    const int n = rp.phase;
     Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(n, p);
     const auto& v = pp.Phase_Values;
-    Data_Model::Profile_Shape_State& shape = pp.Shape;
-    work.phase = n;
-    const float H = A.REFS(k, 1, p), tt = A.REFS(k, 2, p);
-    const int j = k % maxoverl + 1;
+    const Data_Model::Profile_Shape_State& shape = pp.Shape;
     const int nprof = pp.Npr;
-    if (nprof == 5 || nprof == 11 || nprof == 12) shape.ETA_SHAPE = v[15] * tt + v[17] + v[33] * H;
-    if (nprof == 11) shape.ETA_SHAPE_R = v[50] * tt + v[49];
-    if (nprof == 6) {
-      shape.ETA_SHAPE = v[17] + 100.0f * v[15] / tt + 10000.0f * v[16] / (tt * tt);
-      Pearson_Vii_Constants(p, n);
-    }
-    work.asym_on = tt <= pr.AsyLim;
-    work.fwhm = H;
-    const float two = tt / 57.2958f;
-    const float disp = pr.Displacement_Law ? std::cos(two) : std::cos(0.5f * two);
-    const float x_peak = tt + G[1] + v[95] + (G[3] + v[97]) * std::sin(two) + (G[2] + v[96]) * disp;
-    const float delta = x_b - x_peak;
-    work.delta = delta;
-    work.x_peak = x_peak;
-    if (nprof == 7) {
-      shape.ETA_SHAPE = A.GAM(k, p);
-      work.asym_sl = A.SL_I(k, p) + v[41];
-      work.asym_dl = A.DL_I(k, p) + v[42];
-    }
-    if (nprof == 12) {
-      work.asym_sl = A.SL_I(k, p) + v[41];
-      work.asym_dl = A.DL_I(k, p) + v[42];
-    }
-    float Hs = H, HR = 0.0f, N11 = 0.0f;
-    if (nprof == 11) {
-      HR = A.HALFL(k, p);
-      work.fwhm_right = HR;
-      N11 = 0.25f * ((shape.ETA_SHAPE * 1.0126586f + 2.128934f) * H +
-                     (shape.ETA_SHAPE_R * 1.0126586f + 2.128934f) * HR);
-      if (delta > 0.0f) Hs = HR;
-    }
-    const float x = delta * delta / (Hs * Hs);
-    if (x > wdt2) continue;
-    const float tan_t = A.TANN(j), tan_2t = A.TANN2(j);
-    if (nprof == 4) {
-      work.offset = v[41] * 57.29578f * tan_t;
-      work.weight_minus = v[42] * tan_t + v[16];
-      work.weight_plus = v[15];
-      shape.ETA_SHAPE = v[17];
-    }
-    float Afac = 1.0f, fa = 0.0f, fb = 0.0f, dSa_dz = 0.0f;
-    bool clamped = false;
-    if (work.asym_on) {
-      const float z = delta / H;
-      Asymmetry_Functions(z, fa, fb);
-      const float Sa = (v[14] * fa + v[35] * fb) / tan_t + (v[36] * fa + v[37] * fb) / tan_2t;
-      Afac = 1.0f - Sa;
-      if (Afac <= 0.0f) {
-        Afac = 1e-4f;
-        clamped = true;
-      } else {
-        float dfa, dfb;
-        Asymmetry_Slopes(z, fa, dfa, dfb);
-        dSa_dz = (v[14] * dfa + v[35] * dfb) / tan_t + (v[36] * dfa + v[37] * dfb) / tan_2t;
-      }
-    }
+    const float H = rp.H, HR = rp.HR, Hs = rp.Hs, N11 = rp.N11, x = rp.x, delta = rp.delta;
+    const float Afac = rp.A, fa = rp.fa, fb = rp.fb, dSa_dz = rp.dSa_dz;
+    const bool clamped = rp.clamped;
     const float omega = Profile_Value(p, nprof, x, work, x_b);
     const float F = work.dlog_factor;
     const float c = omega * A.REFS(k, 3, p) * Afac * v[1];

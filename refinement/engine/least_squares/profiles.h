@@ -111,6 +111,9 @@ struct Reflection_Code {
 Reflection_Code Decode_Reflection(int code);
 // The code of phase 1..16 (phases above 8 as negative words).
 int Encode_Reflection(const Reflection_Code& c);
+// A pattern of the run that the cycles compute: within NPAT and flagged in
+// use (every pattern of a file of the single-pattern layout).
+bool Pattern_In_Use(int pattern);
 // Reflections of a pattern (the sum of its phases' counts).
 int Pattern_Reflection_Count(int pattern);
 

@@ -77,6 +77,26 @@ struct Interpolation_Weight {
 };
 Interpolation_Weight Interpolated_Background_Weight(int pattern, int i);
 
+// One reflection's profile at one point: what the point stage, the Bragg
+// R-factors and the contribution files share.
+struct Reflection_Point {
+  int phase = 0;
+  float H = 0.0f;    // REFS(k, 1): the FWHM (the left width of profile 11)
+  float HR = 0.0f;   // the right width of profile 11
+  float Hs = 0.0f;   // the width of the point's side
+  float N11 = 0.0f;  // the sum of the two half-areas of profile 11
+  float two_theta = 0.0f, x_peak = 0.0f, delta = 0.0f, x = 0.0f;
+  float A = 1.0f;  // asymmetry factor 1 - Sa (1e-4 when not positive)
+  float fa = 0.0f, fb = 0.0f, dSa_dz = 0.0f;
+  bool clamped = false;  // A was replaced by 1e-4
+};
+// Sets the work record and the phase's shape (eta, Pearson VII exponent
+// and constants, the triple pseudo-Voigt's side peaks) for reflection k of
+// pattern p at x_point, with the reflection's tan(theta) and tan(2theta);
+// false when the point lies beyond the window (x > WDT^2).
+bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2t,
+                           Profile_Work& work, Reflection_Point& r);
+
 // Q of a pattern's abscissa x for the Debye-like background terms.
 float Debye_Q(const Data_Model::Pattern_Record& pr, float x);
 

@@ -5,7 +5,9 @@
 #include <deque>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/run/run_messages.h"
+#include "engine/run/stop_request.h"
 #include "text_math/file_units.h"
 
 namespace Run_Services {
@@ -96,6 +98,20 @@ void Blank_Console_Answer(std::string& answer) {
 
 void Plot_Progress(int n) { Message_Sink::Add({.call = Call::Plot, .ival = n}); }
 
-void Check_Stop_File(int& cycle) { Message_Sink::Add({.call = Call::Stop_Check, .ival = cycle}); }
+// The stop-request file acts as in the windowed build, so that the cycles'
+// finish and stop requests can be tested.
+void Check_Stop_File(int& cycle) {
+  Message_Sink::Add({.call = Call::Stop_Check, .ival = cycle});
+  switch (Read_Stop_Request(Stop_Request_File())) {
+    case Stop_Request::Stop:
+      Stop_Warning_Box("KESTRANO INTERRUPTED", 1);
+      break;
+    case Stop_Request::Finish:
+      cycle = Data_Model::Global().NCY + 1;
+      break;
+    case Stop_Request::None:
+      break;
+  }
+}
 
 }  // namespace Run_Services

@@ -175,7 +175,8 @@ void Neutron_Object_Site(Species_Builder& b, int phase, int a, int j) {
     Atom_Species_Number(b.p_, a) = -slot;
   }
   const bool model = j > 8;
-  List_Line(Format_IO::Write("(1x,a6,3x,a4,1x,a)", atom.Atom_Label, Field4(atom.Typ),
+  List_Line(Format_IO::Write("(1x,a6,3x,a4,1x,a)", Data_Model::Blank_Padded(atom.Atom_Label, 6),
+                             Field4(atom.Typ),
                              model ? "  User-supplied Refinable Magnetic Form-factor  "
                                    : "  Form-factor of an user-supplied object"));
   if (found)
@@ -199,16 +200,18 @@ void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
       Atom_Species_Number(b.p_, a) = i;
       continue;
     }
+    // The object codes come before the element symbols: "PARA" would
+    // otherwise be taken for protactinium.
+    if (const int j = Object_Kind_Position(typ); j != 0) {
+      Neutron_Object_Site(b, phase, a, j);
+      continue;
+    }
     if (const int row = Element_Row(key); row != 0) {
       const int i = b.Create();
       b.sp_.Label[i].Set(key);
       b.sp_.Real_Part[i] = ed::Element_Table[row - 1].Fermi_Length;
       Atom_Species_Number(b.p_, a) = i;
       List_Line(Format_IO::Write("(1x,a4,1x,f8.4)", key, b.sp_.Real_Part[i]));
-      continue;
-    }
-    if (const int j = Object_Kind_Position(typ); j != 0) {
-      Neutron_Object_Site(b, phase, a, j);
       continue;
     }
     Species_Failure(" => scattering length NOT FOUND for *" + key + "*",

@@ -45,10 +45,6 @@ inline float Mott_Bethe(const Data_Model::Species_Table_Record& sp, int n, float
 }
 
 // A 4-character field: the text cut or blank-padded to 4.
-inline std::string Field4(std::string_view s) {
-  std::string f(s.substr(0, std::min<std::size_t>(4, s.size())));
-  f.resize(4, ' ');
-  return f;
-}
+inline std::string Field4(std::string_view s) { return Data_Model::Blank_Padded(s, 4); }
 
 }  // namespace Structure_Factors
