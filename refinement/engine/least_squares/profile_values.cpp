@@ -1,4 +1,6 @@
-// Peak-shape values of the profile numbers, the Pearson VII constants, the
+// Peak-shape values of the profile numbers, the Pearson VII constants (the
+// ratio Gamma(m)/Gamma(m - 1/2) from lgamma, its slope from the digamma
+// function), the
 // Thompson-Cox-Hastings width relations (J. Appl. Cryst. 20 (1987) 79) and
 // the pseudo-Voigt building blocks.
 #include <array>
@@ -16,7 +18,18 @@
 namespace Profiles {
 
 namespace {
-#include "pearson_vii_tables.inc"
+
+// psi(x), x > 0: the recurrence up to x >= 6, then the asymptotic series.
+double Digamma(double x) {
+  double r = 0.0;
+  while (x < 6.0) {
+    r -= 1.0 / x;
+    x += 1.0;
+  }
+  const double f = 1.0 / (x * x);
+  return r + std::log(x) - 0.5 / x -
+         f * (1.0 / 12.0 - f * (1.0 / 120.0 - f * (1.0 / 252.0 - f * (1.0 / 240.0 - f / 132.0))));
+}
 
 constexpr float Gauss_Norm = 0.93943727f;  // 2 sqrt(ln 2/pi)
 constexpr float Four_Ln2 = 2.7725887f;
@@ -106,29 +119,18 @@ void Pearson_Vii_Constants(int pattern, int phase) {
   Data_Model::Profile_Shape_State& s = Data_Model::Phase_Pattern(phase, pattern).Shape;
   const float m = s.ETA_SHAPE;
   if (!(m >= 0.6f)) Pearson_Exponent_Failure(m);
-  const int n = static_cast<int>(m - 0.6f);
-  const float mp = m - static_cast<float>(n);
-  int i = static_cast<int>((mp - 0.6f) / 0.02f + 1.0001f);
-  i = std::min(std::max(i, 1), 51);
-  const float t = (mp - 0.58f - 0.02f * static_cast<float>(i)) / 0.02f;
-  const std::size_t k = static_cast<std::size_t>(i - 1);
-  float R = Pearson_Gamma_Ratio[k] + (Pearson_Gamma_Ratio[k + 1] - Pearson_Gamma_Ratio[k]) * t;
-  float dR = Pearson_Gamma_Ratio_Slope[k] +
-             (Pearson_Gamma_Ratio_Slope[k + 1] - Pearson_Gamma_Ratio_Slope[k]) * t;
-  // Gamma(y + 1)/Gamma(y + 1/2) = y/(y - 1/2) Gamma(y)/Gamma(y - 1/2).
-  for (int j = 0; j < n; ++j) {
-    const float y = mp + static_cast<float>(j);
-    dR = dR * y / (y - 0.5f) - 0.5f * R / ((y - 0.5f) * (y - 0.5f));
-    R = R * y / (y - 0.5f);
-  }
+  // R = Gamma(m)/Gamma(m - 1/2) and its slope, exactly, so that the
+  // m derivative is the slope of the value the profile uses.
+  const double R = std::exp(std::lgamma(static_cast<double>(m)) - std::lgamma(m - 0.5));
+  const double dR = R * (Digamma(m) - Digamma(m - 0.5));
   const float u = std::pow(2.0f, 1.0f / m);
   const float w = std::sqrt(u - 1.0f);
   s.PVII_ROOT = w;
   s.PVII_DNORM = 0.6931472f * u / (2.0f * w * w);
   s.PVII_DEXP = Four_Ln2 * u / m;
-  s.PVII_NORM = 2.0f * R * w / 1.7724538f;
+  s.PVII_NORM = static_cast<float>(2.0 * R * w / 1.7724538509055159);
   s.PVII_FACTOR = 4.0f * m * w * w;
-  s.PVII_DLOGNORM = dR / R - s.PVII_DNORM / (m * m);
+  s.PVII_DLOGNORM = static_cast<float>(dR / R) - s.PVII_DNORM / (m * m);
   s.PVII_4W2 = 4.0f * w * w;
 }
 
@@ -208,6 +210,7 @@ float Profile_Value(int pattern, int nprof, float x, Profile_Work& work, float x
     }
     case 7:
     case 12: {
+      if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
       float value = 0.0f;
       ORBX_Peak_Shapes::Profile_PV_Asymmetric(
           s.ETA_SHAPE, H, work.asym_sl, work.asym_dl, work.x_point, work.x_peak, work.d_pos,
