@@ -1,0 +1,6 @@
+// NLS files of intensity and deviation lines.
+#include "powder_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return Powder_Fuzz::Run(data, size, ORBX_Powder_Data::Read_Pattern_Nls);
+}

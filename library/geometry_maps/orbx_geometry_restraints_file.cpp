@@ -1,0 +1,190 @@
+// The restraints file as a document: its layout written from the record,
+// and read back.
+#include <array>
+#include <string>
+
+#include "orbx_geometry.h"
+#include "orbx_geometry_internal.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+
+namespace ORBX_Geometry {
+
+using namespace Internal;
+
+namespace {
+
+constexpr std::array<std::string_view, 11> Head = {
+    " FILE with lines for soft distance and angle constraints (restraints).",
+    " It is intended to help editing PCR files with restraints by pasting, ",
+    " after correcting the values as wished, to the appropriate lines.  ",
+    " Lines with repeated identical distances have been excluded because symmetry ",
+    " already force a hard constraint.",
+    " Accidental coincidences have also been excluded, check that in list of distances! ",
+    "",
+    " Warning! ",
+    " Symmetry constrained angles have not been eliminated,",
+    " this has to be performed by hand!",
+    ""};
+
+constexpr std::string_view Help_Text = "=> Help for possible angle restraints around atom ";
+constexpr std::string_view Distances_Total = "=> Total number of independent distances: ";
+constexpr std::string_view Restraints_Title = "   List of possible restraints: ";
+constexpr std::string_view Column_Line =
+    " At1   At2  ITnum     T1        T2        T3          DIST   SIGMA";
+constexpr std::string_view Rule = "   ========================================= ";
+constexpr std::string_view Cfl_Title = "   List of possible restraints in CFL format ";
+constexpr std::string_view Dfix_Total = "=> Total number of independent distance restraints: ";
+constexpr std::string_view Afix_Total = "=> Total number of possible angle restraints: ";
+constexpr std::string_view Distances_Dropped = "=> Distance restraints left out beyond 500: ";
+constexpr std::string_view Afix_Dropped = "=> Angle restraints left out beyond 500: ";
+
+constexpr std::string_view Angle_Format = "(3(a4,1x),i3,i4,1x,3f8.4,1x,3f8.4,2f7.2)";
+constexpr std::string_view Distance_Format = "(a4,2x,a4,i5,3f10.5,5x,2f7.4)";
+
+bool starts(std::string_view line, std::string_view head) {
+  return line.substr(0, head.size()) == head;
+}
+
+}  // namespace
+
+std::string Internal::Distance_Line_Text(const Distance_Restraint_Line& l) {
+  return Padded(Format_IO::Write(Distance_Format, Padded(l.Label1, 4), Padded(l.Label2, 4), l.ITnum,
+                                 l.T, l.Distance, l.Sigma),
+                Restraint_Line_Width);
+}
+
+std::string Internal::Angle_Line_Text(const Angle_Restraint_Line& l) {
+  return Format_IO::Write(Angle_Format, Padded(l.Labels[0], 4), Padded(l.Labels[1], 4),
+                          Padded(l.Labels[2], 4), l.ITnum1, l.ITnum2, l.T1, l.T2, l.Angle, l.Sigma);
+}
+
+void Write_Restraints_Document(const Restraints_Document& doc, int unit) {
+  auto line = [&](std::string_view t) { File_Units::Write_Line(unit, t); };
+  for (std::string_view h : Head) line(h);
+  for (const auto& block : doc.Angle_Blocks) {
+    line(std::string(Help_Text) + Padded(block.Label, ORBX_Atoms::Label_Width));
+    for (const auto& l : block.Lines) line(Angle_Line_Text(l));
+  }
+  const auto nd = static_cast<int>(doc.Distances.size());
+  line("");
+  line(Format_IO::Write("(a,i5)", Distances_Total, nd));
+  line(Restraints_Title);
+  line("");
+  line(Column_Line);
+  for (const auto& l : doc.Distances) line("  " + Distance_Line_Text(l));
+  line("");
+  line(Rule);
+  line(Cfl_Title);
+  line(Rule);
+  line("");
+  line("");
+  line(Format_IO::Write("(a,i5)", Dfix_Total, static_cast<int>(doc.DFIX.size())));
+  for (const auto& l : doc.DFIX) line(Padded(l, Restraint_Line_Width));
+  line("");
+  line(Format_IO::Write("(a,i5)", Afix_Total, static_cast<int>(doc.AFIX.size())));
+  for (const auto& l : doc.AFIX) line(Padded(l, Restraint_Line_Width));
+  // Lines beyond the capacity are counted where the lists end, so that a
+  // full list is never taken for a complete one.
+  if (doc.Distances_Left_Out > 0)
+    line(Format_IO::Write("(a,i8)", Distances_Dropped, doc.Distances_Left_Out));
+  if (doc.AFIX_Left_Out > 0) line(Format_IO::Write("(a,i8)", Afix_Dropped, doc.AFIX_Left_Out));
+}
+
+bool Read_Restraints_File(std::string_view file_name, Restraints_Document& doc) {
+  Reset_Error_Geom();
+  doc = Restraints_Document{};
+  const std::string name(file_name);
+  const int unit = File_Units::Free_Unit();
+  if (unit < 0 || File_Units::Open(unit, name,
+                                   {.status = File_Units::Status::Old,
+                                    .action = File_Units::Action::Read}) != 0) {
+    Set_Error(" => The restraints file " + name + " cannot be opened");
+    return false;
+  }
+  std::vector<std::string> lines;
+  std::string text;
+  while (File_Units::Read_Line(unit, text) == 0) lines.push_back(text);
+  File_Units::Close(unit);
+
+  std::size_t at = 0;
+  auto fail = [&](std::string_view what) {
+    Set_Error(" => Restraints file " + name + ", line " + std::to_string(at + 1) + ": " +
+              std::string(what));
+    return false;
+  };
+  auto count_after = [&](std::string_view head, int& n) {
+    if (at >= lines.size() || !starts(lines[at], head)) return false;
+    return Format_IO::Read(std::string_view(lines[at]).substr(head.size()), "(i8)", n) == 0 &&
+           n >= 0;
+  };
+  for (std::string_view h : Head) {
+    if (at >= lines.size() || lines[at] != h) return fail("not the head of a restraints file");
+    ++at;
+  }
+  while (at < lines.size() && starts(lines[at], Help_Text)) {
+    Angle_Restraint_Block block;
+    block.Label = std::string(Trimmed(
+        std::string_view(lines[at]).substr(Help_Text.size()).substr(0, ORBX_Atoms::Label_Width)));
+    ++at;
+    while (at < lines.size() && !lines[at].empty() && !starts(lines[at], Help_Text)) {
+      Angle_Restraint_Line l;
+      std::array<std::string, 3> labels;
+      if (Format_IO::Read(lines[at], Angle_Format, labels[0], labels[1], labels[2], l.ITnum1,
+                          l.ITnum2, l.T1, l.T2, l.Angle, l.Sigma) != 0)
+        return fail("an angle restraint line is expected");
+      l.Labels = labels;
+      block.Lines.push_back(l);
+      ++at;
+    }
+    doc.Angle_Blocks.push_back(block);
+  }
+  if (at >= lines.size() || !lines[at].empty()) return fail("an empty line is expected");
+  ++at;
+  int nd = 0;
+  if (!count_after(Distances_Total, nd))
+    return fail("the number of independent distances is expected");
+  ++at;
+  if (at + 2 >= lines.size() || lines[at] != Restraints_Title || !lines[at + 1].empty() ||
+      lines[at + 2] != Column_Line)
+    return fail("the heading of the list of restraints is expected");
+  at += 3;
+  for (int k = 0; k < nd; ++k, ++at) {
+    if (at >= lines.size() || !starts(lines[at], "  "))
+      return fail("a distance restraint line is expected");
+    Distance_Restraint_Line l;
+    if (Format_IO::Read(std::string_view(lines[at]).substr(2), Distance_Format, l.Label1, l.Label2,
+                        l.ITnum, l.T, l.Distance, l.Sigma) != 0)
+      return fail("a distance restraint line is expected");
+    doc.Distances.push_back(l);
+  }
+  const std::array<std::string_view, 6> middle = {"", Rule, Cfl_Title, Rule, "", ""};
+  for (std::string_view m : middle) {
+    if (at >= lines.size() || lines[at] != m)
+      return fail("the heading of the CFL restraints is expected");
+    ++at;
+  }
+  int nf = 0;
+  if (!count_after(Dfix_Total, nf)) return fail("the number of distance restraints is expected");
+  ++at;
+  for (int k = 0; k < nf; ++k, ++at) {
+    if (at >= lines.size() || !starts(lines[at], "DFIX ")) return fail("a DFIX line is expected");
+    // A stored line holds Restraint_Line_Width characters.
+    doc.DFIX.emplace_back(Trimmed(std::string_view(lines[at]).substr(0, Restraint_Line_Width)));
+  }
+  if (at >= lines.size() || !lines[at].empty()) return fail("an empty line is expected");
+  ++at;
+  int na = 0;
+  if (!count_after(Afix_Total, na)) return fail("the number of angle restraints is expected");
+  ++at;
+  for (int k = 0; k < na; ++k, ++at) {
+    if (at >= lines.size() || !starts(lines[at], "AFIX ")) return fail("an AFIX line is expected");
+    doc.AFIX.emplace_back(Trimmed(std::string_view(lines[at]).substr(0, Restraint_Line_Width)));
+  }
+  if (count_after(Distances_Dropped, doc.Distances_Left_Out)) ++at;
+  if (count_after(Afix_Dropped, doc.AFIX_Left_Out)) ++at;
+  if (at != lines.size()) return fail("the file goes on after its last list");
+  return true;
+}
+
+}  // namespace ORBX_Geometry

@@ -1,0 +1,180 @@
+// What the sources of ORBX_Powder_Data share: the error setters, the text
+// fields of the record, and the syntax layer of the pattern files (lines of
+// a unit, list-directed and fixed-column values spanning lines).
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reflections_patterns/orbx_powder_data.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+
+namespace ORBX_Powder_Data::Detail {
+
+// The minimum of no intensities, and minus the maximum.
+inline constexpr float Largest_Real = std::numeric_limits<float>::max();
+
+// Messages several readers share, as the suite prints them (the variants
+// with two blanks after "in" are distinct messages of their own).
+inline constexpr std::string_view Instr_Message =
+    " Error in Intensity file, check your instr parameter!";
+inline constexpr std::string_view Instr_Message_Wide =
+    " Error in  Intensity file, check your instr parameter!";
+inline constexpr std::string_view Points_Message =
+    " Error in Intensity file, Number of points negative or zero!";
+inline constexpr std::string_view Too_Many_Points_Message =
+    " Error in Intensity file, Number of points above the limit of the library!";
+
+// Sets the error state without a location.
+void Fail(std::string_view message);
+
+// A text stored into a field of the record: cut to the width, trailing
+// blanks dropped (the record holds texts without padding).
+std::string Field(std::string_view text, std::size_t width);
+void Set_Field(std::string& field, std::string_view text, std::size_t width);
+
+// Ymin and Ymax over Y(1..Npts) (the largest real and its negative when
+// there is no point).
+void Set_Y_Limits(Diffraction_Pattern& pattern);
+
+// The 1-based index k of the points with X(k) <= x < X(k+1) (1 at or
+// before the first point, n at or after the last).  The library's
+// bisection gives X(k) < x <= X(k+1); a limit that falls on a point must
+// select that point here.
+int Point_At_Or_Before(std::span<const float> x, int n, float value);
+
+// Variances of counts summed over detectors: Sigma(i) = |Y(i)| * factor /
+// n(i) for the first Npts points, a count of detectors that is not
+// positive (or not given) taken as 1.
+void Count_Variances(Diffraction_Pattern& pattern, std::span<const int> detectors = {},
+                     float factor = 1.0f);
+
+// What a reader does first: the error state cleared, no monitor and no
+// temperatures until the file gives them.
+void Start_Reading(Diffraction_Pattern& pattern);
+
+// X(i) = Xmin + (i-1) * Step for the first n points.
+void Fill_Constant_Step(Diffraction_Pattern& pattern, int n);
+
+// The file part and the directory part (with its trailing separator, or
+// "." and the separator) of a file name.
+void Set_File_Names(Diffraction_Pattern& pattern, std::string_view file_name);
+
+// Opens an existing file for reading on a free unit: the unit, or nullopt
+// with the error " The file <name> doesn't exist" / "<open_message><name>".
+std::optional<int> Open_For_Reading(std::string_view file_name, std::string_view open_message);
+
+// Writes text (records separated by '\n') to file_name under a temporary
+// name beside it, then renames it over the file.  False when the file
+// cannot be written (nothing of an older file is changed then).
+bool Write_Replacing(std::string_view file_name, const std::string& text);
+
+// ---------------------------------------------------------------------------
+// The lines of an open unit
+// ---------------------------------------------------------------------------
+
+class Line_Source {
+ public:
+  // width: the reader's line buffer; longer lines are cut to it, as a
+  // buffer of that length holds them (0: no limit).
+  Line_Source(int unit, std::size_t width);
+
+  // Reads the rest of the unit into memory (each line cut to the width);
+  // Next, Back and Rewind then serve those lines.  Returns the number of
+  // lines read (up to the end of the file or a read error).
+  int Load();
+
+  // The next line: 0, -1 at the end of the file, > 0 on a read error.
+  int Next(std::string& line);
+  // Back to the start of the last line read.
+  int Back();
+  int Rewind();
+
+  int Unit() const { return unit_; }
+  // Number of the last line read (1-based; 0 before the first).
+  int Line() const { return line_; }
+  // For lines read from the unit by other means (the format-guided reader).
+  void Set_Line(int line) { line_ = line; }
+  bool At_End() const { return at_end_; }
+
+  // A list-directed read of items from the following lines: values are
+  // separated by blanks or commas and may run over several lines; what is
+  // left of the last line is skipped.  Returns 0, -1 (end of file) or a
+  // positive status (a bad value); done receives the items stored.
+  int Read_Free(std::span<const Format_IO::In_Item> items, std::size_t* done = nullptr);
+  template <class... A>
+  int Read_Free_Values(A&... a) {
+    Format_IO::detail::Item_List<Format_IO::In_Item> list;
+    (Format_IO::detail::add_in(list, a), ...);
+    return Read_Free(list.span());
+  }
+
+  // Reads items by a fixed-column format, per_line items to a line (the
+  // last line may hold fewer).  Returns 0, -1 or a positive status; done
+  // receives the items stored before a failure.
+  int Read_Fixed(const Format_IO::Format_Handle& format, std::span<const Format_IO::In_Item> items,
+                 std::size_t per_line, std::size_t* done = nullptr);
+
+  // Sets the error state with this file and the line at fault (the last
+  // line read, or the end of the file).
+  void Fail(std::string_view message) const;
+
+ private:
+  int unit_;
+  std::size_t width_;
+  int line_ = 0;
+  bool at_end_ = false;
+  std::string raw_;
+  // The loaded lines: line k is text_[starts_[k], starts_[k+1] - 1).
+  bool loaded_ = false;
+  std::string text_;
+  std::vector<std::size_t> starts_;
+  std::size_t next_ = 0;
+
+  int next_raw(std::string& line);
+};
+
+// Items for a list of reals or integers (the element type decides).
+template <class T>
+std::vector<Format_IO::In_Item> Items_Of(std::span<T> values) {
+  std::vector<Format_IO::In_Item> items;
+  items.reserve(values.size());
+  for (T& v : values) Format_IO::detail::add_in(items, v);
+  return items;
+}
+
+// Allocates the pattern for the number of points a header asks for (the
+// real the reader computed, already rounded as its format says).  False,
+// with the error set at the reader's line, when that is not positive (or
+// not a number: a step of zero) or exceeds Max_Pattern_Points.
+bool Allocate_Points(const Line_Source& lines, Diffraction_Pattern& pattern, double count,
+                     std::string_view not_positive = Points_Message);
+
+// Reads (detector count, intensity) pairs by a fixed format, pairs_per_line
+// to a line, into detectors and Y(1..n): the status of Read_Fixed.
+int Read_Count_Pairs(Line_Source& lines, const Format_IO::Format_Handle& format,
+                     std::span<int> detectors, std::span<float> y, std::size_t pairs_per_line);
+
+// The fields of a line between one separator character, at most max_fields
+// of them (what lies past them is not looked at).
+std::vector<std::string_view> Split_Fields(std::string_view line, char separator,
+                                           std::size_t max_fields);
+
+// Reads one real (or integer) list-directed from a text: true when it
+// reads; value is left as it was otherwise.
+template <class T>
+bool Read_Number(std::string_view text, T& value) {
+  T v{};
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return false;
+  if (Format_IO::Read_List(text, v) != 0) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace ORBX_Powder_Data::Detail

@@ -1,0 +1,350 @@
+// The syntax layer of the pattern files: lines of a unit cut to a reader's
+// buffer, list-directed values running over lines, fixed-column fields
+// line by line, and the error state with the file line at fault.
+#include <unistd.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "orbx_powder_data_internal.h"
+#include "os/os.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
+
+namespace ORBX_Powder_Data {
+
+void Reset_Error_Pattern() {
+  Pattern_Error = false;
+  Pattern_Error_Message.clear();
+  Pattern_Error_File.clear();
+  Pattern_Error_Line = 0;
+  Pattern_Error_At_End = false;
+}
+
+std::string Pattern_Error_Report() {
+  std::string r = Pattern_Error_Message;
+  if (Pattern_Error_File.empty()) return r;
+  r += " (file '" + Pattern_Error_File + "', ";
+  if (Pattern_Error_At_End)
+    r += Pattern_Error_Line > 0 ? "end of file after line " + std::to_string(Pattern_Error_Line)
+                                : std::string("empty file");
+  else
+    r += "line " + std::to_string(Pattern_Error_Line);
+  return r + ")";
+}
+
+namespace Detail {
+
+void Fail(std::string_view message) {
+  ORBX_Kit::Module_Error<Pattern_Error, Pattern_Error_Message>::Set(message);
+  Pattern_Error_File.clear();
+  Pattern_Error_Line = 0;
+  Pattern_Error_At_End = false;
+}
+
+std::string Field(std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  const std::size_t k = text.find_last_not_of(' ');
+  return std::string(k == std::string_view::npos ? std::string_view() : text.substr(0, k + 1));
+}
+
+void Set_Field(std::string& field, std::string_view text, std::size_t width) {
+  field = Field(text, width);
+}
+
+void Set_Y_Limits(Diffraction_Pattern& p) {
+  p.Ymin = Largest_Real;
+  p.Ymax = -Largest_Real;
+  const int n = std::min<int>(p.Npts, static_cast<int>(p.Y.size()));
+  for (int i = 0; i < n; ++i) {
+    p.Ymin = std::min(p.Ymin, p.Y[i]);
+    p.Ymax = std::max(p.Ymax, p.Y[i]);
+  }
+}
+
+int Point_At_Or_Before(std::span<const float> x, int n, float value) {
+  n = std::min<int>(n, static_cast<int>(x.size()));
+  int k = ORBX_Numerics::Bisect_Interval_Index(x, n, value);
+  if (k >= 1 && k < n && x[k] == value) ++k;
+  return k;
+}
+
+bool Allocate_Points(const Line_Source& lines, Diffraction_Pattern& p, double count,
+                     std::string_view not_positive) {
+  if (std::isfinite(count) && count > Max_Pattern_Points) {
+    lines.Fail(Too_Many_Points_Message);
+    return false;
+  }
+  p.Npts = std::isfinite(count) ? static_cast<int>(std::max(count, -1.0)) : 0;
+  if (p.Npts <= 0) {
+    lines.Fail(not_positive);
+    return false;
+  }
+  Allocate_Pattern_Arrays(p);
+  return true;
+}
+
+void Count_Variances(Diffraction_Pattern& p, std::span<const int> detectors, float factor) {
+  const std::size_t n =
+      std::min({static_cast<std::size_t>(std::max(p.Npts, 0)), p.Y.size(), p.Sigma.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    const int d = i < detectors.size() ? std::max(detectors[i], 1) : 1;
+    p.Sigma[i] = std::abs(p.Y[i]) * factor / static_cast<float>(d);
+  }
+}
+
+void Start_Reading(Diffraction_Pattern& p) {
+  Reset_Error_Pattern();
+  p.TSample = p.TSetting = p.Monitor = 0.0f;
+}
+
+int Read_Count_Pairs(Line_Source& lines, const Format_IO::Format_Handle& format,
+                     std::span<int> detectors, std::span<float> y, std::size_t pairs_per_line) {
+  const std::size_t n = std::min(detectors.size(), y.size());
+  std::vector<Format_IO::In_Item> items;
+  items.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Format_IO::detail::add_in(items, detectors[i]);
+    Format_IO::detail::add_in(items, y[i]);
+  }
+  return lines.Read_Fixed(format, items, 2 * pairs_per_line);
+}
+
+void Fill_Constant_Step(Diffraction_Pattern& p, int n) {
+  n = std::min<int>(n, static_cast<int>(p.X.size()));
+  for (int i = 0; i < n; ++i) p.X[i] = p.Xmin + static_cast<float>(i) * p.Step;
+}
+
+void Set_File_Names(Diffraction_Pattern& p, std::string_view file_name) {
+  const std::string name = Field(file_name, std::string_view::npos);
+  const std::string dir = OS::Directory_Part(name);
+  const char sep = OS::Separator();
+  Set_Field(p.File_Name, OS::File_Part(name), File_Name_Width);
+  if (name.find(sep) == std::string::npos)
+    p.File_Path = std::string(".") + sep;
+  else
+    Set_Field(p.File_Path, dir.back() == sep ? dir : dir + sep, File_Path_Width);
+}
+
+std::optional<int> Open_For_Reading(std::string_view file_name, std::string_view open_message) {
+  const std::string name = Field(file_name, std::string_view::npos);
+  if (!File_Units::File_Exists(name)) {
+    Fail(" The file " + name + " doesn't exist");
+    return std::nullopt;
+  }
+  const int unit = File_Units::Free_Unit();
+  if (unit < 0 || File_Units::Open(unit, name,
+                                   {.status = File_Units::Status::Old,
+                                    .action = File_Units::Action::Read}) != 0) {
+    Fail(std::string(open_message) + name);
+    return std::nullopt;
+  }
+  return unit;
+}
+
+bool Write_Replacing(std::string_view file_name, const std::string& text) {
+  const std::string name = Field(file_name, std::string_view::npos);
+  const std::string temporary = name + ".tmp" + std::to_string(::getpid());
+  const int unit = File_Units::Free_Unit();
+  if (unit < 0 || File_Units::Open(unit, temporary,
+                                   {.status = File_Units::Status::Replace,
+                                    .action = File_Units::Action::Write}) != 0)
+    return false;
+  bool ok = true;
+  std::size_t p = 0;
+  while (ok && p < text.size()) {
+    std::size_t e = text.find('\n', p);
+    if (e == std::string::npos) e = text.size();
+    ok = File_Units::Write_Line(unit, std::string_view(text).substr(p, e - p)) == 0;
+    p = e + 1;
+  }
+  ok = File_Units::Close(unit) == 0 && ok;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temporary, name, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+Line_Source::Line_Source(int unit, std::size_t width) : unit_(unit), width_(width) {}
+
+int Line_Source::Load() {
+  std::string line;
+  text_.clear();
+  starts_.clear();
+  while (File_Units::Read_Line(unit_, line) == 0) {
+    starts_.push_back(text_.size());
+    text_.append(line, 0, width_ > 0 ? std::min(width_, line.size()) : line.size());
+    text_ += '\n';
+  }
+  starts_.push_back(text_.size());
+  loaded_ = true;
+  next_ = 0;
+  line_ = 0;
+  at_end_ = false;
+  return static_cast<int>(starts_.size()) - 1;
+}
+
+int Line_Source::next_raw(std::string& line) {
+  if (!loaded_) return File_Units::Read_Line(unit_, line);
+  if (next_ + 1 >= starts_.size()) return -1;
+  line.assign(text_, starts_[next_], starts_[next_ + 1] - starts_[next_] - 1);
+  ++next_;
+  return 0;
+}
+
+int Line_Source::Next(std::string& line) {
+  const int s = next_raw(line);
+  if (s == -1) at_end_ = true;
+  if (s != 0) return s;
+  ++line_;
+  if (width_ > 0 && line.size() > width_) line.resize(width_);
+  return 0;
+}
+
+int Line_Source::Back() {
+  if (loaded_) {
+    if (at_end_)
+      at_end_ = false;
+    else if (next_ > 0)
+      --next_, --line_;
+    return 0;
+  }
+  if (at_end_) {
+    at_end_ = false;
+    return File_Units::Backspace(unit_);
+  }
+  if (line_ > 0) --line_;
+  return File_Units::Backspace(unit_);
+}
+
+int Line_Source::Rewind() {
+  line_ = 0;
+  at_end_ = false;
+  next_ = 0;
+  return loaded_ ? 0 : File_Units::Rewind(unit_);
+}
+
+void Line_Source::Fail(std::string_view message) const {
+  Detail::Fail(message);
+  Pattern_Error_File = File_Units::Unit_File_Name(unit_);
+  Pattern_Error_Line = line_;
+  Pattern_Error_At_End = at_end_;
+}
+
+namespace {
+
+bool list_separator(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t'; }
+
+// How many items a list-directed read takes from one record, and whether a
+// '/' ends the read there; the same grammar as Format_IO::Read_List_Items
+// (null values between commas and r* repeats count as items).
+std::size_t list_slots(std::string_view rec, bool& slash) {
+  std::size_t i = 0, n = rec.size(), slots = 0;
+  slash = false;
+  auto skip_blanks = [&] {
+    while (i < n && (rec[i] == ' ' || rec[i] == '\t')) ++i;
+  };
+  skip_blanks();
+  while (i < n) {
+    if (rec[i] == '/') {
+      slash = true;
+      return slots;
+    }
+    if (rec[i] == ',') {
+      ++slots;
+      ++i;
+      skip_blanks();
+      continue;
+    }
+    std::size_t j = i, rep = 1;
+    while (j < n && rec[j] >= '0' && rec[j] <= '9') ++j;
+    if (j > i && j < n && rec[j] == '*') {
+      rep = 0;
+      for (std::size_t k = i; k < j && rep < (1u << 30); ++k) rep = rep * 10 + (rec[k] - '0');
+      i = j + 1;
+      if (i >= n || list_separator(rec[i])) {
+        slots += rep;
+        skip_blanks();
+        if (i < n && rec[i] == ',') ++i, skip_blanks();
+        continue;
+      }
+    }
+    if (rec[i] == '\'' || rec[i] == '"') {
+      const char q = rec[i++];
+      while (i < n && rec[i] != q) ++i;
+      if (i < n) ++i;
+    } else {
+      while (i < n && !list_separator(rec[i])) ++i;
+    }
+    slots += rep;
+    skip_blanks();
+    if (i < n && rec[i] == ',') ++i, skip_blanks();
+  }
+  return slots;
+}
+
+}  // namespace
+
+int Line_Source::Read_Free(std::span<const Format_IO::In_Item> items, std::size_t* done) {
+  std::size_t got = 0;
+  int status = 0;
+  while (got < items.size()) {
+    status = next_raw(raw_);
+    if (status == -1) at_end_ = true;
+    if (status != 0) break;
+    ++line_;
+    bool slash = false;
+    const std::size_t k = std::min(list_slots(raw_, slash), items.size() - got);
+    if (k > 0) {
+      status = Format_IO::Read_List_Items(raw_, items.subspan(got, k));
+      if (status != 0) break;
+      got += k;
+    }
+    if (slash) break;
+  }
+  if (done) *done = got;
+  return status;
+}
+
+int Line_Source::Read_Fixed(const Format_IO::Format_Handle& format,
+                            std::span<const Format_IO::In_Item> items, std::size_t per_line,
+                            std::size_t* done) {
+  std::size_t got = 0;
+  int status = 0;
+  while (got < items.size()) {
+    status = Next(raw_);
+    if (status != 0) break;
+    const std::size_t k = std::min(per_line, items.size() - got);
+    std::string_view rec[1] = {raw_};
+    status = Format_IO::Read_Records(rec, format, items.subspan(got, k));
+    if (status != 0) break;
+    got += k;
+  }
+  if (done) *done = got;
+  return status;
+}
+
+std::vector<std::string_view> Split_Fields(std::string_view line, char separator,
+                                           std::size_t max_fields) {
+  std::vector<std::string_view> fields;
+  std::size_t p = 0;
+  while (fields.size() < max_fields) {
+    const std::size_t e = line.find(separator, p);
+    fields.push_back(line.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p));
+    if (e == std::string_view::npos) break;
+    p = e + 1;
+  }
+  return fields;
+}
+
+}  // namespace Detail
+}  // namespace ORBX_Powder_Data

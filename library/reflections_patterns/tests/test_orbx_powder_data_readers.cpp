@@ -1,0 +1,316 @@
+// Reading by mode and extension: one fixture per mode word, the labels and
+// texts of each row, and the messages of damaged files with their lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "reflections_patterns/orbx_powder_data.h"
+#include "support/powder_files.h"
+
+namespace {
+
+namespace pd = ORBX_Powder_Data;
+using Powder_Test::Fixture;
+using Powder_Test::Scratch_File;
+
+struct Fixture_Case {
+  const char* file;
+  std::optional<const char*> mode;
+  int npts;
+  float xmin, step, xmax;
+  float y0, sigma0, sigma1;  // Y(1), Sigma(1), Sigma(2)
+  const char* kind;
+  const char* scat_var;
+  const char* label;
+  bool constant_step;
+};
+
+const Fixture_Case Fixture_Cases[] = {
+    {"psd_qb3.dat", "QB3", 25, 10.0f, 0.2f, 14.8f, 100, 100, 55, "neutrons_cw", "2theta",
+     "  3  - QB3", true},
+    {"nls.dat", "NLS", 25, 5.0f, 0.1f, 7.4f, 50, 49, 56.25f, "xrays_cw", "2theta", "  4  - NLS",
+     true},
+    {"instrument_hb6.dat", "hb6", 12, 20.0f, 0.5f, 25.5f, 200, 4, 4, "neutrons_cw", "2theta",
+     "  5  - hb6", true},
+    {"qa7.dat", "QA7", 20, 10.0f, 0.5f, 19.5f, 1000, 2000, 2002, "neutrons_cw", "2theta",
+     "  6  - QA7", true},
+    {"old_qa7.dat", "OldQA7", 13, 10.0f, 0.1f, 11.2f, 300, 300, 150.5f, "neutrons_cw", "2theta",
+     "  1  - OldQA7", true},
+    {"dmc.dat", "DMC", 26, 10.0f, 0.1f, 12.5f, 400, 400, 20.02f * 20.02f, "neutrons_cw", "2theta",
+     "  8  - DMC", true},
+    {"socabim_counts.uxd", "SOCABIM", 12, 10.0f, 0.02f, 10.22f, 100, 100, 112, "xrays_cw", "2theta",
+     "  9  - SOCABIM", true},
+    {"xysigma.xys", "XYSIGMA", 14, 5.0f, 0.25f, 8.25f, 100, 9, 9, "unknown", "2theta",
+     " 10  - XYSIGMA", true},
+    {"gsas_std.gsa", "GSAS", 12, 10.0f, 0.05f, 10.55f, 100, 100, 101, "constant_wavelength",
+     "2theta", " 12  - GSAS", true},
+    {"gsas_tof.gsa", "GSASTOF", 7, 2000.0f, 4.0f, 2024.0f, 50, 4, 6.25f, "neutrons_tof", "TOF",
+     " 12  - GSASTOF", true},
+    {"gsas_tof.gsa", "GSASTOF2", 5, 5000.0f, 10.0f, 5040.0f, 1, 1, 2, "neutrons_tof", "TOF",
+     " 12  - GSASTOF2", true},
+    {"gsas_tof.gsa", "GSASTOF12", 7, 2000.0f, 4.0f, 2024.0f, 50, 4, 6.25f, "neutrons_tof", "TOF",
+     " 12  - GSASTOF12", true},
+    {"scan.csv", "PANALYTICAL", 12, 10.0f, 0.02f, 10.22f, 100, 100, 112, "xrays_cw", "2theta",
+     " 13  - PANALYTICAL", false},
+    {"scan.udf", "PANALYTICAL", 13, 10.0f, 0.02f, 10.24f, 200, 200, 211, "xrays_cw", "2theta",
+     " 13  - PANALYTICAL", true},
+    {"spectrum.jcp", "panalytical", 12, 10.0f, 0.02f, 10.22f, 100, 100, 112, "xrays_cw", "2theta",
+     " 13  - panalytical", false},
+    {"scan.xrdml", "PANALYTICAL", 12, 10.0f, 0.02f, 10.22f, 100, 100, 112, "xrays_cw", "2theta",
+     " 13  - PANALYTICAL", false},
+    {"time_variable.dat", "TIMEVARIABLE", 7, 10.0f, 0.2f, 11.2f, 100.0f * 16 / 7 / 2,
+     100.0f * 16 / 7 / 2, 110.0f * 16 / 7 / 2, "xrays_cw", "2theta", " 11  - TIMEVARIABLE", false},
+    {"free.dat", std::nullopt, 21, 10.0f, 0.05f, 11.0f, 5, 5, 15, "unknown", "2theta",
+     "  0  - Free format", true},
+    {"free.dat", "GSAS1", 21, 10.0f, 0.05f, 11.0f, 5, 5, 15, "unknown", "2theta",
+     "  0  - Free format", true},
+    {"free.dat", " QA7", 21, 10.0f, 0.05f, 11.0f, 5, 5, 15, "unknown", "2theta",
+     "  0  - Free format", true},
+};
+
+TEST(Read_Pattern_File, Reads_Each_Mode_With_Its_Labels) {
+  for (const auto& c : Fixture_Cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + (c.mode ? *c.mode : "(no mode)"));
+    pd::Diffraction_Pattern p;
+    if (c.mode)
+      pd::Read_Pattern_File(Fixture(c.file), p, std::string_view(*c.mode));
+    else
+      pd::Read_Pattern_File(Fixture(c.file), p);
+    ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Report();
+    EXPECT_EQ(p.Npts, c.npts);
+    ASSERT_GE(p.X.size(), static_cast<std::size_t>(p.Npts));
+    EXPECT_NEAR(p.Xmin, c.xmin, 1e-4);
+    EXPECT_NEAR(p.Step, c.step, 1e-5);
+    EXPECT_NEAR(p.Xmax, c.xmax, 1e-3);
+    EXPECT_NEAR(p.X[0], c.xmin, 1e-4);
+    EXPECT_NEAR(p.Y[0], c.y0, 1e-3);
+    EXPECT_NEAR(p.Sigma[0], c.sigma0, 1e-3);
+    EXPECT_NEAR(p.Sigma[1], c.sigma1, 1e-3);
+    EXPECT_EQ(p.Kind, c.kind);
+    EXPECT_EQ(p.Scat_Var, c.scat_var);
+    EXPECT_EQ(p.Instrument, c.label);
+    // The XYSigma row keeps the legends its file gives (none here).
+    EXPECT_EQ(p.Legend_Y, p.Kind == "unknown" && p.Instrument.find("XYSIGMA") != std::string::npos
+                              ? ""
+                              : "Intensity (arb. units)");
+    EXPECT_EQ(p.Constant_Step, c.constant_step);
+    EXPECT_EQ(p.File_Name, c.file);
+    EXPECT_EQ(p.File_Path, Fixture(""));
+    float lo = p.Y[0], hi = p.Y[0];
+    for (int i = 0; i < p.Npts; ++i) lo = std::min(lo, p.Y[i]), hi = std::max(hi, p.Y[i]);
+    EXPECT_EQ(p.Ymin, lo);
+    EXPECT_EQ(p.Ymax, hi);
+  }
+}
+
+TEST(Read_Pattern_File, Header_Values_Of_The_Fixtures) {
+  pd::Diffraction_Pattern p;
+  pd::Read_Pattern_File(Fixture("psd_qb3.dat"), p, "QN5");
+  EXPECT_EQ(p.Title, "Nickel oxide at room temperature second title line");
+  EXPECT_FLOAT_EQ(p.Monitor, 123456.0f);
+  EXPECT_FLOAT_EQ(p.TSetting, 300.0f);
+  EXPECT_FLOAT_EQ(p.TSample, 295.5f);
+
+  pd::Read_Pattern_File(Fixture("nls.dat"), p, "NLS");
+  EXPECT_EQ(p.Title, "! NLS pattern title");
+  EXPECT_FLOAT_EQ(p.Sigma[3], 1.0f);  // a deviation of 0 is taken as 1
+
+  pd::Read_Pattern_File(Fixture("instrument_hb6.dat"), p, "HB6");
+  EXPECT_FLOAT_EQ(p.Monitor, 2000.0f);
+  EXPECT_FLOAT_EQ(p.TSample, 10.0f);
+  EXPECT_FLOAT_EQ(p.TSetting, 12.0f);
+  EXPECT_FLOAT_EQ(p.Sigma[4], 1.0f);  // 0.0005 squared is below 1e-6
+
+  pd::Read_Pattern_File(Fixture("qa7.dat"), p, "7KX");
+  EXPECT_FLOAT_EQ(p.Monitor, 20000.0f);
+  EXPECT_EQ(p.Title, "QA7 counts title");
+
+  pd::Read_Pattern_File(Fixture("xysigma.xys"), p, "XYSIGMA");
+  EXPECT_EQ(p.Title, "XYSigma title");
+  EXPECT_FLOAT_EQ(p.TSample, 15.0f);
+  EXPECT_FLOAT_EQ(p.TSetting, 15.0f);
+
+  pd::Read_Pattern_File(Fixture("free.dat"), p);
+  EXPECT_EQ(p.Title, " Free format title");
+  EXPECT_EQ(p.Legend_X, "2theta(deg.) of the scan");
+  EXPECT_FLOAT_EQ(p.TSample, 12.5f);
+
+  pd::Read_Pattern_File(Fixture("time_variable.dat"), p, "TIMEVARIABLE");
+  EXPECT_NEAR(p.Y[2], 120.0f * 16 / 7 / 4, 1e-3);  // counted twice as long: halved
+  EXPECT_FLOAT_EQ(p.Sigma[2], p.Y[2]);
+}
+
+TEST(Read_Pattern_File, Missing_File_And_Names) {
+  pd::Diffraction_Pattern p;
+  pd::Read_Pattern_File("no_such_file.dat  ", p);
+  EXPECT_TRUE(pd::Pattern_Error);
+  EXPECT_EQ(pd::Pattern_Error_Message, " The file no_such_file.dat doesn't exist");
+
+  // A bare name lies in the working directory.
+  Scratch_File f(" 10 1 30\n" + std::string(21 * 2, ' ') +
+                     "\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 "
+                     "16 17 18 19 20 21\n",
+                 "bare.dat");
+  pd::Read_Pattern_File(f.Path(), p);
+  ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Report();
+  EXPECT_EQ(p.File_Name, f.Path());
+  EXPECT_EQ(p.File_Path, "./");
+}
+
+TEST(Read_Pattern_File, Reader_Failure_Keeps_The_Row_Texts) {
+  Scratch_File f("only a title\n", "short.dat");
+  pd::Diffraction_Pattern p;
+  pd::Read_Pattern_File(f.Path(), p, "QB3");
+  EXPECT_TRUE(pd::Pattern_Error);
+  EXPECT_EQ(p.Kind, "neutrons_cw");
+  EXPECT_EQ(p.Instrument, "  3  - QB3");
+  // The unit was closed: the file can be opened again on any unit.
+  EXPECT_EQ(File_Units::Unit_Of_File(f.Path()), -1);
+}
+
+TEST(Read_Pattern_File, Panalytical_With_Another_Extension_Reads_Nothing) {
+  Scratch_File f("anything\n", "scan.txt");
+  pd::Diffraction_Pattern p;
+  pd::Read_Pattern_File(f.Path(), p, "PANALYTICAL");
+  EXPECT_FALSE(pd::Pattern_Error);
+  EXPECT_EQ(p.Npts, 0);
+  EXPECT_EQ(p.Kind, "xrays_cw");
+  EXPECT_EQ(p.Instrument, " 13  - PANALYTICAL");
+}
+
+TEST(Read_Pattern_File, Free_Format_Beyond_180_Is_A_Time_Of_Flight) {
+  std::string text = "100.0 5.0 200.0\n";
+  for (int i = 0; i < 21; ++i) text += std::to_string(i) + " ";
+  Scratch_File f(text + "\n", "tof.dat");
+  pd::Diffraction_Pattern p;
+  pd::Read_Pattern_File(f.Path(), p);
+  ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Report();
+  EXPECT_EQ(p.Scat_Var, "TOF");
+  EXPECT_EQ(p.Legend_X, "TOF(micro-seconds)");
+  EXPECT_FLOAT_EQ(p.Sigma[0], 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files: each message exactly, with the file line at fault.
+// ---------------------------------------------------------------------------
+
+struct Damaged_Case {
+  const char* mode;
+  const char* text;
+  const char* message;
+  int line;
+  bool at_end;
+};
+
+const Damaged_Case Damaged_Cases[] = {
+    // free format
+    {"", "", " End of file *.dat", 0, true},
+    {"", "title\n10 0 20\n", " Error in Intensity file, Step value was zero!", 2, false},
+    {"", "10 -0.5 20\n", " Error in Intensity file, Step value was zero!", 1, false},
+    {"", "10 1 19\n1 2 3 4 5 6 7 8 9 10\n",
+     " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !", 1, false},
+    {"", "20 0.05 10\n",
+     " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !", 1, false},
+    {"", "10 1 20\n1 2 3 4 5\n6 7 8\n",
+     " Error in Intensity file, Number of intensities values is wrong!!", 3, true},
+    {"", "10 1 20\n1 2 3 4 x5 6 7 8 9 10 11\n",
+     " Error in Intensity file, Number of intensities values is wrong!!", 2, false},
+    {"", "a\nb\nc\nd\ne\nf\ng\nh\n10 1 20\n",
+     " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !", 8, false},
+    {"", "1E30 1 -1E30\n",
+     " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !", 1, false},
+    {"", "0 0.00001 100000\n",
+     " Error in Intensity file, Number of points above the limit of the library!", 1, false},
+    // three-line header
+    {"DMC", "t\nu\n10 0.1 11.8\n", " Number of points too low! check your instr parameter!", 3,
+     false},
+    {"HRPT", "t\n", " Error in Intensity file (second line), check your instr parameter!", 1, true},
+    {"DMC", "t\nu\n10 x 12\n",
+     " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!", 3,
+     false},
+    {"DMC", "t\nu\n10 0.1 12\n   1.0   2.0  3.0xx\n",
+     " Error in Intensity file (intensities), check your instr parameter!", 4, false},
+    // GSAS
+    {"GSAS", "title\n1\n2\n3\n4\n5\n6\nBANK 1 10 1 CONST 0 1 0 0 STD\n",
+     " => Error in the input GSAS-file: BANK not found!", 7, false},
+    {"GSASTOF3", "title\nBANK 1 3 1 CONST 0 1 0 0 STD\n       1       2       3\n",
+     " Error in Intensity file, BANK number:  3 not found!", 3, true},
+    {"GSAS", "title\nBANK 1 0 1 CONST 0 1 0 0 STD\n",
+     " Error in Intensity file, check your instr parameter!", 2, false},
+    {"GSAS", "title\nBANK 1 3 1 RALF 0 1 0 0 STD\n",
+     " => Only BINTYP=CONST is allowed for standard data", 2, false},
+    {"GSAS", "title\nBANK 1 3 1 LOG6 0 1 0 0 ESD\n",
+     " => Only BINTYP=CONST is allowed for ESD data", 2, false},
+    {"GSAS", "title\nBANK 1 3 1 LOG6 0 1 0 0 ALT\n",
+     " =>  Only BINTYP=RALF or CONST is allowed for ALT data", 2, false},
+    // counts formats
+    {"QB3", "a\nb\n", " Error in  Intensity file, check your instr parameter!", 2, true},
+    {"QB3", "a\nb\nc\n          100.      10.000\n   0\n",
+     " Error in Intensity file, Number of points negative or zero!", 5, false},
+    {"NLS", "5 0.1 5.3\n     1.0     2.0     3.0     4.0\n   x\n",
+     " Error in (NLS) Intensity file, check your instr parameter!2", 3, false},
+    {"NLS", "! only comments\n", " Error in  Intensity file, check your instr parameter!", 1, true},
+    {"QA7", "t\n                   0.500\n  10.000\n   100.     100.\n",
+     " Error in Intensity file, check your instr parameter!", 4, true},
+    {"QA7", "t\n                   0.500\n  10.000\n   100.     100.\n 0 -1000\n",
+     " Error in Intensity file, Number of points negative or zero!", 5, false},
+    {"HB6", "t\n2\n3\n! c\n", " Error in Intensity file, check your instr parameter! ", 4, true},
+    {"HB6", "t\n2\n3\n     0  1.0 1.0 0 1 1\n",
+     " Error in Intensity file, Number of points negative or zero!", 4, false},
+    {"TIMEVARIABLE", "t\n1\n2\n3\n10 0.2 10.4\n   0.0     100.0   1.0     100.0\n",
+     " Zero time in *.DAT ", 6, false},
+    {"TIMEVARIABLE", "t\n1\n2\n", " Error in  Intensity file, check your instr parameter!", 3,
+     true},
+    // XYSigma
+    {"XYSIGMA", "", " Error in Intensity file, Number of points negative or zero!", 0, true},
+    {"XYSIGMA", "XYDATA\nTITLE t\n", " Error reading a profile DATA file of XYSigma format", 2,
+     true},
+    {"XYSIGMA", "XYDATA\n\n\n\nINTER abc\n\n1 2 3\n", " Error reading", 5, false},
+    {"XYSIGMA", "any\n1 2 3\n2 x 3\n", " Error reading X,Y, Sigma Ycalc in profile DATA file", 3,
+     false},
+    // UXD
+    {"SOCABIM", "_WL1=1.5\n_COUNT\n1 2 3\n",
+     " Error on Socabim UXD Intensity file, check your mode parameter!", 3, true},
+    {"SOCABIM", "_START=10\n_COUNTS\n",
+     " Error in Intensity file, Number of points negative or zero!", 2, false},
+    {"SOCABIM", "_STEPCOUNT=3\n_COUNTS\n\n",
+     " Error on Socabim UXD Intensity file, check your instr parameter!", 3, true},
+    {"SOCABIM", "_STEPSIZE=abc\n_COUNTS\n",
+     " Error on Socabim UXD Intensity file, check your mode parameter!", 1, false},
+};
+
+TEST(Read_Pattern_File, Damaged_Files_Give_Their_Messages_And_Lines) {
+  for (const auto& c : Damaged_Cases) {
+    SCOPED_TRACE(std::string(c.mode) + ": " + c.text);
+    Scratch_File f(c.text, "damaged.dat");
+    pd::Diffraction_Pattern p;
+    if (*c.mode)
+      pd::Read_Pattern_File(f.Path(), p, std::string_view(c.mode));
+    else
+      pd::Read_Pattern_File(f.Path(), p);
+    EXPECT_TRUE(pd::Pattern_Error);
+    EXPECT_EQ(pd::Pattern_Error_Message, c.message);
+    EXPECT_EQ(pd::Pattern_Error_File, f.Path());
+    EXPECT_EQ(pd::Pattern_Error_Line, c.line);
+    EXPECT_EQ(pd::Pattern_Error_At_End, c.at_end);
+  }
+}
+
+TEST(Pattern_Error_Report, Names_The_File_And_Line) {
+  Scratch_File f("title\n10 0 20\n", "report.dat");
+  pd::Diffraction_Pattern p;
+  pd::Read_Pattern_File(f.Path(), p);
+  EXPECT_EQ(pd::Pattern_Error_Report(),
+            " Error in Intensity file, Step value was zero! (file '" + f.Path() + "', line 2)");
+  Scratch_File g("10 1 20\n1 2\n", "report2.dat");
+  pd::Read_Pattern_File(g.Path(), p);
+  EXPECT_EQ(pd::Pattern_Error_Report(),
+            " Error in Intensity file, Number of intensities values is wrong!! (file '" + g.Path() +
+                "', end of file after line 2)");
+  pd::Reset_Error_Pattern();
+  EXPECT_EQ(pd::Pattern_Error_Report(), "");
+}
+
+}  // namespace
