@@ -137,19 +137,13 @@ using Real33 = Table<float, 3, 3>;
 // in the control file and the listings stands beside it as <field>_Width.
 
 // The kit's trimming, and what a field of `width` characters keeps of a
-// text written into it, without its trailing blanks.
+// text written into it, without its trailing blanks; a text padded to its
+// field's width before a layout writes it (a text under an A descriptor
+// wider than itself would be right-justified instead).
 using ORBX_Kit::Cut_Field;
+using ORBX_Kit::Padded_To_Width;
 using ORBX_Kit::Trim_Left;
 using ORBX_Kit::Trim_Right;
-
-// The text of a field of `width` characters as a fixed layout writes it:
-// cut, or blank-padded on the right (a text under an A descriptor wider
-// than itself would be right-justified instead).
-inline std::string Blank_Padded(std::string_view s, std::size_t width) {
-  std::string f(s.substr(0, std::min(width, s.size())));
-  f.resize(width, ' ');
-  return f;
-}
 
 // A text of exactly N characters held in place (the element of a dynamic
 // array: the names of the refinable parameters, the rest of an

@@ -10,7 +10,7 @@
 #include "engine/results/fourier_filter.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
-#include "profiles_internal.h"
+#include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_numerics.h"
@@ -168,10 +168,10 @@ void Write_Phase_Contributions(int pattern, int phase) {
     File_Units::Write_Line(
         unit, Format_IO::Write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", pr.Thmin - G[1], pr.Step,
                                pr.Thmax - G[1], "   ! Phase No: ", phase,
-                               Data_Model::Blank_Padded(title, 30)));
+                               Data_Model::Padded_To_Width(title, 30)));
   else
     File_Units::Write_Line(unit, Format_IO::Write("(a,i3,1x,a30)", "! Phase No: ", phase,
-                                                  Data_Model::Blank_Padded(title, 30)));
+                                                  Data_Model::Padded_To_Width(title, 30)));
   Run_Services::Screen_Message_Values(" Contribution to Yi for phase: ", phase, 0.0f, 1);
 
   const int maxreflt = Data_Model::Limits().MaxREFLT;

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/run/run_messages.h"
-#include "profiles_internal.h"
+#include "engine_profiles_internal.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/file_units.h"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/reflections/reflection_terms.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
-#include "engine/run_setup/reflection_terms.h"
-#include "profiles_internal.h"
+#include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_numerics.h"

@@ -3,8 +3,11 @@
 // the direct metric G = (G*)^-1: dG = -G dG* G.
 #include <cmath>
 
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/least_squares/agreement.h"
-#include "profiles_internal.h"
+#include "engine/least_squares/profiles.h"
 
 namespace Agreement {
 

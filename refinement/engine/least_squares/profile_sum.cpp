@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "profiles_internal.h"
+#include "engine_profiles_internal.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Profiles {

@@ -9,7 +9,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/profiles.h"
 #include "engine/run/run_messages.h"
-#include "profiles_internal.h"
+#include "engine_profiles_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"

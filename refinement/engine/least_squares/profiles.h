@@ -25,6 +25,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -154,6 +155,37 @@ float Background_At_Point(int i, int pattern);
 void Fourier_Filter_Driver(int pattern, int n);
 // The phase's contribution at every point, written to its ".sub" file.
 void Write_Phase_Contributions(int pattern, int phase);
+
+// ---- what the agreement factors share with the point stage ------------------------------
+
+// The run's listing (the unit of run-file kind 2).
+int Listing_Unit();
+
+// The point index of x: with a constant step int((x - Thmin)/Step + 1.5),
+// else the bisection index in TXV of the pattern.
+int Point_Index(int pattern, float x);
+// The x values of a pattern (TXV, points 1..NPTS).
+std::span<const float> Pattern_X(int pattern);
+
+// One reflection's profile at one point: what the point stage, the Bragg
+// R-factors and the contribution files share.
+struct Reflection_Point {
+  int phase = 0;
+  float H = 0.0f;    // REFS(k, 1): the FWHM (the left width of profile 11)
+  float HR = 0.0f;   // the right width of profile 11
+  float Hs = 0.0f;   // the width of the point's side
+  float N11 = 0.0f;  // the sum of the two half-areas of profile 11
+  float two_theta = 0.0f, x_peak = 0.0f, delta = 0.0f, x = 0.0f;
+  float A = 1.0f;  // asymmetry factor 1 - Sa (1e-4 when not positive)
+  float fa = 0.0f, fb = 0.0f, dSa_dz = 0.0f;
+  bool clamped = false;  // A was replaced by 1e-4
+};
+// Sets the work record and the phase's shape (eta, Pearson VII exponent
+// and constants, the triple pseudo-Voigt's side peaks) for reflection k of
+// pattern p at x_point, with the reflection's tan(theta) and tan(2theta);
+// false when the point lies beyond the window (x > WDT^2).
+bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2t,
+                           Profile_Work& work, Reflection_Point& r);
 
 // ---- one point -------------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 // asymmetry factor.
 #include <cmath>
 
-#include "profiles_internal.h"
+#include "engine_profiles_internal.h"
 
 namespace Profiles {
 

@@ -69,8 +69,10 @@ void Write_Banner() {
 void Write_Object_Lines(const std::string& kind, const Data_Model::Atom_Param_Record& a,
                         const Data_Model::Object_Entry& o) {
   List_Line("");
-  List_Line(Format_IO::Write("(a,a6,4x,3f8.5)", " ==> ", Data_Model::Blank_Padded(a.Atom_Label, 6),
-                             a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]));
+  List_Line(Format_IO::Write(
+      "(a,a6,4x,3f8.5)", " ==> ",
+      Data_Model::Padded_To_Width(a.Atom_Label, Data_Model::Atom_Param_Record::Label_Width),
+      a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]));
   const std::string angles = Format_IO::Write("(a,f6.3,a,f6.3,a,f6.3)", "         Th.=", o.Beta,
                                               "   Phi=", o.Alpha, "   Chi=", o.Gamma);
   const std::string weights =

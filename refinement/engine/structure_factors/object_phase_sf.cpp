@@ -56,9 +56,12 @@ void Build_Mode_Positions(int phase, int n, int offset) {
     const Data_Model::Atom_Param_Record& atom = Atom(offset + i);
     auto& x = st.Position[static_cast<std::size_t>(i - 1)];
     for (int k = 0; k < 3; ++k) x[static_cast<std::size_t>(k)] = atom.Atom_Values[k + 1];
-    const std::string_view label = Data_Model::Cut_Field(atom.Atom_Label, 6);
+    const std::string_view label =
+        Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
     for (const Data_Model::Mode_Vector_Record& mv : ph.Mode_Vectors) {
-      if (Data_Model::Cut_Field(mv.Atom_Label, 6) != label) continue;
+      if (Data_Model::Cut_Field(mv.Atom_Label, Data_Model::Mode_Vector_Record::Label_Width) !=
+          label)
+        continue;
       if (mv.Mode < 1 || mv.Mode > st.Modes) continue;
       const Data_Model::Mode_Amplitude_Record& amp =
           ph.Mode_Amplitudes[static_cast<std::size_t>(mv.Mode - 1)];

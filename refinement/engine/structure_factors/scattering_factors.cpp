@@ -175,10 +175,12 @@ void Neutron_Object_Site(Species_Builder& b, int phase, int a, int j) {
     Atom_Species_Number(b.p_, a) = -slot;
   }
   const bool model = j > 8;
-  List_Line(Format_IO::Write("(1x,a6,3x,a4,1x,a)", Data_Model::Blank_Padded(atom.Atom_Label, 6),
-                             Field4(atom.Typ),
-                             model ? "  User-supplied Refinable Magnetic Form-factor  "
-                                   : "  Form-factor of an user-supplied object"));
+  List_Line(Format_IO::Write(
+      "(1x,a6,3x,a4,1x,a)",
+      Data_Model::Padded_To_Width(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width),
+      Field4(atom.Typ),
+      model ? "  User-supplied Refinable Magnetic Form-factor  "
+            : "  Form-factor of an user-supplied object"));
   if (found)
     List_Line(Format_IO::Write("(a,a4,1x,f9.4)",
                                model ? " => Associated Fermi length: "

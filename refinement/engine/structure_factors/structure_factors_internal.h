@@ -45,6 +45,8 @@ inline float Mott_Bethe(const Data_Model::Species_Table_Record& sp, int n, float
 }
 
 // A 4-character field: the text cut or blank-padded to 4.
-inline std::string Field4(std::string_view s) { return Data_Model::Blank_Padded(s, 4); }
+inline std::string Field4(std::string_view s) {
+  return Data_Model::Padded_To_Width(s, Data_Model::Species_Table_Record::Label_Width);
+}
 
 }  // namespace Structure_Factors

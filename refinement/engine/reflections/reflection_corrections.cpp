@@ -1,6 +1,6 @@
 // Lorentz-polarisation factor and the per-reflection correction of
 // constant-wavelength powder reflections.
-#include "engine/run_setup/reflection_terms.h"
+#include "engine/reflections/reflection_terms.h"
 
 #include <cmath>
 

@@ -11,9 +11,6 @@
 
 namespace Profiles {
 
-// The run's listing (the unit of run-file kind 2).
-int Listing_Unit();
-
 // Two empty lines, the exponent, two empty lines in the listing, then the
 // stop box: m < 0.6.
 [[noreturn]] void Pearson_Exponent_Failure(float m);
@@ -63,12 +60,6 @@ inline void Add_Global_Derivative(const Data_Model::Pattern_Record& pr, int slot
   Add_Derivative(pr.GLB_Number[slot], pr.GLB_Code[slot], c);
 }
 
-// The point index of x: with a constant step int((x - Thmin)/Step + 1.5),
-// else the bisection index in TXV of the pattern.
-int Point_Index(int pattern, float x);
-// The x values of a pattern (TXV, points 1..NPTS).
-std::span<const float> Pattern_X(int pattern);
-
 // The interpolated background at point i: heights low and high (slots 13
 // + low, 13 + high of the global parameters) weighted 1 - t and t.
 struct Interpolation_Weight {
@@ -76,26 +67,6 @@ struct Interpolation_Weight {
   float t = 0.0f;
 };
 Interpolation_Weight Interpolated_Background_Weight(int pattern, int i);
-
-// One reflection's profile at one point: what the point stage, the Bragg
-// R-factors and the contribution files share.
-struct Reflection_Point {
-  int phase = 0;
-  float H = 0.0f;    // REFS(k, 1): the FWHM (the left width of profile 11)
-  float HR = 0.0f;   // the right width of profile 11
-  float Hs = 0.0f;   // the width of the point's side
-  float N11 = 0.0f;  // the sum of the two half-areas of profile 11
-  float two_theta = 0.0f, x_peak = 0.0f, delta = 0.0f, x = 0.0f;
-  float A = 1.0f;  // asymmetry factor 1 - Sa (1e-4 when not positive)
-  float fa = 0.0f, fb = 0.0f, dSa_dz = 0.0f;
-  bool clamped = false;  // A was replaced by 1e-4
-};
-// Sets the work record and the phase's shape (eta, Pearson VII exponent
-// and constants, the triple pseudo-Voigt's side peaks) for reflection k of
-// pattern p at x_point, with the reflection's tan(theta) and tan(2theta);
-// false when the point lies beyond the window (x > WDT^2).
-bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2t,
-                           Profile_Work& work, Reflection_Point& r);
 
 // Q of a pattern's abscissa x for the Debye-like background terms.
 float Debye_Q(const Data_Model::Pattern_Record& pr, float x);

@@ -8,7 +8,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run_setup/reflection_terms.h"
+#include "engine/reflections/reflection_terms.h"
 
 namespace Reflection_Terms {
 
