@@ -371,35 +371,42 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
   const float ww = w * pr.W_PAT;
   if (ww == 0.0f) return;
 
+  Add_Normal_Equation_Terms({deriv + 1, static_cast<std::size_t>(N)}, r, ww, st.nonzero,
+                            st.weighted);
+}
+
+void Add_Normal_Equation_Terms(std::span<const float> d, float r, float w,
+                               std::vector<int>& nonzero, std::vector<float>& weighted) {
   // Upper triangle RJAC(i, l), i <= l, over the derivatives that are not
   // zero (the others add nothing); each column's rows are contiguous.
-  std::vector<int>& nz = st.nonzero;
-  std::vector<float>& e = st.weighted;
-  nz.clear();
-  e.clear();
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  const int N = static_cast<int>(d.size());
+  nonzero.clear();
+  weighted.clear();
   for (int q = 1; q <= N; ++q)
-    if (deriv[q] != 0.0f) {
-      nz.push_back(q);
-      e.push_back(deriv[q] * ww);
+    if (d[static_cast<std::size_t>(q - 1)] != 0.0f) {
+      nonzero.push_back(q);
+      weighted.push_back(d[static_cast<std::size_t>(q - 1)] * w);
     }
   float* vx = A.VX.All().data() - 1;
   float* rjac = A.RJAC.All().data();
   const std::size_t ld = static_cast<std::size_t>(Data_Model::Limits().MaxPARAM);
-  const std::size_t m = nz.size();
-  for (std::size_t a = 0; a < m; ++a) vx[nz[a]] += r * e[a];
+  const std::size_t m = nonzero.size();
+  const float* e = weighted.data();
+  for (std::size_t a = 0; a < m; ++a) vx[nonzero[a]] += r * e[a];
   if (m == static_cast<std::size_t>(N)) {
     // Every derivative counts: dense columns.
     for (int l = 1; l <= N; ++l) {
       float* col = rjac + static_cast<std::size_t>(l - 1) * ld;
-      const float dl = deriv[l];
-      for (int i = 1; i <= l; ++i) col[i - 1] += e[static_cast<std::size_t>(i - 1)] * dl;
+      const float dl = d[static_cast<std::size_t>(l - 1)];
+      for (int i = 0; i < l; ++i) col[i] += e[i] * dl;
     }
   } else {
     for (std::size_t bl = 0; bl < m; ++bl) {
-      const int l = nz[bl];
+      const int l = nonzero[bl];
       float* col = rjac + static_cast<std::size_t>(l - 1) * ld;
-      const float dl = deriv[l];
-      for (std::size_t a = 0; a <= bl; ++a) col[nz[a] - 1] += e[a] * dl;
+      const float dl = d[static_cast<std::size_t>(l - 1)];
+      for (std::size_t a = 0; a <= bl; ++a) col[nonzero[a] - 1] += e[a] * dl;
     }
   }
 }

@@ -192,4 +192,10 @@ bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2
 // YC, DERIV and the point's normal-equation terms; b may be advanced.
 void Profile_Sum(int& b, int pattern, float x_b, Cycle_State& state);
 
+// One observation's terms of the normal equations: RJAC(i, l) += d_i d_l w
+// over the upper triangle (i <= l) and VX(i) += r d_i w, for the
+// derivatives d(1..N) held in d[0..N-1]; the two vectors are scratch.
+void Add_Normal_Equation_Terms(std::span<const float> d, float r, float w,
+                               std::vector<int>& nonzero, std::vector<float>& weighted);
+
 }  // namespace Profiles
