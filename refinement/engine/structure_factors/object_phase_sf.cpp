@@ -167,7 +167,10 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
     double P = 0, Q = 0, U = 0, V = 0;
     for (int j = first; j <= last; ++j) {
       const Operator_Terms& o = ops[j - 1];
-      const float phi = Two_Pi * (o.h1 * x[0] + o.h2 * x[1] + o.h3 * x[2] + o.ht);
+      // The phase in cycles, whole cycles removed: the sine and cosine of
+      // an argument below 2 pi are both quicker and closer.
+      const float cycles = o.h1 * x[0] + o.h2 * x[1] + o.h3 * x[2] + o.ht;
+      const float phi = Two_Pi * (cycles - static_cast<float>(static_cast<int>(cycles)));
       const float c = std::cos(phi), sn = std::sin(phi);
       float T = 1.0f;
       if (aniso)
