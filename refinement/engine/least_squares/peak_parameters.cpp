@@ -314,7 +314,14 @@ void Peak_Parameters(int i, int p, Cycle_State& st) {
     }
   }
   const int nref = g.NREF_Count;
-  for (int q = 1; q <= nref; ++q) A.DERSTO(j, q) = A.DERIV(q);
+  if (st.stored_terms.size() < static_cast<std::size_t>(Data_Model::Limits().MaxOVERL))
+    st.stored_terms.resize(static_cast<std::size_t>(Data_Model::Limits().MaxOVERL));
+  auto& terms = st.stored_terms[static_cast<std::size_t>(j - 1)];
+  terms.clear();
+  for (int q = 1; q <= nref; ++q) {
+    A.DERSTO(j, q) = A.DERIV(q);
+    if (A.DERIV(q) != 0.0f) terms.push_back({q, A.DERIV(q)});
+  }
 }
 
 }  // namespace Profiles

@@ -326,11 +326,11 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
       }
     }
     const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
-    const float* stored = &A.DERSTO(j, 1);
-    const std::size_t stride = static_cast<std::size_t>(maxoverl);
-    for (int q = 1; q <= N; ++q) {
-      const float fq = f[gr[static_cast<std::size_t>(q)]];
-      if (fq != 0.0f) deriv[q] += stored[static_cast<std::size_t>(q - 1) * stride] * c * fq;
+    // The coefficients that are not zero, as Peak_Parameters stored them.
+    if (static_cast<std::size_t>(j) > st.stored_terms.size()) continue;
+    for (const Cycle_State::Stored_Term& t : st.stored_terms[static_cast<std::size_t>(j - 1)]) {
+      const float fq = f[gr[static_cast<std::size_t>(t.number)]];
+      if (fq != 0.0f) deriv[t.number] += t.value * c * fq;
     }
   }
 

@@ -136,6 +136,15 @@ struct Cycle_State {
   std::vector<std::vector<unsigned char>> groups;  // [phase][parameter number]
   std::vector<int> nonzero;                        // scratch of the normal-equation update
   std::vector<float> weighted;
+  // The coefficients of DERSTO(j, .) that are not zero with their
+  // parameter numbers, by the storage row j - 1 of Peak_Parameters: the
+  // point stage reads them here, contiguous, rather than across the rows
+  // of DERSTO.
+  struct Stored_Term {
+    int number;
+    float value;
+  };
+  std::vector<std::vector<Stored_Term>> stored_terms;
 };
 
 // Fills KR of every point of `pattern`, with the listings its flags ask
@@ -189,7 +198,9 @@ bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2
 
 // ---- one point -------------------------------------------------------------------------
 
-// YC, DERIV and the point's normal-equation terms; b may be advanced.
+// YC, DERIV and the point's normal-equation terms; b may be advanced.  The
+// derivatives of the contributing reflections are those Peak_Parameters
+// stored with the same state.
 void Profile_Sum(int& b, int pattern, float x_b, Cycle_State& state);
 
 // One observation's terms of the normal equations: RJAC(i, l) += d_i d_l w
