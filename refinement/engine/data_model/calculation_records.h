@@ -13,7 +13,6 @@
 //                             constants
 //   Hkl_Condition_Record, Mode_Vector_Record, Mode_Amplitude_Record,
 //   Restraint_Statistics      per phase
-//   Linear_Restraint_Record   run-wide, up to N_LINC
 //   Object_Table_Record       run-wide: the shaped objects set up in a cycle
 //   Tabulated_Profile_Record  run-wide: the numerical profile (profile 8)
 //
@@ -29,7 +28,6 @@
 
 namespace Data_Model {
 
-inline constexpr int N_SPE = 16;   // chemical species per pattern
 inline constexpr int N_FORM = 60;  // slots of a species' coefficient block (or table)
 
 // Slots of the coefficient block of an X-ray or electron species: a1, b1, a2,
@@ -141,20 +139,6 @@ struct Restraint_Statistics {
   bool operator==(const Restraint_Statistics&) const = default;
 };
 inline constexpr int Restraint_Distance = 1, Restraint_Angle = 2, Restraint_Moment = 3;
-
-// A linear restraint: sum c_j p(k_j) = Target within Sigma.
-inline constexpr int Max_Linear_Terms = 10;
-struct Linear_Restraint_Record {
-  static constexpr std::size_t Identifier_Width = 8;
-  std::string Identifier;
-  int Terms = 0;
-  Slots<float, Max_Linear_Terms> Coefficient{};
-  Slots<int, Max_Linear_Terms> Parameter{};  // refined-parameter numbers (0: fixed)
-  float Target = 0.0f;
-  float Sigma = 0.0f;
-  float Computed = 0.0f;  // written every cycle
-  bool operator==(const Linear_Restraint_Record&) const = default;
-};
 
 // The shaped objects of a cycle, by global atom number.
 inline constexpr int Max_Objects = 100;

@@ -41,7 +41,9 @@ inline constexpr int NMAGM = 8;     // magnetic (or displacement) matrices per o
 inline constexpr int NBASIS = 12;   // basis functions per irreducible representation
 inline constexpr int NIREPS = 9;    // irreducible representations of the run
 inline constexpr int N_LINC = 30;   // linear restraints
-inline constexpr int NSOL = 10;     // stored solutions of the global searches
+inline constexpr int N_SPE =
+    16;                          // chemical species (and additional scattering factors) per pattern
+inline constexpr int NSOL = 10;  // stored solutions of the global searches
 
 // ---- slot tables ------------------------------------------------------------
 

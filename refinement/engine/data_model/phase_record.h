@@ -187,7 +187,8 @@ struct Phase_Record {
   Slots<Angle_Restraint_Record, NCONST> Angle_Restraint{};
   Slots<Moment_Restraint_Record, NCONST> Moment_Restraint{};
 
-  // Names of the further parameters, by phase-parameter slot.
+  // Names of the further parameters n = 1..Furth (further parameter n is
+  // phase-parameter slot 97 + n).
   Slots<std::string, MPAR> Amplitude_Name{};
 
   // ---- structure factors, broadening, shifts and restraints ----
@@ -205,6 +206,17 @@ struct Phase_Record {
   std::vector<Mode_Vector_Record> Mode_Vectors;        // job type 6
   std::vector<Mode_Amplitude_Record> Mode_Amplitudes;  // by mode number - 1
   Slots<Restraint_Statistics, 3> Restraint_Stats{};    // distance, angle, moment
+
+  // ---- filled by the control-file reader ---------------------------------------
+  // Results of the COMMANDS block.
+  bool Content_Flag = false;  // the phase has a CONTENT command
+  int Supercell_Order = 0;    // of the layered structure (LAYER_A, _B, _C)
+  bool MAG_MERGE = false;
+  bool EFF_MOMENT = false;
+  bool SAVE_MAG_STRF = false;
+  // How the space group was given: 0 by its symbol, 1 by a Hall symbol
+  // (the line begins with "HALL"), 2 by operators (Isy not 0).
+  int SpaceGroup_Mode = 0;
 
   bool operator==(const Phase_Record&) const = default;
 };

@@ -102,7 +102,7 @@ void Tabulate_Background(int pattern) {
           }
       }
     }
-    if (pr.More == 2 || pr.More == 3)
+    if (pr.MORE == 2 || pr.MORE == 3)
       for (std::size_t c = 0; c < pr.Background_Profiles.size(); ++c)
         if (static_cast<std::size_t>(i) <= pr.Background_Profiles[c].size())
           bk += G[291 + static_cast<int>(c)] *

@@ -191,7 +191,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
       return;
     }
 
-    bool soft = g.Soft_Restraints;
+    bool soft = g.Soft_Constraints_Present;
     if (soft) Soft_Restraints(chi2);
     if (g.MAT == 3) {
       Matrix_Title(

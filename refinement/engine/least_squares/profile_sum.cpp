@@ -190,7 +190,7 @@ void Background_Derivatives(int b, int p, float x_b) {
     add(16, x_b * slope);
     add(17, slope);
   }
-  if (pr.More == 2 || pr.More == 3)
+  if (pr.MORE == 2 || pr.MORE == 3)
     for (std::size_t c = 0; c < pr.Background_Profiles.size(); ++c)
       if (static_cast<std::size_t>(b) <= pr.Background_Profiles[c].size())
         add(291 + static_cast<int>(c), pr.Background_Profiles[c][static_cast<std::size_t>(b - 1)]);

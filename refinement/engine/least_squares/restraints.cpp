@@ -120,13 +120,13 @@ void Apply_Linear_Restraints(float chi2) {
   const int P = g.NREF_Count;
   float sum = 0.0f;
   for (int i = 1; i <= std::min(g.NLIN, Data_Model::N_LINC); ++i) {
-    Data_Model::Linear_Restraint_Record& lr = g.Linear_Restraint[i];
+    Data_Model::Linear_Restraint& lr = g.Linear_Restraints[i];
     const float w = chi2 / (lr.Sigma * lr.Sigma);
-    const int n = std::clamp(lr.Terms, 0, Data_Model::Max_Linear_Terms);
+    const int n = std::clamp(lr.N_Terms, 0, Data_Model::Max_Restraint_Terms);
     float value = 0.0f;
     for (int j = 1; j <= n; ++j) value += lr.Coefficient[j] * valx(lr.Parameter[j]);
-    lr.Computed = value;
-    const float d = lr.Target - value;
+    lr.Calculated = value;
+    const float d = lr.Value - value;
     sum += w * d * d;
     for (int j = 1; j <= n; ++j) {
       const int k = lr.Parameter[j];

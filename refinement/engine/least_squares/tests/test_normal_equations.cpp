@@ -127,23 +127,23 @@ TEST_F(Restraint_Test, LinearRestraints) {
   g.NREF_Count = 3;
   g.NLIN = 2;
   Arrays().VALX(1) = 1.0f, Arrays().VALX(2) = 2.0f, Arrays().VALX(3) = 3.0f;
-  Linear_Restraint_Record& r1 = g.Linear_Restraint[1];
+  Linear_Restraint& r1 = g.Linear_Restraints[1];
   // One parameter named twice: (c1 + c2)^2 w on its diagonal.
-  r1.Terms = 3;
+  r1.N_Terms = 3;
   r1.Coefficient = {1.0f, 2.0f, 0.5f};
   r1.Parameter = {1, 1, 3};
-  r1.Target = 5.0f;
+  r1.Value = 5.0f;
   r1.Sigma = 0.5f;
-  Linear_Restraint_Record& r2 = g.Linear_Restraint[2];  // all fixed
-  r2.Terms = 1;
+  Linear_Restraint& r2 = g.Linear_Restraints[2];  // all fixed
+  r2.N_Terms = 1;
   r2.Coefficient = {1.0f};
   r2.Parameter = {0};
-  r2.Target = 1.0f;
+  r2.Value = 1.0f;
   r2.Sigma = 1.0f;
   Arrays().VALX(0) = 0.0f;
   ls::Apply_Linear_Restraints(2.0f);
   const float w = 2.0f / 0.25f, d = 5.0f - (1 + 2 + 1.5f);
-  EXPECT_FLOAT_EQ(r1.Computed, 4.5f);
+  EXPECT_FLOAT_EQ(r1.Calculated, 4.5f);
   EXPECT_FLOAT_EQ(Arrays().RJAC(1, 1), 9.0f * w);
   EXPECT_FLOAT_EQ(Arrays().RJAC(1, 3), 3.0f * 0.5f * w);
   EXPECT_EQ(Arrays().RJAC(3, 1), 0.0f);  // upper triangle only
