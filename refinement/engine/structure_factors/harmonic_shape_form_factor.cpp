@@ -8,6 +8,7 @@
 
 #include "reflections_patterns/orbx_hkl.h"
 #include "structure_factors_internal.h"
+#include "valence_harmonics/orbx_spherical_harmonics.h"
 
 namespace Structure_Factors {
 
@@ -67,7 +68,7 @@ void Harmonic_Shape_Form_Factor(int pattern, int phase, int species, int atom, f
   for (int t = 1; t <= terms; ++t) l_max = std::max(l_max, hs.Index(1, t));
   std::vector<double> sj(static_cast<std::size_t>(l_max) + 1, 0.0), dj(sj.size(), 0.0);
   int reached = 0;
-  Spherical_Bessel(l_max, x, reached, sj, dj);
+  ORBX_Spherical_Harmonics::Spherical_Bessel(l_max, x, reached, sj, dj);
   for (int k = reached + 1; k <= l_max; ++k)
     sj[static_cast<std::size_t>(k)] = dj[static_cast<std::size_t>(k)] = 0.0;
 
@@ -75,8 +76,9 @@ void Harmonic_Shape_Form_Factor(int pattern, int phase, int species, int atom, f
   std::vector<std::complex<double>> term_factor(static_cast<std::size_t>(terms) + 1);
   for (int t = 1; t <= terms; ++t) {
     const int l = hs.Index(1, t);
-    const float H = ylmp ? Real_Spherical_Harmonic(l, hs.Index(2, t), hs.Index(3, t), d)
-                         : Cubic_Harmonic(l, hs.Index(2, t), d);
+    const float H = ylmp ? ORBX_Spherical_Harmonics::Real_Spherical_Harmonic(l, hs.Index(2, t),
+                                                                             hs.Index(3, t), d)
+                         : ORBX_Spherical_Harmonics::Cubic_Harmonic(l, hs.Index(2, t), d);
     const std::size_t li = static_cast<std::size_t>(std::max(l, 0));
     const std::complex<double> ih = I_Power(l) * static_cast<double>(H);
     term_factor[static_cast<std::size_t>(t)] = ih * sj[li];

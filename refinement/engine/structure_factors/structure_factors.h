@@ -141,18 +141,4 @@ void Harmonic_Shape_Form_Factor(int pattern, int phase, int species, int atom, f
                                 const Real3& h, float& f_re, float& f_im, Site_Derivatives* d_re,
                                 Site_Derivatives* d_im);
 
-// ---- angular and radial functions of the harmonic shells ---------------------------
-
-// Real spherical harmonic Y(l, m, p) of the direction of v (p >= 1 cosine,
-// p < 1 sine type), normalised to 1 over the sphere, Condon-Shortley sign
-// included; 0 for m < 0, m > l or v of squared length 1e-5 or less.  The
-// normalisation (l - m)!/(l + m)! is formed by division in double
-// precision, so every order the shells use (l <= 19) is exact.
-float Real_Spherical_Harmonic(int l, int m, int p, const Real3& v);
-// Cubic harmonic K(l, j) of the direction of v (orders 0..20).
-float Cubic_Harmonic(int l, int j, const Real3& v);
-// j_0..j_n(x) and their derivatives in sj, dj (room for max(n, 1) + 1
-// orders); nm receives the highest order computed.
-void Spherical_Bessel(int n, double x, int& nm, std::span<double> sj, std::span<double> dj);
-
 }  // namespace Structure_Factors

@@ -12,11 +12,13 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/message_sink.h"
 #include "engine/structure_factors/structure_factors.h"
+#include "valence_harmonics/orbx_spherical_harmonics.h"
 
 namespace {
 
 using namespace Data_Model;
 namespace sf = Structure_Factors;
+namespace sh = ORBX_Spherical_Harmonics;
 using Engine_Test::Phase_Setup;
 
 const Dynamic_Limits Small{
@@ -270,10 +272,13 @@ TEST_F(Special_Site_Death_Test, AnObjectBeyondTheTableStops) {
               "Number of objects greater than the maximum:100(.|\n)*Too many form factors");
 }
 
+// The conventions the harmonic shells take from the library: the
+// normalisation up to the highest order a shell uses, the Condon-Shortley
+// sign, the cubic harmonics' numbering and the Bessel orders reached.
 TEST(Shell_Harmonics, ValuesOfTheHarmonicsAndBesselFunctions) {
   struct Y_Case {
     int l, m, p;
-    sf::Real3 v;
+    sh::Vector3 v;
     double want;
   };
   // Y(19, 19, +) at x: (-1)^19 37!! sqrt(39/(2 pi) / 38!).
@@ -288,12 +293,12 @@ TEST(Shell_Harmonics, ValuesOfTheHarmonicsAndBesselFunctions) {
                        {3, 2, 1, {0, 0, 3}, 0.0},
                        {19, 19, 1, {1, 0, 0}, -y19}};
   for (const Y_Case& c : ys)
-    EXPECT_NEAR(sf::Real_Spherical_Harmonic(c.l, c.m, c.p, c.v), c.want,
+    EXPECT_NEAR(sh::Real_Spherical_Harmonic(c.l, c.m, c.p, c.v), c.want,
                 2e-6 + 1e-5 * std::abs(c.want))
         << c.l << " " << c.m << " " << c.p;
   struct K_Case {
     int l, j;
-    sf::Real3 v;
+    sh::Vector3 v;
     double want;
   };
   const K_Case ks[] = {
@@ -301,21 +306,21 @@ TEST(Shell_Harmonics, ValuesOfTheHarmonicsAndBesselFunctions) {
       {3, 1, {1, 1, 1}, 0.556298},  {3, 7, {1, -1, 1}, -0.556298}, {6, 1, {1, 2, 3}, -0.039446},
       {6, 2, {1, 2, 3}, -0.267227}, {6, 2, {2, 1, 3}, 0.267227},   {5, 1, {1, 2, 3}, 0.0}};
   for (const K_Case& c : ks)
-    EXPECT_NEAR(sf::Cubic_Harmonic(c.l, c.j, c.v), c.want, 2e-6) << c.l << " " << c.j;
+    EXPECT_NEAR(sh::Cubic_Harmonic(c.l, c.j, c.v), c.want, 2e-6) << c.l << " " << c.j;
 
   std::vector<double> sj(101), dj(101);
   int nm = 0;
-  sf::Spherical_Bessel(1, 1.0, nm, sj, dj);
+  sh::Spherical_Bessel(1, 1.0, nm, sj, dj);
   EXPECT_EQ(nm, 1);
   EXPECT_NEAR(sj[0], 0.8414710, 1e-7);
   EXPECT_NEAR(sj[1], 0.3011687, 1e-7);
   EXPECT_NEAR(dj[0], -0.3011687, 1e-7);
   EXPECT_NEAR(dj[1], 0.2391336, 1e-7);
-  sf::Spherical_Bessel(5, 10.0, nm, sj, dj);
+  sh::Spherical_Bessel(5, 10.0, nm, sj, dj);
   EXPECT_NEAR(sj[2], (3 / 1000.0 - 1 / 10.0) * std::sin(10.0) - 3 / 100.0 * std::cos(10.0), 1e-9);
-  sf::Spherical_Bessel(100, 0.1, nm, sj, dj);
+  sh::Spherical_Bessel(100, 0.1, nm, sj, dj);
   EXPECT_EQ(nm, 72);
-  sf::Spherical_Bessel(4, 0.0, nm, sj, dj);
+  sh::Spherical_Bessel(4, 0.0, nm, sj, dj);
   EXPECT_EQ(sj[0], 1.0);
   EXPECT_NEAR(dj[1], 1.0 / 3.0, 1e-15);
   EXPECT_EQ(sj[3], 0.0);
