@@ -5,7 +5,6 @@
 #include <deque>
 
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/stop_request.h"
 #include "text_math/file_units.h"
@@ -102,16 +101,7 @@ void Plot_Progress(int n) { Message_Sink::Add({.call = Call::Plot, .ival = n}); 
 // finish and stop requests can be tested.
 void Check_Stop_File(int& cycle) {
   Message_Sink::Add({.call = Call::Stop_Check, .ival = cycle});
-  switch (Read_Stop_Request(Stop_Request_File())) {
-    case Stop_Request::Stop:
-      Stop_Warning_Box("KESTRANO INTERRUPTED", 1);
-      break;
-    case Stop_Request::Finish:
-      cycle = Data_Model::Global().NCY + 1;
-      break;
-    case Stop_Request::None:
-      break;
-  }
+  Apply_Stop_Request(cycle);
 }
 
 }  // namespace Run_Services

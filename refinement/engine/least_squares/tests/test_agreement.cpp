@@ -19,13 +19,7 @@ namespace {
 using namespace Data_Model;
 namespace sink = Run_Services::Message_Sink;
 
-class Agreement_Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sink::Set_Echo(false);
-    sink::Clear();
-  }
-};
+using Agreement_Test = Engine_Test::Quiet_Test<>;
 
 // Four points: yo, yc, bk as below, sigma^2 = yo; points 2 and 3 carry a
 // reflection.

@@ -118,12 +118,8 @@ Refined Build_Simulated(const Simulated& s, float thmax) {
 
 float Cell_Of(float A) { return 1.0f / std::sqrt(A); }
 
-class Cycle_Test : public ::testing::Test {
+class Cycle_Test : public Engine_Test::Quiet_Test<> {
  protected:
-  void SetUp() override {
-    sink::Set_Echo(false);
-    sink::Clear();
-  }
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
 };

@@ -104,11 +104,10 @@ TEST(Normal_Equations_Death_Test, ProportionalRowsStopTheProgram) {
       "Singular matrix!!, fix some parameters!(.|\n)*Singular Matrix!!");
 }
 
-class Restraint_Test : public ::testing::Test {
+class Restraint_Test : public Engine_Test::Quiet_Test<> {
  protected:
   void SetUp() override {
-    sink::Set_Echo(false);
-    sink::Clear();
+    Quiet_Test::SetUp();
     Engine_Test::Build_Calculation(
         {{"P 1",
           {5.0f, 6.0f, 7.0f, 80.0f, 95.0f, 105.0f},

@@ -21,13 +21,7 @@ using namespace Data_Model;
 namespace pf = Profiles;
 namespace sink = Run_Services::Message_Sink;
 
-class Points_Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sink::Set_Echo(false);
-    sink::Clear();
-  }
-};
+using Points_Test = Engine_Test::Quiet_Test<>;
 
 TEST_F(Points_Test, EveryPointKnowsItsFirstAndLastReflection) {
   Profile_Test::Build_Cubic_Pattern(5, 2, 25.0f, 0.02f, 60.0f, 6.0f);

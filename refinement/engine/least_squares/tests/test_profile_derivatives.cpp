@@ -138,13 +138,7 @@ void Expect_Derivatives(const Profile_Case& c, const std::vector<Parameter>& par
   }
 }
 
-class Profile_Derivative_Test : public ::testing::TestWithParam<Profile_Case> {
- protected:
-  void SetUp() override {
-    Run_Services::Message_Sink::Set_Echo(false);
-    Run_Services::Message_Sink::Clear();
-  }
-};
+using Profile_Derivative_Test = Engine_Test::Quiet_Test<::testing::TestWithParam<Profile_Case>>;
 
 TEST_P(Profile_Derivative_Test, ProfileParametersAgreeWithCentralDifferences) {
   const Profile_Case& c = GetParam();

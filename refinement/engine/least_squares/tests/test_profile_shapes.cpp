@@ -19,11 +19,10 @@ using namespace Data_Model;
 namespace pf = Profiles;
 namespace sink = Run_Services::Message_Sink;
 
-class Shape_Test : public ::testing::Test {
+class Shape_Test : public Engine_Test::Quiet_Test<> {
  protected:
   void SetUp() override {
-    sink::Set_Echo(false);
-    sink::Clear();
+    Quiet_Test::SetUp();
     Engine_Test::Build_Calculation(
         {{"P 1", {5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}, {}}}, {Engine_Test::Pattern_Setup{}},
         {.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 5, .MaxPARAM = 5, .MaxOVERL = 5});

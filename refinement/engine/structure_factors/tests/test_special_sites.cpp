@@ -24,13 +24,7 @@ using Engine_Test::Phase_Setup;
 const Dynamic_Limits Small{
     .NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 20, .MaxPARAM = 60, .MaxOVERL = 5};
 
-class Special_Site_Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Run_Services::Message_Sink::Set_Echo(false);
-    Run_Services::Message_Sink::Clear();
-  }
-};
+using Special_Site_Test = Engine_Test::Quiet_Test<>;
 
 // One site of kind `typ` (label "Fe1") in P 1, X-rays.
 void Build_Site(const std::string& typ, int n_t = 2) {

@@ -23,13 +23,7 @@ using Engine_Test::Site;
 const Dynamic_Limits Small{
     .NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 20, .MaxPARAM = 10, .MaxOVERL = 5};
 
-class Species_Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Run_Services::Message_Sink::Set_Echo(false);
-    Run_Services::Message_Sink::Clear();
-  }
-};
+using Species_Test = Engine_Test::Quiet_Test<>;
 
 std::vector<std::string> Listing_Of(const Phase_Setup& phase, int jobtyp, float lambda = 1.54056f) {
   Engine_Test::Unit_Capture listing(7);

@@ -85,13 +85,7 @@ float F2(const sf::Real3& h) {
   return f2;
 }
 
-class Structure_Factor_Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Run_Services::Message_Sink::Set_Echo(false);
-    Run_Services::Message_Sink::Clear();
-  }
-};
+using Structure_Factor_Test = Engine_Test::Quiet_Test<>;
 
 enum class Radiation { Xray_Anomalous, Xray, Neutron };
 

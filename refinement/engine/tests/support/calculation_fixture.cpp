@@ -227,28 +227,32 @@ void Generate_Reflections(int p, float margin) {
   if (Global().NPHASE > 1) Reflection_Terms::Reflection_List_Helper(p, Limits().MaxREFLT, 1000);
 }
 
+namespace {
+
+// Number `number` (the next free one when 0) in a number cell, with its
+// multiplier in the code cell.
+int Refine_Cell(int& cell, float& code, float m, int number) {
+  number = Register(number);
+  cell = number;
+  code = m;
+  return number;
+}
+
+}  // namespace
+
 int Refine_Phase(int phase, int pattern, int slot, float m, int number) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
-  number = Register(number);
-  pp.Phase_Numbers[slot] = number;
-  pp.Phase_Codes[slot] = m;
-  return number;
+  return Refine_Cell(pp.Phase_Numbers[slot], pp.Phase_Codes[slot], m, number);
 }
 
 int Refine_Global(int pattern, int slot, float m, int number) {
   Pattern_Record& pr = Pattern(pattern);
-  number = Register(number);
-  pr.GLB_Number[slot] = number;
-  pr.GLB_Code[slot] = m;
-  return number;
+  return Refine_Cell(pr.GLB_Number[slot], pr.GLB_Code[slot], m, number);
 }
 
 int Refine_Atom(int atom, int slot, float m, int number) {
   Atom_Param_Record& a = Atom(atom);
-  number = Register(number);
-  a.Atom_Numbers[slot] = number;
-  a.Atom_Codes[slot] = m;
-  return number;
+  return Refine_Cell(a.Atom_Numbers[slot], a.Atom_Codes[slot], m, number);
 }
 
 Unit_Capture::Unit_Capture(int unit)

@@ -10,9 +10,23 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/run/message_sink.h"
 
 namespace Engine_Test {
+
+// The base of the calculation tests: the messages recorded by the sink,
+// not echoed, and cleared before each test.
+template <class Base = ::testing::Test>
+class Quiet_Test : public Base {
+ protected:
+  void SetUp() override {
+    Run_Services::Message_Sink::Set_Echo(false);
+    Run_Services::Message_Sink::Clear();
+  }
+};
 
 struct Site {
   std::string label;
