@@ -281,7 +281,7 @@ void BM_Cycle_Stage(benchmark::State& state) {
           float f2 = 0.0f;
           Structure_Factors::Object_Phase_Sf(1, i, c.phase, ph.Nsym, ph.Nat,
                                              Phase_Atom_Offset(c.phase), ph.Cen, {h, k, l},
-                                             0.25f * Q, f2, st.sf);
+                                             0.25f * Q, f2, &st.sf);
           benchmark::DoNotOptimize(f2);
         }
         break;

@@ -94,7 +94,7 @@ double Engine_Pass(const Large_Structure& s, Structure_Factors::Sf_Workspace& wo
     Structure_Factors::Object_Phase_Sf(
         1, static_cast<int>(r) + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
         {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, s.s2[r], f2,
-        work);
+        &work);
     sum += f2;
   }
   return sum;

@@ -39,7 +39,7 @@ float Job_Intensity(int i, int p, int n, const Structure_Factors::Real3& hr, flo
   switch (jbt) {
     case 0:
       Structure_Factors::Object_Phase_Sf(p, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
-                                         st.sf);
+                                         &st.sf);
       return I;
     case 2:
     case -2:
@@ -49,13 +49,13 @@ float Job_Intensity(int i, int p, int n, const Structure_Factors::Real3& hr, flo
     case 6:
     case -6:
       Structure_Factors::Object_Phase_Sf_Alt(p, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
-                                             st.sf);
+                                             &st.sf);
       return I;
     case 10:
     case -10: {
       if (satellite) unavailable();
       Structure_Factors::Object_Phase_Sf(p, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
-                                         st.sf);
+                                         &st.sf);
       // The magnetic share of the phase's magnetic atoms, kept apart in
       // FF_Mag for the agreement factors and listings.
       for (int a = offset + 1; a <= offset + ph.Nat; ++a)

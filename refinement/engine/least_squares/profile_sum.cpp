@@ -9,6 +9,7 @@
 // the other side of the peak through the normalisation of both halves.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine_profiles_internal.h"
 #include "text_math/orbx_numerics.h"
@@ -18,6 +19,57 @@ namespace Profiles {
 namespace {
 
 using Data_Model::Arrays;
+
+// The phase-parameter slots (from..to) whose parameters act on the profile
+// through one group, by profile number.
+struct Slot_Group {
+  int from, to;
+  Parameter_Group group;
+};
+constexpr Slot_Group Tch_Groups[] = {
+    {3, 5, G_Tch_Gauss}, {43, 45, G_Tch_Gauss}, {34, 34, G_Tch_Gauss},   {18, 32, G_Tch_Strain},
+    {33, 33, G_Tch_P33}, {15, 15, G_Tch_X},     {16, 16, G_Tch_Lorentz}, {51, 59, G_Tch_Lorentz},
+    {41, 41, G_SL},      {42, 42, G_DL}};
+constexpr Slot_Group Asymmetric_Pv_Groups[] = {
+    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width}, {15, 15, G_Eta},
+    {17, 17, G_Eta}, {33, 33, G_Eta},   {41, 41, G_SL},    {42, 42, G_DL}};
+constexpr Slot_Group Split_Pv_Groups[] = {
+    {3, 5, G_Width},      {43, 45, G_Width}, {46, 48, G_Width_R}, {18, 32, G_Width_LR},
+    {34, 34, G_Width_LR}, {41, 41, G_Width}, {42, 42, G_Width_R}, {15, 15, G_Eta},
+    {17, 17, G_Eta},      {33, 33, G_Eta},   {49, 50, G_Eta_R}};
+constexpr Slot_Group Pseudo_Voigt_Groups[] = {
+    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width},
+    {15, 15, G_Eta}, {17, 17, G_Eta},   {33, 33, G_Eta}};
+constexpr Slot_Group Pearson_Vii_Groups[] = {{3, 5, G_Width},
+                                             {43, 45, G_Width},
+                                             {18, 32, G_Width},
+                                             {34, 34, G_Width},
+                                             {15, 17, G_Pearson_M}};
+constexpr Slot_Group Triple_Pv_Groups[] = {
+    {3, 5, G_Width},       {43, 45, G_Width},      {18, 32, G_Width},
+    {34, 34, G_Width},     {17, 17, G_Triple_Eta}, {15, 15, G_Triple_W1},
+    {16, 16, G_Triple_W2}, {41, 41, G_Triple_B},   {42, 42, G_Triple_W2_Tan}};
+constexpr Slot_Group Width_Groups[] = {
+    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width}};
+
+std::span<const Slot_Group> Profile_Groups(int nprof) {
+  switch (nprof) {
+    case 7:
+      return Tch_Groups;
+    case 12:
+      return Asymmetric_Pv_Groups;
+    case 11:
+      return Split_Pv_Groups;
+    case 5:
+      return Pseudo_Voigt_Groups;
+    case 6:
+      return Pearson_Vii_Groups;
+    case 4:
+      return Triple_Pv_Groups;
+    default:
+      return Width_Groups;
+  }
+}
 
 // The groups of the refined parameters of every phase of a pattern.
 void Build_Groups(int p, Cycle_State& st) {
@@ -50,63 +102,7 @@ void Build_Groups(int p, Cycle_State& st) {
     set(36, G_Asy_Fa);
     set(35, G_Asy_Fb);
     set(37, G_Asy_Fb);
-    if (nprof == 7) {
-      set_range(3, 5, G_Tch_Gauss);
-      set_range(43, 45, G_Tch_Gauss);
-      set(34, G_Tch_Gauss);
-      set_range(18, 32, G_Tch_Strain);
-      set(33, G_Tch_P33);
-      set(15, G_Tch_X);
-      set(16, G_Tch_Lorentz);
-      set_range(51, 59, G_Tch_Lorentz);
-      set(41, G_SL);
-      set(42, G_DL);
-    } else if (nprof == 12) {
-      set_range(3, 5, G_Width);
-      set_range(43, 45, G_Width);
-      set_range(18, 32, G_Width);
-      set(34, G_Width);
-      set(17, G_Eta);
-      set(15, G_Eta);
-      set(33, G_Eta);
-      set(41, G_SL);
-      set(42, G_DL);
-    } else {
-      set_range(3, 5, G_Width);
-      set_range(43, 45, G_Width);
-      if (nprof == 11) {
-        set_range(46, 48, G_Width_R);
-        set_range(18, 32, G_Width_LR);
-        set(34, G_Width_LR);
-        set(41, G_Width);
-        set(42, G_Width_R);
-        set(17, G_Eta);
-        set(15, G_Eta);
-        set(33, G_Eta);
-        set(49, G_Eta_R);
-        set(50, G_Eta_R);
-      } else {
-        set_range(18, 32, G_Width);
-        set(34, G_Width);
-      }
-      if (nprof == 5) {
-        set(17, G_Eta);
-        set(15, G_Eta);
-        set(33, G_Eta);
-      }
-      if (nprof == 6) {
-        set(17, G_Pearson_M);
-        set(15, G_Pearson_M);
-        set(16, G_Pearson_M);
-      }
-      if (nprof == 4) {
-        set(17, G_Triple_Eta);
-        set(15, G_Triple_W1);
-        set(16, G_Triple_W2);
-        set(41, G_Triple_B);
-        set(42, G_Triple_W2_Tan);
-      }
-    }
+    for (const Slot_Group& g : Profile_Groups(nprof)) set_range(g.from, g.to, g.group);
   }
   // The five parameters of special reflections: D-HG^2, D-HL, Shift,
   // Del_U, Del_Y; those that do not enter the reflection's profile get 0.

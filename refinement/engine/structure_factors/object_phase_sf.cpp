@@ -344,22 +344,16 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
 }  // namespace
 
 void Object_Phase_Sf(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                     int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace& work) {
-  Phase_Sf(false, pattern, reflection, phase, nsym, n, offset, centro_code, h, s2, f2, work);
-}
-void Object_Phase_Sf(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                     int centro_code, const Real3& h, float s2, float& f2) {
-  Sf_Workspace work;
-  Phase_Sf(false, pattern, reflection, phase, nsym, n, offset, centro_code, h, s2, f2, work);
+                     int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace* work) {
+  Sf_Workspace own;
+  Phase_Sf(false, pattern, reflection, phase, nsym, n, offset, centro_code, h, s2, f2,
+           work ? *work : own);
 }
 void Object_Phase_Sf_Alt(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                         int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace& work) {
-  Phase_Sf(true, pattern, reflection, phase, nsym, n, offset, centro_code, h, s2, f2, work);
-}
-void Object_Phase_Sf_Alt(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                         int centro_code, const Real3& h, float s2, float& f2) {
-  Sf_Workspace work;
-  Phase_Sf(true, pattern, reflection, phase, nsym, n, offset, centro_code, h, s2, f2, work);
+                         int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace* work) {
+  Sf_Workspace own;
+  Phase_Sf(true, pattern, reflection, phase, nsym, n, offset, centro_code, h, s2, f2,
+           work ? *work : own);
 }
 
 }  // namespace Structure_Factors

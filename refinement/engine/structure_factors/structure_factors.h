@@ -96,17 +96,15 @@ struct Sf_Workspace {
 // of `pattern`, phase `phase` with the first `nsym` operators and its `n`
 // atoms after `offset`; `centro_code` 1 accumulates the sine sums.  Writes
 // ASFA, BSFA (and FHASEN when asked for) and adds the atom derivatives to
-// DERIV.
+// DERIV.  Without a workspace the call makes its own.
 void Object_Phase_Sf(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                     int centro_code, const Real3& h, float s2, float& f2);
-void Object_Phase_Sf(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                     int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace& work);
+                     int centro_code, const Real3& h, float s2, float& f2,
+                     Sf_Workspace* work = nullptr);
 // The same for a phase whose positions are built from symmetry-mode
 // amplitudes (job type 6).
 void Object_Phase_Sf_Alt(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                         int centro_code, const Real3& h, float s2, float& f2);
-void Object_Phase_Sf_Alt(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                         int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace& work);
+                         int centro_code, const Real3& h, float s2, float& f2,
+                         Sf_Workspace* work = nullptr);
 
 // ---- amplitudes of special sites -------------------------------------------------
 
