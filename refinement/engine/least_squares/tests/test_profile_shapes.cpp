@@ -169,13 +169,8 @@ void Expect_Model_Derivatives(const Model& model, int first_slot, int count, con
     float& p = v[first_slot + m - 1];
     // The models are at most quadratic in most of their slots, where the
     // central difference is exact: a large step keeps the rounding small.
-    const float keep = p, step = 2e-2f * std::max(1.0f, std::abs(keep));
-    p = keep + step;
-    const double up = model(nullptr);
-    p = keep - step;
-    const double down = model(nullptr);
-    p = keep;
-    const double fd = (up - down) / (2 * step);
+    const float step = 2e-2f * std::max(1.0f, std::abs(p));
+    const double fd = Engine_Test::Central_Difference(p, step, [&] { return model(nullptr); });
     EXPECT_NEAR(d[static_cast<std::size_t>(m - 1)], fd,
                 2e-3 * std::abs(fd) + 1e-5 * std::abs(value))
         << what << " slot " << first_slot + m - 1;

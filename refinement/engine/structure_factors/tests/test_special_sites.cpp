@@ -61,14 +61,8 @@ void Expect_Site_Derivatives(const std::vector<int>& slots, const sf::Real3& h, 
   const float f0 = F2(h);
   const std::vector<float> analytic(Arrays().DERIV.All().begin(), Arrays().DERIV.All().end());
   for (int s : slots) {
-    float& v = Atom(1).Atom_Values[s];
-    const float keep = v;
-    v = keep + step;
-    const double up = F2(h);
-    v = keep - step;
-    const double down = F2(h);
-    v = keep;
-    const double fd = (up - down) / (2.0 * step);
+    const double fd =
+        Engine_Test::Central_Difference(Atom(1).Atom_Values[s], step, [&] { return F2(h); });
     EXPECT_NEAR(analytic[static_cast<std::size_t>(Atom(1).Atom_Numbers[s] - 1)], fd,
                 5e-3 * std::abs(fd) + 2e-3 * f0)
         << Atom(1).Typ << " slot " << s;

@@ -147,14 +147,9 @@ void Expect_Atom_Derivatives(const std::vector<Derivative_Case>& cases, const sf
   ASSERT_GT(f0, 0.0f);
   const std::vector<float> analytic_all(deriv.All().begin(), deriv.All().end());
   for (const Derivative_Case& c : cases) {
-    float& v = Atom(c.atom).Atom_Values[c.slot];
-    const float keep = v;
-    v = keep + c.step;
-    const double up = F2(h);
-    v = keep - c.step;
-    const double down = F2(h);
-    v = keep;
-    const double fd = c.multiplier * (up - down) / (2.0 * c.step);
+    const double fd =
+        c.multiplier * Engine_Test::Central_Difference(Atom(c.atom).Atom_Values[c.slot], c.step,
+                                                       [&] { return F2(h); });
     const float analytic =
         analytic_all[static_cast<std::size_t>(Atom(c.atom).Atom_Numbers[c.slot] - 1)];
     EXPECT_NEAR(analytic, fd, 2e-3 * std::abs(fd) + 1e-4 * f0)

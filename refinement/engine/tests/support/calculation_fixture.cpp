@@ -255,6 +255,16 @@ int Refine_Atom(int atom, int slot, float m, int number) {
   return Refine_Cell(a.Atom_Numbers[slot], a.Atom_Codes[slot], m, number);
 }
 
+double Central_Difference(float& v, float step, const std::function<double()>& f) {
+  const float keep = v;
+  v = keep + step;
+  const double up = f();
+  v = keep - step;
+  const double down = f();
+  v = keep;
+  return (up - down) / (2.0 * static_cast<double>(step));
+}
+
 Unit_Capture::Unit_Capture(int unit)
     : unit_(unit),
       path_(std::filesystem::temp_directory_path() /

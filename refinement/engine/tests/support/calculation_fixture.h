@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ void Set_Points(int pattern);
 int Refine_Phase(int phase, int pattern, int slot, float m = 1.0f, int number = 0);
 int Refine_Global(int pattern, int slot, float m = 1.0f, int number = 0);
 int Refine_Atom(int atom, int slot, float m = 1.0f, int number = 0);
+
+// The central difference (f(v + step) - f(v - step)) / (2 step) of f by
+// the value v, which is given back as it was.
+double Central_Difference(float& v, float step, const std::function<double()>& f);
 
 // A file of its own on a unit while the object lives; Lines() reads what
 // was written so far.
