@@ -71,6 +71,19 @@ std::span<const Slot_Group> Profile_Groups(int nprof) {
   }
 }
 
+// col(i) += d e(i), i < n, for two arrays apart: written for independent
+// lanes so that it runs at the machine's vector width.
+void Add_Multiple(float* __restrict col, const float* __restrict e, float d, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    col[i] += e[i] * d;
+    col[i + 1] += e[i + 1] * d;
+    col[i + 2] += e[i + 2] * d;
+    col[i + 3] += e[i + 3] * d;
+  }
+  for (; i < n; ++i) col[i] += e[i] * d;
+}
+
 // The groups of the refined parameters of every phase of a pattern.
 void Build_Groups(int p, Cycle_State& st) {
   const int N = Data_Model::Global().NREF_Count;
@@ -395,14 +408,21 @@ void Add_Normal_Equation_Terms(std::span<const float> d, float r, float w,
     for (int l = 1; l <= N; ++l) {
       float* col = rjac + static_cast<std::size_t>(l - 1) * ld;
       const float dl = d[static_cast<std::size_t>(l - 1)];
-      for (int i = 0; i < l; ++i) col[i] += e[i] * dl;
+      Add_Multiple(col, e, dl, l);
     }
   } else {
+    // The derivatives that count come in runs of consecutive numbers (the
+    // pattern's, then each phase's parameters): each column adds run by run.
     for (std::size_t bl = 0; bl < m; ++bl) {
       const int l = nonzero[bl];
       float* col = rjac + static_cast<std::size_t>(l - 1) * ld;
       const float dl = d[static_cast<std::size_t>(l - 1)];
-      for (std::size_t a = 0; a <= bl; ++a) col[nonzero[a] - 1] += e[a] * dl;
+      for (std::size_t a = 0; a <= bl;) {
+        std::size_t end = a + 1;
+        while (end <= bl && nonzero[end] == nonzero[end - 1] + 1) ++end;
+        Add_Multiple(col + nonzero[a] - 1, e + a, dl, static_cast<int>(end - a));
+        a = end;
+      }
     }
   }
 }

@@ -14,6 +14,23 @@
 
 namespace Least_Squares {
 
+namespace {
+
+// row(j) -= f pivot(j), j < n: the inner loop of the elimination, written
+// for two independent lanes so that it runs at the machine's double width.
+void Subtract_Multiple(double* __restrict row, const double* __restrict pivot, double f, int n) {
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    row[j] -= pivot[j] * f;
+    row[j + 1] -= pivot[j + 1] * f;
+    row[j + 2] -= pivot[j + 2] * f;
+    row[j + 3] -= pivot[j + 3] * f;
+  }
+  for (; j < n; ++j) row[j] -= pivot[j] * f;
+}
+
+}  // namespace
+
 void Solve_Normal_Equations(std::span<float> matrix, int ld, std::span<float> vector, int n,
                             float& condition) {
   const auto M = [&](int r, int c) -> float& {
@@ -75,7 +92,7 @@ void Solve_Normal_Equations(std::span<float> matrix, int ld, std::span<float> ve
       double* row = &a[r * un];
       const double f = row[v];
       if (f == 0.0) continue;  // the row is unchanged by this column
-      for (int j = 0; j < n; ++j) row[j] -= prow[j] * f;
+      Subtract_Multiple(row, prow, f, n);
       row[v] = -prow[v] * f;
       b[r] -= b[pr] * f;
     }

@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/least_squares.h"
+#include "engine/least_squares/profiles.h"
 #include "engine/run/message_sink.h"
 
 namespace {
@@ -89,6 +90,49 @@ TEST(Normal_Equations, DiagonalOneByOneAndScaledRows) {
   for (int i = 0; i < 5; ++i)
     EXPECT_NEAR(t.b[static_cast<std::size_t>(i)], s.b[static_cast<std::size_t>(i)],
                 1e-4 * std::abs(s.b[static_cast<std::size_t>(i)]) + 1e-5);
+}
+
+// One observation's terms against a double-precision sum, for derivatives
+// that are all non-zero, in runs of consecutive numbers, scattered, alone
+// and none.
+TEST(Normal_Equations, AnObservationAddsItsTermsToTheUpperTriangle) {
+  constexpr int n = 23;
+  Deallocate_Arrays();
+  Limits() = {.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 10, .MaxPARAM = n + 2, .MaxOVERL = 5};
+  Allocate_Arrays();
+  struct Case {
+    const char* name;
+    std::vector<int> nonzero;  // numbers 1..n with a derivative
+  };
+  std::vector<int> all(n);
+  for (int q = 1; q <= n; ++q) all[static_cast<std::size_t>(q - 1)] = q;
+  const Case cases[] = {{"dense", all},
+                        {"runs", {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 23}},
+                        {"scattered", {2, 5, 7, 11, 19, 22}},
+                        {"alone", {17}},
+                        {"none", {}}};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  for (const Case& c : cases) {
+    Arrays().RJAC.Fill(0.0f);
+    Arrays().VX.Fill(0.0f);
+    std::vector<float> d(n, 0.0f);
+    for (int q : c.nonzero) d[static_cast<std::size_t>(q - 1)] = u(rng);
+    const float r = 0.7f, w = 1.9f;
+    std::vector<int> scratch_numbers;
+    std::vector<float> scratch_values;
+    // Twice: the terms add up.
+    for (int pass = 0; pass < 2; ++pass)
+      Profiles::Add_Normal_Equation_Terms(d, r, w, scratch_numbers, scratch_values);
+    for (int l = 1; l <= n; ++l) {
+      const double dl = d[static_cast<std::size_t>(l - 1)];
+      EXPECT_NEAR(Arrays().VX(l), 2.0 * r * w * dl, 1e-5) << c.name << " " << l;
+      for (int i = 1; i <= n; ++i) {
+        const double want = i <= l ? 2.0 * w * d[static_cast<std::size_t>(i - 1)] * dl : 0.0;
+        EXPECT_NEAR(Arrays().RJAC(i, l), want, 1e-5) << c.name << " " << i << " " << l;
+      }
+    }
+  }
 }
 
 TEST(Normal_Equations_Death_Test, ProportionalRowsStopTheProgram) {
