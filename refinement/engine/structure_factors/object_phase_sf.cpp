@@ -20,6 +20,30 @@ using Data_Model::NAT_P;
 
 constexpr float Two_Pi = 6.2831855f;
 
+// cos and sin of 2 pi t: t is brought to the nearest quarter cycle n/4 and
+// a remainder of at most 1/8 cycle (pi/4), where the Taylor series to the
+// 9th (sine) and 8th (cosine) power are within 4e-8; the quarter turns
+// rotate the pair back.  Within 1e-7 of cos and sin of 2 pi t for |t| up to
+// 50 cycles (the reduction in single precision included), inline, and
+// without the cost of a library call per atom and operator.
+void Cos_Sin_Cycles(float t, float& c, float& s) {
+  const float q = 4.0f * t;
+  const int n = static_cast<int>(q + (q >= 0.0f ? 0.5f : -0.5f));
+  const float x = Two_Pi * (t - 0.25f * static_cast<float>(n));
+  const float x2 = x * x;
+  const float sx =
+      x *
+      (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
+  const float cx =
+      1.0f + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320))));
+  // Quarter turns 0..3: (c, s) = (cx, sx), (-sx, cx), (-cx, -sx), (sx, -cx),
+  // chosen without a branch (the turn of each atom is a coin toss).
+  const bool odd = (n & 1) != 0;
+  const float a = odd ? sx : cx, b = odd ? cx : sx;
+  c = ((n + 1) & 2) != 0 ? -a : a;
+  s = (n & 2) != 0 ? -b : b;
+}
+
 // h' = h R, h.t and the factors of the anisotropic exponent for one operator.
 struct Operator_Terms {
   float h1, h2, h3, ht;
@@ -145,7 +169,7 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
     const auto& v = atom.Atom_Values;
     Sf_Workspace::Atom_Sums& sums = work.atoms[static_cast<std::size_t>(i - 1)];
     const float t_iso = std::exp(-v[4] * s2);
-    const int s = Atom_Species_Number(p, a);
+    const int s = atom.Atom_Species_Index(1, p);
     float f = 1.0f, f_im = 0.0f;
     if (s > 0) species_f(s, f, f_im);
     Real3 x{v[1], v[2], v[3]};
@@ -167,11 +191,8 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
     double P = 0, Q = 0, U = 0, V = 0;
     for (int j = first; j <= last; ++j) {
       const Operator_Terms& o = ops[j - 1];
-      // The phase in cycles, whole cycles removed: the sine and cosine of
-      // an argument below 2 pi are both quicker and closer.
-      const float cycles = o.h1 * x[0] + o.h2 * x[1] + o.h3 * x[2] + o.ht;
-      const float phi = Two_Pi * (cycles - static_cast<float>(static_cast<int>(cycles)));
-      const float c = std::cos(phi), sn = std::sin(phi);
+      float c, sn;
+      Cos_Sin_Cycles(o.h1 * x[0] + o.h2 * x[1] + o.h3 * x[2] + o.ht, c, sn);
       float T = 1.0f;
       if (aniso)
         T = std::exp(-(beta[0] * o.q[0] + beta[1] * o.q[1] + beta[2] * o.q[2] + beta[3] * o.q[3] +
