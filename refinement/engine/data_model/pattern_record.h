@@ -150,6 +150,17 @@ struct Pattern_Record {
   float Th1_TOF1 = 0.0f;  // "2Th1/TOF1"
   float Th2_TOF2 = 0.0f;  // "2Th2/TOF2"
 
+  // ---- the observed pattern, set by the pattern data reader ------------------
+  // Thmin, Step and Thmax above are its first x, step and last x.
+  int NPTS = 0;          // number of points
+  float TSAMP = 0.0f;    // sample temperature, where the data file gives one
+  int NUMOR = 0;         // numor (run number of the measurement)
+  int ConstantStep = 0;  // 1: x(i) = Thmin + (i - 1) * Step; 0: x of each point in TXV
+  float Cnorm = 1.0f;    // ratio of the variance of a point to its count
+  float YMAX = 0.0f;     // largest observed value of the column
+  float Tof_min = 0.0f;  // time-of-flight range of the resolution file's TOFRG line
+  float Tof_max = 0.0f;  // (both 0 when it has none)
+
   // Background points and excluded regions.
   Slots<float, IBACP + 1> Bkg_Position{};
   Slots<float, IEXCL> Excl_Low{};
@@ -178,18 +189,15 @@ struct Pattern_Record {
   float Instr_Alph0 = 0.0f, Instr_Beta0 = 0.0f, Instr_Alph1 = 0.0f, Instr_Beta1 = 0.0f;
   float Instr_Alph0t = 0.0f, Instr_Beta0t = 0.0f, Instr_Alph1t = 0.0f, Instr_Beta1t = 0.0f;
 
-  // ---- the pattern in the calculation: points, background model, species,
-  // agreement (structure factors, profiles and cycles) ----
-  int NPTS = 0;                   // points of the pattern
-  bool Constant_Step = true;      // point i lies at Thmin + (i - 1) Step
+  // ---- the pattern in the calculation: background model, species,
+  // agreement (structure factors, profiles and cycles); NPTS, ConstantStep,
+  // YMAX and Cnorm (the counting factor of weighting scheme 1) above ----
   bool Displacement_Law = false;  // SyCos multiplies cos 2theta (else cos theta)
   bool Background_Interpolated = false;
   bool Background_Tabulated = false;     // BK holds the background (set by the cycle loop)
   bool Background_File_Refined = false;  // background file with refined scale and shift
   std::vector<std::vector<float>> Background_Profiles;  // [profile - 1][point - 1] (MORE 2, 3)
   float Exclusion_Margin = 0.0f;  // widens the excluded regions for the Bragg R-factors
-  float Pattern_Ymax = 0.0f;      // largest observed count
-  float Counting_Factor = 1.0f;   // of weighting scheme 1
   int Calc_Mode = 0;              // calculation mode of the cycles
   int Npts_Used = 0;              // points not excluded, in the last cycle
   int Npts_Bragg = 0;             // of them, the points with reflections

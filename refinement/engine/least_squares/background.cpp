@@ -46,7 +46,7 @@ Interpolation_Weight Interpolated_Background_Weight(int pattern, int i) {
   int flat = 0;
   if (P[1] >= x_first) {
     flat =
-        pr.Constant_Step
+        pr.ConstantStep != 0
             ? static_cast<int>((P[1] - x_first) / pr.Step + 1.5f)
             : std::max(1, ORBX_Numerics::Bisect_Interval_Index(Pattern_X(pattern), pr.NPTS, P[1]));
   }
@@ -107,7 +107,7 @@ void Tabulate_Background(int pattern) {
         if (static_cast<std::size_t>(i) <= pr.Background_Profiles[c].size())
           bk += G[291 + static_cast<int>(c)] *
                 pr.Background_Profiles[c][static_cast<std::size_t>(i - 1)];
-    if (std::abs(pr.JOBTYP) < 2 && (bk < 0.0f || bk > pr.Pattern_Ymax)) bk = 0.0f;
+    if (std::abs(pr.JOBTYP) < 2 && (bk < 0.0f || bk > pr.YMAX)) bk = 0.0f;
     A.BK(i, pattern) = bk;
   }
 }
@@ -120,7 +120,7 @@ float Background_At_Point(int i, int pattern) {
   const float x = A.TXV(i, pattern);
   const float xp = (1.0f + G[16]) * x + G[17];
   float h;
-  if (pr.Constant_Step)
+  if (pr.ConstantStep != 0)
     h = 1.0f + (xp - pr.Thmin) / pr.Step;
   else
     h = i >= 2 && x != pr.Thmin
@@ -164,7 +164,7 @@ void Write_Phase_Contributions(int pattern, int phase) {
   const auto& G = pr.GLB_Value;
   const std::string title = Data_Model::Phase(phase).Phase_Title.substr(
       0, std::min<std::size_t>(30, Data_Model::Phase(phase).Phase_Title.size()));
-  if (pr.Constant_Step)
+  if (pr.ConstantStep != 0)
     File_Units::Write_Line(
         unit, Format_IO::Write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", pr.Thmin - G[1], pr.Step,
                                pr.Thmax - G[1], "   ! Phase No: ", phase,
@@ -198,7 +198,7 @@ void Write_Phase_Contributions(int pattern, int phase) {
   }
   for (int i = 1; i <= npts; ++i)
     if (pr.IOT != 2) c[static_cast<std::size_t>(i)] += Background_At_Point(i, pattern);
-  if (pr.Constant_Step) {
+  if (pr.ConstantStep != 0) {
     std::vector<int> values(static_cast<std::size_t>(npts));
     for (int i = 1; i <= npts; ++i)
       values[static_cast<std::size_t>(i - 1)] = static_cast<int>(c[static_cast<std::size_t>(i)]);

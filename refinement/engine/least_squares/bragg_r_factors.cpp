@@ -31,7 +31,7 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
     L(Format_IO::Write("(a,i3)", " => ---------> Pattern#", p));
     Run_Services::Screen_Message_Values(" => ---------> Pattern#", p, 0.0f, 1);
     const int nref = Profiles::Pattern_Reflection_Count(p);
-    const float threshold = 1e-6f * pr.Pattern_Ymax;
+    const float threshold = 1e-6f * pr.YMAX;
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.

@@ -67,7 +67,7 @@ std::span<const float> Pattern_X(int pattern) {
 
 int Point_Index(int pattern, float x) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  if (pr.Constant_Step) return static_cast<int>((x - pr.Thmin) / pr.Step + 1.5f);
+  if (pr.ConstantStep != 0) return static_cast<int>((x - pr.Thmin) / pr.Step + 1.5f);
   const auto xs = Pattern_X(pattern);
   return ORBX_Numerics::Bisect_Interval_Index(xs, static_cast<int>(xs.size()), x);
 }
@@ -168,7 +168,7 @@ void Order_Contributing_Reflections(int pattern, int points) {
                                              "  S-value "};
     const char* label = pr.IXUNIT >= 0 && pr.IXUNIT <= 4 ? Labels[pr.IXUNIT] : Labels[0];
     File_Units::Write_Line(unit, "");
-    if (pr.Constant_Step)
+    if (pr.ConstantStep != 0)
       File_Units::Write_Line(
           unit, Format_IO::Write("(a,f15.6,a,f15.6,a,f11.6,a,a10)", " Pattern from ", pr.Thmin,
                                  " to", pr.Thmax, " in steps of ", pr.Step, " ", label));

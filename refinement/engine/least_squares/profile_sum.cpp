@@ -355,7 +355,7 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
   switch (pr.IWGT) {
     case 1: {
       const int iww = A.IWW(b, p) != 0 ? A.IWW(b, p) : 1;
-      var = std::abs((yc + g) / static_cast<float>(iww)) * pr.Counting_Factor;
+      var = std::abs((yc + g) / static_cast<float>(iww)) * pr.Cnorm;
       A.VAR(b, p) = var;
       w = 1.0f / var;
       break;

@@ -31,6 +31,7 @@ void Build_Four_Points() {
   pr.NPTS = 4;
   pr.Thmin = 10.0f;
   pr.Step = 0.1f;
+  pr.ConstantStep = 1;
   pr.Npts_Used = 4;
   pr.Npts_Bragg = 2;
   const float yo[] = {100, 200, 150, 120}, yc[] = {10, 90, 60, 5}, bk[] = {85, 100, 80, 110};
@@ -192,7 +193,7 @@ TEST_F(Agreement_Test, ScorOfCorrelatedAndAlternatingResiduals) {
 TEST_F(Agreement_Test, ProfileMatchingIntensitiesFollowTheObservedOnes) {
   Profile_Test::Build_Cubic_Pattern(5, 2, 25.0f, 0.01f, 60.0f, 8.0f);
   Phase_Pattern(1, 1).Phase_Values[17] = 0.5f;
-  Pattern(1).Pattern_Ymax = 1e6f;
+  Pattern(1).YMAX = 1e6f;
   Profiles::Order_Contributing_Reflections(1, Pattern(1).NPTS);
   const int nref = Profiles::Pattern_Reflection_Count(1);
   // The observed pattern: the same model with every intensity doubled.

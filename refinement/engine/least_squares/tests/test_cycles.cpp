@@ -84,7 +84,7 @@ Refined Build_Simulated(const Simulated& s, float thmax) {
     Arrays().Y(i, 1) = s.y[static_cast<std::size_t>(i - 1)];
     Arrays().VAR(i, 1) = std::max(1.0f, s.y[static_cast<std::size_t>(i - 1)]);
   }
-  pr.Pattern_Ymax = *std::max_element(s.y.begin(), s.y.end());
+  pr.YMAX = *std::max_element(s.y.begin(), s.y.end());
   auto& v = Phase_Pattern(1, 1).Phase_Values;
   v[3] = static_cast<float>(s.values.at("U"));
   v[4] = static_cast<float>(s.values.at("V"));

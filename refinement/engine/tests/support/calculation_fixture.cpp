@@ -97,7 +97,7 @@ void Build_Calculation(const std::vector<Phase_Setup>& phases,
     pr.Cthm = s.cthm;
     pr.Bkpos = 70.0f;
     pr.NBCKGD = 0;
-    pr.Pattern_Ymax = 1e30f;
+    pr.YMAX = 1e30f;
     pr.Displacement_Law = s.jobtyp == 1 || s.jobtyp == 3;
   }
   int offset = 0;
@@ -177,7 +177,7 @@ void Build_Calculation(const std::vector<Phase_Setup>& phases,
 void Set_Points(int p) {
   Pattern_Record& pr = Pattern(p);
   pr.NPTS = static_cast<int>(std::lround((pr.Thmax - pr.Thmin) / pr.Step)) + 1;
-  pr.Constant_Step = true;
+  pr.ConstantStep = 1;
   for (int i = 1; i <= pr.NPTS; ++i) {
     Arrays().TXV(i, p) = pr.Thmin + static_cast<float>(i - 1) * pr.Step;
     Arrays().Y(i, p) = 0.0f;
