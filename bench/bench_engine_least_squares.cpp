@@ -218,27 +218,15 @@ struct Row {
 };
 void Point_Loop(Profiles::Cycle_State& st, std::vector<Row>* rows) {
   Dynamic_Arrays& A = Arrays();
-  const Pattern_Record& pr = Pattern(1);
-  const int maxreflt = Limits().MaxREFLT;
   const int N = Global().NREF_Count;
   std::fill(A.VX.All().begin(), A.VX.All().begin() + N, 0.0f);
   for (int l = 1; l <= N; ++l) std::fill_n(&A.RJAC(1, l), N, 0.0f);
-  int next = 1;
-  for (int i = 1; i <= pr.NPTS; ++i) {
-    const int kr = A.KR(i, 1);
-    if (kr == maxreflt) continue;
-    const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
-    st.first[1] = first;
-    st.last[1] = last;
-    if (first == 0 || last == 0) continue;
-    for (int r = next; r <= last; ++r) Profiles::Peak_Parameters(r, 1, st);
-    next = std::max(next, last + 1);
-    Profiles::Profile_Sum(i, 1, A.TXV(i, 1), st);
+  Profiles::Point_Stage(1, st, [&](int i, bool) {
     if (rows)
       rows->push_back({{A.DERIV.All().begin(), A.DERIV.All().begin() + N},
                        A.Y(i, 1) - A.YC(i, 1) - A.BK(i, 1),
                        1.0f / A.VAR(i, 1)});
-  }
+  });
 }
 
 void BM_Cycle_Stage(benchmark::State& state) {

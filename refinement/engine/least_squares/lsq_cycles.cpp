@@ -79,7 +79,6 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
   Data_Model::Dynamic_Arrays& A = Arrays();
   const Data_Model::Dynamic_Limits& lim = Data_Model::Limits();
   const int npat = lim.NPAT;
-  const int maxreflt = lim.MaxREFLT;
   const int N = n_refined;
 
   std::vector<std::string> progress;
@@ -134,24 +133,11 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
         state.negative_gauss = state.negative_lorentz = 0;
         // The general constant-wavelength family computes every mode here
         // (the optimised families compute the same values).
-        const bool computed = pr.IXUNIT == 0;
-        int next = 1;
-        for (int i = 1; computed && i <= pr.NPTS; ++i) {
-          const int kr = A.KR(i, p);
-          if (kr == maxreflt) continue;
-          const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
-          state.first[p] = first;
-          state.last[p] = last;
-          ++pr.Npts_Used;
-          if (first != 0 && last != 0) {
-            ++pr.Npts_Bragg;
-            for (int r = next; r <= last; ++r) Profiles::Peak_Parameters(r, p, state);
-            next = std::max(next, last + 1);
-            Profiles::Profile_Sum(i, p, A.TXV(i, p), state);
-          } else if (pr.Background_Tabulated) {
-            Profiles::Profile_Sum(i, p, A.TXV(i, p), state);
-          }
-        }
+        if (pr.IXUNIT == 0)
+          Profiles::Point_Stage(p, state, [&pr](int, bool with_reflections) {
+            ++pr.Npts_Used;
+            if (with_reflections) ++pr.Npts_Bragg;
+          });
         if (state.negative_gauss != 0) {
           rs::Screen_Message_Values(
               " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f, 1);

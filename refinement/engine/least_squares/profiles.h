@@ -25,6 +25,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -197,6 +198,15 @@ bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2
                            Profile_Work& work, Reflection_Point& r);
 
 // ---- one point -------------------------------------------------------------------------
+
+// The point stage of one pattern in a cycle: every point outside the
+// excluded regions in order, the peak parameters of each reflection worked
+// out before the first point it reaches, then Profile_Sum at every point
+// with reflections (and, with a tabulated background, at every point).
+// `visit` (when given) is called after each of these points with its
+// number and whether reflections reach it.
+void Point_Stage(int pattern, Cycle_State& state,
+                 const std::function<void(int point, bool with_reflections)>& visit = {});
 
 // YC, DERIV and the point's normal-equation terms; b may be advanced.  The
 // derivatives of the contributing reflections are those Peak_Parameters

@@ -33,7 +33,6 @@ void Build_Cubic_Pattern(int npr, int jbt, float thmin, float step, float thmax,
 Sweep Run_Sweep(bool derivatives) {
   Dynamic_Arrays& A = Arrays();
   const Pattern_Record& pr = Pattern(1);
-  const int maxreflt = Limits().MaxREFLT;
   const int N = Global().NREF_Count;
   Profiles::Cycle_State state;
   Sweep s;
@@ -42,25 +41,13 @@ Sweep Run_Sweep(bool derivatives) {
     s.deriv.assign(static_cast<std::size_t>(pr.NPTS),
                    std::vector<float>(static_cast<std::size_t>(N)));
   if (pr.Background_Tabulated) Profiles::Tabulate_Background(1);
-  int next = 1;
-  for (int i = 1; i <= pr.NPTS; ++i) {
-    const int kr = A.KR(i, 1);
-    if (kr == maxreflt) continue;
-    const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
-    state.first[1] = first;
-    state.last[1] = last;
-    if (first != 0 && last != 0) {
-      for (int r = next; r <= last; ++r) Profiles::Peak_Parameters(r, 1, state);
-      next = std::max(next, last + 1);
-    } else if (!pr.Background_Tabulated) {
-      continue;
-    }
-    Profiles::Profile_Sum(i, 1, A.TXV(i, 1), state);
+  Profiles::Point_Stage(1, state, [&](int i, bool with_reflections) {
+    if (!with_reflections && !pr.Background_Tabulated) return;
     s.yc[static_cast<std::size_t>(i - 1)] = A.YC(i, 1) + Profiles::Background_At_Point(i, 1);
     if (derivatives)
       for (int q = 1; q <= N; ++q)
         s.deriv[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(q - 1)] = A.DERIV(q);
-  }
+  });
   return s;
 }
 
