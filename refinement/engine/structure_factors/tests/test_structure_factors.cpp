@@ -123,7 +123,9 @@ TEST_F(Structure_Factor_Test, SquaredStructureFactorsAgreeWithCctbxAndGemmi) {
                                                              : r.neutron;
         const double tolerance = 2e-5 * want + 1e-6 * largest;
         EXPECT_NEAR(ours, want, tolerance) << c.name << " " << r.h << " " << r.k << " " << r.l;
-        if (rad == Radiation::Xray) EXPECT_NEAR(ours, r.gemmi, tolerance) << c.name << " gemmi";
+        if (rad == Radiation::Xray) {
+          EXPECT_NEAR(ours, r.gemmi, tolerance) << c.name << " gemmi";
+        }
       }
     }
   }
