@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reflections_patterns/orbx_data_lines.h"
 #include "reflections_patterns/orbx_powder_data.h"
 #include "text_math/format_io.h"
 
@@ -78,75 +79,18 @@ bool Write_Replacing(std::string_view file_name, const std::string& text);
 // The lines of an open unit
 // ---------------------------------------------------------------------------
 
-class Line_Source {
+// The lines of a unit (ORBX_Data_Lines), whose failures set this module's
+// error state with the file and the line at fault.
+class Line_Source : public ORBX_Data_Lines::Line_Source {
  public:
-  // width: the reader's line buffer; longer lines are cut to it, as a
-  // buffer of that length holds them (0: no limit).
-  Line_Source(int unit, std::size_t width);
-
-  // Reads the rest of the unit into memory (each line cut to the width);
-  // Next, Back and Rewind then serve those lines.  Returns the number of
-  // lines read (up to the end of the file or a read error).
-  int Load();
-
-  // The next line: 0, -1 at the end of the file, > 0 on a read error.
-  int Next(std::string& line);
-  // Back to the start of the last line read.
-  int Back();
-  int Rewind();
-
-  int Unit() const { return unit_; }
-  // Number of the last line read (1-based; 0 before the first).
-  int Line() const { return line_; }
-  // For lines read from the unit by other means (the format-guided reader).
-  void Set_Line(int line) { line_ = line; }
-  bool At_End() const { return at_end_; }
-
-  // A list-directed read of items from the following lines: values are
-  // separated by blanks or commas and may run over several lines; what is
-  // left of the last line is skipped.  Returns 0, -1 (end of file) or a
-  // positive status (a bad value); done receives the items stored.
-  int Read_Free(std::span<const Format_IO::In_Item> items, std::size_t* done = nullptr);
-  template <class... A>
-  int Read_Free_Values(A&... a) {
-    Format_IO::detail::Item_List<Format_IO::In_Item> list;
-    (Format_IO::detail::add_in(list, a), ...);
-    return Read_Free(list.span());
-  }
-
-  // Reads items by a fixed-column format, per_line items to a line (the
-  // last line may hold fewer).  Returns 0, -1 or a positive status; done
-  // receives the items stored before a failure.
-  int Read_Fixed(const Format_IO::Format_Handle& format, std::span<const Format_IO::In_Item> items,
-                 std::size_t per_line, std::size_t* done = nullptr);
-
+  using ORBX_Data_Lines::Line_Source::Line_Source;
   // Sets the error state with this file and the line at fault (the last
   // line read, or the end of the file).
   void Fail(std::string_view message) const;
-
- private:
-  int unit_;
-  std::size_t width_;
-  int line_ = 0;
-  bool at_end_ = false;
-  std::string raw_;
-  // The loaded lines: line k is text_[starts_[k], starts_[k+1] - 1).
-  bool loaded_ = false;
-  std::string text_;
-  std::vector<std::size_t> starts_;
-  std::size_t next_ = 0;
-
-  int next_raw(std::string& line);
 };
 
-// Items for a list of reals or integers (the element type decides).
-template <class T>
-std::vector<Format_IO::In_Item> Items_Of(std::span<T> values) {
-  std::vector<Format_IO::In_Item> items;
-  items.reserve(values.size());
-  for (T& v : values) Format_IO::detail::add_in(items, v);
-  return items;
-}
+using ORBX_Data_Lines::Items_Of;
+using ORBX_Data_Lines::Read_Number;
 
 // Allocates the pattern for the number of points a header asks for (the
 // real the reader computed, already rounded as its format says).  False,
@@ -164,16 +108,5 @@ int Read_Count_Pairs(Line_Source& lines, const Format_IO::Format_Handle& format,
 // of them (what lies past them is not looked at).
 std::vector<std::string_view> Split_Fields(std::string_view line, char separator,
                                            std::size_t max_fields);
-
-// Reads one real (or integer) list-directed from a text: true when it
-// reads; value is left as it was otherwise.
-template <class T>
-bool Read_Number(std::string_view text, T& value) {
-  T v{};
-  if (text.find_first_not_of(" \t") == std::string_view::npos) return false;
-  if (Format_IO::Read_List(text, v) != 0) return false;
-  value = v;
-  return true;
-}
 
 }  // namespace ORBX_Powder_Data::Detail

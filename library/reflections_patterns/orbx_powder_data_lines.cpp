@@ -1,6 +1,6 @@
-// The syntax layer of the pattern files: lines of a unit cut to a reader's
-// buffer, list-directed values running over lines, fixed-column fields
-// line by line, and the error state with the file line at fault.
+// What the readers of the pattern files share beyond the syntax layer
+// (ORBX_Data_Lines): the error state with the file line at fault, the text
+// fields of the record, point allocation, file names and replacing writes.
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
@@ -173,165 +173,11 @@ bool Write_Replacing(std::string_view file_name, const std::string& text) {
   return true;
 }
 
-// ---------------------------------------------------------------------------
-
-Line_Source::Line_Source(int unit, std::size_t width) : unit_(unit), width_(width) {}
-
-int Line_Source::Load() {
-  std::string line;
-  text_.clear();
-  starts_.clear();
-  while (File_Units::Read_Line(unit_, line) == 0) {
-    starts_.push_back(text_.size());
-    text_.append(line, 0, width_ > 0 ? std::min(width_, line.size()) : line.size());
-    text_ += '\n';
-  }
-  starts_.push_back(text_.size());
-  loaded_ = true;
-  next_ = 0;
-  line_ = 0;
-  at_end_ = false;
-  return static_cast<int>(starts_.size()) - 1;
-}
-
-int Line_Source::next_raw(std::string& line) {
-  if (!loaded_) return File_Units::Read_Line(unit_, line);
-  if (next_ + 1 >= starts_.size()) return -1;
-  line.assign(text_, starts_[next_], starts_[next_ + 1] - starts_[next_] - 1);
-  ++next_;
-  return 0;
-}
-
-int Line_Source::Next(std::string& line) {
-  const int s = next_raw(line);
-  if (s == -1) at_end_ = true;
-  if (s != 0) return s;
-  ++line_;
-  if (width_ > 0 && line.size() > width_) line.resize(width_);
-  return 0;
-}
-
-int Line_Source::Back() {
-  if (loaded_) {
-    if (at_end_)
-      at_end_ = false;
-    else if (next_ > 0)
-      --next_, --line_;
-    return 0;
-  }
-  if (at_end_) {
-    at_end_ = false;
-    return File_Units::Backspace(unit_);
-  }
-  if (line_ > 0) --line_;
-  return File_Units::Backspace(unit_);
-}
-
-int Line_Source::Rewind() {
-  line_ = 0;
-  at_end_ = false;
-  next_ = 0;
-  return loaded_ ? 0 : File_Units::Rewind(unit_);
-}
-
 void Line_Source::Fail(std::string_view message) const {
   Detail::Fail(message);
-  Pattern_Error_File = File_Units::Unit_File_Name(unit_);
-  Pattern_Error_Line = line_;
-  Pattern_Error_At_End = at_end_;
-}
-
-namespace {
-
-bool list_separator(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t'; }
-
-// How many items a list-directed read takes from one record, and whether a
-// '/' ends the read there; the same grammar as Format_IO::Read_List_Items
-// (null values between commas and r* repeats count as items).
-std::size_t list_slots(std::string_view rec, bool& slash) {
-  std::size_t i = 0, n = rec.size(), slots = 0;
-  slash = false;
-  auto skip_blanks = [&] {
-    while (i < n && (rec[i] == ' ' || rec[i] == '\t')) ++i;
-  };
-  skip_blanks();
-  while (i < n) {
-    if (rec[i] == '/') {
-      slash = true;
-      return slots;
-    }
-    if (rec[i] == ',') {
-      ++slots;
-      ++i;
-      skip_blanks();
-      continue;
-    }
-    std::size_t j = i, rep = 1;
-    while (j < n && rec[j] >= '0' && rec[j] <= '9') ++j;
-    if (j > i && j < n && rec[j] == '*') {
-      rep = 0;
-      for (std::size_t k = i; k < j && rep < (1u << 30); ++k) rep = rep * 10 + (rec[k] - '0');
-      i = j + 1;
-      if (i >= n || list_separator(rec[i])) {
-        slots += rep;
-        skip_blanks();
-        if (i < n && rec[i] == ',') ++i, skip_blanks();
-        continue;
-      }
-    }
-    if (rec[i] == '\'' || rec[i] == '"') {
-      const char q = rec[i++];
-      while (i < n && rec[i] != q) ++i;
-      if (i < n) ++i;
-    } else {
-      while (i < n && !list_separator(rec[i])) ++i;
-    }
-    slots += rep;
-    skip_blanks();
-    if (i < n && rec[i] == ',') ++i, skip_blanks();
-  }
-  return slots;
-}
-
-}  // namespace
-
-int Line_Source::Read_Free(std::span<const Format_IO::In_Item> items, std::size_t* done) {
-  std::size_t got = 0;
-  int status = 0;
-  while (got < items.size()) {
-    status = next_raw(raw_);
-    if (status == -1) at_end_ = true;
-    if (status != 0) break;
-    ++line_;
-    bool slash = false;
-    const std::size_t k = std::min(list_slots(raw_, slash), items.size() - got);
-    if (k > 0) {
-      status = Format_IO::Read_List_Items(raw_, items.subspan(got, k));
-      if (status != 0) break;
-      got += k;
-    }
-    if (slash) break;
-  }
-  if (done) *done = got;
-  return status;
-}
-
-int Line_Source::Read_Fixed(const Format_IO::Format_Handle& format,
-                            std::span<const Format_IO::In_Item> items, std::size_t per_line,
-                            std::size_t* done) {
-  std::size_t got = 0;
-  int status = 0;
-  while (got < items.size()) {
-    status = Next(raw_);
-    if (status != 0) break;
-    const std::size_t k = std::min(per_line, items.size() - got);
-    std::string_view rec[1] = {raw_};
-    status = Format_IO::Read_Records(rec, format, items.subspan(got, k));
-    if (status != 0) break;
-    got += k;
-  }
-  if (done) *done = got;
-  return status;
+  Pattern_Error_File = File_Units::Unit_File_Name(Unit());
+  Pattern_Error_Line = Line();
+  Pattern_Error_At_End = At_End();
 }
 
 std::vector<std::string_view> Split_Fields(std::string_view line, char separator,

@@ -1,0 +1,109 @@
+// ORBX_Data_Lines: the syntax layer of line-oriented data files.
+//
+// The readers of powder patterns (the library's ORBX_Powder_Data and the
+// refinement engine's observed-data readers) take a data file as a
+// sequence of lines of a numbered unit, each cut to the reader's line
+// buffer, and read values from them in the two ways of the Fortran
+// run-time: list-directed (numbers separated by blanks or commas, running
+// over as many lines as needed, the rest of the last line skipped) and by
+// a fixed-column format applied line after line.  Line_Source keeps the
+// number of the last line read, so that a caller can name the line at
+// fault in its own message; what a failure means is the caller's.
+//
+// Options of each caller: the width of its line buffer (lines cut to it),
+// the line count it starts from (a file shared by several readings goes on
+// counting), and whether the rest of the unit is loaded into memory first
+// (one pass over the file, then lines served from memory).
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_math/format_io.h"
+
+namespace ORBX_Data_Lines {
+
+class Line_Source {
+ public:
+  // width: the reader's line buffer; longer lines are cut to it, as a
+  // buffer of that length holds them (0: no limit).
+  Line_Source(int unit, std::size_t width);
+
+  // Reads the rest of the unit into memory (each line cut to the width);
+  // Next, Back and Rewind then serve those lines.  Returns the number of
+  // lines read (up to the end of the file or a read error).
+  int Load();
+
+  // The next line: 0, -1 at the end of the file, > 0 on a read error.
+  int Next(std::string& line);
+  // Back to the start of the last line read (after the end of the file:
+  // back before the end only, as BACKSPACE does).
+  int Back();
+  int Rewind();
+
+  int Unit() const { return unit_; }
+  // Number of the last line read (1-based; 0 before the first).
+  int Line() const { return line_; }
+  // The count to go on from (a reading that continues another's, or lines
+  // read from the unit by other means).
+  void Set_Line(int line) { line_ = line; }
+  // The last read met the end of the file.
+  bool At_End() const { return at_end_; }
+
+  // A list-directed read of items from the following lines: values are
+  // separated by blanks or commas and may run over several lines; what is
+  // left of the last line is skipped.  Returns 0, -1 (end of file) or a
+  // positive status (a bad value); done receives the items stored.
+  int Read_Free(std::span<const Format_IO::In_Item> items, std::size_t* done = nullptr);
+  template <class... A>
+  int Read_Free_Values(A&... a) {
+    Format_IO::detail::Item_List<Format_IO::In_Item> list;
+    (Format_IO::detail::add_in(list, a), ...);
+    return Read_Free(list.span());
+  }
+
+  // Reads items by a fixed-column format, per_line items to a line (the
+  // last line may hold fewer).  Returns 0, -1 or a positive status; done
+  // receives the items stored before a failure.
+  int Read_Fixed(const Format_IO::Format_Handle& format, std::span<const Format_IO::In_Item> items,
+                 std::size_t per_line, std::size_t* done = nullptr);
+
+ private:
+  int unit_;
+  std::size_t width_;
+  int line_ = 0;
+  bool at_end_ = false;
+  std::string raw_;
+  // The loaded lines: line k is text_[starts_[k], starts_[k+1] - 1).
+  bool loaded_ = false;
+  std::string text_;
+  std::vector<std::size_t> starts_;
+  std::size_t next_ = 0;
+
+  int next_raw(std::string& line);
+};
+
+// Items for a list of reals or integers (the element type decides).
+template <class T>
+std::vector<Format_IO::In_Item> Items_Of(std::span<T> values) {
+  std::vector<Format_IO::In_Item> items;
+  items.reserve(values.size());
+  for (T& v : values) Format_IO::detail::add_in(items, v);
+  return items;
+}
+
+// Reads one real (or integer) list-directed from a text: true when it
+// reads; value is left as it was otherwise (also for a blank text).
+template <class T>
+bool Read_Number(std::string_view text, T& value) {
+  T v{};
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return false;
+  if (Format_IO::Read_List(text, v) != 0) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace ORBX_Data_Lines
