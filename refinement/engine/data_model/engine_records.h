@@ -9,6 +9,8 @@
 //   MagDom_Record         magdom_record.h
 //   Basis_Functions       phase_record.h
 //   Work_Cell             work_cell.h
+//   Resolution_Record, Intensity_Statistics, Reflection_Work_Record
+//                         reflection_records.h
 //
 // The dynamic arrays sized by the dimension file are in dynamic_arrays.h,
 // their limits in dynamic_limits.h.
@@ -25,6 +27,7 @@
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/data_model/work_cell.h"
 
 namespace Data_Model {
@@ -41,6 +44,7 @@ struct Engine_Records {
   Slots<MagDom_Record, Max_MagDom_Records> MagDom{};
   Basis_Functions Basis{};
   Work_Cell Cell{};
+  Reflection_Work_Record Reflection_Work{};
 
   bool operator==(const Engine_Records&) const = default;
 };

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "engine/data_model/engine_limits.h"
+
 namespace Data_Model {
 
 struct Global_Control {
@@ -48,6 +50,15 @@ struct Global_Control {
   bool Single_Pattern_Layout = false;  // the file has no NPATT line
   float Chi2_Final = 0.0f;             // current global chi-squared
   float Chi2_Initial = 0.0f;           // chi-squared of the first cycle
+
+  // ---- reflections ----
+  int Debug_Pcr_Listing = 0;  // unit of "debug_PCR.lst" ("print_pcr"), 0 when off
+  // Of the last integrated-intensity file read.
+  float Polarp = 0.0f, Polarm = 0.0f;
+  int Nuclear_Flag = 0;
+  // The cylinder-absorption coefficients c1..c10 of the time-of-flight
+  // absorption, for a = g/2 of the last pattern that asked for them.
+  Slots<float, 10> Cyl_Abs_Coeffs{};
 
   bool operator==(const Global_Control&) const = default;
 };

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/reflection_records.h"
 
 namespace Data_Model {
 
@@ -33,6 +34,9 @@ struct Intensity_Correction {
   int Further = 0;      // the further integer of an ICORR = 2 file
   Slots<float, Max_Correction_Entries> First_Column = Ones();
   Slots<float, Max_Correction_Entries> Second_Column = Ones();
+  // The second column holds the coefficients of a polynomial in x
+  // (Cor_Polynomial) rather than values at the first column's points.
+  bool Cor_Polynomial = false;
 
   static Slots<float, Max_Correction_Entries> Ones() {
     Slots<float, Max_Correction_Entries> s;
@@ -130,17 +134,26 @@ struct Pattern_Record {
   bool Vary_Flag = false;
   bool Fix_Flag = false;
 
-  // Instrumental terms of the resolution file, to which a phase's refined
-  // shifts are added.
-  bool Irf_SigGam_List = false;  // sigma and gamma interpolated from a list
-  bool Irf_AlpBet_List = false;  // alpha and beta interpolated from a list
-  float Instr_Sig2 = 0.0f, Instr_Sig1 = 0.0f, Instr_Sig0 = 0.0f;
-  float Instr_Gam2 = 0.0f, Instr_Gam1 = 0.0f, Instr_Gam0 = 0.0f;
-  float Instr_Alph0 = 0.0f, Instr_Beta0 = 0.0f, Instr_Alph1 = 0.0f, Instr_Beta1 = 0.0f;
-  float Instr_Alph0t = 0.0f, Instr_Beta0t = 0.0f, Instr_Alph1t = 0.0f, Instr_Beta1t = 0.0f;
-
   Intensity_Correction Correction{};
   Pattern_Statistics Statistics{};
+
+  // ---- reflections: the resolution file, the per-reflection profile terms
+  // and the data that the reflection set-up reads ----
+  Resolution_Record Resolution{};
+  // Half-width parameters of the phase being set up, per wavelength
+  // component, and its Lorentzian parameters (copied by the run set-up
+  // before the reflections of a phase are generated).
+  Slots<float, 2> U{}, V{}, W{};
+  float X = 0.0f, Y = 0.0f;
+  // The two displacement parameters (global slots 2 and 3) are the
+  // parallel and perpendicular displacements when set, otherwise the
+  // transparency and the displacement.
+  bool Displacement_Law = false;
+  int MORE = 0;                  // 1 or 3: micro-absorption applies
+  float Bank_Angle = 0.0f;       // 2theta of the detector bank, degrees
+  int NPTS = 0;                  // points of the pattern
+  bool Constant_Step = true;     // point i lies at Thmin + (i - 1) Step
+  bool Range_From_Data = false;  // Thmin and Thmax follow the data read
 
   bool operator==(const Pattern_Record&) const = default;
 };
