@@ -1,0 +1,95 @@
+// Order_Reflections: a phase's (or a pattern's) reflections by position.
+//
+// A stable sort of the permutation gives the order of the odd-even
+// transposition sort (neighbours exchanged only when strictly out of
+// order, so that equal positions keep their order) in n log n comparisons,
+// and every array is moved once, at the end.
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "reflection_terms.h"
+#include "reflection_terms_internal.h"
+
+namespace Reflection_Terms {
+
+namespace {
+
+using Data_Model::Dynamic_Array;
+
+// Element k of the range receives the old element order[k].
+template <class T>
+void Permute(Dynamic_Array<T>& a, int pattern, int first, const std::vector<int>& order) {
+  if (!a.Allocated()) return;
+  std::vector<T> copy;
+  copy.reserve(order.size());
+  for (int r : order) copy.push_back(a(r, pattern));
+  for (std::size_t k = 0; k < order.size(); ++k) a(first + static_cast<int>(k), pattern) = copy[k];
+}
+
+}  // namespace
+
+void Order_Reflections(int pattern, int capacity, int phase) {
+  Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const Data_Model::Pattern_Record& pat = Data_Model::Pattern(pattern);
+  const int nphase = std::min(Data_Model::Global().NPHASE, Data_Model::NPHT);
+  const bool whole = phase == 1000;
+  int first = 1, count = 0;
+  if (whole) {
+    for (int i = 1; i <= nphase; ++i)
+      count += Data_Model::Phase_Pattern(i, pattern).Reflection_Counts;
+  } else if (phase >= 1 && phase <= Data_Model::NPHT) {
+    for (int i = 1; i < phase; ++i)
+      first += Data_Model::Phase_Pattern(i, pattern).Reflection_Counts;
+    count = Data_Model::Phase_Pattern(phase, pattern).Reflection_Counts;
+  }
+  count = std::min(count, capacity - first + 1);
+  if (count < 2 || !A.REFS.Allocated()) return;
+
+  std::vector<int> order(static_cast<std::size_t>(count));
+  std::iota(order.begin(), order.end(), first);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return A.REFS(a, 2, pattern) < A.REFS(b, 2, pattern); });
+
+  for (int row = 1; row <= 6; ++row) {
+    std::vector<float> copy;
+    copy.reserve(order.size());
+    for (int r : order) copy.push_back(A.REFS(r, row, pattern));
+    for (std::size_t k = 0; k < order.size(); ++k)
+      A.REFS(first + static_cast<int>(k), row, pattern) = copy[k];
+  }
+  Permute(A.IREFS, pattern, first, order);
+  Permute(A.MLT, pattern, first, order);
+  Permute(A.IHKL, pattern, first, order);
+  Permute(A.ICOD, pattern, first, order);
+  Permute(A.GAM, pattern, first, order);
+  Permute(A.FF, pattern, first, order);
+  // The text leaves the values read from a reflection file (structure
+  // factor and phase), the correction of the set-up and the special-
+  // reflection flag where they were, so that they would belong to other
+  // reflections after the sort; they move with their reflections here.
+  Permute(A.ASFA, pattern, first, order);
+  Permute(A.BSFA, pattern, first, order);
+  Permute(A.FHASEN, pattern, first, order);
+  Permute(A.CORR, pattern, first, order);
+  Permute(A.SPEC_REF, pattern, first, order);
+  const int npr = whole ? 7 : Data_Model::Phase_Pattern(phase, pattern).Npr;
+  if (whole || npr > 6) {
+    Permute(A.HALFL, pattern, first, order);
+    Permute(A.HALFG, pattern, first, order);
+  }
+  // The instrumental terms of a resolution file: the text moves S_L and
+  // D_L only for 2theta and energy data, but a time-of-flight entry keeps
+  // its interpolated shift in SL_I; all six move together here.
+  if (pat.IRESO != 0) {
+    Permute(A.CCI, pattern, first, order);
+    Permute(A.GGI, pattern, first, order);
+    Permute(A.SL_I, pattern, first, order);
+    Permute(A.DL_I, pattern, first, order);
+    Permute(A.ALFI, pattern, first, order);
+    Permute(A.BETI, pattern, first, order);
+  }
+}
+
+}  // namespace Reflection_Terms
