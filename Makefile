@@ -21,6 +21,7 @@ demo: build
 	@scripts/demo build/default
 
 test: build build-asan
+	@scripts/check-layers
 	@echo "== tests (optimised build) =="
 	@ctest --preset default -j $(JOBS)
 	@echo "== tests (address and undefined-behaviour sanitizers) =="

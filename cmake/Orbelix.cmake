@@ -59,6 +59,23 @@ function(orbx_test name)
     DISCOVERY_MODE PRE_TEST)
 endfunction()
 
+# orbx_test_support(<name> SOURCES ... LIBS ...)
+# The test-support library of one area (its tests/support/ folder): what
+# the area's tests share, such as their own readers of the reference data.
+# Its headers are named from the area root ("symmetry/tests/support/...");
+# ORBX_TEST_DATA_DIR names the area's source directory, as for its tests.
+function(orbx_test_support name)
+  if(NOT ORBX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${S_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS})
+  target_include_directories(${name} PUBLIC ${ORBX_INCLUDE_ROOTS})
+  target_link_libraries(${name} PUBLIC ${S_LIBS} GTest::gtest)
+  target_compile_definitions(${name} PRIVATE ORBX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
 # orbx_bench(<name> SOURCES ... LIBS ...)
 function(orbx_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})

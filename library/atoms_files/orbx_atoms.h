@@ -30,6 +30,7 @@
 
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_error.h"
 
 namespace ORBX_Atoms {
 
@@ -40,7 +41,7 @@ using Aniso6 = std::array<float, 6>;
 // Error state
 // ---------------------------------------------------------------------------
 
-inline constexpr std::size_t Atoms_Error_Message_Length = 150;
+inline constexpr std::size_t Atoms_Error_Message_Length = ORBX_Kit::Error_Message_Length;
 inline bool Atoms_Error = false;
 inline std::string Atoms_Error_Message;
 

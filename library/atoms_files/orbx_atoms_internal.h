@@ -7,20 +7,16 @@
 #include <vector>
 
 #include "atoms_files/orbx_atoms.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 
 namespace ORBX_Atoms::Internal {
 
-// The text cut to at most width characters.
+// The kit's cut to a field width and trimming.
 inline std::string Cut(std::string_view text, std::size_t width) {
-  return std::string(text.substr(0, width));
+  return ORBX_Kit::Cut_Text(text, width);
 }
-
-// text without its trailing blanks.
-inline std::string_view Trim_Right(std::string_view text) {
-  std::size_t n = text.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : text.substr(0, n + 1);
-}
+using ORBX_Kit::Trim_Right;
 
 // Label of the k-th copy of an atom: the label, "_" and k, cut to the label
 // width.

@@ -36,6 +36,7 @@
 #include "molecules/orbx_molecules.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_error.h"
 
 namespace ORBX_Structure_Input {
 
@@ -51,7 +52,7 @@ using Mat3 = std::array<std::array<float, 3>, 3>;
 // Error state, shared by every reader, writer and splitting routine
 // ---------------------------------------------------------------------------
 
-inline constexpr std::size_t Structure_Input_Message_Length = 150;
+inline constexpr std::size_t Structure_Input_Message_Length = ORBX_Kit::Error_Message_Length;
 inline bool Structure_Input_Error = false;
 inline std::string Structure_Input_Message;
 inline int Structure_Input_Line = 0;

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "atoms_files/orbx_structure_input.h"
+#include "text_math/kit_text.h"
 
 namespace ORBX_Structure_Input::Internal {
 
 // ---------------------------------------------------------------- errors
 
-// Flag, message (cut to 150 characters) and the line at fault (0: none).
+// Flag, message (cut to Structure_Input_Message_Length characters) and the
+// line at fault (0: none).
 void Fail(std::string_view message, int line = 0);
 void Clear();
 
@@ -31,13 +33,18 @@ inline int Clamped_Count(int line_count, Lines lines) {
 
 // ---------------------------------------------------------------- syntax
 
-std::string_view Trim(std::string_view s);        // blanks at both ends removed
-std::string_view Trim_Right(std::string_view s);  // trailing blanks removed
-std::string_view Trim_Left(std::string_view s);   // leading blanks removed
+using ORBX_Kit::Trim;        // blanks at both ends removed
+using ORBX_Kit::Trim_Left;   // leading blanks removed
+using ORBX_Kit::Trim_Right;  // trailing blanks removed
 std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
-std::string Cut(std::string_view s, std::size_t width);
-std::string Padded(std::string_view s, std::size_t width);
+// The kit's cut and padding to a field width.
+inline std::string Cut(std::string_view s, std::size_t width) {
+  return ORBX_Kit::Cut_Text(s, width);
+}
+inline std::string Padded(std::string_view s, std::size_t width) {
+  return ORBX_Kit::Padded_To_Width(s, width);
+}
 // Characters from..to (1-based, inclusive) of s, as far as s reaches.
 std::string Columns(std::string_view s, std::size_t from, std::size_t to);
 // True when s begins with prefix, letters compared without regard to case.

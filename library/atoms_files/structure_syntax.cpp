@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "orbx_structure_input_internal.h"
+#include "text_math/kit_error.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Structure_Input {
@@ -16,8 +17,7 @@ void Reset_Error_Structure_Input() {
 namespace Internal {
 
 void Fail(std::string_view message, int line) {
-  Structure_Input_Error = true;
-  Structure_Input_Message = std::string(message.substr(0, Structure_Input_Message_Length));
+  ORBX_Kit::Module_Error<Structure_Input_Error, Structure_Input_Message>::Set(message);
   Structure_Input_Line = line;
 }
 
@@ -29,28 +29,8 @@ void Reset_Outputs(SpaceGroup_Record& group, Atom_Array& atoms) {
   ORBX_Space_Groups::Reset_SpaceGroup_Record(group);
 }
 
-std::string_view Trim_Right(std::string_view s) {
-  const std::size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-}
-
-std::string_view Trim_Left(std::string_view s) {
-  const std::size_t n = s.find_first_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(n);
-}
-
-std::string_view Trim(std::string_view s) { return Trim_Left(Trim_Right(s)); }
-
 std::string Upper(std::string_view s) { return ORBX_Text::Upper_Case_Copy(s); }
 std::string Lower(std::string_view s) { return ORBX_Text::Lower_Case_Copy(s); }
-
-std::string Cut(std::string_view s, std::size_t width) { return std::string(s.substr(0, width)); }
-
-std::string Padded(std::string_view s, std::size_t width) {
-  std::string r(s.substr(0, width));
-  r.resize(width, ' ');
-  return r;
-}
 
 std::string Columns(std::string_view s, std::size_t from, std::size_t to) {
   if (from < 1 || from > s.size() || to < from) return std::string();

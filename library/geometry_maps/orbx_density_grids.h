@@ -33,6 +33,7 @@
 
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_error.h"
 
 namespace ORBX_Density_Grids {
 
@@ -45,7 +46,7 @@ using ORBX_Space_Groups::SpaceGroup_Record;
 // Error state
 // ---------------------------------------------------------------------------
 
-inline constexpr std::size_t Err_MapCal_Mess_Length = 150;
+inline constexpr std::size_t Err_MapCal_Mess_Length = ORBX_Kit::Error_Message_Length;
 inline bool Err_MapCal = false;
 inline std::string Err_MapCal_Mess;  // empty = blank
 

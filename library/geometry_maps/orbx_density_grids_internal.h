@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "orbx_density_grids.h"
+#include "text_math/kit_text.h"
 
 namespace ORBX_Density_Grids::Internal {
 

@@ -15,8 +15,7 @@ void Reset_Error_MapCal() {
 }
 
 void Internal::Set_Error(std::string_view message) {
-  Err_MapCal = true;
-  Err_MapCal_Mess.assign(message.substr(0, Err_MapCal_Mess_Length));
+  ORBX_Kit::Module_Error<Err_MapCal, Err_MapCal_Mess>::Set(message);
 }
 
 float Linear_Interpol(float t, float a, float b) { return (1.0f - t) * a + t * b; }

@@ -161,9 +161,7 @@ void Build_Isosurface_Mesh(const Map_Values& values, const Int3& ngrid,
                            const std::optional<Int3>& steps) {
   Reset_Error_MapCal();
   const Cube_Case_Table& table = Init_Cube_Case_Table();
-  const std::size_t lead = mode.find_first_not_of(' ');
-  const std::string_view m =
-      lead == std::string_view::npos ? std::string_view() : mode.substr(lead);
+  const std::string_view m = ORBX_Kit::Trim_Left(mode);
   const bool triangles = m.substr(0, 2) == "TR" || m.substr(0, 2) == "tr";
   const int nlev = static_cast<int>(levels.size());
   if (nlev < 1) return;

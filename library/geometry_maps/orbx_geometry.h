@@ -31,6 +31,7 @@
 #include "atoms_files/orbx_atoms.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_error.h"
 #include "text_math/orbx_numerics.h"
 
 namespace ORBX_Geometry {
@@ -46,7 +47,7 @@ using ORBX_Space_Groups::SpaceGroup_Record;
 // Error state
 // ---------------------------------------------------------------------------
 
-inline constexpr std::size_t Err_Geom_Mess_Length = 150;
+inline constexpr std::size_t Err_Geom_Mess_Length = ORBX_Kit::Error_Message_Length;
 inline bool Err_Geom = false;
 inline std::string Err_Geom_Mess;  // empty = blank
 

@@ -20,8 +20,7 @@ void Reset_Error_Geom() {
 }
 
 void Internal::Set_Error(std::string_view message) {
-  Err_Geom = true;
-  Err_Geom_Mess.assign(message.substr(0, Err_Geom_Mess_Length));
+  ORBX_Kit::Module_Error<Err_Geom, Err_Geom_Mess>::Set(message);
 }
 
 float Dihedral_Angle_Vectors(const Vec3& u, const Vec3& v, const Vec3& w) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orbx_geometry.h"
+#include "text_math/kit_text.h"
 
 namespace ORBX_Geometry::Internal {
 
@@ -122,9 +123,11 @@ std::string Operator_Symbol(const SpaceGroup_Record& group, int j);
 std::string Distance_Line_Text(const Distance_Restraint_Line& line);
 std::string Angle_Line_Text(const Angle_Restraint_Line& line);
 
-// The first `width` characters of a text, blank-padded.
-std::string Padded(std::string_view text, std::size_t width);
-// A text without its trailing blanks.
-std::string_view Trimmed(std::string_view text);
+// The first `width` characters of a text, blank-padded, and a text
+// without its trailing blanks: the kit's.
+inline std::string Padded(std::string_view text, std::size_t width) {
+  return ORBX_Kit::Padded_To_Width(text, width);
+}
+inline std::string_view Trimmed(std::string_view text) { return ORBX_Kit::Trim_Right(text); }
 
 }  // namespace ORBX_Geometry::Internal

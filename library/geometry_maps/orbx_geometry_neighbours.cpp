@@ -205,15 +205,4 @@ std::vector<Vec3> Internal::Centring_Translations(const SpaceGroup_Record& group
   return c;
 }
 
-std::string Internal::Padded(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string_view Internal::Trimmed(std::string_view text) {
-  const std::size_t e = text.find_last_not_of(' ');
-  return e == std::string_view::npos ? text.substr(0, 0) : text.substr(0, e + 1);
-}
-
 }  // namespace ORBX_Geometry

@@ -45,9 +45,7 @@ namespace {
 // "<label>_<n>" within the label width: the number is kept whole and the
 // label gives way, so that the labels of one list stay distinct.
 std::string numbered_label(std::string_view label, int n) {
-  const std::size_t end = label.find_last_not_of(' ');
-  const std::string_view trimmed =
-      end == std::string_view::npos ? label.substr(0, 0) : label.substr(0, end + 1);
+  const std::string_view trimmed = ORBX_Kit::Trim_Right(label);
   const std::string suffix = "_" + std::to_string(n);
   const std::size_t room =
       Point_Label_Width > suffix.size() ? Point_Label_Width - suffix.size() : 0;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "molecules/orbx_molecules.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Molecules {
@@ -19,8 +20,7 @@ namespace {
 constexpr std::size_t Line_Width = 150;
 
 void Fail(std::string_view message) {
-  Molecules_Error = true;
-  Molecules_Error_Message = std::string(message.substr(0, Molecules_Error_Message_Length));
+  ORBX_Kit::Module_Error<Molecules_Error, Molecules_Error_Message>::Set(message);
 }
 
 std::string Upper(std::string_view s) { return ORBX_Text::Upper_Case_Copy(s); }
@@ -28,10 +28,8 @@ std::string Upper(std::string_view s) { return ORBX_Text::Upper_Case_Copy(s); }
 // Line k (1-based) left-adjusted, cut to the working width, without the
 // text from its first "!".
 std::string Prepared(std::span<const std::string> lines, int k) {
-  std::string s = lines[static_cast<std::size_t>(k - 1)];
-  const std::size_t b = s.find_first_not_of(' ');
-  s = b == std::string::npos ? std::string() : s.substr(b, Line_Width);
-  return s;
+  return ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Left(lines[static_cast<std::size_t>(k - 1)]),
+                            Line_Width);
 }
 
 std::string Without_Comment(std::string s) {

@@ -47,8 +47,8 @@ void Molecule_Orientation_Angles(const Vec3& a, const Vec3& b, const Vec3& o, co
   }
   const float ly = Norm(y);
   if (ly < 1.0e-6f) {
-    Molecules_Error = true;
-    Molecules_Error_Message = "The three points of the frame do not define a plane";
+    ORBX_Kit::Module_Error<Molecules_Error, Molecules_Error_Message>::Set(
+        "The three points of the frame do not define a plane");
     return;
   }
   const Vec3 z{va[0] / la, va[1] / la, va[2] / la};

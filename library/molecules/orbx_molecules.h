@@ -23,13 +23,14 @@
 #include "atoms_files/orbx_atoms.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_error.h"
 
 namespace ORBX_Molecules {
 
 using Vec3 = std::array<float, 3>;
 using Mat3 = std::array<std::array<float, 3>, 3>;
 
-inline constexpr std::size_t Molecules_Error_Message_Length = 150;
+inline constexpr std::size_t Molecules_Error_Message_Length = ORBX_Kit::Error_Message_Length;
 inline bool Molecules_Error = false;
 inline std::string Molecules_Error_Message;
 

@@ -19,9 +19,9 @@
 // - Arrays are 0-based containers; the reflection at position i of a list
 //   is the (i+1)-th of the listings.  A caller's array bounds every fill:
 //   a full array stops it quietly with the count at the array's length.
-// - Error state: Reflections_Error and its message (at most 150
-//   characters), set where a routine says so and cleared by
-//   Reset_Error_Reflections.  Nothing here throws.
+// - Error state: Reflections_Error and its message (at most
+//   Reflections_Error_Message_Length characters), set where a routine says
+//   so and cleared by Reset_Error_Reflections.  Nothing here throws.
 // - Module state: the error state and the table of condition texts,
 //   filled once.  Working data of a call lives in the call.
 #pragma once
@@ -36,6 +36,7 @@
 
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_error.h"
 
 namespace ORBX_Hkl {
 
@@ -78,7 +79,7 @@ struct Reflection_Array {
   std::vector<Reflection_Sf_Record> Ref;
 };
 
-inline constexpr std::size_t Reflections_Error_Message_Length = 150;
+inline constexpr std::size_t Reflections_Error_Message_Length = ORBX_Kit::Error_Message_Length;
 inline bool Reflections_Error = false;
 inline std::string Reflections_Error_Message;
 

@@ -9,15 +9,11 @@
 
 namespace ORBX_Hkl {
 
-void Detail::Set_Error(std::string_view message) {
-  Reflections_Error = true;
-  Reflections_Error_Message = std::string(message.substr(0, Reflections_Error_Message_Length));
-}
+using Error = ORBX_Kit::Module_Error<Reflections_Error, Reflections_Error_Message>;
 
-void Reset_Error_Reflections() {
-  Reflections_Error = false;
-  Reflections_Error_Message.clear();
-}
+void Detail::Set_Error(std::string_view message) { Error::Set(message); }
+
+void Reset_Error_Reflections() { Error::Clear(); }
 
 void Init_Reflection_List(Reflection_Array& list, std::optional<int> N) {
   list = Reflection_Array{};

@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_math/kit_error.h"
+
 namespace ORBX_Powder_Data {
 
 // ===========================================================================
@@ -102,7 +104,7 @@ inline constexpr int Max_Pattern_Points = 10'000'000;
 // Error state
 // ===========================================================================
 
-inline constexpr std::size_t Pattern_Error_Message_Length = 150;
+inline constexpr std::size_t Pattern_Error_Message_Length = ORBX_Kit::Error_Message_Length;
 
 inline bool Pattern_Error = false;
 inline std::string Pattern_Error_Message;  // empty = blank

@@ -17,10 +17,7 @@ constexpr int Max_Text_Lines = 7;
 constexpr std::size_t Max_Words = 10;
 constexpr std::size_t Word_Width = 20;
 
-std::string left_adjusted(std::string_view s) {
-  const std::size_t k = s.find_first_not_of(' ');
-  return std::string(k == std::string_view::npos ? std::string_view() : s.substr(k));
-}
+std::string left_adjusted(std::string_view s) { return std::string(ORBX_Kit::Trim_Left(s)); }
 
 // The text after the first occurrence of key, or nullopt.
 std::optional<std::string_view> after(std::string_view line, std::string_view key) {

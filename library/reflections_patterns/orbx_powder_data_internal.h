@@ -14,6 +14,7 @@
 #include "reflections_patterns/orbx_data_lines.h"
 #include "reflections_patterns/orbx_powder_data.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace ORBX_Powder_Data::Detail {
 

@@ -40,8 +40,7 @@ std::string Pattern_Error_Report() {
 namespace Detail {
 
 void Fail(std::string_view message) {
-  Pattern_Error = true;
-  Pattern_Error_Message.assign(message.substr(0, Pattern_Error_Message_Length));
+  ORBX_Kit::Module_Error<Pattern_Error, Pattern_Error_Message>::Set(message);
   Pattern_Error_File.clear();
   Pattern_Error_Line = 0;
   Pattern_Error_At_End = false;

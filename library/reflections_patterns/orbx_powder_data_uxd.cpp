@@ -23,7 +23,7 @@ constexpr std::string_view Instr_Message =
 
 enum class Block { None, Counts, Cps, Theta_Counts, Theta_Cps };
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool blank(const std::string& s) { return ORBX_Kit::Is_Blank(s); }
 bool starts(const std::string& s, std::string_view key) {
   return s.compare(0, key.size(), key) == 0;
 }

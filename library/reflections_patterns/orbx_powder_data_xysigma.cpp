@@ -29,10 +29,7 @@ struct Multipliers {
   float step_in = 0.0f;
 };
 
-std::string left_adjusted(std::string_view s) {
-  const std::size_t k = s.find_first_not_of(' ');
-  return std::string(k == std::string_view::npos ? std::string_view() : s.substr(k));
-}
+std::string left_adjusted(std::string_view s) { return std::string(ORBX_Kit::Trim_Left(s)); }
 
 // The keyword texts of a header line; true when one was found.
 bool header_keywords(std::string_view line, Diffraction_Pattern& p, bool first_hit_only) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Element_Data {
@@ -105,23 +106,13 @@ void Release(std::vector<Record>& table) {
   std::vector<Record>().swap(table);
 }
 
-// The first `width` characters of `text`, blank-padded.
-std::string Field(std::string_view text, std::size_t width) {
-  std::string out(width, ' ');
-  for (std::size_t i = 0; i < width && i < text.size(); ++i) out[i] = text[i];
-  return out;
-}
-
-// `text` without its leading blanks.
-std::string_view Without_Leading_Blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
-}
+// The text as a key of the width of a table's symbols or labels.
+using ORBX_Kit::Padded_To_Width;
 
 // Two-character upper-case key of the symbol look-ups; with `blank_non_letter`
 // a second character outside A-Z becomes a blank.
 std::string Symbol_Key(std::string_view symbol, bool blank_non_letter) {
-  std::string key = Upper_Case_Copy(Field(symbol, 2));
+  std::string key = Upper_Case_Copy(Padded_To_Width(symbol, Element_Record::Symbol_Width));
   if (blank_non_letter && (key[1] < 'A' || key[1] > 'Z')) key[1] = ' ';
   return key;
 }
@@ -190,7 +181,7 @@ float Ionic_Radius_Of(std::string_view symbol, int valence) {
 }
 
 void Element_From_Label(std::string_view label, std::string& symbol) {
-  std::string key = Field(Without_Leading_Blanks(label), 2);
+  std::string key = Padded_To_Width(ORBX_Kit::Trim_Left(label), Element_Record::Symbol_Width);
   if (std::string_view("1234567890+-.").find(key[1]) != std::string_view::npos) key[1] = ' ';
   symbol = Upper_Case_Copy(key.substr(0, 1)) + Lower_Case_Copy(key.substr(1));
 }
@@ -205,7 +196,8 @@ void Fill_Anomalous_Table() { Fill_From(Anomalous_Table, Anomalous_Constants); }
 void Free_Anomalous_Table() { Release(Anomalous_Table); }
 
 int Anomalous_Row_Of(std::string_view symbol) {
-  return Row_Of(Anomalous_Table, &Anomalous_Record::Symbol, Lower_Case_Copy(Field(symbol, 2)));
+  return Row_Of(Anomalous_Table, &Anomalous_Record::Symbol,
+                Lower_Case_Copy(Padded_To_Width(symbol, Anomalous_Record::Symbol_Width)));
 }
 
 int Anomalous_Column_First_Shorter(float lambda) {
@@ -228,9 +220,9 @@ void Fill_Xray_Formfactor_Table() { Fill_From(Xray_Formfactor_Table, Xray_Consta
 void Free_Xray_Formfactor_Table() { Release(Xray_Formfactor_Table); }
 
 int Xray_Formfactor_Row_Of(std::string_view label, bool left_adjust) {
-  if (left_adjust) label = Without_Leading_Blanks(label);
+  if (left_adjust) label = ORBX_Kit::Trim_Left(label);
   return Row_Of(Xray_Formfactor_Table, &Xray_Formfactor_Record::Label,
-                Lower_Case_Copy(Field(label, 4)));
+                Lower_Case_Copy(Padded_To_Width(label, Xray_Formfactor_Record::Label_Width)));
 }
 
 float Xray_Formfactor(const Xray_Formfactor_Record& entry, float s) {
@@ -256,11 +248,13 @@ void Free_Scattering_Tables() {
 }
 
 int Magnetic_J0_Row_Of(std::string_view key) {
-  return Row_Of(Magnetic_J0_Table, &Magnetic_Formfactor_Record::Label, Field(key, 4));
+  return Row_Of(Magnetic_J0_Table, &Magnetic_Formfactor_Record::Label,
+                Padded_To_Width(key, Magnetic_Formfactor_Record::Label_Width));
 }
 
 std::string Mpol_Formfactor_Key(std::string_view atom_name) {
-  std::string body = Field(atom_name, 3);
+  // "M" and the first characters of the name make a label.
+  std::string body = Padded_To_Width(atom_name, Magnetic_Formfactor_Record::Label_Width - 1);
   if (body[1] >= '0' && body[1] <= '9') body[2] = ' ';
   return Upper_Case_Copy("M" + body);
 }

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,10 @@ inline constexpr int Magnetic_J6_Table_Rows = 38;
 // ---------------------------------------------------------------- element table
 // One element.  0 in a numeric field (or all five slots) means "no value".
 struct Element_Record {
-  std::string Symbol;                     // 2 characters, upper case: "H ", "FE"
-  std::string Name;                       // 12 characters, blank-padded; blank when none
+  static constexpr std::size_t Symbol_Width = 2;
+  std::string Symbol;  // upper case: "H ", "FE"
+  static constexpr std::size_t Name_Width = 12;
+  std::string Name;                       // blank-padded; blank when none
   int Z = 0;                              // atomic number
   float Atomic_Weight = 0.0f;             // g/mol
   float Covalent_Radius = 0.0f;           // angstrom
@@ -107,7 +110,8 @@ void Element_From_Label(std::string_view label, std::string& symbol, int& atomic
 // Column order of Fprime/Fdprime: 1 Cr, 2 Fe, 3 Cu, 4 Mo, 5 Ag K-alpha (index
 // k - 1 in the arrays).
 struct Anomalous_Record {
-  std::string Symbol;              // 2 characters, lower case: "h ", "fe", "ze"
+  static constexpr std::size_t Symbol_Width = 2;
+  std::string Symbol;              // lower case: "h ", "fe", "ze"
   std::array<float, 5> Fprime{};   // f', electrons
   std::array<float, 5> Fdprime{};  // f'', electrons, never negative
 };
@@ -134,7 +138,8 @@ int Anomalous_Column_Nearest(float lambda);
 // ---------------------------------------------------------------- X-ray form factors
 // f0(s) = A[0] exp(-B[0] s^2) + ... + A[3] exp(-B[3] s^2) + C, s = sin(theta)/lambda.
 struct Xray_Formfactor_Record {
-  std::string Label;         // 4 characters: "fe+3", "h   ", "o-2 "
+  static constexpr std::size_t Label_Width = 4;
+  std::string Label;         // "fe+3", "h   ", "o-2 "
   int Z = 0;                 // atomic number, 1..98
   std::array<float, 4> A{};  // a1..a4, electrons
   std::array<float, 4> B{};  // b1..b4, angstrom^2
@@ -160,7 +165,8 @@ float Xray_Formfactor(const Xray_Formfactor_Record& entry, float s);
 //   <j0>(s) = A exp(-a s^2) + B exp(-b s^2) + C exp(-c s^2) + D
 //   <jl>(s) = s^2 (A exp(-a s^2) + B exp(-b s^2) + C exp(-c s^2) + D), l = 2, 4, 6
 struct Magnetic_Formfactor_Record {
-  std::string Label;  // 4 characters, upper case: "MFE3", "FE3 ", "MV0 "
+  static constexpr std::size_t Label_Width = 4;
+  std::string Label;  // upper case: "MFE3", "FE3 ", "MV0 "
   std::array<float, 7> Coeff{};
 };
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "text_math/file_units.h"
+#include "text_math/kit_error.h"
+#include "text_math/kit_matrix.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/orbx_text.h"
 #include "text_math/orbx_vector_algebra.h"
@@ -23,60 +26,36 @@ namespace VA = ORBX_Vector_Algebra;
 
 constexpr double Deg_To_Rad = 0.017453292519943295;
 
-float cosd(float x) { return NU::Cosine_Degrees_sp(x); }
-float sind(float x) { return NU::Sine_Degrees_sp(x); }
-float acosd(float x) { return NU::Arccos_Degrees_sp(x); }
+float Cosd(float x) { return NU::Cosine_Degrees_sp(x); }
+float Sind(float x) { return NU::Sine_Degrees_sp(x); }
+float Acosd(float x) { return NU::Arccos_Degrees_sp(x); }
 
-void set_error(std::string_view message) {
-  Cell_Error = true;
-  Cell_Error_Message.assign(message.substr(0, Cell_Error_Message_Length));
-}
+using Error = ORBX_Kit::Module_Error<Cell_Error, Cell_Error_Message>;
 
 // The frame letter of an optional frame argument: its first character (a
 // blank for an empty text), 'C' when there is no argument.
-char frame_letter(const std::optional<std::string_view>& frame) {
+char Frame_Letter(const std::optional<std::string_view>& frame) {
   if (!frame) return 'C';
   return frame->empty() ? ' ' : (*frame)[0];
 }
 
 // The frame letters, read without regard to case.
-bool is_frame_a(char letter) { return letter == 'A' || letter == 'a'; }
-bool is_frame_c(char letter) { return letter == 'C' || letter == 'c'; }
+bool Is_Frame_A(char letter) { return letter == 'A' || letter == 'a'; }
+bool Is_Frame_C(char letter) { return letter == 'C' || letter == 'c'; }
 
-Mat3 transpose(const Mat3& m) {
-  Mat3 t{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t[j][i] = m[i][j];
-  return t;
-}
+// Products, transposes and dot products in the kit's order of evaluation,
+// ((m1 v1 + m2 v2) + m3 v3).
+using ORBX_Kit::Dot;
+using ORBX_Kit::Product;
+using ORBX_Kit::Transposed;
 
-// ((m1 v1 + m2 v2) + m3 v3), row by row.
-Vec3 mat_vec(const Mat3& m, const Vec3& v) {
-  Vec3 r{};
-  for (int i = 0; i < 3; ++i) r[i] = (m[i][0] * v[0] + m[i][1] * v[1]) + m[i][2] * v[2];
-  return r;
-}
+float Norm(const Vec3& a) { return std::sqrt(Dot(a, a)); }
 
-Mat3 mat_mul(const Mat3& a, const Mat3& b) {
-  Mat3 r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      r[i][j] = (a[i][0] * b[0][j] + a[i][1] * b[1][j]) + a[i][2] * b[2][j];
-  return r;
-}
+Vec3 Column(const Mat3& m, int j) { return {m[0][j], m[1][j], m[2][j]}; }
 
-float dot3(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float norm3(const Vec3& a) { return std::sqrt(dot3(a, a)); }
+constexpr Mat3 Identity3 = ORBX_Kit::Identity3<float>();
 
-Vec3 column(const Mat3& m, int j) { return {m[0][j], m[1][j], m[2][j]}; }
-
-Mat3 identity3() {
-  Mat3 m{};
-  for (int i = 0; i < 3; ++i) m[i][i] = 1.0f;
-  return m;
-}
-
-bool all_finite(const Mat3& m) {
+bool All_Finite(const Mat3& m) {
   for (const auto& r : m)
     for (float x : r)
       if (!std::isfinite(x)) return false;
@@ -84,7 +63,7 @@ bool all_finite(const Mat3& m) {
 }
 
 // Checked inversion; true when the matrix is singular.
-bool invert_checked(const Mat3& a, Mat3& inv) {
+bool Invert_Checked(const Mat3& a, Mat3& inv) {
   int ifail = 0;
   VA::Invert_Matrix3_Checked(a, inv, ifail);
   return ifail != 0;
@@ -92,54 +71,49 @@ bool invert_checked(const Mat3& a, Mat3& inv) {
 
 // A vector of integers is reducible when its components are all zero, all
 // even or all multiples of 3.
-bool reducible(const Int3& v) { return !NU::Int_Components_Coprime(std::span<const int>(v), 3); }
+bool Reducible(const Int3& v) { return !NU::Int_Components_Coprime(std::span<const int>(v), 3); }
 
-Int3 add_int(const Int3& a, const Int3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+using ORBX_Kit::Added;
 
 // Lengths and angles of the cell whose metric has the diagonal (aa, bb, cc)
 // and the off-diagonal elements (bc, ac, ab).
-void parameters_from_products(float aa, float bb, float cc, float bc, float ac, float ab,
+void Parameters_From_Products(float aa, float bb, float cc, float bc, float ac, float ab,
                               Vec3& lengths, Vec3& angles) {
   lengths = {std::sqrt(aa), std::sqrt(bb), std::sqrt(cc)};
-  angles[0] = acosd(bc / (lengths[1] * lengths[2]));
-  angles[1] = acosd(ac / (lengths[2] * lengths[0]));
-  angles[2] = acosd(ab / (lengths[0] * lengths[1]));
+  angles[0] = Acosd(bc / (lengths[1] * lengths[2]));
+  angles[1] = Acosd(ac / (lengths[2] * lengths[0]));
+  angles[2] = Acosd(ab / (lengths[0] * lengths[1]));
 }
 
 // Lengths and angles of the cell of metric g.
-void parameters_from_metric(const Mat3& g, Vec3& lengths, Vec3& angles) {
-  parameters_from_products(g[0][0], g[1][1], g[2][2], g[1][2], g[0][2], g[0][1], lengths, angles);
+void Parameters_From_Metric(const Mat3& g, Vec3& lengths, Vec3& angles) {
+  Parameters_From_Products(g[0][0], g[1][1], g[2][2], g[1][2], g[0][2], g[0][1], lengths, angles);
 }
 
 // Lengths and angles of the cell on three basis vectors.
-void parameters_from_vectors(const Vec3& a, const Vec3& b, const Vec3& c, Vec3& lengths,
+void Parameters_From_Vectors(const Vec3& a, const Vec3& b, const Vec3& c, Vec3& lengths,
                              Vec3& angles) {
-  parameters_from_products(dot3(a, a), dot3(b, b), dot3(c, c), dot3(b, c), dot3(a, c), dot3(a, b),
+  Parameters_From_Products(Dot(a, a), Dot(b, b), Dot(c, c), Dot(b, c), Dot(a, c), Dot(a, b),
                            lengths, angles);
 }
 
 // Lengths and angles of the cell of a Niggli matrix written as (A, B, C, xi,
 // eta, zeta) with xi = 2 b c cos(alpha) etc.
-void parameters_from_niggli(float A, float B, float C, float xi, float eta, float zeta,
+void Parameters_From_Niggli(float A, float B, float C, float xi, float eta, float zeta,
                             Vec3& lengths, Vec3& angles) {
-  parameters_from_products(A, B, C, 0.5f * xi, 0.5f * eta, 0.5f * zeta, lengths, angles);
+  Parameters_From_Products(A, B, C, 0.5f * xi, 0.5f * eta, 0.5f * zeta, lengths, angles);
 }
 
 // The angles as a cell built from them stores them: below 1.0e-5 read as 90.
-void stored_angles(Vec3& angles) {
+void Stored_Angles(Vec3& angles) {
   for (float& x : angles)
     if (x < 1.0e-5f) x = 90.0f;
 }
 
 // t . g . t^T
-Mat3 transformed_metric(const Mat3& g, const Mat3& t) {
-  return mat_mul(mat_mul(t, g), transpose(t));
+Mat3 Transformed_Metric(const Mat3& g, const Mat3& t) {
+  return Product(Product(t, g), Transposed(t));
 }
-
-// Working records of the reductions (one instance per program).
-Cell_Type niggli_start_cell;
-Cell_Type niggli_parameters_cell;
-Cell_Type niggli_entry_cell;
 
 }  // namespace
 
@@ -147,10 +121,7 @@ Cell_Type niggli_entry_cell;
 // Error state
 // ===========================================================================
 
-void Reset_Cell_Error() {
-  Cell_Error = false;
-  Cell_Error_Message.clear();
-}
+void Reset_Cell_Error() { Error::Clear(); }
 
 // ===========================================================================
 // Cell record and constructor
@@ -163,14 +134,14 @@ struct Angle_Trig {
   Vec3 c{}, s{};
   explicit Angle_Trig(const Vec3& angles) {
     for (int i = 0; i < 3; ++i) {
-      c[i] = cosd(angles[i]);
-      s[i] = sind(angles[i]);
+      c[i] = Cosd(angles[i]);
+      s[i] = Sind(angles[i]);
     }
   }
 };
 
-void reciprocal_cell(const Vec3& lengths, const Angle_Trig& tr, Vec3& recip_lengths,
-                     Vec3& recip_angles, float& volume, float& recip_volume) {
+void Reciprocal_From_Trig(const Vec3& lengths, const Angle_Trig& tr, Vec3& recip_lengths,
+                          Vec3& recip_angles, float& volume, float& recip_volume) {
   const float c1 = tr.c[0], c2 = tr.c[1], c3 = tr.c[2];
   const float s1 = tr.s[0], s2 = tr.s[1], s3 = tr.s[2];
   const float t = ((1.0f - c1 * c1) - c2 * c2) - c3 * c3;
@@ -180,12 +151,12 @@ void reciprocal_cell(const Vec3& lengths, const Angle_Trig& tr, Vec3& recip_leng
   recip_lengths[0] = lengths[1] * lengths[2] * s1 / volume;
   recip_lengths[1] = lengths[2] * lengths[0] * s2 / volume;
   recip_lengths[2] = lengths[0] * lengths[1] * s3 / volume;
-  recip_angles[0] = acosd((c2 * c3 - c1) / (s2 * s3));
-  recip_angles[1] = acosd((c1 * c3 - c2) / (s1 * s3));
-  recip_angles[2] = acosd((c1 * c2 - c3) / (s1 * s2));
+  recip_angles[0] = Acosd((c2 * c3 - c1) / (s2 * s3));
+  recip_angles[1] = Acosd((c1 * c3 - c2) / (s1 * s3));
+  recip_angles[2] = Acosd((c1 * c2 - c3) / (s1 * s2));
 }
 
-void cartesian_matrix(const Vec3& lengths, const Angle_Trig& tr, bool frame_a, Mat3& m) {
+void Cartesian_Matrix(const Vec3& lengths, const Angle_Trig& tr, bool frame_a, Mat3& m) {
   const float a = lengths[0], b = lengths[1], c = lengths[2];
   const float ca = tr.c[0], cb = tr.c[1], cg = tr.c[2];
   const float sa = tr.s[0], sb = tr.s[1], sg = tr.s[2];
@@ -211,7 +182,7 @@ void cartesian_matrix(const Vec3& lengths, const Angle_Trig& tr, bool frame_a, M
   }
 }
 
-Mat3 metric_from(const Vec3& l, const Vec3& cosines) {
+Mat3 Metric_From(const Vec3& l, const Vec3& cosines) {
   const float a = l[0], b = l[1], c = l[2];
   const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
   return {{{a * a, a * b * cg, a * c * cb},
@@ -223,12 +194,13 @@ Mat3 metric_from(const Vec3& l, const Vec3& cosines) {
 
 void Reciprocal_Cell(const Vec3& lengths, const Vec3& angles, Vec3& recip_lengths,
                      Vec3& recip_angles, float& volume, float& recip_volume) {
-  reciprocal_cell(lengths, Angle_Trig(angles), recip_lengths, recip_angles, volume, recip_volume);
+  Reciprocal_From_Trig(lengths, Angle_Trig(angles), recip_lengths, recip_angles, volume,
+                       recip_volume);
 }
 
 void Cell_Cartesian_Matrices(const Vec3& lengths, const Vec3& angles, Mat3& m,
                              std::optional<std::string_view> frame) {
-  cartesian_matrix(lengths, Angle_Trig(angles), is_frame_a(frame_letter(frame)), m);
+  Cartesian_Matrix(lengths, Angle_Trig(angles), Is_Frame_A(Frame_Letter(frame)), m);
 }
 
 void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell,
@@ -246,40 +218,40 @@ void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
   }
   cell.lengths = lengths;
   cell.angles = angles;
-  stored_angles(cell.angles);
+  Stored_Angles(cell.angles);
   const Angle_Trig tr(cell.angles);
 
-  reciprocal_cell(cell.lengths, tr, cell.recip_lengths, cell.recip_angles, cell.volume,
-                  cell.recip_volume);
+  Reciprocal_From_Trig(cell.lengths, tr, cell.recip_lengths, cell.recip_angles, cell.volume,
+                       cell.recip_volume);
 
-  cell.frame = frame_letter(frame);
-  cartesian_matrix(cell.lengths, tr, is_frame_a(cell.frame), cell.Cr_Orth_cel);
+  cell.frame = Frame_Letter(frame);
+  Cartesian_Matrix(cell.lengths, tr, Is_Frame_A(cell.frame), cell.Cr_Orth_cel);
 
   // Angles that cannot form a cell leave undefined (not finite) elements.
-  if (!all_finite(cell.Cr_Orth_cel) || invert_checked(cell.Cr_Orth_cel, cell.Orth_Cr_cel)) {
-    set_error(" Bad cell parameters ");
+  if (!All_Finite(cell.Cr_Orth_cel) || Invert_Checked(cell.Cr_Orth_cel, cell.Orth_Cr_cel)) {
+    Error::Set(" Bad cell parameters ");
     return;
   }
 
-  cell.GD = metric_from(cell.lengths, tr.c);
+  cell.GD = Metric_From(cell.lengths, tr.c);
   const Angle_Trig rtr(cell.recip_angles);
-  cell.GR = metric_from(cell.recip_lengths, rtr.c);
+  cell.GR = Metric_From(cell.recip_lengths, rtr.c);
 
   // Busing-Levy matrices.  In frame C the Cartesian x lies along a*, so B is
   // the transposed inverse of the Cartesian matrix (the letter is read
   // without regard to case, as everywhere else); otherwise it is built
   // explicitly from the reciprocal cell.
-  if (is_frame_c(cell.frame)) {
-    cell.BL_M = transpose(cell.Orth_Cr_cel);
-    cell.BL_Minv = transpose(cell.Cr_Orth_cel);
+  if (Is_Frame_C(cell.frame)) {
+    cell.BL_M = Transposed(cell.Orth_Cr_cel);
+    cell.BL_Minv = Transposed(cell.Cr_Orth_cel);
     return;
   }
   const float ar = cell.recip_lengths[0], br = cell.recip_lengths[1], cr = cell.recip_lengths[2];
   cell.BL_M = {{{ar, br * rtr.c[2], cr * rtr.c[1]},
                 {0.0f, br * rtr.s[2], -cr * rtr.s[1] * tr.c[0]},
                 {0.0f, 0.0f, 1.0f / cell.lengths[2]}}};
-  if (!all_finite(cell.BL_M) || invert_checked(cell.BL_M, cell.BL_Minv))
-    set_error(" Bad cell parameters ");
+  if (!All_Finite(cell.BL_M) || Invert_Checked(cell.BL_M, cell.BL_Minv))
+    Error::Set(" Bad cell parameters ");
 }
 
 void Cartesian_Matrix_Derivatives(const Cell_Type& cell, std::array<Mat3, 6>& d,
@@ -289,7 +261,7 @@ void Cartesian_Matrix_Derivatives(const Cell_Type& cell, std::array<Mat3, 6>& d,
   const Angle_Trig tr(cell.angles);
   const float ca = tr.c[0], cb = tr.c[1], cg = tr.c[2];
   const float sa = tr.s[0], sb = tr.s[1], sg = tr.s[2];
-  if (is_frame_a(frame_letter(frame))) {
+  if (Is_Frame_A(Frame_Letter(frame))) {
     const float h = (ca - cb * cg) / sg;
     const float v = std::sqrt(sb * sb - h * h);
     d[0][0][0] = 1.0f;
@@ -393,12 +365,11 @@ float Volume_Sigma_Of_Cell(const Cell_Type& cell) {
 // ===========================================================================
 
 Vec3 Convert_Vector_Space(std::string_view code, const Vec3& v, const Cell_Type& cell) {
-  const std::size_t end = code.find_last_not_of(' ');
-  code = end == std::string_view::npos ? std::string_view{} : code.substr(0, end + 1);
-  if (code == "d" || code == "D") return mat_vec(cell.Cr_Orth_cel, v);
-  if (code == "r" || code == "R") return mat_vec(cell.Cr_Orth_cel, mat_vec(cell.GR, v));
-  if (code == "bl" || code == "BL") return mat_vec(cell.BL_M, v);
-  if (code == "bld" || code == "BLD") return mat_vec(cell.BL_M, mat_vec(cell.GD, v));
+  code = ORBX_Kit::Trim_Right(code);
+  if (code == "d" || code == "D") return Product(cell.Cr_Orth_cel, v);
+  if (code == "r" || code == "R") return Product(cell.Cr_Orth_cel, Product(cell.GR, v));
+  if (code == "bl" || code == "BL") return Product(cell.BL_M, v);
+  if (code == "bld" || code == "BLD") return Product(cell.BL_M, Product(cell.GD, v));
   return Vec3{};
 }
 
@@ -418,7 +389,7 @@ constexpr int Pair_I[6] = {0, 1, 2, 0, 0, 1};
 constexpr int Pair_J[6] = {0, 1, 2, 1, 2, 2};
 
 // factor * x(k) * a*_i * a*_j (the diagonal through GR(i,i)).
-Aniso6 scale_by_reciprocal(const Aniso6& x, const Cell_Type& cell, float factor) {
+Aniso6 Scale_By_Reciprocal(const Aniso6& x, const Cell_Type& cell, float factor) {
   Aniso6 r{};
   for (int k = 0; k < 3; ++k) r[k] = x[k] * factor * cell.GR[k][k];
   for (int k = 3; k < 6; ++k)
@@ -429,10 +400,10 @@ Aniso6 scale_by_reciprocal(const Aniso6& x, const Cell_Type& cell, float factor)
 }  // namespace
 
 Aniso6 Aniso_B_to_Beta(const Aniso6& b, const Cell_Type& cell) {
-  return scale_by_reciprocal(b, cell, 0.25f);
+  return Scale_By_Reciprocal(b, cell, 0.25f);
 }
 Aniso6 Aniso_U_to_Beta(const Aniso6& u, const Cell_Type& cell) {
-  return scale_by_reciprocal(u, cell, Two_Pi2);
+  return Scale_By_Reciprocal(u, cell, Two_Pi2);
 }
 
 Aniso6 Aniso_B_to_U(const Aniso6& b) {
@@ -475,14 +446,14 @@ Aniso6 Beta_From_Isotropic_B(float b, const Cell_Type& cell) {
 }
 
 Mat3 Metric_From_Parameters(const Vec3& lengths, const Vec3& angles) {
-  return metric_from(lengths, Angle_Trig(angles).c);
+  return Metric_From(lengths, Angle_Trig(angles).c);
 }
 
 Mat3 Rotation_Matrix_About_Axis(const Vec3& axis, float angle) {
   const float n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
   Vec3 u{0.0f, 0.0f, 1.0f};
   if (!(n < 1.1754944e-38f)) u = {axis[0] / n, axis[1] / n, axis[2] / n};
-  const float c = cosd(angle), s = sind(angle), t = 1.0f - c;
+  const float c = Cosd(angle), s = Sind(angle), t = 1.0f - c;
   const float x = u[0], y = u[1], z = u[2];
   return {{{x * x * t + c, x * y * t - s * z, x * z * t + s * y},
            {x * y * t + s * z, y * y * t + c, y * z * t - s * x},
@@ -490,7 +461,7 @@ Mat3 Rotation_Matrix_About_Axis(const Vec3& axis, float angle) {
 }
 
 Mat3 Rotation_Matrix_About_Axis(const Vec3& axis, float angle, const Cell_Type& cell) {
-  return Rotation_Matrix_About_Axis(mat_vec(cell.Cr_Orth_cel, axis), angle);
+  return Rotation_Matrix_About_Axis(Product(cell.Cr_Orth_cel, axis), angle);
 }
 
 float Equivalent_Isotropic_U(const Cell_Type& cell, const Aniso6& u) {
@@ -511,19 +482,17 @@ void Transform_Cell_By_Matrix(const Cell_Type& old_cell, const Mat3& t, Cell_Typ
                               std::optional<std::string_view> option) {
   const bool use_transpose =
       option && (option->substr(0, 2) == "it" || option->substr(0, 2) == "IT");
-  const Mat3 g = transformed_metric(old_cell.GD, use_transpose ? transpose(t) : t);
+  const Mat3 g = Transformed_Metric(old_cell.GD, use_transpose ? Transposed(t) : t);
   Vec3 lengths{}, angles{};
-  parameters_from_metric(g, lengths, angles);
+  Parameters_From_Metric(g, lengths, angles);
   Build_Cell_Metrics(lengths, angles, new_cell);
 }
 
 void Primitive_Cell_From_Centring(std::string_view centring, const Cell_Type& centred,
                                   Cell_Type& primitive, Mat3& t) {
   constexpr float H = 0.5f, T1 = 0.33333334f, T2 = 0.6666667f;
-  const std::size_t first = centring.find_first_not_of(' ');
-  const char letter = first == std::string_view::npos
-                          ? ' '
-                          : ORBX_Text::Upper_Case_Copy(centring.substr(first, 1))[0];
+  const std::string_view given = ORBX_Kit::Trim_Left(centring);
+  const char letter = given.empty() ? ' ' : ORBX_Text::Upper_Case_Copy(given.substr(0, 1))[0];
   switch (letter) {
     case 'A':
       t = {{{1, 0, 0}, {0, H, H}, {0, -H, H}}};
@@ -544,13 +513,13 @@ void Primitive_Cell_From_Centring(std::string_view centring, const Cell_Type& ce
       t = {{{H, 0, H}, {H, H, 0}, {0, H, H}}};
       break;
     default:
-      t = identity3();
+      t = Identity3;
       primitive = centred;
       return;
   }
   Vec3 lengths{}, angles{};
-  parameters_from_vectors(mat_vec(centred.Cr_Orth_cel, t[0]), mat_vec(centred.Cr_Orth_cel, t[1]),
-                          mat_vec(centred.Cr_Orth_cel, t[2]), lengths, angles);
+  Parameters_From_Vectors(Product(centred.Cr_Orth_cel, t[0]), Product(centred.Cr_Orth_cel, t[1]),
+                          Product(centred.Cr_Orth_cel, t[2]), lengths, angles);
   Build_Cell_Metrics(lengths, angles, primitive);
 }
 
@@ -564,7 +533,7 @@ namespace {
 // Each candidate is compared with the parameters of the cell
 // Transform_Cell_By_Matrix would build.  last receives the last candidate
 // examined.
-bool search_unimodular(const Mat3& g, const Cell_Parameters& target, float tol, Mat3& last) {
+bool Search_Unimodular(const Mat3& g, const Cell_Parameters& target, float tol, Mat3& last) {
   int m[3][3];
   auto& [m11, m12, m13] = m[0];
   auto& [m21, m22, m23] = m[1];
@@ -586,8 +555,8 @@ bool search_unimodular(const Mat3& g, const Cell_Parameters& target, float tol, 
                     for (int i = 0; i < 3; ++i)
                       for (int j = 0; j < 3; ++j) last[i][j] = static_cast<float>(m[i][j]);
                     Vec3 lengths{}, angles{};
-                    parameters_from_metric(transformed_metric(g, last), lengths, angles);
-                    stored_angles(angles);
+                    Parameters_From_Metric(Transformed_Metric(g, last), lengths, angles);
+                    Stored_Angles(angles);
                     const float d =
                         std::fabs(lengths[0] - target[0]) + std::fabs(lengths[1] - target[1]) +
                         std::fabs(lengths[2] - target[2]) + std::fabs(angles[0] - target[3]) +
@@ -603,7 +572,7 @@ bool search_unimodular(const Mat3& g, const Cell_Parameters& target, float tol, 
 void Find_Cell_Transformation(const Cell_Type& cell, const Cell_Parameters& target, Mat3& t,
                               bool& found, float tol) {
   t = Mat3{};
-  found = search_unimodular(cell.GD, target, tol, t);
+  found = Search_Unimodular(cell.GD, target, tol, t);
 }
 
 void Niggli_Cell_NiggliMat(Niggli_Matrix& n, Niggli_Parameters* normalised, Cell_Type* reduced,
@@ -612,10 +581,12 @@ void Niggli_Cell_NiggliMat(Niggli_Matrix& n, Niggli_Parameters* normalised, Cell
   float xi = 2.0f * n[1][0], eta = 2.0f * n[1][1], zeta = 2.0f * n[1][2];
   const float eps = 1.0e-4f * std::pow(A * B * C, 0.16666667f);
 
+  // The cell before the reduction, from which the transformation is found.
+  Cell_Type start;
   if (trans) {
     Vec3 lengths{}, angles{};
-    parameters_from_niggli(A, B, C, xi, eta, zeta, lengths, angles);
-    Build_Cell_Metrics(lengths, angles, niggli_start_cell);
+    Parameters_From_Niggli(A, B, C, xi, eta, zeta, lengths, angles);
+    Build_Cell_Metrics(lengths, angles, start);
   }
 
   // x is greater than y, and x lies within eps of y.
@@ -677,33 +648,34 @@ void Niggli_Cell_NiggliMat(Niggli_Matrix& n, Niggli_Parameters* normalised, Cell
   n[0] = {A, B, C};
   n[1] = {0.5f * xi, 0.5f * eta, 0.5f * zeta};
   if (!reduced_ok) {
-    set_error(" The limit of iterations in Niggli_Cell_NiggliMat has been reached!");
+    Error::Set(" The limit of iterations in Niggli_Cell_NiggliMat has been reached!");
     return;
   }
   if (normalised) *normalised = {A / C, B / C, xi / C, eta / C, zeta / C};
   if (!reduced) return;
 
   Vec3 lengths{}, angles{};
-  parameters_from_niggli(A, B, C, xi, eta, zeta, lengths, angles);
+  Parameters_From_Niggli(A, B, C, xi, eta, zeta, lengths, angles);
   Build_Cell_Metrics(lengths, angles, *reduced);
   if (!trans || Cell_Error) return;
 
   const Cell_Parameters target{reduced->lengths[0], reduced->lengths[1], reduced->lengths[2],
                                reduced->angles[0],  reduced->angles[1],  reduced->angles[2]};
   Mat3 t{};
-  *trans = search_unimodular(niggli_start_cell.GD, target, 0.3f, t) ? t : identity3();
+  *trans = Search_Unimodular(start.GD, target, 0.3f, t) ? t : Identity3;
 }
 
 void Niggli_From_Cell_Parameters(Cell_Parameters& params, Niggli_Parameters* normalised,
                                  Cell_Type* reduced, Mat3* trans) {
   const float a = params[0], b = params[1], c = params[2];
   Niggli_Matrix n{{{a * a, b * b, c * c},
-                   {b * c * cosd(params[3]), c * a * cosd(params[4]), a * b * cosd(params[5])}}};
-  Niggli_Cell_NiggliMat(n, normalised, &niggli_parameters_cell, trans);
+                   {b * c * Cosd(params[3]), c * a * Cosd(params[4]), a * b * Cosd(params[5])}}};
+  Cell_Type cell;
+  Niggli_Cell_NiggliMat(n, normalised, &cell, trans);
   if (Cell_Error) return;
-  if (reduced) *reduced = niggli_parameters_cell;
+  if (reduced) *reduced = cell;
   Vec3 lengths{}, angles{};
-  parameters_from_products(n[0][0], n[0][1], n[0][2], n[1][0], n[1][1], n[1][2], lengths, angles);
+  Parameters_From_Products(n[0][0], n[0][1], n[0][2], n[1][0], n[1][1], n[1][2], lengths, angles);
   params = {lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]};
 }
 
@@ -713,7 +685,7 @@ void Niggli_From_Cell_Parameters(Cell_Parameters& params, Niggli_Parameters* nor
 
 namespace {
 
-Niggli_Matrix niggli_matrix_of(const Mat3& gd) {
+Niggli_Matrix Niggli_Matrix_Of(const Mat3& gd) {
   return {{{gd[0][0], gd[1][1], gd[2][2]}, {gd[1][2], gd[0][2], gd[0][1]}}};
 }
 
@@ -723,49 +695,51 @@ void Niggli_Cell_From_Scalars(float& a, float& b, float& c, float& alpha, float&
                               Niggli_Parameters* normalised, Cell_Type* reduced, Mat3* trans) {
   Reset_Cell_Error();
   if (gamma + 1.0f > alpha + beta || beta + 1.0f > alpha + gamma || alpha + 1.0f > beta + gamma) {
-    set_error(" The provided angles cannot set a unit cell!");
+    Error::Set(" The provided angles cannot set a unit cell!");
     return;
   }
-  Build_Cell_Metrics({a, b, c}, {alpha, beta, gamma}, niggli_entry_cell);
+  Cell_Type cell;
+  Build_Cell_Metrics({a, b, c}, {alpha, beta, gamma}, cell);
   if (Cell_Error) return;
-  Niggli_Matrix n = niggli_matrix_of(niggli_entry_cell.GD);
-  Niggli_Cell_NiggliMat(n, normalised, &niggli_entry_cell, trans);
+  Niggli_Matrix n = Niggli_Matrix_Of(cell.GD);
+  Niggli_Cell_NiggliMat(n, normalised, &cell, trans);
   if (Cell_Error) return;
   if (reduced) {
-    *reduced = niggli_entry_cell;
+    *reduced = cell;
     return;
   }
-  a = niggli_entry_cell.lengths[0];
-  b = niggli_entry_cell.lengths[1];
-  c = niggli_entry_cell.lengths[2];
-  alpha = niggli_entry_cell.angles[0];
-  beta = niggli_entry_cell.angles[1];
-  gamma = niggli_entry_cell.angles[2];
+  a = cell.lengths[0];
+  b = cell.lengths[1];
+  c = cell.lengths[2];
+  alpha = cell.angles[0];
+  beta = cell.angles[1];
+  gamma = cell.angles[2];
 }
 
 void Niggli_Cell_Of_Cell(Cell_Type& cell, Niggli_Parameters* normalised, Cell_Type* reduced,
                          Mat3* trans) {
   Reset_Cell_Error();
-  niggli_entry_cell = cell;
-  Niggli_Matrix n = niggli_matrix_of(niggli_entry_cell.GD);
-  Niggli_Cell_NiggliMat(n, normalised, &niggli_entry_cell, trans);
+  Cell_Type work = cell;
+  Niggli_Matrix n = Niggli_Matrix_Of(work.GD);
+  Niggli_Cell_NiggliMat(n, normalised, &work, trans);
   if (Cell_Error) return;
   if (reduced)
-    *reduced = niggli_entry_cell;
+    *reduced = work;
   else
-    cell = niggli_entry_cell;
+    cell = work;
 }
 
 void Niggli_Cell_From_Vectors(const Vec3& v1, const Vec3& v2, const Vec3& v3,
                               Niggli_Parameters* normalised, Cell_Type* reduced, Mat3* trans) {
   if (std::fabs(VA::Triple_Product_Real(v1, v2, v3)) < 1.0e-4f) {
-    set_error(" The three input vectors are nor linearly independent!");
+    Error::Set(" The three input vectors are nor linearly independent!");
     return;
   }
   Niggli_Matrix n{
-      {{dot3(v1, v1), dot3(v2, v2), dot3(v3, v3)}, {dot3(v2, v3), dot3(v1, v3), dot3(v1, v2)}}};
-  Niggli_Cell_NiggliMat(n, normalised, &niggli_entry_cell, trans);
-  if (!Cell_Error && reduced) *reduced = niggli_entry_cell;
+      {{Dot(v1, v1), Dot(v2, v2), Dot(v3, v3)}, {Dot(v2, v3), Dot(v1, v3), Dot(v1, v2)}}};
+  Cell_Type cell;
+  Niggli_Cell_NiggliMat(n, normalised, &cell, trans);
+  if (!Cell_Error && reduced) *reduced = cell;
 }
 
 // ===========================================================================
@@ -774,31 +748,29 @@ void Niggli_Cell_From_Vectors(const Vec3& v1, const Vec3& v2, const Vec3& v3,
 
 namespace {
 
-Vec3 cross3(const Vec3& a, const Vec3& b) { return VA::Vector_Cross_Product(a, b); }
+Vec3 Cross(const Vec3& a, const Vec3& b) { return VA::Vector_Cross_Product(a, b); }
 
-Vec3 combine(const Mat3& frame, const Int3& v) {
+Vec3 Combine(const Mat3& frame, const Int3& v) {
   const Vec3 r{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
-  return mat_vec(frame, r);
+  return Product(frame, r);
 }
 
 // Angle between two vectors, degrees.
-float angle_between(const Vec3& u, const Vec3& v) {
-  return acosd(dot3(u, v) / (norm3(u) * norm3(v)));
-}
+float Angle_Between(const Vec3& u, const Vec3& v) { return Acosd(Dot(u, v) / (Norm(u) * Norm(v))); }
 
 }  // namespace
 
 void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes& axes) {
   axes = Twofold_Axes{};
   axes.frame = cell.Cr_Orth_cel;
-  const Vec3 a = column(cell.Cr_Orth_cel, 0), b = column(cell.Cr_Orth_cel, 1),
-             c = column(cell.Cr_Orth_cel, 2);
+  const Vec3 a = Column(cell.Cr_Orth_cel, 0), b = Column(cell.Cr_Orth_cel, 1),
+             c = Column(cell.Cr_Orth_cel, 2);
   const float v = cell.volume;
   auto scaled = [v](Vec3 x) {
     for (float& e : x) e /= v;
     return x;
   };
-  const Vec3 as = scaled(cross3(b, c)), bs = scaled(cross3(c, a)), cs = scaled(cross3(a, b));
+  const Vec3 as = scaled(Cross(b, c)), bs = scaled(Cross(c, a)), cs = scaled(Cross(a, b));
 
   struct Found {
     Vec3 cart;
@@ -814,12 +786,12 @@ void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes& a
     for (int vv = 2; vv >= -2 && !full; --vv)
       for (int w = 2; w >= -2 && !full; --w) {
         const Int3 uvw{u, vv, w};
-        if (reducible(uvw)) continue;
+        if (Reducible(uvw)) continue;
         for (int h = 2; h >= 0 && !full; --h)
           for (int k = 2; k >= -2 && !full; --k)
             for (int l = 2; l >= -2 && !full; --l) {
               const Int3 hkl{h, k, l};
-              if (reducible(hkl)) continue;
+              if (Reducible(hkl)) continue;
               const int dot = std::abs(u * h + vv * k + w * l);
               if (dot != 1 && dot != 2) continue;
               Vec3 t{}, r{};
@@ -828,13 +800,13 @@ void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes& a
                 r[i] = h * as[i] + k * bs[i] + l * cs[i];
               }
               const float deviation =
-                  NU::Arctan_Degrees_sp(norm3(cross3(t, r)) / static_cast<float>(dot));
+                  NU::Arctan_Degrees_sp(Norm(Cross(t, r)) / static_cast<float>(dot));
               if (deviation > tolerance) continue;
               const bool parallel = std::any_of(kept.begin(), kept.end(), [&](const Found& f) {
                 return VA::Triple_Product_Int(probe, uvw, f.uvw) == 0;
               });
               if (parallel) continue;
-              kept.push_back({t, uvw, hkl, dot, deviation, norm3(t)});
+              kept.push_back({t, uvw, hkl, dot, deviation, Norm(t)});
               // The record holds 12 axes: the search ends with the 12th.
               full = static_cast<int>(kept.size()) == Max_Twofold_Axes;
             }
@@ -863,33 +835,33 @@ constexpr int Max_Monoclinic_Candidates = 48;
 
 // The centring named by which of b+c, a+b+c, a+b, a+c is a lattice vector
 // of the primitive cell (reducible); 0 when none is.
-char centring_of(const Int_Mat3& t, bool test_b_face) {
+char Centring_Letter(const Int_Mat3& t, bool test_b_face) {
   const Int3 &a = t[0], &b = t[1], &c = t[2];
-  if (reducible(add_int(b, c))) return 'A';
-  if (reducible(add_int(add_int(a, b), c))) return 'I';
-  if (reducible(add_int(a, b))) return 'C';
-  if (test_b_face && reducible(add_int(a, c))) return 'B';
+  if (Reducible(Added(b, c))) return 'A';
+  if (Reducible(Added(Added(a, b), c))) return 'I';
+  if (Reducible(Added(a, b))) return 'C';
+  if (test_b_face && Reducible(Added(a, c))) return 'B';
   return 0;
 }
 
-Int3 negated(const Int3& v) { return {-v[0], -v[1], -v[2]}; }
+Int3 Negated(const Int3& v) { return {-v[0], -v[1], -v[2]}; }
 
 // "<system>, X-centred cell" for a doubled cell, X named by centring_of
 // (the message is left as it was when no centring vector is found).
-void two_point_message(std::string_view system, const Int_Mat3& t, bool test_b_face,
+void Two_Point_Message(std::string_view system, const Int_Mat3& t, bool test_b_face,
                        std::string& message) {
-  const char letter = centring_of(t, test_b_face);
+  const char letter = Centring_Letter(t, test_b_face);
   if (letter != 0) message = std::string(system) + ", " + letter + "-centred cell";
 }
 
 // Orthorhombic and cubic cells named by the number d of lattice points in
 // the conventional cell.
-void orthogonal_cell_message(std::string_view system, const Int_Mat3& t, int d,
+void Orthogonal_Cell_Message(std::string_view system, const Int_Mat3& t, int d,
                              std::string& message) {
   if (d == 1)
     message = std::string(system) + ", Primitive cell";
   else if (d == 2)
-    two_point_message(system, t, true, message);
+    Two_Point_Message(system, t, true, message);
   else if (d > 2)
     message = std::string(system) + ", F-centred cell";
 }
@@ -902,11 +874,11 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
   ok = true;
   const float tau = axes.tolerance;
   const float delta = delta_arg.value_or(0.2f);
-  const float cos_perp = cosd(90.0f - tau);
+  const float cos_perp = Cosd(90.0f - tau);
   const Mat3& frame = axes.frame;
-  auto cart = [&frame](const Int3& v) { return combine(frame, v); };
+  auto cart = [&frame](const Int3& v) { return Combine(frame, v); };
   auto perpendicular = [&](const Vec3& u, const Vec3& v) {
-    return std::fabs(dot3(u, v) / (norm3(u) * norm3(v))) < cos_perp;
+    return std::fabs(Dot(u, v) / (Norm(u) * Norm(v))) < cos_perp;
   };
   auto fail = [&](std::string_view text) {
     message.assign(text);
@@ -918,7 +890,7 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
       for (int j = -3; j <= 3; ++j)
         for (int k = 0; k <= 3; ++k) {
           const Int3 v{i, j, k};
-          if (reducible(v)) continue;
+          if (Reducible(v)) continue;
           if (!visit(v)) return;
         }
   };
@@ -927,7 +899,7 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
   // right-handed; returns |det T|.
   auto take_axes = [&](int i, int j, int k) {
     t = {axes.direct_indices[i], axes.direct_indices[j], axes.direct_indices[k]};
-    if (det_t() < 0) t[2] = negated(t[2]);
+    if (det_t() < 0) t[2] = Negated(t[2]);
     return std::abs(det_t());
   };
   const int count = axes.count;
@@ -953,7 +925,7 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
           return false;
         }
         listed.push_back(v);
-        len.push_back(norm3(cv));
+        len.push_back(Norm(cv));
         return true;
       });
       if (overflow) {
@@ -973,16 +945,16 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
         if (i != ia && len[i] < len[ic]) ic = i;
       t[0] = listed[ia];
       t[2] = listed[ic];
-      if (det_t() < 0) t[1] = negated(t[1]);
-      if (dot3(cart(t[0]), cart(t[2])) > 0.0f) {
-        t[1] = negated(t[1]);
-        t[2] = negated(t[2]);
+      if (det_t() < 0) t[1] = Negated(t[1]);
+      if (Dot(cart(t[0]), cart(t[2])) > 0.0f) {
+        t[1] = Negated(t[1]);
+        t[2] = Negated(t[2]);
       }
       const int d = std::abs(det_t());
       if (d == 1) {
         message = "Monoclinic, primitive cell";
       } else if (d == 2) {
-        two_point_message("Monoclinic", t, false, message);
+        Two_Point_Message("Monoclinic", t, false, message);
       } else if (d > 2) {
         fail("Error in monoclinic cell");
       }
@@ -1005,7 +977,7 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
       t[2] = uvw[ic];
       const Vec3 a = ax[ia], b = ax[ib], c = ax[ic];
       if (perpendicular(b, c) && perpendicular(c, a) && perpendicular(a, b)) {
-        orthogonal_cell_message("Orthorhombic", t, take_axes(ia, ib, ic), message);
+        Orthogonal_Cell_Message("Orthorhombic", t, take_axes(ia, ib, ic), message);
         break;
       }
       // Trigonal test: two axes at 120 (or 60) degrees.
@@ -1013,7 +985,7 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
           "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
       const std::array<std::array<Int3, 2>, 3> pairs{{{t[1], t[2]}, {t[2], t[0]}, {t[0], t[1]}}};
       std::array<float, 3> theta{};
-      for (int k = 0; k < 3; ++k) theta[k] = angle_between(cart(pairs[k][0]), cart(pairs[k][1]));
+      for (int k = 0; k < 3; ++k) theta[k] = Angle_Between(cart(pairs[k][0]), cart(pairs[k][1]));
       int kk = -1, s = 1;
       for (int k = 0; k < 3 && kk < 0; ++k)
         if (std::fabs(theta[k] - 120.0f) < tau) kk = k;
@@ -1027,11 +999,11 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
         return;
       }
       const Int3 p = pairs[kk][0], q = pairs[kk][1];
-      const bool p_shorter = norm3(cart(p)) <= norm3(cart(q));
+      const bool p_shorter = Norm(cart(p)) <= Norm(cart(q));
       const Int3 na = p_shorter ? p : q;
       const Int3 nb = p_shorter ? q : p;
       t[0] = na;
-      t[1] = s > 0 ? nb : negated(nb);
+      t[1] = s > 0 ? nb : Negated(nb);
       const Vec3 va = cart(t[0]), vb = cart(t[1]);
       bool have_c = false;
       for_each_candidate([&](const Int3& v) {
@@ -1047,13 +1019,13 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
         fail(trigonal_failed);
         return;
       }
-      if (det_t() < 0) t[2] = negated(t[2]);
+      if (det_t() < 0) t[2] = Negated(t[2]);
       const int d = std::abs(det_t());
       if (d == 1) {
         message = "Primitive hexagonal cell";
       } else if (d == 3) {
-        const Int3 r = add_int(add_int(add_int(t[0], t[0]), t[1]), t[2]);
-        message = reducible(r) ? "Rhombohedral, obverse setting cell"
+        const Int3 r = Added(Added(Added(t[0], t[0]), t[1]), t[2]);
+        message = Reducible(r) ? "Rhombohedral, obverse setting cell"
                                : "Rhombohedral, reverse setting cell";
       }
       break;
@@ -1063,7 +1035,7 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
       int ia = -1, ib = -1;
       for (int i = 0; i < 5; ++i)
         for (int j = i + 1; j < 5; ++j) {
-          const float ang = angle_between(ax[i], ax[j]);
+          const float ang = Angle_Between(ax[i], ax[j]);
           if (std::fabs(ang - 45.0f) < tau || std::fabs(ang - 135.0f) < tau) {
             marked[i] = marked[j] = true;
             const int pick = axes.length[j] < axes.length[i] ? j : i;
@@ -1099,7 +1071,7 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
       int ia = -1, ib = -1;
       for (int i = 0; i < 7 && ia < 0; ++i)
         for (int j = i + 1; j < 7; ++j)
-          if (std::fabs(angle_between(ax[i], ax[j]) - 120.0f) < tau &&
+          if (std::fabs(Angle_Between(ax[i], ax[j]) - 120.0f) < tau &&
               std::fabs(axes.length[i] - axes.length[j]) < delta) {
             ia = i;
             ib = j;
@@ -1142,7 +1114,7 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
         fail("Pseudo-cubic but tolerance too small ... ");
         return;
       }
-      orthogonal_cell_message("Cubic", t, take_axes(ia, ib, ic), message);
+      Orthogonal_Cell_Message("Cubic", t, take_axes(ia, ib, ic), message);
       break;
     }
     default:
@@ -1151,7 +1123,7 @@ void Classify_Lattice_Twofold(const Twofold_Axes& axes, Cell_Type& conventional,
   }
 
   Vec3 lengths{}, angles{};
-  parameters_from_vectors(cart(t[0]), cart(t[1]), cart(t[2]), lengths, angles);
+  Parameters_From_Vectors(cart(t[0]), cart(t[1]), cart(t[2]), lengths, angles);
   Build_Cell_Metrics(lengths, angles, conventional);
 }
 
@@ -1187,7 +1159,7 @@ void Crystal_Family_From_Cell(const Vec3& lengths, const Vec3& angles, std::stri
   } else if (na == 3 && eq(al, 90.0f) && nl == 3) {
     set("Cubic", "c", "Cubic");
   } else {
-    set_error(" Error obtaining Crystal Familiy");
+    Error::Set(" Error obtaining Crystal Familiy");
   }
 }
 
@@ -1201,18 +1173,18 @@ namespace {
 class Block_Writer {
  public:
   explicit Block_Writer(std::array<std::byte, Cell_Binary_Size>& b) : buf_(b) {}
-  void put(float x) {
+  void Put(float x) {
     std::uint32_t u = std::bit_cast<std::uint32_t>(x);
     for (int k = 0; k < 4; ++k) buf_[pos_++] = static_cast<std::byte>((u >> (8 * k)) & 0xffu);
   }
-  void put(const Vec3& v) {
-    for (float x : v) put(x);
+  void Put(const Vec3& v) {
+    for (float x : v) Put(x);
   }
-  void put(const Mat3& m) {  // column by column
+  void Put(const Mat3& m) {  // column by column
     for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i) put(m[i][j]);
+      for (int i = 0; i < 3; ++i) Put(m[i][j]);
   }
-  void put(char c) { buf_[pos_++] = static_cast<std::byte>(c); }
+  void Put(char c) { buf_[pos_++] = static_cast<std::byte>(c); }
 
  private:
   std::array<std::byte, Cell_Binary_Size>& buf_;
@@ -1222,19 +1194,19 @@ class Block_Writer {
 class Block_Reader {
  public:
   explicit Block_Reader(const std::array<std::byte, Cell_Binary_Size>& b) : buf_(b) {}
-  void get(float& x) {
+  void Get(float& x) {
     std::uint32_t u = 0;
     for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(buf_[pos_++]) << (8 * k);
     x = std::bit_cast<float>(u);
   }
-  void get(Vec3& v) {
-    for (float& x : v) get(x);
+  void Get(Vec3& v) {
+    for (float& x : v) Get(x);
   }
-  void get(Mat3& m) {
+  void Get(Mat3& m) {
     for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i) get(m[i][j]);
+      for (int i = 0; i < 3; ++i) Get(m[i][j]);
   }
-  void get(char& c) { c = static_cast<char>(buf_[pos_++]); }
+  void Get(char& c) { c = static_cast<char>(buf_[pos_++]); }
 
  private:
   const std::array<std::byte, Cell_Binary_Size>& buf_;
@@ -1243,7 +1215,7 @@ class Block_Reader {
 
 // The fields of the block in their order, for writing and for reading.
 template <class Cell, class Io>
-void transfer_block(Cell& cell, Io& io) {
+void Transfer_Block(Cell& cell, Io& io) {
   for (auto* v : {&cell.lengths, &cell.angles, &cell.length_sigmas, &cell.angle_sigmas,
                   &cell.recip_lengths, &cell.recip_angles})
     io(*v);
@@ -1260,8 +1232,8 @@ void transfer_block(Cell& cell, Io& io) {
 void Write_Cell_Binary(const Cell_Type& cell, int unit) {
   std::array<std::byte, Cell_Binary_Size> buf{};
   Block_Writer w(buf);
-  auto io = [&w](const auto& x) { w.put(x); };
-  transfer_block(cell, io);
+  auto io = [&w](const auto& x) { w.Put(x); };
+  Transfer_Block(cell, io);
   File_Units::Write_Bytes(unit, buf);
 }
 
@@ -1273,8 +1245,8 @@ void Read_Cell_Binary(Cell_Type& cell, int unit, bool& ok) {
     return;
   }
   Block_Reader r(buf);
-  auto io = [&r](auto& x) { r.get(x); };
-  transfer_block(cell, io);
+  auto io = [&r](auto& x) { r.Get(x); };
+  Transfer_Block(cell, io);
 }
 
 void Write_Cell_Metrics(const Cell_Type& cell, int unit) {
@@ -1313,7 +1285,7 @@ void Write_Cell_Metrics(const Cell_Type& cell, int unit) {
   line("                   GD                                       GR");
   rows("(3f12.4,6x,3f12.6)", cell.GD, cell.GR);
   line("");
-  if (is_frame_a(cell.frame))
+  if (Is_Frame_A(cell.frame))
     line(" =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
   else
     line(" =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
@@ -1343,7 +1315,7 @@ void Plane_Lattice_Basis(float limit, const Int3& n, const Cell_Type& cell, Plan
   for (int j = 1; j < 3; ++j)
     if (std::abs(n[j]) > std::abs(n[m])) m = j;
   Int3 nn = n;
-  if (nn[m] < 0) nn = negated(nn);
+  if (nn[m] < 0) nn = Negated(nn);
   const int outer = m == 0 ? 1 : 0;
   const int inner = m == 2 ? 1 : 2;
   const int d = 3 * std::abs(nn[m]);
@@ -1402,7 +1374,7 @@ void Plane_Lattice_Basis(float limit, const Int3& n, const Cell_Type& cell, Plan
       if (x < 0) ++negative;
       if (x == 0) ++zero;
     }
-    if (negative >= 2 || (negative == 1 && zero == 2)) v = negated(v);
+    if (negative >= 2 || (negative == 1 && zero == 2)) v = Negated(v);
   };
   normalise_sign(v1);
   normalise_sign(v2);

@@ -18,8 +18,8 @@
 //   std::optional or overloads.
 // - Failures are reported through Cell_Error / Cell_Error_Message (cleared
 //   by Reset_Cell_Error and by every cell construction).  Nothing here
-//   throws.  The module keeps working records at namespace level: calls
-//   must not overlap (one thread).
+//   throws.  The error state is the module's only state: the work of a
+//   call is its own.
 #pragma once
 
 #include <array>
@@ -28,6 +28,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "text_math/kit_error.h"
 
 namespace ORBX_Cell {
 
@@ -48,7 +50,7 @@ using Cell_Parameters = std::array<float, 6>;
 // Error state
 // ---------------------------------------------------------------------------
 
-inline constexpr std::size_t Cell_Error_Message_Length = 150;
+inline constexpr std::size_t Cell_Error_Message_Length = ORBX_Kit::Error_Message_Length;
 inline bool Cell_Error = false;
 inline std::string Cell_Error_Message;  // the text of the last failure (empty = blank)
 

@@ -1,6 +1,8 @@
 // ORBX_Group_Tables: the built-in space-group tables (see the header).
 #include "symmetry/orbx_group_tables.h"
 
+#include "text_math/kit_error.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
 #include <algorithm>
@@ -69,21 +71,11 @@ constexpr std::string_view Generator_Error_Text =
     " Error in the symbol or number of the space group";
 
 // ------------------------------------------------------------------ text helpers
-bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim_Left(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && Is_Blank(s[i])) ++i;
-  return s.substr(i);
-}
-
-std::string_view Trim_Right(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && Is_Blank(s[n - 1])) --n;
-  return s.substr(0, n);
-}
-
-std::string_view Trim(std::string_view s) { return Trim_Right(Trim_Left(s)); }
+// Symbols and numbers typed by users: a tab counts as a blank.
+constexpr std::string_view Blanks = ORBX_Kit::Spaces_And_Tabs;
+using ORBX_Kit::Trim;
+using ORBX_Kit::Trim_Left;
+using ORBX_Kit::Trim_Right;
 
 using ORBX_Text::Upper_Case_Copy;
 
@@ -96,19 +88,12 @@ bool Equal_In_Upper_Case(std::string_view upper_key, std::string_view text) {
                     [&](char k, char t) { return k == upper(t); });
 }
 
-// The first `width` characters of a left-adjusted field, trailing blanks dropped:
-// what a fixed field of that width holds, as text.
-std::string_view Field(std::string_view s, std::size_t width) {
-  s = Trim_Left(s);
-  return Trim_Right(s.substr(0, std::min(width, s.size())));
-}
-
 // Free-format read of one integer: leading blanks skipped, an optional sign and
 // a run of digits ended by a blank, a comma, a slash or the end of the text.
 // Returns false when the first item is not such an integer.  Values too large
 // for an int saturate (they lie outside every valid range anyway).
 bool Read_Integer(std::string_view s, long long& value) {
-  s = Trim_Left(s);
+  s = Trim_Left(s, Blanks);
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -122,15 +107,15 @@ bool Read_Integer(std::string_view s, long long& value) {
     ++i;
   }
   if (i == first_digit) return false;
-  if (i < s.size() && !(Is_Blank(s[i]) || s[i] == ',' || s[i] == '/')) return false;
+  if (i < s.size() && !(Blanks.find(s[i]) != std::string_view::npos || s[i] == ',' || s[i] == '/'))
+    return false;
   value = negative ? -v : v;
   return true;
 }
 
-void Set_Generator_Error() {
-  Group_Tables_Error = true;
-  Group_Tables_Error_Message = std::string(Generator_Error_Text);
-}
+using Error = ORBX_Kit::Module_Error<Group_Tables_Error, Group_Tables_Error_Message>;
+
+void Set_Generator_Error() { Error::Set(Generator_Error_Text); }
 
 // Rows of the tables built from their constants.
 SpaceGroup_Setting Make_Row(const Setting_Constant& c) {
@@ -189,29 +174,26 @@ int Find_Setting_By_Number(int number) {
 }
 
 int Find_Setting_By_HM_Symbol(std::string_view symbol) {
-  const std::string work = Upper_Case_Copy(Field(symbol, HM_Symbol_Width));
+  const std::string work = Upper_Case_Copy(ORBX_Kit::Field_Text(symbol, HM_Symbol_Width, Blanks));
   if (work.empty()) return 0;
   return First_Setting([&](const SpaceGroup_Setting& s) { return s.HM_Symbol == work; });
 }
 
 int Find_Setting_By_Hall_Symbol(std::string_view symbol) {
-  const std::string work = Upper_Case_Copy(Field(symbol, Hall_Symbol_Width));
+  const std::string work = Upper_Case_Copy(ORBX_Kit::Field_Text(symbol, Hall_Symbol_Width, Blanks));
   if (work.empty()) return 0;
   return First_Setting(
       [&](const SpaceGroup_Setting& s) { return Equal_In_Upper_Case(work, s.Hall_Symbol); });
 }
 
 int Find_Setting_By_Composed_Hall(std::string_view hall) {
-  const std::string_view work = Trim_Right(hall);
+  const std::string_view work = Trim_Right(hall, Blanks);
   if (work.empty()) return 0;
   return First_Setting([&](const SpaceGroup_Setting& s) { return s.Hall_Symbol == work; });
 }
 
 // ================================================================== generators
-void Reset_Group_Tables_Error() {
-  Group_Tables_Error = false;
-  Group_Tables_Error_Message.clear();
-}
+void Reset_Group_Tables_Error() { Error::Clear(); }
 
 void Fill_Standard_Generators_Table() {
   for (int n = 0; n < Space_Group_Types; ++n) Generator_Rows[n] = Generator_Constants[n];
@@ -230,7 +212,7 @@ void Lookup_Standard_Generators(std::string_view text, std::string& generators) 
 
   // Characters 12 on of a row: the operator list with its leading blank.
   auto operators_of = [](const std::string& row) {
-    return std::string(Trim_Right(std::string_view(row).substr(11)));
+    return std::string(Trim_Right(std::string_view(row).substr(11), Blanks));
   };
 
   long long number = 0;
@@ -243,10 +225,10 @@ void Lookup_Standard_Generators(std::string_view text, std::string& generators) 
     return;
   }
 
-  const std::string wanted = Upper_Case_Copy(Trim(text));
+  const std::string wanted = Upper_Case_Copy(Trim(text, Blanks));
   if (!wanted.empty()) {
     for (const std::string& row : Generator_Rows) {
-      if (Equal_In_Upper_Case(wanted, Trim(std::string_view(row).substr(0, 10)))) {
+      if (Equal_In_Upper_Case(wanted, Trim(std::string_view(row).substr(0, 10), Blanks))) {
         generators = operators_of(row);
         return;
       }
@@ -286,9 +268,8 @@ int Wyckoff_Row_Of(std::string_view symbol) {
 int Find_Wyckoff_Row(std::string_view symbol) {
   Fill_SpaceGroup_Settings_Table();
   Fill_Wyckoff_Table();
-  const std::string_view key =
-      Trim_Right(symbol.substr(0, std::min<std::size_t>(HM_Symbol_Width, symbol.size())));
-  if (Trim_Left(key).empty()) return 0;
+  const std::string_view key = Trim_Right(ORBX_Kit::Cut_To_Width(symbol, HM_Symbol_Width), Blanks);
+  if (Trim_Left(key, Blanks).empty()) return 0;
   if (const int k = Wyckoff_Row_Of(key)) return k;
 
   // Another symbol of the same setting: a settings row with the same Hall

@@ -91,7 +91,7 @@ int Find_Setting_By_Composed_Hall(std::string_view hall);
 // ---------------------------------------------------------------- standard generators
 // Module error state of the generator look-up.
 inline bool Group_Tables_Error = false;
-inline std::string Group_Tables_Error_Message;  // at most 150 characters
+inline std::string Group_Tables_Error_Message;  // at most ORBX_Kit::Error_Message_Length characters
 // Clears the flag and the message.
 void Reset_Group_Tables_Error();
 

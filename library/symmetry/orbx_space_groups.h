@@ -23,16 +23,16 @@
 // - Texts are std::string holding the text without blank padding; an empty
 //   text is a blank field.  Where a field has a fixed width the width is
 //   given below and texts written into it are cut to it where stated.
-// - Failures set Symmetry_Error and Symmetry_Error_Message (at most 150
-//   characters); the routines that can fail clear both on entry unless they
-//   say otherwise.  Nothing here throws.
+// - Failures set Symmetry_Error and Symmetry_Error_Message (at most
+//   Symmetry_Error_Message_Length characters); the routines that can fail
+//   clear both on entry unless they say otherwise.  Nothing here throws.
 // - The module keeps its state (error state, current lattice centring,
-//   hexagonal-axes flag, working arrays of the group builders) at namespace
-//   level: one instance per program, not reentrant, one thread.
+//   hexagonal-axes flag) at namespace level: one instance per program, one
+//   thread.  The working arrays of a call are its own, so that a routine
+//   called again from inside another (Set_SpaceGroup from
+//   Enumerate_Subgroups or similar_SG) leaves its caller's work alone.
 //
-// The generator closure, the Hermann-Mauguin interpreter and the setting
-// changes are built on the same module state; the routines that
-// Set_SpaceGroup calls for modes GEN, HMS and ITC are
+// The routines that Set_SpaceGroup calls for modes GEN, HMS and ITC are
 // declared in the section "Group builders from generators and H-M symbols".
 #pragma once
 
@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text_math/kit_error.h"
 #include "text_math/orbx_vector_algebra.h"
 
 namespace ORBX_Space_Groups {
@@ -57,19 +58,19 @@ using Real_Vector3 = ORBX_Vector_Algebra::Real_Vector3;
 // Module state: error state, current lattice centring, hexagonal axes
 // ===========================================================================
 
-inline constexpr std::size_t Symmetry_Error_Message_Length = 150;
+inline constexpr std::size_t Symmetry_Error_Message_Length = ORBX_Kit::Error_Message_Length;
 inline bool Symmetry_Error = false;
 inline std::string Symmetry_Error_Message;  // empty = blank
 
 // Flag false, message blank.
 void Reset_Symmetry_Error();
-// Flag true and the message, cut to 150 characters (used by every routine of
-// the module that fails).
+// Flag true and the message, cut to Symmetry_Error_Message_Length
+// characters (used by every routine of the module that fails).
 void Set_Symmetry_Error(std::string_view message);
 
 // Capacities of the module.
 inline constexpr int Max_Centring_Vectors = 192;   // null vector included
-inline constexpr int Max_Working_Operators = 384;  // working arrays of the group builders
+inline constexpr int Max_Working_Operators = 384;  // operators a builder reads
 inline constexpr int Max_Reduced_Operators = 24;   // reduced set of any space group
 
 // The current lattice centring, set by Lattice_Centring_Vectors and read by
@@ -262,9 +263,12 @@ inline constexpr int Max_Orbit_Positions = 48;
 
 struct Wyckoff_Orbit {
   int Orbit_Multiplicity = 0;  // Centring_Count x Position_Count
-  std::string Site_Text;       // 6 characters; not set here
-  int Position_Count = 0;      // 0..48
-  std::string Reference_Text;  // 40 characters; not set by Set_SpaceGroup
+  static constexpr std::size_t Site_Text_Width = 6;
+  std::string Site_Text;   // not set here
+  int Position_Count = 0;  // 0..48
+  static constexpr std::size_t Reference_Text_Width = 40;
+  std::string Reference_Text;  // not set by Set_SpaceGroup
+  static constexpr std::size_t Position_Width = 40;
   std::array<std::string, Max_Orbit_Positions> Positions;  // "x,1/4,z"; [0] the representative
 };
 
@@ -285,23 +289,37 @@ inline constexpr std::array<std::string_view, 8> Centring_Texts = {
     "  Z: { 000;  Unconventional Z-centering vectors  }+"};
 inline constexpr std::string_view Lattice_Letters = " PABCIRFZ";  // by lattice index 0..8
 
+// Text fields have the widths beside them: what a text written into the
+// field keeps, and the width of the field in the binary block.
 struct SpaceGroup_Record {
-  int Group_Number = 0;         // 1..230, 0 when unknown
-  std::string HM_Symbol;        // 20: "P 21/c", "P n m a"; "unknown" in mode FIX
-  std::string Hall_Symbol;      // 16: "-P 2ybc"; "unknown" in mode FIX
-  std::string Generators_Text;  // 90: mode GEN only
-  std::string Crystal_System;   // one of Crystal_System_Names; blank in mode FIX
-  std::string Laue_Class;       // 5
-  std::string Point_Group;      // 5
-  std::string Setting_Choice;   // 5: "b1", "1", "2", "H", "R", "ba-c", ...
-  std::string Setting_Type;     // 90: how the group was made
+  int Group_Number = 0;  // 1..230, 0 when unknown
+  static constexpr std::size_t HM_Symbol_Width = 20;
+  std::string HM_Symbol;  // "P 21/c", "P n m a"; "unknown" in mode FIX
+  static constexpr std::size_t Hall_Symbol_Width = 16;
+  std::string Hall_Symbol;  // "-P 2ybc"; "unknown" in mode FIX
+  static constexpr std::size_t Generators_Text_Width = 90;
+  std::string Generators_Text;  // mode GEN only
+  static constexpr std::size_t Crystal_System_Width = 12;
+  std::string Crystal_System;  // one of Crystal_System_Names; blank in mode FIX
+  static constexpr std::size_t Laue_Class_Width = 5;
+  std::string Laue_Class;
+  static constexpr std::size_t Point_Group_Width = 5;
+  std::string Point_Group;
+  static constexpr std::size_t Setting_Choice_Width = 5;
+  std::string Setting_Choice;  // "b1", "1", "2", "H", "R", "ba-c", ...
+  static constexpr std::size_t Setting_Type_Width = 90;
+  std::string Setting_Type;  // how the group was made
   bool Hexagonal_Axes = false;
-  std::string Lattice_Letter;                  // P A B C I R F Z
-  std::string Lattice_Symbol;                  // 2: family letter and lattice letter ("mP")
+  static constexpr std::size_t Lattice_Letter_Width = 1;
+  std::string Lattice_Letter;  // P A B C I R F Z
+  static constexpr std::size_t Lattice_Symbol_Width = 2;
+  std::string Lattice_Symbol;                  // family letter and lattice letter ("mP")
   int Centring_Count = 0;                      // null translation included
   std::vector<Real_Vector3> Centring_Vectors;  // [0] = (0,0,0)
-  std::string Centring_Text;                   // 51
-  std::string Centrosymmetry_Text;             // 80
+  static constexpr std::size_t Centring_Text_Width = 51;
+  std::string Centring_Text;
+  static constexpr std::size_t Centrosymmetry_Text_Width = 80;
+  std::string Centrosymmetry_Text;
   int Centrosymmetry_Code = 0;      // 0 centric off the origin, 1 acentric, 2 centric at the origin
   Real_Vector3 Inversion_Centre{};  // used when the code is 0
   int Reduced_Count = 0;            // operators without inversion and centring
@@ -310,7 +328,8 @@ struct SpaceGroup_Record {
   // Reduced set first, then the inversion products (codes 0 and 2), then one
   // block per further centring vector.
   std::vector<Symmetry_Operator> Operators;
-  std::vector<std::string> Operator_Texts;  // 50 each, "x,y+1/2,-z"
+  static constexpr std::size_t Operator_Text_Width = 50;
+  std::vector<std::string> Operator_Texts;  // "x,y+1/2,-z"
   Wyckoff_Orbits Special_Positions;
   std::array<Real_Vector3, 2> Asym_Unit{};  // [0] lower x, y, z; [1] upper x, y, z
 };
@@ -549,30 +568,31 @@ struct Real_Symmetry_Operator {
 
 // A space group in an arbitrary cell and origin: the fields of
 // SpaceGroup_Record without Hexagonal_Axes, Special_Positions and
-// Asym_Unit, with real rotations.
+// Asym_Unit, with real rotations; the text fields have the widths of those
+// of SpaceGroup_Record.
 struct NonConv_SpaceGroup_Record {
   int Group_Number = 0;
-  std::string HM_Symbol;        // 20
-  std::string Hall_Symbol;      // 16
-  std::string Generators_Text;  // 90
-  std::string Crystal_System;   // 12
-  std::string Laue_Class;       // 5
-  std::string Point_Group;      // 5
-  std::string Setting_Choice;   // 5, never written by the setting change
-  std::string Setting_Type;     // 90: the transformation text
+  std::string HM_Symbol;
+  std::string Hall_Symbol;
+  std::string Generators_Text;
+  std::string Crystal_System;
+  std::string Laue_Class;
+  std::string Point_Group;
+  std::string Setting_Choice;  // never written by the setting change
+  std::string Setting_Type;    // the transformation text
   std::string Lattice_Letter;
   std::string Lattice_Symbol;
   int Centring_Count = 0;
   std::vector<Real_Vector3> Centring_Vectors;
-  std::string Centring_Text;        // 51
-  std::string Centrosymmetry_Text;  // 80
+  std::string Centring_Text;
+  std::string Centrosymmetry_Text;
   int Centrosymmetry_Code = 0;
   Real_Vector3 Inversion_Centre{};
   int Reduced_Count = 0;
   int Multiplicity = 0;
   int Generator_Count = 0;
   std::vector<Real_Symmetry_Operator> Operators;
-  std::vector<std::string> Operator_Texts;  // 50 each
+  std::vector<std::string> Operator_Texts;
 };
 void Reset_NonConv_SpaceGroup_Record(NonConv_SpaceGroup_Record& G);
 

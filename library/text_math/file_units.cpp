@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "os/os.h"
+#include "text_math/kit_text.h"
 
 namespace File_Units {
 namespace {
@@ -76,14 +77,14 @@ struct Unit {
 
 // The unit table.  Allocated once and never destroyed, so that it is still
 // there for whatever runs during the program's shutdown.
-std::map<int, Unit*>& units() {
+std::map<int, Unit*>& Units() {
   static auto* table = new std::map<int, Unit*>;
   return *table;
 }
 
 std::atomic<Unit*> g_live[Max_Live];
 
-std::string& error_text() {
+std::string& Error_Text() {
   static auto* text = new std::string;
   return *text;
 }
@@ -107,64 +108,58 @@ class Signal_Block {
   sigset_t old_;
 };
 
-int fail(int code, std::string message) {
-  error_text() = std::move(message);
+int Fail(int code, std::string message) {
+  Error_Text() = std::move(message);
   return code;
 }
 
-int fail_errno(const std::string& what) {
+int Fail_Errno(const std::string& what) {
   int e = errno != 0 ? errno : EIO;
-  return fail(e, what + ": " + std::strerror(e));
-}
-
-std::string trimmed(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
+  return Fail(e, what + ": " + std::strerror(e));
 }
 
 // True when u is connected to the file of the status `st`.
-bool is_file(const Unit& u, const struct stat& st) {
+bool Is_File(const Unit& u, const struct stat& st) {
   return u.kind == Kind::File && !u.scratch && u.dev == st.st_dev && u.ino == st.st_ino;
 }
 
-Unit* find(int unit) {
-  auto& t = units();
+Unit* Find_Unit(int unit) {
+  auto& t = Units();
   auto it = t.find(unit);
   return it == t.end() ? nullptr : it->second;
 }
 
-int not_connected(int unit) {
-  return fail(Error_Bad_Unit, "Unit " + std::to_string(unit) + " is not connected");
+int Not_Connected(int unit) {
+  return Fail(Error_Bad_Unit, "Unit " + std::to_string(unit) + " is not connected");
 }
 
-bool can_read(const Unit& u) { return u.action != Action::Write; }
-bool can_write(const Unit& u) { return u.action != Action::Read; }
+bool Can_Read(const Unit& u) { return u.action != Action::Write; }
+bool Can_Write(const Unit& u) { return u.action != Action::Read; }
 
-int bad_read(const Unit& u) {
-  return fail(Error_Bad_Action,
+int Bad_Read(const Unit& u) {
+  return Fail(Error_Bad_Action,
               "Cannot read from file opened for WRITE (unit " + std::to_string(u.number) + ")");
 }
-int bad_write(const Unit& u) {
-  return fail(Error_Bad_Action,
+int Bad_Write(const Unit& u) {
+  return Fail(Error_Bad_Action,
               "Cannot write to file opened for READ (unit " + std::to_string(u.number) + ")");
 }
 
 // The C stream of unit 6 or 0 while it is on its standard stream, and the
 // name of that stream for messages.
-FILE* output_stream(const Unit& u) { return u.kind == Kind::Std_Err ? stderr : stdout; }
-int fail_stream_write(const Unit& u) {
-  return fail_errno(u.kind == Kind::Std_Err ? "Error writing standard error"
+FILE* Output_Stream(const Unit& u) { return u.kind == Kind::Std_Err ? stderr : stdout; }
+int Fail_Stream_Write(const Unit& u) {
+  return Fail_Errno(u.kind == Kind::Std_Err ? "Error writing standard error"
                                             : "Error writing standard output");
 }
 
-bool sequential_records(const Unit& u) {
+bool Sequential_Records(const Unit& u) {
   return u.opt.form == Form::Unformatted && u.opt.access != Access::Stream;
 }
 
 // ---- writing -----------------------------------------------------------
 
-int pwrite_all(int fd, const char* p, std::size_t n, off_t off) {
+int Pwrite_All(int fd, const char* p, std::size_t n, off_t off) {
   while (n > 0) {
     ssize_t w = pwrite(fd, p, n, off);
     if (w < 0) {
@@ -178,43 +173,43 @@ int pwrite_all(int fd, const char* p, std::size_t n, off_t off) {
   return 0;
 }
 
-int flush_unit(Unit& u) {
+int Flush_Unit(Unit& u) {
   if (u.kind == Kind::Std_In) return 0;
-  if (u.kind != Kind::File) return std::fflush(output_stream(u)) == 0 ? 0 : fail_stream_write(u);
+  if (u.kind != Kind::File) return std::fflush(Output_Stream(u)) == 0 ? 0 : Fail_Stream_Write(u);
   std::size_t n = u.wlen.load();
   if (n == 0) return 0;
   Signal_Block block;
-  int r = pwrite_all(u.fd, u.wbuf.get(), n, u.wbuf_off);
+  int r = Pwrite_All(u.fd, u.wbuf.get(), n, u.wbuf_off);
   u.wlen.store(0);
-  if (r != 0) return fail_errno("Error writing file '" + u.name + "'");
+  if (r != 0) return Fail_Errno("Error writing file '" + u.name + "'");
   return 0;
 }
 
 // Makes the unit ready to write at its position.
-int begin_write(Unit& u) {
-  if (!can_write(u)) return bad_write(u);
+int Begin_Write(Unit& u) {
+  if (!Can_Write(u)) return Bad_Write(u);
   u.at_eof = false;
   if (u.wlen.load() == 0) {
     u.rlen = 0;  // the read buffer may no longer match the file
     u.wbuf_off = u.pos;
     if (u.need_truncate && u.opt.access == Access::Sequential) {
-      if (ftruncate(u.fd, u.pos) != 0) return fail_errno("Error truncating file '" + u.name + "'");
+      if (ftruncate(u.fd, u.pos) != 0) return Fail_Errno("Error truncating file '" + u.name + "'");
     }
     u.need_truncate = false;
   }
   return 0;
 }
 
-int put(Unit& u, const char* p, std::size_t n) {
+int Put_Bytes(Unit& u, const char* p, std::size_t n) {
   std::size_t len = u.wlen.load();
   if (len + n > Buffer_Size) {
-    if (int r = flush_unit(u)) return r;
+    if (int r = Flush_Unit(u)) return r;
     u.wbuf_off = u.pos;
     len = 0;
     if (n > Buffer_Size) {
       Signal_Block block;
-      if (pwrite_all(u.fd, p, n, u.pos) != 0)
-        return fail_errno("Error writing file '" + u.name + "'");
+      if (Pwrite_All(u.fd, p, n, u.pos) != 0)
+        return Fail_Errno("Error writing file '" + u.name + "'");
       u.pos += static_cast<off_t>(n);
       u.wbuf_off = u.pos;
       return 0;
@@ -230,7 +225,7 @@ int put(Unit& u, const char* p, std::size_t n) {
 
 // Makes the read buffer cover the position; false at end of file or on an
 // error (then errno is set and *err is true).
-bool fill(Unit& u, bool* err) {
+bool Fill_Buffer(Unit& u, bool* err) {
   *err = false;
   if (u.rlen > 0 && u.pos >= u.rbuf_off && u.pos < u.rbuf_off + static_cast<off_t>(u.rlen))
     return true;
@@ -249,19 +244,19 @@ bool fill(Unit& u, bool* err) {
   }
 }
 
-int begin_read(Unit& u) {
-  if (!can_read(u)) return bad_read(u);
-  if (int r = flush_unit(u)) return r;
+int Begin_Read(Unit& u) {
+  if (!Can_Read(u)) return Bad_Read(u);
+  if (int r = Flush_Unit(u)) return r;
   return 0;
 }
 
 // Reads n raw bytes; returns the number read (less at end of file), or -1
 // on an error.
-long long get(Unit& u, char* dst, std::size_t n) {
+long long Get_Bytes(Unit& u, char* dst, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     bool err = false;
-    if (!fill(u, &err)) {
+    if (!Fill_Buffer(u, &err)) {
       if (err) return -1;
       break;
     }
@@ -274,13 +269,13 @@ long long get(Unit& u, char* dst, std::size_t n) {
   return static_cast<long long>(done);
 }
 
-void strip_cr(std::string& line) {
+void Strip_Cr(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
 // ---- the unit table ----------------------------------------------------
 
-int register_live(Unit* u) {
+int Register_Live(Unit* u) {
   for (int i = 0; i < Max_Live; ++i) {
     if (g_live[i].load() == nullptr) {
       u->slot = i;
@@ -291,20 +286,20 @@ int register_live(Unit* u) {
   return -1;
 }
 
-int close_unit(Unit* u, bool delete_file) {
+int Close_Unit(Unit* u, bool delete_file) {
   int status = 0;
   {
     Signal_Block block;
-    status = flush_unit(*u);
-    units().erase(u->number);
+    status = Flush_Unit(*u);
+    Units().erase(u->number);
     if (u->slot >= 0) g_live[u->slot].store(nullptr);
   }
   if (u->kind == Kind::File) {
     if (::close(u->fd) != 0 && status == 0)
-      status = fail_errno("Error closing file '" + u->name + "'");
+      status = Fail_Errno("Error closing file '" + u->name + "'");
     if (delete_file && !u->scratch) {
       if (::unlink(u->name.c_str()) != 0 && status == 0)
-        status = fail_errno("Cannot delete file '" + u->name + "'");
+        status = Fail_Errno("Cannot delete file '" + u->name + "'");
     }
   }
   delete u;
@@ -312,7 +307,7 @@ int close_unit(Unit* u, bool delete_file) {
 }
 
 // Connects unit 5, 6 or 0 to its standard stream; other units are left alone.
-void connect_standard_unit(int n) {
+void Connect_Standard_Unit(int n) {
   Kind k = n == Stdin_Unit    ? Kind::Std_In
            : n == Stdout_Unit ? Kind::Std_Out
            : n == Stderr_Unit ? Kind::Std_Err
@@ -322,18 +317,18 @@ void connect_standard_unit(int n) {
   u->number = n;
   u->kind = k;
   u->action = k == Kind::Std_In ? Action::Read : Action::Write;
-  units()[n] = u;
+  Units()[n] = u;
 }
 
 // ---- stop paths --------------------------------------------------------
 
-extern "C" void on_termination_signal(int sig) {
+extern "C" void On_Termination_Signal(int sig) {
   int saved = errno;
   for (auto& slot : g_live) {
     Unit* u = slot.load();
     if (u == nullptr) continue;
     std::size_t n = u->wlen.load();
-    if (n > 0 && pwrite_all(u->fd, u->wbuf.get(), n, u->wbuf_off) == 0) u->wlen.store(0);
+    if (n > 0 && Pwrite_All(u->fd, u->wbuf.get(), n, u->wbuf_off) == 0) u->wlen.store(0);
   }
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -348,25 +343,25 @@ extern "C" void on_termination_signal(int sig) {
   errno = saved;
 }
 
-extern "C" void close_all_at_exit() { Close_All_Units(); }
+extern "C" void Close_All_At_Exit() { Close_All_Units(); }
 
 // Connects the standard units and installs the stop-path handlers.
 struct Startup {
   Startup() {
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    for (int n : {Stdin_Unit, Stdout_Unit, Stderr_Unit}) connect_standard_unit(n);
+    for (int n : {Stdin_Unit, Stdout_Unit, Stderr_Unit}) Connect_Standard_Unit(n);
     for (int sig : g_signals) {
       struct sigaction old;
       if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
         continue;  // keep a chosen disposition
       struct sigaction sa;
       std::memset(&sa, 0, sizeof sa);
-      sa.sa_handler = on_termination_signal;
+      sa.sa_handler = On_Termination_Signal;
       sigemptyset(&sa.sa_mask);
       for (int other : g_signals) sigaddset(&sa.sa_mask, other);
       sigaction(sig, &sa, nullptr);
     }
-    std::atexit(close_all_at_exit);
+    std::atexit(Close_All_At_Exit);
   }
   ~Startup() { Close_All_Units(); }
 };
@@ -378,24 +373,24 @@ Startup g_startup;
 
 namespace {
 
-int open_unit(int unit, std::string_view file_name, const Open_Options& options) {
+int Open_Unit(int unit, std::string_view file_name, const Open_Options& options) {
   if (unit < 0)
-    return fail(Error_Bad_Unit, "Bad unit number " + std::to_string(unit) + " in OPEN statement");
+    return Fail(Error_Bad_Unit, "Bad unit number " + std::to_string(unit) + " in OPEN statement");
   if (options.status == Status::Scratch && options.access == Access::Append)
-    return fail(Error_Option, "Cannot open a scratch file for appending");
-  std::string name = trimmed(file_name);
+    return Fail(Error_Option, "Cannot open a scratch file for appending");
+  std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
   const bool scratch = options.status == Status::Scratch;
   if (name.empty() && !scratch) name = "fort." + std::to_string(unit);
 
-  if (Unit* old = find(unit)) {
-    if (int r = close_unit(old, false)) return r;  // a standard stream is only flushed
+  if (Unit* old = Find_Unit(unit)) {
+    if (int r = Close_Unit(old, false)) return r;  // a standard stream is only flushed
   }
 
   if (!scratch) {
     struct stat st;
     if (::stat(name.c_str(), &st) == 0) {
-      for (auto& [n, u] : units()) {
-        if (is_file(*u, st)) return fail(Error_Already_Open, "File already opened in another unit");
+      for (auto& [n, u] : Units()) {
+        if (Is_File(*u, st)) return Fail(Error_Already_Open, "File already opened in another unit");
       }
     }
   }
@@ -410,7 +405,7 @@ int open_unit(int unit, std::string_view file_name, const Open_Options& options)
     std::vector<char> path(tmpl.begin(), tmpl.end());
     path.push_back('\0');
     fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) return fail_errno("Cannot open scratch file '" + tmpl + "'");
+    if (fd < 0) return Fail_Errno("Cannot open scratch file '" + tmpl + "'");
     name = path.data();
     ::unlink(name.c_str());  // gone whichever way the program ends
     granted = Action::Readwrite;
@@ -439,18 +434,18 @@ int open_unit(int unit, std::string_view file_name, const Open_Options& options)
         granted = Action::Write;
       }
     }
-    if (fd < 0) return fail_errno("Cannot open file '" + name + "'");
+    if (fd < 0) return Fail_Errno("Cannot open file '" + name + "'");
   }
 
   struct stat st;
   if (::fstat(fd, &st) != 0) {
-    int r = fail_errno("Cannot open file '" + name + "'");
+    int r = Fail_Errno("Cannot open file '" + name + "'");
     ::close(fd);
     return r;
   }
   if (S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return fail(EISDIR, "Cannot open file '" + name + "': " + std::strerror(EISDIR));
+    return Fail(EISDIR, "Cannot open file '" + name + "': " + std::strerror(EISDIR));
   }
 
   auto u = std::make_unique<Unit>();
@@ -469,35 +464,35 @@ int open_unit(int unit, std::string_view file_name, const Open_Options& options)
     u->need_truncate = true;
   }
   Signal_Block block;
-  if (register_live(u.get()) != 0) {
+  if (Register_Live(u.get()) != 0) {
     ::close(fd);
-    return fail(EMFILE, "Too many units open at once");
+    return Fail(EMFILE, "Too many units open at once");
   }
-  units()[unit] = u.release();
+  Units()[unit] = u.release();
   return 0;
 }
 
 }  // namespace
 
 int Open(int unit, std::string_view file_name, const Open_Options& options) {
-  int status = open_unit(unit, file_name, options);
-  if (status != 0 && find(unit) == nullptr)
-    connect_standard_unit(unit);  // 0, 5 and 6 are never left unconnected
+  int status = Open_Unit(unit, file_name, options);
+  if (status != 0 && Find_Unit(unit) == nullptr)
+    Connect_Standard_Unit(unit);  // 0, 5 and 6 are never left unconnected
   return status;
 }
 
 int Close(int unit, bool delete_file) {
-  Unit* u = find(unit);
+  Unit* u = Find_Unit(unit);
   if (u == nullptr) return 0;                        // closing an unconnected unit does nothing
-  if (u->kind != Kind::File) return flush_unit(*u);  // the standard streams stay connected
-  int status = close_unit(u, delete_file);
-  connect_standard_unit(unit);  // a file on 0, 5 or 6 gives its unit back to the stream
+  if (u->kind != Kind::File) return Flush_Unit(*u);  // the standard streams stay connected
+  int status = Close_Unit(u, delete_file);
+  Connect_Standard_Unit(unit);  // a file on 0, 5 or 6 gives its unit back to the stream
   return status;
 }
 
 void Close_All_Units() {
   std::vector<int> open;
-  for (auto& [n, u] : units())
+  for (auto& [n, u] : Units())
     if (u->kind == Kind::File) open.push_back(n);
   for (int n : open) Close(n);
   std::fflush(stdout);
@@ -512,10 +507,10 @@ void Stop_Program(int code) {
 // ---- positioning -------------------------------------------------------
 
 int Rewind(int unit) {
-  Unit* u = find(unit);
-  if (u == nullptr) return not_connected(unit);
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr) return Not_Connected(unit);
   if (u->kind != Kind::File) return 0;
-  if (int r = flush_unit(*u)) return r;
+  if (int r = Flush_Unit(*u)) return r;
   u->pos = 0;
   u->at_eof = false;
   u->need_truncate = true;
@@ -523,13 +518,13 @@ int Rewind(int unit) {
 }
 
 int Backspace(int unit) {
-  Unit* u = find(unit);
-  if (u == nullptr) return not_connected(unit);
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr) return Not_Connected(unit);
   if (u->kind != Kind::File) return 0;
   if (u->opt.access == Access::Stream)
-    return fail(Error_Option, "Cannot BACKSPACE a file opened for STREAM access (unit " +
+    return Fail(Error_Option, "Cannot BACKSPACE a file opened for STREAM access (unit " +
                                   std::to_string(unit) + ")");
-  if (int r = flush_unit(*u)) return r;
+  if (int r = Flush_Unit(*u)) return r;
   u->need_truncate = true;
   if (u->at_eof) {  // step back over the end of file only
     u->at_eof = false;
@@ -537,11 +532,11 @@ int Backspace(int unit) {
   }
   if (u->pos == 0) return 0;
   u->rlen = 0;
-  if (sequential_records(*u)) {
+  if (Sequential_Records(*u)) {
     std::int32_t len = 0;
     if (u->pos < 8 || pread(u->fd, &len, sizeof len, u->pos - 4) != 4 || len < 0 ||
         len + 8 > u->pos)
-      return fail(Error_Corrupt, "Unformatted file structure has been corrupted (unit " +
+      return Fail(Error_Corrupt, "Unformatted file structure has been corrupted (unit " +
                                      std::to_string(unit) + ")");
     u->pos -= len + 8;
     return 0;
@@ -554,7 +549,7 @@ int Backspace(int unit) {
   while (p > 0) {
     off_t from = p > static_cast<off_t>(sizeof chunk) ? p - static_cast<off_t>(sizeof chunk) : 0;
     ssize_t n = pread(u->fd, chunk, static_cast<std::size_t>(p - from), from);
-    if (n <= 0) return fail_errno("Error reading file '" + u->name + "'");
+    if (n <= 0) return Fail_Errno("Error reading file '" + u->name + "'");
     const void* nl = memrchr(chunk, '\n', static_cast<std::size_t>(n));
     if (nl != nullptr) {
       p = from + (static_cast<const char*>(nl) - chunk) + 1;
@@ -567,32 +562,33 @@ int Backspace(int unit) {
 }
 
 int Flush(int unit) {
-  Unit* u = find(unit);
-  if (u == nullptr) return not_connected(unit);
-  return flush_unit(*u);
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr) return Not_Connected(unit);
+  return Flush_Unit(*u);
 }
 
 // ---- inquiries ---------------------------------------------------------
 
-bool Is_Connected(int unit) { return find(unit) != nullptr; }
+bool Is_Connected(int unit) { return Find_Unit(unit) != nullptr; }
 
 std::string Unit_File_Name(int unit) {
-  Unit* u = find(unit);
+  Unit* u = Find_Unit(unit);
   if (u == nullptr) return {};
   if (u->kind == Kind::Std_Out) return "*";
   return u->name;
 }
 
 int Unit_Of_File(std::string_view file_name) {
-  std::string name = trimmed(file_name);
+  std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
   if (name.empty()) return -1;
   if (name == "*")
-    return Is_Connected(Stdout_Unit) && find(Stdout_Unit)->kind == Kind::Std_Out ? Stdout_Unit : -1;
+    return Is_Connected(Stdout_Unit) && Find_Unit(Stdout_Unit)->kind == Kind::Std_Out ? Stdout_Unit
+                                                                                      : -1;
   struct stat st;
   bool have = ::stat(name.c_str(), &st) == 0;
-  for (auto& [n, u] : units()) {
+  for (auto& [n, u] : Units()) {
     if (u->kind != Kind::File) continue;
-    if (have ? is_file(*u, st) : u->name == name) return n;
+    if (have ? Is_File(*u, st) : u->name == name) return n;
   }
   return -1;
 }
@@ -604,49 +600,50 @@ int Free_Unit(int first, int last) {
 }
 
 bool File_Exists(std::string_view file_name) {
-  std::string name = trimmed(file_name);
+  std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
   struct stat st;
   return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool Directory_Exists(std::string_view path) {
-  std::string name = trimmed(path);
+  std::string name = std::string(ORBX_Kit::Trim_Right(path));
   struct stat st;
   return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-const std::string& Last_Error() { return error_text(); }
+const std::string& Last_Error() { return Error_Text(); }
 
 // ---- records -----------------------------------------------------------
 
 int Read_Line(int unit, std::string& line) {
   line.clear();
-  Unit* u = find(unit);
-  if (u == nullptr) return not_connected(unit);
-  if (!can_read(*u)) return bad_read(*u);
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr) return Not_Connected(unit);
+  if (!Can_Read(*u)) return Bad_Read(*u);
   if (u->kind == Kind::Std_In) {
-    static char* buf = nullptr;
-    static std::size_t cap = 0;
-    ssize_t n = ::getline(&buf, &cap, stdin);
+    char* buf = nullptr;
+    std::size_t cap = 0;
+    const ssize_t n = ::getline(&buf, &cap, stdin);
+    const std::unique_ptr<char, decltype(&std::free)> held(buf, &std::free);
     if (n < 0) {
-      if (std::ferror(stdin)) return fail_errno("Error reading standard input");
+      if (std::ferror(stdin)) return Fail_Errno("Error reading standard input");
       return -1;
     }
     line.assign(buf, static_cast<std::size_t>(n));
     if (!line.empty() && line.back() == '\n') line.pop_back();
-    strip_cr(line);
+    Strip_Cr(line);
     return 0;
   }
   if (u->opt.form == Form::Unformatted)
-    return fail(Error_Option, "Formatted READ on unit " + std::to_string(unit) +
+    return Fail(Error_Option, "Formatted READ on unit " + std::to_string(unit) +
                                   " opened for UNFORMATTED transfers");
-  if (int r = begin_read(*u)) return r;
+  if (int r = Begin_Read(*u)) return r;
   if (u->at_eof) return -1;
   bool any = false;
   for (;;) {
     bool err = false;
-    if (!fill(*u, &err)) {
-      if (err) return fail_errno("Error reading file '" + u->name + "'");
+    if (!Fill_Buffer(*u, &err)) {
+      if (err) return Fail_Errno("Error reading file '" + u->name + "'");
       break;
     }
     std::size_t off = static_cast<std::size_t>(u->pos - u->rbuf_off);
@@ -656,7 +653,7 @@ int Read_Line(int unit, std::string& line) {
     if (nl != nullptr) {
       line.append(b, static_cast<std::size_t>(nl - b));
       u->pos += (nl - b) + 1;
-      strip_cr(line);
+      Strip_Cr(line);
       return 0;
     }
     line.append(b, avail);
@@ -664,7 +661,7 @@ int Read_Line(int unit, std::string& line) {
     any = true;
   }
   if (any) {  // a last line without its end of line
-    strip_cr(line);
+    Strip_Cr(line);
     return 0;
   }
   u->at_eof = true;
@@ -672,82 +669,82 @@ int Read_Line(int unit, std::string& line) {
 }
 
 int Write_Line(int unit, std::string_view text) {
-  Unit* u = find(unit);
-  if (u == nullptr) return not_connected(unit);
-  if (!can_write(*u)) return bad_write(*u);
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr) return Not_Connected(unit);
+  if (!Can_Write(*u)) return Bad_Write(*u);
   if (u->kind != Kind::File) {
-    FILE* f = output_stream(*u);
+    FILE* f = Output_Stream(*u);
     if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fputc('\n', f) == EOF)
-      return fail_stream_write(*u);
+      return Fail_Stream_Write(*u);
     return 0;
   }
   if (u->opt.form == Form::Unformatted)
-    return fail(Error_Option, "Formatted WRITE on unit " + std::to_string(unit) +
+    return Fail(Error_Option, "Formatted WRITE on unit " + std::to_string(unit) +
                                   " opened for UNFORMATTED transfers");
-  if (int r = begin_write(*u)) return r;
-  if (int r = put(*u, text.data(), text.size())) return r;
-  return put(*u, "\n", 1);
+  if (int r = Begin_Write(*u)) return r;
+  if (int r = Put_Bytes(*u, text.data(), text.size())) return r;
+  return Put_Bytes(*u, "\n", 1);
 }
 
 int Write_Bytes(int unit, std::span<const std::byte> bytes) {
-  Unit* u = find(unit);
-  if (u == nullptr) return not_connected(unit);
-  if (!can_write(*u)) return bad_write(*u);
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr) return Not_Connected(unit);
+  if (!Can_Write(*u)) return Bad_Write(*u);
   const char* p = reinterpret_cast<const char*>(bytes.data());
   if (u->kind != Kind::File) {
-    if (std::fwrite(p, 1, bytes.size(), output_stream(*u)) != bytes.size())
-      return fail_stream_write(*u);
+    if (std::fwrite(p, 1, bytes.size(), Output_Stream(*u)) != bytes.size())
+      return Fail_Stream_Write(*u);
     return 0;
   }
-  if (int r = begin_write(*u)) return r;
-  if (sequential_records(*u)) {
+  if (int r = Begin_Write(*u)) return r;
+  if (Sequential_Records(*u)) {
     if (bytes.size() > 0x7fffffffu)
-      return fail(Error_Option, "Record too long for unit " + std::to_string(unit));
+      return Fail(Error_Option, "Record too long for unit " + std::to_string(unit));
     auto len = static_cast<std::int32_t>(bytes.size());
-    if (int r = put(*u, reinterpret_cast<const char*>(&len), sizeof len)) return r;
-    if (int r = put(*u, p, bytes.size())) return r;
-    return put(*u, reinterpret_cast<const char*>(&len), sizeof len);
+    if (int r = Put_Bytes(*u, reinterpret_cast<const char*>(&len), sizeof len)) return r;
+    if (int r = Put_Bytes(*u, p, bytes.size())) return r;
+    return Put_Bytes(*u, reinterpret_cast<const char*>(&len), sizeof len);
   }
-  return put(*u, p, bytes.size());
+  return Put_Bytes(*u, p, bytes.size());
 }
 
 int Read_Bytes(int unit, std::span<std::byte> bytes) {
-  Unit* u = find(unit);
-  if (u == nullptr) return not_connected(unit);
-  if (!can_read(*u)) return bad_read(*u);
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr) return Not_Connected(unit);
+  if (!Can_Read(*u)) return Bad_Read(*u);
   char* p = reinterpret_cast<char*>(bytes.data());
   if (u->kind == Kind::Std_In) {
     std::size_t n = std::fread(p, 1, bytes.size(), stdin);
     if (n < bytes.size())
-      return std::ferror(stdin) ? fail_errno("Error reading standard input") : -1;
+      return std::ferror(stdin) ? Fail_Errno("Error reading standard input") : -1;
     return 0;
   }
-  if (int r = begin_read(*u)) return r;
+  if (int r = Begin_Read(*u)) return r;
   if (u->at_eof) return -1;
   const std::string where = " (unit " + std::to_string(unit) + ")";
-  if (sequential_records(*u)) {
+  if (Sequential_Records(*u)) {
     std::int32_t len = 0;
-    long long got = get(*u, reinterpret_cast<char*>(&len), sizeof len);
-    if (got < 0) return fail_errno("Error reading file '" + u->name + "'");
+    long long got = Get_Bytes(*u, reinterpret_cast<char*>(&len), sizeof len);
+    if (got < 0) return Fail_Errno("Error reading file '" + u->name + "'");
     if (got == 0) {
       u->at_eof = true;
       return -1;
     }
     if (got < 4 || len < 0)
-      return fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
+      return Fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
     off_t record_end = u->pos + len;
     std::size_t want = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(len));
-    got = get(*u, p, want);
-    if (got < 0) return fail_errno("Error reading file '" + u->name + "'");
+    got = Get_Bytes(*u, p, want);
+    if (got < 0) return Fail_Errno("Error reading file '" + u->name + "'");
     if (static_cast<std::size_t>(got) < want)
-      return fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
+      return Fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
     u->pos = record_end + 4;  // past the rest of the record and its trailing length
     if (bytes.size() > static_cast<std::size_t>(len))
-      return fail(Error_Short_Record, "I/O past end of record on unformatted file" + where);
+      return Fail(Error_Short_Record, "I/O past end of record on unformatted file" + where);
     return 0;
   }
-  long long got = get(*u, p, bytes.size());
-  if (got < 0) return fail_errno("Error reading file '" + u->name + "'");
+  long long got = Get_Bytes(*u, p, bytes.size());
+  if (got < 0) return Fail_Errno("Error reading file '" + u->name + "'");
   if (static_cast<std::size_t>(got) < bytes.size()) {
     u->at_eof = true;
     return -1;

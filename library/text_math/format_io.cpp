@@ -16,6 +16,9 @@
 #include <limits>
 #include <unordered_map>
 
+#include "text_math/kit_error.h"
+#include "text_math/kit_text.h"
+
 namespace Format_IO {
 
 // ---------------------------------------------------------------------------
@@ -88,10 +91,7 @@ namespace {
 
 thread_local std::string g_error;
 
-void set_error(std::string msg) {
-  if (msg.size() > 150) msg.resize(150);
-  g_error = std::move(msg);
-}
+void set_error(std::string_view msg) { ORBX_Kit::Set_Error_Message(g_error, msg); }
 
 std::string quote(std::string_view s) {
   std::string q = "'";
@@ -1286,10 +1286,7 @@ Conv parse_logical_field(std::string_view f, bool& b) {
   return Conv::Ok;
 }
 
-std::string_view rtrim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+using ORBX_Kit::Trim_Right;
 
 // The type name of an input item: the integer kinds map onto Integer.
 static_assert(static_cast<int>(In_Item::Kind::Text) - static_cast<int>(In_Item::Kind::Int64) ==
@@ -1348,7 +1345,7 @@ int convert_field(std::string_view field, const In_Item& it, std::size_t index, 
     return 0;
   }
   if (!text_ok) return bad("Wrong edit descriptor");
-  static_cast<std::string*>(it.p)->assign(rtrim(field));
+  static_cast<std::string*>(it.p)->assign(Trim_Right(field));
   return 0;
 }
 

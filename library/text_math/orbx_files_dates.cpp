@@ -35,7 +35,7 @@ Clock_Reading Read_Clock() {
 namespace {
 
 // The date and time after a lead text: "<lead>dd/mm/yyyy  Time: hh:mm:ss.sss".
-std::string stamp(std::string_view lead_format, const Clock_Reading& c) {
+std::string Stamp(std::string_view lead_format, const Clock_Reading& c) {
   std::string format = "(";
   format += lead_format;
   format += ",i2.2,'/',i2.2,'/',i4.4,'  Time: ',i2.2,':',i2.2,':',i2.2,'.',i3.3)";
@@ -48,10 +48,10 @@ std::string stamp(std::string_view lead_format, const Clock_Reading& c) {
 void Write_Date_Time(const Clock_Reading& now, std::optional<int> unit, std::string* text) {
   if (unit) {
     File_Units::Write_Line(*unit, "");
-    File_Units::Write_Line(*unit, stamp("' => Date: '", now));
+    File_Units::Write_Line(*unit, Stamp("' => Date: '", now));
   }
   if (text) {
-    std::string s = stamp("'#   Date: '", now);
+    std::string s = Stamp("'#   Date: '", now);
     if (!text->empty()) s.resize(text->size(), ' ');
     *text = std::move(s);
   }

@@ -88,7 +88,7 @@ struct Fit_Data {
 // ---------------------------------------------------------------------------
 
 inline bool Fitting_Error = false;
-inline std::string Fitting_Error_Message;  // at most 150 characters
+inline std::string Fitting_Error_Message;  // at most ORBX_Kit::Error_Message_Length characters
 // Normal (curvature) matrix of the last derivative pass, n x n.
 inline ORBX_Numerics::Real_Matrix Curvature_Matrix;
 // The scaled, damped curvature inverted in place (the final listings turn it

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
 
@@ -18,33 +19,25 @@ namespace wk = Window_Kit;
 int Info_Window_Handle = -1;
 bool Info_Window_Open = false;
 
-// Title buffers of the two question boxes: 80 characters, blank-padded.
+// The title field of the question boxes.
 constexpr std::size_t Title_Length = 80;
-std::string Question_Title(Title_Length, ' ');
-std::string Stop_Question_Title(Title_Length, ' ');
 
-std::string_view Trimmed(std::string_view text) {
-  auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
+using ORBX_Kit::Trim_Right;
 
 // One line of a framed block: a blank column, then the line.
 void Write_Block_Line(int unit, std::string_view line) { File_Units::Write(unit, "(1x,a)", line); }
 
 void Write_Block(int unit, std::string_view prefix, std::string_view text) {
   std::string line(prefix);
-  line += Trimmed(text);
+  line += Trim_Right(text);
   Write_Block_Line(unit, line);
 }
 
-// Fills the title buffer with blanks and copies the title into it, cut after
-// 80 characters; the box shows it without trailing blanks.
-void Ask(std::string& buffer, wk::Box_Icon icon, std::string_view text,
-         std::optional<std::string_view> title) {
-  buffer.assign(Title_Length, ' ');
-  if (title)
-    buffer.replace(0, std::min(title->size(), Title_Length), title->substr(0, Title_Length));
-  wk::Message_Box(wk::Box_Buttons::Yes_No, icon, text, buffer, 1);
+// The title as its field holds it, cut after 80 characters (blank without
+// one); the box shows it without trailing blanks.
+void Ask(wk::Box_Icon icon, std::string_view text, std::optional<std::string_view> title) {
+  const std::string field = ORBX_Kit::Padded_To_Width(title.value_or(""), Title_Length);
+  wk::Message_Box(wk::Box_Buttons::Yes_No, icon, text, field, 1);
 }
 
 // The OK box, then, with a unit, the block: the frame line, the prefixed
@@ -65,7 +58,7 @@ void Show_Info_Box(std::string_view text, std::optional<int> unit) {
 }
 
 void Ask_Question_Box(std::string_view text, std::optional<std::string_view> title) {
-  Ask(Question_Title, wk::Box_Icon::Question, text, title);
+  Ask(wk::Box_Icon::Question, text, title);
 }
 
 void Show_Warning_Box(std::string_view text, std::optional<int> unit) {
@@ -74,7 +67,7 @@ void Show_Warning_Box(std::string_view text, std::optional<int> unit) {
 }
 
 void Ask_Stop_Question_Box(std::string_view text, std::optional<std::string_view> title) {
-  Ask(Stop_Question_Title, wk::Box_Icon::Stop, text, title);
+  Ask(wk::Box_Icon::Stop, text, title);
 }
 
 void Show_Error_Box(std::string_view text, std::optional<int> unit,
@@ -101,7 +94,7 @@ void Append_Info_Window_Text(std::string_view text, int option) {
     if (option == 1) wk::Make_Text_Pane(Info_Window_Handle, wk::Pane_Mode::Read_Only);
     Info_Window_Open = true;
   }
-  std::string line(Trimmed(text));
+  std::string line(Trim_Right(text));
   line += "\r\n";
   wk::Insert_Pane_Text(Info_Window_Handle, wk::Pane_Text_Length(Info_Window_Handle) + 1, line);
 }

@@ -9,17 +9,16 @@
 #include <numbers>
 #include <numeric>
 
+#include "text_math/kit_error.h"
+
 namespace ORBX_Numerics {
 
 namespace {
 
 constexpr std::size_t sz(int i) { return static_cast<std::size_t>(i); }
 
-// The module's error state takes at most 150 characters.
-void set_error(std::string_view text) {
-  Maths_Error_Flag = true;
-  Maths_Error_Message.assign(text.substr(0, 150));
-}
+using Error = ORBX_Kit::Module_Error<Maths_Error_Flag, Maths_Error_Message>;
+void set_error(std::string_view text) { Error::Set(text); }
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -30,12 +29,9 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 // Module state
 // ===========================================================================
 
-void Set_Comparison_Tolerance(float tol) { Detail::comparison_tolerance = tol; }
-void Reset_Comparison_Tolerance() { Detail::comparison_tolerance = 1.0e-5f; }
-void Reset_Error_Maths() {
-  Maths_Error_Flag = false;
-  Maths_Error_Message.clear();
-}
+void Set_Comparison_Tolerance(float tol) { Internal::comparison_tolerance = tol; }
+void Reset_Comparison_Tolerance() { Internal::comparison_tolerance = 1.0e-5f; }
+void Reset_Error_Maths() { Error::Clear(); }
 
 // ===========================================================================
 // Comparison tests

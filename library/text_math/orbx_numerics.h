@@ -134,9 +134,9 @@ concept Matrix_Like = requires(const M& m) {
 // ---------------------------------------------------------------------------
 
 inline bool Maths_Error_Flag = false;
-inline std::string Maths_Error_Message;  // at most 150 characters; empty = blank
+inline std::string Maths_Error_Message;  // at most ORBX_Kit::Error_Message_Length; empty = blank
 
-namespace Detail {
+namespace Internal {
 inline float comparison_tolerance = 1.0e-5f;
 constexpr std::array<int, 1000> first_primes() {
   std::array<int, 1000> p{};
@@ -153,14 +153,14 @@ constexpr std::array<int, 1000> first_primes() {
   }
   return p;
 }
-}  // namespace Detail
+}  // namespace Internal
 
 // Absolute tolerance of the comparison tests; read-only here, changed only
 // by Set_Comparison_Tolerance and Reset_Comparison_Tolerance.
-inline const float& Comparison_Tolerance = Detail::comparison_tolerance;
+inline const float& Comparison_Tolerance = Internal::comparison_tolerance;
 
 // The first 1000 primes, 2 ... 7919; Prime_Table[k-1] is the k-th prime.
-inline constexpr std::array<int, 1000> Prime_Table = Detail::first_primes();
+inline constexpr std::array<int, 1000> Prime_Table = Internal::first_primes();
 
 void Set_Comparison_Tolerance(float tol);
 void Reset_Comparison_Tolerance();  // back to 1.0e-5

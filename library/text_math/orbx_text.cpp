@@ -9,6 +9,8 @@
 
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_error.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 
 namespace ORBX_Text {
@@ -24,16 +26,12 @@ bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 char To_Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char To_Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Length without trailing spaces.
-std::size_t Trim_Length(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return n;
-}
-
-std::string_view Trimmed(std::string_view s) { return s.substr(0, Trim_Length(s)); }
-
-bool Is_Blank(std::string_view s) { return Trim_Length(s) == 0; }
+// Only the space is a blank (the kit's Spaces rule).
+using ORBX_Kit::Is_Blank;
+using ORBX_Kit::Trim;
+using ORBX_Kit::Trim_Left;
+using ORBX_Kit::Trim_Right;
+using ORBX_Kit::Without_Blanks;
 
 // Moves the leading blanks of s to its end (size kept).
 void Left_Adjust(std::string& s) {
@@ -46,14 +44,6 @@ std::string Left_Adjusted(std::string_view s) {
   std::string c(s);
   Left_Adjust(c);
   return c;
-}
-
-std::string Without_Blanks(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (char c : s)
-    if (c != ' ') r += c;
-  return r;
 }
 
 // 1-based position of the first occurrence of c in s (0 when absent).
@@ -82,10 +72,7 @@ int Clamp_To_Int(long long v) {
   return static_cast<int>(v);
 }
 
-void Set_Error(std::string_view message) {
-  Text_Error_Flag = true;
-  Text_Error_Message.assign(message.substr(0, Text_Error_Message_Length));
-}
+using Error = ORBX_Kit::Module_Error<Text_Error_Flag, Text_Error_Message>;
 
 }  // namespace
 
@@ -93,10 +80,7 @@ void Set_Error(std::string_view message) {
 // Error state and basic string routines
 // ===========================================================================
 
-void Reset_Error_Text() {
-  Text_Error_Flag = false;
-  Text_Error_Message.clear();
-}
+void Reset_Error_Text() { Error::Clear(); }
 
 std::string Upper_Case_Copy(std::string_view text) {
   std::string r(text);
@@ -111,17 +95,17 @@ std::string Lower_Case_Copy(std::string_view text) {
 }
 
 void Upper_Case_InPlace(std::string& text) {
-  const std::size_t n = Trim_Length(text);
+  const std::size_t n = Trim_Right(text).size();
   for (std::size_t k = 0; k < n; ++k) text[k] = To_Upper(text[k]);
 }
 
 void Lower_Case_InPlace(std::string& text) {
-  const std::size_t n = Trim_Length(text);
+  const std::size_t n = Trim_Right(text).size();
   for (std::size_t k = 0; k < n; ++k) text[k] = To_Lower(text[k]);
 }
 
 std::string Squeeze_Blanks(std::string_view text) {
-  const std::size_t n = Trim_Length(text);
+  const std::size_t n = Trim_Right(text).size();
   std::string r = Without_Blanks(text.substr(0, n));
   r.resize(n, ' ');
   return r;
@@ -141,7 +125,7 @@ bool Equal_String_Sets(std::span<const std::string> list1, int count1,
   const int n2 = std::min<int>(count2, static_cast<int>(list2.size()));
   for (int i = 0; i < n1; ++i) {
     bool found = false;
-    for (int j = 0; j < n2 && !found; ++j) found = Trimmed(list1[i]) == Trimmed(list2[j]);
+    for (int j = 0; j < n2 && !found; ++j) found = Trim_Right(list1[i]) == Trim_Right(list2[j]);
     if (!found) return false;
   }
   return n1 == count1;  // a count beyond the list cannot be matched
@@ -156,8 +140,8 @@ void Cut_First_Word(std::string& line, int* rest_length, std::string* word, int*
   const std::size_t blank = line.find(' ');
   if (line.size() == 1 || blank == std::string::npos) {
     // The word fills the whole line.
-    if (word) *word = Trimmed(line);
-    if (word_length) *word_length = static_cast<int>(Trim_Length(line));
+    if (word) *word = Trim_Right(line);
+    if (word_length) *word_length = static_cast<int>(Trim_Right(line).size());
     line.assign(line.size(), ' ');
   } else {
     if (word) *word = line.substr(0, blank);
@@ -167,7 +151,7 @@ void Cut_First_Word(std::string& line, int* rest_length, std::string* word, int*
     line = std::move(rest);
   }
   Left_Adjust(line);
-  if (rest_length) *rest_length = static_cast<int>(Trim_Length(line));
+  if (rest_length) *rest_length = static_cast<int>(Trim_Right(line).size());
 }
 
 void Cut_First_Word(std::string& line, int& rest_length, std::string& word, int& word_length) {
@@ -175,9 +159,9 @@ void Cut_First_Word(std::string& line, int& rest_length, std::string& word, int&
 }
 
 int Count_Substring(std::string_view text, std::string_view substring) {
-  const std::string_view sub = Trimmed(substring);
+  const std::string_view sub = Trim_Right(substring);
   if (sub.empty()) return 0;
-  std::string_view work = Trimmed(text);
+  std::string_view work = Trim_Right(text);
   int count = 0;
   for (std::size_t k = work.find(sub); k != std::string_view::npos; k = work.find(sub)) {
     ++count;
@@ -187,15 +171,15 @@ int Count_Substring(std::string_view text, std::string_view substring) {
 }
 
 std::string Text_Before_Last(std::string_view text, std::string_view substring) {
-  const std::size_t n = Trim_Length(text);
-  const std::size_t k = text.rfind(Trimmed(substring));
+  const std::size_t n = Trim_Right(text).size();
+  const std::size_t k = text.rfind(Trim_Right(substring));
   std::string r(k == std::string_view::npos ? text.substr(0, n) : text.substr(0, std::min(k, n)));
   r.resize(n, ' ');
   return r;
 }
 
 void Text_After_Last(std::string_view text, std::string_view substring, std::string& part) {
-  const std::size_t k = text.rfind(Trimmed(substring));
+  const std::size_t k = text.rfind(Trim_Right(substring));
   if (k == std::string_view::npos)
     part = text;
   else if (k >= text.size())
@@ -214,13 +198,13 @@ void File_Extension(std::string_view name, std::string& extension, bool with_dot
   if (k == std::string_view::npos)
     extension.clear();
   else
-    extension = Trimmed(name.substr(with_dot ? k : k + 1));
+    extension = Trim_Right(name.substr(with_dot ? k : k + 1));
 }
 
 void Find_Char_Positions(std::string_view text, char ch, std::vector<int>& positions, int& n) {
   n = 0;
   positions.clear();
-  const std::size_t last = Trim_Length(text);
+  const std::size_t last = Trim_Right(text).size();
   for (std::size_t k = 0; k < last; ++k) {
     if (text[k] == '"') {
       // A quoted part runs to the next quote, or to the end of the text.
@@ -245,8 +229,8 @@ void Find_Substring_Positions(std::string_view text, std::string_view substring,
                               std::vector<int>& positions, int& n) {
   n = 0;
   positions.clear();
-  const std::string_view t = Trimmed(text);
-  const std::string_view sub = Trimmed(substring);
+  const std::string_view t = Trim_Right(text);
+  const std::string_view sub = Trim_Right(substring);
   if (t.empty()) return;
   for (std::size_t p = 0; p + sub.size() <= t.size() && p < t.size(); ++p) {
     if (t.compare(p, sub.size(), sub) == 0) {
@@ -280,7 +264,7 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
     const bool ok =
         Is_Digit(c) || c == '.' || c == '-' || c == 'E' || (c == '+' && q > 1 && at(q - 1) == 'E');
     if (!ok) {
-      Set_Error(Msg_Not_A_Number);
+      Error::Set(Msg_Not_A_Number);
       return false;
     }
   }
@@ -305,7 +289,7 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
       if (j >= 0 && c <= LLONG_MAX / 100) c = 10 * c + d;
       --j;
     } else if (ch == '-') {
-      Set_Error(Msg_Digit_Limits);
+      Error::Set(Msg_Digit_Limits);
       return false;
     }
     // a point changes neither k nor j
@@ -320,7 +304,7 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
     }
     for (int q = first; q <= nw; ++q) {
       if (!Is_Digit(at(q))) {
-        Set_Error(Msg_Digit_Limits);
+        Error::Set(Msg_Digit_Limits);
         return false;
       }
       if (x < 100000) x = 10 * x + (at(q) - '0');
@@ -356,7 +340,7 @@ void GETNUM(std::string_view line, std::span<float> vet, std::span<int> ivet, in
     int c = 0;
     if (!Read_Number_Word(word, v, c)) return;
     if (static_cast<std::size_t>(iv) >= capacity) {
-      Set_Error(Msg_Too_Many_Numbers);
+      Error::Set(Msg_Too_Many_Numbers);
       return;
     }
     vet[static_cast<std::size_t>(iv)] = v;
@@ -387,7 +371,7 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
   std::fill(sigmas.begin(), sigmas.end(), 0.0f);
   Reset_Error_Text();
   if (Is_Blank(line)) {
-    Set_Error("Blank line");
+    Error::Set("Blank line");
     return;
   }
   const std::size_t capacity = std::min(values.size(), sigmas.size());
@@ -399,11 +383,11 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
     const int a = Index_Of(word, '(');
     const int b = Index_Of(word, ')');
     if (b < a || (a == 0 && b != 0)) {
-      Set_Error("Wrong format using Standard values");
+      Error::Set("Wrong format using Standard values");
       return;
     }
     if (static_cast<std::size_t>(n) >= capacity) {
-      Set_Error("Too many values for the arrays in Numbers_With_Sigmas");
+      Error::Set("Too many values for the arrays in Numbers_With_Sigmas");
       return;
     }
     // A word without parentheses is a value alone; otherwise the value
@@ -413,7 +397,7 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
     const std::string_view value_text = a == 0 ? w : w.substr(0, static_cast<std::size_t>(a - 1));
     float v = 0.0f;
     if (!Read_One_Number(value_text, v)) {
-      Set_Error("Bad format");
+      Error::Set("Bad format");
       return;
     }
     values[slot] = v;
@@ -422,7 +406,7 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
     float s = 0.0f;
     if (!Read_One_Number(w.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a - 1)),
                          s)) {
-      Set_Error("Bad format");
+      Error::Set("Bad format");
       return;
     }
     const int p = Index_Of(value_text, '.');
@@ -654,7 +638,7 @@ void Report_Format_Error(std::string_view line, int i) {
     Append_Format_Message(" FMT decode error number:" + Format_IO::Write("(i2)", code));
 
   // The trimmed line, a blank one shown as one blank.
-  const int L = std::max<int>(1, static_cast<int>(Trim_Length(line)));
+  const int L = std::max<int>(1, static_cast<int>(Trim_Right(line).size()));
   std::string quoted(line.substr(0, static_cast<std::size_t>(L)));
   quoted.resize(static_cast<std::size_t>(L), ' ');
   if (L <= 129)
@@ -688,7 +672,7 @@ void FindFMT(int unit, std::string& line, std::string_view fields, std::string& 
   struct Hand_Back {
     std::string& out;
     std::string& buf;
-    ~Hand_Back() { out.assign(Trimmed(buf)); }
+    ~Hand_Back() { out.assign(Trim_Right(buf)); }
   } hand_back{format, buffer};
 
   int pos = 1;
@@ -702,11 +686,11 @@ void FindFMT(int unit, std::string& line, std::string_view fields, std::string& 
     return;
   }
   const std::string letters = Upper_Case_Copy(fields);
-  const int nfields = static_cast<int>(Trim_Length(letters));
+  const int nfields = static_cast<int>(Trim_Right(letters).size());
 
   int last = 0;
   if (unit < 1) {
-    last = static_cast<int>(Trim_Length(line));
+    last = static_cast<int>(Trim_Right(line).size());
   } else {
     for (;;) {
       std::string record;
@@ -725,7 +709,7 @@ void FindFMT(int unit, std::string& line, std::string_view fields, std::string& 
         return;
       }
       line = std::move(record);
-      last = static_cast<int>(Trim_Length(line));
+      last = static_cast<int>(Trim_Right(line).size());
       if (echo_unit && *echo_unit > 0)
         File_Units::Write_Line(*echo_unit,
                                std::string_view(line).substr(0, static_cast<std::size_t>(last)));
@@ -788,7 +772,7 @@ constexpr std::size_t Count_Line_Length = 256;
 // Returns the unit, 0 when the file does not exist, -1 when no unit is free
 // and -2 when the file cannot be opened.
 int Open_For_Reading(std::string_view filename) {
-  const std::string_view name = Trimmed(filename);
+  const std::string_view name = Trim_Right(filename);
   const int unit = File_Units::Free_Unit(1, 499);
   if (!File_Units::File_Exists(name)) return 0;
   if (unit < 1) return -1;
@@ -805,7 +789,7 @@ void Count_File_Lines(std::string_view filename, int& n, std::string_view marker
   n = 0;
   const int unit = Open_For_Reading(filename);
   if (unit <= 0) return;
-  const std::string mark = Upper_Case_Copy(Trimmed(marker));
+  const std::string mark = Upper_Case_Copy(Trim_Right(marker));
   std::string line;
   while (File_Units::Read_Line(unit, line) == 0) {
     if (!mark.empty()) {
@@ -820,15 +804,15 @@ void Count_File_Lines(std::string_view filename, int& n, std::string_view marker
 
 void Read_Text_File_Lines(std::string_view filename, int n, std::vector<std::string>& lines) {
   Reset_Error_Text();
-  const std::string name(Trimmed(filename));
+  const std::string name(Trim_Right(filename));
   const int unit = Open_For_Reading(name);
   if (unit == 0) {
-    Set_Error("The file " + name + " does not exist ");
+    Error::Set("The file " + name + " does not exist ");
     return;
   }
   if (unit < 0) {
-    Set_Error(unit == -1 ? "No free unit to open the file " + name
-                         : "The file " + name + " cannot be opened");
+    Error::Set(unit == -1 ? "No free unit to open the file " + name
+                          : "The file " + name + " cannot be opened");
     return;
   }
   if (n > 0 && lines.size() < static_cast<std::size_t>(n))
@@ -840,10 +824,10 @@ void Read_Text_File_Lines(std::string_view filename, int n, std::vector<std::str
     // Elements that could not be read are left blank.
     for (int r = k; r < n; ++r) lines[static_cast<std::size_t>(r)].clear();
     if (ios < 0)
-      Set_Error("The file " + name + " ends after line " + std::to_string(k) + " (" +
-                std::to_string(n) + " lines expected)");
+      Error::Set("The file " + name + " ends after line " + std::to_string(k) + " (" +
+                 std::to_string(n) + " lines expected)");
     else
-      Set_Error("Error reading line " + std::to_string(k + 1) + " of the file " + name);
+      Error::Set("Error reading line " + std::to_string(k + 1) + " of the file " + name);
     break;
   }
   File_Units::Close(unit);
@@ -871,7 +855,7 @@ int Find_Key_Line(std::span<const std::string> lines, int n_ini, int n_end,
     if (k == std::string::npos) continue;
     std::string rest = (lower_value ? lower : copy).substr(k);
     Cut_First_Word(rest);
-    value = Trimmed(rest);
+    value = Trim_Right(rest);
     return i;
   }
   return 0;
@@ -947,17 +931,17 @@ void Split_Words_Quoted(std::string_view text, std::span<std::string> words, int
     if (!work.empty() && work[0] == '"') {
       const std::size_t close = work.find('"', 1);
       if (close == std::string::npos) {
-        Set_Error("Non balanced quotes!");
+        Error::Set("Non balanced quotes!");
         return;
       }
-      word = Trimmed(std::string_view(work).substr(1, close - 1));
+      word = Trim_Right(std::string_view(work).substr(1, close - 1));
       work.erase(0, close + 1);
     } else {
       Cut_First_Word(work, nullptr, &word, nullptr);
     }
     if (word.empty()) return;
     if (static_cast<std::size_t>(n) >= words.size()) {
-      Set_Error("Dimension of DIRE exceeded");
+      Error::Set("Dimension of DIRE exceeded");
       return;
     }
     words[static_cast<std::size_t>(n)] = std::move(word);
@@ -1064,7 +1048,7 @@ bool Read_Free_Real(std::string_view text, float& value) {
 
 // Parse_Fraction_Component that tells whether it succeeded.
 bool Read_Fraction(std::string_view text, float& value) {
-  const std::string_view t = Trimmed(text);
+  const std::string_view t = Trim_Right(text);
   if (t.empty() || t == "+") {
     value = 1.0f;
     return true;
@@ -1077,7 +1061,7 @@ bool Read_Fraction(std::string_view text, float& value) {
   if (slash == std::string_view::npos) {
     if (Read_Free_Real(text, value)) return true;
     value = 0.0f;
-    Set_Error(std::string(Msg_Illegal_Symbol) + std::string(t));
+    Error::Set(std::string(Msg_Illegal_Symbol) + std::string(t));
     return false;
   }
   const std::string_view num = text.substr(0, slash);
@@ -1085,13 +1069,13 @@ bool Read_Fraction(std::string_view text, float& value) {
   float p = 0.0f, q = 0.0f;
   if (!Read_Free_Real(num, p)) {
     value = 0.0f;
-    Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trimmed(num)));
+    Error::Set(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(num)));
     return false;
   }
   // A zero denominator is refused like an unreadable one.
   if (!Read_Free_Real(den, q) || q == 0.0f) {
     value = 0.0f;
-    Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trimmed(den)));
+    Error::Set(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(den)));
     return false;
   }
   value = p / q;
@@ -1149,7 +1133,7 @@ void Parse_Basis_Symbol(std::string_view text, std::span<float, 3> coefficients,
     }
     if (k < 0) continue;
     if (used[static_cast<std::size_t>(k)]) {
-      Set_Error(std::string(Msg_Illegal_Symbol) + std::string(Trimmed(text)));
+      Error::Set(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(text)));
       return;
     }
     used[static_cast<std::size_t>(k)] = true;
@@ -1166,17 +1150,10 @@ void Parse_Basis_Symbol(std::string_view text, std::span<float, 3> coefficients,
 
 void Parse_Basis_Matrix(std::string_view text, Matrix3& matrix, std::string_view symbols) {
   Reset_Error_Text();
-  const std::size_t first = text.find(',');
-  const std::size_t last = text.rfind(',');
-  std::array<std::string, 3> parts;
-  if (first == std::string_view::npos) {
-    parts[2] = Without_Blanks(text);
-  } else {
-    parts[0] = Without_Blanks(text.substr(0, first));
-    if (last > first) parts[1] = Without_Blanks(text.substr(first + 1, last - first - 1));
-    parts[2] = Without_Blanks(text.substr(last + 1));
-  }
-  for (std::size_t r = 0; r < 3; ++r) Parse_Basis_Symbol(parts[r], matrix[r], symbols);
+  // A text without a comma is the third row.
+  const std::array<std::string_view, 3> parts = ORBX_Kit::Split_Triplet(text, 2);
+  for (std::size_t r = 0; r < 3; ++r)
+    Parse_Basis_Symbol(Without_Blanks(parts[r]), matrix[r], symbols);
 }
 
 void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
@@ -1193,8 +1170,8 @@ void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
 
   const std::size_t sep = work.find(sym[3]);
   if (sep == std::string::npos) {
-    Set_Error(" No appropriate separator (" + std::string(1, sym[3]) +
-              ") is present in the input string:" + std::string(Trimmed(text)));
+    Error::Set(" No appropriate separator (" + std::string(1, sym[3]) +
+               ") is present in the input string:" + std::string(Trim_Right(text)));
     return;
   }
   std::string before = work.substr(0, sep);
@@ -1205,14 +1182,14 @@ void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
 
   Parse_Basis_Matrix(matrix_part, matrix, std::string_view(sym.data(), 3));
   if (Text_Error_Flag)
-    Set_Error(" Bad matrix setting...: " + std::string(Trimmed(Text_Error_Message)));
+    Error::Set(" Bad matrix setting...: " + std::string(Trim_Right(Text_Error_Message)));
 
   std::vector<int> commas;
   int nc = 0;
   Find_Char_Positions(origin_part, ',', commas, nc);
-  const std::string origin_shown(Trimmed(origin_part));
+  const std::string origin_shown(Trim_Right(origin_part));
   if (nc != 2) {
-    Set_Error(" Bad origin setting...: " + origin_shown);
+    Error::Set(" Bad origin setting...: " + origin_shown);
     return;
   }
   const std::size_t c1 = static_cast<std::size_t>(commas[0] - 1);
@@ -1222,8 +1199,8 @@ void Parse_Setting_Text(std::string_view text, Matrix3& matrix, Vector3& origin,
                                                  o.substr(c2 + 1)};
   for (std::size_t k = 0; k < 3; ++k) {
     if (!Read_Fraction(parts[k], origin[k])) {
-      Set_Error(" Bad origing setting...: " + std::string(Trimmed(Text_Error_Message)) +
-                " :: " + origin_shown);
+      Error::Set(" Bad origing setting...: " + std::string(Trim_Right(Text_Error_Message)) +
+                 " :: " + origin_shown);
       return;
     }
   }
@@ -1243,8 +1220,7 @@ void Value_Sigma_Text(float value, float sigma, std::string& text, std::size_t t
   if (dev < 1.0e-7f) {
     std::string t = std::fabs(value) > 999999.0f ? Format_IO::Write("(1pg15.7)", value)
                                                  : Format_IO::Write("(f14.5)", value);
-    t.erase(0, t.find_first_not_of(' '));
-    text = cut(with_sign_room(std::string(Trimmed(t))));
+    text = cut(with_sign_room(std::string(Trim(t))));
     return;
   }
   int d = 0;
@@ -1282,15 +1258,13 @@ void NumCol_from_NumFmt(std::string_view fmt, int& ncol) {
   long long columns = 0;  // summed wide: absurd counts cannot overflow
   auto fail = [&]() {
     ncol = 0;
-    Set_Error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
+    Error::Set("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
   };
   ncol = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = work.find(',', start);
-    std::string item =
-        work.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (item.size() > 10) item.resize(10);
+  // Each item of the list is read from a field of ten characters.
+  constexpr std::size_t item_width = 10;
+  for (std::string_view piece : ORBX_Kit::Split_At(work, ',')) {
+    std::string item(ORBX_Kit::Cut_To_Width(piece, item_width));
     if (const std::size_t dot = item.find('.'); dot != std::string::npos) item.resize(dot);
     const std::size_t u = item.find_first_of("FIGEX");
     if (u == std::string::npos) {
@@ -1305,8 +1279,6 @@ void NumCol_from_NumFmt(std::string_view fmt, int& ncol) {
     else
       columns += read_count(it.substr(0, u)) * read_count(it.substr(u + 1));
     columns = std::clamp<long long>(columns, INT_MIN, INT_MAX);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
   }
   ncol = static_cast<int>(columns);
   if (ncol == 0) fail();
@@ -1333,7 +1305,7 @@ void Replace_Substring(std::string& string, std::string_view old, std::string_vi
     return;
   }
   // new holds old: split at the occurrences and join with new.
-  const std::string_view key = Trimmed(old);
+  const std::string_view key = Trim_Right(old);
   if (key.empty()) return;
   constexpr std::size_t Piece_Length = 1024;
   std::vector<std::string> pieces;
@@ -1351,13 +1323,13 @@ void Replace_Substring(std::string& string, std::string_view old, std::string_vi
     previous = k;
     start = k + old.size();
   }
-  std::string r(Trimmed(pieces[0]));
-  const std::string_view joint = Trimmed(new_text);
+  std::string r(Trim_Right(pieces[0]));
+  const std::string_view joint = Trim_Right(new_text);
   for (std::size_t q = 1; q < pieces.size(); ++q) {
     r += joint;
-    r = std::string(Trimmed(r));
+    r = std::string(Trim_Right(r));
     r += pieces[q];
-    r = std::string(Trimmed(r));
+    r = std::string(Trim_Right(r));
   }
   r.resize(length, ' ');
   string = std::move(r);

@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_math/kit_error.h"
+
 namespace ORBX_Text {
 
 // ---------------------------------------------------------------------------
@@ -40,10 +42,10 @@ namespace ORBX_Text {
 // ---------------------------------------------------------------------------
 
 // Longest message kept in Text_Error_Message.
-inline constexpr std::size_t Text_Error_Message_Length = 150;
+inline constexpr std::size_t Text_Error_Message_Length = ORBX_Kit::Error_Message_Length;
 
 // True after a routine of the module failed; the message of the last
-// failure, cut to 150 characters.  Both are cleared by Reset_Error_Text and
+// failure, cut to Text_Error_Message_Length characters.  Both are cleared by Reset_Error_Text and
 // by the routines that say they clear them on entry.
 inline bool Text_Error_Flag = false;
 inline std::string Text_Error_Message;

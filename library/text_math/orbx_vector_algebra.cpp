@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "text_math/kit_error.h"
+#include "text_math/kit_matrix.h"
 #include "text_math/orbx_numerics.h"
 
 namespace ORBX_Vector_Algebra {
@@ -15,72 +17,51 @@ namespace ORBX_Vector_Algebra {
 // Module state
 // ---------------------------------------------------------------------------
 
-void Reset_Error_Vector_Algebra() {
-  Vector_Algebra_Error_Flag = false;
-  Vector_Algebra_Error_Message.clear();
-}
+using Error = ORBX_Kit::Module_Error<Vector_Algebra_Error_Flag, Vector_Algebra_Error_Message>;
 
-void Set_Vector_Algebra_Tolerance(float tol) { Detail::vector_algebra_tolerance = tol; }
-void Reset_Vector_Algebra_Tolerance() { Detail::vector_algebra_tolerance = 1.0e-5f; }
+void Reset_Error_Vector_Algebra() { Error::Clear(); }
+
+void Set_Vector_Algebra_Tolerance(float tol) { Internal::vector_algebra_tolerance = tol; }
+void Reset_Vector_Algebra_Tolerance() { Internal::vector_algebra_tolerance = 1.0e-5f; }
 
 namespace {
-
-void set_error(std::string_view message) {
-  Vector_Algebra_Error_Flag = true;
-  Vector_Algebra_Error_Message = std::string(message.substr(0, 150));
-}
 
 // The three pairs of distinct indices of a 3x3 matrix.
 constexpr std::size_t Index_Pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
-template <class T>
-T dot(const Vector3<T>& u, const Vector3<T>& v) {
-  return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-}
-template <class T>
-Vector3<T> minus(const Vector3<T>& u, const Vector3<T>& v) {
-  return {u[0] - v[0], u[1] - v[1], u[2] - v[2]};
-}
-template <class T>
-Vector3<T> plus(const Vector3<T>& u, const Vector3<T>& v) {
-  return {u[0] + v[0], u[1] + v[1], u[2] + v[2]};
-}
-template <class T>
-Vector3<T> scaled(const Vector3<T>& u, T s) {
-  return {u[0] * s, u[1] * s, u[2] * s};
-}
+using ORBX_Kit::Added;
+using ORBX_Kit::Difference;
+using ORBX_Kit::Dot;
+using ORBX_Kit::Product;
+using ORBX_Kit::Scaled;
 
 // The matrix with column j replaced by b.
-Real_Matrix3 with_column(Real_Matrix3 a, std::size_t j, const Real_Vector3& b) {
+Real_Matrix3 With_Column(Real_Matrix3 a, std::size_t j, const Real_Vector3& b) {
   for (std::size_t i = 0; i < 3; ++i) a[i][j] = b[i];
   return a;
 }
 
 // Solution of a x = b by Cramer's rule when |det a| is above `limit`.
-bool cramer(const Real_Matrix3& a, const Real_Vector3& b, float limit, Real_Vector3& x) {
+bool Cramer(const Real_Matrix3& a, const Real_Vector3& b, float limit, Real_Vector3& x) {
   const float det = Determinant_Real3(a);
   if (!(std::fabs(det) > limit)) return false;
-  for (std::size_t j = 0; j < 3; ++j) x[j] = Determinant_Real3(with_column(a, j, b)) / det;
+  for (std::size_t j = 0; j < 3; ++j) x[j] = Determinant_Real3(With_Column(a, j, b)) / det;
   return true;
 }
 
-Real_Vector3 apply(const Real_Matrix3& a, const Real_Vector3& v) {
-  return {a[0][0] * v[0] + a[0][1] * v[1] + a[0][2] * v[2],
-          a[1][0] * v[0] + a[1][1] * v[1] + a[1][2] * v[2],
-          a[2][0] * v[0] + a[2][1] * v[1] + a[2][2] * v[2]};
+bool In_Degrees(std::string_view mode) {
+  return !mode.empty() && (mode[0] == 'D' || mode[0] == 'd');
 }
-
-bool degrees(std::string_view mode) { return !mode.empty() && (mode[0] == 'D' || mode[0] == 'd'); }
 
 constexpr double Degrees_To_Radians = 0.017453292519943295;
 constexpr double Radians_To_Degrees = 57.29577951308232;
 
 template <class T>
-T to_radians(T angle) {
+T To_Radians(T angle) {
   return static_cast<T>(static_cast<double>(angle) * Degrees_To_Radians);
 }
 template <class T>
-T to_degrees(T angle) {
+T To_Degrees(T angle) {
   return static_cast<T>(static_cast<double>(angle) * Radians_To_Degrees);
 }
 
@@ -109,7 +90,7 @@ void Invert_Matrix3_Checked(const Real_Matrix3& a, Real_Matrix3& ainv, int& ifai
   ainv = Adjugate3(a, det);
   if (std::fabs(det) < 1.0e-20f) {
     ifail = 1;
-    set_error("Singular Matrix: inversion imposible");
+    Error::Set("Singular Matrix: inversion imposible");
     return;
   }
   for (auto& row : ainv)
@@ -119,21 +100,21 @@ void Invert_Matrix3_Checked(const Real_Matrix3& a, Real_Matrix3& ainv, int& ifai
 Real_Vector3 Rotate_Vector_X(const Real_Vector3& v, float angle) {
   const float c = ORBX_Numerics::Cosine_Degrees_sp(angle),
               s = ORBX_Numerics::Sine_Degrees_sp(angle);
-  return apply({{{1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}}}, v);
+  return Product(Real_Matrix3{{{1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}}}, v);
 }
 Real_Vector3 Rotate_Vector_Y(const Real_Vector3& v, float angle) {
   const float c = ORBX_Numerics::Cosine_Degrees_sp(angle),
               s = ORBX_Numerics::Sine_Degrees_sp(angle);
-  return apply({{{c, 0.0f, s}, {0.0f, 1.0f, 0.0f}, {-s, 0.0f, c}}}, v);
+  return Product(Real_Matrix3{{{c, 0.0f, s}, {0.0f, 1.0f, 0.0f}, {-s, 0.0f, c}}}, v);
 }
 Real_Vector3 Rotate_Vector_Z(const Real_Vector3& v, float angle) {
   const float c = ORBX_Numerics::Cosine_Degrees_sp(angle),
               s = ORBX_Numerics::Sine_Degrees_sp(angle);
-  return apply({{{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}}, v);
+  return Product(Real_Matrix3{{{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}}, v);
 }
 
 float Transformed_Vector_Length(const Real_Matrix3& a, const Real_Vector3& v) {
-  const Real_Vector3 t = apply(a, v);
+  const Real_Vector3 t = Product(a, v);
   return std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
 }
 
@@ -145,27 +126,28 @@ float Polyhedron_Volume(int n, std::span<const Real_Vector3> vertices, const Rea
   Reset_Error_Vector_Algebra();
   n = std::min(n, static_cast<int>(vertices.size()));
   if (n < 4) {
-    set_error("The number of vertices for polyhedron volume is less than 4");
+    Error::Set("The number of vertices for polyhedron volume is less than 4");
     return 0.0f;
   }
   const auto count = static_cast<std::size_t>(n);
   std::vector<Real_Vector3> r(count);
-  for (std::size_t k = 0; k < count; ++k) r[k] = minus(vertices[k], centre);
+  for (std::size_t k = 0; k < count; ++k) r[k] = Difference(vertices[k], centre);
 
   float vol = 0.0f;
   for (std::size_t i = 0; i + 2 < count; ++i) {
     for (std::size_t j = i + 1; j + 1 < count; ++j) {
       for (std::size_t k = j + 1; k < count; ++k) {
-        const Real_Vector3 normal = Vector_Cross_Product(minus(r[j], r[i]), minus(r[k], r[i]));
-        const float area = 0.5f * std::sqrt(dot(normal, normal));
+        const Real_Vector3 normal =
+            Vector_Cross_Product(Difference(r[j], r[i]), Difference(r[k], r[i]));
+        const float area = 0.5f * std::sqrt(Dot(normal, normal));
         if (!(area > 0.0f)) continue;                     // three vertices on a line bound no face
-        const float h = dot(r[i], normal) * 0.5f / area;  // signed height of the centre
+        const float h = Dot(r[i], normal) * 0.5f / area;  // signed height of the centre
         if (std::fabs(h) < 1.0e-5f) continue;
         float div = 3.0f;
         bool face = true;
         for (std::size_t m = 0; m < count && face; ++m) {
           if (m == i || m == j || m == k) continue;
-          const float side = dot(minus(r[i], r[m]), normal) * 0.5f / area * h;
+          const float side = Dot(Difference(r[i], r[m]), normal) * 0.5f / area * h;
           if (side < -0.001f)
             face = false;  // a vertex beyond the plane
           else if (std::fabs(side) < 0.001f)
@@ -185,31 +167,31 @@ void Centroid_Of_Points(int n, std::span<const Real_Vector3> points, Real_Vector
   barycentre = {0.0f, 0.0f, 0.0f};
   n = std::min(n, static_cast<int>(points.size()));
   if (n <= 2) {
-    set_error("Centroid calculation needs 3 vertives as minimum");
+    Error::Set("Centroid calculation needs 3 vertives as minimum");
     return;
   }
   auto norm = [](const Real_Vector3& v) { return ORBX_Numerics::Scaled_Norm(3, v); };
   Real_Vector3 c{};
   if (n == 3) {
     const Real_Vector3 &p1 = points[0], &p2 = points[1], &p3 = points[2];
-    const Real_Vector3 d2 = minus(p2, p1), d3 = minus(p3, p1);
+    const Real_Vector3 d2 = Difference(p2, p1), d3 = Difference(p3, p1);
     const Real_Vector3 normal = Vector_Cross_Product(d2, d3);
     if (norm(normal) <= 1.0e-4f) {
-      set_error("Imposible to define a Plane with the three given points ");
+      Error::Set("Imposible to define a Plane with the three given points ");
       return;
     }
     if (norm(d2) <= 1.0e-4f || norm(d3) <= 1.0e-4f) {
-      set_error("Check your points! Seems that two of them are equal");
+      Error::Set("Check your points! Seems that two of them are equal");
       return;
     }
     const float n2 = norm(d2), n3 = norm(d3);
     const Real_Vector3 e1 = {d2[0] / n2, d2[1] / n2, d2[2] / n2},
                        e2 = {d3[0] / n3, d3[1] / n3, d3[2] / n3};
-    const Real_Vector3 m1 = plus(p1, scaled(d2, 0.5f)), m2 = plus(p1, scaled(d3, 0.5f));
+    const Real_Vector3 m1 = Added(p1, Scaled(d2, 0.5f)), m2 = Added(p1, Scaled(d3, 0.5f));
     // The plane of the points and the two bisecting planes meet at the centre.
     const Real_Matrix3 a = {normal, e1, e2};
-    if (!cramer(a, {dot(normal, p2), dot(e1, m1), dot(e2, m2)}, 1.0e-4f, c)) {
-      set_error("Determinant is singular to calculate Centroid point");
+    if (!Cramer(a, {Dot(normal, p2), Dot(e1, m1), Dot(e2, m2)}, 1.0e-4f, c)) {
+      Error::Set("Determinant is singular to calculate Centroid point");
       return;
     }
     centroid = c;
@@ -239,8 +221,8 @@ void Centroid_Of_Points(int n, std::span<const Real_Vector3> points, Real_Vector
   const Real_Vector3 b = {0.5f * (sxxx - sx * q / fn + sxyy + sxzz),
                           0.5f * (syyy - sy * q / fn + sxxy + syzz),
                           0.5f * (szzz - sz * q / fn + sxxz + syyz)};
-  if (!cramer(a, b, 1.0e-4f, c)) {
-    set_error("Determinant is singular to calculate Centroid point");
+  if (!Cramer(a, b, 1.0e-4f, c)) {
+    Error::Set("Determinant is singular to calculate Centroid point");
     return;
   }
   centroid = c;
@@ -249,7 +231,7 @@ void Centroid_Of_Points(int n, std::span<const Real_Vector3> points, Real_Vector
 
 void Plane_Through_Points(const Real_Vector3& p1, const Real_Vector3& p2, const Real_Vector3& p3,
                           float& a, float& b, float& c, float& d) {
-  const Real_Vector3 normal = Vector_Cross_Product(minus(p2, p1), minus(p3, p1));
+  const Real_Vector3 normal = Vector_Cross_Product(Difference(p2, p1), Difference(p3, p1));
   a = normal[0];
   b = normal[1];
   c = normal[2];
@@ -258,7 +240,7 @@ void Plane_Through_Points(const Real_Vector3& p1, const Real_Vector3& p2, const 
 
 template <class T>
 void Cylindrical_To_Vector(T rho, T phi, T z, Vector3<T>& v, std::string_view mode) {
-  if (degrees(mode)) phi = to_radians(phi);
+  if (In_Degrees(mode)) phi = To_Radians(phi);
   v = {rho * std::cos(phi), rho * std::sin(phi), z};
 }
 
@@ -268,14 +250,14 @@ void Vector_To_Cylindrical(const Vector3<T>& v, T& rho, T& phi, T& z, std::strin
   z = v[2];
   rho = std::sqrt(v[0] * v[0] + v[1] * v[1]);
   phi = (std::abs(v[1]) > tol || std::abs(v[0]) > tol) ? std::atan2(v[1], v[0]) : T(0);
-  if (degrees(mode)) phi = to_degrees(phi);
+  if (In_Degrees(mode)) phi = To_Degrees(phi);
 }
 
 template <class T>
 void Spherical_To_Vector(T r, T theta, T phi, Vector3<T>& v, std::string_view mode) {
-  if (degrees(mode)) {
-    theta = to_radians(theta);
-    phi = to_radians(phi);
+  if (In_Degrees(mode)) {
+    theta = To_Radians(theta);
+    phi = To_Radians(phi);
   }
   v = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
        r * std::cos(theta)};
@@ -294,9 +276,9 @@ void Vector_To_Spherical(const Vector3<T>& v, T& r, T& theta, T& phi, std::strin
                          std::abs(static_cast<double>(theta) - std::numbers::pi) < tol;
     phi = on_axis ? T(0) : std::atan2(v[1], v[0]);
   }
-  if (degrees(mode)) {
-    theta = to_degrees(theta);
-    phi = to_degrees(phi);
+  if (In_Degrees(mode)) {
+    theta = To_Degrees(theta);
+    phi = To_Degrees(phi);
   }
 }
 
@@ -400,7 +382,7 @@ void Jacobi_Diagonalize3(const Real_Matrix3& a, Real_Vector3& eigenvalues, Real_
     b = h;
   }
   eigenvalues = {w[0][0], w[1][1], w[2][2]};
-  set_error(" Convergence not reached in diagonalization ");
+  Error::Set(" Convergence not reached in diagonalization ");
 }
 
 // ---------------------------------------------------------------------------
@@ -418,7 +400,7 @@ struct Solution {
 
 // The start of every solver: values 0, factors 1, nothing free; error cleared.
 template <std::size_t N>
-Solution<N> start() {
+Solution<N> Fresh_Solution() {
   Reset_Error_Vector_Algebra();
   Solution<N> s;
   s.values.fill(0.0f);
@@ -428,20 +410,20 @@ Solution<N> start() {
 }
 
 template <std::size_t N>
-void set_free(Solution<N>& s, std::size_t j) {
+void Set_Free(Solution<N>& s, std::size_t j) {
   s.values[j] = 0.0f;
   s.factors[j] = 1.0f;
   s.free[j] = static_cast<int>(j) + 1;
 }
 template <std::size_t N>
-void set_fixed(Solution<N>& s, std::size_t j, float x) {
+void Set_Fixed(Solution<N>& s, std::size_t j, float x) {
   s.values[j] = x;
   s.factors[j] = 0.0f;
   s.free[j] = 0;
 }
 // Variable j follows the free value of variable k: x_j = value + factor X(k).
 template <std::size_t N>
-void set_following(Solution<N>& s, std::size_t j, std::size_t k, float value, float factor) {
+void Set_Following(Solution<N>& s, std::size_t j, std::size_t k, float value, float factor) {
   s.values[j] = value;
   s.factors[j] = factor;
   s.free[j] = static_cast<int>(k) + 1;
@@ -450,7 +432,7 @@ void set_following(Solution<N>& s, std::size_t j, std::size_t k, float value, fl
 // Puts the solution of a smaller system, whose variables stand for the
 // caller's variables idx[0], idx[1], ..., back into the caller's solution.
 template <std::size_t M, std::size_t N>
-void map_back(const Solution<M>& sub, const std::array<std::size_t, M>& idx, Solution<N>& out) {
+void Map_Back(const Solution<M>& sub, const std::array<std::size_t, M>& idx, Solution<N>& out) {
   for (std::size_t s = 0; s < M; ++s) {
     out.values[idx[s]] = sub.values[s];
     out.factors[idx[s]] = sub.factors[s];
@@ -460,106 +442,106 @@ void map_back(const Solution<M>& sub, const std::array<std::size_t, M>& idx, Sol
 }
 
 template <std::size_t N>
-void copy_out(const Solution<N>& s, std::array<float, N>& values, std::array<float, N>& factors,
+void Copy_Out(const Solution<N>& s, std::array<float, N>& values, std::array<float, N>& factors,
               std::array<int, N>& free) {
   values = s.values;
   factors = s.factors;
   free = s.free;
 }
 
-float fl(int x) { return static_cast<float>(x); }
+float Fl(int x) { return static_cast<float>(x); }
 
 template <std::size_t N>
-int zero_count(const std::array<int, N>& a) {
+int Zero_Count(const std::array<int, N>& a) {
   return static_cast<int>(std::count(a.begin(), a.end(), 0));
 }
 
-Solution<2> solve_1x2(const std::array<int, 2>& a, float t) {
-  auto s = start<2>();
+Solution<2> Solve_1x2(const std::array<int, 2>& a, float t) {
+  auto s = Fresh_Solution<2>();
   const float tol = Vector_Algebra_Tolerance;
   if (a[0] == 0 && a[1] == 0) {
     if (std::fabs(t) < tol) {
-      set_free(s, 0);
-      set_free(s, 1);
+      Set_Free(s, 0);
+      Set_Free(s, 1);
     } else {
-      set_error("Inconsistent solution (1x2)");
+      Error::Set("Inconsistent solution (1x2)");
     }
   } else if (a[0] == 0) {
-    set_free(s, 0);
-    set_fixed(s, 1, t / fl(a[1]));
+    Set_Free(s, 0);
+    Set_Fixed(s, 1, t / Fl(a[1]));
   } else if (a[1] == 0) {
-    set_fixed(s, 0, t / fl(a[0]));
-    set_free(s, 1);
+    Set_Fixed(s, 0, t / Fl(a[0]));
+    Set_Free(s, 1);
   } else {
-    set_free(s, 0);
-    set_following(s, 1, 0, t / fl(a[1]), -(fl(a[0]) / fl(a[1])));
+    Set_Free(s, 0);
+    Set_Following(s, 1, 0, t / Fl(a[1]), -(Fl(a[0]) / Fl(a[1])));
   }
   return s;
 }
 
-Solution<3> solve_1x3(const Int_Vector3& a, float t) {
-  auto s = start<3>();
-  const int z = zero_count(a);
+Solution<3> Solve_1x3(const Int_Vector3& a, float t) {
+  auto s = Fresh_Solution<3>();
+  const int z = Zero_Count(a);
   if (z == 3) {
     if (std::fabs(t) < Vector_Algebra_Tolerance) {
-      for (std::size_t j = 0; j < 3; ++j) set_free(s, j);
+      for (std::size_t j = 0; j < 3; ++j) Set_Free(s, j);
     } else {
-      set_error("Inconsistent solution (1 x 3)");
+      Error::Set("Inconsistent solution (1 x 3)");
     }
   } else if (z == 2) {
     for (std::size_t j = 0; j < 3; ++j) {
       if (a[j] != 0)
-        set_fixed(s, j, t / fl(a[j]));
+        Set_Fixed(s, j, t / Fl(a[j]));
       else
-        set_free(s, j);
+        Set_Free(s, j);
     }
   } else if (z == 1) {
     const auto i = static_cast<std::size_t>(std::find(a.begin(), a.end(), 0) - a.begin());
     const std::size_t j = i == 0 ? 1 : 0, k = i == 2 ? 1 : 2;
-    set_free(s, i);
-    map_back(solve_1x2({a[j], a[k]}, t), std::array<std::size_t, 2>{j, k}, s);
+    Set_Free(s, i);
+    Map_Back(Solve_1x2({a[j], a[k]}, t), std::array<std::size_t, 2>{j, k}, s);
   } else {
-    set_error("Inconsistent case ax+by+cz=t (1x3)");  // one free value cannot express it
+    Error::Set("Inconsistent case ax+by+cz=t (1x3)");  // one free value cannot express it
   }
   return s;
 }
 
-Solution<2> solve_2x2(const std::array<std::array<int, 2>, 2>& w, const std::array<float, 2>& t) {
-  auto s = start<2>();
+Solution<2> Solve_2x2(const std::array<std::array<int, 2>, 2>& w, const std::array<float, 2>& t) {
+  auto s = Fresh_Solution<2>();
   const float tol = Vector_Algebra_Tolerance;
   const int det = w[0][0] * w[1][1] - w[0][1] * w[1][0];
   if (det != 0) {
-    set_fixed(s, 0, (fl(w[1][1]) * t[0] - fl(w[0][1]) * t[1]) / fl(det));
-    set_fixed(s, 1, (fl(w[0][0]) * t[1] - fl(w[1][0]) * t[0]) / fl(det));
+    Set_Fixed(s, 0, (Fl(w[1][1]) * t[0] - Fl(w[0][1]) * t[1]) / Fl(det));
+    Set_Fixed(s, 1, (Fl(w[0][0]) * t[1] - Fl(w[1][0]) * t[0]) / Fl(det));
     return s;
   }
   const bool zero0 = w[0][0] == 0 && w[0][1] == 0, zero1 = w[1][0] == 0 && w[1][1] == 0;
   if (zero0 && zero1) {
     if (std::fabs(t[0]) <= tol && std::fabs(t[1]) <= tol) {
-      set_free(s, 0);
-      set_free(s, 1);
+      Set_Free(s, 0);
+      Set_Free(s, 1);
     } else {
-      set_error("Inconsistent solution (2x2)");
+      Error::Set("Inconsistent solution (2x2)");
     }
     return s;
   }
   if (zero0 || zero1) {
     const std::size_t r = zero0 ? 1 : 0;
-    return solve_1x2(w[r], t[r]);
+    return Solve_1x2(w[r], t[r]);
   }
   for (std::size_t col = 0; col < 2; ++col) {
     if (w[0][col] == 0 && w[1][col] == 0) {
       const std::size_t i = 1 - col;
-      set_fixed(s, i, w[0][i] != 0 ? t[0] / fl(w[0][i]) : t[1] / fl(w[1][i]));
-      set_free(s, col);
+      Set_Fixed(s, i, w[0][i] != 0 ? t[0] / Fl(w[0][i]) : t[1] / Fl(w[1][i]));
+      Set_Free(s, col);
       return s;
     }
   }
-  return solve_1x2(w[0], t[0]);  // proportional rows
+  return Solve_1x2(w[0], t[0]);  // proportional rows
 }
 
-Solution<3> solve_reduced(const std::array<Int_Vector3, 2>& w, const std::array<float, 2>& t) {
-  auto s = start<3>();
+Solution<3> Solve_Reduced(const std::array<Int_Vector3, 2>& w, const std::array<float, 2>& t) {
+  auto s = Fresh_Solution<3>();
   const float tol = Vector_Algebra_Tolerance;
   std::array<bool, 3> zero_col{};
   int nz = 0;
@@ -569,18 +551,18 @@ Solution<3> solve_reduced(const std::array<Int_Vector3, 2>& w, const std::array<
   }
   if (nz == 3) {
     if (std::fabs(t[0]) <= tol && std::fabs(t[1]) <= tol) {
-      for (std::size_t j = 0; j < 3; ++j) set_free(s, j);
+      for (std::size_t j = 0; j < 3; ++j) Set_Free(s, j);
     } else {
-      set_error("Inconsistent solution in (2x3)");
+      Error::Set("Inconsistent solution in (2x3)");
     }
     return s;
   }
   if (nz == 2) {
     for (std::size_t j = 0; j < 3; ++j) {
       if (zero_col[j])
-        set_free(s, j);
+        Set_Free(s, j);
       else
-        set_fixed(s, j, w[0][j] != 0 ? t[0] / fl(w[0][j]) : t[1] / fl(w[1][j]));
+        Set_Fixed(s, j, w[0][j] != 0 ? t[0] / Fl(w[0][j]) : t[1] / Fl(w[1][j]));
     }
     return s;
   }
@@ -588,16 +570,16 @@ Solution<3> solve_reduced(const std::array<Int_Vector3, 2>& w, const std::array<
     const auto i = static_cast<std::size_t>(std::find(zero_col.begin(), zero_col.end(), true) -
                                             zero_col.begin());
     const std::size_t j = i == 0 ? 1 : 0, k = i == 2 ? 1 : 2;
-    set_free(s, i);
-    map_back(solve_2x2({{{w[0][j], w[0][k]}, {w[1][j], w[1][k]}}}, t),
+    Set_Free(s, i);
+    Map_Back(Solve_2x2({{{w[0][j], w[0][k]}, {w[1][j], w[1][k]}}}, t),
              std::array<std::size_t, 2>{j, k}, s);
     return s;
   }
 
   // No zero column.
-  const int z0 = zero_count(w[0]), z1 = zero_count(w[1]);
-  if (z0 == 3) return solve_1x3(w[1], t[1]);  // a full row: not expressible
-  if (z1 == 3) return solve_1x3(w[0], t[0]);
+  const int z0 = Zero_Count(w[0]), z1 = Zero_Count(w[1]);
+  if (z0 == 3) return Solve_1x3(w[1], t[1]);  // a full row: not expressible
+  if (z1 == 3) return Solve_1x3(w[0], t[0]);
   // The row with more zero coefficients first.
   const bool swap = z1 > z0;
   const Int_Vector3& a1 = swap ? w[1] : w[0];
@@ -608,15 +590,15 @@ Solution<3> solve_reduced(const std::array<Int_Vector3, 2>& w, const std::array<
     return static_cast<std::size_t>(std::find(a.begin(), a.end(), 0) - a.begin());
   };
 
-  if (zf == 0) return solve_1x3(a1, u1);  // two full rows: not expressible
+  if (zf == 0) return Solve_1x3(a1, u1);  // two full rows: not expressible
 
   if (zf == 2) {  // the first row fixes one variable; the second row ties the other two
     const auto i = static_cast<std::size_t>(
         std::find_if(a1.begin(), a1.end(), [](int x) { return x != 0; }) - a1.begin());
     const std::size_t j = i == 0 ? 1 : 0, k = i == 2 ? 1 : 2;
-    const float xi = u1 / fl(a1[i]);
-    set_fixed(s, i, xi);
-    map_back(solve_1x2({a2[j], a2[k]}, u2 - fl(a2[i]) * xi), std::array<std::size_t, 2>{j, k}, s);
+    const float xi = u1 / Fl(a1[i]);
+    Set_Fixed(s, i, xi);
+    Map_Back(Solve_1x2({a2[j], a2[k]}, u2 - Fl(a2[i]) * xi), std::array<std::size_t, 2>{j, k}, s);
     return s;
   }
 
@@ -631,24 +613,24 @@ Solution<3> solve_reduced(const std::array<Int_Vector3, 2>& w, const std::array<
     if (a2[i] % a2[sv] == 0 && a1[k] % a1[sv] == 0) {
       ci = -(a2[i] / a2[sv]);
       ck = a1[k] / a1[sv];
-      r = u1 / fl(a1[sv]) - u2 / fl(a2[sv]);
+      r = u1 / Fl(a1[sv]) - u2 / Fl(a2[sv]);
     } else {
       ci = -a2[i] * a1[sv];
       ck = a1[k] * a2[sv];
-      r = u1 * fl(a2[sv]) - u2 * fl(a1[sv]);
+      r = u1 * Fl(a2[sv]) - u2 * Fl(a1[sv]);
     }
     const std::size_t lo = std::min(i, k), hi = std::max(i, k);
     // Both coefficients are non-zero, so x_lo is the free variable.
-    const Solution<2> one = solve_1x2({lo == i ? ci : ck, hi == i ? ci : ck}, r);
-    set_free(s, 0);
+    const Solution<2> one = Solve_1x2({lo == i ? ci : ck, hi == i ? ci : ck}, r);
+    Set_Free(s, 0);
     if (sv == 0) {
-      set_following(s, i, 0, u2 / fl(a2[i]), -(fl(a2[0]) / fl(a2[i])));
-      set_following(s, k, 0, u1 / fl(a1[k]), -(fl(a1[0]) / fl(a1[k])));
+      Set_Following(s, i, 0, u2 / Fl(a2[i]), -(Fl(a2[0]) / Fl(a2[i])));
+      Set_Following(s, k, 0, u1 / Fl(a1[k]), -(Fl(a1[0]) / Fl(a1[k])));
     } else {
-      set_following(s, hi, 0, one.values[1], one.factors[1]);
+      Set_Following(s, hi, 0, one.values[1], one.factors[1]);
       const Int_Vector3& row = lo == k ? a1 : a2;  // the row that holds x1
       const float u = lo == k ? u1 : u2;
-      set_following(s, sv, 0, u / fl(row[sv]), -(fl(row[0]) / fl(row[sv])));
+      Set_Following(s, sv, 0, u / Fl(row[sv]), -(Fl(row[0]) / Fl(row[sv])));
     }
     return s;
   }
@@ -662,61 +644,61 @@ Solution<3> solve_reduced(const std::array<Int_Vector3, 2>& w, const std::array<
     if ((a2[2] * a1[1]) % a1[2] == 0) {
       c1 = a2[0];
       c2 = a2[1] - (a2[2] * a1[1]) / a1[2];
-      r = u2 - fl(a2[2]) * u1 / fl(a1[2]);
+      r = u2 - Fl(a2[2]) * u1 / Fl(a1[2]);
     } else {  // multiplied through by a13 to stay exact
       c1 = a2[0] * a1[2];
       c2 = a2[1] * a1[2] - a2[2] * a1[1];
-      r = u2 * fl(a1[2]) - fl(a2[2]) * u1;
+      r = u2 * Fl(a1[2]) - Fl(a2[2]) * u1;
     }
-    const Solution<2> one = solve_1x2({c1, c2}, r);
+    const Solution<2> one = Solve_1x2({c1, c2}, r);
     if (c2 == 0) {  // x1 is fixed and x2 stays free; x3 follows x2
-      set_fixed(s, 0, one.values[0]);
-      set_free(s, 1);
-      set_following(s, 2, 1, u1 / fl(a1[2]), -(fl(a1[1]) / fl(a1[2])));
+      Set_Fixed(s, 0, one.values[0]);
+      Set_Free(s, 1);
+      Set_Following(s, 2, 1, u1 / Fl(a1[2]), -(Fl(a1[1]) / Fl(a1[2])));
       return s;
     }
-    const float dd = fl(a2[1]) - fl(a2[2]) * fl(a1[1]) / fl(a1[2]);
-    set_free(s, 0);
-    set_following(s, 1, 0, (u2 - fl(a2[2]) * u1 / fl(a1[2])) / dd, -(fl(a2[0]) / dd));
-    set_following(s, 2, 0, u1 / fl(a1[2]) - s.values[1] * fl(a1[1]) / fl(a1[2]),
-                  -(fl(a1[1]) / fl(a1[2])) * s.factors[1]);
+    const float dd = Fl(a2[1]) - Fl(a2[2]) * Fl(a1[1]) / Fl(a1[2]);
+    Set_Free(s, 0);
+    Set_Following(s, 1, 0, (u2 - Fl(a2[2]) * u1 / Fl(a1[2])) / dd, -(Fl(a2[0]) / dd));
+    Set_Following(s, 2, 0, u1 / Fl(a1[2]) - s.values[1] * Fl(a1[1]) / Fl(a1[2]),
+                  -(Fl(a1[1]) / Fl(a1[2])) * s.factors[1]);
     return s;
   }
   // i = 2 or 3: the reduced equation keeps the non-zero coefficient of the
   // second row's other variable, so x1 is always the free variable.
-  set_free(s, 0);
+  Set_Free(s, 0);
   if (i == 1) {  // x3 = (u1 - a11 x1) / a13
-    set_following(s, 1, 0, (u2 - fl(a2[2]) * u1 / fl(a1[2])) / fl(a2[1]),
-                  (fl(a1[0]) * fl(a2[2]) / fl(a1[2]) - fl(a2[0])) / fl(a2[1]));
-    set_following(s, 2, 0, u1 / fl(a1[2]), -(fl(a1[0]) / fl(a1[2])));
+    Set_Following(s, 1, 0, (u2 - Fl(a2[2]) * u1 / Fl(a1[2])) / Fl(a2[1]),
+                  (Fl(a1[0]) * Fl(a2[2]) / Fl(a1[2]) - Fl(a2[0])) / Fl(a2[1]));
+    Set_Following(s, 2, 0, u1 / Fl(a1[2]), -(Fl(a1[0]) / Fl(a1[2])));
   } else {  // x2 = (u1 - a11 x1) / a12
-    set_following(s, 1, 0, u1 / fl(a1[1]), -(fl(a1[0]) / fl(a1[1])));
-    set_following(s, 2, 0, (u2 - fl(a2[1]) * u1 / fl(a1[1])) / fl(a2[2]),
-                  (fl(a1[0]) * fl(a2[1]) / fl(a1[1]) - fl(a2[0])) / fl(a2[2]));
+    Set_Following(s, 1, 0, u1 / Fl(a1[1]), -(Fl(a1[0]) / Fl(a1[1])));
+    Set_Following(s, 2, 0, (u2 - Fl(a2[1]) * u1 / Fl(a1[1])) / Fl(a2[2]),
+                  (Fl(a1[0]) * Fl(a2[1]) / Fl(a1[1]) - Fl(a2[0])) / Fl(a2[2]));
   }
   return s;
 }
 
 bool is_zero_row(const Int_Vector3& r) { return r[0] == 0 && r[1] == 0 && r[2] == 0; }
 
-bool parallel(const Int_Vector3& a, const Int_Vector3& b) {
+bool Parallel(const Int_Vector3& a, const Int_Vector3& b) {
   return is_zero_row(Vector_Cross_Product_Int(a, b));
 }
 
 // Row p equals m times row q.
-bool multiple_of(const Int_Vector3& p, const Int_Vector3& q, int m) {
+bool Multiple_Of(const Int_Vector3& p, const Int_Vector3& q, int m) {
   return p[0] == m * q[0] && p[1] == m * q[1] && p[2] == m * q[2];
 }
 
-Solution<3> solve_3x3(const Int_Matrix3& w, const Real_Vector3& t) {
-  auto s = start<3>();
+Solution<3> Solve_3x3(const Int_Matrix3& w, const Real_Vector3& t) {
+  auto s = Fresh_Solution<3>();
   const int det = Determinant_Int3(w);
   if (det != 0) {
     Real_Matrix3 a{};
     for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j) a[i][j] = fl(w[i][j]);
+      for (std::size_t j = 0; j < 3; ++j) a[i][j] = Fl(w[i][j]);
     for (std::size_t j = 0; j < 3; ++j)
-      set_fixed(s, j, Determinant_Real3(with_column(a, j, t)) / fl(det));
+      Set_Fixed(s, j, Determinant_Real3(With_Column(a, j, t)) / Fl(det));
     return s;
   }
   int nr = 0;
@@ -724,15 +706,15 @@ Solution<3> solve_3x3(const Int_Matrix3& w, const Real_Vector3& t) {
   if (nr == 3) {
     const float tol = Vector_Algebra_Tolerance;
     if (std::fabs(t[0]) < tol && std::fabs(t[1]) < tol && std::fabs(t[2]) < tol) {
-      for (std::size_t j = 0; j < 3; ++j) set_free(s, j);
+      for (std::size_t j = 0; j < 3; ++j) Set_Free(s, j);
     } else {
-      set_error("Inconsistent system (3 x 3)");
+      Error::Set("Inconsistent system (3 x 3)");
     }
     return s;
   }
   if (nr == 2) {
     for (std::size_t r = 0; r < 3; ++r)
-      if (!is_zero_row(w[r])) return solve_1x3(w[r], t[r]);
+      if (!is_zero_row(w[r])) return Solve_1x3(w[r], t[r]);
   }
   if (nr == 1) {
     std::array<Int_Vector3, 2> rows{};
@@ -743,7 +725,7 @@ Solution<3> solve_3x3(const Int_Matrix3& w, const Real_Vector3& t) {
       rows[n] = w[r];
       rhs[n++] = t[r];
     }
-    return solve_reduced(rows, rhs);
+    return Solve_Reduced(rows, rhs);
   }
   // Merge rows that are integer multiples of each other.
   Int_Matrix3 m = w;
@@ -754,7 +736,7 @@ Solution<3> solve_3x3(const Int_Matrix3& w, const Real_Vector3& t) {
       if (std::abs(m[q][j]) < std::abs(m[p][j])) {
         if (m[q][j] != 0) {
           const int f = m[p][j] / m[q][j];
-          if (f != 0 && multiple_of(m[p], m[q], f)) {
+          if (f != 0 && Multiple_Of(m[p], m[q], f)) {
             m[p] = m[q];
             u[p] = u[q];
             break;
@@ -762,7 +744,7 @@ Solution<3> solve_3x3(const Int_Matrix3& w, const Real_Vector3& t) {
         }
       } else if (m[p][j] != 0) {
         const int f = m[q][j] / m[p][j];
-        if (f != 0 && multiple_of(m[q], m[p], f)) {
+        if (f != 0 && Multiple_Of(m[q], m[p], f)) {
           m[q] = m[p];
           u[q] = u[p];
           break;
@@ -772,39 +754,39 @@ Solution<3> solve_3x3(const Int_Matrix3& w, const Real_Vector3& t) {
   }
   // Rows proportional by a factor that is not an integer are not merged
   // above; they are still one equation.
-  if (parallel(m[0], m[1])) {
-    if (parallel(m[2], m[0])) return solve_1x3(m[0], u[0]);
-    return solve_reduced({m[1], m[2]}, {u[1], u[2]});
+  if (Parallel(m[0], m[1])) {
+    if (Parallel(m[2], m[0])) return Solve_1x3(m[0], u[0]);
+    return Solve_Reduced({m[1], m[2]}, {u[1], u[2]});
   }
-  return solve_reduced({m[0], m[1]}, {u[0], u[1]});
+  return Solve_Reduced({m[0], m[1]}, {u[0], u[1]});
 }
 
 }  // namespace
 
 void Solve_Linear_1x2(const std::array<int, 2>& a, float t, std::array<float, 2>& values,
                       std::array<float, 2>& factors, std::array<int, 2>& free) {
-  copy_out(solve_1x2(a, t), values, factors, free);
+  Copy_Out(Solve_1x2(a, t), values, factors, free);
 }
 
 void Solve_Linear_1x3(const Int_Vector3& a, float t, Real_Vector3& values, Real_Vector3& factors,
                       Int_Vector3& free) {
-  copy_out(solve_1x3(a, t), values, factors, free);
+  Copy_Out(Solve_1x3(a, t), values, factors, free);
 }
 
 void Solve_Linear_2x2(const std::array<std::array<int, 2>, 2>& w, const std::array<float, 2>& t,
                       std::array<float, 2>& values, std::array<float, 2>& factors,
                       std::array<int, 2>& free) {
-  copy_out(solve_2x2(w, t), values, factors, free);
+  Copy_Out(Solve_2x2(w, t), values, factors, free);
 }
 
 void Solve_Linear_Reduced(const std::array<Int_Vector3, 2>& w, const std::array<float, 2>& t,
                           Real_Vector3& values, Real_Vector3& factors, Int_Vector3& free) {
-  copy_out(solve_reduced(w, t), values, factors, free);
+  Copy_Out(Solve_Reduced(w, t), values, factors, free);
 }
 
 void Solve_Linear_3x3(const Int_Matrix3& w, const Real_Vector3& t, Real_Vector3& values,
                       Real_Vector3& factors, Int_Vector3& free) {
-  copy_out(solve_3x3(w, t), values, factors, free);
+  Copy_Out(Solve_3x3(w, t), values, factors, free);
 }
 
 }  // namespace ORBX_Vector_Algebra

@@ -48,15 +48,16 @@ using Int_Matrix3 = Matrix3<int>;
 // ---------------------------------------------------------------------------
 
 inline bool Vector_Algebra_Error_Flag = false;
-inline std::string Vector_Algebra_Error_Message;  // at most 150 characters; empty = blank
+inline std::string
+    Vector_Algebra_Error_Message;  // at most ORBX_Kit::Error_Message_Length; empty = blank
 
-namespace Detail {
+namespace Internal {
 inline float vector_algebra_tolerance = 1.0e-5f;
-}  // namespace Detail
+}  // namespace Internal
 
 // Read by the conversions from Cartesian coordinates and by the solvers;
 // changed only by Set_Vector_Algebra_Tolerance and Reset_Vector_Algebra_Tolerance.
-inline const float& Vector_Algebra_Tolerance = Detail::vector_algebra_tolerance;
+inline const float& Vector_Algebra_Tolerance = Internal::vector_algebra_tolerance;
 
 void Reset_Error_Vector_Algebra();
 void Set_Vector_Algebra_Tolerance(float tol);  // no check of the value

@@ -17,13 +17,13 @@ extern char** environ;
 namespace OS {
 namespace {
 
-std::string without_trailing_separators(std::string s) {
+std::string Without_Trailing_Separators(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
 
 // The first of the variables that is set and not empty.
-std::optional<std::string> first_env(std::initializer_list<std::string_view> names) {
+std::optional<std::string> First_Env(std::initializer_list<std::string_view> names) {
   for (auto n : names) {
     auto v = Get_Env(n);
     if (v && !v->empty()) return v;
@@ -31,7 +31,7 @@ std::optional<std::string> first_env(std::initializer_list<std::string_view> nam
   return std::nullopt;
 }
 
-std::vector<char*> c_argv(const std::vector<std::string>& argv) {
+std::vector<char*> C_Argv(const std::vector<std::string>& argv) {
   std::vector<char*> v;
   v.reserve(argv.size() + 1);
   for (const auto& a : argv) v.push_back(const_cast<char*>(a.c_str()));
@@ -39,14 +39,14 @@ std::vector<char*> c_argv(const std::vector<std::string>& argv) {
   return v;
 }
 
-bool is_executable_file(const std::string& path) {
+bool Is_Executable_File(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // The program's path as exec would find it: names with a separator stand
 // as they are, others are looked up on PATH.
-std::optional<std::string> resolve_program(const std::string& program) {
+std::optional<std::string> Resolve_Program(const std::string& program) {
   if (program.empty()) return std::nullopt;
   if (program.find('/') != std::string::npos) return program;
   std::string path = Get_Env("PATH").value_or("/bin:/usr/bin");
@@ -56,14 +56,14 @@ std::optional<std::string> resolve_program(const std::string& program) {
     std::string dir =
         path.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::string candidate = Join_Path(dir.empty() ? "." : dir, program);
-    if (is_executable_file(candidate)) return candidate;
+    if (Is_Executable_File(candidate)) return candidate;
     if (end == std::string::npos) break;
     start = end + 1;
   }
   return std::nullopt;
 }
 
-int wait_for(pid_t pid) {
+int Wait_For(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -77,10 +77,10 @@ int wait_for(pid_t pid) {
 // and ends at once, so the program is adopted by init, which reaps it;
 // only async-signal-safe calls run between fork and exec.  A close-on-exec
 // pipe tells whether the exec succeeded.
-int start_detached(const std::vector<std::string>& argv) {
-  auto path = resolve_program(argv[0]);
+int Start_Detached(const std::vector<std::string>& argv) {
+  auto path = Resolve_Program(argv[0]);
   if (!path) return -1;
-  auto args = c_argv(argv);
+  auto args = C_Argv(argv);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
   std::fflush(nullptr);
@@ -104,7 +104,7 @@ int start_detached(const std::vector<std::string>& argv) {
     ::_exit(grandchild < 0 ? 1 : 0);
   }
   ::close(fds[1]);
-  int child_status = wait_for(child);
+  int child_status = Wait_For(child);
   int err = 0;
   ssize_t n;
   while ((n = ::read(fds[0], &err, sizeof err)) < 0 && errno == EINTR) {
@@ -128,13 +128,13 @@ std::optional<std::string> Get_Env(std::string_view name) {
 }
 
 std::string Installation_Directory() {
-  if (auto k = first_env({"KESTRANO"})) return without_trailing_separators(*k);
-  if (auto h = first_env({"HOME"})) return Join_Path(*h, ".qvx");
+  if (auto k = First_Env({"KESTRANO"})) return Without_Trailing_Separators(*k);
+  if (auto h = First_Env({"HOME"})) return Join_Path(*h, ".qvx");
   return {};
 }
 
 std::string Temporary_Directory() {
-  if (auto t = first_env({"TEMP", "TMP", "USERPROFILE"})) return without_trailing_separators(*t);
+  if (auto t = First_Env({"TEMP", "TMP", "USERPROFILE"})) return Without_Trailing_Separators(*t);
   return "/tmp";
 }
 
@@ -162,7 +162,7 @@ std::string File_Part(std::string_view path) {
 
 namespace {
 // Where the extension of a file name starts (its size when it has none).
-std::size_t extension_start(std::string_view file) {
+std::size_t Extension_Start(std::string_view file) {
   std::size_t k = file.rfind('.');
   if (k == std::string_view::npos || k == 0 || file == "..")
     return file.size();  // ".profile" has no extension
@@ -172,12 +172,12 @@ std::size_t extension_start(std::string_view file) {
 
 std::string Extension_Part(std::string_view path) {
   std::string f = File_Part(path);
-  return f.substr(extension_start(f));
+  return f.substr(Extension_Start(f));
 }
 
 std::string Stem_Part(std::string_view path) {
   std::string f = File_Part(path);
-  f.resize(extension_start(f));
+  f.resize(Extension_Start(f));
   return f;
 }
 
@@ -197,12 +197,12 @@ bool Change_Directory(std::string_view path) {
 
 int Run_Program(const std::vector<std::string>& argv, bool wait) {
   if (argv.empty() || argv[0].empty()) return -1;
-  if (!wait) return start_detached(argv);
-  auto args = c_argv(argv);
+  if (!wait) return Start_Detached(argv);
+  auto args = C_Argv(argv);
   std::fflush(nullptr);  // what we printed comes before what the program prints
   pid_t pid = 0;
   if (::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0) return -1;
-  return wait_for(pid);
+  return Wait_For(pid);
 }
 
 }  // namespace OS

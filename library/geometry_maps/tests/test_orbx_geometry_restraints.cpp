@@ -47,19 +47,21 @@ struct Outputs {
 
 Outputs Restraints(const Reference_Structure& s, float dmax, float dangl,
                    const std::string& restraints, bool with_listing = true) {
+  // The listing and the CIF of each case apart: CTest runs the cases side
+  // by side in one folder.
+  const std::string listing = restraints + ".lis", geometry = restraints + ".cif";
   const int lun = File_Units::Free_Unit();
-  File_Units::Open(lun, "restraints_listing.lis", {.status = File_Units::Status::Replace});
+  File_Units::Open(lun, listing, {.status = File_Units::Status::Replace});
   const int cons = File_Units::Free_Unit(lun + 1);
   const int cif = File_Units::Free_Unit(cons + 1);
-  File_Units::Open(cif, "restraints_geometry.cif", {.status = File_Units::Status::Replace});
+  File_Units::Open(cif, geometry, {.status = File_Units::Status::Replace});
   Write_Restraints_File(dmax, dangl, s.cell, s.group, s.atoms,
                         with_listing ? std::optional<int>(lun) : std::nullopt, cons, cif,
                         restraints);
   File_Units::Close(lun);
   File_Units::Close(cif);
   EXPECT_FALSE(File_Units::Is_Connected(cons));
-  return {Test_Support::File_Lines("restraints_listing.lis"),
-          Test_Support::File_Lines("restraints_geometry.cif")};
+  return {Test_Support::File_Lines(listing), Test_Support::File_Lines(geometry)};
 }
 
 }  // namespace

@@ -16,47 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "scattering_tables/tests/support/reference_files.h"
+#include "text_math/kit_text.h"
+
 using namespace ORBX_Element_Data;
 
 namespace {
 
-std::string Data_Path(const std::string& name) {
-  return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// A reference line: numbers, one quoted label, numbers.
-struct Reference_Line {
-  std::vector<double> before, after;
-  std::string label;
-};
-
-std::vector<Reference_Line> Read_Reference(const std::string& name) {
-  std::ifstream in(Data_Path(name));
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<Reference_Line> out;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    Reference_Line r;
-    const auto q1 = line.find('"'), q2 = line.find('"', q1 + 1);
-    r.label = line.substr(q1 + 1, q2 - q1 - 1);
-    for (const auto& w : Words(line.substr(0, q1))) r.before.push_back(std::stod(w));
-    for (const auto& w : Words(line.substr(q2 + 1))) r.after.push_back(std::stod(w));
-    out.push_back(r);
-  }
-  return out;
-}
+using namespace Scattering_Test_Support;
 
 void Free_All() {
   Free_Element_Table();
@@ -124,7 +91,7 @@ TEST_F(Tables, ElementRowsInOrderWithNames) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const auto& r = Element_Table[i];
     EXPECT_EQ(r.Symbol.size(), 2u);
-    EXPECT_EQ(Trim(r.Symbol), expected[i]) << "row " << i + 1;
+    EXPECT_EQ(std::string(ORBX_Kit::Trim_Right(r.Symbol)), expected[i]) << "row " << i + 1;
     EXPECT_EQ(r.Name.size(), 12u);
     if (i < 105) {
       EXPECT_EQ(r.Z, static_cast<int>(i) + 1);
@@ -234,7 +201,7 @@ TEST_F(Tables, ElementZerosExactlyWhereListed) {
       } else {
         zero = r.*c.field == 0.0f;
       }
-      if (zero) found.push_back(Trim(r.Symbol));
+      if (zero) found.push_back(std::string(ORBX_Kit::Trim_Right(r.Symbol)));
     }
     EXPECT_EQ(found, Words(c.zeros)) << c.name;
   }
@@ -245,7 +212,7 @@ TEST_F(Tables, ElementInvariants) {
   for (const auto& r : Element_Table) {
     SCOPED_TRACE(r.Symbol);
     EXPECT_TRUE(symbols.insert(r.Symbol).second);
-    if (r.Fermi_Length < 0) negative.insert(Trim(r.Symbol));
+    if (r.Fermi_Length < 0) negative.insert(std::string(ORBX_Kit::Trim_Right(r.Symbol)));
     bool empty_seen = false;
     for (int j = 0; j < 5; ++j) {
       if (r.Oxidation_States[j] == 0) {
@@ -576,7 +543,7 @@ TEST_F(Tables, XrayOrderLabelsAndCounts) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const auto& e = Xray_Formfactor_Table[i];
     EXPECT_EQ(e.Label.size(), 4u);
-    EXPECT_EQ(Trim(e.Label), labels[i]) << "entry " << i + 1;
+    EXPECT_EQ(std::string(ORBX_Kit::Trim_Right(e.Label)), labels[i]) << "entry " << i + 1;
     EXPECT_TRUE(seen.insert(e.Label).second) << e.Label;
     const auto sign = e.Label.find_first_of("+-");
     ++suffixes[sign == std::string::npos ? "" : e.Label.substr(sign, 2)];
@@ -588,7 +555,8 @@ TEST_F(Tables, XrayOrderLabelsAndCounts) {
     if (element == "siv") element = "si";
     if (element == "d" || element == "ze") element = "h";
     if (element == "cf") element = "ze";  // californium reaches the zero row
-    EXPECT_EQ(Trim(Anomalous_Table[e.Z - 1].Symbol), element) << e.Label;
+    EXPECT_EQ(std::string(ORBX_Kit::Trim_Right(Anomalous_Table[e.Z - 1].Symbol)), element)
+        << e.Label;
   }
   const std::map<std::string, int> expected = {{"", 102},  {"+1", 10}, {"+2", 24},
                                                {"+3", 40}, {"+4", 20}, {"+5", 6},
@@ -704,7 +672,8 @@ TEST_F(Tables, XrayElectronCountsAndCoefficients) {
     bool negative = e.C < 0;
     for (int i = 0; i < 4; ++i) negative = negative || e.A[i] < 0 || e.B[i] < 0;
     with_negative += negative;
-    if (e.A[3] == 0 && e.B[3] == 0) zero_fourth.push_back(Trim(e.Label));
+    if (e.A[3] == 0 && e.B[3] == 0)
+      zero_fourth.push_back(std::string(ORBX_Kit::Trim_Right(e.Label)));
     if (e.Label == "ze  ") {
       for (float s : {0.0f, 0.5f, 2.0f}) EXPECT_EQ(Xray_Formfactor(e, s), 0.0f);
       continue;
@@ -807,7 +776,8 @@ TEST_F(Tables, MagneticLabelsAndPairing) {
   ASSERT_EQ(Magnetic_J6_Table.size(), 38u);
   for (int i = 0; i < 117; ++i) {
     EXPECT_EQ(Magnetic_J0_Table[i].Label.size(), 4u);
-    EXPECT_EQ(Trim(Magnetic_J0_Table[i].Label), j0[i]) << "row " << i + 1;
+    EXPECT_EQ(std::string(ORBX_Kit::Trim_Right(Magnetic_J0_Table[i].Label)), j0[i])
+        << "row " << i + 1;
   }
   // Rows 1-95 of the second and third tables name the ions of the first,
   // rows 1-38 of the fourth those of rows 58-95.

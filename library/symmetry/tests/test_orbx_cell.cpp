@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "text_math/file_units.h"
+#include "text_math/kit_matrix.h"
 
 using namespace ORBX_Cell;
 
@@ -22,29 +23,12 @@ namespace {
 
 using DMat = std::array<std::array<double, 3>, 3>;
 
-DMat to_d(const Mat3& m) {
-  DMat r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = m[i][j];
-  return r;
-}
+// In double precision, with the kit's products and transposes.
+DMat To_D(const Mat3& m) { return ORBX_Kit::Converted<double>(m); }
+using ORBX_Kit::Product;
+using ORBX_Kit::Transposed;
 
-DMat mul(const DMat& a, const DMat& b) {
-  DMat r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
-  return r;
-}
-
-DMat tr(const DMat& a) {
-  DMat r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = a[j][i];
-  return r;
-}
-
-void expect_near_matrix(const DMat& a, const DMat& b, double tol, const std::string& what) {
+void Expect_Near_Matrix(const DMat& a, const DMat& b, double tol, const std::string& what) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       EXPECT_NEAR(a[i][j], b[i][j], tol) << what << " (" << i + 1 << "," << j + 1 << ")";
@@ -53,7 +37,7 @@ void expect_near_matrix(const DMat& a, const DMat& b, double tol, const std::str
 const DMat I3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 // Metric tensor of lengths and angles in double precision.
-DMat metric(const Vec3& l, const Vec3& g) {
+DMat Metric(const Vec3& l, const Vec3& g) {
   const double d = M_PI / 180.0;
   const double ca = std::cos(g[0] * d), cb = std::cos(g[1] * d), cc = std::cos(g[2] * d);
   return {{{double(l[0]) * l[0], l[0] * l[1] * cc, l[0] * l[2] * cb},
@@ -75,7 +59,7 @@ struct Random_Cells {
   }
 };
 
-Cell_Type make_cell(const Vec3& l, const Vec3& g,
+Cell_Type Make_Cell(const Vec3& l, const Vec3& g,
                     std::optional<std::string_view> frame = std::nullopt) {
   Cell_Type c;
   Build_Cell_Metrics(l, g, c, frame);
@@ -83,7 +67,7 @@ Cell_Type make_cell(const Vec3& l, const Vec3& g,
   return c;
 }
 
-std::string temp_path(const std::string& name) {
+std::string Temp_Path(const std::string& name) {
   return (std::filesystem::temp_directory_path() /
           ("orbx_cell_" + std::to_string(::getpid()) + "_" + name))
       .string();
@@ -96,12 +80,12 @@ std::string temp_path(const std::string& name) {
 // ---------------------------------------------------------------------------
 
 TEST(CellConstructor, UnitCubeGivesIdentityMatrices) {
-  Cell_Type c = make_cell({1, 1, 1}, {90, 90, 90});
+  Cell_Type c = Make_Cell({1, 1, 1}, {90, 90, 90});
   EXPECT_FLOAT_EQ(c.volume, 1.0f);
   EXPECT_FLOAT_EQ(c.recip_volume, 1.0f);
   EXPECT_EQ(c.frame, 'C');
   for (const Mat3* m : {&c.GD, &c.GR, &c.Cr_Orth_cel, &c.Orth_Cr_cel, &c.BL_M, &c.BL_Minv})
-    expect_near_matrix(to_d(*m), I3, 1e-6, "unit cube");
+    Expect_Near_Matrix(To_D(*m), I3, 1e-6, "unit cube");
   for (int i = 0; i < 3; ++i) {
     EXPECT_FLOAT_EQ(c.recip_lengths[i], 1.0f);
     EXPECT_FLOAT_EQ(c.recip_angles[i], 90.0f);
@@ -109,9 +93,9 @@ TEST(CellConstructor, UnitCubeGivesIdentityMatrices) {
 }
 
 TEST(CellConstructor, SmallAnglesAreStoredAs90) {
-  const Cell_Type ref = make_cell({4, 5, 6}, {90, 90, 90});
+  const Cell_Type ref = Make_Cell({4, 5, 6}, {90, 90, 90});
   for (float bad : {0.0f, -5.0f, 5.0e-6f}) {
-    Cell_Type c = make_cell({4, 5, 6}, {bad, 90, bad});
+    Cell_Type c = Make_Cell({4, 5, 6}, {bad, 90, bad});
     EXPECT_EQ(c.angles, ref.angles) << bad;
     EXPECT_EQ(c.GD, ref.GD) << bad;
     EXPECT_EQ(c.Cr_Orth_cel, ref.Cr_Orth_cel) << bad;
@@ -133,20 +117,22 @@ TEST(CellConstructor, FramesAndInvariantsOnRandomCells) {
   Random_Cells rc;
   for (int n = 0; n < 30; ++n) {
     auto [l, g] = rc.next();
-    Cell_Type frame_c = make_cell(l, g);
-    const DMat bl_expected = tr(to_d(frame_c.Orth_Cr_cel));
+    Cell_Type frame_c = Make_Cell(l, g);
+    const DMat bl_expected = Transposed(To_D(frame_c.Orth_Cr_cel));
     for (const Case& k : cases) {
       SCOPED_TRACE(std::string("frame ") + (k.frame ? std::string(*k.frame) : "none"));
-      Cell_Type c = make_cell(l, g, k.frame);
+      Cell_Type c = Make_Cell(l, g, k.frame);
       EXPECT_EQ(c.frame, k.stored);
-      const DMat m = to_d(c.Cr_Orth_cel);
-      expect_near_matrix(mul(m, to_d(c.Orth_Cr_cel)), I3, 2e-6, "Cr_Orth . Orth_Cr");
-      expect_near_matrix(mul(to_d(c.BL_M), to_d(c.BL_Minv)), I3, 2e-6, "BL_M . BL_Minv");
-      expect_near_matrix(mul(to_d(c.GD), to_d(c.GR)), I3, 2e-5, "GD . GR");
-      expect_near_matrix(mul(tr(m), m), metric(l, g), 2e-4 * l[0] * l[1], "axes give GD");
-      expect_near_matrix(to_d(c.GD), metric(l, g), 2e-4 * l[0] * l[1], "GD");
-      expect_near_matrix(mul(tr(to_d(c.BL_M)), to_d(c.BL_M)), to_d(c.GR), 1e-6, "B^T B = GR");
-      expect_near_matrix(to_d(c.BL_M), bl_expected, 1e-6, "BL_M");
+      const DMat m = To_D(c.Cr_Orth_cel);
+      Expect_Near_Matrix(Product(m, To_D(c.Orth_Cr_cel)), I3, 2e-6, "Cr_Orth . Orth_Cr");
+      Expect_Near_Matrix(Product(To_D(c.BL_M), To_D(c.BL_Minv)), I3, 2e-6, "BL_M . BL_Minv");
+      Expect_Near_Matrix(Product(To_D(c.GD), To_D(c.GR)), I3, 2e-5, "GD . GR");
+      Expect_Near_Matrix(Product(Transposed(m), m), Metric(l, g), 2e-4 * l[0] * l[1],
+                         "axes give GD");
+      Expect_Near_Matrix(To_D(c.GD), Metric(l, g), 2e-4 * l[0] * l[1], "GD");
+      Expect_Near_Matrix(Product(Transposed(To_D(c.BL_M)), To_D(c.BL_M)), To_D(c.GR), 1e-6,
+                         "B^T B = GR");
+      Expect_Near_Matrix(To_D(c.BL_M), bl_expected, 1e-6, "BL_M");
       EXPECT_NEAR(double(c.volume) * c.recip_volume, 1.0, 1e-6);
       if (k.frame_a) {
         EXPECT_FLOAT_EQ(c.Cr_Orth_cel[0][0], l[0]);
@@ -170,15 +156,15 @@ TEST(CellConstructor, BusingLevyMatrixTransposedInFrameCOfEitherCase) {
   Random_Cells rc;
   for (int n = 0; n < 30; ++n) {
     auto [l, g] = rc.next();
-    const Cell_Type upper = make_cell(l, g, "C");
+    const Cell_Type upper = Make_Cell(l, g, "C");
     Mat3 bt{};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) bt[i][j] = upper.Orth_Cr_cel[j][i];
     EXPECT_EQ(upper.BL_M, bt);
-    EXPECT_EQ(make_cell(l, g).BL_M, bt);
-    EXPECT_EQ(make_cell(l, g, "c").BL_M, bt);  // the frame letter ignores case
+    EXPECT_EQ(Make_Cell(l, g).BL_M, bt);
+    EXPECT_EQ(Make_Cell(l, g, "c").BL_M, bt);  // the frame letter ignores case
     for (std::string_view f : {"A", "a", "x"}) {
-      const Cell_Type c = make_cell(l, g, f);
+      const Cell_Type c = Make_Cell(l, g, f);
       const float ar = c.recip_lengths[0], br = c.recip_lengths[1], cr = c.recip_lengths[2];
       const float cga = std::cos(double(c.recip_angles[2]) * M_PI / 180),
                   sga = std::sin(double(c.recip_angles[2]) * M_PI / 180);
@@ -229,7 +215,7 @@ TEST(CellConstructor, BadCellsAreReported) {
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(c.Cr_Orth_cel[0][j], 0.0f, 1e-6f);
   }
   // The next good construction clears the state; the reset does too.
-  make_cell({3, 4, 5}, {90, 90, 90});
+  Make_Cell({3, 4, 5}, {90, 90, 90});
   EXPECT_FALSE(Cell_Error);
   EXPECT_EQ(Cell_Error_Message, "");
   Cell_Error = true;
@@ -243,7 +229,7 @@ TEST(CellConstructor, ReciprocalCellUsesAnglesAsGiven) {
   Random_Cells rc;
   for (int n = 0; n < 10; ++n) {
     auto [l, g] = rc.next();
-    Cell_Type c = make_cell(l, g);
+    Cell_Type c = Make_Cell(l, g);
     Vec3 rl{}, ra{};
     float v = 0, rv = 0;
     Reciprocal_Cell(l, g, rl, ra, v, rv);
@@ -269,7 +255,7 @@ TEST(CellConstructor, CartesianDerivativesAgreeWithFiniteDifferences) {
         std::optional<std::string_view>{"a"}}) {
     for (int n = 0; n < 15; ++n) {
       auto [l, g] = rc.next();
-      Cell_Type c = make_cell(l, g);
+      Cell_Type c = Make_Cell(l, g);
       std::array<Mat3, 6> d{};
       Cartesian_Matrix_Derivatives(c, d, frame);
       for (int k = 0; k < 6; ++k) {
@@ -300,7 +286,7 @@ namespace {
 
 // Standard deviation of the volume from central differences of a double
 // precision volume, for independent deviations.
-double volume_sigma_by_differences(const Vec3& l, const Vec3& g, const Vec3& sl, const Vec3& sg) {
+double Volume_Sigma_By_Differences(const Vec3& l, const Vec3& g, const Vec3& sl, const Vec3& sg) {
   auto vol = [](const std::array<double, 6>& p) {
     const double d = M_PI / 180.0;
     const double ca = std::cos(p[3] * d), cb = std::cos(p[4] * d), cc = std::cos(p[5] * d);
@@ -336,14 +322,14 @@ TEST(CellConstructor, VolumeSigmaAgreesWithPropagatedDifferences) {
   for (int n = 0; n < 20; ++n) {
     auto [l, g] = rc.next();
     const Vec3 sl{sig(gen), sig(gen), sig(gen)}, sg{sig(gen) * 4, sig(gen) * 4, sig(gen) * 4};
-    const double expected = volume_sigma_by_differences(l, g, sl, sg);
+    const double expected = Volume_Sigma_By_Differences(l, g, sl, sg);
     Cell_Volume_Sigma(l, g, sl, sg, v, sv);
     EXPECT_NEAR(sv, expected, 1e-4 * expected + 1e-5);
     Cell_Type c;
     Build_Cell_Metrics(l, g, c, std::nullopt, sl, sg);
     EXPECT_NEAR(Volume_Sigma_Of_Cell(c), expected, 1e-4 * expected + 1e-5);
   }
-  Cell_Type plain = make_cell({4, 5, 6}, {80, 95, 100});
+  Cell_Type plain = Make_Cell({4, 5, 6}, {80, 95, 100});
   EXPECT_EQ(Volume_Sigma_Of_Cell(plain), 0.0f);
 }
 
@@ -352,7 +338,7 @@ TEST(CellConstructor, VolumeSigmaAgreesWithPropagatedDifferences) {
 // ---------------------------------------------------------------------------
 
 TEST(CellConversions, UnitCellLeavesVectorsUnchanged) {
-  Cell_Type c = make_cell({1, 1, 1}, {90, 90, 90});
+  Cell_Type c = Make_Cell({1, 1, 1}, {90, 90, 90});
   const Vec3 v{0.3f, -1.2f, 2.5f};
   for (std::string_view code : {"d", "D", "r", "R", "bl", "BL", "bld", "BLD", "d  ", "BL "}) {
     const Vec3 r = Convert_Vector_Space(code, v, c);
@@ -363,7 +349,7 @@ TEST(CellConversions, UnitCellLeavesVectorsUnchanged) {
 }
 
 TEST(CellConversions, CodesOnATriclinicCell) {
-  Cell_Type c = make_cell({4.1f, 5.3f, 6.7f}, {78.0f, 96.0f, 104.0f});
+  Cell_Type c = Make_Cell({4.1f, 5.3f, 6.7f}, {78.0f, 96.0f, 104.0f});
   const Vec3 v{1.0f, -2.0f, 0.5f};
   auto len = [](const Vec3& x) {
     return std::sqrt(double(x[0]) * x[0] + double(x[1]) * x[1] + double(x[2]) * x[2]);
@@ -399,7 +385,7 @@ TEST(CellConversions, DisplacementParametersRoundTrip) {
   std::uniform_real_distribution<float> ud(-0.02f, 0.05f);
   for (int n = 0; n < 25; ++n) {
     auto [l, g] = rc.next();
-    Cell_Type c = make_cell(l, g);
+    Cell_Type c = Make_Cell(l, g);
     const Aniso6 u{ud(gen), ud(gen), ud(gen), ud(gen), ud(gen), ud(gen)};
     auto near6 = [](const Aniso6& a, const Aniso6& b, float rel, const char* what) {
       for (int k = 0; k < 6; ++k)
@@ -423,23 +409,23 @@ TEST(CellConversions, DisplacementParametersRoundTrip) {
           "isotropic beta");
     EXPECT_NEAR(Equivalent_Isotropic_U(c, ui), uiso, 1e-6f);
   }
-  Cell_Type cubic = make_cell({4, 4, 4}, {90, 90, 90});
+  Cell_Type cubic = Make_Cell({4, 4, 4}, {90, 90, 90});
   const Aniso6 beta = Beta_From_Isotropic_B(1.6f, cubic);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(beta[k], 1.6f / 64.0f, 1e-8f);
   for (int k = 3; k < 6; ++k) EXPECT_NEAR(beta[k], 0.0f, 1e-9f);
 }
 
 TEST(CellConversions, MetricAndRotations) {
-  Cell_Type c = make_cell({4.1f, 5.3f, 6.7f}, {78.0f, 96.0f, 104.0f});
+  Cell_Type c = Make_Cell({4.1f, 5.3f, 6.7f}, {78.0f, 96.0f, 104.0f});
   EXPECT_EQ(Metric_From_Parameters(c.lengths, c.angles), c.GD);
 
   const Mat3 z90 = Rotation_Matrix_About_Axis({0, 0, 1}, 90.0f);
-  expect_near_matrix(to_d(z90), {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 1e-7, "z 90");
+  Expect_Near_Matrix(To_D(z90), {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 1e-7, "z 90");
   EXPECT_EQ(Rotation_Matrix_About_Axis({0, 0, 0}, 37.0f),
             Rotation_Matrix_About_Axis({0, 0, 5}, 37.0f));
 
   // About the c axis of a hexagonal cell, 120 degrees take a to b.
-  Cell_Type hex = make_cell({3, 3, 5}, {90, 90, 120});
+  Cell_Type hex = Make_Cell({3, 3, 5}, {90, 90, 120});
   const Mat3 r = Rotation_Matrix_About_Axis({0, 0, 1}, 120.0f, hex);
   const Vec3 a{hex.Cr_Orth_cel[0][0], hex.Cr_Orth_cel[1][0], hex.Cr_Orth_cel[2][0]};
   for (int i = 0; i < 3; ++i)
@@ -451,8 +437,8 @@ TEST(CellConversions, MetricAndRotations) {
   for (int n = 0; n < 20; ++n) {
     const Vec3 axis{x(gen), x(gen), x(gen)};
     const float th = ang(gen);
-    const DMat m = to_d(Rotation_Matrix_About_Axis(axis, th));
-    expect_near_matrix(mul(m, tr(m)), I3, 1e-6, "orthogonal");
+    const DMat m = To_D(Rotation_Matrix_About_Axis(axis, th));
+    Expect_Near_Matrix(Product(m, Transposed(m)), I3, 1e-6, "orthogonal");
     for (int i = 0; i < 3; ++i)
       EXPECT_NEAR(m[i][0] * axis[0] + m[i][1] * axis[1] + m[i][2] * axis[2], axis[i], 1e-6);
     EXPECT_NEAR(m[0][0] + m[1][1] + m[2][2], 1 + 2 * std::cos(th * M_PI / 180), 1e-6);
@@ -472,7 +458,7 @@ struct Niggli_Reference {
   Int_Mat3 t{};
 };
 
-std::vector<Niggli_Reference> load_niggli_reference() {
+std::vector<Niggli_Reference> Load_Niggli_Reference() {
   std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/cell_niggli_reference.txt");
   std::vector<Niggli_Reference> rows;
   std::string line;
@@ -497,18 +483,18 @@ std::vector<Niggli_Reference> load_niggli_reference() {
 }
 
 // Lengths within 1e-4 relative, angles within 0.01 degree.
-void expect_same_parameters(const Cell_Parameters& got, const Cell_Parameters& want,
+void Expect_Same_Parameters(const Cell_Parameters& got, const Cell_Parameters& want,
                             const std::string& what) {
   for (int k = 0; k < 3; ++k)
     EXPECT_NEAR(got[k], want[k], 1e-4f * want[k] + 1e-5f) << what << " length " << k + 1;
   for (int k = 3; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 0.01f) << what << " angle " << k - 2;
 }
 
-Cell_Parameters params_of(const Cell_Type& c) {
+Cell_Parameters Params_Of(const Cell_Type& c) {
   return {c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]};
 }
 
-std::string describe(const Niggli_Reference& r) {
+std::string Describe(const Niggli_Reference& r) {
   std::ostringstream s;
   s << r.kind;
   for (float x : r.input) s << " " << x;
@@ -520,19 +506,19 @@ std::string describe(const Niggli_Reference& r) {
 // Every reference cell, reduced through the six-parameter entry (with the
 // transformation) and through the scalar and basis-vector entries.
 TEST(CellNiggli, AgreesWithIndependentReducer) {
-  const std::vector<Niggli_Reference> rows = load_niggli_reference();
+  const std::vector<Niggli_Reference> rows = Load_Niggli_Reference();
   ASSERT_GE(rows.size(), 200u);
   int unique_checked = 0;
   for (const Niggli_Reference& r : rows) {
-    SCOPED_TRACE(describe(r));
+    SCOPED_TRACE(Describe(r));
     Cell_Parameters p = r.input;
     Niggli_Parameters norm{};
     Cell_Type reduced;
     Mat3 t{};
     Niggli_From_Cell_Parameters(p, &norm, &reduced, &t);
     ASSERT_FALSE(Cell_Error) << Cell_Error_Message;
-    expect_same_parameters(p, r.reduced, "parameters");
-    expect_same_parameters(params_of(reduced), r.reduced, "reduced cell");
+    Expect_Same_Parameters(p, r.reduced, "parameters");
+    Expect_Same_Parameters(Params_Of(reduced), r.reduced, "reduced cell");
     EXPECT_NEAR(norm[0], r.reduced[0] * r.reduced[0] / (r.reduced[2] * r.reduced[2]), 1e-4f);
 
     if (r.unique) {
@@ -546,12 +532,12 @@ TEST(CellNiggli, AgreesWithIndependentReducer) {
         for (int x : row) largest = std::max(largest, std::abs(x));
       if (largest <= 2) {  // a matrix within the search exists: the one found works
         Cell_Type in =
-            make_cell({r.input[0], r.input[1], r.input[2]}, {r.input[3], r.input[4], r.input[5]});
+            Make_Cell({r.input[0], r.input[1], r.input[2]}, {r.input[3], r.input[4], r.input[5]});
         Cell_Type out;
         Transform_Cell_By_Matrix(in, t, out);
         float d = 0;
-        const Cell_Parameters q = params_of(out);
-        for (int k = 0; k < 6; ++k) d += std::fabs(q[k] - params_of(reduced)[k]);
+        const Cell_Parameters q = Params_Of(out);
+        for (int k = 0; k < 6; ++k) d += std::fabs(q[k] - Params_Of(reduced)[k]);
         EXPECT_LT(d, 0.3f);
       }
     }
@@ -562,20 +548,20 @@ TEST(CellNiggli, AgreesWithIndependentReducer) {
     Niggli_Cell_From_Scalars(a, b, c, al, be, ga);
     if (angles_ok) {
       ASSERT_FALSE(Cell_Error) << Cell_Error_Message;
-      expect_same_parameters({a, b, c, al, be, ga}, r.reduced, "from scalars");
+      Expect_Same_Parameters({a, b, c, al, be, ga}, r.reduced, "from scalars");
     } else {
       EXPECT_EQ(Cell_Error_Message, " The provided angles cannot set a unit cell!");
     }
 
     Cell_Type in =
-        make_cell({r.input[0], r.input[1], r.input[2]}, {r.input[3], r.input[4], r.input[5]});
+        Make_Cell({r.input[0], r.input[1], r.input[2]}, {r.input[3], r.input[4], r.input[5]});
     Cell_Type from_vectors;
     Niggli_Cell_From_Vectors({in.Cr_Orth_cel[0][0], in.Cr_Orth_cel[1][0], in.Cr_Orth_cel[2][0]},
                              {in.Cr_Orth_cel[0][1], in.Cr_Orth_cel[1][1], in.Cr_Orth_cel[2][1]},
                              {in.Cr_Orth_cel[0][2], in.Cr_Orth_cel[1][2], in.Cr_Orth_cel[2][2]},
                              nullptr, &from_vectors);
     ASSERT_FALSE(Cell_Error) << Cell_Error_Message;
-    expect_same_parameters(params_of(from_vectors), r.reduced, "from vectors");
+    Expect_Same_Parameters(Params_Of(from_vectors), r.reduced, "from vectors");
   }
   EXPECT_GE(unique_checked, 100);
 }
@@ -587,7 +573,7 @@ TEST(CellNiggli, ReducedCubicCellAndItsTransformation) {
   Mat3 t{};
   Niggli_From_Cell_Parameters(p, &norm, &reduced, &t);
   ASSERT_FALSE(Cell_Error);
-  expect_same_parameters(p, {5, 5, 5, 90, 90, 90}, "cubic");
+  Expect_Same_Parameters(p, {5, 5, 5, 90, 90, 90}, "cubic");
   const float want[5] = {1, 1, 0, 0, 0};
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(norm[k], want[k], 1e-6f);
   EXPECT_EQ(t, (Mat3{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}));
@@ -611,7 +597,7 @@ TEST(CellNiggli, IterationLimitLeavesParametersUnchanged) {
                     90.0f, 90.0f,     float(std::acos(50.0 / b2) * 180.0 / M_PI)};
   Niggli_From_Cell_Parameters(q);
   ASSERT_FALSE(Cell_Error) << Cell_Error_Message;
-  expect_same_parameters(q, {1, 1, 1, 90, 90, 90}, "50 a");
+  Expect_Same_Parameters(q, {1, 1, 1, 90, 90, 90}, "50 a");
 }
 
 TEST(CellNiggli, DegenerateInputsAreReported) {
@@ -631,11 +617,11 @@ TEST(CellTransform, PrimitiveCellsOfCentrings) {
   auto check = [](std::string_view letter, const Vec3& l, const Vec3& g,
                   const Cell_Parameters& want) {
     SCOPED_TRACE(std::string(letter));
-    Cell_Type centred = make_cell(l, g), prim;
+    Cell_Type centred = Make_Cell(l, g), prim;
     Mat3 t{};
     Primitive_Cell_From_Centring(letter, centred, prim, t);
     ASSERT_FALSE(Cell_Error);
-    expect_same_parameters(params_of(prim), want, "primitive");
+    Expect_Same_Parameters(Params_Of(prim), want, "primitive");
     // The volume shrinks by det T.
     const double det = t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) -
                        t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
@@ -662,7 +648,7 @@ TEST(CellTransform, PrimitiveCellsOfCentrings) {
       float(std::acos((100.0 / 9.0 - 8.0 / 3.0) / (16.0 / 3.0 + 100.0 / 9.0) + 0.0) * 180 / M_PI);
   check("R", {4, 4, 10}, {90, 90, 120}, {ar, ar, ar, alr, alr, alr});
   for (std::string_view other : {"P", "x", ""}) {
-    Cell_Type centred = make_cell({a, b, c}, {90, 95, 90}, "A"), prim;
+    Cell_Type centred = Make_Cell({a, b, c}, {90, 95, 90}, "A"), prim;
     Mat3 t{};
     Primitive_Cell_From_Centring(other, centred, prim, t);
     EXPECT_EQ(t, (Mat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
@@ -672,7 +658,7 @@ TEST(CellTransform, PrimitiveCellsOfCentrings) {
 }
 
 TEST(CellTransform, TransposeOptionAndSearch) {
-  Cell_Type c = make_cell({4.3f, 5.1f, 6.2f}, {81.0f, 97.0f, 104.0f}, "A");
+  Cell_Type c = Make_Cell({4.3f, 5.1f, 6.2f}, {81.0f, 97.0f, 104.0f}, "A");
   const Mat3 t{{{1, 1, 0}, {0, 1, 0}, {1, 0, 1}}};
   const Mat3 tt{{{1, 0, 1}, {1, 1, 0}, {0, 0, 1}}};
   Cell_Type direct, transposed;
@@ -697,18 +683,18 @@ TEST(CellTransform, TransposeOptionAndSearch) {
   Cell_Type s1, s2;
   Transform_Cell_By_Matrix(c, sym, s1);
   Transform_Cell_By_Matrix(c, sym, s2, "it");
-  EXPECT_EQ(params_of(s1), params_of(s2));
+  EXPECT_EQ(Params_Of(s1), Params_Of(s2));
 
   Mat3 found_t{};
   bool found = false;
-  Find_Cell_Transformation(c, params_of(c), found_t, found);
+  Find_Cell_Transformation(c, Params_Of(c), found_t, found);
   EXPECT_TRUE(found);
   EXPECT_EQ(found_t, (Mat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
-  Find_Cell_Transformation(c, params_of(direct), found_t, found, 0.01f);
+  Find_Cell_Transformation(c, Params_Of(direct), found_t, found, 0.01f);
   EXPECT_TRUE(found);
   Cell_Type back;
   Transform_Cell_By_Matrix(c, found_t, back);
-  expect_same_parameters(params_of(back), params_of(direct), "found");
+  Expect_Same_Parameters(Params_Of(back), Params_Of(direct), "found");
   Find_Cell_Transformation(c, {1, 1, 1, 90, 90, 90}, found_t, found);
   EXPECT_FALSE(found);
 }
@@ -742,16 +728,16 @@ TEST(CellNiggliEntries, ScalarsRejectImpossibleAngles) {
   ASSERT_FALSE(Cell_Error);
   EXPECT_EQ(b, 7.0710678f);
   EXPECT_EQ(al, 135.0f);
-  expect_same_parameters(params_of(reduced), {5, 5, 5, 90, 90, 90}, "reduced record");
+  Expect_Same_Parameters(Params_Of(reduced), {5, 5, 5, 90, 90, 90}, "reduced record");
   Niggli_Cell_From_Scalars(a, b, c, al, be, ga);
-  expect_same_parameters({a, b, c, al, be, ga}, {5, 5, 5, 90, 90, 90}, "scalars");
+  Expect_Same_Parameters({a, b, c, al, be, ga}, {5, 5, 5, 90, 90, 90}, "scalars");
 }
 
 TEST(CellNiggliEntries, VectorsAndCells) {
   Cell_Type reduced;
   Niggli_Cell_From_Vectors({5, 0, 0}, {0, 6, 0}, {0, 0, 7}, nullptr, &reduced);
   ASSERT_FALSE(Cell_Error);
-  expect_same_parameters(params_of(reduced), {5, 6, 7, 90, 90, 90}, "orthogonal vectors");
+  Expect_Same_Parameters(Params_Of(reduced), {5, 6, 7, 90, 90, 90}, "orthogonal vectors");
 
   Reset_Cell_Error();
   Cell_Type untouched = reduced;
@@ -760,15 +746,15 @@ TEST(CellNiggliEntries, VectorsAndCells) {
   EXPECT_EQ(Cell_Error_Message, " The three input vectors are nor linearly independent!");
   EXPECT_EQ(reduced.lengths, untouched.lengths);
 
-  Cell_Type c = make_cell({5, 7.0710678f, 5}, {135, 90, 90}, "A");
+  Cell_Type c = Make_Cell({5, 7.0710678f, 5}, {135, 90, 90}, "A");
   Cell_Type copy;
   Niggli_Cell_Of_Cell(c, nullptr, &copy);
   EXPECT_EQ(c.frame, 'A');
   EXPECT_FLOAT_EQ(c.lengths[1], 7.0710678f);
   Niggli_Cell_Of_Cell(c);
   EXPECT_EQ(c.frame, 'C');
-  expect_same_parameters(params_of(c), {5, 5, 5, 90, 90, 90}, "cell replaced");
-  expect_same_parameters(params_of(copy), {5, 5, 5, 90, 90, 90}, "record");
+  Expect_Same_Parameters(Params_Of(c), {5, 5, 5, 90, 90, 90}, "cell replaced");
+  Expect_Same_Parameters(Params_Of(copy), {5, 5, 5, 90, 90, 90}, "record");
 }
 
 // ---------------------------------------------------------------------------
@@ -777,7 +763,7 @@ TEST(CellNiggliEntries, VectorsAndCells) {
 
 namespace {
 
-int det_int(const Int_Mat3& t) {
+int Det_Int(const Int_Mat3& t) {
   return t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) -
          t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
          t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0]);
@@ -787,7 +773,7 @@ int det_int(const Int_Mat3& t) {
 
 TEST(CellTwofold, CubicAndRhombohedralCells) {
   Twofold_Axes axes;
-  Search_Twofold_Axes(make_cell({5.43f, 5.43f, 5.43f}, {90, 90, 90}), 3.0f, axes);
+  Search_Twofold_Axes(Make_Cell({5.43f, 5.43f, 5.43f}, {90, 90, 90}), 3.0f, axes);
   ASSERT_EQ(axes.count, 9);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(axes.length[i], 5.43f, 1e-4f);
   for (int i = 3; i < 9; ++i) EXPECT_NEAR(axes.length[i], 7.679f, 1e-3f);
@@ -799,16 +785,16 @@ TEST(CellTwofold, CubicAndRhombohedralCells) {
   Classify_Lattice_Twofold(axes, conv, t, message, ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(message, "Cubic, Primitive cell");
-  expect_same_parameters(params_of(conv), {5.43f, 5.43f, 5.43f, 90, 90, 90}, "cubic P");
+  Expect_Same_Parameters(Params_Of(conv), {5.43f, 5.43f, 5.43f, 90, 90, 90}, "cubic P");
 
-  Search_Twofold_Axes(make_cell({3.84f, 3.84f, 3.84f}, {60, 60, 60}), 3.0f, axes);
+  Search_Twofold_Axes(Make_Cell({3.84f, 3.84f, 3.84f}, {60, 60, 60}), 3.0f, axes);
   ASSERT_EQ(axes.count, 9);
   Classify_Lattice_Twofold(axes, conv, t, message, ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(message, "Cubic, F-centred cell");
-  EXPECT_EQ(std::abs(det_int(t)), 4);
+  EXPECT_EQ(std::abs(Det_Int(t)), 4);
   const float edge = 3.84f * std::sqrt(2.0f);
-  expect_same_parameters(params_of(conv), {edge, edge, edge, 90, 90, 90}, "cubic F");
+  Expect_Same_Parameters(Params_Of(conv), {edge, edge, edge, 90, 90, 90}, "cubic F");
   EXPECT_NEAR(edge, 5.43f, 0.001f);
 }
 
@@ -850,7 +836,7 @@ TEST(CellTwofold, BravaisLatticesFromSkewedPrimitiveCells) {
   const Mat3 skew{{{1, 1, 0}, {0, 1, 0}, {1, 1, 1}}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.centring) + " " + k.messages[0]);
-    Cell_Type conv_in = make_cell(k.lengths, k.angles), prim, skewed;
+    Cell_Type conv_in = Make_Cell(k.lengths, k.angles), prim, skewed;
     Mat3 p{};
     Primitive_Cell_From_Centring(k.centring, conv_in, prim, p);
     Transform_Cell_By_Matrix(prim, skew, skewed);
@@ -874,13 +860,13 @@ TEST(CellTwofold, BravaisLatticesFromSkewedPrimitiveCells) {
     EXPECT_TRUE(ok) << message;
     EXPECT_NE(std::find(k.messages.begin(), k.messages.end(), message), k.messages.end())
         << message;
-    EXPECT_EQ(std::abs(det_int(t)), k.det);
-    EXPECT_GT(det_int(t), 0);
+    EXPECT_EQ(std::abs(Det_Int(t)), k.det);
+    EXPECT_GT(Det_Int(t), 0);
     // Same volume per lattice point, and the conventional metric.
     EXPECT_NEAR(conv.volume, skewed.volume * k.det, 1e-3f * conv.volume);
     Cell_Parameters want{k.lengths[0], k.lengths[1], k.lengths[2],
                          k.angles[0],  k.angles[1],  k.angles[2]};
-    Cell_Parameters got = params_of(conv);
+    Cell_Parameters got = Params_Of(conv);
     if (k.count == 3 || k.count == 9) {  // axes in length order
       std::sort(want.begin(), want.begin() + 3);
       std::sort(got.begin(), got.begin() + 3);
@@ -891,14 +877,14 @@ TEST(CellTwofold, BravaisLatticesFromSkewedPrimitiveCells) {
       EXPECT_GT(conv.angles[1], 90.0f);
       EXPECT_NEAR(conv.lengths[1], k.lengths[1], 1e-3f);
     } else {
-      expect_same_parameters(got, want, "conventional");
+      Expect_Same_Parameters(got, want, "conventional");
     }
   }
 }
 
 TEST(CellTwofold, WrongAxisCountsAndFailures) {
   Twofold_Axes axes;
-  Search_Twofold_Axes(make_cell({4.1f, 5.3f, 6.7f}, {78.0f, 96.0f, 104.0f}), 3.0f, axes);
+  Search_Twofold_Axes(Make_Cell({4.1f, 5.3f, 6.7f}, {78.0f, 96.0f, 104.0f}), 3.0f, axes);
   EXPECT_EQ(axes.count, 0);
   Cell_Type conv;
   conv.lengths = {7, 7, 7};
@@ -910,13 +896,13 @@ TEST(CellTwofold, WrongAxisCountsAndFailures) {
   EXPECT_EQ(message, "Wrong number of two-fold axes!   0");
   EXPECT_EQ(conv.lengths, (Vec3{7, 7, 7}));  // not written on failure
 
-  Search_Twofold_Axes(make_cell({4, 4, 6.5f}, {90, 90, 90}), 3.0f, axes);
+  Search_Twofold_Axes(Make_Cell({4, 4, 6.5f}, {90, 90, 90}), 3.0f, axes);
   axes.count = 2;
   Classify_Lattice_Twofold(axes, conv, t, message, ok);
   EXPECT_EQ(message, "Wrong number of two-fold axes!   2");
 
   // Pseudo-cubic with lengths apart by more than the length tolerance.
-  Search_Twofold_Axes(make_cell({5.0f, 5.0f, 5.0f}, {90, 90, 90}), 3.0f, axes);
+  Search_Twofold_Axes(Make_Cell({5.0f, 5.0f, 5.0f}, {90, 90, 90}), 3.0f, axes);
   for (int i = 0; i < 3; ++i) axes.length[i] += 0.3f * float(i);
   Classify_Lattice_Twofold(axes, conv, t, message, ok, 0.2f);
   EXPECT_FALSE(ok);
@@ -928,7 +914,7 @@ TEST(CellTwofold, CapacitiesAreReported) {
   // One axis with a tolerance so wide that far more than 48 lattice
   // vectors count as perpendicular to it.
   Twofold_Axes one;
-  Cell_Type cubic = make_cell({5, 5, 5}, {90, 90, 90});
+  Cell_Type cubic = Make_Cell({5, 5, 5}, {90, 90, 90});
   Search_Twofold_Axes(cubic, 3.0f, one);
   one.count = 1;
   one.tolerance = 60.0f;
@@ -992,12 +978,12 @@ TEST(CellTwofold, CrystalFamilies) {
 
 namespace {
 
-std::vector<unsigned char> file_bytes(const std::string& path) {
+std::vector<unsigned char> File_Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-float le_float(const std::vector<unsigned char>& b, std::size_t at) {
+float Le_Float(const std::vector<unsigned char>& b, std::size_t at) {
   std::uint32_t u = 0;
   for (int k = 0; k < 4; ++k) u |= std::uint32_t(b[at + k]) << (8 * k);
   float x;
@@ -1005,7 +991,7 @@ float le_float(const std::vector<unsigned char>& b, std::size_t at) {
   return x;
 }
 
-int open_unit(const std::string& path, File_Units::Access access, File_Units::Status status) {
+int Open_Unit(const std::string& path, File_Units::Access access, File_Units::Status status) {
   const int unit = File_Units::Free_Unit(20, 99);
   File_Units::Open_Options o;
   o.status = status;
@@ -1015,7 +1001,7 @@ int open_unit(const std::string& path, File_Units::Access access, File_Units::St
   return unit;
 }
 
-std::vector<std::string> file_lines(const std::string& path) {
+std::vector<std::string> File_Lines(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -1025,21 +1011,21 @@ std::vector<std::string> file_lines(const std::string& path) {
 }  // namespace
 
 TEST(CellBinary, UnitCellBlockLayout) {
-  const std::string path = temp_path("unit.bin");
-  Cell_Type c = make_cell({1, 1, 1}, {90, 90, 90});
-  int unit = open_unit(path, File_Units::Access::Stream, File_Units::Status::Replace);
+  const std::string path = Temp_Path("unit.bin");
+  Cell_Type c = Make_Cell({1, 1, 1}, {90, 90, 90});
+  int unit = Open_Unit(path, File_Units::Access::Stream, File_Units::Status::Replace);
   Write_Cell_Binary(c, unit);
   File_Units::Close(unit);
-  const std::vector<unsigned char> b = file_bytes(path);
+  const std::vector<unsigned char> b = File_Bytes(path);
   ASSERT_EQ(b.size(), 297u);
   const float head[24] = {1, 1, 1, 90, 90, 90, 0, 0, 0, 0, 0, 0, 1, 1, 1, 90, 90, 90};
-  for (int k = 0; k < 18; ++k) EXPECT_EQ(le_float(b, 4 * k), head[k]) << "word " << k;
+  for (int k = 0; k < 18; ++k) EXPECT_EQ(Le_Float(b, 4 * k), head[k]) << "word " << k;
   for (int m = 0; m < 6; ++m)
     for (int e = 0; e < 9; ++e)
-      EXPECT_NEAR(le_float(b, 72 + 36 * m + 4 * e), e % 4 == 0 ? 1.0f : 0.0f, 1e-6f)
+      EXPECT_NEAR(Le_Float(b, 72 + 36 * m + 4 * e), e % 4 == 0 ? 1.0f : 0.0f, 1e-6f)
           << "matrix " << m << " " << e;
-  EXPECT_EQ(le_float(b, 288), 1.0f);
-  EXPECT_EQ(le_float(b, 292), 1.0f);
+  EXPECT_EQ(Le_Float(b, 288), 1.0f);
+  EXPECT_EQ(Le_Float(b, 292), 1.0f);
   EXPECT_EQ(b[296], 'C');
   std::filesystem::remove(path);
 }
@@ -1050,18 +1036,18 @@ TEST(CellBinary, RoundTripOnStreamAndSequentialUnits) {
                      Vec3{0.001f, 0.002f, 0.003f}, Vec3{0.01f, 0.02f, 0.03f});
   // Column order in the block: element (2,1) of Cr_Orth_cel is word 1 of it.
   for (File_Units::Access access : {File_Units::Access::Stream, File_Units::Access::Sequential}) {
-    const std::string path = temp_path("round.bin");
-    int unit = open_unit(path, access, File_Units::Status::Replace);
+    const std::string path = Temp_Path("round.bin");
+    int unit = Open_Unit(path, access, File_Units::Status::Replace);
     Write_Cell_Binary(c, unit);
-    Write_Cell_Binary(make_cell({1, 2, 3}, {90, 90, 90}), unit);
+    Write_Cell_Binary(Make_Cell({1, 2, 3}, {90, 90, 90}), unit);
     File_Units::Close(unit);
-    const std::vector<unsigned char> b = file_bytes(path);
+    const std::vector<unsigned char> b = File_Bytes(path);
     const std::size_t off = access == File_Units::Access::Stream ? 0 : 4;
     ASSERT_EQ(b.size(), 2 * (297 + 2 * off));
-    EXPECT_EQ(le_float(b, off + 144 + 4), c.Cr_Orth_cel[1][0]);
-    EXPECT_EQ(le_float(b, off + 144 + 12), c.Cr_Orth_cel[0][1]);
+    EXPECT_EQ(Le_Float(b, off + 144 + 4), c.Cr_Orth_cel[1][0]);
+    EXPECT_EQ(Le_Float(b, off + 144 + 12), c.Cr_Orth_cel[0][1]);
 
-    unit = open_unit(path, access, File_Units::Status::Old);
+    unit = Open_Unit(path, access, File_Units::Status::Old);
     Cell_Type back, second;
     bool ok = false;
     Read_Cell_Binary(back, unit, ok);
@@ -1096,13 +1082,13 @@ TEST(CellBinary, RoundTripOnStreamAndSequentialUnits) {
 
 TEST(CellBinary, ShortFileGivesFailureNotGarbage) {
   for (std::size_t keep : {0u, 4u, 200u, 296u}) {
-    const std::string path = temp_path("short.bin");
-    int unit = open_unit(path, File_Units::Access::Stream, File_Units::Status::Replace);
-    Write_Cell_Binary(make_cell({4, 5, 6}, {90, 90, 90}), unit);
+    const std::string path = Temp_Path("short.bin");
+    int unit = Open_Unit(path, File_Units::Access::Stream, File_Units::Status::Replace);
+    Write_Cell_Binary(Make_Cell({4, 5, 6}, {90, 90, 90}), unit);
     File_Units::Close(unit);
     std::filesystem::resize_file(path, keep);
-    unit = open_unit(path, File_Units::Access::Stream, File_Units::Status::Old);
-    Cell_Type c = make_cell({7, 8, 9}, {90, 90, 90});
+    unit = Open_Unit(path, File_Units::Access::Stream, File_Units::Status::Old);
+    Cell_Type c = Make_Cell({7, 8, 9}, {90, 90, 90});
     const Cell_Type before = c;
     bool ok = true;
     Read_Cell_Binary(c, unit, ok);
@@ -1126,14 +1112,14 @@ TEST(CellListing, UnitCellMetrics) {
       {"A", " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   "},
   };
   for (const Case& k : cases) {
-    const std::string path = temp_path("metrics.txt");
+    const std::string path = Temp_Path("metrics.txt");
     const int unit = File_Units::Free_Unit(20, 99);
     File_Units::Open_Options o;
     o.status = File_Units::Status::Replace;
     ASSERT_EQ(File_Units::Open(unit, path, o), 0);
-    Write_Cell_Metrics(make_cell({1, 1, 1}, {90, 90, 90}, k.frame), unit);
+    Write_Cell_Metrics(Make_Cell({1, 1, 1}, {90, 90, 90}, k.frame), unit);
     File_Units::Close(unit);
-    const std::vector<std::string> l = file_lines(path);
+    const std::vector<std::string> l = File_Lines(path);
     ASSERT_EQ(l.size(), 36u);
     EXPECT_EQ(l[0], "");
     EXPECT_EQ(l[1], "        Metric information:");
@@ -1220,7 +1206,7 @@ TEST(CellPlaneBasis, ZonesAndPlanes) {
     Plane_Basis pb;
     pb.leading = 9;
     bool found = !k.found;
-    Plane_Lattice_Basis(k.limit, k.n, make_cell(k.l, k.g), pb, found, k.in_plane);
+    Plane_Lattice_Basis(k.limit, k.n, Make_Cell(k.l, k.g), pb, found, k.in_plane);
     EXPECT_EQ(found, k.found);
     EXPECT_EQ(pb.leading, 0);
     EXPECT_EQ(pb.n, k.n);
@@ -1236,7 +1222,7 @@ TEST(CellPlaneBasis, ShortestVectorsOfTheZone) {
   const Int3 normals[] = {{1, 0, 0}, {1, 1, 0}, {1, -1, 2}, {0, 2, 1}, {2, 1, -1}};
   for (int n = 0; n < 10; ++n) {
     auto [l, g] = rc.next();
-    Cell_Type c = make_cell(l, g);
+    Cell_Type c = Make_Cell(l, g);
     for (const Int3& nv : normals) {
       for (bool in_plane : {false, true}) {
         const float limit = in_plane ? 3.0f * std::max({l[0], l[1], l[2]}) : 0.8f;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "symmetry/tests/support/exact_operators.h"
+#include "symmetry/tests/support/group_reference.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
 #include <algorithm>
@@ -29,220 +32,15 @@
 namespace {
 
 using namespace ORBX_Group_Tables;
-
-// ================================================================== rational operators
-// x' = R x + t / 24 (t taken modulo 24 when the operator is a group element).
-struct Op {
-  std::array<int, 9> r{};
-  std::array<int, 3> t{};
-  bool operator<(const Op& o) const { return std::tie(r, t) < std::tie(o.r, o.t); }
-  bool operator==(const Op& o) const { return r == o.r && t == o.t; }
-};
-
-int Mod24(int v) { return ((v % 24) + 24) % 24; }
-
-Op Reduced(Op a) {
-  for (int& v : a.t) v = Mod24(v);
-  return a;
-}
-
-Op Multiply(const Op& a, const Op& b) {  // a after b
-  Op c;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      int s = 0;
-      for (int k = 0; k < 3; ++k) s += a.r[3 * i + k] * b.r[3 * k + j];
-      c.r[3 * i + j] = s;
-    }
-    int s = a.t[i];
-    for (int k = 0; k < 3; ++k) s += a.r[3 * i + k] * b.t[k];
-    c.t[i] = s;
-  }
-  return c;
-}
-
-int Det(const std::array<int, 9>& m) {
-  return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-         m[2] * (m[3] * m[7] - m[4] * m[6]);
-}
-
-Op Identity() {
-  Op e;
-  e.r = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  return e;
-}
-
-// Reads an operator or position text such as "-x+1/2,y,-z+3/4", "x-y,x,z",
-// "-2x+y,-x-y,z", " x+y+z-15/8,..." or "1/8,y,-y+1/4".  Returns false for
-// anything else (a component that is not a sum of signed terms, a fraction
-// that is not a whole number of 24ths, a count of components other than 3).
-bool Parse_Op(std::string_view text, Op& op) {
-  op = Op{};
-  std::vector<std::string> comps;
-  std::string cur;
-  for (char c : text) {
-    if (c == ',') {
-      comps.push_back(cur);
-      cur.clear();
-    } else if (c != ' ') {
-      cur += c;
-    }
-  }
-  comps.push_back(cur);
-  if (comps.size() != 3) return false;
-  for (int i = 0; i < 3; ++i) {
-    const std::string& s = comps[i];
-    if (s.empty()) return false;
-    std::size_t p = 0;
-    while (p < s.size()) {
-      int sign = 1;
-      if (s[p] == '+' || s[p] == '-') {
-        sign = s[p] == '-' ? -1 : 1;
-        ++p;
-      } else if (p != 0) {
-        return false;
-      }
-      int num = 0, digits = 0;
-      while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) {
-        num = 10 * num + (s[p++] - '0');
-        ++digits;
-      }
-      if (p < s.size() && (s[p] == 'x' || s[p] == 'y' || s[p] == 'z')) {
-        op.r[3 * i + (s[p] - 'x')] += sign * (digits ? num : 1);
-        ++p;
-      } else if (digits && p < s.size() && s[p] == '/') {
-        ++p;
-        int den = 0, dd = 0;
-        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) {
-          den = 10 * den + (s[p++] - '0');
-          ++dd;
-        }
-        if (!dd || den == 0 || (24 * num) % den) return false;
-        op.t[i] += sign * 24 * num / den;
-      } else if (digits) {
-        op.t[i] += sign * 24 * num;
-      } else {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-Op Op_Of(std::string_view text) {
-  Op op;
-  EXPECT_TRUE(Parse_Op(text, op)) << text;
-  return op;
-}
-
-// Closure of a set of operators modulo lattice translations.
-std::set<Op> Closure(const std::vector<Op>& generators) {
-  std::set<Op> group{Identity()};
-  std::vector<Op> todo{Identity()};
-  while (!todo.empty()) {
-    Op a = todo.back();
-    todo.pop_back();
-    for (const Op& g : generators) {
-      Op c = Reduced(Multiply(g, a));
-      if (group.insert(c).second) {
-        todo.push_back(c);
-        if (group.size() > 400) return group;  // not a space group
-      }
-    }
-  }
-  return group;
-}
-
-// The pieces of a list separated by semicolons, as they stand.
-std::vector<std::string> Split_At_Semicolons(std::string_view text) {
-  std::vector<std::string> pieces(1);
-  for (char c : text) {
-    if (c == ';')
-      pieces.emplace_back();
-    else
-      pieces.back() += c;
-  }
-  return pieces;
-}
-
-std::vector<Op> Split_Operator_List(std::string_view text) {
-  std::vector<Op> ops;
-  for (const std::string& piece : Split_At_Semicolons(text)) ops.push_back(Op_Of(piece));
-  return ops;
-}
+using namespace Symmetry_Test_Support;
 
 // The symbol of a generator row: characters 1-10 without trailing blanks.
 std::string Generator_Symbol(const std::string& row) {
-  std::string symbol = row.substr(0, 10);
-  symbol.erase(symbol.find_last_not_of(' ') + 1);
-  return symbol;
+  return std::string(ORBX_Kit::Trim_Right(ORBX_Kit::Cut_To_Width(row, 10)));
 }
 
 // ================================================================== reference data
-struct Reference_Group {
-  int number = 0;
-  int order = 0;
-  int centrings = 0;
-  std::vector<Op> sym_ops;                  // one lattice point
-  std::vector<std::array<int, 3>> centres;  // centring vectors in 24ths
-  std::set<Op> all;                         // every operation mod lattice
-};
-
-struct Reference {
-  std::map<std::string, Reference_Group> groups;  // by Hall symbol
-  std::map<int, std::vector<int>> wyckoff;        // by Wyckoff position
-  std::map<int, std::string> schoenflies;         // spglib's form
-};
-
-const Reference& Ref() {
-  static const Reference ref = [] {
-    Reference r;
-    std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/group_tables_reference.txt");
-    EXPECT_TRUE(in.good()) << "reference data missing";
-    std::string line;
-    Reference_Group* current = nullptr;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream ls(line.substr(2));
-      if (line[0] == 'H') {
-        Reference_Group g;
-        ls >> g.number >> g.order >> g.centrings;
-        const std::string hall = line.substr(line.find("| ") + 2);
-        current = &(r.groups[hall] = g);
-      } else if (line[0] == 'S') {
-        std::string t;
-        while (ls >> t) current->sym_ops.push_back(Reduced(Op_Of(t)));
-      } else if (line[0] == 'C') {
-        std::string t;
-        while (ls >> t) {
-          std::array<int, 3> c{};
-          std::sscanf(t.c_str(), "%d,%d,%d", &c[0], &c[1], &c[2]);
-          current->centres.push_back(c);
-        }
-        for (const Op& s : current->sym_ops)
-          for (const auto& c : current->centres) {
-            Op o = s;
-            for (int i = 0; i < 3; ++i) o.t[i] += c[i];
-            current->all.insert(Reduced(o));
-          }
-      } else if (line[0] == 'W') {
-        int pos = 0;
-        ls >> pos;
-        std::vector<int> sizes;
-        std::string tok;
-        while (ls >> tok && tok != "|") sizes.push_back(std::stoi(tok));
-        r.wyckoff[pos] = sizes;
-      } else if (line[0] == 'Z') {
-        int n = 0;
-        std::string s;
-        ls >> n >> s;
-        r.schoenflies[n] = s;
-      }
-    }
-    return r;
-  }();
-  return ref;
-}
+const Group_Tables_Reference& Ref() { return Group_Tables_Reference_Data(); }
 
 const Reference_Group& Ref_Group(const std::string& hall) {
   static const Reference_Group none;
@@ -1200,7 +998,7 @@ TEST(Generators, RowLayoutAndOperatorForms) {
     }
     std::vector<std::string> texts;
     for (const std::string& piece : Split_At_Semicolons(list))
-      texts.push_back(piece.substr(piece.find_first_not_of(' ')));
+      texts.push_back(std::string(ORBX_Kit::Trim_Left(piece)));
     EXPECT_LE(texts.size(), 7u) << n;
     const auto& cen = centring.at(symbol[0]);
     for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -26,63 +26,20 @@
 #include <vector>
 
 #include "symmetry/orbx_group_tables.h"
+#include "symmetry/tests/support/exact_operators.h"
+#include "symmetry/tests/support/group_reference.h"
 #include "text_math/file_units.h"
 #include "text_math/orbx_text.h"
+#include "text_math/tests/support/test_files.h"
 
 namespace {
 
 using namespace ORBX_Space_Groups;
+using namespace Symmetry_Test_Support;
 namespace GT = ORBX_Group_Tables;
 
 // ================================================================== exact operators
-// x' = R x + t / 24, t modulo 24.
-struct Op {
-  std::array<int, 9> r{};
-  std::array<int, 3> t{};
-  auto operator<=>(const Op&) const = default;
-};
-
-int Mod24(int v) { return ((v % 24) + 24) % 24; }
-
-// Reads "-x+1/2,y,-z+3/4", "x-y,x,z", "1/2-x,..." into 24ths (test's own
-// reader, independent of the module's).
-bool Parse_Op(std::string_view text, Op& op) {
-  op = Op{};
-  std::vector<std::string> comps(1);
-  for (char c : text) {
-    if (c == ',')
-      comps.emplace_back();
-    else if (c != ' ')
-      comps.back() += c;
-  }
-  if (comps.size() != 3) return false;
-  for (int i = 0; i < 3; ++i) {
-    const std::string& s = comps[static_cast<std::size_t>(i)];
-    for (std::size_t p = 0; p < s.size();) {
-      int sign = 1;
-      if (s[p] == '+' || s[p] == '-') sign = s[p++] == '-' ? -1 : 1;
-      int num = 0, digits = 0;
-      while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])))
-        num = 10 * num + (s[p++] - '0'), ++digits;
-      if (p < s.size() && s[p] >= 'x' && s[p] <= 'z') {
-        op.r[static_cast<std::size_t>(3 * i + (s[p++] - 'x'))] += sign * (digits ? num : 1);
-      } else if (digits && p < s.size() && s[p] == '/') {
-        ++p;
-        int den = 0;
-        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])))
-          den = 10 * den + (s[p++] - '0');
-        if (den == 0 || (24 * num) % den) return false;
-        op.t[static_cast<std::size_t>(i)] += sign * 24 * num / den;
-      } else if (digits) {
-        op.t[static_cast<std::size_t>(i)] += sign * 24 * num;
-      } else {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
+// The test support's exact operator (Op, Parse_Op) of a library operator.
 Op To_Op(const Symmetry_Operator& s) {
   Op o;
   for (int i = 0; i < 3; ++i) {
@@ -101,23 +58,6 @@ std::set<Op> Operator_Set(const SpaceGroup_Record& g) {
   std::set<Op> s;
   for (const Symmetry_Operator& o : g.Operators) s.insert(To_Op(o));
   return s;
-}
-
-Op Multiply(const Op& a, const Op& b) {
-  Op c;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      int s = 0;
-      for (int k = 0; k < 3; ++k)
-        s += a.r[static_cast<std::size_t>(3 * i + k)] * b.r[static_cast<std::size_t>(3 * k + j)];
-      c.r[static_cast<std::size_t>(3 * i + j)] = s;
-    }
-    int s = a.t[static_cast<std::size_t>(i)];
-    for (int k = 0; k < 3; ++k)
-      s += a.r[static_cast<std::size_t>(3 * i + k)] * b.t[static_cast<std::size_t>(k)];
-    c.t[static_cast<std::size_t>(i)] = Mod24(s);
-  }
-  return c;
 }
 
 Int_Matrix3 Rot(std::string_view text) {
@@ -139,61 +79,31 @@ Symmetry_Operator Sym(std::string_view text) {
 }
 
 // ================================================================== reference data
-struct Reference_Group {
+// The two reference files by Hall symbol: operators, order and centrings,
+// and the classes of the group.
+struct Reference_Entry {
   int number = 0, order = 0, centrings = 0;
   std::set<Op> all;  // every operation, translations modulo 1
   int centro = -1;
   std::string pg, laue, system;
 };
 
-const std::map<std::string, Reference_Group>& Reference() {
-  static const std::map<std::string, Reference_Group> ref = [] {
-    std::map<std::string, Reference_Group> r;
-    const std::string dir = std::string(ORBX_TEST_DATA_DIR) + "/tests/data/";
-    std::ifstream in(dir + "group_tables_reference.txt");
-    EXPECT_TRUE(in.good());
-    std::string line;
-    Reference_Group* g = nullptr;
-    std::vector<Op> sym;
-    while (std::getline(in, line)) {
-      if (line.size() < 2) continue;
-      std::istringstream ls(line.substr(2));
-      if (line[0] == 'H') {
-        Reference_Group x;
-        ls >> x.number >> x.order >> x.centrings;
-        g = &(r[line.substr(line.find("| ") + 2)] = x);
-      } else if (line[0] == 'S') {
-        sym.clear();
-        std::string t;
-        while (ls >> t) {
-          Op o;
-          EXPECT_TRUE(Parse_Op(t, o)) << t;
-          sym.push_back(o);
-        }
-      } else if (line[0] == 'C' && g) {
-        std::string t;
-        while (ls >> t) {
-          int a = 0, b = 0, c = 0;
-          EXPECT_EQ(std::sscanf(t.c_str(), "%d,%d,%d", &a, &b, &c), 3);
-          for (Op o : sym) {
-            o.t = {Mod24(o.t[0] + a), Mod24(o.t[1] + b), Mod24(o.t[2] + c)};
-            g->all.insert(o);
-          }
-        }
-      }
+const std::map<std::string, Reference_Entry>& Reference() {
+  static const std::map<std::string, Reference_Entry> ref = [] {
+    std::map<std::string, Reference_Entry> r;
+    for (const auto& [hall, g] : Group_Tables_Reference_Data().groups) {
+      Reference_Entry& x = r[hall];
+      x.number = g.number;
+      x.order = g.order;
+      x.centrings = g.centrings;
+      x.all = g.all;
     }
-    std::ifstream in2(dir + "space_group_reference.txt");
-    EXPECT_TRUE(in2.good());
-    while (std::getline(in2, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::vector<std::string> f(1);
-      for (char c : line) c == ';' ? f.emplace_back() : (f.back() += c, f.back());
-      EXPECT_EQ(f.size(), 5u) << line;
-      Reference_Group& x = r[f[0]];
-      x.centro = std::stoi(f[1]);
-      x.pg = f[2];
-      x.laue = f[3];
-      x.system = f[4];
+    for (const auto& [hall, c] : Space_Group_Reference_Data()) {
+      Reference_Entry& x = r[hall];
+      x.centro = c.centro;
+      x.pg = c.pg;
+      x.laue = c.laue;
+      x.system = c.system;
     }
     return r;
   }();
@@ -846,7 +756,7 @@ TEST(Constructor, EverySettingAgreesWithTheReference) {
     // The reference: operators modulo lattice translations and the classes.
     const auto it = ref.find(row.Hall_Symbol);
     ASSERT_NE(it, ref.end());
-    const Reference_Group& r = it->second;
+    const Reference_Entry& r = it->second;
     EXPECT_EQ(h.Multiplicity, r.order);
     EXPECT_EQ(static_cast<int>(ops.size()), r.order);  // no operator twice
     EXPECT_EQ(ops, r.all);
@@ -874,7 +784,7 @@ TEST(Constructor, EverySettingAgreesWithTheReference) {
     EXPECT_EQ(h.Lattice_Symbol[1], h.Lattice_Letter[0]);
     // Closed under products.
     for (const Op& a : ops)
-      for (const Op& b : ops) ASSERT_TRUE(ops.count(Multiply(a, b))) << "not closed";
+      for (const Op& b : ops) ASSERT_TRUE(ops.count(Reduced(Multiply(a, b)))) << "not closed";
   }
 }
 
@@ -1211,28 +1121,9 @@ TEST(ElementSymbols, Table) {
 }
 
 // ================================================================== listings
+using Text_Math_Test_Support::Written_Lines;
 std::vector<std::string> Lines_Of(const std::string& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
-
-// The lines that a writer puts on a unit opened on a scratch file.
-template <class Writer>
-std::vector<std::string> Written_Lines(Writer write) {
-  // One file per process: CTest runs the cases of this file side by side.
-  const std::string file =
-      ::testing::TempDir() + "orbx_space_group_listing_" + std::to_string(::getpid()) + ".txt";
-  const int u = File_Units::Free_Unit(20, 99);
-  File_Units::Open_Options o;
-  o.status = File_Units::Status::Replace;
-  o.action = File_Units::Action::Write;
-  EXPECT_EQ(File_Units::Open(u, file, o), 0);
-  write(u);
-  File_Units::Close(u);
-  return Lines_Of(file);
+  return Text_Math_Test_Support::Read_Lines(file);
 }
 
 std::vector<std::string> Listing(const SpaceGroup_Record& g, bool full) {

@@ -19,7 +19,10 @@
 
 #include "symmetry/orbx_group_tables.h"
 #include "symmetry/orbx_space_groups.h"
+#include "symmetry/tests/support/group_reference.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_matrix.h"
+#include "text_math/kit_text.h"
 
 using namespace ORBX_Space_Groups;
 
@@ -43,12 +46,7 @@ std::set<Key> Operator_Set(const SpaceGroup_Record& g) {
   return s;
 }
 
-Int_Matrix3 Neg(const Int_Matrix3& a) {
-  Int_Matrix3 m{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m[i][j] = -a[i][j];
-  return m;
-}
+using ORBX_Kit::Negated;
 
 // The complete group of a builder's reduced set, with the current lattice
 // centring.
@@ -58,8 +56,8 @@ std::set<Key> Expanded(int n, const std::vector<Int_Matrix3>& r, const std::vect
   for (int k = 0; k < n; ++k) base.push_back({r[k], t[k]});
   if (code != 1)
     for (int k = 0; k < n; ++k)
-      base.push_back(
-          {Neg(r[k]), {2 * centre[0] - t[k][0], 2 * centre[1] - t[k][1], 2 * centre[2] - t[k][2]}});
+      base.push_back({Negated(r[k]),
+                      {2 * centre[0] - t[k][0], 2 * centre[1] - t[k][1], 2 * centre[2] - t[k][2]}});
   std::set<Key> s;
   for (int c = 0; c < Current_Lattice_Centring.Count; ++c) {
     const Real_Vector3& v = Current_Lattice_Centring.Vectors[c];
@@ -80,15 +78,8 @@ SpaceGroup_Record Group_Of(const std::string& symbol) {
 
 std::vector<std::string> Split_Generators(const std::string& text) {
   std::vector<std::string> out;
-  std::size_t p = 0;
-  for (;;) {
-    const std::size_t e = text.find(';', p);
-    std::string piece = text.substr(p, e == std::string::npos ? std::string::npos : e - p);
-    piece.erase(0, piece.find_first_not_of(' '));
-    out.push_back(piece);
-    if (e == std::string::npos) break;
-    p = e + 1;
-  }
+  for (std::string_view piece : ORBX_Kit::Split_At(text, ';'))
+    out.emplace_back(ORBX_Kit::Trim_Left(piece));
   return out;
 }
 
@@ -305,7 +296,8 @@ TEST(Group_From_Operators, OneRepresentativePerInversionPair) {
   std::set<Key> seen;
   for (int k = 0; k < r.count; ++k) {
     EXPECT_TRUE(seen.insert(Key_Of(r.r[k], r.t[k])).second);
-    EXPECT_TRUE(seen.insert(Key_Of(Neg(r.r[k]), {-r.t[k][0], -r.t[k][1], -r.t[k][2]})).second) << k;
+    EXPECT_TRUE(seen.insert(Key_Of(Negated(r.r[k]), {-r.t[k][0], -r.t[k][1], -r.t[k][2]})).second)
+        << k;
   }
   EXPECT_EQ(seen.size(), 8u);
   // 2 and m: the closure holds -1; the reduced set is 1 and 2.
@@ -412,37 +404,19 @@ Built From_Hall(const std::string& symbol) {
 
 // The groups of the committed reference data (operators of one lattice
 // point and the centring vectors in 24ths, by Hall symbol, computed by an
-// independent crystallographic library).
+// independent crystallographic library), read by the area's test support.
 const std::map<std::string, std::set<Key>>& Reference_Groups() {
   static const std::map<std::string, std::set<Key>> groups = [] {
     std::map<std::string, std::set<Key>> g;
-    std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/group_tables_reference.txt");
-    std::string hall;
-    std::vector<Symmetry_Operator> ops;
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("H ", 0) == 0) {
-        hall = line.substr(line.find('|') + 2);
-      } else if (line.rfind("S ", 0) == 0) {
-        ops.clear();
-        std::istringstream words(line.substr(2));
-        for (std::string w; words >> w;) {
-          Symmetry_Operator op;
-          Parse_Operator_Text(w, 1, op.Rotation, &op.Translation, true);
-          ops.push_back(op);
+    for (const auto& [hall, group] : Symmetry_Test_Support::Group_Tables_Reference_Data().groups) {
+      std::set<Key>& set = g[hall];
+      for (const Symmetry_Test_Support::Op& o : group.all) {
+        Key k{};
+        for (std::size_t r = 0; r < 3; ++r) {
+          for (std::size_t c = 0; c < 3; ++c) k.first[r][c] = o.r[3 * r + c];
+          k.second[r] = o.t[r];
         }
-      } else if (line.rfind("C ", 0) == 0) {
-        std::istringstream words(line.substr(2));
-        std::set<Key>& set = g[hall];
-        for (std::string w; words >> w;) {
-          int a = 0, b = 0, c = 0;
-          char comma = ',';
-          std::istringstream v(w);
-          v >> a >> comma >> b >> comma >> c;
-          for (const Symmetry_Operator& op : ops)
-            set.insert(
-                Key_Of(op.Rotation, {op.Translation[0] + a / 24.0f, op.Translation[1] + b / 24.0f,
-                                     op.Translation[2] + c / 24.0f}));
-        }
+        set.insert(k);
       }
     }
     return g;
@@ -777,18 +751,12 @@ TEST(Orbits, SplitBySubgroupAndSameOperators) {
 // Every site multiplicity of the special positions of the tables, against
 // the independently computed reference counts.
 TEST(Orbits, SiteMultiplicityOfEveryWyckoffPosition) {
-  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/group_tables_reference.txt");
-  ASSERT_TRUE(in.good());
+  const auto& reference = Symmetry_Test_Support::Group_Tables_Reference_Data().wyckoff;
+  ASSERT_FALSE(reference.empty());
   ORBX_Group_Tables::Fill_Wyckoff_Table();
   const auto& wyckoff = ORBX_Group_Tables::Wyckoff_Table();
   int checked = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("W ", 0) != 0) continue;
-    std::istringstream s(line.substr(2, line.find('|') - 2));
-    int row = 0;
-    s >> row;
-    std::vector<int> ref;
-    for (int m; s >> m;) ref.push_back(m);
+  for (const auto& [row, ref] : reference) {
     const auto& w = wyckoff[static_cast<std::size_t>(row - 1)];
     SpaceGroup_Record g;
     Set_SpaceGroup(w.Setting_Symbol, g);
@@ -885,6 +853,71 @@ TEST(Subgroups, TranslationEquivalentSubgroups) {
   EXPECT_EQ(subs[1].Multiplicity, 0);
 }
 
+namespace {
+
+// Every field of a record, reals to the last bit.
+std::string Record_Dump(const SpaceGroup_Record& g) {
+  std::ostringstream s;
+  s << std::hexfloat << g.Group_Number << '|' << g.HM_Symbol << '|' << g.Hall_Symbol << '|'
+    << g.Generators_Text << '|' << g.Crystal_System << '|' << g.Laue_Class << '|' << g.Point_Group
+    << '|' << g.Setting_Choice << '|' << g.Setting_Type << '|' << g.Hexagonal_Axes << '|'
+    << g.Lattice_Letter << '|' << g.Lattice_Symbol << '|' << g.Centring_Count << '|'
+    << g.Centring_Text << '|' << g.Centrosymmetry_Text << '|' << g.Centrosymmetry_Code << '|'
+    << g.Reduced_Count << '|' << g.Multiplicity << '|' << g.Generator_Count << '\n';
+  auto vector = [&](const Real_Vector3& v) { s << v[0] << ',' << v[1] << ',' << v[2] << ';'; };
+  for (const Real_Vector3& v : g.Centring_Vectors) vector(v);
+  vector(g.Inversion_Centre);
+  for (const Real_Vector3& v : g.Asym_Unit) vector(v);
+  for (const Symmetry_Operator& o : g.Operators) {
+    for (const auto& row : o.Rotation) s << row[0] << ',' << row[1] << ',' << row[2] << ' ';
+    vector(o.Translation);
+  }
+  for (const std::string& t : g.Operator_Texts) s << t << ';';
+  s << '\n' << g.Special_Positions.Orbit_Count;
+  for (const Wyckoff_Orbit& o : g.Special_Positions.Orbits) {
+    s << '|' << o.Orbit_Multiplicity << ' ' << o.Position_Count << ' ';
+    for (const std::string& p : o.Positions) s << p << ';';
+  }
+  return s.str();
+}
+
+std::vector<std::string> Dumps(const std::vector<SpaceGroup_Record>& records) {
+  std::vector<std::string> d;
+  for (const SpaceGroup_Record& r : records) d.push_back(Record_Dump(r));
+  return d;
+}
+
+}  // namespace
+
+// Enumerate_Subgroups builds each subgroup with Set_SpaceGroup from inside:
+// neither that nor a search started on one of its results (a nested call)
+// may touch the records of its callers, and a search gives the same
+// subgroups whatever ran before it.
+TEST(Subgroups, CallersRecordsStayIntact) {
+  const SpaceGroup_Record group = Group_Of("P m m m");
+  const std::string before = Record_Dump(group);
+  std::vector<SpaceGroup_Record> subs(40);
+  int count = 0;
+  Enumerate_Subgroups(group, subs, count);
+  ASSERT_GT(count, 4);
+  EXPECT_EQ(Record_Dump(group), before);
+  const std::vector<std::string> found = Dumps(subs);
+  for (int k = 0; k < count; ++k) {
+    const SpaceGroup_Record& outer = subs[static_cast<std::size_t>(k)];
+    std::vector<SpaceGroup_Record> inner(40);
+    int n = 0;
+    Enumerate_Subgroups(outer, inner, n);
+    EXPECT_GE(n, 1) << outer.HM_Symbol;
+    EXPECT_EQ(Dumps(subs), found) << "after the search below " << outer.HM_Symbol;
+    EXPECT_EQ(Record_Dump(group), before);
+  }
+  std::vector<SpaceGroup_Record> again(40);
+  int count_again = 0;
+  Enumerate_Subgroups(group, again, count_again);
+  EXPECT_EQ(count_again, count);
+  EXPECT_EQ(Dumps(again), found);
+}
+
 // ===========================================================================
 // Setting changes
 // ===========================================================================
@@ -936,13 +969,6 @@ bool Round_Trip(const SpaceGroup_Record& g, const Real_Matrix3& M, SpaceGroup_Re
 
 const Real_Matrix3 Unit = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-Real_Matrix3 Transposed_For_Test(const Real_Matrix3& m) {
-  Real_Matrix3 t{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-  return t;
-}
-
 // Rows: the primitive basis vectors of each centring in the centred cell.
 Real_Matrix3 Primitive_Basis(char letter) {
   const float h = 0.5f, t = 1.0f / 3.0f;
@@ -990,7 +1016,7 @@ TEST(Setting_Change_NonConv, IdentityKeepsTheGroup) {
   const Real_Matrix3 m = {{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}};
   NonConv_SpaceGroup_Record a, b;
   Setting_Change_NonConv(m, {0, 0, 0}, Group_Of("P 4 2 2"), a, "IT");
-  Setting_Change_NonConv(Transposed_For_Test(m), {0, 0, 0}, Group_Of("P 4 2 2"), b, "It");
+  Setting_Change_NonConv(ORBX_Kit::Transposed(m), {0, 0, 0}, Group_Of("P 4 2 2"), b, "It");
   EXPECT_EQ(a.Operator_Texts, b.Operator_Texts);
   Setting_Change_NonConv({{{1, 0, 0}, {0, 1, 0}, {1, 0, 0}}}, {0, 0, 0}, g, n);
   EXPECT_TRUE(Symmetry_Error);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "text_math/tests/support/test_files.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -23,19 +25,14 @@ using namespace File_Units;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Text_Math_Test_Support::Read_File;
 
-void put_file(const fs::path& p, const std::string& bytes) {
+void Put_File(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
   out << bytes;
 }
 
-std::vector<std::string> read_all(int unit) {
+std::vector<std::string> Read_All(int unit) {
   std::vector<std::string> lines;
   std::string line;
   int ios;
@@ -69,10 +66,10 @@ TEST_F(FileUnits, LinesRoundTripThroughAFile) {
   ASSERT_EQ(Close(10), 0);
   std::string expected;
   for (const auto& l : lines) expected += l + "\n";
-  EXPECT_EQ(slurp(path("a.txt")), expected);
+  EXPECT_EQ(Read_File(path("a.txt")), expected);
 
   ASSERT_EQ(Open(11, path("a.txt"), {Status::Old, Action::Read}), 0) << Last_Error();
-  EXPECT_EQ(read_all(11), lines);
+  EXPECT_EQ(Read_All(11), lines);
   std::string line = "junk";
   EXPECT_EQ(Read_Line(11, line), -1);  // still at the end
   EXPECT_EQ(line, "");
@@ -92,7 +89,7 @@ TEST_F(FileUnits, FormattedRecordsRoundTrip) {
   EXPECT_EQ(x, 1.25f);
   EXPECT_EQ(Read(9, "(i4)", n), -1);
   Close(9);
-  EXPECT_EQ(slurp(path("f.txt")), "   ab  42\n   1.250\n");
+  EXPECT_EQ(Read_File(path("f.txt")), "   ab  42\n   1.250\n");
 }
 
 TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
@@ -109,9 +106,9 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
       {"x\ry\n", {"x\ry"}},  // only a final carriage return is an end of line
   };
   for (const auto& c : cases) {
-    put_file(path("c.txt"), c.bytes);
+    Put_File(path("c.txt"), c.bytes);
     ASSERT_EQ(Open(12, path("c.txt"), {Status::Old, Action::Read}), 0);
-    EXPECT_EQ(read_all(12), c.lines) << "bytes: " << c.bytes;
+    EXPECT_EQ(Read_All(12), c.lines) << "bytes: " << c.bytes;
     Close(12);
   }
 }
@@ -124,15 +121,15 @@ TEST_F(FileUnits, LongFileIsReadAcrossBufferBoundaries) {
                     std::to_string(k));
     bytes += lines.back() + (k % 3 == 0 ? "\r\n" : "\n");
   }
-  put_file(path("long.txt"), bytes);
+  Put_File(path("long.txt"), bytes);
   ASSERT_EQ(Open(13, path("long.txt"), {Status::Old, Action::Read}), 0);
-  EXPECT_EQ(read_all(13), lines);
+  EXPECT_EQ(Read_All(13), lines);
 }
 
 // ---- opening -------------------------------------------------------------
 
 TEST_F(FileUnits, StatusRulesOfOpen) {
-  put_file(path("exists.txt"), "old contents\n");
+  Put_File(path("exists.txt"), "old contents\n");
   struct Case {
     Status status;
     const char* file;
@@ -158,13 +155,13 @@ TEST_F(FileUnits, StatusRulesOfOpen) {
     }
     Close(14);
   }
-  EXPECT_EQ(slurp(path("exists.txt")), "");  // replaced
+  EXPECT_EQ(Read_File(path("exists.txt")), "");  // replaced
   EXPECT_TRUE(File_Exists(path("fresh.txt")));
   EXPECT_TRUE(File_Exists(path("other.txt")));
 }
 
 TEST_F(FileUnits, UnknownStatusKeepsAnExistingFileUntilWritten) {
-  put_file(path("k.txt"), "one\ntwo\n");
+  Put_File(path("k.txt"), "one\ntwo\n");
   ASSERT_EQ(Open(15, path("k.txt")), 0);
   std::string line;
   ASSERT_EQ(Read_Line(15, line), 0);
@@ -172,11 +169,11 @@ TEST_F(FileUnits, UnknownStatusKeepsAnExistingFileUntilWritten) {
   // A sequential write makes its record the last of the file.
   ASSERT_EQ(Write_Line(15, "uno"), 0);
   Close(15);
-  EXPECT_EQ(slurp(path("k.txt")), "one\nuno\n");
+  EXPECT_EQ(Read_File(path("k.txt")), "one\nuno\n");
 }
 
 TEST_F(FileUnits, ActionIsEnforced) {
-  put_file(path("r.txt"), "data\n");
+  Put_File(path("r.txt"), "data\n");
   ASSERT_EQ(Open(16, path("r.txt"), {Status::Old, Action::Read}), 0);
   EXPECT_GT(Write_Line(16, "no"), 0);
   EXPECT_NE(Last_Error().find("Cannot write"), std::string::npos);
@@ -185,7 +182,7 @@ TEST_F(FileUnits, ActionIsEnforced) {
   EXPECT_GT(Read_Line(17, line), 0);
   EXPECT_NE(Last_Error().find("Cannot read"), std::string::npos);
   Close(16);
-  EXPECT_EQ(slurp(path("r.txt")), "data\n");
+  EXPECT_EQ(Read_File(path("r.txt")), "data\n");
 }
 
 TEST_F(FileUnits, AFileCannotBeOpenOnTwoUnits) {
@@ -207,7 +204,7 @@ TEST_F(FileUnits, OpeningAConnectedUnitClosesItFirst) {
   ASSERT_EQ(Open(20, path("first.txt"), {Status::Replace, Action::Write}), 0);
   ASSERT_EQ(Write_Line(20, "kept"), 0);
   ASSERT_EQ(Open(20, path("second.txt"), {Status::Replace, Action::Write}), 0);
-  EXPECT_EQ(slurp(path("first.txt")), "kept\n");
+  EXPECT_EQ(Read_File(path("first.txt")), "kept\n");
   EXPECT_EQ(Unit_Of_File(path("first.txt")), -1);
   EXPECT_EQ(Unit_File_Name(20), path("second.txt"));
 }
@@ -226,12 +223,12 @@ TEST_F(FileUnits, ScratchFileVanishesAndWorks) {
 }
 
 TEST_F(FileUnits, AppendAndDeleteOnClose) {
-  put_file(path("log.txt"), "old\n");
+  Put_File(path("log.txt"), "old\n");
   ASSERT_EQ(
       Open(22, path("log.txt"), {Status::Old, Action::Write, Form::Formatted, Access::Append}), 0);
   ASSERT_EQ(Write_Line(22, "new"), 0);
   ASSERT_EQ(Close(22), 0);
-  EXPECT_EQ(slurp(path("log.txt")), "old\nnew\n");
+  EXPECT_EQ(Read_File(path("log.txt")), "old\nnew\n");
   ASSERT_EQ(Open(22, path("log.txt"), {Status::Old}), 0);
   ASSERT_EQ(Close(22, true), 0);
   EXPECT_FALSE(File_Exists(path("log.txt")));
@@ -266,7 +263,7 @@ TEST_F(FileUnits, StandardUnitsAreConnectedAndFreeUnitSkipsUsedOnes) {
   ASSERT_EQ(Write_Line(Stdout_Unit, "to the file"), 0);
   EXPECT_EQ(Unit_Of_File("*"), -1);
   ASSERT_EQ(Close(Stdout_Unit), 0);
-  EXPECT_EQ(slurp(path("six.txt")), "to the file\n");
+  EXPECT_EQ(Read_File(path("six.txt")), "to the file\n");
   EXPECT_EQ(Unit_Of_File("*"), Stdout_Unit);
   EXPECT_GT(Open(Stdout_Unit, path("missing.txt"), {Status::Old}), 0);
   EXPECT_EQ(Unit_Of_File("*"), Stdout_Unit);
@@ -279,7 +276,7 @@ TEST_F(FileUnits, StandardUnitsAreConnectedAndFreeUnitSkipsUsedOnes) {
 }
 
 TEST_F(FileUnits, ExistenceTests) {
-  put_file(path("f"), "");
+  Put_File(path("f"), "");
   EXPECT_TRUE(File_Exists(path("f")));
   EXPECT_FALSE(File_Exists(dir.string()));
   EXPECT_FALSE(File_Exists(path("g")));
@@ -292,7 +289,7 @@ TEST_F(FileUnits, ExistenceTests) {
 // ---- positioning ---------------------------------------------------------
 
 TEST_F(FileUnits, RewindAndBackspace) {
-  put_file(path("p.txt"), "one\ntwo\r\nthree");
+  Put_File(path("p.txt"), "one\ntwo\r\nthree");
   ASSERT_EQ(Open(24, path("p.txt"), {Status::Old}), 0);
   std::string line;
   ASSERT_EQ(Read_Line(24, line), 0);
@@ -330,9 +327,9 @@ TEST_F(FileUnits, WriteReadBackAndOverwriteOnOneUnit) {
   ASSERT_EQ(Read_Line(25, line), 0);
   ASSERT_EQ(Write_Line(25, "B"), 0);  // ends the file after it
   ASSERT_EQ(Flush(25), 0);
-  EXPECT_EQ(slurp(path("rw.txt")), "a\nB\n");
+  EXPECT_EQ(Read_File(path("rw.txt")), "a\nB\n");
   ASSERT_EQ(Rewind(25), 0);
-  EXPECT_EQ(read_all(25), (std::vector<std::string>{"a", "B"}));
+  EXPECT_EQ(Read_All(25), (std::vector<std::string>{"a", "B"}));
 }
 
 // ---- unformatted ---------------------------------------------------------
@@ -396,7 +393,7 @@ struct Helper_Run {
 };
 
 // Runs the helper, and sends `sig` once it says it is ready (0: none).
-Helper_Run run_helper(const std::string& file, const char* how, int sig) {
+Helper_Run Run_Helper(const std::string& file, const char* how, int sig) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   posix_spawn_file_actions_t fa;
@@ -439,7 +436,7 @@ TEST_F(FileUnits, EveryStopPathLeavesCompleteFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.sig));
     const std::string file = path(std::string("stop_") + c.how + std::to_string(c.sig) + ".txt");
-    Helper_Run r = run_helper(file, c.how, c.sig);
+    Helper_Run r = Run_Helper(file, c.how, c.sig);
     if (c.sig != 0) {
       ASSERT_TRUE(WIFSIGNALED(r.status));  // the signal still ends the program as it would
       EXPECT_EQ(WTERMSIG(r.status), c.sig);
@@ -448,8 +445,8 @@ TEST_F(FileUnits, EveryStopPathLeavesCompleteFiles) {
       ASSERT_TRUE(WIFEXITED(r.status));
       EXPECT_EQ(WEXITSTATUS(r.status), c.exit_code);
     }
-    EXPECT_EQ(slurp(file), expected);
-    EXPECT_EQ(slurp(file + ".second"), "second file\n");
+    EXPECT_EQ(Read_File(file), expected);
+    EXPECT_EQ(Read_File(file + ".second"), "second file\n");
   }
 }
 #endif

@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "text_math/kit_text.h"
+#include "text_math/tests/support/test_files.h"
+
 using namespace Format_IO;
 
 namespace {
-
-std::string data_file(const char* name) {
-  return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name;
-}
 
 // "[text]" -> text
 std::string bracketed(const std::string& line, std::size_t from) {
@@ -33,7 +32,7 @@ std::string bracketed(const std::string& line, std::size_t from) {
 // blank or a comment.
 template <class F>
 void for_each_line(const char* name, F on_line) {
-  std::ifstream in(data_file(name));
+  std::ifstream in(Text_Math_Test_Support::Data_File(name));
   std::string line;
   int no = 0;
   while (std::getline(in, line)) {
@@ -148,9 +147,7 @@ std::vector<Read_Case> load_read_cases() {
       c = Read_Case{};
     } else if (line.rfind("A ", 0) == 0) {
       c.kinds.push_back("A");
-      std::string v = bracketed(line, 0);
-      while (!v.empty() && v.back() == ' ') v.pop_back();
-      c.values.push_back(v);
+      c.values.push_back(std::string(ORBX_Kit::Trim_Right(bracketed(line, 0))));
     } else {
       c.kinds.push_back(token(line, 0));
       c.values.push_back(token(line, 1));

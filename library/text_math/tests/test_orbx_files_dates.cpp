@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "text_math/file_units.h"
+#include "text_math/tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 using namespace ORBX_Files_Dates;
@@ -74,10 +75,8 @@ TEST_F(FilesDates, UnitGetsAnEmptyLineThenTheDateLine) {
   std::string text;
   Write_Date_Time(Clock_Reading{2021, 3, 5, 9, 7, 41, 250}, 30, &text);
   File_Units::Close(30);
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_EQ(s.str(), "before\n\n => Date: 05/03/2021  Time: 09:07:41.250\n");
+  EXPECT_EQ(Text_Math_Test_Support::Read_File(file),
+            "before\n\n => Date: 05/03/2021  Time: 09:07:41.250\n");
   EXPECT_EQ(text, "#   Date: 05/03/2021  Time: 09:07:41.250");
 }
 

@@ -15,6 +15,7 @@
 
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 using namespace ORBX_Fitting;
@@ -22,16 +23,11 @@ using ORBX_Numerics::Real_Matrix;
 
 namespace {
 
-std::size_t sz(int i) { return static_cast<std::size_t>(i); }
+std::size_t Sz(int i) { return static_cast<std::size_t>(i); }
 
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::vector<std::string> v;
-  std::ifstream in(p);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using Text_Math_Test_Support::Read_Lines;
 
-std::string joined(const std::vector<std::string>& v) {
+std::string Joined(const std::vector<std::string>& v) {
   std::string s;
   for (const auto& l : v) s += l + "\n";
   return s;
@@ -55,22 +51,22 @@ class Listing {
   int unit() const { return unit_; }
   std::vector<std::string> lines() {
     File_Units::Close(unit_);
-    return read_lines(path_);
+    return Read_Lines(path_);
   }
-  std::string text() { return joined(lines()); }
+  std::string text() { return Joined(lines()); }
 
  private:
   fs::path path_;
   int unit_ = -1;
 };
 
-bool contains(const std::string& hay, const std::string& needle) {
+bool Contains(const std::string& hay, const std::string& needle) {
   return hay.find(needle) != std::string::npos;
 }
 
 // What f writes to standard output.
 template <class F>
-std::string stdout_of(F&& f) {
+std::string Stdout_Of(F&& f) {
   testing::internal::CaptureStdout();
   f();
   std::fflush(stdout);
@@ -79,7 +75,7 @@ std::string stdout_of(F&& f) {
 
 // One model parameter per start value, with its code and name (names may
 // be fewer: the rest stay empty).
-Fit_State make_state(const std::vector<float>& values, const std::vector<short>& codes,
+Fit_State Make_State(const std::vector<float>& values, const std::vector<short>& codes,
                      const std::vector<std::string>& names = {}) {
   Fit_State s;
   s.Param_Count = static_cast<int>(values.size());
@@ -99,7 +95,7 @@ struct Profile {
   std::vector<float> x, y, w, yc;
 };
 
-float gauss_model(float x, float b, float slope, float a, float c, float s, float* d) {
+float Gauss_Model(float x, float b, float slope, float a, float c, float s, float* d) {
   const float u = (x - c) / s;
   const float g = std::exp(-0.5f * u * u);
   if (d) {
@@ -110,12 +106,12 @@ float gauss_model(float x, float b, float slope, float a, float c, float s, floa
   return b + slope * x + a * g;
 }
 
-Profile make_profile(int npts = 41) {
+Profile Make_Profile(int npts = 41) {
   Profile p;
   unsigned seed = 12345u;
   for (int i = 0; i < npts; ++i) {
     const float x = 0.5f * static_cast<float>(i);
-    const float y0 = gauss_model(x, 10.0f, 0.0f, 100.0f, 10.3f, 1.5f, nullptr);
+    const float y0 = Gauss_Model(x, 10.0f, 0.0f, 100.0f, 10.3f, 1.5f, nullptr);
     seed = seed * 1103515245u + 12345u;
     const float r = static_cast<float>((seed >> 16) & 0x7fff) / 32767.0f - 0.5f;
     const float y = y0 + r * std::sqrt(y0);
@@ -127,19 +123,19 @@ Profile make_profile(int npts = 41) {
   return p;
 }
 
-Fit_State gauss_state() {
-  return make_state({5.0f, 0.0f, 50.0f, 9.0f, 2.5f}, {1, 0, 1, 1, 1},
+Fit_State Gauss_State() {
+  return Make_State({5.0f, 0.0f, 50.0f, 9.0f, 2.5f}, {1, 0, 1, 1, 1},
                     {"Background", "Slope", "Height", "Centre", "Sigma"});
 }
 
 // Packed-form model over the free parameters (Background, Height, Centre,
 // Sigma); the fixed slope comes from the state.
-Model_Routine gauss_packed(const Fit_State& s) {
+Model_Routine Gauss_Packed(const Fit_State& s) {
   return [&s](int, const float& x, float& yc, std::span<const float> v, std::span<float> d) {
     float dd[3];
     const float u = (x - v[2]) / v[3];
     const float g = std::exp(-0.5f * u * u);
-    yc = gauss_model(x, v[0], s.Values[1], v[1], v[2], v[3], d.empty() ? nullptr : dd);
+    yc = Gauss_Model(x, v[0], s.Values[1], v[1], v[2], v[3], d.empty() ? nullptr : dd);
     if (!d.empty()) {
       d[0] = 1.0f;
       d[1] = g;
@@ -150,10 +146,10 @@ Model_Routine gauss_packed(const Fit_State& s) {
 }
 
 // State-form model of the same profile.
-void gauss_state_model(int, const float& x, float& yc, Fit_State& s, bool want) {
+void Gauss_State_Model(int, const float& x, float& yc, Fit_State& s, bool want) {
   const float* v = s.Values.data();
   float dd[3];
-  yc = gauss_model(x, v[0], v[1], v[2], v[3], v[4], want ? dd : nullptr);
+  yc = Gauss_Model(x, v[0], v[1], v[2], v[3], v[4], want ? dd : nullptr);
   if (want) {
     const float u = (x - v[3]) / v[4];
     s.Derivatives[0] = 1.0f;
@@ -164,7 +160,7 @@ void gauss_state_model(int, const float& x, float& yc, Fit_State& s, bool want) 
   }
 }
 
-Fit_Data gauss_data(const Profile& p) {
+Fit_Data Gauss_Data(const Profile& p) {
   Fit_Data d;
   d.Obs_Count = static_cast<int>(p.x.size());
   d.X = p.x;
@@ -176,31 +172,29 @@ Fit_Data gauss_data(const Profile& p) {
 
 // The packed-form Gaussian fit from its poor start.
 struct Gauss_Fit {
-  Profile p = make_profile();
-  Fit_State s = gauss_state();
+  Profile p = Make_Profile();
+  Fit_State s = Gauss_State();
   Fit_Conditions cond;
   float chi2 = 0.0f;
   explicit Gauss_Fit(int cycles) { cond.Cycles = cycles; }
   void run(int unit) {
-    Marquardt_Fit_Driver(gauss_packed(s), p.x, p.y, p.w, p.yc, 41, cond, s, unit, chi2);
+    Marquardt_Fit_Driver(Gauss_Packed(s), p.x, p.y, p.w, p.yc, 41, cond, s, unit, chi2);
   }
   void run(int unit, std::span<std::string> lines) {
-    Marquardt_Fit_Driver(gauss_packed(s), p.x, p.y, p.w, p.yc, 41, cond, s, unit, chi2, lines);
+    Marquardt_Fit_Driver(Gauss_Packed(s), p.x, p.y, p.w, p.yc, 41, cond, s, unit, chi2, lines);
   }
 };
 
-fs::path data_dir() { return fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data"; }
-
 // Compares a produced text with a golden file; on a difference the text
 // produced is left beside the build for inspection.
-void expect_golden(const std::string& name, const std::vector<std::string>& got) {
-  const fs::path golden = data_dir() / name;
-  const std::vector<std::string> want = read_lines(golden);
+void Expect_Golden(const std::string& name, const std::vector<std::string>& got) {
+  const fs::path golden = Text_Math_Test_Support::Data_File(name);
+  const std::vector<std::string> want = Read_Lines(golden);
   if (want != got) {
-    std::ofstream(fs::current_path() / (name + ".actual")) << joined(got);
+    std::ofstream(fs::current_path() / (name + ".actual")) << Joined(got);
   }
   ASSERT_FALSE(want.empty()) << "missing golden file " << golden;
-  EXPECT_EQ(joined(want), joined(got)) << "see " << (fs::current_path() / (name + ".actual"));
+  EXPECT_EQ(Joined(want), Joined(got)) << "see " << (fs::current_path() / (name + ".actual"));
 }
 
 }  // namespace
@@ -220,7 +214,7 @@ TEST(FittingRecords, DefaultConditionsAndRunningRule) {
   // Codes 0, 1, 1, 0, 7: model parameters 2, 3, 5 are free 1, 2, 3, and the
   // code's value plays no part.  Seen through the Marquardt step: the packed
   // derivative of free position l belongs to model parameter pos(l).
-  Fit_State s = make_state({1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, {0, 1, 1, 0, 7});
+  Fit_State s = Make_State({1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, {0, 1, 1, 0, 7});
   Fit_Data d;
   d.Obs_Count = 6;
   for (int i = 0; i < 6; ++i) {
@@ -254,9 +248,9 @@ TEST(FittingRecords, DefaultConditionsAndRunningRule) {
   EXPECT_NEAR(New_Values[2], 3.0f, 1e-2f);
   EXPECT_NEAR(New_Values[4], 5.0f, 1e-3f);
   for (int i : {0, 3}) {  // fixed: sigma 0, shift 0, proposed value = value
-    EXPECT_EQ(s.Sigmas[sz(i)], 0.0f);
-    EXPECT_EQ(Shifts[sz(i)], 0.0f);
-    EXPECT_EQ(New_Values[sz(i)], s.Values[sz(i)]);
+    EXPECT_EQ(s.Sigmas[Sz(i)], 0.0f);
+    EXPECT_EQ(Shifts[Sz(i)], 0.0f);
+    EXPECT_EQ(New_Values[Sz(i)], s.Values[Sz(i)]);
   }
   EXPECT_EQ(s.Values[1], 2.0f) << "the step never writes Values";
 }
@@ -275,7 +269,7 @@ struct Line_Case {
   int mode;
 };
 
-Model_Routine line_model(int mode) {
+Model_Routine Line_Model(int mode) {
   return [mode](int, const float& x, float& yc, std::span<const float> v, std::span<float> d) {
     const bool deriv = !d.empty();
     const float b = mode == 3 ? 0.0f : v[1];
@@ -303,8 +297,8 @@ struct Line_Data {
 };
 
 // The two free parameters of the line model, named and started at (a, b).
-Fit_State line_state(float a, float b) {
-  return make_state({a, b}, {1, 1}, {"Intercept", "Slope"});
+Fit_State Line_State(float a, float b) {
+  return Make_State({a, b}, {1, 1}, {"Intercept", "Slope"});
 }
 
 }  // namespace
@@ -335,7 +329,7 @@ TEST(MarquardtStep, TrialLimitsAndAcceptance) {
     std::vector<float> v = {1.0f, 0.5f}, sig = {-1.0f, -1.0f};
     float lambda = c.lambda, chi2 = -1.0f;
     int ifail = -1, ntrials = -1, calls = 0;
-    const Model_Routine plain = line_model(c.mode);
+    const Model_Routine plain = Line_Model(c.mode);
     Model_Routine counted = [&](int i, const float& x, float& yc, std::span<const float> vv,
                                 std::span<float> dd) {
       ++calls;
@@ -354,17 +348,17 @@ TEST(MarquardtStep, TrialLimitsAndAcceptance) {
       // the reduced chi2 of the current values
       float s = 0.0f;
       for (int i = 0; i < c.npts; ++i)
-        s += (d.y[sz(i)] - 1.0f - 0.5f * d.x[sz(i)]) * (d.y[sz(i)] - 1.0f - 0.5f * d.x[sz(i)]);
+        s += (d.y[Sz(i)] - 1.0f - 0.5f * d.x[Sz(i)]) * (d.y[Sz(i)] - 1.0f - 0.5f * d.x[Sz(i)]);
       EXPECT_FLOAT_EQ(chi2, s / static_cast<float>(c.npts - 2));
     }
     if (c.mode == 0 &&
         c.lambda > 0.0f) {  // a linear model: one step nearly reaches the least-squares line
       double sx = 0, sy = 0, sxx = 0, sxy = 0;
       for (int i = 0; i < c.npts; ++i) {
-        sx += d.x[sz(i)];
-        sy += d.y[sz(i)];
-        sxx += double(d.x[sz(i)]) * d.x[sz(i)];
-        sxy += double(d.x[sz(i)]) * d.y[sz(i)];
+        sx += d.x[Sz(i)];
+        sy += d.y[Sz(i)];
+        sxx += double(d.x[Sz(i)]) * d.x[Sz(i)];
+        sxy += double(d.x[Sz(i)]) * d.y[Sz(i)];
       }
       const double b = (c.npts * sxy - sx * sy) / (c.npts * sxx - sx * sx),
                    a = (sy - b * sx) / c.npts;
@@ -385,7 +379,7 @@ TEST(MarquardtStep, SingularAndTooFewObservations) {
   float lambda = 0.001f, chi2 = 0.0f;
   int ifail = 0, ntrials = -1;
   Fitting_Error = false;
-  Marquardt_Step(line_model(3), d.x, d.y, d.w, 20, cond, v, sig, lambda, d.yc, chi2, ifail,
+  Marquardt_Step(Line_Model(3), d.x, d.y, d.w, 20, cond, v, sig, lambda, d.yc, chi2, ifail,
                  ntrials);
   EXPECT_EQ(ifail, 2);
   EXPECT_EQ(ntrials, 0);
@@ -398,10 +392,10 @@ TEST(MarquardtStep, SingularAndTooFewObservations) {
 
   // All weights zero: every parameter is undetermined.
   std::fill(d.w.begin(), d.w.end(), 0.0f);
-  Marquardt_Step(line_model(0), d.x, d.y, d.w, 20, cond, v, sig, lambda, d.yc, chi2, ifail,
+  Marquardt_Step(Line_Model(0), d.x, d.y, d.w, 20, cond, v, sig, lambda, d.yc, chi2, ifail,
                  ntrials);
   EXPECT_EQ(ifail, 2);
-  EXPECT_TRUE(contains(Fitting_Error_Message, "no.:    1 -> Intercept"));
+  EXPECT_TRUE(Contains(Fitting_Error_Message, "no.:    1 -> Intercept"));
 
   // Two observations for two parameters: nothing evaluated.
   int calls = 0;
@@ -418,21 +412,21 @@ TEST(MarquardtStep, SingularAndTooFewObservations) {
 }
 
 TEST(MarquardtStep, StateFormMatchesPackedForm) {
-  const Profile p = make_profile();
-  Fit_State s = gauss_state();
+  const Profile p = Make_Profile();
+  Fit_State s = Gauss_State();
   Fit_Conditions cond;
   cond.Free_Count = 4;
   std::vector<float> v = {5.0f, 50.0f, 9.0f, 2.5f}, sig(4);
   Profile pp = p;
   float l1 = 0.001f, chi1 = 0.0f;
   int if1 = -1, nt1 = -1;
-  Marquardt_Step(gauss_packed(s), pp.x, pp.y, pp.w, 41, cond, v, sig, l1, pp.yc, chi1, if1, nt1);
+  Marquardt_Step(Gauss_Packed(s), pp.x, pp.y, pp.w, 41, cond, v, sig, l1, pp.yc, chi1, if1, nt1);
   ASSERT_EQ(if1, 0);
 
-  Fit_Data d = gauss_data(p);
+  Fit_Data d = Gauss_Data(p);
   float l2 = 0.001f, chi2 = 0.0f;
   int if2 = -1, nt2 = -1;
-  Marquardt_Step_State(gauss_state_model, d, cond, s, l2, chi2, if2, nt2);
+  Marquardt_Step_State(Gauss_State_Model, d, cond, s, l2, chi2, if2, nt2);
   ASSERT_EQ(if2, 0);
   EXPECT_EQ(nt1, nt2);
   EXPECT_EQ(l1, l2);
@@ -440,9 +434,9 @@ TEST(MarquardtStep, StateFormMatchesPackedForm) {
   const int model_index[] = {0, 2, 3, 4};
   for (int l = 0; l < 4; ++l) {
     const int k = model_index[l];
-    EXPECT_FLOAT_EQ(New_Values[sz(k)], v[sz(l)]);
-    EXPECT_FLOAT_EQ(Shifts[sz(k)], v[sz(l)] - s.Values[sz(k)]);
-    EXPECT_FLOAT_EQ(s.Sigmas[sz(k)], sig[sz(l)]);
+    EXPECT_FLOAT_EQ(New_Values[Sz(k)], v[Sz(l)]);
+    EXPECT_FLOAT_EQ(Shifts[Sz(k)], v[Sz(l)] - s.Values[Sz(k)]);
+    EXPECT_FLOAT_EQ(s.Sigmas[Sz(k)], sig[Sz(l)]);
   }
   EXPECT_EQ(s.Values[0], 5.0f);
   EXPECT_EQ(s.Sigmas[1], 0.0f);
@@ -468,11 +462,11 @@ TEST(MarquardtDriver, GaussianOnBackgroundGoldenListing) {
   EXPECT_NEAR(s.Values[4], 1.5f, 0.05f);
   EXPECT_EQ(s.Values[1], 0.0f);
   EXPECT_EQ(s.Sigmas[1], 0.0f);
-  expect_golden("fitting_gauss_listing.txt", lst.lines());
+  Expect_Golden("fitting_gauss_listing.txt", lst.lines());
   std::vector<std::string> msgs;
   for (const auto& l : lines)
     if (!l.empty()) msgs.push_back(l);
-  expect_golden("fitting_gauss_progress.txt", msgs);
+  Expect_Golden("fitting_gauss_progress.txt", msgs);
 }
 
 TEST(MarquardtDriver, DataDriverReachesTheSameFit) {
@@ -485,35 +479,35 @@ TEST(MarquardtDriver, DataDriverReachesTheSameFit) {
     g.run(l1.unit(), lines);
   }
   const float chi1 = g.chi2;
-  Fit_State st = gauss_state();
-  Fit_Data d = gauss_data(make_profile());
+  Fit_State st = Gauss_State();
+  Fit_Data d = Gauss_Data(Make_Profile());
   Fit_Conditions c2;
   c2.Cycles = 20;
   float chi2 = 0.0f;
   Listing l2("gauss_data");
-  Marquardt_Fit_Data_Driver(gauss_state_model, d, c2, st, l2.unit(), chi2, lines);
+  Marquardt_Fit_Data_Driver(Gauss_State_Model, d, c2, st, l2.unit(), chi2, lines);
   EXPECT_TRUE(c1.Converged);
   EXPECT_TRUE(c2.Converged);
   EXPECT_EQ(c2.Free_Count, 4);
   for (int i : {0, 2, 3, 4}) {
-    EXPECT_NEAR(st.Values[sz(i)], packed.Values[sz(i)], 2e-3f * std::fabs(packed.Values[sz(i)]));
-    EXPECT_NEAR(st.Sigmas[sz(i)], packed.Sigmas[sz(i)], 0.02f * packed.Sigmas[sz(i)]);
+    EXPECT_NEAR(st.Values[Sz(i)], packed.Values[Sz(i)], 2e-3f * std::fabs(packed.Values[Sz(i)]));
+    EXPECT_NEAR(st.Sigmas[Sz(i)], packed.Sigmas[Sz(i)], 0.02f * packed.Sigmas[Sz(i)]);
   }
   EXPECT_NEAR(chi2, chi1, 1e-3f * chi1);
   EXPECT_EQ(lines[0].substr(0, 27), " => Cycle No.:    1  Chi2 =");
   EXPECT_TRUE(
-      contains(l2.text(), " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)"));
+      Contains(l2.text(), " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)"));
 }
 
 TEST(MarquardtDriver, CycleTablesOnlyUpToFiftyCycles) {
   for (int cycles : {50, 51}) {
     Gauss_Fit g(cycles);
     Listing lst("tables");
-    std::vector<std::string> lines(sz(cycles + 1));
+    std::vector<std::string> lines(Sz(cycles + 1));
     g.run(lst.unit(), lines);
     const std::string t = lst.text();
-    EXPECT_EQ(contains(t, " => Cycle No.:    1  Chi2 ="), cycles == 50) << cycles;
-    EXPECT_TRUE(contains(t, "FINAL LIST OF REFINED PARAMETERS"));
+    EXPECT_EQ(Contains(t, " => Cycle No.:    1  Chi2 ="), cycles == 50) << cycles;
+    EXPECT_TRUE(Contains(t, "FINAL LIST OF REFINED PARAMETERS"));
   }
 }
 
@@ -537,7 +531,7 @@ TEST(MarquardtDriver, RestoresDivergingParametersOfEitherSign) {
       d[2] = xi * xi;
     }
   };
-  Fit_State s = make_state({1.0f, -0.3f, -0.52f}, {1, 1, 1}, {"a", "b", "c"});
+  Fit_State s = Make_State({1.0f, -0.3f, -0.52f}, {1, 1, 1}, {"a", "b", "c"});
   Fit_Conditions cond;
   cond.Cycles = 1;
   cond.Restore_Diverging = true;
@@ -547,8 +541,8 @@ TEST(MarquardtDriver, RestoresDivergingParametersOfEitherSign) {
   Listing lst("restore");
   Marquardt_Fit_Driver(quad, x, y, w, yc, 30, cond, s, lst.unit(), chi2, lines);
   const std::vector<std::string> l = lst.lines();
-  const std::string t = joined(l);
-  EXPECT_TRUE(contains(t,
+  const std::string t = Joined(l);
+  EXPECT_TRUE(Contains(t,
                        "\n => Some parameters have been restored to their initial value \n"
                        "    because of local divergence (change > 50%)\n"
                        "    Look at the above list for parameters having a '*'\n\n"));
@@ -585,7 +579,7 @@ struct Settling_Model {
     }
     if (d.empty() && derivative_passes >= 2) {
       const float at = frozen[0] + frozen[1] * xi;
-      const float yo = (*y)[sz(i - 1)];
+      const float yo = (*y)[Sz(i - 1)];
       f = yo - (yo - at) * (1.0f + 4.0e-6f);
       return;
     }
@@ -602,7 +596,7 @@ struct Settling_Model {
 TEST(MarquardtDriver, FailurePaths) {
   struct Case {
     const char* what;
-    int mode;  // line_model mode, or 9 for the settling model
+    int mode;  // Line_Model mode, or 9 for the settling model
     bool converged;
     int ifail;
     const char* unit_text;
@@ -619,27 +613,27 @@ TEST(MarquardtDriver, FailurePaths) {
     // Residuals large beside the rounding of y, so that the settling
     // model's 4e-6 shows in single precision.
     Line_Data d(50, c.mode == 9 ? 1.0f : 0.01f);
-    Fit_State s = line_state(1.0f, 0.5f);
+    Fit_State s = Line_State(1.0f, 0.5f);
     Fit_Conditions cond;
     cond.Cycles = 5;
     float chi2 = 0.0f;
     Settling_Model settling{&d.y, 0, {}};
-    Model_Routine model = c.mode == 9 ? Model_Routine(std::ref(settling)) : line_model(c.mode);
+    Model_Routine model = c.mode == 9 ? Model_Routine(std::ref(settling)) : Line_Model(c.mode);
     Listing lst("fail");
-    const std::string out = stdout_of(
+    const std::string out = Stdout_Of(
         [&] { Marquardt_Fit_Driver(model, d.x, d.y, d.w, d.yc, 50, cond, s, lst.unit(), chi2); });
     const std::string t = lst.text();
     EXPECT_EQ(cond.Converged, c.converged);
-    EXPECT_TRUE(contains(t, c.unit_text)) << t;
+    EXPECT_TRUE(Contains(t, c.unit_text)) << t;
     // The IFAIL line goes to standard output unless Ifail is 1.
-    EXPECT_EQ(contains(out, Format_IO::Write("(a,i3)", " => IFAIL /= 0 : ", c.ifail)), c.ifail != 1)
+    EXPECT_EQ(Contains(out, Format_IO::Write("(a,i3)", " => IFAIL /= 0 : ", c.ifail)), c.ifail != 1)
         << out;
     if (!c.converged) {
-      EXPECT_TRUE(contains(out,
+      EXPECT_TRUE(Contains(out,
                            " => Marquardt convergence not reached (F-lambda increased too much, "
                            "see output file).\n"));
       EXPECT_TRUE(
-          contains(t,
+          Contains(t,
                    "    of anomalous behaviour and try to start from new parameters\n\n\n"
                    " =>  Diagonal elements of LSQ-matrix before inversion\n\n"
                    "    Intercept                                 (  1,  1)       50.000000\n"));
@@ -647,7 +641,7 @@ TEST(MarquardtDriver, FailurePaths) {
       EXPECT_EQ(s.Values[1], 0.5f);
     }
     if (c.ifail == 2) {
-      EXPECT_TRUE(contains(out,
+      EXPECT_TRUE(Contains(out,
                            " => IFAIL /= 0 :   2  => Singular matrix!!, problem with parameter "
                            "no.:    2 -> Slope\n"));
     }
@@ -662,13 +656,13 @@ TEST(MarquardtDriver, PerfectFitConvergesOnEqualChi2OfZero) {
   // Exact data from the start values: chi2 is 0 in every cycle; the second
   // cycle repeats the first one's chi2 and the fit has converged.
   Line_Data d(30, 0.0f);
-  Fit_State s = line_state(3.0f, 2.0f);
+  Fit_State s = Line_State(3.0f, 2.0f);
   Fit_Conditions cond;
   cond.Cycles = 5;
   float chi2 = -1.0f;
   std::vector<std::string> lines(6);
   Listing lst("perfect");
-  Marquardt_Fit_Driver(line_model(0), d.x, d.y, d.w, d.yc, 30, cond, s, lst.unit(), chi2, lines);
+  Marquardt_Fit_Driver(Line_Model(0), d.x, d.y, d.w, d.yc, 30, cond, s, lst.unit(), chi2, lines);
   EXPECT_TRUE(cond.Converged);
   EXPECT_EQ(chi2, 0.0f);
   EXPECT_EQ(lines[0].substr(0, 19), " => Cycle No.:    1");
@@ -678,11 +672,11 @@ TEST(MarquardtDriver, PerfectFitConvergesOnEqualChi2OfZero) {
 }
 
 TEST(MarquardtDriver, DataDriverFailureRecomputesAtCurrentValues) {
-  Fit_Data d = gauss_data(make_profile());
-  Fit_State s = gauss_state();
+  Fit_Data d = Gauss_Data(Make_Profile());
+  Fit_State s = Gauss_State();
   s.Codes[1] = 1;  // the slope, whose derivative this model never gives
   auto model = [](int i, const float& x, float& yc, Fit_State& st, bool want) {
-    gauss_state_model(i, x, yc, st, want);
+    Gauss_State_Model(i, x, yc, st, want);
     st.Derivatives[1] = 0.0f;
   };
   Fit_Conditions cond;
@@ -699,17 +693,17 @@ TEST(MarquardtDriver, DataDriverFailureRecomputesAtCurrentValues) {
             " => Marquardt convergence not reached! Cycle No.:    1  Last Chi2 =");
   EXPECT_TRUE(lines[2].empty());
   // Chi2 and the calculated curve belong to the starting values.
-  Fit_State s0 = gauss_state();
+  Fit_State s0 = Gauss_State();
   float sum = 0.0f;
   for (int i = 0; i < d.Obs_Count; ++i) {
     float yc = 0.0f;
-    gauss_state_model(i + 1, d.X[sz(i)], yc, s0, false);
-    EXPECT_EQ(d.Y_Calc[sz(i)], yc);
-    sum += d.Weights[sz(i)] * (d.Y_Obs[sz(i)] - yc) * (d.Y_Obs[sz(i)] - yc);
+    Gauss_State_Model(i + 1, d.X[Sz(i)], yc, s0, false);
+    EXPECT_EQ(d.Y_Calc[Sz(i)], yc);
+    sum += d.Weights[Sz(i)] * (d.Y_Obs[Sz(i)] - yc) * (d.Y_Obs[Sz(i)] - yc);
   }
   EXPECT_FLOAT_EQ(chi2, sum / 36.0f);
   const std::string t = lst.text();
-  EXPECT_TRUE(contains(
+  EXPECT_TRUE(Contains(
       t, "\n" + lines[1] + "\n    If Chi2 is reasonably low, you may have reached the minimum\n"));
 }
 
@@ -722,9 +716,9 @@ TEST(MarquardtDriver, NoCyclesAndShortOutputLines) {
     g.run(lst.unit());
     const std::string t = lst.text();
     EXPECT_TRUE(
-        contains(t, " => Range of variable X      : (      0.0000,     20.0000)\n\n  Rfact= "));
-    EXPECT_TRUE(contains(t, "  Final value of Marquardt F-Lambda =            0.001\n"));
-    EXPECT_TRUE(contains(t, " => Final value of Chi2:    7.5000    \n"));
+        Contains(t, " => Range of variable X      : (      0.0000,     20.0000)\n\n  Rfact= "));
+    EXPECT_TRUE(Contains(t, "  Final value of Marquardt F-Lambda =            0.001\n"));
+    EXPECT_TRUE(Contains(t, " => Final value of Chi2:    7.5000    \n"));
     EXPECT_FALSE(cond.Converged);
   }
   // Fewer lines than messages: the lines given are filled, no more.
@@ -740,9 +734,10 @@ TEST(MarquardtDriver, NoCyclesAndShortOutputLines) {
 TEST(MarquardtDriver, ProgressLinesToStandardOutput) {
   Gauss_Fit g(10);
   Listing lst("stdout");
-  const std::string out = stdout_of([&] { g.run(lst.unit()); });
-  std::vector<std::string> want = read_lines(data_dir() / "fitting_gauss_progress.txt");
-  EXPECT_EQ(out, joined(want));
+  const std::string out = Stdout_Of([&] { g.run(lst.unit()); });
+  std::vector<std::string> want =
+      Read_Lines(Text_Math_Test_Support::Data_File("fitting_gauss_progress.txt"));
+  EXPECT_EQ(out, Joined(want));
 }
 
 // ===========================================================================
@@ -767,7 +762,7 @@ TEST(FinalListings, CorrelationListEdgeCases) {
   std::vector<std::string> names = {"Alpha", "Beta", "Gamma", "Delta"};
   Listing lst("lsq");
   Write_LSQ_Results(0.123456f, lst.unit(), cond, v, sg, names);
-  expect_golden("fitting_lsq_results.txt", lst.lines());
+  Expect_Golden("fitting_lsq_results.txt", lst.lines());
   EXPECT_FLOAT_EQ(Correlation_Matrix(1, 1), 100.0f);
 
   struct Case {
@@ -791,7 +786,7 @@ TEST(FinalListings, CorrelationListEdgeCases) {
     cond.Corr_Threshold = c.threshold;
     Listing l("lsq_case");
     Write_LSQ_Results(1.0f, l.unit(), cond, v, sg, names);
-    EXPECT_TRUE(contains(l.text(), c.line));
+    EXPECT_TRUE(Contains(l.text(), c.line));
   }
 }
 
@@ -800,12 +795,12 @@ TEST(FinalListings, CycleTableRowsAndChangeOverSigma) {
   // column is the model-parameter number, and change/sigma is 0 unless the
   // sigma exceeds 1e-36 (1.5e-36 does: the quotient overflows its field).
   const std::vector<float> values = {1.0f, 7.0f, 2.0f, 3.0f};
-  Fit_State s = make_state(values, {1, 0, 1, 1});
+  Fit_State s = Make_State(values, {1, 0, 1, 1});
   const float shifts[] = {0.25f, 0.0f, 0.5f, 0.5f}, sigmas[] = {0.5f, 0.0f, 1.0e-36f, 1.5e-36f};
   for (int i = 0; i < 4; ++i) {
-    s.Sigmas[sz(i)] = sigmas[i];
-    Shifts[sz(i)] = shifts[i];
-    New_Values[sz(i)] = values[sz(i)] + shifts[i];
+    s.Sigmas[Sz(i)] = sigmas[i];
+    Shifts[Sz(i)] = shifts[i];
+    New_Values[Sz(i)] = values[Sz(i)] + shifts[i];
   }
   Free_Names[0] = "A";
   Free_Names[1] = "C";
@@ -854,10 +849,10 @@ TEST(FinalListings, CorrelationNamesAndModelNumbers) {
     s.Param_Count = 4;
     const short codes[] = {0, c.code2, 0, 1};
     for (int i = 0; i < 4; ++i) {
-      s.Codes[sz(i)] = codes[i];
-      s.Names[sz(i)] = "P" + std::to_string(i + 1);
-      s.Values[sz(i)] = static_cast<float>(i);
-      s.Sigmas[sz(i)] = codes[i] ? 0.5f : 0.0f;
+      s.Codes[Sz(i)] = codes[i];
+      s.Names[Sz(i)] = "P" + std::to_string(i + 1);
+      s.Values[Sz(i)] = static_cast<float>(i);
+      s.Sigmas[Sz(i)] = codes[i] ? 0.5f : 0.0f;
     }
     Free_Names[0] = "P2";
     Free_Names[1] = "P4";
@@ -872,9 +867,9 @@ TEST(FinalListings, CorrelationNamesAndModelNumbers) {
     else
       Write_LSQ_Results_State(0.5f, lst.unit(), cond, s);
     const std::string t = lst.text();
-    EXPECT_TRUE(contains(t, "\n    Correlation:  90 > 50% for parameters:   " + c.pair)) << t;
-    EXPECT_TRUE(contains(t, "\n => There are   1 values of Correlation > 50%\n")) << t;
-    EXPECT_TRUE(contains(t, "\n    1    P2" + pad +
+    EXPECT_TRUE(Contains(t, "\n    Correlation:  90 > 50% for parameters:   " + c.pair)) << t;
+    EXPECT_TRUE(Contains(t, "\n => There are   1 values of Correlation > 50%\n")) << t;
+    EXPECT_TRUE(Contains(t, "\n    1    P2" + pad +
                                 "     2             1.00000             0.50000\n"
                                 "    2    P4" +
                                 pad + "     4             3.00000             0.50000\n"))
@@ -900,21 +895,21 @@ TEST(FinalListings, XyFileOnAFreeUnitRoundTrips) {
   EXPECT_FALSE(Fitting_Error);
   EXPECT_EQ(File_Units::Unit_File_Name(22).find("fitting_unit22.txt") != std::string::npos, true);
   File_Units::Close(22);
-  EXPECT_EQ(read_lines(mine), std::vector<std::string>{"caller's line"});
+  EXPECT_EQ(Read_Lines(mine), std::vector<std::string>{"caller's line"});
   fs::remove(mine);
-  const std::vector<std::string> xy = read_lines("LM_fit.xy");
+  const std::vector<std::string> xy = Read_Lines("LM_fit.xy");
   ASSERT_EQ(xy.size(), 4u);
   EXPECT_EQ(xy[0], "!        X             Y-obs          Y-calc           Sigma");
   for (int i = 0; i < 3; ++i) {
     float a[4];
-    ASSERT_EQ(Format_IO::Read(xy[sz(i + 1)], "(4f16.4)", a[0], a[1], a[2], a[3]), 0);
-    EXPECT_FLOAT_EQ(a[0], x[sz(i)]);
-    EXPECT_FLOAT_EQ(a[1], y[sz(i)]);
-    EXPECT_FLOAT_EQ(a[2], yc[sz(i)]);
-    EXPECT_FLOAT_EQ(a[3], 1.0f / std::sqrt(w[sz(i)]));
+    ASSERT_EQ(Format_IO::Read(xy[Sz(i + 1)], "(4f16.4)", a[0], a[1], a[2], a[3]), 0);
+    EXPECT_FLOAT_EQ(a[0], x[Sz(i)]);
+    EXPECT_FLOAT_EQ(a[1], y[Sz(i)]);
+    EXPECT_FLOAT_EQ(a[2], yc[Sz(i)]);
+    EXPECT_FLOAT_EQ(a[3], 1.0f / std::sqrt(w[Sz(i)]));
   }
   // Agreement factors: Rf = 100 * 2.5 / 60, Rw = 100 sqrt(2.25 / 60), Rex = 100 sqrt(3 / 60).
-  EXPECT_TRUE(contains(lst.text(), "  Rfact=    4.167   Rwfact=   19.365   Rex=   22.361\n"));
+  EXPECT_TRUE(Contains(lst.text(), "  Rfact=    4.167   Rwfact=   19.365   Rex=   22.361\n"));
   fs::remove("LM_fit.xy");
 }
 
@@ -974,7 +969,7 @@ namespace {
 // Each problem evaluates residuals f (when not null) and the column-major
 // Jacobian J with leading dimension ld (when not null) at x.
 template <class T>
-void rosenbrock(const T* x, T* f, T* J, int ld) {
+void Rosenbrock(const T* x, T* f, T* J, int ld) {
   if (f) {
     f[0] = T(10) * (x[1] - x[0] * x[0]);
     f[1] = T(1) - x[0];
@@ -989,7 +984,7 @@ void rosenbrock(const T* x, T* f, T* J, int ld) {
 
 constexpr int Decay_M = 20;
 template <class T>
-void decay(const T* x, T* f, T* J, int ld) {  // y = a exp(-b t) + c
+void Decay(const T* x, T* f, T* J, int ld) {  // y = a exp(-b t) + c
   for (int i = 0; i < Decay_M; ++i) {
     const T t = T(0.5) * T(i);
     const T y = T(5) * std::exp(T(-0.4) * t) + T(1) + T(0.01) * std::sin(T(i));
@@ -1006,7 +1001,7 @@ void decay(const T* x, T* f, T* J, int ld) {  // y = a exp(-b t) + c
 constexpr int Peaks_M = 201;
 // Two Gaussians on a flat background, weighted residuals (y - f)/sqrt(y).
 template <class T>
-void two_peaks(const T* x, T* f, T* J, int ld) {
+void Two_Peaks(const T* x, T* f, T* J, int ld) {
   for (int i = 0; i < Peaks_M; ++i) {
     const T xi = T(0.2) * T(i);
     const T u1t = (xi - T(15)) / T(2), u2t = (xi - T(22)) / T(1.5);
@@ -1042,19 +1037,19 @@ struct LM_Problem {
 };
 
 const LM_Problem LM_Problems[] = {
-    {"Rosenbrock", 2, 2, {-1.2, 1.0}, rosenbrock<float>, rosenbrock<double>, 1e-5f, 1e-5f},
-    {"exponential decay", Decay_M, 3, {1.0, 1.0, 0.0}, decay<float>, decay<double>, 1e-4f, 1e-4f},
+    {"Rosenbrock", 2, 2, {-1.2, 1.0}, Rosenbrock<float>, Rosenbrock<double>, 1e-5f, 1e-5f},
+    {"exponential Decay", Decay_M, 3, {1.0, 1.0, 0.0}, Decay<float>, Decay<double>, 1e-4f, 1e-4f},
     {"two-peak profile",
      Peaks_M,
      7,
      {15.0, 200.0, 14.2, 2.6, 100.0, 22.6, 1.2},
-     two_peaks<float>,
-     two_peaks<double>,
+     Two_Peaks<float>,
+     Two_Peaks<double>,
      3e-5f,
      3e-5f},
 };
 
-Residual_Jacobian_Routine der_routine(const LM_Problem& p) {
+Residual_Jacobian_Routine Der_Routine(const LM_Problem& p) {
   return
       [&p](int, int, std::span<const float> x, std::span<float> f, Jacobian_Matrix& J, int& iflag) {
         if (iflag == 1) p.eval_f(x.data(), f.data(), nullptr, 0);
@@ -1062,7 +1057,7 @@ Residual_Jacobian_Routine der_routine(const LM_Problem& p) {
       };
 }
 
-Residual_Routine num_routine(const LM_Problem& p) {
+Residual_Routine Num_Routine(const LM_Problem& p) {
   return [&p](int, int, std::span<const float> x, std::span<float> f, int& iflag) {
     if (iflag != 0) p.eval_f(x.data(), f.data(), nullptr, 0);
   };
@@ -1073,14 +1068,14 @@ Residual_Routine num_routine(const LM_Problem& p) {
 TEST(LMDerivatives, AnalyticJacobiansAgreeWithForwardDifferences) {
   for (const auto& p : LM_Problems) {
     SCOPED_TRACE(p.name);
-    std::vector<float> x(p.x0.begin(), p.x0.end()), f(sz(p.m));
+    std::vector<float> x(p.x0.begin(), p.x0.end()), f(Sz(p.m));
     p.eval_f(x.data(), f.data(), nullptr, 0);
     Jacobian_Matrix ja(p.m, p.n), jd(p.m, p.n);
     p.eval_f(x.data(), nullptr, ja.Data.data(), p.m);
     int iflag = 2;
     // A larger relative step than the default keeps the single-precision
     // quotient well above rounding.
-    Forward_Difference_Jacobian(num_routine(p), p.m, p.n, x, f, jd, iflag, 1.0e-6f);
+    Forward_Difference_Jacobian(Num_Routine(p), p.m, p.n, x, f, jd, iflag, 1.0e-6f);
     EXPECT_EQ(Difference_Param_Count, p.n);
     EXPECT_EQ(Difference_Residual_Count, p.m);
     float scale = 0.0f;
@@ -1256,7 +1251,7 @@ struct Linear_Problem {
     for (int i = 0; i < m; ++i) {
       float s = -y(t(i));
       for (std::size_t k = 0; k < cols.size(); ++k) s += cols[k](t(i)) * x[k];
-      f[sz(i)] = s;
+      f[Sz(i)] = s;
     }
   }
   Residual_Jacobian_Routine der() {
@@ -1269,7 +1264,7 @@ struct Linear_Problem {
       }
       if (iflag == 2)
         for (int k = 0; k < n; ++k)
-          for (int i = 0; i < m; ++i) J(i, k) = cols[sz(k)](t(i));
+          for (int i = 0; i < m; ++i) J(i, k) = cols[Sz(k)](t(i));
     };
   }
   Residual_Routine num() {
@@ -1280,13 +1275,13 @@ struct Linear_Problem {
   }
 };
 
-Linear_Problem line_problem(int m, float a, float b) {
+Linear_Problem Line_Problem(int m, float a, float b) {
   return Linear_Problem{m,
                         {[](float) { return 1.0f; }, [](float t) { return t; }},
                         [a, b](float t) { return a + b * t + 0.01f * std::sin(37.0f * t); }};
 }
 
-Fit_Conditions lm_conditions(int n, int cycles, float tol) {
+Fit_Conditions Lm_Conditions(int n, int cycles, float tol) {
   Fit_Conditions c;
   c.Free_Count = n;
   c.Cycles = cycles;
@@ -1294,13 +1289,13 @@ Fit_Conditions lm_conditions(int n, int cycles, float tol) {
   return c;
 }
 
-Fit_State free_state(int np) {
+Fit_State Free_State(int np) {
   Fit_State s;
   s.Param_Count = np;
   for (int i = 0; i < np; ++i) {
-    s.Codes[sz(i)] = 1;
-    s.Names[sz(i)] = "p" + std::to_string(i + 1);
-    s.Values[sz(i)] = 0.5f;
+    s.Codes[Sz(i)] = 1;
+    s.Names[Sz(i)] = "p" + std::to_string(i + 1);
+    s.Values[Sz(i)] = 0.5f;
   }
   return s;
 }
@@ -1315,24 +1310,24 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
   s.Values[0] = 42.0f;
   s.Sigmas[0] = 3.0f;
   for (int k = 0; k < 7; ++k) {
-    s.Codes[sz(k + 1)] = 1;
-    s.Values[sz(k + 1)] = static_cast<float>(p.x0[sz(k)]);
-    s.Names[sz(k + 1)] = "q" + std::to_string(k + 1);
+    s.Codes[Sz(k + 1)] = 1;
+    s.Values[Sz(k + 1)] = static_cast<float>(p.x0[Sz(k)]);
+    s.Names[Sz(k + 1)] = "q" + std::to_string(k + 1);
   }
-  Fit_Conditions cond = lm_conditions(7, 800, 1e-5f);
+  Fit_Conditions cond = Lm_Conditions(7, 800, 1e-5f);
   float chi2 = 0.0f;
   std::string text;
-  std::vector<float> fvec(sz(p.m));
-  LM_Der(der_routine(p), p.m, cond, s, chi2, false, text, fvec);
-  std::vector<float> x(p.x0.begin(), p.x0.end()), f(sz(p.m));
+  std::vector<float> fvec(Sz(p.m));
+  LM_Der(Der_Routine(p), p.m, cond, s, chi2, false, text, fvec);
+  std::vector<float> x(p.x0.begin(), p.x0.end()), f(Sz(p.m));
   Jacobian_Matrix J;
   std::vector<int> ip(7);
   int info = 0, nfev = 0, njev = 0;
-  Lm_Der_Core(der_routine(p), p.m, 7, x, f, J, 1e-5f, 1e-5f, 0.0f, 800, 1, 100.0f, 0, info, nfev,
+  Lm_Der_Core(Der_Routine(p), p.m, 7, x, f, J, 1e-5f, 1e-5f, 0.0f, 800, 1, 100.0f, 0, info, nfev,
               njev, ip);
   ASSERT_EQ(info, 3);
   EXPECT_TRUE(cond.Converged);
-  for (int k = 0; k < 7; ++k) EXPECT_EQ(s.Values[sz(k + 1)], x[sz(k)]);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(s.Values[Sz(k + 1)], x[Sz(k)]);
   EXPECT_EQ(s.Values[0], 42.0f);
   EXPECT_EQ(s.Sigmas[0], 0.0f);
   EXPECT_EQ(fvec, f);
@@ -1340,7 +1335,7 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
   const float ss = fn * fn / static_cast<float>(p.m - 7);
   EXPECT_FLOAT_EQ(chi2, ss);
   EXPECT_EQ(Free_Names[2], "q3");
-  std::vector<float> f0(sz(p.m));
+  std::vector<float> f0(Sz(p.m));
   std::vector<float> xs(p.x0.begin(), p.x0.end());
   p.eval_f(xs.data(), f0.data(), nullptr, 0);
   const float n0 = ORBX_Numerics::Scaled_Norm(p.m, f0);
@@ -1350,12 +1345,12 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
                       "difference between x and the solution are both at most  0.10000E-04"));
   // Standard deviations: sqrt of the diagonal of (J^T J)^-1, checked in
   // double precision from the analytic Jacobian at the minimum.
-  std::vector<double> xd(x.begin(), x.end()), jd(sz(p.m * 7));
+  std::vector<double> xd(x.begin(), x.end()), jd(Sz(p.m * 7));
   p.eval_d(xd.data(), nullptr, jd.data(), p.m);
   ORBX_Numerics::Double_Matrix jtj(7, 7);
   for (int a = 0; a < 7; ++a)
     for (int b = 0; b < 7; ++b)
-      for (int i = 0; i < p.m; ++i) jtj(a, b) += jd[sz(a * p.m + i)] * jd[sz(b * p.m + i)];
+      for (int i = 0; i < p.m; ++i) jtj(a, b) += jd[Sz(a * p.m + i)] * jd[Sz(b * p.m + i)];
   // Gauss-Jordan inverse in double.
   ORBX_Numerics::Double_Matrix inv = ORBX_Numerics::Double_Matrix::Identity(7);
   for (int c = 0; c < 7; ++c) {
@@ -1374,20 +1369,20 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
       }
   }
   for (int k = 0; k < 7; ++k)
-    EXPECT_NEAR(s.Sigmas[sz(k + 1)], std::sqrt(inv(k, k)), 2e-3 * std::sqrt(inv(k, k)));
+    EXPECT_NEAR(s.Sigmas[Sz(k + 1)], std::sqrt(inv(k, k)), 2e-3 * std::sqrt(inv(k, k)));
 
   // The finite-difference driver reaches the same minimum.
   Fit_State s2 = s;
-  for (int k = 0; k < 7; ++k) s2.Values[sz(k + 1)] = static_cast<float>(p.x0[sz(k)]);
+  for (int k = 0; k < 7; ++k) s2.Values[Sz(k + 1)] = static_cast<float>(p.x0[Sz(k)]);
   Fit_Conditions c2 = cond;
   std::string t2;
   float chi2n = 0.0f;
-  LM_Numeric_Der(num_routine(p), p.m, c2, s2, chi2n, t2);
+  LM_Numeric_Der(Num_Routine(p), p.m, c2, s2, chi2n, t2);
   EXPECT_TRUE(c2.Converged) << t2;
   for (int k = 1; k <= 7; ++k) {
-    EXPECT_NEAR(s2.Values[sz(k)], s.Values[sz(k)],
-                1e-3f * std::max(1.0f, std::fabs(s.Values[sz(k)])));
-    EXPECT_NEAR(s2.Sigmas[sz(k)], s.Sigmas[sz(k)], 1e-2f * s.Sigmas[sz(k)]);
+    EXPECT_NEAR(s2.Values[Sz(k)], s.Values[Sz(k)],
+                1e-3f * std::max(1.0f, std::fabs(s.Values[Sz(k)])));
+    EXPECT_NEAR(s2.Sigmas[Sz(k)], s.Sigmas[Sz(k)], 1e-2f * s.Sigmas[Sz(k)]);
   }
   EXPECT_NEAR(chi2n, chi2, 1e-4f * chi2);
 
@@ -1396,8 +1391,8 @@ TEST(LMDrivers, StateFormFitsTwoPeaksLikeTheCore) {
   cond.Corr_Threshold = 1;  // the strong correlations of this fit are negative
   Write_LSQ_Results_State(chi2, lst.unit(), cond, s);
   const std::string lt = lst.text();
-  EXPECT_TRUE(contains(lt, "% for parameters:   ")) << lt;
-  EXPECT_TRUE(contains(lt, "\n    1    q1                                           2"));
+  EXPECT_TRUE(Contains(lt, "% for parameters:   ")) << lt;
+  EXPECT_TRUE(Contains(lt, "\n    1    q1                                           2"));
 }
 
 TEST(LMDrivers, ImproperInputLeavesEverythingAlone) {
@@ -1413,8 +1408,8 @@ TEST(LMDrivers, ImproperInputLeavesEverythingAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     for (int form = 0; form < 3; ++form) {
-      Linear_Problem lp = line_problem(c.m, 1.0f, 2.0f);
-      Fit_State s = free_state(2);
+      Linear_Problem lp = Line_Problem(c.m, 1.0f, 2.0f);
+      Fit_State s = Free_State(2);
       Fit_Conditions cond;
       cond.Free_Count = c.n;
       cond.Tolerance = c.tol;
@@ -1443,14 +1438,14 @@ TEST(LMDrivers, EvaluationLimitAndOutcomeTexts) {
                       {[](float) { return 1.0f; }, [](float t) { return t; },
                        [](float t) { return t * t; }, [](float t) { return t * t * t; }},
                       [](float t) { return 1.0f + t; }};
-    Fit_Conditions cond = lm_conditions(4, cycles, 1e-4f);
+    Fit_Conditions cond = Lm_Conditions(4, cycles, 1e-4f);
     float chi2 = 0.0f;
     std::string text;
     std::vector<float> x(4, 0.0f), sx(6, 5.0f);
     LM_Der(lp.der(), 12, cond, x, sx, chi2, false, text);
     EXPECT_EQ(cond.Cycles, cycles == 0 ? 500 : 20);
     EXPECT_EQ(sx[4], 0.0f) << "the whole of sx is cleared";
-    Fit_State s = free_state(4);
+    Fit_State s = Free_State(4);
     cond.Cycles = cycles;
     LM_Numeric_Der(lp.num(), 12, cond, s, chi2, text);
     EXPECT_EQ(cond.Cycles, cycles == 0 ? 1000 : 20);
@@ -1514,13 +1509,13 @@ TEST(LMDrivers, EvaluationLimitAndOutcomeTexts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto make = [&] {
-      Linear_Problem lp = line_problem(10, c.a, c.b);
+      Linear_Problem lp = Line_Problem(10, c.a, c.b);
       if (c.a == 0.0f) lp.y = [](float) { return 0.0f; };
       lp.stop_at_call = c.stop_at;
       return lp;
     };
     Linear_Problem lp = make();
-    Fit_State s = free_state(2);
+    Fit_State s = Free_State(2);
     s.Values[0] = s.Values[1] = c.start;
     Fit_Conditions cond;
     cond.Free_Count = 2;
@@ -1564,7 +1559,7 @@ TEST(LMDrivers, ChiSquareRules) {
     Linear_Problem lp{2,
                       {[](float) { return 1.0f; }, [](float) { return 0.0f; }},
                       [scale](float t) { return scale * (t == 0.0f ? 1.0f : -1.0f); }};
-    Fit_Conditions cond = lm_conditions(2, 50, 1e-4f);
+    Fit_Conditions cond = Lm_Conditions(2, 50, 1e-4f);
     float chi2 = 0.0f;
     std::string text;
     std::vector<float> x = {0.0f, 0.0f}, sx(2), fv(2);
@@ -1589,20 +1584,20 @@ TEST(LMDrivers, NumberedRuleSharesFreeParameters) {
   // the analytic and the finite-difference driver alike.
   for (const bool numeric : {false, true}) {
     SCOPED_TRACE(numeric ? "LM_Numeric_Der" : "LM_Der");
-    Linear_Problem lp = line_problem(20, 3.0f, -2.0f);
+    Linear_Problem lp = Line_Problem(20, 3.0f, -2.0f);
     Fit_State s;
     s.Param_Count = 4;
     s.Codes_Are_Numbers = true;
     const short codes[] = {1, 1, 0, 2};
     const float mult[] = {1.0f, 0.5f, 9.0f, -1.0f}, start[] = {1.0f, 10.0f, 7.0f, 0.25f};
     for (int i = 0; i < 4; ++i) {
-      s.Codes[sz(i)] = codes[i];
-      s.Multipliers[sz(i)] = mult[i];
-      s.Values[sz(i)] = start[i];
-      s.Sigmas[sz(i)] = 5.0f;
-      s.Names[sz(i)] = "m" + std::to_string(i + 1);
+      s.Codes[Sz(i)] = codes[i];
+      s.Multipliers[Sz(i)] = mult[i];
+      s.Values[Sz(i)] = start[i];
+      s.Sigmas[Sz(i)] = 5.0f;
+      s.Names[Sz(i)] = "m" + std::to_string(i + 1);
     }
-    Fit_Conditions cond = lm_conditions(2, 100, 1e-5f);
+    Fit_Conditions cond = Lm_Conditions(2, 100, 1e-5f);
     float chi2 = 0.0f;
     std::string text;
     Free_Names[1] = "stale";
@@ -1633,13 +1628,13 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
         15,
         {[](float) { return 1.0f; }, [](float) { return 0.0f; }, [](float t) { return t; }},
         [](float t) { return 2.0f + t; }};
-    Fit_State s = free_state(3);
-    Fit_Conditions cond = lm_conditions(3, 100, 1e-5f);
+    Fit_State s = Free_State(3);
+    Fit_Conditions cond = Lm_Conditions(3, 100, 1e-5f);
     float chi2 = 0.0f;
     std::string text;
     LM_Der(lp.der(), 15, cond, s, chi2, false, text);
     EXPECT_NEAR(s.Sigmas[1], 0.999995f, 1e-6f);
-    Fit_State s2 = free_state(3);
+    Fit_State s2 = Free_State(3);
     LM_Numeric_Der(lp.num(), 15, cond, s2, chi2, text);
     EXPECT_NEAR(s2.Sigmas[1], 0.99995f, 1e-6f);
   }
@@ -1651,10 +1646,10 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
   const int nsum = 12, nfree = nsum + 1, m = 30;
   auto residuals = [=](std::span<const float> x, std::span<float> f) {
     float sum = 0.0f;
-    for (int k = 0; k < nsum; ++k) sum += x[sz(k)];
+    for (int k = 0; k < nsum; ++k) sum += x[Sz(k)];
     for (int i = 0; i < m; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(m);
-      f[sz(i)] = t * sum - 4.0f * t;
+      f[Sz(i)] = t * sum - 4.0f * t;
     }
   };
   for (int form : {0, 2}) {
@@ -1677,9 +1672,9 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
       if (iflag == 1 && jacobians > 0) iflag = -1;
       if (iflag != 0) residuals(x, f);
     };
-    Fit_State s = free_state(nfree);
-    for (int k = 0; k < nfree; ++k) s.Values[sz(k)] = 0.0f;
-    Fit_Conditions cond = lm_conditions(nfree, 200, 1e-5f);
+    Fit_State s = Free_State(nfree);
+    for (int k = 0; k < nfree; ++k) s.Values[Sz(k)] = 0.0f;
+    Fit_Conditions cond = Lm_Conditions(nfree, 200, 1e-5f);
     float chi2 = 0.0f;
     std::string text = "x";
     Fitting_Error = false;
@@ -1693,12 +1688,12 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
     if (form == 0) {
       EXPECT_EQ(Fitting_Error_Message,
                 " Singular Matrix at the end of LM_Der for calculating std deviations ...");
-      for (int k = 0; k < nfree; ++k) EXPECT_EQ(s.Sigmas[sz(k)], 0.0f);
+      for (int k = 0; k < nfree; ++k) EXPECT_EQ(s.Sigmas[Sz(k)], 0.0f);
     } else {
       EXPECT_EQ(Fitting_Error_Message,
                 " => Singular Matrix at the end of LM_Der for calculating std deviations ... "
                 "provided sigmas are dubious!");
-      EXPECT_FLOAT_EQ(s.Sigmas[sz(nsum)], 99999.9f);
+      EXPECT_FLOAT_EQ(s.Sigmas[Sz(nsum)], 99999.9f);
       EXPECT_GT(s.Sigmas[0], 0.0f);
     }
   }
@@ -1713,9 +1708,9 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
         for (int k = 0; k < nfree; ++k)
           J(i, k) = k < nsum ? static_cast<float>(i) / static_cast<float>(m) : 0.0f;
   };
-  Fit_State s = free_state(nfree);
-  for (int k = 0; k < nfree; ++k) s.Values[sz(k)] = 0.0f;
-  Fit_Conditions cond = lm_conditions(nfree, 200, 1e-5f);
+  Fit_State s = Free_State(nfree);
+  for (int k = 0; k < nfree; ++k) s.Values[Sz(k)] = 0.0f;
+  Fit_Conditions cond = Lm_Conditions(nfree, 200, 1e-5f);
   float chi2 = 0.0f;
   std::string text;
   Fitting_Error = false;
@@ -1723,8 +1718,8 @@ TEST(LMDrivers, UndeterminedAndSingularParameters) {
   EXPECT_TRUE(Fitting_Error);
   EXPECT_TRUE(cond.Converged);
   EXPECT_EQ(text.substr(0, 13), "Initial Chi2:") << text;
-  EXPECT_TRUE(contains(text, "Convergence reached: ")) << text;
-  for (int k = 0; k < nfree; ++k) EXPECT_EQ(s.Sigmas[sz(k)], 0.0f);
+  EXPECT_TRUE(Contains(text, "Convergence reached: ")) << text;
+  for (int k = 0; k < nfree; ++k) EXPECT_EQ(s.Sigmas[Sz(k)], 0.0f);
 }
 
 TEST(LMCores, FiniteDifferenceCoreEdges) {
@@ -1746,9 +1741,9 @@ TEST(LMCores, FiniteDifferenceCoreEdges) {
       p.eval_f(x.data(), fv.data(), nullptr, 0);
       if (iflag == 2 && ++differences == c.stop_at_difference) iflag = -5;
     };
-    std::vector<float> x(p.x0.begin(), p.x0.end()), fv(sz(p.m));
+    std::vector<float> x(p.x0.begin(), p.x0.end()), fv(Sz(p.m));
     Jacobian_Matrix J;
-    std::vector<int> ip(sz(p.n));
+    std::vector<int> ip(Sz(p.n));
     int info = -9, nfev = -9;
     Lm_Numeric_Core(f, p.m, p.n, x, fv, 1e-5f, 1e-5f, 0.0f, c.maxfev, 0.0f, 1, 100.0f, 0, info,
                     nfev, J, ip);
@@ -1802,9 +1797,9 @@ TEST(LMCores, ShortFormsReportOutcomeEightAsFour) {
 }
 
 TEST(LMDrivers, ProgressCallsAndDiagnosticListing) {
-  Linear_Problem lp = line_problem(10, 3.0f, -2.0f);
-  Fit_State s = free_state(2);
-  Fit_Conditions cond = lm_conditions(2, 100, 1e-5f);
+  Linear_Problem lp = Line_Problem(10, 3.0f, -2.0f);
+  Fit_State s = Free_State(2);
+  Fit_Conditions cond = Lm_Conditions(2, 100, 1e-5f);
   cond.Print_Every = 1;
   float chi2 = 0.0f;
   std::string text;
@@ -1832,20 +1827,20 @@ TEST(LMDrivers, ProgressCallsAndDiagnosticListing) {
 
 namespace {
 
-int cminpack_der(void* p, int, int, const double* x, double* f, double* J, int ld, int iflag) {
+int Cminpack_Der(void* p, int, int, const double* x, double* f, double* J, int ld, int iflag) {
   const auto* pr = static_cast<const LM_Problem*>(p);
   if (iflag == 1) pr->eval_d(x, f, nullptr, 0);
   if (iflag == 2) pr->eval_d(x, nullptr, J, ld);
   return 0;
 }
 
-int cminpack_fun(void* p, int, int, const double* x, double* f, int) {
+int Cminpack_Fun(void* p, int, int, const double* x, double* f, int) {
   static_cast<const LM_Problem*>(p)->eval_d(x, f, nullptr, 0);
   return 0;
 }
 
 // A fixed 7 x 4 test matrix with distinct column norms.
-double kernel_a(int i, int j) {
+double Kernel_A(int i, int j) {
   return std::sin(1.3 * i + 0.7 * j * j + 0.2) * (1.0 + j) + (i == j ? 2.0 : 0.0);
 }
 
@@ -1854,24 +1849,24 @@ double kernel_a(int i, int j) {
 TEST(LMKernels, QrFactorParameterAndSolveMatchCminpack) {
   const int m = 7, n = 4;
   Jacobian_Matrix a(m, n);
-  std::vector<double> ad(sz(m * n));
+  std::vector<double> ad(Sz(m * n));
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < m; ++i) ad[sz(j * m + i)] = a(i, j) = static_cast<float>(kernel_a(i, j));
-  std::vector<int> ip(sz(n)), ipd(sz(n));
-  std::vector<float> rd(sz(n)), ac(sz(n));
-  std::vector<double> rdd(sz(n)), acd(sz(n)), wad(sz(n));
+    for (int i = 0; i < m; ++i) ad[Sz(j * m + i)] = a(i, j) = static_cast<float>(Kernel_A(i, j));
+  std::vector<int> ip(Sz(n)), ipd(Sz(n));
+  std::vector<float> rd(Sz(n)), ac(Sz(n));
+  std::vector<double> rdd(Sz(n)), acd(Sz(n)), wad(Sz(n));
   Qr_Factor(m, n, a, true, ip, rd, ac);
   qrfac(m, n, ad.data(), m, 1, ipd.data(), n, rdd.data(), acd.data(), wad.data());
   EXPECT_EQ(ip, ipd);
   for (int j = 0; j < n; ++j) {
-    EXPECT_NEAR(rd[sz(j)], rdd[sz(j)], 1e-5 * std::fabs(rdd[sz(j)]));
-    EXPECT_NEAR(ac[sz(j)], acd[sz(j)], 1e-5 * acd[sz(j)]);
-    for (int i = 0; i < m; ++i) EXPECT_NEAR(a(i, j), ad[sz(j * m + i)], 2e-5) << i << "," << j;
+    EXPECT_NEAR(rd[Sz(j)], rdd[Sz(j)], 1e-5 * std::fabs(rdd[Sz(j)]));
+    EXPECT_NEAR(ac[Sz(j)], acd[Sz(j)], 1e-5 * acd[Sz(j)]);
+    for (int i = 0; i < m; ++i) EXPECT_NEAR(a(i, j), ad[Sz(j * m + i)], 2e-5) << i << "," << j;
   }
   // Full R for the parameter search.
   for (int j = 0; j < n; ++j) {
-    a(j, j) = rd[sz(j)];
-    ad[sz(j * m + j)] = rdd[sz(j)];
+    a(j, j) = rd[Sz(j)];
+    ad[Sz(j * m + j)] = rdd[Sz(j)];
   }
   const float qtb[] = {1.5f, -2.0f, 0.75f, 3.0f};
   const double qtbd[] = {1.5, -2.0, 0.75, 3.0};
@@ -1879,8 +1874,8 @@ TEST(LMKernels, QrFactorParameterAndSolveMatchCminpack) {
     SCOPED_TRACE(delta);
     Jacobian_Matrix r = a;
     std::vector<double> rdbl = ad;
-    std::vector<float> x(sz(n)), sd(sz(n));
-    std::vector<double> xd(sz(n)), sdd(sz(n)), w1(sz(n)), w2(sz(n));
+    std::vector<float> x(Sz(n)), sd(Sz(n));
+    std::vector<double> xd(Sz(n)), sdd(Sz(n)), w1(Sz(n)), w2(Sz(n));
     float par = 0.0f;
     double pard = 0.0;
     Lm_Parameter(n, r, ip, ac, qtb, delta, par, x, sd);
@@ -1888,15 +1883,15 @@ TEST(LMKernels, QrFactorParameterAndSolveMatchCminpack) {
           w1.data(), w2.data());
     EXPECT_NEAR(par, pard, 1e-3 * std::max(1e-6, std::fabs(pard)));
     for (int j = 0; j < n; ++j)
-      EXPECT_NEAR(x[sz(j)], xd[sz(j)], 1e-4 * std::max(1e-3, std::fabs(xd[sz(j)])));
+      EXPECT_NEAR(x[Sz(j)], xd[Sz(j)], 1e-4 * std::max(1e-3, std::fabs(xd[Sz(j)])));
     // The regularised solve on its own, with a nonzero diagonal.
     std::vector<float> dg = {0.5f, 0.0f, 2.0f, 1.0f};
     std::vector<double> dgd = {0.5, 0.0, 2.0, 1.0};
     Qr_Solve(n, r, ip, dg, qtb, x, sd);
     qrsolv(n, rdbl.data(), m, ipd.data(), dgd.data(), qtbd, xd.data(), sdd.data(), w1.data());
     for (int j = 0; j < n; ++j) {
-      EXPECT_NEAR(x[sz(j)], xd[sz(j)], 1e-4 * std::max(1.0, std::fabs(xd[sz(j)])));
-      EXPECT_NEAR(sd[sz(j)], sdd[sz(j)], 1e-4 * std::max(1.0, std::fabs(sdd[sz(j)])));
+      EXPECT_NEAR(x[Sz(j)], xd[Sz(j)], 1e-4 * std::max(1.0, std::fabs(xd[Sz(j)])));
+      EXPECT_NEAR(sd[Sz(j)], sdd[Sz(j)], 1e-4 * std::max(1.0, std::fabs(sdd[Sz(j)])));
     }
   }
 }
@@ -1905,48 +1900,48 @@ TEST(LMCores, SameMinimaAndOutcomesAsCminpack) {
   for (const auto& p : LM_Problems) {
     SCOPED_TRACE(p.name);
     const int m = p.m, n = p.n;
-    std::vector<double> xd = p.x0, fd(sz(m)), jd(sz(m * n)), diag(sz(n)), qtf(sz(n)), w1(sz(n)),
-                        w2(sz(n)), w3(sz(n)), w4(sz(m));
-    std::vector<int> ipd(sz(n));
+    std::vector<double> xd = p.x0, fd(Sz(m)), jd(Sz(m * n)), diag(Sz(n)), qtf(Sz(n)), w1(Sz(n)),
+                        w2(Sz(n)), w3(Sz(n)), w4(Sz(m));
+    std::vector<int> ipd(Sz(n));
     int nfevd = 0, njevd = 0;
     const int infod =
-        lmder(cminpack_der, const_cast<LM_Problem*>(&p), m, n, xd.data(), fd.data(), jd.data(), m,
+        lmder(Cminpack_Der, const_cast<LM_Problem*>(&p), m, n, xd.data(), fd.data(), jd.data(), m,
               p.tol, p.tol, 0.0, 100 * (n + 1), diag.data(), 1, 100.0, 0, &nfevd, &njevd,
               ipd.data(), qtf.data(), w1.data(), w2.data(), w3.data(), w4.data());
     std::vector<double> xn = p.x0;
     int nfevn = 0;
     const int infon =
-        lmdif(cminpack_fun, const_cast<LM_Problem*>(&p), m, n, xn.data(), fd.data(), p.tol_dif,
+        lmdif(Cminpack_Fun, const_cast<LM_Problem*>(&p), m, n, xn.data(), fd.data(), p.tol_dif,
               p.tol_dif, 0.0, 200 * (n + 1), 0.0, diag.data(), 1, 100.0, 0, &nfevn, jd.data(), m,
               ipd.data(), qtf.data(), w1.data(), w2.data(), w3.data(), w4.data());
     // Ours, analytic and finite-difference cores.
-    std::vector<float> x(p.x0.begin(), p.x0.end()), f(sz(m));
+    std::vector<float> x(p.x0.begin(), p.x0.end()), f(Sz(m));
     Jacobian_Matrix J;
-    std::vector<int> ip(sz(n));
+    std::vector<int> ip(Sz(n));
     int info = -9, nfev = 0, njev = 0;
-    Lm_Der_Core(der_routine(p), m, n, x, f, J, p.tol, p.tol, 0.0f, 100 * (n + 1), 1, 100.0f, 0,
+    Lm_Der_Core(Der_Routine(p), m, n, x, f, J, p.tol, p.tol, 0.0f, 100 * (n + 1), 1, 100.0f, 0,
                 info, nfev, njev, ip);
     EXPECT_EQ(info, infod);
     EXPECT_EQ(nfev, nfevd);
     EXPECT_EQ(njev, njevd);
     std::vector<float> xf(p.x0.begin(), p.x0.end());
     int infof = -9, nfevf = 0;
-    Lm_Numeric_Core(num_routine(p), m, n, xf, f, p.tol_dif, p.tol_dif, 0.0f, 200 * (n + 1), 0.0f, 1,
+    Lm_Numeric_Core(Num_Routine(p), m, n, xf, f, p.tol_dif, p.tol_dif, 0.0f, 200 * (n + 1), 0.0f, 1,
                     100.0f, 0, infof, nfevf, J, ip);
     EXPECT_EQ(infof, infon);
     for (int j = 0; j < n; ++j) {
-      const double scale = std::max(1.0, std::fabs(xd[sz(j)]));
-      EXPECT_NEAR(x[sz(j)], xd[sz(j)], 2e-5 * scale) << "analytic, x" << j + 1;
-      EXPECT_NEAR(xf[sz(j)], xn[sz(j)], 2e-4 * scale) << "differences, x" << j + 1;
+      const double scale = std::max(1.0, std::fabs(xd[Sz(j)]));
+      EXPECT_NEAR(x[Sz(j)], xd[Sz(j)], 2e-5 * scale) << "analytic, x" << j + 1;
+      EXPECT_NEAR(xf[Sz(j)], xn[Sz(j)], 2e-4 * scale) << "differences, x" << j + 1;
     }
     // The short forms reach the same point.
     std::vector<float> xs(p.x0.begin(), p.x0.end());
     int infos = -9;
-    Lm_Der_Simple(der_routine(p), m, n, xs, f, J, p.tol, 0, infos, ip);
+    Lm_Der_Simple(Der_Routine(p), m, n, xs, f, J, p.tol, 0, infos, ip);
     EXPECT_EQ(infos, infod == 8 ? 4 : infod);
     EXPECT_EQ(xs, x);
     std::vector<float> xs2(p.x0.begin(), p.x0.end());
-    Lm_Numeric_Simple(num_routine(p), m, n, xs2, f, p.tol_dif, 0, infos, ip);
+    Lm_Numeric_Simple(Num_Routine(p), m, n, xs2, f, p.tol_dif, 0, infos, ip);
     EXPECT_EQ(xs2, xf);
   }
 }

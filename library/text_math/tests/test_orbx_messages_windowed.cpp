@@ -11,6 +11,7 @@
 
 #include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
+#include "text_math/tests/support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -46,10 +47,7 @@ class Messages_Test : public ::testing::Test {
     return path;
   }
   static std::vector<std::string> Lines_Of(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
+    return Text_Math_Test_Support::Read_Lines(path);
   }
   std::filesystem::path dir_;
 };

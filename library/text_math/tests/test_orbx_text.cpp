@@ -13,20 +13,15 @@
 
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
+#include "text_math/tests/support/test_files.h"
 
 using namespace ORBX_Text;
 
 namespace {
 
-std::string Data_File(const std::string& name) {
-  return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name;
-}
-
-std::string Rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using Text_Math_Test_Support::Data_File;
 
 }  // namespace
 
@@ -90,7 +85,8 @@ TEST(TextBasics, SubstringCountsAndCuts) {
   EXPECT_EQ(Count_Substring("abc", "  "), 0);
 
   EXPECT_EQ(Text_Before_Last("C:\\data\\run.dat", "\\"), "C:\\data        ");
-  EXPECT_EQ(Rtrim(Text_Before_Last("C:\\data\\run.dat", "\\")), "C:\\data");
+  EXPECT_EQ(std::string(ORBX_Kit::Trim_Right(Text_Before_Last("C:\\data\\run.dat", "\\"))),
+            "C:\\data");
   EXPECT_EQ(Text_Before_Last("run.dat   ", "\\"), "run.dat");
 
   std::string part;
@@ -422,7 +418,7 @@ TEST(FormatReader, FormatReadsTheLineBack) {
   EXPECT_EQ(n, 7);
   EXPECT_EQ(m, 0);
   EXPECT_EQ(a, 0.0f);
-  EXPECT_EQ(Rtrim(word), "");
+  EXPECT_EQ(std::string(ORBX_Kit::Trim_Right(word)), "");
 }
 
 TEST(FormatReader, EveryErrorCodeQuotesTheLineAndMarksTheColumn) {
@@ -461,7 +457,7 @@ TEST(FormatReader, EveryErrorCodeQuotesTheLineAndMarksTheColumn) {
     FindFMT(0, line, c.fields, format, std::nullopt, c.format_length);
     EXPECT_EQ(Format_Error_Code, c.code);
     std::vector<std::string> expected = {" " + std::string(Format_Error_Text(c.code))};
-    std::string shown = Rtrim(line);
+    std::string shown = std::string(ORBX_Kit::Trim_Right(line));
     if (shown.empty()) shown = " ";
     expected.push_back(" '" + shown + "'");
     if (c.pointer) expected.push_back(c.pointer);

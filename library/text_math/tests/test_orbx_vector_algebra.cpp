@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "text_math/tests/support/test_files.h"
+
 using namespace ORBX_Vector_Algebra;
 using C = std::complex<float>;
 
@@ -18,10 +20,10 @@ namespace {
 
 constexpr float Eps = 1.0e-5f;
 
-void expect_vec(const Real_Vector3& got, const Real_Vector3& want, float tol = Eps) {
+void Expect_Vec(const Real_Vector3& got, const Real_Vector3& want, float tol = Eps) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tol) << "element " << i + 1;
 }
-void expect_mat(const Real_Matrix3& got, const Real_Matrix3& want, float tol = Eps) {
+void Expect_Mat(const Real_Matrix3& got, const Real_Matrix3& want, float tol = Eps) {
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j)
       EXPECT_NEAR(got[i][j], want[i][j], tol) << "(" << i + 1 << "," << j + 1 << ")";
@@ -59,10 +61,10 @@ struct Reference {
   std::vector<Inverse> inverses;
 };
 
-const Reference& reference() {
+const Reference& Reference_Data() {
   static const Reference ref = [] {
     Reference r;
-    std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/vector_algebra_reference.txt");
+    std::ifstream in(Text_Math_Test_Support::Data_File("vector_algebra_reference.txt"));
     EXPECT_TRUE(in.good());
     auto vec = [&in] {
       Real_Vector3 v{};
@@ -122,8 +124,8 @@ TEST_F(VectorAlgebra, ToleranceAndErrorState) {
 // ---- products ----------------------------------------------------------------
 
 TEST_F(VectorAlgebra, CrossProducts) {
-  expect_vec(Vector_Cross_Product({1, 0, 0}, {0, 1, 0}), {0, 0, 1});
-  expect_vec(Vector_Cross_Product({1, 2, 3}, {2, 4, 6}), {0, 0, 0});
+  Expect_Vec(Vector_Cross_Product({1, 0, 0}, {0, 1, 0}), {0, 0, 1});
+  Expect_Vec(Vector_Cross_Product({1, 2, 3}, {2, 4, 6}), {0, 0, 0});
   EXPECT_EQ(Vector_Cross_Product_Int({1, 2, 3}, {4, 5, 6}), (Int_Vector3{-3, 6, -3}));
   const auto z =
       Vector_Cross_Product_Complex_sp({C(1, 2), C(0, 1), C(3, 0)}, {C(2, 0), C(1, -1), C(0, 2)});
@@ -137,7 +139,7 @@ TEST_F(VectorAlgebra, CrossProducts) {
 
 TEST_F(VectorAlgebra, SkewAndTensorProducts) {
   const Real_Matrix3 skew = Skew_Matrix_sp({1, 2, 3});
-  expect_mat(skew, {{{0, 3, -2}, {-3, 0, 1}, {2, -1, 0}}});
+  Expect_Mat(skew, {{{0, 3, -2}, {-3, 0, 1}, {2, -1, 0}}});
   // Skew(v) w = w x v, and w Skew(v) = v x w (w as a row).
   const Real_Vector3 v = {0.3f, -1.2f, 2.0f}, w = {1.5f, 0.7f, -0.4f};
   Real_Vector3 mw{}, wm{};
@@ -147,10 +149,10 @@ TEST_F(VectorAlgebra, SkewAndTensorProducts) {
       mw[i] += s[i][j] * w[j];
       wm[j] += w[i] * s[i][j];
     }
-  expect_vec(mw, Vector_Cross_Product(w, v));
-  expect_vec(wm, Vector_Cross_Product(v, w));
+  Expect_Vec(mw, Vector_Cross_Product(w, v));
+  Expect_Vec(wm, Vector_Cross_Product(v, w));
   EXPECT_EQ(Skew_Matrix_Int({1, 2, 3})[0], (Int_Vector3{0, 3, -2}));
-  expect_mat(Tensor_Product_sp({1, 2, 3}, {4, 5, 6}), {{{4, 5, 6}, {8, 10, 12}, {12, 15, 18}}});
+  Expect_Mat(Tensor_Product_sp({1, 2, 3}, {4, 5, 6}), {{{4, 5, 6}, {8, 10, 12}, {12, 15, 18}}});
   EXPECT_EQ(Tensor_Product_Complex_sp({C(0, 1), C(1), C(1)}, {C(0, 1), C(1), C(1)})[0][0],
             C(-1, 0));  // plain product
 }
@@ -187,17 +189,17 @@ TEST_F(VectorAlgebra, CheckedInverse) {
   EXPECT_EQ(ifail, 1);
   EXPECT_TRUE(Vector_Algebra_Error_Flag);
   EXPECT_EQ(Vector_Algebra_Error_Message, "Singular Matrix: inversion imposible");
-  expect_mat(inv, {{{0, 0, 0}, {6, -3, 0}, {-4, 2, 0}}});  // the adjugate
+  Expect_Mat(inv, {{{0, 0, 0}, {6, -3, 0}, {-4, 2, 0}}});  // the adjugate
   // A good matrix clears the error left by the call before.
   Invert_Matrix3_Checked({{{2, 0, 0}, {0, 4, 0}, {1, 0, 5}}}, inv, ifail);
   EXPECT_EQ(ifail, 0);
   EXPECT_FALSE(Vector_Algebra_Error_Flag);
-  expect_mat(inv, {{{0.5f, 0, 0}, {0, 0.25f, 0}, {-0.1f, 0, 0.2f}}});
+  Expect_Mat(inv, {{{0.5f, 0, 0}, {0, 0.25f, 0}, {-0.1f, 0, 0.2f}}});
 }
 
 TEST_F(VectorAlgebra, PlainInverse) {
   Vector_Algebra_Error_Flag = true;  // left as it was
-  expect_mat(Invert_Matrix3_Plain({{{1, 2, 3}, {2, 4, 6}, {1, 0, 0}}}), {});
+  Expect_Mat(Invert_Matrix3_Plain({{{1, 2, 3}, {2, 4, 6}, {1, 0, 0}}}), {});
   EXPECT_TRUE(Vector_Algebra_Error_Flag);
   Reset_Error_Vector_Algebra();
   // det = 1e-24: inverted by the plain inverse, singular for the checked one.
@@ -214,27 +216,27 @@ TEST_F(VectorAlgebra, PlainInverse) {
 }
 
 TEST_F(VectorAlgebra, InversesMatchReference) {
-  ASSERT_FALSE(reference().inverses.empty());
-  for (const auto& r : reference().inverses) {
-    expect_mat(Invert_Matrix3_Plain(r.a), r.inv, 1e-4f * 10);
+  ASSERT_FALSE(Reference_Data().inverses.empty());
+  for (const auto& r : Reference_Data().inverses) {
+    Expect_Mat(Invert_Matrix3_Plain(r.a), r.inv, 1e-4f * 10);
     Real_Matrix3 inv{};
     int ifail = 1;
     Invert_Matrix3_Checked(r.a, inv, ifail);
     EXPECT_EQ(ifail, 0);
-    expect_mat(inv, r.inv, 1e-3f);
+    Expect_Mat(inv, r.inv, 1e-3f);
   }
 }
 
 // ---- rotations -------------------------------------------------------------------
 
 TEST_F(VectorAlgebra, RotationsTurnCounterClockwise) {
-  expect_vec(Rotate_Vector_Z({1, 0, 0}, 90), {0, 1, 0});
-  expect_vec(Rotate_Vector_X({0, 1, 0}, 90), {0, 0, 1});
-  expect_vec(Rotate_Vector_Y({0, 0, 1}, 90), {1, 0, 0});
-  expect_vec(Rotate_Vector_Z({1, 1, 5}, 45), {0, std::sqrt(2.0f), 5});
+  Expect_Vec(Rotate_Vector_Z({1, 0, 0}, 90), {0, 1, 0});
+  Expect_Vec(Rotate_Vector_X({0, 1, 0}, 90), {0, 0, 1});
+  Expect_Vec(Rotate_Vector_Y({0, 0, 1}, 90), {1, 0, 0});
+  Expect_Vec(Rotate_Vector_Z({1, 1, 5}, 45), {0, std::sqrt(2.0f), 5});
   // A turn keeps the length; opposite turns undo each other.
   const Real_Vector3 v = {0.3f, -2.0f, 1.1f};
-  expect_vec(Rotate_Vector_Y(Rotate_Vector_Y(v, 33), -33), v);
+  Expect_Vec(Rotate_Vector_Y(Rotate_Vector_Y(v, 33), -33), v);
   EXPECT_NEAR(
       Transformed_Vector_Length({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Rotate_Vector_X(v, 71)),
       Transformed_Vector_Length({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, v), Eps);
@@ -289,8 +291,8 @@ TEST_F(VectorAlgebra, PolyhedronVolumeOfKnownSolids) {
 }
 
 TEST_F(VectorAlgebra, PolyhedronVolumeMatchesConvexHulls) {
-  ASSERT_FALSE(reference().hulls.empty());
-  for (const auto& h : reference().hulls) {
+  ASSERT_FALSE(Reference_Data().hulls.empty());
+  for (const auto& h : Reference_Data().hulls) {
     Real_Vector3 centre{};
     for (const auto& p : h.v)
       for (std::size_t i = 0; i < 3; ++i) centre[i] += p[i] / static_cast<float>(h.v.size());
@@ -317,30 +319,30 @@ TEST_F(VectorAlgebra, CentroidsOfKnownPoints) {
   const std::vector<Real_Vector3> tri = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
   Centroid_Of_Points(3, tri, c, b);
   EXPECT_FALSE(Vector_Algebra_Error_Flag);
-  expect_vec(c, {1, 1, 0});
-  expect_vec(b, {2.0f / 3, 2.0f / 3, 0});
+  Expect_Vec(c, {1, 1, 0});
+  Expect_Vec(b, {2.0f / 3, 2.0f / 3, 0});
   const std::vector<Real_Vector3> tet = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
   Centroid_Of_Points(4, tet, c, b);
-  expect_vec(c, {0, 0, 0});
-  expect_vec(b, {0, 0, 0});
+  Expect_Vec(c, {0, 0, 0});
+  Expect_Vec(b, {0, 0, 0});
   const std::vector<Real_Vector3> octa = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                           {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   Centroid_Of_Points(6, octa, c, b);
-  expect_vec(c, {0, 0, 0});
+  Expect_Vec(c, {0, 0, 0});
 }
 
 TEST_F(VectorAlgebra, CentroidsMatchTheirCircleAndSphere) {
-  ASSERT_FALSE(reference().circles.empty());
-  for (const auto& set : {reference().circles, reference().spheres}) {
+  ASSERT_FALSE(Reference_Data().circles.empty());
+  for (const auto& set : {Reference_Data().circles, Reference_Data().spheres}) {
     for (const auto& r : set) {
       Real_Vector3 c{}, b{};
       Centroid_Of_Points(static_cast<int>(r.p.size()), r.p, c, b);
       EXPECT_FALSE(Vector_Algebra_Error_Flag) << Vector_Algebra_Error_Message;
-      expect_vec(c, r.centre, 2e-3f);
+      Expect_Vec(c, r.centre, 2e-3f);
       Real_Vector3 mean{};
       for (const auto& p : r.p)
         for (std::size_t i = 0; i < 3; ++i) mean[i] += p[i] / static_cast<float>(r.p.size());
-      expect_vec(b, mean, 1e-4f);
+      Expect_Vec(b, mean, 1e-4f);
     }
   }
 }
@@ -436,10 +438,10 @@ TEST_F(VectorAlgebra, ConversionsRoundTrip) {
       Real_Vector3 fb{};
       Vector_To_Spherical(f, fr, ft, fp, mode);
       Spherical_To_Vector_sp(fr, ft, fp, fb, mode);
-      expect_vec(fb, f, 2e-5f);
+      Expect_Vec(fb, f, 2e-5f);
       Vector_To_Cylindrical_sp(f, fr, fp, fz, mode);
       Cylindrical_To_Vector_sp(fr, fp, fz, fb, mode);
-      expect_vec(fb, f, 2e-5f);
+      Expect_Vec(fb, f, 2e-5f);
     }
   }
 }
@@ -447,7 +449,7 @@ TEST_F(VectorAlgebra, ConversionsRoundTrip) {
 // ---- Jacobi ---------------------------------------------------------------------
 
 // Checks A v = lambda v for each column and that the columns are orthonormal.
-void expect_eigen_system(const Real_Matrix3& a, const Real_Vector3& e, const Real_Matrix3& v,
+void Expect_Eigen_System(const Real_Matrix3& a, const Real_Vector3& e, const Real_Matrix3& v,
                          float tol) {
   for (std::size_t j = 0; j < 3; ++j) {
     for (std::size_t i = 0; i < 3; ++i) {
@@ -467,22 +469,22 @@ TEST_F(VectorAlgebra, JacobiKnownMatrices) {
   Real_Vector3 e{};
   Real_Matrix3 v{};
   Jacobi_Diagonalize3({{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}}, e, v);
-  expect_vec(e, {1, 2, 3});
-  expect_mat(v, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+  Expect_Vec(e, {1, 2, 3});
+  Expect_Mat(v, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
   Jacobi_Diagonalize3({{{2, 1, 0}, {1, 2, 0}, {0, 0, 5}}}, e, v);
-  expect_vec(e, {3, 1, 5});
+  Expect_Vec(e, {3, 1, 5});
   const float h = 0.70710677f;
-  expect_mat(v, {{{h, h, 0}, {h, -h, 0}, {0, 0, 1}}});
+  Expect_Mat(v, {{{h, h, 0}, {h, -h, 0}, {0, 0, 1}}});
   // The identity still gets the 45-degree transformations.
   Jacobi_Diagonalize3({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, e, v);
   EXPECT_FALSE(Vector_Algebra_Error_Flag);
-  expect_vec(e, {1, 1, 1});
-  expect_mat(
+  Expect_Vec(e, {1, 1, 1});
+  Expect_Mat(
       v, {{{0.5f, 0.8535533f, 0.1464466f}, {0.5f, -0.1464466f, -0.8535533f}, {h, -0.5f, 0.5f}}});
   // Only the upper triangle is read.
   const Real_Matrix3 upper = {{{4, 1, 2}, {99, 3, 0.5f}, {-7, 13, 1}}};
   Jacobi_Diagonalize3(upper, e, v);
-  expect_eigen_system(upper, e, v, 1e-4f);
+  Expect_Eigen_System(upper, e, v, 1e-4f);
 }
 
 TEST_F(VectorAlgebra, JacobiZeroMatrixNeverConverges) {
@@ -495,8 +497,8 @@ TEST_F(VectorAlgebra, JacobiZeroMatrixNeverConverges) {
 }
 
 TEST_F(VectorAlgebra, JacobiMatchesReferenceEigenvalues) {
-  ASSERT_FALSE(reference().jacobi.empty());
-  for (const auto& r : reference().jacobi) {
+  ASSERT_FALSE(Reference_Data().jacobi.empty());
+  for (const auto& r : Reference_Data().jacobi) {
     Real_Vector3 e{};
     Real_Matrix3 v{};
     Jacobi_Diagonalize3(r.a, e, v);
@@ -504,7 +506,7 @@ TEST_F(VectorAlgebra, JacobiMatchesReferenceEigenvalues) {
     Real_Vector3 sorted = e;
     std::sort(sorted.begin(), sorted.end());
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(sorted[i], r.eigenvalues[i], 1e-5);
-    expect_eigen_system(r.a, e, v, 1e-5f);
+    Expect_Eigen_System(r.a, e, v, 1e-5f);
   }
 }
 
@@ -515,20 +517,20 @@ struct Solved {
   Int_Vector3 free;
 };
 
-void expect_solution(const Solved& got, const Solved& want) {
-  expect_vec(got.values, want.values);
-  expect_vec(got.factors, want.factors);
+void Expect_Solution(const Solved& got, const Solved& want) {
+  Expect_Vec(got.values, want.values);
+  Expect_Vec(got.factors, want.factors);
   EXPECT_EQ(got.free, want.free);
 }
 
 // Solves each case (fields w, t, want) and checks the solution.
 template <class Cases, class Solve>
-void expect_solved(const Cases& cases, Solve solve) {
+void Expect_Solved(const Cases& cases, Solve solve) {
   for (const auto& c : cases) {
     Solved s{};
     solve(c.w, c.t, s);
     EXPECT_FALSE(Vector_Algebra_Error_Flag) << Vector_Algebra_Error_Message;
-    expect_solution(s, c.want);
+    Expect_Solution(s, c.want);
   }
 }
 
@@ -550,7 +552,7 @@ TEST_F(VectorAlgebra, Solve3x3Cases) {
       // Rows in the ratio 2 : 3 are one equation too.
       {{{{2, 2, 0}, {3, 3, 0}, {0, 0, 1}}}, {2, 3, 7}, {{0, 1, 7}, {1, -1, 0}, {1, 1, 0}}},
   };
-  expect_solved(cases, [](const auto& w, const auto& t, Solved& s) {
+  Expect_Solved(cases, [](const auto& w, const auto& t, Solved& s) {
     Solve_Linear_3x3(w, t, s.values, s.factors, s.free);
   });
 }
@@ -571,7 +573,7 @@ TEST_F(VectorAlgebra, SolveReducedCases) {
       // The reduced equation fixes x1 and leaves x2 free: x1 = 1, x3 = 2 - x2.
       {{{{0, 1, 1}, {1, 1, 1}}}, {2, 3}, {{1, 0, 2}, {0, 1, -1}, {0, 2, 2}}},
   };
-  expect_solved(cases, [](const auto& w, const auto& t, Solved& s) {
+  Expect_Solved(cases, [](const auto& w, const auto& t, Solved& s) {
     Solve_Linear_Reduced(w, t, s.values, s.factors, s.free);
   });
 }
@@ -600,7 +602,7 @@ TEST_F(VectorAlgebra, SolveSmallSystemCases) {
     Solved s{};
     Solve_Linear_1x3(c.a, 1.0f, s.values, s.factors, s.free);
     EXPECT_FALSE(Vector_Algebra_Error_Flag);
-    expect_solution(s, c.want);
+    Expect_Solution(s, c.want);
   }
   Solve_Linear_1x2({0, 0}, 9.0e-6f, v2, f2, fr2);
   EXPECT_FALSE(Vector_Algebra_Error_Flag);
@@ -657,10 +659,10 @@ TEST_F(VectorAlgebra, SolverErrors) {
   }
   // The start values are left for an inconsistent system.
   Solve_Linear_3x3({}, {0, 0, 1}, s.values, s.factors, s.free);
-  expect_solution(s, {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}});
+  Expect_Solution(s, {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}});
 }
 
-int rank3(const Int_Matrix3& w) {
+int Rank3(const Int_Matrix3& w) {
   if (Determinant_Int3(w) != 0) return 3;
   for (std::size_t a = 0; a < 3; ++a)
     for (std::size_t b = a + 1; b < 3; ++b)
@@ -698,7 +700,7 @@ TEST_F(VectorAlgebra, SolutionsOfConsistentSystemsSolveThem) {
     std::set<int> params;
     for (int f : s.free)
       if (f > 0) params.insert(f);
-    ASSERT_EQ(static_cast<int>(params.size()), 3 - rank3(w))
+    ASSERT_EQ(static_cast<int>(params.size()), 3 - Rank3(w))
         << "rows " << w[0][0] << w[0][1] << w[0][2] << " " << w[1][0] << w[1][1] << w[1][2] << " "
         << w[2][0] << w[2][1] << w[2][2];
     for (const Real_Vector3 big_x : {Real_Vector3{0, 0, 0}, Real_Vector3{1.5f, -2, 0.75f}}) {

@@ -44,7 +44,7 @@ class Env_Guard {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-std::string slurp(const fs::path& p) {
+std::string Slurp(const fs::path& p) {
   std::ifstream in(p);
   std::ostringstream s;
   s << in.rdbuf();
@@ -178,7 +178,7 @@ TEST(OS, ArgumentsReachTheProgramVerbatim) {
   const std::string arg = "a b;$HOME 'q' \"d\" *";
   ASSERT_EQ(
       OS::Run_Program({"sh", "-c", "printf %s \"$1\" > \"$2\"", "sh", arg, out.string()}, true), 0);
-  EXPECT_EQ(slurp(out), arg);
+  EXPECT_EQ(Slurp(out), arg);
   fs::remove(out);
 }
 
@@ -190,9 +190,9 @@ TEST(OS, ProgramStartedWithoutWaitingRunsAndIsReaped) {
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
-  for (int k = 0; k < 200 && slurp(out) != "done\n"; ++k)
+  for (int k = 0; k < 200 && Slurp(out) != "done\n"; ++k)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  EXPECT_EQ(slurp(out), "done\n");
+  EXPECT_EQ(Slurp(out), "done\n");
   fs::remove(out);
   EXPECT_EQ(OS::Run_Program({"no-such-program-orbx"}, false), -1);
   EXPECT_EQ(OS::Run_Program({"/no/such/program"}, false), -1);

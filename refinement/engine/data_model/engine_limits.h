@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_math/kit_text.h"
+
 namespace Data_Model {
 
 // ---- fixed limits -----------------------------------------------------------
@@ -134,21 +136,11 @@ using Real33 = Table<float, 3, 3>;
 // trailing blanks (an empty text is a blank field); the width of the field
 // in the control file and the listings stands beside it as <field>_Width.
 
-constexpr std::string_view Trim_Right(std::string_view s) {
-  const std::size_t k = s.find_last_not_of(' ');
-  return k == std::string_view::npos ? s.substr(0, 0) : s.substr(0, k + 1);
-}
-
-constexpr std::string_view Trim_Left(std::string_view s) {
-  const std::size_t k = s.find_first_not_of(' ');
-  return k == std::string_view::npos ? s.substr(0, 0) : s.substr(k);
-}
-
-// What a field of `width` characters keeps of a text written into it,
-// without its trailing blanks.
-constexpr std::string_view Cut_Field(std::string_view s, std::size_t width) {
-  return Trim_Right(s.substr(0, width));
-}
+// The kit's trimming, and what a field of `width` characters keeps of a
+// text written into it, without its trailing blanks.
+using ORBX_Kit::Cut_Field;
+using ORBX_Kit::Trim_Left;
+using ORBX_Kit::Trim_Right;
 
 // A text of exactly N characters held in place (the element of a dynamic
 // array: the names of the refinable parameters, the rest of an

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "text_math/file_units.h"
+#include "text_math/tests/support/test_files.h"
 
 namespace Test_Support {
 
@@ -70,24 +71,7 @@ inline double Integrate(const std::function<double(double)>& f, double a, double
   return total;
 }
 
-// The lines that a writer puts on a unit opened on a file of its own.
-template <class Writer>
-std::vector<std::string> Written_Lines(Writer write) {
-  const std::string file =
-      ::testing::TempDir() + "orbx_reflections_listing_" + std::to_string(::getpid()) + ".txt";
-  const int u = File_Units::Free_Unit(20, 99);
-  File_Units::Open_Options o;
-  o.status = File_Units::Status::Replace;
-  o.action = File_Units::Action::Write;
-  EXPECT_EQ(File_Units::Open(u, file, o), 0);
-  write(u);
-  File_Units::Close(u, false);
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  std::remove(file.c_str());
-  return lines;
-}
+// The lines that a writer puts on a unit.
+using Text_Math_Test_Support::Written_Lines;
 
 }  // namespace Test_Support

@@ -1,0 +1,150 @@
+// Tests of the library's kit of small shared helpers: blank rules, field
+// widths, splitting, 3x3 products, the exact operator and the module error
+// setter.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "text_math/kit_error.h"
+#include "text_math/kit_matrix.h"
+#include "text_math/kit_operator.h"
+#include "text_math/kit_text.h"
+
+namespace kit = ORBX_Kit;
+
+namespace {
+
+bool Inside(std::string_view part, std::string_view whole) {
+  return part.data() >= whole.data() && part.data() <= whole.data() + whole.size();
+}
+
+}  // namespace
+
+TEST(Kit_Text, TrimByBlankRule) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view text, blanks, left, right, both;
+    bool blank;
+  } cases[] = {
+      {"  a b  ", kit::Spaces, "a b  ", "  a b", "a b", false},
+      {"\t a\t", kit::Spaces, "\t a\t", "\t a\t", "\t a\t", false},  // a tab is no blank
+      {"\t a\t", kit::Spaces_And_Tabs, "a\t", "\t a", "a", false},
+      {"ab \0\0 "sv, kit::Spaces_And_Nuls, "ab \0\0 "sv, "ab", "ab", false},
+      {"ab \0"sv, kit::Spaces, "ab \0"sv, "ab \0"sv, "ab \0"sv, false},
+      {"    ", kit::Spaces, "", "", "", true},
+      {"", kit::Spaces, "", "", "", true},
+  };
+  for (const Case& c : cases) {
+    const std::string shown(c.text);
+    EXPECT_EQ(kit::Trim_Left(c.text, c.blanks), c.left) << shown;
+    EXPECT_EQ(kit::Trim_Right(c.text, c.blanks), c.right) << shown;
+    EXPECT_EQ(kit::Trim(c.text, c.blanks), c.both) << shown;
+    EXPECT_EQ(kit::Is_Blank(c.text, c.blanks), c.blank) << shown;
+    // Empty results still point into the text.
+    EXPECT_TRUE(Inside(kit::Trim_Left(c.text, c.blanks), c.text)) << shown;
+    EXPECT_TRUE(Inside(kit::Trim_Right(c.text, c.blanks), c.text)) << shown;
+  }
+  EXPECT_EQ(kit::Without_Blanks(" x + 1/2 , y "), "x+1/2,y");
+}
+
+TEST(Kit_Text, FieldWidths) {
+  struct Case {
+    std::string_view text;
+    std::size_t width;
+    std::string_view cut, padded, field;
+  } cases[] = {
+      {"P 21/c", 3, "P 2", "P 2", "P 2"},
+      {"P 21/c", 8, "P 21/c", "P 21/c  ", "P 21/c"},
+      {"   -P 2ybc   ", 8, "   -P 2y", "   -P 2y", "-P 2ybc"},
+      {"  ab  ", 3, "  a", "  a", "ab"},
+      {"abc", 0, "", "", ""},
+      {"", 2, "", "  ", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kit::Cut_To_Width(c.text, c.width), c.cut) << c.text << " " << c.width;
+    EXPECT_EQ(kit::Padded_To_Width(c.text, c.width), c.padded) << c.text << " " << c.width;
+    EXPECT_EQ(kit::Field_Text(c.text, c.width), c.field) << c.text << " " << c.width;
+  }
+}
+
+TEST(Kit_Text, Splitting) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(kit::Split_At("x,y;-x,-y;", ';'), (Pieces{"x,y", "-x,-y", ""}));
+  EXPECT_EQ(kit::Split_At("", ';'), (Pieces{""}));
+  EXPECT_EQ(kit::Split_At(";;", ';'), (Pieces{"", "", ""}));
+  struct Case {
+    std::string_view text;
+    std::size_t lone;
+    std::array<std::string_view, 3> fields;
+  } cases[] = {
+      {"x,-y,z+1/2", 0, {"x", "-y", "z+1/2"}},
+      {"a-b,c", 0, {"a-b", "", "c"}},     // one comma: no middle field
+      {"x,y,z,w", 0, {"x", "y,z", "w"}},  // first and last comma
+      {"2x", 0, {"2x", "", ""}},          // no comma: the lone field
+      {"2x", 2, {"", "", "2x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kit::Split_Triplet(c.text, c.lone), c.fields) << c.text;
+}
+
+TEST(Kit_Matrix, ProductsSumLeftToRight) {
+  // ((1e8 - 1e8) + 1) is 1; summed the other way round the 1 is lost.
+  const kit::Matrix3<float> a = {{{1.0e8f, -1.0e8f, 1.0f}, {0, 1, 0}, {0, 0, 1}}};
+  const kit::Vector3<float> v = {1.0f, 1.0f, 1.0f};
+  EXPECT_EQ(kit::Product(a, v)[0], 1.0f);
+  const kit::Matrix3<float> ones = {{{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}};
+  EXPECT_EQ(kit::Product(a, ones)[0][0], 1.0f);
+  // Integer elements are converted: an integer rotation applied to reals.
+  const kit::Matrix3<int> four = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const auto r = kit::Product(four, kit::Vector3<float>{0.25f, 0.5f, 0.75f});
+  static_assert(std::is_same_v<decltype(r), const kit::Vector3<float>>);
+  EXPECT_EQ(r, (kit::Vector3<float>{-0.5f, 0.25f, 0.75f}));
+  EXPECT_EQ(kit::Product(four, kit::Product(four, four)), kit::Transposed(four));
+  EXPECT_EQ(kit::Product(four, kit::Negated(four)),
+            (kit::Matrix3<int>{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}));
+  EXPECT_EQ(kit::Converted<float>(four)[1][0], 1.0f);
+}
+
+TEST(Kit_Operator, ExactCompositionModuloCells) {
+  // The screw 4_1 (-y, x, z+1/4) four times is the identity modulo whole
+  // cells; the counts stay residues on the way.
+  const kit::Exact_Operator screw =
+      kit::To_Exact({{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {0.0f, 0.0f, 0.25f});
+  EXPECT_EQ(screw.t, (kit::Vector3<int>{0, 0, 6}));
+  kit::Exact_Operator p;
+  for (int k = 0; k < 4; ++k) {
+    p = kit::Compose(screw, p);
+    for (int x : p.t) {
+      EXPECT_GE(x, 0);
+      EXPECT_LT(x, kit::Translation_Steps);
+    }
+  }
+  EXPECT_EQ(p, kit::Exact_Operator{});
+  // Counts round halves away from zero; residues of negative counts.
+  EXPECT_EQ(kit::Counts({0.5625f, -0.5625f, -1.0f / 3}), (kit::Vector3<int>{14, -14, -8}));
+  EXPECT_EQ(kit::Residue(kit::Vector3<int>{-1, 24, -49}), (kit::Vector3<int>{23, 0, 23}));
+  EXPECT_EQ(kit::From_Counts({16, 12, -8}), (kit::Vector3<float>{2.0f / 3, 0.5f, -1.0f / 3}));
+}
+
+namespace {
+bool Test_Flag = false;
+std::string Test_Message;
+}  // namespace
+
+TEST(Kit_Error, SetterCutsAndClears) {
+  using Error = kit::Module_Error<Test_Flag, Test_Message>;
+  const std::string long_text(kit::Error_Message_Length + 20, 'x');
+  Error::Set(long_text);
+  EXPECT_TRUE(Test_Flag);
+  EXPECT_EQ(Test_Message, long_text.substr(0, kit::Error_Message_Length));
+  Error::Set(" Bad cell parameters ");
+  EXPECT_EQ(Test_Message, " Bad cell parameters ");
+  Error::Set(Test_Message + "again");  // a message built from the last one
+  EXPECT_EQ(Test_Message, " Bad cell parameters again");
+  Error::Clear();
+  EXPECT_FALSE(Test_Flag);
+  EXPECT_TRUE(Test_Message.empty());
+}
