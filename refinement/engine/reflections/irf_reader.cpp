@@ -8,8 +8,8 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine_resolution_file_internal.h"
 #include "resolution_file.h"
-#include "resolution_file_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 

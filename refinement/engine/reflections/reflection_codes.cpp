@@ -4,8 +4,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/run/run_messages.h"
+#include "engine_reflection_terms_internal.h"
 #include "reflection_terms.h"
-#include "reflection_terms_internal.h"
 #include "text_math/file_units.h"
 
 namespace Reflection_Terms {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine_reflection_terms_internal.h"
 #include "reflection_terms.h"
-#include "reflection_terms_internal.h"
 
 namespace Reflection_Terms {
 
