@@ -9,10 +9,66 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/data_model/engine_limits.h"
 
 namespace Data_Model {
+
+// ---- records of the control file's closing blocks -----------------------------
+
+inline constexpr int Max_Restraint_Terms = 10;  // coefficients of one linear restraint
+inline constexpr int Max_Switch_Coefficients = 12;
+inline constexpr int Max_Content_Species = 16;
+
+// One set of linear restraints: the linear combination of refined
+// parameters sum(Coefficient(j) * parameter Parameter(j)) held near Value
+// within Sigma.
+struct Linear_Restraint {
+  static constexpr std::size_t Identifier_Width = 8;
+  std::string Identifier;
+  int N_Terms = 0;
+  float Value = 0.0f;
+  float Sigma = 0.0f;
+  float Calculated = 0.0f;  // current value of the combination
+  Slots<float, Max_Restraint_Terms> Coefficient{};
+  Slots<int, Max_Restraint_Terms> Parameter{};
+  bool operator==(const Linear_Restraint&) const = default;
+};
+
+// One entry of the profile-intensity file (".spr") of simulated annealing:
+// an observed intensity over a run of overlapping reflections, with one
+// factor per reflection.
+struct Profile_Intensity_Record {
+  float yobs = 0.0f;
+  float ycal = 0.0f;
+  float backg = 0.0f;
+  float sigma2 = 0.0f;
+  float Cluster_Position = 0.0f;
+  int NRef = 0;                     // reflections of the cluster, last - first + 1
+  int Last_Position = 0;            // max(MaxREFLT - last, 0) + 1
+  int First_Position = 0;           // max(MaxREFLT - first, 0) + 1
+  std::vector<float> jLPC_x_Omega;  // one factor per reflection
+  bool operator==(const Profile_Intensity_Record&) const = default;
+};
+
+struct Profile_Intensity_Data {
+  int N_Clusters = 0;
+  int Reflections_Given = 0;  // the second number of the file's line 2
+  float Sum_Yobs = 0.0f;
+  float Mean_Sigma2 = 0.0f;
+  std::vector<Profile_Intensity_Record> Clusters;
+  bool operator==(const Profile_Intensity_Data&) const = default;
+};
+
+// One chemical species of the CONTENT command of a phase.
+struct Content_Species {
+  static constexpr std::size_t Symbol_Width = 2;
+  std::string Symbol;  // element symbol as the element table writes it
+  int Count = 0;
+  int Element_Index = 0;  // atomic number in the element table
+  bool operator==(const Content_Species&) const = default;
+};
 
 struct Global_Control {
   static constexpr std::size_t Title_Width = 150;
@@ -51,10 +107,42 @@ struct Global_Control {
   float Chi2_Final = 0.0f;             // current global chi-squared
   float Chi2_Initial = 0.0f;           // chi-squared of the first cycle
 
+  // ---- filled by the control-file reader ---------------------------------------
+  // The chi-squared of the head comment "! Current global Chi2 (Bragg
+  // contrib.) = " of the file read.
+  float Previous_Chi2 = 1.0e8f;
+  // Run-wide results of the phase blocks.
+  bool Domains_Present = false;           // some phase has magnetic domains (N_Domains)
+  bool Soft_Constraints_Present = false;  // some phase has Dis, Ang or Mom
+  int Integrated_Intensities = 0;         // 1 when some phase works on integrated intensities
+  int N_Content = 0;                      // species of the last CONTENT command
+  Slots<Content_Species, Max_Content_Species> Content{};
+  // Simulated annealing (Nconfg above holds NCyclM).
+  float T_ini = 0.0f;
+  float Anneal = 0.0f;
+  float Accept = 0.0f;           // kept without its sign
+  bool Accept_Negative = false;  // the file gave Accept negative
+  int NumTemps = 0;
+  int NumThCyc = 0;
+  int InitConf = 0;
+  int Seed_Random = 0;
+  Slots<int, 8> Seed_Words{};  // the seed words of the random generator
+  int NAlgor = 0;
+  int Var_Real_Imag = 0;  // "Var-Real/Imag"
+  Slots<int, Max_Switch_Coefficients> RealImag_Switch_List{};
+  Profile_Intensity_Data Profile_Intensities{};
+  // Single-crystal calculation (Lambda, itypd and ipow are those of phase 1
+  // in pattern 1).
+  float Polarp = 0.0f;
+  float Polarm = 0.0f;
+  bool UB_mat = false;  // a UB matrix is given
+  Real33 UB_matrix{};   // (row, column)
+  Slots<Linear_Restraint, N_LINC> Linear_Restraints{};
+
   // ---- reflections ----
   int Debug_Pcr_Listing = 0;  // unit of "debug_PCR.lst" ("print_pcr"), 0 when off
-  // Of the last integrated-intensity file read.
-  float Polarp = 0.0f, Polarm = 0.0f;
+  // The nuclear-structure-factor flag of the last integrated-intensity file
+  // read (with Polarp and Polarm above, which that file sets too).
   int Nuclear_Flag = 0;
   // The cylinder-absorption coefficients c1..c10 of the time-of-flight
   // absorption, for a = g/2 of the last pattern that asked for them.

@@ -19,6 +19,10 @@ struct MagDom_Record {
   Table<float, Max_Domains, 2> Population{};
   Table<float, Max_Domains, 2> Population_Number{};
   Table<float, Max_Domains, 2> Population_Code{};
+  // The operator of each domain (MAGDOM or MAGDOMT command).
+  Slots<Table<int, 3, 3>, Max_Domains> Rotation{};
+  Slots<Real3, Max_Domains> Translation{};
+  bool Time_Reversal = false;  // given by MAGDOMT
   bool operator==(const MagDom_Record&) const = default;
 };
 

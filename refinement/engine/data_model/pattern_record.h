@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/reflection_records.h"
@@ -56,6 +57,27 @@ struct Pattern_Statistics {
   float Scor = 0.0f;
   bool operator==(const Pattern_Statistics&) const = default;
 };
+
+// One additional scattering factor of a pattern (its "4ffi" line and what
+// follows it): nine coefficients (Nsc positive) or a table of (x, y)
+// points ended in the file by x = -100 (Nsc negative).
+inline constexpr int N_SPE = 16;  // entries per pattern
+inline constexpr int Max_Scat_Table_Points = 59;
+inline constexpr int Scat_Coefficients = 9;
+struct Scat_Entry_Record {
+  static constexpr std::size_t Name_Width = 4;
+  std::string Name;
+  Slots<float, 2> Values{};  // for neutrons the real and imaginary scattering lengths
+  int Kind = 0;
+  Slots<float, Scat_Coefficients> Coefficients{};
+  int Point_Count = 0;
+  Slots<float, Max_Scat_Table_Points> Table_X{};
+  Slots<float, Max_Scat_Table_Points> Table_Y{};
+  bool operator==(const Scat_Entry_Record&) const = default;
+};
+
+inline constexpr int Max_Bkg_Profiles = 10;       // additional background profiles
+inline constexpr int Max_Histogram_Points = 260;  // incident-spectrum histogram of a Laue pattern
 
 struct Pattern_Record {
   static constexpr std::size_t File_Name_Width = 512;
@@ -137,9 +159,39 @@ struct Pattern_Record {
   Intensity_Correction Correction{};
   Pattern_Statistics Statistics{};
 
-  // ---- reflections: the resolution file, the per-reflection profile terms
-  // and the data that the reflection set-up reads ----
+  // ---- filled by the control-file reader ---------------------------------------
+  bool Job_Ilo_Flag = false;  // Job 1 or 3, or Ilo 3 or -2 (Debye-Scherrer geometry)
+  float Dum3_Factor = 0.0f;   // 1.0 for every pattern when Dum is 3
+  bool Bkg_Refined = false;   // some background point is refined
+  Slots<Scat_Entry_Record, N_SPE> Scat_Entry{};
   Resolution_Record Resolution{};
+
+  // Laue and monochromatic multiphase single-crystal block (Uni 10).
+  static constexpr std::size_t Intensity_File_Width = 80;
+  int Laue_Sets = 0;       // intensity files ("SXtal_Sets" for single crystals)
+  int Inc_Spect = 0;       // incident spectrum: 0 none, 1 Chebychev, 2 histogram file, >= 3 points
+  int Abs_Model = 0;       // 0 none, 1 exponential and Chebychev, 2 pseudo-spherical
+  int Det_Eff = 0;         // detector efficiency: 0 none, 1 twelve coefficients
+  float Delta_Stl = 0.0f;  // "Delta(SinT/Lamb)"
+  float Lambda_min = 0.0f, Lambda_max = 0.0f, Lambda_norm = 0.0f;
+  std::string Histogram_File;  // "W_HISTOGRAM" file of a fixed incident spectrum
+  bool Multiphase_Flag = false;
+  // The intensity files, one per data set: the list grows with Laue_Sets,
+  // so that no pattern can pass the end of a table sized by another.
+  std::vector<std::string> Intensity_Files;
+
+  // Pattern parameter block.
+  int MORE = 0;  // 1 microabsorption line, 2 additional background profiles, 3 both
+  static constexpr std::size_t Bkg_Profile_Code_Width = 9;
+  int N_Bkg_Profiles = 0;
+  Slots<std::string, Max_Bkg_Profiles> Bkg_Profile_Codes{};
+  float Fourier_Window = 0.0f;  // window of Fourier filtering (Nba -2)
+  float Bank_Angle = 0.0f;      // 2theta of the bank, degrees (time of flight, energy)
+  // The file's constants plus those of the resolution file.
+  float Dtt1_Eff = 0.0f, Dtt2_Eff = 0.0f, Dtt1t_Eff = 0.0f, Dtt2t_Eff = 0.0f;
+
+  // ---- reflections: the per-reflection profile terms and the data that
+  // the reflection set-up reads ----
   // Half-width parameters of the phase being set up, per wavelength
   // component, and its Lorentzian parameters (copied by the run set-up
   // before the reflections of a phase are generated).
@@ -149,8 +201,6 @@ struct Pattern_Record {
   // parallel and perpendicular displacements when set, otherwise the
   // transparency and the displacement.
   bool Displacement_Law = false;
-  int MORE = 0;                  // 1 or 3: micro-absorption applies
-  float Bank_Angle = 0.0f;       // 2theta of the detector bank, degrees
   int NPTS = 0;                  // points of the pattern
   bool Constant_Step = true;     // point i lies at Thmin + (i - 1) Step
   bool Range_From_Data = false;  // Thmin and Thmax follow the data read

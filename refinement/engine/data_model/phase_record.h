@@ -185,13 +185,23 @@ struct Phase_Record {
   Slots<Angle_Restraint_Record, NCONST> Angle_Restraint{};
   Slots<Moment_Restraint_Record, NCONST> Moment_Restraint{};
 
-  // Names of the further parameters, by phase-parameter slot.
+  // Names of the further parameters n = 1..Furth (further parameter n is
+  // phase-parameter slot 97 + n).
   Slots<std::string, MPAR> Amplitude_Name{};
+
+  // ---- filled by the control-file reader ---------------------------------------
+  // Results of the COMMANDS block.
+  bool Content_Flag = false;  // the phase has a CONTENT command
+  int Supercell_Order = 0;    // of the layered structure (LAYER_A, _B, _C)
+  bool MAG_MERGE = false;
+  bool EFF_MOMENT = false;
+  bool SAVE_MAG_STRF = false;
+  // How the space group was given: 0 by its symbol, 1 by a Hall symbol
+  // (the line begins with "HALL"), 2 by operators (Isy not 0).
+  int SpaceGroup_Mode = 0;
 
   // ---- reflections ----
   int Magnetic_Group_Flag = 0;  // 1: job type +-10 or +-15 with "Mag" on the space-group line
-  bool EFF_MOMENT = false;      // the EFF_MOMENT command
-  int Layer_Order = 0;          // order of the supercell of LAYER_A, LAYER_B, LAYER_C
   int Sp_Ref_Base = 0;          // parameter slots before the special reflections' (5 each)
   // Reference value x0 of the time-of-flight extinction (the bank's d*g
   // at which the extinction parameter is given).

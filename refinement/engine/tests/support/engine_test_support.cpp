@@ -9,6 +9,7 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
 #include "engine/run_setup/init_globals.h"
 #include "symmetry/orbx_space_groups.h"
 
@@ -151,6 +152,15 @@ std::vector<unsigned char> Bytes_Of(std::span<const T> s) {
 }
 
 }  // namespace
+
+void Fresh_Run(const Data_Model::Dynamic_Limits& limits) {
+  Deallocate_Arrays();
+  Limits() = limits;
+  Allocate_Arrays();
+  Run_Setup::Init_Globals();
+  Run_Services::Error_Code() = 0;
+  Run_Services::Message_Buffer() = {};
+}
 
 void Build_Model(const Model_Shape& shape) {
   Deallocate_Arrays();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 
 namespace Engine_Test {
@@ -44,6 +45,10 @@ class Env_Setting {
 
 void Write_Text_File(const std::filesystem::path& path, const std::string& text);
 std::vector<std::string> Read_Lines(const std::filesystem::path& path);
+
+// A run as a reading starts it: the dynamic arrays made anew for `limits`,
+// every record at its default, the reading error state cleared.
+void Fresh_Run(const Data_Model::Dynamic_Limits& limits);
 
 // The model of the slot tests: small limits, `patterns` patterns and
 // `phases` phases with the given numbers of atoms, every slot of every

@@ -1,0 +1,51 @@
+// The refinement control file as the engine reads it: the whole file, with
+// the readers of the phase blocks that follow the space-group line left at
+// the engine's.  The reading runs in a directory of its own with small
+// array limits, so that the debug listing and the arrays of a run stay
+// there and small.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/control_file/control_file.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/run/message_sink.h"
+#include "fuzz_support.h"
+#include "text_math/file_units.h"
+
+namespace {
+
+// The directory of the readings, removed when the program ends.
+struct Work_Directory {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("orbx_fuzz_control_file_" + std::to_string(::getpid()));
+  std::filesystem::path previous = std::filesystem::current_path();
+  Work_Directory() {
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::ofstream("kestrano.dim") << "MaxPOINT  =  500 !\nMaxREFLX  =  200 !\nMaxPARAM  =   50 !\n"
+                                     "MaxOVERL  =   50 !\n";
+    ::unsetenv("KESTRANO");
+  }
+  ~Work_Directory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const Work_Directory work;
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Services::Message_Sink::Clear();
+  const Fuzz_Support::Temp_File file(data, size, ".pcr");
+  File_Units::Open(Control_File::Control_File_Unit, file.Path(),
+                   {File_Units::Status::Old, File_Units::Action::Read});
+  Control_File::Read_Pcr_File(1);
+  File_Units::Close(Control_File::Control_File_Unit);
+  Data_Model::Deallocate_Arrays();
+  return 0;
+}

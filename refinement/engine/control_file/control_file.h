@@ -1,0 +1,154 @@
+// The reader of the refinement control file (".pcr").
+//
+// Read_Pcr_File reads the control file open on unit 1 from its title to
+// its last line into the engine's records: Global_Control, one
+// Pattern_Record per pattern, one Phase_Record (and Phase_Pattern_Record
+// per pattern) per phase, the dynamic arrays it re-sizes for the run.  Its
+// faults are left in the reading error state (Run_Services::Error_Code and
+// Message_Buffer, engine/run/reading_errors.h); the run driver prints them
+// and stops.  A fault names the line of the file at fault.
+//
+// The file, top to bottom (the layout is chosen by the NPATT line):
+//
+//    1  title (150 characters); "print_pcr" in it writes every line read to
+//       "debug_PCR.lst"
+//    2  head comments, among them "! Current global Chi2 (Bragg contrib.) = "
+//    3  NPATT and W_PAT lines (multi-pattern layout only)
+//    4  global flags and the job line of every pattern
+//    5  WGHT lines of the patterns with Iwg 3
+//    6  data-file names (multi-pattern layout)
+//    7  resolution-file names of the patterns with Res not 0
+//    8  output flags (and the ".spr" names)
+//    9  instrument line of every pattern, or its Laue block, each followed by
+//       the optional VARY and FIX lines
+//   10  cycles and ranges
+//   11  background points and excluded regions
+//   12  additional scattering factors
+//   13  number of refined parameters and the parameter block of each pattern
+//   14  the phases: name, COMMANDS block, header and per-pattern lines,
+//       distance and bond-valence lines, space-group line, then the phase's
+//       symmetry, atom, parameter and soft-constraint blocks
+//   15  limits, Monte Carlo / simulated annealing / single-crystal settings,
+//       linear restraints
+//   16  "Pattern to plot" and the plot range
+//
+// The readers of the blocks of 14 that follow the space-group line, of the
+// resolution files and the phases' symmetry set-up are called through
+// Hooks(), one call per block, in the file's order; each reads its lines
+// through the Pcr_Lines it is given and reports faults in the reading
+// error state.  Until they exist the hooks read nothing.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text_math/format_io.h"
+#include "text_math/orbx_text.h"
+
+namespace Control_File {
+
+// The unit on which the run driver opens the control file.
+inline constexpr int Control_File_Unit = 1;
+inline constexpr std::string_view Debug_Listing_Name = "debug_PCR.lst";
+inline constexpr std::size_t Line_Width = 512;
+
+// The control file as its readers see it: lines of numbers through the
+// library's format-guided line reader, whole lines read and counted here,
+// one line put back after a probe, and the debug listing.  The line
+// reader's counter (ORBX_Text::Format_Line_Number) is kept equal to the
+// number of the last line read, so that every fault names its line.
+class Pcr_Lines {
+ public:
+  explicit Pcr_Lines(int unit) : unit_(unit) {}
+  ~Pcr_Lines() { Close_Debug_Listing(); }
+  Pcr_Lines(const Pcr_Lines&) = delete;
+  Pcr_Lines& operator=(const Pcr_Lines&) = delete;
+
+  int Unit() const { return unit_; }
+  // The unit of the debug listing, 0 when it is off.
+  int Debug_Unit() const { return debug_unit_; }
+  // "debug_PCR.lst" replaced, with the title as its first line.
+  void Open_Debug_Listing(std::string_view title);
+  void Close_Debug_Listing();
+
+  // The next line whole (cut to `width` characters), counted and, unless
+  // `listed` is false, written to the debug listing.  False at the end of
+  // the file or on a read error (nothing is counted then); `status` gets
+  // the I/O status.
+  bool Line(std::string& text, std::size_t width = Line_Width, bool listed = true,
+            int* status = nullptr);
+  // Puts back the last line that Line read: the file and the counter one
+  // line back, the listing one record back when the line was listed.
+  void Put_Back();
+
+  // The next line of numbers: the line reader skips comment and empty
+  // lines, checks the fields against `types` ("i" integer, "f" real, a
+  // digit 1-9 a word of that many characters), and the values are read into
+  // the items by the format it builds; fields left out at the end read as 0
+  // (blank).  False, with the line reader's error code and messages, when
+  // the line does not fit or the file ends.
+  template <class... A>
+  bool Numbers(std::string_view types, A&... items) {
+    std::string format;
+    ORBX_Text::FindFMT(unit_, line_, types, format, debug_unit_, Line_Width);
+    return Read_Fields(format, items...);
+  }
+  // The same on a text instead of the next line (nothing is read or counted).
+  template <class... A>
+  bool Numbers_Of(std::string_view text, std::string_view types, A&... items) {
+    line_.assign(text);
+    std::string format;
+    // The line reader counts the text as a line read; it is the line read last.
+    --ORBX_Text::Format_Line_Number;
+    ORBX_Text::FindFMT(0, line_, types, format, std::nullopt, Line_Width);
+    return Read_Fields(format, items...);
+  }
+  // The text of the last line of numbers.
+  const std::string& Last_Numbers_Line() const { return line_; }
+
+ private:
+  template <class... A>
+  bool Read_Fields(const std::string& format, A&... items) {
+    if (ORBX_Text::Format_Error_Code != 0) return false;
+    return Format_IO::Read(line_, format, items...) == 0 || Field_Read_Failed();
+  }
+  bool Field_Read_Failed();
+
+  int unit_;
+  int debug_unit_ = 0;
+  bool last_listed_ = false;
+  std::string line_;
+};
+
+// The readers that the control-file reader calls for the blocks it does
+// not read itself, in the file's order.  Each reports faults in the
+// reading error state; the reader stops at the first.
+struct Reader_Hooks {
+  // The instrumental resolution file of a pattern; a failure raises the
+  // run's open-error flag (Run_Services::Run_Files().open_error).
+  std::function<void(int pattern)> Read_Resolution_File;
+  // The phase's symmetry lines after its space-group line.
+  std::function<void(Pcr_Lines&, int phase, std::string_view symbol, int max_matrices)>
+      Read_Phase_Symmetry;
+  // The atom lines (not called for |Jbt| 3, nor for |Jbt| 2 without atoms).
+  std::function<void(Pcr_Lines&, int phase, int count)> Read_Atoms_Block;
+  // The per-pattern profile, scale and cell lines of the phase.
+  std::function<void(Pcr_Lines&, int phase)> Read_Phase_Parameters;
+  // The soft distance, angle and moment constraints of the phase.
+  std::function<void(Pcr_Lines&, int phase)> Read_Soft_Constraints;
+  // Space groups and automatic constraints, once all phases are read.
+  std::function<void()> Phase_Symmetry_Setup;
+};
+
+// The process's hooks; Default_Hooks() are the engine's readers.
+Reader_Hooks& Hooks();
+Reader_Hooks Default_Hooks();
+
+// Reads the control file open on unit 1.  plot_request 1 asks for the
+// pattern to be drawn after every cycle (Ls2 4 for pattern 1 when no pattern
+// has it).
+void Read_Pcr_File(std::optional<int> plot_request = std::nullopt);
+
+}  // namespace Control_File

@@ -1,0 +1,272 @@
+// Output flags, instrument lines, cycles and ranges, background points,
+// excluded regions and additional scattering factors.
+#include <algorithm>
+#include <cmath>
+
+#include "control_file_internal.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/run/front_end_state.h"
+
+namespace Control_File {
+
+using namespace Data_Model;
+
+namespace {
+
+int Patterns() { return Limits().NPAT; }
+
+bool Read_Spr_Name(Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(p);
+  if (r.IRESO != 0 && r.IPC == 0) r.IPC = 1;
+  if (r.IOT == -1) r.Spr_File = Trim_Right(Run_Services::Front_End().pcr_code);
+  if (r.IOT != -2) return true;
+  std::string text, name;
+  do {
+    if (!lines.Line(text))
+      return Fault({With_Number(" Error reading the name of *.spr file of pattern ", p)});
+    name = Adjusted(text);
+  } while (!name.empty() && name[0] == '!');
+  r.Spr_File = name;
+  return true;
+}
+
+bool Read_Output_Lines(Pcr_Lines& lines) {
+  Global_Control& g = Global();
+  if (!g.Single_Pattern_Layout) {
+    if (!lines.Numbers("iiiiii", g.MAT, g.NXT, g.NLIN, g.JCIL, g.JSY, g.ISHOR)) return false;
+    for (int p = 1; p <= Patterns(); ++p) {
+      Pattern_Record& r = Pattern(p);
+      if (!lines.Numbers("iiiiiiiiiii", r.IOT, r.IPL, r.IPC, r.LST1, r.LST2, r.LST3, r.PL_PRF,
+                         r.INSTR, r.JLKH, r.JFOU, r.IANALY))
+        return false;
+      if (!Read_Spr_Name(lines, p)) return false;
+    }
+  } else {
+    Pattern_Record& r = Pattern(1);
+    if (!lines.Numbers("iiiiiiiiiiiiiiiii", r.IOT, r.IPL, r.IPC, g.MAT, g.NXT, r.LST1, r.LST2,
+                       r.LST3, g.NLIN, r.PL_PRF, r.INSTR, g.JCIL, g.JSY, r.JLKH, r.JFOU, g.ISHOR,
+                       r.IANALY))
+      return false;
+    if (!Read_Spr_Name(lines, 1)) return false;
+  }
+  if (g.NLIN < 0 || g.NLIN > N_LINC)
+    return Fault({" Number of linear restraints (NLI) outside 0.." +
+                  Format_IO::Write("(i0,a,i6)", N_LINC, ":", g.NLIN)});
+  return true;
+}
+
+void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
+  Global_Control& g = Global();
+  if (plot_request == 1) {
+    bool redrawn = false;
+    for (int p = 1; p <= Patterns(); ++p) redrawn = redrawn || Pattern(p).LST2 == 4;
+    if (!redrawn) Pattern(1).LST2 = 4;
+  }
+  if (std::abs(g.ICRYG) >= 2) {
+    for (Pattern_Record& r : Records().Patterns) {
+      r.IPL = 0;
+      r.IPC = 1;
+      r.LST1 = r.LST3 = r.JLKH = r.IANALY = 0;
+    }
+    g.MAT = 0;
+    g.ISHOR = 0;
+  }
+  if (g.ICRYG == 4) {
+    g.NPHASE = 1;
+    int& job = Pattern(1).JOBTYP;
+    job = job == 0 ? 2 : job == 1 ? 3 : job == 4 ? -4 : job;
+  }
+  if (Run_Services::Front_End().sequential_mode != 0) {
+    if (g.JCIL == -1 || g.JCIL == 0) g.JCIL = -2;
+    g.JSY = 0;
+    for (Pattern_Record& r : Records().Patterns) {
+      r.IOT = r.IPL = 0;
+      r.IPC = 1;
+      r.LST1 = r.LST3 = r.JLKH = r.JFOU = r.IANALY = 0;
+    }
+    g.MAT = 0;
+    g.NXT = 1;
+    g.ISHOR = 1;
+  }
+}
+
+bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(p);
+  float lambda1 = 0, lambda2 = 0, ratio = 0, cthm = 0, rpolarz = 0;
+  if (!lines.Numbers("ffffffffff", lambda1, lambda2, ratio, r.Bkpos, r.Wdt, cthm, r.muR, r.AsyLim,
+                     rpolarz, r.muR_2nd))
+    return false;
+  const bool irf = r.IRESO != 0;
+  if (!irf || !r.Resolution.Wave_From_Irf) {
+    r.Lambda1 = lambda1;
+    r.Lambda2 = lambda2;
+    r.Ratio[2] = ratio;
+  }
+  if (!irf || !r.Resolution.Cthm_From_Irf) r.Cthm = cthm;
+  if (!irf || !r.Resolution.Rpolarz_From_Irf) r.Rpolarz = rpolarz;
+  if (r.muR < 0.0f) {
+    r.Iabscor = 4;
+    r.muR = -r.muR;
+  } else if (r.muR > 1e-4f) {
+    r.Iabscor = r.ILOR == 2 ? 1 : 2;
+  }
+  r.Lambda2_UVW = r.Ratio[2] < 0.0f ? 1 : 0;
+  r.Ratio[2] = std::fabs(r.Ratio[2]);
+  r.Ratio[1] = 1.0f;
+  if (r.Ratio[2] > 0.0f && r.Ratio[2] < 1.0f && r.muR_2nd < 1e-9f) r.muR_2nd = r.muR;
+  r.Wdt = std::max(r.Wdt, 3.0f);
+  Read_Vary_Fix_Lines(lines, p);
+  if (Vary_Has(p, "ratio")) {
+    r.GLB_Value[13] = r.Ratio[2];
+    r.GLB_Code[13] = 1.0f;
+  }
+  return true;
+}
+
+bool Read_Instrument_Lines(Pcr_Lines& lines) {
+  const Global_Control& g = Global();
+  if (g.ICRYG != 0 && Pattern(1).IXUNIT != 10) {
+    for (Pattern_Record& r : Records().Patterns) r.Ratio = {1.0f, 0.0f};
+    return true;
+  }
+  for (int p = 1; p <= Patterns(); ++p) {
+    Pattern_Record& r = Pattern(p);
+    if (r.IXUNIT == 10) {
+      if (!Read_Laue_Block(lines, p)) return false;
+    } else if (r.Int_Flag) {
+      continue;
+    } else if (r.IXUNIT == 1 || r.IXUNIT == 2) {
+      if (!lines.Numbers("ffi", r.Bkpos, r.Wdt, r.Iabscor)) return false;
+      Read_Vary_Fix_Lines(lines, p);
+      r.Lambda1 = r.Lambda2 = 1.0f;
+      r.Ratio = {1.0f, 1.0f};
+      if (r.IXUNIT == 1) {
+        if (std::abs(r.JOBTYP) == 3 || r.PL_PRF == 1) r.PL_PRF = 3;
+        if (r.NPROF != 7 && r.NPROF != 9 && r.NPROF != 10 && r.NPROF != 13) r.NPROF = 9;
+      }
+    } else if (!Read_Wavelength_Line(lines, p)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Take_Range(Pattern_Record& r, const float (&range)[5]) {
+  float* fields[5] = {&r.Thmin, &r.Step, &r.Thmax, &r.PSD, &r.Sent0};
+  for (int k = 0; k < 5; ++k) *fields[k] = r.IRESO == 0 ? range[k] : std::max(range[k], *fields[k]);
+}
+
+bool Read_Cycles_And_Ranges(Pcr_Lines& lines) {
+  Global_Control& g = Global();
+  float range[5] = {};
+  if (!g.Single_Pattern_Layout) {
+    if (!lines.Numbers("ifffff", g.NCY, g.Eps, g.R_at, g.R_an, g.R_pr, g.R_gl)) return false;
+    for (int p = 1; p <= Patterns(); ++p) {
+      if (Pattern(p).Int_Flag) continue;
+      if (!lines.Numbers("fffff", range[0], range[1], range[2], range[3], range[4])) return false;
+      Take_Range(Pattern(p), range);
+    }
+  } else {
+    if (!lines.Numbers("iffffffffff", g.NCY, g.Eps, g.R_at, g.R_an, g.R_pr, g.R_gl, range[0],
+                       range[1], range[2], range[3], range[4]))
+      return false;
+    // A Laue pattern's range is that of its block.
+    if (Pattern(1).IXUNIT != 10) Take_Range(Pattern(1), range);
+  }
+  if (g.Eps < 0.001f) g.Eps = 0.01f;
+  g.NCY = std::max(g.NCY, 1);
+  return true;
+}
+
+bool Inside_Excluded_Region(const Pattern_Record& r, float x) {
+  for (int k = 1; k <= r.NEXCRG; ++k)
+    if (r.Excl_Low[k] <= x && x <= r.Excl_High[k]) return true;
+  return false;
+}
+
+bool Read_Background_Points(Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(p);
+  if (r.Bkpos <= 0.0f) r.Bkpos = (r.Thmax - r.Thmin) / 2.0f;
+  if (r.Int_Flag) return true;
+  const int signed_nba = r.NBCKGD * r.NBCKGD_Sign;
+  const bool points = (signed_nba >= 2) || signed_nba <= -6;
+  if (points)
+    for (int k = 1; k <= r.NBCKGD; ++k) {
+      if (!lines.Numbers("fff", r.Bkg_Position[k], r.GLB_Value[13 + k], r.GLB_Code[13 + k]))
+        return false;
+      if (std::fabs(r.GLB_Code[13 + k]) > 0.5f) r.Bkg_Refined = true;
+    }
+  for (int k = 1; k <= r.NEXCRG; ++k)
+    if (!lines.Numbers("ff", r.Excl_Low[k], r.Excl_High[k])) return false;
+  // "backgd" frees or fixes the heights of the background points; the
+  // other background kinds have their own keywords ("back_").
+  if (!points) return true;
+  if (Vary_Has(p, "backgd")) {
+    for (int k = 1; k <= r.NBCKGD; ++k)
+      if (!Inside_Excluded_Region(r, r.Bkg_Position[k]) && std::fabs(r.GLB_Code[13 + k]) < 0.05f)
+        r.GLB_Code[13 + k] = 1.0f;
+    r.Bkg_Refined = true;
+  }
+  if (Fix_Has(p, "backgd")) {
+    for (int k = 1; k <= r.NBCKGD; ++k) r.GLB_Code[13 + k] = 0.0f;
+    r.Bkg_Refined = false;
+  }
+  return true;
+}
+
+bool Read_Scattering_Entry(Pcr_Lines& lines, int p, Scat_Entry_Record& e) {
+  const Pattern_Record& r = Pattern(p);
+  if (!lines.Numbers("4ffi", e.Name, e.Values[1], e.Values[2], e.Kind)) return false;
+  const bool neutron = std::abs(r.JOBTYP) == 1 || std::abs(r.JOBTYP) == 3;
+  if (e.Kind == 2 || (neutron && e.Kind == 0)) return true;
+  if (e.Kind == 0) e.Name = ORBX_Text::Lower_Case_Copy(e.Name);
+  if (r.NSCAT < 0) {
+    e.Point_Count = 0;
+    while (e.Point_Count < Max_Scat_Table_Points) {
+      float x = 0.0f, y = 0.0f;
+      if (!lines.Numbers("ff", x, y)) return false;
+      if (std::fabs(x + 100.0f) < 1e-4f) return true;
+      ++e.Point_Count;
+      e.Table_X[e.Point_Count] = x;
+      e.Table_Y[e.Point_Count] = y;
+    }
+    return true;
+  }
+  // A coefficient line whose third value is zero does not end the entry.
+  constexpr int Max_Coefficient_Lines = 60;
+  for (int line = 1;; ++line) {
+    Slots<float, Scat_Coefficients>& c = e.Coefficients;
+    if (!lines.Numbers("fffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]))
+      return false;
+    if (std::fabs(c[3]) > 1e-6f) return true;
+    if (line >= Max_Coefficient_Lines) return Fault({" Too many scattering factor entries "});
+  }
+}
+
+bool Read_Scattering_Factors(Pcr_Lines& lines) {
+  for (int p = 1; p <= Patterns(); ++p) {
+    Pattern_Record& r = Pattern(p);
+    const int n = std::abs(r.NSCAT);
+    if (n > N_SPE)
+      return Fault({With_Number(" Too many additional scattering factors (Nsc) for Pattern#", p),
+                    Format_IO::Write("(a,i4,a,i3)", " Nsc:", r.NSCAT, "   maximum:", N_SPE)});
+    for (int k = 1; k <= n; ++k)
+      if (!Read_Scattering_Entry(lines, p, r.Scat_Entry[k])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Read_Instrument_Blocks(Pcr_Lines& lines, std::optional<int> plot_request) {
+  if (!Read_Output_Lines(lines)) return false;
+  Apply_Run_Kind_Rules(plot_request);
+  if (!Read_Instrument_Lines(lines)) return false;
+  if (!Read_Cycles_And_Ranges(lines)) return false;
+  if (Global().ICRYG == 0)
+    for (int p = 1; p <= Patterns(); ++p)
+      if (!Read_Background_Points(lines, p)) return false;
+  return Read_Scattering_Factors(lines);
+}
+
+}  // namespace Control_File

@@ -1,0 +1,62 @@
+// The control file as lines: whole lines, lines put back, lines of numbers
+// and the debug listing.
+#include "engine/control_file/control_file.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/run/reading_errors.h"
+#include "text_math/file_units.h"
+
+namespace Control_File {
+
+void Pcr_Lines::Open_Debug_Listing(std::string_view title) {
+  Close_Debug_Listing();
+  const int unit = File_Units::Free_Unit();
+  if (unit < 1 ||
+      File_Units::Open(unit, Debug_Listing_Name,
+                       {File_Units::Status::Replace, File_Units::Action::Readwrite}) != 0)
+    return;  // the listing is a help for the user; the reading goes on without it
+  debug_unit_ = unit;
+  File_Units::Write_Line(debug_unit_, Data_Model::Trim_Right(title));
+}
+
+void Pcr_Lines::Close_Debug_Listing() {
+  if (debug_unit_ > 0) File_Units::Close(debug_unit_);
+  debug_unit_ = 0;
+}
+
+bool Pcr_Lines::Line(std::string& text, std::size_t width, bool listed, int* status) {
+  std::string record;
+  const int ios = File_Units::Read_Line(unit_, record);
+  if (status) *status = ios;
+  last_listed_ = false;
+  if (ios != 0) return false;
+  if (record.size() > width) record.resize(width);
+  ORBX_Text::Advance_Line_Counter(1);
+  if (listed && debug_unit_ > 0) {
+    File_Units::Write_Line(debug_unit_, Data_Model::Trim_Right(record));
+    last_listed_ = true;
+  }
+  text = std::move(record);
+  return true;
+}
+
+void Pcr_Lines::Put_Back() {
+  File_Units::Backspace(unit_);
+  ORBX_Text::Advance_Line_Counter(-1);
+  // The next write replaces the record, so that the line is listed once.
+  if (last_listed_ && debug_unit_ > 0) File_Units::Backspace(debug_unit_);
+  last_listed_ = false;
+}
+
+bool Pcr_Lines::Field_Read_Failed() {
+  // The line reader built the format from the fields it found; a value
+  // that still does not read (a number beyond the range of its item) is a
+  // fault of the line.
+  Run_Services::Set_Reading_Error(
+      {" " + Format_IO::Last_Error(), " => Please check your input file at line: " +
+                                          Format_IO::Write("(i6)", ORBX_Text::Format_Line_Number) +
+                                          " !"},
+      Format_IO::Status_Bad_Value);
+  return false;
+}
+
+}  // namespace Control_File

@@ -1,0 +1,177 @@
+// The parameter block of a pattern: zero shift and instrument constants,
+// the time-of-flight profile constants, microabsorption, additional
+// background profiles and the background coefficients, with the VARY and
+// FIX keywords applied to their codes.
+#include <algorithm>
+#include <cmath>
+
+#include "control_file_internal.h"
+#include "text_math/orbx_numerics.h"
+
+namespace Control_File {
+
+using namespace Data_Model;
+
+namespace {
+
+// keV times angstrom: E d sin(theta) of an energy-dispersive pattern.
+constexpr float Energy_Wavelength = 12.398419f;
+
+// One line of six values and one of their six codes, into slots first..first+5.
+bool Six_Values_And_Codes(Pcr_Lines& lines, Pattern_Record& r, int first) {
+  Slots<float, NGL>& v = r.GLB_Value;
+  Slots<float, NGL>& c = r.GLB_Code;
+  const int s = first;
+  return lines.Numbers("ffffff", v[s], v[s + 1], v[s + 2], v[s + 3], v[s + 4], v[s + 5]) &&
+         lines.Numbers("ffffff", c[s], c[s + 1], c[s + 2], c[s + 3], c[s + 4], c[s + 5]);
+}
+
+// An optional pair of lines: present unless the next physical line is a
+// "!" comment, which is then consumed.
+bool Optional_Pair(Pcr_Lines& lines, Pattern_Record& r, int first) {
+  std::string text;
+  if (!lines.Line(text)) return true;  // the next reading meets the end
+  if (!text.empty() && text[0] == '!') return true;
+  lines.Put_Back();
+  return Six_Values_And_Codes(lines, r, first);
+}
+
+bool Read_Time_Of_Flight_Constants(Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(p);
+  Slots<float, NGL>& v = r.GLB_Value;
+  const Resolution_Record& irf = r.Resolution;
+  r.Dtt1_Eff = v[2] + irf.Dtt1_i;
+  r.Dtt2_Eff = v[3] + irf.Dtt2_i;
+  if (r.IRESO == 1 || r.IRESO == 5 || r.IRESO == 6) v[9] = irf.TwoThetaBank;
+  // The place of the bank holds 2theta in degrees or, below 2, 2 sin(theta).
+  const float x = v[9];
+  if (x > 2.0f) {
+    r.Bank_Angle = x;
+    v[9] = 2.0f * ORBX_Numerics::Sine_Degrees_sp(x / 2.0f);
+  } else {
+    r.Bank_Angle = 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(x / 2.0f);
+  }
+  r.GLB_Code[9] = 0.0f;
+  if (r.IXUNIT == 2 && r.IRESO == 0 && r.Dtt1_Eff <= 1e-6f && v[9] >= 0.001f)
+    r.Dtt1_Eff = v[2] = Energy_Wavelength / v[9];
+  if (r.NPROF != 10) return true;
+  Slots<float, NGL>& c = r.GLB_Code;
+  if (!lines.Numbers("fffff", v[4], v[5], v[6], v[7], v[8]) ||
+      !lines.Numbers("fffff", c[4], c[5], c[6], c[7], c[8]))
+    return false;
+  Vary_Fix_Slots(p, {"Zt"}, 4, 4);
+  Vary_Fix_Slots(p, {"dtt1t"}, 5, 5);
+  Vary_Fix_Slots(p, {"dtt2t"}, 6, 6);
+  Vary_Fix_Slots(p, {"xcross"}, 7, 7);
+  Vary_Fix_Slots(p, {"width"}, 8, 8);
+  r.Dtt1t_Eff = v[5] + irf.Dtt1t_i;
+  r.Dtt2t_Eff = v[6] + irf.Dtt2t_i;
+  return true;
+}
+
+bool Read_Background_Profiles(Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(p);
+  Slots<float, NGL>& v = r.GLB_Value;
+  Slots<float, NGL>& c = r.GLB_Code;
+  int n = 0;
+  float coefficient[Max_Bkg_Profiles] = {};
+  float code[Max_Bkg_Profiles] = {};
+  if (!lines.Numbers("iffffffffff", n, coefficient)) return false;
+  if (n > Max_Bkg_Profiles)
+    return Fault({With_Number(" Too many profiles contributing to background of pattern# ", p)});
+  r.N_Bkg_Profiles = std::max(n, 0);
+  if (!lines.Numbers("ffffffffff", code)) return false;
+  for (int k = 1; k <= r.N_Bkg_Profiles; ++k) {
+    v[290 + k] = coefficient[k - 1];
+    c[290 + k] = code[k - 1];
+  }
+  Vary_Fix_Slots(p, {"add_back"}, 291, 290 + r.N_Bkg_Profiles);
+  std::string text;
+  if (!lines.Line(text)) return true;  // the next reading meets the end
+  if (text.find("Codes") == std::string::npos) {
+    lines.Put_Back();
+    return true;
+  }
+  std::string codes[Max_Bkg_Profiles];
+  if (!lines.Numbers("9999999999", codes)) return false;
+  for (int k = 1; k <= r.N_Bkg_Profiles; ++k) r.Bkg_Profile_Codes[k] = codes[k - 1];
+  return true;
+}
+
+bool Read_Background_Coefficients(Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(p);
+  Slots<float, NGL>& v = r.GLB_Value;
+  Slots<float, NGL>& c = r.GLB_Code;
+  const int nba = r.NBCKGD * r.NBCKGD_Sign;
+  switch (nba) {
+    case 0:
+      if (!Six_Values_And_Codes(lines, r, 14)) return false;
+      break;
+    case 1:
+      v[14] = 1.0f;
+      for (int s = 15; s <= 17; ++s) v[s] = 0.0f;
+      for (int s = 14; s <= 17; ++s) c[s] = 0.0f;
+      if (!lines.Numbers("ffff", v[14], v[15], v[16], v[17]) ||
+          !lines.Numbers("ffff", c[14], c[15], c[16], c[17]))
+        return false;
+      if (v[14] < 1e-10f) v[14] = 1.0f;
+      return true;
+    case -1:
+      if (!Six_Values_And_Codes(lines, r, 14) || !Six_Values_And_Codes(lines, r, 26) ||
+          !Six_Values_And_Codes(lines, r, 32))
+        return false;
+      for (int s = 32; s <= 37; ++s)
+        if (v[s] < 1e-5f) v[s] = 1.0f;
+      break;
+    case -2:
+      return lines.Numbers("f", r.Fourier_Window);
+    case -3:
+    case -4:
+    case -5:
+      if (!Six_Values_And_Codes(lines, r, 14) || !Six_Values_And_Codes(lines, r, 20)) return false;
+      if (nba <= -4 && !Optional_Pair(lines, r, 26)) return false;
+      if (nba == -5 && !Optional_Pair(lines, r, 32)) return false;
+      break;
+    default:  // background points, read with the instrument lines
+      return true;
+  }
+  // "back_n" frees or fixes the first n coefficients.
+  constexpr int Last_Coefficient = NGL - 13;
+  const auto n = [&](bool vary) {
+    const Pattern_Record& q = Pattern(p);
+    if (vary ? !q.Vary_Flag : !q.Fix_Flag) return 0;
+    const auto k = Keyword_Number(vary ? q.Vary_Line : q.Fix_Line, "back_");
+    return k && *k > 0 ? std::min(*k, Last_Coefficient) : 0;
+  };
+  for (int s = 14; s <= 13 + n(true); ++s)
+    if (std::fabs(c[s]) < 0.001f) c[s] = 1.0f;
+  for (int s = 14; s <= 13 + n(false); ++s) c[s] = 0.0f;
+  return true;
+}
+
+}  // namespace
+
+bool Read_Pattern_Parameters(Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(p);
+  Slots<float, NGL>& v = r.GLB_Value;
+  Slots<float, NGL>& c = r.GLB_Code;
+  if (!lines.Numbers("ffffffffi", v[1], c[1], v[2], c[2], v[3], c[3], v[9], c[9], r.MORE))
+    return false;
+  Vary_Fix_Slots(p, {"zero"}, 1, 1);
+  Vary_Fix_Slots(p, {"sycos", "dtt1"}, 2, 2);
+  Vary_Fix_Slots(p, {"sysin", "dtt2"}, 3, 3);
+  if ((r.IXUNIT == 1 || r.IXUNIT == 2) && !Read_Time_Of_Flight_Constants(lines, p)) return false;
+  if (r.MORE == 1 || r.MORE == 3) {
+    if (!lines.Numbers("ffffff", v[10], c[10], v[11], c[11], v[12], c[12])) return false;
+    Vary_Fix_Slots(p, {"P0"}, 10, 10);
+    Vary_Fix_Slots(p, {"Cp"}, 11, 11);
+    Vary_Fix_Slots(p, {"Tau"}, 12, 12);
+    if (Fix_Has(p, "Microabs"))
+      for (int s = 10; s <= 12; ++s) c[s] = 0.0f;
+  }
+  for (std::string& code : r.Bkg_Profile_Codes) code.clear();
+  if ((r.MORE == 2 || r.MORE == 3) && !Read_Background_Profiles(lines, p)) return false;
+  return Read_Background_Coefficients(lines, p);
+}
+
+}  // namespace Control_File

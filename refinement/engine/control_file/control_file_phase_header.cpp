@@ -1,0 +1,200 @@
+// The head of a phase block: name line, COMMANDS block, header line, the
+// More line and the per-pattern lines, and the values derived from them by
+// pattern and run kind.
+#include <algorithm>
+#include <cmath>
+
+#include "control_file_internal.h"
+#include "engine/data_model/dynamic_limits.h"
+
+namespace Control_File {
+
+using namespace Data_Model;
+
+namespace {
+
+bool Atoms_Check(int phase, int pattern, bool single_layout) {
+  const Phase_Record& ph = Phase(phase);
+  if (!(std::abs(ph.JBT) == 2 && Phase_Pattern(phase, pattern).Irf == 0 &&
+        Pattern(pattern).JOBTYP >= 2))
+    return true;
+  const std::string first =
+      single_layout
+          ? With_Number(
+                "  ERROR: You are trying to perform a calculation of intensities without atoms for "
+                "phase ",
+                phase, "i2")
+          : "  ERROR: You are trying to perform a calculation of intensities without atoms for "
+            "phase " +
+                Format_IO::Write("(i2,a,i2)", phase, " and pattern #", pattern);
+  return Fault({first,
+                "  Introduce atoms or, if you have experimental data, just do a Profile Matching "
+                "refinement!!! "});
+}
+
+bool Read_Name(Pcr_Lines& lines, int phase) {
+  std::string text;
+  do {
+    if (!lines.Line(text, Phase_Record::Title_Width))
+      return Fault({With_Number(" Error reading the phase name in PCR file. Phase: ", phase)});
+  } while (!Adjusted(text).empty() && Adjusted(text)[0] == '!');
+  Phase(phase).Phase_Title = Trim_Right(text);
+  return true;
+}
+
+bool Read_Header_Lines(Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(phase);
+  const int npat = Limits().NPAT;
+  const bool single = npat == 1 && Global().Single_Pattern_Layout;
+  if (single) {
+    Phase_Pattern_Record& pp = Phase_Pattern(phase, 1);
+    if (!lines.Numbers("iiifffiiiiifiii", ph.Nat, ph.Dis, ph.Mom, pp.PO_Axis_Hkl(1, 1),
+                       pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), ph.JBT, pp.Irf, ph.Isy, ph.Str,
+                       ph.Furth, ph.ATZ, ph.Nvk, pp.Npr, ph.More))
+      return false;
+    pp.Jtyp = Pattern(1).JOBTYP;
+    if (!Atoms_Check(phase, 1, true)) return false;
+    if (ph.More != 0) {
+      if (!lines.Numbers("iiiiiiffffiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom_More, ph.Ter,
+                         pp.Brind, pp.RMua, pp.RMub, pp.RMuc, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift,
+                         ph.N_Domains))
+        return false;
+      if (ph.N_Domains != 0) Global().Domains_Present = true;
+      pp.Jtyp = Pattern(1).JOBTYP;
+    }
+    pp.Phase_Contributes = 1;
+    return true;
+  }
+  if (!lines.Numbers("iiiiiiifii", ph.Nat, ph.Dis, ph.Mom, ph.JBT, ph.Isy, ph.Str, ph.Furth, ph.ATZ,
+                     ph.Nvk, ph.More))
+    return false;
+  if (ph.More != 0) {
+    if (!lines.Numbers("iiiiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom_More, ph.Ter,
+                       ph.N_Domains))
+      return false;
+    if (ph.N_Domains != 0) Global().Domains_Present = true;
+  }
+  int flags[Pattern_Slots + 2] = {};
+  if (!lines.Numbers(std::string(Pattern_Slots + 2, 'i'), flags)) return false;
+  for (int i = 1; i <= npat; ++i) Phase_Pattern(phase, i).Phase_Contributes = flags[i - 1];
+  for (int i = 1; i <= npat; ++i) {
+    Phase_Pattern_Record& pp = Phase_Pattern(phase, i);
+    if (pp.Phase_Contributes == 0) continue;
+    if (!lines.Numbers("iiiii", pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift)) return false;
+    if (!Atoms_Check(phase, i, false)) return false;
+    pp.Jtyp = Pattern(i).JOBTYP;
+    if (!lines.Numbers("fffffff", pp.PO_Axis_Hkl(1, 1), pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1),
+                       pp.Brind, pp.RMua, pp.RMub, pp.RMuc))
+      return false;
+  }
+  return true;
+}
+
+// The counts of the header that size the tables the phase blocks fill.
+bool Check_Header_Counts(int phase) {
+  const Phase_Record& ph = Phase(phase);
+  const auto outside = [&](std::string_view what, int value, int low, int high) {
+    return Fault_At_Line(
+        With_Number(" " + std::string(what) + " of phase", phase, "i3") +
+        Format_IO::Write("(a,i7,a,i0,a,i0)", ":", value, "  outside ", low, "..", high));
+  };
+  const int atoms_before = Phase_Atom_Offset(phase);
+  if (ph.Nat < 0 || ph.Nat > NATS - atoms_before)
+    return outside("Number of atoms (Nat)", ph.Nat, 0, NATS - atoms_before);
+  if (ph.Dis < 0 || ph.Dis > NCONST)
+    return outside("Number of distance constraints (Dis)", ph.Dis, 0, NCONST);
+  if (ph.Ang < 0 || ph.Ang > NCONST)
+    return outside("Number of angle constraints", ph.Ang, 0, NCONST);
+  if (ph.Mom < 0 || ph.Mom > NCONST)
+    return outside("Number of moment constraints", ph.Mom, 0, NCONST);
+  if (ph.Nvk < -N_EQ || ph.Nvk > N_EQ)
+    return outside("Number of propagation vectors (Nvk)", ph.Nvk, -N_EQ, N_EQ);
+  if (ph.Furth < 0 || ph.Furth > MPAR - 97)
+    return outside("Number of further parameters (Furth)", ph.Furth, 0, MPAR - 97);
+  return true;
+}
+
+// "VARY xyz" and "FIX xyz" in the name of a phase of symmetry modes.
+void Fix_Mode_Coordinates(Phase_Record& ph) {
+  std::string& name = ph.Phase_Title;
+  for (std::size_t at = name.find("VARY xyz"); at != std::string::npos; at = name.find("VARY xyz"))
+    name.replace(at, 8, 8, ' ');
+  if (name.find("FIX xyz") == std::string::npos) {
+    std::string trimmed(Trim_Right(name));
+    const std::size_t column = trimmed.size() <= 30 ? 31 : trimmed.size() + 1;
+    trimmed.resize(column, ' ');
+    trimmed += "FIX xyz";
+    name = trimmed.substr(0, Phase_Record::Title_Width);
+  }
+  name = Trim_Right(name);
+}
+
+bool Read_Reflection_File_Commands(int phase) {
+  Phase_Record& ph = Phase(phase);
+  for (int h = 1; h <= ph.Phase_Command_Count; ++h) {
+    const std::string command(Trim_Left(ph.Phase_Commands[h]));
+    if (ORBX_Text::Upper_Case_Copy(command).compare(0, 8, "FILE_HKL") != 0) continue;
+    // The pattern number follows the keyword; the file name is the last
+    // word of the command.
+    int pattern = 1;
+    const std::string_view rest = std::string_view(command).substr(8);
+    if (Format_IO::Read_List(rest, pattern) != 0) pattern = 1;
+    const std::size_t last_blank = command.find_last_of(' ');
+    const std::string name = command.substr(last_blank == std::string::npos ? 0 : last_blank + 1);
+    if (pattern < 1 || pattern > Limits().NPAT)
+      return Fault({With_Number(" FILE_HKL command for a pattern outside the run. Phase: ", phase),
+                    " " + command});
+    Phase_Pattern(phase, pattern).Phase_Reflection_File = name;
+  }
+  return true;
+}
+
+void Derive_Pattern_Values(int phase) {
+  Global_Control& g = Global();
+  Phase_Record& ph = Phase(phase);
+  for (int i = 1; i <= Limits().NPAT; ++i) {
+    Phase_Pattern_Record& pp = Phase_Pattern(phase, i);
+    Pattern_Record& r = Pattern(i);
+    if (r.Int_Flag) pp.Irf = 4;
+    if (std::abs(pp.Irf) == 4 || g.ICRYG == 4) g.Integrated_Intensities = 1;
+    if (std::abs(ph.JBT) == 1 && pp.Irf == -4) pp.Irf = 4;
+    if (pp.Irf != 4 && g.ICRYG != 0 && g.ICRYG != 4) pp.Irf = 4;
+    if (std::fabs(pp.PO_Axis_Hkl(1, 1)) + std::fabs(pp.PO_Axis_Hkl(2, 1)) +
+            std::fabs(pp.PO_Axis_Hkl(3, 1)) <
+        0.01f)
+      pp.PO_Axis_Hkl(3, 1) = 1.0f;
+    if (ph.Sol == 1 && pp.Irf == 1) r.JFOU = 0;
+    if (pp.Irf == 4 || g.ICRYG == 4) {
+      ph.Sol = 0;
+      if (pp.Irf == 4 && pp.RMua < 1e-5f) pp.RMua = 1.0f;
+    }
+    if (pp.Brind < 1e-15f) pp.Brind = 1.0f;
+    if (pp.Npr == 0) pp.Npr = r.NPROF;
+    if (pp.Jtyp == 0 && ph.More == 0) pp.Jtyp = r.JOBTYP;
+  }
+}
+
+}  // namespace
+
+bool Read_Phase_Header(Pcr_Lines& lines, int phase, int& nat) {
+  if (!Read_Name(lines, phase) || !Read_Phase_Commands(lines, phase) ||
+      !Read_Header_Lines(lines, phase))
+    return false;
+  Phase_Record& ph = Phase(phase);
+  if (std::abs(ph.JBT) == 6) Fix_Mode_Coordinates(ph);
+  if (ph.Isy == -2 && ph.JBT == -1) ph.JBT = 1;
+  if (std::abs(ph.JBT) != 1 && std::abs(ph.JBT) != 5) {
+    ph.Ang = ph.Mom;
+    ph.Mom = 0;
+  }
+  if (!Check_Header_Counts(phase)) return false;
+  if (std::abs(ph.JBT) == 3 && !Read_Reflection_File_Commands(phase)) return false;
+  nat = ph.Nat;
+  Derive_Pattern_Values(phase);
+  if (ph.Dis != 0 || ph.Ang != 0 || ph.Mom != 0) Global().Soft_Constraints_Present = true;
+  ph.Nvk_Pair_Flag = ph.Nvk < 0 ? "Y" : "N";
+  ph.Nvk = std::abs(ph.Nvk);
+  return Read_Phase_Space_Group(lines, phase);
+}
+
+}  // namespace Control_File

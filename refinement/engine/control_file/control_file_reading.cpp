@@ -1,0 +1,68 @@
+// The reading of a control file from its title to its last line, and the
+// readers it calls for the blocks of other parts of the engine.
+#include <cmath>
+
+#include "control_file_internal.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/reflections/resolution_file.h"
+#include "engine/run/reading_errors.h"
+
+namespace Control_File {
+
+using namespace Data_Model;
+
+Reader_Hooks Default_Hooks() {
+  // The readers of the phase blocks after the space-group line and the
+  // symmetry set-up are not part of this reader; until they are given,
+  // those blocks are not read.
+  Reader_Hooks hooks;
+  hooks.Read_Resolution_File = Resolution_File::Read_Resolution_File;
+  return hooks;
+}
+
+Reader_Hooks& Hooks() {
+  static Reader_Hooks hooks = Default_Hooks();
+  return hooks;
+}
+
+void Read_Plot_Line(Pcr_Lines& lines) {
+  Global_Control& g = Global();
+  Pattern(1).Th1_TOF1 = Pattern(1).Thmin;
+  Pattern(1).Th2_TOF2 = Pattern(1).Thmax;
+  g.Plot_Pattern = 1;
+  std::string text;
+  while (lines.Line(text)) {
+    if (text.find("Pattern to plot") == std::string::npos) continue;
+    // 2Th1, 2Th2 and the pattern, over as many lines as they take.
+    std::string values;
+    float low = 0.0f, high = 0.0f;
+    int pattern = 0;
+    int ios = Format_IO::Status_End;
+    while (ios == Format_IO::Status_End && lines.Line(text)) {
+      values += " " + text;
+      ios = Format_IO::Read_List(values, low, high, pattern);
+    }
+    // A pattern outside the run leaves the plot of pattern 1.
+    if (ios == 0 && pattern >= 1 && pattern <= Limits().NPAT) {
+      g.Plot_Pattern = pattern;
+      Pattern(pattern).Th1_TOF1 = low;
+      Pattern(pattern).Th2_TOF2 = high;
+    }
+    break;
+  }
+  if (g.Plot_Pattern == 0) g.Plot_Pattern = 1;
+  if (Pattern(g.Plot_Pattern).LST2 == 0) Pattern(g.Plot_Pattern).LST2 = 4;
+}
+
+void Read_Pcr_File(std::optional<int> plot_request) {
+  Pcr_Lines lines(Control_File_Unit);
+  Run_Services::Error_Code() = 0;
+  ORBX_Text::Reset_Format_Reader(0);
+  if (!Read_Head(lines)) return;
+  if (!Read_Instrument_Blocks(lines, plot_request)) return;
+  if (!Read_Parameter_Blocks(lines) || Run_Services::Error_Code() != 0) return;
+  if (Hooks().Phase_Symmetry_Setup) Hooks().Phase_Symmetry_Setup();
+  Read_Plot_Line(lines);
+}
+
+}  // namespace Control_File

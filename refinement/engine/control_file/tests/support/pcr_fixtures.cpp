@@ -1,0 +1,134 @@
+// The fixtures of the control-file reader.
+#include "pcr_fixtures.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/data_model/engine_records.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
+#include "text_math/file_units.h"
+
+namespace Pcr_Fixtures {
+
+namespace {
+
+void Set_Tof_Bank(int pattern) {
+  if (pattern != 2) return;
+  Data_Model::Resolution_Record& r = Data_Model::Pattern(2).Resolution;
+  r.TwoThetaBank = 145.0f;
+  r.Dtt1_i = 2.0f;
+  r.Dtt1t_i = 1.0f;
+}
+
+// A block's lines: the next `n` lines that are neither empty nor comments.
+void Skip(Control_File::Pcr_Lines& lines, int n) {
+  std::string text;
+  while (n > 0) {
+    if (!lines.Line(text)) {
+      Run_Services::Append_Reading_Error(" => Non FATAL End of file !,  logical unit:    1", -1);
+      return;
+    }
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos || text[0] == '!' || text[0] == '#') continue;
+    --n;
+  }
+}
+
+}  // namespace
+
+std::filesystem::path Data_Dir() { return PCR_FIXTURE_DIR; }
+
+const std::vector<Fixture>& All() {
+  static const std::vector<Fixture> fixtures = {
+      {"cw_single", {}, {{0, 4, 8, 0}}, {}},
+      {"multi_tof_energy",
+       {"xray_p1.dat", "tof_p2.int", "energy.p3.xy", "tof_bank.irf"},
+       {{0, 4, 29, 2}},
+       Set_Tof_Bank},
+      {"laue", {"laue_frame1.int", "laue_frame2.int"}, {{0, 4, 8, 0}}, {}},
+      {"sxtal", {"sx_data.int", "flux.his"}, {{0, 2, 8, 0}, {0, 2, 8, 0}}, {}},
+      {"magnetic_magdom", {}, {{0, 2, 8, 0}, {5, 4, 10, 2}}, {}},
+      {"file_hkl", {"ref_phase1.hkl"}, {{0, 0, 8, 0}}, {}},
+      {"sa", {"sa.spr"}, {{4, 4, 8, 0}}, {}},
+      {"mc", {"mc_data.int"}, {{0, 2, 8, 0}}, {}},
+      {"sx_calc", {}, {{0, 2, 8, 0}}, {}},
+  };
+  return fixtures;
+}
+
+const Fixture& Get(const std::string& name) {
+  for (const Fixture& f : All())
+    if (f.name == name) return f;
+  throw std::invalid_argument("no fixture " + name);
+}
+
+std::string Text(const Fixture& f) {
+  std::ifstream in(Data_Dir() / (f.name + ".pcr"), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Variant(const Fixture& f,
+                    const std::vector<std::pair<std::string, std::string>>& replacements) {
+  std::string text = Text(f);
+  for (const auto& [from, to] : replacements) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) throw std::invalid_argument("not in " + f.name + ": " + from);
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+Control_File::Reader_Hooks Skipping_Hooks(const Fixture& f) {
+  Control_File::Reader_Hooks hooks;
+  const auto blocks = [phases = f.phases](int phase) {
+    return phase >= 1 && phase <= static_cast<int>(phases.size())
+               ? phases[static_cast<std::size_t>(phase - 1)]
+               : Phase_Blocks{};
+  };
+  hooks.Read_Phase_Symmetry = [blocks](Control_File::Pcr_Lines& l, int phase, std::string_view,
+                                       int) { Skip(l, blocks(phase).symmetry); };
+  hooks.Read_Atoms_Block = [blocks](Control_File::Pcr_Lines& l, int phase, int) {
+    Skip(l, blocks(phase).atoms);
+  };
+  hooks.Read_Phase_Parameters = [blocks](Control_File::Pcr_Lines& l, int phase) {
+    Skip(l, blocks(phase).parameters);
+  };
+  hooks.Read_Soft_Constraints = [blocks](Control_File::Pcr_Lines& l, int phase) {
+    Skip(l, blocks(phase).constraints);
+  };
+  hooks.Read_Resolution_File = f.resolution;
+  return hooks;
+}
+
+int Read(const Fixture& f, const std::string& text, std::optional<int> plot_request) {
+  for (const std::string& c : f.companions)
+    std::filesystem::copy_file(Data_Dir() / c, c,
+                               std::filesystem::copy_options::overwrite_existing);
+  const std::string file = f.name + ".pcr";
+  std::ofstream(file, std::ios::binary) << text;
+  Run_Services::Front_End().pcr_code = f.name;
+  File_Units::Open(Control_File::Control_File_Unit, file,
+                   {File_Units::Status::Old, File_Units::Action::Read});
+  Control_File::Hooks() = Skipping_Hooks(f);
+  Control_File::Read_Pcr_File(plot_request);
+  Control_File::Hooks() = Control_File::Default_Hooks();
+  File_Units::Close(Control_File::Control_File_Unit);
+  return Run_Services::Error_Code();
+}
+
+std::vector<std::string> Error_Lines() {
+  std::vector<std::string> lines;
+  const auto& m = Run_Services::Message_Buffer();
+  for (int k = 0; k < m.Count && k < static_cast<int>(m.Lines.size()); ++k) {
+    std::string s = m.Lines[static_cast<std::size_t>(k)];
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    lines.push_back(s);
+  }
+  return lines;
+}
+
+}  // namespace Pcr_Fixtures

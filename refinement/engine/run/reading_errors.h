@@ -1,0 +1,30 @@
+// The error state of a reading of the control file and of the run set-up
+// that follows it: an error code (0 none) and the error list, which the run
+// driver prints under " Error reading the PCR file:" (or " Error during
+// treating the content of the PCR file:") before it stops the run.
+//
+// They are the error code and the message list of the library's
+// format-guided line reader (ORBX_Text::FindFMT), which every line of
+// numbers of the control file goes through: its faults and the reader's own
+// land in one list.  A reader's own fault replaces the list and sets the
+// code to 100, as a rule.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "text_math/orbx_text.h"
+
+namespace Run_Services {
+
+inline int& Error_Code() { return ORBX_Text::Format_Error_Code; }
+inline ORBX_Text::Format_Message_Record& Message_Buffer() { return ORBX_Text::Format_Messages; }
+
+// The list becomes `lines` (each cut to 132 characters, at most five) and
+// the code `code`.
+void Set_Reading_Error(std::initializer_list<std::string_view> lines, int code = 100);
+// One line more at the end of the list (not stored when it is full); the
+// code becomes `code`.
+void Append_Reading_Error(std::string_view line, int code = 100);
+
+}  // namespace Run_Services

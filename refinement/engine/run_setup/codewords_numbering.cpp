@@ -1,0 +1,104 @@
+// Automatic numbering of codes and the compaction of the numbers in use.
+#include <cmath>
+#include <vector>
+
+#include "codewords_internal.h"
+#include "engine/run/reading_errors.h"
+#include "engine/run_setup/codewords.h"
+#include "text_math/format_io.h"
+
+namespace Run_Setup {
+
+using namespace Codeword_Detail;
+
+void Renumber_Codes(int highest) {
+  Global_Control& g = Global();
+  const int max_param = Limits().MaxPARAM;
+  Dynamic_Array<float>& valx = Arrays().VALX;
+  const auto set_value = [&](int n, float value) {
+    if (valx.Allocated()) valx(n) = value;
+  };
+
+  // Free numbers: 1..highest without a user, in ascending order.
+  std::vector<int> users(static_cast<std::size_t>(std::max(highest, 0)) + 1, 0);
+  For_Each_Quantity([&](Quantity q) {
+    const int n = q.Number();
+    if (n >= 1 && n <= highest) ++users[static_cast<std::size_t>(n)];
+    return true;
+  });
+  std::vector<int> holes;
+  int in_use = 0;
+  for (int t = 1; t <= highest; ++t) {
+    if (users[static_cast<std::size_t>(t)] == 0)
+      holes.push_back(t);
+    else
+      ++in_use;
+  }
+
+  // Numbers for the quantities that ask for one: number 0 and a multiplier.
+  std::size_t next_hole = 0;
+  int top = highest;
+  int given = 0;
+  const bool numbered = For_Each_Quantity([&](Quantity q) {
+    if (q.Has_Number() || std::fabs(q.code) <= 0.001f) return true;
+    int n = 0;
+    if (next_hole < holes.size()) {
+      n = holes[next_hole];
+    } else if (top + 1 > max_param) {
+      // VALX and the parameter tables have room for MaxPARAM numbers only.
+      Run_Services::Set_Reading_Error(
+          {"  Too many parameters for the automatic numbering of codes",
+           "    The maximum number of parameters is: " + Format_IO::Write("(i4)", max_param)});
+      return false;
+    } else {
+      n = ++top;
+    }
+    if (next_hole < holes.size()) ++next_hole;
+    // A multiplier typed as a codeword below 10 (9.99) loses the unit that
+    // stood for "refine".
+    if (std::fabs(q.code) > 1.001f) q.code = q.code < 0.0f ? q.code + 1.0f : q.code - 1.0f;
+    q.Set_Number(n);
+    set_value(n, q.value);
+    ++given;
+    return true;
+  });
+  if (!numbered) return;
+
+  if (next_hole >= holes.size()) {
+    g.NREF_Count = top;
+    return;
+  }
+  // Holes remain: the highest numbers move down into them, the highest
+  // into the lowest hole.  The holes filled above are all at most
+  // NREF_Count, so the numbers that move have only their original users;
+  // each hole takes the numbers of one old number, and the last quantity
+  // of it with a positive multiplier gives its value.
+  g.NREF_Count = in_use + given;
+  std::vector<int> moved_to(users.size(), 0);
+  for (int o = highest; o > g.NREF_Count && next_hole < holes.size(); --o)
+    if (users[static_cast<std::size_t>(o)] > 0)
+      moved_to[static_cast<std::size_t>(o)] = holes[next_hole++];
+  For_Each_Quantity([&](Quantity q) {
+    const int o = q.Number();
+    if (o < 1 || o > highest || moved_to[static_cast<std::size_t>(o)] == 0) return true;
+    const int hole = moved_to[static_cast<std::size_t>(o)];
+    q.Set_Number(hole);
+    if (q.code > 0.0f) set_value(hole, q.value);
+    return true;
+  });
+}
+
+void Make_Codewords() {
+  Global_Control& g = Global();
+  if (!g.Codes_Decoded) return;
+  const bool aut = g.Aut;
+  For_Each_Quantity([&](Quantity q) {
+    // With Aut a multiplier without a number stays a codeword below 10, so
+    // that the next numbering finds it.
+    q.code = q.Has_Number() || aut ? Make_Codeword(q.Number(), q.code) : 0.0f;
+    return true;
+  });
+  g.Codes_Decoded = false;
+}
+
+}  // namespace Run_Setup
