@@ -3,7 +3,7 @@
 
 #include "engine/data_model/engine_records.h"
 
-namespace Reflection_Terms::Detail {
+namespace Reflection_Terms::Internal {
 
 // DERIV(1..NREF_Count) times f.
 void Scale_Derivatives(float f);
@@ -14,4 +14,4 @@ void Add_Global_Derivative(const Data_Model::Pattern_Record& pat, int slot, floa
 // Stops the program with a one-line message in the stop box.
 [[noreturn]] void Stop_With(const char* text);
 
-}  // namespace Reflection_Terms::Detail
+}  // namespace Reflection_Terms::Internal

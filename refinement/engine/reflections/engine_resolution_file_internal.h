@@ -7,7 +7,7 @@
 
 #include "reflections_patterns/orbx_data_lines.h"
 
-namespace Resolution_File::Detail {
+namespace Resolution_File::Internal {
 
 inline constexpr std::size_t Irf_Line_Width = 132;
 
@@ -23,4 +23,4 @@ struct Irf_State {
 };
 Irf_State& State();
 
-}  // namespace Resolution_File::Detail
+}  // namespace Resolution_File::Internal

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engine/data_model/engine_records.h"
+#include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine_resolution_file_internal.h"
@@ -15,21 +16,21 @@
 
 namespace Resolution_File {
 
-namespace Detail {
+namespace Internal {
 
 Irf_State& State() {
   static Irf_State state;
   return state;
 }
 
-}  // namespace Detail
+}  // namespace Internal
 
 namespace {
 
 using Data_Model::Pattern_Record;
 using Data_Model::Resolution_Record;
-using Detail::Irf_Line_Width;
-using Detail::State;
+using Internal::Irf_Line_Width;
+using Internal::State;
 
 constexpr int Max_Irf_Patterns = 80;
 constexpr std::size_t Word_Width = 6;
@@ -461,7 +462,7 @@ class Block_Reader {
 void Close_File() {
   auto& s = State();
   if (s.unit > 0 && File_Units::Is_Connected(s.unit)) File_Units::Close(s.unit);
-  s = Detail::Irf_State{};
+  s = Internal::Irf_State{};
 }
 
 bool Open_File(int p) {
@@ -536,7 +537,7 @@ std::optional<std::string> Read_Resolution_File_Checked(int p) {
     run.open_message = *outcome.run_error;
   }
   if (outcome.stop_box) {
-    File_Units::Write_Line(Run_Services::Run_File_Unit(2), *outcome.stop_box);
+    Run_Services::Listing().Line(*outcome.stop_box);
     return outcome.stop_box;
   }
   return std::nullopt;

@@ -14,8 +14,8 @@ namespace {
 using Data_Model::Pattern_Record;
 using Data_Model::Phase_Pattern_Record;
 namespace Slot = Data_Model::Phase_Slot;
-using Detail::Add_Global_Derivative;
-using Detail::Add_Phase_Derivative;
+using Internal::Add_Global_Derivative;
+using Internal::Add_Phase_Derivative;
 
 enum class Kind { Cw, Tof, Energy };
 
@@ -91,10 +91,10 @@ Orientation Orientation_Factor(Kind kind, int pattern, int phase, float inv_d2, 
     return pp.PO_Axis_Hkl(4, k);
   };
   const int nori = pat.NORI;
-  if (kind == Kind::Tof && nori == 3) Detail::Stop_With(" Illegal value of NORI for TOF ");
-  if (kind == Kind::Energy && nori == 2) Detail::Stop_With(" P.Orient. Model not available ");
+  if (kind == Kind::Tof && nori == 3) Internal::Stop_With(" Illegal value of NORI for TOF ");
+  if (kind == Kind::Energy && nori == 2) Internal::Stop_With(" P.Orient. Model not available ");
   if (nori < 0 || nori > 3 || (kind == Kind::Energy && nori > 1))
-    Detail::Stop_With(" Illegal value of NORI  ");
+    Internal::Stop_With(" Illegal value of NORI  ");
 
   if (nori == 0) {
     float a[3];
@@ -199,7 +199,7 @@ void Orientation_Derivatives(const Orientation& o, const Phase_Pattern_Record& p
 void Finish(int pattern, int r, float F, float& intensity, bool derivatives) {
   Data_Model::Arrays().CORR(r, pattern) = F;
   intensity *= F;
-  if (derivatives) Detail::Scale_Derivatives(F);
+  if (derivatives) Internal::Scale_Derivatives(F);
 }
 
 }  // namespace

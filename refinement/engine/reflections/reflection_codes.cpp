@@ -44,7 +44,7 @@ Reflection_Code Decode_Reflection(int code) {
   return c;
 }
 
-namespace Detail {
+namespace Internal {
 
 void Scale_Derivatives(float f) {
   auto& deriv = Data_Model::Arrays().DERIV;
@@ -73,6 +73,6 @@ void Stop_With(const char* text) {
   File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
 }
 
-}  // namespace Detail
+}  // namespace Internal
 
 }  // namespace Reflection_Terms

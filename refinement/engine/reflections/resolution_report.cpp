@@ -2,10 +2,8 @@
 #include <string_view>
 
 #include "engine/data_model/engine_records.h"
-#include "engine/run/run_files.h"
+#include "engine/run/listing_records.h"
 #include "resolution_file.h"
-#include "text_math/file_units.h"
-#include "text_math/format_io.h"
 
 namespace Resolution_File {
 
@@ -13,19 +11,7 @@ namespace {
 
 using Data_Model::Resolution_Record;
 
-class Listing {
- public:
-  Listing() : unit_(Run_Services::Run_File_Unit(2)) {}
-  void Line(std::string_view text) const { File_Units::Write_Line(unit_, text); }
-  void Empty() const { Line(""); }
-  template <class... A>
-  void Out(std::string_view format, const A&... a) const {
-    File_Units::Write(unit_, format, a...);
-  }
-
- private:
-  int unit_;
-};
+using Run_Services::Listing;
 
 void Energy_Header(const Listing& out, const Resolution_Record& r, bool table_kind) {
   out.Line(" => The resolution function is for Energy Dispersive mode");

@@ -1,0 +1,34 @@
+// What the sources of Reflection_Lists share.
+#include "engine/run/run_messages.h"
+#include "engine_reflection_lists_internal.h"
+#include "text_math/file_units.h"
+
+namespace Reflection_Lists::Internal {
+
+using namespace Data_Model;
+
+void Stop_If(const Stop_Request& stop) {
+  if (!stop) return;
+  Run_Services::Stop_Warning_Box(*stop, 1);
+  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+}
+
+int Earlier_Reflections(int pattern, int phase) {
+  int n = 0;
+  for (int i = 1; i < phase && i <= NPHT; ++i) n += Phase_Pattern(i, pattern).Reflection_Counts;
+  return n;
+}
+
+int Earlier_Intensities(int pattern, int phase) {
+  int n = 0;
+  for (int i = 1; i < phase && i <= NPHT; ++i) n += Phase_Pattern(i, pattern).Int_Stats.NREF_INT;
+  return n;
+}
+
+std::array<float, 3> Kvec(int phase, int v) {
+  const Phase_Record& ph = Phase(phase);
+  if (v < 1 || v > N_EQ) return {};
+  return {ph.Kvec_Values(v, 1), ph.Kvec_Values(v, 2), ph.Kvec_Values(v, 3)};
+}
+
+}  // namespace Reflection_Lists::Internal
