@@ -137,6 +137,15 @@ struct Pattern_Record {
   float Th1_TOF1 = 0.0f;  // "2Th1/TOF1"
   float Th2_TOF2 = 0.0f;  // "2Th2/TOF2"
 
+  // ---- the observed pattern, set by the pattern data reader ------------------
+  // Thmin, Step and Thmax above are its first x, step and last x.
+  int NPTS = 0;          // number of points
+  float TSAMP = 0.0f;    // sample temperature, where the data file gives one
+  int NUMOR = 0;         // numor (run number of the measurement)
+  int ConstantStep = 0;  // 1: x(i) = Thmin + (i - 1) * Step; 0: x of each point in TXV
+  float Cnorm = 1.0f;    // ratio of the variance of a point to its count
+  float YMAX = 0.0f;     // largest observed value of the column
+
   // Background points and excluded regions.
   Slots<float, IBACP + 1> Bkg_Position{};
   Slots<float, IEXCL> Excl_Low{};
@@ -201,8 +210,6 @@ struct Pattern_Record {
   // parallel and perpendicular displacements when set, otherwise the
   // transparency and the displacement.
   bool Displacement_Law = false;
-  int NPTS = 0;                  // points of the pattern
-  bool Constant_Step = true;     // point i lies at Thmin + (i - 1) Step
   bool Range_From_Data = false;  // Thmin and Thmax follow the data read
 
   bool operator==(const Pattern_Record&) const = default;

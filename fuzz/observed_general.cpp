@@ -1,0 +1,6 @@
+// The general two-axis format (INSTR 5).
+#include "observed_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return Observed_Fuzz::Run_Each(data, size, Observed_Fuzz::Setting{.instr = 5});
+}

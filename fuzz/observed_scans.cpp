@@ -1,0 +1,7 @@
+// The synchrotron scan files (INSTR 4 and -4).
+#include "observed_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return Observed_Fuzz::Run_Each(data, size, Observed_Fuzz::Setting{.instr = 4},
+                                 Observed_Fuzz::Setting{.instr = -4});
+}

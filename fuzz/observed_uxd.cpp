@@ -1,0 +1,7 @@
+// Socabim UXD files (INSTR 9).
+#include "observed_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return Observed_Fuzz::Run_Each(data, size,
+                                 Observed_Fuzz::Setting{.instr = 9, .extension = ".uxd"});
+}

@@ -1,0 +1,7 @@
+// XRDML files (INSTR 13, ".xrdml").
+#include "observed_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return Observed_Fuzz::Run_Each(data, size,
+                                 Observed_Fuzz::Setting{.instr = 13, .extension = ".xrdml"});
+}

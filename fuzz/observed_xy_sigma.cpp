@@ -1,0 +1,8 @@
+// X-Y-sigma files (INSTR 10), with and without a time-of-flight range.
+#include "observed_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return Observed_Fuzz::Run_Each(
+      data, size, Observed_Fuzz::Setting{.instr = 10},
+      Observed_Fuzz::Setting{.instr = 10, .tof_min = 1000.0f, .tof_max = 20000.0f});
+}

@@ -1,0 +1,199 @@
+// Read_Pattern_Data: the frame around the format readers (opening or
+// keeping the data file, the dispatch by INSTR) and the common tail of
+// every format.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_files.h"
+#include "engine/run/run_messages.h"
+#include "observed_data_internal.h"
+#include "text_math/orbx_text.h"
+
+namespace Observed_Data {
+
+namespace {
+
+using Detail::Reading;
+
+// The formats whose lines are longer or shorter than the rule's 132
+// characters.
+std::size_t Line_Width_Of(int instr, std::string_view extension) {
+  if (instr == 12) return Detail::Gsas_Line_Width;
+  if (instr == 13) {
+    std::string lower(extension);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == ".xrdml") return Detail::Xrdml_Line_Width;
+  }
+  return Detail::Data_Line_Width;
+}
+
+bool Dispatch(Reading& r) {
+  switch (const int instr = r.pattern.INSTR) {
+    case 0:
+      return Detail::Read_Free_Format(r);
+    case 1:
+    case 2:
+    case 3:
+      return Detail::Read_Counter_File(r);
+    case 4:
+    case -4:
+      return Detail::Read_Synchrotron_Scans(r);
+    case 5:
+      return Detail::Read_Two_Axis_General(r);
+    case 6:
+    case 7:
+    case 8:
+      return Detail::Read_Fixed_Columns(r);
+    case 9:
+      if (!Detail::Read_Uxd(r)) return false;
+      r.Fill_Constant_Step(r.pattern.NPTS);
+      return true;
+    case 10:
+      return Detail::Read_XY_Sigma(r);
+    case 11:
+    case -11:
+      return Detail::Read_Variable_Time(r);
+    case 12:
+      return Detail::Read_Gsas(r);
+    case 13:
+      return Detail::Read_Panalytical(r);
+    case 14:
+    case -14:
+      return Detail::Read_Multi_Bank(r);
+    default:
+      (void)instr;
+      return r.Fail_Lines({}, Invalid_Instr_Text);
+  }
+}
+
+// Closes the data file after the run's last pattern and after a pattern
+// whose successor names another file; keeps it open otherwise.
+void Close_Or_Keep(int p, int unit) {
+  const int npat = Data_Model::Limits().NPAT;
+  const auto& fe = Run_Services::Front_End();
+  auto file_of = [&](int k) {
+    return std::string(ORBX_Kit::Trim_Right(fe.data_name[k])) +
+           std::string(ORBX_Kit::Trim_Right(fe.data_ext[k]));
+  };
+  if (npat <= 1 || p >= npat || p + 1 > Data_Model::Pattern_Slots || file_of(p + 1) != file_of(p)) {
+    File_Units::Close(unit);
+    Reader().DataFileOpen = 0;
+  } else {
+    Reader().DataFileOpen = -1;
+  }
+}
+
+// ISTEP > 1: the first point of each group of k is kept, nothing summed.
+void Reduce_Points(Reading& r) {
+  const int k = r.pattern.ISTEP;
+  if (k <= 1) return;
+  auto& pat = r.pattern;
+  // A reduction that would leave no point keeps the first.
+  pat.NPTS = std::max(1, pat.NPTS / k);
+  pat.Step = static_cast<float>(k) * pat.Step;
+  pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
+  for (int i = 2; i <= pat.NPTS; ++i) {
+    const std::size_t to = static_cast<std::size_t>(i - 1);
+    const std::size_t from = static_cast<std::size_t>((i - 1) * k);
+    r.Y[to] = r.Y[from];
+    r.VAR[to] = r.VAR[from];
+    r.IWW[to] = r.IWW[from];
+    r.TXV[to] = r.TXV[from];
+  }
+}
+
+// Variances of zero or less are kept as read; the listing says how many
+// there are and that their weights are floored.
+void Report_Nonpositive_Variances(const Reading& r) {
+  int n = 0;
+  for (int i = 0; i < r.pattern.NPTS; ++i)
+    if (!(r.VAR[static_cast<std::size_t>(i)] > 0.0f)) ++n;
+  if (n == 0) return;
+  r.List_Format("(a,i8,a)", "   -> ", n,
+                " points with a variance of zero or less: kept as read; their least-squares");
+  r.List("      weights use the magnitude of the variance, at least that of one count (Cnorm)");
+}
+
+void Common_Tail(Reading& r, int unit) {
+  Close_Or_Keep(r.p, unit);
+  Reduce_Points(r);
+  auto& pat = r.pattern;
+  pat.YMAX = -std::numeric_limits<float>::max();
+  for (float y : r.Y) pat.YMAX = std::max(pat.YMAX, y);
+  std::fill(r.YC.begin(), r.YC.end(), 0.0f);
+  // One x beyond the last point, extrapolated from the last two: there is
+  // no row for it when the pattern fills every row, and a pattern of one
+  // point extrapolates by its step.
+  const int n = pat.NPTS;
+  if (n >= 1 && n < r.max_point) {
+    const std::size_t last = static_cast<std::size_t>(n - 1);
+    r.TXV[last + 1] = n >= 2 ? 2.0f * r.TXV[last] - r.TXV[last - 1] : r.TXV[last] + pat.Step;
+  }
+  Report_Nonpositive_Variances(r);
+}
+
+}  // namespace
+
+Reader_State& Reader() {
+  static Reader_State state;
+  return state;
+}
+
+std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
+  const int npat = Data_Model::Limits().NPAT;
+  if (p < 1 || p > npat) Data_Model::Slot_Index_Fault(p, 1, npat);
+  Data_Model::Pattern_Record& pat = Data_Model::Pattern(p);
+  Reader_State& state = Reader();
+  pat.ConstantStep = 1;
+  pat.Cnorm = 1.0f;
+  state.Constant_One = 1.0f;
+
+  auto& files = Run_Services::Run_Files();
+  if (state.DataFileOpen == 0) {
+    state.Line_Count = 0;
+    ORBX_Text::Reset_Format_Reader(0);
+    files.open_error = 0;
+    Run_Services::Open_Run_File(Detail::Data_File_Kind, p, 0);
+    if (files.open_error != 0) return Data_Stop{{}, files.open_message};
+  }
+  const int unit = Run_Services::Run_File_Unit(Detail::Data_File_Kind);
+
+  Detail::Line_Source lines(unit, Line_Width_Of(pat.INSTR, Run_Services::Front_End().data_ext[p]));
+  lines.Set_Line(state.Line_Count);
+  Reading r = Detail::Start_Reading(p, lines);
+
+  r.List("");
+  r.List(" => Reading Intensity data  =>>");
+  r.List("");
+  std::fill(r.IWW.begin(), r.IWW.end(), 1);
+
+  const bool ok = Dispatch(r);
+  state.Line_Count = lines.Line();
+  if (!ok) {
+    File_Units::Close(unit);
+    state.DataFileOpen = 0;
+    // Every reader that fails says why; should one not, its failure is
+    // still a stop, never a pattern read.
+    return r.stop.value_or(Data_Stop{{}, std::string(Instr_Error_Text)});
+  }
+  Common_Tail(r, unit);
+  return std::nullopt;
+}
+
+void Read_Pattern_Data(int p) {
+  if (const auto stop = Read_Pattern_Data_Checked(p)) Detail::Stop_With(*stop);
+}
+
+float Least_Squares_Variance(float variance, float cnorm) {
+  if (variance > 0.0f && std::isfinite(variance)) return variance;
+  const float one_count = cnorm > 0.0f && std::isfinite(cnorm) ? cnorm : 1.0f;
+  const float magnitude = std::abs(variance);
+  return std::isfinite(magnitude) ? std::max(magnitude, one_count) : one_count;
+}
+
+}  // namespace Observed_Data

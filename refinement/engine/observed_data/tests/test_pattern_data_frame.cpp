@@ -1,0 +1,284 @@
+// The frame of the pattern data reader: the data file opened, shared by
+// consecutive patterns and closed; the dispatch by INSTR; the common tail
+// (point reduction, YMAX, YC, the extrapolated x); the point limit; the
+// "DATT " lines; the stops.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/observed_data/observed_data.h"
+#include "engine/run/message_sink.h"
+#include "observed_reading.h"
+#include "text_math/file_units.h"
+
+namespace {
+
+using Engine_Test::Has_Line;
+using Engine_Test::Observed_Run;
+using Engine_Test::Pattern_Setup;
+using Engine_Test::Run_Setup_Values;
+namespace od = Observed_Data;
+
+// A free-format block: range line, then the counts.
+std::string Free_Block(float first, float step, float last, const std::vector<int>& counts,
+                       const std::string& heading = "") {
+  std::string t = heading + std::to_string(first) + " " + std::to_string(step) + " " +
+                  std::to_string(last) + "\n";
+  for (int c : counts) t += std::to_string(c) + " ";
+  return t + "\n";
+}
+
+std::vector<int> Counts(int n, int first = 100) {
+  std::vector<int> c;
+  for (int i = 0; i < n; ++i) c.push_back(first + 10 * i);
+  return c;
+}
+
+TEST(Pattern_Data_Frame, Shared_File_Is_Read_On_And_Closed_After_Its_Last_Pattern) {
+  // Patterns 1 and 2 share "shared.dat", pattern 3 has a file of its own.
+  Observed_Run run(
+      {.patterns = {{.data_name = "shared"}, {.data_name = "shared"}, {.data_name = "own"}}});
+  run.Write("shared.dat", Free_Block(10.0f, 1.0f, 14.0f, Counts(5)) +
+                              Free_Block(20.0f, 0.5f, 21.0f, {7, 8, 9}, "! second block\ntitle\n"));
+  run.Write("own.dat", Free_Block(1.0f, 1.0f, 2.0f, {5, 6}));
+
+  ASSERT_EQ(run.Read(1), std::nullopt);
+  EXPECT_EQ(od::Reader().DataFileOpen, -1);
+  EXPECT_GE(File_Units::Unit_Of_File("shared.dat"), 0);
+  ASSERT_EQ(run.Read(2), std::nullopt);
+  EXPECT_EQ(od::Reader().DataFileOpen, 0);
+  EXPECT_LT(File_Units::Unit_Of_File("shared.dat"), 0);
+  ASSERT_EQ(run.Read(3), std::nullopt);
+  EXPECT_LT(File_Units::Unit_Of_File("own.dat"), 0);
+
+  EXPECT_EQ(run.Pattern(1).NPTS, 5);
+  EXPECT_EQ(run.Y(1), (std::vector<float>{100, 110, 120, 130, 140}));
+  EXPECT_EQ(run.Pattern(2).NPTS, 3);
+  EXPECT_FLOAT_EQ(run.Pattern(2).Thmin, 20.0f);
+  EXPECT_EQ(run.Y(2), (std::vector<float>{7, 8, 9}));
+  EXPECT_EQ(run.Y(3), (std::vector<float>{5, 6}));
+}
+
+TEST(Pattern_Data_Frame, Shared_File_Names_Its_Lines_As_The_File_Numbers_Them) {
+  Observed_Run run({.patterns = {{.data_name = "shared"}, {.data_name = "shared"}}});
+  run.Write("shared.dat", Free_Block(10.0f, 1.0f, 12.0f, {1, 2, 3}) + "2 1 3\n4 x 6\n");
+  ASSERT_EQ(run.Read(1), std::nullopt);
+  const auto stop = run.Read(2);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->Box_Text, od::Instr_Error_Text);
+  EXPECT_EQ(stop->Screen_Lines, (std::vector<std::string>{" => Data file: shared.dat, line 4"}));
+}
+
+TEST(Pattern_Data_Frame, One_Pattern_Run_Closes_The_File) {
+  Observed_Run run({});
+  run.Write("data.dat", Free_Block(10.0f, 1.0f, 11.0f, {1, 2}));
+  ASSERT_EQ(run.Read(1), std::nullopt);
+  EXPECT_EQ(od::Reader().DataFileOpen, 0);
+  EXPECT_LT(File_Units::Unit_Of_File("data.dat"), 0);
+}
+
+TEST(Pattern_Data_Frame, Point_Reduction_Keeps_The_First_Of_Each_Group) {
+  struct Case {
+    int istep;
+    std::vector<float> y;
+    float step, thmax;
+  };
+  const Case cases[] = {
+      {3, {100, 130, 160}, 3.0f, 16.0f},  // points 1, 4 and 7 of 10
+      {1, {100, 110, 120, 130, 140, 150, 160, 170, 180, 190}, 1.0f, 19.0f},
+      {0, {100, 110, 120, 130, 140, 150, 160, 170, 180, 190}, 1.0f, 19.0f},
+      {20, {100}, 20.0f, 10.0f},  // a reduction past the points keeps the first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("ISTEP " + std::to_string(c.istep));
+    Observed_Run run({.patterns = {{.ISTEP = c.istep}}});
+    run.Write("data.dat", Free_Block(10.0f, 1.0f, 19.0f, Counts(10)));
+    ASSERT_EQ(run.Read(1), std::nullopt);
+    EXPECT_EQ(run.Y(1), c.y);
+    EXPECT_EQ(run.VAR(1), c.y);  // the variances of the kept points, not rescaled
+    EXPECT_FLOAT_EQ(run.Pattern(1).Step, c.step);
+    EXPECT_FLOAT_EQ(run.Pattern(1).Thmax, c.thmax);
+    std::vector<float> x;
+    for (std::size_t i = 0; i < c.y.size(); ++i)
+      x.push_back(10.0f + static_cast<float>(i) * c.step);
+    EXPECT_EQ(run.TXV(1), x);
+  }
+}
+
+TEST(Pattern_Data_Frame, Ymax_Counts_Every_Row_And_Yc_Is_Cleared) {
+  Observed_Run run({.max_point = 50});
+  run.Write("data.dat", Free_Block(10.0f, 1.0f, 12.0f, {-5, -3, -8}));
+  auto yc = Data_Model::Arrays().YC.Column(1);
+  std::fill(yc.begin(), yc.end(), 7.0f);
+  ASSERT_EQ(run.Read(1), std::nullopt);
+  // The rows that no count reached are zero, so all negative counts give 0.
+  EXPECT_EQ(run.Pattern(1).YMAX, 0.0f);
+  EXPECT_EQ(run.Whole_YC(1), std::vector<float>(50, 0.0f));
+}
+
+TEST(Pattern_Data_Frame, Ymax_Is_The_Largest_Count) {
+  Observed_Run run({});
+  run.Write("data.dat", Free_Block(10.0f, 1.0f, 12.0f, {5, 300, 8}));
+  ASSERT_EQ(run.Read(1), std::nullopt);
+  EXPECT_EQ(run.Pattern(1).YMAX, 300.0f);
+}
+
+TEST(Pattern_Data_Frame, One_X_Is_Extrapolated_After_The_Last_Point) {
+  struct Case {
+    std::string name;
+    int max_point;
+    std::string text;
+    int instr;
+    int row;         // the row after the last point
+    float expected;  // its x
+  };
+  const Case cases[] = {
+      // Uneven x: from the last two points.
+      {"x-y-sigma", 100, "XYDATA\n\n\n\n\n\n10.0 5 1\n10.5 6 1\n11.5 7 1\n", 10, 4, 12.5f},
+      // One point: by the step.
+      {"one point", 100, Free_Block(10.0f, 0.25f, 10.0f, {4}), 0, 2, 10.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Observed_Run run({.patterns = {{.INSTR = c.instr}}, .max_point = c.max_point});
+    run.Write("data.dat", c.text);
+    ASSERT_EQ(run.Read(1), std::nullopt);
+    EXPECT_FLOAT_EQ(run.TXV_Row(1, c.row), c.expected);
+  }
+}
+
+TEST(Pattern_Data_Frame, A_Pattern_That_Fills_Every_Row_Is_Accepted_Without_The_Extra_X) {
+  Observed_Run run({.max_point = 5});
+  run.Write("data.dat", Free_Block(10.0f, 1.0f, 14.0f, Counts(5)));
+  ASSERT_EQ(run.Read(1), std::nullopt);
+  EXPECT_EQ(run.Pattern(1).NPTS, 5);
+  EXPECT_FLOAT_EQ(run.TXV_Row(1, 5), 14.0f);
+}
+
+TEST(Pattern_Data_Frame, More_Points_Than_MaxPOINT_Stop_With_The_Limit_Lines) {
+  Observed_Run run({.max_point = 100});
+  run.Write("data.dat", Free_Block(10.0f, 0.1f, 20.0f, Counts(101)));
+  const auto stop = run.Read(1);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(*stop, (od::Data_Stop{{" => Program can handle  100 points,   101 points were input"},
+                                  std::string(od::Too_Many_Points_Text)}));
+  const auto listing = run.Listing();
+  EXPECT_TRUE(Has_Line(listing, " => Program can handle  100 points,"));
+  EXPECT_TRUE(Has_Line(listing, "                        101 points were input"));
+}
+
+TEST(Pattern_Data_Frame, Instr_Codes_Outside_The_Table_Are_Invalid) {
+  // An empty data file: every valid code fails on it in its own way, an
+  // invalid one before reading.
+  for (int instr : {-1, -2, -5, -10, -12, -13, 15, 99}) {
+    SCOPED_TRACE(instr);
+    Observed_Run run({.patterns = {{.INSTR = instr}}});
+    run.Write("data.dat", "");
+    const auto stop = run.Read(1);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(*stop, (od::Data_Stop{{}, std::string(od::Invalid_Instr_Text)}));
+  }
+  for (int instr : {-4, -11, -14, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14}) {
+    SCOPED_TRACE(instr);
+    Observed_Run run({.patterns = {{.INSTR = instr}}});
+    run.Write("data.dat", "");
+    const auto stop = run.Read(1);
+    ASSERT_TRUE(stop);
+    EXPECT_NE(stop->Box_Text, od::Invalid_Instr_Text);
+  }
+}
+
+TEST(Pattern_Data_Frame, Negative_Codes_11_And_14_Read_As_Their_Positive) {
+  struct Case {
+    int instr;
+    std::string fixture;
+  };
+  for (const Case& c : {Case{11, "instr11_variable_time.dat"}, Case{14, "instr14_banks.his"}}) {
+    SCOPED_TRACE(c.instr);
+    std::vector<std::vector<float>> columns;
+    for (int instr : {c.instr, -c.instr}) {
+      Observed_Run run({.patterns = {{.INSTR = instr}}});
+      run.Copy_In(Engine_Test::Observed_Fixture(c.fixture), "data.dat");
+      ASSERT_EQ(run.Read(1), std::nullopt);
+      columns.push_back(run.TXV(1));
+      columns.push_back(run.Y(1));
+      columns.push_back(run.VAR(1));
+    }
+    EXPECT_EQ(columns[0], columns[3]);
+    EXPECT_EQ(columns[1], columns[4]);
+    EXPECT_EQ(columns[2], columns[5]);
+  }
+}
+
+TEST(Pattern_Data_Frame, Datt_Lines_Only_When_Asked) {
+  for (int jcil : {0, 1}) {
+    SCOPED_TRACE(jcil);
+    Observed_Run run({.patterns = {{}, {.data_name = "second"}}, .JCIL = jcil});
+    // Columns 5-41: data-set number and points; columns 47-90: first x, step.
+    run.Write("data.dat",
+              "BANK" + std::string(4, ' ') + "3 2" + std::string(38, ' ') + "5.0 0.1\n1 2\n");
+    run.Write("second.dat", Free_Block(10.0f, 1.0f, 11.0f, {1, 2}, "x\n"));
+    ASSERT_EQ(run.Read(1), std::nullopt);
+    ASSERT_EQ(run.Read(2), std::nullopt);
+    if (jcil == 0) {
+      EXPECT_TRUE(run.Rpa().empty());
+    } else {
+      // The free format keeps DataSetNumber from the BANK line of pattern 1.
+      EXPECT_EQ(run.Rpa(), (std::vector<std::string>{"DATT        0   3        0.00",
+                                                     "DATT        0   3        0.00"}));
+    }
+  }
+}
+
+TEST(Pattern_Data_Frame, A_Missing_Data_File_Stops_With_The_Open_Message) {
+  Observed_Run run({.patterns = {{.data_name = "absent"}}});
+  const auto stop = run.Read(1);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->Box_Text,
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=absent "
+            "Unit: 4");
+  EXPECT_TRUE(stop->Screen_Lines.empty());
+}
+
+TEST(Pattern_Data_Frame, Nonpositive_Variances_Are_Kept_And_Their_Weights_Floored) {
+  Observed_Run run({});
+  run.Write("data.dat", Free_Block(10.0f, 1.0f, 13.0f, {-40, 0, 25, -0}));
+  ASSERT_EQ(run.Read(1), std::nullopt);
+  const std::vector<float> var = run.VAR(1);
+  EXPECT_EQ(var, (std::vector<float>{-40, 0, 25, 0}));
+  EXPECT_TRUE(Has_Line(run.Listing(),
+                       "   ->        3 points with a variance of zero or less: kept as read; their "
+                       "least-squares"));
+  const float cnorm = run.Pattern(1).Cnorm;
+  for (float v : var) EXPECT_GT(1.0f / od::Least_Squares_Variance(v, cnorm), 0.0f);
+}
+
+TEST(Pattern_Data_Frame, Least_Squares_Variance_Floors_What_Is_Not_Positive) {
+  struct Case {
+    float variance, cnorm, expected;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {25.0f, 1.0f, 25.0f},  {0.25f, 2.0f, 0.25f},  // positive: as stored
+      {-40.0f, 1.0f, 40.0f}, {0.0f, 1.0f, 1.0f},    // magnitude, at least one count
+      {-0.5f, 2.0f, 2.0f},   {0.0f, 0.0f, 1.0f},    // Cnorm not positive: 1
+      {nan, 3.0f, 3.0f},     {inf, 1.0f, 1.0f},    {-inf, -1.0f, 1.0f},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(od::Least_Squares_Variance(c.variance, c.cnorm), c.expected)
+        << c.variance << " " << c.cnorm;
+}
+
+TEST(Pattern_Data_Frame_Death, A_Failed_Reading_Shows_Its_Lines_And_Stops) {
+  Observed_Run run({});
+  run.Write("data.dat", "title\n10 1 12\n1 2\n");
+  Run_Services::Message_Sink::Set_Echo(true);
+  EXPECT_EXIT(od::Read_Pattern_Data(1), ::testing::ExitedWithCode(1),
+              " => Data file: data.dat, end of file after line 3\n"
+              " Error on Intensity file, check your instr parameter!");
+}
+
+}  // namespace
