@@ -199,13 +199,7 @@ struct Pattern_Record {
   // The file's constants plus those of the resolution file.
   float Dtt1_Eff = 0.0f, Dtt2_Eff = 0.0f, Dtt1t_Eff = 0.0f, Dtt2t_Eff = 0.0f;
 
-  // ---- reflections: the per-reflection profile terms and the data that
-  // the reflection set-up reads ----
-  // Half-width parameters of the phase being set up, per wavelength
-  // component, and its Lorentzian parameters (copied by the run set-up
-  // before the reflections of a phase are generated).
-  Slots<float, 2> U{}, V{}, W{};
-  float X = 0.0f, Y = 0.0f;
+  // ---- reflections: what the reflection set-up reads ----
   // The two displacement parameters (global slots 2 and 3) are the
   // parallel and perpendicular displacements when set, otherwise the
   // transparency and the displacement.

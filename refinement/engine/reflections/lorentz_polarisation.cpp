@@ -76,7 +76,10 @@ void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, floa
     Intensity_Correction_Factor(pattern, r, x, factor);
     return;
   }
-  if (p.IXUNIT == 2) {
+  // Energy-dispersive data; Q and 1/d data take the same d^2 (the text
+  // leaves them to the constant-wavelength rules, which need a Bragg angle
+  // that these data do not have).
+  if (p.IXUNIT == 2 || p.IXUNIT == 3 || p.IXUNIT == 4) {
     factor = r * r;
     return;
   }

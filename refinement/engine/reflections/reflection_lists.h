@@ -3,6 +3,15 @@
 //
 //   Instrumental_Widths_CW, _TOF   instrumental terms of an entry from the
 //                                  pattern's resolution file
+//   Set_Reflection_Entry           one scattering vector of a phase, for one
+//                                  wavelength component, as an entry of a
+//                                  powder pattern: position, codes, widths,
+//                                  intensity factor
+//   Generate_Phase_Reflections     the reflections of a powder phase from
+//                                  its group, with the satellites of its
+//                                  propagation vectors
+//   Read_Reflection_File           the reflections of a powder phase from its
+//                                  reflection file (".hkl")
 //   Read_Int_Intensities           the integrated-intensity file of a phase
 //                                  (".int"; single crystal, flipping ratios,
 //                                  time of flight, peak clusters), stored from
@@ -28,6 +37,7 @@
 // stored, the file is closed), for callers that must go on.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -43,6 +53,50 @@ namespace Reflection_Lists {
 void Instrumental_Widths_CW(int pattern, int w, int r, float s, float t2, float t, float c);
 // Entry r of a time-of-flight pattern at d (angstrom).
 void Instrumental_Widths_TOF(int pattern, int r, float d);
+
+// ---- the entries of powder patterns ------------------------------------------------
+
+// What the generator or the file reader hands the set-up for one phase in
+// one pattern.
+struct Entry_Context {
+  int pattern = 1, phase = 1;
+  float xmin = 0.0f, xmax = 0.0f;  // range of the scattering variable
+  float rho = 0.0f;                // reflection density of the phase in the pattern
+  int vector_factor = 1;           // Nvk when -k vectors count once, else 1
+  int atom_offset = 0;             // atoms of the earlier phases
+  int sp_ref_offset = 0;           // special reflections of the earlier phases in the pattern
+  int n = 0;                       // the pattern's running entry index (advanced)
+  // Entries read from a reflection file: the range applies with
+  // propagation vectors too, the intensity factor has no vector factor and
+  // the profile-matching starting values are the reader's.
+  bool from_file = false;
+  // Of the last entry stored: its intensity factor, position and the
+  // density term of its profile.
+  float factor = 0.0f, x = 0.0f, rho_x = 0.0f;
+};
+
+// One scattering vector H = sign h + k(v) of the phase.
+struct Entry_Candidate {
+  std::array<float, 3> H{};
+  std::array<int, 3> h{};  // the reflection it comes from
+  int sign = 1;
+  int v = 0;            // propagation-vector number, 0 for the reflection itself
+  bool origin = false;  // a satellite of 0 0 0 (the opening pass)
+  int mult = 0;         // multiplicity of h
+  int component = 1;    // wavelength component
+  float s = 0.0f;       // |H|/2 in the phase's reciprocal metric
+};
+
+// Stores the candidate at entry n + 1 (n advanced), or rejects it: a 2theta
+// position beyond 90 degrees of theta, or a position outside the range
+// without propagation vectors.  True when stored.
+bool Set_Reflection_Entry(const Entry_Candidate& candidate, Entry_Context& context);
+
+void Generate_Phase_Reflections(int pattern, int max_reflections, int phase);
+
+void Read_Reflection_File(int pattern, int max_reflections, int phase);
+std::optional<std::string> Read_Reflection_File_Checked(int pattern, int max_reflections,
+                                                        int phase);
 
 // ---- integrated intensities --------------------------------------------------------
 

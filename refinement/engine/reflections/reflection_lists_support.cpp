@@ -1,7 +1,11 @@
 // What the sources of Reflection_Lists share.
+#include <algorithm>
+
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"
 #include "text_math/file_units.h"
+#include "text_math/orbx_numerics.h"
 
 namespace Reflection_Lists::Internal {
 
@@ -29,6 +33,20 @@ std::array<float, 3> Kvec(int phase, int v) {
   const Phase_Record& ph = Phase(phase);
   if (v < 1 || v > N_EQ) return {};
   return {ph.Kvec_Values(v, 1), ph.Kvec_Values(v, 2), ph.Kvec_Values(v, 3)};
+}
+
+int Point_Index(int pattern, float x) {
+  const Pattern_Record& pat = Pattern(pattern);
+  const int n = pat.NPTS;
+  if (n <= 0) return 0;
+  int i = 0;
+  if (pat.ConstantStep == 1 && pat.Step != 0.0f) {
+    i = static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+  } else {
+    const auto column = Arrays().TXV.Column(pattern);
+    i = ORBX_Numerics::Bisect_Interval_Index(column.subspan(0, static_cast<std::size_t>(n)), n, x);
+  }
+  return std::clamp(i, 1, n);
 }
 
 }  // namespace Reflection_Lists::Internal
