@@ -22,6 +22,9 @@ int Earlier_Intensities(int pattern, int phase);
 
 // Propagation vector v (1-based) of a phase.
 std::array<float, 3> Kvec(int phase, int v);
+// The scattering vector sign (h k l) + k(v) of a phase (v = 0: the
+// reflection itself).
+std::array<float, 3> Scattering_Vector(int phase, int sign, const std::array<int, 3>& h, int v);
 
 // The data point at x of a pattern: on a constant step by its index,
 // otherwise by bisection over TXV; within 1..NPTS (0 without points).

@@ -332,13 +332,7 @@ class Int_Reader {
       Record r;
       if (!Read_Record(line, r)) break;
       if (r.h == 0 && r.k == 0 && r.l == 0 && r.m == 0) break;
-      std::array<float, 3> H{static_cast<float>(r.h), static_cast<float>(r.k),
-                             static_cast<float>(r.l)};
-      if (r.m != 0) {
-        const auto k = Internal::Kvec(n_, r.m);
-        for (int c = 0; c < 3; ++c)
-          H[static_cast<std::size_t>(c)] += k[static_cast<std::size_t>(c)];
-      }
+      const auto H = Internal::Scattering_Vector(n_, 1, {r.h, r.k, r.l}, r.m);
       const float s = ORBX_Hkl::Hkl_Length_Real(H, ph_.Phase_Cell);
       if (0.5f / s < pp_.dlim) continue;
       // Room before each entry: the entries come down from the top of the

@@ -315,8 +315,7 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
       if (sign == -1 && nvk < 1) break;
       const int v_start = sign == -1 || pp.Irf == -1 ? 1 : 0;
       for (int v = v_start; v <= nvk; ++v) {
-        const auto k = v == 0 ? std::array<float, 3>{} : Internal::Kvec(phase, v);
-        const std::array<float, 3> H{sign * h[0] + k[0], sign * h[1] + k[1], sign * h[2] + k[2]};
+        const auto H = Internal::Scattering_Vector(phase, sign, h, v);
         if (nvk >= 1 && !stored.empty() && duplicate(H)) continue;
         const float s = ORBX_Hkl::Hkl_Length_Real(H, ph.Phase_Cell);
         if (s > L.smax || s < L.s_low) continue;

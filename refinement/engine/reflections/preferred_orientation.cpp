@@ -196,6 +196,22 @@ void Orientation_Derivatives(const Orientation& o, const Phase_Pattern_Record& p
   }
 }
 
+// What every kind starts from: the records, the orientation factor and
+// the displacement factor T = exp(-2 Bov (sin(theta)/lambda)^2).
+struct Start {
+  const Pattern_Record& pat;
+  const Phase_Pattern_Record& pp;
+  Orientation o;
+  float T;
+  Start(Kind kind, int pattern, int phase, float inv_d2, float s2, float h, float k, float l,
+        const Real33& metric, float sin_t)
+      : pat(Data_Model::Pattern(pattern)), pp(Data_Model::Phase_Pattern(phase, pattern)) {
+    const float hv[3] = {h, k, l};
+    o = Orientation_Factor(kind, pattern, phase, inv_d2, hv, metric, sin_t);
+    T = std::exp(-2.0f * pp.Phase_Values[Slot::Bov] * s2);
+  }
+};
+
 void Finish(int pattern, int r, float F, float& intensity, bool derivatives) {
   Data_Model::Arrays().CORR(r, pattern) = F;
   intensity *= F;
@@ -207,11 +223,11 @@ void Finish(int pattern, int r, float F, float& intensity, bool derivatives) {
 void Pref_Orient_Cw(int pattern, int w, int r, int phase, float inv_d2, float s2, float h, float k,
                     float l, const Real33& metric, float sin_t, float& intensity,
                     bool derivatives) {
-  const Pattern_Record& pat = Data_Model::Pattern(pattern);
-  const Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
-  const float hv[3] = {h, k, l};
-  const Orientation o = Orientation_Factor(Kind::Cw, pattern, phase, inv_d2, hv, metric, sin_t);
-  const float T = std::exp(-2.0f * pp.Phase_Values[Slot::Bov] * s2);
+  const Start st(Kind::Cw, pattern, phase, inv_d2, s2, h, k, l, metric, sin_t);
+  const Pattern_Record& pat = st.pat;
+  const Phase_Pattern_Record& pp = st.pp;
+  const Orientation& o = st.o;
+  const float T = st.T;
   const float W = w == 2 ? pat.Ratio[2] : 1.0f;
   const bool micro = (pat.JOBTYP == 0 || pat.JOBTYP == 2) &&
                      (pat.ILOR == 0 || pat.ILOR == 3 || pat.ILOR == -1 || pat.ILOR == -2) &&
@@ -235,11 +251,11 @@ void Pref_Orient_Cw(int pattern, int w, int r, int phase, float inv_d2, float s2
 
 void Pref_Orient_Tof(int pattern, int r, int phase, float inv_d2, float s2, float h, float k,
                      float l, const Real33& metric, float& intensity, bool derivatives) {
-  const Pattern_Record& pat = Data_Model::Pattern(pattern);
-  const Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
-  const float hv[3] = {h, k, l};
-  const Orientation o = Orientation_Factor(Kind::Tof, pattern, phase, inv_d2, hv, metric, 0.0f);
-  const float T = std::exp(-2.0f * pp.Phase_Values[Slot::Bov] * s2);
+  const Start st(Kind::Tof, pattern, phase, inv_d2, s2, h, k, l, metric, 0.0f);
+  const Pattern_Record& pat = st.pat;
+  const Phase_Pattern_Record& pp = st.pp;
+  const Orientation& o = st.o;
+  const float T = st.T;
   const float g = pat.GLB_Value[9];
   const float x = Data_Model::Arrays().REFS(r, 4, pattern) * g;
   const float a1 = pp.Phase_Values[Slot::Extra1], a2 = pp.Phase_Values[Slot::Extra2];
@@ -334,13 +350,9 @@ void Pref_Orient_Tof(int pattern, int r, int phase, float inv_d2, float s2, floa
 
 void Pref_Orient_Energy(int pattern, int r, int phase, float inv_d2, float s2, float h, float k,
                         float l, const Real33& metric, float& intensity, bool derivatives) {
-  const Pattern_Record& pat = Data_Model::Pattern(pattern);
-  const Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
-  const float hv[3] = {h, k, l};
-  const Orientation o = Orientation_Factor(Kind::Energy, pattern, phase, inv_d2, hv, metric, 0.0f);
-  const float T = std::exp(-2.0f * pp.Phase_Values[Slot::Bov] * s2);
-  Finish(pattern, r, T * o.P, intensity, derivatives);
-  if (derivatives) Orientation_Derivatives(o, pp, pat.NORI, s2, intensity);
+  const Start st(Kind::Energy, pattern, phase, inv_d2, s2, h, k, l, metric, 0.0f);
+  Finish(pattern, r, st.T * st.o.P, intensity, derivatives);
+  if (derivatives) Orientation_Derivatives(st.o, st.pp, st.pat.NORI, s2, intensity);
 }
 
 }  // namespace Reflection_Terms

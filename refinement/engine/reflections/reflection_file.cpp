@@ -254,13 +254,7 @@ class Hkl_Reader {
       if (status != 0) return Fault("the record does not read as numbers");
       for (int x : {r.h, r.k, r.l})
         if (x < -128 || x > 127) return Fault("an index beyond -128..127");
-      std::array<float, 3> H{static_cast<float>(r.h), static_cast<float>(r.k),
-                             static_cast<float>(r.l)};
-      if (r.m != 0) {
-        const auto k = Internal::Kvec(n_, r.m);
-        for (int c = 0; c < 3; ++c)
-          H[static_cast<std::size_t>(c)] += k[static_cast<std::size_t>(c)];
-      }
+      const auto H = Internal::Scattering_Vector(n_, 1, {r.h, r.k, r.l}, r.m);
       const float s = ORBX_Hkl::Hkl_Length_Real(H, ph_.Phase_Cell);
       if (s > range.smax) continue;
       if (ctx_.n > max_ - 2) {

@@ -35,6 +35,13 @@ std::array<float, 3> Kvec(int phase, int v) {
   return {ph.Kvec_Values(v, 1), ph.Kvec_Values(v, 2), ph.Kvec_Values(v, 3)};
 }
 
+std::array<float, 3> Scattering_Vector(int phase, int sign, const std::array<int, 3>& h, int v) {
+  const auto k = v == 0 ? std::array<float, 3>{} : Kvec(phase, v);
+  std::array<float, 3> H{};
+  for (std::size_t c = 0; c < 3; ++c) H[c] = static_cast<float>(sign * h[c]) + k[c];
+  return H;
+}
+
 int Point_Index(int pattern, float x) {
   const Pattern_Record& pat = Pattern(pattern);
   const int n = pat.NPTS;

@@ -6,6 +6,7 @@
 // and every array is moved once, at the end.
 #include <algorithm>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -18,14 +19,25 @@ namespace {
 
 using Data_Model::Dynamic_Array;
 
-// Element k of the range receives the old element order[k].
-template <class T>
-void Permute(Dynamic_Array<T>& a, int pattern, int first, const std::vector<int>& order) {
-  if (!a.Allocated()) return;
+// Element k of the range receives the old element order[k]; at(r) is the
+// element of reflection r.
+template <class At>
+void Permute_By(At at, int first, const std::vector<int>& order) {
+  using T = std::remove_reference_t<decltype(at(first))>;
   std::vector<T> copy;
   copy.reserve(order.size());
-  for (int r : order) copy.push_back(a(r, pattern));
-  for (std::size_t k = 0; k < order.size(); ++k) a(first + static_cast<int>(k), pattern) = copy[k];
+  for (int r : order) copy.push_back(at(r));
+  for (std::size_t k = 0; k < order.size(); ++k) at(first + static_cast<int>(k)) = copy[k];
+}
+
+// The same for the pattern's column of each array.
+template <class... T>
+void Permute(int pattern, int first, const std::vector<int>& order, Dynamic_Array<T>&... a) {
+  const auto one = [&](auto& array) {
+    using U = typename std::remove_reference_t<decltype(array)>::value_type;
+    if (array.Allocated()) Permute_By([&](int r) -> U& { return array(r, pattern); }, first, order);
+  };
+  (one(a), ...);
 }
 
 }  // namespace
@@ -52,44 +64,20 @@ void Order_Reflections(int pattern, int capacity, int phase) {
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return A.REFS(a, 2, pattern) < A.REFS(b, 2, pattern); });
 
-  for (int row = 1; row <= 6; ++row) {
-    std::vector<float> copy;
-    copy.reserve(order.size());
-    for (int r : order) copy.push_back(A.REFS(r, row, pattern));
-    for (std::size_t k = 0; k < order.size(); ++k)
-      A.REFS(first + static_cast<int>(k), row, pattern) = copy[k];
-  }
-  Permute(A.IREFS, pattern, first, order);
-  Permute(A.MLT, pattern, first, order);
-  Permute(A.IHKL, pattern, first, order);
-  Permute(A.ICOD, pattern, first, order);
-  Permute(A.GAM, pattern, first, order);
-  Permute(A.FF, pattern, first, order);
+  for (int row = 1; row <= 6; ++row)
+    Permute_By([&](int r) -> float& { return A.REFS(r, row, pattern); }, first, order);
+  Permute(pattern, first, order, A.IREFS, A.MLT, A.IHKL, A.ICOD, A.GAM, A.FF);
   // The text leaves the values read from a reflection file (structure
   // factor and phase), the correction of the set-up and the special-
   // reflection flag where they were, so that they would belong to other
   // reflections after the sort; they move with their reflections here.
-  Permute(A.ASFA, pattern, first, order);
-  Permute(A.BSFA, pattern, first, order);
-  Permute(A.FHASEN, pattern, first, order);
-  Permute(A.CORR, pattern, first, order);
-  Permute(A.SPEC_REF, pattern, first, order);
+  Permute(pattern, first, order, A.ASFA, A.BSFA, A.FHASEN, A.CORR, A.SPEC_REF);
   const int npr = whole ? 7 : Data_Model::Phase_Pattern(phase, pattern).Npr;
-  if (whole || npr > 6) {
-    Permute(A.HALFL, pattern, first, order);
-    Permute(A.HALFG, pattern, first, order);
-  }
+  if (whole || npr > 6) Permute(pattern, first, order, A.HALFL, A.HALFG);
   // The instrumental terms of a resolution file: the text moves S_L and
   // D_L only for 2theta and energy data, but a time-of-flight entry keeps
   // its interpolated shift in SL_I; all six move together here.
-  if (pat.IRESO != 0) {
-    Permute(A.CCI, pattern, first, order);
-    Permute(A.GGI, pattern, first, order);
-    Permute(A.SL_I, pattern, first, order);
-    Permute(A.DL_I, pattern, first, order);
-    Permute(A.ALFI, pattern, first, order);
-    Permute(A.BETI, pattern, first, order);
-  }
+  if (pat.IRESO != 0) Permute(pattern, first, order, A.CCI, A.GGI, A.SL_I, A.DL_I, A.ALFI, A.BETI);
 }
 
 }  // namespace Reflection_Terms

@@ -116,8 +116,7 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
       for (int v = sign == 1 ? 0 : 1; v <= nvk; ++v) {
         if (n > half) break;
         if (v == 0 && pp.Irf == -1) continue;
-        const auto k = v == 0 ? std::array<float, 3>{} : Internal::Kvec(phase, v);
-        const std::array<float, 3> H{sign * h[0] + k[0], sign * h[1] + k[1], sign * h[2] + k[2]};
+        const auto H = Internal::Scattering_Vector(phase, sign, h, v);
         if (equivalence && !stored.empty() && known(H)) continue;
         const float s = ORBX_Hkl::Hkl_Length_Real(H, ph.Phase_Cell);
         if (s > smax || s < smin) continue;
