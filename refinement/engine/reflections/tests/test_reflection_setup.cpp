@@ -729,6 +729,17 @@ TEST_F(Hkl_Test, EmptyListAndUnreadableRecords) {
             "read as numbers");
 }
 
+TEST_F(Hkl_Test, RangeExtendedByTheProfileExceptForProfileMatching) {
+  // (2 0 0) at 2theta = 60.2, beyond Thmax = 60 by less than the extension.
+  Pattern(1).Lambda1 = std::sin(30.1f * Deg) / 0.25f;
+  Engine_Test::Write_Text_File("run1.hkl", "t\nh\n 2 0 0 6 1.0\n");
+  ASSERT_FALSE(Read_Reflection_File_Checked(1, Capacity, 1));
+  EXPECT_EQ(Phase_Pattern(1, 1).Reflection_Counts, 1);
+  Phase(1).JBT = 2;
+  ASSERT_FALSE(Read_Reflection_File_Checked(1, Capacity, 1));
+  EXPECT_EQ(Phase_Pattern(1, 1).Reflection_Counts, 0) << "no extension for profile matching";
+}
+
 TEST_F(Hkl_Test, TwoWavelengthsTestTheirRangesApart) {
   Pattern(1).Lambda2 = 1.60f;
   Pattern(1).Thmax = 46.0f;
