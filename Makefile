@@ -1,10 +1,15 @@
 # The two set-up commands of the suite:
 #   make demo   installs what is missing, builds, runs the main job on a bundled example
 #   make test   installs what is missing, builds, runs every test
+# and for the library's readers:
+#   make fuzz   runs every fuzz target for FUZZ_SECONDS (default 600), FUZZ_JOBS at a
+#               time (default 4); what they find goes under build/fuzz
 
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 4
 
-.PHONY: demo test deps build build-asan
+.PHONY: demo test deps build build-asan fuzz
 
 deps:
 	@scripts/install-deps
@@ -26,3 +31,7 @@ test: build build-asan
 	@ctest --preset default -j $(JOBS)
 	@echo "== tests (address and undefined-behaviour sanitizers) =="
 	@ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
+
+fuzz:
+	@scripts/install-deps fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz

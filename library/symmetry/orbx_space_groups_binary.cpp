@@ -163,13 +163,14 @@ void Read_SpaceGroup_Binary(SpaceGroup_Record& SpG, int Lun, bool& OK) {
   SpG.Lattice_Letter = r.Text(SpG.Lattice_Letter_Width);
   SpG.Lattice_Symbol = r.Text(SpG.Lattice_Symbol_Width);
   SpG.Centring_Count = r.I32();
-  // Counts beyond what a record holds mark a damaged block.
-  if (!r.ok || SpG.Centring_Count > Max_Centring_Vectors) {
+  // Counts below zero or beyond what a record holds mark a damaged block
+  // (a negative count would reach the listing and the setting changes,
+  // which take one from it or divide by it).
+  if (!r.ok || SpG.Centring_Count < 0 || SpG.Centring_Count > Max_Centring_Vectors) {
     OK = false;
     return;
   }
-  SpG.Centring_Vectors.assign(static_cast<std::size_t>(std::max(SpG.Centring_Count, 0)),
-                              Real_Vector3{});
+  SpG.Centring_Vectors.assign(static_cast<std::size_t>(SpG.Centring_Count), Real_Vector3{});
   for (Real_Vector3& v : SpG.Centring_Vectors)
     for (float& x : v) x = r.F32();
   SpG.Centring_Text = r.Text(SpG.Centring_Text_Width);
@@ -179,11 +180,11 @@ void Read_SpaceGroup_Binary(SpaceGroup_Record& SpG, int Lun, bool& OK) {
   SpG.Reduced_Count = r.I32();
   SpG.Multiplicity = r.I32();
   SpG.Generator_Count = r.I32();
-  if (!r.ok || SpG.Multiplicity > Max_Binary_Operators) {
+  if (!r.ok || SpG.Multiplicity < 0 || SpG.Multiplicity > Max_Binary_Operators) {
     OK = false;
     return;
   }
-  const std::size_t m = static_cast<std::size_t>(std::max(SpG.Multiplicity, 0));
+  const std::size_t m = static_cast<std::size_t>(SpG.Multiplicity);
   SpG.Operators.assign(m, Symmetry_Operator{});
   SpG.Operator_Texts.assign(m, std::string());
   for (std::size_t i = 0; i < m && r.ok; ++i) {
@@ -195,19 +196,19 @@ void Read_SpaceGroup_Binary(SpaceGroup_Record& SpG, int Lun, bool& OK) {
   for (Real_Vector3& limit : SpG.Asym_Unit)
     for (float& x : limit) x = r.F32();
   const int k = r.I32();
-  if (!r.ok || k > Max_Wyckoff_Orbits) {
+  if (!r.ok || k < 0 || k > Max_Wyckoff_Orbits) {
     OK = false;
     return;
   }
-  SpG.Special_Positions.Orbit_Count = std::max(k, 0);
+  SpG.Special_Positions.Orbit_Count = k;
   for (int o = 0; o < SpG.Special_Positions.Orbit_Count; ++o) {
     Wyckoff_Orbit& orbit = SpG.Special_Positions.Orbits[static_cast<std::size_t>(o)];
     const int p = r.I32();
-    if (!r.ok || p > Max_Orbit_Positions) {
+    if (!r.ok || p < 0 || p > Max_Orbit_Positions) {
       OK = false;
       return;
     }
-    orbit.Position_Count = std::max(p, 0);
+    orbit.Position_Count = p;
     orbit.Reference_Text = r.Text(orbit.Reference_Text_Width);
     for (int q = 0; q < orbit.Position_Count; ++q)
       orbit.Positions[static_cast<std::size_t>(q)] = r.Text(orbit.Position_Width);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,41 @@ std::string Variable_Part(std::string c) {
   return c;
 }
 
+// The rotation rows of a generator as the check reads them: each component,
+// without its constant part, by the basis reader.  That reader refuses a
+// letter written in two terms ("z+2z") and keeps the first term alone,
+// while the operator reader, from which the group is built, adds the terms
+// (3z): for such a component the row is the operator reader's, so that the
+// check judges the rotation the group is made of.  The text module's error
+// state is left as it was.
+Real_Matrix3 Generator_Rotation(std::string_view generator,
+                                const std::array<std::string_view, 3>& parts) {
+  const bool text_error = ORBX_Text::Text_Error_Flag;
+  const std::string text_message = ORBX_Text::Text_Error_Message;
+  Real_Matrix3 m{};
+  std::optional<Int_Matrix3> summed;  // the operator reader's rotation, once read
+  bool tried = false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string c = Variable_Part(ORBX_Text::Lower_Case_Copy(Without_Blanks(parts[i])));
+    std::array<float, 3> row{};
+    ORBX_Text::Reset_Error_Text();
+    ORBX_Text::Parse_Basis_Symbol(c, row, "xyz");
+    if (ORBX_Text::Text_Error_Flag && !tried) {
+      tried = true;
+      Int_Matrix3 r{};
+      Parse_Operator_Text(generator, 1, r, nullptr, false);
+      if (!Symmetry_Error) summed = r;
+      Reset_Symmetry_Error();
+    }
+    if (ORBX_Text::Text_Error_Flag && summed)
+      for (std::size_t j = 0; j < 3; ++j) row[j] = static_cast<float>((*summed)[i][j]);
+    m[i] = row;
+  }
+  ORBX_Text::Text_Error_Flag = text_error;
+  ORBX_Text::Text_Error_Message = text_message;
+  return m;
+}
+
 }  // namespace
 
 void Parse_Generators(std::string_view Generator, bool& Valid, std::string* Kind) {
@@ -70,13 +106,7 @@ void Parse_Generators(std::string_view Generator, bool& Valid, std::string* Kind
     if (last > first) parts[1] = Generator.substr(first + 1, last - first - 1);
     parts[2] = Generator.substr(last + 1);
   }
-  Real_Matrix3 m{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::string c = Variable_Part(ORBX_Text::Lower_Case_Copy(Without_Blanks(parts[i])));
-    std::array<float, 3> row{};
-    ORBX_Text::Parse_Basis_Symbol(c, row, "xyz");
-    m[i] = row;
-  }
+  const Real_Matrix3 m = Generator_Rotation(Generator, parts);
   float deviation = 0.0f;
   for (const auto& row : m)
     for (float x : row) deviation += std::fabs(x - std::round(x));
@@ -188,10 +218,26 @@ void Operator_Translations_Work(int& Count, std::vector<Real_Vector3>& List, std
   std::vector<Real_Vector3> list;
   for (const Real_Vector3& x : v)
     if (Abs_Sum(x) >= Translation_Tolerance) list.push_back(x);
-  // Completion: sums of multiples, until nothing new appears.
+  // Completion: sums of multiples, until nothing new appears.  A list
+  // that holds the sum of every two of its vectors already holds every sum
+  // of their multiples, and the passes would append nothing: they are
+  // skipped (the new cells of the setting changes come here complete, with
+  // up to 191 vectors whose multiples would be tried pair by pair).
   const std::size_t capacity = static_cast<std::size_t>(Max_Centring_Vectors - 1);
   bool overflow = list.size() > capacity;
-  for (bool added = true; added && !overflow;) {
+  auto closed = [&] {
+    for (std::size_t j = 0; j < list.size(); ++j)
+      for (std::size_t k = j; k < list.size(); ++k) {
+        const Real_Vector3 s = Reduced_Into_Cell(Added(list[j], list[k]));
+        if (Abs_Sum(s) < Translation_Tolerance) continue;
+        if (s[0] > 0.9994f || s[1] > 0.9994f || s[2] > 0.9994f) continue;
+        if (std::none_of(list.begin(), list.end(),
+                         [&](const Real_Vector3& u) { return Same_Vector(u, s); }))
+          return false;
+      }
+    return true;
+  };
+  for (bool added = !overflow && !closed(); added && !overflow;) {
     added = false;
     const std::size_t w = list.size();
     for (std::size_t j = 0; j < w && !overflow; ++j) {
@@ -263,6 +309,44 @@ Int_Vector3 Lattice_Reduce(int index, const Int_Vector3& t, const std::vector<In
     if (Sum(u) < Sum(best)) best = u;
   }
   return best;
+}
+
+// c = a.b computed exactly in 64 bits; false, with c unchanged, when an
+// element of the product's rotation lies beyond the largest coefficient an
+// operator text may give.  The generators of an infinite group (a rotation
+// of infinite order, or two rotations whose product is one) multiply into
+// ever larger elements: the closure stops at the bound, long before a
+// product could overflow.
+bool Bounded_Compose(const Exact_Op& a, const Exact_Op& b, Exact_Op& c) {
+  Exact_Op p;
+  for (std::size_t i = 0; i < 3; ++i) {
+    long long t = a.t[i];
+    for (std::size_t k = 0; k < 3; ++k) t += static_cast<long long>(a.R[i][k]) * b.t[k];
+    for (std::size_t j = 0; j < 3; ++j) {
+      long long e = 0;
+      for (std::size_t k = 0; k < 3; ++k) e += static_cast<long long>(a.R[i][k]) * b.R[k][j];
+      if (e > Max_Text_Coefficient || e < -Max_Text_Coefficient) return false;
+      p.R[i][j] = static_cast<int>(e);
+    }
+    p.t[i] = Residue(static_cast<int>(t % ORBX_Kit::Translation_Steps));
+  }
+  c = p;
+  return true;
+}
+
+// The order of a rotation: the n of 1, 2, 3, 4, 6 (the orders of
+// crystallographic rotations) with R^n the identity; 0 for a rotation of
+// infinite order.  The rotation type, read from the trace and the
+// determinant alone, names an order for rotations that have none
+// ("6z-y,z,x" passes for a -3), so the powers are formed.
+int Finite_Order(const Int_Matrix3& r) {
+  const Exact_Op g{r, {}};
+  Exact_Op p;
+  for (int n = 1; n <= 6; ++n) {
+    if (!Bounded_Compose(p, g, p)) return 0;
+    if (p.R == Identity3) return n;
+  }
+  return 0;
 }
 
 // Two translations whose difference d (residues in 24ths) fits the lattice.
@@ -461,10 +545,14 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
     const std::size_t entries = table.size();
     for (std::size_t k = 1; k < entries; ++k) {
       const Exact_Op gk = table[k];
-      const int order = Rotation_Order(Rotation_Type(gk.R));
+      const int order = Finite_Order(gk.R);
+      if (order == 0) {  // its powers would fill any table
+        Set_Symmetry_Error(" Dimension of Table exceeded (I)");
+        return;
+      }
       Exact_Op p{};
       for (int q = 1; q < order; ++q) {
-        p = Compose(p, gk);
+        Bounded_Compose(p, gk, p);  // within the bound: Finite_Order formed these powers
         if (exact(p)) continue;
         const Int_Vector3 reduced = Lattice_Reduce(Lattice_Index, p.t, z);
         if (reduced != p.t && Is_Zero(reduced)) continue;
@@ -483,12 +571,17 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
       const std::size_t m = table.size();
       for (std::size_t i = 0; i < m; ++i)
         for (std::size_t j = all_pairs ? 0 : i; j < (all_pairs ? i : m); ++j) {
-          Exact_Op w = Compose(table[i], table[j]);
-          w.t = Lattice_Reduce(Lattice_Index, w.t, z);
-          if (present(w)) continue;
-          if (table.size() >= static_cast<std::size_t>(Max_Reduced_Operators)) {
+          Exact_Op w;
+          const bool bounded = Bounded_Compose(table[i], table[j], w);
+          if (bounded) {
+            w.t = Lattice_Reduce(Lattice_Index, w.t, z);
+            if (present(w)) continue;
+          }
+          // A product beyond the bound belongs to an infinite group, which
+          // would exceed the table as surely as the 25th entry does.
+          if (!bounded || table.size() >= static_cast<std::size_t>(Max_Reduced_Operators)) {
             Set_Symmetry_Error(" Dimension of Table exceeded (II): " +
-                               Format_IO::Write("(i5)", static_cast<int>(table.size()) + 1));
+                               Format_IO::Write("(i5)", Max_Reduced_Operators + 1));
             return;
           }
           table.push_back(w);

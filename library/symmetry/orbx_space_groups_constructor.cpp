@@ -343,12 +343,21 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
   constexpr std::size_t table_hm_width = ORBX_Group_Tables::HM_Symbol_Width;
   constexpr std::size_t table_hall_width = ORBX_Group_Tables::Hall_Symbol_Width;
   Build_Work work;
-  work.Symbol = ORBX_Text::Upper_Case_Copy(Cut_Text(Trim_Left(Symbol), hm_width));
+  constexpr std::size_t mode_width = 3;
+  if (Mode) work.Mode = ORBX_Text::Upper_Case_Copy(Cut_Text(Trim_Left(*Mode), mode_width));
+  // H-M symbols as users and files write them ("P21/c", "P n n n:2",
+  // "R -3 m:H") are read first, in the spelling of the table or with blanks
+  // between their parts; Hall symbols, numbers and the lattice letter of
+  // the operator modes are taken as written.
+  Symbol_Reading reading;
+  if (!Mode || work.Mode == "HMS" || work.Mode == "ITC") reading = Read_Symbol_Form(Symbol);
+  const std::string_view symbol =
+      reading.form == Symbol_Reading::Form::As_Written ? Symbol : std::string_view(reading.text);
+  const bool hm_reading = reading.form == Symbol_Reading::Form::Hermann_Mauguin;
+  work.Symbol = ORBX_Text::Upper_Case_Copy(Cut_Text(Trim_Left(symbol), hm_width));
   int k = 0;
   bool unmatched = false;  // the symbol matched nothing and is tried as a Hall symbol
   if (Mode) {
-    constexpr std::size_t mode_width = 3;
-    work.Mode = ORBX_Text::Upper_Case_Copy(Cut_Text(Trim_Left(*Mode), mode_width));
     if (work.Mode == "HMS") {
       k = Setting_By_HM_Symbol(Cut_Text(work.Symbol, table_hm_width));
     } else if (work.Mode == "ITC") {
@@ -360,6 +369,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     } else if (work.Mode == "HAL") {
       k = Setting_By_Hall_Symbol(Cut_Text(work.Symbol, table_hall_width));
     }
+  } else if (hm_reading) {
+    work.Mode = "HMS";  // a symbol of no tabulated setting, for the interpreter
   } else {
     constexpr std::size_t most_numbers = 20;  // the numbers GETNUM may read off the symbol
     std::array<float, most_numbers> values{};
@@ -456,6 +467,12 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
                            Symmetry_Error_Message);
       return;
     }
+    // A Hall symbol spelt otherwise than the table's ("P 31 2 (0 0 4)" for
+    // "P 31 2c (0 0 1)") names the tabulated setting of its group.
+    if (k == 0) {
+      Hall_Result r;
+      if (Interpret_Hall(work.Symbol, r)) k = Tabulated_Row_Of_Group(Expanded_Hall_Group(r));
+    }
     if (k != 0)
       Fill_From_Setting(Group, k);
     else
@@ -463,7 +480,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     Group.Setting_Type = "Generated from Hall symbol";
     Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else if (mode == "HMS") {
-    const std::size_t c = Symbol.find(':');
+    const std::size_t c = symbol.find(':');
     // A tabulated symbol is built through its Hall symbol when it carries a
     // setting choice.
     const bool through_hall = k != 0 && c != std::string_view::npos;
@@ -472,7 +489,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       Group_From_Hall(system, code, lattice_index, count, work.Rotations, work.Translations,
                       work.Lattice_Symbol, work.Centre, generators, work.Symbol);
     } else {
-      work.Symbol = Cut_Text(c == std::string_view::npos ? Symbol : Symbol.substr(0, c), hm_width);
+      work.Symbol = Cut_Text(c == std::string_view::npos ? symbol : symbol.substr(0, c), hm_width);
       Group_From_HM_Symbol(system, code, lattice_index, count, work.Rotations, work.Translations,
                            work.Lattice_Symbol, work.Symbol);
       generators = 0;
@@ -481,7 +498,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     if (k != 0)
       Fill_From_Setting(Group, k);
     else
-      Group.HM_Symbol = Cut_Text(Symbol, hm_width);
+      Group.HM_Symbol = Cut_Text(symbol, hm_width);
     int gen_count = 0;
     if (through_hall) {
       Group.Setting_Type = "Generated from Hall symbol";
@@ -518,7 +535,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       Fill_From_Setting(Group, k);
       Group.Setting_Type = "Generated from explicit IT generators";
     } else {
-      Group.HM_Symbol = Cut_Text(Symbol, hm_width);
+      Group.HM_Symbol = Cut_Text(symbol, hm_width);
     }
     Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else {

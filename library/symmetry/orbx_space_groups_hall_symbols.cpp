@@ -298,6 +298,12 @@ const std::vector<std::vector<Exact_Op>>& Internal::Tabulated_Groups() {
   return groups;
 }
 
+int Internal::Tabulated_Row_Of_Group(const std::vector<Exact_Op>& group) {
+  const auto& tab = Tabulated_Groups();
+  const auto it = std::find(tab.begin(), tab.end(), group);
+  return it == tab.end() ? 0 : static_cast<int>(it - tab.begin()) + 1;
+}
+
 namespace {
 
 bool Hall_Symbol_Generates(std::string_view symbol, const std::vector<Exact_Op>& group) {
@@ -398,9 +404,7 @@ void Hall_Symbol_From_Operators(SpaceGroup_Record& Group, std::string* Hall) {
   int k = standard && !verified ? 0 : ORBX_Group_Tables::Find_Setting_By_Composed_Hall(symbol);
   if (k == 0 && standard) {
     // The same group tabulated under another spelling of its symbol.
-    const auto& tab = Tabulated_Groups();
-    for (std::size_t i = 0; i < tab.size() && k == 0; ++i)
-      if (tab[i] == group) k = static_cast<int>(i) + 1;
+    k = Tabulated_Row_Of_Group(group);
     if (k != 0)
       symbol = ORBX_Group_Tables::SpaceGroup_Settings_Table()[static_cast<std::size_t>(k - 1)]
                    .Hall_Symbol;

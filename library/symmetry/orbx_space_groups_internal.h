@@ -88,10 +88,6 @@ using ORBX_Kit::Product;
 using ORBX_Kit::Transposed;
 inline bool Is_Minus_Identity(const Int_Matrix3& a) { return a == Negated(Identity3); }
 
-// Order of the rotation of a type (Rotation_Type): -1 and -3 have orders 2
-// and 6.
-inline int Rotation_Order(int type) { return type == -1 ? 2 : type == -3 ? 6 : std::abs(type); }
-
 // A rotation with elements -2..2 packed into 27 bits (a search key; other
 // elements make keys that may coincide, and matches are confirmed).
 [[gnu::always_inline]] inline std::uint32_t Rotation_Key(const Int_Matrix3& r) {
@@ -100,6 +96,10 @@ inline int Rotation_Order(int type) { return type == -1 ? 2 : type == -3 ? 6 : s
     for (int x : row) k = k * 5u + static_cast<std::uint32_t>((x + 2) & 7);
   return k;
 }
+
+// The largest coefficient of a letter that an operator text may give; the
+// generator closure makes no operator with a larger rotation element.
+inline constexpr int Max_Text_Coefficient = 999;
 
 // The rotation of a constant operator text of the module's tables, read
 // without touching the error state.
@@ -117,9 +117,17 @@ using ORBX_Kit::From_Counts;
 using ORBX_Kit::Residue;
 using ORBX_Kit::To_Exact;
 
-// A translation rounded to twelfths, counted in 24ths.
+// A translation rounded to twelfths, counted in 24ths.  A component
+// beyond a million cells (which operator texts may write, as "x+2835267166/12")
+// is first taken modulo 2 cells, so that the count fits an int and both the
+// translation and its half (an inversion centre) keep their place modulo
+// the lattice.
+inline int Twelfths_In_24ths(float t) {
+  if (!(std::fabs(t) < 1.0e6f)) t = std::isfinite(t) ? std::fmod(t, 2.0f) : 0.0f;
+  return 2 * Nint(12.0f * t);
+}
 inline Int_Vector3 Twelfths_In_24ths(const Real_Vector3& t) {
-  return {2 * Nint(12.0f * t[0]), 2 * Nint(12.0f * t[1]), 2 * Nint(12.0f * t[2])};
+  return {Twelfths_In_24ths(t[0]), Twelfths_In_24ths(t[1]), Twelfths_In_24ths(t[2])};
 }
 // The operator (R, t) with t rounded to twelfths.
 inline Exact_Op To_Exact_Twelfths(const Int_Matrix3& r, const Real_Vector3& t) {
@@ -243,11 +251,26 @@ bool Interpret_Hall(std::string_view text, Hall_Result& r);
 // Every operator of an interpreted group, sorted.
 std::vector<Exact_Op> Expanded_Hall_Group(const Hall_Result& r);
 
+// ------------------------------------------------------------------ symbols as written
+// What a space-group symbol as users and files write it stands for: a row
+// of the settings table (its own H-M symbol in text), a Hermann-Mauguin
+// symbol that the table does not hold, with blanks between its parts, for
+// the interpreter, or nothing else than the text as written (numbers, Hall
+// symbols, the table's own spellings, ambiguous and unreadable texts).
+struct Symbol_Reading {
+  enum class Form { As_Written, Table_Row, Hermann_Mauguin };
+  Form form = Form::As_Written;
+  std::string text;
+};
+Symbol_Reading Read_Symbol_Form(std::string_view symbol);
+
 // ------------------------------------------------------------------ tables of the settings
 // The record fields of settings-table row k (1-based).
 void Fill_From_Setting(SpaceGroup_Record& g, int k);
 // The complete group of each tabulated setting, built on first use.
 const std::vector<std::vector<Exact_Op>>& Tabulated_Groups();
+// The first row (1-based) whose group is the given one, 0 for none.
+int Tabulated_Row_Of_Group(const std::vector<Exact_Op>& group);
 
 // ------------------------------------------------------------------ setting changes
 // The working matrix of a transformation M: its columns are the new basis

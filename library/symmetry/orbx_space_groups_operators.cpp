@@ -82,9 +82,6 @@ bool Is_Lattice_Translation(const Real_Vector3& V, std::string_view Lattice) {
 
 namespace {
 
-// The largest coefficient of a letter that an operator text may give.
-constexpr int Max_Text_Coefficient = 999;
-
 // A number of an operator text: digits with an optional decimal part, then
 // optionally "/" and a denominator of digits.  pos is advanced past it.
 // Returns false for a malformed number (no digits, a missing or zero

@@ -93,10 +93,29 @@ void Internal::New_Cell_Centring(const SpaceGroup_Record& g, const Real_Matrix3&
   if (det > 1.0f) {
     const int n = Nint(det);
     const std::size_t target = list.size() + static_cast<std::size_t>(n) - 1;
+    // The points W^-1 (i, j, k) repeat along k with the period of the third
+    // column of W^-1 (the smallest p with p times it a lattice vector), and
+    // so along j and i: a point past a period was met one period earlier,
+    // and was appended then or refused for the same reason, so the search
+    // stops at the periods.  The columns of a supercell have periods that
+    // divide the determinant; without them the search would walk n^3 points
+    // (7 million for a cell of 190 points), and the target is not reached
+    // when the candidates above already hold some of the points.
+    auto period = [&](std::size_t c) {
+      const Real_Vector3 column = {Winv[0][c], Winv[1][c], Winv[2][c]};
+      for (int p = 1; p < n; ++p) {
+        const Real_Vector3 r = Reduced_Into_Cell(Scaled(column, static_cast<float>(p)));
+        float s = 0.0f;
+        for (float x : r) s += std::min(x, 1.0f - x);
+        if (s < 1.0e-4f) return p;
+      }
+      return n;
+    };
+    const int ni = period(0), nj = period(1), nk = period(2);
     bool done = false;
-    for (int i = 0; i < n && !done; ++i)
-      for (int j = 0; j < n && !done; ++j)
-        for (int k = 0; k < n && !done; ++k) {
+    for (int i = 0; i < ni && !done; ++i)
+      for (int j = 0; j < nj && !done; ++j)
+        for (int k = 0; k < nk && !done; ++k) {
           if (i == 0 && j == 0 && k == 0) continue;
           const Real_Vector3 v = Product(
               Winv,

@@ -534,11 +534,13 @@ int Backspace(int unit) {
   u->rlen = 0;
   if (Sequential_Records(*u)) {
     std::int32_t len = 0;
+    // The length is whatever the file holds: off_t arithmetic, so that a
+    // damaged one near 2^31 cannot overflow.
     if (u->pos < 8 || pread(u->fd, &len, sizeof len, u->pos - 4) != 4 || len < 0 ||
-        len + 8 > u->pos)
+        static_cast<off_t>(len) + 8 > u->pos)
       return Fail(Error_Corrupt, "Unformatted file structure has been corrupted (unit " +
                                      std::to_string(unit) + ")");
-    u->pos -= len + 8;
+    u->pos -= static_cast<off_t>(len) + 8;
     return 0;
   }
   // Formatted: back to the start of the record that ends just before pos.
@@ -753,7 +755,14 @@ int Read_Bytes(int unit, std::span<std::byte> bytes) {
     if (got < 0) return Fail_Errno("Error reading file '" + u->name + "'");
     if (static_cast<std::size_t>(got) < want)
       return Fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
-    u->pos = record_end + 4;  // past the rest of the record and its trailing length
+    // The trailing length must repeat the leading one: a record that claims
+    // more bytes than the file holds is damaged, not read.
+    u->pos = record_end;
+    std::int32_t trailer = -1;
+    got = Get_Bytes(*u, reinterpret_cast<char*>(&trailer), sizeof trailer);
+    if (got < 0) return Fail_Errno("Error reading file '" + u->name + "'");
+    if (got < 4 || trailer != len)
+      return Fail(Error_Corrupt, "Unformatted file structure has been corrupted" + where);
     if (bytes.size() > static_cast<std::size_t>(len))
       return Fail(Error_Short_Record, "I/O past end of record on unformatted file" + where);
     return 0;

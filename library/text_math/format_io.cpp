@@ -68,14 +68,79 @@ constexpr int Max_Scale = 100;          // |k| of kP
 constexpr long Max_Position = 1000000;  // widths of A, positions and skips
 constexpr long Max_Repeat = 100000;     // repeat counts
 
+// Bounds of one write or read.  Repeated groups multiply their counts, so a
+// short format can ask for more than memory holds or than a call should
+// take: a record longer than Max_Record, or more than Max_Free steps
+// between two items (or before the first, after the last) ends the call
+// with a message instead.  A step is a character of literal text, a record
+// end or any other descriptor the walk meets; groups of positioning only
+// cost one.  Both lie far beyond any layout of the suite.
+constexpr long long Max_Record = 1LL << 26;
+constexpr long long Max_Free = 1LL << 16;
+
+// Positions are kept below 2^60 so that folded repetition cannot overflow;
+// any such position lies past Max_Record anyway.
+constexpr long long Position_Ceiling = 1LL << 60;
+
 struct Node {
   Op op;
-  int rep = 1;   // repeat count of a data descriptor, a group or '/'
-  int w = -1;    // width (-1 absent); position for T; count for X/TL/TR; k for P
-  int d = -1;    // digits after the point; minimum digits m for I
-  int e = -1;    // exponent digits (Ee)
-  int link = 0;  // group: index of the matching bracket; literal: offset
-  int len = 0;   // literal length
+  int rep = 1;    // repeat count of a data descriptor, a group or '/'
+  int w = -1;     // width (-1 absent); position for T; count for X/TL/TR; k for P
+  int d = -1;     // digits after the point; minimum digits m for I
+  int e = -1;     // exponent digits (Ee)
+  int link = 0;   // group: index of the matching bracket; literal: offset
+  int len = 0;    // literal length
+  int fold = -1;  // group of positioning only: its entry in Parsed_Format::folds
+};
+
+// The effect on the column p of descriptors that only move it: either a
+// T somewhere among them sets it (then the result is `c` whatever p was),
+// or it is max(p + s, m).  X, TR and TL are of the second form (TL stops
+// at the start of the record), and compositions and repetitions of these
+// stay within the two forms, so that a repeated group of positioning
+// costs one step however often it repeats.
+struct Position_Map {
+  bool absolute = false;
+  long long c = 0;
+  long long s = 0;
+  long long m = 0;
+
+  long long apply(long long p) const { return absolute ? c : std::max(p + s, m); }
+};
+
+long long clamp_position(long long v) { return std::clamp(v, -Position_Ceiling, Position_Ceiling); }
+
+// g after f.
+Position_Map then(const Position_Map& f, const Position_Map& g) {
+  if (g.absolute) return g;
+  if (f.absolute) return {true, clamp_position(g.apply(f.c)), 0, 0};
+  // max(max(p + s1, m1) + s2, m2) = max(p + s1 + s2, max(m1 + s2, m2))
+  return {false, 0, clamp_position(f.s + g.s), clamp_position(std::max(f.m + g.s, g.m))};
+}
+
+// a k (k >= 1), held within the ceiling.
+long long times(long long a, long long k) {
+  if (a == 0 || k == 0) return 0;
+  if (std::abs(a) > Position_Ceiling / k) return a < 0 ? -Position_Ceiling : Position_Ceiling;
+  return a * k;
+}
+
+// f applied k >= 1 times: max(p + k s, m + (k - 1) s) when s >= 0; when
+// s < 0 the floor m stays.
+Position_Map repeated(const Position_Map& f, long long k) {
+  if (f.absolute) return f;
+  const long long m = f.s >= 0 ? clamp_position(f.m + times(f.s, k - 1)) : f.m;
+  return {false, 0, times(f.s, k), m};
+}
+
+// A group made of positioning and mode descriptors only (X T TL TR P S SP
+// SS BN BZ : and such groups): what one pass of all its repetitions does.
+struct Fold {
+  Position_Map map;
+  int last_scale = -1;  // the P, sign and blank descriptors that are in
+  int last_sign = -1;   // force after the group (node indices, -1: none)
+  int last_blank = -1;
+  bool colon = false;  // the group stops the transfer when the items are done
 };
 
 }  // namespace
@@ -83,8 +148,10 @@ struct Node {
 class Parsed_Format {
  public:
   std::vector<Node> nodes;
-  std::string literals;  // texts of the literal descriptors
-  int revert = 0;        // where format reversion resumes
+  std::string literals;     // texts of the literal descriptors
+  std::vector<Fold> folds;  // the groups of positioning only
+  int revert = 0;           // where format reversion resumes
+  bool has_data = false;    // a data edit descriptor somewhere
 };
 
 namespace {
@@ -100,6 +167,78 @@ std::string quote(std::string_view s) {
   return q;
 }
 
+// Marks the groups of positioning only and what each does (one pass, the
+// innermost groups first), and whether the format has data descriptors.
+void fold_positioning(Parsed_Format& f) {
+  struct Open {
+    Fold fold;
+    bool only_positioning = true;
+  };
+  std::vector<Open> open(1);  // open[0]: the text outside every group
+  for (std::size_t i = 0; i < f.nodes.size(); ++i) {
+    const Node& n = f.nodes[i];
+    Open& top = open.back();
+    const int at = static_cast<int>(i);
+    auto move = [&](Position_Map g) { top.fold.map = then(top.fold.map, g); };
+    switch (n.op) {
+      case Op::Group_Begin:
+        open.emplace_back();
+        break;
+      case Op::Group_End: {
+        Open inner = open.back();
+        open.pop_back();
+        Open& outer = open.back();
+        if (!inner.only_positioning) {
+          outer.only_positioning = false;
+          break;
+        }
+        Node& begin = f.nodes[static_cast<std::size_t>(n.link)];
+        inner.fold.map = repeated(inner.fold.map, begin.rep);
+        begin.fold = static_cast<int>(f.folds.size());
+        f.folds.push_back(inner.fold);
+        outer.fold.map = then(outer.fold.map, inner.fold.map);
+        for (auto [mine, theirs] : {std::pair{&outer.fold.last_scale, inner.fold.last_scale},
+                                    {&outer.fold.last_sign, inner.fold.last_sign},
+                                    {&outer.fold.last_blank, inner.fold.last_blank}})
+          if (theirs >= 0) *mine = theirs;
+        outer.fold.colon = outer.fold.colon || inner.fold.colon;
+        break;
+      }
+      case Op::X:
+      case Op::TR:
+        move({false, 0, n.w, 0});
+        break;
+      case Op::TL:
+        move({false, 0, -n.w, 0});
+        break;
+      case Op::T:
+        move({true, n.w - 1, 0, 0});
+        break;
+      case Op::P:
+        top.fold.last_scale = at;
+        break;
+      case Op::SP:
+      case Op::SS:
+      case Op::S:
+        top.fold.last_sign = at;
+        break;
+      case Op::BN:
+      case Op::BZ:
+        top.fold.last_blank = at;
+        break;
+      case Op::Colon:
+        top.fold.colon = true;
+        break;
+      case Op::End:
+        break;
+      default:  // data descriptors, literals and '/' give output of their own
+        if (is_data(n.op)) f.has_data = true;
+        top.only_positioning = false;
+        break;
+    }
+  }
+}
+
 // Recursive-descent parser over the raw text; blanks outside literals are
 // skipped and letters compared in upper case.
 class Parser {
@@ -112,12 +251,14 @@ class Parser {
     skip();
     if (pos_ < text_.size() && text_[pos_] == '(') {
       ++pos_;
+      top_ = 1;
       if (!list(1)) return nullptr;
       // Text after the closing parenthesis is ignored.
     } else {
       if (!list(0)) return nullptr;
     }
     f_->nodes.push_back({Op::End});
+    fold_positioning(*f_);
     return f;
   }
 
@@ -125,6 +266,7 @@ class Parser {
   std::string_view text_;
   std::size_t pos_ = 0;
   Parsed_Format* f_ = nullptr;
+  int top_ = 0;  // the level of the outermost groups: 1 inside outer parentheses
 
   bool fail(const char* why) {
     set_error(std::string("Format error: ") + why + " at position " + std::to_string(pos_ + 1) +
@@ -207,7 +349,9 @@ class Parser {
       Node g{Op::Group_Begin};
       g.rep = n < 0 ? 1 : static_cast<int>(n);
       int begin = static_cast<int>(nodes.size());
-      if (level == 1 || level == 0) f_->revert = begin;
+      // Reversion resumes at the last outermost group: without outer
+      // parentheses that is a group of level 0, never one nested in it.
+      if (level == top_) f_->revert = begin;
       nodes.push_back(g);
       if (!list(level + 1)) return false;
       Node e{Op::Group_End};
@@ -403,7 +547,8 @@ const Format_Handle& cached(std::string_view text) {
 
 // Walks the nodes, expanding repeats and groups.  next() returns the next
 // descriptor to act on; End is returned at the end of the format and the
-// caller either stops or calls revert().
+// caller either stops or calls revert().  A group of positioning only is
+// returned as its Group_Begin, for the caller to apply at once.
 class Walker {
  public:
   explicit Walker(const Parsed_Format& f) : n_(f.nodes.data()), revert_(f.revert) {}
@@ -417,6 +562,10 @@ class Walker {
       const Node& n = n_[idx_];
       switch (n.op) {
         case Op::Group_Begin:
+          if (n.fold >= 0) {
+            idx_ = n.link + 1;
+            return n;
+          }
           stack_[depth_++] = n.rep;
           ++idx_;
           continue;
@@ -867,14 +1016,31 @@ int put_general(char* out, double x, int w, int d, int e, int k, Sign_Mode sm, b
 
 // Position, scale factor and the walk over the format shared by writing
 // and reading.  Io supplies item(), next_record() and other() (literals,
-// sign and blank control).
+// sign and blank control), each returning 0 or the status that ends the
+// transfer, and Stops_With_Items: a read has nothing left to do once its
+// items are filled.
 struct Transfer_State {
-  std::size_t pos_ = 0;  // current column, 0-based
-  int scale_ = 0;        // kP
+  long long pos_ = 0;   // current column, 0-based (below Position_Ceiling)
+  int scale_ = 0;       // kP
+  long long free_ = 0;  // steps since the last item
+
+  // Counts the work that no item paid for; false past Max_Free.
+  bool spend_free(long long n) {
+    free_ += n;
+    if (free_ <= Max_Free) return true;
+    set_error("Format error: more than " + std::to_string(Max_Free) +
+              " steps of literal text, records and positioning between two items");
+    return false;
+  }
 };
 
 template <class Io, class Item>
 int drive(const Parsed_Format& f, std::span<const Item> items, Io& io) {
+  if (Io::Stops_With_Items && items.empty()) return 0;
+  if (!f.has_data && !items.empty() && Io::Stops_With_Items) {
+    set_error("Format error: no data edit descriptor for the items");
+    return Status_Format_Error;
+  }
   Walker wk(f);
   std::size_t next = 0;
   bool data_since_revert = false;
@@ -885,9 +1051,14 @@ int drive(const Parsed_Format& f, std::span<const Item> items, Io& io) {
       int s = io.item(n, items[next], next + 1);
       if (s != 0) return s;
       ++next;
+      if (Io::Stops_With_Items && next == items.size()) return 0;
+      io.free_ = 0;
       data_since_revert = true;
       continue;
     }
+    const long long steps = n.op == Op::Lit ? std::max(n.len, 1) : n.op == Op::Slash ? n.rep : 1;
+    if (!io.spend_free(steps)) return Status_Format_Error;
+    int s = 0;
     switch (n.op) {
       case Op::End:
         // Reversion: a new record, then the last top-level group again.
@@ -896,34 +1067,43 @@ int drive(const Parsed_Format& f, std::span<const Item> items, Io& io) {
           set_error("Format error: no data edit descriptor for the items");
           return Status_Format_Error;
         }
-        io.next_record(1);
+        s = io.next_record(1);
         wk.revert();
         data_since_revert = false;
         break;
+      case Op::Group_Begin: {  // a group of positioning only, all its repeats at once
+        const Fold& g = f.folds[static_cast<std::size_t>(n.fold)];
+        if (g.colon && next >= items.size()) return 0;
+        io.pos_ = std::clamp(g.map.apply(io.pos_), 0LL, Position_Ceiling);
+        if (g.last_scale >= 0) io.scale_ = f.nodes[static_cast<std::size_t>(g.last_scale)].w;
+        for (int k : {g.last_sign, g.last_blank})
+          if (k >= 0) s = io.other(f.nodes[static_cast<std::size_t>(k)], f);
+        break;
+      }
       case Op::Colon:
         if (next >= items.size()) return 0;
         break;
       case Op::Slash:
-        io.next_record(n.rep);
+        s = io.next_record(n.rep);
         break;
       case Op::X:
       case Op::TR:
-        io.pos_ += static_cast<std::size_t>(n.w);
+        io.pos_ += n.w;
         break;
       case Op::TL:
-        io.pos_ =
-            io.pos_ > static_cast<std::size_t>(n.w) ? io.pos_ - static_cast<std::size_t>(n.w) : 0;
+        io.pos_ = std::max(io.pos_ - n.w, 0LL);
         break;
       case Op::T:
-        io.pos_ = static_cast<std::size_t>(n.w - 1);
+        io.pos_ = n.w - 1;
         break;
       case Op::P:
         io.scale_ = n.w;
         break;
       default:
-        io.other(n, f);
+        s = io.other(n, f);
         break;
     }
+    if (s != 0) return s;
   }
 }
 
@@ -932,6 +1112,8 @@ int drive(const Parsed_Format& f, std::span<const Item> items, Io& io) {
 // ---------------------------------------------------------------------------
 class Writer : public Transfer_State {
  public:
+  static constexpr bool Stops_With_Items = false;
+
   Writer(std::string& out, std::vector<std::string>* recs) : out_(out), recs_(recs) {
     start_ = out_.size();
   }
@@ -941,14 +1123,14 @@ class Writer : public Transfer_State {
     end_record();
   }
 
-  void next_record(int n) {
+  int next_record(int n) {
     for (int r = 0; r < n; ++r) new_record();
+    return 0;
   }
-  void other(const Node& n, const Parsed_Format& f) {
+  int other(const Node& n, const Parsed_Format& f) {
     switch (n.op) {
       case Op::Lit:
-        put(f.literals.data() + n.link, static_cast<std::size_t>(n.len));
-        break;
+        return put(f.literals.data() + n.link, static_cast<std::size_t>(n.len));
       case Op::SP:
         sign_ = Sign_Mode::Plus;
         break;
@@ -961,6 +1143,7 @@ class Writer : public Transfer_State {
       default:
         break;  // BN, BZ: input only
     }
+    return 0;
   }
 
   int item(const Node& n, const Out_Item& it, std::size_t index) {
@@ -976,8 +1159,7 @@ class Writer : public Transfer_State {
                                             n.op == Op::B   ? 1
                                             : n.op == Op::O ? 3
                                                             : 4);
-        put(buf_, static_cast<std::size_t>(len));
-        return 0;
+        return put(buf_, static_cast<std::size_t>(len));
       }
       case Op::F:
       case Op::E:
@@ -993,8 +1175,7 @@ class Writer : public Transfer_State {
           return mismatch(n, it, index);
         int len = n.op == Op::F ? put_fixed(buf_, x, n.w, n.d, scale_, sign_)
                                 : put_exp(buf_, x, n.w, n.d, n.e, scale_, n.op, sign_);
-        put(buf_, static_cast<std::size_t>(len));
-        return 0;
+        return put(buf_, static_cast<std::size_t>(len));
       }
       case Op::G: {
         int len;
@@ -1006,29 +1187,20 @@ class Writer : public Transfer_State {
             len = put_logical(buf_, it.i != 0, n.w == 0 ? 1 : n.w);
             break;
           case K::Text:
-            if (n.w == 0) {
-              put(it.t.data(), it.t.size());
-              return 0;
-            }
-            text(it.t, n.w);
-            return 0;
+            if (n.w == 0) return put(it.t.data(), it.t.size());
+            return text(it.t, n.w);
           default:
             len = put_general(buf_, it.r, n.w, n.d, n.e, scale_, sign_, it.kind == K::Real4);
         }
-        put(buf_, static_cast<std::size_t>(len));
-        return 0;
+        return put(buf_, static_cast<std::size_t>(len));
       }
       case Op::A:
         if (it.kind != K::Text) return mismatch(n, it, index);
-        if (n.w < 0)
-          put(it.t.data(), it.t.size());
-        else
-          text(it.t, n.w);
-        return 0;
+        if (n.w < 0) return put(it.t.data(), it.t.size());
+        return text(it.t, n.w);
       case Op::L:
         if (it.kind != K::Logical) return mismatch(n, it, index);
-        put(buf_, static_cast<std::size_t>(put_logical(buf_, it.i != 0, n.w)));
-        return 0;
+        return put(buf_, static_cast<std::size_t>(put_logical(buf_, it.i != 0, n.w)));
       default:
         return 0;
     }
@@ -1053,34 +1225,49 @@ class Writer : public Transfer_State {
     start_ = out_.size();
     pos_ = 0;
   }
-  void put(const char* s, std::size_t len) {
-    std::size_t at = start_ + pos_;
+  // Room for len characters at the current column, the record padded with
+  // blanks up to it; null past Max_Record (the message is set).
+  char* room(std::size_t len) {
+    if (pos_ + static_cast<long long>(len) > Max_Record) {
+      set_error("Format error: record longer than " + std::to_string(Max_Record) + " characters");
+      return nullptr;
+    }
+    std::size_t at = start_ + static_cast<std::size_t>(pos_);
     if (out_.size() < at + len) out_.resize(at + len, ' ');
-    if (len != 0) std::memcpy(&out_[at], s, len);  // an empty text may have no storage
-    pos_ += len;
+    pos_ += static_cast<long long>(len);
+    return &out_[at];
   }
+  int put(const char* s, std::size_t len) {
+    char* to = room(len);
+    if (!to) return Status_Format_Error;
+    if (len != 0) std::memcpy(to, s, len);  // an empty text may have no storage
+    return 0;
+  }
+  int fill(char c, std::size_t len) {
+    char* to = room(len);
+    if (!to) return Status_Format_Error;
+    std::memset(to, c, len);
+    return 0;
+  }
+  // A width of A may exceed the conversion buffer: the asterisks go straight
+  // into the record.
   int mismatch(const Node& n, const Out_Item& it, std::size_t index) {
     static const char* names[] = {"I", "B", "O", "Z", "F", "E", "EN", "ES", "D", "G", "A", "L"};
     set_error(std::string("Format error: ") + names[static_cast<int>(n.op)] +
               " edit descriptor for item " + std::to_string(index) + " of type " +
               kind_name(it.kind));
-    int w = n.w > 0 ? n.w : 1;
-    put(buf_, static_cast<std::size_t>(stars(buf_, w)));
-    return 0;  // the write goes on
+    return fill('*', static_cast<std::size_t>(n.w > 0 ? n.w : 1));  // the write goes on
   }
 
   // Aw: the first w characters, or the text right-justified in w columns.
-  void text(std::string_view t, int w) {
+  int text(std::string_view t, int w) {
     std::size_t uw = static_cast<std::size_t>(w);
-    if (t.size() >= uw) {
-      put(t.data(), uw);
-    } else {
-      std::size_t at = start_ + pos_;
-      if (out_.size() < at + uw) out_.resize(at + uw, ' ');
-      std::memset(&out_[at], ' ', uw - t.size());
-      if (!t.empty()) std::memcpy(&out_[at + uw - t.size()], t.data(), t.size());
-      pos_ += uw;
-    }
+    if (t.size() >= uw) return put(t.data(), uw);
+    char* to = room(uw);
+    if (!to) return Status_Format_Error;
+    std::memset(to, ' ', uw - t.size());
+    if (!t.empty()) std::memcpy(to + uw - t.size(), t.data(), t.size());
+    return 0;
   }
 };
 
@@ -1391,18 +1578,25 @@ int convert_radix(std::string_view f, const In_Item& it, std::size_t index, int 
 
 class Reader : public Transfer_State {
  public:
+  static constexpr bool Stops_With_Items = true;
+
   explicit Reader(std::span<const std::string_view> recs) : recs_(recs) {}
 
   int run(const Parsed_Format& f, std::span<const In_Item> items) { return drive(f, items, *this); }
 
-  void next_record(int n) {
+  // Items remain whenever a read moves on (it stops once they are filled),
+  // so moving past the last record is the end at once.
+  int next_record(int n) {
     rec_ += static_cast<std::size_t>(n);
     pos_ = 0;
+    if (rec_ < recs_.size()) return 0;
+    set_error("End of records before the items were read");
+    return Status_End;
   }
-  void other(const Node& n, const Parsed_Format&) {
+  int other(const Node& n, const Parsed_Format&) {
     switch (n.op) {
-      case Op::Lit:
-        pos_ += static_cast<std::size_t>(n.len);
+      case Op::Lit:  // skips its width
+        pos_ += n.len;
         break;
       case Op::BN:
         bz_ = false;
@@ -1413,6 +1607,7 @@ class Reader : public Transfer_State {
       default:
         break;  // sign control: output only
     }
+    return 0;
   }
 
   int item(const Node& n, const In_Item& it, std::size_t index) {
@@ -1433,9 +1628,10 @@ class Reader : public Transfer_State {
   // as blanks); w < 0: the rest of the record.
   std::string_view field(int w) {
     std::string_view r = recs_[rec_];
-    std::size_t at = std::min(pos_, r.size());
+    const long long size = static_cast<long long>(r.size());
+    std::size_t at = static_cast<std::size_t>(std::min(pos_, size));
     std::size_t len = w < 0 ? r.size() - at : std::min(static_cast<std::size_t>(w), r.size() - at);
-    pos_ = w < 0 ? std::max(pos_, r.size()) : pos_ + static_cast<std::size_t>(w);
+    pos_ = w < 0 ? std::max(pos_, size) : pos_ + w;
     return r.substr(at, len);
   }
 

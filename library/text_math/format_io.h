@@ -20,11 +20,16 @@
 //   Aw A Lw (I0, F0.d, G0, G0.d), nX Tn TLn TRn / : 'text' "text" nHtext,
 //   kP SP SS S BN BZ, repeat counts and nested groups; letters in either
 //   case, blanks ignored.  Items left when the format ends start a new
-//   record at the last top-level group (with its repeat count).  Values
+//   record at the last outermost group (with its repeat count), whether or
+//   not the text has its outer parentheses.  Values
 //   too wide for their field fill it with asterisks.  An item that its
 //   descriptor cannot write (a real under I, a text under F) gives
 //   asterisks and a message in Last_Error(); an integer under F/E/G is
-//   written as a real.
+//   written as a real.  A record may hold at most 2^26 characters, and at
+//   most 2^16 steps (characters of literal text, record ends, other
+//   descriptors) may come between two items: beyond that the write stops
+//   with a message (repeated groups can ask for more than memory holds).
+//   Repeated groups that only move the column cost one step.
 //
 // Reading
 //   int ios = Format_IO::Read(line, "(a5,f6.0,f4.0,i2,f4.0)", word, a, b, n, c);
@@ -38,6 +43,8 @@
 //   I/O status: 0 success, -1 end of records before the items were filled,
 //   a positive value for a bad field (the message is in Last_Error()).
 //   A record shorter than the format is read as if padded with blanks.
+//   A read stops as soon as its items are filled; a format without data
+//   descriptors cannot fill any (status 2 at once).
 //
 // List-directed reading
 //   int ios = Format_IO::Read_List(line, a, b, n);  numbers separated by

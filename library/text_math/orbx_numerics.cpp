@@ -597,6 +597,25 @@ namespace {
 
 constexpr float kLUTiny = 1.0e-20f;
 
+// y[c] -= a x[c] for c < n, element by element as the plain loop does it.
+// Written eight wide: at -O2 g++ vectorises only loops without a scalar
+// remainder, but it packs the eight independent statements into vector
+// instructions, which round each element exactly as the scalar ones do.
+inline void subtract_multiple(float* __restrict y, const float* __restrict x, float a, int n) {
+  int c = 0;
+  for (; c + 8 <= n; c += 8) {
+    y[c] -= a * x[c];
+    y[c + 1] -= a * x[c + 1];
+    y[c + 2] -= a * x[c + 2];
+    y[c + 3] -= a * x[c + 3];
+    y[c + 4] -= a * x[c + 4];
+    y[c + 5] -= a * x[c + 5];
+    y[c + 6] -= a * x[c + 6];
+    y[c + 7] -= a * x[c + 7];
+  }
+  for (; c < n; ++c) y[c] -= a * x[c];
+}
+
 // Crout elimination with partial pivoting on implicitly scaled rows.  The
 // optional index vector receives 1-based row numbers.
 void lu_decompose(Real_Matrix& a, float& d, bool& singular, std::vector<int>* indx) {
@@ -640,9 +659,14 @@ void lu_decompose(Real_Matrix& a, float& d, bool& singular, std::vector<int>* in
       singular = true;
       return;
     }
-    for (int r = j + 1; r < n; ++r) a(r, j) /= a(j, j);
-    for (int r = j + 1; r < n; ++r)
-      for (int c = j + 1; c < n; ++c) a(r, c) -= a(r, j) * a(j, c);
+    // The rank-one update row by row: distinct rows, so that the inner loop
+    // vectorises; every element is still updated step after step.
+    const float* __restrict pivot_row = a.Data.data() + sz(j) * sz(n);
+    for (int r = j + 1; r < n; ++r) {
+      float* __restrict row = a.Data.data() + sz(r) * sz(n);
+      const float l = row[j] /= pivot_row[j];
+      subtract_multiple(row + j + 1, pivot_row + j + 1, l, n - j - 1);
+    }
   }
 }
 
@@ -740,12 +764,39 @@ void Invert_Matrix_LU(const Real_Matrix& a, Real_Matrix& b, bool& singular,
     b = std::move(work);
     return;
   }
-  b = Real_Matrix::Identity(n);
-  std::vector<float> column(sz(n));
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) column[sz(i)] = b(i, j);
-    lu_solve(work, index, column);
-    for (int i = 0; i < n; ++i) b(i, j) = column[sz(i)];
+  // inverse(A) = inverse(U) inverse(L) P.  Rather than solving for the n
+  // columns of the permuted identity one by one, both triangular solves run
+  // over whole rows (X row i minus a multiple of X row k), which
+  // vectorises.  Every element still takes its terms in the order of the
+  // column solve, so the result is the same to the last bit; L^-1 is
+  // lower triangular, and the forward solve skips the zeros above its
+  // diagonal as the column solve skips leading zeros.
+  Real_Matrix x(n, n);
+  const float* lu = work.Data.data();
+  float* xd = x.Data.data();
+  for (int i = 0; i < n; ++i) {  // x = L^-1
+    float* __restrict xi = xd + sz(i) * sz(n);
+    const float* lrow = lu + sz(i) * sz(n);
+    xi[i] = 1.0f;
+    for (int k = 0; k < i; ++k) subtract_multiple(xi, xd + sz(k) * sz(n), lrow[k], k + 1);
+  }
+  for (int i = n - 1; i >= 0; --i) {  // x = U^-1 x
+    float* __restrict xi = xd + sz(i) * sz(n);
+    const float* urow = lu + sz(i) * sz(n);
+    for (int k = i + 1; k < n; ++k) subtract_multiple(xi, xd + sz(k) * sz(n), urow[k], n);
+    const float pivot = urow[i];
+    for (int c = 0; c < n; ++c) xi[c] /= pivot;
+  }
+  // Column c of x belongs to the column of the identity that the row
+  // exchanges bring to row c.
+  std::vector<int> source(sz(n));
+  std::iota(source.begin(), source.end(), 0);
+  for (int i = 0; i < n; ++i) std::swap(source[sz(i)], source[sz(index[sz(i)] - 1)]);
+  b.Assign(n, n);
+  for (int r = 0; r < n; ++r) {
+    const float* xr = xd + sz(r) * sz(n);
+    float* br = b.Data.data() + sz(r) * sz(n);
+    for (int c = 0; c < n; ++c) br[source[sz(c)]] = xr[c];
   }
 }
 

@@ -311,9 +311,33 @@ bool Read_Number_Word(std::string_view w, float& value, int& ivalue) {
     }
   }
   float v = static_cast<float>(sign) * t;
-  if (e > 0) {
+  if (!std::isfinite(t)) {
+    // More places than a float holds ("1" and 45 zeros, "E-40"; or 40
+    // leading zeros, whose places are infinite powers of ten): the sum of
+    // the places overflowed, and scaling it would give infinity or NaN.
+    // The digits are taken again in double precision, from the first
+    // significant one, and scaled by the whole power of ten at once.
+    long long first = 0;
+    double u = 0.0;
+    bool seen = false;
+    int place = (p > 0 ? p : m + 1) - s - 1;
+    for (int q = s; q <= m; ++q) {
+      if (!Is_Digit(at(q))) continue;
+      const int d = at(q) - '0';
+      if (!seen && d != 0) {
+        seen = true;
+        first = place;
+      }
+      if (seen) u += d * std::pow(10.0, static_cast<double>(place - first));
+      --place;
+    }
+    const long long power = std::clamp(first + (negative_exponent ? -x : x), -400LL, 400LL);
+    v = seen ? static_cast<float>(sign * u * std::pow(10.0, static_cast<double>(power)))
+             : static_cast<float>(sign) * 0.0f;
+  } else if (e > 0 && t != 0.0f) {
     // The exponent scale is a real power of ten (correctly rounded for every
-    // exponent, unlike the repeated products of the mantissa places).
+    // exponent, unlike the repeated products of the mantissa places).  A
+    // zero mantissa stays zero: "E99" would otherwise be 0 times infinity.
     const float scale = std::pow(10.0f, static_cast<float>(x));
     v = negative_exponent ? v * (1.0f / scale) : v * scale;
   }
@@ -410,7 +434,11 @@ void Numbers_With_Sigmas(std::string_view line, std::span<float> values, std::sp
       return;
     }
     const int p = Index_Of(value_text, '.');
-    sigmas[slot] = p > 0 ? s / Power_Of_Ten(a - p - 1) : s;
+    const int places = p > 0 ? a - p - 1 : 0;
+    // Beyond 38 places the float power of ten is infinite (and an infinite
+    // deviation over it would be NaN): divide in double precision there.
+    sigmas[slot] =
+        places <= 38 ? s / Power_Of_Ten(places) : static_cast<float>(s / std::pow(10.0, places));
   }
 }
 
@@ -1057,9 +1085,11 @@ bool Read_Fraction(std::string_view text, float& value) {
     value = -1.0f;
     return true;
   }
+  // Numbers beyond a float ("1E99", "1E99/1E99") are refused like
+  // unreadable ones: no coefficient or shift is infinite (or NaN).
   const std::size_t slash = text.find('/');
   if (slash == std::string_view::npos) {
-    if (Read_Free_Real(text, value)) return true;
+    if (Read_Free_Real(text, value) && std::isfinite(value)) return true;
     value = 0.0f;
     Error::Set(std::string(Msg_Illegal_Symbol) + std::string(t));
     return false;
@@ -1067,13 +1097,13 @@ bool Read_Fraction(std::string_view text, float& value) {
   const std::string_view num = text.substr(0, slash);
   const std::string_view den = text.substr(slash + 1);
   float p = 0.0f, q = 0.0f;
-  if (!Read_Free_Real(num, p)) {
+  if (!Read_Free_Real(num, p) || !std::isfinite(p)) {
     value = 0.0f;
     Error::Set(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(num)));
     return false;
   }
   // A zero denominator is refused like an unreadable one.
-  if (!Read_Free_Real(den, q) || q == 0.0f) {
+  if (!Read_Free_Real(den, q) || q == 0.0f || !std::isfinite(q) || !std::isfinite(p / q)) {
     value = 0.0f;
     Error::Set(std::string(Msg_Illegal_Symbol) + std::string(Trim_Right(den)));
     return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -72,9 +73,27 @@ T To_Degrees(T angle) {
 // ---------------------------------------------------------------------------
 
 int Determinant_Int3(const Int_Matrix3& a) {
-  return (a[1][1] * a[2][2] - a[2][1] * a[1][2]) * a[0][0] +
-         (a[1][0] * a[2][1] - a[2][0] * a[1][1]) * a[0][2] -
-         a[0][1] * (a[1][0] * a[2][2] - a[2][0] * a[1][2]);
+  // Exact in 64 bits while every element is below 2^20 (six products of
+  // three such elements fit); beyond that, in double precision.
+  constexpr int exact_bound = 1 << 20;
+  bool exact = true;
+  for (const auto& row : a)
+    for (int x : row) exact = exact && x > -exact_bound && x < exact_bound;
+  double d = 0.0;
+  if (exact) {
+    auto e = [&](std::size_t i, std::size_t j) { return static_cast<long long>(a[i][j]); };
+    d = static_cast<double>((e(1, 1) * e(2, 2) - e(2, 1) * e(1, 2)) * e(0, 0) +
+                            (e(1, 0) * e(2, 1) - e(2, 0) * e(1, 1)) * e(0, 2) -
+                            e(0, 1) * (e(1, 0) * e(2, 2) - e(2, 0) * e(1, 2)));
+  } else {
+    auto e = [&](std::size_t i, std::size_t j) { return static_cast<double>(a[i][j]); };
+    d = (e(1, 1) * e(2, 2) - e(2, 1) * e(1, 2)) * e(0, 0) +
+        (e(1, 0) * e(2, 1) - e(2, 0) * e(1, 1)) * e(0, 2) -
+        e(0, 1) * (e(1, 0) * e(2, 2) - e(2, 0) * e(1, 2));
+  }
+  constexpr double lowest = std::numeric_limits<int>::min();
+  constexpr double highest = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(d, lowest, highest));
 }
 
 float Determinant_Real3(const Real_Matrix3& a) {

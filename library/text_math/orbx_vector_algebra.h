@@ -104,7 +104,10 @@ inline float Triple_Product_Real(const Real_Vector3& u, const Real_Vector3& v,
   return Triple_Product<float>(u, v, w);
 }
 
-// Determinants (no guard against integer overflow).
+// Determinants.  The integer one is summed in 64 bits, so that rotations
+// with elements of some hundreds (which operator texts may give) keep their
+// sign and their being singular or not; a value beyond the int range is
+// returned at the end of the range.
 int Determinant_Int3(const Int_Matrix3& a);
 float Determinant_Real3(const Real_Matrix3& a);  // expansion along the first column
 

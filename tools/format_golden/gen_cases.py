@@ -176,6 +176,32 @@ grp = [
 ]
 W += grp
 
+# Reversion into nested groups; groups of positioning only, whose repeats
+# the layer applies at once (with the modes and colons inside them).  Left
+# tabbing past the start of the record in more than one step is left out:
+# gfortran 12 then stops short of the left tab limit ("(a,tl1,tl1,tl1,tl1,
+# '|')" of "abc" gives "abc|"), where the standard (and the layer) go to it.
+A = lambda v: [("a", v)]
+fold = [
+    ("(i1,2((i1)))", I(1, 2, 3, 4, 5)),
+    ("(i1,2(1x,(i1)),'|')", I(1, 2, 3, 4, 5, 6)),
+    ("(a,3(tl1,2x),'|')", A("ab")),
+    ("(a,2(t3,1x),'|')", A("abcdef")),
+    ("(a,3(2x,2(tl3,x)),'|')", A("abcdefgh")),
+    ("(a,100(tl1,x),'|')", A("abc")),
+    ("(2(tl5),a)", A("x")),
+    ("(3(2x),a)", A("ab")),
+    ("(a,3(2x))", A("ab")),
+    ("(a,2(3(x),tl1),'|')", A("a")),
+    ("(a,5(t2,3x),'|',2(tr2),'|')", A("abcdefgh")),
+    ("(2(sp,1x),i3)", I(5)),
+    ("(i2,2(1p,2x),f8.3,2(0p),f8.3)", [("i4", "1"), ("r8", "1.5_8"), ("r8", "1.5_8")]),
+    ("(i1,3(:,2x),'|')", I(1)),
+    ("(i1,3(:,2x),i1)", I(1, 2)),
+    ("(2(i1,3(2x)))", I(1, 2, 3)),
+]
+W += fold
+
 # Scale factor and sign control
 sc = [
     ("(2pf10.3)", [("r8", "1.23456_8")]),
@@ -254,6 +280,12 @@ R += [
     (["1234", "5678", "9012"], "(i2)", ["i4", "i4", "i4"]),
     (["abcdefgh"], "(a3,a3)", ["a3", "a3"]),
     (["abc"], "(a5,i2)", ["a5", "i4"]),
+    (["111", "222"], "(i1,2((i1)))", ["i4"] * 11),
+    (["111", "222"], "(i1,2((i1)))", ["i4"] * 5),
+    (["1234567"], "(i1,2(1x),i1)", ["i4", "i4"]),
+    (["123456789"], "(i2,3(tl1,2x),i1)", ["i4", "i4"]),
+    (["123456789"], "(2(t4,tl1),i2,2(2(x)),i1)", ["i4", "i4"]),
+    (["1 2 3"], "(i1,2(bz,1x),i2)", ["i4", "i4"]),
 ]
 # List-directed
 L = [

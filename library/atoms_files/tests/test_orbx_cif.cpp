@@ -242,10 +242,7 @@ TEST(CifSymmetry, OperatorsThenHallThenHermannMauguin) {
 }
 
 // H-M symbols as real files write them, each the only symmetry of its file.
-// DISABLED: the space-group constructor does not yet take compact symbols,
-// unquoted suffixes or the ":2", ":H" settings (its normalisation in front of
-// the table search is another change); enable once it does.
-TEST(CifSymmetry, DISABLED_HM_Forms_From_Real_Files) {
+TEST(CifSymmetry, HM_Forms_From_Real_Files) {
   struct Case {
     const char* symbol;
     int number;

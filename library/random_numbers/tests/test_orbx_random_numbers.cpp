@@ -552,9 +552,15 @@ TEST(RandomAuxiliary, SixPointRuleAgainstQuadrature) {
 
 namespace {
 
+// Files of the running test case alone: CTest runs the cases side by side.
+std::string Case_File(const std::string& what) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "orbx_seeds_" + info->name() + "_" + what + ".txt";
+}
+
 struct Seed_Files {
-  std::string in = ::testing::TempDir() + "orbx_seeds_in.txt";
-  std::string out = ::testing::TempDir() + "orbx_seeds_out.txt";
+  std::string in = Case_File("in");
+  std::string out = Case_File("out");
   int in_unit = 0, out_unit = 0;
   explicit Seed_Files(const std::string& text) {
     std::FILE* f = std::fopen(in.c_str(), "w");

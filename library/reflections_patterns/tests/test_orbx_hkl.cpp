@@ -386,9 +386,6 @@ TEST(Generation, AgreesWithGemmiForEverySetting) {
   ASSERT_EQ(settings.size(), 248u);
   for (const Reference_Setting& s : settings) {
     SpaceGroup_Record g = Group(s.hall, "HAL");
-    // The symmetry module names neither "P 31 2 (0 0 4)" nor "P 32 2 (0 0
-    // 2)" (151 and 153 with a shifted origin); the unit follows the number.
-    if (g.Group_Number == 0) g.Group_Number = s.number;
     EXPECT_EQ(g.Group_Number, s.number) << s.hall;
     const auto& c = s.cell;
     const Cell_Type cell = Cell(c[0], c[1], c[2], c[3], c[4], c[5]);

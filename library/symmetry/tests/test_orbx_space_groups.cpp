@@ -952,10 +952,12 @@ TEST(Constructor, NumbersSymbolsAndModes) {
     EXPECT_EQ(g.HM_Symbol, "P 21/c");
     EXPECT_EQ(g.Special_Positions.Orbit_Count, 4);
   }
-  // A symbol that matches nothing is an error, never the identity group.
-  Set_SpaceGroup("P21/c", g);
+  // A symbol that matches nothing is an error, never the identity group
+  // (written without blanks, "P21/c" is the group it names: see the symbol
+  // forms below).
+  Set_SpaceGroup("P21/q", g);
   EXPECT_TRUE(Symmetry_Error);
-  EXPECT_NE(Symmetry_Error_Message.find("P21/c"), std::string::npos) << Symmetry_Error_Message;
+  EXPECT_NE(Symmetry_Error_Message.find("P21/q"), std::string::npos) << Symmetry_Error_Message;
   Set_SpaceGroup("P 21/c", g, "XYZ");
   EXPECT_EQ(Symmetry_Error_Message, " Problems in SpaceGroup");
   Set_SpaceGroup("P N M 21", g);
@@ -990,6 +992,137 @@ TEST(Constructor, NumbersSymbolsAndModes) {
   EXPECT_EQ(g.Special_Positions.Orbits[3].Orbit_Multiplicity, 1);
   Set_SpaceGroup("P 2 2 2:X", g);  // neither tabulated nor a Hall symbol
   EXPECT_TRUE(Symmetry_Error);
+}
+
+// ================================================================== symbols as written
+// Every row of the settings table written compactly ("P121/c1", "Pnnn:1")
+// and, for the groups tabulated with two origin choices or two kinds of
+// axes, with the suffixes that files and other programs write ("P n n n:2",
+// "P n n n :2", "Pnnn:2", "R 3 :R"): each names its row, and its group is
+// the one gemmi and cctbx read from it.  Without a suffix the two disagree
+// on origin choice: cctbx reads origin choice 2, as the table and the
+// blank-separated symbols do, gemmi origin choice 1.
+TEST(SymbolForms, EveryRowCompactAndWithSuffixes) {
+  const auto& rows = Settings();
+  const auto& ref = Reference();
+  std::set<int> rows_written;
+  for (const Symbol_Form& f : Symbol_Form_Reference_Data()) {
+    ASSERT_GE(f.row, 1);
+    ASSERT_LE(f.row, 612);
+    const GT::SpaceGroup_Setting& row = rows[static_cast<std::size_t>(f.row - 1)];
+    SCOPED_TRACE(f.form + " (row " + std::to_string(f.row) + ", " + row.HM_Symbol + ")");
+    rows_written.insert(f.row);
+    SpaceGroup_Record g;
+    Set_SpaceGroup(f.form, g);
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+    EXPECT_EQ(g.Group_Number, row.SG_Number);
+    EXPECT_EQ(g.Hall_Symbol, row.Hall_Symbol);
+    EXPECT_EQ(g.Setting_Choice, row.Setting_Note);
+    EXPECT_EQ(ORBX_Text::Upper_Case_Copy(g.HM_Symbol), row.HM_Symbol);
+    const bool origin_choice_without_suffix =
+        f.form.find(':') == std::string::npos &&
+        GT::Find_Setting_By_HM_Symbol(row.HM_Symbol + ":1") != 0;
+    if (f.gemmi != "-" && f.cctbx != "-" && f.gemmi != f.cctbx) {
+      EXPECT_TRUE(origin_choice_without_suffix) << f.gemmi << " / " << f.cctbx;
+    }
+    // The group the references read (the row's own where neither reads
+    // the form: the centred triclinic cells, unconventional monoclinic and
+    // orthorhombic settings, and the table's origin choices of groups that
+    // have none).
+    const std::string& expected = f.cctbx != "-"   ? f.cctbx
+                                  : f.gemmi != "-" ? f.gemmi
+                                                   : row.Hall_Symbol;
+    const auto it = ref.find(expected);
+    ASSERT_NE(it, ref.end()) << expected;
+    EXPECT_EQ(Operator_Set(g), it->second.all) << expected;
+  }
+  EXPECT_EQ(rows_written.size(), 612u);
+}
+
+TEST(SymbolForms, WhatUsersAndFilesWrite) {
+  struct Case {
+    const char* symbol;
+    const char* mode;  // empty: none
+    int number;
+    const char* hm;
+    const char* hall;
+    int order;
+  } cases[] = {
+      {"P n n n:2", "", 48, "P n n n", "-P 2ab 2bc", 8},
+      {"P 4/n b m:2", "", 125, "P 4/n b m", "-P 4a 2b", 16},
+      {"F d -3 m:2", "", 227, "F d -3 m", "-F 4vw 2vw 3", 192},
+      {"f d -3 m :1", "", 227, "F d -3 m:1", "F 4d 2 3 -1d", 192},
+      {"R -3 m:H", "", 166, "R -3 m", "-R 3 2\"", 36},
+      {"R -3 m :R", "", 166, "R -3 m:r", "-P 3* 2", 12},
+      {"P21/c", "", 14, "P 21/c", "-P 2ybc", 4},
+      {"p21/c", "", 14, "P 21/c", "-P 2ybc", 4},
+      {"Pnma", "", 62, "P n m a", "-P 2ac 2n", 8},
+      {"P63/mmc", "", 194, "P 63/m m c", "-P 6c 2c", 24},
+      {"P4_2/mnm", "", 136, "P 42/m n m", "-P 4n 2n", 16},
+      {"P 4_2/m n m", "", 136, "P 42/m n m", "-P 4n 2n", 16},
+      {"I41/amd", "", 141, "I 41/a m d", "-I 4bd 2", 32},
+      {"P1", "", 1, "P 1", "P 1", 1},
+      // The double glide e of newer symbols stands for either glide.
+      {"Cmce", "", 64, "C m c a", "-C 2bc 2", 16},
+      {"C m c e", "", 64, "C m c a", "-C 2bc 2", 16},
+      {"Aem2", "", 39, "A b m 2", "A 2 -2c", 8},
+      // The modes that take H-M symbols read them the same way.
+      {"P21/c", "HMS", 14, "P 21/c", "-P 2ybc", 4},
+      {"Fd-3m", "ITC", 227, "F d -3 m", "-F 4vw 2vw 3", 192},
+      // Hall symbols spelt otherwise than the table's name their setting.
+      {"P 31 2 (0 0 4)", "HAL", 151, "P 31 1 2", "P 31 2c (0 0 1)", 6},
+      {"P 32 2 (0 0 2)", "HAL", 153, "P 32 1 2", "P 32 2c (0 0 -1)", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    SpaceGroup_Record g;
+    if (*c.mode)
+      Set_SpaceGroup(c.symbol, g, std::string_view(c.mode));
+    else
+      Set_SpaceGroup(c.symbol, g);
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+    EXPECT_EQ(g.Group_Number, c.number);
+    EXPECT_EQ(g.HM_Symbol, c.hm);
+    EXPECT_EQ(g.Hall_Symbol, c.hall);
+    EXPECT_EQ(g.Multiplicity, c.order);
+    SpaceGroup_Record h;
+    Set_SpaceGroup(c.hall, h, "HAL");
+    EXPECT_EQ(Operator_Set(g), Operator_Set(h));
+    EXPECT_GT(g.Special_Positions.Orbit_Count + (c.number <= 2 ? 1 : 0), 0);
+  }
+}
+
+TEST(SymbolForms, UntabulatedAmbiguousAndUnknown) {
+  // Full symbols without blanks read as with them (the interpreter's group,
+  // no table row).
+  SpaceGroup_Record spaced, compact, pmmm;
+  Set_SpaceGroup("P 21/n 21/m 21/a", spaced, "HMS");
+  Set_SpaceGroup("P21/n21/m21/a", compact);
+  ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  EXPECT_EQ(compact.HM_Symbol, "P 21/n 21/m 21/a");
+  EXPECT_EQ(compact.Group_Number, 0);
+  EXPECT_EQ(Operator_Set(compact), Operator_Set(spaced));
+  Set_SpaceGroup("P2/m2/m2/m", compact);
+  Set_SpaceGroup("P m m m", pmmm);
+  ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  EXPECT_EQ(Operator_Set(compact), Operator_Set(pmmm));
+  // A compact symbol that reads several ways ("P2121": 21 21, 2 1 21 or
+  // 21 2 1), a suffix that names no setting and a text of no grammar keep
+  // the message of a symbol that is neither tabulated nor a Hall symbol.
+  // Nor does a text of many e planes (each one tried as three glides would
+  // make 3^19 symbols of this one).
+  for (const char* s :
+       {"P2121", "P 21/c:2", "Pnnn:3", "P21/q", "Pmmx", "Fd-3mEEEEEEEEEEEEEEEEEEE:2"}) {
+    SpaceGroup_Record g;
+    Set_SpaceGroup(s, g);
+    EXPECT_TRUE(Symmetry_Error) << s;
+    EXPECT_EQ(Symmetry_Error_Message.rfind(" The symbol \"" + std::string(s) +
+                                               "\" is neither a tabulated space-group symbol "
+                                               "nor a Hall symbol:",
+                                           0),
+              0u)
+        << s << ": " << Symmetry_Error_Message;
+  }
 }
 
 TEST(Constructor, CentredExpansionOrder) {

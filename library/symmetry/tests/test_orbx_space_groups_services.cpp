@@ -23,6 +23,8 @@
 #include "text_math/file_units.h"
 #include "text_math/kit_matrix.h"
 #include "text_math/kit_text.h"
+#include "text_math/orbx_text.h"
+#include "text_math/orbx_vector_algebra.h"
 
 using namespace ORBX_Space_Groups;
 
@@ -110,6 +112,16 @@ TEST(Parse_Generators, KindsAndRejections) {
       {"x,y,2z", false, "",
        "The matrix corresponding to a generator has a determinant with absolute value different of "
        "1.0"},
+      // A letter written twice counts as the operator reader counts it, the
+      // terms added: "z+2z" is 3z, no four-fold; "x+x-x" is x.
+      {"-y,x,z+2z", false, "",
+       "The matrix corresponding to a generator has a determinant with absolute value different of "
+       "1.0"},
+      {"x,y,z+5z", false, "",
+       "The matrix corresponding to a generator has a determinant with absolute value different of "
+       "1.0"},
+      {"x+x-x,y,z", true, "1  [undet. loc.]", ""},
+      {"-y,x+y-y,z+1/2", true, "4 or 41,42...  [undet. loc.]", ""},
   };
   for (const Case& c : cases) {
     bool valid = !c.valid;
@@ -123,6 +135,15 @@ TEST(Parse_Generators, KindsAndRejections) {
     if (!c.valid) {
       EXPECT_EQ(Symmetry_Error_Message, c.message) << c.text;
     }
+    // The check and the reader agree: a valid rotation is unimodular as
+    // read, a rejected one is not (for texts the reader reads).
+    Int_Matrix3 r{};
+    Parse_Operator_Text(c.text, 1, r, nullptr, false);
+    if (!Symmetry_Error) {
+      EXPECT_EQ(std::abs(ORBX_Vector_Algebra::Determinant_Int3(r)) == 1, c.valid) << c.text;
+    }
+    // The check leaves the text module's error state alone.
+    EXPECT_FALSE(ORBX_Text::Text_Error_Flag) << c.text;
   }
 }
 
@@ -316,6 +337,57 @@ TEST(Group_From_Operators, NoSpaceGroupFillsTheTable) {
   }
   Close({"z,x,y", "-y,x,z", "-x,-y,-z"});  // m-3m from 432 and the inversion: 24 fit
   EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+}
+
+TEST(Group_From_Operators, InfiniteOrderStopsBeforeAnyProductOverflows) {
+  // Unimodular rotations of infinite order (their trace and determinant
+  // name a rotation type all the same), a rotation of determinant 6, and
+  // two mirrors whose product is a shear: the table-dimension message,
+  // with no product formed beyond the elements a text can give (the
+  // sanitizer build checks that nothing overflows on the way).
+  struct Case {
+    std::vector<std::string> texts;
+    const char* message;
+  } cases[] = {
+      {{"6z-y,z,x"}, " Dimension of Table exceeded (I)"},
+      {{"y,x+11y,z"}, " Dimension of Table exceeded (I)"},
+      {{"x,y,z+5z"}, " Dimension of Table exceeded (I)"},
+      {{"x+y,y,z"}, " Dimension of Table exceeded (I)"},
+      {{"-x,y,z", "-x+y,y,z"}, " Dimension of Table exceeded (II):    25"},
+      {{"-x,y,z", "-x+999y,y,z"}, " Dimension of Table exceeded (II):    25"},
+      {{"2x+y,x+y,z"}, " Dimension of Table exceeded (I)"},
+  };
+  for (const Case& c : cases) {
+    Close(c.texts);
+    EXPECT_TRUE(Symmetry_Error) << c.texts[0];
+    EXPECT_EQ(Symmetry_Error_Message, c.message) << c.texts[0];
+  }
+  // Through the constructor the check refuses what is not unimodular, and
+  // the closure what has no finite order.
+  SpaceGroup_Record g;
+  for (const char* text : {"-y,x,z+2z", "x,y,z+5z"}) {
+    Set_SpaceGroup("P", g, std::vector<std::string>{text}, 1, "GEN");
+    EXPECT_EQ(Symmetry_Error_Message,
+              "The matrix corresponding to a generator has a determinant with absolute value "
+              "different of 1.0")
+        << text;
+  }
+  for (const char* text : {"6z-y,z,x", "y,x+11y,z", "2x+y,x+y,z"}) {
+    Set_SpaceGroup("", g, std::vector<std::string>{text}, 1, "GEN");
+    EXPECT_EQ(Symmetry_Error_Message, " Dimension of Table exceeded (I)") << text;
+    EXPECT_EQ(g.Multiplicity, 0) << text;
+  }
+  // A translation of millions of cells counts modulo the lattice, as a
+  // small one does (its count in twelfths would not fit an int).
+  SpaceGroup_Record far, near;
+  Set_SpaceGroup("", far, std::vector<std::string>{"-x,-y,-z+4000001/2", "x-z,-y,x"}, 2, "GEN");
+  ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  Set_SpaceGroup("", near, std::vector<std::string>{"-x,-y,-z+1/2", "x-z,-y,x"}, 2, "GEN");
+  EXPECT_EQ(Operator_Set(far), Operator_Set(near));
+  // A mirror in a skewed basis has finite order whatever its elements.
+  const Closure m = Close({"-x+999y,y,z"});
+  EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  EXPECT_EQ(m.count, 2);
 }
 
 // The first tabulated setting of group n whose operators are those of g
@@ -1056,6 +1128,33 @@ TEST(Setting_Change_NonConv, GeneratorTextsAndLimits) {
   EXPECT_EQ(n.Centring_Count, 125);
 }
 
+TEST(Setting_Change_NonConv, SupercellOfNearlyEveryLatticePoint) {
+  // a' = -5b, b' = 38a: 190 lattice points, next to the 192 a centring
+  // lists.  Every point is found once and the points close under addition.
+  const Real_Matrix3 M = {{{0, -5, 0}, {38, 0, 0}, {0, 0, 1}}};
+  const SpaceGroup_Record g = Group_Of("53");
+  NonConv_SpaceGroup_Record n;
+  Setting_Change_NonConv(M, {0, 0, 0}, g, n);
+  ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  ASSERT_EQ(n.Centring_Count, 190);
+  EXPECT_EQ(n.Multiplicity, g.Multiplicity * 190);
+  std::set<std::array<int, 3>> points;
+  for (const Real_Vector3& v : n.Centring_Vectors)
+    points.insert({static_cast<int>(std::lround(190 * v[0])) % 190,
+                   static_cast<int>(std::lround(190 * v[1])) % 190,
+                   static_cast<int>(std::lround(190 * v[2])) % 190});
+  EXPECT_EQ(points.size(), 190u);
+  for (const auto& a : points)
+    for (const auto& b : points)
+      EXPECT_TRUE(points.count({(a[0] + b[0]) % 190, (a[1] + b[1]) % 190, (a[2] + b[2]) % 190}));
+  // similar_SG searches the same cell; a lattice of no conventional letter
+  // is built as P.
+  SpaceGroup_Record similar;
+  similar_SG(M, {0, 0, 0}, g, similar);
+  EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  EXPECT_EQ(similar.Lattice_Letter, "P");
+}
+
 TEST(Setting_Change_NonConv, DoubledCellAndInversionMovedBothWays) {
   NonConv_SpaceGroup_Record n;
   Setting_Change_NonConv({{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, Group_Of("P 1 21/c 1"), n);
@@ -1375,6 +1474,35 @@ TEST(SpaceGroup_Binary, SizeAndDamagedFiles) {
   }
   EXPECT_FALSE(Read_Block(r, a));
   EXPECT_TRUE(r.Operators.empty());
+  std::filesystem::remove(a);
+}
+
+TEST(SpaceGroup_Binary, NegativeCountsMarkADamagedBlock) {
+  // P 21/c: N = 1, M = 4, special positions; each count of the block made
+  // negative, as a damaged file may hold it.
+  const SpaceGroup_Record g = Group_Of("P 21/c");
+  ASSERT_EQ(g.Centring_Count, 1);
+  ASSERT_EQ(g.Multiplicity, 4);
+  ASSERT_GT(g.Special_Positions.Orbit_Count, 0);
+  const std::string a = Temp_File("p21c_negative.bin");
+  Write_Block(g, a);
+  const std::vector<char> intact = File_Bytes(a);
+  const std::size_t n = 164, m = 319 + 12, k = 351 + 12 + 98 * 4, p = k + 4;
+  for (const std::size_t offset : {n, m, k, p})
+    for (const std::uint32_t value : {0x80000000u, 0xffffffffu}) {
+      std::vector<char> bytes = intact;
+      for (std::size_t b = 0; b < 4; ++b) bytes[offset + b] = static_cast<char>(value >> (8 * b));
+      std::ofstream(a, std::ios::binary)
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      SpaceGroup_Record r;
+      EXPECT_FALSE(Read_Block(r, a)) << offset << " " << value;
+    }
+  // The block as written still reads.
+  std::ofstream(a, std::ios::binary)
+      .write(intact.data(), static_cast<std::streamsize>(intact.size()));
+  SpaceGroup_Record r;
+  EXPECT_TRUE(Read_Block(r, a));
+  EXPECT_EQ(r.Special_Positions.Orbit_Count, g.Special_Positions.Orbit_Count);
   std::filesystem::remove(a);
 }
 

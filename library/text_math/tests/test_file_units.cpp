@@ -380,6 +380,38 @@ TEST_F(FileUnits, UnformattedSequentialRecords) {
   EXPECT_GT(Read_Line(26, line), 0);  // no formatted transfers here
 }
 
+// Damaged framing is reported as such (5017), never read as data: a length
+// beyond the file, a trailing length that differs from the leading one,
+// and lengths near 2^31 read backwards.
+TEST_F(FileUnits, DamagedUnformattedRecords) {
+  auto length = [](std::uint32_t n) { return std::string(reinterpret_cast<const char*>(&n), 4); };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool backspace;  // step back over the record instead of reading it
+  } cases[] = {
+      {"length beyond the file", length(0x7fffffff) + "abcd", false},
+      {"trailer differs", length(4) + "abcd" + length(5), false},
+      {"trailer missing", length(4) + "abcd", false},
+      {"negative length", length(0xfffffff0u) + "abcd" + length(0xfffffff0u), false},
+      {"backwards past the start", length(4) + "abcd" + length(0x7fffffff), true},
+      {"backwards, length near 2^31", length(4) + "abcd" + length(0x7ffffffa), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put_File(path("bad.bin"), c.bytes);
+    // Backspacing starts from the end of the file.
+    const Access access = c.backspace ? Access::Append : Access::Sequential;
+    ASSERT_EQ(Open(27, path("bad.bin"), {Status::Old, Action::Read, Form::Unformatted, access}), 0);
+    std::array<char, 4> got{};
+    const int ios = c.backspace ? Backspace(27)
+                                : Read_Bytes(27, std::as_writable_bytes(std::span(got).first(1)));
+    EXPECT_EQ(ios, 5017) << Last_Error();
+    EXPECT_NE(Last_Error().find("corrupted"), std::string::npos) << Last_Error();
+    Close(27);
+  }
+}
+
 TEST_F(FileUnits, StreamBytesAndEndOfFile) {
   ASSERT_EQ(Open(27, path("s.bin"),
                  {Status::Replace, Action::Readwrite, Form::Unformatted, Access::Stream}),

@@ -499,4 +499,71 @@ TEST(FormatIO, WrittenValuesReadBack) {
   }
 }
 
+// A non-text item under A fills the field with asterisks, however wide.
+TEST(FormatIO, NonTextItemUnderAWideAField) {
+  for (int w : {5, 1199, 1200, 1300, 1000000}) {
+    Clear_Error();
+    const std::string f = "(i1,a" + std::to_string(w) + ",i1)";
+    EXPECT_EQ(Write(f, 7, 0, 8), "7" + std::string(static_cast<std::size_t>(w), '*') + "8") << f;
+    EXPECT_NE(Last_Error().find("item 2 of type INTEGER"), std::string::npos) << Last_Error();
+  }
+}
+
+// Reversion resumes at the last outermost group: a format written without
+// its outer parentheses writes and reads as the same format with them.
+TEST(FormatIO, FormatsWithoutOuterParenthesesRevertAsWithThem) {
+  EXPECT_EQ(Write("i1,2((i1))", 1, 2, 3, 4, 5), "123\n45");
+  const char* formats[] = {"i1,2((i1))", "i1,2(1x,(i1)),'|'", "2(i1),(i1,(i1))",
+                           "i1,(2(i1),3(i1,:,'-'))"};
+  const int values[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const std::string_view recs[3] = {"1234567", "2345678", "3456789"};
+  for (const char* bare : formats) {
+    SCOPED_TRACE(bare);
+    const std::string paren = std::string("(") + bare + ")";
+    EXPECT_EQ(Write(bare, values), Write(paren, values));
+    for (std::size_t count : {5, 11}) {
+      std::vector<int> a(count, -1), b(count, -1);
+      auto read = [&](const std::string& f, std::vector<int>& v) {
+        std::vector<In_Item> items;
+        for (int& x : v) items.push_back({In_Item::Kind::Int32, &x});
+        return Read_Records(recs, f, items);
+      };
+      EXPECT_EQ(read(bare, a), read(paren, b));
+      EXPECT_EQ(a, b);
+    }
+  }
+}
+
+// Groups that only move the column cost one step however often they
+// repeat, and do what the repeats do, the start of the record being the
+// left limit of TL; output that no item pays for (literals, records) and
+// records beyond any layout end the call with a message.
+TEST(FormatIO, RepeatedPositioningAndItsLimits) {
+  Clear_Error();
+  EXPECT_EQ(Write("(100000(100000(1x)))"), "");
+  EXPECT_EQ(Last_Error(), "");
+  EXPECT_EQ(Write("(99999(99999(tr1)),t1,a)", "ok"), "ok");
+  EXPECT_EQ(Write("(a,100(tl1),'|')", "abc"), "|bc");
+  EXPECT_EQ(Write("(a,4(2x,2(tl3,x)),'|')", "abcdefgh"), "a|cdefgh");
+  EXPECT_EQ(Write("(99999(2(sp),1p),i2,f5.1)", 1, 0.25), "+1 +2.5");
+  int n = -1, m = -1;
+  EXPECT_EQ(Read("123456789", "(99999(99999(tr1)),t3,i2)", n), 0);
+  EXPECT_EQ(n, 34);
+  EXPECT_EQ(Read("123456789", "(i1,99999(99999(tr1)),i1)", n, m), 0);
+  EXPECT_EQ(m, 0);  // far past the end of the record: blanks
+  EXPECT_EQ(Read("123", "(100000(10000(1x)))", n), Status_Format_Error);
+  EXPECT_NE(Last_Error().find("no data edit descriptor"), std::string::npos);
+  EXPECT_EQ(Read("1", "(99999(99999(/)),i1)", n), Status_End);
+  for (const char* f : {"(100000(100000('x')))", "(99999(99999(/)))", "(i1,99999(99999('x')))",
+                        "(99999(99999(tr9)),i1)", "(99999(99999(1x)),'x')", "(99999(99999(1x,/)))",
+                        "(i1,99999(99999(2x,tl1,/,sp)))"}) {
+    Clear_Error();
+    EXPECT_LE(Write(f, 1).size(), 2u << 20) << f;
+    EXPECT_NE(Last_Error().find("Format error"), std::string::npos) << f;
+    EXPECT_EQ(Write_Records(f, 1).size() <= (2u << 20), true) << f;
+  }
+  EXPECT_EQ(Read("12", "(99999(99999('ab')),i1)", n), Status_Format_Error);
+  EXPECT_EQ(Read("12", "(99999(99999(x,'a')),i1)", n), Status_Format_Error);
+}
+
 }  // namespace

@@ -414,6 +414,49 @@ TEST_F(Numerics, InvertMatrixLU) {
     for (int j = 0; j < 5; ++j) EXPECT_NEAR(a(i, j), kInvInverse[i][j], 2e-6) << i << "," << j;
 }
 
+// Larger inverses, with row exchanges, and sizes that are no multiple of
+// the vector width: the product with the matrix is the identity, and each
+// column is, to the last bit, the solution of A x = e_j by the LU factors
+// and LU_Back_Substitution.
+TEST_F(Numerics, InvertMatrixLUOfLargerMatrices) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int n : {3, 9, 37, 100}) {
+    SCOPED_TRACE(n);
+    Real_Matrix a(n, n);
+    for (float& v : a.Data) v = u(rng);
+    a(0, 0) = 1.0e-3f;  // the first step exchanges rows
+    Real_Matrix inv;
+    bool singular = true;
+    std::vector<int> perm;
+    Invert_Matrix_LU(a, inv, singular, perm);
+    ASSERT_FALSE(singular);
+    EXPECT_NE(perm[0], 1);
+    double worst = 0;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        double s = 0;
+        for (int k = 0; k < n; ++k) s += double(a(i, k)) * inv(k, j);
+        worst = std::max(worst, std::fabs(s - (i == j ? 1.0 : 0.0)));
+      }
+    EXPECT_LT(worst, 1e-3);
+    Real_Matrix lu = a;
+    float d = 0;
+    std::vector<int> indx;
+    LU_Decomposition(lu, d, singular, indx);
+    for (int j = 0; j < n; ++j) {
+      std::vector<float> e(static_cast<std::size_t>(n), 0.0f);
+      e[static_cast<std::size_t>(j)] = 1.0f;
+      LU_Back_Substitution(lu, indx, e);
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(inv(i, j), e[static_cast<std::size_t>(i)]) << i << "," << j;
+    }
+    Real_Matrix same = a;  // the input array as the output array
+    Invert_Matrix_LU(same, same, singular);
+    EXPECT_EQ(same, inv);
+  }
+}
+
 TEST_F(Numerics, Determinants) {
   float det = 0;
   Real_Matrix_Determinant(Real_Matrix{{0, 1}, {1, 0}}, 2, det);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,48 @@ TEST(FreeFormatNumbers, ExponentIsARealPowerOfTen) {
     ASSERT_EQ(n, 1) << c.line;
     EXPECT_EQ(v[0], c.value) << c.line;
   }
+}
+
+// Exponents and mantissas beyond a float: a zero mantissa stays zero under
+// any exponent, more places than a float holds are scaled back, an
+// overflow is infinite; no word gives NaN.
+TEST(FreeFormatNumbers, ExponentsAndPlacesBeyondAFloat) {
+  const std::string many_places = "1" + std::string(45, '0');
+  const std::string many_nines = std::string(400, '9');
+  struct Case {
+    std::string line;
+    float value;
+  };
+  const Case cases[] = {
+      {"E99", 0.0f},
+      {"-E99", -0.0f},
+      {"0.0E60", 0.0f},
+      {"1E99", std::numeric_limits<float>::infinity()},
+      {"1E-99", 0.0f},
+      {many_places + "E-40", 1.0e5f},
+      {many_places + ".5E-45", 1.0f},
+      {many_nines + "E-400", 1.0f},
+      {"-" + many_places, -std::numeric_limits<float>::infinity()},
+      {many_places + "E-99999", 0.0f},
+      {std::string(40, '0') + "E300000", 0.0f},
+      {std::string(43, '0') + "3E0", 3.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    float v[1] = {9.0f};
+    int iv[1];
+    int n = 0;
+    GETNUM(c.line, v, iv, n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(v[0], c.value);
+    EXPECT_EQ(std::signbit(v[0]), std::signbit(c.value));
+  }
+  // A deviation over more places than a float power of ten reaches.
+  float val[1], sig[1];
+  int n = 0;
+  Numbers_With_Sigmas("0." + std::string(40, '1') + "(1E99)", val, sig, n);
+  ASSERT_EQ(n, 1);
+  EXPECT_FALSE(std::isnan(sig[0]));
 }
 
 TEST(FreeFormatNumbers, BadWordsStopTheReading) {
@@ -913,6 +956,10 @@ TEST(SettingTexts, FractionComponents) {
       {"/2", 0.0f, " The provided symbol is illegal: "},
       {"1/y", 0.0f, " The provided symbol is illegal: y"},
       {"1/0", 0.0f, " The provided symbol is illegal: 0"},
+      // beyond a float: never an infinite or NaN component
+      {"1E99", 0.0f, " The provided symbol is illegal: 1E99"},
+      {"1E99/1E99", 0.0f, " The provided symbol is illegal: 1E99"},
+      {"1E38/1E-38", 0.0f, " The provided symbol is illegal: 1E-38"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <sstream>
@@ -178,6 +179,15 @@ TEST_F(VectorAlgebra, DeterminantsAndTripleProducts) {
   }
   EXPECT_EQ(Triple_Product_Int({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 1);
   EXPECT_EQ(Triple_Product_Int({0, 1, 0}, {1, 0, 0}, {0, 0, 1}), -1);
+  // Elements of the size operator texts may give (up to 999): the products
+  // are summed in 64 bits; a determinant beyond the int range is the end of
+  // the range, with its sign.
+  constexpr int big = 999;
+  EXPECT_EQ(Determinant_Int3({{{big, -big, big}, {big, big, -big}, {-big, big, big}}}),
+            std::numeric_limits<int>::max());
+  EXPECT_EQ(Determinant_Int3({{{-big, big, -big}, {big, big, -big}, {-big, big, big}}}),
+            std::numeric_limits<int>::min());
+  EXPECT_EQ(Determinant_Int3({{{big, big - 1, 0}, {big + 1, big, 0}, {0, 0, 1}}}), 1);
 }
 
 // ---- inverses ------------------------------------------------------------------

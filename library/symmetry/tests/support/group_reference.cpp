@@ -89,4 +89,29 @@ const std::map<std::string, Reference_Classes>& Space_Group_Reference_Data() {
   return ref;
 }
 
+const std::vector<Symbol_Form>& Symbol_Form_Reference_Data() {
+  static const std::vector<Symbol_Form> ref = [] {
+    std::vector<Symbol_Form> r;
+    std::ifstream in(Data_Path("space_group_symbol_forms.txt"));
+    EXPECT_TRUE(in.good()) << "reference data missing";
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      // "F <row> | <form> | <gemmi> | <cctbx>"; forms and Hall symbols hold
+      // blanks, never " | ".
+      std::vector<std::string> f;
+      for (std::size_t a = 2;;) {
+        const std::size_t b = line.find(" | ", a);
+        f.push_back(line.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        if (b == std::string::npos) break;
+        a = b + 3;
+      }
+      EXPECT_EQ(f.size(), 4u) << line;
+      if (f.size() != 4) continue;
+      r.push_back({std::stoi(f[0]), f[1], f[2], f[3]});
+    }
+    return r;
+  }();
+  return ref;
+}
+
 }  // namespace Symmetry_Test_Support

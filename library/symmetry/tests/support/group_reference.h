@@ -36,8 +36,18 @@ struct Reference_Classes {
   std::string pg, laue, system;
 };
 
+// tests/data/space_group_symbol_forms.txt: a symbol as users write it, the
+// settings-table row it is written from, and the group gemmi and cctbx read
+// from it, as the Hall symbol of a row of the table ("-" where the package
+// reads none).
+struct Symbol_Form {
+  int row = 0;
+  std::string form, gemmi, cctbx;
+};
+
 // Each file read once.
 const Group_Tables_Reference& Group_Tables_Reference_Data();
 const std::map<std::string, Reference_Classes>& Space_Group_Reference_Data();
+const std::vector<Symbol_Form>& Symbol_Form_Reference_Data();
 
 }  // namespace Symmetry_Test_Support
