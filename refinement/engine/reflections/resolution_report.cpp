@@ -1,4 +1,5 @@
 // Resolution_Report: the listing block of a pattern's resolution data.
+#include <string>
 #include <string_view>
 
 #include "engine/data_model/engine_records.h"
@@ -44,6 +45,22 @@ void Table_Kinds(const Listing& out, const Data_Model::Pattern_Record& pat) {
   out.Line(" ");
 }
 
+// A two-column table of the time-of-flight kind against d, and the
+// coefficients that it replaces.
+template <class Column>
+void D_Spacing_Table(const Listing& out, const Resolution_Record& r, std::string_view what,
+                     std::string_view header, const Column& y1, const Column& y2,
+                     std::string_view zeroed, std::string_view names) {
+  out.Empty();
+  out.Line("      Variation of " + std::string(what) + " parameters with d-spacing:");
+  out.Line(header);
+  for (int i = 1; i <= r.Lut_Count; ++i) out.Out("(f19.5,2('  ',f14.6))", r.Lut_X[i], y1[i], y2[i]);
+  out.Line(" ");
+  out.Line("  The instrumental coefficients: " + std::string(zeroed) + " have been put to zero! ");
+  out.Line("  The calculation of the instrumental " + std::string(names) +
+           " are done by interpolating the above  values for each reflection");
+}
+
 // The table step of kind 5: the coefficients that a table replaces become 0.
 void Tof_Tables(const Listing& out, Resolution_Record& r) {
   if (r.AlfBet_Table && r.SigGam_Table) {
@@ -66,31 +83,14 @@ void Tof_Tables(const Listing& out, Resolution_Record& r) {
         "values for each reflection");
   } else if (r.AlfBet_Table) {
     r.Alpha0_i = r.Beta0_i = r.Alpha1_i = r.Beta1_i = 0.0f;
-    out.Empty();
-    out.Line("      Variation of alpha and beta decay parameters with d-spacing:");
-    out.Line("          d-spacing          Alpha            Beta");
-    for (int i = 1; i <= r.Lut_Count; ++i)
-      out.Out("(f19.5,2('  ',f14.6))", r.Lut_X[i], r.Lut_Alpha[i], r.Lut_Beta[i]);
-    out.Line(" ");
-    out.Line(
-        "  The instrumental coefficients: Alfa0_i, Beta0_i, Alfa1_i & Beta1_i have been put to "
-        "zero! ");
-    out.Line(
-        "  The calculation of the instrumental Alpha and Beta are done by interpolating the above  "
-        "values for each reflection");
+    D_Spacing_Table(out, r, "alpha and beta decay",
+                    "          d-spacing          Alpha            Beta", r.Lut_Alpha, r.Lut_Beta,
+                    "Alfa0_i, Beta0_i, Alfa1_i & Beta1_i", "Alpha and Beta");
   } else if (r.SigGam_Table) {
     r.Sig2_i = r.Sig1_i = r.Sig0_i = r.Gamma2_i = r.Gamma1_i = r.Gamma0_i = 0.0f;
-    out.Empty();
-    out.Line("      Variation of Sigma and Gamma FWHM parameters with d-spacing:");
-    out.Line("          d-spacing          Sigma            Gamma");
-    for (int i = 1; i <= r.Lut_Count; ++i)
-      out.Out("(f19.5,2('  ',f14.6))", r.Lut_X[i], r.Lut_Gauss[i], r.Lut_Lorentz[i]);
-    out.Line(" ");
-    out.Line("  The instrumental coefficients: sig_i and gamma_i have been put to zero! ");
-    out.Line(
-        "  The calculation of the instrumental Sigma and Gamma are done by interpolating the above "
-        " "
-        "values for each reflection");
+    D_Spacing_Table(out, r, "Sigma and Gamma FWHM",
+                    "          d-spacing          Sigma            Gamma", r.Lut_Gauss,
+                    r.Lut_Lorentz, "sig_i and gamma_i", "Sigma and Gamma");
   } else {
     out.Empty();
     out.Line("      Alpha0_i       Beta0_i       Alpha1_i      Beta1_i");

@@ -538,6 +538,30 @@ TEST_F(Resolution_Report_Test, TofKind5WithASigmaGammaTableOnly) {
   EXPECT_FLOAT_EQ(r.Alpha0_i, 0.1f) << "kept, and not listed";
 }
 
+TEST_F(Resolution_Report_Test, TofKind5WithAnAlphaBetaTableOnly) {
+  Give(1, "ab.irf",
+       "Bank 2\nNPROF 9\nD2TOF 5000 -1.5\nSIGMA 1 2 3\nGAMMA 4 5 6\nALFBE 0.1 0.2 0.3 0.4\n"
+       "LISTALFBET 2\n0.5 0.01 0.02 1.5 0.03 0.04\nEND\n",
+       5, 1);
+  Read_Resolution_File(1);
+  const auto lines = Report(1);
+  const std::vector<std::string> tail(lines.end() - 7, lines.end());
+  const std::vector<std::string> expected = {
+      "      Variation of alpha and beta decay parameters with d-spacing:",
+      "          d-spacing          Alpha            Beta",
+      "            0.50000        0.010000        0.020000",
+      "            1.50000        0.030000        0.040000",
+      " ",
+      "  The instrumental coefficients: Alfa0_i, Beta0_i, Alfa1_i & Beta1_i have been put to "
+      "zero! ",
+      "  The calculation of the instrumental Alpha and Beta are done by interpolating the "
+      "above  values for each reflection"};
+  EXPECT_EQ(tail, expected);
+  const Resolution_Record& r = Pattern(1).Resolution;
+  EXPECT_FLOAT_EQ(r.Beta1_i, 0.0f);
+  EXPECT_FLOAT_EQ(r.Sig0_i, 3.0f) << "kept without a sigma-gamma table";
+}
+
 TEST_F(Resolution_Report_Test, TofKind5WithProfile7ZeroesNothing) {
   Give(1, "p7.irf",
        "B\nNPROF 7\nSIGMA 1 2 3\nLIST_SIG_GAM_ALF_BET 1\n1 2 3 4 5\nTOFRG 1000 5 20000\nEND\n", 5,
