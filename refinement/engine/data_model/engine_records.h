@@ -11,6 +11,8 @@
 //   Work_Cell             work_cell.h
 //   Resolution_Record, Intensity_Statistics, Reflection_Work_Record
 //                         reflection_records.h
+//   the calculation's records (species, agreement, objects, the numerical
+//   profile)              calculation_records.h
 //
 // The dynamic arrays sized by the dimension file are in dynamic_arrays.h,
 // their limits in dynamic_limits.h.
@@ -45,6 +47,8 @@ struct Engine_Records {
   Basis_Functions Basis{};
   Work_Cell Cell{};
   Reflection_Work_Record Reflection_Work{};
+  Object_Table_Record Objects{};             // shaped objects of the cycle
+  Tabulated_Profile_Record Profile_Table{};  // numerical profile (profile 8)
 
   bool operator==(const Engine_Records&) const = default;
 };
