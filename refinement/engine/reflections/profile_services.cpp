@@ -40,7 +40,8 @@ Real33 Phase_Metric(int phase, int pattern) {
   const auto& v = Phase_Pattern(phase, pattern).Phase_Values;
   Real33 m{};
   m(1, 1) = v[6], m(2, 2) = v[7], m(3, 3) = v[8];
-  m(1, 2) = v[9], m(1, 3) = v[10], m(2, 3) = v[11];
+  // Slots 9-11 hold F, E, D (the kl, hl and hk coefficients), in that order.
+  m(2, 3) = v[9], m(1, 3) = v[10], m(1, 2) = v[11];
   return m;
 }
 
