@@ -6,18 +6,21 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run_setup/symmetry_setup.h"
 
 namespace Control_File {
 
 using namespace Data_Model;
 
 Reader_Hooks Default_Hooks() {
-  // The readers of the phase blocks after the space-group line and the
-  // symmetry set-up are not part of this reader; until they are given,
-  // those blocks are not read.
-  Reader_Hooks hooks;
-  hooks.Read_Resolution_File = Resolution_File::Read_Resolution_File;
-  return hooks;
+  Reader_Hooks h;
+  h.Read_Resolution_File = Resolution_File::Read_Resolution_File;
+  h.Read_Phase_Symmetry = Read_Phase_Symmetry;
+  h.Read_Atoms_Block = Read_Atoms_Block;
+  h.Read_Phase_Parameters = Read_Phase_Parameters;
+  h.Read_Soft_Constraints = Read_Soft_Constraints;
+  h.Phase_Symmetry_Setup = Run_Setup::Phase_Symmetry_Setup;
+  return h;
 }
 
 Reader_Hooks& Hooks() {

@@ -156,6 +156,9 @@ struct Global_Control {
   // absorption, for a = g/2 of the last pattern that asked for them.
   Slots<float, 10> Cyl_Abs_Coeffs{};
 
+  // ---- filled by the phase-block readers ---------------------------------------
+  bool Modes_Present = false;  // some phase is described by symmetry modes
+
   bool operator==(const Global_Control&) const = default;
 };
 
