@@ -30,23 +30,4 @@ std::array<float, 3> Scattering_Vector(int phase, int sign, const std::array<int
 // otherwise by bisection over TXV; within 1..NPTS (0 without points).
 int Point_Index(int pattern, float x);
 
-// ---- the profile services of the cycles that the set-up uses ----
-
-// The Thompson-Cox-Hastings width and mixing of a Gaussian and a
-// Lorentzian width, and the pair of widths of a pseudo-Voigt.
-void Tch_Eta(float hg, float hl, float& h, float& eta);
-void Pv_To_Voigt_Widths(float h, float eta, float& hg, float& hl);
-// The 1/d^2 coefficients of a phase in a pattern, upper triangle (A, B, C
-// on the diagonal, D in (2,3), E in (1,3), F in (1,2)).
-Data_Model::Real33 Phase_Metric(int phase, int pattern);
-// The hkl-dependent terms of an entry: the Gaussian strain term SG, the
-// Lorentzian size and strain term SL and the peak shift q.
-float Strain_Term(int pattern, int entry, const std::array<float, 3>& H, int phase, float s2);
-float Size_Term(int pattern, int entry, int w, const std::array<float, 3>& H, int phase, float s2);
-float Shift_Term(int pattern, int entry, int w, const std::array<float, 3>& H, int phase,
-                 float angle_term, float s2);
-// |F|^2 of an entry of a profile-matching phase with atoms.
-float Phase_Sf(int pattern, int entry, int phase, int atom_offset, const std::array<float, 3>& H,
-               float s2);
-
 }  // namespace Reflection_Lists::Internal

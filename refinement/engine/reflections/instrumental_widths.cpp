@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/least_squares/profiles.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflection_lists.h"
 
@@ -61,7 +62,7 @@ void Instrumental_Widths_CW(int pattern, int w, int r, float s, float t2, float 
       // X_inst and Y_inst hold Eta-inst and X-inst for this kind.
       const float h = std::sqrt(std::max(0.0f, U * t2 + V * t + W));
       float hg = 0.0f, hl = 0.0f;
-      Internal::Pv_To_Voigt_Widths(h, X + Y * s, hg, hl);
+      Profiles::Pv_To_Voigt_Widths(h, X + Y * s, hg, hl);
       A.GGI(r, pattern) = hg * hg;
       A.CCI(r, pattern) = hl;
       break;

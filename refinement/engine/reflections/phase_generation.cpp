@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/least_squares/profiles.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/reflections/reflection_terms.h"
 #include "engine/run/listing_records.h"
@@ -64,7 +65,7 @@ float Extension(int p, int phase, float theta) {
   if (pp.Npr == 7) {
     const float hl = v[Slot::X] * t + v[Slot::Y] / c;
     float eta = 0.0f, total = 0.0f;
-    Internal::Tch_Eta(H, hl, total, eta);
+    Profiles::Tch_Eta(H, hl, total, eta);
     H = total;
   }
   float E = H * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);

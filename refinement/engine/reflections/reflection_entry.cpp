@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/least_squares/profiles.h"
 #include "engine/reflections/reflection_terms.h"
+#include "engine/structure_factors/structure_factors.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflection_lists.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -76,10 +78,12 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     g.cos_t = std::sqrt(1.0f - g.sin2);
     g.sin_t = std::sqrt(g.sin2);
   }
+  const Real33 metric = Profiles::Phase_Metric(f, p);
   float q = 0.0f;
   if (unit == 0 || unit == 1 || unit == 2) {
     const float angle_term = unit == 0 ? g.tan_t : unit == 1 ? g.d : inv_d;
-    q = Internal::Shift_Term(p, entry, w, e.H, f, angle_term, s2);
+    Profiles::Peak_Shift(p, entry, w, e.H[0], e.H[1], e.H[2], f, angle_term, q, inv_d2, metric,
+                         nullptr);
   }
   float D = 0.0f;
   bool zero_in_m = false;
@@ -176,8 +180,9 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   }
 
   // ---- widths ----
-  const float SG = Internal::Strain_Term(p, entry, e.H, f, s2);
-  const float SL = Internal::Size_Term(p, entry, w, e.H, f, s2);
+  float SG = 0.0f, SL = 0.0f;
+  Profiles::STRAIN(p, entry, e.H[0], e.H[1], e.H[2], f, SG, inv_d2, metric, nullptr);
+  Profiles::Size_Broadening(p, entry, w, e.H[0], e.H[1], e.H[2], f, SL, inv_d2, metric, nullptr);
   bool layer_multiple = false;
   const float t = Layer_Term(ph, e.H, inv_d, layer_multiple);
   const float xi = v[Slot::Lorentz_Strain], IG = v[Slot::GauSiz];
@@ -191,7 +196,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   auto& refs = A.REFS;
   const auto tch = [&](float gauss_fwhm, float hl) {
     float H = 0.0f, eta = 0.0f;
-    Internal::Tch_Eta(gauss_fwhm, hl, H, eta);
+    Profiles::Tch_Eta(gauss_fwhm, hl, H, eta);
     A.GAM(entry, p) = eta;
     refs(entry, 1, p) = H;
   };
@@ -292,9 +297,11 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   // ---- starting intensities of profile matching ----
   if (std::abs(ph.JBT) == 2 && !ctx.from_file) {
     if (ph.Nat > 0) {
-      A.FF(entry, p) = Internal::Phase_Sf(p, entry, f, ctx.atom_offset, e.H, s2);
+      float f2 = 0.0f;
+      Structure_Factors::Object_Phase_Sf(p, entry, f, ph.Nsym, ph.Nat, ctx.atom_offset, ph.Cen,
+                                         e.H, s2, f2);
+      A.FF(entry, p) = f2;
     } else {
-      const Real33 metric = Internal::Phase_Metric(f, p);
       float intensity = 1.0f;
       if (unit == 1)
         Reflection_Terms::Pref_Orient_Tof(p, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2], metric,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/least_squares/profiles.h"
 #include "engine/reflections/reflection_terms.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"
@@ -301,7 +302,7 @@ class Hkl_Reader {
   }
 
   void Correct_Orientation(int i, int w, const std::array<float, 3>& H, float s) {
-    const Real33 metric = Internal::Phase_Metric(n_, p_);
+    const Real33 metric = Profiles::Phase_Metric(n_, p_);
     const float inv_d2 = 4.0f * s * s;
     float intensity = 1.0f;
     if (pat_.IXUNIT == 1)

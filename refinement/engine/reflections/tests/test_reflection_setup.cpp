@@ -601,6 +601,52 @@ TEST_F(Entry_Test, WidthsOfEachKindOfData) {
   EXPECT_NEAR(A().REFS(5, 2, 1), 0.25f, 1e-7f);
 }
 
+// The hkl-dependent strain, size and shift terms come from the cycles'
+// models, which take 1/d^2 (not s^2 = 1/(4 d^2)): (1 0 0) and (0 1 0) of the
+// cubic cell have one d but lie along and across each model's axis.
+TEST_F(Entry_Test, StrainSizeAndShiftOfTheHklModels) {
+  Phase_Record& ph = Phase(1);
+  auto& v = Phase_Pattern(1, 1).Phase_Values;
+  const float st = 1.5406f / 8.0f, ct = std::sqrt(1 - st * st), t = st / ct;
+  const float inv_d2 = 1.0f / 16.0f;
+  for (const int slot : {Slot::U, Slot::V, Slot::W, Slot::GauSiz, Slot::X, Slot::Y,
+                         Slot::Lorentz_Strain})
+    v[slot] = 0.0f;
+
+  // Strain law 8: V_s = 1.8203743e-4 S1^2 (h^2 + hk + k^2)^2 / (1/d^2)^2,
+  // into the Gaussian width of profile 5.
+  ph.Strain_Model = 8;
+  v[18] = 0.5f, v[Slot::W] = 0.03f;
+  ASSERT_TRUE(Set({1, 0, 0}));
+  ASSERT_TRUE(Set({0, 0, 1}));
+  const float sg = 1.8203743e-4f * 0.25f / (inv_d2 * inv_d2);
+  EXPECT_NEAR(A().REFS(1, 1, 1), std::sqrt(sg * t * t + 0.03f), 1e-6f);
+  EXPECT_NEAR(A().REFS(2, 1, 1), std::sqrt(0.03f), 1e-6f) << "l alone carries no S1 term";
+  ph.Strain_Model = 0;
+
+  // Size model 30: Y_s = 0.036475625 lambda c1 h^2 / (1/d^2), into the
+  // Lorentzian width of profile 7.
+  ph.Size_Model = 30;
+  Phase_Pattern(1, 1).Npr = 7;
+  v[51] = 0.2f;
+  ASSERT_TRUE(Set({1, 0, 0}));
+  ASSERT_TRUE(Set({0, 1, 0}));
+  EXPECT_NEAR(A().HALFL(3, 1), 0.036475625f * 1.5406f * 0.2f / inv_d2 / ct, 1e-5f);
+  EXPECT_NEAR(A().HALFL(4, 1), 0.0f, 1e-7f);
+  ph.Size_Model = 0;
+
+  // Shift model 1 along a: the position moves by the shift parameter times
+  // |cos phi| to the axis.
+  ph.ModS = 1;
+  ph.Shift_Axis = {1.0f, 0.0f, 0.0f, inv_d2};
+  v[38] = 0.05f;
+  ASSERT_TRUE(Set({1, 0, 0}));
+  ASSERT_TRUE(Set({0, 1, 0}));
+  const float two_theta = 2.0f * std::asin(st) / Deg;
+  EXPECT_NEAR(A().REFS(5, 2, 1), two_theta + 0.05f, 1e-4f);
+  EXPECT_NEAR(A().REFS(6, 2, 1), two_theta, 1e-4f);
+}
+
 TEST_F(Entry_Test, TimeOfFlightWidthsAndShapeTerms) {
   Pattern_Record& p = Pattern(1);
   p.IXUNIT = 1;
