@@ -165,15 +165,6 @@ struct Pattern_Record {
   bool Vary_Flag = false;
   bool Fix_Flag = false;
 
-  // Instrumental terms of the resolution file, to which a phase's refined
-  // shifts are added.
-  bool Irf_SigGam_List = false;  // sigma and gamma interpolated from a list
-  bool Irf_AlpBet_List = false;  // alpha and beta interpolated from a list
-  float Instr_Sig2 = 0.0f, Instr_Sig1 = 0.0f, Instr_Sig0 = 0.0f;
-  float Instr_Gam2 = 0.0f, Instr_Gam1 = 0.0f, Instr_Gam0 = 0.0f;
-  float Instr_Alph0 = 0.0f, Instr_Beta0 = 0.0f, Instr_Alph1 = 0.0f, Instr_Beta1 = 0.0f;
-  float Instr_Alph0t = 0.0f, Instr_Beta0t = 0.0f, Instr_Alph1t = 0.0f, Instr_Beta1t = 0.0f;
-
   // ---- the pattern in the calculation: background model, species,
   // agreement (structure factors, profiles and cycles); NPTS, ConstantStep,
   // YMAX and Cnorm (the counting factor of weighting scheme 1) above ----

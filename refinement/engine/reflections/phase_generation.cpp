@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/least_squares/profiles.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/least_squares/profiles.h"
 #include "engine/reflections/reflection_terms.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_messages.h"

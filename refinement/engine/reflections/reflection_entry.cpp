@@ -298,8 +298,8 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   if (std::abs(ph.JBT) == 2 && !ctx.from_file) {
     if (ph.Nat > 0) {
       float f2 = 0.0f;
-      Structure_Factors::Object_Phase_Sf(p, entry, f, ph.Nsym, ph.Nat, ctx.atom_offset, ph.Cen,
-                                         e.H, s2, f2);
+      Structure_Factors::Object_Phase_Sf(p, entry, f, ph.Nsym, ph.Nat, ctx.atom_offset, ph.Cen, e.H,
+                                         s2, f2);
       A.FF(entry, p) = f2;
     } else {
       float intensity = 1.0f;

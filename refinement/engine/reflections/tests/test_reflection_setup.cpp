@@ -609,8 +609,8 @@ TEST_F(Entry_Test, StrainSizeAndShiftOfTheHklModels) {
   auto& v = Phase_Pattern(1, 1).Phase_Values;
   const float st = 1.5406f / 8.0f, ct = std::sqrt(1 - st * st), t = st / ct;
   const float inv_d2 = 1.0f / 16.0f;
-  for (const int slot : {Slot::U, Slot::V, Slot::W, Slot::GauSiz, Slot::X, Slot::Y,
-                         Slot::Lorentz_Strain})
+  for (const int slot :
+       {Slot::U, Slot::V, Slot::W, Slot::GauSiz, Slot::X, Slot::Y, Slot::Lorentz_Strain})
     v[slot] = 0.0f;
 
   // Strain law 8: V_s = 1.8203743e-4 S1^2 (h^2 + hk + k^2)^2 / (1/d^2)^2,
@@ -645,6 +645,41 @@ TEST_F(Entry_Test, StrainSizeAndShiftOfTheHklModels) {
   const float two_theta = 2.0f * std::asin(st) / Deg;
   EXPECT_NEAR(A().REFS(5, 2, 1), two_theta + 0.05f, 1e-4f);
   EXPECT_NEAR(A().REFS(6, 2, 1), two_theta, 1e-4f);
+}
+
+// Preferred orientation of a hexagonal phase along a*: (0 1 0) lies at 60
+// degrees to a* only through the hk coefficient D of the 1/d^2 form, which
+// the control file holds in slot 11 (slots 9-11: F, E, D for kl, hl, hk).
+// Read from slot 9 (0 here) it would stand at 90 degrees.  The same metric
+// serves the set-up of a generated entry and a reflection file.
+TEST_F(Entry_Test, HexagonalPreferredOrientationTakesTheHkCoefficientOfSlot11) {
+  constexpr float a = 3.0f, c = 5.0f, G1 = 0.5f;
+  Engine_Test::Set_Phase(1, "P 6/m m m", a, a, c, 90.0f, 90.0f, 120.0f, 5);
+  auto& v = Phase_Pattern(1, 1).Phase_Values;
+  const float a_star2 = 4.0f / (3.0f * a * a);
+  v[6] = a_star2, v[7] = a_star2, v[8] = 1.0f / (c * c);
+  v[9] = 0.0f, v[10] = 0.0f, v[11] = a_star2;
+  v[Slot::Pref1] = G1, v[Slot::Pref2] = 0.0f;
+  Pattern(1).NORI = 0;
+  auto& axis = Phase_Pattern(1, 1).PO_Axis_Hkl;
+  axis(1, 1) = 1.0f, axis(2, 1) = 0.0f, axis(3, 1) = 0.0f, axis(4, 1) = a_star2;
+  // exp(G1 psi^2): psi = 0 for (1 0 0), pi/3 for (0 1 0).
+  const float expected = std::exp(G1 * 3.14159265f * 3.14159265f / 9.0f);
+
+  Phase(1).JBT = 2;
+  ASSERT_TRUE(Set({1, 0, 0}));
+  ASSERT_TRUE(Set({0, 1, 0}));
+  EXPECT_NEAR(A().CORR(1, 1), 1.0f, 1e-6f) << "set-up";
+  EXPECT_NEAR(A().CORR(2, 1), expected, 1e-4f) << "set-up";
+
+  Phase(1).JBT = 3;
+  Phase_Pattern(1, 1).Irf = 2;
+  Engine_Test::Write_Text_File(
+      "run1.hkl", "title\n! a comment header\n header\n 1 0 0 6 10.0\n 0 1 0 6 10.0\n");
+  ASSERT_FALSE(Read_Reflection_File_Checked(1, Capacity, 1));
+  ASSERT_EQ(Phase_Pattern(1, 1).Reflection_Counts, 2);
+  EXPECT_NEAR(A().CORR(1, 1), 1.0f, 1e-6f) << "reflection file";
+  EXPECT_NEAR(A().CORR(2, 1), expected, 1e-4f) << "reflection file";
 }
 
 TEST_F(Entry_Test, TimeOfFlightWidthsAndShapeTerms) {

@@ -44,27 +44,18 @@ void Set_Phase(int phase, std::string_view symbol, float a, float b, float c, fl
     pp.Npr = npr;
     const float cell6[6] = {a, b, c, alpha, beta, gamma};
     for (int k = 0; k < 6; ++k) pp.Cell_Constants[k + 1] = cell6[k];
-    // A, B, C, F, E, D of 1/d^2 = A h^2 + B k^2 + C l^2 + D hk + E hl + F kl.
-    const auto& G = cell.GR;
-    pp.Phase_Values[6] = G[0][0];
-    pp.Phase_Values[7] = G[1][1];
-    pp.Phase_Values[8] = G[2][2];
-    pp.Phase_Values[9] = 2.0f * G[1][2];
-    pp.Phase_Values[10] = 2.0f * G[0][2];
-    pp.Phase_Values[11] = 2.0f * G[0][1];
+    Store_Metric_Slots(pp, cell);
   }
 }
 
-Real33 Metric_Of(int phase, int pattern) {
-  const auto& v = Phase_Pattern(phase, pattern).Phase_Values;
-  Real33 m{};
-  m(1, 1) = v[6];
-  m(2, 2) = v[7];
-  m(3, 3) = v[8];
-  m(2, 3) = v[9];
-  m(1, 3) = v[10];
-  m(1, 2) = v[11];
-  return m;
+void Store_Metric_Slots(Phase_Pattern_Record& pp, const ORBX_Cell::Cell_Type& cell) {
+  const auto& G = cell.GR;
+  pp.Phase_Values[6] = G[0][0];
+  pp.Phase_Values[7] = G[1][1];
+  pp.Phase_Values[8] = G[2][2];
+  pp.Phase_Values[9] = 2.0f * G[1][2];
+  pp.Phase_Values[10] = 2.0f * G[0][2];
+  pp.Phase_Values[11] = 2.0f * G[0][1];
 }
 
 void Refine_Phase_Slot(int phase, int pattern, int slot, int number) {

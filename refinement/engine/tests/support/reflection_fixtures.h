@@ -9,6 +9,7 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "symmetry/orbx_cell.h"
 
 namespace Engine_Test {
 
@@ -30,9 +31,10 @@ void Start_Run(const Run_Shape& shape);
 void Set_Phase(int phase, std::string_view symbol, float a, float b, float c, float alpha = 90.0f,
                float beta = 90.0f, float gamma = 90.0f, int npr = 7);
 
-// The 1/d^2 coefficients of phase i in pattern p in the metric form of the
-// preferred-orientation routines (upper triangle A, B, C, D, E, F).
-Data_Model::Real33 Metric_Of(int phase, int pattern);
+// Slots 6-11 of a phase in a pattern from its cell: A, B, C, F, E, D of
+// 1/d^2 = A h^2 + B k^2 + C l^2 + D hk + E hl + F kl, as the control-file
+// reader stores them.
+void Store_Metric_Slots(Data_Model::Phase_Pattern_Record& pp, const ORBX_Cell::Cell_Type& cell);
 
 // Refines slot `slot` of phase i in pattern p as parameter `number` with
 // multiplier 1 (NREF_Count grows to include it).
