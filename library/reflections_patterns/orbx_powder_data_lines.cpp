@@ -144,19 +144,7 @@ std::optional<int> Open_For_Reading(std::string_view file_name, std::string_view
 }
 
 bool Write_Replacing(std::string_view file_name, const std::string& text) {
-  const auto write = [&](int unit) {
-    bool ok = true;
-    std::size_t p = 0;
-    while (ok && p < text.size()) {
-      std::size_t e = text.find('\n', p);
-      if (e == std::string::npos) e = text.size();
-      ok = File_Units::Write_Line(unit, std::string_view(text).substr(p, e - p)) == 0;
-      p = e + 1;
-    }
-    return ok;
-  };
-  return File_Units::Write_Replacing(Field(file_name, std::string_view::npos), write) ==
-         File_Units::Replace_Status::Replaced;
+  return File_Units::Write_Replacing_Text(Field(file_name, std::string_view::npos), text);
 }
 
 void Line_Source::Fail(std::string_view message) const {

@@ -711,18 +711,26 @@ int Write_Line(int unit, std::string_view text) {
 }
 
 bool Write_Replacing(std::string_view file_name, std::span<const std::string> lines) {
-  const std::string name(ORBX_Kit::Trim_Right(file_name));
-  const std::string temporary = name + ".tmp" + std::to_string(::getpid());
-  const int unit = Free_Unit();
-  if (name.empty() || unit < 0 ||
-      Open(unit, temporary, {.status = Status::Replace, .action = Action::Write}) != 0)
-    return false;
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < lines.size(); ++i) ok = Write_Line(unit, lines[i]) == 0;
-  ok = Close(unit) == 0 && ok;
-  if (ok && std::rename(temporary.c_str(), name.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  const auto write = [&](int unit) {
+    for (const std::string& line : lines)
+      if (Write_Line(unit, line) != 0) return false;
+    return true;
+  };
+  return Write_Replacing(file_name, write) == Replace_Status::Replaced;
+}
+
+bool Write_Replacing_Text(std::string_view file_name, std::string_view text) {
+  const auto write = [&](int unit) {
+    std::size_t from = 0;
+    while (from < text.size()) {
+      std::size_t end = text.find('\n', from);
+      if (end == std::string_view::npos) end = text.size();
+      if (Write_Line(unit, text.substr(from, end - from)) != 0) return false;
+      from = end + 1;
+    }
+    return true;
+  };
+  return Write_Replacing(file_name, write) == Replace_Status::Replaced;
 }
 
 int Write_Bytes(int unit, std::span<const std::byte> bytes) {

@@ -28,25 +28,6 @@ using Data_Model::Arrays;
 
 int Listing_Unit() { return Run_Services::Run_File_Unit(2); }
 
-Reflection_Code Decode_Reflection(int code) {
-  Reflection_Code c;
-  const int q = code / (1 << 27);
-  c.phase = q >= 0 ? q : 8 - q;
-  const unsigned a = static_cast<unsigned>(code < 0 ? -static_cast<long long>(code) : code);
-  c.l = static_cast<int>(a & 255u) - 128;
-  c.k = static_cast<int>((a >> 8) & 255u) - 128;
-  c.h = static_cast<int>((a >> 16) & 255u) - 128;
-  c.wavelength = static_cast<int>((a >> 24) & 7u);
-  return c;
-}
-
-int Encode_Reflection(const Reflection_Code& c) {
-  const int sign = c.phase > 8 ? -1 : 1;
-  const int p = c.phase > 8 ? c.phase - 8 : c.phase;
-  return sign * (p * (1 << 27) + c.wavelength * (1 << 24) + (c.h + 128) * (1 << 16) +
-                 (c.k + 128) * (1 << 8) + (c.l + 128));
-}
-
 bool Pattern_In_Use(int pattern) {
   if (pattern < 1 || pattern > Data_Model::Limits().NPAT) return false;
   return Data_Model::Pattern(pattern).Pattern_Used != 0 ||
@@ -67,7 +48,8 @@ std::span<const float> Pattern_X(int pattern) {
 
 int Point_Index(int pattern, float x) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  if (pr.ConstantStep != 0) return static_cast<int>((x - pr.Thmin) / pr.Step + 1.5f);
+  if (pr.ConstantStep != 0 && pr.Step != 0.0f)
+    return static_cast<int>((x - pr.Thmin) / pr.Step + 1.5f);
   const auto xs = Pattern_X(pattern);
   return ORBX_Numerics::Bisect_Interval_Index(xs, static_cast<int>(xs.size()), x);
 }

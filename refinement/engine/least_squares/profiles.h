@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/reflections/reflection_terms.h"
 #include "engine/structure_factors/structure_factors.h"
 
 namespace Profiles {
@@ -106,13 +107,10 @@ void Peak_Shift(int pattern, int reflection, int w, float h, float k, float l, i
 
 // ---- reflections of a pattern --------------------------------------------------------
 
-// The packed reflection code of IREFS.
-struct Reflection_Code {
-  int phase = 0, wavelength = 0, h = 0, k = 0, l = 0;
-};
-Reflection_Code Decode_Reflection(int code);
-// The code of phase 1..16 (phases above 8 as negative words).
-int Encode_Reflection(const Reflection_Code& c);
+// The packed reflection code of IREFS, as the reflection set-up packs it.
+using Reflection_Terms::Decode_Reflection;
+using Reflection_Terms::Encode_Reflection;
+using Reflection_Terms::Reflection_Code;
 // A pattern of the run that the cycles compute: within NPAT and flagged in
 // use (every pattern of a file of the single-pattern layout).
 bool Pattern_In_Use(int pattern);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/least_squares/profiles.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"
 #include "text_math/file_units.h"
@@ -43,17 +44,8 @@ std::array<float, 3> Scattering_Vector(int phase, int sign, const std::array<int
 }
 
 int Point_Index(int pattern, float x) {
-  const Pattern_Record& pat = Pattern(pattern);
-  const int n = pat.NPTS;
-  if (n <= 0) return 0;
-  int i = 0;
-  if (pat.ConstantStep == 1 && pat.Step != 0.0f) {
-    i = static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
-  } else {
-    const auto column = Arrays().TXV.Column(pattern);
-    i = ORBX_Numerics::Bisect_Interval_Index(column.subspan(0, static_cast<std::size_t>(n)), n, x);
-  }
-  return std::clamp(i, 1, n);
+  const int n = Pattern(pattern).NPTS;
+  return n <= 0 ? 0 : std::clamp(Profiles::Point_Index(pattern, x), 1, n);
 }
 
 }  // namespace Reflection_Lists::Internal

@@ -356,7 +356,8 @@ void Object_Form_Factor(int pattern, int phase, int species, int atom, float s2,
   f_im = 0.0f;
   if (kind == "SPHE") {
     const double R = v[19], N = v[20], x = static_cast<double>(Q) * R;
-    const int model = static_cast<int>(v[21]);
+    // A model number no int holds is no model (the amplitude stays 1).
+    const int model = ORBX_Numerics::Truncated_Int(v[21]).value_or(0);
     double phi = 1.0, dphi = 0.0;
     if (model == 1)
       Sphere_Amplitude(x, phi, dphi);
