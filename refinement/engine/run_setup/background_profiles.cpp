@@ -108,7 +108,8 @@ Setup_Result Read_Background_Profiles(int p, Setup_Context& context) {
     codes.push_back(r.GLB_Code[290 + k]);
   }
   Out("(10f12.4)", c);
-  Out("(10f12.4,/)", codes);
+  Out("(10f12.4)", codes);
+  Out_Line("");
   for (int k = 1; k <= n; ++k)
     Out("(a,i0,a,a)", "    Background profile #", k,
         " read from file: ", Profile_File_Name(r, p, k));
