@@ -128,8 +128,8 @@ void Correct_Intensities_Incident(int p) {
 
 void Read_Observed_Points(int p) {
   Pattern_Record& r = Pattern(p);
-  const std::string head = std::string(
-      ORBX_Kit::Trim(Format_IO::Write("(a,i2)", " => Reading intensity file of pattern ", p)));
+  const std::string head = std::string(Data_Model::Trim_Right(
+      Format_IO::Write("(a,i2)", " => Reading intensity file of pattern ", p)));
   Run_Services::Screen_Message_Entry(head + "  " + Data_File_Text(p));
   Observed_Data::Read_Pattern_Data(p);
   if (r.ICORR == 2 && r.Correction.Layout_Kind == 2) Correct_Intensities_Incident(p);
