@@ -235,4 +235,14 @@ void Write_Instrument_Controls() {
   Out("(a,i5)", " => Number of Least-Squares parameters varied: ", g.NREF_Count);
 }
 
+void Write_Radiation_Line(int n, int k) {
+  static const std::map<int, std::string_view> lines = {{0, "    X-ray diffraction data"},
+                                                        {1, "    Neutron diffraction data"},
+                                                        {-1, "    Neutron T.O.F. diffraction data"},
+                                                        {4, "    Electron diffraction data"}};
+  constexpr std::size_t Radiation_Line_Width = 80;
+  const auto it = lines.find(Data_Model::Phase_Pattern(n, k).Jtyp);
+  if (it != lines.end()) Both_Lines(ORBX_Kit::Padded_To_Width(it->second, Radiation_Line_Width));
+}
+
 }  // namespace Run_Setup
