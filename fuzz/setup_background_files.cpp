@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.N_Bkg_Profiles = 1;
     const std::string& path = file.Path();
     r.Bkg_Profile_Codes[1] = path.substr(0, path.size() - 4);
-    Run_Setup::Setup_Context context;
-    if (!Run_Setup::Read_Background_Profiles(1, context)) Run_Setup::Compute_Background(1);
+    if (!Run_Setup::Read_Background_Profiles(1)) Run_Setup::Compute_Background(1);
     Run_Setup_Fuzz::Check();
   }
   Run_Setup_Fuzz::Prepare();

@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Fuzz_Support::Temp_File file(data, size, ".shp");
   Run_Setup_Fuzz::Name_Run(file, ".shp");
   if (!Run_Setup::Read_Numerical_Profile(1)) {
-    const Data_Model::Numerical_Profile_Table& t = Data_Model::Global().Numerical_Profile;
-    if (t.Points > Data_Model::NPR || t.Columns > Data_Model::NPR_Columns) std::abort();
-    if (t.First.size() != static_cast<std::size_t>(t.Points) * t.Columns) std::abort();
+    const Data_Model::Tabulated_Profile_Record& t = Data_Model::Records().Profile_Table;
+    if (t.Abscissas < 0 || t.Abscissas > Data_Model::Max_Profile_Abscissas) std::abort();
+    if (t.Columns < 0 || t.Columns > Data_Model::Max_Profile_Columns) std::abort();
   }
   Run_Setup_Fuzz::Check();
   return 0;

@@ -62,21 +62,6 @@ struct Profile_Intensity_Data {
   bool operator==(const Profile_Intensity_Data&) const = default;
 };
 
-// The numerical profile table of profile function 8: per point an abscissa
-// and, per column, two values (point-major: entry (i, j) of a table is
-// [(i - 1) * Columns + j - 1]).
-inline constexpr int NPR = 150;         // points of the numerical profile
-inline constexpr int NPR_Columns = 64;  // its columns (profiles at as many header values)
-struct Numerical_Profile_Table {
-  int Points = 0;
-  int Columns = 0;
-  std::vector<float> Header;  // one value per column
-  std::vector<float> Abscissa;
-  std::vector<float> First;
-  std::vector<float> Second;
-  bool operator==(const Numerical_Profile_Table&) const = default;
-};
-
 // One chemical species of the CONTENT command of a phase.
 struct Content_Species {
   static constexpr std::size_t Symbol_Width = 2;
@@ -154,8 +139,6 @@ struct Global_Control {
   int Var_Real_Imag = 0;  // "Var-Real/Imag"
   Slots<int, Max_Switch_Coefficients> RealImag_Switch_List{};
   Profile_Intensity_Data Profile_Intensities{};
-  // The numerical profile of NPROF 8 (the file GLOBAL.SHP of the run).
-  Numerical_Profile_Table Numerical_Profile{};
   // Single-crystal calculation (Lambda, itypd and ipow are those of phase 1
   // in pattern 1).
   float Polarp = 0.0f;

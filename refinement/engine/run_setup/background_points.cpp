@@ -198,14 +198,12 @@ void Compute_Background(int p) {
   } else if (npts > 0 && nba <= -6) {
     Spline_Interpolation(r, std::min(-nba, Data_Model::IBACP), txv, bk);
   }
-  if ((r.MORE == 2 || r.MORE == 3) && r.N_Bkg_Profiles > 0 &&
-      Backgrounds().Bkg_Profiles.Allocated()) {
-    const auto& profiles = Backgrounds().Bkg_Profiles;
-    const int count = std::min<int>(r.N_Bkg_Profiles, static_cast<int>(profiles.Extent(2)));
-    const int rows = std::min<int>(npts, static_cast<int>(profiles.Extent(1)));
-    for (int k = 1; k <= count; ++k) {
-      const float c = r.GLB_Value[290 + k];
-      for (int i = 1; i <= rows; ++i) bk[static_cast<std::size_t>(i - 1)] += c * profiles(i, k, p);
+  if (r.MORE == 2 || r.MORE == 3) {
+    for (std::size_t k = 0; k < r.Background_Profiles.size(); ++k) {
+      const std::vector<float>& profile = r.Background_Profiles[k];
+      const float c = r.GLB_Value[291 + static_cast<int>(k)];
+      const std::size_t rows = std::min(profile.size(), static_cast<std::size_t>(npts));
+      for (std::size_t i = 0; i < rows; ++i) bk[i] += c * profile[i];
     }
   }
 }

@@ -1,6 +1,6 @@
 // The additional background profiles of a pattern: the files "<code>.bac"
-// (or "<data file>_<k>.bac"), read into the additional-profile array, and
-// their listing.
+// (or "<data file>_<k>.bac"), read into the pattern's profiles (one curve
+// of NPTS values each, made anew at every run), and their listing.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -23,23 +23,6 @@ constexpr int Profile_Unit = 99;
 constexpr int Xy_Sigma_Format = 10;
 constexpr int Xy_Header_Lines = 6;
 
-// The array at the extents of this run: the largest NPTS and number of
-// profiles over all pattern slots, and NPAT.  Made again for every run
-// (a run of a sequence may have more points or profiles than the one
-// before), zero everywhere.
-void Size_Profiles() {
-  long long points = 0, profiles = 0;
-  for (const Pattern_Record& r : Data_Model::Records().Patterns) {
-    points = std::max<long long>(points, r.NPTS);
-    profiles = std::max<long long>(profiles, r.N_Bkg_Profiles);
-  }
-  auto& a = Backgrounds().Bkg_Profiles;
-  Data_Model::Release(a);
-  if (!Data_Model::Allocate(a, {points, profiles, static_cast<long long>(Patterns())}))
-    Data_Model::Report_Allocation_Failure("Bkg_Profiles",
-                                          Data_Model::Arrays().Array_Memory_Counter);
-}
-
 std::string Profile_File_Name(const Pattern_Record& r, int p, int k) {
   const std::string_view code = ORBX_Kit::Trim(r.Bkg_Profile_Codes[k]);
   if (!code.empty()) return std::string(code) + ".bac";
@@ -49,14 +32,15 @@ std::string Profile_File_Name(const Pattern_Record& r, int p, int k) {
          std::to_string(k) + ".bac";
 }
 
-Setup_Result Read_One_Profile(const Pattern_Record& r, int p, int k, const std::string& name) {
+Setup_Result Read_One_Profile(Pattern_Record& r, int k, const std::string& name) {
   const int unit = Own_Unit(Profile_Unit);
   if (File_Units::Open(
           unit, name, {.status = File_Units::Status::Old, .action = File_Units::Action::Read}) != 0)
     return Setup_Stop{{" Error opening the file: " + name},
                       " Error opening additional background file: " + name};
-  auto& profiles = Backgrounds().Bkg_Profiles;
-  const int npts = std::min<int>(r.NPTS, static_cast<int>(profiles.Extent(1)));
+  const int npts = std::max(r.NPTS, 0);
+  std::vector<float>& profile = r.Background_Profiles[static_cast<std::size_t>(k - 1)];
+  profile.assign(static_cast<std::size_t>(npts), 0.0f);
   ORBX_Data_Lines::Line_Source lines(unit, 0);
   std::string line;
   if (r.INSTR == Xy_Sigma_Format) {
@@ -65,7 +49,7 @@ Setup_Result Read_One_Profile(const Pattern_Record& r, int p, int k, const std::
       float x = 0.0f, y = 0.0f;
       const int ios = lines.Read_Free_Values(x, y);
       if (ios == 0) {
-        profiles(i, k, p) = y;
+        profile[static_cast<std::size_t>(i - 1)] = y;
         continue;
       }
       Run_Services::Screen_Message_Entry(
@@ -76,14 +60,12 @@ Setup_Result Read_One_Profile(const Pattern_Record& r, int p, int k, const std::
     }
   } else {
     lines.Next(line);
-    std::vector<float> values(static_cast<std::size_t>(std::max(npts, 0)));
-    if (!values.empty() &&
-        lines.Read_Free(ORBX_Data_Lines::Items_Of(std::span<float>(values))) != 0) {
+    if (!profile.empty() &&
+        lines.Read_Free(ORBX_Data_Lines::Items_Of(std::span<float>(profile))) != 0) {
       File_Units::Close(unit);
       const std::string text = " Error reading background profile in the file: " + name;
       return Setup_Stop{{text}, text};
     }
-    for (int i = 1; i <= npts; ++i) profiles(i, k, p) = values[static_cast<std::size_t>(i - 1)];
   }
   File_Units::Close(unit);
   return std::nullopt;
@@ -91,15 +73,12 @@ Setup_Result Read_One_Profile(const Pattern_Record& r, int p, int k, const std::
 
 }  // namespace
 
-Setup_Result Read_Background_Profiles(int p, Setup_Context& context) {
-  const Pattern_Record& r = Data_Model::Pattern(p);
-  if (!context.profiles_sized) {
-    Size_Profiles();
-    context.profiles_sized = true;
-  }
+Setup_Result Read_Background_Profiles(int p) {
+  Pattern_Record& r = Data_Model::Pattern(p);
   const int n = std::clamp(r.N_Bkg_Profiles, 0, Data_Model::Max_Bkg_Profiles);
+  r.Background_Profiles.assign(static_cast<std::size_t>(n), {});
   for (int k = 1; k <= n; ++k)
-    if (Setup_Result stop = Read_One_Profile(r, p, k, Profile_File_Name(r, p, k))) return stop;
+    if (Setup_Result stop = Read_One_Profile(r, k, Profile_File_Name(r, p, k))) return stop;
   Out("(/,a,i2)", " => Additional background profiles read : ", n);
   Out_Line("    Coefficients of the linear combination and codes : ");
   std::vector<float> c, codes;

@@ -30,7 +30,7 @@ bool Skipped_Line(std::string_view text) {
 // with more lines than the table has makes it again, larger, keeping what
 // the patterns before it have stored.
 void Size_Histogram(long long rows, Setup_Context& context) {
-  auto& h = Backgrounds().Histogram;
+  auto& h = Spectra().Histogram;
   const long long columns = Patterns();
   if (context.histogram_sized && h.Allocated() && h.Extent(1) >= rows && h.Extent(2) >= columns)
     return;
@@ -72,7 +72,7 @@ void Read_Histogram(int p, Setup_Context& context) {
   const int n = lines.Load();
   lines.Rewind();
   Size_Histogram(n, context);
-  auto& table = Backgrounds().Histogram;
+  auto& table = Spectra().Histogram;
   auto bk = Data_Model::Arrays().BK.Column(p);
   const int room =
       static_cast<int>(std::min<long long>(table.Extent(1), static_cast<long long>(bk.size())));

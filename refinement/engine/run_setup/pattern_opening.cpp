@@ -78,33 +78,33 @@ Setup_Result Read_Numerical_Profile(int p) {
   if (lines.Next(title) != 0) return Reading_Fault(lines);
   int points = 0, columns = 0;
   if (lines.Read_Free_Values(points, columns) != 0) return Reading_Fault(lines);
-  if (points > Data_Model::NPR)
+  if (points > Data_Model::Max_Profile_Abscissas)
     return Closing_Stop(lines.Unit(), " => Too many points in numerical profile!");
-  // Each point is one record of 1 + 2 columns values: a count of columns
-  // that no profile uses is a damaged file, refused before its records
-  // are sized.
-  if (columns > Data_Model::NPR_Columns)
+  // The profile calculation tabulates up to Max_Profile_Columns columns;
+  // each point is one record of 1 + 2 columns values, so a larger count is
+  // refused before its records are sized.
+  if (columns > Data_Model::Max_Profile_Columns)
     return Closing_Stop(lines.Unit(), " => Too many columns in numerical profile!");
   points = std::max(points, 0);
   columns = std::max(columns, 0);
-  Data_Model::Numerical_Profile_Table t;
-  t.Points = points;
+  Data_Model::Tabulated_Profile_Record t;
   t.Columns = columns;
-  t.Header.assign(static_cast<std::size_t>(columns), 0.0f);
-  if (columns > 0 && lines.Read_Free(ORBX_Data_Lines::Items_Of(std::span<float>(t.Header))) != 0)
+  t.Abscissas = points;
+  std::vector<float> header(static_cast<std::size_t>(columns));
+  if (columns > 0 && lines.Read_Free(ORBX_Data_Lines::Items_Of(std::span<float>(header))) != 0)
     return Reading_Fault(lines);
+  for (int j = 1; j <= columns; ++j) t.Two_Theta[j] = header[static_cast<std::size_t>(j - 1)];
+  // Per column the profile value and a second value, which the profile
+  // calculation does not use.
   std::vector<float> row(1 + 2 * static_cast<std::size_t>(columns));
   const auto items = ORBX_Data_Lines::Items_Of(std::span<float>(row));
   for (int i = 1; i <= points; ++i) {
     if (lines.Read_Free(items) != 0) return Reading_Fault(lines);
-    t.Abscissa.push_back(row[0]);
-    for (std::size_t j = 0; j < static_cast<std::size_t>(columns); ++j) {
-      t.First.push_back(row[1 + 2 * j]);
-      t.Second.push_back(row[2 + 2 * j]);
-    }
+    t.U[i] = row[0];
+    for (int j = 1; j <= columns; ++j) t.Value(i, j) = row[2 * static_cast<std::size_t>(j) - 1];
   }
   File_Units::Close(lines.Unit());
-  Data_Model::Global().Numerical_Profile = std::move(t);
+  Data_Model::Records().Profile_Table = t;
   return std::nullopt;
 }
 

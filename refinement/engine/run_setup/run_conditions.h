@@ -78,7 +78,6 @@ Phase_Steps Default_Phase_Steps();
 // What one call of Setup_Run_Conditions remembers from one step to the next.
 struct Setup_Context {
   bool numerical_profile_read = false;  // GLOBAL.SHP read for a pattern with Npr 8
-  bool profiles_sized = false;          // the additional-profile array made for this run
   bool histogram_sized = false;         // the histogram table made for this run
 };
 
@@ -111,8 +110,9 @@ void Write_Output_Options();
 void Write_Instrument_Controls();
 // Step 9 for pattern p.
 void Setup_Pattern_Points(int p, Setup_Context& context);
-// Step 10 for pattern p (profiles of a pattern with MORE 2 or 3).
-Setup_Result Read_Background_Profiles(int p, Setup_Context& context);
+// Step 10 for pattern p (profiles of a pattern with MORE 2 or 3): the
+// pattern's Background_Profiles.
+Setup_Result Read_Background_Profiles(int p);
 // The background file of pattern p into its BK column (Nba 1 and -2).
 Setup_Result Read_Background_File(int p);
 // Step 11 for pattern p.
@@ -145,17 +145,16 @@ void Write_Radiation_Line(int n, int k);
 // interpolated square correction, formed so that it stays positive.
 float Corrected_Variance(float variance, float f, float corr);
 
-// ---- the tables of the background ---------------------------------------------
+// ---- the incident spectrum -----------------------------------------------------
 
-// The additional background profiles (point, profile, pattern) and the
-// fixed incident-spectrum histogram (point, pattern): made again by the
-// first set-up step of each run that needs them, at the extents of that
-// run, and kept for the cycles.  Their bytes count in the array memory.
-struct Background_Tables {
-  Data_Model::Dynamic_Array<float> Bkg_Profiles;
+// The wavelengths of the fixed incident-spectrum histograms (point,
+// pattern; the fluxes are in BK): made again by the first pattern of each
+// run that reads one, grown for a later pattern with more lines, and kept
+// for the cycles.  Its bytes count in the array memory.
+struct Spectrum_Tables {
   Data_Model::Dynamic_Array<float> Histogram;
 };
-Background_Tables& Backgrounds();
+Spectrum_Tables& Spectra();
 
 // The signed background kind of the control file: NBCKGD with its sign.
 int Nba(int p);

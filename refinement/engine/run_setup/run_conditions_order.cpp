@@ -73,8 +73,8 @@ int Nba(int p) {
   return r.NBCKGD_Sign < 0 ? -r.NBCKGD : r.NBCKGD;
 }
 
-Background_Tables& Backgrounds() {
-  static Background_Tables tables;
+Spectrum_Tables& Spectra() {
+  static Spectrum_Tables tables;
   return tables;
 }
 
@@ -135,7 +135,7 @@ void Setup_Run_Conditions() {
   for (int p = 1; p <= Patterns(); ++p) Setup_Pattern_Points(p, context);
   for (int p = 1; p <= Patterns(); ++p) {
     const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
-    if (!r.Int_Flag && (r.MORE == 2 || r.MORE == 3)) Stop_If(Read_Background_Profiles(p, context));
+    if (!r.Int_Flag && (r.MORE == 2 || r.MORE == 3)) Stop_If(Read_Background_Profiles(p));
   }
   for (int p = 1; p <= Patterns(); ++p)
     if (!Data_Model::Pattern(p).Int_Flag) Compute_Background(p);

@@ -235,12 +235,12 @@ TEST(Background, AdditionalProfilesAreAddedAndResizedForALaterRun) {
     }
     run.Write("data_1.bac", one);
     run.Write("second.bac", two);
-    Run_Setup::Setup_Context context;
-    ASSERT_FALSE(Run_Setup::Read_Background_Profiles(1, context));
+    ASSERT_FALSE(Run_Setup::Read_Background_Profiles(1));
     Run_Setup::Compute_Background(1);
     const std::vector<float> bk = Background(1, points);
     for (int i = 1; i <= points; ++i) ASSERT_EQ(bk[static_cast<std::size_t>(i - 1)], 10.0f - i);
-    EXPECT_EQ(Run_Setup::Backgrounds().Bkg_Profiles.Extent(1), points);
+    ASSERT_EQ(r.Background_Profiles.size(), 2u);
+    EXPECT_EQ(r.Background_Profiles[1].size(), static_cast<std::size_t>(points));
     const auto listing = run.Listing();
     EXPECT_TRUE(Engine_Test::Has_Line(listing, " => Additional background profiles read :  2"));
     EXPECT_TRUE(Engine_Test::Has_Line(listing, "      2.0000     -1.0000"));
@@ -255,13 +255,12 @@ TEST(Background, ProfileFileFaults) {
   Pattern_Record& r = Pattern(1);
   r.MORE = 3;
   r.N_Bkg_Profiles = 1;
-  Run_Setup::Setup_Context context;
-  Run_Setup::Setup_Result stop = Run_Setup::Read_Background_Profiles(1, context);
+  Run_Setup::Setup_Result stop = Run_Setup::Read_Background_Profiles(1);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->Box_Text, " Error opening additional background file: data_1.bac");
   EXPECT_EQ(stop->Screen_Lines, std::vector<std::string>{" Error opening the file: data_1.bac"});
   run.Write("data_1.bac", "title\n1 2 3 x\n");
-  stop = Run_Setup::Read_Background_Profiles(1, context);
+  stop = Run_Setup::Read_Background_Profiles(1);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->Box_Text, " Error reading background profile in the file: data_1.bac");
   // X-Y-sigma files: six header lines, then pairs; a file that ends early
@@ -269,11 +268,12 @@ TEST(Background, ProfileFileFaults) {
   r.INSTR = 10;
   run.Write("data_1.bac", "1\n2\n3\n4\n5\n6\n10 4\n10.5 x\n11 6\n");
   Run_Services::Message_Sink::Clear();
-  ASSERT_FALSE(Run_Setup::Read_Background_Profiles(1, context));
+  ASSERT_FALSE(Run_Setup::Read_Background_Profiles(1));
   EXPECT_EQ(Run_Services::Message_Sink::Lines(),
             (std::vector<std::string>{" => Read background has been nullified at point:      2",
                                       " => Read background has been nullified at point:      4"}));
-  EXPECT_EQ(Run_Setup::Backgrounds().Bkg_Profiles(3, 1, 1), 6.0f);
+  EXPECT_EQ(r.Background_Profiles[0],
+            (std::vector<float>{4, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(Background, FourierFilteringNeedsRoomForItsPowerOfTwo) {

@@ -107,18 +107,26 @@ TEST(Pattern_Files, NumericalProfileIsReadOnceForAllItsPatterns) {
             " 1 0.2 0.1 0.4 0.3 more text\n");
   Run_Setup::Setup_Context context;
   Run_Setup::Setup_Pattern_Files(1, context);
-  const Numerical_Profile_Table& t = Global().Numerical_Profile;
-  EXPECT_EQ(t.Points, 3);
-  EXPECT_EQ(t.Header, (std::vector<float>{10, 50}));
-  EXPECT_EQ(t.Abscissa, (std::vector<float>{-1, 0, 1}));
-  EXPECT_EQ(t.First, (std::vector<float>{0.1f, 0.3f, 1, 1, 0.2f, 0.4f}));
-  EXPECT_EQ(t.Second[5], 0.3f);
+  // The profile values of each column go to the calculation's table.
+  const Tabulated_Profile_Record& t = Records().Profile_Table;
+  EXPECT_EQ(t.Abscissas, 3);
+  EXPECT_EQ(t.Columns, 2);
+  EXPECT_EQ(t.Two_Theta[2], 50.0f);
+  EXPECT_EQ(t.U[1], -1.0f);
+  EXPECT_EQ(t.U[3], 1.0f);
+  EXPECT_EQ(t.Value(1, 1), 0.1f);
+  EXPECT_EQ(t.Value(1, 2), 0.3f);
+  EXPECT_EQ(t.Value(3, 2), 0.4f);
   run.Write("run.shp", "changed\n 1 1\n 0\n 0 0 0\n");
   Run_Setup::Setup_Pattern_Files(2, context);
-  EXPECT_EQ(Global().Numerical_Profile.Points, 3);
+  EXPECT_EQ(Records().Profile_Table.Abscissas, 3);
   // Too many points; a file that ends inside a point.
-  run.Write("run.shp", "title\n 151 1\n");
+  run.Write("run.shp", "title\n 1 26\n");
   Run_Setup::Setup_Result stop = Run_Setup::Read_Numerical_Profile(1);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->Box_Text, " => Too many columns in numerical profile!");
+  run.Write("run.shp", "title\n 151 1\n");
+  stop = Run_Setup::Read_Numerical_Profile(1);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->Box_Text, " => Too many points in numerical profile!");
   run.Write("run.shp", "title\n 2 1\n 5\n 0 1 1\n 1 2\n");
@@ -505,7 +513,7 @@ TEST(Integrated_Conditions, FixedHistogramSkipsTitlesAndGrowsForLaterPatterns) {
   EXPECT_EQ(At(Arrays().BK, 3), 30.0f);
   EXPECT_EQ(Pattern(2).N_Histogram, 8);
   EXPECT_EQ(Pattern(2).Lambda_max, 1.8f);
-  const auto& h = Run_Setup::Backgrounds().Histogram;
+  const auto& h = Run_Setup::Spectra().Histogram;
   EXPECT_EQ(h(2, 1), 1.0f);  // the first pattern's table kept when the table grew
   EXPECT_EQ(h(8, 2), 1.8f);
   EXPECT_TRUE(Has_Line(run.Listing(),
