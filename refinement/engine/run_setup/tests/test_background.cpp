@@ -202,7 +202,9 @@ TEST(Background, AppendedPointStaysWithinTheTables) {
     // The last abscissa takes the last point's height (a node of the
     // spline); past the last point linear interpolation stays there.
     EXPECT_NEAR(bk[20], 50.0f, 1e-3f);
-    if (nba > 0) EXPECT_NEAR(bk[18], 50.0f, 1e-3f);
+    if (nba > 0) {
+      EXPECT_NEAR(bk[18], 50.0f, 1e-3f);
+    }
     EXPECT_EQ(r.GLB_Value[291], 0.125f);
     if (n < IBACP) {
       EXPECT_EQ(r.Bkg_Position[n + 1], 20.0f);

@@ -64,7 +64,9 @@ TEST(Pattern_Files, CorrectionFileOfPairsKeepsAtMost150AndCountsBadRecords) {
     EXPECT_EQ(t.Entries, c.entries);
     EXPECT_EQ(t.First_Column[2], 2.0f);
     EXPECT_EQ(t.Second_Column[c.entries], c.bad_third && c.entries == 3 ? 1.0f : 2.0f * c.entries);
-    if (c.bad_third) EXPECT_EQ(t.First_Column[3], 1.0f);  // kept as it was
+    if (c.bad_third) {
+      EXPECT_EQ(t.First_Column[3], 1.0f);
+    }  // kept as it was
   }
 }
 
@@ -295,10 +297,15 @@ TEST(Corrected_Variances, FormulaKeepsTheSignOfTheCorrectionAndItsFirstOrder) {
       continue;
     }
     EXPECT_GT(v, 0.0f);
-    if (c.corr == 0) EXPECT_EQ(v, c.var);
-    if (c.f * c.corr < 0) EXPECT_FLOAT_EQ(v, c.var - c.f * c.corr);
-    if (c.f * c.corr > 0 && c.f * c.corr < 0.02f * c.var)
+    if (c.corr == 0) {
+      EXPECT_EQ(v, c.var);
+    }
+    if (c.f * c.corr < 0) {
+      EXPECT_FLOAT_EQ(v, c.var - c.f * c.corr);
+    }
+    if (c.f * c.corr > 0 && c.f * c.corr < 0.02f * c.var) {
       EXPECT_NEAR(v, c.var - c.f * c.corr, 0.001f * c.var);
+    }
   }
 }
 
