@@ -24,8 +24,6 @@ using Data_Model::Pattern;
 using Data_Model::Pattern_Record;
 using Data_Model::Scat_Entry_Record;
 
-void Write_Resolution_Reports();
-
 namespace {
 
 const std::map<int, std::string_view> Format_Lines = {
@@ -231,7 +229,7 @@ void Write_Instrument_Controls() {
       if (!Pattern(p).Int_Flag) Write_Background_Points(Pattern(p), p);
   for (int p = 1; p <= Patterns(); ++p)
     if (Pattern(p).NSCAT != 0) Write_Scattering_Factors(p);
-  Write_Resolution_Reports();
+  Internal::Write_Resolution_Reports();
   Out("(a,i5)", " => Number of Least-Squares parameters varied: ", g.NREF_Count);
 }
 

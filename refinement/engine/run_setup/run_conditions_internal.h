@@ -61,6 +61,9 @@ int Own_Unit(int unit);
 int Open_Replacing(int unit, const std::string& name);
 void Close_Replacing(int unit, const std::string& name);
 
+// The resolution report of every pattern with a resolution file (step 8).
+void Write_Resolution_Reports();
+
 // The 12-character exponent and fixed layouts of six coefficients of the
 // global parameters first..first+5 and their codes (two lines).
 void Six_Coefficients(std::string_view value_format, int p, int first);
