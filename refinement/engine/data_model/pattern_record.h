@@ -190,6 +190,12 @@ struct Pattern_Record {
   Slots<Scat_Entry_Record, N_SPE> Scat_Entry{};
   Resolution_Record Resolution{};
 
+  // ---- derived by the run set-up, read by its later steps and the cycles ----
+  int Xray_Flag = 0;           // 1 for JOBTYP 0 and 2
+  bool Bkg_From_File = false;  // Nba 1, -2 or -3: the background needs no points
+  int Lambda_Index = 0;        // tabulated X-ray line nearest below Lambda1 (1..5), 0 none
+  int N_Histogram = 0;         // points of the fixed incident-spectrum histogram read
+
   // Laue and monochromatic multiphase single-crystal block (Uni 10).
   static constexpr std::size_t Intensity_File_Width = 80;
   int Laue_Sets = 0;       // intensity files ("SXtal_Sets" for single crystals)

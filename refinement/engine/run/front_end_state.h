@@ -50,6 +50,10 @@ struct Front_End_State {
   // each run; it lives here rather than among the run's records so that
   // the reading of the control file, which resets those, keeps it.
   int Numfile = 0;
+  // The temperature file of a sequential series ("-temp"): the run set-up
+  // reads each pattern's sample temperature from it when it is named.
+  std::string temp_file;
+  bool temp_file_given = false;
 };
 
 // The process's record.

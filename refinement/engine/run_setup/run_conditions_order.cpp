@@ -1,0 +1,158 @@
+// Setup_Run_Conditions: the order of the set-up's steps, their loops and
+// the shared pieces of its sources.
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/data_model/engine_records.h"
+#include "engine/run_setup/run_conditions.h"
+#include "run_conditions_internal.h"
+#include "text_math/format_io.h"
+
+namespace Run_Setup {
+
+namespace Internal {
+
+void Stop(std::string_view text) {
+  Run_Services::Stop_Warning_Box(text, 1);
+  // The message build ends the program; should it return, the run ends here.
+  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+}
+
+void Stop_After_Open() { Stop(Run_Services::Run_Files().open_message); }
+
+Setup_Stop Open_Failure() { return {{}, Run_Services::Run_Files().open_message}; }
+
+std::string Listed_Title() {
+  std::string_view t = Data_Model::Global().Title;
+  if (t.substr(0, 4) == "COMM") t.remove_prefix(4);
+  return std::string(Data_Model::Trim_Right(t));
+}
+
+int Own_Unit(int unit) {
+  if (!File_Units::Is_Connected(unit)) return unit;
+  const int free = File_Units::Free_Unit();
+  return free < 0 ? unit : free;
+}
+
+int Open_Replacing(int unit, const std::string& name) {
+  return File_Units::Open(
+      unit, name + ".tmp",
+      {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
+}
+
+void Close_Replacing(int unit, const std::string& name) {
+  File_Units::Close(unit);
+  std::error_code ec;
+  std::filesystem::rename(name + ".tmp", name, ec);
+}
+
+void Six_Coefficients(std::string_view value_format, int p, int first) {
+  const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
+  float v[6], c[6];
+  for (int k = 0; k < 6; ++k) {
+    v[k] = r.GLB_Value[first + k];
+    c[k] = r.GLB_Code[first + k];
+  }
+  Out(value_format, v[0], v[1], v[2], v[3], v[4], v[5]);
+  Out("(6f12.2)", c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+}  // namespace Internal
+
+using namespace Internal;
+
+void Stop_If(const Setup_Result& stop) {
+  if (!stop) return;
+  for (const std::string& line : stop->Screen_Lines) Run_Services::Screen_Message_Entry(line);
+  Stop(stop->Box_Text);
+}
+
+int Nba(int p) {
+  const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
+  return r.NBCKGD_Sign < 0 ? -r.NBCKGD : r.NBCKGD;
+}
+
+Spectrum_Tables& Spectra() {
+  static Spectrum_Tables tables;
+  return tables;
+}
+
+Phase_Steps& Phase_Side() {
+  static Phase_Steps steps = Default_Phase_Steps();
+  return steps;
+}
+
+namespace {
+
+// A phase is in a pattern when it contributes to it.
+bool Phase_In_Pattern(int k, int p) {
+  return Data_Model::Phase_Pattern(k, p).Phase_Contributes != 0;
+}
+
+template <class F, class... A>
+void Call(const F& step, A... a) {
+  if (step) step(a...);
+}
+
+void Phase_Loop() {
+  const Phase_Steps& s = Phase_Side();
+  for (int k = 1; k <= Data_Model::Global().NPHASE; ++k) {
+    Call(s.Heading, k);
+    Call(s.Symmetry_And_Counts, k);
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
+    const int jbt = std::abs(ph.JBT);
+    if (!(jbt == 3 || (jbt == 2 && ph.Nat == 0))) Call(s.Atoms, k);
+    for (int p = 1; p <= Patterns(); ++p)
+      if (Phase_In_Pattern(k, p)) Call(s.Cell_And_Profiles, k, p);
+    Call(s.Vectors_And_Constraints, k);
+    for (int p = 1; p <= Patterns(); ++p)
+      if (Phase_In_Pattern(k, p)) Call(s.Reflections, k, p);
+  }
+}
+
+bool Any_Pattern(bool (*test)(const Data_Model::Pattern_Record&)) {
+  for (int p = 1; p <= Patterns(); ++p)
+    if (test(Data_Model::Pattern(p))) return true;
+  return false;
+}
+
+}  // namespace
+
+void Setup_Run_Conditions() {
+  Setup_Context context;
+  Setup_Opening();
+  for (int p = 1; p <= Patterns(); ++p) {
+    Setup_Pattern_Files(p, context);
+    Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
+    const int nba = Nba(p);
+    r.Bkg_From_File = nba == 1 || nba == -2 || nba == -3;
+    Write_Pattern_Conditions(p);
+  }
+  Write_Global_Counts();
+  Write_Output_Options();
+  Write_Instrument_Controls();
+  for (int p = 1; p <= Patterns(); ++p) Setup_Pattern_Points(p, context);
+  for (int p = 1; p <= Patterns(); ++p) {
+    const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
+    if (!r.Int_Flag && (r.MORE == 2 || r.MORE == 3)) Stop_If(Read_Background_Profiles(p));
+  }
+  for (int p = 1; p <= Patterns(); ++p)
+    if (!Data_Model::Pattern(p).Int_Flag) Compute_Background(p);
+  for (int p = 1; p <= Patterns(); ++p) Set_Wavelength_Index(p);
+
+  Phase_Loop();
+  const Phase_Steps& s = Phase_Side();
+  if (Any_Pattern([](const Data_Model::Pattern_Record& r) { return r.IXUNIT == 10; }))
+    Call(s.Wavelength_Histogram);
+  if (s.Codes_Again && !s.Codes_Again()) return;
+  Call(s.Parameter_Limits);
+  const int cry = Data_Model::Global().ICRYG;
+  if (cry == 2 || cry == 3) Call(s.Global_Optimisation_Settings);
+  Call(s.Parameter_Names);
+  if (Any_Pattern([](const Data_Model::Pattern_Record& r) { return std::abs(r.JOBTYP) > 1; }))
+    return;
+  Call(s.Final_Checks);
+}
+
+}  // namespace Run_Setup

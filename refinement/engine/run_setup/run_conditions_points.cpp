@@ -1,0 +1,192 @@
+// Pattern loop B of the run set-up: the heading of each pattern, its
+// global parameters (zero point, refined wavelength, microabsorption,
+// background coefficients by kind, dispersive or time-of-flight constants,
+// displacements), its points (observed or on the grid of a calculation),
+// the point limit; and the wavelength index of each pattern.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run_setup/run_conditions.h"
+#include "run_conditions_internal.h"
+
+namespace Run_Setup {
+
+using namespace Internal;
+using Data_Model::Pattern;
+using Data_Model::Pattern_Record;
+
+namespace {
+
+void Write_Microabsorption(const Pattern_Record& r) {
+  if (!(r.MORE == 1 || r.MORE == 3) || !(r.ILOR == 0 || r.ILOR == 3 || r.ILOR == -1)) return;
+  Sum_Line(" => Microabsorption is refined");
+  const auto& v = r.GLB_Value;
+  const auto& c = r.GLB_Code;
+  Out("(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", v[10], c[10], v[11], c[11],
+      v[12], c[12]);
+}
+
+// B(k) is global parameter 13 + k.
+constexpr int B(int k) { return 13 + k; }
+
+void Write_Background_Coefficients(const Pattern_Record& r, int p) {
+  const int nba = Nba(p);
+  if (nba == -2) Both("(a,f8.2)", " => Window for Fourier filtering :", r.Fourier_Window);
+  if (nba == 0 || nba == -3) {
+    Out_Line(" => Background parameters and codes ==>");
+    Out("(a,f8.3,2x)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", r.Bkpos);
+    Six_Coefficients("(6e12.5)", p, B(1));
+  }
+  if (nba == -3) Six_Coefficients("(6e15.6)", p, B(7));
+  if (nba == -4) {
+    Out_Line(" => Background parameters and codes for cosine Fourier series ==>");
+    for (int k : {1, 7, 13}) Six_Coefficients("(6e12.5)", p, B(k));
+  }
+  if (nba == -5) {
+    Out_Line(" => Background parameters and codes for Chebychev polynomials ==>");
+    for (int k : {1, 7, 13, 19}) Six_Coefficients("(6f12.5)", p, B(k));
+  }
+  if (nba == -1) {
+    Out("(a,/)", " => Background Polynomial parameters and codes ==>");
+    Six_Coefficients("(6e12.5)", p, B(1));
+    Out("(a,/)", " => Background Bc(i) parameters and codes ==>");
+    Six_Coefficients("(6e12.5)", p, B(13));
+    Out("(a,/)", " => Background D(i) parameters and codes ==>");
+    Six_Coefficients("(6e12.5)", p, B(19));
+  }
+  if (nba == 1) {
+    Out("(/,a,/,a,/)", " => Background read from file and transformed according to:",
+        "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b");
+    Out("(a,/)", " => Background coefficients a,b,c,d and codes ==>");
+    const auto& v = r.GLB_Value;
+    const auto& c = r.GLB_Code;
+    Out("(10x,4f12.6)", v[B(1)], v[B(2)], v[B(3)], v[B(4)]);
+    Out("(10x,4f12.2)", c[B(1)], c[B(2)], c[B(3)], c[B(4)]);
+  }
+}
+
+void Write_Instrument_Constants(const Pattern_Record& r) {
+  const auto& v = r.GLB_Value;
+  const auto& c = r.GLB_Code;
+  if (r.IXUNIT == 2) {
+    Out("(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", r.Dtt1_Eff, c[2]);
+    Out("(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", r.Dtt2_Eff, c[3]);
+    Out("(a,f10.3)", " => X-rays Energy Dispersive 2theta detector angle: ", r.Bank_Angle);
+    return;
+  }
+  if (r.IXUNIT == 1) {
+    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt1 and code: ", r.Dtt1_Eff, c[2]);
+    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt2 and code: ", r.Dtt2_Eff, c[3]);
+    Out("(a,f10.3)", " => T.O.F. 2theta average detector angle      : ", r.Bank_Angle);
+    if (r.NPROF != 10) return;
+    Out("(a,2f10.3)", " => T.O.F. Zero for Thermal spectrum and code : ", v[4], c[4]);
+    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient 1 and code: ", r.Dtt1t_Eff, c[5]);
+    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient 2 and code: ", r.Dtt2t_Eff, c[6]);
+    Out("(a,2f10.3)", " => Cross-over position in s=1/d      and code: ", v[7], c[7]);
+    Out("(a,2f10.3)", " => Width of the cross-over region    and code: ", v[8], c[8]);
+    return;
+  }
+  if (r.Job_Ilo_Flag)
+    Out("(a,2f8.2,/,a,2f8.2)", " => Perpendicular Displacement parameter and code: ", v[2], c[2],
+        " => Parallel      Displacement parameter and code: ", v[3], c[3]);
+  else
+    Out("(a,2f8.2,/,a,2f8.2)", " => Displacement peak-shift parameter and code: ", v[2], c[2],
+        " => Transparency peak-shift parameter and code: ", v[3], c[3]);
+}
+
+// The grid of a calculated pattern, Thmin to Thmax by Step.  Points past
+// MaxPOINT are counted (the limit check then stops the run) but not
+// stored.
+void Build_Grid(Pattern_Record& r, int p) {
+  r.ConstantStep = 1;
+  const int max_point = Data_Model::Limits().MaxPOINT;
+  const float steps = (r.Thmax - r.Thmin) / r.Step + 1.5f;
+  const double n = std::floor(static_cast<double>(steps));
+  r.NPTS = std::isnan(n) ? 0 : static_cast<int>(std::clamp(n, 0.0, max_point + 1.0));
+  auto txv = Data_Model::Arrays().TXV.Column(p);
+  for (int i = 1; i <= std::min(r.NPTS, max_point); ++i)
+    txv[static_cast<std::size_t>(i - 1)] = r.Thmin + static_cast<float>(i - 1) * r.Step;
+}
+
+void Check_Point_Limit(const Pattern_Record& r) {
+  const int max_point = Data_Model::Limits().MaxPOINT;
+  if (r.NPTS <= max_point) return;
+  Out("(a,i5,a,/,5x,i5,a)", " => Program can handle only", max_point, " points", r.NPTS,
+      " points were input");
+  Run_Services::Screen_Message_Entry(" Too many data points NPTS>MaxPOINT!");
+  Stop(" Too many data points ");
+}
+
+// Fourier filtering works on the smallest power of 2 at least twice the
+// points and the window; it must fit in MaxPOINT.
+void Check_Fourier_Size(const Pattern_Record& r) {
+  const long long max_point = Data_Model::Limits().MaxPOINT;
+  const float window = std::clamp(r.Fourier_Window, -1.0e9f, 1.0e9f);
+  const long long w = std::llround(window);
+  const long long t = 2 * (static_cast<long long>(r.NPTS) + w);
+  long long m = 2;
+  while (m < t && m <= max_point) m *= 2;
+  if (m <= max_point) return;
+  using Run_Services::Screen_Message_Values;
+  Screen_Message_Values(" Too many data points for Fourier filtering, NPTS= ", r.NPTS, 0.0f, 1);
+  Screen_Message_Values("                                          FWINDOW= ", 0, r.Fourier_Window,
+                        2);
+  // The power that the listing names is the one the window needs.
+  while (m < t) m *= 2;
+  Screen_Message_Values(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ",
+                        static_cast<int>(std::min<long long>(m, 1LL << 30)), 0.0f, 1);
+  Screen_Message_Values(" M(2^k) should be less than ", static_cast<int>(max_point), 0.0f, 1);
+  Stop(" You should diminish your maximum 2Theta/TOF/En ! ");
+}
+
+}  // namespace
+
+void Setup_Pattern_Points(int p, Setup_Context& context) {
+  Pattern_Record& r = Pattern(p);
+  if (r.Int_Flag && r.IXUNIT != 10) return;
+  Out("(/,a,/,a,i3,/,a)", " =>--------------------------->", " =>------->  PATTERN number:", p,
+      " =>--------------------------->");
+  if (r.IXUNIT == 10) {
+    Write_Integrated_Conditions(p, context);
+    return;
+  }
+  Out_Line(" => Global parameters and codes ==>");
+  Out("(a,2f10.4)", " => Zero-point: ", r.GLB_Value[1], r.GLB_Code[1]);
+  if (r.GLB_Code[9] > 0.5f && r.GLB_Value[9] > 0.01f && r.IXUNIT == 0) {
+    r.Lambda1 = r.Lambda2 = r.GLB_Value[9];
+    Sum_Line(" => Wavelength is refined");
+    Out("(a,f9.6,f8.2)", " => Refined Wavelength: ", r.GLB_Value[9], r.GLB_Code[9]);
+  }
+  Write_Microabsorption(r);
+  Write_Background_Coefficients(r, p);
+  Write_Instrument_Constants(r);
+  const int job = std::abs(r.JOBTYP);
+  if (job <= 1 || r.JOBTYP == 4)
+    Read_Observed_Points(p);
+  else
+    Build_Grid(r, p);
+  if (Run_Services::Front_End().temp_file_given) Read_Sample_Temperature(p);
+  Check_Point_Limit(r);
+  if (Nba(p) == -2) Check_Fourier_Size(r);
+}
+
+void Set_Wavelength_Index(int p) {
+  // The Kalpha1 lines of Cr, Fe, Cu, Mo and Ag: the columns of the
+  // anomalous-dispersion table.
+  static constexpr float W[5] = {2.28962f, 1.93597f, 1.54051f, 0.70926f, 0.556363f};
+  Pattern_Record& r = Pattern(p);
+  r.Lambda_Index = 0;
+  if (!(r.JOBTYP == 0 || r.JOBTYP == 2 || std::abs(r.JOBTYP) == 4)) return;
+  r.Lambda_Index = 5;
+  for (int k = 1; k <= 5; ++k)
+    if (W[k - 1] < r.Lambda1 + 0.1f) {
+      r.Lambda_Index = k;
+      return;
+    }
+}
+
+}  // namespace Run_Setup

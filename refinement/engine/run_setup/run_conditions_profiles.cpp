@@ -1,0 +1,99 @@
+// The additional background profiles of a pattern: the files "<code>.bac"
+// (or "<data file>_<k>.bac"), read into the pattern's profiles (one curve
+// of NPTS values each, made anew at every run), and their listing.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run_setup/run_conditions.h"
+#include "reflections_patterns/orbx_data_lines.h"
+#include "run_conditions_internal.h"
+
+namespace Run_Setup {
+
+using namespace Internal;
+using Data_Model::Pattern_Record;
+
+namespace {
+
+constexpr int Profile_Unit = 99;
+constexpr int Xy_Sigma_Format = 10;
+constexpr int Xy_Header_Lines = 6;
+
+std::string Profile_File_Name(const Pattern_Record& r, int p, int k) {
+  const std::string_view code = ORBX_Kit::Trim(r.Bkg_Profile_Codes[k]);
+  if (!code.empty()) return std::string(code) + ".bac";
+  // The profile number in as many digits as it has (one digit for 1 to 9,
+  // "10" for the tenth rather than a field of stars).
+  return std::string(Data_Model::Trim_Right(Run_Services::Front_End().data_name[p])) + "_" +
+         std::to_string(k) + ".bac";
+}
+
+Setup_Result Read_One_Profile(Pattern_Record& r, int k, const std::string& name) {
+  const int unit = Own_Unit(Profile_Unit);
+  if (File_Units::Open(
+          unit, name, {.status = File_Units::Status::Old, .action = File_Units::Action::Read}) != 0)
+    return Setup_Stop{{" Error opening the file: " + name},
+                      " Error opening additional background file: " + name};
+  const int npts = std::max(r.NPTS, 0);
+  std::vector<float>& profile = r.Background_Profiles[static_cast<std::size_t>(k - 1)];
+  profile.assign(static_cast<std::size_t>(npts), 0.0f);
+  ORBX_Data_Lines::Line_Source lines(unit, 0);
+  std::string line;
+  if (r.INSTR == Xy_Sigma_Format) {
+    for (int s = 0; s < Xy_Header_Lines; ++s) lines.Next(line);
+    for (int i = 1; i <= npts; ++i) {
+      float x = 0.0f, y = 0.0f;
+      const int ios = lines.Read_Free_Values(x, y);
+      if (ios == 0) {
+        profile[static_cast<std::size_t>(i - 1)] = y;
+        continue;
+      }
+      Run_Services::Screen_Message_Entry(
+          Format_IO::Write("(a,i6)", " Read background has been nullified at point: ", i));
+      // Past the end of the file every later point is nullified too: one
+      // line says so instead of one per point.
+      if (ios < 0) break;
+    }
+  } else {
+    lines.Next(line);
+    if (!profile.empty() &&
+        lines.Read_Free(ORBX_Data_Lines::Items_Of(std::span<float>(profile))) != 0) {
+      File_Units::Close(unit);
+      const std::string text = " Error reading background profile in the file: " + name;
+      return Setup_Stop{{text}, text};
+    }
+  }
+  File_Units::Close(unit);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Setup_Result Read_Background_Profiles(int p) {
+  Pattern_Record& r = Data_Model::Pattern(p);
+  const int n = std::clamp(r.N_Bkg_Profiles, 0, Data_Model::Max_Bkg_Profiles);
+  r.Background_Profiles.assign(static_cast<std::size_t>(n), {});
+  for (int k = 1; k <= n; ++k)
+    if (Setup_Result stop = Read_One_Profile(r, k, Profile_File_Name(r, p, k))) return stop;
+  Out("(/,a,i2)", " => Additional background profiles read : ", n);
+  Out_Line("    Coefficients of the linear combination and codes : ");
+  std::vector<float> c, codes;
+  for (int k = 1; k <= n; ++k) {
+    c.push_back(r.GLB_Value[290 + k]);
+    codes.push_back(r.GLB_Code[290 + k]);
+  }
+  Out("(10f12.4)", c);
+  Out("(10f12.4)", codes);
+  Out_Line("");
+  for (int k = 1; k <= n; ++k)
+    Out("(a,i0,a,a)", "    Background profile #", k,
+        " read from file: ", Profile_File_Name(r, p, k));
+  Out_Line(" ");
+  return std::nullopt;
+}
+
+}  // namespace Run_Setup

@@ -1,0 +1,15 @@
+// The instrumental-resolution report of every pattern with a resolution
+// file, in the conditions of the run.
+#include "engine/data_model/engine_records.h"
+#include "engine/reflections/resolution_file.h"
+#include "engine/run_setup/run_conditions.h"
+#include "run_conditions_internal.h"
+
+namespace Run_Setup {
+
+void Internal::Write_Resolution_Reports() {
+  for (int p = 1; p <= Internal::Patterns(); ++p)
+    if (Data_Model::Pattern(p).IRESO != 0) Resolution_File::Resolution_Report(p);
+}
+
+}  // namespace Run_Setup

@@ -1,0 +1,216 @@
+// The conditions of a run as the listing and the summary show them, for a
+// constant-wavelength, a time-of-flight (with X-ray and energy-dispersive
+// patterns beside it) and an integrated-intensity control file read by the
+// engine's reader; the ".rpa" header; the order of the phase steps.
+// The golden listings (tests/data/golden) were checked by hand against the
+// layouts of every line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/observed_data/observed_data.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/message_sink.h"
+#include "engine/run/run_files.h"
+#include "engine/run/run_time.h"
+#include "engine/run_setup/run_conditions.h"
+#include "engine_test_support.h"
+#include "pcr_fixtures.h"
+#include "text_math/file_units.h"
+
+namespace {
+
+using namespace Data_Model;
+namespace fs = std::filesystem;
+
+std::string Golden_Dir() { return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/golden/"; }
+
+std::vector<std::string> Trimmed_Lines(const fs::path& path) {
+  std::vector<std::string> lines = Engine_Test::Read_Lines(path);
+  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+// XY-sigma data: six header lines, then x, y, sigma.
+std::string Xy_Data(float first, float step, int n, float counts) {
+  std::string text = "XYDATA\nline 2\nline 3\nline 4\nline 5\nline 6\n";
+  for (int i = 0; i < n; ++i)
+    text += std::to_string(first + step * static_cast<float>(i)) + " " +
+            std::to_string(counts + static_cast<float>(i % 7)) + " " +
+            std::to_string(std::sqrt(counts)) + "\n";
+  return text;
+}
+
+struct Setup_Files {
+  std::vector<std::string> out, sum, rpa;
+};
+
+// Reads the fixture in a scratch directory as a run does (listing and
+// summary open first), writes the given files beside it, and runs the
+// set-up with the phase steps given.
+Setup_Files Run_Fixture(const std::string& name, const std::map<std::string, std::string>& files,
+                        const Run_Setup::Phase_Steps& steps = {}, std::string text = {},
+                        const std::function<void()>& before_setup = {}) {
+  Engine_Test::Scratch_Directory scratch;
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Services::Message_Sink::Clear();
+  Observed_Data::Reader() = Observed_Data::Reader_State{};
+  auto& fe = Run_Services::Front_End();
+  fe.data_name[1] = name == "cw_single" ? "nacl_cw" : name + "_data";
+  fe.data_ext[1] = ".dat";
+  Run_Services::Run_Files() = Run_Services::Run_File_State{};
+  Run_Services::Run_Time().date_text = "    Date: 19/12/2026  Time: 12:00:00.000";
+  fe.pcr_code = name;
+  Run_Services::Open_Run_File(2, 0, 0);
+  const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get(name);
+  if (text.empty()) text = Pcr_Fixtures::Text(f);
+  EXPECT_EQ(Pcr_Fixtures::Read(f, text), 0) << testing::PrintToString(Pcr_Fixtures::Error_Lines());
+  for (const auto& [file, content] : files) Engine_Test::Write_Text_File(file, content);
+  if (before_setup) before_setup();
+  const Run_Setup::Phase_Steps kept = Run_Setup::Phase_Side();
+  Run_Setup::Phase_Side() = steps;
+  Run_Setup::Setup_Run_Conditions();
+  Run_Setup::Phase_Side() = kept;
+  File_Units::Close_All_Units();
+  Setup_Files out{Trimmed_Lines(name + ".out"), Trimmed_Lines(name + ".sum"), {}};
+  if (fs::exists(name + ".rpa")) out.rpa = Trimmed_Lines(name + ".rpa");
+  return out;
+}
+
+void Expect_Golden(const std::vector<std::string>& lines, const std::string& golden) {
+  const fs::path path = Golden_Dir() + golden;
+  if (std::getenv("ORBX_WRITE_GOLDEN")) {
+    std::ofstream o(path);
+    for (const auto& l : lines) o << l << "\n";
+  }
+  const std::vector<std::string> expected = Trimmed_Lines(path);
+  ASSERT_FALSE(expected.empty()) << path;
+  for (std::size_t i = 0; i < std::max(lines.size(), expected.size()); ++i) {
+    ASSERT_LT(i, lines.size()) << "missing line " << i + 1 << ": " << expected[i];
+    ASSERT_LT(i, expected.size()) << "extra line " << i + 1 << ": " << lines[i];
+    ASSERT_EQ(lines[i], expected[i]) << golden << " line " << i + 1;
+  }
+}
+
+std::map<std::string, std::string> Cw_Files() {
+  return {{"nacl_cw.dat", Xy_Data(10.0f, 0.05f, 2201, 100.0f)}};
+}
+
+TEST(Run_Conditions, ConstantWavelengthListingAndSummary) {
+  const Setup_Files f = Run_Fixture("cw_single", Cw_Files());
+  Expect_Golden(f.out, "cw_single.out");
+  Expect_Golden(f.sum, "cw_single.sum");
+}
+
+std::map<std::string, std::string> Tof_Files() {
+  std::string a = "profile A\n", b = "profile B\n";
+  for (int i = 0; i < 4501; ++i) {
+    a += "1.0\n";
+    b += "2.0 ";
+  }
+  return {{"xray_p1.dat", Xy_Data(10.0f, 0.02f, 4501, 50.0f)},
+          {"tof_p2.int", Xy_Data(1000.0f, 2.5f, 7601, 20.0f)},
+          {"energy.p3.xy", Xy_Data(5.0f, 0.01f, 5501, 30.0f)},
+          {"bkgA.bac", a},
+          {"bkgB.bac", b}};
+}
+
+TEST(Run_Conditions, TimeOfFlightListingAndSummary) {
+  const Setup_Files f = Run_Fixture("multi_tof_energy", Tof_Files());
+  Expect_Golden(f.out, "multi_tof_energy.out");
+  Expect_Golden(f.sum, "multi_tof_energy.sum");
+}
+
+TEST(Run_Conditions, IntegratedIntensityListingAndSummary) {
+  const Setup_Files f = Run_Fixture("laue", {});
+  Expect_Golden(f.out, "laue.out");
+  Expect_Golden(f.sum, "laue.sum");
+}
+
+TEST(Run_Conditions, RefinedParametersHeaderAndSymmetryTitle) {
+  const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get("cw_single");
+  const std::string text = Pcr_Fixtures::Variant(
+      f, {{"   2   0   0   0   1   0   0   0   0   1  10   0   0   0   0   0   0",
+           "   2   0   0   0   1   0   0   0   0   1  10   1   1   0   0   0   0"}});
+  Engine_Test::Scratch_Directory outer;
+  const Setup_Files out = Run_Fixture("cw_single", Cw_Files(), {}, text);
+  const std::string dat = "nacl_cw" + std::string(505, ' ');
+  const std::vector<std::string> expected = {
+      "TITL  NaCl, constant wavelength, single-pattern layout",
+      "FILES => PCR-file : cw_single",
+      "FILES => DAT-files: " + std::string(Data_Model::Trim_Right(dat)),
+      "DATE & TIME     Date: 19/12/2026  Time: 12:00:00.000",
+      "REM   NPHASE    IDUM   IASG    NRELL   ICRYG",
+      "GLB1     1       0       0       2       0",
+      "REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI",
+      "GLB1     1       5       5       2       1       0",
+      "REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR",
+      "GLB2     3       0       0       0       0       0",
+      "REM   IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  PL_PRF",
+      "OUT1    2     0     0     0     1     0     4     0     0     1",
+      "REM   instr  JCIL  JSY  jlkh  jfou ISHOR ianaly",
+      "OUT2   10     1     1     0     0     0     0",
+      "REM    MAT   NXT   NLIN  JCIL  JSY  ISHOR",
+      "OUT1    0     1     0     1     1     0",
+      "REM    IOT   IPL   IPC  LST1  LST2  LST3",
+      "OUT2    2     0     0     0     4     0",
+      "REM  PL_PRF INSTR  JLKH JFOU  IANALY",
+      "OUT3    1    10     0     0     0"};
+  EXPECT_EQ(out.rpa, expected);
+}
+
+TEST(Run_Conditions, PhaseStepsRunInOrderAndStopWhereTheyShould) {
+  std::vector<std::string> calls;
+  Run_Setup::Phase_Steps steps;
+  const auto note = [&calls](std::string s) { calls.push_back(std::move(s)); };
+  steps.Heading = [=](int k) { note("heading " + std::to_string(k)); };
+  steps.Symmetry_And_Counts = [=](int k) { note("symmetry " + std::to_string(k)); };
+  steps.Atoms = [=](int k) { note("atoms " + std::to_string(k)); };
+  steps.Cell_And_Profiles = [=](int k, int p) {
+    note("cell " + std::to_string(k) + " " + std::to_string(p));
+  };
+  steps.Vectors_And_Constraints = [=](int k) { note("vectors " + std::to_string(k)); };
+  steps.Reflections = [=](int k, int p) {
+    note("reflections " + std::to_string(k) + " " + std::to_string(p));
+  };
+  steps.Wavelength_Histogram = [=] { note("histogram"); };
+  steps.Parameter_Limits = [=] { note("limits"); };
+  steps.Global_Optimisation_Settings = [=] { note("search"); };
+  steps.Parameter_Names = [=] { note("names"); };
+  steps.Final_Checks = [=] { note("final"); };
+  bool codes_ok = true;
+  steps.Codes_Again = [&] {
+    note("codes");
+    return codes_ok;
+  };
+  Run_Fixture("cw_single", Cw_Files(), steps);
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"heading 1", "symmetry 1", "atoms 1", "cell 1 1", "vectors 1",
+                                      "reflections 1 1", "codes", "limits", "names", "final"}));
+  // Faults of the codewords end the set-up after their step.
+  calls.clear();
+  codes_ok = false;
+  Run_Fixture("cw_single", Cw_Files(), steps);
+  EXPECT_EQ(calls.back(), "codes");
+  // A pattern calculation ends before the final checks.
+  calls.clear();
+  codes_ok = true;
+  Run_Fixture("cw_single", {}, steps, {}, [] { Pattern(1).JOBTYP = 3; });
+  EXPECT_EQ(calls.back(), "names");
+  EXPECT_EQ(Pattern(1).NPTS, 2201);  // the grid 10..120 by 0.05
+  // Uni 10 builds the incident spectrum.
+  calls.clear();
+  Run_Fixture("laue", {}, steps);
+  EXPECT_EQ(calls, (std::vector<std::string>{"heading 1", "symmetry 1", "atoms 1", "cell 1 1",
+                                             "vectors 1", "reflections 1 1", "histogram", "codes",
+                                             "limits", "names", "final"}));
+}
+
+}  // namespace
