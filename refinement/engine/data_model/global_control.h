@@ -139,6 +139,14 @@ struct Global_Control {
   Real33 UB_matrix{};   // (row, column)
   Slots<Linear_Restraint, N_LINC> Linear_Restraints{};
 
+  // ---- set by the run set-up (phase side) --------------------------------------
+  // Use of the propagation vectors of the phase last set up (a vector
+  // equivalent to an earlier one is not used).
+  Slots<bool, N_EQ> K_Vector_Used{};
+  // Read by the cycles after each cycle; a profile-matching phase of fixed
+  // scale clears it.
+  int Cycle_Scale_Flag = 1;
+
   bool operator==(const Global_Control&) const = default;
 };
 

@@ -223,6 +223,9 @@ struct Pattern_Record {
   // The file's constants plus those of the resolution file.
   float Dtt1_Eff = 0.0f, Dtt2_Eff = 0.0f, Dtt1t_Eff = 0.0f, Dtt2t_Eff = 0.0f;
 
+  // ---- set by the run set-up (phase side) --------------------------------------
+  int Calc_Mode = 0;  // calculation mode of the pattern, 0..18
+
   bool operator==(const Pattern_Record&) const = default;
 };
 

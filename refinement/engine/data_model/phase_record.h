@@ -199,6 +199,18 @@ struct Phase_Record {
   // (the line begins with "HALL"), 2 by operators (Isy not 0).
   int SpaceGroup_Mode = 0;
 
+  // ---- set by the run set-up (phase side) --------------------------------------
+  float Occupation_Scale = 0.0f;    // occupation number of a full site
+  Slots<int, N_EQ> K_Equivalent{};  // 1 when vector k is equivalent to -k
+  int Shift_Null_Conditions = 0;    // shift conditions whose n1, n2 and n3 are all 0
+  int Refined_Atom_Parameters = 0;
+  int Calc_Mode = 0;  // calculation mode of the phase, 0..7
+  // Working Cartesian matrices: crystal to Cartesian, Cartesian to
+  // crystal, and the transpose of the latter.
+  Real33 Work_Cr_Orth{}, Work_Orth_Cr{}, Work_Orth_Cr_T{};
+  // Lower and upper limits of the six cell slots 6..11 (as 1..6).
+  Table<float, 2, 6> Cell_Limits{};
+
   bool operator==(const Phase_Record&) const = default;
 };
 
