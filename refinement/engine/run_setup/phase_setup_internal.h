@@ -100,6 +100,10 @@ void Select_Calculation_Modes();
 void List_Calculation_Modes();
 void Write_Domain_Blocks(int unit, const Data_Model::MagDom_Record& d, bool translations);
 void Open_Domain_File(int phase);
+// The numbers of the first and last reflection of a phase in a pattern's
+// list (last < first when it has none).
+void Reflection_Range(int phase, int pattern, int& first, int& last);
+void Cylinder_Absorption(int phase, int pattern);
 void Apply_Scale_Estimate(int pattern, const std::array<float, Data_Model::NPHT>& g);
 
 }  // namespace Run_Setup::Internal

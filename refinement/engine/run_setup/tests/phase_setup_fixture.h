@@ -24,7 +24,7 @@ class Phase_Setup_Fixture : public ::testing::Test {
   void SetUp() override {
     Run_Services::Message_Sink::Set_Echo(false);
     Run_Services::Message_Sink::Clear();
-    Engine_Test::Fresh_Run({1, 10, 10, 40, 10});
+    Engine_Test::Fresh_Run({2, 100, 100, 40, 10});
     Data_Model::Global().NPHASE = 1;
     Data_Model::Global().NPATT = 1;
     Data_Model::Pattern(1).Pattern_Used = 1;
