@@ -2,7 +2,6 @@
 #include "windowed/windowed_messages.h"
 
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/stop_request.h"
@@ -84,17 +83,6 @@ void Stop_Warning_Box(std::string_view text, int stop) {
 
 void Blank_Console_Answer(std::string& answer) { answer.clear(); }
 
-void Check_Stop_File(int& cycle) {
-  switch (Read_Stop_Request(Stop_Request_File())) {
-    case Stop_Request::Stop:
-      Stop_Warning_Box("KESTRANO INTERRUPTED", 1);
-      break;
-    case Stop_Request::Finish:
-      cycle = Data_Model::Global().NCY + 1;
-      break;
-    case Stop_Request::None:
-      break;
-  }
-}
+void Check_Stop_File(int& cycle) { Apply_Stop_Request(cycle); }
 
 }  // namespace Run_Services

@@ -25,6 +25,9 @@ struct Atom_Param_Record {
   int Vek = 0;
   int Nki = 0;
   std::string Atom_Comment;  // text from the first "#" of the atom line
+  // The atom's range of symmetry operators in the structure factor
+  // (first, last); 0 in either means all.
+  Slots<int, 2> Sym_Range{};
 
   // The atom's parameters: value, codeword and parameter number by slot
   // (1-5 X Y Z Biso Occ, 6-11 the two moment triples, 12 the magnetic

@@ -1,4 +1,4 @@
-// Dynamic_Arrays: the engine's 53 large working arrays, sized by the four
+// Dynamic_Arrays: the engine's 54 large working arrays, sized by the four
 // limits of Dynamic_Limits and the number of patterns NPAT, with the
 // memory figure of the run and the operations that allocate, release,
 // grow and shrink them.
@@ -15,7 +15,7 @@
 //   SOLUC                                   MaxPARAM x NSOL
 //   SPEC_REF, IREFS, extraSXinfo, MLT, ICOD, IHKL, FF, FHASEN, HALFL,
 //   HALFG, GAM, GGI, CCI, ALFI, BETI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM,
-//   CORR                                    MaxREFLT x NPAT
+//   CORR, FF_Mag                            MaxREFLT x NPAT
 //   WGHT                                    NPAT (one weighting record each)
 //   Code_ph                                 MaxREFLT x Pattern_Slots
 //   REFS                                    MaxREFLT x 6 x NPAT
@@ -215,6 +215,11 @@ struct Dynamic_Arrays {
   Dynamic_Array<float> FOBS;
   Dynamic_Array<float> SIGM;
   Dynamic_Array<float> CORR;
+  // The magnetic share of the squared structure factor of a reflection of a
+  // nuclear and magnetic phase, kept for the agreement factors and the
+  // listings.  (Stored in the tail of BK it would overwrite the background
+  // of a pattern with more than MaxPOINT - MaxREFLT points.)
+  Dynamic_Array<float> FF_Mag;
   // Six values per reflection: half width, 2theta or time of flight,
   // Lorentz factor, d-spacing, alpha, beta.
   Dynamic_Array<float> REFS;
@@ -256,7 +261,7 @@ void Set_Allocation_Limit(std::optional<long long> bytes);
 
 // ---- the operations ----------------------------------------------------------
 
-// Allocates the 53 arrays in their order for the current limits and NPAT,
+// Allocates the 54 arrays in their order for the current limits and NPAT,
 // every WGHT record at its default.  None may be allocated (the reader
 // releases them first); an array still allocated, or one that cannot be
 // had, is reported by Report_Allocation_Failure, which ends the program.
@@ -269,14 +274,14 @@ void Deallocate_Arrays();
 // memory and stop proceeds", then releases all arrays and ends the program.
 [[noreturn]] void Report_Allocation_Failure(std::string_view name, long long memory);
 
-// One pattern column more in the 30 pattern-sized arrays, the columns of
+// One pattern column more in the 31 pattern-sized arrays, the columns of
 // patterns 1..NPAT kept; WGHT gets a default record for the new pattern.
 // The new columns are allocated before anything is released, so that a
 // failure (" => Error Allocating the incremented Pattern Arrays") leaves
 // every array and the memory figure as they were.  NPAT is not changed.
 // False when nothing was added (also at the limit of Pattern_Slots).
 bool Increment_Pattern_Arrays();
-// Column k removed from the same 30 arrays (VAR keeps NPAT - 1 columns);
+// Column k removed from the same 31 arrays (VAR keeps NPAT - 1 columns);
 // NPAT and WGHT are not changed.  With NPAT 1 or less only the message "0
 // Patterns to delete"; a failure leaves everything as it was.
 void Decrease_Patterns(int k);
@@ -313,7 +318,7 @@ struct Array_Entry {
   Array_Shape shape;
 };
 
-// The 53 arrays in their allocation order.
+// The 54 arrays in their allocation order (FF_Mag, this program's own, after CORR).
 inline constexpr auto Array_Catalogue = std::make_tuple(
     Array_Entry<Parameter_Name>{&Dynamic_Arrays::NAMPAR, "NAMPAR", Array_Shape::Param},
     Array_Entry<int>{&Dynamic_Arrays::ILI, "ILI", Array_Shape::Param},
@@ -359,6 +364,7 @@ inline constexpr auto Array_Catalogue = std::make_tuple(
     Array_Entry<float>{&Dynamic_Arrays::FOBS, "FOBS", Array_Shape::Refl_Pat},
     Array_Entry<float>{&Dynamic_Arrays::SIGM, "SIGM", Array_Shape::Refl_Pat},
     Array_Entry<float>{&Dynamic_Arrays::CORR, "CORR", Array_Shape::Refl_Pat},
+    Array_Entry<float>{&Dynamic_Arrays::FF_Mag, "FF_Mag", Array_Shape::Refl_Pat},
     Array_Entry<float>{&Dynamic_Arrays::REFS, "REFS", Array_Shape::Refl_6_Pat},
     Array_Entry<std::complex<float>>{&Dynamic_Arrays::Mhv, "Mhv", Array_Shape::Mhv},
     Array_Entry<float>{&Dynamic_Arrays::TXV, "TXV", Array_Shape::Point_Pat},

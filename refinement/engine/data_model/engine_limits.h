@@ -41,7 +41,9 @@ inline constexpr int NMAGM = 8;     // magnetic (or displacement) matrices per o
 inline constexpr int NBASIS = 12;   // basis functions per irreducible representation
 inline constexpr int NIREPS = 9;    // irreducible representations of the run
 inline constexpr int N_LINC = 30;   // linear restraints
-inline constexpr int NSOL = 10;     // stored solutions of the global searches
+inline constexpr int N_SPE =
+    16;                          // chemical species (and additional scattering factors) per pattern
+inline constexpr int NSOL = 10;  // stored solutions of the global searches
 
 // ---- slot tables ------------------------------------------------------------
 
@@ -137,8 +139,11 @@ using Real33 = Table<float, 3, 3>;
 // in the control file and the listings stands beside it as <field>_Width.
 
 // The kit's trimming, and what a field of `width` characters keeps of a
-// text written into it, without its trailing blanks.
+// text written into it, without its trailing blanks; a text padded to its
+// field's width before a layout writes it (a text under an A descriptor
+// wider than itself would be right-justified instead).
 using ORBX_Kit::Cut_Field;
+using ORBX_Kit::Padded_To_Width;
 using ORBX_Kit::Trim_Left;
 using ORBX_Kit::Trim_Right;
 

@@ -9,6 +9,8 @@
 //   MagDom_Record         magdom_record.h
 //   Basis_Functions       phase_record.h
 //   Work_Cell             work_cell.h
+//   the calculation's records (species, agreement, objects, the numerical
+//   profile)              calculation_records.h
 //
 // The dynamic arrays sized by the dimension file are in dynamic_arrays.h,
 // their limits in dynamic_limits.h.
@@ -41,6 +43,8 @@ struct Engine_Records {
   Slots<MagDom_Record, Max_MagDom_Records> MagDom{};
   Basis_Functions Basis{};
   Work_Cell Cell{};
+  Object_Table_Record Objects{};             // shaped objects of the cycle
+  Tabulated_Profile_Record Profile_Table{};  // numerical profile (profile 8)
 
   bool operator==(const Engine_Records&) const = default;
 };

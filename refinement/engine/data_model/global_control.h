@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
 
 namespace Data_Model {
@@ -106,6 +107,13 @@ struct Global_Control {
   bool Single_Pattern_Layout = false;  // the file has no NPATT line
   float Chi2_Final = 0.0f;             // current global chi-squared
   float Chi2_Initial = 0.0f;           // chi-squared of the first cycle
+
+  // ---- the cycles ----
+  bool Conv_By_Shifts = true;  // convergence judged on the shifts (else on chi-squared)
+  int Current_Cycle = 0;
+  float Weighted_Residual_Total = 0.0f;  // sum over patterns of W_PAT sum w (yo - yc)^2
+  float Condition_Number = 0.0f;
+  float Chi2_Linear_Restraints = 0.0f;
 
   // ---- filled by the control-file reader ---------------------------------------
   // The chi-squared of the head comment "! Current global Chi2 (Bragg

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
 
 namespace Data_Model {
@@ -74,7 +75,6 @@ struct Resolution_Record {
 // One additional scattering factor of a pattern (its "4ffi" line and what
 // follows it): nine coefficients (Nsc positive) or a table of (x, y)
 // points ended in the file by x = -100 (Nsc negative).
-inline constexpr int N_SPE = 16;  // entries per pattern
 inline constexpr int Max_Scat_Table_Points = 59;
 inline constexpr int Scat_Coefficients = 9;
 struct Scat_Entry_Record {
@@ -188,6 +188,21 @@ struct Pattern_Record {
   float Instr_Gam2 = 0.0f, Instr_Gam1 = 0.0f, Instr_Gam0 = 0.0f;
   float Instr_Alph0 = 0.0f, Instr_Beta0 = 0.0f, Instr_Alph1 = 0.0f, Instr_Beta1 = 0.0f;
   float Instr_Alph0t = 0.0f, Instr_Beta0t = 0.0f, Instr_Alph1t = 0.0f, Instr_Beta1t = 0.0f;
+
+  // ---- the pattern in the calculation: background model, species,
+  // agreement (structure factors, profiles and cycles); NPTS, ConstantStep,
+  // YMAX and Cnorm (the counting factor of weighting scheme 1) above ----
+  bool Displacement_Law = false;  // SyCos multiplies cos 2theta (else cos theta)
+  bool Background_Interpolated = false;
+  bool Background_Tabulated = false;     // BK holds the background (set by the cycle loop)
+  bool Background_File_Refined = false;  // background file with refined scale and shift
+  std::vector<std::vector<float>> Background_Profiles;  // [profile - 1][point - 1] (MORE 2, 3)
+  float Exclusion_Margin = 0.0f;  // widens the excluded regions for the Bragg R-factors
+  int Calc_Mode = 0;              // calculation mode of the cycles
+  int Npts_Used = 0;              // points not excluded, in the last cycle
+  int Npts_Bragg = 0;             // of them, the points with reflections
+  Species_Table_Record Species{};
+  Pattern_Agreement Agreement{};
 
   Intensity_Correction Correction{};
   Pattern_Statistics Statistics{};

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
@@ -49,7 +50,8 @@ bool operator==(const Phase_Cell_Record& a, const Phase_Cell_Record& b);
 struct Distance_Restraint_Record {
   static constexpr std::size_t Label_Width = 4;
   std::string Atom1, Atom2;
-  int Operator = 0;  // symmetry operator applied to Atom2
+  Slots<int, 2> Atom_Numbers{};  // global atom numbers of Atom1 and Atom2 (0: not found)
+  int Operator = 0;              // symmetry operator applied to Atom2
   Real3 Translation{};
   float Target = 0.0f, Sigma = 0.0f, Calculated = 0.0f;
   Slots<int, 2> Further_Integers{};
@@ -60,7 +62,8 @@ struct Distance_Restraint_Record {
 struct Angle_Restraint_Record {
   static constexpr std::size_t Label_Width = 4;
   std::string Atom1, Atom2, Atom3;
-  Slots<int, 2> Operators{};  // applied to Atom2 and Atom3
+  Slots<int, 3> Atom_Numbers{};  // global atom numbers (0: not found)
+  Slots<int, 2> Operators{};     // applied to Atom2 and Atom3
   Slots<Real3, 2> Translations{};
   float Target = 0.0f, Sigma = 0.0f, Calculated = 0.0f;
   bool operator==(const Angle_Restraint_Record&) const = default;
@@ -188,6 +191,22 @@ struct Phase_Record {
   // phase-parameter slot 97 + n).
   Slots<std::string, MPAR> Amplitude_Name{};
 
+  // ---- structure factors, broadening, shifts and restraints ----
+  int Object_Site_Count = 0;             // sites of object codes (counted once per pattern)
+  Slots<float, 3> Layer_Coefficients{};  // of Layer_Axis a, b, c
+  Real3 Strain_Axis{};                   // microstrain axis T (fixed strain law 7)
+  float Strain_Axis_Norm2 = 0.0f;        // T.T in the phase's reciprocal metric
+  Real3 Size_Vector{};                   // platelet or needle vector
+  float Size_Vector_Norm2 = 0.0f;
+  bool Shift_Model_21 = false;  // the phase has the 21-term shift model
+  int Hkl_Condition_Count = 0;
+  Slots<Hkl_Condition_Record, Max_Hkl_Conditions> Hkl_Conditions{};
+  int Size_Condition_Offset = 0;   // conditions before those of the size model
+  int Shift_Condition_Offset = 0;  // conditions of other models before the shift model's
+  std::vector<Mode_Vector_Record> Mode_Vectors;        // job type 6
+  std::vector<Mode_Amplitude_Record> Mode_Amplitudes;  // by mode number - 1
+  Slots<Restraint_Statistics, 3> Restraint_Stats{};    // distance, angle, moment
+
   // ---- filled by the control-file reader ---------------------------------------
   // Results of the COMMANDS block.
   bool Content_Flag = false;  // the phase has a CONTENT command
@@ -242,6 +261,8 @@ struct Phase_Pattern_Record {
   float Cell_Volume = 0.0f;
   float Cell_Volume_Variance = 0.0f;
   float Scale_Variance = 0.0f;
+  float Chi2_Integrated = 0.0f;  // of the phase's integrated intensities
+  Profile_Shape_State Shape{};   // ETA_SHAPE, ETA_SHAPE_R, the Pearson VII constants
 
   // Refinable phase parameters: value, codeword and parameter number by
   // slot (1 Scale, 3-5 U V W, 6-11 the cell, 15 X, 98 on the further ones).

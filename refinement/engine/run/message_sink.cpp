@@ -6,6 +6,7 @@
 
 #include "engine/data_model/engine_limits.h"
 #include "engine/run/run_messages.h"
+#include "engine/run/stop_request.h"
 #include "text_math/file_units.h"
 
 namespace Run_Services {
@@ -96,6 +97,11 @@ void Blank_Console_Answer(std::string& answer) {
 
 void Plot_Progress(int n) { Message_Sink::Add({.call = Call::Plot, .ival = n}); }
 
-void Check_Stop_File(int& cycle) { Message_Sink::Add({.call = Call::Stop_Check, .ival = cycle}); }
+// The stop-request file acts as in the windowed build, so that the cycles'
+// finish and stop requests can be tested.
+void Check_Stop_File(int& cycle) {
+  Message_Sink::Add({.call = Call::Stop_Check, .ival = cycle});
+  Apply_Stop_Request(cycle);
+}
 
 }  // namespace Run_Services

@@ -4,7 +4,9 @@
 // to standard error, so that a test of a fatal stop (a death test) can see
 // what the program said before it ended.
 //
-// Linked by tests and fuzz targets in place of a front end's build.
+// Linked by tests and fuzz targets in place of a front end's build.  The
+// stop-request check reads the stop-request file as the windowed build
+// does.
 #pragma once
 
 #include <string>

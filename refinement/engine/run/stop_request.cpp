@@ -2,6 +2,8 @@
 #include "engine/run/stop_request.h"
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/run_messages.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 
@@ -37,6 +39,19 @@ Stop_Request Read_Stop_Request(std::string_view file_name) {
   if (request == "KESTRANO STOP REQUIRED") return Stop_Request::Stop;
   if (request == "KESTRANO FINISH REQUIRED") return Stop_Request::Finish;
   return Stop_Request::None;
+}
+
+void Apply_Stop_Request(int& cycle) {
+  switch (Read_Stop_Request(Stop_Request_File())) {
+    case Stop_Request::Stop:
+      Stop_Warning_Box("KESTRANO INTERRUPTED", 1);
+      break;
+    case Stop_Request::Finish:
+      cycle = Data_Model::Global().NCY + 1;
+      break;
+    case Stop_Request::None:
+      break;
+  }
 }
 
 }  // namespace Run_Services

@@ -36,7 +36,7 @@ long long Expected_Bytes(const Dynamic_Limits& l) {
   const long long P = l.MaxPARAM, O = l.MaxOVERL, R = l.MaxREFLT, N = l.MaxPOINT, n = l.NPAT;
   const long long per_parameter = 20 * P + 10 * 4 * P + 1 * P + 2 * 4 * (P + 1) + 4 * P * P;
   const long long per_overlap = 3 * 4 * O + 4 * O * P + 4 * P * NSOL;
-  const long long per_reflection = (1 + 20 * 4 + 60 + 24) * R * n + 28 * n + 80 * R + 24 * R;
+  const long long per_reflection = (1 + 21 * 4 + 60 + 24) * R * n + 28 * n + 80 * R + 24 * R;
   const long long per_point = 6 * 4 * N * n + 4 * N * std::max(n, 2LL);
   return per_parameter + per_overlap + per_reflection + per_point;
 }
@@ -48,7 +48,7 @@ TEST_F(Dynamic_Arrays_Test, DefaultLimitsGiveTheTabulatedShapesAndMemory) {
   Allocate_Arrays();
   EXPECT_TRUE(Arrays().Arrays_Allocated);
   const auto shapes = Engine_Test::Array_Shapes();
-  EXPECT_EQ(shapes.size(), 53u);
+  EXPECT_EQ(shapes.size(), 54u);
   const std::pair<const char*, Shape> expected[] = {{"NAMPAR", {500}},
                                                     {"VL_Ch", {500}},
                                                     {"VALX", {501}},

@@ -153,14 +153,14 @@ TEST_F(Pattern_Slots_Test, CopiesStopAtTheLastPatternSlot) {
 }
 
 TEST_F(Pattern_Slots_Test, IncrementKeepsEveryColumnAndCountsTheNewOnes) {
-  // Actual bytes of one more pattern: 165 per reflection slot (20 4-byte
+  // Actual bytes of one more pattern: 169 per reflection slot (21 4-byte
   // arrays, a 1-byte flag, a 60-byte text, 6 values of REFS), 24 per point
   // (6 arrays), 4 more per point for VAR when it had no spare column.
   struct Case {
     int patterns;
     long long grows_by;
   };
-  for (const Case& c : {Case{1, 165 * 5 + 24 * 7}, Case{2, 165 * 5 + 28 * 7}}) {
+  for (const Case& c : {Case{1, 169 * 5 + 24 * 7}, Case{2, 169 * 5 + 28 * 7}}) {
     SCOPED_TRACE(c.patterns);
     Engine_Test::Build_Model({.patterns = c.patterns});
     const auto before = Slots_Up_To(c.patterns);
@@ -213,7 +213,7 @@ TEST_F(Pattern_Slots_Test, DecreaseGivesBackTheMemoryOfAColumn) {
   const long long memory = Arrays().Array_Memory_Counter;
   Decrease_Patterns(1);
   // VAR goes from two columns to one.
-  EXPECT_EQ(memory - Arrays().Array_Memory_Counter, 165 * 5 + 28 * 7);
+  EXPECT_EQ(memory - Arrays().Array_Memory_Counter, 169 * 5 + 28 * 7);
 }
 
 TEST_F(Pattern_Slots_Test, TheLimitOfPatternSlotsStopsTheIncrement) {

@@ -1,0 +1,39 @@
+// Agreement: the agreement factors of powder patterns and phases, and the
+// direct cell from a refined reciprocal metric.
+//
+//   Pattern_Residual_Sums, Pattern_Statistics   the sums and R-factors of a
+//                         pattern over all points and over the points with
+//                         Bragg contributions (Pattern_Record::Agreement), and
+//                         the correlated-residuals factor Scor
+//   Reliability_Factors   their listing (listing, summary, screen, tagged
+//                         lines of the parameter-analysis file)
+//   Bragg_R_Factors       Bragg and RF factors of every phase
+//   Direct_Cell_And_Sigmas   a, b, c, alpha, beta, gamma and their standard
+//                         deviations from A..F and the inverse normal matrix
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace Agreement {
+
+// Recomputes every sum of a pattern; Scor too (and writes it) when cycle is
+// NCY or final is 123.
+void Pattern_Residual_Sums(int pattern, int cycle, int final);
+// N - P, Rexp, chi-squared, its N-sigma, the expected Durbin-Watson value
+// and the deviance chi-squared from the sums.
+void Pattern_Statistics(int pattern);
+
+// `kind` is "M.L." or "L.S.".
+void Reliability_Factors(int pattern, bool write_listing, bool write_summary, int cycle,
+                         std::string_view kind);
+
+void Bragg_R_Factors(bool write_listing, int cycle);
+
+using Matrix6 = std::array<std::array<float, 6>, 6>;
+using Cell6 = std::array<float, 6>;
+// The covariance of A..F is built in `sigmas` and replaced by the standard
+// deviations of a, b, c, alpha, beta, gamma on its diagonal.
+void Direct_Cell_And_Sigmas(int pattern, Matrix6& sigmas, Cell6& cell, int phase);
+
+}  // namespace Agreement

@@ -1,0 +1,224 @@
+// The background of a powder pattern: the table of a cycle (interpolation
+// points, Chebyshev, cosine-series and polynomial forms, Debye-like terms,
+// user-given curves), the value at a point (with the transformed background
+// file), the Fourier-filtered background and the per-phase contribution
+// files.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/results/fourier_filter.h"
+#include "engine/run/run_files.h"
+#include "engine/run/run_messages.h"
+#include "engine_profiles_internal.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
+
+namespace Profiles {
+
+using Data_Model::Arrays;
+
+float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
+  switch (pr.IXUNIT) {
+    case 0:
+      return 12.566371f * std::sin(0.5f * x / 57.29578f) / pr.Lambda1;
+    case 1:
+      return x != 0.0f ? 6.2831853f * pr.GLB_Value[2] / x : 0.0f;
+    case 2:
+      return pr.GLB_Value[2] != 0.0f ? 6.2831853f * x / pr.GLB_Value[2] : 0.0f;
+    case 3:
+      return x;
+    case 4:
+      return x / 12.566371f;
+    default:
+      return 0.0f;
+  }
+}
+
+Interpolation_Weight Interpolated_Background_Weight(int pattern, int i) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const int N = std::clamp(pr.NBCKGD, 1, Data_Model::IBACP);
+  const auto& P = pr.Bkg_Position;
+  const float x = Arrays().TXV(i, pattern);
+  const float x_first = Arrays().TXV(1, pattern);
+  // Points up to the first position take its height.
+  int flat = 0;
+  if (P[1] >= x_first) {
+    flat =
+        pr.ConstantStep != 0
+            ? static_cast<int>((P[1] - x_first) / pr.Step + 1.5f)
+            : std::max(1, ORBX_Numerics::Bisect_Interval_Index(Pattern_X(pattern), pr.NPTS, P[1]));
+  }
+  if (i <= flat) return {1, 1, 0.0f};
+  // Beyond the last position its height holds (the extension point at the
+  // last x of the pattern).
+  if (x >= P[N]) return {N, N, 0.0f};
+  int k = 2;
+  while (k <= N && !(P[k] > x)) ++k;
+  if (k > N) return {N, N, 0.0f};
+  const float width = P[k] - P[k - 1];
+  if (std::abs(width) <= 1e-4f) return {k - 1, k - 1, 0.0f};
+  return {k - 1, k, (x - P[k - 1]) / width};
+}
+
+void Tabulate_Background(int pattern) {
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const auto& G = pr.GLB_Value;
+  const bool negative = pr.NBCKGD_Sign < 0;
+  const int npts = pr.NPTS;
+  for (int i = 1; i <= npts; ++i) {
+    const float x = A.TXV(i, pattern);
+    float bk = 0.0f;
+    if (pr.Background_Interpolated) {
+      const Interpolation_Weight w = Interpolated_Background_Weight(pattern, i);
+      bk = (1.0f - w.t) * G[13 + w.low] + w.t * G[13 + w.high];
+    } else if (pr.NBCKGD == 5 && negative) {
+      float xp = 2.0f * (x - 0.5f * (pr.Thmin + pr.Thmax)) / (pr.Thmax - pr.Thmin);
+      xp = std::clamp(xp, -1.0f, 1.0f);
+      const float a = std::acos(xp);
+      for (int n = 0; n <= 23; ++n) bk += G[14 + n] * std::cos(static_cast<float>(n) * a);
+    } else if (pr.NBCKGD == 4 && negative) {
+      const float f = pr.IXUNIT == 1 ? 180.0f / pr.Thmax : 1.0f;
+      bk = G[14];
+      for (int n = 1; n <= 17; ++n)
+        bk += G[14 + n] * ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(n) * f * x);
+    } else {
+      const float xx = std::max(0.1f, x);
+      const float t = xx / pr.Bkpos - 1.0f;
+      float tk = 1.0f;
+      for (int k = 1; k <= 9; ++k) {
+        bk += G[13 + k] * tk;
+        tk *= t;
+      }
+      bk += G[23] / xx + G[24] / (xx * xx) + G[25] / (xx * xx * xx);
+      if (pr.NBCKGD == 1 && negative) {
+        const float Q = Debye_Q(pr, x);
+        if (Q > 0.0f)
+          for (int j = 1; j <= 6; ++j) {
+            const float qr = Q * G[31 + j];
+            if (qr != 0.0f) bk += G[25 + j] * std::sin(qr) / qr;
+          }
+      }
+    }
+    if (pr.MORE == 2 || pr.MORE == 3)
+      for (std::size_t c = 0; c < pr.Background_Profiles.size(); ++c)
+        if (static_cast<std::size_t>(i) <= pr.Background_Profiles[c].size())
+          bk += G[291 + static_cast<int>(c)] *
+                pr.Background_Profiles[c][static_cast<std::size_t>(i - 1)];
+    if (std::abs(pr.JOBTYP) < 2 && (bk < 0.0f || bk > pr.YMAX)) bk = 0.0f;
+    A.BK(i, pattern) = bk;
+  }
+}
+
+float Background_At_Point(int i, int pattern) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const Data_Model::Dynamic_Arrays& A = Arrays();
+  if (!(pr.NBCKGD == 1 && pr.NBCKGD_Sign >= 0)) return A.BK(i, pattern);
+  const auto& G = pr.GLB_Value;
+  const float x = A.TXV(i, pattern);
+  const float xp = (1.0f + G[16]) * x + G[17];
+  float h;
+  if (pr.ConstantStep != 0)
+    h = 1.0f + (xp - pr.Thmin) / pr.Step;
+  else
+    h = i >= 2 && x != pr.Thmin
+            ? 1.0f + static_cast<float>(i - 1) * (xp - pr.Thmin) / (x - pr.Thmin)
+            : 1.0f;
+  const int t = std::clamp(static_cast<int>(h), 1, std::max(1, pr.NPTS - 1));
+  const float b0 = A.BK(t, pattern);
+  const float b1 = pr.NPTS >= 2 ? A.BK(t + 1, pattern) : b0;
+  return (b0 + (b1 - b0) * (h - static_cast<float>(t))) * G[14] + G[15];
+}
+
+void Fourier_Filter_Driver(int pattern, int n) {
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const int npts = pr.NPTS;
+  std::vector<float> w(static_cast<std::size_t>(std::max(n, 2 * npts)) + 1, 0.0f);
+  for (int i = 1; i <= npts; ++i)
+    w[static_cast<std::size_t>(i)] = A.Y(i, pattern) - A.YC(i, pattern) - A.BK(i, pattern);
+  for (int r = 1; r <= pr.NEXCRG && r <= Data_Model::IEXCL; ++r) {
+    if (!(pr.Excl_High[r] > pr.Thmin)) continue;
+    const int lo = std::clamp(Point_Index(pattern, pr.Excl_Low[r]), 1, npts);
+    const int hi = std::clamp(Point_Index(pattern, pr.Excl_High[r]), 1, npts);
+    for (int i = lo; i <= hi; ++i) w[static_cast<std::size_t>(i)] = 0.0f;
+    if (hi == npts) break;
+  }
+  Fourier_Filter::Fourier_Filter_Background(std::span<float>(w).subspan(1), 2 * npts,
+                                            pr.Fourier_Window, n);
+  for (int i = 1; i <= npts; ++i) A.BK(i, pattern) += 2.0f * w[static_cast<std::size_t>(i)];
+}
+
+void Write_Phase_Contributions(int pattern, int phase) {
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  Run_Services::Open_Run_File(19, pattern, phase);
+  if (Run_Services::Run_Files().open_error != 0) {
+    Run_Services::Stop_Warning_Box(Run_Services::Run_Files().open_message, 1);
+    File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+  }
+  const int unit = Run_Services::Run_File_Unit(19);
+  const auto& G = pr.GLB_Value;
+  const std::string title = Data_Model::Phase(phase).Phase_Title.substr(
+      0, std::min<std::size_t>(30, Data_Model::Phase(phase).Phase_Title.size()));
+  if (pr.ConstantStep != 0)
+    File_Units::Write_Line(
+        unit, Format_IO::Write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", pr.Thmin - G[1], pr.Step,
+                               pr.Thmax - G[1], "   ! Phase No: ", phase,
+                               Data_Model::Padded_To_Width(title, 30)));
+  else
+    File_Units::Write_Line(unit, Format_IO::Write("(a,i3,1x,a30)", "! Phase No: ", phase,
+                                                  Data_Model::Padded_To_Width(title, 30)));
+  Run_Services::Screen_Message_Values(" Contribution to Yi for phase: ", phase, 0.0f, 1);
+
+  const int maxreflt = Data_Model::Limits().MaxREFLT;
+  const int npts = pr.NPTS;
+  std::vector<float> c(static_cast<std::size_t>(npts) + 1, 0.0f);
+  Profile_Work work;
+  const auto& v = pp.Phase_Values;
+  for (int i = 1; i <= npts; ++i) {
+    const int kr = A.KR(i, pattern);
+    const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
+    if (kr == maxreflt || first == 0 || last == 0) continue;
+    for (int k = first; k <= last; ++k) {
+      if (Decode_Reflection(A.IREFS(k, pattern)).phase != phase) continue;
+      const float tt = A.REFS(k, 2, pattern);
+      const float tan_t = std::tan(0.5f * tt / 57.29578f);
+      const float tan_2t = std::abs(tt - 90.0f) < 1e-5f ? 1e37f : std::tan(tt / 57.29578f);
+      Reflection_Point rp;
+      if (!Reflection_Profile_At(pattern, k, A.TXV(i, pattern), tan_t, tan_2t, work, rp)) continue;
+      const float x = rp.x, Afac = rp.A;
+      c[static_cast<std::size_t>(i)] +=
+          v[1] * A.REFS(k, 3, pattern) * A.FF(k, pattern) * A.CORR(k, pattern) *
+          Profile_Value(pattern, pp.Npr, x, work, work.x_point) * Afac;
+    }
+  }
+  for (int i = 1; i <= npts; ++i)
+    if (pr.IOT != 2) c[static_cast<std::size_t>(i)] += Background_At_Point(i, pattern);
+  if (pr.ConstantStep != 0) {
+    std::vector<int> values(static_cast<std::size_t>(npts));
+    for (int i = 1; i <= npts; ++i)
+      values[static_cast<std::size_t>(i - 1)] = static_cast<int>(c[static_cast<std::size_t>(i)]);
+    for (const std::string& line : Format_IO::Write_Records("(10i8)", values))
+      File_Units::Write_Line(unit, line);
+  } else if (pr.IXUNIT == 0 || pr.IXUNIT == 1) {
+    for (int i = 1; i <= npts; ++i) {
+      const float x = A.TXV(i, pattern);
+      float xc = x - G[1];
+      if (pr.IXUNIT == 0) {
+        const float th = 0.5f * x;
+        const float cc = pr.Displacement_Law ? ORBX_Numerics::Cosine_Degrees_sp(2.0f * th)
+                                             : ORBX_Numerics::Cosine_Degrees_sp(th);
+        xc = x - (G[1] + G[3] * ORBX_Numerics::Sine_Degrees_sp(th) + G[2] * cc);
+      }
+      File_Units::Write_Line(unit,
+                             Format_IO::Write("(f14.6,f14.4)", xc, c[static_cast<std::size_t>(i)]));
+    }
+  }
+  File_Units::Close(unit);
+}
+
+}  // namespace Profiles

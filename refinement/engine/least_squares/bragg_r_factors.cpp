@@ -1,0 +1,132 @@
+// Bragg and RF factors of every phase: the observed counts of each point
+// shared among the reflections that reach it in proportion to their
+// calculated contributions.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/least_squares/agreement.h"
+#include "engine/least_squares/profiles.h"
+#include "engine/run/run_messages.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+
+namespace Agreement {
+
+void Bragg_R_Factors(bool write_listing, int cycle) {
+  (void)cycle;
+  Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  const int listing = Profiles::Listing_Unit();
+  const int maxreflt = Data_Model::Limits().MaxREFLT;
+  const auto L = [&](const std::string& line) {
+    if (write_listing) File_Units::Write_Line(listing, line);
+  };
+  for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    if (!Profiles::Pattern_In_Use(p) || pr.Int_Flag) continue;
+    L("");
+    L(Format_IO::Write("(a,i3)", " => ---------> Pattern#", p));
+    Run_Services::Screen_Message_Values(" => ---------> Pattern#", p, 0.0f, 1);
+    const int nref = Profiles::Pattern_Reflection_Count(p);
+    const float threshold = 1e-6f * pr.YMAX;
+    for (int ph = 1; ph <= g.NPHASE; ++ph) {
+      Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
+      // Phases of integrated intensities have R-factors of their own.
+      if ((std::abs(pp.Jtyp) == 4 && pp.Phase_Contributes != 0) || g.ICRYG == 4) continue;
+      if (pp.Phase_Contributes == 0) continue;
+      const int jbt = std::abs(Data_Model::Phase(ph).JBT);
+      double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0;
+      Profiles::Profile_Work work;
+      for (int t = 1; t <= nref; ++t) {
+        const Profiles::Reflection_Code code = Profiles::Decode_Reflection(A.IREFS(t, p));
+        if (code.phase != ph) continue;
+        const float H = A.REFS(t, 1, p), tt = A.REFS(t, 2, p);
+        const float tan_t = std::tan(0.5f * tt / 57.29578f);
+        const float tan_2t = std::abs(tt - 90.0f) < 1e-5f ? 1e37f : std::tan(tt / 57.29578f);
+        float left = pr.Wdt * H, right = pp.Npr == 11 ? pr.Wdt * A.HALFL(t, p) : pr.Wdt * H;
+        if (pr.IXUNIT == 1 && pp.Npr != 7) {
+          left = pr.Wdt * (H + 1.3862944f / A.REFS(t, 5, p));
+          right = pr.Wdt * (H + 1.3862944f / A.REFS(t, 6, p));
+        }
+        // The position with the zero and the displacement terms, as the
+        // profile places the peak.
+        Profiles::Reflection_Point rp;
+        Profiles::Reflection_Profile_At(p, t, tt, tan_t, tan_2t, work, rp);
+        const float K = rp.x_peak;
+        bool skip = false;
+        for (int r = 1; r <= pr.NEXCRG && r <= Data_Model::IEXCL; ++r)
+          if (K >= pr.Excl_Low[r] - left * pr.Exclusion_Margin &&
+              K <= pr.Excl_High[r] + right * pr.Exclusion_Margin)
+            skip = true;
+        if (skip) continue;
+        const int b = std::clamp(Profiles::Point_Index(p, K - left), 1, pr.NPTS);
+        const int e = std::clamp(Profiles::Point_Index(p, K + right), 1, pr.NPTS);
+        const float ct = A.FF(t, p) * A.CORR(t, p) * pp.Phase_Values[1] * A.REFS(t, 3, p);
+        double s_calc = 0, s_obs = 0;
+        for (int i = b; i <= e; ++i) {
+          const int kr = A.KR(i, p);
+          if (kr == 0 || kr == maxreflt) continue;
+          const float xi = A.TXV(i, p);
+          if (!Profiles::Reflection_Profile_At(p, t, xi, tan_t, tan_2t, work, rp)) continue;
+          const float omega = Profiles::Profile_Value(p, pp.Npr, rp.x, work, xi) * rp.A;
+          // The step at the last point is the one before it.
+          const float step = i < pr.NPTS ? A.TXV(i + 1, p) - xi : xi - A.TXV(i - 1, p);
+          const double d = static_cast<double>(step) * omega;
+          s_calc += d;
+          const float yc = A.YC(i, p);
+          if (std::abs(yc) > threshold)
+            s_obs += d * (A.Y(i, p) - Profiles::Background_At_Point(i, p)) / yc;
+          else
+            s_obs += d;
+        }
+        const double iobs = std::max(1e-8, ct * s_obs);
+        double icalc = ct * s_calc, ratio = 1.0;
+        if (icalc <= 1e-8)
+          icalc = 1e-8;
+        else
+          ratio = iobs / icalc;
+        sum_iobs += iobs;
+        sum_di += std::abs(iobs - icalc);
+        const double fs = static_cast<double>(A.REFS(t, 3, p)) * pp.Phase_Values[1];
+        if (fs != 0.0) {
+          const double fobs = std::sqrt(std::abs(iobs / fs)),
+                       fcalc = std::sqrt(std::abs(icalc / fs));
+          sum_fobs += fobs;
+          sum_df += std::abs(fobs - fcalc);
+        }
+        if (jbt == 2) {
+          // A second-wavelength reflection takes the intensity of its
+          // first-wavelength twin.
+          int twin = 0;
+          if (pr.IXUNIT == 0 && code.wavelength > 1)
+            for (int u = t - 1; u >= 1 && twin == 0; --u) {
+              const Profiles::Reflection_Code c = Profiles::Decode_Reflection(A.IREFS(u, p));
+              if (c.phase == ph && c.h == code.h && c.k == code.k && c.l == code.l &&
+                  A.IHKL(u, p) == A.IHKL(t, p))
+                twin = u;
+            }
+          A.FF(t, p) = twin != 0 ? A.FF(twin, p) : static_cast<float>(ratio * A.FF(t, p));
+        }
+      }
+      const float bragg_r = static_cast<float>(100.0 * sum_di / std::max(1.0, sum_iobs));
+      const float rf = static_cast<float>(100.0 * sum_df / std::max(1.0, sum_fobs));
+      pp.R_Bragg = bragg_r;
+      L(Format_IO::Write("(a,i3)", " => Phase:", ph));
+      Run_Services::Screen_Message_Values(" => Phase:", ph, 0.0f, 1);
+      if (jbt == 1 || jbt == 5) {
+        L(Format_IO::Write("(a,g10.3)", " => Magnetic R-factor:", bragg_r));
+        Run_Services::Screen_Message_Values(" => Magnetic R-factor:", 0, bragg_r, 2);
+      } else {
+        L(Format_IO::Write("(a,g10.3)", " =>    Bragg R-factor:", bragg_r));
+        L(Format_IO::Write("(a,g10.3)", " =>    RF-factor     :", rf));
+        Run_Services::Screen_Message_Values(" =>    Bragg R-factor:", 0, bragg_r, 2);
+        Run_Services::Screen_Message_Values(" =>    RF-factor     :", 0, rf, 2);
+      }
+    }
+  }
+}
+
+}  // namespace Agreement

@@ -1,0 +1,727 @@
+// hkl-dependent broadening and shifts of a reflection: the strain variance
+// (fixed laws, the quartic form of Stephens, J. Appl. Cryst. 32 (1999)
+// 281, symmetry-adapted harmonics, spreads of lattice parameters), the
+// Lorentzian size term and the peak-shift models.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/run/run_messages.h"
+#include "engine_profiles_internal.h"
+#include "symmetry/orbx_cell.h"
+#include "text_math/file_units.h"
+
+namespace Profiles {
+
+namespace {
+
+constexpr float Deg = 3.1415927f / 180.0f;
+
+// The unnormalised harmonics of the size and strain models.
+enum class Harm {
+  Y00,
+  Y20,
+  Y40,
+  Y60,
+  Y21p,
+  Y21m,
+  Y22p,
+  Y22m,
+  Y42p,
+  Y42m,
+  Y44p,
+  Y44m,
+  Y43p,
+  Y43m,
+  Y63m,
+  Y64p,
+  Y64m,
+  Y66p,
+  Y66m,
+  K00,
+  K41,
+  K61,
+  K62,
+  K81
+};
+
+float Harmonic(Harm f, float x, float y, float z) {
+  const float x2 = x * x, y2 = y * y, z2 = z * z;
+  const float y44p = (x2 - y2) * (x2 - y2) - 4.0f * x2 * y2;
+  const float y44m = 2.0f * (x2 - y2) * 2.0f * x * y;
+  const float s4 = x2 * x2 + y2 * y2 + z2 * z2;
+  switch (f) {
+    case Harm::Y00:
+      return 1.0f;
+    case Harm::Y20:
+      return (3.0f * z2 - 1.0f) / 2.0f;
+    case Harm::Y40:
+      return (35.0f * z2 * z2 - 30.0f * z2 + 3.0f) / 8.0f;
+    case Harm::Y60:
+      return (231.0f * z2 * z2 * z2 - 315.0f * z2 * z2 + 105.0f * z2 - 5.0f) / 16.0f;
+    case Harm::Y21p:
+      return 2.0f * z * x;
+    case Harm::Y21m:
+      return 2.0f * z * y;
+    case Harm::Y22p:
+      return x2 - y2;
+    case Harm::Y22m:
+      return 2.0f * x * y;
+    case Harm::Y42p:
+      return 0.77778f * (7.0f * z2 - 1.0f) * (x2 - y2);
+    case Harm::Y42m:
+      return 0.77778f * (7.0f * z2 - 1.0f) * 2.0f * x * y;
+    case Harm::Y44p:
+      return y44p;
+    case Harm::Y44m:
+      return y44m;
+    case Harm::Y43p:
+      return 3.0792f * z * x * (x2 - 3.0f * y2);
+    case Harm::Y43m:
+      return 3.0792f * y * z * (3.0f * x2 - y2);
+    case Harm::Y63m:
+      return 1.41685f * y * z * (11.0f * z2 - 3.0f) * (3.0f * x2 - y2);
+    case Harm::Y64p:
+      return 0.81675f * (11.0f * z2 - 1.0f) * y44p;
+    case Harm::Y64m:
+      return 0.81675f * (11.0f * z2 - 1.0f) * y44m;
+    case Harm::Y66p:
+      return (x2 - y2) * (x2 * x2 - 14.0f * x2 * y2 + y2 * y2);
+    case Harm::Y66m:
+      return 2.0f * x * y * (3.0f * x2 * x2 - 10.0f * x2 * y2 + 3.0f * y2 * y2);
+    case Harm::K00:
+      return 1.0f;
+    case Harm::K41:
+      return 2.5f * s4 - 1.5f;
+    case Harm::K61: {
+      const float s6 = x2 * x2 * x2 + y2 * y2 * y2 + z2 * z2 * z2;
+      return 21.65625f * s6 - 29.53125f * s4 + 8.4375f;
+    }
+    case Harm::K62:
+      return 10.392304f *
+             ((x2 * x2 - z2 * z2) * y2 + (y2 * y2 - x2 * x2) * z2 + (z2 * z2 - y2 * y2) * x2);
+    case Harm::K81: {
+      const float s6 = x2 * x2 * x2 + y2 * y2 * y2 + z2 * z2 * z2;
+      const float s8 = x2 * x2 * x2 * x2 + y2 * y2 * y2 * y2 + z2 * z2 * z2 * z2;
+      return (97.5f * s8 - 182.0f * s6 + 105.0f * s4 - 17.5f) / 3.0f;
+    }
+  }
+  return 0.0f;
+}
+
+using Harm_Set = std::initializer_list<Harm>;
+// The harmonics of a class; false when the class has none.
+bool Harmonic_Set(int code, bool size, std::vector<Harm>& set, bool& polar_y) {
+  using H = Harm;
+  polar_y = false;
+  const auto use = [&](Harm_Set s) {
+    set.assign(s);
+    return true;
+  };
+  if (size) {
+    switch (code) {
+      case 15:
+        polar_y = true;
+        return use({H::Y00, H::Y20, H::Y22p, H::Y22m, H::Y40, H::Y42p, H::Y42m, H::Y44p, H::Y44m});
+      case 16:
+        return use({H::Y00, H::Y20, H::Y40, H::Y43m, H::Y60, H::Y63m, H::Y66p});
+      case 17:
+        return use({H::K00, H::K41, H::K61, H::K62, H::K81});
+      case 18:
+        return use({H::Y00, H::Y20, H::Y22p, H::Y40, H::Y42p, H::Y44p});
+      case 19:
+        return use({H::Y00, H::Y20, H::Y40, H::Y60, H::Y66p, H::Y66m});
+      case 20:
+        return use({H::Y00, H::Y20, H::Y40, H::Y43p, H::Y43m});
+      case 21:
+        return use({H::Y00, H::Y20, H::Y40, H::Y44p, H::Y44m, H::Y60, H::Y64p, H::Y64m});
+      case 22:
+        return use({H::Y00, H::Y20, H::Y21p, H::Y21m, H::Y22p, H::Y22m});
+      default:
+        return false;
+    }
+  }
+  switch (code) {
+    case 1:
+      return use({H::Y00, H::Y20, H::Y21p, H::Y21m, H::Y22p, H::Y22m});
+    case 2:
+      polar_y = true;
+      [[fallthrough]];
+    case -2:
+      return use({H::Y00, H::Y20, H::Y22p, H::Y22m, H::Y40, H::Y42p, H::Y42m, H::Y44p, H::Y44m});
+    case 3:
+      return use({H::Y00, H::Y20, H::Y22p, H::Y40, H::Y42p, H::Y44p});
+    case 4:
+      return use({H::Y00, H::Y20, H::Y40, H::Y44p, H::Y44m, H::Y60, H::Y64p, H::Y64m});
+    case 5:
+      return use({H::Y00, H::Y20, H::Y40, H::Y44p, H::Y60, H::Y64p});
+    case 6:
+    case 8:
+      return use({H::Y00, H::Y20, H::Y40, H::Y43p, H::Y43m});
+    case 7:
+    case 9:
+    case 10:
+      return use({H::Y00, H::Y20, H::Y40, H::Y43m, H::Y60, H::Y63m, H::Y66p});
+    case 11:
+      return use({H::Y00, H::Y20, H::Y40, H::Y60, H::Y66p, H::Y66m});
+    case 12:
+      return use({H::Y00, H::Y20, H::Y40, H::Y60, H::Y66p});
+    case 13:
+      return use({H::K00, H::K41, H::K61, H::K62, H::K81});
+    case 14:
+      return use({H::K00, H::K41, H::K61, H::K81});
+    default:
+      return false;
+  }
+}
+
+// The unit vector of the scattering vector in the phase's Cartesian
+// reciprocal frame.
+void Unit_Scattering_Vector(int phase, float h, float k, float l, float s2, float& x, float& y,
+                            float& z) {
+  const ORBX_Cell::Vec3 c =
+      ORBX_Cell::Convert_Vector_Space("r", {h, k, l}, Data_Model::Phase(phase).Phase_Cell);
+  const float r = s2 > 0.0f ? std::sqrt(s2) : 1.0f;
+  x = c[0] / r, y = c[1] / r, z = c[2] / r;
+}
+
+// H.v in the metric passed (A..F from the upper triangle).
+float Metric_Product(const Real33& M, float h, float k, float l, float v1, float v2, float v3) {
+  return M(1, 1) * h * v1 + M(2, 2) * k * v2 + M(3, 3) * l * v3 +
+         0.5f * M(2, 3) * (k * v3 + l * v2) + 0.5f * M(1, 3) * (h * v3 + l * v1) +
+         0.5f * M(1, 2) * (h * v2 + k * v1);
+}
+
+int Sign_Code(int v, int unit) { return v > 0 ? unit : (v < 0 ? -unit : 0); }
+
+// The integer m - n5 is a multiple of n4; a condition with n4 = 0 asks for
+// m = n5 (the divisibility test has no meaning there).
+bool Multiple_Of(int value, int n4) { return n4 == 0 ? value == 0 : value % n4 == 0; }
+
+float Unit_Factor_Dtt1(int pattern) { return Data_Model::Pattern(pattern).GLB_Value[2]; }
+
+}  // namespace
+
+Real33 Phase_Metric(int phase, int pattern) {
+  const auto& v = Data_Model::Phase_Pattern(phase, pattern).Phase_Values;
+  Real33 M{};
+  M(1, 1) = v[6];
+  M(2, 2) = v[7];
+  M(3, 3) = v[8];
+  M(2, 3) = v[9];
+  M(1, 3) = v[10];
+  M(1, 2) = v[11];
+  return M;
+}
+
+void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, float& vs, float s2,
+            const Real33& metric, Model_Derivatives* d) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  float fu = 0.0f;
+  if (pr.IXUNIT == 0) fu = 1.8203743e-4f;
+  if (pr.IXUNIT == 1) fu = 2.5e-9f * Unit_Factor_Dtt1(pattern) * Unit_Factor_Dtt1(pattern);
+  if (pr.IXUNIT == 2) fu = 1e-8f * pr.GLB_Value[2];
+  if (reflection > Data_Model::Limits().MaxREFLT) {
+    Run_Services::Stop_Warning_Box("  Too many reflections passed to STRAIN!", 1);
+    File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+  }
+  if (d) d->fill(0.0f);
+  vs = 0.0f;
+  const auto S = [&](int m) { return pp.Phase_Values[17 + m]; };  // Str1 is slot 18
+  const auto D = [&](int m, float v) {
+    if (d) (*d)[static_cast<std::size_t>(m - 1)] = v;
+  };
+  const float S4 = s2 * s2;
+  const float a = pp.Cell_Constants[1], b = pp.Cell_Constants[2], c = pp.Cell_Constants[3];
+  const float gamma = pp.Cell_Constants[6], beta_angle = pp.Cell_Constants[5];
+
+  if (ph.Str == 0) {
+    const float x = h / a, y = k / b, z = l / c;
+    float t = 0.0f, w = 0.0f;
+    switch (ph.Strain_Model) {
+      case 1:
+        t = 2.0f * std::abs(h * h - k * k) / (a * a * s2);
+        break;
+      case 2:
+        t = 2.0f * h * h / (a * a * s2);
+        break;
+      case 3: {
+        const float r = std::abs(h + k) / (a * std::cos(0.5f * gamma * Deg));
+        t = r * r / (2.0f * s2);
+        break;
+      }
+      case 7: {
+        const auto& T = ph.Strain_Axis;
+        const float ht = Metric_Product(metric, h, k, l, T[1], T[2], T[3]);
+        t = ht * ht / (s2 * ph.Strain_Axis_Norm2);
+        break;
+      }
+      case 4: {
+        const float t1 = std::abs(h + k) / (a * std::cos(0.5f * gamma * Deg));
+        const float t2 = std::abs(h - k) / (b * std::sin(0.5f * gamma * Deg));
+        const float t14 = t1 * t1 * t1 * t1, t24 = t2 * t2 * t2 * t2;
+        vs = fu * (S(1) * S(1) * t14 + S(2) * S(2) * t24) / (16.0f * S4);
+        D(1, 2.0f * fu * S(1) * t14 / (16.0f * S4));
+        D(2, 2.0f * fu * S(2) * t24 / (16.0f * S4));
+        return;
+      }
+      case 5: {
+        const float x4 = x * x * x * x, y4 = y * y * y * y, xy = x * x * y * y;
+        vs =
+            4.0f * fu * (S(1) * S(1) * x4 + 2.0f * S(1) * S(2) * S(3) * xy + S(2) * S(2) * y4) / S4;
+        D(1, 4.0f * fu * (2.0f * S(1) * x4 + 2.0f * S(2) * S(3) * xy) / S4);
+        D(2, 4.0f * fu * (2.0f * S(1) * S(3) * xy + 2.0f * S(2) * y4) / S4);
+        D(3, 4.0f * fu * 2.0f * S(1) * S(2) * xy / S4);
+        return;
+      }
+      case 6: {
+        const float x2 = x * x, y2 = y * y, z2 = z * z;
+        vs = 4.0f * fu *
+             (S(1) * S(1) * x2 * x2 + S(2) * S(2) * y2 * y2 + S(3) * S(3) * z2 * z2 -
+              2.0f * S(1) * S(2) * x2 * y2 + 2.0f * S(1) * S(3) * x2 * z2) /
+             S4;
+        D(1, 8.0f * fu * x2 * (S(1) * x2 - S(2) * y2 + S(3) * z2) / S4);
+        D(2, 8.0f * fu * y2 * (S(2) * y2 - S(1) * x2) / S4);
+        D(3, 8.0f * fu * z2 * (S(3) * z2 + S(1) * x2) / S4);
+        return;
+      }
+      case 8: {
+        const float u = h * h + h * k + k * k, l2 = l * l;
+        vs = fu *
+             (S(1) * S(1) * u * u + 2.0f * S(1) * S(2) * S(3) * u * l2 + S(2) * S(2) * l2 * l2) /
+             S4;
+        D(1, fu * (2.0f * S(1) * u * u + 2.0f * S(2) * S(3) * u * l2) / S4);
+        D(2, fu * (2.0f * S(1) * S(3) * u * l2 + 2.0f * S(2) * l2 * l2) / S4);
+        D(3, fu * 2.0f * S(1) * S(2) * u * l2 / S4);
+        return;
+      }
+      case 9: {
+        // The law's third term, the only product of indices that is not
+        // divided by N, is k^2 l^2/N + h^2 k^2.
+        const float N = (h * h + k * k + l * l) * (h * h + k * k + l * l);
+        const float q2 = l * l * l * l / N, q3 = k * k * l * l / N + h * h * k * k,
+                    q4 = h * h * k * k / N;
+        vs = S(1) + S(2) * q2 + S(3) * q3 + S(4) * q4;
+        D(1, 1.0f), D(2, q2), D(3, q3), D(4, q4);
+        return;
+      }
+      case 10: {
+        const float h4 = h * h * h * h, k4 = k * k * k * k, l4 = l * l * l * l;
+        const float hk = h * h * k * k, hl = h * h * l * l, kl = k * k * l * l;
+        vs = fu *
+             (S(1) * S(1) * h4 + S(2) * S(2) * k4 + S(3) * S(3) * l4 +
+              2.0f * S(1) * S(2) * S(4) * hk + 2.0f * S(1) * S(3) * S(5) * hl +
+              2.0f * S(2) * S(3) * S(6) * kl) /
+             S4;
+        D(1, fu * (2.0f * S(1) * h4 + 2.0f * S(2) * S(4) * hk + 2.0f * S(3) * S(5) * hl) / S4);
+        D(2, fu * (2.0f * S(2) * k4 + 2.0f * S(1) * S(4) * hk + 2.0f * S(3) * S(6) * kl) / S4);
+        D(3, fu * (2.0f * S(3) * l4 + 2.0f * S(1) * S(5) * hl + 2.0f * S(2) * S(6) * kl) / S4);
+        D(4, fu * 2.0f * S(1) * S(2) * hk / S4);
+        D(5, fu * 2.0f * S(1) * S(3) * hl / S4);
+        D(6, fu * 2.0f * S(2) * S(3) * kl / S4);
+        return;
+      }
+      case 11: {
+        const float h4 = h * h * h * h, k4 = k * k * k * k, l4 = l * l * l * l;
+        const float hk = h * h * k * k, hl = h * h * l * l, kl = k * k * l * l, hkl = h * k * l * l;
+        vs = fu *
+             (S(1) * S(1) * h4 + S(2) * S(2) * k4 + S(3) * S(3) * l4 + S(4) * S(4) * hk +
+              2.0f * S(1) * S(2) * S(5) * hk + 2.0f * S(1) * S(3) * S(6) * hl +
+              2.0f * S(2) * S(3) * S(7) * kl + 2.0f * S(3) * S(4) * S(8) * hkl) /
+             S4;
+        D(1, fu * (2.0f * S(1) * h4 + 2.0f * S(2) * S(5) * hk + 2.0f * S(3) * S(6) * hl) / S4);
+        D(2, fu * (2.0f * S(2) * k4 + 2.0f * S(1) * S(5) * hk + 2.0f * S(3) * S(7) * kl) / S4);
+        D(3, fu *
+                 (2.0f * S(3) * l4 + 2.0f * S(1) * S(6) * hl + 2.0f * S(2) * S(7) * kl +
+                  2.0f * S(4) * S(8) * hkl) /
+                 S4);
+        D(4, fu * (2.0f * S(4) * hk + 2.0f * S(3) * S(8) * hkl) / S4);
+        D(5, fu * 2.0f * S(1) * S(2) * hk / S4);
+        D(6, fu * 2.0f * S(1) * S(3) * hl / S4);
+        D(7, fu * 2.0f * S(2) * S(3) * kl / S4);
+        D(8, fu * 2.0f * S(3) * S(4) * hkl / S4);
+        return;
+      }
+      default:
+        return;
+    }
+    w = S(1) * t;
+    vs = fu * w * w;
+    D(1, 2.0f * fu * w * t);
+    return;
+  }
+
+  if (ph.Str == 1) {
+    const float h2 = h * h, k2 = k * k, l2 = l * l;
+    const float u = h2 + h * k + k2;
+    std::vector<float> terms;
+    switch (ph.Strain_Model) {
+      case 1:
+        terms = {h2 * h2,    k2 * k2,    l2 * l2,    h2 * k2,    h2 * l2,
+                 k2 * l2,    h2 * k * l, h * k2 * l, h * k * l2, h2 * h * k,
+                 h2 * h * l, h * k2 * k, h * l2 * l, k * l2 * l, k2 * k * l};
+        break;
+      case 2:
+        terms = {h2 * h2, k2 * k2,    l2 * l2,    h2 * k2,   h2 * l2,
+                 k2 * l2, h * k2 * l, h2 * h * l, h * l2 * l};
+        break;
+      case -2:
+        terms = {h2 * h2, k2 * k2,    l2 * l2,    h2 * k2,   h2 * l2,
+                 k2 * l2, h * k * l2, h2 * h * k, h * k2 * k};
+        break;
+      case 3:
+        terms = {h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2};
+        break;
+      case 4:
+      case 5:
+        terms = {h2 * h2 + k2 * k2, l2 * l2, h2 * k2, (h2 + k2) * l2};
+        break;
+      case 6:
+      case 7:
+        terms = {u * u, l2 * l2, u * l2, h2 * k * l - h * k2 * l + (2.0f / 3.0f) * h2 * h * l};
+        break;
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 12:
+        terms = {u * u, l2 * l2, u * l2};
+        break;
+      case 13:
+      case 14:
+        terms = {h2 * h2 + k2 * k2 + l2 * l2, h2 * k2 + h2 * l2 + k2 * l2};
+        break;
+      default:
+        break;
+    }
+    if (!terms.empty()) {
+      for (std::size_t m = 0; m < terms.size(); ++m) {
+        vs += fu * S(static_cast<int>(m) + 1) * terms[m] / S4;
+        D(static_cast<int>(m) + 1, fu * terms[m] / S4);
+      }
+      return;
+    }
+  } else if (ph.Str == 4) {
+    std::vector<Harm> set;
+    bool polar_y = false;
+    if (!Harmonic_Set(ph.Strain_Model, false, set, polar_y)) return;
+    float x, y, z;
+    Unit_Scattering_Vector(phase, h, k, l, s2, x, y, z);
+    if (polar_y) std::tie(x, y, z) = std::make_tuple(z, x, y);
+    float sum = 0.0f;
+    std::vector<float> Y(set.size());
+    for (std::size_t m = 0; m < set.size(); ++m) {
+      Y[m] = Harmonic(set[m], x, y, z);
+      sum += S(static_cast<int>(m) + 1) * Y[m];
+    }
+    vs = fu * sum * sum;
+    for (std::size_t m = 0; m < set.size(); ++m) D(static_cast<int>(m) + 1, 2.0f * fu * sum * Y[m]);
+    return;
+  }
+
+  // Spreads of the lattice parameters with their correlations.
+  if (ph.Laue >= 6 && ph.Laue <= 12) {
+    const float ga = -8.0f * (h * h + h * k + k * k) / (3.0f * a * a * a);
+    const float gc = -2.0f * l * l / (c * c * c);
+    const float sa = S(1), sc = S(2), phi = S(3) * Deg;
+    vs = fu * (sa * sa * ga * ga + 2.0f * sa * sc * std::sin(phi) * ga * gc + sc * sc * gc * gc) /
+         S4;
+    D(1, 2.0f * fu * ga * (sa * ga + std::sin(phi) * sc * gc) / S4);
+    D(2, 2.0f * fu * gc * (sc * gc + std::sin(phi) * sa * ga) / S4);
+    D(3, 2.0f * fu * sa * sc * std::cos(phi) * ga * gc * Deg / S4);
+    return;
+  }
+  const float cb = std::cos(beta_angle * Deg), sb = std::sin(beta_angle * Deg),
+              tb = std::tan(beta_angle * Deg);
+  const float g[4] = {(-2.0f * h * h / (a * a * a) + 2.0f * h * l * cb / (a * a * c)) / (sb * sb),
+                      -2.0f * k * k / (b * b * b),
+                      (-2.0f * l * l / (c * c * c) + 2.0f * h * l * cb / (a * c * c)) / (sb * sb),
+                      2.0f * (k * k / (b * b) + h * l / (a * c) - s2) * Deg / tb};
+  float sig[4] = {S(1), S(2), S(3), S(4)};
+  // Correlation angles phi_ab, phi_ac, phi_abeta, phi_bc, phi_bbeta, phi_cbeta.
+  const int pair[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  float sphi[4][4] = {}, cphi[4][4] = {};
+  for (int q = 0; q < 6; ++q) {
+    const float ang = S(5 + q) * Deg;
+    sphi[pair[q][0]][pair[q][1]] = sphi[pair[q][1]][pair[q][0]] = std::sin(ang);
+    cphi[pair[q][0]][pair[q][1]] = cphi[pair[q][1]][pair[q][0]] = std::cos(ang);
+  }
+  float sum = 0.0f;
+  for (int i = 0; i < 4; ++i) sum += sig[i] * sig[i] * g[i] * g[i];
+  for (int q = 0; q < 6; ++q) {
+    const int i = pair[q][0], j = pair[q][1];
+    sum += 2.0f * sig[i] * sig[j] * sphi[i][j] * g[i] * g[j];
+  }
+  vs = fu * sum / S4;
+  for (int i = 0; i < 4; ++i) {
+    float t = sig[i] * g[i];
+    for (int j = 0; j < 4; ++j)
+      if (j != i) t += sphi[i][j] * sig[j] * g[j];
+    D(i + 1, 2.0f * fu * g[i] * t / S4);
+  }
+  for (int q = 0; q < 6; ++q) {
+    const int i = pair[q][0], j = pair[q][1];
+    D(5 + q, 2.0f * fu * sig[i] * sig[j] * cphi[i][j] * g[i] * g[j] * Deg / S4);
+  }
+}
+
+void Size_Broadening(int pattern, int reflection, int w, float h, float k, float l, int phase,
+                     float& ys, float s2, const Real33& metric, Model_Derivatives* d) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  float fu = 0.0f;
+  if (pr.IXUNIT == 0) fu = (w == 2 ? pr.Lambda2 : pr.Lambda1) * 0.036475625f;
+  if (pr.IXUNIT == 1) fu = Unit_Factor_Dtt1(pattern) * 0.00063661975f;
+  if (pr.IXUNIT == 2) fu = pr.GLB_Value[2] * 0.00063661975f;
+  const int H = static_cast<int>(std::lround(h)), K = static_cast<int>(std::lround(k)),
+            L = static_cast<int>(std::lround(l));
+  if (d) d->fill(0.0f);
+  ys = 0.0f;
+  const auto c = [&](int m) { return pp.Phase_Values[50 + m]; };  // LorSiz is slot 51
+  const auto D = [&](int m, float v) {
+    if (d) (*d)[static_cast<std::size_t>(m - 1)] = v;
+  };
+  const int model = ph.Size_Model;
+  if (ph.Str == 2 || ph.Str == 3 || model == 30) {
+    const float q[6] = {h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
+    for (int m = 0; m < 6; ++m) {
+      ys += fu / s2 * c(m + 1) * q[m];
+      D(m + 1, fu / s2 * q[m]);
+    }
+    return;
+  }
+  if (model == 0) return;
+  if (model >= 15 && model <= 22) {
+    std::vector<Harm> set;
+    bool polar_y = false;
+    Harmonic_Set(model, true, set, polar_y);
+    float x, y, z;
+    if (model == 19 || model == 20) {
+      const float as = std::sqrt(metric(1, 1)), bs = std::sqrt(metric(2, 2)),
+                  cs = std::sqrt(metric(3, 3));
+      const float r = std::sqrt(s2);
+      x = as * (h + k / 2.0f) / r, y = 0.8660254f * bs * k / r, z = cs * l / r;
+    } else if (model == 21) {
+      const float r = std::sqrt(s2);
+      x = std::sqrt(metric(1, 1)) * h / r, y = std::sqrt(metric(2, 2)) * k / r,
+      z = std::sqrt(metric(3, 3)) * l / r;
+    } else {
+      Unit_Scattering_Vector(phase, h, k, l, s2, x, y, z);
+    }
+    if (polar_y) std::tie(x, y, z) = std::make_tuple(z, x, y);
+    for (std::size_t m = 0; m < set.size(); ++m) {
+      const float Y = Harmonic(set[m], x, y, z);
+      ys += fu * c(static_cast<int>(m) + 1) * Y;
+      D(static_cast<int>(m) + 1, fu * Y);
+    }
+    return;
+  }
+  if (model == 1 || model == -1) {
+    const auto& v = ph.Size_Vector;
+    const float hv = Metric_Product(metric, h, k, l, v[1], v[2], v[3]);
+    const float cphi = std::abs(hv) / std::sqrt(s2 * ph.Size_Vector_Norm2);
+    const float f = model == -1 ? fu * std::sqrt(std::abs(1.0f - cphi * cphi)) : fu * cphi;
+    ys = c(1) * f;
+    D(1, f);
+    return;
+  }
+  if ((model >= 2 && model <= 14) || model == -14) {
+    bool in = false;
+    const bool odd_h = H % 2 != 0, odd_k = K % 2 != 0, odd_l = L % 2 != 0;
+    switch (model) {
+      case 2:
+        in = H == 0 && K == 0 && L != 0;
+        break;
+      case 3:
+        in = H == 0 && L == 0 && K != 0;
+        break;
+      case 4:
+        in = K == 0 && L == 0 && H != 0;
+        break;
+      case 5:
+        in = H != 0 && K != 0 && L == 0;
+        break;
+      case 6:
+        in = H != 0 && K == 0 && L != 0;
+        break;
+      case 7:
+        in = H == 0 && K != 0 && L != 0;
+        break;
+      case 8:
+        in = Data_Model::Arrays().IHKL(reflection, pattern) != 0;
+        break;
+      case 9:
+        in = odd_h && odd_k;
+        break;
+      case 10:
+        in = K == 0 && (H + L) % 2 == 0;
+        break;
+      case 11:
+        in = H != K;
+        break;
+      case 12:
+        in = odd_h;
+        break;
+      case 13:
+        in = !odd_h && odd_k;
+        break;
+      case 14:
+        in = odd_l && !(!odd_h && !odd_k);
+        break;
+      case -14:
+        in = !((!odd_h && !odd_k && !odd_l) || (odd_h && odd_k && odd_l));
+        break;
+    }
+    if (in) {
+      ys = fu * c(1);
+      D(1, fu);
+    }
+    return;
+  }
+  if (model <= -2 && model >= -9) {
+    const int count = std::abs(model) - ph.Size_Condition_Offset;
+    for (int ci = 1; ci <= count; ++ci) {
+      const int at = ph.Size_Condition_Offset + ci;
+      if (at < 1 || at > ph.Hkl_Condition_Count || at > Data_Model::Max_Hkl_Conditions) break;
+      const Data_Model::Hkl_Condition_Record& cond = ph.Hkl_Conditions[at];
+      const bool all_zero =
+          cond.Sign_Codes[1] == 0 && cond.Sign_Codes[2] == 0 && cond.Sign_Codes[3] == 0;
+      if (!all_zero &&
+          !(Sign_Code(H, 1) == cond.Sign_Codes[1] && Sign_Code(K, 2) == cond.Sign_Codes[2] &&
+            Sign_Code(L, 3) == cond.Sign_Codes[3]))
+        continue;
+      const int m = static_cast<int>(std::lround(cond.N[1] * h + cond.N[2] * k + cond.N[3] * l));
+      const int n4 = static_cast<int>(std::lround(cond.N[4])),
+                n5 = static_cast<int>(std::lround(cond.N[5]));
+      if ((n4 == n5 && m == 0) || Multiple_Of(m - n5, n4)) {
+        ys = fu * pp.Phase_Values[50 + ci];
+        D(ci, fu);
+        return;
+      }
+    }
+    return;
+  }
+  // Every other value: isotropic.
+  ys = fu * c(1);
+  D(1, fu);
+}
+
+void Peak_Shift(int pattern, int reflection, int w, float h, float k, float l, int phase, float x,
+                float& shift, float s2, const Real33& metric, Model_Derivatives* d) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  shift = 0.0f;
+  if (d) d->fill(0.0f);
+  if (ph.ModS == 0) return;
+  float fu = 0.0f;
+  if (pr.IXUNIT == 0) fu = 0.02f * x / s2;
+  if (pr.IXUNIT == 1) fu = -0.01f * Unit_Factor_Dtt1(pattern) * x / s2;
+  if (pr.IXUNIT == 2) fu = 0.005f * pr.GLB_Value[2] / x;
+  const auto D = [&](int m, float v) {
+    if (d) (*d)[static_cast<std::size_t>(m - 1)] = v;
+  };
+  const int mods = ph.ModS;
+  if (mods == 1 || mods == -1) {
+    const auto& a = ph.Shift_Axis;
+    const float ha = Metric_Product(metric, h, k, l, a[1], a[2], a[3]);
+    const float cphi = std::abs(ha) / std::sqrt(s2 * a[4]);
+    const float t = mods == 1 ? cphi : std::sqrt(std::abs(1.0f - cphi * cphi));
+    shift = pp.Phase_Values[38] * t;
+    D(1, t);
+    return;
+  }
+  if (mods == 2) {
+    const float lambda = w == 2 ? pr.Lambda2 : pr.Lambda1;
+    const float s = s2 * lambda * lambda / 4.0f;
+    const float t =
+        std::sqrt(std::abs(s / (1.0f - s))) * Data_Model::Arrays().FHASEN(reflection, pattern);
+    shift = pp.Phase_Values[38] * t;
+    D(1, t);
+    return;
+  }
+  if ((mods >= 101 && mods <= 114) || mods == -102) {
+    const float h2 = h * h, k2 = k * k, l2 = l * l, u = h2 + h * k + k2;
+    std::vector<float> quad, quart;
+    switch (mods) {
+      case 101:
+        quad = {h2, k2, l2, k * l, h * l, h * k};
+        quart = {h2 * h2,    k2 * k2,    l2 * l2,    h2 * k2,    h2 * l2,
+                 k2 * l2,    h2 * k * l, h * k2 * l, h * k * l2, h2 * h * k,
+                 h2 * h * l, h * k2 * k, h * l2 * l, k * l2 * l, k2 * k * l};
+        break;
+      case 102:
+        quad = {h2, k2, l2, h * l};
+        quart = {h2 * h2, k2 * k2,    l2 * l2,    h2 * k2,   h2 * l2,
+                 k2 * l2, h * k2 * l, h2 * h * l, h * l2 * l};
+        break;
+      case -102:
+        quad = {h2, k2, l2, h * k};
+        quart = {h2 * h2, k2 * k2,    l2 * l2,    h2 * k2,   h2 * l2,
+                 k2 * l2, h * k * l2, h2 * h * k, h * k2 * k};
+        break;
+      case 103:
+        quad = {h2, k2, l2};
+        quart = {h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2};
+        break;
+      case 104:
+      case 105:
+        quad = {h2 + k2, l2};
+        quart = {h2 * h2 + k2 * k2, l2 * l2, h2 * k2, (h2 + k2) * l2};
+        break;
+      case 106:
+      case 107:
+        quad = {u, l2};
+        quart = {u * u, l2 * l2, u * l2, h2 * k * l - h * k2 * l + (2.0f / 3.0f) * h2 * h * l};
+        break;
+      case 108:
+      case 109:
+      case 110:
+      case 111:
+      case 112:
+        quad = {u, l2};
+        quart = {u * u, l2 * l2, u * l2};
+        break;
+      default:  // 113, 114
+        quad = {h2 + k2 + l2 + h * k + h * l + k * l};
+        quart = {h2 * h2 + k2 * k2 + l2 * l2, h2 * k2 + h2 * l2 + k2 * l2};
+        break;
+    }
+    for (std::size_t m = 0; m < quad.size(); ++m) {
+      shift += fu * pp.Phase_Values[64 + static_cast<int>(m)] * quad[m];
+      D(1 + static_cast<int>(m), fu * quad[m]);
+    }
+    for (std::size_t m = 0; m < quart.size(); ++m) {
+      shift += fu * pp.Phase_Values[70 + static_cast<int>(m)] * quart[m];
+      D(7 + static_cast<int>(m), fu * quart[m]);
+    }
+    return;
+  }
+  if (mods <= -2 && mods >= -10) {
+    const int count = std::abs(mods) - ph.Shift_Condition_Offset;
+    for (int ci = 1; ci <= count; ++ci) {
+      const int at = ph.Shift_Condition_Offset + ci;
+      if (at < 1 || at > ph.Hkl_Condition_Count || at > Data_Model::Max_Hkl_Conditions) break;
+      const Data_Model::Hkl_Condition_Record& cond = ph.Hkl_Conditions[at];
+      const int m = static_cast<int>(std::lround(cond.N[1] * h + cond.N[2] * k + cond.N[3] * l));
+      const int n4 = static_cast<int>(std::lround(cond.N[4])),
+                n5 = static_cast<int>(std::lround(cond.N[5]));
+      bool holds;
+      if (n4 == n5) {
+        holds = m == 0 || Multiple_Of(m - n5, n4);
+      } else {
+        if (m == 0) return;
+        holds = Multiple_Of(m - n5, n4);
+      }
+      if (holds) {
+        shift = fu * pp.Phase_Values[63 + ci];
+        D(ci, fu);
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace Profiles

@@ -1,0 +1,243 @@
+// The packed reflection codes, and the first and last reflection that
+// reach every point of a pattern (KR), with the reflection and point
+// listings and the checks that stop a run which cannot work.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/reflections/reflection_terms.h"
+#include "engine/run/run_files.h"
+#include "engine/run/run_messages.h"
+#include "engine_profiles_internal.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
+
+namespace Profiles {
+
+namespace {
+
+using Data_Model::Arrays;
+
+[[noreturn]] void Stop(std::string_view box) {
+  Run_Services::Stop_Warning_Box(box, 1);
+  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+}
+
+}  // namespace
+
+int Listing_Unit() { return Run_Services::Run_File_Unit(2); }
+
+Reflection_Code Decode_Reflection(int code) {
+  Reflection_Code c;
+  const int q = code / (1 << 27);
+  c.phase = q >= 0 ? q : 8 - q;
+  const unsigned a = static_cast<unsigned>(code < 0 ? -static_cast<long long>(code) : code);
+  c.l = static_cast<int>(a & 255u) - 128;
+  c.k = static_cast<int>((a >> 8) & 255u) - 128;
+  c.h = static_cast<int>((a >> 16) & 255u) - 128;
+  c.wavelength = static_cast<int>((a >> 24) & 7u);
+  return c;
+}
+
+int Encode_Reflection(const Reflection_Code& c) {
+  const int sign = c.phase > 8 ? -1 : 1;
+  const int p = c.phase > 8 ? c.phase - 8 : c.phase;
+  return sign * (p * (1 << 27) + c.wavelength * (1 << 24) + (c.h + 128) * (1 << 16) +
+                 (c.k + 128) * (1 << 8) + (c.l + 128));
+}
+
+bool Pattern_In_Use(int pattern) {
+  if (pattern < 1 || pattern > Data_Model::Limits().NPAT) return false;
+  return Data_Model::Pattern(pattern).Pattern_Used != 0 ||
+         Data_Model::Global().Single_Pattern_Layout;
+}
+
+int Pattern_Reflection_Count(int pattern) {
+  int n = 0;
+  for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph)
+    n += Data_Model::Phase_Pattern(ph, pattern).Reflection_Counts;
+  return n;
+}
+
+std::span<const float> Pattern_X(int pattern) {
+  const auto column = Arrays().TXV.Column(pattern);
+  return column.subspan(0, static_cast<std::size_t>(Data_Model::Pattern(pattern).NPTS));
+}
+
+int Point_Index(int pattern, float x) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  if (pr.ConstantStep != 0) return static_cast<int>((x - pr.Thmin) / pr.Step + 1.5f);
+  const auto xs = Pattern_X(pattern);
+  return ORBX_Numerics::Bisect_Interval_Index(xs, static_cast<int>(xs.size()), x);
+}
+
+void Order_Contributing_Reflections(int pattern, int points) {
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const int maxreflt = Data_Model::Limits().MaxREFLT;
+  const int nref = Pattern_Reflection_Count(pattern);
+  const int unit = Listing_Unit();
+  Run_Services::Screen_Message_Values(
+      " Ordering reflections contributing to each point for pattern:", pattern, 0.0f, 1);
+  if (Data_Model::Global().NPHASE > 1)
+    Reflection_Terms::Reflection_List_Helper(pattern, maxreflt, 1000);
+  std::vector<int> first(static_cast<std::size_t>(points) + 1, 0), last(first.size(), 0);
+
+  if (pr.LST3 != 0 && nref > 0) {
+    for (int r = 1; r <= nref; ++r) {
+      const Reflection_Code c = Decode_Reflection(A.IREFS(r, pattern));
+      const bool vectors =
+          c.phase >= 1 && c.phase <= Data_Model::NPHT && Data_Model::Phase(c.phase).Nvk != 0;
+      if ((r - 1) % 100 == 0) {
+        File_Units::Write_Line(
+            unit, vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                          : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+        File_Units::Write_Line(unit, "");
+      }
+      std::array<float, 6> refs{};
+      for (int q = 1; q <= 6; ++q) refs[static_cast<std::size_t>(q - 1)] = A.REFS(r, q, pattern);
+      if (vectors)
+        File_Units::Write_Line(
+            unit, Format_IO::Write("(1x,2i4,3x,4i4,i8,6f12.3)", r, c.wavelength, c.h, c.k, c.l,
+                                   A.IHKL(r, pattern), c.phase, refs));
+      else
+        File_Units::Write_Line(unit, Format_IO::Write("(1x,2i4,3x,3i4,i6,6f12.3)", r, c.wavelength,
+                                                      c.h, c.k, c.l, c.phase, refs));
+    }
+    File_Units::Flush(unit);
+  }
+
+  for (int r = 1; r <= nref; ++r) {
+    const Reflection_Code c = Decode_Reflection(A.IREFS(r, pattern));
+    const int ph = std::clamp(c.phase, 1, Data_Model::NPHT);
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, pattern);
+    const float H = A.REFS(r, 1, pattern), W = pr.Wdt;
+    float left = H * W, right = pp.Npr == 11 ? A.HALFL(r, pattern) * W : H * W;
+    float s = 0.0f;
+    const float x = A.REFS(r, 2, pattern);
+    if (pr.IXUNIT == 0) {
+      const float t2 = x / 57.29578f;
+      const float c2 = pr.Displacement_Law ? std::cos(t2) : std::cos(0.5f * t2);
+      s = pr.GLB_Value[1] + pp.Phase_Values[95] +
+          (pr.GLB_Value[3] + pp.Phase_Values[97]) * std::sin(t2) +
+          (pr.GLB_Value[2] + pp.Phase_Values[96]) * c2;
+    } else if (pr.IXUNIT == 1) {
+      if (pp.Npr != 7) {
+        left = W * (H + 1.3862944f / A.REFS(r, 5, pattern));
+        right = W * (H + 1.3862944f / A.REFS(r, 6, pattern));
+      }
+      const float d = A.REFS(r, 4, pattern);
+      s = pr.GLB_Value[1] + pr.GLB_Value[4] + pr.GLB_Value[3] * d * d;
+    } else if (pr.IXUNIT == 2) {
+      const float d = A.REFS(r, 4, pattern);
+      s = pr.GLB_Value[3] / (d * d) + pr.GLB_Value[1];
+    }
+    const int b = Point_Index(pattern, x - left + s);
+    const int e = Point_Index(pattern, x + right + s);
+    const int e1 = std::min(points, e);
+    const int b1 = std::min(points, std::max(1, b));
+    for (int i = b1; i <= e1; ++i) {
+      last[static_cast<std::size_t>(i)] = r;
+      if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = r;
+    }
+  }
+
+  for (int region = 1; region <= pr.NEXCRG && region <= Data_Model::IEXCL; ++region) {
+    if (!(pr.Excl_High[region] > pr.Thmin)) continue;
+    const int d = Point_Index(pattern, pr.Excl_Low[region]);
+    const int e = Point_Index(pattern, pr.Excl_High[region]);
+    const int hi = std::min(points, e);
+    for (int i = std::max(1, d); i <= hi; ++i) {
+      first[static_cast<std::size_t>(i)] = 0;
+      last[static_cast<std::size_t>(i)] = 1;
+    }
+    if (hi == points) break;
+  }
+  for (int i = 1; i <= points; ++i)
+    if (first[static_cast<std::size_t>(i)] > 1) {
+      first[static_cast<std::size_t>(i)] = 1;
+      break;
+    }
+  for (int i = 1; i <= points; ++i)
+    A.KR(i, pattern) =
+        first[static_cast<std::size_t>(i)] + maxreflt * last[static_cast<std::size_t>(i)];
+
+  if (pr.LST2 == 1) {
+    static constexpr const char* Labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
+                                             "  S-value "};
+    const char* label = pr.IXUNIT >= 0 && pr.IXUNIT <= 4 ? Labels[pr.IXUNIT] : Labels[0];
+    File_Units::Write_Line(unit, "");
+    if (pr.ConstantStep != 0)
+      File_Units::Write_Line(
+          unit, Format_IO::Write("(a,f15.6,a,f15.6,a,f11.6,a,a10)", " Pattern from ", pr.Thmin,
+                                 " to", pr.Thmax, " in steps of ", pr.Step, " ", label));
+    else
+      File_Units::Write_Line(unit, Format_IO::Write("(a,f15.6,a,f15.6,a,1x,a10)", "Pattern from ",
+                                                    pr.Thmin, " to ", pr.Thmax, " in", label));
+    File_Units::Write_Line(unit, std::string("   ") + label + "       Ytotal         Backg" +
+                                     "         Ynet      Variance  K11  K21");
+    for (int i = 1; i <= points; ++i) {
+      const float bk = Background_At_Point(i, pattern);
+      File_Units::Write_Line(
+          unit,
+          Format_IO::Write("(1x,f12.3,3f14.2,f12.3,2i5)", A.TXV(i, pattern), A.Y(i, pattern), bk,
+                           A.Y(i, pattern) - bk, A.VAR(i, pattern),
+                           first[static_cast<std::size_t>(i)], last[static_cast<std::size_t>(i)]));
+    }
+    File_Units::Flush(unit);
+  }
+
+  const int maxoverl = Data_Model::Limits().MaxOVERL;
+  for (int i = 1; i <= points; ++i) {
+    const int count = last[static_cast<std::size_t>(i)] - first[static_cast<std::size_t>(i)] + 1;
+    if (count > maxoverl) {
+      Run_Services::Screen_Message_Entry(" Excessive peak overlap! (see *.OUT)");
+      File_Units::Write_Line(
+          unit, Format_IO::Write("(a,i3)", " => Excessive peak overlap for pattern ", pattern));
+      File_Units::Write_Line(unit, Format_IO::Write("(a,i5,a,i5,a)", "    at the ", i,
+                                                    "th step there are ", count, " reflections"));
+      File_Units::Write_Line(unit, " => Solutions: ");
+      File_Units::Write_Line(
+          unit,
+          Format_IO::Write("(a,f8.3)", "    Decrease the value of *WDT* which is now ", pr.Wdt));
+      File_Units::Write_Line(unit, "    Perhaps the FWHM parameters give too broad peaks");
+      File_Units::Write_Line(unit, "    Change the starting values of FWHM parameters!");
+      File_Units::Write_Line(unit, "    The maximun allowed number of reflections contributing");
+      File_Units::Write_Line(unit,
+                             Format_IO::Write("(a,i6)", "    to a single point is: ", maxoverl));
+      Stop(" Excessive peak overlap");
+    }
+  }
+  int with = 0;
+  for (int i = 1; i <= points; ++i) {
+    const int kr = A.KR(i, pattern);
+    if (kr != 0 && kr != maxreflt) {
+      with = i;
+      break;
+    }
+  }
+  if (with == 0) Stop(" NO REFLECTIONS FOUND -> Check your input data");
+  {
+    const int r = first[static_cast<std::size_t>(with)];
+    const Data_Model::Phase_Pattern_Record& pp1 = Data_Model::Phase_Pattern(1, pattern);
+    if (r >= 1 && A.REFS(r, 2, pattern) >= pr.AsyLim && pp1.Phase_Numbers[14] != 0 &&
+        pr.IXUNIT == 0) {
+      File_Units::Write_Line(unit, " => Asymmetry parameters usage invalid !!");
+      Run_Services::Screen_Message_Entry(
+          " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+      Stop(" Asymmetry parameters usage invalid !!");
+    }
+  }
+  for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph) {
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, pattern);
+    if (std::abs(pp.Phase_Values[12]) <= 1e-7f && std::abs(pp.Phase_Values[13]) <= 1e-7f &&
+        pp.Phase_Numbers[13] != 0) {
+      File_Units::Write_Line(unit, " => Preferred orientation usage invalid !!");
+      Run_Services::Screen_Message_Entry(" Preferred orientation usage invalid !!");
+      Stop(" Preferred orientation usage invalid !!");
+    }
+  }
+}
+
+}  // namespace Profiles

@@ -1,0 +1,82 @@
+// What the sources of the profile module share.
+#pragma once
+
+#include <cmath>
+#include <span>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/least_squares/profiles.h"
+
+namespace Profiles {
+
+// Two empty lines, the exponent, two empty lines in the listing, then the
+// stop box: m < 0.6.
+[[noreturn]] void Pearson_Exponent_Failure(float m);
+// Profile 8 at the point's 2theta.
+float Tabulated_Profile(float x_point, Profile_Work& work);
+
+// What a refined parameter moves in a reflection's profile: the factor of
+// its stored coefficient at a point is the logarithmic derivative of the
+// profile (times the asymmetry factor) by that quantity.
+enum Parameter_Group : unsigned char {
+  G_Intensity,  // the intensity itself: factor 1
+  G_None,       // a quantity that does not enter this profile: factor 0
+  G_Width,      // H^2 (the left width of profile 11)
+  G_Width_R,    // the right width^2 of profile 11
+  G_Width_LR,   // both widths^2 of profile 11
+  G_Position,   // the peak position
+  G_Metric,     // the reciprocal metric and propagation vector: twice the position
+  G_Asy_Fa,
+  G_Asy_Fb,
+  G_Eta,  // eta (left eta of profile 11)
+  G_Eta_R,
+  G_Pearson_M,
+  G_Triple_Eta,
+  G_Triple_W1,
+  G_Triple_W2,
+  G_Triple_B,
+  G_Triple_W2_Tan,
+  G_SL,
+  G_DL,
+  G_Tch_Gauss,    // HG^2 of profile 7
+  G_Tch_Strain,   // the strain slots of profile 7
+  G_Tch_P33,      // slot 33 of profile 7
+  G_Tch_X,        // X of profile 7
+  G_Tch_Lorentz,  // HL of profile 7
+  G_Count
+};
+
+// Adds coefficient c of a refined slot (number n, code multiplier m) to
+// DERIV.
+inline void Add_Derivative(int n, float multiplier, float c) {
+  if (n != 0) Data_Model::Arrays().DERIV(n) += multiplier * c;
+}
+inline void Add_Phase_Derivative(const Data_Model::Phase_Pattern_Record& pp, int slot, float c) {
+  Add_Derivative(pp.Phase_Numbers[slot], pp.Phase_Codes[slot], c);
+}
+inline void Add_Global_Derivative(const Data_Model::Pattern_Record& pr, int slot, float c) {
+  Add_Derivative(pr.GLB_Number[slot], pr.GLB_Code[slot], c);
+}
+
+// The interpolated background at point i: heights low and high (slots 13
+// + low, 13 + high of the global parameters) weighted 1 - t and t.
+struct Interpolation_Weight {
+  int low = 1, high = 1;
+  float t = 0.0f;
+};
+Interpolation_Weight Interpolated_Background_Weight(int pattern, int i);
+
+// Q of a pattern's abscissa x for the Debye-like background terms.
+float Debye_Q(const Data_Model::Pattern_Record& pr, float x);
+
+// d = 1/sqrt(Q) and the Bragg angle of a reflection.
+struct Bragg_Angles {
+  float sin2 = 0, cos2 = 0, tan_t = 0, cos_t = 0, sin_t = 0;
+  float two_theta_rad = 0, sin_2t = 0, cos_2t = 0, tan_2t = 0;
+};
+// False when sin^2(theta) = 0.25 lambda^2 Q exceeds 1.
+bool Angles_Of(float lambda, float Q, Bragg_Angles& a);
+
+}  // namespace Profiles

@@ -1,0 +1,430 @@
+// The calculated value of one point of a constant-wavelength pattern, its
+// derivatives with respect to every refined parameter (the background's
+// included), the point's weight and its terms of the normal equations.
+//
+// The factor of each stored coefficient is the exact logarithmic derivative
+// of the profile times the asymmetry factor A = 1 - Sa(z) by the quantity
+// the parameter moves: A depends on z = delta/H, so it enters the position
+// and width factors, and a parameter of the split pseudo-Voigt also acts on
+// the other side of the peak through the normalisation of both halves.
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "engine_profiles_internal.h"
+#include "text_math/orbx_numerics.h"
+
+namespace Profiles {
+
+namespace {
+
+using Data_Model::Arrays;
+
+// The phase-parameter slots (from..to) whose parameters act on the profile
+// through one group, by profile number.
+struct Slot_Group {
+  int from, to;
+  Parameter_Group group;
+};
+constexpr Slot_Group Tch_Groups[] = {
+    {3, 5, G_Tch_Gauss}, {43, 45, G_Tch_Gauss}, {34, 34, G_Tch_Gauss},   {18, 32, G_Tch_Strain},
+    {33, 33, G_Tch_P33}, {15, 15, G_Tch_X},     {16, 16, G_Tch_Lorentz}, {51, 59, G_Tch_Lorentz},
+    {41, 41, G_SL},      {42, 42, G_DL}};
+constexpr Slot_Group Asymmetric_Pv_Groups[] = {
+    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width}, {15, 15, G_Eta},
+    {17, 17, G_Eta}, {33, 33, G_Eta},   {41, 41, G_SL},    {42, 42, G_DL}};
+constexpr Slot_Group Split_Pv_Groups[] = {
+    {3, 5, G_Width},      {43, 45, G_Width}, {46, 48, G_Width_R}, {18, 32, G_Width_LR},
+    {34, 34, G_Width_LR}, {41, 41, G_Width}, {42, 42, G_Width_R}, {15, 15, G_Eta},
+    {17, 17, G_Eta},      {33, 33, G_Eta},   {49, 50, G_Eta_R}};
+constexpr Slot_Group Pseudo_Voigt_Groups[] = {
+    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width},
+    {15, 15, G_Eta}, {17, 17, G_Eta},   {33, 33, G_Eta}};
+constexpr Slot_Group Pearson_Vii_Groups[] = {{3, 5, G_Width},
+                                             {43, 45, G_Width},
+                                             {18, 32, G_Width},
+                                             {34, 34, G_Width},
+                                             {15, 17, G_Pearson_M}};
+constexpr Slot_Group Triple_Pv_Groups[] = {
+    {3, 5, G_Width},       {43, 45, G_Width},      {18, 32, G_Width},
+    {34, 34, G_Width},     {17, 17, G_Triple_Eta}, {15, 15, G_Triple_W1},
+    {16, 16, G_Triple_W2}, {41, 41, G_Triple_B},   {42, 42, G_Triple_W2_Tan}};
+constexpr Slot_Group Width_Groups[] = {
+    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width}};
+
+std::span<const Slot_Group> Profile_Groups(int nprof) {
+  switch (nprof) {
+    case 7:
+      return Tch_Groups;
+    case 12:
+      return Asymmetric_Pv_Groups;
+    case 11:
+      return Split_Pv_Groups;
+    case 5:
+      return Pseudo_Voigt_Groups;
+    case 6:
+      return Pearson_Vii_Groups;
+    case 4:
+      return Triple_Pv_Groups;
+    default:
+      return Width_Groups;
+  }
+}
+
+// col(i) += d e(i), i < n, for two arrays apart: written for independent
+// lanes so that it runs at the machine's vector width.
+void Add_Multiple(float* __restrict col, const float* __restrict e, float d, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    col[i] += e[i] * d;
+    col[i + 1] += e[i + 1] * d;
+    col[i + 2] += e[i + 2] * d;
+    col[i + 3] += e[i + 3] * d;
+  }
+  for (; i < n; ++i) col[i] += e[i] * d;
+}
+
+// The groups of the refined parameters of every phase of a pattern.
+void Build_Groups(int p, Cycle_State& st) {
+  const int N = Data_Model::Global().NREF_Count;
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  st.groups.assign(Data_Model::NPHT + 1,
+                   std::vector<unsigned char>(static_cast<std::size_t>(N) + 1, G_Intensity));
+  st.groups_pattern = p;
+  for (int n = 1; n <= Data_Model::Global().NPHASE; ++n) {
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(n, p);
+    if (pp.Phase_Contributes == 0) continue;
+    auto& gr = st.groups[static_cast<std::size_t>(n)];
+    const auto set_number = [&](int k, Parameter_Group g) {
+      if (k >= 1 && k <= N) gr[static_cast<std::size_t>(k)] = g;
+    };
+    const auto set = [&](int slot, Parameter_Group g) { set_number(pp.Phase_Numbers[slot], g); };
+    const auto set_range = [&](int from, int to, Parameter_Group g) {
+      for (int s = from; s <= to; ++s) set(s, g);
+    };
+    const int nprof = pp.Npr;
+    for (int slot : {1, 2, 3, 9}) set_number(pr.GLB_Number[slot], G_Position);
+    set_range(95, 97, G_Position);
+    set_range(38, 40, G_Position);
+    set_range(64, 84, G_Position);
+    set_range(6, 11, G_Metric);
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(n);
+    for (int kv = 1; kv <= std::min(std::abs(ph.Nvk) * 2, Data_Model::N_EQ); ++kv)
+      for (int c = 1; c <= 3; ++c) set_number(ph.Kvec_Numbers(kv, c), G_Metric);
+    set(14, G_Asy_Fa);
+    set(36, G_Asy_Fa);
+    set(35, G_Asy_Fb);
+    set(37, G_Asy_Fb);
+    for (const Slot_Group& g : Profile_Groups(nprof)) set_range(g.from, g.to, g.group);
+  }
+  // The five parameters of special reflections: D-HG^2, D-HL, Shift,
+  // Del_U, Del_Y; those that do not enter the reflection's profile get 0.
+  const Data_Model::Dynamic_Arrays& A = Arrays();
+  const int nref = Pattern_Reflection_Count(p);
+  for (int r = 1; r <= nref; ++r) {
+    if (!A.SPEC_REF(r, p)) continue;
+    const int n = Decode_Reflection(A.IREFS(r, p)).phase;
+    if (n < 1 || n > Data_Model::NPHT) continue;
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(n, p);
+    const int s = A.ICOD(r, p);
+    if (s < 1 || s + 4 > Data_Model::MPAR) continue;
+    auto& gr = st.groups[static_cast<std::size_t>(n)];
+    const auto set = [&](int slot, Parameter_Group g) {
+      const int k = pp.Phase_Numbers[slot];
+      if (k >= 1 && k <= N) gr[static_cast<std::size_t>(k)] = g;
+    };
+    const bool tch = pp.Npr == 7;
+    set(s, tch ? G_Tch_Gauss : G_Width);
+    set(s + 1, tch ? G_Tch_Lorentz : G_None);
+    set(s + 2, G_Position);
+    set(s + 3, tch ? G_Tch_Gauss : G_None);
+    set(s + 4, tch ? G_Tch_Lorentz : G_None);
+  }
+}
+
+void Background_Derivatives(int b, int p, float x_b) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const auto add = [&](int slot, float c) { Add_Global_Derivative(pr, slot, c); };
+  const bool negative = pr.NBCKGD_Sign < 0;
+  if (pr.Background_Tabulated) {
+    if (pr.Background_Interpolated) {
+      const Interpolation_Weight w = Interpolated_Background_Weight(p, b);
+      add(13 + w.low, 1.0f - w.t);
+      if (w.high != w.low) add(13 + w.high, w.t);
+    } else {
+      add(14, 1.0f);
+      if (pr.NBCKGD == 4 && negative) {
+        const float f = pr.IXUNIT == 1 ? 180.0f / pr.Thmax : 1.0f;
+        for (int j = 1; j <= 17; ++j)
+          add(14 + j, ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(j) * f * x_b));
+      } else if (pr.NBCKGD == 5 && negative) {
+        float t = 2.0f * (x_b - 0.5f * (pr.Thmin + pr.Thmax)) / (pr.Thmax - pr.Thmin);
+        t = std::clamp(t, -1.0f, 1.0f);
+        const float a = std::acos(t);
+        for (int j = 1; j <= 23; ++j) add(14 + j, std::cos(static_cast<float>(j) * a));
+      } else {
+        // As the table is built: the abscissa held at 0.1 or more.
+        const float x = std::max(0.1f, x_b);
+        const float u = x / pr.Bkpos - 1.0f;
+        float uk = u;
+        for (int j = 15; j <= 22; ++j) {
+          add(j, uk);
+          uk *= u;
+        }
+        add(23, 1.0f / x);
+        add(24, 1.0f / (x * x));
+        add(25, 1.0f / (x * x * x));
+        if (pr.NBCKGD == 1 && negative) {
+          const float Q = Debye_Q(pr, x_b);
+          if (Q > 0.0f)
+            for (int j = 1; j <= 6; ++j) {
+              const float r = pr.GLB_Value[31 + j], qr = Q * r;
+              if (qr == 0.0f) continue;
+              add(25 + j, std::sin(qr) / qr);
+              add(31 + j, pr.GLB_Value[25 + j] * (qr * std::cos(qr) - std::sin(qr)) / qr / r);
+            }
+        }
+      }
+    }
+  }
+  if (pr.Background_File_Refined) {
+    // The last point takes the step to the point before it.
+    const int b1 = b < pr.NPTS ? b + 1 : b, b0 = b < pr.NPTS ? b : b - 1;
+    const float g = Background_At_Point(b0, p), gp = Background_At_Point(b1, p);
+    const float dx = Arrays().TXV(b1, p) - Arrays().TXV(b0, p);
+    const float gb = Background_At_Point(b, p);
+    const float slope = dx != 0.0f ? (gp - g) / dx : 0.0f;
+    if (pr.GLB_Value[14] != 0.0f) add(14, (gb - pr.GLB_Value[15]) / pr.GLB_Value[14]);
+    add(15, 1.0f);
+    add(16, x_b * slope);
+    add(17, slope);
+  }
+  if (pr.MORE == 2 || pr.MORE == 3)
+    for (std::size_t c = 0; c < pr.Background_Profiles.size(); ++c)
+      if (static_cast<std::size_t>(b) <= pr.Background_Profiles[c].size())
+        add(291 + static_cast<int>(c), pr.Background_Profiles[c][static_cast<std::size_t>(b - 1)]);
+}
+
+}  // namespace
+
+void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const int N = Data_Model::Global().NREF_Count;
+  if (st.groups_pattern != p) Build_Groups(p, st);
+  float* deriv = A.DERIV.All().data() - 1;  // deriv[q], q = 1..N
+  std::fill(deriv + 1, deriv + 1 + N, 0.0f);
+  Profile_Work& work = st.work;
+  work.x_point = x_b;
+  const bool refine = std::abs(pr.JOBTYP) < 2;
+  const int maxoverl = Data_Model::Limits().MaxOVERL;
+  double S = 0.0;
+  const int first = st.first[p], last = st.last[p];
+  for (int k = first; first != 0 && k <= last; ++k) {
+    const int j = k % maxoverl + 1;
+    const float tan_t = A.TANN(j), tan_2t = A.TANN2(j);
+    Reflection_Point rp;
+    if (!Reflection_Profile_At(p, k, x_b, tan_t, tan_2t, work, rp)) continue;
+    const int n = rp.phase;
+    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(n, p);
+    const auto& v = pp.Phase_Values;
+    const Data_Model::Profile_Shape_State& shape = pp.Shape;
+    const int nprof = pp.Npr;
+    const float H = rp.H, HR = rp.HR, Hs = rp.Hs, N11 = rp.N11, x = rp.x, delta = rp.delta;
+    const float Afac = rp.A, fa = rp.fa, fb = rp.fb, dSa_dz = rp.dSa_dz;
+    const bool clamped = rp.clamped;
+    const float omega = Profile_Value(p, nprof, x, work, x_b);
+    const float F = work.dlog_factor;
+    const float c = omega * A.REFS(k, 3, p) * Afac * v[1];
+    S += static_cast<double>(A.FF(k, p)) * A.CORR(k, p) * c;
+    if (!refine || N == 0) continue;
+
+    float f[G_Count] = {};
+    f[G_Intensity] = 1.0f;
+    const bool asym_d = work.asym_on && !clamped;
+    // d ln A by the position and by H (the left width of profile 11).
+    const float lnA_pos = asym_d ? dSa_dz / (Afac * H) : 0.0f;
+    const float lnA_H = asym_d ? dSa_dz * delta / (Afac * H * H) : 0.0f;
+    if (asym_d) {
+      f[G_Asy_Fa] = fa / Afac;
+      f[G_Asy_Fb] = fb / Afac;
+    }
+    const float P33 = v[33];
+    if (nprof == 7 || nprof == 12) {
+      if (omega > 1e-10f) {
+        const float gp = work.d_pos / omega + lnA_pos;
+        f[G_Position] = gp;
+        f[G_Metric] = 0.5f * gp;
+        if (work.asym_on) {
+          f[G_SL] = work.d_sl / omega;
+          f[G_DL] = work.d_dl / omega;
+        }
+        if (nprof == 7) {
+          const float HG = A.HALFG(k, p), HL = A.HALFL(k, p);
+          float dh_dhg, dh_dhl, de_dhg, de_dhl;
+          Tch_Fwhm(HG, HL, H, dh_dhg, dh_dhl, de_dhg, de_dhl);
+          const float gL = (de_dhl * work.d_eta + dh_dhl * work.d_fwhm) / omega + lnA_H * dh_dhl;
+          const float gG =
+              HG > 0.0f
+                  ? ((de_dhg * work.d_eta + dh_dhg * work.d_fwhm) / omega + lnA_H * dh_dhg) / HG
+                  : 0.0f;
+          const float hss = A.HSS(j);
+          const float gs = hss > 0.0f ? gL / hss : 0.0f;
+          f[G_Tch_Gauss] = 0.5f * gG;
+          f[G_Tch_Strain] = P33 * gs + gG * tan_t * (1.0f - P33) * (1.0f - P33);
+          f[G_Tch_P33] = gL - (1.0f - P33) * hss * gG * tan_t;
+          f[G_Tch_X] = gL * tan_t;
+          f[G_Tch_Lorentz] = gL;
+        } else {
+          const float deta = work.d_eta / omega;
+          f[G_Eta] = deta;
+          f[G_Width] = (0.5f * work.d_fwhm / omega + 0.5f * P33 * deta + 0.5f * lnA_H) / H;
+        }
+      }
+    } else {
+      // The shape's log-slopes by x and by the position; for the triple
+      // pseudo-Voigt each of its three peaks with its own x.
+      float Fx = F * x, Fd = F * delta;
+      if (nprof == 4) {
+        const float eta = shape.ETA_SHAPE, B = work.offset;
+        const float w1 = work.weight_plus, w2 = work.weight_minus, w0 = 1.0f - w1 - w2;
+        const float dp = delta + B, dm = delta - B;
+        const float xp = dp * dp / (H * H), xm = dm * dm / (H * H);
+        const float T = omega * H;
+        const float sp = Pv_Slope(eta, xp), s0 = Pv_Slope(eta, x), sm = Pv_Slope(eta, xm);
+        Fx = (w1 * sp * xp + w0 * s0 * x + w2 * sm * xm) / T;
+        Fd = (w1 * sp * dp + w0 * s0 * delta + w2 * sm * dm) / T;
+        const float hw = H * omega;
+        f[G_Triple_Eta] = Triple_Pv_Derivative(p, 1, work, 0.0f) / hw;
+        f[G_Triple_W1] = Triple_Pv_Derivative(p, 2, work, 0.0f) / hw;
+        const float t3 = Triple_Pv_Derivative(p, 3, work, 0.0f) / hw;
+        f[G_Triple_W2] = t3;
+        f[G_Triple_W2_Tan] = t3 * tan_t;
+        f[G_Triple_B] = Triple_Pv_Derivative(p, 4, work, 0.0f) * 57.29578f * tan_t / hw;
+      }
+      const float pos = 2.0f * Fd / (Hs * Hs) + lnA_pos;
+      f[G_Position] = pos;
+      f[G_Metric] = 0.5f * pos;
+      if (nprof == 11) {
+        const bool left = delta <= 0.0f;
+        const float dN_L = 0.25f * (shape.ETA_SHAPE * 1.0126586f + 2.128934f) / N11 / (2.0f * H);
+        const float dN_R =
+            HR > 0.0f ? 0.25f * (shape.ETA_SHAPE_R * 1.0126586f + 2.128934f) / N11 / (2.0f * HR)
+                      : 0.0f;
+        const float unit_eta = Pv_Unit_Eta_Derivative(x) / (omega * N11);
+        const float eta_L = (left ? unit_eta : 0.0f) - 0.2531646f * H / N11;
+        const float eta_R = (left ? 0.0f : unit_eta) - 0.2531646f * HR / N11;
+        f[G_Eta] = eta_L;
+        f[G_Eta_R] = eta_R;
+        f[G_Width] =
+            (left ? Fx / (H * H) : 0.0f) - dN_L + P33 * eta_L / (2.0f * H) + lnA_H / (2.0f * H);
+        f[G_Width_R] = (left ? 0.0f : Fx / (HR * HR)) - dN_R;
+        f[G_Width_LR] = f[G_Width] + f[G_Width_R];
+      } else {
+        float width = (2.0f * Fx - 1.0f) / (2.0f * H * H) + lnA_H / (2.0f * H);
+        if (nprof == 5) {
+          const float deta = Pv_Eta_Derivative(x) / (H * omega);
+          f[G_Eta] = deta;
+          width += P33 * deta / (2.0f * H);
+        }
+        f[G_Width] = width;
+        if (nprof == 6) {
+          const float D = shape.PVII_4W2 * x + 1.0f;
+          f[G_Pearson_M] = x * shape.PVII_DEXP / D + shape.PVII_DLOGNORM - std::log(D);
+        }
+      }
+    }
+    const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
+    // The coefficients that are not zero, as Peak_Parameters stored them.
+    if (static_cast<std::size_t>(j) > st.stored_terms.size()) continue;
+    for (const Cycle_State::Stored_Term& t : st.stored_terms[static_cast<std::size_t>(j - 1)]) {
+      const float fq = f[gr[static_cast<std::size_t>(t.number)]];
+      if (fq != 0.0f) deriv[t.number] += t.value * c * fq;
+    }
+  }
+
+  if (refine) Background_Derivatives(b, p, x_b);
+  const float yc = static_cast<float>(S);
+  A.YC(b, p) = yc;
+  if (!refine || N == 0) return;
+
+  const float g = Background_At_Point(b, p);
+  const float r = A.Y(b, p) - yc - g;
+  float var = A.VAR(b, p);
+  float w;
+  switch (pr.IWGT) {
+    case 1: {
+      const int iww = A.IWW(b, p) != 0 ? A.IWW(b, p) : 1;
+      var = std::abs((yc + g) / static_cast<float>(iww)) * pr.Cnorm;
+      A.VAR(b, p) = var;
+      w = 1.0f / var;
+      break;
+    }
+    case 2: {
+      const float t = 0.2f * (2.0f * (yc + g) + A.Y(b, p)) / 3.0f;
+      w = 1.0f / (t * t + var);
+      break;
+    }
+    case 3: {
+      const auto& c = A.WGHT(p).Coefficients;  // c2..c7 of the weighting line
+      const float ym = c[6] * A.Y(b, p) + (1.0f - c[6]) * (yc + g);
+      w = 1.0f / ((c[1] * ym) * (c[1] * ym) + var + c[2] * ym + c[4]);
+      break;
+    }
+    default:
+      w = 1.0f / var;
+      break;
+  }
+  // A point without a positive variance carries no weight.
+  if (!std::isfinite(w) || w < 0.0f) w = 0.0f;
+  const float ww = w * pr.W_PAT;
+  if (ww == 0.0f) return;
+
+  Add_Normal_Equation_Terms({deriv + 1, static_cast<std::size_t>(N)}, r, ww, st.nonzero,
+                            st.weighted);
+}
+
+void Add_Normal_Equation_Terms(std::span<const float> d, float r, float w,
+                               std::vector<int>& nonzero, std::vector<float>& weighted) {
+  // Upper triangle RJAC(i, l), i <= l, over the derivatives that are not
+  // zero (the others add nothing); each column's rows are contiguous.
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  const int N = static_cast<int>(d.size());
+  nonzero.clear();
+  weighted.clear();
+  for (int q = 1; q <= N; ++q)
+    if (d[static_cast<std::size_t>(q - 1)] != 0.0f) {
+      nonzero.push_back(q);
+      weighted.push_back(d[static_cast<std::size_t>(q - 1)] * w);
+    }
+  float* vx = A.VX.All().data() - 1;
+  float* rjac = A.RJAC.All().data();
+  const std::size_t ld = static_cast<std::size_t>(Data_Model::Limits().MaxPARAM);
+  const std::size_t m = nonzero.size();
+  const float* e = weighted.data();
+  for (std::size_t a = 0; a < m; ++a) vx[nonzero[a]] += r * e[a];
+  if (m == static_cast<std::size_t>(N)) {
+    // Every derivative counts: dense columns.
+    for (int l = 1; l <= N; ++l) {
+      float* col = rjac + static_cast<std::size_t>(l - 1) * ld;
+      const float dl = d[static_cast<std::size_t>(l - 1)];
+      Add_Multiple(col, e, dl, l);
+    }
+  } else {
+    // The derivatives that count come in runs of consecutive numbers (the
+    // pattern's, then each phase's parameters): each column adds run by run.
+    for (std::size_t bl = 0; bl < m; ++bl) {
+      const int l = nonzero[bl];
+      float* col = rjac + static_cast<std::size_t>(l - 1) * ld;
+      const float dl = d[static_cast<std::size_t>(l - 1)];
+      for (std::size_t a = 0; a <= bl;) {
+        std::size_t end = a + 1;
+        while (end <= bl && nonzero[end] == nonzero[end - 1] + 1) ++end;
+        Add_Multiple(col + nonzero[a] - 1, e + a, dl, static_cast<int>(end - a));
+        a = end;
+      }
+    }
+  }
+}
+
+}  // namespace Profiles

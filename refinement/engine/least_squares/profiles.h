@@ -1,0 +1,222 @@
+// Profiles: the peak shapes, widths, broadening and shifts of the cycles,
+// the background, the ordering of the reflections that reach each point,
+// and the calculated value, derivatives and normal-equation terms of one
+// point of a constant-wavelength pattern.
+//
+//   Profile_Value ... Pv_To_Voigt_Widths   peak shapes and TCH relations
+//   STRAIN, Size_Broadening, Peak_Shift    hkl-dependent broadening and shift
+//   Peak_Parameters                        one reflection of a cycle
+//   Order_Contributing_Reflections         KR of every point
+//   Tabulate_Background, Background_At_Point, Fourier_Filter_Driver,
+//   Write_Phase_Contributions              the background and the .sub files
+//   Profile_Sum                            one point of a cycle
+//
+// Conventions
+// - Single precision, angles in degrees unless a comment says radians.
+// - Patterns, phases, reflections, points and refined-parameter numbers
+//   count from 1.  Refined quantities' derivatives are written to DERIV at
+//   the slot's refined-parameter number, times the multiplier of its code
+//   (Phase_Codes, GLB_Code, Atom_Codes after decoding), as the shift of the
+//   parameter is applied.
+// - The working state of a cycle (the profile work record, the first and
+//   last reflection of the current point, the interval of an interpolated
+//   background, the negative-width flags) lives in a Cycle_State that the
+//   cycle loop owns and passes down.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/data_model/engine_limits.h"
+#include "engine/structure_factors/structure_factors.h"
+
+namespace Profiles {
+
+using Data_Model::Real33;
+
+// ---- peak shapes -------------------------------------------------------------------
+
+// The profile of the current reflection at the current point, filled by the
+// caller and read by Profile_Value, which writes the derivative outputs.
+struct Profile_Work {
+  int phase = 1;
+  bool asym_on = false;
+  int asym_mode = 0;   // passed to the asymmetric pseudo-Voigt (its sum form)
+  float delta = 0.0f;  // 2theta_i - 2theta_k
+  float fwhm = 0.0f;   // H (the left width of profile 11)
+  float fwhm_right = 0.0f;
+  float dlog_factor = 0.0f;                       // F = -(1/f) df/dx of the unit shape f at x
+  float weight_plus = 0.0f, weight_minus = 0.0f;  // w1, w2 of the triple pseudo-Voigt
+  float offset = 0.0f;                            // B, its side-peak distance
+  float asym_sl = 0.0f, asym_dl = 0.0f;
+  float x_point = 0.0f, x_peak = 0.0f;
+  // Derivatives of the asymmetric pseudo-Voigt (profiles 7, 12): by the
+  // peak position, H, eta, S_L and D_L.
+  float d_pos = 0.0f, d_fwhm = 0.0f, d_eta = 0.0f, d_sl = 0.0f, d_dl = 0.0f;
+  std::array<float, 6> tof{};  // time-of-flight shape parameters, passed on unchanged
+};
+
+// Omega of profile `nprof` (0..13) at x = (delta/H)^2 of pattern
+// `pattern`; sets work.dlog_factor (0 for profiles 7, 12, 9, 10, 13).  A
+// profile number outside 0..13 stops the program.
+float Profile_Value(int pattern, int nprof, float x, Profile_Work& work, float x_point);
+
+// The derivative of the triple pseudo-Voigt by eta (1), w1 (2), w2 (3) or B
+// (4); any other selector returns `result` unchanged.
+float Triple_Pv_Derivative(int pattern, int selector, const Profile_Work& work, float result);
+// Fa = 2z exp(-z^2), Fb = Fa (4z^2 - 3).
+void Asymmetry_Functions(float z, float& fa, float& fb);
+// The Pearson VII constants of phase work.phase in `pattern` from m =
+// ETA_SHAPE; m < 0.6 stops the program.
+void Pearson_Vii_Constants(int pattern, int phase);
+// TCH total width and mixing.
+void Tch_Eta(float hg, float hl, float& h, float& eta);
+void Tch_Fwhm(float hg, float hl, float h, float& dh_dhg, float& dh_dhl, float& deta_dhg,
+              float& deta_dhl);
+// Mode 0: h, q = hl/h and eta; mode 1: the two width derivatives for h;
+// mode 2: d eta/dq at q.
+void Tch_Width_Terms(int mode, float hg, float hl, float& h, float& q, float* eta, float* dh_dhg,
+                     float* dh_dhl, float* deta_dq);
+float Pv_Value(float eta, float x);
+float Pv_Slope(float eta, float x);
+float Pv_Eta_Derivative(float x);
+float Pv_Unit_Eta_Derivative(float x);
+void Pv_To_Voigt_Widths(float h, float eta, float& hg, float& hl);
+
+// ---- broadening and shifts ---------------------------------------------------------
+
+// The reciprocal metric of a phase in a pattern (upper triangle: M11 = A,
+// M22 = B, M33 = C, M23 = D, M13 = E, M12 = F).
+Real33 Phase_Metric(int phase, int pattern);
+using Model_Derivatives = std::array<float, 21>;
+
+// Strain variance V_s of reflection `reflection` (real indices with the
+// propagation vector), S2 = 1/d^2; derivatives by the strain slots.
+void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, float& vs, float s2,
+            const Real33& metric, Model_Derivatives* d);
+// Lorentzian size term Y_s; w the wavelength component.
+void Size_Broadening(int pattern, int reflection, int w, float h, float k, float l, int phase,
+                     float& ys, float s2, const Real33& metric, Model_Derivatives* d);
+// hkl-dependent shift of the peak position; x the caller's abscissa term.
+void Peak_Shift(int pattern, int reflection, int w, float h, float k, float l, int phase, float x,
+                float& shift, float s2, const Real33& metric, Model_Derivatives* d);
+
+// ---- reflections of a pattern --------------------------------------------------------
+
+// The packed reflection code of IREFS.
+struct Reflection_Code {
+  int phase = 0, wavelength = 0, h = 0, k = 0, l = 0;
+};
+Reflection_Code Decode_Reflection(int code);
+// The code of phase 1..16 (phases above 8 as negative words).
+int Encode_Reflection(const Reflection_Code& c);
+// A pattern of the run that the cycles compute: within NPAT and flagged in
+// use (every pattern of a file of the single-pattern layout).
+bool Pattern_In_Use(int pattern);
+// Reflections of a pattern (the sum of its phases' counts).
+int Pattern_Reflection_Count(int pattern);
+
+// The cycle's working state that the profile routines share.
+struct Cycle_State {
+  Profile_Work work;
+  // First and last contributing reflection of the current point, per pattern.
+  Data_Model::Slots<int, Data_Model::Pattern_Slots> first{}, last{};
+  // The interval of an interpolated background reached by the previous
+  // point, and that point's number, per pattern.
+  Data_Model::Slots<int, Data_Model::Pattern_Slots> background_interval{};
+  Data_Model::Slots<int, Data_Model::Pattern_Slots> previous_point{};
+  // Negative-width flags of the pattern being computed (-1 when raised).
+  int negative_gauss = 0, negative_lorentz = 0;
+  Structure_Factors::Sf_Workspace sf;
+  // What each refined parameter moves in the profile of a reflection of
+  // each phase, for the pattern `groups_pattern` (built at its first point).
+  int groups_pattern = 0;
+  std::vector<std::vector<unsigned char>> groups;  // [phase][parameter number]
+  std::vector<int> nonzero;                        // scratch of the normal-equation update
+  std::vector<float> weighted;
+  // The coefficients of DERSTO(j, .) that are not zero with their
+  // parameter numbers, by the storage row j - 1 of Peak_Parameters: the
+  // point stage reads them here, contiguous, rather than across the rows
+  // of DERSTO.
+  struct Stored_Term {
+    int number;
+    float value;
+  };
+  std::vector<std::vector<Stored_Term>> stored_terms;
+};
+
+// Fills KR of every point of `pattern`, with the listings its flags ask
+// for; stops on excessive overlap, on no reflections and on the invalid
+// uses of the asymmetry and preferred-orientation parameters.
+void Order_Contributing_Reflections(int pattern, int points);
+
+// Position, widths, intensity and derivative coefficients of reflection i.
+void Peak_Parameters(int i, int pattern, Cycle_State& state);
+
+// ---- background ------------------------------------------------------------------------
+
+// BK of every point of a pattern whose background is tabulated.
+void Tabulate_Background(int pattern);
+float Background_At_Point(int i, int pattern);
+// Adds twice the Fourier-filtered residual to BK; `n` is passed on.
+void Fourier_Filter_Driver(int pattern, int n);
+// The phase's contribution at every point, written to its ".sub" file.
+void Write_Phase_Contributions(int pattern, int phase);
+
+// ---- what the agreement factors share with the point stage ------------------------------
+
+// The run's listing (the unit of run-file kind 2).
+int Listing_Unit();
+
+// The point index of x: with a constant step int((x - Thmin)/Step + 1.5),
+// else the bisection index in TXV of the pattern.
+int Point_Index(int pattern, float x);
+// The x values of a pattern (TXV, points 1..NPTS).
+std::span<const float> Pattern_X(int pattern);
+
+// One reflection's profile at one point: what the point stage, the Bragg
+// R-factors and the contribution files share.
+struct Reflection_Point {
+  int phase = 0;
+  float H = 0.0f;    // REFS(k, 1): the FWHM (the left width of profile 11)
+  float HR = 0.0f;   // the right width of profile 11
+  float Hs = 0.0f;   // the width of the point's side
+  float N11 = 0.0f;  // the sum of the two half-areas of profile 11
+  float two_theta = 0.0f, x_peak = 0.0f, delta = 0.0f, x = 0.0f;
+  float A = 1.0f;  // asymmetry factor 1 - Sa (1e-4 when not positive)
+  float fa = 0.0f, fb = 0.0f, dSa_dz = 0.0f;
+  bool clamped = false;  // A was replaced by 1e-4
+};
+// Sets the work record and the phase's shape (eta, Pearson VII exponent
+// and constants, the triple pseudo-Voigt's side peaks) for reflection k of
+// pattern p at x_point, with the reflection's tan(theta) and tan(2theta);
+// false when the point lies beyond the window (x > WDT^2).
+bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2t,
+                           Profile_Work& work, Reflection_Point& r);
+
+// ---- one point -------------------------------------------------------------------------
+
+// The point stage of one pattern in a cycle: every point outside the
+// excluded regions in order, the peak parameters of each reflection worked
+// out before the first point it reaches, then Profile_Sum at every point
+// with reflections (and, with a tabulated background, at every point).
+// `visit` (when given) is called after each of these points with its
+// number and whether reflections reach it.
+void Point_Stage(int pattern, Cycle_State& state,
+                 const std::function<void(int point, bool with_reflections)>& visit = {});
+
+// YC, DERIV and the point's normal-equation terms; b may be advanced.  The
+// derivatives of the contributing reflections are those Peak_Parameters
+// stored with the same state.
+void Profile_Sum(int& b, int pattern, float x_b, Cycle_State& state);
+
+// One observation's terms of the normal equations: RJAC(i, l) += d_i d_l w
+// over the upper triangle (i <= l) and VX(i) += r d_i w, for the
+// derivatives d(1..N) held in d[0..N-1]; the two vectors are scratch.
+void Add_Normal_Equation_Terms(std::span<const float> d, float r, float w,
+                               std::vector<int>& nonzero, std::vector<float>& weighted);
+
+}  // namespace Profiles

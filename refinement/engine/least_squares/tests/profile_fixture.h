@@ -1,0 +1,50 @@
+// What the profile and cycle tests share: a cubic pattern with its
+// reflections, the point sweep of a cycle, and central differences of the
+// calculated pattern by one parameter.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calculation_fixture.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/least_squares/profiles.h"
+
+namespace Profile_Test {
+
+using namespace Data_Model;
+
+// A cubic phase (NaCl, X-rays) in one constant-wavelength pattern with two
+// wavelengths, its reflections and points; `jbt` 2 keeps the intensities
+// fixed (profile matching) at 1000.
+void Build_Cubic_Pattern(int npr, int jbt, float thmin, float step, float thmax, float wdt);
+
+// The calculated pattern and, when asked, the derivatives of every point:
+// peak parameters computed before the first point that needs them, then
+// the point (with KR as it stands).
+struct Sweep {
+  std::vector<float> yc;                  // the calculated value with the background
+  std::vector<std::vector<float>> deriv;  // [point - 1][parameter - 1]
+};
+Sweep Run_Sweep(bool derivatives);
+
+// Points far enough inside every window of the reflections that reach
+// them that a small change cannot move them across its edge.
+std::vector<int> Core_Points();
+
+// The largest difference between the derivative of every core point by
+// parameter `number` and the central difference of the pattern when the
+// parameter moves by +-step (`move` adds its argument to every value the
+// parameter sets), and the largest derivative.
+struct Difference {
+  double worst = 0, largest = 0;
+};
+// With `weighted`, one weighted sum over the core points instead (for a
+// profile that is linear between tabulated abscissas, whose slope jumps
+// there).
+Difference Compare(int number, const std::function<void(float)>& move, float step,
+                   bool weighted = false);
+
+}  // namespace Profile_Test
