@@ -198,7 +198,7 @@ struct Pattern_Record {
   bool Background_File_Refined = false;  // background file with refined scale and shift
   std::vector<std::vector<float>> Background_Profiles;  // [profile - 1][point - 1] (MORE 2, 3)
   float Exclusion_Margin = 0.0f;  // widens the excluded regions for the Bragg R-factors
-  int Calc_Mode = 0;              // calculation mode of the cycles
+  int Calc_Mode = 0;              // calculation mode of the cycles, 0..18 (the run set-up's)
   int Npts_Used = 0;              // points not excluded, in the last cycle
   int Npts_Bragg = 0;             // of them, the points with reflections
   Species_Table_Record Species{};
@@ -237,9 +237,6 @@ struct Pattern_Record {
   float Bank_Angle = 0.0f;      // 2theta of the bank, degrees (time of flight, energy)
   // The file's constants plus those of the resolution file.
   float Dtt1_Eff = 0.0f, Dtt2_Eff = 0.0f, Dtt1t_Eff = 0.0f, Dtt2t_Eff = 0.0f;
-
-  // ---- set by the run set-up (phase side) --------------------------------------
-  int Calc_Mode = 0;  // calculation mode of the pattern, 0..18
 
   bool operator==(const Pattern_Record&) const = default;
 };

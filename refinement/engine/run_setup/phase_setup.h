@@ -7,23 +7,25 @@
 // step entry points below in this order:
 //
 //   for each phase k:
-//     Phase_Heading_Lines(k)            heading, per-pattern model lines,
-//                                       domains, profile-matching check
-//     Phase_Symmetry_And_Counts(k)      data heading, counts, symmetry (also
-//                                       into the symmetry file)
-//     Phase_Atom_Setup(k)               atom lines by phase kind, ATZ, cell
-//                                       content and density (nothing for a
-//                                       phase without an atom part)
-//     Phase_Pattern_Profiles(k)         per pattern: cell volume, profile
-//                                       parameters and codewords, size,
-//                                       strain and shift models, Laue class,
-//                                       cell metrics, local axes, matrices
-//     Phase_Vectors_And_Constraints(k)  propagation vectors, soft constraints
-//     Phase_Reflections_And_Factors(k)  per pattern: reflections, plot range,
-//                                       scattering and form factors,
-//                                       multiplicities (reflection list)
-//   Phase_Loop_Close()                  Laue histogram, codewords decoded
-//                                       again; false: the set-up ends here
+//     Phase_Heading_Lines(k)              heading, per-pattern model lines,
+//                                         domains, profile-matching check
+//     Phase_Symmetry_And_Counts(k)        data heading, counts, symmetry
+//                                         (also into the symmetry file)
+//     Phase_Atom_Setup(k)                 atom lines by phase kind, ATZ, cell
+//                                         content and density (nothing for a
+//                                         phase without an atom part)
+//     for each pattern p of k:
+//       Phase_Pattern_Profiles(k, p)      cell volume, profile parameters and
+//                                         codewords, size, strain and shift
+//                                         models, Laue class, cell metrics
+//                                         and local axes (first pattern),
+//                                         working matrices
+//     Phase_Vectors_And_Constraints(k)    propagation vectors, soft constraints
+//     for each pattern p of k:
+//       Phase_Reflections_And_Factors(k, p)  reflections, plot range,
+//                                         scattering factors, multiplicities
+//                                         (with the reflection list)
+//   Codes_Decoded_Again()                 false: the set-up ends here
 //   Parameter_Limits_Listing()
 //   Global_Optimisation_Settings()
 //   Varied_Parameters_Listing()
@@ -46,10 +48,10 @@ namespace Run_Setup {
 void Phase_Heading_Lines(int phase);
 void Phase_Symmetry_And_Counts(int phase);
 void Phase_Atom_Setup(int phase);
-void Phase_Pattern_Profiles(int phase);
+void Phase_Pattern_Profiles(int phase, int pattern);
 void Phase_Vectors_And_Constraints(int phase);
-void Phase_Reflections_And_Factors(int phase);
-bool Phase_Loop_Close();
+void Phase_Reflections_And_Factors(int phase, int pattern);
+bool Codes_Decoded_Again();
 void Parameter_Limits_Listing();
 void Global_Optimisation_Settings();
 void Varied_Parameters_Listing();

@@ -7,6 +7,7 @@
 
 #include "engine/control_file/parameter_names.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/phase_setup.h"
@@ -26,6 +27,13 @@ constexpr std::size_t Name_Width = 20;
 constexpr std::size_t Justified_Width = 8;
 
 }  // namespace
+
+bool Codes_Decoded_Again() {
+  Decode_Codewords();
+  if (Run_Services::Error_Code() <= 0) return true;
+  Run_Services::Screen_Message_Entry(" => W A R N I N G : error after modifying codes! ");
+  return false;
+}
 
 void Parameter_Limits_Listing() {
   Phase_Has_Atom_Codes();

@@ -113,3 +113,16 @@ TEST_F(Phase_Limits_Test, NoVariedParameterStillEndsThePreliminaries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Phase_Limits_Test, CodeErrorsEndTheSetUp) {
+  EXPECT_TRUE(Run_Setup::Codes_Decoded_Again());
+  // A codeword whose parameter number passes MaxPARAM.
+  Data_Model::Phase_Pattern(1, 1).Phase_Codes[1] = 10.0f * 50 + 1.0f;
+  EXPECT_FALSE(Run_Setup::Codes_Decoded_Again());
+  EXPECT_EQ(Run_Services::Message_Sink::Lines().back(),
+            " => W A R N I N G : error after modifying codes!");
+}
+
+}  // namespace

@@ -114,9 +114,18 @@ TEST_F(Phase_Vectors_Test, DistanceConstraintsAndTheirOperators) {
 TEST_F(Phase_Vectors_Test, AnglesOnlyAndMoments) {
   Phase_Record& ph = Phase(1);
   ph.Ang = 1;
-  ph.Angle_Restraint[1] = {"O1", "Fe", "O2", {2, 26}, {}, 90.0f, 0.5f};
+  Angle_Restraint_Record& a = ph.Angle_Restraint[1];
+  a.Atom1 = "O1";
+  a.Atom2 = "Fe";
+  a.Atom3 = "O2";
+  a.Operators[1] = 2;
+  a.Operators[2] = 26;
+  a.Target = 90.0f;
+  a.Sigma = 0.5f;
   ph.Mom = 1;
-  ph.Moment_Restraint[1] = {"M1", 4.5f, 0.1f};
+  ph.Moment_Restraint[1].Item = "M1";
+  ph.Moment_Restraint[1].Target = 4.5f;
+  ph.Moment_Restraint[1].Sigma = 0.1f;
   Run_Setup::Phase_Vectors_And_Constraints(1);
   const auto out = Lines();
   const auto sum = Lines(8);
