@@ -10,6 +10,10 @@
 
 namespace Data_Model {
 
+// The per-propagation-vector lines of an atom of a |JBT| 15 phase: line j
+// fills slots 7j+12 .. 7j+18, so that 64 slots hold six of them.
+inline constexpr int Max_K_Lines = 6;
+
 struct Atom_Param_Record {
   static constexpr std::size_t Label_Width = 6;
   static constexpr std::size_t Typ_Width = 4;
@@ -44,6 +48,10 @@ struct Atom_Param_Record {
   float Covalent_Radius = 0.0f;    // of the atom's element (1.4 when not tabulated)
   int Site_Multiplicity = 0;       // positions of the atom's orbit in the cell
   float Occupation_Number = 0.0f;  // Occ / (m / M), divided by the phase's occupation scale
+  // ---- filled by the phase-block readers ---------------------------------------
+  // Mag and Vek of each per-propagation-vector line.
+  Slots<int, Max_K_Lines> K_Line_Mag{};
+  Slots<int, Max_K_Lines> K_Line_Vek{};
 
   bool operator==(const Atom_Param_Record&) const = default;
 };

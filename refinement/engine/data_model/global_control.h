@@ -154,6 +154,8 @@ struct Global_Control {
   // Read by the cycles after each cycle; a profile-matching phase of fixed
   // scale clears it.
   int Cycle_Scale_Flag = 1;
+  // ---- filled by the phase-block readers ---------------------------------------
+  bool Modes_Present = false;  // some phase is described by symmetry modes
 
   bool operator==(const Global_Control&) const = default;
 };
