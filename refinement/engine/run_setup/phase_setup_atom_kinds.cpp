@@ -25,32 +25,11 @@ namespace {
 
 constexpr double Degrees_To_Radians = 0.017453292519943295;
 
-std::vector<float> Values(const Atom_Param_Record& a, int from, int to) {
-  std::vector<float> v;
-  for (int i = from; i <= to; ++i) v.push_back(a.Atom_Values[i]);
-  return v;
-}
-std::vector<float> Codes(const Atom_Param_Record& a, int from, int to) {
-  std::vector<float> v;
-  for (int i = from; i <= to; ++i) v.push_back(a.Atom_Codes[i]);
-  return v;
-}
-
 std::string Label(const Atom_Param_Record& a) {
   return ORBX_Kit::Padded_To_Width(a.Atom_Label, Atom_Param_Record::Label_Width);
 }
 std::string Type(const Atom_Param_Record& a) {
   return ORBX_Kit::Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width);
-}
-
-void Set_Site(int phase, Atom_Param_Record& a) {
-  const sg::SpaceGroup_Record& g = Phase(phase).Phase_SpaceGroup;
-  a.Site_Multiplicity =
-      sg::Site_Multiplicity({a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]}, g);
-  const float general = static_cast<float>(g.Multiplicity);
-  a.Occupation_Number = a.Site_Multiplicity > 0 && general > 0.0f
-                            ? a.Atom_Values[5] / (static_cast<float>(a.Site_Multiplicity) / general)
-                            : 0.0f;
 }
 
 // The density model of a multipolar or orbital atom and its local axes.
@@ -111,19 +90,21 @@ void Write_Density_Model(const Atom_Param_Record& a) {
 void Write_Combined_Sub_Blocks(const Atom_Param_Record& a) {
   const int icod = a.N_t;
   if (icod == 1 || icod == 3) {
-    Put(Listing_Unit, "(16X,A,7F10.5)", "Mag Par ", Values(a, 6, 12));
-    Put(Listing_Unit, "(17X,A,7F10.2)", "Codes: ", Codes(a, 6, 12));
+    Put(Listing_Unit, "(16X,A,7F10.5)", "Mag Par ", Slot_Range(a.Atom_Values, 6, 12));
+    Put(Listing_Unit, "(17X,A,7F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 6, 12));
   }
   if (icod == 2 || icod == 3 || icod == 5) {
-    Put(Listing_Unit, "(17X,A,6F10.5)", "Betas: ", Values(a, 13, 18));
-    Put(Listing_Unit, "(17X,A,6F10.2)", "Codes: ", Codes(a, 13, 18));
+    Put(Listing_Unit, "(17X,A,6F10.5)", "Betas: ", Slot_Range(a.Atom_Values, 13, 18));
+    Put(Listing_Unit, "(17X,A,6F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 13, 18));
   }
   if (icod != 4 && icod != 5) return;
   const std::string code(ORBX_Kit::Trim(a.Typ));
   const int groups = code == "MULT" ? 5 : 2;
   for (int g = 0; g < groups; ++g) {
-    Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Values(a, 19 + 7 * g, 25 + 7 * g));
-    Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Codes(a, 19 + 7 * g, 25 + 7 * g));
+    Put(Listing_Unit, "(17X,A,7F10.5)",
+        "Formf: ", Slot_Range(a.Atom_Values, 19 + 7 * g, 25 + 7 * g));
+    Put(Listing_Unit, "(17X,A,7F10.5)",
+        "Codes: ", Slot_Range(a.Atom_Codes, 19 + 7 * g, 25 + 7 * g));
   }
   if (code == "SASH") {
     const Atom_Block_Records& blocks = Records().Atom_Blocks;
@@ -149,11 +130,11 @@ void Internal::Write_Combined_Atoms(int phase) {
     if (!modulated && Global().JSY == 1) Write_Site_Information(phase, a);
     if (modulated)
       Put(Listing_Unit, "(1X,A,1X,A,3X,I4,2X,I2,1X,5F10.5,2I4,I5)", Label(a), Type(a), a.Mag, a.Vek,
-          Values(a, 1, 5), a.N_t, a.Nki, a.Site_Multiplicity);
+          Slot_Range(a.Atom_Values, 1, 5), a.N_t, a.Nki, a.Site_Multiplicity);
     else
       Put(Listing_Unit, "(1X,A,1X,A,3X,I4,2X,I2,1X,5F10.5,I8,2I5)", Label(a), Type(a), a.Mag, a.Vek,
-          Values(a, 1, 5), a.N_t, a.Spc, a.Site_Multiplicity);
-    Put(Listing_Unit, "(17X,A,5F10.2)", "Codes: ", Codes(a, 1, 5));
+          Slot_Range(a.Atom_Values, 1, 5), a.N_t, a.Spc, a.Site_Multiplicity);
+    Put(Listing_Unit, "(17X,A,5F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 1, 5));
     if (!modulated) {
       Write_Combined_Sub_Blocks(a);
       continue;
@@ -162,23 +143,25 @@ void Internal::Write_Combined_Atoms(int phase) {
       case 0:
         break;
       case 2:
-        Put(Listing_Unit, "(17X,A,6F10.5)", "Betas: ", Values(a, 13, 18));
-        Put(Listing_Unit, "(17X,A,6F10.2)", "Codes: ", Codes(a, 13, 18));
+        Put(Listing_Unit, "(17X,A,6F10.5)", "Betas: ", Slot_Range(a.Atom_Values, 13, 18));
+        Put(Listing_Unit, "(17X,A,6F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 13, 18));
         break;
       case 4:
-        Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Values(a, 19, 25));
-        Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Codes(a, 19, 25));
-        Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Values(a, 26, 32));
-        Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Codes(a, 26, 32));
+        Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Slot_Range(a.Atom_Values, 19, 25));
+        Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 19, 25));
+        Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Slot_Range(a.Atom_Values, 26, 32));
+        Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 26, 32));
         break;
       default:
-        Put(Listing_Unit, "(16X,A,7F10.5)", "Mag Par ", Values(a, 6, 12));
-        Put(Listing_Unit, "(17X,A,7F10.2)", "Codes: ", Codes(a, 6, 12));
+        Put(Listing_Unit, "(16X,A,7F10.5)", "Mag Par ", Slot_Range(a.Atom_Values, 6, 12));
+        Put(Listing_Unit, "(17X,A,7F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 6, 12));
     }
     for (int s = 1; s <= a.Nki && s <= Max_K_Lines; ++s) {
-      Put(Listing_Unit, "(17X,A,7F10.5,2I4)", "depla: ", Values(a, 7 * s + 12, 7 * s + 18),
-          a.K_Line_Mag[s], a.K_Line_Vek[s]);
-      Put(Listing_Unit, "(17X,A,7F10.2)", "Codes: ", Codes(a, 7 * s + 12, 7 * s + 18));
+      Put(Listing_Unit, "(17X,A,7F10.5,2I4)",
+          "depla: ", Slot_Range(a.Atom_Values, 7 * s + 12, 7 * s + 18), a.K_Line_Mag[s],
+          a.K_Line_Vek[s]);
+      Put(Listing_Unit, "(17X,A,7F10.2)",
+          "Codes: ", Slot_Range(a.Atom_Codes, 7 * s + 12, 7 * s + 18));
     }
   }
 }
@@ -201,18 +184,18 @@ void Internal::Write_Rigid_Body_Atoms(int phase) {
     Set_Site(phase, a);
     const auto& v = a.Atom_Values;
     if (a.Vek == 0) {
-      Put(Listing_Unit, "(1X,A,1X,A,12X,8F10.5,2I5)", Label(a), Type(a), Values(a, 1, 8), a.Spc,
-          a.Site_Multiplicity);
-      Put(Listing_Unit, "(17X,A,8F10.2)", "Codes: ", Codes(a, 1, 8));
-      Put(Listing_Unit, "(17X,A,8F10.5)", " P9--> ", Values(a, 9, 16));
+      Put(Listing_Unit, "(1X,A,1X,A,12X,8F10.5,2I5)", Label(a), Type(a),
+          Slot_Range(a.Atom_Values, 1, 8), a.Spc, a.Site_Multiplicity);
+      Put(Listing_Unit, "(17X,A,8F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 1, 8));
+      Put(Listing_Unit, "(17X,A,8F10.5)", " P9--> ", Slot_Range(a.Atom_Values, 9, 16));
     } else {
-      Put(Listing_Unit, "(1X,A,1X,A,12X,6F10.5,2F10.3,2I5)", Label(a), Type(a), Values(a, 1, 8),
-          a.Spc, a.Site_Multiplicity);
-      Put(Listing_Unit, "(17X,A,8F10.2)", "Codes: ", Codes(a, 1, 8));
+      Put(Listing_Unit, "(1X,A,1X,A,12X,6F10.5,2F10.3,2I5)", Label(a), Type(a),
+          Slot_Range(a.Atom_Values, 1, 8), a.Spc, a.Site_Multiplicity);
+      Put(Listing_Unit, "(17X,A,8F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 1, 8));
       Put(Listing_Unit, "(17X,A,F10.5,2F10.3,3F10.5,2F10.3)", " P9--> ", v[9], v[10], v[11], v[12],
           v[13], v[14], v[15], v[16]);
     }
-    Put(Listing_Unit, "(17X,A,7F10.2)", "Codes: ", Codes(a, 9, 15));
+    Put(Listing_Unit, "(17X,A,7F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 9, 15));
     if (a.Vek <= 0) continue;
     const auto radians = [&](int s) {
       a.Atom_Values[s] = static_cast<float>(a.Atom_Values[s] * Degrees_To_Radians);

@@ -28,32 +28,10 @@ sg::Real_Vector3 Position(const Atom_Param_Record& a) {
   return {a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]};
 }
 
-// Slots from..to of the values or of the codes of an atom.
-std::vector<float> Values(const Atom_Param_Record& a, int from, int to) {
-  std::vector<float> v;
-  for (int i = from; i <= to; ++i) v.push_back(a.Atom_Values[i]);
-  return v;
-}
-std::vector<float> Codes(const Atom_Param_Record& a, int from, int to) {
-  std::vector<float> v;
-  for (int i = from; i <= to; ++i) v.push_back(a.Atom_Codes[i]);
-  return v;
-}
 std::vector<float> Slots_Of(const Slots<float, NAT_P>& s, std::initializer_list<int> which) {
   std::vector<float> v;
   for (int i : which) v.push_back(s[i]);
   return v;
-}
-
-// The multiplicity m of the atom's site and its occupation number
-// Occ / (m / M).
-void Set_Site(int phase, Atom_Param_Record& a) {
-  const sg::SpaceGroup_Record& g = Phase(phase).Phase_SpaceGroup;
-  a.Site_Multiplicity = sg::Site_Multiplicity(Position(a), g);
-  const float general = static_cast<float>(g.Multiplicity);
-  a.Occupation_Number = a.Site_Multiplicity > 0 && general > 0.0f
-                            ? a.Atom_Values[5] / (static_cast<float>(a.Site_Multiplicity) / general)
-                            : 0.0f;
 }
 
 void Write_Ordinary_Heading() {
@@ -64,6 +42,15 @@ void Write_Ordinary_Heading() {
 }
 
 }  // namespace
+
+void Internal::Set_Site(int phase, Atom_Param_Record& a) {
+  const sg::SpaceGroup_Record& g = Phase(phase).Phase_SpaceGroup;
+  a.Site_Multiplicity = sg::Site_Multiplicity(Position(a), g);
+  const float general = static_cast<float>(g.Multiplicity);
+  a.Occupation_Number = a.Site_Multiplicity > 0 && general > 0.0f
+                            ? a.Atom_Values[5] / (static_cast<float>(a.Site_Multiplicity) / general)
+                            : 0.0f;
+}
 
 // The site information of an atom in the symmetry file: its site
 // symmetry (with the codewords the automatic constraints gave it) and its
@@ -94,10 +81,10 @@ void Internal::Write_Site_Information(int phase, const Atom_Param_Record& a) {
           sg::Operator_To_Text(site), std::string(ORBX_Kit::Trim_Right(symbol)));
     }
     if (Global().Aut) {
-      Put(Symmetry_Unit, "(A,3F10.4)",
-          "     Codes for atom coordinates  (Automatic Constraints):", Codes(a, 1, 3));
-      Put(Symmetry_Unit, "(A,6F10.4)",
-          "     Codes for anisotropic betas (Automatic Constraints):", Codes(a, 13, 18));
+      Put(Symmetry_Unit, "(A,3F10.4)", "     Codes for atom coordinates  (Automatic Constraints):",
+          Slot_Range(a.Atom_Codes, 1, 3));
+      Put(Symmetry_Unit, "(A,6F10.4)", "     Codes for anisotropic betas (Automatic Constraints):",
+          Slot_Range(a.Atom_Codes, 13, 18));
     }
   } else {
     Put(Symmetry_Unit, "(A)",
@@ -121,15 +108,15 @@ void Internal::Write_Site_Information(int phase, const Atom_Param_Record& a) {
 void Internal::Write_Atom_Extra_Lines(const Atom_Param_Record& a) {
   const int kind = std::abs(a.N_t);
   if (kind == 2 || kind == 5) {
-    Put(Listing_Unit, "(17X,A,6F10.5)", "Betas: ", Values(a, 13, 18));
-    Put(Listing_Unit, "(17X,A,6F10.5)", "Codes: ", Codes(a, 13, 18));
+    Put(Listing_Unit, "(17X,A,6F10.5)", "Betas: ", Slot_Range(a.Atom_Values, 13, 18));
+    Put(Listing_Unit, "(17X,A,6F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 13, 18));
     return;
   }
   if (kind != 4) return;
-  Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Values(a, 19, 25));
-  Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Codes(a, 19, 25));
-  Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Values(a, 26, 32));
-  Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Codes(a, 26, 32));
+  Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Slot_Range(a.Atom_Values, 19, 25));
+  Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 19, 25));
+  Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Slot_Range(a.Atom_Values, 26, 32));
+  Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 26, 32));
   if (ORBX_Kit::Trim(a.Typ) != "SASH") return;
   const Atom_Block_Records& blocks = Records().Atom_Blocks;
   if (a.Spc < 1 || a.Spc > blocks.SASH_Count) return;
@@ -164,9 +151,9 @@ void Internal::Write_Ordinary_Atoms(int phase) {
     if (Global().JSY == 1) Write_Site_Information(phase, a);
     Put(Listing_Unit, "(1X,A,1X,A,12X,5F10.5,7X,4I5)",
         ORBX_Kit::Padded_To_Width(a.Atom_Label, Atom_Param_Record::Label_Width),
-        ORBX_Kit::Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width), Values(a, 1, 5), a.In,
-        a.Fin, a.Spc, a.Site_Multiplicity);
-    Put(Listing_Unit, "(17X,A,5F10.5)", "Codes: ", Codes(a, 1, 5));
+        ORBX_Kit::Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width),
+        Slot_Range(a.Atom_Values, 1, 5), a.In, a.Fin, a.Spc, a.Site_Multiplicity);
+    Put(Listing_Unit, "(17X,A,5F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 1, 5));
     Write_Atom_Extra_Lines(a);
   }
 }
@@ -182,8 +169,8 @@ void Internal::Write_Magnetic_Atoms(int phase) {
     Put(Listing_Unit, "(1X,A,1X,A,3X,I4,2X,I2,1X,8F10.5)",
         ORBX_Kit::Padded_To_Width(a.Atom_Label, Atom_Param_Record::Label_Width),
         ORBX_Kit::Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width), a.Mag, a.Vek,
-        Values(a, 1, 8));
-    Put(Listing_Unit, "(17X,A,8F10.2)", "Codes: ", Codes(a, 1, 8));
+        Slot_Range(a.Atom_Values, 1, 8));
+    Put(Listing_Unit, "(17X,A,8F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 1, 8));
     Put(Listing_Unit, "(17X,A,7F10.5)", label,
         Slots_Of(a.Atom_Values, {9, 10, 11, 13, 14, 15, 12}));
     Put(Listing_Unit, "(17X,A,7F10.5)",

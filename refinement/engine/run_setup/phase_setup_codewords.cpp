@@ -23,10 +23,6 @@ constexpr std::array<std::string_view, 14> Strain_Laue_Names = {
     " -1  ", " 2/m ", " mmm ", " 4/m ", "4/mmm", " -3 R", "-3m R",
     " -3  ", " -3m1", " -31m", " 6/m ", "6/mmm", " m3  ", " m3m "};
 
-// Scale-factor slots of an integrated-intensity phase, factors 1..24.
-constexpr std::array<int, 24> Scale_Factor_Slots = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                                    26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-
 struct Label_Line {
   std::string_view labels;
   int first, last;  // slots
@@ -70,19 +66,14 @@ std::vector<Label_Line> Strain_Label_Lines(int model) {
   }
 }
 
-std::vector<float> Range(const Slots<float, MPAR>& s, int first, int last) {
-  std::vector<float> v;
-  for (int i = first; i <= last; ++i) v.push_back(s[i]);
-  return v;
-}
-
 void Write_Profile_Listing(int phase, int pattern) {
   const Phase_Record& ph = Phase(phase);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   const auto& c = pp.Phase_Codes;
   Put(Listing_Unit, "(/,A,I3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
   if (Pattern(pattern).IXUNIT != 1) {
-    const std::vector<float> strain = ph.Str != 0 ? std::vector<float>(3, 0.0f) : Range(c, 18, 20);
+    const std::vector<float> strain =
+        ph.Str != 0 ? std::vector<float>(3, 0.0f) : Slot_Range(c, 18, 20);
     Put(Listing_Unit,
         "(/,' => Overall scale factor: ',F8.3,/,' => ETA (p-Voigt) OR M (Pearson VII): ',F8.3,/,"
         "' => Overall temperature factor: ',F8.3,/,' => Halfwidth U,V,W: ',3F8.3,/,"
@@ -90,8 +81,8 @@ void Write_Profile_Listing(int phase, int pattern) {
         "' => Preferred orientation parameters: ',2F8.3,/,"
         "' => Asymmetry parameters     : ',4F8.3,/,' => Strain parameters        : ',3F8.3,/,"
         "' => Size   parameters        : ',2F8.3)",
-        c[1], c[17], c[2], Range(c, 3, 5), Range(c, 15, 16), Range(c, 6, 11), Range(c, 12, 13),
-        c[14], Range(c, 35, 37), strain, c[34], c[51]);
+        c[1], c[17], c[2], Slot_Range(c, 3, 5), Slot_Range(c, 15, 16), Slot_Range(c, 6, 11),
+        Slot_Range(c, 12, 13), c[14], Slot_Range(c, 35, 37), strain, c[34], c[51]);
   } else {
     Put(Listing_Unit,
         "(/,' => Codeword - Overall scale factor: ',G13.6,/,"
@@ -106,32 +97,26 @@ void Write_Profile_Listing(int phase, int pattern) {
         "' => Codewords - Preferred orientation parameters: ',2F8.4,/,"
         "' => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ',4F12.5,"
         "/,' => Codewords - Strain parameters s2,s1,s0: ',3F12.5,/)",
-        c[1], c[17], c[2], Range(c, 3, 5), Range(c, 15, 16), c[34], c[51], Range(c, 46, 48),
-        Range(c, 49, 50), Range(c, 6, 11), Range(c, 12, 13), c[14], Range(c, 35, 37),
-        Range(c, 18, 20));
+        c[1], c[17], c[2], Slot_Range(c, 3, 5), Slot_Range(c, 15, 16), c[34], c[51],
+        Slot_Range(c, 46, 48), Slot_Range(c, 49, 50), Slot_Range(c, 6, 11), Slot_Range(c, 12, 13),
+        c[14], Slot_Range(c, 35, 37), Slot_Range(c, 18, 20));
     if (pp.Npr == 10)
       Put(Listing_Unit, "(A,4F10.4)",
           " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (Sorbeline formulation): ",
-          Range(c, 60, 63));
+          Slot_Range(c, 60, 63));
   }
   if (Pattern(pattern).Lambda2_UVW == 1)
-    Put(Listing_Unit, "(A,3F8.3)", " => CU2,CV2,CW2 for lambda(2) :", Range(c, 43, 45));
+    Put(Listing_Unit, "(A,3F8.3)", " => CU2,CV2,CW2 for lambda(2) :", Slot_Range(c, 43, 45));
   if (pp.Npr == 11) {
     Put(Listing_Unit, "(A,3F8.3)",
-        " => Split pV right halfwidth parameters CUr,CVr,CWr: ", Range(c, 46, 48));
+        " => Split pV right halfwidth parameters CUr,CVr,CWr: ", Slot_Range(c, 46, 48));
     Put(Listing_Unit, "(A,2F8.3)",
-        " => Split pV right CEtaR0 and CXr parameters: ", Range(c, 49, 50));
-    Put(Listing_Unit, "(A,2F8.3)", " => Left and right CPar (FWHM~Par/TanT):", Range(c, 41, 42));
+        " => Split pV right CEtaR0 and CXr parameters: ", Slot_Range(c, 49, 50));
+    Put(Listing_Unit, "(A,2F8.3)",
+        " => Left and right CPar (FWHM~Par/TanT):", Slot_Range(c, 41, 42));
   } else if (pp.Npr == 4) {
-    Put(Listing_Unit, "(A,2F8.3)", " => Further shape parameters :", Range(c, 41, 42));
+    Put(Listing_Unit, "(A,2F8.3)", " => Further shape parameters :", Slot_Range(c, 41, 42));
   }
-}
-
-std::vector<float> Scale_Codes(const Slots<float, MPAR>& c, int first, int last) {
-  std::vector<float> v;
-  for (int f = first; f <= last; ++f)
-    v.push_back(c[Scale_Factor_Slots[static_cast<std::size_t>(f - 1)]]);
-  return v;
 }
 
 void Write_Intensity_Listing(int phase, int pattern) {
@@ -142,32 +127,19 @@ void Write_Intensity_Listing(int phase, int pattern) {
   if (n == 0) {
     Put(Listing_Unit, "(/,A,I2)", " ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern ",
         pattern);
-    Put(Listing_Unit, "(/,A,6F8.3)", " => Scale factors ( 1: 6): ", Scale_Codes(c, 1, 6));
+    Put(Listing_Unit, "(/,A,6F8.3)", " => Scale factors ( 1: 6): ", Scale_Factors(c, 1, 6));
     const char* labels[] = {" => Scale factors ( 7:12): ", " => Scale factors (13:18): ",
                             " => Scale factors (19:24): "};
     for (int g = 1; g <= 3; ++g)
       if (pp.Num_ScaleFact > 6 * g)
-        Put(Listing_Unit, "(/,A,6F8.3)", labels[g - 1], Scale_Codes(c, 6 * g + 1, 6 * g + 6));
+        Put(Listing_Unit, "(/,A,6F8.3)", labels[g - 1], Scale_Factors(c, 6 * g + 1, 6 * g + 6));
   } else {
     Put(Listing_Unit, "(/,A)",
         " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:");
     Put(Listing_Unit, "(/,A,F8.3)", " => Scale factor : ", c[1]);
-    // Fraction k is scale factor k + 1.
-    const auto fractions = [&](int first, int last) {
-      return Scale_Codes(c, first + 1, std::max(last, first - 1) + 1);
-    };
-    if (n <= 6) {
-      Put(Listing_Unit, "(/,A,5F8.3)", " => Domain Fractions ( 1: 5): ", fractions(1, n - 1));
-    } else if (n <= 24) {
-      Put(Listing_Unit, "(/,A,6F8.3)", " => Domain Fractions ( 1: 6): ", fractions(1, 6));
-      const char* labels[] = {"                     ( 7:12): ", "                     (13:18): ",
-                              "                     (19:24): "};
-      for (int g = 1; g <= 3 && n >= 6 * g + 1; ++g)
-        Put(Listing_Unit, "(A,6F8.3)", labels[g - 1],
-            fractions(6 * g + 1, std::min(6 * g + 6, n - 1)));
-    }
+    Write_Domain_Fractions(c, n);
   }
-  Put(Listing_Unit, "(/,A,7F8.3,/)", " => Extinction parameters: ", Range(c, 13, 19));
+  Put(Listing_Unit, "(/,A,7F8.3,/)", " => Extinction parameters: ", Slot_Range(c, 13, 19));
 }
 
 void Write_Phase_Extras(int phase, int pattern) {
@@ -177,7 +149,8 @@ void Write_Phase_Extras(int phase, int pattern) {
   const auto& c = pp.Phase_Codes;
   if (ph.Strain_Model > 8)
     Put(Listing_Unit, "(A,/,5G14.5,/,5G14.5)",
-        " => Additional strain parameters and codes: ", Range(v, 21, 25), Range(c, 21, 25));
+        " => Additional strain parameters and codes: ", Slot_Range(v, 21, 25),
+        Slot_Range(c, 21, 25));
   if (ph.Furth != 0 && std::abs(ph.JBT) == 4) {
     Put(Listing_Unit, "(/,/,A,/,/)", " => TLS parameters : ");
     for (int i = 1; i <= ph.Furth; ++i)
@@ -200,8 +173,8 @@ void Write_Phase_Extras(int phase, int pattern) {
   if (ph.Str != 0 && ph.Str != 2) {
     if (ph.Strain_Model == 0) {
       Put(Listing_Unit, "(/,/,A,/,/)", " => Generalized Strain parameters and codes");
-      Put(Listing_Unit, "(5G14.6,/,5F14.6)", Range(v, 18, 22), Range(c, 18, 22));
-      Put(Listing_Unit, "(5G14.6,/,5F14.6)", Range(v, 23, 27), Range(c, 23, 27));
+      Put(Listing_Unit, "(5G14.6,/,5F14.6)", Slot_Range(v, 18, 22), Slot_Range(c, 18, 22));
+      Put(Listing_Unit, "(5G14.6,/,5F14.6)", Slot_Range(v, 23, 27), Slot_Range(c, 23, 27));
     } else {
       const int a = std::abs(ph.Strain_Model);
       const std::string name = a >= 1 && a <= 14
@@ -214,13 +187,13 @@ void Write_Phase_Extras(int phase, int pattern) {
         Put(Listing_Unit, "(A)", l.labels);
         const std::string f = std::to_string(n);
         Put(Listing_Unit, n == 6 ? "(6F13.6,/,6F13.6)" : "(" + f + "F14.6,/," + f + "F14.6)",
-            Range(v, l.first, l.last), Range(c, l.first, l.last));
+            Slot_Range(v, l.first, l.last), Slot_Range(c, l.first, l.last));
       }
     }
   }
   if (ph.Str >= 2) {
     Put(Listing_Unit, "(/,/,A,/,/)", " => Generalized Size parameters and codes");
-    Put(Listing_Unit, "(6G14.6,/,6F14.6)", Range(v, 51, 56), Range(c, 51, 56));
+    Put(Listing_Unit, "(6G14.6,/,6F14.6)", Slot_Range(v, 51, 56), Slot_Range(c, 51, 56));
   }
   if (ph.Strain_Model != 0 && pp.Npr >= 7) {
     Put(Listing_Unit, "(A)", " =>  Lorentzian strain coeff.+ code ");

@@ -1,6 +1,7 @@
 // The last checks of the run set-up: holes in the normal matrix, zero
 // counts, the room for points and reflections, the scale estimate of
 // integrated intensities, and the calculation mode of every pattern.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -101,8 +102,6 @@ void Check_Capacity() {
 // of the magnetic atoms when the scale is fixed and parameters are
 // refined, otherwise to the refined scale factors.
 void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
-  constexpr std::array<int, 24> scale_slots = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                               26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
   for (int k = 1; k <= Global().NPHASE; ++k) {
     Phase_Pattern_Record& pp = Phase_Pattern(k, p);
     const float f = g[static_cast<std::size_t>(k - 1)];
@@ -120,10 +119,35 @@ void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
             a.Atom_Values[s] *= std::sqrt(f);
       }
     } else if (std::abs(ph.JBT) != 1) {
-      for (int s : scale_slots)
+      for (int s : Scale_Factor_Slots)
         if (pp.Phase_Numbers[s] != 0) pp.Phase_Values[s] *= f;
     }
   }
+}
+
+std::vector<float> Internal::Scale_Factors(const Slots<float, MPAR>& s, int first, int last) {
+  std::vector<float> v;
+  for (int f = first; f <= last; ++f)
+    v.push_back(s[Scale_Factor_Slots[static_cast<std::size_t>(f - 1)]]);
+  return v;
+}
+
+void Internal::Write_Domain_Fractions(const Slots<float, MPAR>& s, int n) {
+  // Fraction k is scale factor k + 1; the last line holds fractions up to
+  // n - 1 (only its label when there are none).
+  const auto fractions = [&](int first, int last) {
+    return Scale_Factors(s, first + 1, std::max(last, first - 1) + 1);
+  };
+  if (n <= 6) {
+    Put(Listing_Unit, "(/,A,5F8.3)", " => Domain Fractions ( 1: 5): ", fractions(1, n - 1));
+    return;
+  }
+  if (n > 24) return;
+  Put(Listing_Unit, "(/,A,6F8.3)", " => Domain Fractions ( 1: 6): ", fractions(1, 6));
+  const char* labels[] = {"                     ( 7:12): ", "                     (13:18): ",
+                          "                     (19:24): "};
+  for (int g = 1; g <= 3 && n >= 6 * g + 1; ++g)
+    Put(Listing_Unit, "(A,6F8.3)", labels[g - 1], fractions(6 * g + 1, std::min(6 * g + 6, n - 1)));
 }
 
 std::string_view Calculation_Mode_Name(int mode) {

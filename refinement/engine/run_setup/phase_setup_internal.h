@@ -52,6 +52,28 @@ class Items {
   std::vector<Format_IO::Out_Item> list_;
 };
 
+// Slots first..last of a slot table (values or codewords).
+template <class T, int N>
+std::vector<T> Slot_Range(const Data_Model::Slots<T, N>& s, int first, int last) {
+  std::vector<T> v;
+  for (int i = first; i <= last; ++i) v.push_back(s[i]);
+  return v;
+}
+
+// The slots of scale factors 1..24 of an integrated-intensity phase.
+inline constexpr std::array<int, 24> Scale_Factor_Slots = {
+    1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+// Scale factors first..last of a phase-parameter table.
+std::vector<float> Scale_Factors(const Data_Model::Slots<float, Data_Model::MPAR>& s, int first,
+                                 int last);
+// The domain-fraction lines of n domains (fraction k is scale factor
+// k + 1), of values or of codewords.
+void Write_Domain_Fractions(const Data_Model::Slots<float, Data_Model::MPAR>& s, int n);
+
+// The site multiplicity m of an atom in its phase's group and its
+// occupation number Occ / (m / M).
+void Set_Site(int phase, Data_Model::Atom_Param_Record& a);
+
 // The global number of atom i of a phase.
 inline int Atom_Number(int phase, int i) { return Data_Model::Phase_Atom_Offset(phase) + i; }
 

@@ -29,12 +29,6 @@ constexpr int Shift1_Slot = 38;
 constexpr int Lambda_Half_Slot = 35;
 constexpr int First_Size_Coefficient = 51;
 
-std::vector<float> Range(const Slots<float, MPAR>& s, int first, int last) {
-  std::vector<float> v;
-  for (int i = first; i <= last; ++i) v.push_back(s[i]);
-  return v;
-}
-
 std::vector<float> Cell_Of(const Phase_Pattern_Record& pp) {
   return {pp.Cell_Constants[1], pp.Cell_Constants[2], pp.Cell_Constants[3],
           pp.Cell_Constants[4], pp.Cell_Constants[5], pp.Cell_Constants[6]};
@@ -48,47 +42,26 @@ float Cell_Volume(const Phase_Pattern_Record& pp) {
   return c[1] * c[2] * c[3] * std::sqrt(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg);
 }
 
-// Scale factors 1..24 of an integrated-intensity phase and their slots.
-constexpr std::array<int, 24> Scale_Slots = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                             26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-std::vector<float> Scale_Values(const Slots<float, MPAR>& v, int first, int last) {
-  std::vector<float> r;
-  for (int f = first; f <= last; ++f) r.push_back(v[Scale_Slots[static_cast<std::size_t>(f - 1)]]);
-  return r;
-}
-
 void Write_Scale_Block(int phase, int pattern) {
   const Phase_Record& ph = Phase(phase);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   const auto& v = pp.Phase_Values;
   const int n = ph.N_Domains;
   if (n == 0) {
-    Put(Listing_Unit, "(/,A,6G14.6)", " => Scale factors ( 1: 6) : ", Scale_Values(v, 1, 6));
+    Put(Listing_Unit, "(/,A,6G14.6)", " => Scale factors ( 1: 6) : ", Scale_Factors(v, 1, 6));
     const char* labels[] = {" => Scale factors ( 7:12) :", " => Scale factors (13:18) :",
                             " => Scale factors (19:24) :"};
     for (int g = 1; g <= 3; ++g)
       if (pp.Num_ScaleFact > 6 * g)
-        Put(Listing_Unit, "(/,A,6G14.6)", labels[g - 1], Scale_Values(v, 6 * g + 1, 6 * g + 6));
+        Put(Listing_Unit, "(/,A,6G14.6)", labels[g - 1], Scale_Factors(v, 6 * g + 1, 6 * g + 6));
   } else {
     Put(Listing_Unit, "(/,A)", " ==> Scale and Domain Fractions:");
     Put(Listing_Unit, "(/,A,F8.3)", " => Scale factor : ", v[1]);
-    // Fraction k is scale factor k + 1.
-    const auto fractions = [&](int first, int last) {
-      return Scale_Values(v, first + 1, std::max(last, first - 1) + 1);
-    };
-    if (n <= 6) {
-      Put(Listing_Unit, "(/,A,5F8.3)", " => Domain Fractions ( 1: 5): ", fractions(1, n - 1));
-    } else if (n <= 24) {
-      Put(Listing_Unit, "(/,A,6F8.3)", " => Domain Fractions ( 1: 6): ", fractions(1, 6));
-      const char* labels[] = {"                     ( 7:12): ", "                     (13:18): ",
-                              "                     (19:24): "};
-      for (int g = 1; g <= 3 && n >= 6 * g + 1; ++g)
-        Put(Listing_Unit, "(A,6F8.3)", labels[g - 1],
-            fractions(6 * g + 1, std::min(6 * g + 6, n - 1)));
-    }
+    Write_Domain_Fractions(v, n);
   }
   Put(Listing_Unit, "(/,A,7F14.4,/,A,6F14.4,/,A,F14.4,/)",
-      " => Extinction  parameters: ", Range(v, 13, 19), " => Direct cell parameters: ", Cell_Of(pp),
+      " => Extinction  parameters: ", Slot_Range(v, 13, 19),
+      " => Direct cell parameters: ", Cell_Of(pp),
       " => Lambda/2    parameters: ", v[Lambda_Half_Slot]);
 }
 
@@ -98,12 +71,13 @@ void Write_Constant_Wavelength_Block(const Phase_Pattern_Record& pp) {
       "(/,A,E14.6,/,A,F8.4,/,A,F12.5,/,A,3F12.5,/,A,2F12.4,/,A,6F9.4,/,A,2F8.4,/,A,4F12.5,/,A,"
       "3F12.5,/,A,2F12.5)",
       " => Overall scale factor: ", v[1], " => ETA (p-Voigt) OR M (Pearson VII): ", v[17],
-      " => Overall temperature factor: ", v[2], " => Halfwidth U,V,W: ", Range(v, 3, 5),
-      " => X and Y parameters: ", Range(v, 15, 16), " => Direct cell parameters: ", Cell_Of(pp),
-      " => Preferred orientation parameters: ", Range(v, 12, 13),
-      " => Asymmetry parameters     : ", v[14], Range(v, 35, 37),
-      " => Strain parameters        : ", Range(v, 18, 20), " => Size   parameters        : ", v[34],
-      v[51]);
+      " => Overall temperature factor: ", v[2], " => Halfwidth U,V,W: ", Slot_Range(v, 3, 5),
+      " => X and Y parameters: ", Slot_Range(v, 15, 16),
+      " => Direct cell parameters: ", Cell_Of(pp),
+      " => Preferred orientation parameters: ", Slot_Range(v, 12, 13),
+      " => Asymmetry parameters     : ", v[14], Slot_Range(v, 35, 37),
+      " => Strain parameters        : ", Slot_Range(v, 18, 20),
+      " => Size   parameters        : ", v[34], v[51]);
 }
 
 void Write_Time_Of_Flight_Block(const Phase_Pattern_Record& pp) {
@@ -119,29 +93,32 @@ void Write_Time_Of_Flight_Block(const Phase_Pattern_Record& pp) {
       "' => Direct cell parameters: ',6F9.4,/,' => Preferred orientation parameters: ',2F8.4,/,"
       "' => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ',4F12.5,/,"
       "' => Strain parameters s2,s1,s0: ',3F12.5,/)",
-      v[1], v[17], v[2], Range(v, 3, 5), Range(v, 15, 16), v[34], v[51], Range(v, 46, 48),
-      Range(v, 49, 50), Cell_Of(pp), Range(v, 12, 13), v[14], Range(v, 35, 37), Range(v, 18, 20));
+      v[1], v[17], v[2], Slot_Range(v, 3, 5), Slot_Range(v, 15, 16), v[34], v[51],
+      Slot_Range(v, 46, 48), Slot_Range(v, 49, 50), Cell_Of(pp), Slot_Range(v, 12, 13), v[14],
+      Slot_Range(v, 35, 37), Slot_Range(v, 18, 20));
   if (pp.Npr == 10)
     Put(Listing_Unit, "(A,4F10.4)",
-        " => Thermal alpha0t,beta0t,alpha1t,beta1t (Sorbeline formulation): ", Range(v, 60, 63));
+        " => Thermal alpha0t,beta0t,alpha1t,beta1t (Sorbeline formulation): ",
+        Slot_Range(v, 60, 63));
 }
 
 void Write_Additional_Lines(int pattern, Phase_Pattern_Record& pp) {
   auto& v = pp.Phase_Values;
   const Pattern_Record& pat = Pattern(pattern);
   if (pat.Lambda2_UVW == 1)
-    Put(Listing_Unit, "(A,3F10.5)", " => U2,V2,W2 for lambda(2) :", Range(v, 43, 45));
+    Put(Listing_Unit, "(A,3F10.5)", " => U2,V2,W2 for lambda(2) :", Slot_Range(v, 43, 45));
   if (pp.Npr == 11) {
     Put(Listing_Unit, "(A,3F10.5)",
-        " => Split pV right halfwidth parameters Ur,Vr,Wr: ", Range(v, 46, 48));
+        " => Split pV right halfwidth parameters Ur,Vr,Wr: ", Slot_Range(v, 46, 48));
     Put(Listing_Unit, "(A,2F10.5)",
-        " => Split pV right EtaR0 and Xr parameters: ", Range(v, 49, 50));
-    Put(Listing_Unit, "(A,2F10.5)", " => Left and right Par (FWHM ~ Par/tanT):", Range(v, 41, 42));
+        " => Split pV right EtaR0 and Xr parameters: ", Slot_Range(v, 49, 50));
+    Put(Listing_Unit, "(A,2F10.5)",
+        " => Left and right Par (FWHM ~ Par/tanT):", Slot_Range(v, 41, 42));
   } else if (pp.Npr == 4) {
-    Put(Listing_Unit, "(A,2F10.5)", " => Further shape parameters :", Range(v, 41, 42));
+    Put(Listing_Unit, "(A,2F10.5)", " => Further shape parameters :", Slot_Range(v, 41, 42));
   } else if (pp.Npr == 12 || (pp.Npr == 7 && pat.IXUNIT == 0)) {
     Put(Listing_Unit, "(A,2F10.5)",
-        " => Further shape parameters (S_L and D_L):", Range(v, 41, 42));
+        " => Further shape parameters (S_L and D_L):", Slot_Range(v, 41, 42));
     Put(Listing_Unit, "(A,/,A)", "    S_L is source width/detector distance",
         "    D_L is detector width/detector distance");
   }
@@ -222,13 +199,13 @@ void Write_Size_Block(int phase, int pattern) {
     const auto& c = pp.Phase_Codes;
     const int f = First_Size_Coefficient;
     const std::string n = std::to_string(h.n);
-    Put(Listing_Unit, "(" + n + "F11.6)", Range(v, f, f + h.n - 1));
-    Put(Listing_Unit, "(" + n + "F11.4)", Range(c, f, f + h.n - 1));
+    Put(Listing_Unit, "(" + n + "F11.6)", Slot_Range(v, f, f + h.n - 1));
+    Put(Listing_Unit, "(" + n + "F11.4)", Slot_Range(c, f, f + h.n - 1));
     if (h.more > 0) {
       const std::string k = std::to_string(h.more);
       Put(Listing_Unit, "(A)", h.more_columns);
-      Put(Listing_Unit, "(" + k + "F11.6)", Range(v, f + h.n, f + h.n + h.more - 1));
-      Put(Listing_Unit, "(" + k + "F11.4)", Range(c, f + h.n, f + h.n + h.more - 1));
+      Put(Listing_Unit, "(" + k + "F11.6)", Slot_Range(v, f + h.n, f + h.n + h.more - 1));
+      Put(Listing_Unit, "(" + k + "F11.4)", Slot_Range(c, f + h.n, f + h.n + h.more - 1));
     }
   }
 }
@@ -249,9 +226,9 @@ void Write_Strain_And_Shift(int phase, int pattern) {
   Put(Listing_Unit, "(/,A,I2,A,/)", " => The ", s, "th model for hkl-dependent Shift is used");
   Write_Shift_Model_Text(s);
   Put(Listing_Unit, "(/,A,3F10.5)",
-      " => Shift parameters: ", Range(pp.Phase_Values, Shift1_Slot, Shift1_Slot + 2));
+      " => Shift parameters: ", Slot_Range(pp.Phase_Values, Shift1_Slot, Shift1_Slot + 2));
   Put(Listing_Unit, "(A,3F10.5,/)",
-      "              Codes : ", Range(pp.Phase_Codes, Shift1_Slot, Shift1_Slot + 2));
+      "              Codes : ", Slot_Range(pp.Phase_Codes, Shift1_Slot, Shift1_Slot + 2));
   if (std::abs(s) == 1)
     Put(Listing_Unit, "(A,3F8.4,/)", " => Shift-cos(1) or Shift-sin(-1) axis: ", ph.Shift_Axis[1],
         ph.Shift_Axis[2], ph.Shift_Axis[3]);
