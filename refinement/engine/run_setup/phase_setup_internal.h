@@ -126,6 +126,12 @@ void Open_Domain_File(int phase);
 // list (last < first when it has none).
 void Reflection_Range(int phase, int pattern, int& first, int& last);
 void Cylinder_Absorption(int phase, int pattern);
+// The plot window of pattern k inside its range less the excluded regions
+// at its ends.
+void Clip_Plot_Window(int k);
+// The anomalous-table column 1..5 of a phase in pattern k: from the
+// wavelength of its integrated intensities, else `pattern_column`.
+int Anomalous_Column(int phase, int k, int pattern_column);
 void Apply_Scale_Estimate(int pattern, const std::array<float, Data_Model::NPHT>& g);
 
 }  // namespace Run_Setup::Internal
