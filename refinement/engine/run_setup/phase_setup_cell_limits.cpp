@@ -151,14 +151,16 @@ void Convert_Cell_Limits(bool& found) {
       const auto& gl = low_cell.GR;
       const auto& gu = high_cell.GR;
       // Larger lengths give smaller reciprocal coefficients: the lower
-      // limit comes from the cell of the upper bounds.
+      // limit comes from the cell of the upper bounds.  Slots 9, 10 and 11
+      // hold F, E and D (the kl, hl and hk coefficients) as the control-file
+      // reader stores them.
       const std::array<std::pair<float, float>, Cell_Parameters> coefficient = {
           {{gu[0][0], gl[0][0]},
            {gu[1][1], gl[1][1]},
            {gu[2][2], gl[2][2]},
-           {2.0f * gu[0][1], 2.0f * gl[0][1]},
+           {2.0f * gu[1][2], 2.0f * gl[1][2]},
            {2.0f * gu[0][2], 2.0f * gl[0][2]},
-           {2.0f * gu[1][2], 2.0f * gl[1][2]}}};
+           {2.0f * gu[0][1], 2.0f * gl[0][1]}}};
       for (int k = 1; k <= limits; ++k) {
         const int n = arrays.ILI(k);
         for (int m = 1; m <= Cell_Parameters; ++m)

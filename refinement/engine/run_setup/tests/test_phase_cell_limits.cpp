@@ -54,8 +54,9 @@ TEST_F(Cell_Limits_Test, LengthLimitsBecomeReciprocalCoefficients) {
   }
 }
 
-// A limit on the fourth cell parameter only: 2 GU(1,2) and 2 GL(1,2), the
-// lengths at their current values (NumPy's inverse of the metric tensor).
+// A limit on the fourth cell parameter (slot 9, alpha) only: its F
+// coefficient 2 G*(2,3) of both cells, the lengths at their current values
+// (NumPy's inverse of the metric tensor).
 TEST_F(Cell_Limits_Test, FourthParameterOnly) {
   Cell(1, 1, {5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f});
   Phase_Pattern(1, 1).Phase_Numbers[9] = 2;
@@ -63,8 +64,8 @@ TEST_F(Cell_Limits_Test, FourthParameterOnly) {
   bool found = false;
   Run_Setup::Convert_Cell_Limits(found);
   EXPECT_TRUE(found);
-  EXPECT_NEAR(Arrays().VLIM1(2), 0.0021392591f, 2e-7f);
-  EXPECT_NEAR(Arrays().VLIM2(2), -0.0021392591f, 2e-7f);
+  EXPECT_NEAR(Arrays().VLIM1(2), 0.0087996443f, 2e-7f);
+  EXPECT_NEAR(Arrays().VLIM2(2), -0.0087996443f, 2e-7f);
   EXPECT_FLOAT_EQ(Phase(1).Cell_Limits(1, 1), 5.0f);
   EXPECT_FLOAT_EQ(Phase(1).Cell_Limits(2, 4), 100.0f);
 }
