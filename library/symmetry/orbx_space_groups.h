@@ -196,6 +196,16 @@ Int_Matrix3 Rotation_Catalogue_Entry(int Ind);
 void Rotation_Moment_Text(const Int_Matrix3& Rot, std::string& Text);     // "(-Mx,-My,-Mz)      "
 void Rotation_Element_Symbol(const Int_Matrix3& Rot, std::string& Text);  // " 3+ ( x, x, x)"
 void Rotation_H_Number_Text(const Int_Matrix3& Rot, std::string& Text);   // "  2 ( 0, 0, z) ->  h4"
+// The texts of operation Number (1-based) of the general position of
+// P m -3 m (1..48, the order of the catalogue's entries and then their
+// products with the inversion) or, with Hexagonal, of P 6/m m m (1..24):
+// the coordinate form ("( x, y, z)", 10 characters; "( x  ,   y, z)", 14
+// on hexagonal axes), the moment form (19 characters) and the element
+// symbol (14).  Empty texts for a number outside the table.
+struct Catalogue_Operation {
+  std::string_view Coordinates, Moment, Element;
+};
+Catalogue_Operation Catalogue_Operation_Texts(int Number, bool Hexagonal);
 // "{-x,-y, z|  0  1/2-1/4}" for operation Ind (1-based) of the coordinate
 // table; returns the 1-based position of "}".  Text is made at least 27
 // characters long; characters after the brace are left as they were.

@@ -237,6 +237,14 @@ const Rotation_Texts& Internal::Operation_Of_Entry(int e) {
   return std::abs(e) <= 24 ? Cubic_Operations[k] : Hexagonal_Operations[k];
 }
 
+Catalogue_Operation Catalogue_Operation_Texts(int Number, bool Hexagonal) {
+  const int count = Hexagonal ? 24 : 48;
+  if (Number < 1 || Number > count) return {};
+  const auto k = static_cast<std::size_t>(Number - 1);
+  const Rotation_Texts& r = Hexagonal ? Hexagonal_Operations[k] : Cubic_Operations[k];
+  return {r.Coordinates, r.Moment, r.Element};
+}
+
 int Internal::Catalogue_Entry_By_Axes(const Int_Matrix3& rot) {
   const int n1 = Hexagonal_Axes_Flag ? 25 : 1, n2 = Hexagonal_Axes_Flag ? 36 : 24;
   const int e = Catalogue_Search(rot, n1, n2);

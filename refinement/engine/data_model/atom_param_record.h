@@ -44,6 +44,10 @@ struct Atom_Param_Record {
   // negative for a shaped object) and its second column.
   Table<int, 2, Pattern_Slots> Atom_Species_Index{};
 
+  // ---- set by the run set-up (phase side) --------------------------------------
+  float Covalent_Radius = 0.0f;    // of the atom's element (1.4 when not tabulated)
+  int Site_Multiplicity = 0;       // positions of the atom's orbit in the cell
+  float Occupation_Number = 0.0f;  // Occ / (m / M), divided by the phase's occupation scale
   // ---- filled by the phase-block readers ---------------------------------------
   // Mag and Vek of each per-propagation-vector line.
   Slots<int, Max_K_Lines> K_Line_Mag{};

@@ -147,6 +147,13 @@ struct Global_Control {
   Real33 UB_matrix{};   // (row, column)
   Slots<Linear_Restraint, N_LINC> Linear_Restraints{};
 
+  // ---- set by the run set-up (phase side) --------------------------------------
+  // Use of the propagation vectors of the phase last set up (a vector
+  // equivalent to an earlier one is not used).
+  Slots<bool, N_EQ> K_Vector_Used{};
+  // Read by the cycles after each cycle; a profile-matching phase of fixed
+  // scale clears it.
+  int Cycle_Scale_Flag = 1;
   // ---- reflections ----
   int Debug_Pcr_Listing = 0;  // unit of "debug_PCR.lst" ("print_pcr"), 0 when off
   // The nuclear-structure-factor flag of the last integrated-intensity file

@@ -174,7 +174,7 @@ struct Pattern_Record {
   bool Background_File_Refined = false;  // background file with refined scale and shift
   std::vector<std::vector<float>> Background_Profiles;  // [profile - 1][point - 1] (MORE 2, 3)
   float Exclusion_Margin = 0.0f;  // widens the excluded regions for the Bragg R-factors
-  int Calc_Mode = 0;              // calculation mode of the cycles
+  int Calc_Mode = 0;              // calculation mode of the cycles, 0..18 (the run set-up's)
   int Npts_Used = 0;              // points not excluded, in the last cycle
   int Npts_Bragg = 0;             // of them, the points with reflections
   Species_Table_Record Species{};

@@ -238,6 +238,15 @@ struct Phase_Record {
   // (the line begins with "HALL"), 2 by operators (Isy not 0).
   int SpaceGroup_Mode = 0;
 
+  // ---- set by the run set-up (phase side) --------------------------------------
+  float Occupation_Scale = 0.0f;    // occupation number of a full site
+  Slots<int, N_EQ> K_Equivalent{};  // 1 when vector k is equivalent to -k
+  int Shift_Null_Conditions = 0;    // shift conditions whose n1, n2 and n3 are all 0
+  int Refined_Atom_Parameters = 0;
+  int Calc_Mode = 0;  // calculation mode of the phase, 0..7
+  // Working Cartesian matrices: crystal to Cartesian, Cartesian to
+  // crystal, and the transpose of the latter.
+  Real33 Work_Cr_Orth{}, Work_Orth_Cr{}, Work_Orth_Cr_T{};
   // ---- reflections ----
   int Magnetic_Group_Flag = 0;  // 1: job type +-10 or +-15 with "Mag" on the space-group line
   int Sp_Ref_Base = 0;          // parameter slots before the special reflections' (5 each)

@@ -1,0 +1,236 @@
+// The last checks of the run set-up: holes in the normal matrix, zero
+// counts, the room for points and reflections, the scale estimate of
+// integrated intensities, and the calculation mode of every pattern.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/run/run_messages.h"
+#include "engine/run_setup/phase_setup.h"
+#include "phase_setup_internal.h"
+#include "scattering_tables/orbx_element_data.h"
+
+namespace Run_Setup {
+
+using namespace Data_Model;
+using namespace Internal;
+
+namespace {
+
+constexpr float Zero_Variance = 1.0e-6f;
+
+constexpr std::array<std::string_view, 19> Mode_Names = {
+    "CM_GENERAL",      "CM_NEUTRONS_N", "CM_NEUTRONS_NM", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
+    "CM_XRAYS",        "CM_XRAYS_MIC",  "CM_XRAYS_RB",    "CM_PROFILEMATCH", "CM_GENERAL",
+    "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N", "PV_NEUTRONS_NM", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
+    "PV_XRAYS",        "PV_XRAYS_MIC",  "PV_XRAYS_RB",    "PV_PROFILEMATCH"};
+constexpr std::size_t Mode_Name_Width = 15;
+
+// Where parameter i is refined: pattern and phase parameters first, then
+// the atoms (counted per phase), the propagation vectors.
+bool Parameter_Reached(int i) {
+  const int np = Global().NPHASE;
+  for (int p = 1; p <= Pattern_Count(); ++p) {
+    for (int s = 1; s <= NGL; ++s)
+      if (Pattern(p).GLB_Number[s] == i) return true;
+    for (int k = 1; k <= np; ++k)
+      for (int s = 1; s <= MPAR; ++s)
+        if (Phase_Pattern(k, p).Phase_Numbers[s] == i) return true;
+  }
+  for (int k = 1; k <= np; ++k)
+    for (int n = 1; n <= Phase(k).Nat; ++n)
+      for (int s = 1; s <= NAT_P; ++s)
+        if (Atom(Atom_Number(k, n)).Atom_Numbers[s] == i) {
+          ++Phase(k).Refined_Atom_Parameters;
+          return true;
+        }
+  for (int k = 1; k <= np; ++k)
+    for (int v = 1; v <= Phase(k).Nvk; ++v)
+      for (int c = 1; c <= 3; ++c)
+        if (Phase(k).Kvec_Numbers(v, c) == i) return true;
+  return false;
+}
+
+void Check_Holes() {
+  for (int k = 1; k <= Global().NPHASE; ++k) Phase(k).Refined_Atom_Parameters = 0;
+  bool hole = false;
+  for (int i = 1; i <= Global().NREF_Count; ++i) {
+    if (Parameter_Reached(i)) continue;
+    Run_Services::Screen_Message_Values(" => Hole in the matrix!, missing element:", i, 0.0f, 1);
+    Put(Listing_Unit, "(A,I3,A)", " => Hole in the matrix!, element ", i,
+        "in the Normal matrix is missing");
+    hole = true;
+  }
+  if (hole) Run_Services::Stop_Warning_Box(" Hole(s) in the Normal Matrix ", 1);
+}
+
+void Repair_Zero_Counts() {
+  Dynamic_Arrays& a = Arrays();
+  for (int p = 1; p <= Pattern_Count(); ++p) {
+    if (Pattern(p).Int_Flag) continue;
+    for (int i = 1; i <= Pattern(p).NPTS; ++i) {
+      if (a.VAR(i, p) > Zero_Variance) continue;
+      Put(Listing_Unit, "(A,I7,A,F14.4,A)", " => Zero counts at step no.", i,
+          " at 2theta/TOF/E(KeV): ", a.TXV(i, p), "  Intensity fixed to 1.0 and variance to 1E6");
+      a.Y(i, p) = 1.0f;
+      a.VAR(i, p) = 1.0e6f;
+    }
+  }
+}
+
+void Check_Capacity() {
+  for (int p = 1; p <= Pattern_Count(); ++p) {
+    long long reflections = 0;
+    for (int k = 1; k <= Global().NPHASE; ++k) {
+      Phase_Pattern_Record& pp = Phase_Pattern(k, p);
+      reflections += pp.Reflection_Counts;
+      if (std::abs(Phase(k).JBT) == 2) pp.Irf = 2;
+    }
+    if (Limits().MaxPOINT - reflections <= Pattern(p).NPTS)
+      Run_Services::Stop_Warning_Box(" Too many reflections or too many points! ", 1);
+  }
+}
+
+}  // namespace
+
+// The first scale estimate g(k) of the integrated-intensity phases of
+// pattern p applied where it is far from 1 (more than 50 %): to the moments
+// of the magnetic atoms when the scale is fixed and parameters are
+// refined, otherwise to the refined scale factors.
+void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
+  for (int k = 1; k <= Global().NPHASE; ++k) {
+    Phase_Pattern_Record& pp = Phase_Pattern(k, p);
+    const float f = g[static_cast<std::size_t>(k - 1)];
+    if (pp.Irf != 4 || std::abs(f - 1.0f) * 100.0f <= 50.0f) continue;
+    const Phase_Record& ph = Phase(k);
+    if (pp.Phase_Numbers[1] == 0 && Global().NREF_Count != 0) {
+      const bool full = ph.JBT == 1 || ph.JBT == 10;
+      const bool spherical = ph.JBT == -1 || ph.JBT == -10;
+      if (!full && !spherical) continue;
+      for (int n = 1; n <= ph.Nat; ++n) {
+        Atom_Param_Record& a = Atom(Atom_Number(k, n));
+        if (a.N_t != 1 && a.N_t != 3) continue;
+        for (int s = 6; s <= 11; ++s)
+          if ((full || s == 6 || s == 9) && a.Atom_Numbers[s] != 0)
+            a.Atom_Values[s] *= std::sqrt(f);
+      }
+    } else if (std::abs(ph.JBT) != 1) {
+      for (int s : Scale_Factor_Slots)
+        if (pp.Phase_Numbers[s] != 0) pp.Phase_Values[s] *= f;
+    }
+  }
+}
+
+std::vector<float> Internal::Scale_Factors(const Slots<float, MPAR>& s, int first, int last) {
+  std::vector<float> v;
+  for (int f = first; f <= last; ++f)
+    v.push_back(s[Scale_Factor_Slots[static_cast<std::size_t>(f - 1)]]);
+  return v;
+}
+
+void Internal::Write_Domain_Fractions(const Slots<float, MPAR>& s, int n) {
+  // Fraction k is scale factor k + 1; the last line holds fractions up to
+  // n - 1 (only its label when there are none).
+  const auto fractions = [&](int first, int last) {
+    return Scale_Factors(s, first + 1, std::max(last, first - 1) + 1);
+  };
+  if (n <= 6) {
+    Put(Listing_Unit, "(/,A,5F8.3)", " => Domain Fractions ( 1: 5): ", fractions(1, n - 1));
+    return;
+  }
+  if (n > 24) return;
+  Put(Listing_Unit, "(/,A,6F8.3)", " => Domain Fractions ( 1: 6): ", fractions(1, 6));
+  const char* labels[] = {"                     ( 7:12): ", "                     (13:18): ",
+                          "                     (19:24): "};
+  for (int g = 1; g <= 3 && n >= 6 * g + 1; ++g)
+    Put(Listing_Unit, "(A,6F8.3)", labels[g - 1], fractions(6 * g + 1, std::min(6 * g + 6, n - 1)));
+}
+
+std::string_view Calculation_Mode_Name(int mode) {
+  return mode >= 0 && mode < static_cast<int>(Mode_Names.size())
+             ? Mode_Names[static_cast<std::size_t>(mode)]
+             : std::string_view();
+}
+
+void Internal::Select_Calculation_Modes() {
+  Global_Control& g = Global();
+  for (int k = 1; k <= NPHT; ++k) Phase(k).Calc_Mode = 0;
+  for (int p = 1; p <= Pattern_Slots; ++p) Pattern(p).Calc_Mode = 0;
+  if (!g.Opt) return;
+  for (int p = 1; p <= Pattern_Count(); ++p) {
+    bool all_pv = true;
+    for (int k = 1; k <= g.NPHASE; ++k)
+      if (Contributes(k, p) && Phase_Pattern(k, p).Npr != 7) all_pv = false;
+    int mode = all_pv ? 10 : 0;
+    for (int k = 1; k <= g.NPHASE; ++k) {
+      if (!Contributes(k, p)) continue;
+      Phase_Record& ph = Phase(k);
+      const Phase_Pattern_Record& pp = Phase_Pattern(k, p);
+      const bool plain = ph.Str == 0 && ph.Strain_Model == 0 && ph.Size_Model == 0;
+      const bool fast = pp.Npr == 5 || (pp.Npr == 7 && Pattern(p).IXUNIT == 0) || pp.Npr == 12;
+      const bool simple = plain && fast;
+      const int jtyp = pp.Jtyp, jbt = ph.JBT;
+      ph.Calc_Mode = 0;
+      if (jbt == 4) {
+        if (jtyp == 0 || jtyp == 2) ph.Calc_Mode = 7;
+        if (std::abs(jtyp) == 1 || std::abs(jtyp) == 3) ph.Calc_Mode = 4;
+      } else if (jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3) {
+        if (jtyp == 0 || jtyp == 2) ph.Calc_Mode = simple ? 5 : 6;
+        if (jtyp == 1 || jtyp == 3) ph.Calc_Mode = simple ? 1 : 3;
+      } else if (std::abs(jbt) == 1) {
+        ph.Calc_Mode = 2;
+      }
+    }
+    bool all_one = g.NPHASE > 0, all_five = g.NPHASE > 0;
+    for (int k = 1; k <= g.NPHASE; ++k) {
+      all_one = all_one && Phase(k).Calc_Mode == 1;
+      all_five = all_five && Phase(k).Calc_Mode == 5;
+    }
+    if (all_one)
+      mode += 1;
+    else if (all_five)
+      mode += 5;
+    Pattern(p).Calc_Mode = mode;
+  }
+}
+
+void Internal::List_Calculation_Modes() {
+  if (!Global().Opt) {
+    Put(Listing_Unit, "(A)", " => No optimization for routine tasks");
+    return;
+  }
+  Put(Listing_Unit, "(A)", " => Optimizations for routine tasks applied:");
+  for (int p = 1; p <= Pattern_Count(); ++p)
+    Put(Listing_Unit, "(A,I3,2X,A)", " => Calculation mode for patter#: ", p,
+        ORBX_Kit::Padded_To_Width(Calculation_Mode_Name(Pattern(p).Calc_Mode), Mode_Name_Width));
+  Put(Listing_Unit, "(A)", " ");
+}
+
+void Write_Calculation_Modes() {
+  Put(Listing_Unit, "(A)", " ");
+  Select_Calculation_Modes();
+  List_Calculation_Modes();
+}
+
+void Final_Checks() {
+  const Global_Control& g = Global();
+  for (int p = 1; p <= Pattern_Count(); ++p)
+    if (std::abs(Pattern(p).JOBTYP) > 1) return;
+  if (std::abs(g.ICRYG) < 2) Check_Holes();
+  if (g.ICRYG == 0) Repair_Zero_Counts();
+  Check_Capacity();
+  if (g.JSY == 1) File_Units::Close(Symmetry_Unit);
+  ORBX_Element_Data::Free_Element_Table();
+  ORBX_Element_Data::Free_Anomalous_Table();
+  ORBX_Element_Data::Free_Scattering_Tables();
+  ORBX_Element_Data::Free_Xray_Formfactor_Table();
+  Put(Listing_Unit, "(A)", " ");
+  Select_Calculation_Modes();
+  List_Calculation_Modes();
+}
+
+}  // namespace Run_Setup

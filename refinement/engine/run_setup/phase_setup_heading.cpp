@@ -1,0 +1,232 @@
+// The heading of a phase and its lines in each pattern (model lines,
+// magnetic domains, the profile-matching check), then its data heading,
+// counts and symmetry (also into the symmetry file).
+#include <cstdlib>
+#include <string>
+
+#include "engine/run/run_messages.h"
+#include "engine/run_setup/phase_setup.h"
+#include "phase_setup_internal.h"
+#include "reflections_patterns/orbx_peak_shapes.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_text.h"
+
+namespace Run_Setup {
+
+using namespace Data_Model;
+using namespace Internal;
+
+namespace {
+
+constexpr std::size_t Line_Buffer_Width = 80;
+constexpr std::size_t Phase_Name_Width = 70;
+
+// A text followed by the phase number (I2) on the listing and the summary.
+void Both(std::string_view text, int phase, std::string_view format = "(A,I2)") {
+  Put(Listing_Unit, format, std::string(ORBX_Kit::Trim_Right(text)), phase);
+  Put(Summary_Unit, format, std::string(ORBX_Kit::Trim_Right(text)), phase);
+}
+
+// The radiation of a phase's data in a pattern other than the pattern's.
+std::string_view Radiation_Text(int jtyp) {
+  switch (jtyp) {
+    case 0:
+      return "    X-ray diffraction data";
+    case 1:
+      return "    Neutron diffraction data";
+    case -1:
+      return "    Neutron T.O.F. diffraction data";
+    case 4:
+      return "    Electron diffraction data";
+    default:
+      return {};
+  }
+}
+
+void Write_Domains(int phase, int pattern) {
+  const Phase_Record& ph = Phase(phase);
+  const MagDom_Record& d = Records().MagDom[ph.MagDom_Index];
+  Both(" => Magnetic Domains read for phase:", phase);
+  if (d.Chirality) Put(Listing_Unit, "(A)", "    Chirality domains are included for this phase");
+  Write_Domain_Blocks(Listing_Unit, d, false);
+  if (Pattern(pattern).JLKH == 10) Open_Domain_File(phase);
+}
+
+void Model_Lines(int phase, int pattern) {
+  Phase_Record& ph = Phase(phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  const int jbt = ph.JBT, a = std::abs(jbt);
+  if (std::abs(pp.Irf) == 4) {
+    ph.Str = 0;
+    Both(" => Integrated intensities or Flipping Ratios as observations for phase: ", phase);
+    if (pp.Irf == -4)
+      for (int unit : {Listing_Unit, Summary_Unit})
+        Put(unit, "(A)", "    Partial Structure Factors, Fp=A+iB, read from file");
+  }
+  if (jbt == 0) {
+    Put(Listing_Unit, "(A)", " => Crystal Structure Refinement");
+    Put(Summary_Unit, "(A,I2)", " => Crystal Structure Refinement for phase:", phase);
+  }
+  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+    const std::string axis = std::string("abc").substr(ph.Layer_Axis - 1, 1);
+    const std::string coordinate = std::string("xyz").substr(ph.Layer_Axis - 1, 1);
+    const std::string text = " => Layered structure along " + axis + ": " + coordinate +
+                             "-coordinates in Angstroms trasformed to fractional ";
+    Put(Listing_Unit, "(A)", text);
+    Put(Summary_Unit, "(A,I2)", text + "for phase:", phase);
+  }
+  if (a == 4) {
+    Put(Listing_Unit, "(A)", " => Structural model: Rigid-Body refinement");
+    Put(Summary_Unit, "(A,I2)", " => Rigid-Body refinement for phase:", phase);
+    Write_Rigid_Body_Heading(phase);
+  }
+  if (a == 6) {
+    Put(Listing_Unit, "(A)",
+        " => Structural model: Structure refinement in terms of amplitudes of symmetry modes");
+    Put(Summary_Unit, "(A,I2)",
+        " => Structure refinement in terms of amplitudes of symmetry modes for phase:", phase);
+  }
+  if (jbt == 1) {
+    Put(Listing_Unit, "(A)", " => Magnetic Structure Refinement");
+    Put(Summary_Unit, "(A,I2)", " => Magnetic Structure Refinement for phase:", phase);
+  }
+  if (jbt == -1) {
+    Put(Listing_Unit, "(A)", " => Magnetic Structure Refinement (Spherical)");
+    Put(Summary_Unit, "(A,I2)", " => Magnetic Structure Refinement (Spherical) for phase:", phase);
+  }
+  if (a == 10 || a == 15) {
+    if (a == 15) Put(Listing_Unit, "(A)", " => Modulated structure description");
+    const std::string text =
+        jbt < 0 ? " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement"
+                : " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement";
+    Put(Listing_Unit, "(A)", text);
+    Put(Summary_Unit, "(A,I2)", text + " for phase:", phase);
+  }
+  if (ph.Hel == 1) {
+    Put(Listing_Unit, "(A)", " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
+    Put(Listing_Unit, "(A)", "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )");
+    Put(Summary_Unit, "(A,I2)", " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0",
+        phase);
+  } else if (ph.Hel == 2) {
+    for (std::string_view l :
+         {" => Multi Helical structure described in real space",
+          "    Parameters/atom: Mr, Mi, Chi, Phi, Theta, Phase (Chi & Phase should not be refined "
+          "simultaneously)",
+          "    Fourier coefficients: Sk=1/2 (Mr u + i Mi v) exp{-2pii Phase}",
+          "    The angles Chi,Phi,Theta correspond to the orientation of the orthonormal frame "
+          "(u,v,w)",
+          "    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix"})
+      Put(Listing_Unit, "(A)", l);
+    Put(Summary_Unit, "(A,I2)",
+        " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ",
+        phase);
+  }
+  if (a == 5) {
+    Put(Listing_Unit, "(A)", " => Magnetic model provided by user");
+    Put(Summary_Unit, "(A,I2)", " => Magnetic model provided by user for phase:", phase);
+    Write_Conical_Magnetic_Notes(phase);
+  }
+}
+
+// Profile matching (not for integrated-intensity patterns): the lines of
+// the kind and the check that a variable-scale phase reads its intensities.
+void Profile_Matching_Lines(int phase, int pattern) {
+  const Phase_Record& ph = Phase(phase);
+  const int jbt = ph.JBT;
+  if (std::abs(jbt) == 2) {
+    Put(Listing_Unit, "(A)", " => Profile Matching (fixed scale)");
+    Put(Summary_Unit, "(A,I2)", " => Profile Matching (fixed scale) for phase:", phase);
+    Global().Cycle_Scale_Flag = 0;
+  }
+  if (std::abs(jbt) == 3) {
+    Put(Listing_Unit, "(A)", " => Profile Matching (variable scale)");
+    Put(Summary_Unit, "(A,I2)", " => Profile Matching (variable scale) for phase:", phase);
+  }
+  if (jbt == 2 || jbt == 3)
+    Put(Listing_Unit, "(A)", " => Input data if irf=2: Integrated Intensities");
+  if (jbt == -2 || jbt == -3) Put(Listing_Unit, "(A)", " => Input data if irf=2: F(H)^2");
+  if (std::abs(jbt) == 3 && Phase_Pattern(phase, pattern).Irf != 2) {
+    Run_Services::Screen_Message_Values("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
+    Run_Services::Screen_Message_Entry("  If ABS(JBT)=3 then IRF must be = 2");
+    Run_Services::Stop_Warning_Box(" Illegal JBT and IRF ", 1);
+  }
+}
+
+}  // namespace
+
+void Phase_Heading_Lines(int phase) {
+  const Phase_Record& ph = Phase(phase);
+  const std::string rule = " " + std::string(80, '-');
+  Put(Listing_Unit, "(A)", rule);
+  Put(Listing_Unit, "(A,I2,/,A,A70)", " => Phase  No.", phase, "      ",
+      ORBX_Kit::Padded_To_Width(ph.Phase_Title, Phase_Name_Width));
+  Put(Listing_Unit, "(A)", rule);
+  if (ph.More != 0) {
+    std::string_view note;
+    if (ph.Jvi == 1) note = " => Schakal File (*.sch) is output for phase:";
+    if (ph.Jvi == 2) note = " => STRUPLO File (*.sch) is output for phase:";
+    if (ph.Jvi == 11 || ph.Jvi == 12)
+      note = " => Clusters of overlapped reflections is output for phase:";
+    if (!note.empty()) {
+      Put(Listing_Unit, "(A,I2)", note, phase);
+      Put(Summary_Unit, "(A,I3)", note, phase);
+    }
+  }
+  for (int p = 1; p <= Pattern_Count(); ++p) {
+    if (!Contributes(phase, p)) continue;
+    const Phase_Pattern_Record& pp = Phase_Pattern(phase, p);
+    for (int unit : {Listing_Unit, Summary_Unit}) Put(unit, "(A,I3)", " =>-------> Pattern#", p);
+    if (pp.Jtyp != Pattern(p).JOBTYP) {
+      Both(" => Different job for phase: ", phase);
+      const std::string_view radiation = Radiation_Text(pp.Jtyp);
+      if (!radiation.empty())
+        for (int unit : {Listing_Unit, Summary_Unit})
+          Put(unit, "(A)", ORBX_Kit::Padded_To_Width(radiation, Line_Buffer_Width));
+    }
+    Model_Lines(phase, p);
+    if (ph.Mag_Mark == 1)
+      Put(Listing_Unit, "(A)", " => Time reversal operations used to describe magnetic symmetry");
+    if (ph.MagDom_Index != 0) Write_Domains(phase, p);
+    if (Pattern(p).Int_Flag) continue;
+    Profile_Matching_Lines(phase, p);
+    if (pp.Irf == 3)
+      Put(Listing_Unit, "(A)", " => Reflection list & partial structure factors read from file");
+    if (pp.Npr != Pattern(p).NPROF && std::abs(pp.Irf) != 4 && Global().ICRYG != 4) {
+      for (int unit : {Listing_Unit, Summary_Unit})
+        Put(unit, "(A,I4,A,I2)", " => The ", pp.Npr,
+            "th profile function was selected for phase no. ", phase);
+      if ((pp.Npr == 7 || pp.Npr == 12) && !ORBX_Peak_Shapes::Quadrature_Ready)
+        ORBX_Peak_Shapes::Init_Profile_Quadrature();
+    }
+    Put(Listing_Unit, "(A,3F8.4)", " => Preferred orientation vector: ", pp.PO_Axis_Hkl(1, 1),
+        pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1));
+  }
+}
+
+void Phase_Symmetry_And_Counts(int phase) {
+  const Phase_Record& ph = Phase(phase);
+  Put(Listing_Unit, "(/,A,I2)", " =>-------> Data for PHASE:", phase);
+  if (std::abs(ph.JBT) == 1 || std::abs(ph.JBT) == 5) {
+    Put(Listing_Unit, "(A,I4)", " => Number of atoms: ", ph.Nat);
+    Put(Listing_Unit, "(A,I4)", " => Number   of   distance    constraints: ", ph.Dis);
+    Put(Listing_Unit, "(A,I4)", " => Number of magnetic moment constraints: ", ph.Mom);
+  } else {
+    Put(Listing_Unit, "(A,I4)", " => Number of atoms: ", ph.Nat);
+    Put(Listing_Unit, "(A,I4)", " => Number of distance  constraints: ", ph.Dis);
+    Put(Listing_Unit, "(A,I4)", " => Number of angle     constraints: ", ph.Ang);
+  }
+  Write_Phase_Symmetry(phase, Listing_Unit);
+  ORBX_Space_Groups::Write_SpaceGroup_Info(Phase(phase).Phase_SpaceGroup, Listing_Unit);
+  if (Global().JSY != 1) return;
+  Put(Symmetry_Unit, "(/,A,/,A,I2,/,A,/)", "            --------------------------------",
+      "            SYMMETRY INFORMATION ON PHASE:", phase,
+      "            --------------------------------");
+  Write_Phase_Symmetry(phase, Symmetry_Unit);
+  ORBX_Space_Groups::Write_SpaceGroup_Info(Phase(phase).Phase_SpaceGroup, Symmetry_Unit, true);
+  Put(Symmetry_Unit, "(/,A,/,A,I2,/,A,/)",
+      "       -------------------------------------------------",
+      "       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", phase,
+      "       -------------------------------------------------");
+}
+
+}  // namespace Run_Setup

@@ -1,0 +1,182 @@
+// The final checks of the set-up: holes, zero counts, room for points and
+// reflections, the scale estimate and the calculation modes.
+#include <gtest/gtest.h>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run_setup/phase_setup.h"
+#include "phase_setup_fixture.h"
+#include "phase_setup_internal.h"
+
+namespace {
+
+using namespace Data_Model;
+
+class Phase_Final_Test : public Phase_Setup_Test::Phase_Setup_Fixture {
+ protected:
+  // The stop's lines go to standard error, where the death test reads them.
+  static void Echoed_Final_Checks() {
+    Run_Services::Message_Sink::Set_Echo(true);
+    Run_Setup::Final_Checks();
+  }
+  void SetUp() override {
+    Phase_Setup_Fixture::SetUp();
+    Pattern(1).JOBTYP = 0;
+    Global().Opt = true;
+  }
+};
+
+TEST_F(Phase_Final_Test, CalculationModes) {
+  struct Case {
+    const char* what;
+    int jbt, jtyp, npr, uni, size_model;
+    int phase_mode, mode;
+  };
+  // The pattern's mode adds 1 or 5 only when every phase has that kind.
+  const Case cases[] = {
+      {"neutrons, simple", 0, 1, 5, 0, 0, 1, 1},
+      {"neutrons, pseudo-Voigt", 0, 1, 7, 0, 0, 1, 11},
+      {"neutrons, size model", 0, 1, 5, 0, 3, 3, 0},
+      {"X-rays, simple", 0, 0, 12, 0, 0, 5, 5},
+      {"X-rays, pseudo-Voigt on TOF", 2, 2, 7, 1, 0, 6, 10},
+      {"rigid body, X-rays", 4, 0, 5, 0, 0, 7, 0},
+      {"rigid body, neutrons", 4, -1, 5, 0, 0, 4, 0},
+      {"magnetic", -1, 1, 5, 0, 0, 2, 0},
+      {"combined", 10, 1, 7, 0, 0, 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Phase(1).JBT = c.jbt;
+    Phase(1).Size_Model = c.size_model;
+    Phase_Pattern(1, 1).Jtyp = c.jtyp;
+    Phase_Pattern(1, 1).Npr = c.npr;
+    Pattern(1).IXUNIT = c.uni;
+    Run_Setup::Write_Calculation_Modes();
+    EXPECT_EQ(Phase(1).Calc_Mode, c.phase_mode);
+    EXPECT_EQ(Pattern(1).Calc_Mode, c.mode);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], " => Calculation mode for patter#:   1  " +
+                            std::string(Run_Setup::Calculation_Mode_Name(c.mode)));
+  }
+  // Kind 5 of X-rays, simple: mode 5 for the phase and 5 added for the pattern.
+  Phase(1).JBT = 0;
+  Phase_Pattern(1, 1).Jtyp = 0;
+  Phase_Pattern(1, 1).Npr = 5;
+  Run_Setup::Write_Calculation_Modes();
+  EXPECT_EQ(Pattern(1).Calc_Mode, 5);
+  EXPECT_EQ(Run_Setup::Calculation_Mode_Name(5), "CM_XRAYS");
+}
+
+TEST_F(Phase_Final_Test, TwoPhasesOfDifferentKinds) {
+  Global().NPHASE = 2;
+  Phase_Pattern(2, 1).Phase_Contributes = 1;
+  Phase_Pattern(1, 1).Jtyp = Phase_Pattern(2, 1).Jtyp = 1;
+  Phase_Pattern(1, 1).Npr = Phase_Pattern(2, 1).Npr = 5;
+  Phase(2).JBT = 1;
+  Run_Setup::Write_Calculation_Modes();
+  EXPECT_EQ(Pattern(1).Calc_Mode, 0);
+  Phase_Pattern(1, 1).Npr = Phase_Pattern(2, 1).Npr = 7;
+  Run_Setup::Write_Calculation_Modes();
+  EXPECT_EQ(Pattern(1).Calc_Mode, 10);
+}
+
+TEST_F(Phase_Final_Test, WithoutOptimisationEveryModeIsZero) {
+  Global().Opt = false;
+  Phase_Pattern(1, 1).Jtyp = 1;
+  Phase_Pattern(1, 1).Npr = 5;
+  Run_Setup::Write_Calculation_Modes();
+  EXPECT_EQ(Pattern(1).Calc_Mode, 0);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"", " => No optimization for routine tasks"}));
+}
+
+TEST_F(Phase_Final_Test, PatternCalculationReturnsAtOnce) {
+  Pattern(1).JOBTYP = 2;
+  Run_Setup::Final_Checks();
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(Phase_Final_Test, ZeroCountsAreRepaired) {
+  Pattern(1).NPTS = 3;
+  const float var[] = {1.0e-6f, 1.1e-6f, 0.0f};
+  for (int i = 1; i <= 3; ++i) {
+    Arrays().TXV(i, 1) = 10.0f + i;
+    Arrays().Y(i, 1) = 0.0f;
+    Arrays().VAR(i, 1) = var[i - 1];
+  }
+  Run_Setup::Final_Checks();
+  EXPECT_FLOAT_EQ(Arrays().Y(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(Arrays().VAR(1, 1), 1.0e6f);
+  EXPECT_FLOAT_EQ(Arrays().VAR(2, 1), 1.1e-6f);
+  EXPECT_FLOAT_EQ(Arrays().VAR(3, 1), 1.0e6f);
+  const auto lines = Lines();
+  EXPECT_EQ(lines[0],
+            " => Zero counts at step no.      1 at 2theta/TOF/E(KeV):        11.0000  "
+            "Intensity fixed to 1.0 and variance to 1E6");
+  EXPECT_EQ(lines[1].substr(0, 34), " => Zero counts at step no.      3");
+}
+
+TEST_F(Phase_Final_Test, ParameterInAnAtomIsNoHoleAndIsCounted) {
+  Global().NREF_Count = 2;
+  Phase(1).Nat = 1;
+  Pattern(1).GLB_Number[1] = 1;
+  Atom(1).Atom_Numbers[4] = 2;
+  Run_Setup::Final_Checks();
+  EXPECT_EQ(Phase(1).Refined_Atom_Parameters, 1);
+}
+
+TEST_F(Phase_Final_Test, HoleStopsTheProgram) {
+  Global().NREF_Count = 2;
+  Phase_Pattern(1, 1).Phase_Numbers[1] = 1;
+  EXPECT_EXIT(
+      Echoed_Final_Checks(), ::testing::ExitedWithCode(1),
+      "Hole in the matrix!, missing element:       2(.|\n)*Hole\\(s\\) in the Normal Matrix");
+}
+
+TEST_F(Phase_Final_Test, TooManyReflectionsOrPoints) {
+  Phase_Pattern(1, 1).Reflection_Counts = 5;
+  Pattern(1).NPTS = Limits().MaxPOINT - 5;
+  EXPECT_EXIT(Echoed_Final_Checks(), ::testing::ExitedWithCode(1),
+              "Too many reflections or too many points!");
+}
+
+TEST_F(Phase_Final_Test, ProfileMatchingPhasesTakeIrf2) {
+  Phase(1).JBT = -2;
+  Run_Setup::Final_Checks();
+  EXPECT_EQ(Phase_Pattern(1, 1).Irf, 2);
+}
+
+TEST_F(Phase_Final_Test, ScaleEstimateFarFromOne) {
+  Phase_Pattern(1, 1).Irf = 4;
+  std::array<float, NPHT> g{};
+  g[0] = 4.0f;
+  // The scale refined: the refined scale-factor slots take the estimate.
+  Phase_Pattern(1, 1).Phase_Numbers[1] = 1;
+  Phase_Pattern(1, 1).Phase_Values[1] = 2.0f;
+  Phase_Pattern(1, 1).Phase_Values[12] = 3.0f;  // not refined
+  Run_Setup::Internal::Apply_Scale_Estimate(1, g);
+  EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Phase_Values[1], 8.0f);
+  EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Phase_Values[12], 3.0f);
+  // The scale fixed, parameters refined: the refined moments of the
+  // magnetic atoms take its square root (only 6 and 9 for a spherical
+  // description).
+  Phase_Pattern(1, 1).Phase_Numbers[1] = 0;
+  Global().NREF_Count = 3;
+  Phase(1).JBT = -1;
+  Phase(1).Nat = 1;
+  Atom(1).N_t = 1;
+  for (int s = 6; s <= 11; ++s) {
+    Atom(1).Atom_Values[s] = 1.0f;
+    Atom(1).Atom_Numbers[s] = s;
+  }
+  Run_Setup::Internal::Apply_Scale_Estimate(1, g);
+  EXPECT_FLOAT_EQ(Atom(1).Atom_Values[6], 2.0f);
+  EXPECT_FLOAT_EQ(Atom(1).Atom_Values[7], 1.0f);
+  EXPECT_FLOAT_EQ(Atom(1).Atom_Values[9], 2.0f);
+  // Within 50 % nothing changes.
+  g[0] = 1.4f;
+  Run_Setup::Internal::Apply_Scale_Estimate(1, g);
+  EXPECT_FLOAT_EQ(Atom(1).Atom_Values[6], 2.0f);
+}
+
+}  // namespace
