@@ -15,6 +15,7 @@
 #include "symmetry/orbx_cell.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
 
 namespace Results {
 
@@ -25,6 +26,8 @@ using Data_Model::Arrays;
 struct Shift_Step {
   std::vector<char> published;
   int n_refined = 0;
+  bool limits = false;  // some parameters have limits (NRELL not 0)
+  int clipped = 0;      // parameters set to a limit in this call
 
   // Value of one slot with parameter number k and multiplier m.
   void Apply(float& value, int k, float m, float relax) {
@@ -32,7 +35,10 @@ struct Shift_Step {
     Data_Model::Dynamic_Arrays& A = Arrays();
     const float sigma = std::abs(std::sqrt(std::abs(A.RJAC(k, k))) * m);
     const float shift = relax * A.VX(k) * m;
-    value += shift;
+    if (limits)
+      Apply_Parameter_Shift(value, shift, m, k, clipped);
+    else
+      value += shift;
     if (!published[static_cast<std::size_t>(k)] && m > 0.0f) {
       A.VALX(k) = value;
       A.SVALX(k) = sigma;
@@ -42,16 +48,53 @@ struct Shift_Step {
   }
 };
 
-// The direct cell of a phase from its refined metric in a pattern.
+// The direct cell of a phase from its refined metric in a pattern, with
+// its deviations, its volume and the volume's variance.
 void Update_Cell(int phase, int pattern) {
   Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   Agreement::Matrix6 sigmas{};
   Agreement::Cell6 cell{};
   Agreement::Direct_Cell_And_Sigmas(pattern, sigmas, cell, phase);
+  // A refined cubic, tetragonal or hexagonal cell keeps exact angles.
+  for (int i = 3; i < 6; ++i)
+    if (std::abs(cell[static_cast<std::size_t>(i)] - 90.0f) < 2e-5f)
+      cell[static_cast<std::size_t>(i)] = 90.0f;
+  for (int i = 3; i < 6; ++i)
+    if (std::abs(cell[static_cast<std::size_t>(i)] - 120.0f) < 2e-5f)
+      cell[static_cast<std::size_t>(i)] = 120.0f;
   for (int i = 0; i < 6; ++i) pp.Cell_Constants[i + 1] = cell[static_cast<std::size_t>(i)];
+  const auto s = [&](int i) {
+    return sigmas[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+  };
+  const float ca = ORBX_Numerics::Cosine_Degrees_sp(cell[3]),
+              cb = ORBX_Numerics::Cosine_Degrees_sp(cell[4]),
+              cg = ORBX_Numerics::Cosine_Degrees_sp(cell[5]);
+  const float V = cell[0] * cell[1] * cell[2] *
+                  std::sqrt(std::abs(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
+  pp.Cell_Volume = V;
+  float rel = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    if (cell[static_cast<std::size_t>(i)] != 0.0f)
+      rel += std::pow(s(i) / cell[static_cast<std::size_t>(i)], 2.0f);
+  pp.Cell_Volume_Variance = V * V * rel;
+  const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   ORBX_Cell::Cell_Type c;
-  ORBX_Cell::Build_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, c);
-  Data_Model::Phase(phase).Phase_Cell = c;
+  ORBX_Cell::Build_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, c, "A");
+  c.length_sigmas = {s(0), s(1), s(2)};
+  c.angle_sigmas = hexagonal ? ORBX_Cell::Vec3{} : ORBX_Cell::Vec3{s(3), s(4), s(5)};
+  ph.Phase_Cell = c;
+}
+
+// The variance of the scale factor of a phase in a pattern and, when the
+// metric is not refined, the volume of the cell kept.
+void Scale_And_Volume(int phase, int pattern) {
+  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  const int k = pp.Phase_Numbers[1];
+  const float m = pp.Phase_Codes[1];
+  pp.Scale_Variance =
+      k >= 1 && k <= Data_Model::Global().NREF_Count ? std::abs(Arrays().RJAC(k, k)) * m * m : 0.0f;
+  if (pp.Cell_Volume <= 0.0f) pp.Cell_Volume = Data_Model::Phase(phase).Phase_Cell.volume;
 }
 
 }  // namespace
@@ -65,6 +108,9 @@ void Cycle_Results(int cycle, int final) {
   Shift_Step step;
   step.n_refined = g.NREF_Count;
   step.published.assign(static_cast<std::size_t>(std::max(g.NREF_Count, 0)) + 1, 0);
+  step.limits = g.NRELL != 0;
+  if (step.limits)
+    for (int k = 1; k <= g.NREF_Count; ++k) Arrays().IANA(k) = 0;
   if (out_listing) {
     File_Units::Write_Line(listing, " " + std::string(120, '+'));
     File_Units::Write_Line(listing, "");
@@ -97,6 +143,7 @@ void Cycle_Results(int cycle, int final) {
           metric = metric || (s >= 6 && s <= 11);
         }
       if (metric) Update_Cell(ph, p);
+      Scale_And_Volume(ph, p);
     }
     if (first_pattern == 0) continue;
     const int offset = Data_Model::Phase_Atom_Offset(ph);
@@ -127,6 +174,8 @@ void Cycle_Results(int cycle, int final) {
                                    pr.IWGT == 1 ? "M.L." : "L.S.");
   }
 
+  if (out_listing && step.limits && step.clipped > 0)
+    Report_Parameters_Out_Of_Limits(out_summary, step.clipped, g.NREF_Count);
   const std::string chi2_line = Format_IO::Write(
       "(a,e10.3)", " => Global user-weigthed Chi2 (Bragg contrib.): ", g.Chi2_Final);
   if (out_listing) {
