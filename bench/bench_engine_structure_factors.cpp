@@ -10,7 +10,9 @@
 //   - by gemmi's StructureFactorCalculatorX on the same sites and the same
 //     reflections, in the same run, timed inside Python by
 //     bench/structure_factors_gemmi.py (median of its passes; one Python
-//     call per reflection, the start-up not counted).
+//     call per reflection, the start-up not counted); its counter
+//     "cpu_ms" is the processor time of a pass, to set beside the engine's
+//     CPU column when the machine is loaded.
 // The counter "relative_sum" is the relative difference of the sums of
 // |F|^2 of the engine and of gemmi (the same calculation, two programs).
 //
@@ -143,16 +145,17 @@ void BM_Gemmi_Structure_Factors(benchmark::State& state) {
   for (auto _ : state) {
     const int status =
         OS::Run_Program({"/usr/bin/python3", script, sites, reflections, "3", output}, true);
-    double seconds = 0, sum = 0;
+    double seconds = 0, sum = 0, cpu_seconds = 0;
     long count = 0;
     std::ifstream in(output);
-    if (status != 0 || !(in >> seconds >> count >> sum)) {
+    if (status != 0 || !(in >> seconds >> count >> sum >> cpu_seconds)) {
       state.SkipWithError("python3-gemmi is not available");
       break;
     }
     state.SetIterationTime(seconds);
     state.counters["reflections"] = static_cast<double>(count);
     state.counters["relative_sum"] = std::abs(ours - sum) / sum;
+    state.counters["cpu_ms"] = 1e3 * cpu_seconds;
   }
   for (const std::string& f : {sites, reflections, output}) std::remove(f.c_str());
 }

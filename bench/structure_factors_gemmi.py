@@ -8,7 +8,9 @@ SITES: the cell ("a b c alpha beta gamma") on the first line, then one
 REFLECTIONS: one "H K L" line per reflection.  Writes "SECONDS COUNT SUM"
 to OUTPUT: the median time of one pass over the reflections in REPEATS
 passes, the number of reflections and the sum of |F|^2 (so that the caller
-can check that both programs computed the same thing).  The Python loop
+can check that both programs computed the same thing), then the median
+processor time of a pass (on a loaded machine the fairer figure beside the
+engine's CPU column).  The Python loop
 over the reflections is counted; reading the files is not.
 """
 import math
@@ -44,13 +46,17 @@ def main():
     with open(reflections) as f:
         hkls = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
     calc = gemmi.StructureFactorCalculatorX(st.cell)
-    times, total = [], 0.0
+    times, cpu_times, total = [], [], 0.0
     for _ in range(repeats):
-        start = time.perf_counter()
+        start, cpu_start = time.perf_counter(), time.process_time()
         total = sum(abs(calc.calculate_sf_from_small_structure(st, h)) ** 2 for h in hkls)
         times.append(time.perf_counter() - start)
+        cpu_times.append(time.process_time() - cpu_start)
     with open(output, "w") as f:
-        f.write("%.9g %d %.12g\n" % (statistics.median(times), len(hkls), total))
+        f.write(
+            "%.9g %d %.12g %.9g\n"
+            % (statistics.median(times), len(hkls), total, statistics.median(cpu_times))
+        )
 
 
 if __name__ == "__main__":

@@ -6,7 +6,9 @@
 // eight sums S1..S8 from which both the Friedel average of |F(h)|^2 and
 // |F(-h)|^2 and A^2 + B^2 follow.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "structure_factors_internal.h"
 
@@ -20,28 +22,44 @@ using Data_Model::NAT_P;
 
 constexpr float Two_Pi = 6.2831855f;
 
-// cos and sin of 2 pi t: t is brought to the nearest quarter cycle n/4 and
-// a remainder of at most 1/8 cycle (pi/4), where the Taylor series to the
-// 9th (sine) and 8th (cosine) power are within 4e-8; the quarter turns
-// rotate the pair back.  Within 1e-7 of cos and sin of 2 pi t for |t| up to
-// 50 cycles (the reduction in single precision included), inline, and
-// without the cost of a library call per atom and operator.
-void Cos_Sin_Cycles(float t, float& c, float& s) {
-  const float q = 4.0f * t;
-  const int n = static_cast<int>(q + (q >= 0.0f ? 0.5f : -0.5f));
-  const float x = Two_Pi * (t - 0.25f * static_cast<float>(n));
-  const float x2 = x * x;
-  const float sx =
-      x *
-      (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
-  const float cx =
-      1.0f + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320))));
-  // Quarter turns 0..3: (c, s) = (cx, sx), (-sx, cx), (-cx, -sx), (sx, -cx),
-  // chosen without a branch (the turn of each atom is a coin toss).
-  const bool odd = (n & 1) != 0;
-  const float a = odd ? sx : cx, b = odd ? cx : sx;
-  c = ((n + 1) & 2) != 0 ? -a : a;
-  s = (n & 2) != 0 ? -b : b;
+// cos and sin of 2 pi t(i), i < n, n a multiple of 4, four phases in one
+// register.  t is brought to the nearest quarter cycle m/4 and a remainder
+// of at most 1/8 cycle (pi/4), where the Taylor series to the 9th (sine)
+// and 8th (cosine) power are within 4e-8; the quarter turns rotate the pair
+// back.  Within 1e-7 of cos and sin of 2 pi t for |t| up to 50 cycles (the
+// reduction in single precision included), without the cost of a library
+// call per atom and operator, and without a branch (the turn of each atom
+// is a coin toss).
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int __attribute__((vector_size(16)));
+using Bits4 = unsigned __attribute__((vector_size(16)));
+
+void Cos_Sin_Cycles(const float* t, float* c, float* s, std::size_t n) {
+  const Float4 zero{}, half{0.5f, 0.5f, 0.5f, 0.5f};
+  const Bits4 one{1u, 1u, 1u, 1u}, two{2u, 2u, 2u, 2u};
+  for (std::size_t b = 0; b < n; b += 4) {
+    Float4 tv;
+    std::memcpy(&tv, t + b, sizeof tv);
+    const Float4 q = tv * 4.0f;
+    // Nearest integer, halves away from zero: q + 0.5 or q - 0.5, truncated.
+    const Float4 towards = half + __builtin_convertvector(q < zero, Float4);
+    const Int4 m = __builtin_convertvector(q + towards, Int4);
+    const Float4 x = Two_Pi * (tv - 0.25f * __builtin_convertvector(m, Float4));
+    const Float4 x2 = x * x;
+    const Float4 sx =
+        x *
+        (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
+    const Float4 cx =
+        1.0f + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320))));
+    // Quarter turns 0..3: (c, s) = (cx, sx), (-sx, cx), (-cx, -sx), (sx, -cx).
+    const Bits4 mb = std::bit_cast<Bits4>(m);
+    const Bits4 odd = -(mb & one);  // all bits set for an odd turn
+    const Bits4 sxb = std::bit_cast<Bits4>(sx), cxb = std::bit_cast<Bits4>(cx);
+    const Bits4 a = (sxb & odd) | (cxb & ~odd), bb = (cxb & odd) | (sxb & ~odd);
+    const Bits4 cb = a ^ (((mb + one) & two) << 30u), sb = bb ^ ((mb & two) << 30u);
+    std::memcpy(c + b, &cb, sizeof cb);
+    std::memcpy(s + b, &sb, sizeof sb);
+  }
 }
 
 // h' = h R, h.t and the factors of the anisotropic exponent for one operator.
@@ -158,6 +176,42 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
     f_im = work.species_f2[static_cast<std::size_t>(s)];
   };
 
+  // The operators of an atom (its own range when it has one) and its
+  // position.
+  const auto operator_range = [&](const Data_Model::Atom_Param_Record& atom, int& first,
+                                  int& last) {
+    first = atom.Sym_Range[1], last = atom.Sym_Range[2];
+    if (first == 0 || last == 0) {
+      first = 1;
+      last = nsym;
+    }
+    last = std::min(last, nsym);
+  };
+  const auto position = [&](int i, const Data_Model::Atom_Param_Record& atom) -> Real3 {
+    if (modes) return mode_state.Position[static_cast<std::size_t>(i - 1)];
+    return {atom.Atom_Values[1], atom.Atom_Values[2], atom.Atom_Values[3]};
+  };
+
+  // Every phase first, then their cosines and sines at once.
+  work.phase_arg.clear();
+  for (int i = 1; i <= n; ++i) {
+    const Data_Model::Atom_Param_Record& atom = Atom(offset + i);
+    int first, last;
+    operator_range(atom, first, last);
+    const Real3 x = position(i, atom);
+    for (int j = first; j <= last; ++j) {
+      const Operator_Terms& o = ops[j - 1];
+      work.phase_arg.push_back(o.h1 * x[0] + o.h2 * x[1] + o.h3 * x[2] + o.ht);
+    }
+  }
+  const std::size_t phases = work.phase_arg.size();
+  work.phase_arg.resize((phases + 3) / 4 * 4, 0.0f);
+  work.cos_phase.resize(work.phase_arg.size());
+  work.sin_phase.resize(work.phase_arg.size());
+  Cos_Sin_Cycles(work.phase_arg.data(), work.cos_phase.data(), work.sin_phase.data(),
+                 work.phase_arg.size());
+  std::size_t next_phase = 0;
+
   work.atoms.assign(static_cast<std::size_t>(std::max(n, 0)), {});
   work.terms.clear();
   double S[9] = {};  // S1..S8; the sums of many atoms in double precision
@@ -172,8 +226,6 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
     const int s = atom.Atom_Species_Index(1, p);
     float f = 1.0f, f_im = 0.0f;
     if (s > 0) species_f(s, f, f_im);
-    Real3 x{v[1], v[2], v[3]};
-    if (modes) x = mode_state.Position[static_cast<std::size_t>(i - 1)];
     const float beta[6] = {v[13], v[14], v[15], v[16], v[17], v[18]};
     const bool aniso = beta[0] != 0 || beta[1] != 0 || beta[2] != 0 || beta[3] != 0 ||
                        beta[4] != 0 || beta[5] != 0;
@@ -182,17 +234,13 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
     if (wanted) Collect_Terms(atom, special, refined_modes, work, sums);
     Sf_Workspace::Derivative_Term* terms = work.terms.data() + sums.first_term;
 
-    int first = atom.Sym_Range[1], last = atom.Sym_Range[2];
-    if (first == 0 || last == 0) {
-      first = 1;
-      last = nsym;
-    }
-    last = std::min(last, nsym);
+    int first, last;
+    operator_range(atom, first, last);
     double P = 0, Q = 0, U = 0, V = 0;
     for (int j = first; j <= last; ++j) {
       const Operator_Terms& o = ops[j - 1];
-      float c, sn;
-      Cos_Sin_Cycles(o.h1 * x[0] + o.h2 * x[1] + o.h3 * x[2] + o.ht, c, sn);
+      const float c = work.cos_phase[next_phase], sn = work.sin_phase[next_phase];
+      ++next_phase;
       float T = 1.0f;
       if (aniso)
         T = std::exp(-(beta[0] * o.q[0] + beta[1] * o.q[1] + beta[2] * o.q[2] + beta[3] * o.q[3] +

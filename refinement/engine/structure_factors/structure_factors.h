@@ -90,6 +90,9 @@ struct Sf_Workspace {
   std::vector<Derivative_Term> terms;
   std::vector<float> species_f, species_f2;
   std::vector<char> species_done;
+  // The phase 2 pi (h' x + h t) of every atom and operator, and its cosine
+  // and sine, in the order of the atoms and their operators.
+  std::vector<float> phase_arg, cos_phase, sin_phase;
 };
 
 // |F|^2 (times the phase's intensity multiplier) of reflection `reflection`
