@@ -209,7 +209,9 @@ TEST_F(Final_Output_Test, AnUnknownLayoutLeavesAnEmptyProfileFileAndZeroNone) {
     Engine_Test::Unit_Capture listing(7), summary(8);
     Final_Output::Final_Output(NPHT);
     EXPECT_EQ(std::filesystem::exists("empty.prf"), layout != 0) << layout;
-    if (layout != 0) EXPECT_EQ(std::filesystem::file_size("empty.prf"), 0u) << layout;
+    if (layout != 0) {
+      EXPECT_EQ(std::filesystem::file_size("empty.prf"), 0u) << layout;
+    }
   }
 }
 

@@ -49,7 +49,9 @@ TEST_F(Limits_Test, ShiftsMeetTheLimitsOnTheFirstQuantityOnly) {
     EXPECT_FLOAT_EQ(v, c.want) << c.what;
     EXPECT_FLOAT_EQ(Arrays().SHF(3), c.want_shf) << c.what;
     EXPECT_EQ(n, c.clipped != 0 ? 1 : 0) << c.what;
-    if (c.clipped != 0) EXPECT_EQ(Arrays().JPOUT(1), c.clipped) << c.what;
+    if (c.clipped != 0) {
+      EXPECT_EQ(Arrays().JPOUT(1), c.clipped) << c.what;
+    }
   }
 }
 

@@ -1,0 +1,157 @@
+#!/usr/bin/python3
+"""Simulated constant-wavelength powder patterns with counting noise for the
+end-to-end refinement tests and the demo.
+
+The intensities are cctbx's structure factors (direct summation,
+International Tables 1992 form factors, the Cu K-alpha f' and f'' of the
+engine's anomalous table), averaged over Friedel pairs, times the
+multiplicity, the phase's scale and the Lorentz-polarisation factor of a
+Bragg-Brentano geometry with a monochromator,
+    (1 + Cthm cos^2 2theta) / (2 sin^2 theta cos theta);
+the peaks are the Thompson-Cox-Hastings pseudo-Voigt of unit area (J. Appl.
+Cryst. 20 (1987) 79), with
+    HG^2 = U tan^2 theta + V tan theta + W,   HL = X tan theta + Y / cos theta,
+at 2theta + Zero, for the two wavelengths (the second with the intensity
+ratio), each peak counted where |2theta - 2theta_peak| <= WDT * H; the
+background is the polynomial sum_k b_k (2theta/Bkpos - 1)^k.  The observed
+counts are Poisson deviates of the model (numpy's default generator, fixed
+seed), so that the refined values scatter about the generating ones within
+their standard deviations.
+
+The scales of the two-phase pattern are chosen for weight fractions of 65 %
+and 35 % by Hill and Howard's relation (J. Appl. Cryst. 20 (1987) 467),
+    W_k = S_k (ZM)_k V_k / sum_j S_j (ZM)_j V_j,
+with ZM the formula mass times Z (standard atomic weights).
+
+Writes, under refinement/engine/final_output/tests/data/:
+  simulated_nacl_noisy.txt       NaCl alone
+  simulated_nacl_mgo.txt         NaCl and MgO
+each as
+  value NAME VALUE    (the generating values; per phase NAME1, NAME2)
+  point 2THETA COUNTS
+Run: tools/refinement_examples/make_simulated_examples.py
+"""
+import math
+import os
+
+import numpy as np
+from cctbx import crystal, miller, xray
+from cctbx.array_family import flex
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "..", "refinement", "engine", "final_output", "tests", "data")
+
+LAMBDA = (1.54056, 1.54439)
+RATIO = 0.5
+CTHM = 0.8
+ZERO = -0.012
+BKPOS = 70.0
+WDT = 10.0
+U, V, W, X, Y = 0.012, -0.007, 0.006, 0.035, 0.018
+
+# name, symbol, a, sites (label, type, xyz, B, f', f''), Z x formula mass
+NACL = ("NaCl", "F m -3 m", 5.6402,
+        [("Na1", "Na", (0, 0, 0), 0.64, 0.13, 0.124),
+         ("Cl1", "Cl", (0.5, 0.5, 0.5), 0.82, 0.347, 0.702)],
+        4 * (22.98977 + 35.453))
+MGO = ("MgO", "F m -3 m", 4.2112,
+       [("Mg1", "Mg", (0, 0, 0), 0.31, 0.165, 0.177),
+        ("O1", "O", (0.5, 0.5, 0.5), 0.45, 0.046, 0.032)],
+       4 * (24.305 + 15.9994))
+
+
+def structure_factors(phase, d_min):
+    _, symbol, a, sites, _ = phase
+    cs = crystal.symmetry(unit_cell=(a, a, a, 90, 90, 90), space_group_symbol=symbol)
+    sc = flex.xray_scatterer([
+        xray.scatterer(label, site=xyz, b=b, scattering_type=typ, fp=fp, fdp=fdp)
+        for label, typ, xyz, b, fp, fdp in sites])
+    xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
+    xs.scattering_type_registry(table="it1992")
+    ms = miller.build_set(cs, anomalous_flag=True, d_min=d_min)
+    f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+    amp = {tuple(h): abs(complex(v)) ** 2 for h, v in zip(f.indices(), f.data())}
+    unique = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
+    out = []
+    for h, m, d in zip(unique.indices(), unique.multiplicities().data(), unique.d_spacings().data()):
+        h = tuple(h)
+        mh = tuple(-v for v in h)
+        out.append((m, d, 0.5 * (amp[h] + amp.get(mh, amp[h]))))
+    return out
+
+
+def tch(hg, hl):
+    h = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2 +
+         4.47163 * hg ** 2 * hl ** 3 + 0.07842 * hg * hl ** 4 + hl ** 5) ** 0.2
+    q = hl / h
+    return h, 1.36603 * q - 0.47719 * q * q + 0.11116 * q ** 3
+
+
+def pattern(x, phases, scales, background):
+    t = x / BKPOS - 1.0
+    y = sum(b * t ** k for k, b in enumerate(background))
+    for phase, scale in zip(phases, scales):
+        for (mult, d, f2) in structure_factors(phase, 0.8):
+            for w, lam in enumerate(LAMBDA):
+                s = lam / (2.0 * d)
+                if s >= 1.0:
+                    continue
+                theta = math.asin(s)
+                two_theta = 2.0 * math.degrees(theta)
+                lp = (1.0 + CTHM * math.cos(2.0 * theta) ** 2) / (
+                    2.0 * math.sin(theta) ** 2 * math.cos(theta))
+                intensity = scale * mult * lp * f2 * (1.0 if w == 0 else RATIO)
+                tt = math.tan(theta)
+                hg = math.sqrt(U * tt * tt + V * tt + W)
+                hl = X * tt + Y / math.cos(theta)
+                H, eta = tch(hg, hl)
+                delta = x - (two_theta + ZERO)
+                inside = np.abs(delta) <= WDT * H
+                z = (delta[inside] / H) ** 2
+                gauss = 2.0 * math.sqrt(math.log(2.0) / math.pi) / H * np.exp(-4.0 * math.log(2.0) * z)
+                lorentz = 2.0 / (math.pi * H) / (1.0 + 4.0 * z)
+                y[inside] += intensity * ((1.0 - eta) * gauss + eta * lorentz)
+    return y
+
+
+def write(name, x, counts, values):
+    with open(os.path.join(OUT, name), "w") as f:
+        f.write("# Generated by tools/refinement_examples/make_simulated_examples.py "
+                "(cctbx, numpy %s)\n" % np.__version__)
+        for key, value in values:
+            f.write("value %s %.9g\n" % (key, value))
+        for xi, yi in zip(x, counts):
+            f.write("point %.4f %d\n" % (xi, yi))
+
+
+def common_values():
+    return [("U", U), ("V", V), ("W", W), ("X", X), ("Y", Y), ("zero", ZERO)]
+
+
+def main():
+    rng = np.random.default_rng(20261219)
+    x = 10.0 + 0.02 * np.arange(5001)
+    background = (400.0, -60.0, 90.0)
+
+    scale = 0.01
+    y = pattern(x, [NACL], [scale], background)
+    values = [("a1", NACL[2]), ("scale1", scale)] + common_values() + [
+        ("bck0", background[0]), ("bck1", background[1]), ("bck2", background[2])]
+    write("simulated_nacl_noisy.txt", x, rng.poisson(y), values)
+
+    fractions = (0.65, 0.35)
+    volumes = [p[2] ** 3 for p in (NACL, MGO)]
+    zm = [NACL[4], MGO[4]]
+    # S_k proportional to W_k / (ZM_k V_k), with NaCl's scale fixed.
+    base = fractions[0] / (zm[0] * volumes[0])
+    scales = [scale, scale * (fractions[1] / (zm[1] * volumes[1])) / base]
+    y = pattern(x, [NACL, MGO], scales, background)
+    values = [("a1", NACL[2]), ("a2", MGO[2]), ("scale1", scales[0]), ("scale2", scales[1]),
+              ("atz1", zm[0]), ("atz2", zm[1]), ("fraction1", 100 * fractions[0]),
+              ("fraction2", 100 * fractions[1])] + common_values() + [
+        ("bck0", background[0]), ("bck1", background[1]), ("bck2", background[2])]
+    write("simulated_nacl_mgo.txt", x, rng.poisson(y), values)
+
+
+if __name__ == "__main__":
+    main()
