@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
 #include "console/console_messages.h"
+#include "console/sequential_console.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_driver/run_driver.h"
 #include "text_math/file_units.h"
@@ -46,6 +48,17 @@ void Write_Terminal(std::string_view text, bool end_line = true) {
     File_Units::Write_Line(File_Units::Stdout_Unit, text);
   else
     File_Units::Write(File_Units::Stdout_Unit, "(a,$)", std::string(text));
+}
+
+// The series of an argument line that starts with the word "seq" or
+// "cyc" (any word beginning so): the words after it; blank when nothing
+// follows, so that the series is asked on the terminal.
+std::string Series_Line(const std::string& arg_string) {
+  std::istringstream words(arg_string);
+  std::string word, line;
+  words >> word;
+  while (words >> word) line += (line.empty() ? "" : " ") + word;
+  return line;
 }
 
 std::string Read_Terminal_Line() {
@@ -125,7 +138,11 @@ int Console_Main(const std::vector<std::string>& args) {
   bool prompt = arg_string.empty();
 
   if (!prompt && (Lower3(arg_string) == "cyc" || Lower3(arg_string) == "seq")) {
-    Console_Stop_Message(" Sequential series are not available in this program", 1);
+    fe.sequential_mode = 1;
+    fe.multi_pattern = arg_string.find("multi_pattern") != std::string::npos;
+    Sequential_Run_Console(Series_Line(arg_string));
+    Console_Stop_Message(" END ", 0);
+    return 0;
   }
   for (;;) {
     if (prompt) {
@@ -135,8 +152,11 @@ int Console_Main(const std::vector<std::string>& args) {
       if (code.empty()) Console_Stop_Message("  No input file has been provided! ", 1);
       fe.data_name[1].clear();
       fe.data_ext[1].clear();
-      if (Lower3(code) == "cyc" || Lower3(code) == "seq")
-        Console_Stop_Message(" Sequential series are not available in this program", 1);
+      if (Lower3(code) == "cyc" || Lower3(code) == "seq") {
+        Sequential_Run_Console("");
+        Console_Stop_Message(" END ", 0);
+        return 0;
+      }
       const std::size_t point = code.rfind('.');
       if (point != std::string::npos && point > 0) code.resize(point);
       fe.pcr_code = code;

@@ -9,9 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,134 +18,22 @@
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/least_squares/profiles.h"
-#include "engine/run/front_end_state.h"
 #include "engine_test_support.h"
+#include "simulated_examples.h"
 #include "text_math/format_io.h"
 
 namespace {
 
 using namespace Data_Model;
 
-struct Simulated {
-  std::map<std::string, double> values;
-  std::vector<float> x, y;
-};
+using Engine_Test::Example_Numbers;
+using Engine_Test::Simulated_Pattern;
 
-Simulated Read_Simulated(const std::string& name) {
-  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  Simulated s;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream w(line);
-    std::string tag;
-    w >> tag;
-    if (tag == "value") {
-      std::string key;
-      double v;
-      w >> key >> v;
-      s.values[key] = v;
-    } else if (tag == "point") {
-      float x, y;
-      w >> x >> y;
-      s.x.push_back(x);
-      s.y.push_back(y);
-    }
-  }
+Simulated_Pattern Read_Simulated(const std::string& name) {
+  const Simulated_Pattern s =
+      Engine_Test::Read_Simulated_Pattern(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name);
+  EXPECT_FALSE(s.y.empty()) << name;
   return s;
-}
-
-Engine_Test::Phase_Setup NaCl(float scale) {
-  return {"F m -3 m",
-          {5.6402f, 5.6402f, 5.6402f, 90, 90, 90},
-          {{"Na1", "Na", 0, 0, 0, 0.64f}, {"Cl1", "Cl", 0.5f, 0.5f, 0.5f, 0.82f}},
-          0,
-          7,
-          0,
-          scale};
-}
-Engine_Test::Phase_Setup MgO(float scale) {
-  return {"F m -3 m",
-          {4.2112f, 4.2112f, 4.2112f, 90, 90, 90},
-          {{"Mg1", "Mg", 0, 0, 0, 0.31f}, {"O1", "O", 0.5f, 0.5f, 0.5f, 0.45f}},
-          0,
-          7,
-          0,
-          scale};
-}
-
-// Refined-parameter numbers of one phase (scale, metric) and of the
-// shared profile, zero and background.
-struct Numbers {
-  std::vector<int> scale, metric;
-  int u = 0, v = 0, w = 0, x = 0, y = 0, zero = 0, b0 = 0, b1 = 0, b2 = 0;
-};
-
-// The pattern with the generating model, perturbed starts and every
-// parameter refined; the profile parameters of all phases are one set.
-Numbers Build(const Simulated& s, int nphase) {
-  std::vector<Engine_Test::Phase_Setup> phases = {NaCl(s.values.at("scale1"))};
-  if (nphase == 2) phases.push_back(MgO(s.values.at("scale2")));
-  Engine_Test::Pattern_Setup pattern;
-  pattern.thmin = 10.0f;
-  pattern.step = 0.02f;
-  pattern.thmax = 110.0f;
-  pattern.wdt = 10.0f;
-  pattern.cthm = 0.8f;
-  Engine_Test::Build_Calculation(
-      phases, {pattern},
-      {.NPAT = 1, .MaxPOINT = 6000, .MaxREFLT = 400, .MaxPARAM = 30, .MaxOVERL = 300});
-  Engine_Test::Set_Points(1);
-  Engine_Test::Generate_Reflections(1);
-  Pattern_Record& pr = Pattern(1);
-  float top = 0.0f;
-  for (int i = 1; i <= pr.NPTS; ++i) {
-    const float y = s.y[static_cast<std::size_t>(i - 1)];
-    Arrays().Y(i, 1) = y;
-    Arrays().VAR(i, 1) = std::max(1.0f, y);
-    top = std::max(top, y);
-  }
-  pr.YMAX = top;
-  Numbers n;
-  for (int ph = 1; ph <= nphase; ++ph) {
-    auto& v = Phase_Pattern(ph, 1).Phase_Values;
-    v[3] = static_cast<float>(s.values.at("U")) * 1.3f;
-    v[4] = static_cast<float>(s.values.at("V")) * 0.7f;
-    v[5] = static_cast<float>(s.values.at("W")) * 1.2f;
-    v[15] = static_cast<float>(s.values.at("X")) * 1.4f;
-    v[16] = static_cast<float>(s.values.at("Y")) * 0.6f;
-    v[1] *= ph == 1 ? 1.15f : 0.85f;
-    const float a = static_cast<float>(s.values.at("a" + std::to_string(ph))) + 0.004f;
-    v[6] = v[7] = v[8] = 1.0f / (a * a);
-    Phase_Pattern(ph, 1).Brind = 1.0f;
-    if (s.values.count("atz" + std::to_string(ph)))
-      Phase(ph).ATZ = static_cast<float>(s.values.at("atz" + std::to_string(ph)));
-    n.scale.push_back(Engine_Test::Refine_Phase(ph, 1, 1));
-    n.metric.push_back(Engine_Test::Refine_Phase(ph, 1, 6));
-    Engine_Test::Refine_Phase(ph, 1, 7, 1.0f, n.metric.back());
-    Engine_Test::Refine_Phase(ph, 1, 8, 1.0f, n.metric.back());
-  }
-  pr.GLB_Value[1] = static_cast<float>(s.values.at("zero")) + 0.02f;
-  pr.GLB_Value[14] = static_cast<float>(s.values.at("bck0")) * 1.1f;
-  pr.GLB_Value[15] = static_cast<float>(s.values.at("bck1")) * 0.8f;
-  pr.GLB_Value[16] = static_cast<float>(s.values.at("bck2")) * 1.2f;
-  int* shared[] = {&n.u, &n.v, &n.w, &n.x, &n.y};
-  const int slots[] = {3, 4, 5, 15, 16};
-  for (int k = 0; k < 5; ++k) {
-    *shared[k] = Engine_Test::Refine_Phase(1, 1, slots[k]);
-    for (int ph = 2; ph <= nphase; ++ph)
-      Engine_Test::Refine_Phase(ph, 1, slots[k], 1.0f, *shared[k]);
-  }
-  n.zero = Engine_Test::Refine_Global(1, 1);
-  n.b0 = Engine_Test::Refine_Global(1, 14);
-  n.b1 = Engine_Test::Refine_Global(1, 15);
-  n.b2 = Engine_Test::Refine_Global(1, 16);
-  Global().NPHASE = nphase;
-  Global().IASG = 1;
-  Global().NCY = 30;
-  Global().Eps = 0.1f;
-  Run_Services::Front_End().pcr_code = "sim";
-  pr.PL_PRF = 3;
-  return n;
 }
 
 class Refinement_Run_Test : public Engine_Test::Quiet_Test<> {
@@ -191,8 +76,8 @@ Columns Read_Prf(const std::string& name) {
 }
 
 TEST_F(Refinement_Run_Test, ANoisyPatternRefinesBackToItsGeneratingValues) {
-  const Simulated s = Read_Simulated("simulated_nacl_noisy.txt");
-  const Numbers n = Build(s, 1);
+  const Simulated_Pattern s = Read_Simulated("simulated_nacl_noisy.txt");
+  const Example_Numbers n = Engine_Test::Build_Simulated_Example(s, 1);
   Engine_Test::Unit_Capture listing(7), summary(8);
   Refine_And_Finish();
   const Pattern_Record& pr = Pattern(1);
@@ -242,8 +127,8 @@ TEST_F(Refinement_Run_Test, ANoisyPatternRefinesBackToItsGeneratingValues) {
 }
 
 TEST_F(Refinement_Run_Test, TwoPhasesRefineToTheirGeneratingWeightFractions) {
-  const Simulated s = Read_Simulated("simulated_nacl_mgo.txt");
-  const Numbers n = Build(s, 2);
+  const Simulated_Pattern s = Read_Simulated("simulated_nacl_mgo.txt");
+  const Example_Numbers n = Engine_Test::Build_Simulated_Example(s, 2);
   Engine_Test::Unit_Capture listing(7), summary(8);
   Refine_And_Finish();
   for (int ph = 1; ph <= 2; ++ph) {
@@ -271,8 +156,8 @@ TEST_F(Refinement_Run_Test, TwoPhasesRefineToTheirGeneratingWeightFractions) {
 }
 
 TEST_F(Refinement_Run_Test, AFinishRequestEndsTheCyclesWithEveryOutputWritten) {
-  const Simulated s = Read_Simulated("simulated_nacl_noisy.txt");
-  Build(s, 1);
+  const Simulated_Pattern s = Read_Simulated("simulated_nacl_noisy.txt");
+  Engine_Test::Build_Simulated_Example(s, 1);
   Pattern(1).LST2 = -4;  // the cycles read the stop-request file
   Engine_Test::Write_Text_File("kestrano.tmp", "KESTRANO FINISH REQUIRED\n");
   Engine_Test::Unit_Capture listing(7), summary(8);
