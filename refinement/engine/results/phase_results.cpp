@@ -27,6 +27,14 @@ std::string Label(const std::string& s, std::size_t width) {
   return t;
 }
 
+// A text at its declared width, as the fixed-width fields expect it (a
+// shorter text in a wider field would be right-aligned).
+std::string Padded(const std::string& s, std::size_t width) {
+  std::string t = s;
+  t.resize(std::max(width, t.size()), ' ');
+  return t;
+}
+
 // Printed sigmas of atom parameters stay below 1.
 float Capped(float sigma) { return sigma >= 1.0f ? 0.999999f : sigma; }
 
@@ -48,7 +56,8 @@ void Phase_Results(Cycle_Context& c, int ph) {
 
   // 1. Header.
   c.L(" " + std::string(87, '-'));
-  c.L(Format_IO::Write("(a,i2,a,a70)", " => Phase ", ph, " Name: ", phase.Phase_Title));
+  const std::string title = Padded(phase.Phase_Title, Data_Model::Phase_Record::Title_Width);
+  c.L(Format_IO::Write("(a,i2,a,a70)", " => Phase ", ph, " Name: ", title));
   c.L(" " + std::string(87, '-'));
   if (structure) {
     c.L(" => New parameters, shifts, and standard deviations");
@@ -67,7 +76,7 @@ void Phase_Results(Cycle_Context& c, int ph) {
   c.S(dashes);
   std::string symbol = phase.SG_Symbol;
   symbol.resize(Data_Model::Phase_Record::SG_Symbol_Width, ' ');
-  c.S(Format_IO::Write("(a,i2,1x,a40,a20)", " => Phase No. ", ph, phase.Phase_Title, symbol));
+  c.S(Format_IO::Write("(a,i2,1x,a40,a20)", " => Phase No. ", ph, title, symbol));
   c.S(dashes);
   c.S("");
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
@@ -78,7 +87,7 @@ void Phase_Results(Cycle_Context& c, int ph) {
                                  ":", pp.Reflection_Counts,
                                  std::abs(pr.Lambda1 - pr.Lambda2) > 1e-6f ? "/2" : "  "));
   }
-  c.P(Format_IO::Write("(a,i1,1x,a30)", "PHAS", ph, phase.Phase_Title));
+  c.P(Format_IO::Write("(a,i1,1x,a30)", "PHAS", ph, title));
   c.P(Format_IO::Write("(a,a20)", "SPGR ", symbol));
   c.P(Format_IO::Write("(a,i4)", "NATM ", phase.Nat));
   c.P(Format_IO::Write("(a,4i4)", "COND ", phase.JBT, phase.Aniso_Mode, phase.Str, phase.Furth));
