@@ -29,6 +29,9 @@ Writes, under refinement/engine/final_output/tests/data/:
 each as
   value NAME VALUE    (the generating values; per phase NAME1, NAME2)
   point 2THETA COUNTS
+and the bundled example of the console program, refinement/console/examples/nacl/:
+  nacl.dat   the NaCl counts in the free format (title, range line, counts)
+  nacl.pcr   its control file, every parameter refined from moved starts
 Run: tools/refinement_examples/make_simulated_examples.py
 """
 import math
@@ -124,6 +127,78 @@ def write(name, x, counts, values):
             f.write("point %.4f %d\n" % (xi, yi))
 
 
+EXAMPLE = os.path.join(HERE, "..", "..", "refinement", "console", "examples", "nacl")
+
+PCR = """COMM NaCl, simulated Cu K-alpha pattern with counting noise
+! Files => DAT-file: nacl,  PCR-file: nacl
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0   0
+!
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   1   1   0  -4   0   0   3   0   0   0   0   0   0   0
+!
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1
+ 1.540560 1.544390  {ratio:.5f}   {bkpos:.3f} {wdt:.4f}  {cthm:.4f}  0.0000    0.00    0.0000  0.0000
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+ 30  0.10  1.00  1.00  1.00  1.00    10.0000   0.020000   110.0000   0.000   0.000
+!
+!
+      11    !Number of refined parameters
+!
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1
+ {zero:7.4f}  81.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0
+!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)
+  {b0:.2f}  {b1:.2f}  {b2:.2f}  0.00  0.00  0.00
+   91.00  101.00  111.00  0.00  0.00  0.00
+!-------------------------------------------------------------------------------
+!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00
+!-------------------------------------------------------------------------------
+NaCl
+!
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   0   0   0   0      {atz:.3f}   0   7   0
+!
+F m -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Na1    NA      0.00000  0.00000  0.00000  0.64000  0.020833   0   0   0    0
+                   0.00     0.00     0.00     0.00     0.00
+Cl1    CL      0.50000  0.50000  0.50000  0.82000  0.020833   0   0   0    0
+                   0.00     0.00     0.00     0.00     0.00
+!-------> Profile Parameters for Pattern #  1
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  {scale:.6f}   0.0000   0.00000   0.00000   0.00000   0.00000       0
+    11.00000     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   {u:.6f}  {v:.6f}   {w:.6f}   {x:.6f}   {y:.6f}   0.000000   0.000000    0
+      31.000     41.000     51.000     61.000     71.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   {a:.6f}   {a:.6f}   {a:.6f}  90.000000  90.000000  90.000000
+    21.00000   21.00000   21.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
+!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+     10.000    110.000       1
+"""
+
+
+def write_example(x, counts, scale, background):
+    os.makedirs(EXAMPLE, exist_ok=True)
+    with open(os.path.join(EXAMPLE, "nacl.dat"), "w") as f:
+        f.write("NaCl, simulated Cu K-alpha pattern (make_simulated_examples.py)\n")
+        f.write("%.4f %.4f %.4f\n" % (x[0], x[1] - x[0], x[-1]))
+        for i in range(0, len(counts), 10):
+            f.write(" ".join("%d" % c for c in counts[i:i + 10]) + "\n")
+    # The starts of the tests: scale +15 %, a +0.004, the profile and
+    # background moved by tens of per cent, the zero by 0.02 degrees.
+    with open(os.path.join(EXAMPLE, "nacl.pcr"), "w") as f:
+        f.write(PCR.format(ratio=RATIO, bkpos=BKPOS, wdt=WDT, cthm=CTHM, zero=ZERO + 0.02,
+                           b0=background[0] * 1.1, b1=background[1] * 0.8,
+                           b2=background[2] * 1.2, atz=NACL[4], scale=scale * 1.15,
+                           u=U * 1.3, v=V * 0.7, w=W * 1.2, x=X * 1.4, y=Y * 0.6,
+                           a=NACL[2] + 0.004))
+
+
 def common_values():
     return [("U", U), ("V", V), ("W", W), ("X", X), ("Y", Y), ("zero", ZERO)]
 
@@ -137,7 +212,9 @@ def main():
     y = pattern(x, [NACL], [scale], background)
     values = [("a1", NACL[2]), ("scale1", scale)] + common_values() + [
         ("bck0", background[0]), ("bck1", background[1]), ("bck2", background[2])]
-    write("simulated_nacl_noisy.txt", x, rng.poisson(y), values)
+    counts = rng.poisson(y)
+    write("simulated_nacl_noisy.txt", x, counts, values)
+    write_example(x, counts, scale, background)
 
     fractions = (0.65, 0.35)
     volumes = [p[2] ** 3 for p in (NACL, MGO)]
