@@ -37,11 +37,16 @@ Run: tools/refinement_examples/make_simulated_examples.py
 import math
 import os
 
+import sys
+
 import numpy as np
 from cctbx import crystal, miller, xray
 from cctbx.array_family import flex
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The Thompson-Cox-Hastings width and mixing of the cycle tests' generator.
+sys.path.insert(0, os.path.join(HERE, "..", "least_squares"))
+from make_simulated_pattern import tch  # noqa: E402
 OUT = os.path.join(HERE, "..", "..", "refinement", "engine", "final_output", "tests", "data")
 
 LAMBDA = (1.54056, 1.54439)
@@ -81,13 +86,6 @@ def structure_factors(phase, d_min):
         mh = tuple(-v for v in h)
         out.append((m, d, 0.5 * (amp[h] + amp.get(mh, amp[h]))))
     return out
-
-
-def tch(hg, hl):
-    h = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2 +
-         4.47163 * hg ** 2 * hl ** 3 + 0.07842 * hg * hl ** 4 + hl ** 5) ** 0.2
-    q = hl / h
-    return h, 1.36603 * q - 0.47719 * q * q + 0.11116 * q ** 3
 
 
 def pattern(x, phases, scales, background):

@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
+#include "engine/least_squares/agreement.h"
 #include "engine/least_squares/profiles.h"
 #include "engine/run/run_messages.h"
 
@@ -21,7 +21,6 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
   const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
   const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
-  const int maxreflt = Data_Model::Limits().MaxREFLT;
   const float S = pp.Phase_Values[1];
   const float threshold = 1.0e-6f * pr.YMAX;
   const bool observed = std::abs(pr.JOBTYP) < 2 || pr.JOBTYP == 4;
@@ -54,25 +53,11 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
     if (observed) {
       const int first = std::clamp(Profiles::Point_Index(p, T - left), 1, pr.NPTS);
       const int last = std::clamp(Profiles::Point_Index(p, T + right), 1, pr.NPTS);
-      for (int j = first; j <= last; ++j) {
-        const int kr = A.KR(j, p);
-        if (kr == 0 || kr == maxreflt) continue;
-        const float xj = A.TXV(j, p);
-        if (!Profiles::Reflection_Profile_At(p, X, xj, tan_t, tan_2t, work, rp)) continue;
-        const float phi = Profiles::Profile_Value(p, pp.Npr, rp.x, work, xj) * rp.A;
-        // The step at the last point is the one before it.
-        const float step = j < pr.NPTS ? A.TXV(j + 1, p) - xj : xj - A.TXV(j - 1, p);
-        const double omega = static_cast<double>(step) * phi;
-        const float b = Profiles::Background_At_Point(j, p);
-        const float c = A.YC(j, p) - b;
-        w += omega;
-        if (std::abs(c) < threshold) {
-          a += omega;
-        } else {
-          a += omega * (A.Y(j, p) - b) / c;
-          s += (omega / c) * (omega / c) * A.VAR(j, p);
-        }
-      }
+      const Agreement::Observed_Share share =
+          Agreement::Observed_Share_Of(p, X, first, last, tan_t, tan_2t, threshold, true);
+      w = share.w;
+      a = share.a;
+      s = share.s;
       w = std::max(w, 1.0e-8);
       if (a <= 1.0e-8) {
         a = 1.0e-8;

@@ -66,34 +66,24 @@ void Global_Results(Cycle_Context& c, int p) {
     c.P(Format_IO::Write("(a,6e12.4)", "SIGM ", sigmas));
   }
 
-  if (pr.IXUNIT == 1) {
-    c.L(Format_IO::Write_Records("(/,a,3f10.2)", " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):",
-                                 T(2).value, T(2).shift, T(2).sigma));
-    c.L(Format_IO::Write("(a,3f10.2)", " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", T(3).value,
-                         T(3).shift, T(3).sigma));
-    c.S(Format_IO::Write_Records(
-        "(/,a,2f10.2)", " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):", T(2).value, T(2).sigma));
-    c.S(Format_IO::Write("(a,2f10.2)", " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", T(3).value,
-                         T(3).sigma));
-  } else if (pr.IXUNIT == 2) {
-    c.L(Format_IO::Write_Records("(/,a,3f12.5)", " => Energy-StE1 (       Eo=StE1*s       ):",
-                                 T(2).value, T(2).shift, T(2).sigma));
-    c.L(Format_IO::Write("(a,3f12.5)", " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", T(3).value,
-                         T(3).shift, T(3).sigma));
-    c.S(Format_IO::Write_Records(
-        "(/,a,2f12.5)", " => Energy-StE1 (       Eo=StE1*s       ):", T(2).value, T(2).sigma));
-    c.S(Format_IO::Write("(a,2f12.5)", " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", T(3).value,
-                         T(3).sigma));
-  } else {
-    const char* cosine = pr.Displacement_Law ? " => Cos(2theta)-shift parameter : "
-                                             : " => Cos( theta)-shift parameter : ";
-    c.L(Format_IO::Write_Records("(/,a,3f8.4)", cosine, T(2).value, T(2).shift, T(2).sigma));
-    c.L(Format_IO::Write("(a,3f8.4)", " => Sin(2theta)-shift parameter : ", T(3).value, T(3).shift,
-                         T(3).sigma));
-    c.S(Format_IO::Write_Records("(/,a,2f8.4)", cosine, T(2).value, T(2).sigma));
-    c.S(Format_IO::Write("(a,2f8.4)", " => Sin(2theta)-shift parameter : ", T(3).value,
-                         T(3).sigma));
-  }
+  // The two constants of the scattering variable (GLB 2 and 3): labels and
+  // the field of their numbers by the pattern's kind.
+  struct Constants {
+    const char *first, *second, *field;
+  };
+  const Constants k =
+      pr.IXUNIT == 1   ? Constants{" => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):",
+                                 " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", "f10.2"}
+      : pr.IXUNIT == 2 ? Constants{" => Energy-StE1 (       Eo=StE1*s       ):",
+                                   " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "f12.5"}
+                       : Constants{pr.Displacement_Law ? " => Cos(2theta)-shift parameter : "
+                                                       : " => Cos( theta)-shift parameter : ",
+                                   " => Sin(2theta)-shift parameter : ", "f8.4"};
+  const std::string f = k.field;
+  c.L(Format_IO::Write_Records("(/,a,3" + f + ")", k.first, T(2).value, T(2).shift, T(2).sigma));
+  c.L(Format_IO::Write("(a,3" + f + ")", k.second, T(3).value, T(3).shift, T(3).sigma));
+  c.S(Format_IO::Write_Records("(/,a,2" + f + ")", k.first, T(2).value, T(2).sigma));
+  c.S(Format_IO::Write("(a,2" + f + ")", k.second, T(3).value, T(3).sigma));
 }
 
 }  // namespace Results
