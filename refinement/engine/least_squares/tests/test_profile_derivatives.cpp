@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct Profile_Case {
   std::vector<std::pair<int, float>> values;  // phase slots
   std::vector<Parameter> own;
 };
+// Named by its profile in the test listing.
+void PrintTo(const Profile_Case& c, std::ostream* os) { *os << "profile " << c.npr; }
 
 void Set_General(const Profile_Case& c) {
   Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
