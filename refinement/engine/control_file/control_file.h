@@ -142,9 +142,45 @@ struct Reader_Hooks {
   std::function<void()> Phase_Symmetry_Setup;
 };
 
-// The process's hooks; Default_Hooks() are the engine's readers.
+// The process's hooks; Default_Hooks() are the engine's readers (the
+// resolution file excepted, whose reader is not part of this module).
 Reader_Hooks& Hooks();
 Reader_Hooks Default_Hooks();
+
+// ---- the blocks of a phase after its space-group line -------------------------
+
+// The symmetry lines of the phase: its operators, with their magnetic and
+// displacement matrices or the basis functions of its representations, or
+// the time-reversal symbols of a magnetic phase given by its symbol.
+void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, int max_matrices);
+// `count` atom entries of the phase in the layout of its Jbt, the symmetry
+// modes of a |Jbt| 6 phase and the multiple-cell transformation.
+void Read_Atoms_Block(Pcr_Lines& lines, int phase, int count);
+// The per-pattern parameter lines of the phase, its propagation vectors
+// and chiral fractions.
+void Read_Phase_Parameters(Pcr_Lines& lines, int phase);
+// The phase's distance, angle and moment restraints.
+void Read_Soft_Constraints(Pcr_Lines& lines, int phase);
+// The Nsp_Ref special-reflection lines of a phase in a pattern, into the
+// slots after those of the phases before it.
+void Read_Special_Reflections(Pcr_Lines& lines, int phase, int pattern);
+// The profile-intensity file of a pattern (its Spr_File, ".spr" added when
+// the name has no extension); false after a fault.
+bool Read_Profile_Intensity_File(int pattern);
+
+// ---- small operations on the file's texts and values ---------------------------
+
+// A label starts a rigid group when it holds no digit 1-9, or when the
+// integer read from its second (else third) character on, where that
+// character is a digit 1-9, is exactly 1.
+bool No_Nonzero_Digit(std::string_view text);
+bool Read_Flag_Digit(std::string_view text);
+// "(a,i1)" for 0 < n < 10 ... "(a,i8)" for n below 100000000, "(a,i9)"
+// otherwise: the format that appends n to a text; `digits` its width.
+void Select_Int_Format(int n, std::string& format, int* digits = nullptr);
+// The limits of every cell parameter refined (patterns in use, phases)
+// from the Cell_Limits of its phase.
+void Apply_Cell_Limits();
 
 // Reads the control file open on unit 1.  plot_request 1 asks for the
 // pattern to be drawn after every cycle (Ls2 4 for pattern 1 when no pattern

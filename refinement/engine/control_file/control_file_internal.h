@@ -68,8 +68,73 @@ bool Read_Pattern_Parameters(Pcr_Lines& lines, int pattern);
 bool Read_Phase_Header(Pcr_Lines& lines, int phase, int& nat);
 bool Read_Phase_Commands(Pcr_Lines& lines, int phase);
 bool Read_Phase_Space_Group(Pcr_Lines& lines, int phase);
-bool Read_Profile_Intensity_File();
 // Block 16.
 void Read_Plot_Line(Pcr_Lines& lines);
+
+// ---- the atom block of a phase -------------------------------------------------
+
+// The atom layouts that read form-factor lines, each with its own extras.
+enum class Atom_Layout { Nuclear, Nuclear_Magnetic, Per_Vector };
+
+// A warning on an atom: the first text, the label in six columns, the
+// second text, cut to the 80 columns of a warning line.
+void Atom_Warning(std::string_view first, int atom, std::string_view second);
+// The comment of the atom's first line: the text from its first "#".
+void Keep_Atom_Comment(const Pcr_Lines& lines, int atom);
+// The first line of an atom entry: its label and type, then `rest` by
+// `types`; the texts kept without trailing blanks, the comment from "#".
+template <class... A>
+bool Read_Atom_Line(Pcr_Lines& lines, int atom, std::string_view types, A&... rest) {
+  Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+  if (!lines.Numbers(types, a.Atom_Label, a.Typ, rest...)) return false;
+  a.Atom_Label = Trim_Right(a.Atom_Label);
+  a.Typ = Trim_Right(a.Typ);
+  Keep_Atom_Comment(lines, atom);
+  return true;
+}
+// The checks of an atom's first line: the coordinates (unless skipped),
+// B below -1 and the occupancy below `occ_limit`.
+struct First_Line_Checks {
+  bool coordinates = true;
+  std::string_view coordinate_text = " Warning!!, Fractional coordidate of atom ";
+  float occ_limit = -1.0f;
+};
+void Check_First_Line(int atom, const First_Line_Checks& checks);
+// Betas beyond 0.5 (slots 13-18) and moment components beyond 14 muB
+// (slots 6-11), one warning per value.
+void Check_Betas(int atom);
+void Check_Moments(int atom);
+// The beta value and code lines of an atom (slots 13-18), checked after the
+// codes or, with `check_between`, between the two lines.
+bool Read_Beta_Lines(Pcr_Lines& lines, int atom, bool check_between = false);
+// The form-factor pairs of an atom of kind 4 or 5 and what its type and
+// kind add in the layout.
+bool Read_Form_Factor_Lines(Pcr_Lines& lines, int atom, Atom_Layout layout);
+
+// The entries of each layout for the atoms first..last of the phase.
+bool Read_Nuclear_Atoms(Pcr_Lines& lines, int phase, int first, int last);
+bool Read_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last);
+bool Read_Nuclear_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last);
+bool Read_Per_Vector_Atoms(Pcr_Lines& lines, int phase, int first, int last);
+bool Read_Rigid_Groups(Pcr_Lines& lines, int phase, int first, int last);
+// The polarisation vectors and amplitudes of a |Jbt| 6 phase.
+bool Read_Symmetry_Modes(Pcr_Lines& lines, int phase);
+
+// ---- the phase-parameter block of a phase -------------------------------------
+
+// A per-pattern block of the integrated-intensity kind (|Irf| 4 or Cry 4).
+bool Integrated_Kind(int phase, int pattern);
+// The steps of one pattern's block after the cell codes.
+bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern);
+bool Read_Size_And_Strain(Pcr_Lines& lines, int phase, int pattern);
+bool Read_Pattern_Block_End(Pcr_Lines& lines, int phase, int pattern);
+// The lines after the pattern loop: propagation vectors and chiral fractions.
+bool Read_Propagation_Vectors(Pcr_Lines& lines, int phase);
+// A line of reals into the phase parameters `slots` of the phase in the
+// pattern, then its code line into the same slots (one real per slot).
+bool Read_Slots(Pcr_Lines& lines, Data_Model::Phase_Pattern_Record& pp,
+                std::initializer_list<int> slots);
+// The same for `count` consecutive slots from `first`.
+bool Read_Slot_Run(Pcr_Lines& lines, Data_Model::Phase_Pattern_Record& pp, int first, int count);
 
 }  // namespace Control_File

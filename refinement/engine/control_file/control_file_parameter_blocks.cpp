@@ -112,7 +112,7 @@ bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
         g.RealImag_Switch_List[k] = list[k - 1];
     }
     const int ipr = Pattern(1).IOT;
-    if (ipr == -1 || ipr == -2) return Read_Profile_Intensity_File();
+    if (ipr == -1 || ipr == -2) return Read_Profile_Intensity_File(1);
     return true;
   }
   if (g.ICRYG == 4) {

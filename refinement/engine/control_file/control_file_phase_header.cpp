@@ -107,8 +107,10 @@ bool Check_Header_Counts(int phase) {
     return outside("Number of angle constraints", ph.Ang, 0, NCONST);
   if (ph.Mom < 0 || ph.Mom > NCONST)
     return outside("Number of moment constraints", ph.Mom, 0, NCONST);
-  if (ph.Nvk < -N_EQ || ph.Nvk > N_EQ)
-    return outside("Number of propagation vectors (Nvk)", ph.Nvk, -N_EQ, N_EQ);
+  // A negative Nvk asks for the opposite of every vector as well: twice
+  // as many fill the table.
+  if (ph.Nvk < -N_EQ / 2 || ph.Nvk > N_EQ)
+    return outside("Number of propagation vectors (Nvk)", ph.Nvk, -N_EQ / 2, N_EQ);
   if (ph.Furth < 0 || ph.Furth > MPAR - 97)
     return outside("Number of further parameters (Furth)", ph.Furth, 0, MPAR - 97);
   return true;

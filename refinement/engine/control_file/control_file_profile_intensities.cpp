@@ -33,11 +33,11 @@ struct Spr_File {
 
 }  // namespace
 
-bool Read_Profile_Intensity_File() {
+bool Read_Profile_Intensity_File(int pattern) {
   Global_Control& g = Global();
   Profile_Intensity_Data& table = g.Profile_Intensities;
   Spr_File file;
-  file.name = Trim_Right(Pattern(1).Spr_File);
+  file.name = Trim_Right(Pattern(pattern).Spr_File);
   if (file.name.find('.') == std::string::npos) file.name += ".spr";
   file.unit = File_Units::Free_Unit();
   if (file.unit < 1 || File_Units::Open(file.unit, file.name,

@@ -5,16 +5,22 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run_setup/symmetry_setup.h"
 
 namespace Control_File {
 
 using namespace Data_Model;
 
 Reader_Hooks Default_Hooks() {
-  // The readers of the phase blocks after the space-group line, of the
-  // resolution files and the symmetry set-up are not part of this reader;
-  // until they are given, those blocks are not read.
-  return {};
+  // The resolution files have a reader of their own, outside this module;
+  // until it is given, they are not read.
+  Reader_Hooks h;
+  h.Read_Phase_Symmetry = Read_Phase_Symmetry;
+  h.Read_Atoms_Block = Read_Atoms_Block;
+  h.Read_Phase_Parameters = Read_Phase_Parameters;
+  h.Read_Soft_Constraints = Read_Soft_Constraints;
+  h.Phase_Symmetry_Setup = Run_Setup::Phase_Symmetry_Setup;
+  return h;
 }
 
 Reader_Hooks& Hooks() {

@@ -10,6 +10,10 @@
 
 namespace Data_Model {
 
+// The per-propagation-vector lines of an atom of a |JBT| 15 phase: line j
+// fills slots 7j+12 .. 7j+18, so that 64 slots hold six of them.
+inline constexpr int Max_K_Lines = 6;
+
 struct Atom_Param_Record {
   static constexpr std::size_t Label_Width = 6;
   static constexpr std::size_t Typ_Width = 4;
@@ -39,6 +43,11 @@ struct Atom_Param_Record {
   // Species of the atom in the scattering table of each pattern (column 1;
   // negative for a shaped object) and its second column.
   Table<int, 2, Pattern_Slots> Atom_Species_Index{};
+
+  // ---- filled by the phase-block readers ---------------------------------------
+  // Mag and Vek of each per-propagation-vector line.
+  Slots<int, Max_K_Lines> K_Line_Mag{};
+  Slots<int, Max_K_Lines> K_Line_Vek{};
 
   bool operator==(const Atom_Param_Record&) const = default;
 };

@@ -147,6 +147,9 @@ struct Global_Control {
   Real33 UB_matrix{};   // (row, column)
   Slots<Linear_Restraint, N_LINC> Linear_Restraints{};
 
+  // ---- filled by the phase-block readers ---------------------------------------
+  bool Modes_Present = false;  // some phase is described by symmetry modes
+
   bool operator==(const Global_Control&) const = default;
 };
 

@@ -56,6 +56,7 @@ struct Distance_Restraint_Record {
   float Target = 0.0f, Sigma = 0.0f, Calculated = 0.0f;
   Slots<int, 2> Further_Integers{};
   Real3 Further_Values{};
+  Slots<int, 2> Atom_Numbers{};  // global numbers of Atom1 and Atom2 (0 unresolved)
   bool operator==(const Distance_Restraint_Record&) const = default;
 };
 
@@ -66,6 +67,7 @@ struct Angle_Restraint_Record {
   Slots<int, 2> Operators{};     // applied to Atom2 and Atom3
   Slots<Real3, 2> Translations{};
   float Target = 0.0f, Sigma = 0.0f, Calculated = 0.0f;
+  Slots<int, 3> Atom_Numbers{};  // global numbers of Atom1..Atom3 (0 unresolved)
   bool operator==(const Angle_Restraint_Record&) const = default;
 };
 
@@ -77,6 +79,30 @@ struct Moment_Restraint_Record {
 };
 
 inline constexpr int Max_Phase_Commands = 20;
+inline constexpr int Max_Shift_Conditions = 10;
+inline constexpr int Max_Size_Conditions = 9;
+inline constexpr int Max_PO_Axes = 5;
+
+// One polarisation vector of a symmetry mode: the mode it belongs to, the
+// atom it displaces, the irreducible representation of the mode, its
+// coefficient in the mode and its components.
+struct Mode_Vector_Record {
+  static constexpr std::size_t Atm_Width = 6;
+  static constexpr std::size_t Irrep_Width = 12;
+  int Nm = 0;
+  std::string Atm;
+  std::string Irrep;
+  float Coeff = 0.0f;
+  float Vx = 0.0f, Vy = 0.0f, Vz = 0.0f;
+  bool operator==(const Mode_Vector_Record&) const = default;
+};
+
+// A special reflection of a phase in a pattern: its indices and the
+// propagation vector it belongs to.
+struct Special_Reflection_Record {
+  int h = 0, k = 0, l = 0, nvk = 0;
+  bool operator==(const Special_Reflection_Record&) const = default;
+};
 inline constexpr int Max_Sym_Lines = 7680;
 inline constexpr int Max_Bond_Valence_Ions = 16;
 
@@ -175,7 +201,7 @@ struct Phase_Record {
   Table<float, N_EQ, 3> Kvec_Codes{};
   Table<int, N_EQ, 3> Kvec_Numbers{};
   Slots<int, N_EQ> K_Used{};
-  Slots<int, N_EQ> K_Used_15{};
+  Slots<int, N_EQ + 1, 0> K_Used_15{};  // entry 0: the phase's atom block has begun
 
   // Single-crystal and axis values of the phase.
   bool UB_mat = false;  // a UB matrix is given with the single-crystal data
@@ -218,6 +244,28 @@ struct Phase_Record {
   // (the line begins with "HALL"), 2 by operators (Isy not 0).
   int SpaceGroup_Mode = 0;
 
+  // ---- filled by the phase-block readers (atoms, phase parameters) -------------
+  // Symmetry modes (|JBT| 6): the phase's polarisation vectors, as many as
+  // it gives, and the selection flags of its amplitudes (1 selected, 0 not,
+  // -1 not specified).
+  int N_vector_modes = 0;
+  std::vector<Mode_Vector_Record> Mode_Vectors;
+  int Num_Amplitudes = 0;
+  Slots<int, MPAR - 97> Amplitude_Flags{};  // one per amplitude the phase may have
+  // Axes of the size and strain models (component 4: their 1/d^2), the
+  // shift conditions (n1..n5) and the selective size conditions.
+  Slots<float, 4> Size_Axis{};
+  Slots<float, 4> Strain_Axis{};
+  Table<int, 5, Max_Shift_Conditions> Shift_Cond{};
+  Table<int, 3, Max_Size_Conditions> Size_Cond_Hkl{};
+  Table<float, 5, Max_Size_Conditions> Size_Cond_Values{};
+  int Size_Cond_Zero_Count = 0;  // conditions whose first three values are all 0
+  // Some propagation vector is not equivalent to its opposite and the
+  // chiral fractions were read.
+  bool K_Not_Equiv = false;
+  // Lower and upper limits of the six cell slots 6..11 (as 1..6).
+  Table<float, 2, 6> Cell_Limits{};
+
   bool operator==(const Phase_Record&) const = default;
 };
 
@@ -251,6 +299,10 @@ struct Phase_Pattern_Record {
   float Scale_Variance = 0.0f;
   float Chi2_Integrated = 0.0f;  // of the phase's integrated intensities
   Profile_Shape_State Shape{};   // ETA_SHAPE, ETA_SHAPE_R, the Pearson VII constants
+
+  // ---- filled by the phase-block readers ---------------------------------------
+  // The special reflections of the phase in the pattern, Nsp_Ref of them.
+  std::vector<Special_Reflection_Record> Special_Reflections;
 
   // Refinable phase parameters: value, codeword and parameter number by
   // slot (1 Scale, 3-5 U V W, 6-11 the cell, 15 X, 98 on the further ones).

@@ -724,10 +724,14 @@ TEST_F(Reader_Test, InstrumentAndPatternParameterVariants) {
                                      {"   3   0   0   0   0   2", "   3   2   0   0   0   2"}})),
             0);
   EXPECT_EQ(Pattern(1).Iabscor, 1);
-  // A negative ratio is kept positive with its flag.
-  ASSERT_EQ(Pcr_Fixtures::Read(single, Pcr_Fixtures::Variant(
-                                           single, {{"  0.50000   -1.000", " -0.50000   -1.000"}})),
+  // A negative ratio is kept positive with its flag; the phase then gives
+  // the widths of the second wavelength.
+  ASSERT_EQ(Pcr_Fixtures::Read(
+                single, Pcr_Fixtures::Variant(single, {{"  0.50000   -1.000", " -0.50000   -1.000"},
+                                                       {"! Limits for selected parameters :\n",
+                                                        "  0.02 -0.01 0.03\n  0.0 0.0 0.0\n"}})),
             0);
+  EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Phase_Values[45], 0.03f);
   EXPECT_FLOAT_EQ(Pattern(1).Ratio[2], 0.5f);
   EXPECT_EQ(Pattern(1).Lambda2_UVW, 1);
 }
@@ -768,6 +772,10 @@ TEST_F(Reader_Test, VaryAndFixKeywords) {
 // the defaults of its pattern.
 TEST_F(Reader_Test, APatternOfIntegratedIntensitiesHasNoBlocks) {
   const auto& f = Get("multi_tof_energy");
+  const std::string whole = Pcr_Fixtures::Text(f);
+  const std::size_t from = whole.find("!-------> Profile Parameters for Pattern #  3");
+  const std::string Phase_Block_Of_Pattern_3 =
+      whole.substr(from, whole.find("! Distance restraints") - from);
   const std::string text = Pcr_Fixtures::Variant(
       f,
       {{"   0   5   0   0  -1   0   0   0   0   0   2   0   2   0",
@@ -778,7 +786,8 @@ TEST_F(Reader_Test, APatternOfIntegratedIntensitiesHasNoBlocks) {
        {"   50.00   0.00  0.00  0.00  0.00  0.00\n   71.00   0.00  0.00  0.00  0.00  0.00\n", ""},
        {"   1   1   1\n", "   1   1   0\n"},
        {"Pattern#  3\n   0   0   0   0   0\n", "Pattern#  3\n"},
-       {"Pattern#  3\n  0.100  0.000  0.000  1.000  0.000  0.000  0.000\n", "Pattern#  3\n"}});
+       {"Pattern#  3\n  0.100  0.000  0.000  1.000  0.000  0.000  0.000\n", "Pattern#  3\n"},
+       {Phase_Block_Of_Pattern_3, ""}});
   ASSERT_EQ(Pcr_Fixtures::Read(f, text), 0) << Error_Lines()[0];
   EXPECT_TRUE(Pattern(3).Int_Flag);
   EXPECT_EQ(Phase_Pattern(1, 3).Phase_Contributes, 0);
@@ -803,8 +812,19 @@ TEST_F(Reader_Test, AProfileBeyondNumRefEndsTheClusters) {
 
 // ---- phases --------------------------------------------------------------------------
 
+// The phase-parameter block of a phase of the profile files: scale, widths,
+// cell and asymmetry lines, each with its codes.
+const std::string Profile_Block =
+    "  1.0 0.0 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0\n"
+    "  0.01 -0.01 0.01 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+    "  5.0 5.0 5.0 90.0 90.0 90.0\n  0.0 0.0 0.0 0.0 0.0 0.0\n"
+    "  0.0 0.0 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0\n";
+const std::string Parameters_Here = "@parameters@\n";
+
 // A single-pattern file of profile-matching phases, each given by its
-// name, commands, header line and space-group line.
+// name, commands, header line, space-group line and the lines of its
+// symmetry and atoms; the phase-parameter block follows them, or stands
+// where the phase's text marks it (Parameters_Here).
 std::string Profile_Phases(const std::vector<std::string>& phases) {
   std::string s =
       "COMM profile matching\n"
@@ -818,15 +838,17 @@ std::string Profile_Phases(const std::vector<std::string>& phases) {
       "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
       "  100.00   0.00  0.00  0.00  0.00  0.00\n"
       "    0.00   0.00  0.00  0.00  0.00  0.00\n";
-  for (const std::string& p : phases) s += p + Repeat("  1.0 0.0 0.0 0.0 0.0 0.0\n", 8);
+  for (std::string p : phases) {
+    const std::size_t at = p.find(Parameters_Here);
+    if (at == std::string::npos)
+      p += Profile_Block;
+    else
+      p.replace(at, Parameters_Here.size(), Profile_Block);
+    s += p;
+  }
   return s;
 }
-Pcr_Fixtures::Fixture Profile_Fixture(int phases) {
-  return {"profile",
-          {},
-          std::vector<Pcr_Fixtures::Phase_Blocks>(static_cast<std::size_t>(phases), {0, 0, 8, 0}),
-          {}};
-}
+Pcr_Fixtures::Fixture Profile_Fixture() { return {"profile", {}, {}}; }
 const std::string Header = "   0   0   0 0.0 0.0 1.0   2   0   0   0   0  0.000   0   5   0\n";
 
 TEST_F(Reader_Test, MagneticDomainSetsByPhase) {
@@ -834,7 +856,7 @@ TEST_F(Reader_Test, MagneticDomainSetsByPhase) {
   const std::string with = "P\n" + magdom + Header + "P 1\n";
   const std::string without = "P\n" + Header + "P 1\n";
   ASSERT_EQ(
-      Pcr_Fixtures::Read(Profile_Fixture(5), Profile_Phases({with, without, with, with, with})), 0);
+      Pcr_Fixtures::Read(Profile_Fixture(), Profile_Phases({with, without, with, with, with})), 0);
   EXPECT_EQ(Phase(1).MagDom_Index, 1);
   EXPECT_EQ(Phase(2).MagDom_Index, 0);
   EXPECT_EQ(Phase(3).MagDom_Index, 2);
@@ -846,29 +868,41 @@ TEST_F(Reader_Test, MagneticDomainSetsByPhase) {
   EXPECT_EQ(Global().IDUM, 1);
 }
 
+// The identity given as a matrix (Isy 1), one polarisation vector with its
+// amplitude (a phase of symmetry modes), two propagation vectors.
+const std::string One_Operator = "   1   1   2   0\n  1 0 0 0.0  0 1 0 0.0  0 0 1 0.0\n";
+const std::string One_Mode =
+    "V_MODES   1\n   1 Fe1   GM1+  1.0 0.0 0.0 1.0\nA_MODES   1   1\nA1  0.10  0.00\n";
+const std::string Two_Vectors = "  0.5 0.0 0.0\n  0.0 0.0 0.0\n  0.0 0.5 0.0\n  0.0 0.0 0.0\n";
+
 TEST_F(Reader_Test, PhaseHeaderVariants) {
   const std::string twenty = "COMMANDS\n" + Repeat("EFF_MOMENT\n", 20) + "END\n";
   const std::string phases[] = {
       // 20 commands, a symmetry-mode phase whose name says VARY xyz, the
       // operators of the symmetry given (Isy 1), a symbol with a comment.
       "Modes VARY xyz\n" + twenty +
-          "   0   0   0 0.0 0.0 1.0   6   0   1   0   0  0.000  -2   5   0\nP 21/c  <- comment\n",
+          "   0   0   0 0.0 0.0 1.0   6   0   1   0   0  0.000  -2   5   0\nP 21/c  <- comment\n" +
+          One_Operator + One_Mode + Parameters_Here + Two_Vectors,
       // A long name, and HALL.
       "A name of more than thirty characters, here\n"
-      "   0   0   0 0.0 0.0 1.0   6   0   0   0   0  0.000   0   5   0\nhall -P 2ybc\n",
-      // Magnetic symmetry marks, in column 21 and in column 30.
+      "   0   0   0 0.0 0.0 1.0   6   0   0   0   0  0.000   0   5   0\nhall -P 2ybc\n" +
+          One_Mode,
+      // Magnetic symmetry marks, in column 21 (with the time-reversal line of
+      // the one operator) and in column 30.
       "M1\n   0   0   0 0.0 0.0 1.0  10   0   0   0   0  0.000   0   5   0\n"
-      "P 1                 Mag\n",
+      "P 1                 Mag\n   1\n",
       "M2\n   0   0   0 0.0 0.0 1.0  10   0   0   0   0  0.000   0   5   0\n"
       "P 1                          Mag\n",
   };
-  ASSERT_EQ(Pcr_Fixtures::Read(Profile_Fixture(4),
+  ASSERT_EQ(Pcr_Fixtures::Read(Profile_Fixture(),
                                Profile_Phases({phases[0], phases[1], phases[2], phases[3]})),
             0);
   EXPECT_EQ(Phase(1).Phase_Command_Count, 20);
   EXPECT_EQ(Phase(1).Phase_Title, "Modes                          FIX xyz");
-  EXPECT_EQ(Phase(1).Nvk, 2);
+  // Two vectors read; the set-up adds their opposites.
+  EXPECT_EQ(Phase(1).Nvk, 4);
   EXPECT_EQ(Phase(1).Nvk_Pair_Flag, "Y");
+  EXPECT_FLOAT_EQ(Phase(1).Kvec_Values(4, 2), -0.5f);
   EXPECT_EQ(Phase(1).SpaceGroup_Mode, 2);
   EXPECT_EQ(Phase(1).SG_Symbol, "P 21/c");
   EXPECT_EQ(Phase(2).Phase_Title, "A name of more than thirty characters, here FIX xyz");

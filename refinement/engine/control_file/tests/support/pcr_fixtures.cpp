@@ -22,38 +22,29 @@ void Set_Tof_Bank(int pattern) {
   r.Dtt1t_i = 1.0f;
 }
 
-// A block's lines: the next `n` lines that are neither empty nor comments.
-void Skip(Control_File::Pcr_Lines& lines, int n) {
-  std::string text;
-  while (n > 0) {
-    if (!lines.Line(text)) {
-      Run_Services::Append_Reading_Error(" => Non FATAL End of file !,  logical unit:    1", -1);
-      return;
-    }
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos || text[0] == '!' || text[0] == '#') continue;
-    --n;
-  }
-}
-
 }  // namespace
 
 std::filesystem::path Data_Dir() { return PCR_FIXTURE_DIR; }
 
 const std::vector<Fixture>& All() {
   static const std::vector<Fixture> fixtures = {
-      {"cw_single", {}, {{0, 4, 8, 0}}, {}},
+      {"cw_single", {}, {}},
       {"multi_tof_energy",
        {"xray_p1.dat", "tof_p2.int", "energy.p3.xy", "tof_bank.irf"},
-       {{0, 4, 29, 2}},
        Set_Tof_Bank},
-      {"laue", {"laue_frame1.int", "laue_frame2.int"}, {{0, 4, 8, 0}}, {}},
-      {"sxtal", {"sx_data.int", "flux.his"}, {{0, 2, 8, 0}, {0, 2, 8, 0}}, {}},
-      {"magnetic_magdom", {}, {{0, 2, 8, 0}, {5, 4, 10, 2}}, {}},
-      {"file_hkl", {"ref_phase1.hkl"}, {{0, 0, 8, 0}}, {}},
-      {"sa", {"sa.spr"}, {{4, 4, 8, 0}}, {}},
-      {"mc", {"mc_data.int"}, {{0, 2, 8, 0}}, {}},
-      {"sx_calc", {}, {{0, 2, 8, 0}}, {}},
+      {"laue", {"laue_frame1.int", "laue_frame2.int"}, {}},
+      {"sxtal", {"sx_data.int", "flux.his"}, {}},
+      {"magnetic_magdom", {}, {}},
+      {"file_hkl", {"ref_phase1.hkl"}, {}},
+      {"sa", {"sa.spr"}, {}},
+      {"mc", {"mc_data.int"}, {}},
+      {"sx_calc", {}, {}},
+      {"atoms_nuclear", {}, {}},
+      {"magnetic_layouts", {}, {}},
+      {"modes_rigid", {}, {}},
+      {"cw_options", {}, {}},
+      {"phase_kinds", {"xray_p1.dat", "tof_p2.int", "energy.p3.xy", "tof_bank.irf"}, Set_Tof_Bank},
+      {"auto_constraints", {}, {}},
   };
   return fixtures;
 }
@@ -82,24 +73,8 @@ std::string Variant(const Fixture& f,
   return text;
 }
 
-Control_File::Reader_Hooks Skipping_Hooks(const Fixture& f) {
-  Control_File::Reader_Hooks hooks;
-  const auto blocks = [phases = f.phases](int phase) {
-    return phase >= 1 && phase <= static_cast<int>(phases.size())
-               ? phases[static_cast<std::size_t>(phase - 1)]
-               : Phase_Blocks{};
-  };
-  hooks.Read_Phase_Symmetry = [blocks](Control_File::Pcr_Lines& l, int phase, std::string_view,
-                                       int) { Skip(l, blocks(phase).symmetry); };
-  hooks.Read_Atoms_Block = [blocks](Control_File::Pcr_Lines& l, int phase, int) {
-    Skip(l, blocks(phase).atoms);
-  };
-  hooks.Read_Phase_Parameters = [blocks](Control_File::Pcr_Lines& l, int phase) {
-    Skip(l, blocks(phase).parameters);
-  };
-  hooks.Read_Soft_Constraints = [blocks](Control_File::Pcr_Lines& l, int phase) {
-    Skip(l, blocks(phase).constraints);
-  };
+Control_File::Reader_Hooks Fixture_Hooks(const Fixture& f) {
+  Control_File::Reader_Hooks hooks = Control_File::Default_Hooks();
   hooks.Read_Resolution_File = f.resolution;
   return hooks;
 }
@@ -113,7 +88,7 @@ int Read(const Fixture& f, const std::string& text, std::optional<int> plot_requ
   Run_Services::Front_End().pcr_code = f.name;
   File_Units::Open(Control_File::Control_File_Unit, file,
                    {File_Units::Status::Old, File_Units::Action::Read});
-  Control_File::Hooks() = Skipping_Hooks(f);
+  Control_File::Hooks() = Fixture_Hooks(f);
   Control_File::Read_Pcr_File(plot_request);
   Control_File::Hooks() = Control_File::Default_Hooks();
   File_Units::Close(Control_File::Control_File_Unit);

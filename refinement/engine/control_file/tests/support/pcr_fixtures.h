@@ -1,10 +1,9 @@
 // The control files of the reader's tests (tests/data/pcr), what each needs
 // beside it, and their reading in a scratch directory.  The fixtures are
-// whole control files in the layouts the reader knows; the blocks of each
-// phase after its space-group line (symmetry, atoms, phase parameters,
-// soft constraints) are read here by hooks that consume the number of
-// lines each block has, until the engine's own readers of those blocks
-// take their place.
+// whole control files in the layouts the reader knows, read end to end by
+// the engine's readers; only the resolution files, whose reader is not
+// part of the control-file module, are stood in for by what each fixture
+// says their reading gives.
 #pragma once
 
 #include <filesystem>
@@ -18,19 +17,9 @@
 
 namespace Pcr_Fixtures {
 
-// Lines of data (comment and empty lines not counted) of the blocks of a
-// phase after its space-group line.
-struct Phase_Blocks {
-  int symmetry = 0;
-  int atoms = 0;
-  int parameters = 0;
-  int constraints = 0;
-};
-
 struct Fixture {
   std::string name;                     // the control file, "<name>.pcr"
   std::vector<std::string> companions;  // data, resolution, reflection and other files
-  std::vector<Phase_Blocks> phases;
   // What the resolution-file reader gives, by pattern (none: it is not called).
   std::function<void(int pattern)> resolution;
 };
@@ -45,8 +34,8 @@ std::string Text(const Fixture& f);
 std::string Variant(const Fixture& f,
                     const std::vector<std::pair<std::string, std::string>>& replacements);
 
-// Hooks that read the phase blocks of the fixture by their line counts.
-Control_File::Reader_Hooks Skipping_Hooks(const Fixture& f);
+// The engine's readers, with the fixture's stand-in for the resolution files.
+Control_File::Reader_Hooks Fixture_Hooks(const Fixture& f);
 
 // Reads a control file as the run driver does, in the current directory:
 // the fixture's companions copied there, the text written as

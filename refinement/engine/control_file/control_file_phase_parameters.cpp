@@ -1,0 +1,188 @@
+// The phase-parameter block of a phase: the loop over the patterns the
+// phase contributes to, the scale (or scale-factor) lines, the profile
+// width lines and the cell line with its check against a reflection file.
+// Each value line is followed by the line of its codewords.  The blocks of
+// the integrated-intensity kind (|Irf| 4 or Cry 4) put other quantities in
+// the same slots as the powder kind.
+#include <array>
+#include <cmath>
+#include <span>
+
+#include "control_file_internal.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/run/reading_errors.h"
+#include "text_math/file_units.h"
+
+namespace Control_File {
+
+using namespace Data_Model;
+
+namespace {
+
+constexpr int Most_Slots_On_A_Line = 12;
+
+// Scale line and its codes (steps 1 to 4).
+bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) {
+  Phase_Record& ph = Phase(phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  Slots<float, MPAR>& v = pp.Phase_Values;
+  Slots<float, MPAR>& c = pp.Phase_Codes;
+  if (integrated) {
+    ph.Strain_Model = 0;
+    const bool read =
+        ph.N_Domains != 0
+            ? lines.Numbers("ffffff", v[1], v[2], v[3], v[4], v[5], v[12])
+            : lines.Numbers("ffffffi", v[1], v[2], v[3], v[4], v[5], v[12], pp.Num_ScaleFact);
+    if (!read || !lines.Numbers("ffffff", c[1], c[2], c[3], c[4], c[5], c[12])) return false;
+  } else {
+    if (!lines.Numbers("ffffffi", v[1], v[17], v[2], v[18], v[19], v[20], ph.Strain_Model))
+      return false;
+    if (pp.Npr < 4 || pp.Npr == 7) v[17] = 0.0f;
+    if (pp.Npr == 5) v[17] = std::max(v[17], 1e-5f);
+    if (!lines.Numbers("ffffff", c[1], c[17], c[2], c[18], c[19], c[20])) return false;
+    // Profiles below 4 have no shape or strain parameters of their own.
+    if (pp.Npr < 4)
+      for (int k = 17; k <= 20; ++k) c[k] = 0.0f;
+  }
+  // Further scale factors of a pattern of integrated intensities, or of the
+  // domains of a phase, six on a line.
+  const int n = pp.Num_ScaleFact;
+  const int domains = ph.N_Domains;
+  if (n > 6 || (domains > 6 && std::abs(pp.Irf) == 4)) {
+    if (!Read_Slot_Run(lines, pp, 20, 6)) return false;
+    if (n > 12 || domains > 12) {
+      if (!Read_Slot_Run(lines, pp, 26, 6)) return false;
+      if ((n > 18 || domains > 18) && !Read_Slots(lines, pp, {32, 33, 34, 36, 37, 38}))
+        return false;
+    }
+  }
+  if (std::abs(ph.JBT) == 2 && Pattern(pattern).IXUNIT == 1) v[17] = c[17] = 0.0f;
+  return true;
+}
+
+// Profile-width line and its codes (steps 5 to 7).
+bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) {
+  Phase_Record& ph = Phase(phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  Slots<float, MPAR>& v = pp.Phase_Values;
+  Slots<float, MPAR>& c = pp.Phase_Codes;
+  if (integrated) {
+    ph.Size_Model = 0;
+    if (!lines.Numbers("fffffffi", v[13], v[14], v[15], v[16], v[17], v[18], v[19], ph.Ext_Model) ||
+        !lines.Numbers("fffffff", c[13], c[14], c[15], c[16], c[17], c[18], c[19]))
+      return false;
+    if (std::fabs(c[13]) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
+  } else {
+    if (!lines.Numbers("fffffffi", v[3], v[4], v[5], v[15], v[16], v[34], v[51], ph.Size_Model))
+      return false;
+    float width = 0.0f;
+    for (int k : {3, 4, 5, 15, 16, 34, 51}) width += std::fabs(v[k]);
+    if (width < 1e-6f && Pattern(pattern).IRESO == 0)
+      return Fault({With_Number(" Zero half-width parameters for phase", phase, "i2") +
+                        " and NO resolution-file provided! ",
+                    " Please provide a resolution file (Res/=0) or give appropriate values for "
+                    "U,V,W,X,Y .."});
+    if (!lines.Numbers("fffffff", c[3], c[4], c[5], c[15], c[16], c[34], c[51])) return false;
+  }
+  // The right side of a split profile, or the Lorentzian widths of time of
+  // flight.
+  if (std::abs(pp.Irf) != 4 && (pp.Npr == 11 || Pattern(pattern).IXUNIT == 1))
+    return Read_Slot_Run(lines, pp, 46, 5);
+  return true;
+}
+
+// A phase whose reflections come from a file made for another cell takes
+// the cell of the file's "CELL:" line when the two differ by more than 4
+// in all.
+bool Check_Cell_Against_File(int phase, int pattern) {
+  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  const std::string name(Trim_Right(pp.Phase_Reflection_File));
+  if (std::abs(Phase(phase).JBT) != 3 || name.empty()) return true;
+  const int unit = File_Units::Free_Unit();
+  if (unit < 1 ||
+      File_Units::Open(unit, name, {File_Units::Status::Old, File_Units::Action::Read}) != 0)
+    return Fault({" => Error opening the file " + name + " when checking cell parameters"});
+  std::string first, second;
+  const bool read =
+      File_Units::Read_Line(unit, first) == 0 && File_Units::Read_Line(unit, second) == 0;
+  File_Units::Close(unit);
+  const std::size_t at = second.find("CELL:");
+  if (!read || at == std::string::npos) return true;
+  std::array<float, 6> cell{};
+  if (Format_IO::Read_List(std::string_view(second).substr(at + 5), std::span<float>(cell)) != 0)
+    return true;
+  float deviation = 0.0f;
+  for (int k = 0; k < 6; ++k) deviation += std::fabs(pp.Phase_Values[6 + k] - cell[k]);
+  if (deviation > 4.0f)
+    for (int k = 0; k < 6; ++k) pp.Phase_Values[6 + k] = cell[static_cast<std::size_t>(k)];
+  return true;
+}
+
+// Cell line and its codes (steps 8 to 10).
+bool Read_Cell_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) {
+  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  Slots<float, MPAR>& v = pp.Phase_Values;
+  Slots<float, MPAR>& c = pp.Phase_Codes;
+  if (!lines.Numbers("ffffff", v[6], v[7], v[8], v[9], v[10], v[11])) return false;
+  const std::string& line = lines.Last_Numbers_Line();
+  if (const std::size_t at = line.find('#'); at != std::string::npos && pattern == 1)
+    Phase(phase).Cell_Info =
+        Cut_Field(std::string_view(line).substr(at), Phase_Record::Cell_Info_Width);
+  if (!Check_Cell_Against_File(phase, pattern)) return false;
+  if (!lines.Numbers("ffffff", c[6], c[7], c[8], c[9], c[10], c[11])) return false;
+  // The cell is not refined on integrated intensities.
+  if (integrated)
+    for (int k = 6; k <= 11; ++k) c[k] = 0.0f;
+  return true;
+}
+
+}  // namespace
+
+bool Integrated_Kind(int phase, int pattern) {
+  return std::abs(Phase_Pattern(phase, pattern).Irf) == 4 || Global().ICRYG == 4;
+}
+
+bool Read_Slots(Pcr_Lines& lines, Phase_Pattern_Record& pp, std::initializer_list<int> slots) {
+  std::array<float, Most_Slots_On_A_Line> values{}, codes{};
+  const std::size_t n = std::min<std::size_t>(slots.size(), Most_Slots_On_A_Line);
+  const std::string types(n, 'f');
+  std::span<float> v(values.data(), n), c(codes.data(), n);
+  if (!lines.Numbers(types, v) || !lines.Numbers(types, c)) return false;
+  std::size_t k = 0;
+  for (int s : slots) {
+    if (k == n) break;
+    pp.Phase_Values[s] = values[k];
+    pp.Phase_Codes[s] = codes[k];
+    ++k;
+  }
+  return true;
+}
+
+bool Read_Slot_Run(Pcr_Lines& lines, Phase_Pattern_Record& pp, int first, int count) {
+  std::array<float, Most_Slots_On_A_Line> values{}, codes{};
+  const std::size_t n = static_cast<std::size_t>(std::clamp(count, 0, Most_Slots_On_A_Line));
+  const std::string types(n, 'f');
+  std::span<float> v(values.data(), n), c(codes.data(), n);
+  if (!lines.Numbers(types, v) || !lines.Numbers(types, c)) return false;
+  for (std::size_t k = 0; k < n; ++k) {
+    pp.Phase_Values[first + static_cast<int>(k)] = values[k];
+    pp.Phase_Codes[first + static_cast<int>(k)] = codes[k];
+  }
+  return true;
+}
+
+void Read_Phase_Parameters(Pcr_Lines& lines, int phase) {
+  for (int d = 1; d <= Limits().NPAT; ++d) {
+    if (Phase_Pattern(phase, d).Phase_Contributes == 0) continue;
+    const bool integrated = Integrated_Kind(phase, d);
+    if (!Read_Scale_Lines(lines, phase, d, integrated) ||
+        !Read_Width_Lines(lines, phase, d, integrated) ||
+        !Read_Cell_Lines(lines, phase, d, integrated) ||
+        !Read_Orientation_And_Shifts(lines, phase, d) || !Read_Size_And_Strain(lines, phase, d) ||
+        !Read_Pattern_Block_End(lines, phase, d))
+      return;
+  }
+  Read_Propagation_Vectors(lines, phase);
+}
+
+}  // namespace Control_File

@@ -1,0 +1,163 @@
+// The end of a pattern's phase block (the named extra parameters of a
+// rigid-body phase, the cell turned into the metric coefficients that are
+// refined, the 1/d^2 of the phase's direction vectors, the special
+// reflections) and the lines after the pattern loop: the propagation
+// vectors and the chiral fractions of a magnetic phase whose vectors are
+// not equivalent to their opposites.
+#include <cmath>
+
+#include "control_file_internal.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/run/reading_errors.h"
+#include "engine/run_setup/symmetry_setup.h"
+#include "valence_harmonics/orbx_propagation_vectors.h"
+
+namespace Control_File {
+
+using namespace Data_Model;
+
+namespace {
+
+constexpr int Values_Per_Special_Reflection = 5;
+
+// 1/d^2 = A h^2 + B k^2 + C l^2 + D h k + E h l + F k l.
+float Inverse_D_Squared(const Work_Cell& w, float h, float k, float l) {
+  return w.A * h * h + w.B * k * k + w.C * l * l + w.D * h * k + w.E * h * l + w.F * k * l;
+}
+
+bool Read_Extra_Parameters(Pcr_Lines& lines, int phase, int pattern) {
+  Phase_Record& ph = Phase(phase);
+  if (ph.Furth == 0 || std::abs(ph.JBT) != 4) return true;
+  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  for (int j = 1; j <= ph.Furth; ++j) {
+    std::string name;
+    if (!lines.Numbers("9ff", name, pp.Phase_Values[97 + j], pp.Phase_Codes[97 + j])) return false;
+    ph.Amplitude_Name[j] = Trim_Right(name);
+  }
+  ph.Phase_Param_Count = 97 + ph.Furth;
+  return true;
+}
+
+void Set_Cell_Metrics(int phase, int pattern) {
+  Phase_Record& ph = Phase(phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  Slots<float, MPAR>& v = pp.Phase_Values;
+  Work_Cell& w = Records().Cell;
+  w.a = v[6];
+  w.b = v[7];
+  w.c = v[8];
+  w.alpha = v[9];
+  w.beta = v[10];
+  w.gamma = v[11];
+  Run_Setup::Cell_Constraints(phase, pattern);
+  const float constrained[6] = {w.a, w.b, w.c, w.alpha, w.beta, w.gamma};
+  for (int k = 1; k <= 6; ++k) pp.Cell_Constants[k] = constrained[k - 1];
+  v[6] = w.A;
+  v[7] = w.B;
+  v[8] = w.C;
+  v[9] = w.F;
+  v[10] = w.E;
+  v[11] = w.D;
+  const auto set = [&](auto& axis_h, auto& axis_k, auto& axis_l, float& out) {
+    out = Inverse_D_Squared(w, axis_h, axis_k, axis_l);
+  };
+  set(ph.Strain_Axis[1], ph.Strain_Axis[2], ph.Strain_Axis[3], ph.Strain_Axis[4]);
+  set(pp.PO_Axis_Hkl(1, 1), pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), pp.PO_Axis_Hkl(4, 1));
+  set(ph.Size_Axis[1], ph.Size_Axis[2], ph.Size_Axis[3], ph.Size_Axis[4]);
+  set(ph.Shift_Axis[1], ph.Shift_Axis[2], ph.Shift_Axis[3], ph.Shift_Axis[4]);
+  const int nori = Pattern(pattern).NORI;
+  if (nori == 2 || nori == 3)
+    for (int j = 1; j <= std::min(pp.naxes, Max_PO_Axes); ++j)
+      set(pp.PO_Axis_Hkl(1, j), pp.PO_Axis_Hkl(2, j), pp.PO_Axis_Hkl(3, j), pp.PO_Axis_Hkl(4, j));
+}
+
+bool Lattice_Allows_Opposite(const Phase_Record& ph, int v) {
+  ORBX_Propagation_Vectors::Vector3 k{ph.Kvec_Values(v, 1), ph.Kvec_Values(v, 2),
+                                      ph.Kvec_Values(v, 3)};
+  // Any lattice letter outside the tabulated centrings is taken as C.
+  std::string letter = ph.Phase_SpaceGroup.Lattice_Letter;
+  if (letter.empty() || std::string_view("PABCIRF").find(letter[0]) == std::string_view::npos)
+    letter = "C";
+  return ORBX_Propagation_Vectors::Kvector_Opposite_Equivalent(k, letter);
+}
+
+bool Read_Chiral_Fractions(Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(phase);
+  ph.K_Not_Equiv = false;
+  for (int v = 1; v <= ph.Nvk && !ph.K_Not_Equiv; ++v)
+    ph.K_Not_Equiv = !Lattice_Allows_Opposite(ph, v);
+  if (ph.K_Not_Equiv && ph.Nvk == 1 && ph.Nvk_Pair_Flag == "N") {
+    Run_Services::Set_Reading_Error(
+        {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"},
+        -2);
+    return false;
+  }
+  if (ph.K_Not_Equiv) {
+    std::string text;
+    if (!lines.Line(text)) {
+      ph.K_Not_Equiv = false;
+      Run_Services::Error_Code() = 0;
+    } else if (text.find("Chiral") == std::string::npos) {
+      ph.K_Not_Equiv = false;
+      lines.Put_Back();
+    } else {
+      for (int d = 1; d <= Limits().NPAT; ++d) {
+        Phase_Pattern_Record& pp = Phase_Pattern(phase, d);
+        if (!lines.Numbers("ff", pp.Phase_Values[39], pp.Phase_Codes[39])) return false;
+      }
+    }
+  }
+  for (int d = 1; d <= Limits().NPAT; ++d)
+    if (Phase_Pattern(phase, d).Irf == 0) Phase_Pattern(phase, d).Irf = -1;
+  return true;
+}
+
+}  // namespace
+
+void Read_Special_Reflections(Pcr_Lines& lines, int phase, int pattern) {
+  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  const int n = pp.Nsp_Ref;
+  if (n == 0) return;
+  int before = 0;
+  for (int j = 1; j < phase; ++j) before += std::max(Phase_Pattern(j, pattern).Nsp_Ref, 0);
+  const int base = Phase(phase).Phase_Param_Count + Values_Per_Special_Reflection * before;
+  // Each phase and pattern holds as many reflections as it has, and their
+  // values must stay within the phase-parameter slots.
+  if (n < 0 || base + Values_Per_Special_Reflection * n > MPAR) {
+    Fault_At_Line(With_Number(" Special reflections of phase", phase, "i3") +
+                  Format_IO::Write("(a,i3,a,i6,a,i0,a)", " in pattern", pattern, ":", n,
+                                   " beyond the ", MPAR, " phase-parameter slots"));
+    return;
+  }
+  pp.Special_Reflections.assign(static_cast<std::size_t>(n), Special_Reflection_Record{});
+  for (int j = 1; j <= n; ++j) {
+    Special_Reflection_Record& r = pp.Special_Reflections[static_cast<std::size_t>(j - 1)];
+    float pairs[2 * Values_Per_Special_Reflection] = {};
+    if (!lines.Numbers("iiiiffffffffff", r.h, r.k, r.l, r.nvk, pairs)) return;
+    for (int q = 1; q <= Values_Per_Special_Reflection; ++q) {
+      const int slot = base + Values_Per_Special_Reflection * (j - 1) + q;
+      pp.Phase_Values[slot] = pairs[2 * (q - 1)];
+      pp.Phase_Codes[slot] = pairs[2 * q - 1];
+    }
+  }
+}
+
+bool Read_Pattern_Block_End(Pcr_Lines& lines, int phase, int pattern) {
+  if (!Read_Extra_Parameters(lines, phase, pattern)) return false;
+  Set_Cell_Metrics(phase, pattern);
+  Read_Special_Reflections(lines, phase, pattern);
+  return Run_Services::Error_Code() == 0;
+}
+
+bool Read_Propagation_Vectors(Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(phase);
+  if (ph.Nvk <= 0) return true;
+  for (int i = 1; i <= std::min(ph.Nvk, N_EQ); ++i)
+    if (!lines.Numbers("fff", ph.Kvec_Values(i, 1), ph.Kvec_Values(i, 2), ph.Kvec_Values(i, 3)) ||
+        !lines.Numbers("fff", ph.Kvec_Codes(i, 1), ph.Kvec_Codes(i, 2), ph.Kvec_Codes(i, 3)))
+      return false;
+  if (std::abs(ph.JBT) == 1) return Read_Chiral_Fractions(lines, phase);
+  return true;
+}
+
+}  // namespace Control_File

@@ -1,0 +1,187 @@
+// The symmetry set-up of the phases after a reading: pairs of propagation
+// vectors, dlim values, and with automatic numbering the requests of each
+// phase and the site-symmetry codewords of its cell and atoms.  Explicit
+// VARY requests fill only codewords that are still zero, FIX requests come
+// later and win, the site symmetry comes last: a fixed coordinate stays
+// fixed and a requested one is tied correctly.
+#include <cmath>
+
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run_setup/codewords.h"
+#include "engine/run_setup/symmetry_setup.h"
+#include "symmetry_setup_internal.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+#include "text_math/orbx_numerics.h"
+
+namespace Run_Setup {
+
+using namespace Data_Model;
+using namespace Symmetry_Detail;
+
+namespace {
+
+namespace sg = ORBX_Space_Groups;
+
+constexpr float Unset = 0.001f;  // a codeword below this in magnitude asks for nothing
+
+void Complete_Vector_Pairs(int phase, int& lcode) {
+  Phase_Record& ph = Phase(phase);
+  if (ph.Nvk_Pair_Flag != "Y") return;
+  const int l = std::min(ph.Nvk, N_EQ / 2);
+  for (int j = 1; j <= l; ++j)
+    for (int c = 1; c <= 3; ++c) {
+      float& code = ph.Kvec_Codes(j, c);
+      if (Global().Aut && Codeword_Number(code) == 0 && std::fabs(code) > 0.0001f) {
+        ++lcode;
+        code = code < 0.0f ? -(std::fabs(code) + 10.0f * lcode) : code + 10.0f * lcode;
+      }
+      ph.Kvec_Values(l + j, c) = -ph.Kvec_Values(j, c);
+      ph.Kvec_Codes(l + j, c) = -code;
+    }
+  ph.Nvk = 2 * l;
+}
+
+bool Is_Anisotropic(int n_t) { return n_t == 2 || n_t == 5; }
+
+// The earlier atom of the phase on the same site with the same kind, whose
+// position and displacement codewords a mixed site shares.
+int Equivalent_Atom(int first, int a) {
+  const Atom_Param_Record& atom = Atom(a);
+  for (int e = a - 1; e >= first; --e) {
+    const Atom_Param_Record& other = Atom(e);
+    const std::array<float, 3> x{atom.Atom_Values[1], atom.Atom_Values[2], atom.Atom_Values[3]};
+    const std::array<float, 3> y{other.Atom_Values[1], other.Atom_Values[2], other.Atom_Values[3]};
+    if (ORBX_Numerics::Real_Vectors_Close(x, y, 3) && other.N_t == atom.N_t) return e;
+  }
+  return 0;
+}
+
+void Number_Unset(float& code, int& lcode) {
+  if (std::fabs(code) < Unset) code = static_cast<float>(10 * ++lcode + 1);
+}
+
+void Constrain_Atom(int phase, int a, int first, const Constraint_Commands& c, int& lcode) {
+  Atom_Param_Record& atom = Atom(a);
+  Slots<float, NAT_P>& v = atom.Atom_Values;
+  Slots<float, NAT_P>& code = atom.Atom_Codes;
+  const std::string label(ORBX_Kit::Trim_Right(atom.Atom_Label));
+  if (atom.N_t == -2 || atom.N_t == -5) {
+    std::array<float, 6> betas{}, beta_codes{};
+    Biso_To_Betas(phase, v[4], code[4], betas, beta_codes);
+    for (int k = 0; k < 6; ++k) {
+      v[13 + k] = betas[static_cast<std::size_t>(k)];
+      code[13 + k] = beta_codes[static_cast<std::size_t>(k)];
+    }
+    v[4] = code[4] = 0.0f;
+    atom.N_t = -atom.N_t;
+  }
+  if (c.vary_b || c.vary.b.Has(label)) {
+    if (Is_Anisotropic(atom.N_t))
+      for (int k = 13; k <= 18; ++k) Number_Unset(code[k], lcode);
+    else
+      Number_Unset(code[4], lcode);
+  }
+  if (const int e = Equivalent_Atom(first, a); e != 0) {
+    const Atom_Param_Record& other = Atom(e);
+    for (int k = 1; k <= 3; ++k) {
+      v[k] = other.Atom_Values[k];
+      code[k] = other.Atom_Codes[k];
+    }
+    if (other.N_t != 0)
+      for (int k = 13; k <= 18; ++k) code[k] = other.Atom_Codes[k];
+    else
+      code[4] = other.Atom_Codes[4];
+    return;
+  }
+  const sg::SpaceGroup_Record& g = Phase(phase).Phase_SpaceGroup;
+  const Site_Position x{v[1], v[2], v[3]};
+  const Site_Stabilizer s = Stabilizer_Of(x, g);
+  const auto set_unset = [&](int k, float value) {
+    if (std::fabs(code[k]) < Unset) code[k] = value;
+  };
+  if (c.vary.xyz.Has(label))
+    for (int k = 1; k <= 3; ++k) set_unset(k, 1.0f);
+  if (c.vary.x.Has(label)) set_unset(1, 1.0f);
+  if (c.vary.y.Has(label)) set_unset(2, 1.0f);
+  if (c.vary.z.Has(label)) set_unset(3, 1.0f);
+  if (c.vary_xyz)
+    for (int k = 1; k <= 3; ++k) set_unset(k, c.xyz_multiplier);
+  for (const std::string& t : c.fixed_types)
+    if (ORBX_Kit::Trim_Right(t) == ORBX_Kit::Trim_Right(atom.Typ)) code.fill(0.0f);
+  for (std::size_t k = 0; k + 1 < c.same_words.size(); k += 2) {
+    const std::string& type = c.same_words[k];
+    if (ORBX_Kit::Trim_Right(ORBX_Kit::Cut_To_Width(type, 4)) != ORBX_Kit::Trim_Right(atom.Typ))
+      continue;
+    // A value that does not read leaves B as it is; the tie holds in any case.
+    float value = 0.0f;
+    if (Format_IO::Read_List(c.same_words[k + 1], value) == 0 && value < 0.0f)
+      v[4] = std::fabs(value);
+    code[4] = static_cast<float>(10 * c.same_numbers[k / 2] + 1);
+    break;
+  }
+  if (c.fix.xyz.Has(label)) code[1] = code[2] = code[3] = 0.0f;
+  if (c.fix.x.Has(label)) code[1] = 0.0f;
+  if (c.fix.y.Has(label)) code[2] = 0.0f;
+  if (c.fix.z.Has(label)) code[3] = 0.0f;
+  if (c.fix.b.Has(label)) {
+    if (atom.N_t == 2 || std::abs(atom.N_t) == 5)
+      for (int k = 13; k <= 18; ++k) code[k] = 0.0f;
+    else
+      code[4] = 0.0f;
+  }
+  if (c.fix_xyz) code[1] = code[2] = code[3] = 0.0f;
+  if (c.fix_b) {
+    code[4] = 0.0f;
+    if (Is_Anisotropic(atom.N_t))
+      for (int k = 13; k <= 18; ++k) code[k] = 0.0f;
+  }
+  std::array<float, 3> xyz_codes{code[1], code[2], code[3]};
+  Get_atompos_ctr(x, g, lcode, xyz_codes, &s);
+  for (int k = 1; k <= 3; ++k) code[k] = xyz_codes[static_cast<std::size_t>(k - 1)];
+  if (Is_Anisotropic(atom.N_t)) {
+    std::array<float, 6> betas{}, beta_codes{};
+    for (int k = 0; k < 6; ++k) {
+      betas[static_cast<std::size_t>(k)] = v[13 + k];
+      beta_codes[static_cast<std::size_t>(k)] = code[13 + k];
+    }
+    get_atombet_ctr(x, betas, g, lcode, beta_codes, &s);
+    for (int k = 0; k < 6; ++k) {
+      v[13 + k] = betas[static_cast<std::size_t>(k)];
+      code[13 + k] = beta_codes[static_cast<std::size_t>(k)];
+    }
+  }
+}
+
+void Constrain_Phase(int phase, int& lcode) {
+  Phase_Record& ph = Phase(phase);
+  Constraint_Commands c;
+  Read_Title_Requests(phase, c);
+  Read_Constraint_Commands(phase, c, lcode);
+  CELL_const(phase, c.vary_cell, c.fix_cell);
+  const int jbt = ph.JBT;
+  if (!(jbt == 0 || std::abs(jbt) == 10 || std::abs(jbt) == 6)) return;
+  sg::Lattice_Centring_Vectors(ph.Phase_SpaceGroup.Lattice_Letter);
+  const int first = Phase_Atom_Offset(phase) + 1;
+  const int last = std::min(first + ph.Nat - 1, NATS);
+  for (int a = first; a <= last; ++a) Constrain_Atom(phase, a, first, c, lcode);
+}
+
+}  // namespace
+
+void Phase_Symmetry_Setup() {
+  Global_Control& g = Global();
+  int& lcode = g.Maximum_Lcode;
+  Highest_Code_Number(lcode);
+  ORBX_Numerics::Set_Comparison_Tolerance(0.001f);
+  for (int i = 1; i <= std::min(g.NPHASE, NPHT); ++i) {
+    Complete_Vector_Pairs(i, lcode);
+    Apply_Dlim_Pairs(i, Phase(i).Phase_Title);
+    if (!g.Aut || g.ICRYG == 3) continue;
+    Constrain_Phase(i, lcode);
+  }
+  ORBX_Numerics::Reset_Comparison_Tolerance();
+}
+
+}  // namespace Run_Setup
