@@ -11,7 +11,7 @@
 //   Profile_Shape_State       per phase and pattern: the shape of the current
 //                             reflection's profile and the Pearson VII
 //                             constants
-//   Hkl_Condition_Record, Mode_Vector_Record, Mode_Amplitude_Record,
+//   Hkl_Condition_Record, Mode_Amplitude_Record,
 //   Restraint_Statistics      per phase
 //   Object_Table_Record       run-wide: the shaped objects set up in a cycle
 //   Tabulated_Profile_Record  run-wide: the numerical profile (profile 8)
@@ -110,17 +110,6 @@ struct Hkl_Condition_Record {
   bool operator==(const Hkl_Condition_Record&) const = default;
 };
 inline constexpr int Max_Hkl_Conditions = 30;
-
-// A polarisation vector of a symmetry mode (job type 6): the mode, the atom
-// it moves, its normalisation factor and its vector.
-struct Mode_Vector_Record {
-  static constexpr std::size_t Label_Width = 6;
-  int Mode = 0;
-  std::string Atom_Label;
-  float Norm = 0.0f;
-  Real3 Vector{};
-  bool operator==(const Mode_Vector_Record&) const = default;
-};
 
 // The amplitude of one mode, its refined-parameter number and the
 // multiplier of its code.

@@ -56,7 +56,6 @@ struct Distance_Restraint_Record {
   float Target = 0.0f, Sigma = 0.0f, Calculated = 0.0f;
   Slots<int, 2> Further_Integers{};
   Real3 Further_Values{};
-  Slots<int, 2> Atom_Numbers{};  // global numbers of Atom1 and Atom2 (0 unresolved)
   bool operator==(const Distance_Restraint_Record&) const = default;
 };
 
@@ -67,7 +66,6 @@ struct Angle_Restraint_Record {
   Slots<int, 2> Operators{};     // applied to Atom2 and Atom3
   Slots<Real3, 2> Translations{};
   float Target = 0.0f, Sigma = 0.0f, Calculated = 0.0f;
-  Slots<int, 3> Atom_Numbers{};  // global numbers of Atom1..Atom3 (0 unresolved)
   bool operator==(const Angle_Restraint_Record&) const = default;
 };
 
@@ -220,8 +218,7 @@ struct Phase_Record {
   // ---- structure factors, broadening, shifts and restraints ----
   int Object_Site_Count = 0;             // sites of object codes (counted once per pattern)
   Slots<float, 3> Layer_Coefficients{};  // of Layer_Axis a, b, c
-  Real3 Strain_Axis{};                   // microstrain axis T (fixed strain law 7)
-  float Strain_Axis_Norm2 = 0.0f;        // T.T in the phase's reciprocal metric
+  float Strain_Axis_Norm2 = 0.0f;        // T.T of Strain_Axis in the reciprocal metric
   Real3 Size_Vector{};                   // platelet or needle vector
   float Size_Vector_Norm2 = 0.0f;
   bool Shift_Model_21 = false;  // the phase has the 21-term shift model
@@ -229,7 +226,6 @@ struct Phase_Record {
   Slots<Hkl_Condition_Record, Max_Hkl_Conditions> Hkl_Conditions{};
   int Size_Condition_Offset = 0;   // conditions before those of the size model
   int Shift_Condition_Offset = 0;  // conditions of other models before the shift model's
-  std::vector<Mode_Vector_Record> Mode_Vectors;        // job type 6
   std::vector<Mode_Amplitude_Record> Mode_Amplitudes;  // by mode number - 1
   Slots<Restraint_Statistics, 3> Restraint_Stats{};    // distance, angle, moment
 

@@ -101,17 +101,17 @@ void Build_Mode_Positions(int phase, int n, int offset) {
     const std::string_view label =
         Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
     for (const Data_Model::Mode_Vector_Record& mv : ph.Mode_Vectors) {
-      if (Data_Model::Cut_Field(mv.Atom_Label, Data_Model::Mode_Vector_Record::Label_Width) !=
-          label)
+      if (Data_Model::Cut_Field(mv.Atm, Data_Model::Mode_Vector_Record::Atm_Width) != label)
         continue;
-      if (mv.Mode < 1 || mv.Mode > st.Modes) continue;
+      if (mv.Nm < 1 || mv.Nm > st.Modes) continue;
       const Data_Model::Mode_Amplitude_Record& amp =
-          ph.Mode_Amplitudes[static_cast<std::size_t>(mv.Mode - 1)];
+          ph.Mode_Amplitudes[static_cast<std::size_t>(mv.Nm - 1)];
+      const float vector[3] = {mv.Vx, mv.Vy, mv.Vz};
       for (int k = 1; k <= 3; ++k) {
-        x[static_cast<std::size_t>(k - 1)] += amp.Amplitude * mv.Norm * mv.Vector[k];
+        x[static_cast<std::size_t>(k - 1)] += amp.Amplitude * mv.Coeff * vector[k - 1];
         if (amp.Number != 0)
-          st.dPosition[static_cast<std::size_t>(((i - 1) * st.Modes + mv.Mode - 1) * 3 + k - 1)] +=
-              mv.Norm * mv.Vector[k];
+          st.dPosition[static_cast<std::size_t>(((i - 1) * st.Modes + mv.Nm - 1) * 3 + k - 1)] +=
+              mv.Coeff * vector[k - 1];
       }
     }
   }
