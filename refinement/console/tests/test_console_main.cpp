@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "console/console_main.h"
+#include "engine/control_file/control_file.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
+#include "engine/run/run_files.h"
 #include "engine_test_support.h"
 #include "os/os.h"
 
@@ -87,6 +92,25 @@ TEST_F(Kestrano_C, ADamagedControlFileStopsWithTheReadersErrorList) {
   const auto out = Engine_Test::Read_Lines("bad.out");
   EXPECT_TRUE(Has(out, "** PROGRAM Kestrano.2k (Version 5.40 - Mar2014-VKR QTM) **"));
   EXPECT_TRUE(Has(out, " => PCR file code: bad"));
+}
+
+TEST_F(Kestrano_C, TheBundledExampleReadsAsAWholeControlFile) {
+  const std::filesystem::path example =
+      std::filesystem::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+  for (const char* f : {"nacl.pcr", "nacl.dat"}) std::filesystem::copy_file(example / f, f);
+  Engine_Test::Fresh_Run({.NPAT = 1});
+  Run_Services::Front_End().pcr_code = "nacl";
+  Run_Services::Open_Run_File(1, 0, 0);
+  ASSERT_EQ(Run_Services::Run_Files().open_error, 0);
+  Control_File::Read_Pcr_File();
+  EXPECT_EQ(Run_Services::Error_Code(), 0);
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  EXPECT_EQ(g.NCY, 30);
+  EXPECT_EQ(g.NPHASE, 1);
+  EXPECT_EQ(Data_Model::Pattern(1).PL_PRF, 3);
+  EXPECT_EQ(Data_Model::Pattern(1).NPROF, 7);
+  EXPECT_EQ(Data_Model::Phase(1).Nat, 2);
+  EXPECT_FLOAT_EQ(Data_Model::Phase_Pattern(1, 1).Phase_Codes[1], 11.0f);
 }
 
 TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {
