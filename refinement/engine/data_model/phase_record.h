@@ -218,10 +218,7 @@ struct Phase_Record {
   // ---- structure factors, broadening, shifts and restraints ----
   int Object_Site_Count = 0;             // sites of object codes (counted once per pattern)
   Slots<float, 3> Layer_Coefficients{};  // of Layer_Axis a, b, c
-  float Strain_Axis_Norm2 = 0.0f;        // T.T of Strain_Axis in the reciprocal metric
-  Real3 Size_Vector{};                   // platelet or needle vector
-  float Size_Vector_Norm2 = 0.0f;
-  bool Shift_Model_21 = false;  // the phase has the 21-term shift model
+  bool Shift_Model_21 = false;           // the phase has the 21-term shift model
   int Hkl_Condition_Count = 0;
   Slots<Hkl_Condition_Record, Max_Hkl_Conditions> Hkl_Conditions{};
   int Size_Condition_Offset = 0;   // conditions before those of the size model

@@ -254,7 +254,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
       case 7: {
         const auto& T = ph.Strain_Axis;
         const float ht = Metric_Product(metric, h, k, l, T[1], T[2], T[3]);
-        t = ht * ht / (s2 * ph.Strain_Axis_Norm2);
+        t = ht * ht / (s2 * T[4]);
         break;
       }
       case 4: {
@@ -519,9 +519,9 @@ void Size_Broadening(int pattern, int reflection, int w, float h, float k, float
     return;
   }
   if (model == 1 || model == -1) {
-    const auto& v = ph.Size_Vector;
+    const auto& v = ph.Size_Axis;
     const float hv = Metric_Product(metric, h, k, l, v[1], v[2], v[3]);
-    const float cphi = std::abs(hv) / std::sqrt(s2 * ph.Size_Vector_Norm2);
+    const float cphi = std::abs(hv) / std::sqrt(s2 * v[4]);
     const float f = model == -1 ? fu * std::sqrt(std::abs(1.0f - cphi * cphi)) : fu * cphi;
     ys = c(1) * f;
     D(1, f);

@@ -106,12 +106,12 @@ void Build_Mode_Positions(int phase, int n, int offset) {
       if (mv.Nm < 1 || mv.Nm > st.Modes) continue;
       const Data_Model::Mode_Amplitude_Record& amp =
           ph.Mode_Amplitudes[static_cast<std::size_t>(mv.Nm - 1)];
-      const float vector[3] = {mv.Vx, mv.Vy, mv.Vz};
+      const float v[3] = {mv.Vx, mv.Vy, mv.Vz};
       for (int k = 1; k <= 3; ++k) {
-        x[static_cast<std::size_t>(k - 1)] += amp.Amplitude * mv.Coeff * vector[k - 1];
+        x[static_cast<std::size_t>(k - 1)] += amp.Amplitude * mv.Coeff * v[k - 1];
         if (amp.Number != 0)
           st.dPosition[static_cast<std::size_t>(((i - 1) * st.Modes + mv.Nm - 1) * 3 + k - 1)] +=
-              mv.Coeff * vector[k - 1];
+              mv.Coeff * v[k - 1];
       }
     }
   }

@@ -180,9 +180,8 @@ void Expect_Model_Derivatives(const Model& model, int first_slot, int count, con
 TEST_F(Shape_Test, StrainModelsAndTheirDerivatives) {
   Phase_Record& ph = Phase(1);
   auto& v = Phase_Pattern(1, 1).Phase_Values;
-  ph.Strain_Axis = {1.0f, 1.0f, 0.0f};
   const Real33 M = pf::Phase_Metric(1, 1);
-  ph.Strain_Axis_Norm2 = M(1, 1) + M(2, 2) + M(1, 2);
+  ph.Strain_Axis = {1.0f, 1.0f, 0.0f, M(1, 1) + M(2, 2) + M(1, 2)};
   for (int m = 1; m <= 15; ++m) v[17 + m] = 0.3f + 0.05f * m;
   const float h = 2, k = 1, l = 3;
   const float s2 = M(1, 1) * h * h + M(2, 2) * k * k + M(3, 3) * l * l + M(1, 3) * h * l;
@@ -229,8 +228,7 @@ TEST_F(Shape_Test, SizeModels) {
   auto& v = Phase_Pattern(1, 1).Phase_Values;
   for (int m = 1; m <= 9; ++m) v[50 + m] = 0.2f + 0.1f * m;
   const Real33 M = pf::Phase_Metric(1, 1);
-  ph.Size_Vector = {0.0f, 0.0f, 1.0f};
-  ph.Size_Vector_Norm2 = M(3, 3);
+  ph.Size_Axis = {0.0f, 0.0f, 1.0f, M(3, 3)};
   const float fu = Pattern(1).Lambda1 * 0.036475625f;
   struct Case {
     int model, str;
