@@ -191,6 +191,8 @@ void Point_Group_Name(int N, std::string& Text);  // error " Point Group Number 
 // is +i for entry i, -i when Rot is minus entry i, 0 (and an error) when it
 // is not in N1..N2.
 void Rotation_Symbol_Index(const Int_Matrix3& Rot, int N1, int N2, int& Ind);
+// Entry Ind (1..36) of the catalogue; the identity for any other Ind.
+Int_Matrix3 Rotation_Catalogue_Entry(int Ind);
 void Rotation_Moment_Text(const Int_Matrix3& Rot, std::string& Text);     // "(-Mx,-My,-Mz)      "
 void Rotation_Element_Symbol(const Int_Matrix3& Rot, std::string& Text);  // " 3+ ( x, x, x)"
 void Rotation_H_Number_Text(const Int_Matrix3& Rot, std::string& Text);   // "  2 ( 0, 0, z) ->  h4"

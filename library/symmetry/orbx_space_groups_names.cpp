@@ -278,6 +278,11 @@ void Rotation_H_Number_Text(const Int_Matrix3& Rot, std::string& Text) {
   Text = std::string(r.Element) + " -> " + std::string(r.H_Number);
 }
 
+Int_Matrix3 Rotation_Catalogue_Entry(int Ind) {
+  if (Ind < 1 || Ind > 36) return Rotation_Catalogue()[0];
+  return Rotation_Catalogue()[static_cast<std::size_t>(Ind - 1)];
+}
+
 int Operator_Braces_Text(int Ind, const Real_Vector3& Tr, std::string& Text) {
   static constexpr std::array<std::pair<float, std::string_view>, 16> fractions = {
       {{0.0f, " 0 "},

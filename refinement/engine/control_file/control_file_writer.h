@@ -1,0 +1,48 @@
+// The writer of the refinement control file (".pcr") at the end of a run.
+//
+// Write_Pcr_File writes the whole file again from the engine's records, with
+// the current value of every parameter and every refinement codeword, so
+// that the next run starts where this one ended.  Global_Control::NXT 1
+// rewrites the control file "<code>.pcr", any other non-zero value writes
+// "<code>.new" (code: Front_End().pcr_code).  Either file is written under a
+// temporary name in its directory and renamed over the old one only when
+// complete: a failure leaves the old file as it was and no half-written one.
+//
+// The writer renders on copies: signs kept apart by the reader, the
+// magnetic-domain command lines, the angles of rigid groups held in radians,
+// the advanced data-file codes of a sequential series and the codewords of
+// decoded code tables are written without changing the records.  A failure
+// to write is reported in the reading error state (Run_Services::Error_Code
+// 100 and Message_Buffer "Error opening file: <name>").
+//
+// The file is laid out block by block in the order the reader reads it:
+// head, global flags and job lines, file names, output flags, instrument
+// lines, cycles and ranges, background and excluded regions, scattering
+// factors, the global parameters of every pattern, the phases (header,
+// symmetry, atoms, per-pattern blocks, vectors and restraints), then limits,
+// search settings, linear restraints and the plot range.
+#pragma once
+
+#include <string>
+
+namespace Control_File {
+
+// Writes the control file (nothing when NXT is 0); false after a failure.
+bool Write_Pcr_File();
+
+// The text that Write_Pcr_File writes, one record per line, each line ended
+// by '\n'.
+std::string Render_Pcr_File();
+
+// The end-of-run rule for the written file: a least-squares run (|Cry|
+// below 2) whose patterns in use all have Job -1, 0, 1 or 4, that is not
+// part of a sequential series, whose NXT is not 2 and whose final
+// chi-squared is not below 1.2 times the one read from the control file
+// writes "<code>.new" instead of rewriting the control file.
+bool Keep_Control_File(float final_chi2);
+
+// What the final-output step does: applies the rule above (NXT becomes 2,
+// with the three warning lines), then writes the file when NXT is not 0.
+bool Write_Pcr_File_At_Run_End();
+
+}  // namespace Control_File

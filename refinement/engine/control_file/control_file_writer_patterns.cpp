@@ -1,0 +1,222 @@
+// The pattern blocks between the ranges and the phases: background points
+// and excluded regions, additional scattering factors, the number of refined
+// parameters, and the global parameters of every powder pattern (zero point
+// and instrument constants, microabsorption, background profiles, Fourier
+// window, background coefficients).
+#include <algorithm>
+#include <cmath>
+
+#include "control_file_writer_internal.h"
+
+namespace Control_File::Writer {
+
+namespace {
+
+void Write_Background_Points(Context& c, int p) {
+  const Pattern_Record& r = c.pat(p);
+  const int nba = c.nbckgd[p];
+  const int points = std::min(std::abs(nba), IBACP);
+  if (nba < -5 || nba >= 2) {
+    c.Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", p);
+    for (int k = 1; k <= points; ++k)
+      if (nba < 0)
+        c.Put("(2(1X,F14.4))", r.Bkg_Position[k], r.GLB_Value[13 + k]);
+      else
+        c.Put("(2(1X,F14.4),F14.2)", r.Bkg_Position[k], r.GLB_Value[13 + k], r.GLB_Code[13 + k]);
+    c.Line("! ");
+  }
+  if (r.NEXCRG >= 1) {
+    c.Put("(A,I3)", "! Excluded regions (LowT  HighT) for Pattern#", p);
+    for (int k = 1; k <= std::min(r.NEXCRG, IEXCL); ++k)
+      c.Put("(2F12.2)", r.Excl_Low[k], r.Excl_High[k]);
+    c.Line("! ");
+  }
+}
+
+void Write_Scattering_Factors(Context& c, int p) {
+  const Pattern_Record& r = c.pat(p);
+  c.Put("(A,I3)", "! Additional scattering factors for Pattern#", p);
+  const bool neutron = std::abs(r.JOBTYP) == 1 || std::abs(r.JOBTYP) == 3;
+  for (int j = 1; j <= std::min(std::abs(r.NSCAT), N_SPE); ++j) {
+    const Scat_Entry_Record& e = r.Scat_Entry[j];
+    c.Put("(A,1X,F10.5,1X,F10.5,I4)", Padded_To_Width(e.Name, Scat_Entry_Record::Name_Width),
+          e.Values[1], e.Values[2], e.Kind);
+    // The reader takes nothing more for an entry of kind 2, nor for the
+    // scattering lengths of kind 0 in a neutron job.
+    if (e.Kind == 2 || (neutron && e.Kind == 0)) continue;
+    if (r.NSCAT < 0) {
+      for (int k = 1; k <= std::clamp(e.Point_Count, 0, Max_Scat_Table_Points); ++k)
+        c.Put("(F8.3,1X,F12.5)", e.Table_X[k], e.Table_Y[k]);
+      c.Line("  -100.0");
+    } else {
+      c.Put("(8(F12.5,1X),F12.5)", e.Coefficients);
+    }
+  }
+}
+
+void Write_Zero_Lines(Context& c, int p) {
+  const Pattern_Record& r = c.pat(p);
+  const auto& v = r.GLB_Value;
+  const auto& code = r.GLB_Code;
+  const Resolution_Record& irf = r.Resolution;
+  switch (r.IXUNIT) {
+    case 0:
+      c.Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin",
+            "    Code  Lambda     Code MORE ->Patt#", p);
+      c.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", v[1], code[1], v[2], code[2], v[3], code[3], v[9],
+            code[9], r.MORE);
+      break;
+    case 1:
+      if (r.IRESO == 5) {
+        c.Line(
+            "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are "
+            "refined)");
+        c.Put("(A,4F14.5)", "!", r.GLB_Value[1], irf.Dtt1_i + v[2], irf.Dtt2_i + v[3],
+              irf.TwoThetaBank);
+      } else if (r.IRESO == 6) {
+        c.Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
+        c.Put("(A,3F14.5)", "!", r.GLB_Value[1], irf.Dtt1_i + v[2], irf.TwoThetaBank);
+      }
+      c.Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code",
+            "      Dtt2    Code   2ThetaBank  -> Patt#", p);
+      // The bank angle, the code of its place (never refined) and MORE, so
+      // that the reader finds MORE where it reads it.
+      c.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", v[1], code[1], v[2], code[2], v[3], code[3],
+            r.Bank_Angle, 0.0f, r.MORE);
+      if (r.NPROF == 10) {
+        if (r.IRESO == 6) {
+          c.Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
+          c.Put("(A,5F14.5)", "!", v[4], irf.Dtt1t_i + v[5], irf.Dtt2t_i + v[6], v[7], v[8]);
+        }
+        c.Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
+        c.Put("(5F14.4,/,5F14.2)", v[4], v[5], v[6], v[7], v[8], code[4], code[5], code[6], code[7],
+              code[8]);
+      }
+      break;
+    case 2:
+      if (r.IRESO != 0) {
+        c.Line(
+            "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are "
+            "refined)");
+        c.Put("(A,4F14.5)", "!", v[1], irf.Dtt1_i + v[2], irf.Dtt2_i + v[3], irf.TwoThetaBank);
+      }
+      c.Put("(A,A,I2)", "!    Zero    Code      StE1    Code",
+            "      StE2    Code    2ThetaBank  -> Patt#", p);
+      c.Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", v[1], code[1], v[2], code[2], v[3], code[3],
+            r.Bank_Angle, 0.0f, r.MORE);
+      break;
+    default:
+      break;
+  }
+}
+
+// Six slots from `first`: their values, then their codes.
+void Six_Slots(Context& c, int p, int first) {
+  const auto& v = c.pat(p).GLB_Value;
+  const auto& code = c.pat(p).GLB_Code;
+  c.Put("(6F12.3,/,6F12.2)", v[first], v[first + 1], v[first + 2], v[first + 3], v[first + 4],
+        v[first + 5], code[first], code[first + 1], code[first + 2], code[first + 3],
+        code[first + 4], code[first + 5]);
+}
+
+void Write_Background_Coefficients(Context& c, int p) {
+  const int nba = c.nbckgd[p];
+  std::string_view what;
+  int groups = 0;
+  switch (nba) {
+    case 0:
+      what = "  (Polynomial of 6th degree)";
+      groups = 1;
+      break;
+    case -1:
+      what = "  (Debye-like + Polynomial of 6th degree)";
+      groups = 1;
+      break;
+    case -3:
+      what = "  (Polynomial of 9th degree + terms 1/T, 1/T^2, and 1/T^3)";
+      groups = 2;
+      break;
+    case -4:
+      what = "  (Fourier cosine series, up to 18 coefficients)";
+      groups = 3;
+      break;
+    case -5:
+      what = "  (Chebychev polynomials, up to 24 coefficients)";
+      groups = 4;
+      break;
+    case 1: {
+      const auto& v = c.pat(p).GLB_Value;
+      const auto& code = c.pat(p).GLB_Code;
+      c.Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", p);
+      c.Put("(4F14.5,/,4F14.5)", v[14], v[15], v[16], v[17], code[14], code[15], code[16],
+            code[17]);
+      return;
+    }
+    default:
+      return;
+  }
+  if (nba <= -4) c.Line("!");
+  c.Put("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", p, Trim_Right(what));
+  for (int k = 0; k < groups; ++k) Six_Slots(c, p, 14 + 6 * k);
+  if (nba == -1) {
+    c.Put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", p);
+    Six_Slots(c, p, 26);
+    Six_Slots(c, p, 32);
+  }
+}
+
+void Write_Global_Parameters(Context& c, int p) {
+  const Pattern_Record& r = c.pat(p);
+  const auto& v = r.GLB_Value;
+  const auto& code = r.GLB_Code;
+  c.Line("!");
+  Write_Zero_Lines(c, p);
+  if (r.MORE == 1 || r.MORE == 3) {
+    c.Line("!");
+    c.Put("(A,I3)", "! Microabsorption coefficients for Pattern#", p);
+    c.Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
+    c.Put("(3(F8.4,F8.2))", v[10], code[10], v[11], code[11], v[12], code[12]);
+  }
+  if (r.MORE == 2 || r.MORE == 3) {
+    const int n = std::clamp(r.N_Bkg_Profiles, 0, Max_Bkg_Profiles);
+    std::vector<float> values, codes;
+    for (int k = 1; k <= n; ++k) {
+      values.push_back(v[290 + k]);
+      codes.push_back(code[290 + k]);
+    }
+    c.Line("!");
+    c.Put("(A,I3)", "! Number and coefficients of profiles contributing to background of Pattern#",
+          p);
+    c.Put("(I4,10F12.4)", n, values);
+    c.Put("(4X,10F12.4)", codes);
+    if (n >= 1 && !Trim_Right(r.Bkg_Profile_Codes[1]).empty()) {
+      c.Line("! Codes of files containing additional background profiles");
+      std::vector<std::string> names;
+      for (int k = 1; k <= n; ++k)
+        names.push_back(std::string(Trim_Right(r.Bkg_Profile_Codes[k])) + "  ");
+      c.Put("(4X,10A)", names);
+    }
+  }
+  if (c.nbckgd[p] == -2) {
+    c.Line("!");
+    c.Put("(F10.2,A,I3)", r.Fourier_Window, "    Window for Fourier filtering for Pattern#", p);
+  }
+  Write_Background_Coefficients(c, p);
+}
+
+}  // namespace
+
+void Write_Pattern_Blocks(Context& c) {
+  const int cry = c.g().ICRYG;
+  if (cry == 0)
+    for (int p = 1; p <= c.npatt; ++p) Write_Background_Points(c, p);
+  for (int p = 1; p <= c.npatt; ++p)
+    if (c.pat(p).NSCAT != 0) Write_Scattering_Factors(c, p);
+  c.Line("!");
+  c.Put("(I8,A)", c.nref, "    !Number of refined parameters");
+  if (cry == 0)
+    for (int p = 1; p <= c.npatt; ++p)
+      if (!c.pat(p).Int_Flag) Write_Global_Parameters(c, p);
+}
+
+}  // namespace Control_File::Writer

@@ -1,0 +1,187 @@
+// The header lines of a phase (flags and counts, the More line, the
+// contributions and per-pattern settings, the bond-valence lines), its
+// space-group line and symmetry input, and the multiple-cell
+// transformation after its atoms.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "control_file_writer_internal.h"
+#include "symmetry/orbx_space_groups.h"
+
+namespace Control_File::Writer {
+
+namespace {
+
+namespace sg = ORBX_Space_Groups;
+
+// The vectors of a phase given as k, -k pairs are written as minus the
+// number of pairs.
+int Written_Nvk(const Phase_Record& ph) { return ph.Nvk_Pair_Flag == "Y" ? -(ph.Nvk / 2) : ph.Nvk; }
+
+bool Moment_Variant(const Phase_Record& ph) {
+  return std::abs(ph.JBT) == 1 || std::abs(ph.JBT) == 5;
+}
+
+void Write_Bond_Valence(Context& c, const Phase_Record& ph) {
+  // The reader takes these lines after a More line whose Jvi is 3 or 4.
+  if (ph.More == 0 || (ph.Jvi != 3 && ph.Jvi != 4)) return;
+  c.Line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
+  c.Put("(2F12.4,8X,A3)", ph.Max_dst, ph.Max_Angle, ph.BVS_Flag);
+  if (ph.BVS_Flag != "BVS") return;
+  c.Line("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
+  c.Put("(2(I8,4X),8X,F8.2)", ph.N_cations, ph.N_anions, ph.Tolerance);
+  const auto names = [&](const auto& list, int n) {
+    std::vector<std::string> words;
+    for (int k = 1; k <= std::clamp(n, 0, Max_Bond_Valence_Ions); ++k)
+      words.push_back(Padded_To_Width(list[k], Phase_Record::Ion_Name_Width));
+    c.Put("(16(A,1X))", words);
+  };
+  names(ph.Cation_Names, ph.N_cations);
+  names(ph.Anion_Names, ph.N_anions);
+  c.Line("!");
+}
+
+// A signed entry of the rotation catalogue, row by row.
+std::vector<int> Catalogue_Rows(int index) {
+  const sg::Int_Matrix3 m = sg::Rotation_Catalogue_Entry(std::abs(index));
+  const int sign = index < 0 ? -1 : 1;
+  std::vector<int> rows;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) rows.push_back(index == 0 ? 0 : sign * m[i][j]);
+  return rows;
+}
+
+}  // namespace
+
+bool Reads_Atom_Block(const Phase_Record& ph) {
+  const int jbt = std::abs(ph.JBT);
+  return jbt != 3 && !(jbt == 2 && ph.Nat == 0);
+}
+
+void Write_Phase_Header(Context& c, int phase) {
+  const Phase_Record& ph = c.ph(phase);
+  const bool moment = Moment_Variant(ph);
+  const int ang = moment ? ph.Mom : ph.Ang;
+  const int nvk = Written_Nvk(ph);
+  if (c.single) {
+    const Phase_Pattern_Record& pp = c.pp(phase, 1);
+    c.Put("(A,A)", moment ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt" : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt",
+          " Irf Isy Str Furth       ATZ    Nvk Npr More");
+    c.Put("(3I4,3F4.1,5I4,F15.3,3I4)", ph.Nat, ph.Dis, ang, pp.PO_Axis_Hkl(1, 1),
+          pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), ph.JBT, c.irf[1][phase], ph.Isy, ph.Str,
+          ph.Furth, ph.ATZ, nvk, pp.Npr, ph.More);
+    c.Line("!");
+    if (ph.More != 0) {
+      c.Put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind",
+            "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
+      c.Put("(6I4,4F8.4,I5,3I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom_More, ph.Ter, pp.Brind,
+            pp.RMua, pp.RMub, pp.RMuc, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift, ph.N_Domains);
+      c.Line("!");
+    }
+  } else {
+    c.Line(moment ? "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More"
+                  : "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
+    c.Put("(7I4,F16.4,2I4)", ph.Nat, ph.Dis, ang, ph.JBT, ph.Isy, ph.Str, ph.Furth, ph.ATZ, nvk,
+          ph.More);
+    if (ph.More != 0) {
+      c.Line("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
+      c.Put("(6I4,I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom_More, ph.Ter, ph.N_Domains);
+    }
+    c.Put("(A,I3,A)", "!Contributions (0/1) of this phase to the", c.npatt, " patterns");
+    std::vector<int> flags;
+    for (int p = 1; p <= c.npatt; ++p) flags.push_back(c.pp(phase, p).Phase_Contributes);
+    c.Put("(90I2)", flags);
+    for (int p = 1; p <= c.npatt; ++p) {
+      const Phase_Pattern_Record& pp = c.pp(phase, p);
+      if (pp.Phase_Contributes == 0) continue;
+      c.Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
+      c.Put("(2I4,I5,2I7)", c.irf[p][phase], pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
+      c.Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);
+      c.Put("(7F7.3)", pp.PO_Axis_Hkl(1, 1), pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), pp.Brind,
+            pp.RMua, pp.RMub, pp.RMuc);
+    }
+    c.Line("!");
+  }
+  Write_Bond_Valence(c, ph);
+}
+
+void Write_Phase_Symmetry(Context& c, int phase) {
+  const Phase_Record& ph = c.ph(phase);
+  const int jbt = std::abs(ph.JBT);
+  const std::string symbol = Padded_To_Width(ph.SG_Symbol, Phase_Record::SG_Symbol_Width);
+  if (ph.Mag_Mark != 0)
+    c.Put("(A20,A)", symbol, " Magnetic symmetry below");
+  else if (ph.SpaceGroup_Mode == 1)
+    c.Put("(A,A20)", "HALL ", symbol);
+  else if (jbt == 1 || jbt == 5)
+    c.Put("(A20,'     <--Space group symbol for hkl generation')", symbol);
+  else
+    c.Put("(A20,'     <--Space group symbol')", symbol);
+
+  const int nsym = std::clamp(ph.Nsym, 0, N_EQ);
+  if (ph.Isy == 0) {
+    if (ph.Mag_Mark == 1 && (jbt == 10 || jbt == 15)) {
+      c.Line("! Time Reversal Operations on Crystal Space Group");
+      std::vector<int> t;
+      const int n = std::min(ph.Cen == 1 ? nsym : nsym + 1, N_EQ + 1);
+      for (int k = 1; k <= n; ++k) t.push_back(ph.Time_Reversal[k]);
+      c.Put("(25I3)", t);
+    }
+    return;
+  }
+  if (jbt == 15) {
+    c.Line("!Nsym Cen Laue DepMat MagMat");
+    c.Put("(5I4)", ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
+  } else if (ph.Isy == -2) {
+    c.Line("! Nsym   Cen  Laue Ireps N_Bas");
+    c.Put("(5I6)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat, ph.N_Bas);
+    c.Line("! Real(0)-Imaginary(1) indicator for Ci");
+    std::vector<int> flags;
+    for (int k = 1; k <= std::min(ph.N_Bas, NBASIS); ++k) flags.push_back(ph.Coef_Imag_Flags[k]);
+    c.Put("(12I3)", flags);
+  } else {
+    c.Line("!Nsym Cen Laue MagMat");
+    c.Put("(4I4)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat);
+  }
+  if (ph.Isy != 1) {
+    c.Line("!");
+    for (int k = 0; k < std::min(ph.Sym_Line_Count, static_cast<int>(ph.Sym_Lines.size())); ++k)
+      c.Line(Trim_Right(ph.Sym_Lines[static_cast<std::size_t>(k)]));
+    c.Line("!");
+    return;
+  }
+  const int magmat = std::clamp(ph.MagMat, 0, NMAGM);
+  const int depmat = std::clamp(ph.DepMat, 0, NMAGM);
+  if (nsym != 0) {
+    c.Put("(A,A)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
+    if (magmat != 0) c.Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+    if (depmat != 0) c.Line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
+  }
+  for (int i = 1; i <= nsym; ++i) {
+    const std::vector<int> s = Catalogue_Rows(ph.SymOp_Index[i]);
+    const Real3& t = ph.SymOp_Trans[i];
+    c.Put("(3(3I4,F12.6))", s[0], s[1], s[2], t[1], s[3], s[4], s[5], t[2], s[6], s[7], s[8], t[3]);
+    if (jbt == 15)
+      for (int d = 1; d <= depmat; ++d)
+        c.Put("(9I4,F12.6)", Catalogue_Rows(ph.DispOp_Index(d, i)), ph.DPhas(d, i));
+    if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15)
+      for (int m = 1; m <= magmat; ++m)
+        c.Put("(9I4,F12.6)", Catalogue_Rows(ph.MagOp_Index(m, i)), ph.MPhas(m, i));
+  }
+}
+
+void Write_Cell_Transformation(Context& c, int phase) {
+  const Phase_Record& ph = c.ph(phase);
+  // The reader reads the transformation after every atom block it reads,
+  // with or without atoms.
+  if (std::abs(ph.Jdi) != 2 || !Reads_Atom_Block(ph)) return;
+  c.Line("! Multiple Cell Transformation (origin in old cell)");
+  c.Line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
+                     : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+  const Real33& m = ph.Cell_Transformation;
+  for (int i = 1; i <= 3; ++i)
+    c.Put("(3F6.1,F9.4)", m(i, 1), m(i, 2), m(i, 3), ph.Cell_Transformation_Origin[i]);
+}
+
+}  // namespace Control_File::Writer

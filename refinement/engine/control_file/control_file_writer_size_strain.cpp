@@ -1,0 +1,272 @@
+// The micro-structure lines of a phase's per-pattern block: the shift
+// conditions, the size lines of its size model, the strain lines of its
+// strain model and strain flag, and the Lorentzian strain.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "control_file_writer_internal.h"
+
+namespace Control_File::Writer {
+
+namespace {
+
+// A label line and the values of `count` slots from `first` with their
+// codes, in `width`-column fields of `decimals` (codes with 2, or
+// `code_decimals`).
+struct Slot_Line {
+  std::string_view label;
+  int first;
+  int count;
+};
+
+void Put_Run(Context& c, const Phase_Pattern_Record& pp, int first, int count, int width,
+             int decimals, int code_decimals = 2, char kind = 'F') {
+  std::vector<float> values, codes;
+  for (int s = first; s < first + count; ++s) {
+    values.push_back(pp.Phase_Values[s]);
+    codes.push_back(pp.Phase_Codes[s]);
+  }
+  const std::string n = std::to_string(count), w = std::to_string(width);
+  c.Put("(" + n + kind + w + "." + std::to_string(decimals) + ",/," + n + "F" + w + "." +
+            std::to_string(code_decimals) + ")",
+        values, codes);
+}
+
+void Put_Lines(Context& c, const Phase_Pattern_Record& pp, const std::vector<Slot_Line>& lines,
+               int width, int decimals) {
+  for (const Slot_Line& l : lines) {
+    c.Line(l.label);
+    Put_Run(c, pp, l.first, l.count, width, decimals);
+  }
+}
+
+void Write_Size_Harmonics(Context& c, const Phase_Pattern_Record& pp, int model) {
+  std::vector<Slot_Line> lines;
+  switch (std::abs(model)) {
+    case 15:
+      lines = {{"!   Y00        Y20         Y22+       Y22-        Y40       Y42+", 51, 6},
+               {"!   Y42-       Y44+        Y44-", 57, 3}};
+      break;
+    case 16:
+      lines = {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 51, 6},
+               {"!   Y66+ ", 57, 1}};
+      break;
+    case 17:
+      lines = {{"!   K00        K41         K61        K62         K81 ", 51, 5}};
+      break;
+    case 18:
+      lines = {{"!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ", 51, 6}};
+      break;
+    case 19:
+      lines = {{"!   Y00        Y20         Y40        Y60         Y66+      Y66- ", 51, 6}};
+      break;
+    case 20:
+      lines = {{"!   Y00        Y20         Y40        Y43+        Y43- ", 51, 5}};
+      break;
+    case 21:
+      lines = {{"!   Y00        Y20         Y40        Y44+        Y44-      Y60 ", 51, 6},
+               {"!   Y64+       Y64-+ ", 57, 2}};
+      break;
+    case 22:
+      lines = {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 51, 6}};
+      break;
+    default:
+      break;
+  }
+  Put_Lines(c, pp, lines, 11, 6);
+}
+
+// The anisotropic strain terms of a Laue class, from slot 18.
+void Write_Strain_Terms(Context& c, const Phase_Pattern_Record& pp, int model, bool harmonic) {
+  constexpr std::string_view S6 = "!       S_400         S_004         S_112         S_211";
+  constexpr std::string_view S4 = "!       S_400         S_004         S_220         S_202";
+  constexpr std::string_view S8 = "!       S_400         S_004         S_112";
+  constexpr std::string_view S13 = "!       S_400         S_220";
+  constexpr std::string_view Y6a =
+      "!       Y00           Y20           Y40           Y43+   (Strain)";
+  constexpr std::string_view Y6b =
+      "!       Y43-                                             (Strain)";
+  constexpr std::string_view Y7a =
+      "!       Y00           Y20           Y40           Y43-  (Strain)";
+  constexpr std::string_view Y7b =
+      "!       Y60           Y63-          Y66+                (Strain)";
+  std::vector<Slot_Line> lines;
+  if (!harmonic) {
+    switch (model) {
+      case 1:
+        lines = {{"!   S_400         S_040         S_004         S_220         S_202", 18, 5},
+                 {"!   S_022         S_211         S_121         S_112         S_310", 23, 5},
+                 {"!   S_301         S_130         S_103         S_013         S_031", 28, 5}};
+        break;
+      case 2:
+        // The codes of the first line keep six decimals.
+        c.Line("!   S_400         S_040         S_004         S_220         S_202");
+        Put_Run(c, pp, 18, 5, 14, 6, 6);
+        lines = {{"!       S_022         S_121         S_301         S_103", 23, 4}};
+        break;
+      case -2:
+        lines = {{"!       S_400         S_040         S_004         S_220         S_202", 18, 5},
+                 {"!       S_022         S_112         S_310         S_130", 23, 4}};
+        break;
+      case 3:
+        c.Line("!      S_400        S_040        S_004        S_220        S_202        S_022");
+        Put_Run(c, pp, 18, 6, 13, 6);
+        return;
+      case 4:
+      case 5:
+        lines = {{S4, 18, 4}};
+        break;
+      case 6:
+      case 7:
+        lines = {{S6, 18, 4}};
+        break;
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 12:
+        lines = {{S8, 18, 3}};
+        break;
+      case 13:
+      case 14:
+        lines = {{S13, 18, 2}};
+        break;
+      default:
+        return;
+    }
+    Put_Lines(c, pp, lines, 14, 6);
+    return;
+  }
+  switch (model) {
+    case 1:
+      lines = {
+          {"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 18, 5},
+          {"!     Y22-                                                         (Strain)", 23, 1}};
+      break;
+    case 2:
+      lines = {
+          {"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)", 18, 5},
+          {"!       Y42+          Y42-          Y44+          Y44-               (Strain)", 23, 4}};
+      break;
+    case -2:
+      lines = {
+          {"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 18, 5},
+          {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 23, 4}};
+      break;
+    case 3:
+      c.Line(
+          "!      Y00          Y20          Y22+         Y40          Y42+         Y44+  (Strain)");
+      Put_Run(c, pp, 18, 6, 13, 6);
+      return;
+    case 4:
+      lines = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 18, 4},
+               {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 22, 4}};
+      break;
+    case 5:
+      lines = {{"!       Y00           Y20           Y40           Y44+   (Strain)", 18, 4},
+               {"!       Y60           Y64+                               (Strain)", 22, 2}};
+      break;
+    case 6:
+    case 8:
+      lines = {{Y6a, 18, 4}, {Y6b, 22, 1}};
+      break;
+    case 7:
+    case 9:
+    case 10:
+      lines = {{Y7a, 18, 4}, {Y7b, 22, 3}};
+      break;
+    case 11:
+      lines = {{"!       Y00           Y20           Y40           Y60     (Strain)", 18, 4},
+               {"!       Y66+          Y66-                                (Strain)", 22, 2}};
+      break;
+    case 12:
+      lines = {{"!       Y00           Y20           Y40           Y60      (Strain)", 18, 4},
+               {"!       Y66+                                               (Strain)", 22, 1}};
+      break;
+    case 13:
+      lines = {{"!         K00            K41           K61           K62           K81   (Strain)",
+                18, 5}};
+      break;
+    case 14:
+      lines = {{"!          K00           K41           K61           K81   (Strain)", 18, 4}};
+      break;
+    default:
+      return;
+  }
+  Put_Lines(c, pp, lines, 14, 6);
+}
+
+void Write_Quadratic_Size(Context& c, const Phase_Pattern_Record& pp, std::string_view label) {
+  c.Line(label);
+  if (label.back() == ' ')
+    c.Line("!      h2           k2           l2          2hk          2hl          2kl");
+  Put_Run(c, pp, 51, 6, 13, 5, 2, 'G');
+}
+
+void Write_General_Strain(Context& c, const Phase_Pattern_Record& pp, std::string_view label) {
+  c.Line(label);
+  Put_Run(c, pp, 21, 6, 13, 5, 2, 'G');
+  Put_Run(c, pp, 27, 6, 13, 5, 2, 'G');
+}
+
+}  // namespace
+
+void Write_Size_Strain(Context& c, int phase, int pattern) {
+  const Phase_Record& ph = c.ph(phase);
+  const Phase_Pattern_Record& pp = c.pp(phase, pattern);
+  const int str = ph.Str, size = ph.Size_Model, strain = ph.Strain_Model;
+  if (ph.Sol == 1 && ph.ModS < -1 && ph.ModS != -102) {
+    c.Line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
+    for (int i = 1; i <= std::min(-ph.ModS, Max_Shift_Conditions); ++i)
+      c.Put("(13X,5I7,F12.5,F10.3)", ph.Shift_Cond(1, i), ph.Shift_Cond(2, i), ph.Shift_Cond(3, i),
+            ph.Shift_Cond(4, i), ph.Shift_Cond(5, i), pp.Phase_Values[63 + i],
+            pp.Phase_Codes[63 + i]);
+  }
+  // The reader takes the size lines of a phase whose Str is 1 or less, or 4.
+  if (str <= 1 || str == 4) {
+    if (std::abs(size) == 1)
+      c.Put("(3F8.4,12X,A)", ph.Size_Axis[1], ph.Size_Axis[2], ph.Size_Axis[3],
+            " Platelet-Needle vector (Size)");
+    if (size >= -9 && size <= -2) {
+      c.Line("! Selective Size-Broadening:");
+      c.Line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
+      for (int i = 1; i <= -size; ++i) {
+        const auto& h = ph.Size_Cond_Hkl;
+        const auto& w = ph.Size_Cond_Values;
+        c.Put("(3I3,4X,5F7.2,F12.5,F10.3)", h(1, i), h(2, i), h(3, i), w(1, i), w(2, i), w(3, i),
+              w(4, i), w(5, i), pp.Phase_Values[50 + i], pp.Phase_Codes[50 + i]);
+      }
+    }
+    Write_Size_Harmonics(c, pp, size);
+  }
+  if (strain == 7 && str == 0)
+    c.Put("(3F8.4,12X,A)", ph.Strain_Axis[1], ph.Strain_Axis[2], ph.Strain_Axis[3],
+          " Axial vector for microstrains");
+  if (strain > 8 && str == 0) {
+    c.Line("! 5 additional strain parameters (IstrainModel>8)");
+    Put_Run(c, pp, 21, 5, 14, 5);
+  }
+  if (str == 2 || size == 30)
+    Write_Quadratic_Size(c, pp, "! Generalised size parameters (quadratic form): ");
+  if (std::abs(str) == 1 || str == 4) {
+    if (strain == 0) {
+      Write_General_Strain(c, pp, "! 12 General strain parameters:");
+    } else {
+      if (str == -1) Write_Quadratic_Size(c, pp, "! Generalised size parameters (quadratic form):");
+      if (strain == -2 || (strain >= 1 && strain <= 14))
+        Write_Strain_Terms(c, pp, strain, str == 4);
+    }
+  } else if (str == 3) {
+    Write_Quadratic_Size(c, pp, "! Generalised size parameters (quadratic form):");
+    Write_General_Strain(c, pp, "! 12 Additional strain parameters:");
+  }
+  // The reader takes the Lorentzian strain of a phase with a strain model.
+  if (strain != 0 && pp.Npr >= 7) {
+    c.Line("!  Lorentzian strain coeff.+ code ");
+    c.Put("(2F14.5)", pp.Phase_Values[33], pp.Phase_Codes[33]);
+  }
+}
+
+}  // namespace Control_File::Writer

@@ -1,0 +1,527 @@
+// The writer of the control file: every fixture of the reader read, written
+// and read again gives the records of the first reading, and a second
+// writing the bytes of the first; golden files of the layouts; the choice
+// of the file written and its replacement; the lines it renders from values
+// the reader keeps apart.
+#include "engine/control_file/control_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control_file_writer_internal.h"
+#include "engine/control_file/control_file.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/message_sink.h"
+#include "engine/run/reading_errors.h"
+#include "engine/run_setup/codewords.h"
+#include "engine_test_support.h"
+#include "pcr_fixtures.h"
+#include "text_math/file_units.h"
+
+namespace {
+
+using namespace Data_Model;
+namespace sink = Run_Services::Message_Sink;
+
+class Writer_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink::Set_Echo(false);
+    sink::Clear();
+    Engine_Test::Write_Text_File("kestrano.dim",
+                                 "MaxPOINT  =  2000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
+                                 "MaxOVERL  =   100 !\n");
+    Run_Services::Front_End() = Run_Services::Front_End_State{};
+  }
+  void TearDown() override { Deallocate_Arrays(); }
+  Engine_Test::Scratch_Directory scratch_;
+  Engine_Test::Env_Setting no_install_{"KESTRANO", std::nullopt};
+};
+
+std::string File_Text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The parts of two sets of records that differ, named for the message.
+std::vector<std::string> Differences(const Engine_Records& a, const Engine_Records& b) {
+  std::vector<std::string> d;
+  if (!(a.Global == b.Global)) {
+    const Global_Control& x = a.Global;
+    const Global_Control& y = b.Global;
+    std::string what = "Global";
+    if (x.NREF_Count != y.NREF_Count) what += " NREF_Count";
+    if (x.Maximum_Lcode != y.Maximum_Lcode) what += " Maximum_Lcode";
+    if (!(x.Linear_Restraints == y.Linear_Restraints)) what += " linear restraints";
+    if (!(x.Content == y.Content) || x.N_Content != y.N_Content) what += " content";
+    if (x.Previous_Chi2 != y.Previous_Chi2) what += " chi2";
+    if (!(x.Profile_Intensities == y.Profile_Intensities)) what += " profile intensities";
+    d.push_back(what);
+  }
+  for (int p = 1; p <= Pattern_Slots; ++p)
+    if (!(a.Patterns[p] == b.Patterns[p])) {
+      const Pattern_Record& x = a.Patterns[p];
+      const Pattern_Record& y = b.Patterns[p];
+      std::string what = "Pattern " + std::to_string(p);
+      for (int k = 1; k <= NGL; ++k)
+        if (x.GLB_Value[k] != y.GLB_Value[k] || x.GLB_Code[k] != y.GLB_Code[k])
+          what += " slot " + std::to_string(k) + " (" + std::to_string(x.GLB_Value[k]) + "/" +
+                  std::to_string(y.GLB_Value[k]) + ")";
+      if (x.W_PAT != y.W_PAT) what += " W_PAT";
+      if (!(x.Scat_Entry == y.Scat_Entry)) what += " scattering factors";
+      if (x.Bkg_Position != y.Bkg_Position) what += " background points";
+      d.push_back(what);
+    }
+  for (int i = 1; i <= NPHT; ++i)
+    if (!(a.Phases[i] == b.Phases[i])) d.push_back("Phase " + std::to_string(i));
+  for (int p = 1; p <= Pattern_Slots; ++p)
+    for (int i = 1; i <= NPHT; ++i) {
+      const Phase_Pattern_Record& x = a.Phase_Patterns[p][i];
+      const Phase_Pattern_Record& y = b.Phase_Patterns[p][i];
+      if (x == y) continue;
+      std::string what = "Phase " + std::to_string(i) + " in pattern " + std::to_string(p);
+      for (int k = 1; k <= MPAR; ++k)
+        if (x.Phase_Values[k] != y.Phase_Values[k] || x.Phase_Codes[k] != y.Phase_Codes[k])
+          what += " slot " + std::to_string(k) + " (" + std::to_string(x.Phase_Values[k]) + "/" +
+                  std::to_string(y.Phase_Values[k]) + ")";
+      if (!(x.Cell_Constants == y.Cell_Constants)) what += " cell";
+      if (!(x.PO_Axis_Hkl == y.PO_Axis_Hkl)) what += " axes";
+      if (x.Irf != y.Irf || x.Npr != y.Npr || x.Jtyp != y.Jtyp) what += " Irf/Npr/Jtyp";
+      if (x.Phase_Numbers != y.Phase_Numbers) what += " numbers";
+      if (!(x.Special_Reflections == y.Special_Reflections)) what += " special reflections";
+      if (x.Brind != y.Brind || x.RMua != y.RMua) what += " Brind/RMu";
+      d.push_back(what);
+    }
+  for (int n = 1; n <= NATS; ++n)
+    if (!(a.Atoms[n] == b.Atoms[n])) {
+      std::string what = "Atom " + std::to_string(n) + " " + a.Atoms[n].Atom_Label;
+      for (int k = 1; k <= NAT_P; ++k)
+        if (a.Atoms[n].Atom_Values[k] != b.Atoms[n].Atom_Values[k] ||
+            a.Atoms[n].Atom_Codes[k] != b.Atoms[n].Atom_Codes[k])
+          what += " slot " + std::to_string(k);
+      d.push_back(what);
+    }
+  if (!(a.Atom_Blocks == b.Atom_Blocks)) d.push_back("SASH and multipole records");
+  for (int m = 1; m <= Max_MagDom_Records; ++m)
+    if (!(a.MagDom[m] == b.MagDom[m])) d.push_back("Domain set " + std::to_string(m));
+  if (!(a.Basis == b.Basis)) d.push_back("Basis functions");
+  if (!(a.Cell == b.Cell)) d.push_back("Work cell");
+  return d;
+}
+
+// What the writing does to the records it writes, applied to those of the
+// first reading before they are compared with the second's:
+// - reals the layout rounds to the digits of their fields (the normalised
+//   pattern weights in F6.3, constants the reader derives, angles a rigid
+//   group gives in radians) come back within those digits;
+// - the last domain fraction is written as the complement of the others;
+// - a profile-matching phase (|Jbt| 2) takes Irf 2 in the multi-pattern
+//   layout;
+// - the magnetic-domain command lines get their populations in fields of
+//   their own.
+bool Within_Field(float a, float b) {
+  return std::fabs(a - b) <= 5e-4f * std::max(1.0f, std::fabs(a));
+}
+
+template <class S>
+void Take_Rounded(S& first, const S& second) {
+  auto a = first.begin();
+  for (auto b = second.begin(); b != second.end(); ++a, ++b)
+    if (Within_Field(*a, *b)) *a = *b;
+}
+
+std::string Squeezed(const std::string& text) {
+  std::istringstream words(text);
+  std::string w, out;
+  while (words >> w) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+void Apply_Writing(Engine_Records& first, Engine_Records& second) {
+  const bool single = first.Global.NPATT == 1 && first.Global.Single_Pattern_Layout &&
+                      first.Global.Title.substr(0, 4) == "COMM";
+  for (int p = 1; p <= Pattern_Slots; ++p) {
+    Pattern_Record& r = first.Patterns[p];
+    if (Within_Field(r.W_PAT, second.Patterns[p].W_PAT)) r.W_PAT = second.Patterns[p].W_PAT;
+    Take_Rounded(r.GLB_Value, second.Patterns[p].GLB_Value);
+    const Pattern_Record& q = second.Patterns[p];
+    for (auto [a, b] : {std::pair{&r.Dtt1_Eff, q.Dtt1_Eff}, std::pair{&r.Dtt2_Eff, q.Dtt2_Eff}})
+      if (Within_Field(*a, b)) *a = b;
+  }
+  for (int n = 1; n <= NATS; ++n)
+    Take_Rounded(first.Atoms[n].Atom_Values, second.Atoms[n].Atom_Values);
+  for (int i = 1; i <= NPHT; ++i) {
+    Phase_Record& ph = first.Phases[i];
+    for (int k = 1; k <= Max_Phase_Commands; ++k) {
+      std::string& a = ph.Phase_Commands[k];
+      const std::string& b = second.Phases[i].Phase_Commands[k];
+      const std::size_t colon = a.find(':');
+      if (a.find("MAGDOM") != std::string::npos && colon != std::string::npos &&
+          Squeezed(a.substr(0, colon)) == Squeezed(b.substr(0, b.find(':'))))
+        a = b;
+    }
+    for (int p = 1; p <= Pattern_Slots; ++p) {
+      Phase_Pattern_Record& pp = first.Phase_Patterns[p][i];
+      if (!single && std::abs(ph.JBT) == 2 && pp.Phase_Contributes != 0) pp.Irf = 2;
+      const int n = ph.N_Domains;
+      if (n >= 2 && n <= 23 && (std::abs(pp.Irf) == 4 || first.Global.ICRYG == 4)) {
+        static constexpr int slots[] = {2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
+                                        27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+        float sum = 0.0f;
+        for (int d = 0; d < n - 1; ++d) sum += pp.Phase_Values[slots[d]];
+        pp.Phase_Values[slots[n - 1]] = 1.0f - sum;
+      }
+      Take_Rounded(pp.Phase_Values, second.Phase_Patterns[p][i].Phase_Values);
+    }
+  }
+}
+
+// What the end of a run gives the writer: the chi-squared the file was read
+// with, so that the head comment is written again.
+void As_At_Run_End() { Global().Chi2_Final = Global().Previous_Chi2; }
+
+// Every fixture of the reader, read, written and read again, gives the
+// records of the first reading and the dynamic arrays the file fills; a
+// second writing gives the bytes of the first.
+TEST_F(Writer_Test, EveryFixtureReadsBackAsItWasRead) {
+  for (const Pcr_Fixtures::Fixture& f : Pcr_Fixtures::All()) {
+    SCOPED_TRACE(f.name);
+    ASSERT_EQ(Pcr_Fixtures::Read(f), 0) << Pcr_Fixtures::Error_Lines().front();
+    As_At_Run_End();
+    const auto first = std::make_unique<Engine_Records>(Records());
+    const std::vector<WGHT_Record> weights(Arrays().WGHT.All().begin(), Arrays().WGHT.All().end());
+    const std::string text = Control_File::Render_Pcr_File();
+    EXPECT_TRUE(*first == Records()) << "the writing changed the records";
+
+    const int code = Pcr_Fixtures::Read(f, text);
+    ASSERT_EQ(code, 0) << Pcr_Fixtures::Error_Lines().front() << "\n" << text;
+    As_At_Run_End();
+    // Automatic numbering hands the numbers a phase requests out again at
+    // every reading, and the SAME requests move the values they tie: that
+    // file reads, but not into the same codes.
+    if (f.name == "auto_constraints") continue;
+    const std::string second_text = Control_File::Render_Pcr_File();
+    const auto second = std::make_unique<Engine_Records>(Records());
+    Apply_Writing(*first, *second);
+    const std::vector<std::string> differences = Differences(*first, *second);
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences) << "\n" << text;
+    EXPECT_EQ(weights,
+              std::vector<WGHT_Record>(Arrays().WGHT.All().begin(), Arrays().WGHT.All().end()));
+    EXPECT_EQ(second_text, text);
+  }
+}
+
+// The text against tests/data/writer/<name>; with PCR_WRITER_GOLDEN set
+// in the environment the file is written instead (to make it anew after a
+// deliberate change of a layout, then read over before committing).
+void Expect_Golden(const std::string& name, const std::string& text) {
+  const std::filesystem::path path = Pcr_Fixtures::Data_Dir().parent_path() / "writer" / name;
+  if (std::getenv("PCR_WRITER_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  EXPECT_EQ(text, File_Text(path)) << name;
+}
+
+// The files of a single-pattern and of a multi-pattern run, byte for byte.
+TEST_F(Writer_Test, GoldenFilesOfBothLayouts) {
+  for (const char* name : {"cw_single", "multi_tof_energy", "magnetic_magdom"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get(name)), 0);
+    As_At_Run_End();
+    Expect_Golden(std::string(name) + ".pcr", Control_File::Render_Pcr_File());
+  }
+}
+
+// The label lines and layouts of the tables of models: shift terms by Laue
+// class, strain terms with and without harmonics, size harmonics, domain
+// groups and amplitude selections, with each slot holding its own number
+// (value k/100, code 10 k + 1).
+TEST_F(Writer_Test, GoldenTablesOfModels) {
+  Engine_Test::Fresh_Run(Dynamic_Limits{});
+  Global().NPATT = 1;
+  Phase_Record& ph = Phase(1);
+  Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+  for (int k = 1; k <= 120; ++k) {
+    pp.Phase_Values[k] = static_cast<float>(k) / 100.0f;
+    pp.Phase_Codes[k] = static_cast<float>(10 * k + 1);
+  }
+  pp.Npr = 7;
+  pp.Phase_Contributes = 1;
+  Control_File::Writer::Context c(Records(), Arrays());
+  c.npatt = 1;
+  c.irf[1][1] = 4;
+  ph.Sol = 1;
+  for (int mods :
+       {101, 102, -102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, -1}) {
+    ph.ModS = mods;
+    c.Line("# ModS " + std::to_string(mods));
+    Control_File::Writer::Write_Shift_Lines(c, 1, 1);
+  }
+  ph.Sol = 0;
+  for (int str : {1, 4})
+    for (int model : {1, 2, -2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
+      ph.Str = str;
+      ph.Strain_Model = model;
+      c.Line("# Str " + std::to_string(str) + " Strain-Model " + std::to_string(model));
+      Control_File::Writer::Write_Size_Strain(c, 1, 1);
+    }
+  ph.Strain_Model = 0;
+  for (int model : {15, 16, 17, 18, 19, 20, 21, 22, -3, 1, 30}) {
+    ph.Str = 0;
+    ph.Size_Model = model;
+    c.Line("# Size-Model " + std::to_string(model));
+    Control_File::Writer::Write_Size_Strain(c, 1, 1);
+  }
+  ph.Size_Model = 0;
+  pp.Irf = 4;
+  for (int domains : {1, 3, 6, 7, 9, 13, 19, 24}) {
+    ph.N_Domains = domains;
+    c.Line("# N_Domains " + std::to_string(domains));
+    Control_File::Writer::Write_Pattern_Block(c, 1, 1);
+  }
+  Expect_Golden("model_tables.txt", c.out);
+}
+
+// A least-squares run keeps the control file when its chi-squared grew to
+// 1.2 times the one it was read with: the file written is "<code>.new".
+TEST_F(Writer_Test, TheChiSquaredRuleForTheNewFile) {
+  struct Case {
+    const char* what;
+    float previous, initial, final_chi2;
+    int cry, job, nxt, sequential;
+    bool keep;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"grew by 1.2", 10.0f, 0.0f, 12.0f, 0, 0, 1, 0, true},
+      {"grew less", 10.0f, 0.0f, 11.9f, 0, 0, 1, 0, false},
+      {"not a number", 10.0f, 0.0f, nan, 0, 1, 1, 0, true},
+      {"no chi2 line", 1.0e8f, 0.0f, 50.0f, 0, 4, 1, 0, false},
+      {"first cycle's when the file's is tiny", 1e-5f, 2.0f, 3.0f, 0, -1, 1, 0, true},
+      {"Monte Carlo", 10.0f, 0.0f, 20.0f, 2, 0, 1, 0, false},
+      {"Cry -1 is least squares", 10.0f, 0.0f, 20.0f, -1, 0, 1, 0, true},
+      {"job 2", 10.0f, 0.0f, 20.0f, 0, 2, 1, 0, false},
+      {"already a new file", 10.0f, 0.0f, 20.0f, 0, 0, 2, 0, false},
+      {"sequential series", 10.0f, 0.0f, 20.0f, 0, 0, 1, 1, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Engine_Test::Fresh_Run(Dynamic_Limits{});
+    Global().NPATT = 1;
+    Pattern(1).Pattern_Used = 1;
+    Pattern(1).JOBTYP = k.job;
+    Global().ICRYG = k.cry;
+    Global().NXT = k.nxt;
+    Global().Previous_Chi2 = k.previous;
+    Global().Chi2_Initial = k.initial;
+    Run_Services::Front_End().sequential_mode = k.sequential;
+    EXPECT_EQ(Control_File::Keep_Control_File(k.final_chi2), k.keep);
+  }
+}
+
+// NXT 1 replaces the control file whole, also by a shorter one; NXT 2
+// writes "<code>.new" beside it (replacing an older one) and keeps it; the
+// Pcr field of a new file written under the rule carries 2.
+TEST_F(Writer_Test, TheFileReplacedAndTheNewFile) {
+  const auto& f = Pcr_Fixtures::Get("cw_single");
+  ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
+  const std::string old_text = File_Text("cw_single.pcr") + std::string(5000, '!') + "\n";
+  Engine_Test::Write_Text_File("cw_single.pcr", old_text);
+  ASSERT_TRUE(Control_File::Write_Pcr_File());
+  EXPECT_EQ(File_Text("cw_single.pcr"), Control_File::Render_Pcr_File());
+
+  Engine_Test::Write_Text_File("cw_single.new", "an older new file\n");
+  Global().NXT = 2;
+  const std::string kept = File_Text("cw_single.pcr");
+  ASSERT_TRUE(Control_File::Write_Pcr_File());
+  EXPECT_EQ(File_Text("cw_single.new"), Control_File::Render_Pcr_File());
+  EXPECT_EQ(File_Text("cw_single.pcr"), kept);
+
+  Global().NXT = 1;
+  Global().Previous_Chi2 = 1.0f;
+  Global().Chi2_Final = 5.0f;
+  sink::Clear();
+  ASSERT_TRUE(Control_File::Write_Pcr_File_At_Run_End());
+  EXPECT_EQ(File_Text("cw_single.pcr"), kept);
+  const std::vector<std::string> lines = Engine_Test::Read_Lines("cw_single.new");
+  ASSERT_GT(lines.size(), 8u);
+  EXPECT_EQ(lines[8], "   2   0   0   0   2   0   4   0   0   1  10   0   0   0   0   0   0");
+  EXPECT_EQ(sink::Records().back().text,
+            " Current parameters are saved in a file of extension NEW ");
+  // Nothing but the two files is left in the directory.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    files += e.path().extension() == ".new" || e.path().string().find(".tmp") != std::string::npos;
+  EXPECT_EQ(files, 1);
+}
+
+// A file that cannot be written leaves the old one as it was, no file under
+// a temporary name, and the fault in the reading error state.
+TEST_F(Writer_Test, AFailedWritingKeepsTheOldFile) {
+  const auto& f = Pcr_Fixtures::Get("cw_single");
+  ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
+  std::filesystem::create_directory("cw_single.new");
+  Global().NXT = 2;
+  EXPECT_FALSE(Control_File::Write_Pcr_File());
+  EXPECT_EQ(Run_Services::Error_Code(), 100);
+  EXPECT_EQ(Pcr_Fixtures::Error_Lines(),
+            std::vector<std::string>{"Error opening file: cw_single.new"});
+  EXPECT_TRUE(std::filesystem::is_directory("cw_single.new"));
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+
+  Run_Services::Front_End().pcr_code = "no_such_directory/cw_single";
+  Global().NXT = 1;
+  EXPECT_FALSE(Control_File::Write_Pcr_File());
+  EXPECT_EQ(Pcr_Fixtures::Error_Lines(),
+            std::vector<std::string>{"Error opening file: no_such_directory/cw_single.pcr"});
+}
+
+// The magnetic-domain commands get the current populations after their
+// colon, two with their codes from the first operator with a chirality
+// phase on, "TWIN" at the end of a twinned set, and the last population's
+// code 0.
+TEST_F(Writer_Test, MagneticDomainCommandsAreRewritten) {
+  ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get("magnetic_magdom")), 0);
+  MagDom_Record& m = Records().MagDom[Phase(2).MagDom_Index];
+  ASSERT_EQ(m.Domain_Count, 3);
+  m.Population(1, 1) = 0.55f;
+  m.Population(3, 2) = 0.125f;
+  m.Population_Code(3, 2) = 51.0f;
+  const std::string text = Control_File::Render_Pcr_File();
+  EXPECT_NE(text.find("COMMANDS\n"
+                      "MAGDOM  u,v,w :   0.55000   31.00    TWIN\n"
+                      "MAGDOM  -u,-v,-w,1.0 :   0.40000   0.50000   41.00    0.00    TWIN\n"
+                      "MAGDOMT -x,y+1/2,-z :   0.00000   0.12500    0.00    0.00    TWIN\n"
+                      "MAG_MERGE\n"
+                      "END COMMANDS\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(m.Population_Code(3, 2), 51.0f);
+}
+
+// The data file of the next run of a sequential series: the number after
+// the last "_" raised by one in the width it had.
+TEST(Next_Data_Code, KeepsTheWidthOfTheNumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"run_009", "run_010"}, {"scan_99", "scan_100"},      {"a_b_7", "a_b_8"},
+      {"0099", "0100"},       {"no_number", "no_number"},   {"run_", "run_"},
+      {"run_9x", "run_9x"},   {"d/x_2/y_41", "d/x_2/y_42"},
+  };
+  for (const auto& [code, next] : cases)
+    EXPECT_EQ(Control_File::Writer::Next_Data_Code(code), next) << code;
+}
+
+TEST_F(Writer_Test, ASequentialSeriesNamesTheNextDataFiles) {
+  ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get("multi_tof_energy")), 0);
+  Run_Services::Front_End().data_name[1] = "xray_009";
+  Run_Services::Front_End().sequential_mode = 1;
+  Run_Services::Front_End().multi_pattern = true;
+  const std::string text = Control_File::Render_Pcr_File();
+  EXPECT_NE(text.find("!File names of data(patterns) files\nxray_010.dat\n"), std::string::npos);
+  EXPECT_EQ(Run_Services::Front_End().data_name[1], "xray_009");
+}
+
+// Decoded code tables are written as codewords and kept decoded.
+TEST_F(Writer_Test, DecodedCodesAreWrittenAsCodewords) {
+  ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get("cw_single")), 0);
+  As_At_Run_End();
+  const std::string encoded = Control_File::Render_Pcr_File();
+  Run_Setup::Decode_Codewords();
+  ASSERT_TRUE(Global().Codes_Decoded);
+  const auto decoded = std::make_unique<Engine_Records>(Records());
+  const std::vector<float> low(Arrays().VLIM1.All().begin(), Arrays().VLIM1.All().end());
+  const std::string text = Control_File::Render_Pcr_File();
+  EXPECT_TRUE(*decoded == Records());
+  EXPECT_EQ(low, std::vector<float>(Arrays().VLIM1.All().begin(), Arrays().VLIM1.All().end()));
+  // The numbers are made gap-free by the decoding: the Biso of Na keeps 4.
+  EXPECT_NE(text.find("                  0.00     0.00     0.00    41.00      0.00\n"),
+            std::string::npos)
+      << text;
+}
+
+// A rigid-group head whose internal coordinates are of a kind outside 0-3
+// is written (in the layout of all decimals), so that the file keeps every
+// atom of the phase.
+TEST_F(Writer_Test, ARigidGroupOfAnotherKindIsWritten) {
+  const auto& f = Pcr_Fixtures::Get("modes_rigid");
+  ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
+  int head = 0, rigid = 1;
+  while (rigid < NPHT && std::abs(Phase(rigid).JBT) != 4) ++rigid;
+  for (int n = Phase_Atom_Offset(rigid) + 1; n <= NATS && head == 0; ++n)
+    if (Atom(n).Atom_Label == "N1") head = n;
+  ASSERT_NE(head, 0);
+  Atom(head).Mag = 7;
+  const std::string text = Control_File::Render_Pcr_File();
+  const std::size_t at = text.find("\nN1 ");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(Pcr_Fixtures::Read(f, text), 0)
+      << ::testing::PrintToString(Pcr_Fixtures::Error_Lines()) << text.substr(at, 400);
+  EXPECT_EQ(Atom(head).Mag, 7);
+  EXPECT_EQ(Atom(head + 1).Atom_Label, "H1A");
+}
+
+// Records the reader fills and the Parts' layouts would not give back: each
+// set on a fixture's records, written, and read back as set.
+TEST_F(Writer_Test, FormsThatReadBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    std::function<bool()> read_back;
+  };
+  const Case cases[] = {
+      {"MORE of a time-of-flight pattern with its microabsorption",
+       [] {
+         Pattern(2).MORE = 1;
+         Pattern(2).GLB_Value[11] = 0.25f;
+       },
+       [] { return Pattern(2).MORE == 1 && Pattern(2).GLB_Value[11] == 0.25f; }},
+      {"an angle restraint's sigma below the hundredths",
+       [] { Phase(1).Angle_Restraint[1].Sigma = 0.004f; },
+       [] { return Phase(1).Angle_Restraint[1].Sigma == 0.004f; }},
+      {"an angle restraint's sigma of ten degrees",
+       [] { Phase(1).Angle_Restraint[1].Sigma = 12.5f; },
+       [] { return Phase(1).Angle_Restraint[1].Sigma == 12.5f; }},
+      {"a linear restraint without terms before another",
+       [] { Global().Linear_Restraints[1].N_Terms = 0; },
+       [] {
+         return Global().NLIN == 2 && Global().Linear_Restraints[1].N_Terms == 0 &&
+                Global().Linear_Restraints[2].Identifier == "Rest2";
+       }},
+      {"preferred orientation of model 4 with an axis",
+       [] {
+         Pattern(1).NORI = 4;
+         Phase_Pattern(1, 1).naxes = 1;
+       },
+       [] { return Pattern(1).NORI == 4 && Phase(1).Dis == 1; }},
+      {"shift lines of Sol 2", [] { Phase(1).Sol = 2; },
+       [] { return Phase(1).Sol == 2 && Phase(1).Dis == 1; }},
+  };
+  const auto& f = Pcr_Fixtures::Get("multi_tof_energy");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
+    k.set();
+    const std::string text = Control_File::Render_Pcr_File();
+    ASSERT_EQ(Pcr_Fixtures::Read(f, text), 0)
+        << ::testing::PrintToString(Pcr_Fixtures::Error_Lines());
+    EXPECT_TRUE(k.read_back()) << text;
+  }
+}
+
+}  // namespace
