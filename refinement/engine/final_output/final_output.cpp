@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/profiles.h"
 #include "engine/results/pattern_files.h"
-#include "engine/run/front_end_state.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
@@ -99,11 +99,6 @@ void Parameter_List(int n) {
 
 }  // namespace
 
-Output_Hooks& Final_Output_Hooks() {
-  static Output_Hooks hooks;
-  return hooks;
-}
-
 void Final_Output(int phase_capacity) {
   Data_Model::Global_Control& g = Data_Model::Global();
   Data_Model::Dynamic_Arrays& A = Arrays();
@@ -114,26 +109,10 @@ void Final_Output(int phase_capacity) {
       r_f(static_cast<std::size_t>(npat) + 1), chi(static_cast<std::size_t>(npat) + 1),
       sum_iobs(static_cast<std::size_t>(npat) + 1);
 
-  // The control file; a run that made chi-squared 20 % worse or more keeps
-  // the file it started from and writes the new values beside it.
-  bool chi2_check = true;
-  for (int p = 1; p <= npat; ++p)
-    if (Profiles::Pattern_In_Use(p) && Calculated_Only(Data_Model::Pattern(p))) chi2_check = false;
-  if (g.NXT != 0 && Final_Output_Hooks().Write_Pcr_File) {
-    if (std::abs(g.ICRYG) < 2 && chi2_check && g.NXT != 2 &&
-        !(1.2f * g.Chi2_Initial > g.Chi2_Final) && Run_Services::Front_End().sequential_mode == 0) {
-      g.NXT = 2;
-      Final_Output_Hooks().Write_Pcr_File();
-      Run_Services::Screen_Message_Entry(" W A R N I N G! ");
-      Run_Services::Screen_Message_Entry(
-          " Current parameters not saved to the current PCR file: final(Chi2) > "
-          "1.2*initial(Chi2) ");
-      Run_Services::Screen_Message_Entry(
-          " Current parameters are saved in a file of extension NEW ");
-    } else {
-      Final_Output_Hooks().Write_Pcr_File();
-    }
-  }
+  // The control file, through the writer's end-of-run rule (a run that made
+  // chi-squared 20 % worse or more keeps the file it started from and
+  // writes the new values beside it).
+  Control_File::Write_Pcr_File_At_Run_End();
   File_Units::Close(1);
 
   if (n_refined >= 2 && g.MAT != 0) Correlations(n_refined);

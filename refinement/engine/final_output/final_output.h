@@ -2,8 +2,8 @@
 // are over, decided flag by flag from the records as the last cycle left
 // them.
 //
-//   Final_Output             the dispatcher: the control file (through the
-//                            writer hook), correlations, the calculated
+//   Final_Output             the dispatcher: the control file (the writer's
+//                            end-of-run rule), correlations, the calculated
 //                            pattern with its background, per pattern the
 //                            weight fractions, the observed intensities and
 //                            agreement factors of every phase, the profile
@@ -17,24 +17,13 @@
 //                            their deviations, R_Bragg, R_F and the chi
 //                            sum of the phase
 //   Write_Agreement_Blocks   the "BRAGG R-Factors and weight fractions" blocks
-//
-// Outputs whose writers belong to other parts of the engine are reached
-// through Final_Output_Hooks; an unset hook writes nothing and the
-// dispatcher says nothing of that output.
 #pragma once
 
 #include <array>
-#include <functional>
 
 #include "engine/data_model/engine_limits.h"
 
 namespace Final_Output {
-
-struct Output_Hooks {
-  // Writes the control file (".pcr" in place when NXT is 1, else ".new").
-  std::function<void()> Write_Pcr_File;
-};
-Output_Hooks& Final_Output_Hooks();
 
 // Fractions (per cent) and their deviations by phase 1..NPHT.
 struct Fractions {

@@ -124,6 +124,12 @@ TEST_F(Refinement_Run_Test, ANoisyPatternRefinesBackToItsGeneratingValues) {
   EXPECT_TRUE(has(" ==> RESULTS OF REFINEMENT:"));
   EXPECT_TRUE(has(" => Cell parameters      :"));
   EXPECT_TRUE(has("     BRAGG R-Factors and weight fractions for Pattern #  1"));
+  // The control file is written again with the refined values.
+  const auto pcr = Engine_Test::Read_Lines("sim.pcr");
+  const std::string cell = Format_IO::Write("(f11.6)", Phase_Pattern(1, 1).Cell_Constants[1]);
+  EXPECT_TRUE(std::any_of(pcr.begin(), pcr.end(), [&](const std::string& l) {
+    return l.find(cell) != std::string::npos;
+  })) << cell;
 }
 
 TEST_F(Refinement_Run_Test, TwoPhasesRefineToTheirGeneratingWeightFractions) {
