@@ -68,8 +68,8 @@ inline int Run(const std::uint8_t* data, std::size_t size, const Setting& s) {
     pat = Data_Model::Pattern_Record{};
     pat.INSTR = s.instr;
     pat.JOBTYP = s.jobtyp;
-    pat.Tof_min = s.tof_min;
-    pat.Tof_max = s.tof_max;
+    pat.Resolution.Tof_min = s.tof_min;
+    pat.Resolution.Tof_max = s.tof_max;
     fe.data_name[p] = p < 3 ? path.substr(0, path.size() - s.extension.size()) : "sentinel";
     fe.data_ext[p] = std::string(s.extension);
     const float value = p < 3 ? 0.0f : Sentinel;

@@ -688,6 +688,21 @@ int Write_Line(int unit, std::string_view text) {
   return Put_Bytes(*u, "\n", 1);
 }
 
+bool Write_Replacing(std::string_view file_name, std::span<const std::string> lines) {
+  const std::string name(ORBX_Kit::Trim_Right(file_name));
+  const std::string temporary = name + ".tmp" + std::to_string(::getpid());
+  const int unit = Free_Unit();
+  if (name.empty() || unit < 0 ||
+      Open(unit, temporary, {.status = Status::Replace, .action = Action::Write}) != 0)
+    return false;
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < lines.size(); ++i) ok = Write_Line(unit, lines[i]) == 0;
+  ok = Close(unit) == 0 && ok;
+  if (ok && std::rename(temporary.c_str(), name.c_str()) == 0) return true;
+  std::remove(temporary.c_str());
+  return false;
+}
+
 int Write_Bytes(int unit, std::span<const std::byte> bytes) {
   Unit* u = Find_Unit(unit);
   if (u == nullptr) return Not_Connected(unit);

@@ -108,6 +108,12 @@ int Read(int unit, std::string_view format_text, A&... a) {
   return Format_IO::Read(line, format_text, a...);
 }
 
+// Writes `lines` as the records of a file that replaces `file_name`: to a
+// temporary name beside it on a free unit, renamed over the file when every
+// record is written and the unit closed.  False (the file as it was, no
+// temporary left) when any step fails.
+bool Write_Replacing(std::string_view file_name, std::span<const std::string> lines);
+
 // Unformatted stream and sequential records (bytes as stored in memory).
 int Write_Bytes(int unit, std::span<const std::byte> bytes);
 int Read_Bytes(int unit, std::span<std::byte> bytes);  // -1 when the file ends first

@@ -75,6 +75,20 @@ TEST_F(FileUnits, LinesRoundTripThroughAFile) {
   EXPECT_EQ(line, "");
 }
 
+TEST_F(FileUnits, ReplacingWriteLeavesTheOldFileUntilItIsComplete) {
+  Put_File(path("r.txt"), "old\n");
+  const std::vector<std::string> lines = {"new 1", "", "new 3"};
+  ASSERT_TRUE(Write_Replacing(path("r.txt"), lines));
+  EXPECT_EQ(Read_File(path("r.txt")), "new 1\n\nnew 3\n");
+  // A file that cannot be written (its directory is missing) is refused
+  // and leaves nothing behind.
+  EXPECT_FALSE(Write_Replacing(path("missing/r.txt"), lines));
+  EXPECT_FALSE(Write_Replacing("", lines));
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u) << "no temporary left";
+}
+
 TEST_F(FileUnits, FormattedRecordsRoundTrip) {
   ASSERT_EQ(Open(9, path("f.txt"), {Status::Replace}), 0);
   ASSERT_EQ(Write(9, "(a5,i4/f8.3)", "ab", 42, 1.25f), 0);  // '/' starts a second record

@@ -4,6 +4,7 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/reflections/resolution_file.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/symmetry_setup.h"
 
@@ -12,9 +13,8 @@ namespace Control_File {
 using namespace Data_Model;
 
 Reader_Hooks Default_Hooks() {
-  // The resolution files have a reader of their own, outside this module;
-  // until it is given, they are not read.
   Reader_Hooks h;
+  h.Read_Resolution_File = Resolution_File::Read_Resolution_File;
   h.Read_Phase_Symmetry = Read_Phase_Symmetry;
   h.Read_Atoms_Block = Read_Atoms_Block;
   h.Read_Phase_Parameters = Read_Phase_Parameters;

@@ -9,6 +9,8 @@
 //   MagDom_Record         magdom_record.h
 //   Basis_Functions       phase_record.h
 //   Work_Cell             work_cell.h
+//   Resolution_Record, Intensity_Statistics, Reflection_Work_Record
+//                         reflection_records.h
 //   the calculation's records (species, agreement, objects, the numerical
 //   profile)              calculation_records.h
 //
@@ -27,6 +29,7 @@
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/data_model/work_cell.h"
 
 namespace Data_Model {
@@ -43,6 +46,7 @@ struct Engine_Records {
   Slots<MagDom_Record, Max_MagDom_Records> MagDom{};
   Basis_Functions Basis{};
   Work_Cell Cell{};
+  Reflection_Work_Record Reflection_Work{};
   Object_Table_Record Objects{};             // shaped objects of the cycle
   Tabulated_Profile_Record Profile_Table{};  // numerical profile (profile 8)
 

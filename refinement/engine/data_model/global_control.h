@@ -147,6 +147,15 @@ struct Global_Control {
   Real33 UB_matrix{};   // (row, column)
   Slots<Linear_Restraint, N_LINC> Linear_Restraints{};
 
+  // ---- reflections ----
+  int Debug_Pcr_Listing = 0;  // unit of "debug_PCR.lst" ("print_pcr"), 0 when off
+  // The nuclear-structure-factor flag of the last integrated-intensity file
+  // read (with Polarp and Polarm above, which that file sets too).
+  int Nuclear_Flag = 0;
+  // The cylinder-absorption coefficients c1..c10 of the time-of-flight
+  // absorption, for a = g/2 of the last pattern that asked for them.
+  Slots<float, 10> Cyl_Abs_Coeffs{};
+
   // ---- filled by the phase-block readers ---------------------------------------
   bool Modes_Present = false;  // some phase is described by symmetry modes
 

@@ -15,6 +15,7 @@
 
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/reflection_records.h"
 
 namespace Data_Model {
 
@@ -35,6 +36,9 @@ struct Intensity_Correction {
   int Further = 0;      // the further integer of an ICORR = 2 file
   Slots<float, Max_Correction_Entries> First_Column = Ones();
   Slots<float, Max_Correction_Entries> Second_Column = Ones();
+  // The second column holds the coefficients of a polynomial in x
+  // (Cor_Polynomial) rather than values at the first column's points.
+  bool Cor_Polynomial = false;
 
   static Slots<float, Max_Correction_Entries> Ones() {
     Slots<float, Max_Correction_Entries> s;
@@ -53,23 +57,6 @@ struct Pattern_Statistics {
   float Chi2 = 0.0f;
   float Scor = 0.0f;
   bool operator==(const Pattern_Statistics&) const = default;
-};
-
-// What the control-file reader takes from the instrumental resolution file
-// of a pattern (the resolution-file reader fills it): which of the control
-// file's values the file replaces, and the instrumental constants that the
-// file's own time-of-flight and energy constants are added to.
-struct Resolution_Record {
-  bool Wave_From_Irf = false;     // the file gave the wavelengths and their ratio
-  bool Range_From_Irf = false;    // the file gave the range
-  bool Rpolarz_From_Irf = false;  // the file gave the polarisation
-  bool Cthm_From_Irf = false;     // the file gave the monochromator cosine
-  float Dtt1_i = 0.0f;            // StE1 of an energy-dispersive pattern
-  float Dtt2_i = 0.0f;            // StE2
-  float TwoThetaBank = 0.0f;      // 2theta of the detector bank, degrees
-  float Dtt1t_i = 0.0f;
-  float Dtt2t_i = 0.0f;
-  bool operator==(const Resolution_Record&) const = default;
 };
 
 // One additional scattering factor of a pattern (its "4ffi" line and what
@@ -158,8 +145,6 @@ struct Pattern_Record {
   int ConstantStep = 0;  // 1: x(i) = Thmin + (i - 1) * Step; 0: x of each point in TXV
   float Cnorm = 1.0f;    // ratio of the variance of a point to its count
   float YMAX = 0.0f;     // largest observed value of the column
-  float Tof_min = 0.0f;  // time-of-flight range of the resolution file's TOFRG line
-  float Tof_max = 0.0f;  // (both 0 when it has none)
 
   // Background points and excluded regions.
   Slots<float, IBACP + 1> Bkg_Position{};
@@ -179,15 +164,6 @@ struct Pattern_Record {
   std::string Fix_Line;
   bool Vary_Flag = false;
   bool Fix_Flag = false;
-
-  // Instrumental terms of the resolution file, to which a phase's refined
-  // shifts are added.
-  bool Irf_SigGam_List = false;  // sigma and gamma interpolated from a list
-  bool Irf_AlpBet_List = false;  // alpha and beta interpolated from a list
-  float Instr_Sig2 = 0.0f, Instr_Sig1 = 0.0f, Instr_Sig0 = 0.0f;
-  float Instr_Gam2 = 0.0f, Instr_Gam1 = 0.0f, Instr_Gam0 = 0.0f;
-  float Instr_Alph0 = 0.0f, Instr_Beta0 = 0.0f, Instr_Alph1 = 0.0f, Instr_Beta1 = 0.0f;
-  float Instr_Alph0t = 0.0f, Instr_Beta0t = 0.0f, Instr_Alph1t = 0.0f, Instr_Beta1t = 0.0f;
 
   // ---- the pattern in the calculation: background model, species,
   // agreement (structure factors, profiles and cycles); NPTS, ConstantStep,
@@ -237,6 +213,12 @@ struct Pattern_Record {
   float Bank_Angle = 0.0f;      // 2theta of the bank, degrees (time of flight, energy)
   // The file's constants plus those of the resolution file.
   float Dtt1_Eff = 0.0f, Dtt2_Eff = 0.0f, Dtt1t_Eff = 0.0f, Dtt2t_Eff = 0.0f;
+
+  // ---- reflections: what the reflection set-up reads ----
+  // Displacement_Law (above): the two displacement parameters (global
+  // slots 2 and 3) are the parallel and perpendicular displacements when
+  // set, otherwise the transparency and the displacement.
+  bool Range_From_Data = false;  // Thmin and Thmax follow the data read
 
   bool operator==(const Pattern_Record&) const = default;
 };

@@ -23,6 +23,7 @@
 
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/reflection_records.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
 
@@ -237,6 +238,16 @@ struct Phase_Record {
   // (the line begins with "HALL"), 2 by operators (Isy not 0).
   int SpaceGroup_Mode = 0;
 
+  // ---- reflections ----
+  int Magnetic_Group_Flag = 0;  // 1: job type +-10 or +-15 with "Mag" on the space-group line
+  int Sp_Ref_Base = 0;          // parameter slots before the special reflections' (5 each)
+  // Reference value x0 of the time-of-flight extinction (the bank's d*g
+  // at which the extinction parameter is given).
+  float Tof_Ext_Reference = 1.0f;
+  // The chemical content of the cell, when known.
+  bool Content_Known = false;
+  std::vector<Cell_Content_Entry> Cell_Content;
+
   // ---- filled by the phase-block readers (atoms, phase parameters) -------------
   // Symmetry modes (|JBT| 6): the phase's polarisation vectors, as many as
   // it gives, and the selection flags of its amplitudes (1 selected, 0 not,
@@ -261,6 +272,30 @@ struct Phase_Record {
 
   bool operator==(const Phase_Record&) const = default;
 };
+
+// Slots of Phase_Values (and Phase_Codes, Phase_Numbers) of a powder
+// phase, with the control file's header words.
+namespace Phase_Slot {
+inline constexpr int Scale = 1;
+inline constexpr int Bov = 2;
+inline constexpr int U = 3, V = 4, W = 5;  // time of flight: Sig-2, Sig-1, Sig-0
+inline constexpr int Pref1 = 12, Pref2 = 13;
+inline constexpr int Asy1 = 14;  // time of flight: alph0
+inline constexpr int X = 15, Y = 16;
+inline constexpr int Shape1 = 17;                      // time of flight: Extinc
+inline constexpr int Lorentz_Strain = 33;              // the Lorentzian strain coefficient xi
+inline constexpr int GauSiz = 34;                      // time of flight: Z1
+inline constexpr int Lambda_Half = 35;                 // x-Lambda/2 of integrated intensities
+inline constexpr int Asy2 = 35, Asy3 = 36, Asy4 = 37;  // time of flight: beta0, alph1, beta1
+inline constexpr int Extra1 = 41, Extra2 = 42;         // S_L, D_L; ABSCOR1, ABSCOR2; Shp1, Shp2
+inline constexpr int U2 = 43, V2 = 44, W2 = 45;
+inline constexpr int Ur = 46, Vr = 47, Wr = 48;  // time of flight: Gam-2, Gam-1, Gam-0
+inline constexpr int LSiz = 50;                  // time of flight: Lorentzian size
+inline constexpr int Alph0t = 60, Beta0t = 61, Alph1t = 62, Beta1t = 63;
+// MD-r and fraction of preferred-orientation axis j: 83 + 2j, 84 + 2j.
+inline constexpr int MD_r(int axis) { return 83 + 2 * axis; }
+inline constexpr int PO_Fraction(int axis) { return 84 + 2 * axis; }
+}  // namespace Phase_Slot
 
 struct Phase_Pattern_Record {
   static constexpr std::size_t File_Name_Width = 512;
@@ -302,6 +337,14 @@ struct Phase_Pattern_Record {
   Slots<float, MPAR> Phase_Values{};
   Slots<float, MPAR> Phase_Codes{};
   Slots<int, MPAR> Phase_Numbers{};
+
+  // ---- reflections ----
+  // Reflections with individual width parameters: h, k, l and the
+  // propagation-vector number of each (Nsp_Ref of them).
+  std::vector<Slots<int, 4>> Sp_Ref_Hkl;
+  // Chi2_Integrated (above) is the variance factor of the integrated
+  // intensities of the phase.
+  Intensity_Statistics Int_Stats{};
 
   bool operator==(const Phase_Pattern_Record&) const = default;
 };

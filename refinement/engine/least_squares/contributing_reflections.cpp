@@ -80,8 +80,7 @@ void Order_Contributing_Reflections(int pattern, int points) {
   const int unit = Listing_Unit();
   Run_Services::Screen_Message_Values(
       " Ordering reflections contributing to each point for pattern:", pattern, 0.0f, 1);
-  if (Data_Model::Global().NPHASE > 1)
-    Reflection_Terms::Reflection_List_Helper(pattern, maxreflt, 1000);
+  if (Data_Model::Global().NPHASE > 1) Reflection_Terms::Order_Reflections(pattern, maxreflt, 1000);
   std::vector<int> first(static_cast<std::size_t>(points) + 1, 0), last(first.size(), 0);
 
   if (pr.LST3 != 0 && nref > 0) {

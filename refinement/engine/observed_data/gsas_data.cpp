@@ -53,12 +53,12 @@ bool Read_Bank_Line(const std::vector<std::string_view>& items, Bank_Line& b) {
 // ends the pattern; TXV, Y and VAR move together.
 void Trim_To_Range(Reading& r) {
   auto& pat = r.pattern;
-  if (!(pat.Tof_min > 1.0f && pat.Tof_max > 1.0f)) return;
+  if (!(pat.Resolution.Tof_min > 1.0f && pat.Resolution.Tof_max > 1.0f)) return;
   int kept = 0;
   for (int i = 0; i < pat.NPTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    if (r.TXV[k] < pat.Tof_min) continue;
-    if (r.TXV[k] > pat.Tof_max) break;
+    if (r.TXV[k] < pat.Resolution.Tof_min) continue;
+    if (r.TXV[k] > pat.Resolution.Tof_max) break;
     const std::size_t to = static_cast<std::size_t>(kept++);
     r.TXV[to] = r.TXV[k];
     r.Y[to] = r.Y[k];

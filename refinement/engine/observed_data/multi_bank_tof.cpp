@@ -98,7 +98,7 @@ bool Read_Multi_Bank(Reading& r) {
     r.List("          Ycorr(i)=fac_y*Yread(i)/(TOF(i+1)-TOF(i))");
     r.List("          Scorr(i)=fac_y*Sread(i)/(TOF(i+1)-TOF(i))  (with fac_y=1000 by default)");
   }
-  const float fac_y = st.fac_y, tof_min = pat.Tof_min, tof_max = pat.Tof_max;
+  const float fac_y = st.fac_y, tof_min = pat.Resolution.Tof_min, tof_max = pat.Resolution.Tof_max;
   float sum = 0.0f, spacing = 0.0f;
   int n = 0;
   std::string line, format;

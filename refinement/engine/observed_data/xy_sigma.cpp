@@ -135,7 +135,7 @@ bool Read_XY_Sigma(Reading& r) {
   if (inter.code != 0 && !step_from_points && !(inter.step_in > 0.0f))
     return r.Fail_Instr(" => The INTER line asks for a step of zero or less");
 
-  const float tof_min = pat.Tof_min, tof_max = pat.Tof_max;
+  const float tof_min = pat.Resolution.Tof_min, tof_max = pat.Resolution.Tof_max;
   float cnorm = 0.0f, sum = 0.0f, spacing = 0.0f;
   int n = 0;
   std::string line, format;

@@ -1,54 +1,83 @@
-// Reflections of a pattern in order of position.  Sorting a permutation
-// stably gives the order that repeated exchanges of neighbours give, at
-// n log n instead of n^2 exchanges of every per-reflection array.
+// Order_Reflections: a phase's (or a pattern's) reflections by position.
+//
+// A stable sort of the permutation gives the order of the odd-even
+// transposition sort (neighbours exchanged only when strictly out of
+// order, so that equal positions keep their order) in n log n comparisons,
+// and every array is moved once, at the end.
 #include <algorithm>
 #include <numeric>
 #include <type_traits>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine_reflection_terms_internal.h"
+#include "reflection_terms.h"
 
 namespace Reflection_Terms {
 
-void Reflection_List_Helper(int pattern, int capacity, int mode) {
+namespace {
+
+using Data_Model::Dynamic_Array;
+
+// Element k of the range receives the old element order[k]; at(r) is the
+// element of reflection r.
+template <class At>
+void Permute_By(At at, int first, const std::vector<int>& order) {
+  using T = std::remove_reference_t<decltype(at(first))>;
+  std::vector<T> copy;
+  copy.reserve(order.size());
+  for (int r : order) copy.push_back(at(r));
+  for (std::size_t k = 0; k < order.size(); ++k) at(first + static_cast<int>(k)) = copy[k];
+}
+
+// The same for the pattern's column of each array.
+template <class... T>
+void Permute(int pattern, int first, const std::vector<int>& order, Dynamic_Array<T>&... a) {
+  const auto one = [&](auto& array) {
+    using U = typename std::remove_reference_t<decltype(array)>::value_type;
+    if (array.Allocated()) Permute_By([&](int r) -> U& { return array(r, pattern); }, first, order);
+  };
+  (one(a), ...);
+}
+
+}  // namespace
+
+void Order_Reflections(int pattern, int capacity, int phase) {
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  int begin = 1, count = 0;
-  if (mode == 1000) {
-    for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph)
-      count += Data_Model::Phase_Pattern(ph, pattern).Reflection_Counts;
-  } else {
-    for (int ph = 1; ph < mode && ph <= Data_Model::NPHT; ++ph)
-      begin += Data_Model::Phase_Pattern(ph, pattern).Reflection_Counts;
-    if (mode >= 1 && mode <= Data_Model::NPHT)
-      count = Data_Model::Phase_Pattern(mode, pattern).Reflection_Counts;
+  const Data_Model::Pattern_Record& pat = Data_Model::Pattern(pattern);
+  const int nphase = std::min(Data_Model::Global().NPHASE, Data_Model::NPHT);
+  const bool whole = phase == 1000;
+  int first = 1, count = 0;
+  if (whole) {
+    for (int i = 1; i <= nphase; ++i)
+      count += Data_Model::Phase_Pattern(i, pattern).Reflection_Counts;
+  } else if (phase >= 1 && phase <= Data_Model::NPHT) {
+    for (int i = 1; i < phase; ++i)
+      first += Data_Model::Phase_Pattern(i, pattern).Reflection_Counts;
+    count = Data_Model::Phase_Pattern(phase, pattern).Reflection_Counts;
   }
-  count = std::min(count, capacity - begin + 1);
-  if (count < 2) return;
+  count = std::min(count, capacity - first + 1);
+  if (count < 2 || !A.REFS.Allocated()) return;
+
   std::vector<int> order(static_cast<std::size_t>(count));
-  std::iota(order.begin(), order.end(), begin);
+  std::iota(order.begin(), order.end(), first);
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return A.REFS(a, 2, pattern) < A.REFS(b, 2, pattern); });
-  Data_Model::For_Each_Array(
-      [&](const auto& entry, auto& array) {
-        using Shape = Data_Model::Array_Shape;
-        if (!array.Allocated()) return true;
-        using T = typename std::remove_reference_t<decltype(array)>::value_type;
-        std::vector<T> copy(static_cast<std::size_t>(count));
-        const auto permute = [&](auto at) {
-          for (int n = 0; n < count; ++n)
-            copy[static_cast<std::size_t>(n)] = at(order[static_cast<std::size_t>(n)]);
-          for (int n = 0; n < count; ++n) at(begin + n) = copy[static_cast<std::size_t>(n)];
-        };
-        if (entry.shape == Shape::Refl_Pat || entry.shape == Shape::Refl_Slots) {
-          permute([&](int r) -> T& { return array(r, pattern); });
-        } else if (entry.shape == Shape::Refl_6_Pat) {
-          for (int c = 1; c <= 6; ++c) permute([&](int r) -> T& { return array(r, c, pattern); });
-        }
-        return true;
-      },
-      A);
+
+  for (int row = 1; row <= 6; ++row)
+    Permute_By([&](int r) -> float& { return A.REFS(r, row, pattern); }, first, order);
+  Permute(pattern, first, order, A.IREFS, A.MLT, A.IHKL, A.ICOD, A.GAM, A.FF);
+  // The text leaves the values read from a reflection file (structure
+  // factor and phase), the correction of the set-up and the special-
+  // reflection flag where they were, so that they would belong to other
+  // reflections after the sort; they move with their reflections here.
+  Permute(pattern, first, order, A.ASFA, A.BSFA, A.FHASEN, A.CORR, A.SPEC_REF);
+  const int npr = whole ? 7 : Data_Model::Phase_Pattern(phase, pattern).Npr;
+  if (whole || npr > 6) Permute(pattern, first, order, A.HALFL, A.HALFG);
+  // The instrumental terms of a resolution file: the text moves S_L and
+  // D_L only for 2theta and energy data, but a time-of-flight entry keeps
+  // its interpolated shift in SL_I; all six move together here.
+  if (pat.IRESO != 0) Permute(pattern, first, order, A.CCI, A.GGI, A.SL_I, A.DL_I, A.ALFI, A.BETI);
 }
 
 }  // namespace Reflection_Terms

@@ -59,6 +59,7 @@ void Phase_Defaults(Engine_Records& r) {
 void Object_Defaults(Engine_Records& r) {
   Reset_All(r.MagDom);
   r.Cell = Default<Work_Cell>();
+  r.Reflection_Work = Default<Reflection_Work_Record>();
   r.Objects = Default<Object_Table_Record>();
   r.Profile_Table = Default<Tabulated_Profile_Record>();
 }

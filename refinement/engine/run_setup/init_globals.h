@@ -23,7 +23,8 @@
 //   Init_Phase_Defaults     every Phase_Pattern_Record; Jtyp and the profile
 //                           starting values of phase 1 in pattern 1
 //   Init_Table_Defaults     the dynamic arrays
-//   Init_Object_Defaults    the magnetic-domain sets and the working cell
+//   Init_Object_Defaults    the magnetic-domain sets, the working cell and the
+//                           reflection work record
 #pragma once
 
 namespace Data_Model {

@@ -1,5 +1,6 @@
 // The fixture builder of the calculation tests.
 #include "calculation_fixture.h"
+#include "reflection_fixtures.h"
 
 #include <unistd.h>
 
@@ -147,13 +148,7 @@ void Build_Calculation(const std::vector<Phase_Setup>& phases,
       pp.Npr = s.npr;
       pp.Jtyp = s.jtyp;
       pp.Phase_Values[1] = s.scale;
-      const auto& G = cell.GR;
-      pp.Phase_Values[6] = G[0][0];
-      pp.Phase_Values[7] = G[1][1];
-      pp.Phase_Values[8] = G[2][2];
-      pp.Phase_Values[9] = 2.0f * G[1][2];
-      pp.Phase_Values[10] = 2.0f * G[0][2];
-      pp.Phase_Values[11] = 2.0f * G[0][1];
+      Engine_Test::Store_Metric_Slots(pp, cell);
       for (int c = 0; c < 6; ++c) pp.Cell_Constants[c + 1] = s.cell[static_cast<std::size_t>(c)];
       pp.Phase_Values[5] = 0.01f;  // W
     }
@@ -222,9 +217,9 @@ void Generate_Reflections(int p, float margin) {
       }
     }
     pp.Reflection_Counts = n - start;
-    if (Global().NPHASE == 1) Reflection_Terms::Reflection_List_Helper(p, Limits().MaxREFLT, ph);
+    if (Global().NPHASE == 1) Reflection_Terms::Order_Reflections(p, Limits().MaxREFLT, ph);
   }
-  if (Global().NPHASE > 1) Reflection_Terms::Reflection_List_Helper(p, Limits().MaxREFLT, 1000);
+  if (Global().NPHASE > 1) Reflection_Terms::Order_Reflections(p, Limits().MaxREFLT, 1000);
 }
 
 namespace {

@@ -63,8 +63,8 @@ Observed_Run::Observed_Run(const Run_Setup_Values& values) {
     pat.INSTR = s.INSTR;
     pat.ISTEP = s.ISTEP;
     pat.JOBTYP = s.JOBTYP;
-    pat.Tof_min = s.Tof_min;
-    pat.Tof_max = s.Tof_max;
+    pat.Resolution.Tof_min = s.Tof_min;
+    pat.Resolution.Tof_max = s.Tof_max;
     fe.data_name[p] = s.data_name;
     fe.data_ext[p] = s.data_ext;
   }

@@ -1,0 +1,80 @@
+// The integrated-intensity file of a phase: the same input read for a
+// phase without and with a propagation vector, as constant-wavelength,
+// time-of-flight and electron data, in a directory of its own with small
+// arrays; the stops come back as texts.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/reflections/reflection_lists.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/message_sink.h"
+#include "engine/run/run_files.h"
+#include "engine/run_setup/init_globals.h"
+#include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/file_units.h"
+
+namespace {
+
+const std::filesystem::path& Work_Directory() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() /
+             ("orbx_fuzz_intensity_file_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+void Set_Up_Run(int jtyp, int nvk) {
+  using namespace Data_Model;
+  Deallocate_Arrays();
+  Limits() = {.NPAT = 1, .MaxPOINT = 64, .MaxREFLT = 64, .MaxPARAM = 10, .MaxOVERL = 10};
+  Allocate_Arrays();
+  Run_Setup::Init_Globals();
+  Global().NPATT = 1;
+  Global().NPHASE = 1;
+  Phase_Record& ph = Phase(1);
+  ORBX_Space_Groups::SpaceGroup_Record group;
+  ORBX_Space_Groups::Set_SpaceGroup("P 21 21 21", group);
+  ph.Phase_SpaceGroup = group;
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Cell::Build_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, cell);
+  ph.Phase_Cell = cell;
+  ph.Nvk = nvk;
+  ph.Kvec_Values(1, 3) = 0.5f;
+  Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+  pp.Irf = 4;
+  pp.Jtyp = jtyp;
+  pp.RMub = 1.0f;
+  pp.Phase_Values[Phase_Slot::Lambda_Half] = 0.01f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Run_Services::Message_Sink::Set_Echo(false);
+  const auto file = Work_Directory() / "fz1.int";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  Run_Services::Front_End().pcr_code = (Work_Directory() / "fz").string();
+  struct Kind {
+    int jtyp, nvk;
+  };
+  for (const Kind k : {Kind{0, 0}, Kind{0, 1}, Kind{-1, 0}, Kind{4, 1}, Kind{2, 0}}) {
+    Run_Services::Message_Sink::Clear();
+    Set_Up_Run(k.jtyp, k.nvk);
+    Reflection_Lists::Read_Int_Intensities_Checked(1, 1);
+  }
+  File_Units::Close(15);
+  Data_Model::Deallocate_Arrays();
+  return 0;
+}

@@ -1,0 +1,36 @@
+// The instrumental resolution file in its three layouts: the same input is
+// read as a table (kinds 4 and 8), as keyword lines of constant wavelength
+// (kinds 1 and -1) and of time of flight (kinds 5 and 6), by two patterns
+// that share the file, and each reading is reported.
+#include "engine/reflections/resolution_file.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run/message_sink.h"
+#include "engine/run/run_files.h"
+#include "engine/run_setup/init_globals.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Services::Message_Sink::Clear();
+  const Fuzz_Support::Temp_File file(data, size, ".irf");
+  struct Kind {
+    int ireso, ixunit;
+  };
+  for (const Kind k : {Kind{4, 0}, Kind{8, 2}, Kind{1, 0}, Kind{-1, 2}, Kind{5, 1}, Kind{6, 1}}) {
+    Run_Setup::Init_Globals();
+    Data_Model::Global().NPATT = 2;
+    Data_Model::Global().NPHASE = 2;
+    for (int p = 1; p <= 2; ++p) {
+      Data_Model::Pattern(p).irf_name = file.Path();
+      Data_Model::Pattern(p).IRESO = k.ireso;
+      Data_Model::Pattern(p).IXUNIT = k.ixunit;
+    }
+    for (int p = 1; p <= 2; ++p) {
+      Run_Services::Run_Files().open_error = 0;
+      Resolution_File::Read_Resolution_File_Checked(p);
+      Resolution_File::Resolution_Report(p);
+    }
+    Resolution_File::Close_Resolution_File();
+  }
+  return 0;
+}

@@ -1,0 +1,33 @@
+// What the sources of Reflection_Lists share: the stop of a reading, the
+// offsets of a phase's entries and the vectors of a phase.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/data_model/engine_records.h"
+
+namespace Reflection_Lists::Internal {
+
+// The text of a stop box that ends a reading.
+using Stop_Request = std::optional<std::string>;
+// Shows the box and ends the program when there is one.
+void Stop_If(const Stop_Request& stop);
+
+// The entries of the phases before `phase` in pattern p (sum of their
+// reflection counts) and their integrated intensities.
+int Earlier_Reflections(int pattern, int phase);
+int Earlier_Intensities(int pattern, int phase);
+
+// Propagation vector v (1-based) of a phase.
+std::array<float, 3> Kvec(int phase, int v);
+// The scattering vector sign (h k l) + k(v) of a phase (v = 0: the
+// reflection itself).
+std::array<float, 3> Scattering_Vector(int phase, int sign, const std::array<int, 3>& h, int v);
+
+// The data point at x of a pattern: on a constant step by its index,
+// otherwise by bisection over TXV; within 1..NPTS (0 without points).
+int Point_Index(int pattern, float x);
+
+}  // namespace Reflection_Lists::Internal

@@ -1,0 +1,78 @@
+// The packed reflection code IREFS and the derivative bookkeeping of the
+// correction routines.
+#include <cstdlib>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/run/run_messages.h"
+#include "engine_reflection_terms_internal.h"
+#include "reflection_terms.h"
+#include "text_math/file_units.h"
+
+namespace Reflection_Terms {
+
+namespace {
+
+constexpr int Phase_Shift = 1 << 27, Wave_Shift = 1 << 24;
+constexpr int Phases_Unsigned = 8;  // phases above it are packed as negative codes
+
+}  // namespace
+
+// Phases 9 to 16 take p' = phase - 8 and a negative code, so that phase 16
+// (p' = 8, 2^30) still fits a signed 32-bit word.
+int Encode_Reflection(const Reflection_Code& c) {
+  const bool high = c.phase > Phases_Unsigned;
+  const int p = high ? c.phase - Phases_Unsigned : c.phase;
+  const int code = p * Phase_Shift + c.wavelength * Wave_Shift + (c.h + 128) * 65536 +
+                   (c.k + 128) * 256 + (c.l + 128);
+  return high ? -code : code;
+}
+
+int Encode_Origin_Satellite(int phase, int wavelength) {
+  const int p = phase > Phases_Unsigned ? phase - Phases_Unsigned : phase;
+  return wavelength * Wave_Shift + p * Phase_Shift + 128 * 65536 + 128 * 256 + 128;
+}
+
+Reflection_Code Decode_Reflection(int code) {
+  const bool high = code < 0;
+  const int a = std::abs(code);
+  Reflection_Code c;
+  c.phase = a / Phase_Shift + (high ? Phases_Unsigned : 0);
+  c.wavelength = (a / Wave_Shift) % 8;
+  c.h = (a / 65536) % 256 - 128;
+  c.k = (a / 256) % 256 - 128;
+  c.l = a % 256 - 128;
+  return c;
+}
+
+namespace Internal {
+
+void Scale_Derivatives(float f) {
+  auto& deriv = Data_Model::Arrays().DERIV;
+  if (!deriv.Allocated()) return;
+  const long long n = std::min<long long>(Data_Model::Global().NREF_Count, deriv.Size());
+  for (long long q = 1; q <= n; ++q) deriv(q) *= f;
+}
+
+namespace {
+void Add(int number, float multiplier, float c) {
+  auto& deriv = Data_Model::Arrays().DERIV;
+  if (number >= 1 && deriv.Allocated() && number <= deriv.Size()) deriv(number) += multiplier * c;
+}
+}  // namespace
+
+void Add_Phase_Derivative(const Data_Model::Phase_Pattern_Record& pp, int slot, float c) {
+  Add(pp.Phase_Numbers[slot], pp.Phase_Codes[slot], c);
+}
+
+void Add_Global_Derivative(const Data_Model::Pattern_Record& pat, int slot, float c) {
+  Add(pat.GLB_Number[slot], pat.GLB_Code[slot], c);
+}
+
+void Stop_With(const char* text) {
+  Run_Services::Stop_Warning_Box(text, 1);
+  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+}
+
+}  // namespace Internal
+
+}  // namespace Reflection_Terms

@@ -1,0 +1,119 @@
+// Reflection_Lists: the reflections of the phases of a run in the pattern
+// arrays (Data_Model::Arrays()), generated, read from files or set up.
+//
+//   Instrumental_Widths_CW, _TOF   instrumental terms of an entry from the
+//                                  pattern's resolution file
+//   Set_Reflection_Entry           one scattering vector of a phase, for one
+//                                  wavelength component, as an entry of a
+//                                  powder pattern: position, codes, widths,
+//                                  intensity factor
+//   Generate_Phase_Reflections     the reflections of a powder phase from
+//                                  its group, with the satellites of its
+//                                  propagation vectors
+//   Read_Reflection_File           the reflections of a powder phase from its
+//                                  reflection file (".hkl")
+//   Read_Int_Intensities           the integrated-intensity file of a phase
+//                                  (".int"; single crystal, flipping ratios,
+//                                  time of flight, peak clusters), stored from
+//                                  the top of the arrays downward
+//   Write_Pow_Cdr_Files            the overlapped-reflection groups of a
+//                                  profile-matching phase: the cluster file
+//                                  "_cltr.int", or the ".pow" list and the
+//                                  ".cdr" template
+//   Generate_Sxtal_Reflections     the primary reflections of a simulated
+//                                  single crystal
+//
+// Files: the integrated-intensity file is read on unit 15 and closed before
+// returning.  Its layout: a title; free text up to the format line "(...)"
+// of the data records; the header record (Lambda Itypdata iPow polarp
+// polarm UB_mat extinction-kind nuclear-flag, read by the format-guided
+// line reader); the X-ray powder line (clusters of X-ray data), the UB
+// matrix (three lines), the propagation vectors (a count, then one line
+// each) when they apply; then the data records by the format until the end
+// of the file, a record 0 0 0 or a record that does not read.
+//
+// Faults that the texts make fatal show their box and end the program;
+// the _Checked forms return the box's text instead (what was read stays
+// stored, the file is closed), for callers that must go on.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/data_model/engine_limits.h"
+
+namespace Reflection_Lists {
+
+// ---- instrumental terms ---------------------------------------------------------
+
+// Entry r of pattern p, wavelength component w: s the position (2theta in
+// degrees or energy in keV), t2, t, c tan^2(theta), tan(theta), cos(theta)
+// (E^2, E and 1 for energy data).
+void Instrumental_Widths_CW(int pattern, int w, int r, float s, float t2, float t, float c);
+// Entry r of a time-of-flight pattern at d (angstrom).
+void Instrumental_Widths_TOF(int pattern, int r, float d);
+
+// ---- the entries of powder patterns ------------------------------------------------
+
+// What the generator or the file reader hands the set-up for one phase in
+// one pattern.
+struct Entry_Context {
+  int pattern = 1, phase = 1;
+  float xmin = 0.0f, xmax = 0.0f;  // range of the scattering variable
+  float rho = 0.0f;                // reflection density of the phase in the pattern
+  int vector_factor = 1;           // Nvk when -k vectors count once, else 1
+  int atom_offset = 0;             // atoms of the earlier phases
+  int sp_ref_offset = 0;           // special reflections of the earlier phases in the pattern
+  int n = 0;                       // the pattern's running entry index (advanced)
+  // Entries read from a reflection file: the range applies with
+  // propagation vectors too, the intensity factor has no vector factor and
+  // the profile-matching starting values are the reader's.
+  bool from_file = false;
+  // Of the last entry stored: its intensity factor, position and the
+  // density term of its profile.
+  float factor = 0.0f, x = 0.0f, rho_x = 0.0f;
+};
+
+// One scattering vector H = sign h + k(v) of the phase.
+struct Entry_Candidate {
+  std::array<float, 3> H{};
+  std::array<int, 3> h{};  // the reflection it comes from
+  int sign = 1;
+  int v = 0;            // propagation-vector number, 0 for the reflection itself
+  bool origin = false;  // a satellite of 0 0 0 (the opening pass)
+  int mult = 0;         // multiplicity of h
+  int component = 1;    // wavelength component
+  float s = 0.0f;       // |H|/2 in the phase's reciprocal metric
+};
+
+// Stores the candidate at entry n + 1 (n advanced), or rejects it: a 2theta
+// position beyond 90 degrees of theta, or a position outside the range
+// without propagation vectors.  True when stored.
+bool Set_Reflection_Entry(const Entry_Candidate& candidate, Entry_Context& context);
+
+void Generate_Phase_Reflections(int pattern, int max_reflections, int phase);
+
+void Read_Reflection_File(int pattern, int max_reflections, int phase);
+std::optional<std::string> Read_Reflection_File_Checked(int pattern, int max_reflections,
+                                                        int phase);
+
+// ---- integrated intensities --------------------------------------------------------
+
+void Read_Int_Intensities(int pattern, int phase);
+std::optional<std::string> Read_Int_Intensities_Checked(int pattern, int phase);
+
+// ---- overlapped-reflection groups --------------------------------------------------
+
+// `count` list entries: FOBS(i), SIGM(i) and the reflection number FHASEN(i)
+// of each, in pattern p's arrays.
+void Write_Pow_Cdr_Files(int count, int phase, int pattern);
+
+// ---- simulated single crystals ------------------------------------------------------
+
+// Pattern 1's entries of the phase from entry 1, with mirrored copies as
+// observations from the top; UB (row, column) when the data give one.
+void Generate_Sxtal_Reflections(int max_reflections, int phase,
+                                const std::optional<Data_Model::Real33>& ub = std::nullopt);
+
+}  // namespace Reflection_Lists
