@@ -174,25 +174,26 @@ void Write_Profile_Lines(Context& c, const Slot_View& s, const Phase_Record& ph,
   c.Put("(A,A)", "!     Sig-2      Sig-1      Sig-0        Xt  ",
         "       Yt         Z1      Z0      Size-Model");
   if (r.IRESO != 0) {
-    if (r.Irf_SigGam_List)
+    if (r.Resolution.SigGam_Table)
       c.Line(
           "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is "
           "refined)");
     else
-      c.Put("(A,F10.3,2F11.3,A)", "!", r.Instr_Sig2 + s.v(3), r.Instr_Sig1 + s.v(4),
-            r.Instr_Sig0 + s.v(5), " <- Instr. par. + shifts. Only shifts are refined");
+      c.Put("(A,F10.3,2F11.3,A)", "!", r.Resolution.Sig2_i + s.v(3), r.Resolution.Sig1_i + s.v(4),
+            r.Resolution.Sig0_i + s.v(5), " <- Instr. par. + shifts. Only shifts are refined");
   }
   c.Put("(7F11.3,I4,/,7F11.2)", s.v(3), s.v(4), s.v(5), s.v(15), s.v(16), s.v(34), lorsiz, size,
         s.c(3), s.c(4), s.c(5), s.c(15), s.c(16), s.c(34), lorsiz_code);
   c.Put("(A,A)", "!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  ");
   if (r.IRESO != 0) {
-    if (r.Irf_SigGam_List)
+    if (r.Resolution.SigGam_Table)
       c.Line(
           "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is "
           "refined)");
     else
-      c.Put("(A,F9.3,2F10.3,A)", "!", r.Instr_Gam2 + s.v(46), r.Instr_Gam1 + s.v(47),
-            r.Instr_Gam0 + s.v(48), " <- Instr. par. + shifts. Only shifts are refined");
+      c.Put("(A,F9.3,2F10.3,A)", "!", r.Resolution.Gamma2_i + s.v(46),
+            r.Resolution.Gamma1_i + s.v(47), r.Resolution.Gamma0_i + s.v(48),
+            " <- Instr. par. + shifts. Only shifts are refined");
   }
   Put_Slots(c, s, "(5F10.3,/,5F10.2)", Run(46, 5));
 }
@@ -213,22 +214,22 @@ void Write_Orientation_Lines(Context& c, const Slot_View& s, int pattern) {
                ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
     if (r.IRESO != 0) {
-      if (r.Irf_AlpBet_List)
+      if (r.Resolution.AlfBet_Table)
         c.Line(
             "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be "
             "refined)");
       else
-        c.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", r.Instr_Alph0 + s.v(14),
-              r.Instr_Beta0 + s.v(35), r.Instr_Alph1 + s.v(36), r.Instr_Beta1 + s.v(37),
-              " <- Only shifts are refined");
+        c.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", r.Resolution.Alpha0_i + s.v(14),
+              r.Resolution.Beta0_i + s.v(35), r.Resolution.Alpha1_i + s.v(36),
+              r.Resolution.Beta1_i + s.v(37), " <- Only shifts are refined");
     }
     Put_Slots(c, s, "(6F12.6,/,6F12.2)", {12, 13, 14, 35, 36, 37});
     if (pp.Npr == 10) {
       c.Line("!     alph0t      beta0t      alph1t      beta1t");
       if (r.IRESO != 0)
-        c.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", r.Instr_Alph0t + s.v(60),
-              r.Instr_Beta0t + s.v(61), r.Instr_Alph1t + s.v(62), r.Instr_Beta1t + s.v(63),
-              " <- Only shifts are refined");
+        c.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", r.Resolution.Alpha0t_i + s.v(60),
+              r.Resolution.Beta0t_i + s.v(61), r.Resolution.Alpha1t_i + s.v(62),
+              r.Resolution.Beta1t_i + s.v(63), " <- Only shifts are refined");
       Put_Slots(c, s, "(4F12.6,/,4F12.2)", Run(60, 4));
     }
   } else if (pp.Npr == 7) {
