@@ -5,6 +5,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_time.h"
+#include "engine/run/stop_request.h"
 #include "text_math/file_units.h"
 
 namespace Console_Front_End {
@@ -37,7 +38,7 @@ void Read_Console_Line(std::string& answer) {
 
 void Plot_Progress_Stub(int) {}
 
-void Check_Stop_File_Stub(int&) {}
+void Check_Stop_File_Stub(int& cycle) { Run_Services::Apply_Stop_Request(cycle); }
 
 void Cpu_Time_Console(int kind) { Run_Services::Cpu_Time_Report(kind); }
 

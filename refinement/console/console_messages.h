@@ -9,7 +9,7 @@
 //   Stop_Warning_Box       Console_Stop_Message
 //   Blank_Console_Answer   Read_Console_Line
 //   Plot_Progress          Plot_Progress_Stub
-//   Check_Stop_File        Check_Stop_File_Stub
+//   Check_Stop_File        Check_Stop_File_Stub (the stop-request file)
 //
 // and Cpu_Time_Report (engine/run/run_time.h) writes its lines through
 // Console_Message, which makes it the console's time report.
@@ -32,7 +32,9 @@ void Console_Stop_Message(std::string_view text, int stop);
 // Blanks answer and reads one line of standard input into it; at the end
 // of the input (an unattended run) the answer stays blank.
 void Read_Console_Line(std::string& answer);
-// The console draws no plot and reads no stop-request file.
+// The console draws no plot.  It reads the stop-request file as the
+// windowed build does, so that an unattended run can be ended with every
+// output written (a finish request) or stopped.
 void Plot_Progress_Stub(int n);
 void Check_Stop_File_Stub(int& cycle);
 // The time report of Run_Services::Cpu_Time_Report on this build's lines.

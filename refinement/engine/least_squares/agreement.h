@@ -8,6 +8,9 @@
 //   Reliability_Factors   their listing (listing, summary, screen, tagged
 //                         lines of the parameter-analysis file)
 //   Bragg_R_Factors       Bragg and RF factors of every phase
+//   Observed_Share_Of     the share of the observed counts that a reflection
+//                         takes over its window (what the Bragg R-factors of
+//                         the cycles and the final outputs both partition)
 //   Direct_Cell_And_Sigmas   a, b, c, alpha, beta, gamma and their standard
 //                         deviations from A..F and the inverse normal matrix
 #pragma once
@@ -29,6 +32,19 @@ void Reliability_Factors(int pattern, bool write_listing, bool write_summary, in
                          std::string_view kind);
 
 void Bragg_R_Factors(bool write_listing, int cycle);
+
+// Over the points first..last of pattern p that carry reflections and lie
+// within the window of reflection t: w = sum of Omega_j (step times profile
+// times asymmetry), a = sum of Omega_j (Y_j - b_j) / c_j and s = sum of
+// (Omega_j / c_j)^2 VAR_j, where b_j is the background and c_j the
+// calculated counts above it (YC_j - b_j when YC holds the background,
+// else YC_j); a point with |c_j| below `threshold` counts with ratio 1 and
+// no variance.
+struct Observed_Share {
+  double w = 0.0, a = 0.0, s = 0.0;
+};
+Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
+                                 float threshold, bool yc_with_background);
 
 using Matrix6 = std::array<std::array<float, 6>, 6>;
 using Cell6 = std::array<float, 6>;

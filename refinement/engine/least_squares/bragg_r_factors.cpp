@@ -20,7 +20,6 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const Data_Model::Global_Control& g = Data_Model::Global();
   const int listing = Profiles::Listing_Unit();
-  const int maxreflt = Data_Model::Limits().MaxREFLT;
   const auto L = [&](const std::string& line) {
     if (write_listing) File_Units::Write_Line(listing, line);
   };
@@ -65,23 +64,8 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
         const int b = std::clamp(Profiles::Point_Index(p, K - left), 1, pr.NPTS);
         const int e = std::clamp(Profiles::Point_Index(p, K + right), 1, pr.NPTS);
         const float ct = A.FF(t, p) * A.CORR(t, p) * pp.Phase_Values[1] * A.REFS(t, 3, p);
-        double s_calc = 0, s_obs = 0;
-        for (int i = b; i <= e; ++i) {
-          const int kr = A.KR(i, p);
-          if (kr == 0 || kr == maxreflt) continue;
-          const float xi = A.TXV(i, p);
-          if (!Profiles::Reflection_Profile_At(p, t, xi, tan_t, tan_2t, work, rp)) continue;
-          const float omega = Profiles::Profile_Value(p, pp.Npr, rp.x, work, xi) * rp.A;
-          // The step at the last point is the one before it.
-          const float step = i < pr.NPTS ? A.TXV(i + 1, p) - xi : xi - A.TXV(i - 1, p);
-          const double d = static_cast<double>(step) * omega;
-          s_calc += d;
-          const float yc = A.YC(i, p);
-          if (std::abs(yc) > threshold)
-            s_obs += d * (A.Y(i, p) - Profiles::Background_At_Point(i, p)) / yc;
-          else
-            s_obs += d;
-        }
+        const Observed_Share share = Observed_Share_Of(p, t, b, e, tan_t, tan_2t, threshold, false);
+        const double s_calc = share.w, s_obs = share.a;
         const double iobs = std::max(1e-8, ct * s_obs);
         double icalc = ct * s_calc, ratio = 1.0;
         if (icalc <= 1e-8)

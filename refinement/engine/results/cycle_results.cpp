@@ -1,8 +1,11 @@
-// The shifts of a cycle applied to the parameters, and the agreement
-// factors of the cycle.
+// The frame of one cycle's results: the switches, the header, the order of
+// the blocks, the common step that applies a slot's shift, and the closing
+// lines.
 #include "engine/results/cycle_results.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -12,7 +15,7 @@
 #include "engine/least_squares/profiles.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
-#include "symmetry/orbx_cell.h"
+#include "engine_results_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -22,124 +25,113 @@ namespace {
 
 using Data_Model::Arrays;
 
-struct Shift_Step {
-  std::vector<char> published;
-  int n_refined = 0;
-
-  // Value of one slot with parameter number k and multiplier m.
-  void Apply(float& value, int k, float m, float relax) {
-    if (k < 1 || k > n_refined) return;
-    Data_Model::Dynamic_Arrays& A = Arrays();
-    const float sigma = std::abs(std::sqrt(std::abs(A.RJAC(k, k))) * m);
-    const float shift = relax * A.VX(k) * m;
-    value += shift;
-    if (!published[static_cast<std::size_t>(k)] && m > 0.0f) {
-      A.VALX(k) = value;
-      A.SVALX(k) = sigma;
-      A.DVX(k) = shift;
-      published[static_cast<std::size_t>(k)] = 1;
-    }
-  }
-};
-
-// The direct cell of a phase from its refined metric in a pattern.
-void Update_Cell(int phase, int pattern) {
-  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
-  Agreement::Matrix6 sigmas{};
-  Agreement::Cell6 cell{};
-  Agreement::Direct_Cell_And_Sigmas(pattern, sigmas, cell, phase);
-  for (int i = 0; i < 6; ++i) pp.Cell_Constants[i + 1] = cell[static_cast<std::size_t>(i)];
-  ORBX_Cell::Cell_Type c;
-  ORBX_Cell::Build_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, c);
-  Data_Model::Phase(phase).Phase_Cell = c;
+bool Phase_In_Use(int phase) {
+  for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
+    if (Data_Model::Phase_Pattern(phase, p).Phase_Contributes != 0 && Profiles::Pattern_In_Use(p))
+      return true;
+  return false;
 }
 
 }  // namespace
 
+Triple Cycle_Context::Apply(float& value, int k, float m, float R) {
+  Triple t;
+  if (k < 1 || k > n_refined) {
+    t.value = value;
+    return t;
+  }
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  t.sigma = std::abs(std::sqrt(std::abs(A.RJAC(k, k))) * m);
+  t.shift = R * A.VX(k) * m;
+  if (limits)
+    Apply_Parameter_Shift(value, t.shift, m, k, clipped);
+  else
+    value += t.shift;
+  t.value = value;
+  if (!published[static_cast<std::size_t>(k)] && m > 0.0f) {
+    A.VALX(k) = value;
+    A.SVALX(k) = t.sigma;
+    A.DVX(k) = t.shift;
+    published[static_cast<std::size_t>(k)] = 1;
+  }
+  return t;
+}
+
+void Cycle_Context::L(const std::string& line) const {
+  if (out_listing) File_Units::Write_Line(listing, line);
+}
+void Cycle_Context::S(const std::string& line) const {
+  if (out_summary) File_Units::Write_Line(summary, line);
+}
+void Cycle_Context::P(const std::string& line) const {
+  if (out_summary && rpa != 0) File_Units::Write_Line(rpa, line);
+}
+void Cycle_Context::L(const std::vector<std::string>& lines) const {
+  for (const std::string& l : lines) L(l);
+}
+void Cycle_Context::S(const std::vector<std::string>& lines) const {
+  for (const std::string& l : lines) S(l);
+}
+void Cycle_Context::P(const std::vector<std::string>& lines) const {
+  for (const std::string& l : lines) P(l);
+}
+
 void Cycle_Results(int cycle, int final) {
   Data_Model::Global_Control& g = Data_Model::Global();
   const int npat = Data_Model::Limits().NPAT;
-  const bool out_summary = cycle == g.NCY || final == 123;
-  const bool out_listing = out_summary || g.ISHOR == 0;
-  const int listing = Run_Services::Run_File_Unit(2);
-  Shift_Step step;
-  step.n_refined = g.NREF_Count;
-  step.published.assign(static_cast<std::size_t>(std::max(g.NREF_Count, 0)) + 1, 0);
-  if (out_listing) {
-    File_Units::Write_Line(listing, " " + std::string(120, '+'));
-    File_Units::Write_Line(listing, "");
-    File_Units::Write_Line(listing, Format_IO::Write("(a,i4)", " => CYCLE No.: ", cycle));
-  }
+  Cycle_Context c;
+  c.out_summary = cycle == g.NCY || final == 123;
+  c.out_listing = c.out_summary || g.ISHOR == 0;
+  c.listing = Run_Services::Run_File_Unit(2);
+  c.summary = Run_Services::Summary_Unit();
+  const int rpa = Run_Services::Run_File_Unit(4);
+  c.rpa = g.JCIL > 0 && File_Units::Is_Connected(rpa) ? rpa : 0;
+  c.n_refined = g.NREF_Count;
+  c.published.assign(static_cast<std::size_t>(std::max(g.NREF_Count, 0)) + 1, 0);
+  c.limits = g.NRELL != 0;
+  if (c.limits)
+    for (int k = 1; k <= g.NREF_Count; ++k) Arrays().IANA(k) = 0;
+
+  c.L(" " + std::string(120, '+'));
+  c.L("");
+  c.L(Format_IO::Write("(a,i4)", " => CYCLE No.: ", cycle));
   if (final == 123) {
     Run_Services::Screen_Message_Entry(" ");
     Run_Services::Screen_Message_Values(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle,
                                         0.0f, 1);
-    File_Units::Write_Line(listing, " =>  Convergence reached at this CYCLE !!!!");
-    File_Units::Write_Line(listing, " =>  Parameter shifts set to zero");
+    File_Units::Write_Line(c.listing, " =>  Convergence reached at this CYCLE !!!!");
+    File_Units::Write_Line(c.listing, " =>  Parameter shifts set to zero");
   }
+  c.S(Format_IO::Write_Records("(/,a,/)", " ==> RESULTS OF REFINEMENT:"));
+  c.S(Format_IO::Write_Records("(/,a,i4,/)", " => No. of fitted parameters: ", g.NREF_Count));
   if (g.ICRYG == 0)
     for (int p = 1; p <= npat; ++p)
       if (Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(p).Int_Flag)
         Agreement::Pattern_Statistics(p);
 
-  // Phases and their atoms.
-  for (int ph = 1; ph <= g.NPHASE; ++ph) {
-    Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
-    int first_pattern = 0;
-    for (int p = 1; p <= npat; ++p) {
-      Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
-      if (pp.Phase_Contributes == 0 || !Profiles::Pattern_In_Use(p)) continue;
-      if (first_pattern == 0) first_pattern = p;
-      bool metric = false;
-      for (int s = 1; s <= Data_Model::MPAR; ++s)
-        if (pp.Phase_Numbers[s] != 0) {
-          step.Apply(pp.Phase_Values[s], pp.Phase_Numbers[s], pp.Phase_Codes[s], g.R_pr);
-          metric = metric || (s >= 6 && s <= 11);
-        }
-      if (metric) Update_Cell(ph, p);
-    }
-    if (first_pattern == 0) continue;
-    const int offset = Data_Model::Phase_Atom_Offset(ph);
-    for (int a = offset + 1; a <= offset + phase.Nat; ++a) {
-      Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
-      for (int s = 1; s <= Data_Model::NAT_P; ++s)
-        if (atom.Atom_Numbers[s] != 0)
-          step.Apply(atom.Atom_Values[s], atom.Atom_Numbers[s], atom.Atom_Codes[s],
-                     s <= 12 ? g.R_at : g.R_an);
-    }
-    for (Data_Model::Mode_Amplitude_Record& m : phase.Mode_Amplitudes)
-      if (m.Number != 0) step.Apply(m.Amplitude, m.Number, m.Multiplier, g.R_at);
-    for (int kv = 1; kv <= std::min(std::abs(phase.Nvk) * 2, Data_Model::N_EQ); ++kv)
-      for (int c = 1; c <= 3; ++c)
-        if (phase.Kvec_Numbers(kv, c) != 0)
-          step.Apply(phase.Kvec_Values(kv, c), phase.Kvec_Numbers(kv, c), phase.Kvec_Codes(kv, c),
-                     g.R_pr);
-  }
+  for (int ph = 1; ph <= g.NPHASE; ++ph)
+    if (Phase_In_Use(ph)) Phase_Results(c, ph);
 
-  // Global parameters and the agreement of each pattern.
   for (int p = 1; p <= npat; ++p) {
-    if (!Profiles::Pattern_In_Use(p) || Data_Model::Pattern(p).Int_Flag) continue;
-    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    for (int s = 1; s <= Data_Model::NGL; ++s)
-      if (pr.GLB_Number[s] != 0)
-        step.Apply(pr.GLB_Value[s], pr.GLB_Number[s], pr.GLB_Code[s], g.R_gl);
-    Agreement::Reliability_Factors(p, out_listing, out_summary, cycle,
-                                   pr.IWGT == 1 ? "M.L." : "L.S.");
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    if (!Profiles::Pattern_In_Use(p) || (pr.Int_Flag && pr.IXUNIT != 10)) continue;
+    Global_Results(c, p);
+    if (pr.IXUNIT != 10)
+      Agreement::Reliability_Factors(p, c.out_listing, c.out_summary, cycle,
+                                     pr.IWGT == 1 ? "M.L." : "L.S.");
   }
 
+  if (c.out_listing && c.limits && c.clipped > 0)
+    Report_Parameters_Out_Of_Limits(c.out_summary, c.clipped, g.NREF_Count);
   const std::string chi2_line = Format_IO::Write(
       "(a,e10.3)", " => Global user-weigthed Chi2 (Bragg contrib.): ", g.Chi2_Final);
-  if (out_listing) {
-    File_Units::Write_Line(listing, "");
-    File_Units::Write_Line(listing, chi2_line);
-  }
-  if (out_summary) {
-    File_Units::Write_Line(Run_Services::Summary_Unit(), "");
-    File_Units::Write_Line(Run_Services::Summary_Unit(), chi2_line);
-  }
+  c.L("");
+  c.L(chi2_line);
+  c.S("");
+  c.S(chi2_line);
   Run_Services::Screen_Message_Values(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0,
                                       g.Chi2_Final, 2);
-  Agreement::Bragg_R_Factors(out_listing, cycle);
+  Agreement::Bragg_R_Factors(c.out_listing, cycle);
   for (int p = 1; p <= npat; ++p) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     if (Profiles::Pattern_In_Use(p) && !pr.Int_Flag && pr.NBCKGD == 2 && pr.NBCKGD_Sign < 0 &&

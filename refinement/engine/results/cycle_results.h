@@ -8,11 +8,33 @@
 // chi-squared and the Bragg R-factors; the parameter listings, the limits
 // and the summary blocks of the phases come with the results listing of
 // the run.
+//
+// The limits of refined parameters (Apply_Parameter_Shift, the report of
+// the parameters set to a limit) and the eigen-analysis of an atom's
+// displacement tensor are the pieces of the cycle results that the phase,
+// atom and profile blocks share.
 #pragma once
+
+#include <array>
 
 namespace Results {
 
 // `final` is 0 in an ordinary cycle and 123 in the pass after convergence.
 void Cycle_Results(int cycle, int final);
+
+// value += shift (shift = relaxation x solution(k) x multiplier), kept
+// within the limits of parameter k when NUMPAR(k) is set: the first
+// quantity of k in a cycle is clipped to a limit it would pass (counted in
+// n, recorded in JPOUT(n) as -k below, +k above) and every later quantity
+// of k moves by SHF(k) times its own multiplier.  IANA must be cleared at
+// the start of the cycle.
+void Apply_Parameter_Shift(float& value, float shift, float multiplier, int k, int& n);
+// The warning that lists the n parameters set to a limit in this cycle, on
+// the listing and, with out_summary, the summary.
+void Report_Parameters_Out_Of_Limits(bool out_summary, int n, int n_refined);
+
+// The principal axes of the displacement ellipsoid of an atom of `phase`,
+// from its six beta (11, 22, 33, 12, 13, 23) times 1e4, on the listing.
+void Displacement_Eigen_Analysis(int phase, const std::array<float, 6>& beta);
 
 }  // namespace Results

@@ -1,0 +1,156 @@
+// Whole refinement runs, by stage: the set-up of the records, the
+// least-squares cycles and the final outputs (agreement factors, weight
+// fractions, the profile file, the parameter list).
+//
+//   Run/demo        the bundled simulated example (NaCl, Cu K-alpha 1 and 2,
+//                   5001 points, 14 parameters) to convergence
+//   Run/two_phase   NaCl and MgO over 20 000 points (2theta 10 - 109.995 by
+//                   0.005 degrees), 16 parameters, exactly 10 cycles; the
+//                   observed counts are Poisson deviates of the pattern
+//                   calculated at the generating values of the two-phase
+//                   example
+// Each iteration is a whole run; the counters setup_s, cycles_s and
+// final_s give the wall time of each stage (mean per run), cycles the
+// cycles of the last run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <unistd.h>
+
+#include "calculation_fixture.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/final_output/final_output.h"
+#include "engine/least_squares/least_squares.h"
+#include "engine/least_squares/profiles.h"
+#include "engine/run/message_sink.h"
+#include "engine_test_support.h"
+#include "simulated_examples.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Data_Model::Arrays;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+std::string Example(const char* name) {
+  return std::string(ORBX_SOURCE_DIR) + "/refinement/engine/final_output/tests/data/" + name;
+}
+
+// The two-phase example on 20 000 points: counts drawn about the pattern
+// calculated at the generating values.
+Engine_Test::Simulated_Pattern Two_Phase_20000() {
+  Engine_Test::Simulated_Pattern s =
+      Engine_Test::Read_Simulated_Pattern(Example("simulated_nacl_mgo.txt"));
+  s.x.clear();
+  s.y.assign(20000, 1.0f);
+  Engine_Test::Build_Simulated_Example(s, 2, 0.005f);
+  // Back to the generating values, then the calculated pattern.
+  for (int ph = 1; ph <= 2; ++ph) {
+    auto& v = Data_Model::Phase_Pattern(ph, 1).Phase_Values;
+    const std::string k = std::to_string(ph);
+    v[1] = static_cast<float>(s.values.at("scale" + k));
+    const float a = static_cast<float>(s.values.at("a" + k));
+    v[6] = v[7] = v[8] = 1.0f / (a * a);
+    for (const auto& [slot, key] : {std::pair{3, "U"}, {4, "V"}, {5, "W"}, {15, "X"}, {16, "Y"}})
+      v[slot] = static_cast<float>(s.values.at(key));
+  }
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(1);
+  pr.GLB_Value[1] = static_cast<float>(s.values.at("zero"));
+  pr.GLB_Value[14] = static_cast<float>(s.values.at("bck0"));
+  pr.GLB_Value[15] = static_cast<float>(s.values.at("bck1"));
+  pr.GLB_Value[16] = static_cast<float>(s.values.at("bck2"));
+  Data_Model::Global().NCY = 1;
+  Profiles::Order_Contributing_Reflections(1, pr.NPTS);
+  Profiles::Tabulate_Background(1);
+  Profiles::Cycle_State state;
+  Profiles::Point_Stage(1, state);
+  std::mt19937 rng(20261219);
+  for (int i = 1; i <= pr.NPTS; ++i) {
+    const double mean = Arrays().YC(i, 1) + Profiles::Background_At_Point(i, 1);
+    s.y[static_cast<std::size_t>(i - 1)] =
+        static_cast<float>(std::poisson_distribution<int>(std::max(mean, 1e-3))(rng));
+  }
+  return s;
+}
+
+// The run's files go to a directory of its own, removed afterwards.
+class Run_Directory {
+ public:
+  Run_Directory()
+      : previous_(std::filesystem::current_path()),
+        path_(std::filesystem::temp_directory_path() /
+              ("orbx_bench_run_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+  }
+  ~Run_Directory() {
+    std::filesystem::current_path(previous_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  Run_Directory(const Run_Directory&) = delete;
+  Run_Directory& operator=(const Run_Directory&) = delete;
+
+ private:
+  std::filesystem::path previous_, path_;
+};
+
+void Run(benchmark::State& st, const Engine_Test::Simulated_Pattern& s, int nphase, float step,
+         int cycles) {
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Directory directory;
+  double setup = 0, lsq = 0, final = 0;
+  for (auto _ : st) {
+    Run_Services::Message_Sink::Clear();
+    const auto t0 = Clock::now();
+    Engine_Test::Build_Simulated_Example(s, nphase, step);
+    if (cycles > 0) {
+      Data_Model::Global().NCY = cycles;
+      Data_Model::Global().Eps = 1e-9f;  // no convergence before the last cycle
+    }
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    const auto t1 = Clock::now();
+    int abnormal = 0, n = Data_Model::Global().NREF_Count;
+    Least_Squares::Lsq_Cycles(abnormal, n);
+    const auto t2 = Clock::now();
+    Final_Output::Final_Output(Data_Model::NPHT);
+    const auto t3 = Clock::now();
+    setup += Seconds(t0, t1);
+    lsq += Seconds(t1, t2);
+    final += Seconds(t2, t3);
+    st.SetIterationTime(Seconds(t0, t3));
+  }
+  const double runs = static_cast<double>(st.iterations());
+  st.counters["setup_s"] = setup / runs;
+  st.counters["cycles_s"] = lsq / runs;
+  st.counters["final_s"] = final / runs;
+  int ran = 0;
+  for (const std::string& l : Run_Services::Message_Sink::Lines())
+    if (l.find(">>> CYCLE:") != std::string::npos) ++ran;
+  st.counters["cycles"] = ran;
+}
+
+void Run_Demo(benchmark::State& st) {
+  static const Engine_Test::Simulated_Pattern s =
+      Engine_Test::Read_Simulated_Pattern(Example("simulated_nacl_noisy.txt"));
+  Run(st, s, 1, 0.02f, 0);
+}
+
+void Run_Two_Phase(benchmark::State& st) {
+  static const Engine_Test::Simulated_Pattern s = Two_Phase_20000();
+  Run(st, s, 2, 0.005f, 10);
+}
+
+}  // namespace
+
+BENCHMARK(Run_Demo)->Name("Run/demo")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Two_Phase)->Name("Run/two_phase")->UseManualTime()->Unit(benchmark::kMillisecond);

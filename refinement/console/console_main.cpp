@@ -1,0 +1,221 @@
+// The console main program.
+#include "console/console_main.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "console/console_messages.h"
+#include "console/sequential_console.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run_driver/run_driver.h"
+#include "text_math/file_units.h"
+
+namespace Console_Front_End {
+
+namespace {
+
+namespace rs = Run_Services;
+constexpr int Log_Unit = 34;
+
+std::string Lower3(std::string_view s) {
+  std::string t(s.substr(0, 3));
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t;
+}
+
+std::string Trim(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+void Banner() {
+  for (const char* line : {"        **********************************************************",
+                           "        ** PROGRAM Kestrano.2k (Version 5.40 - Mar2014-VKR QTM) **",
+                           "        **********************************************************",
+                           "                       M U L T I -- P A T T E R N",
+                           "            Rietveld, Profile Matching & Integrated Intensity",
+                           "                 Refinement of X-ray and/or Neutron Data"})
+    Console_Message(line);
+  Console_Message(System_Line(rs::Front_End().os_variant));
+  Console_Message(" ");
+}
+
+void Write_Terminal(std::string_view text, bool end_line = true) {
+  if (end_line)
+    File_Units::Write_Line(File_Units::Stdout_Unit, text);
+  else
+    File_Units::Write(File_Units::Stdout_Unit, "(a,$)", std::string(text));
+}
+
+// The series of an argument line that starts with the word "seq" or
+// "cyc" (any word beginning so): the words after it; blank when nothing
+// follows, so that the series is asked on the terminal.
+std::string Series_Line(const std::string& arg_string) {
+  std::istringstream words(arg_string);
+  std::string word, line;
+  words >> word;
+  while (words >> word) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+std::string Read_Terminal_Line() {
+  std::string line;
+  Read_Console_Line(line);
+  return line;
+}
+
+}  // namespace
+
+std::string Join_Arguments(const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args) {
+    if (!s.empty()) s += ' ';
+    s += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
+  }
+  s = Trim(s);
+  if (s.size() > Arg_String_Width) s.resize(Arg_String_Width);
+  return s;
+}
+
+Run_Arguments Split_Run_Arguments(std::string_view line) {
+  Run_Arguments r;
+  std::string rest = Trim(line), code, data;
+  const auto next_word = [](std::string& text) {
+    text = Trim(text);
+    std::string word;
+    if (!text.empty() && text[0] == '"') {
+      const std::size_t end = text.find('"', 1);
+      word = text.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+      text = end == std::string::npos ? std::string() : text.substr(end + 1);
+    } else {
+      const std::size_t blank = text.find(' ');
+      word = text.substr(0, blank);
+      text = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+    }
+    text = Trim(text);
+    return word;
+  };
+  code = next_word(rest);
+  data = next_word(rest);
+  r.log_name = rest;
+  const std::size_t point = code.rfind('.');
+  if (point != std::string::npos && point > 0) code.resize(point);
+  r.code = code;
+  if (data.empty()) {
+    r.data_name = code;
+  } else {
+    const std::size_t dot = data.rfind('.');
+    if (dot == std::string::npos) {
+      r.data_name = data;
+    } else {
+      r.data_name = data.substr(0, dot);
+      r.data_ext = data.substr(dot, 6);
+    }
+  }
+  return r;
+}
+
+std::string System_Line(std::string_view os) {
+  if (os == "WIN") return "                 (Multi_Pattern: WindowsConsole-version)";
+  if (os == "LIN") return "                     (Multi_Pattern: Linux-version)";
+  if (os == "MAC") return "                     (Multi_Pattern: MacIntosh-version)";
+  if (os == "SOL") return "                     (Multi_Pattern: Solaris-version)";
+  return "                     (Multi_Pattern: generic-version)";
+}
+
+int Console_Main(const std::vector<std::string>& args) {
+  rs::Front_End_State& fe = rs::Front_End();
+  std::string arg_string = Join_Arguments(args);
+  fe.message_unit = File_Units::Stdout_Unit;
+  // This program runs on Linux: its banner names the system it runs on.
+  fe.os_variant = "LIN";
+  bool lprompt = false;
+  const bool from_arguments = !arg_string.empty();
+  std::string answer = "s";
+  bool prompt = arg_string.empty();
+
+  if (!prompt && (Lower3(arg_string) == "cyc" || Lower3(arg_string) == "seq")) {
+    fe.sequential_mode = 1;
+    fe.multi_pattern = arg_string.find("multi_pattern") != std::string::npos;
+    Sequential_Run_Console(Series_Line(arg_string));
+    Console_Stop_Message(" END ", 0);
+    return 0;
+  }
+  for (;;) {
+    if (prompt) {
+      Banner();
+      Write_Terminal("  ==> Give the code of the files (xx for xx.pcr): ", false);
+      std::string code = Trim(Read_Terminal_Line());
+      if (code.empty()) Console_Stop_Message("  No input file has been provided! ", 1);
+      fe.data_name[1].clear();
+      fe.data_ext[1].clear();
+      if (Lower3(code) == "cyc" || Lower3(code) == "seq") {
+        Sequential_Run_Console("");
+        Console_Stop_Message(" END ", 0);
+        return 0;
+      }
+      const std::size_t point = code.rfind('.');
+      if (point != std::string::npos && point > 0) code.resize(point);
+      fe.pcr_code = code;
+      fe.data_name[1] = code;
+    } else {
+      const Run_Arguments r = Split_Run_Arguments(arg_string);
+      fe.pcr_code = r.code;
+      fe.data_name[1] = r.data_name;
+      fe.data_ext[1] = r.data_ext;
+      std::string log = r.log_name;
+      if (log == "lprompt") {
+        lprompt = true;
+      } else if (!log.empty()) {
+        while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
+        log += ".log";
+        Banner();
+        Console_Message("                       PCR file: " + r.code + ".pcr");
+        Console_Message("                       DAT file: " + r.data_name +
+                        (r.data_ext.empty() ? ".dat" : r.data_ext));
+        Console_Message("    Kestrano log-output in file: " + log);
+        File_Units::Open_Options o;
+        o.status = File_Units::Status::Replace;
+        o.action = File_Units::Action::Write;
+        if (File_Units::Open(Log_Unit, log, o) != 0)
+          Console_Stop_Message(" => Error opening file: " + log, 1);
+        fe.message_unit = Log_Unit;
+      }
+      Banner();
+    }
+    fe.sequential_mode = 0;
+    fe.Numfile = 0;
+    while (answer == "s" || answer == "S") {
+      Run_Driver::Run_Refinement();
+      Console_Message(" ");
+      Console_Message(" => Data Files : ");
+      Console_Message("            - " + fe.data_name[1] + fe.data_ext[1]);
+      Console_Message(" => PCR  File  : " + fe.pcr_code);
+      if (from_arguments) {
+        answer = "q";
+        break;
+      }
+      Write_Terminal(" => Do you want to continue (<cr>=N)? ");
+      Write_Terminal("         (s:same, a:another problem): ", false);
+      answer = Trim(Read_Terminal_Line()).substr(0, 1);
+    }
+    if (answer == "a" || answer == "A") {
+      answer = "s";
+      arg_string.clear();
+      prompt = true;
+      continue;
+    }
+    break;
+  }
+  if (lprompt) {
+    Write_Terminal("  ==> Please press <Enter> to finish ...  ", false);
+    Read_Terminal_Line();
+  }
+  Console_Stop_Message(" END ", 0);
+  return 0;
+}
+
+}  // namespace Console_Front_End

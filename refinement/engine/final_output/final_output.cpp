@@ -1,0 +1,188 @@
+// The final-output dispatcher.
+#include "engine/final_output/final_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/least_squares/profiles.h"
+#include "engine/results/pattern_files.h"
+#include "engine/run/run_files.h"
+#include "engine/run/run_messages.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+
+namespace Final_Output {
+
+namespace {
+
+using Data_Model::Arrays;
+using Table = Data_Model::Slots<float, Data_Model::NPHT>;
+
+int Listing() { return Run_Services::Run_File_Unit(2); }
+void L(const std::string& line) { File_Units::Write_Line(Listing(), line); }
+
+std::string Right_Adjusted(std::string_view name, std::size_t width) {
+  std::string s(name.substr(0, name.find_last_not_of(' ') + 1));
+  const std::size_t first = s.find_first_not_of(' ');
+  s = first == std::string::npos ? std::string() : s.substr(first);
+  return s.size() >= width ? s.substr(0, width) : std::string(width - s.size(), ' ') + s;
+}
+
+bool Calculated_Only(const Data_Model::Pattern_Record& pr) {
+  return std::abs(pr.JOBTYP) > 1 && pr.JOBTYP != 4;
+}
+
+void Open_Checked(int kind, int d, int k) {
+  Run_Services::Open_Run_File(kind, d, k);
+  if (Run_Services::Run_Files().open_error != 0)
+    Run_Services::Stop_Warning_Box(Run_Services::Run_Files().open_message, 1);
+}
+
+// The inverse matrix (Mat 3) and the correlations above 50 %.
+void Correlations(int n) {
+  const Data_Model::Dynamic_Arrays& A = Arrays();
+  if (Data_Model::Global().MAT == 3) {
+    std::string layout = "(i4,   g11.3,g14.3)";
+    layout.replace(4, 3, Format_IO::Write("(i3)", n));
+    L("");
+    L(" ==> Inverse of the LSQ matrix and final list of shifts:");
+    L("");
+    std::vector<int> columns;
+    for (int i = 1; i <= n; ++i) columns.push_back(i);
+    for (const std::string& r : Format_IO::Write_Records("(4x,50i11)", columns)) L(r);
+    for (int i = 1; i <= n; ++i) {
+      std::vector<float> row;
+      for (int j = 1; j <= n; ++j) row.push_back(A.RJAC(i, j));
+      for (const std::string& r : Format_IO::Write_Records(layout, i, row, A.VX(i))) L(r);
+    }
+  }
+  L("");
+  L("");
+  L(" => Parameters with Correlation greater that 50% ==>");
+  for (int i = 1; i < n; ++i)
+    for (int j = i + 1; j <= n; ++j) {
+      const double p = static_cast<double>(A.RJAC(i, i)) * A.RJAC(j, j);
+      if (p == 0.0) continue;
+      const double c = 100.0 * A.RJAC(i, j) * (p < 0.0 ? -1.0 : 1.0) / std::sqrt(std::abs(p));
+      const long v = std::lround(c);
+      if (v > 50)
+        L(Format_IO::Write("(a,a,a,a,i4,a)",
+                           " -> Correlation of parameter: ", Right_Adjusted(A.NAMPAR(i).View(), 20),
+                           "      with: ", Right_Adjusted(A.NAMPAR(j).View(), 20) + "  -> ",
+                           static_cast<int>(v), "%"));
+    }
+}
+
+void Parameter_List(int n) {
+  const Data_Model::Dynamic_Arrays& A = Arrays();
+  const bool annealing = Data_Model::Global().ICRYG == 3;
+  const std::string dashes(annealing ? 87 : 65, '-');
+  L("");
+  L("     " + dashes);
+  L(annealing ? "      SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN SIMULATED "
+                "ANNEALING:"
+              : "      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
+  L("     " + dashes);
+  L("");
+  for (int i = 1; i <= n; ++i)
+    L(Format_IO::Write("(5x,a,i4,a,a,e18.8,a,e18.8,a)", " ->  Parameter number ", i, " : ",
+                       Right_Adjusted(A.NAMPAR(i).View(), 20), A.VALX(i), "( +/-", A.SVALX(i),
+                       " )"));
+}
+
+}  // namespace
+
+void Final_Output(int phase_capacity) {
+  Data_Model::Global_Control& g = Data_Model::Global();
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  const int npat = Data_Model::Limits().NPAT;
+  const int nphase = std::min(g.NPHASE, std::min(phase_capacity, Data_Model::NPHT));
+  const int n_refined = g.NREF_Count;
+  std::vector<Table> r_bragg(static_cast<std::size_t>(npat) + 1),
+      r_f(static_cast<std::size_t>(npat) + 1), chi(static_cast<std::size_t>(npat) + 1),
+      sum_iobs(static_cast<std::size_t>(npat) + 1);
+
+  // The control file, through the writer's end-of-run rule (a run that made
+  // chi-squared 20 % worse or more keeps the file it started from and
+  // writes the new values beside it).
+  Control_File::Write_Pcr_File_At_Run_End();
+  File_Units::Close(1);
+
+  if (n_refined >= 2 && g.MAT != 0) Correlations(n_refined);
+
+  // The calculated pattern now carries its background.
+  Data_Model::Slots<float, Data_Model::Pattern_Slots> ymax{}, bg_min{};
+  for (int p = 1; p <= npat; ++p) {
+    if (!Profiles::Pattern_In_Use(p)) continue;
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    ymax[p] = 0.0f;
+    bg_min[p] = 1.0e20f;
+    for (int j = 1; j <= pr.NPTS; ++j) {
+      const float b = Profiles::Background_At_Point(j, p);
+      const float c = A.YC(j, p) + b;
+      bg_min[p] = std::min(b, bg_min[p]);
+      ymax[p] = std::max({A.Y(j, p), c, ymax[p]});
+      if (Calculated_Only(pr)) A.Y(j, p) = c;
+      A.YC(j, p) = c;
+    }
+  }
+
+  int n_vectors = 0;
+  for (int k = 1; k <= nphase; ++k) n_vectors += Data_Model::Phase(k).Nvk;
+  for (int p = 1; p <= npat; ++p) {
+    if (!Profiles::Pattern_In_Use(p)) continue;
+    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    int r = 0;
+    const Fractions f = Weight_Fractions(p, r);
+    if (!pr.Int_Flag && g.ICRYG == 0) {
+      for (int k = 1; k <= nphase; ++k) {
+        Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
+        if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
+        const Phase_Agreement a = Reflection_Agreement(p, k, r);
+        r_bragg[static_cast<std::size_t>(p)][k] = a.r_bragg;
+        r_f[static_cast<std::size_t>(p)][k] = a.r_f;
+        chi[static_cast<std::size_t>(p)][k] = a.chi_sum;
+        sum_iobs[static_cast<std::size_t>(p)][k] = a.sum_iobs;
+        pp.R_Bragg = a.r_bragg;
+      }
+      Write_Agreement_Blocks(p, f, r_bragg[static_cast<std::size_t>(p)],
+                             r_f[static_cast<std::size_t>(p)]);
+    }
+    if (g.ICRYG != 0) break;
+    // The profile file in the layouts written here (1, +3, -3); values
+    // other than 0, 2 and 4 to 7 (the IGOR, plain and Grace files, not
+    // written by this program) leave an empty file.
+    if (pr.PL_PRF != 0 && pr.PL_PRF != 2 && !pr.Int_Flag && !(pr.PL_PRF >= 4 && pr.PL_PRF <= 7)) {
+      Open_Checked(11, p, 0);
+      if (pr.PL_PRF == 1)
+        Pattern_Files::Write_Prf_File_3111(p, n_vectors, r, pr.GLB_Value[1], ymax[p]);
+      else if (pr.PL_PRF == 3 || pr.PL_PRF == -3)
+        Pattern_Files::Write_Prf_File(p, r, n_vectors, bg_min[p], ymax[p]);
+      File_Units::Close(Run_Services::Run_File_Unit(11));
+    }
+  }
+
+  Parameter_List(n_refined);
+  for (int p = 1; p <= npat; ++p)
+    for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j)
+      A.BK(j, p) = Profiles::Background_At_Point(j, p);
+  const int rpa = Run_Services::Run_File_Unit(4);
+  if (g.JCIL > 0 && File_Units::Is_Connected(rpa))
+    File_Units::Write_Line(rpa, std::string(80, '-'));
+  File_Units::Close(rpa);
+  File_Units::Close(29);
+  for (int p = 1; p <= npat; ++p)
+    if (Data_Model::Pattern(p).IOT > 1)
+      for (int k = 1; k <= nphase; ++k)
+        if (Data_Model::Phase_Pattern(k, p).Phase_Contributes != 0)
+          Profiles::Write_Phase_Contributions(p, k);
+}
+
+}  // namespace Final_Output

@@ -1,0 +1,50 @@
+// Final_Output: everything a refinement run leaves behind once its cycles
+// are over, decided flag by flag from the records as the last cycle left
+// them.
+//
+//   Final_Output             the dispatcher: the control file (the writer's
+//                            end-of-run rule), correlations, the calculated
+//                            pattern with its background, per pattern the
+//                            weight fractions, the observed intensities and
+//                            agreement factors of every phase, the profile
+//                            file, then the list of refined parameters, the
+//                            background array and the phase contributions
+//   Weight_Fractions         the weight fraction of every phase in a pattern
+//                            from its scale, cell volume, ATZ and Brindley
+//                            coefficient
+//   Reflection_Agreement     the Rietveld partition of the observed counts
+//                            among the reflections of a phase: Iobs, Fobs and
+//                            their deviations, R_Bragg, R_F and the chi
+//                            sum of the phase
+//   Write_Agreement_Blocks   the "BRAGG R-Factors and weight fractions" blocks
+#pragma once
+
+#include <array>
+
+#include "engine/data_model/engine_limits.h"
+
+namespace Final_Output {
+
+// Fractions (per cent) and their deviations by phase 1..NPHT.
+struct Fractions {
+  Data_Model::Slots<float, Data_Model::NPHT> fraction{}, sigma{};
+};
+// r gets the pattern's reflection count (the sum over its phases).
+Fractions Weight_Fractions(int pattern, int& r);
+
+struct Phase_Agreement {
+  float r_bragg = 0.0f, r_f = 0.0f, chi_sum = 0.0f, sum_iobs = 0.0f;
+};
+// The reflection loop of one phase in a pattern of r reflections; FOBS
+// (and BSFA for phases with symmetry operators given) of its reflections
+// are set.
+Phase_Agreement Reflection_Agreement(int pattern, int phase, int r);
+
+void Write_Agreement_Blocks(int pattern, const Fractions& f,
+                            const Data_Model::Slots<float, Data_Model::NPHT>& r_bragg,
+                            const Data_Model::Slots<float, Data_Model::NPHT>& r_f);
+
+// `phase_capacity` is the phase limit of the run (16).
+void Final_Output(int phase_capacity);
+
+}  // namespace Final_Output

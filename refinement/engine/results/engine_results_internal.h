@@ -1,0 +1,43 @@
+// What the blocks of one cycle's results share: the switches and units of
+// the call, the published flags, the count of parameters set to a limit,
+// and the common step that applies one slot's shift.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Results {
+
+// (new value, shift, sigma) of a slot, as the listings show them.
+struct Triple {
+  float value = 0.0f, shift = 0.0f, sigma = 0.0f;
+};
+
+struct Cycle_Context {
+  bool out_listing = false, out_summary = false;
+  int listing = 0, summary = 0;
+  int rpa = 0;  // the parameter file's unit, 0 when its lines are not written
+  int n_refined = 0;
+  bool limits = false;
+  int clipped = 0;
+  std::vector<char> published;
+
+  // Applies the shift of the slot (value, parameter number k, multiplier
+  // m) with the relaxation factor R and publishes it; a slot without a
+  // parameter keeps its value with zero shift and sigma.
+  Triple Apply(float& value, int k, float m, float R);
+
+  void L(const std::string& line) const;  // listing, under out_listing
+  void S(const std::string& line) const;  // summary, under out_summary
+  void P(const std::string& line) const;  // parameter file, under out_summary
+  void L(const std::vector<std::string>& lines) const;
+  void S(const std::vector<std::string>& lines) const;
+  void P(const std::vector<std::string>& lines) const;
+};
+
+// The blocks of Cycle_Results, in its order.
+void Phase_Results(Cycle_Context& c, int phase);
+void Profile_Results(Cycle_Context& c, int pattern, int phase);
+void Global_Results(Cycle_Context& c, int pattern);
+
+}  // namespace Results

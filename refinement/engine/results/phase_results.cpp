@@ -1,0 +1,196 @@
+// The results of one phase in a cycle: its header, the shifts of its atom
+// parameters with their listing (coordinates, displacement and occupancy,
+// anisotropic betas with the eigen-analysis of the summary), then its
+// profile parameters in every pattern it contributes to.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/least_squares/profiles.h"
+#include "engine/results/cycle_results.h"
+#include "engine_results_internal.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/format_io.h"
+
+namespace Results {
+
+namespace {
+
+std::string Label(const std::string& s, std::size_t width) {
+  std::string t = s.substr(0, std::min(s.size(), width));
+  t.resize(width, ' ');
+  return t;
+}
+
+// A text at its declared width, as the fixed-width fields expect it (a
+// shorter text in a wider field would be right-aligned).
+std::string Padded(const std::string& s, std::size_t width) {
+  std::string t = s;
+  t.resize(std::max(width, t.size()), ' ');
+  return t;
+}
+
+// Printed sigmas of atom parameters stay below 1.
+float Capped(float sigma) { return sigma >= 1.0f ? 0.999999f : sigma; }
+
+int Truncated(float x) { return static_cast<int>(x); }
+
+}  // namespace
+
+void Phase_Results(Cycle_Context& c, int ph) {
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
+  const int jbt = std::abs(phase.JBT);
+  const bool structure = jbt != 2 && jbt != 3;
+  const bool rigid = jbt == 4;
+  const bool magnetic = jbt == 1 || jbt == 5 || ((jbt == 10 || jbt == 15) && phase.MagMat != 0);
+  std::array<float, 3> f{1.0f, 1.0f, 1.0f};
+  if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3)
+    f[static_cast<std::size_t>(phase.Layer_Axis - 1)] =
+        phase.Phase_Cell.lengths[static_cast<std::size_t>(phase.Layer_Axis - 1)];
+
+  // 1. Header.
+  c.L(" " + std::string(87, '-'));
+  const std::string title = Padded(phase.Phase_Title, Data_Model::Phase_Record::Title_Width);
+  c.L(Format_IO::Write("(a,i2,a,a70)", " => Phase ", ph, " Name: ", title));
+  c.L(" " + std::string(87, '-'));
+  if (structure) {
+    c.L(" => New parameters, shifts, and standard deviations");
+    c.L("");
+    if (rigid) {
+      c.L(" Atom        x1     dx1     sx1       y2     dy2     sy2       z3     dz3     sz3       "
+          "b4     db4     sb4     o5     do5     so5");
+      c.L("          Thet7     dP7     sT7     Phi8     dP8     sP8");
+    } else {
+      c.L(" Atom        x       dx      sx       y       dy      sy       z       dz      sz       "
+          "B       dB      sB      occ.    docc.   socc.");
+    }
+  }
+  const std::string dashes(78, '-');
+  c.S("");
+  c.S(dashes);
+  std::string symbol = phase.SG_Symbol;
+  symbol.resize(Data_Model::Phase_Record::SG_Symbol_Width, ' ');
+  c.S(Format_IO::Write("(a,i2,1x,a40,a20)", " => Phase No. ", ph, title, symbol));
+  c.S(dashes);
+  c.S("");
+  for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
+    if (pp.Phase_Contributes == 0 || !Profiles::Pattern_In_Use(p)) continue;
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    c.S(Format_IO::Write_Records("(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p,
+                                 ":", pp.Reflection_Counts,
+                                 std::abs(pr.Lambda1 - pr.Lambda2) > 1e-6f ? "/2" : "  "));
+  }
+  c.P(Format_IO::Write("(a,i1,1x,a30)", "PHAS", ph, title));
+  c.P(Format_IO::Write("(a,a20)", "SPGR ", symbol));
+  c.P(Format_IO::Write("(a,i4)", "NATM ", phase.Nat));
+  c.P(Format_IO::Write("(a,4i4)", "COND ", phase.JBT, phase.Aniso_Mode, phase.Str, phase.Furth));
+  if (c.out_summary && structure) {
+    if (rigid) {
+      c.S(Format_IO::Write_Records("(/,a,/)", "   ==> ATOM PARAMETERS (Rigid Body description) :"));
+      c.S("  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
+      c.S("            Thet7   sT7    Phi8   sP8");
+    } else {
+      c.S(Format_IO::Write_Records("(/,a,/)", " ==> ATOM PARAMETERS:"));
+      c.S("  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
+    }
+  }
+
+  // 2. Atoms: every slot's shift, then the listings of what this program
+  // lists (coordinates, B, occupancy, rigid-body angles, betas).
+  const int offset = Data_Model::Phase_Atom_Offset(ph);
+  std::vector<std::array<Triple, Data_Model::NAT_P + 1>> triples(
+      static_cast<std::size_t>(std::max(phase.Nat, 0)));
+  bool betas = false;
+  for (int n = 0; n < phase.Nat; ++n) {
+    Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    auto& t = triples[static_cast<std::size_t>(n)];
+    for (int s = 1; s <= Data_Model::NAT_P; ++s) {
+      const float R = s <= 8 || (s <= 12 && !rigid) ? g.R_at : g.R_an;
+      t[static_cast<std::size_t>(s)] =
+          atom.Atom_Numbers[s] != 0
+              ? c.Apply(atom.Atom_Values[s], atom.Atom_Numbers[s], atom.Atom_Codes[s], R)
+              : Triple{atom.Atom_Values[s], 0.0f, 0.0f};
+    }
+    betas = betas || atom.N_t == 2 || (magnetic && atom.N_t == 3);
+  }
+  for (int n = 0; n < phase.Nat; ++n) {
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    const auto& t = triples[static_cast<std::size_t>(n)];
+    const std::string label = Label(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
+    const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
+    if (structure) {
+      c.P(Format_IO::Write("(a,a,5f10.5,2i3,i5)", "ATOM ", label, T(1).value, T(2).value,
+                           T(3).value, T(4).value, T(5).value, atom.In, atom.Fin, atom.Spc));
+      c.P(Format_IO::Write("(a,5f10.5)", "SIGM     ", T(1).sigma, T(2).sigma, T(3).sigma,
+                           T(4).sigma, T(5).sigma));
+    }
+    std::vector<float> row;
+    for (int s = 1; s <= 5; ++s) {
+      const float k = s <= 3 ? f[static_cast<std::size_t>(s - 1)] : 1.0f;
+      row.insert(row.end(), {T(s).value * k, T(s).shift * k, Capped(T(s).sigma) * k});
+    }
+    c.L(Format_IO::Write("(1x,a,2x,5(3f8.5,1x))", label, row));
+    if (rigid) {
+      c.L(Format_IO::Write("(1x,8x,2(3f8.5,1x))", T(7).value, T(7).shift, Capped(T(7).sigma),
+                           T(8).value, T(8).shift, Capped(T(8).sigma)));
+    }
+    if (c.out_summary && structure) {
+      ORBX_Space_Groups::Real_Vector3 x{T(1).value, T(2).value, T(3).value};
+      const int mu = ORBX_Space_Groups::Site_Multiplicity(x, phase.Phase_SpaceGroup);
+      c.S(Format_IO::Write("(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", label,
+                           T(1).value * f[0], Truncated(Capped(T(1).sigma) * 100000.0f * f[0]),
+                           T(2).value * f[1], Truncated(Capped(T(2).sigma) * 100000.0f * f[1]),
+                           T(3).value * f[2], Truncated(Capped(T(3).sigma) * 100000.0f * f[2]),
+                           T(4).value, Truncated(Capped(T(4).sigma) * 1000.0f), T(5).value,
+                           Truncated(Capped(T(5).sigma) * 1000.0f), mu));
+    }
+  }
+  // 4. Anisotropic betas (rigid bodies list their internal coordinates in
+  // their own slots, which are shifted above).
+  if (betas && !rigid) {
+    c.L(" Atom         B11      DB11      SB11       B22      DB22      SB22       B33      DB33  "
+        "    SB33");
+    c.L("              B12      DB12      SB12       B13      DB13      SB13       B23      DB23  "
+        "    SB23");
+    c.S(Format_IO::Write_Records("(/,a,/)", " =>   Anisotropic Betas*1E04"));
+    c.S(" Name        B11     B22     B33     B12     B13     B23  ");
+    c.S("            sB11    sB22    sB33    sB12    sB13    sB23  ");
+    c.S("");
+    for (int n = 0; n < phase.Nat; ++n) {
+      const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+      if (atom.N_t != 2 && !(magnetic && atom.N_t == 3)) continue;
+      const auto& t = triples[static_cast<std::size_t>(n)];
+      const std::string label = Label(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
+      std::vector<float> row, values, sigmas;
+      std::array<float, 6> beta{};
+      for (int s = 13; s <= 18; ++s) {
+        const Triple& b = t[static_cast<std::size_t>(s)];
+        row.insert(row.end(), {b.value, b.shift, b.sigma});
+        values.push_back(b.value * 1.0e4f);
+        sigmas.push_back(b.sigma * 1.0e4f);
+        beta[static_cast<std::size_t>(s - 13)] = b.value * 1.0e4f;
+      }
+      c.L(Format_IO::Write_Records("(1x,a,9f10.6,/,7x,9f10.6)", label, row));
+      if (c.out_summary) {
+        c.S(Format_IO::Write_Records("(1x,a,1x,6f8.1,/,8x,6f8.1)", label, values, sigmas));
+        Displacement_Eigen_Analysis(ph, beta);
+      }
+    }
+  }
+  // Mode amplitudes of the phase.
+  for (Data_Model::Mode_Amplitude_Record& m : phase.Mode_Amplitudes)
+    if (m.Number != 0) c.Apply(m.Amplitude, m.Number, m.Multiplier, g.R_at);
+
+  for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
+    if (Data_Model::Phase_Pattern(ph, p).Phase_Contributes != 0 && Profiles::Pattern_In_Use(p))
+      Profile_Results(c, p, ph);
+}
+
+}  // namespace Results

@@ -1,0 +1,241 @@
+// The profile file in its three layouts.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/least_squares/profiles.h"
+#include "engine/results/pattern_files.h"
+#include "engine/run/run_files.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+
+namespace Pattern_Files {
+
+namespace {
+
+using Data_Model::Arrays;
+constexpr char Tab[] = "\t";
+// Slots of a phase's own zero and position shifts in a pattern.
+constexpr int Zero_Ph_Slot = 95, SyCos_Ph_Slot = 96, SySin_Ph_Slot = 97;
+
+int Unit() { return Run_Services::Run_File_Unit(11); }
+void Line(const std::string& text) { File_Units::Write_Line(Unit(), text); }
+
+std::string Trim(const std::string& s) {
+  const std::size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// The control file's title (a leading "COMM" dropped) and the cell and
+// space group of phase 1.
+std::string Title_Line() {
+  std::string title = Data_Model::Global().Title;
+  if (title.rfind("COMM", 0) == 0) title.erase(0, 4);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(1);
+  const auto& c = ph.Phase_Cell;
+  std::string symbol = ph.SG_Symbol;
+  symbol.resize(Data_Model::Phase_Record::SG_Symbol_Width, ' ');
+  const std::string cell =
+      Format_IO::Write("(a,3f10.5,3f10.4,a)", "  CELL: ", c.lengths[0], c.lengths[1], c.lengths[2],
+                       c.angles[0], c.angles[1], c.angles[2], "   SPGR: " + symbol);
+  return Trim(title) + "  " + Trim(cell);
+}
+
+// Zero and the two position terms of the header line: Zero, SyCos, SySin
+// for 2theta, else Zero, Dtt1, Dtt2 (the resolution file's zero is part
+// of the pattern's refined zero here).
+std::array<float, 3> Header_Terms(const Data_Model::Pattern_Record& pr) {
+  return {pr.GLB_Value[1], pr.GLB_Value[2], pr.GLB_Value[3]};
+}
+
+struct Counts {
+  std::vector<int> nref, nvk;
+};
+Counts Phase_Counts(int p) {
+  Counts c;
+  for (int i = 1; i <= Data_Model::Global().NPHASE; ++i) {
+    c.nref.push_back(Data_Model::Phase_Pattern(i, p).Reflection_Counts);
+    c.nvk.push_back(Data_Model::Phase(i).Nvk);
+  }
+  return c;
+}
+
+// The phase-count line(s): eight phases on the first line when there are
+// more than eight.
+void Count_Lines(const Counts& c, const char* width, bool with_excluded, int nexcrg) {
+  const std::size_t n = c.nref.size();
+  const std::string fmt = std::string("(17") + width + ")";
+  const auto line = [&](std::size_t from, std::size_t to, bool last) {
+    std::vector<int> v(c.nref.begin() + from, c.nref.begin() + to);
+    v.insert(v.end(), c.nvk.begin() + from, c.nvk.begin() + to);
+    if (last && with_excluded) v.push_back(nexcrg);
+    for (const std::string& r : Format_IO::Write_Records(fmt, v)) Line(r);
+  };
+  if (n <= 8) {
+    line(0, n, true);
+  } else {
+    line(0, 8, false);
+    line(8, n, true);
+  }
+}
+
+void Vector_Lines() {
+  for (int i = 1; i <= Data_Model::Global().NPHASE; ++i) {
+    Data_Model::Phase_Record& ph = Data_Model::Phase(i);
+    for (int n = 1; n <= std::min(ph.Nvk, Data_Model::N_EQ); ++n)
+      Line(Format_IO::Write("(3f10.5)", ph.Kvec_Values(n, 1), ph.Kvec_Values(n, 2),
+                            ph.Kvec_Values(n, 3)));
+  }
+}
+
+// The shown position of reflection j: the calculated one with the zero
+// and shift corrections of the pattern's kind.
+float Shown_Position(int p, int j, bool tabbed_minus) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const float x = Arrays().REFS(j, 2, p), d = Arrays().REFS(j, 4, p);
+  const int phase = Profiles::Decode_Reflection(Arrays().IREFS(j, p)).phase;
+  if (pr.IXUNIT == 0) {
+    const auto& v = Data_Model::Phase_Pattern(phase, p).Phase_Values;
+    const float rad = x / 57.29577951308232f;
+    const float f = pr.Displacement_Law ? std::cos(rad) : std::cos(0.5f * rad);
+    return x + pr.GLB_Value[1] + v[Zero_Ph_Slot] + (pr.GLB_Value[2] + v[SyCos_Ph_Slot]) * f +
+           (pr.GLB_Value[3] + v[SySin_Ph_Slot]) * std::sin(rad);
+  }
+  if (pr.IXUNIT == 1) return pr.NPROF == 10 ? x : x + pr.GLB_Value[1] + pr.GLB_Value[3] * d * d;
+  if (pr.IXUNIT == 2)
+    return x + (tabbed_minus ? pr.GLB_Value[1] : 0.0f) + pr.GLB_Value[3] / (d * d);
+  return x;
+}
+
+bool Excluded(const Data_Model::Pattern_Record& pr, float x) {
+  for (int r = 1; r <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++r)
+    if (pr.Excl_Low[r] <= x && x <= pr.Excl_High[r]) return true;
+  return false;
+}
+
+}  // namespace
+
+float Prf_Scale(float ymax) {
+  // Exact powers of ten, so that a scaled maximum of 2.5e5 is 2.5e5.
+  int k = 0;
+  while (k < 30 && static_cast<double>(ymax) * std::pow(10.0, -k) >= 1.0e6) ++k;
+  return static_cast<float>(std::pow(10.0, -k));
+}
+
+int Intensity_Decimals(float ymax) {
+  if (ymax < 100.0f) return 4;
+  if (ymax < 1000.0f) return 3;
+  if (ymax < 1.0e4f) return 2;
+  if (ymax < 1.0e5f) return 1;
+  return 0;
+}
+
+void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float ymax) {
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  if (pr.PL_PRF != 3 && pr.PL_PRF != -3) return;
+  const int npts = pr.NPTS;
+  if (n_reflections > npts && pr.PL_PRF == -3) pr.PL_PRF = 3;
+  const bool minus = pr.PL_PRF == -3;
+  const Data_Model::Dynamic_Arrays& A = Arrays();
+  const float b = Prf_Scale(ymax), top = ymax * b;
+  const int d = Intensity_Decimals(top);
+  const int tick = static_cast<int>(top / 16.0f);
+  const std::string f8 = "f8." + std::to_string(d);
+  const std::string profile_fmt = "(f12.4,4(a," + f8 + "))";
+  const std::string long_fmt = "(f12.4,4(a," + f8 + "),a,f12.4,a,i8,a,3i3,a,2i3)";
+
+  Line(Title_Line());
+  const auto t = Header_Terms(pr);
+  Line(Format_IO::Write("(i3,i7,5f12.5,i5)", Data_Model::Global().NPHASE, npts, pr.Lambda1,
+                        pr.Lambda2, t[0], t[1], t[2], pr.IXUNIT));
+  Count_Lines(Phase_Counts(p), minus ? "i5" : "i6", true, pr.NEXCRG);
+  if (n_vectors != 0) Vector_Lines();
+  for (int r = 1; r <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++r)
+    Line(Format_IO::Write("(2f14.5)", pr.Excl_Low[r], pr.Excl_High[r]));
+  if (pr.IXUNIT >= 0 && pr.IXUNIT <= 2) {
+    static constexpr const char* first[] = {" 2Theta", " T.O.F.", " Energy"};
+    std::string heading = first[pr.IXUNIT];
+    for (const char* h : {"Yobs", "Ycal", "Yobs-Ycal", "Backg"}) heading += Tab + std::string(h);
+    if (minus) heading += std::string(Tab) + "Bragg";
+    for (const char* h : {"Posr", "(hkl)", "K"}) heading += Tab + std::string(h);
+    Line(heading);
+  }
+  const auto reflection = [&](int j, float& pos, int& tk, Profiles::Reflection_Code& c, int& s) {
+    c = Profiles::Decode_Reflection(A.IREFS(j, p));
+    s = c.wavelength;
+    pos = Shown_Position(p, j, minus);
+    tk = -(c.phase - 1) * tick;
+  };
+  const int n_long = minus ? std::min(npts, n_reflections) : 0;
+  for (int i = 1; i <= npts; ++i) {
+    const float x = A.TXV(i, p);
+    const float diff = Excluded(pr, x) ? 0.0f : b * (A.Y(i, p) - A.YC(i, p));
+    const float D = diff - top / 4.0f;
+    const float B = b * Profiles::Background_At_Point(i, p) - b * bg_min / 4.0f;
+    if (i <= n_long) {
+      float pos;
+      int tk, s;
+      Profiles::Reflection_Code c;
+      reflection(i, pos, tk, c, s);
+      Line(Format_IO::Write(long_fmt, x, Tab, b * A.Y(i, p), Tab, b * A.YC(i, p), Tab, D, Tab, B,
+                            Tab, pos, Tab, tk, "\t(", c.h, c.k, c.l, ")\t", A.IHKL(i, p), s));
+    } else {
+      Line(Format_IO::Write(profile_fmt, x, Tab, b * A.Y(i, p), Tab, b * A.YC(i, p), Tab, D, Tab,
+                            B));
+    }
+  }
+  if (minus) return;
+  const std::string gap(8, ' ');
+  for (int j = 1; j <= n_reflections; ++j) {
+    float pos;
+    int tk, s;
+    Profiles::Reflection_Code c;
+    reflection(j, pos, tk, c, s);
+    Line(Format_IO::Write("(f12.4,9a,i8,a,3i3,a,2i3)", pos, Tab, gap, Tab, gap, Tab, gap, Tab, gap,
+                          Tab, tk, "\t(", c.h, c.k, c.l, ")\t", A.IHKL(j, p), s));
+  }
+}
+
+void Write_Prf_File_3111(int p, int n_vectors, int n_reflections, float zero, float ymax) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const Data_Model::Dynamic_Arrays& A = Arrays();
+  const int npts = pr.NPTS;
+  Line(Title_Line());
+  Line(Format_IO::Write("(a,f9.4)", "3111   1.0000", zero));
+  Line(Format_IO::Write("(2f8.3,f8.5,2i8)", pr.Thmax, pr.Thmin, pr.Step, 8, pr.IXUNIT));
+  const auto t = Header_Terms(pr);
+  Line(Format_IO::Write("(i3,i7,5f10.5)", Data_Model::Global().NPHASE, npts, pr.Lambda1, pr.Lambda2,
+                        t[0], t[1], t[2]));
+  Count_Lines(Phase_Counts(p), "i5", false, 0);
+  const std::string f7 = "(8(f7." + std::to_string(Intensity_Decimals(ymax)) + ",1x))";
+  std::vector<float> y, yc, refs;
+  std::vector<int> codes, ihkl;
+  for (int i = 1; i <= npts; ++i) {
+    y.push_back(A.Y(i, p));
+    yc.push_back(A.YC(i, p));
+  }
+  for (int j = 1; j <= n_reflections; ++j) {
+    codes.push_back(A.IREFS(j, p));
+    refs.push_back(A.REFS(j, 2, p));
+    ihkl.push_back(A.IHKL(j, p));
+  }
+  const auto records = [](const std::string& fmt, const auto& v) {
+    for (const std::string& r : Format_IO::Write_Records(fmt, v)) Line(r);
+  };
+  records(f7, y);
+  records(f7, yc);
+  records("(8i10)", codes);
+  records("(10f8.3)", refs);
+  Line(Format_IO::Write("(i8)", pr.NEXCRG));
+  for (int r = 1; r <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++r)
+    Line(Format_IO::Write("(2f8.2)", pr.Excl_Low[r], pr.Excl_High[r]));
+  if (n_vectors != 0) {
+    Vector_Lines();
+    records("(24i3)", ihkl);
+  }
+}
+
+}  // namespace Pattern_Files

@@ -1,0 +1,153 @@
+// One cycle's results: when the listing and the summary are written, the
+// parameter published for constrained copies, the atom lines with their
+// truncated deviations and layer factors, the phase records of the
+// parameter file, and the limit warning at the end of the cycle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "calculation_fixture.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/results/cycle_results.h"
+#include "engine/run/message_sink.h"
+#include "engine_test_support.h"
+
+namespace {
+
+using namespace Data_Model;
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+class Cycle_Results_Test : public Engine_Test::Quiet_Test<> {
+ protected:
+  // NaCl-like phase of two atoms (the second at z = 0.1 on the 4-fold
+  // axis of P 4/m m m) on a short pattern; parameter k's solution and
+  // variance set directly.
+  void SetUp() override {
+    Quiet_Test::SetUp();
+    Engine_Test::Phase_Setup phase{"P 4/m m m",
+                                   {4.0f, 4.0f, 12.5f, 90, 90, 90},
+                                   {{"Na1", "Na", 0, 0, 0, 0.6f}, {"Cl1", "Cl", 0, 0, 0.1f, 0.8f}},
+                                   0,
+                                   7,
+                                   0,
+                                   1e-3f};
+    Engine_Test::Pattern_Setup pattern;
+    pattern.thmin = 20.0f;
+    pattern.step = 0.05f;
+    pattern.thmax = 40.0f;
+    Engine_Test::Build_Calculation(
+        {phase}, {pattern},
+        {.NPAT = 1, .MaxPOINT = 500, .MaxREFLT = 100, .MaxPARAM = 20, .MaxOVERL = 50});
+    Engine_Test::Set_Points(1);
+    Engine_Test::Generate_Reflections(1);
+    Phase(1).SG_Symbol = "P 4/m m m";
+    Phase(1).Phase_Title = "test phase";
+    Global().NCY = 5;
+  }
+  static void Solution(int k, float shift, float sigma) {
+    Arrays().VX(k) = shift;
+    Arrays().RJAC(k, k) = sigma * sigma;
+  }
+};
+
+TEST_F(Cycle_Results_Test, WithShortOutputOnlyTheLastCycleIsListedAndTheScreenGetsEveryChi2) {
+  Global().ISHOR = 1;
+  const int k = Engine_Test::Refine_Atom(2, 3);
+  Solution(k, 0.001f, 0.0001f);
+  for (const int cycle : {3, 5}) {
+    Run_Services::Message_Sink::Clear();
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    Results::Cycle_Results(cycle, 0);
+    const bool last = cycle == 5;
+    EXPECT_EQ(Has(listing.Lines(), " => CYCLE No.:    5"), last) << cycle;
+    EXPECT_EQ(Has(listing.Lines(), " Cl1    "), last) << cycle;
+    EXPECT_EQ(Has(summary.Lines(), " ==> RESULTS OF REFINEMENT:"), last) << cycle;
+    EXPECT_TRUE(
+        Has(Run_Services::Message_Sink::Lines(), " => Global user-weigthed Chi2 (Bragg contrib.):"))
+        << cycle;
+  }
+  // Two calls moved z twice.
+  EXPECT_NEAR(Atom(2).Atom_Values[3], 0.102f, 1e-6f);
+}
+
+TEST_F(Cycle_Results_Test, AConstrainedCopyWithANegativeMultiplierNeverPublishes) {
+  // Atom 1's B refined with -1 (met first), atom 2's with +1.
+  const int k = Engine_Test::Refine_Atom(1, 4, -1.0f);
+  Engine_Test::Refine_Atom(2, 4, 1.0f, k);
+  Solution(k, 0.05f, 0.02f);
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(1, 0);
+  EXPECT_FLOAT_EQ(Atom(1).Atom_Values[4], 0.55f);
+  EXPECT_FLOAT_EQ(Atom(2).Atom_Values[4], 0.85f);
+  EXPECT_FLOAT_EQ(Arrays().VALX(k), 0.85f);
+  EXPECT_FLOAT_EQ(Arrays().DVX(k), 0.05f);
+  EXPECT_FLOAT_EQ(Arrays().SVALX(k), 0.02f);
+}
+
+TEST_F(Cycle_Results_Test, AtomLinesWithLayerFactorsAndTruncatedDeviations) {
+  Phase(1).Layer_Axis = 3;  // z given in angstrom along c (12.5)
+  const int kz = Engine_Test::Refine_Atom(2, 3);
+  const int kx = Engine_Test::Refine_Atom(2, 4);
+  Solution(kz, 0.0f, 0.000123f);
+  Solution(kx, 0.0f, 0.0123f);
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(5, 0);  // the last cycle: listing and summary
+  const auto l = listing.Lines();
+  const auto s = summary.Lines();
+  // Listing: z, its shift and sigma times 12.5.
+  EXPECT_TRUE(Has(l,
+                  " Cl1      0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  1.25000 0.00000 "
+                  "0.00154  0.80000 0.00000 0.01230"))
+      << l.size();
+  // Summary: trunc(0.000123 x 1e5 x 12.5) = 153 and trunc(0.0123 x 1000) = 12;
+  // multiplicity 2 of (0, 0, z) in P 4/m m m.
+  EXPECT_TRUE(
+      Has(s, " Cl1     0.00000(   0)  0.00000(   0)  1.25000( 153)  0.800( 12)  0.125(  0)    2"));
+  EXPECT_TRUE(Has(s, " => Phase No.  1 test phase"));
+  EXPECT_TRUE(Has(s, " =>  No. of reflections for pattern#:   1:"));
+}
+
+TEST_F(Cycle_Results_Test, ThePhaseRecordsOfTheParameterFile) {
+  Global().JCIL = 1;
+  Engine_Test::Unit_Capture listing(7), summary(8), rpa(2);
+  Results::Cycle_Results(5, 0);
+  const auto p = rpa.Lines();
+  ASSERT_GE(p.size(), 4u);
+  EXPECT_EQ(p[0], "PHAS1 test phase                    ");
+  EXPECT_EQ(p[1], "SPGR P 4/m m m           ");
+  EXPECT_EQ(p[2], "NATM    2");
+  EXPECT_TRUE(Has(p, "ATOM Na1      0.00000   0.00000   0.00000   0.60000"));
+  EXPECT_TRUE(Has(p, "CELL    4.00000   4.00000  12.50000  90.00000  90.00000  90.00000"));
+}
+
+TEST_F(Cycle_Results_Test, AParameterSetToItsLimitIsReportedBeforeTheChi2Line) {
+  Global().NRELL = 1;
+  const int k = Engine_Test::Refine_Atom(2, 5);
+  Arrays().NUMPAR(k) = 1;
+  Arrays().VLIM1(k) = 0.0f;
+  Arrays().VLIM2(k) = 1.0f;
+  Atom(2).Atom_Values[5] = 0.95f;
+  Solution(k, 0.1f, 0.01f);
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(2, 0);
+  EXPECT_FLOAT_EQ(Atom(2).Atom_Values[5], 1.0f);
+  const auto l = listing.Lines();
+  const auto warning = std::find(l.begin(), l.end(),
+                                 " => WARNING!! the following parameters have gone out of limits!");
+  const auto chi2 = std::find_if(l.begin(), l.end(), [](const std::string& s) {
+    return s.find(" => Global user-weigthed Chi2") != std::string::npos;
+  });
+  ASSERT_NE(warning, l.end());
+  EXPECT_LT(warning, chi2);
+  EXPECT_TRUE(Has(l, "  -> Parameter no.:   1 Fixed to:     1.0000"));
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Run_Refinement: one complete refinement run for the control-file code
+// that the front end has set (Run_Services::Front_End().pcr_code): the
+// control file and the run's listing and summary opened, the banner and
+// the dates, the control file read and the run set up, the least-squares
+// cycles, the final outputs, the time report and the end date.  Every way
+// of starting a run (the console program, the sequential series) ends
+// here; stops go through Stop_Warning_Box, which ends the program.
+//
+// The run set-up after the reading (tables, codewords, reflections,
+// observed data of every pattern) is reached through Run_Driver_Hooks(),
+// so that the driver is the same whichever set-up a program links.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Run_Driver {
+
+struct Driver_Hooks {
+  // Sets the run up after the control file is read; faults go to the
+  // reading error state (a positive code stops the run) or to the
+  // run-file open error.
+  std::function<void()> Setup_Run_Conditions;
+};
+Driver_Hooks& Run_Driver_Hooks();
+
+// The six lines of the program's banner in the listing and the summary.
+std::string Banner_Line(int n);
+
+// The screen line " => START Date:" (or " => END   Date:") with the date
+// and time of the last Date_Time_Text.
+std::string Date_Screen_Line(bool start);
+
+// plot_request 1 asks the reader for the pattern to be drawn after every
+// cycle.
+void Run_Refinement(std::optional<int> plot_request = std::nullopt);
+
+}  // namespace Run_Driver

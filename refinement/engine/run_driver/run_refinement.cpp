@@ -1,0 +1,143 @@
+// One refinement run.
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "engine/control_file/control_file.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/final_output/final_output.h"
+#include "engine/least_squares/least_squares.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
+#include "engine/run/run_files.h"
+#include "engine/run/run_messages.h"
+#include "engine/run/run_time.h"
+#include "engine/run_driver/run_driver.h"
+#include "text_math/file_units.h"
+
+namespace Run_Driver {
+
+namespace {
+
+namespace rs = Run_Services;
+
+std::string Padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.resize(width, ' ');
+  return s;
+}
+
+void Both(const std::string& line) {
+  File_Units::Write_Line(rs::Run_File_Unit(2), line);
+  File_Units::Write_Line(rs::Summary_Unit(), line);
+}
+
+void Stop_On_Open_Error() {
+  if (rs::Run_Files().open_error != 0) rs::Stop_Warning_Box(rs::Run_Files().open_message, 1);
+}
+
+void Stop_On_Reading_Errors(const char* heading) {
+  rs::Screen_Message_Entry(heading);
+  const auto& buffer = rs::Message_Buffer();
+  for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i)
+    rs::Screen_Message_Entry(Padded(buffer.Lines[static_cast<std::size_t>(i)], 132));
+  rs::Stop_Warning_Box(" Program interrupted", 1);
+}
+
+std::string Trimmed(const std::string& s) {
+  const std::size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+}  // namespace
+
+Driver_Hooks& Run_Driver_Hooks() {
+  static Driver_Hooks hooks;
+  return hooks;
+}
+
+std::string Banner_Line(int n) {
+  static const std::array<std::string, 6> lines = {
+      std::string(8, ' ') + std::string(58, '*'),
+      std::string(8, ' ') + "** PROGRAM Kestrano.2k (Version 5.40 - Mar2014-VKR QTM) **",
+      std::string(8, ' ') + std::string(58, '*'),
+      std::string(23, ' ') + "M U L T I -- P A T T E R N",
+      std::string(12, ' ') + "Rietveld, Profile Matching & Integrated Intensity",
+      std::string(17, ' ') + "Refinement of X-ray and/or Neutron Data"};
+  return Padded(lines.at(static_cast<std::size_t>(n - 1)), n == 6 ? 56 : 66);
+}
+
+std::string Date_Screen_Line(bool start) {
+  const auto& v = rs::Run_Time().date_values;
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%s%02d/%02d/%04d  Time => %02d:%02d:%02d.%03d",
+                start ? " => START Date:" : " => END   Date:", v[2], v[1], v[0], v[4], v[5], v[6],
+                v[7]);
+  return buffer;
+}
+
+void Run_Refinement(std::optional<int> plot_request) {
+  rs::Cpu_Time_Report(1);
+  rs::Open_Run_File(1, 0, 0);
+  Stop_On_Open_Error();
+  rs::Open_Run_File(2, 0, 0);
+  Stop_On_Open_Error();
+  Both("");
+  Both("");
+  for (int n = 1; n <= 6; ++n) Both(Banner_Line(n));
+  Both("");
+  Both("");
+  std::string date, time;
+  rs::Date_Time_Text(date, time);
+  Both(Padded(rs::Run_Time().date_text, rs::Run_Time_State::Date_Text_Width));
+  Both("");
+  rs::Screen_Message_Entry(" ");
+  rs::Screen_Message_Entry(Date_Screen_Line(true));
+  Both(" => PCR file code: " + Trimmed(rs::Front_End().pcr_code));
+  rs::Screen_Message_Entry(" => Reading control file *.PCR ...");
+
+  int abnormal_end = 0;
+  Control_File::Read_Pcr_File(plot_request);
+  Stop_On_Open_Error();
+  if (rs::Error_Code() != 0) Stop_On_Reading_Errors(" Error reading the PCR file:");
+
+  // The suffix is decided anew by every run: a run of one pattern after a
+  // run of several names its outputs without it.
+  rs::Run_Files().suffix_on = false;
+  if (Data_Model::Limits().NPAT > 1) rs::Open_Run_File(1000, 0, 0);
+
+  if (Run_Driver_Hooks().Setup_Run_Conditions) {
+    Run_Driver_Hooks().Setup_Run_Conditions();
+  } else {
+    rs::Append_Reading_Error(" The run set-up of this build cannot treat the control file");
+  }
+  Stop_On_Open_Error();
+  if (rs::Error_Code() > 0)
+    Stop_On_Reading_Errors(" Error during treating the content of the PCR file:");
+
+  Data_Model::Global_Control& g = Data_Model::Global();
+  const int kind = std::abs(g.ICRYG);
+  if (kind == 3 || kind == 2) {
+    // Simulated annealing and the Monte Carlo search are not part of this
+    // program yet: say so and end the run without pretending a result.
+    rs::Stop_Warning_Box(" Global optimisation (Cry = 2 or 3) is not available in this program", 1);
+  } else {
+    int n_refined = g.NREF_Count;
+    Least_Squares::Lsq_Cycles(abnormal_end, n_refined);
+  }
+  if (abnormal_end == 0) Final_Output::Final_Output(Data_Model::NPHT);
+  rs::Cpu_Time_Report(2);
+  rs::Date_Time_Text(date, time);
+  for (const int u : {rs::Run_File_Unit(2), rs::Summary_Unit()}) {
+    File_Units::Write_Line(u, "");
+    File_Units::Write_Line(
+        u, " => Run finished at: " +
+               Padded(rs::Run_Time().date_text, rs::Run_Time_State::Date_Text_Width));
+  }
+  rs::Screen_Message_Entry(" ");
+  rs::Screen_Message_Entry(Date_Screen_Line(false));
+  File_Units::Close(rs::Run_File_Unit(2));
+  File_Units::Close(rs::Summary_Unit());
+}
+
+}  // namespace Run_Driver
