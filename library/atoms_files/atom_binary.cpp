@@ -2,6 +2,7 @@
 // little-endian bytes per atom in the field order of the atom record (the
 // mark excepted).  Logicals are written with all bits set and read by their
 // lowest bit.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -110,8 +111,12 @@ bool Decode_Atom(Byte_Reader<Source>& r, Atom_Record& a) {
   return Visit_Fields(a, [&](auto& field, auto... width) { return r.get(field, width...); });
 }
 
+// The list grows as its atoms arrive, so that a damaged count claims no more
+// memory than the bytes that follow it hold: a 35-byte block declaring four
+// million atoms took 1.8 GB when the list was allocated from the count.
+// room is what the source can hold, when known (else a first reservation).
 template <class Source>
-void Decode_List(Byte_Reader<Source>& r, Atom_Array& atoms, bool& ok) {
+void Decode_List(Byte_Reader<Source>& r, Atom_Array& atoms, bool& ok, std::size_t room) {
   ok = true;
   std::int32_t count = 0;
   if (!r.get(count)) {
@@ -125,13 +130,11 @@ void Decode_List(Byte_Reader<Source>& r, Atom_Array& atoms, bool& ok) {
     ok = false;
     return;
   }
-  Allocate_Atom_List(count, atoms);
-  if (atoms.natoms == 0) {
-    ok = false;
-    return;
-  }
-  for (Atom_Record& a : atoms.atom) {
-    if (!Decode_Atom(r, a)) {
+  Free_Atom_List(atoms);
+  atoms.atom.reserve(std::min(static_cast<std::size_t>(count), room));
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (!Decode_Atom(r, atoms.atom.emplace_back())) {
+      atoms.natoms = i + 1;
       ok = false;
       return;
     }
@@ -172,7 +175,9 @@ void Decode_Atom_List(std::span<const std::byte> bytes, Atom_Array& atoms, bool&
     return true;
   };
   Byte_Reader<decltype(source)> r(source);
-  Decode_List(r, atoms, ok);
+  // The atoms that the bytes after the count can hold, and one begun.
+  const std::size_t room = bytes.size() < 4 ? 0 : (bytes.size() - 4) / Atom_Binary_Size + 1;
+  Decode_List(r, atoms, ok, room);
   if (used) *used = at;
 }
 
@@ -184,7 +189,8 @@ void Write_Atom_List_Binary(const Atom_Array& atoms, int unit) {
 void Read_Atom_List_Binary(Atom_Array& atoms, int unit, bool& ok) {
   auto source = [unit](std::span<std::byte> out) { return File_Units::Read_Bytes(unit, out) == 0; };
   Byte_Reader<decltype(source)> r(source);
-  Decode_List(r, atoms, ok);
+  constexpr std::size_t First_Reservation = 1024;  // a unit does not tell its size
+  Decode_List(r, atoms, ok, First_Reservation);
 }
 
 }  // namespace ORBX_Atoms

@@ -1,6 +1,7 @@
 // Job information of a CFL file: title, patterns with their ranges in
 // sin(theta)/lambda, Q and d, phase names and command lines.
 #include <cmath>
+#include <optional>
 
 #include "orbx_structure_input_internal.h"
 #include "text_math/format_io.h"
@@ -89,7 +90,12 @@ void Cfl_Get_Job_Info(Lines lines, int first, int last, Job_Info& job) {
       job.title = Columns(l, 7, Job_Title_Width);
     } else if (l.rfind("NPATT", 0) == 0) {
       const std::vector<float> v = Numbers(Columns(l, 7, Job_Title_Width), 2);
-      job.pattern_count = v.empty() ? 1 : static_cast<int>(v[0]);
+      const std::optional<int> n = v.empty() ? 1 : ORBX_Numerics::Truncated_Int(v[0]);
+      if (!n) {
+        Fail(" Error reading the NPATT keyword", i);
+        return;
+      }
+      job.pattern_count = *n;
     } else if (l.rfind("PHASE_", 0) == 0) {
       phase_lines.push_back(i);
     } else if (l.rfind("CMDL", 0) == 0) {

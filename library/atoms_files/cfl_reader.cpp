@@ -153,7 +153,11 @@ void Cfl_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
   // The job keywords describe the whole file (its patterns, the names of all
   // its phases): read within one phase block, the first phase would count
   // the next phase_ line and the last would miss the title.
-  if (job) Cfl_Get_Job_Info(lines, 1, line_count, *job);
+  if (job) {
+    Clear();
+    Cfl_Get_Job_Info(lines, 1, line_count, *job);
+    if (Structure_Input_Error) return;
+  }
   Cfl_Get_Cell(lines, first, last, cell, frame_choice);
   if (Structure_Input_Error) return;
   Clear();

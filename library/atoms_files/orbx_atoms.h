@@ -259,7 +259,9 @@ inline constexpr std::size_t Atom_Binary_Size = 339;  // bytes per atom after th
 // little-endian, one transfer per atom.
 void Write_Atom_List_Binary(const Atom_Array& atoms, int unit);
 // Reads a block back; ok false on a read error or an impossible count (the
-// atoms read so far stay).
+// atoms read so far stay, the last of them incomplete, and natoms counts
+// them).  A count beyond what the file holds ends as a read error: the list
+// grows with the atoms read, never ahead of them.
 void Read_Atom_List_Binary(Atom_Array& atoms, int unit, bool& ok);
 // The same block as bytes in memory: encoding and decoding.
 std::vector<std::byte> Encode_Atom_List(const Atom_Array& atoms);

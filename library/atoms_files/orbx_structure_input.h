@@ -94,9 +94,9 @@ struct Job_Info {
 
 void Reset_Job_Info(Job_Info& job);
 // Fills job from the job keywords (TITLE, NPATT, PHASE_, CMDL, PATT_) of
-// lines first..last.  Sets no message of this module; a PATT_ line that the
-// format-guided reader cannot decode ends the reading (its own error state
-// tells why).
+// lines first..last.  An NPATT number that is no int is an error of this
+// module naming its line; a PATT_ line that the format-guided reader cannot
+// decode ends the reading (its own error state tells why).
 void Cfl_Get_Job_Info(Lines lines, int first, int last, Job_Info& job);
 
 // ---------------------------------------------------------------------------
@@ -208,6 +208,8 @@ void Shx_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
 void Shx_Get_Atoms(Lines lines, int& start, int end, int n_fvar, std::span<const float> fvar,
                    std::span<const std::string> elements, const Cell_Type& cell, Atom_Array& atoms);
 void Shx_Get_Title(Lines lines, int& start, int end, std::string& title);
+// A Z (ZERR) or a lattice type (LATT) that is no int is an error naming its
+// line.
 void Shx_Get_Cell(Lines lines, int& start, int end, std::array<float, 6>& cell,
                   std::array<float, 6>* deviations = nullptr, float* wavelength = nullptr,
                   int* z = nullptr);

@@ -94,8 +94,9 @@ Keyword_Line Find_Line_Keyword(Lines lines, int first, int last, std::string_vie
 
 // ---------------------------------------------------------------- control files
 
-// The number of phases a control file declares (0 when none) and the first
-// lines (titles) of the phases found after their "Data for PHASE" markers.
+// The number of phases a control file declares (0 when none; -1 with the
+// error set and its line when the number is no int) and the first lines
+// (titles) of the phases found after their "Data for PHASE" markers.
 int Pcr_Phase_Count(Lines lines, int line_count);
 std::vector<int> Pcr_Phase_Starts(Lines lines, int line_count, int n_phases);
 

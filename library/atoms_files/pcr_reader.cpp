@@ -3,8 +3,10 @@
 // space-group and atom lines.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "orbx_structure_input_internal.h"
+#include "text_math/orbx_numerics.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Structure_Input {
@@ -13,6 +15,8 @@ using namespace Internal;
 namespace SG = ORBX_Space_Groups;
 
 namespace {
+
+using ORBX_Numerics::Truncated_Int;
 
 // The adjusted line: leading blanks removed, cut to 132 characters.
 std::string Adjusted(Lines lines, int k) {
@@ -34,6 +38,18 @@ std::string Without_Hash(std::string s) {
 // and its phase starts; shared with the splitting of control files.
 namespace Internal {
 
+namespace {
+
+// A declared phase count, or -1 with the error set when it is no int.
+int Phase_Count_Of(float declared, int line) {
+  const std::optional<int> n = Truncated_Int(declared);
+  if (n) return *n;
+  Fail(" => Problems reading the number of phases on PCR file ", line);
+  return -1;
+}
+
+}  // namespace
+
 int Pcr_Phase_Count(Lines lines, int line_count) {
   bool multi = false;
   for (int k = 1; k <= line_count && !multi; ++k) {
@@ -44,7 +60,7 @@ int Pcr_Phase_Count(Lines lines, int line_count) {
     for (int k = 1; k < line_count; ++k) {
       if (Adjusted(lines, k).rfind("!Nph", 0) != 0) continue;
       const std::vector<float> v = Numbers(Line(lines, k + 1));
-      if (v.size() >= 2) return static_cast<int>(v[0]);
+      if (v.size() >= 2) return Phase_Count_Of(v[0], k + 1);
     }
     return 0;
   }
@@ -52,7 +68,7 @@ int Pcr_Phase_Count(Lines lines, int line_count) {
     const std::string a = Adjusted(lines, k);
     if (Is_Pcr_Comment(a)) continue;
     const std::vector<float> v = Numbers(a);
-    if (v.size() >= 4) return static_cast<int>(v[2]);
+    if (v.size() >= 4) return Phase_Count_Of(v[2], k);
   }
   return 0;
 }
@@ -82,7 +98,8 @@ void Pcr_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
   Reset_Outputs(group, atoms);
   line_count = Clamped_Count(line_count, lines);
   const int n_ph = Pcr_Phase_Count(lines, line_count);
-  if (n_ph <= 0) {
+  if (n_ph < 0) return;
+  if (n_ph == 0) {
     Fail(" No Phase information was found in this PCR file. Please, check it! ");
     return;
   }
@@ -139,7 +156,15 @@ void Pcr_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
     const int c = next_data_line(k + 1);
     if (c) {
       const std::vector<float> v = Numbers(Columns(Adjusted(lines, c), 1, 5), 2);
-      if (!v.empty()) n_at = static_cast<int>(v[0]);
+      // The list is allocated before the atom lines are read: a count that
+      // no int holds, or more atoms than the phase has lines, is refused
+      // rather than allocated.
+      const std::optional<int> n = v.empty() ? 0 : Truncated_Int(v[0]);
+      if (!n || *n > last - first + 1) {
+        Fail(" => Problems reading Atoms on PCR file ", c);
+        return;
+      }
+      n_at = *n;
     }
     break;
   }
@@ -180,7 +205,7 @@ void Pcr_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
     a.thermal_type = "isotr";
     a.u_type = "beta";
     int skip = 1;  // the codes line
-    if (v.size() >= 8 && static_cast<int>(v[7]) == 2) {
+    if (v.size() >= 8 && Truncated_Int(v[7]) == 2) {
       const std::vector<float> b = Numbers(Line(lines, k + 2));
       a.thermal_type = "aniso";
       for (std::size_t i = 0; i < 6 && i < b.size(); ++i) a.u[i] = b[i];

@@ -5,10 +5,13 @@
 // instruction is never read as an atom, with or without FVAR.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "orbx_structure_input_internal.h"
+#include "text_math/orbx_numerics.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Structure_Input {
@@ -72,14 +75,28 @@ void Shx_Get_Cell(Lines lines, int& start, int end, std::array<float, 6>& cell,
   int s = start;
   const std::vector<float> e = Instruction_Numbers(lines, s, end, "zerr", 8);
   if (e.size() == 7) {
-    if (z) *z = static_cast<int>(e[0]);
+    if (z) {
+      const std::optional<int> n = ORBX_Numerics::Truncated_Int(e[0]);
+      if (!n) {
+        Fail(" Error reading the ZERR instruction", s);
+        return;
+      }
+      *z = *n;
+    }
     if (deviations) std::copy(e.begin() + 1, e.end(), deviations->begin());
   }
 }
 
 void Shx_Get_Latt(Lines lines, int& start, int end, int& latt) {
   const std::vector<float> v = Instruction_Numbers(lines, start, end, "latt", 2);
-  latt = v.size() == 1 ? static_cast<int>(v[0]) : 1;
+  latt = 1;
+  if (v.size() != 1) return;
+  const std::optional<int> n = ORBX_Numerics::Truncated_Int(v[0]);
+  if (!n) {
+    Fail(" Error reading the LATT instruction", start);
+    return;
+  }
+  latt = *n;
 }
 
 void Shx_Get_Symm(Lines lines, int& start, int end, int& count, std::vector<std::string>& texts) {
@@ -161,7 +178,7 @@ void Shx_Get_Atoms(Lines lines, int& start, int end, int n_fvar, std::span<const
     if (v.size() != numeric) continue;
     Atom_Record a;
     a.label = Cut(w[0], 4);
-    const int sfac = static_cast<int>(v[0]);
+    const int sfac = ORBX_Numerics::Truncated_Int(v[0]).value_or(0);
     if (sfac < 1 || sfac > static_cast<int>(elements.size()) || v[0] != std::floor(v[0])) {
       Fail("SFAC number " + w[1] + " of atom " + w[0] + " is outside the " +
                std::to_string(elements.size()) + " SFAC elements",
@@ -209,7 +226,8 @@ void Shx_Get_Atoms(Lines lines, int& start, int end, int n_fvar, std::span<const
     }
     const float p = a.occ;
     if (std::fabs(p) > 10.0f) {
-      const int m = static_cast<int>(std::fabs(p) / 10.0f);
+      // An occupancy past every int names no free variable (m beyond n_fvar).
+      const int m = ORBX_Numerics::Truncated_Int(std::fabs(p) / 10.0f).value_or(INT_MAX);
       const float rest = std::fabs(p) - 10.0f * static_cast<float>(m);
       if (m >= 2 && m <= n_fvar && m <= static_cast<int>(fvar.size()) && rest > 0.0f) {
         // 10m + p gives p fv(m); -(10m + p) gives p (1 - fv(m)), the
@@ -249,7 +267,9 @@ void Shx_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
                                 Vec3{dev[3], dev[4], dev[5]});
   int latt = 1;
   int s = start;
+  Clear();
   Shx_Get_Latt(lines, s, end, latt);
+  if (Structure_Input_Error) return;
   std::vector<std::string> ops;
   int n_ops = 0;
   s = start;

@@ -2,6 +2,7 @@
 // handed to the reader of its kind; a failure names the file and the line.
 #include <algorithm>
 
+#include "geometry_maps/orbx_geometry.h"
 #include "orbx_structure_input_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/orbx_text.h"
@@ -190,9 +191,9 @@ void Cfl_Get_Molecules(Lines lines, int line_count,
         const std::vector<float> v = Numbers(Columns(t, 10, t.size()), 10);
         if (v.size() >= 9) {
           const Vec3 p1{v[0], v[1], v[2]}, p2{v[3], v[4], v[5]}, p0{v[6], v[7], v[8]};
-          ORBX_Molecules::Molecule_Orientation_Angles(p1, p2, p0, crystal.Cell.Cr_Orth_cel,
-                                                      mol.Orientation[0], mol.Orientation[1],
-                                                      mol.Orientation[2]);
+          ORBX_Geometry::Molecule_Orientation_Angles(p1, p2, p0, crystal.Cell.Cr_Orth_cel,
+                                                     mol.Orientation[0], mol.Orientation[1],
+                                                     mol.Orientation[2], nullptr, "D");
           mol.Centre = p0;
           ORBX_Molecules::Molecule_Rotation_Matrix(mol.Orientation_Type, mol.Orientation[0],
                                                    mol.Orientation[1], mol.Orientation[2],

@@ -76,7 +76,8 @@ void Split_Pcr_Phases(std::string_view file_name, int& block_count,
   const int n = static_cast<int>(lines.size());
   std::fill(line_ranges.begin(), line_ranges.end(), std::array<int, 2>{1, n});
   const int declared = Pcr_Phase_Count(lines, n);
-  if (declared <= 0) {
+  if (declared < 0) return;
+  if (declared == 0) {
     Fail(" No Phase information was found in this PCR file. Please, check it! ");
     return;
   }

@@ -31,26 +31,6 @@ struct Bvs_Cell {
 extern const std::array<std::string_view, Bvs_Table_Rows> Bvs_Row_Cations;
 extern const std::span<const Bvs_Cell> Bvs_Cells;
 
-// A file written on a free unit under a temporary name beside it and
-// renamed over its own name by Finish; nothing of an older file changes
-// when a step fails.
-class Replacing_File {
- public:
-  explicit Replacing_File(std::string name);
-  ~Replacing_File();  // an unfinished file is removed
-  Replacing_File(const Replacing_File&) = delete;
-  Replacing_File& operator=(const Replacing_File&) = delete;
-  int Unit() const { return unit_; }  // -1 when it could not be opened
-  bool Write(std::string_view line);
-  bool Finish();  // false when any step failed
-  const std::string& Name() const { return name_; }
-
- private:
-  std::string name_, temporary_;
-  int unit_ = -1;
-  bool ok_ = false;
-};
-
 // What the sums find for one atom, in the units the listing shows.
 struct Bond_Result {
   int neighbour;  // 1-based in Atom

@@ -144,24 +144,30 @@ void Write_Sums_Listing(const Bvs_Atom_List& A, const Bvs_Results& r, int unit) 
 
 bool Write_Sums_Summary(const Bvs_Atom_List& A, const Bvs_Results& r, const std::string& file,
                         const std::optional<std::string>& code) {
-  Replacing_File out(file);
-  out.Write("  Subroutine Calc_BVS (Orbelix, version: March-2005)");
-  if (code)
-    out.Write("  Title: Summary of Bond-Valence calculations for file: " +
-              std::string(ORBX_Kit::Trim_Right(*code)) + ".cfl");
-  else
-    out.Write("  Title: Summary of Bond-Valence calculations ");
-  out.Write("   Atom      Coord  D_aver Sigm   Distort(x10-4)    Valence    BVSum(Sigma)");
-  for (std::size_t a = 0; a < r.atoms.size(); ++a) {
-    const auto& res = r.atoms[a];
-    if (res.n == 0) continue;
-    out.Write(Format_IO::Write("(4x,a4,4x,f6.2,f8.4,a,i4,a,f14.3,f12.3,f12.3,a,i3,a)",
-                               Label4(A.Atom[a]), res.n_eff, res.mean_d, "(", res.sigma_mean_d, ")",
-                               res.distortion, A.Atom[a].charge, res.valence_sum, "(",
-                               res.sigma_sum, ")"));
-  }
-  for (const auto& l : Index_Lines(r)) out.Write(l);
-  return out.Finish();
+  const auto write = [&](int unit) {
+    bool ok = true;
+    const auto out = [&](std::string_view line) {
+      ok = File_Units::Write_Line(unit, line) == 0 && ok;
+    };
+    out("  Subroutine Calc_BVS (Orbelix, version: March-2005)");
+    if (code)
+      out("  Title: Summary of Bond-Valence calculations for file: " +
+          std::string(ORBX_Kit::Trim_Right(*code)) + ".cfl");
+    else
+      out("  Title: Summary of Bond-Valence calculations ");
+    out("   Atom      Coord  D_aver Sigm   Distort(x10-4)    Valence    BVSum(Sigma)");
+    for (std::size_t a = 0; a < r.atoms.size(); ++a) {
+      const auto& res = r.atoms[a];
+      if (res.n == 0) continue;
+      out(Format_IO::Write("(4x,a4,4x,f6.2,f8.4,a,i4,a,f14.3,f12.3,f12.3,a,i3,a)",
+                           Label4(A.Atom[a]), res.n_eff, res.mean_d, "(", res.sigma_mean_d, ")",
+                           res.distortion, A.Atom[a].charge, res.valence_sum, "(", res.sigma_sum,
+                           ")"));
+    }
+    for (const auto& l : Index_Lines(r)) out(l);
+    return ok;
+  };
+  return File_Units::Write_Replacing(file, write) == File_Units::Replace_Status::Replaced;
 }
 
 }  // namespace ORBX_Bond_Valence::Internal

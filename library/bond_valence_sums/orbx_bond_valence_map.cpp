@@ -8,6 +8,7 @@
 #include "geometry_maps/orbx_geometry.h"
 #include "orbx_bond_valence_internal.h"
 #include "scattering_tables/orbx_element_data.h"
+#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
 
@@ -136,35 +137,43 @@ void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Re
   std::vector<int> order;
   ORBX_Numerics::SORT_Real_Index(deviations, static_cast<int>(deviations.size()), order);
 
-  Internal::Replacing_File out(std::string(ORBX_Kit::Trim_Right(File_Code)) + ".map");
-  out.Write("BVS Map Calculations using Valtren Program");
-  out.Write("BVS Map for species " + species);
-  out.Write(Format_IO::Write("(a,3f12.4,3x,3f8.3)", "CELL ", Cell.lengths, Cell.angles));
-  out.Write("SPGR  " + std::string(ORBX_Kit::Trim_Right(SpG.HM_Symbol)));
-  out.Write("! List ot atoms  ");
-  for (int i = 0; i < natoms; ++i) {
-    const auto& atom = A.Atom[static_cast<std::size_t>(i)];
-    const std::string scatt =
-        ORBX_Kit::Padded_To_Width(atom.scatt_symbol, ORBX_Atoms::Scatt_Symbol_Width);
-    out.Write(Format_IO::Write(
-        "(a,t20,5f12.5)", "Atom " + std::string(ORBX_Kit::Trim_Right(atom.label)) + "  " + scatt,
-        atom.x, atom.biso, atom.occ));
-  }
-  out.Write("! List ot favourable positions for inserting the species " + species);
-  for (std::size_t n = 0; n < favourable.size(); ++n) {
-    const auto& f = favourable[static_cast<std::size_t>(order[n] - 1)];
-    out.Write(Format_IO::Write("(a,i4,a,3f10.5,a,f8.3)", "#", static_cast<int>(n + 1),
-                               "  Position: (", f.position, ")  Valence: ", f.sum));
-  }
-  out.Write("! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]  ");
-  out.Write(Format_IO::Write("(a,9i6)", "GRID ", ndimx, ndimy, ndimz, 0, ndimx - 1, 0, ndimy - 1, 0,
-                             ndimz - 1));
-  out.Write("DENSITY_MAP");
-  for (std::size_t p = 0; p < map.size(); p += 8) {
-    const std::size_t end = std::min(map.size(), p + 8);
-    out.Write(Format_IO::Write("(8g12.5)", std::span<const float>(map.data() + p, end - p)));
-  }
-  if (!out.Finish()) Internal::Set_Error("Map file " + out.Name() + " cannot be written");
+  const std::string name = std::string(ORBX_Kit::Trim_Right(File_Code)) + ".map";
+  const auto write = [&](int unit) {
+    bool ok = true;
+    const auto out = [&](std::string_view line) {
+      ok = File_Units::Write_Line(unit, line) == 0 && ok;
+    };
+    out("BVS Map Calculations using Valtren Program");
+    out("BVS Map for species " + species);
+    out(Format_IO::Write("(a,3f12.4,3x,3f8.3)", "CELL ", Cell.lengths, Cell.angles));
+    out("SPGR  " + std::string(ORBX_Kit::Trim_Right(SpG.HM_Symbol)));
+    out("! List ot atoms  ");
+    for (int i = 0; i < natoms; ++i) {
+      const auto& atom = A.Atom[static_cast<std::size_t>(i)];
+      const std::string scatt =
+          ORBX_Kit::Padded_To_Width(atom.scatt_symbol, ORBX_Atoms::Scatt_Symbol_Width);
+      out(Format_IO::Write("(a,t20,5f12.5)",
+                           "Atom " + std::string(ORBX_Kit::Trim_Right(atom.label)) + "  " + scatt,
+                           atom.x, atom.biso, atom.occ));
+    }
+    out("! List ot favourable positions for inserting the species " + species);
+    for (std::size_t n = 0; n < favourable.size(); ++n) {
+      const auto& f = favourable[static_cast<std::size_t>(order[n] - 1)];
+      out(Format_IO::Write("(a,i4,a,3f10.5,a,f8.3)", "#", static_cast<int>(n + 1), "  Position: (",
+                           f.position, ")  Valence: ", f.sum));
+    }
+    out("! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]  ");
+    out(Format_IO::Write("(a,9i6)", "GRID ", ndimx, ndimy, ndimz, 0, ndimx - 1, 0, ndimy - 1, 0,
+                         ndimz - 1));
+    out("DENSITY_MAP");
+    for (std::size_t p = 0; p < map.size(); p += 8) {
+      const std::size_t end = std::min(map.size(), p + 8);
+      out(Format_IO::Write("(8g12.5)", std::span<const float>(map.data() + p, end - p)));
+    }
+    return ok;
+  };
+  if (File_Units::Write_Replacing(name, write) != File_Units::Replace_Status::Replaced)
+    Internal::Set_Error("Map file " + name + " cannot be written");
 }
 
 }  // namespace ORBX_Bond_Valence

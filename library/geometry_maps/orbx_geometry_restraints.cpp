@@ -343,17 +343,15 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell,
   if (lun_cons) {
     const std::string name(file_name && !Trimmed(*file_name).empty() ? Trimmed(*file_name)
                                                                      : Default_Restraints_File);
-    const std::string temporary = name + ".part";
-    if (File_Units::Open(
-            *lun_cons, temporary,
-            {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) == 0) {
-      Write_Restraints_Document(doc, *lun_cons);
-      File_Units::Close(*lun_cons);
-      if (std::rename(temporary.c_str(), name.c_str()) != 0 && !Err_Geom)
-        Set_Error(" => The restraints file " + name + " cannot be written");
-    } else if (!Err_Geom) {
+    const File_Units::Replace_Status status =
+        File_Units::Write_Replacing(*lun_cons, name, [&](int unit) {
+          Write_Restraints_Document(doc, unit);
+          return true;
+        });
+    if (status == File_Units::Replace_Status::Not_Written && !Err_Geom)
+      Set_Error(" => The restraints file " + name + " cannot be written");
+    if (status == File_Units::Replace_Status::Not_Opened && !Err_Geom)
       Set_Error(" => The restraints file " + name + " cannot be opened");
-    }
   }
   if (lun_cif) {
     write_cif_head(*lun_cif, group);

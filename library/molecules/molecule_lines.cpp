@@ -11,6 +11,7 @@
 
 #include "molecules/orbx_molecules.h"
 #include "text_math/kit_text.h"
+#include "text_math/orbx_numerics.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Molecules {
@@ -105,11 +106,16 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int& first, int las
     return;
   }
   const auto count = Numbers(words[1], 2);
-  if (count.size() != 1 || count[0] < 1.0f || count[0] != std::floor(count[0])) {
+  const std::optional<int> n_atoms =
+      count.size() == 1 ? ORBX_Numerics::Truncated_Int(count[0]) : std::nullopt;
+  if (!n_atoms || *n_atoms < 1 || count[0] != std::floor(count[0])) {
     Fail("Error reading the number of atoms in a molecule: " + head);
     return;
   }
-  Setup_Molecule_Arrays(mol, static_cast<int>(count[0]));
+  // Each atom takes a line: a count beyond the lines left would end the
+  // reading there anyway, and is not allocated first.
+  const bool beyond_the_lines = *n_atoms > last - k;
+  Setup_Molecule_Arrays(mol, beyond_the_lines ? 0 : *n_atoms);
   mol.Molecule_Name = words[2].substr(0, Molecule_Name_Width);
   const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(words[3][0])));
   if (std::string_view("CFSZ").find(kind) == std::string_view::npos) {
@@ -117,6 +123,11 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int& first, int las
     return;
   }
   mol.Coordinates_Type = kind;
+  if (beyond_the_lines) {
+    first = last;
+    Fail("Error reading Molecule information! ");
+    return;
+  }
   Cursor c{lines, k, last};
   auto failed_end = [&] {
     first = k;
@@ -218,7 +229,14 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int& first, int las
     std::copy(v.begin(), v.end(), n.begin());
     mol.Atom_Coords[at] = {n[0], n[1], n[2]};
     std::array<int, 3>& con = mol.Atom_Connectivity[at];
-    con = {static_cast<int>(n[3]), static_cast<int>(n[4]), static_cast<int>(n[5])};
+    for (std::size_t j = 0; j < 3; ++j) {
+      const std::optional<int> atom = ORBX_Numerics::Truncated_Int(n[3 + j]);
+      if (!atom) {
+        first = k;
+        return Fail("Error reading the atoms in the molecule: " + mol.Molecule_Name);
+      }
+      con[j] = *atom;
+    }
     mol.Atom_Biso[at] = v.size() >= 7 ? n[6] : 0.5f;
     mol.Atom_Occ[at] = v.size() >= 8 ? n[7] : 1.0f;
     const bool valid = con[0] < i && con[1] < i && con[2] < i &&

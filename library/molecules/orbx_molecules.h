@@ -93,12 +93,4 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int& first, int las
 // A + 90 and C - 90, any other letter the polar angles as given.
 void Molecule_Rotation_Matrix(char kind, float angle1, float angle2, float angle3, Mat3& matrix);
 
-// The frame of three fractional points: z' from o towards a, x' in the
-// plane of o, a and b on the side of b, y' completing it (Cartesian through
-// the crystal-to-Cartesian matrix t); phi, theta, chi its Euler angles in
-// degrees.  A frame that cannot be formed (coinciding or collinear points)
-// leaves the angles at 0 and sets the module's error.
-void Molecule_Orientation_Angles(const Vec3& a, const Vec3& b, const Vec3& o, const Mat3& t,
-                                 float& phi, float& theta, float& chi, Mat3* frame = nullptr);
-
 }  // namespace ORBX_Molecules

@@ -1,13 +1,10 @@
 // What the readers of the pattern files share beyond the syntax layer
 // (ORBX_Data_Lines): the error state with the file line at fault, the text
 // fields of the record, point allocation, file names and replacing writes.
-#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "orbx_powder_data_internal.h"
 #include "os/os.h"
@@ -147,29 +144,19 @@ std::optional<int> Open_For_Reading(std::string_view file_name, std::string_view
 }
 
 bool Write_Replacing(std::string_view file_name, const std::string& text) {
-  const std::string name = Field(file_name, std::string_view::npos);
-  const std::string temporary = name + ".tmp" + std::to_string(::getpid());
-  const int unit = File_Units::Free_Unit();
-  if (unit < 0 || File_Units::Open(unit, temporary,
-                                   {.status = File_Units::Status::Replace,
-                                    .action = File_Units::Action::Write}) != 0)
-    return false;
-  bool ok = true;
-  std::size_t p = 0;
-  while (ok && p < text.size()) {
-    std::size_t e = text.find('\n', p);
-    if (e == std::string::npos) e = text.size();
-    ok = File_Units::Write_Line(unit, std::string_view(text).substr(p, e - p)) == 0;
-    p = e + 1;
-  }
-  ok = File_Units::Close(unit) == 0 && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporary, name, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  const auto write = [&](int unit) {
+    bool ok = true;
+    std::size_t p = 0;
+    while (ok && p < text.size()) {
+      std::size_t e = text.find('\n', p);
+      if (e == std::string::npos) e = text.size();
+      ok = File_Units::Write_Line(unit, std::string_view(text).substr(p, e - p)) == 0;
+      p = e + 1;
+    }
+    return ok;
+  };
+  return File_Units::Write_Replacing(Field(file_name, std::string_view::npos), write) ==
+         File_Units::Replace_Status::Replaced;
 }
 
 void Line_Source::Fail(std::string_view message) const {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,12 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
       p.Npts = n;
       p.Step = span / static_cast<float>(n - 1);
     } else {
-      p.Npts = std::max(static_cast<int>(m_points), 1);
+      // Below the line count but no int: X runs down over a span that is
+      // more steps of the INTER line than an int counts.
+      const std::optional<int> points = ORBX_Numerics::Truncated_Int(m_points);
+      if (!points)
+        return lines.Fail(" Error in Intensity file, the INTER step is too small for the X range");
+      p.Npts = std::max(*points, 1);
       p.Step = m.step_in;
     }
     constexpr float Natural = 9.9e32f;

@@ -615,6 +615,28 @@ bool Directory_Exists(std::string_view path) {
 
 const std::string& Last_Error() { return Error_Text(); }
 
+Replace_Status Write_Replacing(int unit, std::string_view file_name,
+                               const std::function<bool(int unit)>& write, Form form) {
+  const std::string name(ORBX_Kit::Trim_Right(file_name));
+  // The process number keeps two programs that replace one file apart.
+  const std::string temporary = name + ".tmp" + std::to_string(::getpid());
+  const Open_Options options{Status::Replace, Action::Write, form,
+                             form == Form::Unformatted ? Access::Stream : Access::Sequential};
+  if (unit < 0 || name.empty() || Open(unit, temporary, options) != 0)
+    return Replace_Status::Not_Opened;
+  const bool written = write(unit);
+  const bool closed = Close(unit) == 0;
+  if (written && closed && ::rename(temporary.c_str(), name.c_str()) == 0)
+    return Replace_Status::Replaced;
+  ::unlink(temporary.c_str());
+  return Replace_Status::Not_Written;
+}
+
+Replace_Status Write_Replacing(std::string_view file_name,
+                               const std::function<bool(int unit)>& write, Form form) {
+  return Write_Replacing(Free_Unit(), file_name, write, form);
+}
+
 // ---- records -----------------------------------------------------------
 
 int Read_Line(int unit, std::string& line) {

@@ -43,6 +43,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,6 +120,22 @@ int Write_Bytes(int unit, std::span<const std::byte> bytes);
 int Read_Bytes(int unit, std::span<std::byte> bytes);  // -1 when the file ends first
 
 const std::string& Last_Error();
+
+// A file that replaces a user's file is written under a temporary name
+// beside it (the name, ".tmp" and the process number) and renamed over it
+// once complete, so that a write that fails, or a program stopped halfway,
+// leaves an older file as it was.  The temporary file is opened on `unit`
+// (Status::Replace, Action::Write; unformatted files as streams) and handed
+// to `write`; when write returns true and the unit closes cleanly it is
+// renamed over `file_name` (trailing blanks dropped), otherwise removed.
+enum class Replace_Status { Replaced, Not_Opened, Not_Written };
+Replace_Status Write_Replacing(int unit, std::string_view file_name,
+                               const std::function<bool(int unit)>& write,
+                               Form form = Form::Formatted);
+// The same on the first free unit.
+Replace_Status Write_Replacing(std::string_view file_name,
+                               const std::function<bool(int unit)>& write,
+                               Form form = Form::Formatted);
 
 // Flushes and closes every unit, then ends the program with `code`.
 [[noreturn]] void Stop_Program(int code = 0);

@@ -54,6 +54,12 @@ bool Real_Near_Integer(float x) {
   return std::fabs(diff) <= Comparison_Tolerance;
 }
 
+std::optional<int> Truncated_Int(double x) {
+  // Both bounds are exact in double; the comparisons are false for NaN.
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return std::nullopt;
+  return static_cast<int>(x);
+}
+
 bool Vector_Near_Integer(std::span<const float> v) {
   return std::all_of(v.begin(), v.end(), [](float x) { return Real_Near_Integer(x); });
 }

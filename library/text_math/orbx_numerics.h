@@ -174,6 +174,11 @@ bool Real_Near_Zero(float x);
 bool Complex_Near_Zero(std::complex<float> z);
 bool Real_Near_Integer(float x);
 bool Vector_Near_Integer(std::span<const float> v);
+// x truncated toward zero, as a conversion to an integer truncates it, when
+// the result fits an int; nothing for NaN, infinities and values beyond the
+// int range (a count or a code read as a real must be checked so before it
+// is used as an int).
+std::optional<int> Truncated_Int(double x);
 
 template <Matrix_Like M>
 bool Matrix_Near_Integer(const M& m) {

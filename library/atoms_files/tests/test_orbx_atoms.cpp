@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "support/atoms_test_support.h"
 #include "symmetry/orbx_cell.h"
@@ -519,6 +520,47 @@ TEST(BinaryBlock, TruncatedAndDamagedBlocks) {
   Decode_Atom_List(Encode_Atom_List(Atom_Array{}), back, ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(back.natoms, 0);
+}
+
+// A 35-byte block found by fuzzing declares 3 866 626 atoms (02 00 3B 00)
+// and holds a tenth of one; the list was allocated from the count (1.8 GB).
+// From memory and from a stream file alike, the block is damaged and the
+// list holds no more than the bytes begin.
+TEST(BinaryBlock, CountBeyondTheBytesClaimsNoMemory) {
+  const std::string block(
+      "\x02\x00\x3b\x00"
+      "Fe1        "
+      "\x7f\x08\xa7\x03\x10"
+      "c\x00\x02\x00\x00\x00"
+      "F\x00"
+      "   $e1 ",
+      35);
+  const auto bytes = std::as_bytes(std::span(block));
+  const auto check = [](const Atom_Array& atoms, bool ok, const char* how) {
+    EXPECT_FALSE(ok) << how;
+    EXPECT_EQ(atoms.natoms, 1) << how;  // the atom begun
+    ASSERT_EQ(atoms.atom.size(), 1u) << how;
+    EXPECT_EQ(atoms.atom[0].label.substr(0, 3), "Fe1") << how;
+    EXPECT_LT(atoms.atom.capacity() * sizeof(Atom_Record), std::size_t{1} << 20) << how;
+  };
+  Atom_Array atoms;
+  bool ok = true;
+  Decode_Atom_List(bytes, atoms, ok);
+  check(atoms, ok, "memory");
+
+  Atoms_Test::Temp_Dir dir;
+  const std::string path = dir.File("damaged.bin");
+  Atoms_Test::Write_File(path, block);
+  const int unit = File_Units::Free_Unit(20, 99);
+  ASSERT_EQ(File_Units::Open(unit, path,
+                             {File_Units::Status::Old, File_Units::Action::Read,
+                              File_Units::Form::Unformatted, File_Units::Access::Stream}),
+            0);
+  Atom_Array read;
+  ok = true;
+  Read_Atom_List_Binary(read, unit, ok);
+  File_Units::Close(unit);
+  check(read, ok, "stream file");
 }
 
 }  // namespace

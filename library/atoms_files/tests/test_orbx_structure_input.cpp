@@ -375,6 +375,49 @@ TEST(StructureFile, MoleculesOfACflFile) {
             "Error reading the number of atoms in a molecule: MOLE 0 bad C (" + path + ", line 3)");
 }
 
+// Numbers read as reals and used as counts or codes (found by fuzzing: the
+// conversion of an infinite or huge value to int): a value that no int
+// holds, or a count that the file's lines cannot hold, is a read error
+// naming the file and the line.
+TEST(StructureFile, CountsBeyondAnIntAreReadErrorsWithFileAndLine) {
+  struct Case {
+    const char* mode;
+    std::string text;
+    std::string message;  // without the location (and its trailing blanks)
+    int line;
+  };
+  const std::string cfl_tail = "Cell 5 5 5 90 90 90\nSpgr P 1\nATOM O1 O 0 0 0\n";
+  const std::string shx_head = "TITL t\nCELL 0.71 5 5 5 90 90 90\n";
+  const std::string pcr_phase = "COMM t\n1 7 1 0\nData for PHASE 1\ntitle\n!Nat\n";
+  const std::string pcr_atom = "\n!Atom Typ\nC1 C 0 0 0 1 1\n";
+  const Case cases[] = {
+      {"CFL", "TITLE t\nNPATT 1E99\n" + cfl_tail, " Error reading the NPATT keyword", 2},
+      {"CFL", "NPATT 7777777777777777777770\n" + cfl_tail, " Error reading the NPATT keyword", 1},
+      {"SHX", shx_head + "LATT 1E99\nSFAC C\nC1 1 0 0 0 11 0.05\n",
+       " Error reading the LATT instruction", 3},
+      {"SHX", shx_head + "LATT -1\nSFAC C\nC1 3E9 0 0 0 11 0.05\n",
+       "SFAC number 3E9 of atom C1 is outside the 1 SFAC elements", 5},
+      {"PCR", "COMM t\n1 7 -1E30 0\n", " => Problems reading the number of phases on PCR file", 2},
+      {"PCR", "COMM t\nNPATT 2 1 1\n!Nph Dum Ias Nre\n 1E38 0 0 0\n",
+       " => Problems reading the number of phases on PCR file", 4},
+      {"PCR", pcr_phase + "1E30" + pcr_atom, " => Problems reading Atoms on PCR file", 6},
+      // Fits an int but not the phase's lines: the list is allocated before
+      // the atom lines are read.
+      {"PCR", pcr_phase + "99999" + pcr_atom, " => Problems reading Atoms on PCR file", 6},
+  };
+  Atoms_Test::Temp_Dir dir;
+  int k = 0;
+  for (const Case& c : cases) {
+    const std::string path = dir.File("big" + std::to_string(++k) + "." + c.mode);
+    Atoms_Test::Write_File(path, c.text);
+    Structure s = Read(path, 1, c.mode);
+    EXPECT_TRUE(Structure_Input_Error) << c.text;
+    EXPECT_EQ(Structure_Input_Message,
+              c.message + " (" + path + ", line " + std::to_string(c.line) + ")")
+        << c.text;
+  }
+}
+
 // ------------------------------------------------------------------ splitting
 
 TEST(SplitFiles, CifBlocksAndNames) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "molecules/orbx_molecules.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/orbx_vector_algebra.h"
@@ -325,6 +326,20 @@ TEST(MoleculeOrientation, FramesOfThreePoints) {
   Molecule_Orientation_Angles({1, 0, 0}, {2, 0, 0}, {0, 0, 0}, I, p, t, x, &F);
   EXPECT_TRUE(Err_Geom);
   EXPECT_EQ(p, 5);
+}
+
+// The molecule records take these angles (in degrees) to build their
+// orientation matrix: the matrix of the angles is the frame.
+TEST(MoleculeOrientation, AnglesRebuildTheFrameAsTheMoleculeMatrix) {
+  const Mat3 I = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  float p = 0, t = 0, x = 0;
+  Mat3 F{}, R{};
+  Reset_Error_Geom();
+  Molecule_Orientation_Angles({0.3f, 0.1f, 0.7f}, {0.2f, 0.9f, 0.1f}, {0.1f, 0.1f, 0.1f}, I, p, t,
+                              x, &F, "D");
+  ASSERT_FALSE(Err_Geom) << Err_Geom_Mess;
+  ORBX_Molecules::Molecule_Rotation_Matrix('P', p, t, x, R);
+  Expect_Matrix_Near(R, F, 1e-5f);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -144,7 +145,9 @@ TEST(RestraintsFile, GoldenFilesAndTheArrays) {
       EXPECT_GT(Coordination_Info.Neighbour_Sigma[i][e], 0.0f);
     }
   }
-  EXPECT_FALSE(File_Units::File_Exists("molecule.tpcr.part"));
+  // Written under a temporary name beside it: nothing of that is left.
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().rfind("molecule.tpcr.tmp", 0), 0u) << e.path();
 }
 
 TEST(RestraintsFile, ReadBackAndWrittenAgainIsTheSameFile) {

@@ -77,10 +77,15 @@ TEST(MoleculeLines, Failures) {
       {{"MOLE 0 name C"}, "Error reading the number of atoms in a molecule: MOLE 0 name C"},
       {{"MOLE -1 name C"}, "Error reading the number of atoms in a molecule: MOLE -1 name C"},
       {{"MOLE x name C"}, "Error reading the number of atoms in a molecule: MOLE x name C"},
+      {{"MOLE 1E30 name C"}, "Error reading the number of atoms in a molecule: MOLE 1E30 name C"},
+      // A count that fits an int but not the lines: refused before any allocation.
+      {{"MOLE 2000000000 name C", "A1 C 0 0 0"}, "Error reading Molecule information! "},
       {{"MOLE 1 name Q"}, "Coordinates Type for Molecule Unknown! "},
       {{"MOLE 2 name C", "A1 C 0 0 0"}, "Error reading Molecule information! "},
       {{"MOLE 1 name C", "A1 C VARY"}, "Error reading Molecule information (II)! "},
       {{"MOLE 1 name C", "A1 C 1 2 3 4 5 6 7 8 9"},
+       "Error reading the atoms in the molecule: name"},
+      {{"MOLE 2 name C", "A1 C 0 0 0", "A2 C 1 0 0 1E99"},
        "Error reading the atoms in the molecule: name"},
       {{"MOLE 3 z Z", "A1 C", "A2 C 1.5", "A3 C 1.5 109"},
        "The Z-matrix connectivity is wrong: 1.5 109"},
@@ -134,34 +139,6 @@ TEST(MoleculeOrientation, RotationMatrixOfAngles) {
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(e[i][j], q[i][j], 1e-6f);
   }
-}
-
-TEST(MoleculeOrientation, AnglesOfAFrame) {
-  const Mat3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  float phi, theta, chi;
-  Mat3 f{};
-  Molecule_Orientation_Angles({0, 0, 1}, {1, 0, 0}, {0, 0, 0}, identity, phi, theta, chi, &f);
-  EXPECT_NEAR(phi, 0, 1e-5f);
-  EXPECT_NEAR(theta, 0, 1e-5f);
-  EXPECT_NEAR(chi, 0, 1e-5f);
-  EXPECT_NEAR(f[0][0], 1, 1e-6f);
-  Molecule_Orientation_Angles({1, 0, 0}, {0, 1, 0}, {0, 0, 0}, identity, phi, theta, chi, &f);
-  EXPECT_NEAR(theta, 90, 1e-4f);
-  EXPECT_NEAR(chi, 90, 1e-4f);
-  EXPECT_NEAR(f[1][0], 1, 1e-6f);  // first column (0, 1, 0)
-  EXPECT_NEAR(f[2][1], 1, 1e-6f);
-  EXPECT_NEAR(f[0][2], 1, 1e-6f);
-  // The frame is what the angles rotate to.
-  Mat3 r{};
-  Molecule_Orientation_Angles({0.3f, 0.1f, 0.7f}, {0.2f, 0.9f, 0.1f}, {0.1f, 0.1f, 0.1f}, identity,
-                              phi, theta, chi, &f);
-  Molecule_Rotation_Matrix('P', phi, theta, chi, r);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(r[i][j], f[i][j], 1e-5f);
-  }
-  Reset_Error_Molecules();
-  Molecule_Orientation_Angles({1, 0, 0}, {2, 0, 0}, {0, 0, 0}, identity, phi, theta, chi);
-  EXPECT_TRUE(Molecules_Error);
 }
 
 }  // namespace

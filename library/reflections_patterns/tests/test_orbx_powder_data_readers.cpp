@@ -270,6 +270,10 @@ const Damaged_Case Damaged_Cases[] = {
     {"XYSIGMA", "XYDATA\n\n\n\nINTER abc\n\n1 2 3\n", " Error reading", 5, false},
     {"XYSIGMA", "any\n1 2 3\n2 x 3\n", " Error reading X,Y, Sigma Ycalc in profile DATA file", 3,
      false},
+    // Found by fuzzing: X running down over more steps than an int counts
+    // (the point count was converted from minus infinity).
+    {"XYSIGMA", "XYDATA\nTITLE t\n\n\nINTER 1 1 1 1E-38\n\n1000 1 1\n-1000 1 1\n",
+     " Error in Intensity file, the INTER step is too small for the X range", 8, true},
     // UXD
     {"SOCABIM", "_WL1=1.5\n_COUNT\n1 2 3\n",
      " Error on Socabim UXD Intensity file, check your mode parameter!", 3, true},

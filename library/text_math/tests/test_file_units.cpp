@@ -430,6 +430,55 @@ TEST_F(FileUnits, StreamBytesAndEndOfFile) {
   EXPECT_EQ(fs::file_size(path("s.bin")), big.size());
 }
 
+// ---- files that replace a user's file -----------------------------------
+
+TEST_F(FileUnits, ReplacingFilesChangeOnlyWhenComplete) {
+  struct Case {
+    const char* what;
+    std::string name;  // as the caller gives it
+    bool write_succeeds;
+    Replace_Status status;
+    std::string content;  // of user.dat afterwards
+  };
+  const std::string target = path("user.dat");
+  fs::create_directory(dir / "busy");
+  Put_File(dir / "busy" / "inside", "x");
+  const Case cases[] = {
+      {"complete", target, true, Replace_Status::Replaced, "line 1\nline 2\n"},
+      {"trailing blanks", target + "   ", true, Replace_Status::Replaced, "line 1\nline 2\n"},
+      {"write fails halfway", target, false, Replace_Status::Not_Written, "old\n"},
+      {"no such directory", path("none/user.dat"), true, Replace_Status::Not_Opened, "old\n"},
+      {"a directory in the way", path("busy"), true, Replace_Status::Not_Written, "old\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put_File(target, "old\n");
+    int used = -1;
+    const Replace_Status status = Write_Replacing(c.name, [&](int unit) {
+      used = unit;
+      EXPECT_EQ(Write_Line(unit, "line 1"), 0);
+      if (!c.write_succeeds) return false;
+      return Write_Line(unit, "line 2") == 0;
+    });
+    EXPECT_EQ(status, c.status);
+    if (status != Replace_Status::Not_Opened) EXPECT_FALSE(Is_Connected(used));
+    EXPECT_EQ(Read_File(target), c.content);
+    // Nothing of the temporary file is left beside the target.
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "busy"));
+
+  // On a given unit, unformatted as a stream: the bytes and nothing else.
+  const std::vector<std::byte> bytes = {std::byte{1}, std::byte{0}, std::byte{255}};
+  EXPECT_EQ(Write_Replacing(
+                33, target, [&](int unit) { return unit == 33 && Write_Bytes(unit, bytes) == 0; },
+                Form::Unformatted),
+            Replace_Status::Replaced);
+  EXPECT_EQ(Read_File(target), std::string("\x01\x00\xff", 3));
+  EXPECT_FALSE(Is_Connected(33));
+}
+
 // ---- stop paths ----------------------------------------------------------
 
 #ifdef FILE_UNITS_STOP_HELPER

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +91,34 @@ TEST_F(Numerics, NearZeroAndNearInteger) {
   EXPECT_FALSE(Vector_Near_Integer(std::vector<float>{1.0f, 0.5f}));
   EXPECT_TRUE(Matrix_Near_Integer(Real_Matrix{{1, 0}, {0, -1}}));
   EXPECT_FALSE(Matrix_Near_Integer(std::array<std::array<float, 2>, 2>{{{1, 0}, {0.25f, 1}}}));
+}
+
+TEST_F(Numerics, TruncatedIntOnlyForValuesThatFit) {
+  // Values read as reals and used as counts: the ends of the int range, the
+  // first values past them (exact in double), and what a float reader gives
+  // for "1E99" or a long row of digits.
+  struct Case {
+    double x;
+    std::optional<int> expected;
+  };
+  const Case cases[] = {
+      {0.0, 0},
+      {-0.99, 0},
+      {2.99, 2},
+      {-2.99, -2},
+      {2147483647.0, 2147483647},
+      {2147483647.9, 2147483647},
+      {2147483648.0, std::nullopt},
+      {-2147483648.0, -2147483647 - 1},
+      {-2147483648.9, -2147483647 - 1},
+      {-2147483649.0, std::nullopt},
+      {7.7777778e21, std::nullopt},
+      {static_cast<double>(3.0e9f), std::nullopt},
+      {INFINITY, std::nullopt},
+      {-INFINITY, std::nullopt},
+      {NAN, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Truncated_Int(c.x), c.expected) << c.x;
 }
 
 TEST_F(Numerics, EqualityAndClosenessOfVectorsAndMatrices) {

@@ -1,10 +1,6 @@
 // The front-end record and the directory file.
 #include "engine/run/front_end_state.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 #include "os/os.h"
 #include "text_math/file_units.h"
 
@@ -23,24 +19,11 @@ std::string Directory_File_Name() {
 
 bool Write_Directory_File(std::string_view path, std::string_view work_dir,
                           std::string_view pcr_code) {
-  const std::string target(Data_Model::Trim_Right(path));
-  const std::string temporary = target + ".new";
-  const int unit = File_Units::Free_Unit();
-  if (unit < 0) return false;
-  if (File_Units::Open(
-          unit, temporary,
-          {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
-    return false;
-  const bool written = File_Units::Write_Line(unit, Data_Model::Trim_Right(work_dir)) == 0 &&
-                       File_Units::Write_Line(unit, Data_Model::Trim_Right(pcr_code)) == 0;
-  const bool closed = File_Units::Close(unit) == 0;
-  std::error_code error;
-  if (written && closed) std::filesystem::rename(temporary, target, error);
-  if (!written || !closed || error) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
+  const auto write = [&](int unit) {
+    return File_Units::Write_Line(unit, Data_Model::Trim_Right(work_dir)) == 0 &&
+           File_Units::Write_Line(unit, Data_Model::Trim_Right(pcr_code)) == 0;
+  };
+  return File_Units::Write_Replacing(path, write) == File_Units::Replace_Status::Replaced;
 }
 
 std::optional<std::string> Read_Directory_File(std::string_view path) {

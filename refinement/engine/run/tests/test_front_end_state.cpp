@@ -29,7 +29,8 @@ TEST(Front_End_State_Test, TheDirectoryFileRoundTripsItsFirstLine) {
   // Written again, the file is replaced whole; no temporary stays behind.
   ASSERT_TRUE(Write_Directory_File("dirfile", "/x/", "y"));
   EXPECT_EQ(Read_Lines("dirfile"), (std::vector<std::string>{"/x/", "y"}));
-  EXPECT_FALSE(std::filesystem::exists("dirfile.new"));
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().rfind("dirfile.tmp", 0), 0u) << e.path();
 }
 
 TEST(Front_End_State_Test, AMissingOrEmptyDirectoryFileGivesNothing) {
