@@ -42,6 +42,8 @@ void Decode_Codewords();
 void Decode_All_Codewords(int& highest);
 // The highest number of all codewords (nothing is changed).
 void Highest_Code_Number(int& highest);
+// How many codewords carry the parameter number n (nothing is changed).
+int Code_Number_Users(int n);
 // The atom part of the decoding pass for the atoms offset+1..offset+count
 // of `phase`; every code is cleared first when `fixed`.
 void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& highest, bool fixed);

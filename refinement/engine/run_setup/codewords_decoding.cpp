@@ -207,6 +207,15 @@ void Highest_Code_Number(int& highest) {
   });
 }
 
+int Code_Number_Users(int n) {
+  int users = 0;
+  For_Each_Quantity([&](Quantity q) {
+    if (Codeword_Number(q.code) == n) ++users;
+    return true;
+  });
+  return users;
+}
+
 void Decode_Codewords() {
   Global_Control& g = Global();
   const bool plain = !g.Aut && g.NREF_Count == 0;

@@ -8,7 +8,9 @@
 // the Laue class (CELL_const) and gives the positions and displacement
 // parameters of every atom codewords that follow its site symmetry.  New
 // parameters get the numbers after Global_Control::Maximum_Lcode, which is
-// kept up to date.
+// kept up to date and on return is the highest number in use.  A SAME pair
+// whose atoms' B codes already share a number of their own keeps it, so
+// that the program's own file reads back into the same codes.
 //
 // Site symmetry: a coordinate (or beta) is free, fixed at zero, or follows
 // an earlier free one with a factor.  The constraints are read from the

@@ -68,6 +68,13 @@ std::vector<std::string> Words_Of(std::string_view text, std::size_t from, int m
 
 }  // namespace
 
+int Same_Pair_Of(const std::vector<std::string>& same_words, std::string_view typ) {
+  for (std::size_t k = 0; k + 1 < same_words.size(); k += 2)
+    if (ORBX_Kit::Trim_Right(ORBX_Kit::Cut_To_Width(same_words[k], 4)) == ORBX_Kit::Trim_Right(typ))
+      return static_cast<int>(k / 2);
+  return -1;
+}
+
 void Label_List::Add(std::string_view label) {
   if (static_cast<int>(labels.size()) < Max_Labels) labels.emplace_back(label);
 }
@@ -149,8 +156,10 @@ void Read_Constraint_Commands(int phase, Constraint_Commands& c, int& maximum_lc
       for (char& ch : stored)
         if (ch == '-') ch = ' ';
       const int pairs = static_cast<int>(c.same_words.size()) / 2;
-      for (int k = 1; k <= pairs; ++k) c.same_numbers.push_back(maximum_lcode + k);
-      maximum_lcode += pairs;
+      for (int k = 0; k < pairs; ++k) {
+        const int kept = Number_Of_Tied_Pair(phase, c.same_words, k);
+        c.same_numbers.push_back(kept != 0 ? kept : ++maximum_lcode);
+      }
     } else if (w.compare(0, 4, "FIX ") == 0) {
       if (Word_Without_Label(w, "xyz", at)) c.fix_xyz = true;
       if (Word_Without_Label(w, "b", at)) c.fix_b = true;

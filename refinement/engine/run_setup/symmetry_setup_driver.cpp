@@ -5,6 +5,8 @@
 // later and win, the site symmetry comes last: a fixed coordinate stays
 // fixed and a requested one is tied correctly.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
@@ -45,15 +47,23 @@ void Complete_Vector_Pairs(int phase, int& lcode) {
 
 bool Is_Anisotropic(int n_t) { return n_t == 2 || n_t == 5; }
 
+// The kind of an atom once a B to be turned into betas has been turned.
+int Kind_With_Betas(int n_t) { return n_t == -2 || n_t == -5 ? -n_t : n_t; }
+
 // The earlier atom of the phase on the same site with the same kind, whose
-// position and displacement codewords a mixed site shares.
+// position and displacement codewords a mixed site shares.  The kinds are
+// compared as they are once converted, which they are when the set-up
+// reaches the atom, so that the SAME numbers can look ahead to the same
+// sharing.
 int Equivalent_Atom(int first, int a) {
   const Atom_Param_Record& atom = Atom(a);
   for (int e = a - 1; e >= first; --e) {
     const Atom_Param_Record& other = Atom(e);
     const std::array<float, 3> x{atom.Atom_Values[1], atom.Atom_Values[2], atom.Atom_Values[3]};
     const std::array<float, 3> y{other.Atom_Values[1], other.Atom_Values[2], other.Atom_Values[3]};
-    if (ORBX_Numerics::Real_Vectors_Close(x, y, 3) && other.N_t == atom.N_t) return e;
+    if (ORBX_Numerics::Real_Vectors_Close(x, y, 3) &&
+        Kind_With_Betas(other.N_t) == Kind_With_Betas(atom.N_t))
+      return e;
   }
   return 0;
 }
@@ -110,16 +120,13 @@ void Constrain_Atom(int phase, int a, int first, const Constraint_Commands& c, i
     for (int k = 1; k <= 3; ++k) set_unset(k, c.xyz_multiplier);
   for (const std::string& t : c.fixed_types)
     if (ORBX_Kit::Trim_Right(t) == ORBX_Kit::Trim_Right(atom.Typ)) code.fill(0.0f);
-  for (std::size_t k = 0; k + 1 < c.same_words.size(); k += 2) {
-    const std::string& type = c.same_words[k];
-    if (ORBX_Kit::Trim_Right(ORBX_Kit::Cut_To_Width(type, 4)) != ORBX_Kit::Trim_Right(atom.Typ))
-      continue;
+  if (const int pair = Same_Pair_Of(c.same_words, atom.Typ); pair >= 0) {
+    const std::size_t k = static_cast<std::size_t>(pair);
     // A value that does not read leaves B as it is; the tie holds in any case.
     float value = 0.0f;
-    if (Format_IO::Read_List(c.same_words[k + 1], value) == 0 && value < 0.0f)
+    if (Format_IO::Read_List(c.same_words[2 * k + 1], value) == 0 && value < 0.0f)
       v[4] = std::fabs(value);
-    code[4] = static_cast<float>(10 * c.same_numbers[k / 2] + 1);
-    break;
+    code[4] = static_cast<float>(10 * c.same_numbers[k] + 1);
   }
   if (c.fix.xyz.Has(label)) code[1] = code[2] = code[3] = 0.0f;
   if (c.fix.x.Has(label)) code[1] = 0.0f;
@@ -170,6 +177,37 @@ void Constrain_Phase(int phase, int& lcode) {
 
 }  // namespace
 
+// A file written after a reading holds its SAME line and the B codes the
+// pair tied: the pair keeps their number, so that the file reads back into
+// the same codes instead of taking a new number at every run.  The number
+// is kept only when every codeword that carries it is the B of an atom the
+// pair ties (itself, or a mixed-site atom that shares its B code): a number
+// the pair shares with anything else would tie that too, and then the pair
+// takes a new one.
+int Symmetry_Detail::Number_Of_Tied_Pair(int phase, const std::vector<std::string>& same_words,
+                                         int pair) {
+  const int first = Phase_Atom_Offset(phase) + 1;
+  const int last = std::min(first + Phase(phase).Nat - 1, NATS);
+  if (last < first) return 0;
+  // The pair whose number each atom's B code ends with, -1 for none.
+  std::vector<int> pair_of(static_cast<std::size_t>(last - first + 1), -1);
+  int number = 0, tied = 0;
+  for (int a = first; a <= last; ++a) {
+    const Atom_Param_Record& atom = Atom(a);
+    const int e = Equivalent_Atom(first, a);
+    int& p = pair_of[static_cast<std::size_t>(a - first)];
+    if (e == 0)
+      p = Same_Pair_Of(same_words, atom.Typ);
+    else if (atom.N_t == 0)
+      p = pair_of[static_cast<std::size_t>(e - first)];
+    if (p != pair) continue;
+    const int n = Codeword_Number(atom.Atom_Codes[4]);
+    if (number == 0) number = n;
+    if (n != 0 && n == number) ++tied;
+  }
+  return number != 0 && tied == Code_Number_Users(number) ? number : 0;
+}
+
 void Phase_Symmetry_Setup() {
   Global_Control& g = Global();
   int& lcode = g.Maximum_Lcode;
@@ -181,6 +219,12 @@ void Phase_Symmetry_Setup() {
     if (!g.Aut || g.ICRYG == 3) continue;
     Constrain_Phase(i, lcode);
   }
+  // Numbers handed to coordinates and betas that the site then fixes or
+  // ties are not given back while the set-up runs, so each reading would
+  // count them again above the numbers a written file already holds.  The
+  // record keeps what it stands for, the highest number in use, and a
+  // reading of the program's own file ends where the first reading did.
+  Highest_Code_Number(lcode);
   ORBX_Numerics::Reset_Comparison_Tolerance();
 }
 

@@ -65,7 +65,9 @@ std::vector<std::string> Differences(const Engine_Records& a, const Engine_Recor
     const Global_Control& y = b.Global;
     std::string what = "Global";
     if (x.NREF_Count != y.NREF_Count) what += " NREF_Count";
-    if (x.Maximum_Lcode != y.Maximum_Lcode) what += " Maximum_Lcode";
+    if (x.Maximum_Lcode != y.Maximum_Lcode)
+      what += " Maximum_Lcode (" + std::to_string(x.Maximum_Lcode) + "/" +
+              std::to_string(y.Maximum_Lcode) + ")";
     if (!(x.Linear_Restraints == y.Linear_Restraints)) what += " linear restraints";
     if (!(x.Content == y.Content) || x.N_Content != y.N_Content) what += " content";
     if (x.Previous_Chi2 != y.Previous_Chi2) what += " chi2";
@@ -210,10 +212,6 @@ TEST_F(Writer_Test, EveryFixtureReadsBackAsItWasRead) {
     const int code = Pcr_Fixtures::Read(f, text);
     ASSERT_EQ(code, 0) << Pcr_Fixtures::Error_Lines().front() << "\n" << text;
     As_At_Run_End();
-    // Automatic numbering hands the numbers a phase requests out again at
-    // every reading, and the SAME requests move the values they tie: that
-    // file reads, but not into the same codes.
-    if (f.name == "auto_constraints") continue;
     const std::string second_text = Control_File::Render_Pcr_File();
     const auto second = std::make_unique<Engine_Records>(Records());
     Apply_Writing(*first, *second);
@@ -222,6 +220,24 @@ TEST_F(Writer_Test, EveryFixtureReadsBackAsItWasRead) {
     EXPECT_EQ(weights,
               std::vector<WGHT_Record>(Arrays().WGHT.All().begin(), Arrays().WGHT.All().end()));
     EXPECT_EQ(second_text, text);
+  }
+}
+
+// A SAME pair whose type shares a mixed site with another type ties that
+// atom's B too; the file written after the reading reads back into the
+// same number (not a new one at every run), and so does the next.
+TEST_F(Writer_Test, ASamePairOnAMixedSiteKeepsItsNumber) {
+  const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get("auto_constraints");
+  std::string text = Pcr_Fixtures::Variant(f, {{"Fe2    FE ", "Co2    CO "}});
+  for (int reading = 1; reading <= 3; ++reading) {
+    SCOPED_TRACE(reading);
+    ASSERT_EQ(Pcr_Fixtures::Read(f, text), 0) << Pcr_Fixtures::Error_Lines().front();
+    EXPECT_EQ(Atom(5).Typ, "CO");
+    EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[4], 81.0f);
+    EXPECT_FLOAT_EQ(Atom(5).Atom_Codes[4], 81.0f);
+    EXPECT_EQ(Global().Maximum_Lcode, 30);
+    As_At_Run_End();
+    text = Control_File::Render_Pcr_File();
   }
 }
 
