@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,54 @@ TEST_F(Kestrano_C, TheBundledExampleReadsAsAWholeControlFile) {
   EXPECT_EQ(Data_Model::Pattern(1).NPROF, 7);
   EXPECT_EQ(Data_Model::Phase(1).Nat, 2);
   EXPECT_FLOAT_EQ(Data_Model::Phase_Pattern(1, 1).Phase_Codes[1], 11.0f);
+}
+
+// The whole program on the bundled example: it refines from its moved
+// starts to chi-squared near 1 and writes every output.
+TEST_F(Kestrano_C, TheBundledExampleRefinesToConvergence) {
+  const std::filesystem::path example =
+      std::filesystem::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+  for (const char* f : {"nacl.pcr", "nacl.dat"}) std::filesystem::copy_file(example / f, f);
+  const auto start_pcr = Engine_Test::Read_Lines("nacl.pcr");
+  ASSERT_EQ(Run({"nacl", "nacl", "run"}), 0);
+  const auto log = Engine_Test::Read_Lines("run.log");
+  EXPECT_TRUE(Has(log, " =>  Normal end, final calculations and writing..."));
+  // The summary's last reliability block: chi-squared of the converged fit.
+  const auto sum = Engine_Test::Read_Lines("nacl.sum");
+  auto block = std::find_if(sum.begin(), sum.end(), [](const std::string& l) {
+    return l.find("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS") != std::string::npos;
+  });
+  ASSERT_NE(block, sum.end());
+  auto conventional = std::find_if(block, sum.end(), [](const std::string& l) {
+    return l.find(" => Conventional Rietveld R-factors for Pattern:  1") == 0;
+  });
+  ASSERT_NE(conventional, sum.end());
+  ASSERT_NE(conventional + 1, sum.end());
+  const std::string& r = *(conventional + 1);
+  ASSERT_EQ(r.rfind(" => Rp:", 0), 0u) << r;
+  const double chi2 = std::stod(r.substr(r.find("Chi2:") + 5));
+  EXPECT_NEAR(chi2, 1.0, 0.1) << r;
+  EXPECT_TRUE(Has(sum, " => Bragg R-factor:"));
+  // The profile file read back: one line per point of the data file, with
+  // the calculated profile close to the observed counts.
+  const auto prf = Engine_Test::Read_Lines("nacl.prf");
+  ASSERT_GT(prf.size(), 4u);
+  const int points = std::stoi(prf[1].substr(3, 7));
+  EXPECT_EQ(points, 5001);
+  auto head = std::find_if(prf.begin(), prf.end(),
+                           [](const std::string& l) { return l.rfind(" 2Theta", 0) == 0; });
+  ASSERT_NE(head, prf.end());
+  ASSERT_GE(prf.end() - head, points + 1);
+  double sum_obs = 0, sum_dif = 0;
+  for (int i = 1; i <= points; ++i) {
+    const std::string& l = *(head + i);
+    const double yobs = std::stod(l.substr(13, 8)), ycal = std::stod(l.substr(22, 8));
+    sum_obs += yobs;
+    sum_dif += std::abs(yobs - ycal);
+  }
+  EXPECT_LT(100 * sum_dif / sum_obs, 5.0);
+  // The control file is written anew with the refined values.
+  EXPECT_NE(Engine_Test::Read_Lines("nacl.pcr"), start_pcr);
 }
 
 TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {

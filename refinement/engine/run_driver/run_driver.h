@@ -7,8 +7,8 @@
 // here; stops go through Stop_Warning_Box, which ends the program.
 //
 // The run set-up after the reading (tables, codewords, reflections,
-// observed data of every pattern) is reached through Run_Driver_Hooks(),
-// so that the driver is the same whichever set-up a program links.
+// observed data of every pattern) is the engine's Setup_Run_Conditions;
+// a test may put another in Run_Driver_Hooks().
 #pragma once
 
 #include <functional>
@@ -18,8 +18,8 @@
 namespace Run_Driver {
 
 struct Driver_Hooks {
-  // Sets the run up after the control file is read; faults go to the
-  // reading error state (a positive code stops the run) or to the
+  // When set, replaces the engine's set-up after the control file is read;
+  // faults go to the reading error state (a positive code stops the run) or to the
   // run-file open error.
   std::function<void()> Setup_Run_Conditions;
 };

@@ -14,6 +14,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run/run_time.h"
 #include "engine/run_driver/run_driver.h"
+#include "engine/run_setup/run_conditions.h"
 #include "text_math/file_units.h"
 
 namespace Run_Driver {
@@ -106,10 +107,11 @@ void Run_Refinement(std::optional<int> plot_request) {
   rs::Run_Files().suffix_on = false;
   if (Data_Model::Limits().NPAT > 1) rs::Open_Run_File(1000, 0, 0);
 
+  // A test may put its own set-up in the hook; a program runs the engine's.
   if (Run_Driver_Hooks().Setup_Run_Conditions) {
     Run_Driver_Hooks().Setup_Run_Conditions();
   } else {
-    rs::Append_Reading_Error(" The run set-up of this build cannot treat the control file");
+    Run_Setup::Setup_Run_Conditions();
   }
   Stop_On_Open_Error();
   if (rs::Error_Code() > 0)

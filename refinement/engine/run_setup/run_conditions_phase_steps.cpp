@@ -1,9 +1,24 @@
-// The phase side of the run set-up as the engine has it: its routines join
-// these steps as they are built (until then a step does nothing).
+// The phase side of the run set-up as the engine has it.  The wavelength
+// histogram of Laue patterns has no routine here yet: its step stays empty.
+#include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/run_conditions.h"
 
 namespace Run_Setup {
 
-Phase_Steps Default_Phase_Steps() { return {}; }
+Phase_Steps Default_Phase_Steps() {
+  Phase_Steps s;
+  s.Heading = Phase_Heading_Lines;
+  s.Symmetry_And_Counts = Phase_Symmetry_And_Counts;
+  s.Atoms = Phase_Atom_Setup;
+  s.Cell_And_Profiles = Phase_Pattern_Profiles;
+  s.Vectors_And_Constraints = Phase_Vectors_And_Constraints;
+  s.Reflections = Phase_Reflections_And_Factors;
+  s.Codes_Again = Codes_Decoded_Again;
+  s.Parameter_Limits = Parameter_Limits_Listing;
+  s.Global_Optimisation_Settings = Global_Optimisation_Settings;
+  s.Parameter_Names = Varied_Parameters_Listing;
+  s.Final_Checks = Final_Checks;
+  return s;
+}
 
 }  // namespace Run_Setup

@@ -1,0 +1,77 @@
+// The reflections of a phase in a pattern: generated or read by Irf and
+// the run kind, the plot window kept inside the usable range, the
+// scattering factors of the phase, and the multiplicities folded into the
+// Lorentz factors (after the optional reflection list).
+#include <cstdlib>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/reflections/reflection_lists.h"
+#include "engine/run/run_messages.h"
+#include "engine/run_setup/phase_setup.h"
+#include "engine/structure_factors/structure_factors.h"
+#include "phase_setup_internal.h"
+
+namespace Run_Setup {
+
+using namespace Data_Model;
+using namespace Internal;
+
+namespace {
+
+constexpr int Lorentz_Column = 3;
+
+// The records keep no separate per-pattern switch for producing reflections:
+// every pattern in use gets the reflections of its phases (the step runs only
+// for those).
+bool Reflections_Wanted(int k) { return Pattern(k).Pattern_Used != 0; }
+
+void Produce_Reflections(int phase, int k) {
+  Phase_Record& ph = Phase(phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
+  const int max = Limits().MaxREFLT;
+  const int irf = pp.Irf;
+  if (Global().ICRYG == 4) {
+    Reflection_Lists::Generate_Sxtal_Reflections(
+        max, phase, ph.UB_mat ? std::optional<Real33>(ph.UB_matrix[1]) : std::nullopt);
+  } else if (irf == 0 || irf == -1) {
+    if (!Reflections_Wanted(k)) return;
+    Run_Services::Screen_Message_Values(" => Generating reflections for pattern: ", k, 0.0f, 1);
+    Run_Services::Screen_Message_Values("                          Phase number: ", phase, 0.0f, 1);
+    Reflection_Lists::Generate_Phase_Reflections(k, max, phase);
+  } else if (std::abs(irf) == 3 || std::abs(irf) == 2 || irf == 1) {
+    if (!Reflections_Wanted(k)) return;
+    Run_Services::Screen_Message_Values(" => Reading reflections for pattern: ", k, 0.0f, 1);
+    Run_Services::Screen_Message_Values("                       Phase number: ", phase, 0.0f, 1);
+    Reflection_Lists::Read_Reflection_File(k, max, phase);
+  } else if (std::abs(irf) == 4) {
+    Reflection_Lists::Read_Int_Intensities(k, phase);
+  } else {
+    Run_Services::Stop_Warning_Box(" Illegal IRF value ", 1);
+  }
+}
+
+}  // namespace
+
+void Phase_Reflections_And_Factors(int phase, int k) {
+  if (!Contributes(phase, k)) return;
+  Phase_Record& ph = Phase(phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
+  Produce_Reflections(phase, k);
+  Clip_Plot_Window(k);
+  const int t = Anomalous_Column(phase, k, Pattern(k).Lambda_Index);
+  const int jbt = ph.JBT;
+  const bool matching = std::abs(jbt) == 2 || std::abs(jbt) == 3;
+  if (!matching || (jbt == 2 && ph.Nat != 0))
+    Structure_Factors::Scattering_Factors(k, phase, ph.Nat, std::abs(Pattern(k).NSCAT), t,
+                                          std::abs(pp.Jtyp));
+  int first = 0, last = 0;
+  Reflection_Range(phase, k, first, last);
+  if (last < first) return;
+  if (Pattern(k).LST1 == 1) Write_Reflection_List(phase, k);
+  Dynamic_Arrays& a = Arrays();
+  for (int j = first; j <= last; ++j)
+    a.REFS(j, Lorentz_Column, k) *= static_cast<float>(a.MLT(j, k));
+}
+
+}  // namespace Run_Setup
