@@ -28,20 +28,7 @@ using Pcr_Fixtures::Error_Lines;
 using Pcr_Fixtures::Get;
 namespace sink = Run_Services::Message_Sink;
 
-class Reader_Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sink::Set_Echo(false);
-    sink::Clear();
-    Engine_Test::Write_Text_File("kestrano.dim",
-                                 "MaxPOINT  =  2000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
-                                 "MaxOVERL  =   100 !\n");
-    Run_Services::Front_End() = Run_Services::Front_End_State{};
-  }
-  void TearDown() override { Deallocate_Arrays(); }
-  Engine_Test::Scratch_Directory scratch_;
-  Engine_Test::Env_Setting no_install_{"KESTRANO", std::nullopt};
-};
+class Reader_Test : public Pcr_Fixtures::Reading_Test {};
 
 struct Value_Case {
   const char* fixture;

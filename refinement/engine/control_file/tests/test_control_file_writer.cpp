@@ -35,20 +35,7 @@ namespace {
 using namespace Data_Model;
 namespace sink = Run_Services::Message_Sink;
 
-class Writer_Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sink::Set_Echo(false);
-    sink::Clear();
-    Engine_Test::Write_Text_File("kestrano.dim",
-                                 "MaxPOINT  =  2000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
-                                 "MaxOVERL  =   100 !\n");
-    Run_Services::Front_End() = Run_Services::Front_End_State{};
-  }
-  void TearDown() override { Deallocate_Arrays(); }
-  Engine_Test::Scratch_Directory scratch_;
-  Engine_Test::Env_Setting no_install_{"KESTRANO", std::nullopt};
-};
+class Writer_Test : public Pcr_Fixtures::Reading_Test {};
 
 std::string File_Text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

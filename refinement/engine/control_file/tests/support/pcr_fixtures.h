@@ -6,6 +6,8 @@
 // says their reading gives.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,8 +16,30 @@
 #include <vector>
 
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/message_sink.h"
+#include "engine_test_support.h"
 
 namespace Pcr_Fixtures {
+
+// The frame of a test that reads control files: quiet message services, a
+// scratch directory with a small dimension file, a fresh front end and no
+// installation directory; the dynamic arrays released afterwards.
+class Reading_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Run_Services::Message_Sink::Set_Echo(false);
+    Run_Services::Message_Sink::Clear();
+    Engine_Test::Write_Text_File("kestrano.dim",
+                                 "MaxPOINT  =  2000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
+                                 "MaxOVERL  =   100 !\n");
+    Run_Services::Front_End() = Run_Services::Front_End_State{};
+  }
+  void TearDown() override { Data_Model::Deallocate_Arrays(); }
+  Engine_Test::Scratch_Directory scratch_;
+  Engine_Test::Env_Setting no_install_{"KESTRANO", std::nullopt};
+};
 
 struct Fixture {
   std::string name;                     // the control file, "<name>.pcr"
