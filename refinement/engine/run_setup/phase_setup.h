@@ -15,8 +15,9 @@
 //                                         content and density (nothing for a
 //                                         phase without an atom part)
 //     for each pattern p of k:
-//       Phase_Pattern_Profiles(k, p)      cell volume, profile parameters and
-//                                         codewords, size, strain and shift
+//       Phase_Pattern_Profiles(k, p)      cell volume, cylinder absorption of
+//                                         time of flight, profile parameters
+//                                         and codewords, size, strain and shift
 //                                         models, Laue class, cell metrics
 //                                         and local axes (first pattern),
 //                                         working matrices
@@ -38,9 +39,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "engine/data_model/engine_limits.h"
 
 namespace Run_Setup {
 
@@ -56,6 +60,22 @@ void Parameter_Limits_Listing();
 void Global_Optimisation_Settings();
 void Varied_Parameters_Listing();
 void Final_Checks();
+
+// Data of Uni 10 (Laue and multiphase single-crystal intensities) need
+// their own intensity reader and wavelength histogram, which the engine
+// does not have yet: rather than treat them as ordinary integrated
+// intensities, the run stops here (the pattern's number on the screen,
+// then the stop box).
+[[noreturn]] void Refuse_Uni10_Pattern(int pattern);
+
+// The first scale estimate g(k) of the integrated-intensity phases of
+// a pattern (intensities simulated with the starting model against the
+// observed ones), which the final checks apply where it is far from 1.  The
+// simulation belongs to the single-crystal intensity cycles, which the
+// engine does not have yet: while the source is empty no estimate is made
+// and the starting scale factors and moments stay as given.
+using Scale_Estimate = std::function<void(int pattern, std::array<float, Data_Model::NPHT>& g)>;
+Scale_Estimate& Scale_Estimate_Source();
 
 // ---- the report routines the steps are made of ---------------------------------
 

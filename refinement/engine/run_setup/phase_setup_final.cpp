@@ -82,20 +82,45 @@ void Repair_Zero_Counts() {
   }
 }
 
-void Check_Capacity() {
+// Whether the run is one whose integrated-intensity phases get a first
+// scale estimate: one pattern, no phase with domains, data not of Uni 10.
+bool Scale_Estimate_Wanted(int p) {
+  if (Pattern_Count() != 1 || Pattern(p).IXUNIT == 10) return false;
+  for (int k = 1; k <= Global().NPHASE; ++k)
+    if (Phase(k).N_Domains != 0) return false;
+  return static_cast<bool>(Scale_Estimate_Source());
+}
+
+// The room for the reflections and integrated intensities of every pattern
+// beside its points, then the scale estimate of its integrated-intensity
+// phases.
+void Check_Capacity_And_Scale() {
   for (int p = 1; p <= Pattern_Count(); ++p) {
-    long long reflections = 0;
+    long long stored = 0;
+    bool intensities = false;
     for (int k = 1; k <= Global().NPHASE; ++k) {
       Phase_Pattern_Record& pp = Phase_Pattern(k, p);
-      reflections += pp.Reflection_Counts;
+      stored += pp.Reflection_Counts + pp.Int_Stats.NREF_INT;
       if (std::abs(Phase(k).JBT) == 2) pp.Irf = 2;
+      if (pp.Irf == 4 && Global().ICRYG != 4) intensities = true;
     }
-    if (Limits().MaxPOINT - reflections <= Pattern(p).NPTS)
+    if (Limits().MaxPOINT - stored <= Pattern(p).NPTS)
       Run_Services::Stop_Warning_Box(" Too many reflections or too many points! ", 1);
+    if (intensities && Scale_Estimate_Wanted(p)) {
+      std::array<float, NPHT> g;
+      g.fill(1.0f);
+      Scale_Estimate_Source()(p, g);
+      Apply_Scale_Estimate(p, g);
+    }
   }
 }
 
 }  // namespace
+
+Scale_Estimate& Scale_Estimate_Source() {
+  static Scale_Estimate source;
+  return source;
+}
 
 // The first scale estimate g(k) of the integrated-intensity phases of
 // pattern p applied where it is far from 1 (more than 50 %): to the moments
@@ -222,7 +247,7 @@ void Final_Checks() {
     if (std::abs(Pattern(p).JOBTYP) > 1) return;
   if (std::abs(g.ICRYG) < 2) Check_Holes();
   if (g.ICRYG == 0) Repair_Zero_Counts();
-  Check_Capacity();
+  Check_Capacity_And_Scale();
   if (g.JSY == 1) File_Units::Close(Symmetry_Unit);
   ORBX_Element_Data::Free_Element_Table();
   ORBX_Element_Data::Free_Anomalous_Table();

@@ -125,6 +125,8 @@ void Open_Domain_File(int phase);
 // The numbers of the first and last reflection of a phase in a pattern's
 // list (last < first when it has none).
 void Reflection_Range(int phase, int pattern, int& first, int& last);
+// The cylinder-absorption coefficients of a time-of-flight pattern whose
+// absorption correction needs them (profile 4 or above 7).
 void Cylinder_Absorption(int phase, int pattern);
 // The plot window of pattern k inside its range less the excluded regions
 // at its ends.

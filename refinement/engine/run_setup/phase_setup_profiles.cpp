@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reflections/reflection_terms.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -285,6 +286,18 @@ void Write_Local_Axes(int phase) {
 
 }  // namespace
 
+// The time-of-flight absorption of a cylinder works on one coefficient set
+// at the bank's Bragg angle.  The bank's place among the global parameters
+// holds 2 sin(theta) once the pattern is read, so half of it is the sine
+// the coefficient set is a function of (the degrees of the angle itself
+// would put the fitted expressions far outside their range).
+void Internal::Cylinder_Absorption(int phase, int pattern) {
+  const Pattern_Record& pat = Pattern(pattern);
+  const int npr = Phase_Pattern(phase, pattern).Npr;
+  if ((npr == 4 || npr > 7) && pat.IXUNIT == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))
+    Reflection_Terms::Cylinder_Absorption_Coeffs(0.5f * pat.GLB_Value[9]);
+}
+
 void Phase_Pattern_Profiles(int phase, int k) {
   Phase_Record& ph = Phase(phase);
   if (!Contributes(phase, k)) return;
@@ -297,6 +310,7 @@ void Phase_Pattern_Profiles(int phase, int k) {
   else
     Put(Listing_Unit, "(/,A,I3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", k);
   pp.Cell_Volume = Cell_Volume(pp);
+  Cylinder_Absorption(phase, k);
   if (std::abs(ph.JBT) == 2 && std::fabs(pp.Phase_Codes[1]) >= Fixed_Code) {
     Run_Services::Screen_Message_Values(" Scale factor fixed for phase:", phase, 0.0f, 1);
     pp.Phase_Codes[1] = 0.0f;

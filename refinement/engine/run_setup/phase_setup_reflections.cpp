@@ -21,9 +21,12 @@ namespace {
 
 constexpr int Lorentz_Column = 3;
 
-// The records keep no separate per-pattern switch for producing reflections:
-// every pattern in use gets the reflections of its phases (the step runs only
-// for those).
+// The pattern's switch for producing reflections is the flag of the NPATT
+// line (Pattern_Used): the records hold no other per-pattern 0/1 switch,
+// the cell-limit bounds are taken over the same patterns, and a single
+// pattern without that line has it set.  An excluded pattern gets no
+// generated or read reflections; its integrated intensities are read all
+// the same.
 bool Reflections_Wanted(int k) { return Pattern(k).Pattern_Used != 0; }
 
 void Produce_Reflections(int phase, int k) {
@@ -45,6 +48,7 @@ void Produce_Reflections(int phase, int k) {
     Run_Services::Screen_Message_Values("                       Phase number: ", phase, 0.0f, 1);
     Reflection_Lists::Read_Reflection_File(k, max, phase);
   } else if (std::abs(irf) == 4) {
+    if (Pattern(k).IXUNIT == 10) Refuse_Uni10_Pattern(k);
     Reflection_Lists::Read_Int_Intensities(k, phase);
   } else {
     Run_Services::Stop_Warning_Box(" Illegal IRF value ", 1);
@@ -52,6 +56,14 @@ void Produce_Reflections(int phase, int k) {
 }
 
 }  // namespace
+
+void Refuse_Uni10_Pattern(int k) {
+  Run_Services::Screen_Message_Values(" => Laue/multiphase single-crystal data (Uni=10), pattern: ",
+                                      k, 0.0f, 1);
+  Run_Services::Stop_Warning_Box(" Uni=10 data cannot be treated yet ", 1);
+  // The message build ends the program; should it return, the run ends here.
+  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+}
 
 void Phase_Reflections_And_Factors(int phase, int k) {
   if (!Contributes(phase, k)) return;

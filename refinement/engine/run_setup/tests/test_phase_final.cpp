@@ -180,3 +180,64 @@ TEST_F(Phase_Final_Test, ScaleEstimateFarFromOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Integrated intensities share the room of the points with the reflections.
+TEST_F(Phase_Final_Test, IntegratedIntensitiesTakeRoomToo) {
+  Phase_Pattern(1, 1).Reflection_Counts = 3;
+  Phase_Pattern(1, 1).Int_Stats.NREF_INT = 2;
+  Pattern(1).NPTS = Limits().MaxPOINT - 6;
+  Run_Setup::Final_Checks();  // one place left
+  Pattern(1).NPTS = Limits().MaxPOINT - 5;
+  EXPECT_EXIT(Echoed_Final_Checks(), ::testing::ExitedWithCode(1),
+              "Too many reflections or too many points!");
+}
+
+// The scale estimate is asked for only in a one-pattern run of
+// integrated intensities (not simulated ones) without domains and not of
+// Uni 10; an empty source leaves the scale factors as given.
+TEST_F(Phase_Final_Test, ScaleEstimateIsAskedForOnlyWhereItApplies) {
+  struct Case {
+    const char* what;
+    int irf, cry, patterns, domains, uni;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"integrated intensities", 4, 0, 1, 0, 0, true},
+      {"-4 is not 4", -4, 0, 1, 0, 0, false},
+      {"profile data", 0, 0, 1, 0, 0, false},
+      {"simulated intensities", 4, 4, 1, 0, 0, false},
+      {"two patterns", 4, 0, 2, 0, 0, false},
+      {"domains", 4, 0, 1, 2, 0, false},
+      {"Uni 10", 4, 0, 1, 0, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Phase_Pattern(1, 1).Irf = c.irf;
+    Phase_Pattern(1, 1).Phase_Numbers[1] = 1;
+    Phase_Pattern(1, 1).Phase_Values[1] = 2.0f;
+    Pattern(1).GLB_Number[1] = 1;  // no hole
+    Global().NREF_Count = 1;
+    Global().ICRYG = c.cry;
+    Global().NPATT = c.patterns;
+    Pattern(2).JOBTYP = 0;
+    Phase(1).N_Domains = c.domains;
+    Pattern(1).IXUNIT = c.uni;
+    int asked = 0;
+    Run_Setup::Scale_Estimate_Source() = [&](int p, std::array<float, NPHT>& g) {
+      ++asked;
+      EXPECT_EQ(p, 1);
+      g[0] = 3.0f;
+    };
+    Run_Setup::Final_Checks();
+    EXPECT_EQ(asked, c.asked ? 1 : 0);
+    EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Phase_Values[1], c.asked ? 6.0f : 2.0f);
+    Run_Setup::Scale_Estimate_Source() = {};
+    Phase_Pattern(1, 1).Phase_Values[1] = 2.0f;
+    Run_Setup::Final_Checks();
+    EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Phase_Values[1], 2.0f) << "empty source";
+  }
+}
+
+}  // namespace

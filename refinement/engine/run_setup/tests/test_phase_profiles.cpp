@@ -3,6 +3,8 @@
 // Laue class, the cell metrics once per phase and the working matrices.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/data_model/engine_records.h"
 #include "engine/run/message_sink.h"
 #include "engine/run_setup/phase_setup.h"
@@ -161,3 +163,40 @@ TEST_F(Phase_Profiles_Test, ProfileOutsideThePatternWritesNothing) {
 }
 
 }  // namespace
+
+// The cylinder-absorption coefficients of time-of-flight data, at the sine
+// of the bank's Bragg angle: a bank at 2theta = 150 degrees is held as
+// 2 sin(75) by the reader, and c1 = 1.71133 - 0.0368 sin^2(75),
+// c9 = 1.163198 - 0.13576 sin(75) + 1.933433 / (1 + 23.12967 sin^2(75))^1.686715
+// by hand.
+TEST_F(Phase_Profiles_Test, CylinderAbsorptionOfTimeOfFlightBanks) {
+  struct Case {
+    int npr, uni, iabscor;
+    bool computed;
+  };
+  const Case cases[] = {
+      {9, 1, 2, true},  {4, 1, 4, true},   {13, 1, 4, true}, {9, 1, 1, false},
+      {9, 1, 3, false}, {5, 1, 2, false},  {7, 1, 2, false}, {6, 1, 4, false},
+      {9, 0, 2, false}, {9, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Npr " << c.npr << " Uni " << c.uni << " Iabscor "
+                                    << c.iabscor);
+    Pattern(1).IXUNIT = c.uni;
+    Pattern(1).Iabscor = c.iabscor;
+    Pattern(1).GLB_Value[9] = 2.0f * std::sin(75.0f * 3.14159265f / 180.0f);
+    Phase_Pattern(1, 1).Npr = c.npr;
+    for (float& v : Global().Cyl_Abs_Coeffs) v = -99.0f;
+    Run_Setup::Phase_Pattern_Profiles(1, 1);
+    const auto& k = Global().Cyl_Abs_Coeffs;
+    if (c.computed) {
+      EXPECT_NEAR(k[1], 1.6769951f, 2e-6f);
+      EXPECT_FLOAT_EQ(k[3], 1.697653f);
+      EXPECT_NEAR(k[9], 1.0421326f, 2e-6f);
+    } else {
+      EXPECT_EQ(k[1], -99.0f);
+      EXPECT_EQ(k[9], -99.0f);
+    }
+    Lines();
+  }
+}
