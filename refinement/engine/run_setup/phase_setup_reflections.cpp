@@ -58,8 +58,8 @@ void Produce_Reflections(int phase, int k) {
 }  // namespace
 
 void Refuse_Uni10_Pattern(int k) {
-  Run_Services::Screen_Message_Values(" => Laue/multiphase single-crystal data (Uni=10), pattern: ",
-                                      k, 0.0f, 1);
+  Run_Services::Screen_Message_Values(
+      " => Laue/multiphase single-crystal data (Uni=10), pattern: ", k, 0.0f, 1);
   Run_Services::Stop_Warning_Box(" Uni=10 data cannot be treated yet ", 1);
   // The message build ends the program; should it return, the run ends here.
   File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);

@@ -175,13 +175,12 @@ TEST_F(Phase_Profiles_Test, CylinderAbsorptionOfTimeOfFlightBanks) {
     bool computed;
   };
   const Case cases[] = {
-      {9, 1, 2, true},  {4, 1, 4, true},   {13, 1, 4, true}, {9, 1, 1, false},
-      {9, 1, 3, false}, {5, 1, 2, false},  {7, 1, 2, false}, {6, 1, 4, false},
-      {9, 0, 2, false}, {9, 2, 2, false},
+      {9, 1, 2, true},  {4, 1, 4, true},  {13, 1, 4, true}, {9, 1, 1, false}, {9, 1, 3, false},
+      {5, 1, 2, false}, {7, 1, 2, false}, {6, 1, 4, false}, {9, 0, 2, false}, {9, 2, 2, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Npr " << c.npr << " Uni " << c.uni << " Iabscor "
-                                    << c.iabscor);
+    SCOPED_TRACE(testing::Message()
+                 << "Npr " << c.npr << " Uni " << c.uni << " Iabscor " << c.iabscor);
     Pattern(1).IXUNIT = c.uni;
     Pattern(1).Iabscor = c.iabscor;
     Pattern(1).GLB_Value[9] = 2.0f * std::sin(75.0f * 3.14159265f / 180.0f);

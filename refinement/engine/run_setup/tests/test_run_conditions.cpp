@@ -214,3 +214,50 @@ TEST(Run_Conditions, PhaseStepsRunInOrderAndStopWhereTheyShould) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's own phase steps in a whole set-up: every block of the phase
+// side is reached, in the order of the set-up, and the set-up ends with the
+// calculation modes.
+TEST(Run_Conditions, EnginePhaseStepsRunEveryBlockInOrder) {
+  const Setup_Files f = Run_Fixture("cw_single", Cw_Files(), Run_Setup::Default_Phase_Steps());
+  // One line of each block; the limits of the cell edge 5.5 .. 5.8 become
+  // 1/5.8^2 .. 1/5.5^2 of the reciprocal metric.
+  const char* blocks[] = {
+      " => Phase  No. 1",
+      "=>-------> Data for PHASE: 1",
+      " => Symmetry information on space group: F m -3 m",
+      " => Initial parameters ==>",
+      " => The density (volumic mass) of the compound is:    2.164 g/cm3",
+      " =>-------> PROFILE PARAMETERS FOR PATTERN:  1",
+      " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1",
+      " => Cell constraints according to Laue symmetry: m-3m",
+      "Metric information:",
+      " => The number of reflections generated is:           16",
+      " => Scattering lengths:",
+      " => The following parameter limits have been read:",
+      "  -> Modified internal limit for cell parameter no.:    8 Limits:      0.02973     0.03306",
+      "SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:",
+      " => No optimization for routine tasks",
+  };
+  std::size_t at = 0;
+  for (const char* b : blocks) {
+    while (at < f.out.size() && f.out[at].find(b) == std::string::npos) ++at;
+    ASSERT_LT(at, f.out.size()) << "missing or out of order: " << b;
+  }
+  // The 16 reflections at each of the two wavelengths.
+  EXPECT_EQ(Phase_Pattern(1, 1).Reflection_Counts, 32);
+}
+
+// Uni 10 data have no reader of their own yet: the run stops at the phase's
+// intensities rather than read them as ordinary integrated intensities.
+TEST(Run_Conditions, Uni10DataStopTheRun) {
+  // The stopped run cannot remove its own scratch files: they go here.
+  const Engine_Test::Scratch_Directory outer;
+  EXPECT_EXIT(Run_Fixture("laue", {}, Run_Setup::Default_Phase_Steps(), {},
+                          [] { Run_Services::Message_Sink::Set_Echo(true); }),
+              ::testing::ExitedWithCode(1), "Uni=10 data cannot be treated yet");
+}
+
+}  // namespace
