@@ -10,14 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/least_squares/least_squares.h"
 #include "engine/least_squares/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine_test_support.h"
 #include "simulated_examples.h"
 #include "support/pixel_checks.h"
+#include "text_math/format_io.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -464,6 +467,49 @@ TEST_F(Live_Plot_Test, ExposeRepaintsTheSamePicture) {
   lp::Repaint_Plot();
   EXPECT_EQ(Pixel_Checks::Differing_Pixels(Grab(), drawn, 0), 0);
   EXPECT_GT(Pixels_Of(drawn, wk::Red), 100);
+}
+
+TEST_F(Live_Plot_Test, TheCyclesDrawTheirFitAsTheyRun) {
+  // A whole least-squares refinement of a simulated pattern with the
+  // per-cycle redraw asked for: the engine calls the plot's hook itself.
+  const Engine_Test::Scratch_Directory scratch;
+  const Engine_Test::Simulated_Pattern s = Engine_Test::Read_Simulated_Pattern(
+      std::string(ORBX_TEST_DATA_DIR) +
+      "/../engine/final_output/tests/data/simulated_nacl_noisy.txt");
+  Engine_Test::Build_Simulated_Example(s, 1);
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Pattern(1).Th1_TOF1 = Pattern(1).Thmin;
+  Pattern(1).Th2_TOF2 = Pattern(1).Thmax;
+  Pattern(1).LST2 = 4;
+  Run_Services::Front_End().data_name[1] = "sim";
+  Run_Services::Front_End().data_ext[1] = ".dat";
+  int abnormal = 0, n = Global().NREF_Count;
+  Least_Squares::Lsq_Cycles(abnormal, n);
+  ASSERT_EQ(abnormal, 0);
+  ASSERT_TRUE(lp::Plot_State().plot_ready);
+  // The last drawing was made after the cycle that converged (the cycle
+  // counter then jumps to NCY to end the loop).
+  const int last = lp::Plot_State().progress_number;
+  EXPECT_GT(last, 1);
+  EXPECT_LT(last, Global().NCY);
+  EXPECT_EQ(lp::Plot_State().plot_caption,
+            Format_IO::Write("(a,i3,a,g10.3,a)", "Cycle:", last,
+                             "     Chi2:", Pattern(1).Statistics.Chi2, "sim.dat"));
+
+  // The strongest peak: its observed point and the calculated curve with
+  // the background through it, the difference near its band.
+  const seam::Image image = Grab();
+  const lp::Plot_Limits_Values l = lp::Plot_State().Plot_Limits;
+  int top = 1;
+  for (int i = 1; i <= Pattern(1).NPTS; ++i)
+    if (Arrays().Y(i, 1) > Arrays().Y(top, 1)) top = i;
+  const float x = Arrays().TXV(top, 1);
+  const float calc = Arrays().YC(top, 1) + Profiles::Background_At_Point(top, 1);
+  EXPECT_TRUE(Near(image, x, Arrays().Y(top, 1), wk::Red, 2));
+  EXPECT_TRUE(Near(image, x, calc, wk::Black, 2));
+  EXPECT_TRUE(Near(image, x, Arrays().Y(top, 1) + l.y_min - 2.0f * l.y_offset - calc, wk::Blue, 2));
+  EXPECT_NEAR(calc, Arrays().Y(top, 1), 0.1f * Arrays().Y(top, 1)) << "a fit";
+  EXPECT_GT(Pixels_Of(image, Mark_Green), 50);
 }
 
 // ---- caption ---------------------------------------------------------------------------------
