@@ -578,6 +578,22 @@ TEST_F(Live_Plot_Test, TheCyclesDrawTheirFitAsTheyRun) {
   EXPECT_GT(Pixels_Of(image, Mark_Green), 50);
 }
 
+TEST_F(Live_Plot_Test, APlotWindowWithoutDrawingPaneTouchesNoOtherPicture) {
+  lp::Plot_Progress(1);
+  const seam::Image drawn = Grab();
+  const int text = wk::Open_Child_Window("Text", 300, 200);
+  wk::Make_Text_Pane(text);
+  Settle();
+  lp::Set_Plot_Window(text);
+  lp::Plot_State().plot_ready = false;
+  Global().Current_Cycle = 8;
+  lp::Plot_Progress(2);
+  EXPECT_EQ(Pixel_Checks::Differing_Pixels(Grab(), drawn, 0), 0);
+  EXPECT_EQ(lp::Plot_State().plot_caption, "Cycle:  8     Chi2:  1.23    demo.dat");
+  lp::Set_Plot_Window(window_);
+  wk::Close_Window(text);
+}
+
 // ---- caption ---------------------------------------------------------------------------------
 
 TEST_F(Live_Plot_Test, CaptionTellsTheCycleAndChiSquared) {
