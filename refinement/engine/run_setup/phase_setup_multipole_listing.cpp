@@ -6,7 +6,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/run_setup/phase_setup.h"
-#include "engine/structure_factors/multipole_form_factors.h"
+#include "engine/structure_factors/multipoles/multipole_form_factors.h"
 #include "phase_setup_internal.h"
 #include "text_math/kit_text.h"
 

@@ -57,15 +57,11 @@ void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const Direction
                          Derivatives* derivatives_imaginary) {
   value = 0.0f;
   value_imaginary = 0.0f;
-  const auto clear_all = [&] {
-    if (derivatives) derivatives->fill(0.0f);
-    if (derivatives_imaginary) derivatives_imaginary->fill(0.0f);
-  };
   Data_Model::Atom_Param_Record& at = Data_Model::Atom(atom);
   if (l < 1 || l > Max_Orbital_Order) {
     Warn(" Orbital order " + std::to_string(l) + " of atom " + at.Atom_Label +
          " outside 1..3: nothing is calculated");
-    clear_all();
+    Clear_Derivatives(derivatives, derivatives_imaginary);
     return;
   }
   auto& v = at.Atom_Values;
@@ -83,7 +79,7 @@ void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const Direction
   norm = std::sqrt(norm);
   if (norm <= Zero_Norm) {
     Warn(Zero_Norm_Message);
-    clear_all();
+    Clear_Derivatives(derivatives, derivatives_imaginary);
     return;
   }
   for (int c = 0; c < n; ++c) a[c] = A[c] / norm;
@@ -92,7 +88,7 @@ void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const Direction
   const float occ = v[Occ_Slot], zeff = v[Zeff_Slot(l)];
   if (!record || !Orbital_Radial_Integrals(l, record->Exponents[2], pattern, atom, zeff, s2,
                                            std::span(j).first(l + 1), std::span(dj).first(l + 1))) {
-    clear_all();
+    Clear_Derivatives(derivatives, derivatives_imaginary);
     return;
   }
   const Orbital_Sums sums =

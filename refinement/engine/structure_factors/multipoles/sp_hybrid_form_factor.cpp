@@ -68,10 +68,6 @@ void Sp_Hybrid_Form_Factor(int atom, float s2, const Direction& direction, float
                            Derivatives* derivatives_imaginary) {
   value = 0.0f;
   value_imaginary = 0.0f;
-  const auto clear_all = [&] {
-    if (derivatives) derivatives->fill(0.0f);
-    if (derivatives_imaginary) derivatives_imaginary->fill(0.0f);
-  };
   Data_Model::Atom_Param_Record& at = Data_Model::Atom(atom);
   auto& v = at.Atom_Values;
   const float q = Four_Pi * std::sqrt(s2);
@@ -86,13 +82,13 @@ void Sp_Hybrid_Form_Factor(int atom, float s2, const Direction& direction, float
   const double norm = std::sqrt(A[0] * A[0] + A[1] * A[1] + A[2] * A[2] + A[3] * A[3]);
   if (norm <= Zero_Norm) {
     Warn(Zero_Norm_Message);
-    clear_all();
+    Clear_Derivatives(derivatives, derivatives_imaginary);
     return;
   }
   for (int c = 0; c < 4; ++c) a[c] = A[c] / norm;
   const Data_Model::Multipole_Record* record = Form_Factor_Record(atom);
   if (!record) {
-    clear_all();
+    Clear_Derivatives(derivatives, derivatives_imaginary);
     return;
   }
   const int np = std::abs(record->Exponents[1]), ns = std::abs(record->Exponents[2]);
@@ -100,7 +96,7 @@ void Sp_Hybrid_Form_Factor(int atom, float s2, const Direction& direction, float
   Radial r;
   if (record->Exponents[3] < 0) {
     if (!Slater_Radial(np, ns, zp, zs, q, at.Atom_Label, r)) {
-      clear_all();
+      Clear_Derivatives(derivatives, derivatives_imaginary);
       return;
     }
   } else {

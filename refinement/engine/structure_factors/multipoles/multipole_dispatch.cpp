@@ -21,8 +21,7 @@ constexpr int First_Cleared_Slot = 19, Last_Cleared_Slot = 32;
 void Multipole_Form_Factor(int pattern, int atom, float s2, const Direction& direction,
                            float& value, float& value_imaginary, Derivatives* derivatives,
                            Derivatives* derivatives_imaginary) {
-  if (derivatives) derivatives->fill(0.0f);
-  if (derivatives_imaginary) derivatives_imaginary->fill(0.0f);
+  Clear_Derivatives(derivatives, derivatives_imaginary);
   const bool both = derivatives && derivatives_imaginary;
   Derivatives* d = both ? derivatives : nullptr;
   Derivatives* di = both ? derivatives_imaginary : nullptr;
@@ -64,8 +63,7 @@ void Magnetic_Amplitude_Multipoles(int pattern, int species, int atom, float s2,
                                    Derivatives* second_derivatives) {
   amplitude = 0.0f;
   imaginary = 0.0f;
-  if (derivatives) derivatives->fill(0.0f);
-  if (second_derivatives) second_derivatives->fill(0.0f);
+  Clear_Derivatives(derivatives, second_derivatives);
   const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
   if (species < 1 || species > Data_Model::N_SPE) {
     Warn(" No tabulated magnetic form factor for atom " + a.Atom_Label + ": its amplitude is 0");

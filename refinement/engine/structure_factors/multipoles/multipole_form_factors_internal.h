@@ -8,7 +8,7 @@
 
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
-#include "engine/structure_factors/multipole_form_factors.h"
+#include "engine/structure_factors/multipoles/multipole_form_factors.h"
 #include "valence_harmonics/orbx_spherical_harmonics.h"
 
 namespace Multipole_Form_Factors::Internal {
@@ -30,6 +30,11 @@ inline float Reduced_Phase(float degrees) { return std::fmod(degrees, 360.0f); }
 
 inline float Harmonic(int l, int m, int p, const Direction& d) {
   return ORBX_Spherical_Harmonics::Real_Spherical_Harmonic(l, m, p, d);
+}
+
+inline void Clear_Derivatives(Derivatives* d, Derivatives* d2) {
+  if (d) d->fill(0.0f);
+  if (d2) d2->fill(0.0f);
 }
 
 // A warning through the message services; the run goes on.

@@ -7,39 +7,31 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/run_messages.h"
 #include "multipole_form_factors_internal.h"
+#include "reflections_patterns/orbx_peak_shapes.h"
 
 namespace Multipole_Form_Factors::Internal {
 
 namespace {
 
-// Gauss-Legendre nodes in cos(theta) with this many points integrate the
-// products of three harmonics of orders up to 3, 3 and 6 (polynomials of
-// degree 12) exactly, and so do this many equally spaced azimuths.
-constexpr int Polar_Points = 10;
+// The 10-point Gauss-Legendre rule in cos(theta) integrates the products of
+// three harmonics of orders up to 3, 3 and 6 (polynomials of degree 12)
+// exactly, and so do 16 equally spaced azimuths.
+constexpr int Polar_Rule = 1;  // the 10-point block of the profile quadrature
 constexpr int Azimuth_Points = 16;
 
 struct Node {
   double x = 0.0, w = 0.0;
 };
 
-std::vector<Node> Gauss_Legendre(int n) {
+std::vector<Node> Polar_Nodes() {
+  namespace ps = ORBX_Peak_Shapes;
+  if (!ps::Quadrature_Ready) ps::Init_Profile_Quadrature();
+  const auto b = static_cast<std::size_t>(Polar_Rule);
+  const auto first = static_cast<std::size_t>(ps::Quad_Offsets[b]);
   std::vector<Node> nodes;
-  for (int i = 1; i <= n; ++i) {
-    double x = std::cos(M_PI * (i - 0.25) / (n + 0.5)), dp = 1.0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1.0, p1 = x;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = n * (x * p1 - p0) / (x * x - 1.0);
-      const double dx = p1 / dp;
-      x -= dx;
-      if (std::fabs(dx) < 1e-15) break;
-    }
-    nodes.push_back({x, 2.0 / ((1.0 - x * x) * dp * dp)});
-  }
+  for (std::size_t i = first; i < first + static_cast<std::size_t>(ps::Quad_Orders[b] / 2); ++i)
+    for (double sign : {-1.0, 1.0})
+      nodes.push_back({sign * ps::Quad_Abscissas[i], ps::Quad_Weights[i]});
   return nodes;
 }
 
@@ -52,7 +44,7 @@ using Gaunt_Table = std::array<
 
 Gaunt_Table Build_Gaunt_Table() {
   Gaunt_Table t{};
-  const std::vector<Node> polar = Gauss_Legendre(Polar_Points);
+  const std::vector<Node> polar = Polar_Nodes();
   const auto y = [](const Harmonic_Index& h, double theta, double phi) {
     return static_cast<double>(ORBX_Spherical_Harmonics::Real_Spherical_Harmonic_Angles(
         h.l, h.m, h.p, static_cast<float>(theta), static_cast<float>(phi)));
