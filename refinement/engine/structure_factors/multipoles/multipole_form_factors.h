@@ -93,7 +93,10 @@ void Magnetic_Amplitude_Multipoles(int pattern, int species, int atom, float s2,
 
 // ---- radial integrals -------------------------------------------------------------
 // values[j] = <j_2j>(Q) and derivatives[j] its derivative by the exponent,
-// j = 0 .. Lmax/2; every element of both spans is cleared first.
+// j = 0 .. Lmax/2; every element of both spans is cleared first.  The
+// Slater-Bessel integral has no closed form here for orders above the
+// power plus one, so orders beyond 2l + 1 (hydrogen-like) or 2n + 1
+// (Slater) come out wrong; the form factors ask for at most 2l.
 
 // Hydrogen-like orbital (n, l) of effective charge zeff.  l >= n or zeff
 // <= 0 stops the program.
