@@ -134,6 +134,9 @@ void Clip_Plot_Window(int k);
 // The anomalous-table column 1..5 of a phase in pattern k: from the
 // wavelength of its integrated intensities, else `pattern_column`.
 int Anomalous_Column(int phase, int k, int pattern_column);
+// The magnetic form factor of every orbital or multipole atom of the phase
+// at sin(theta)/lambda = 0.01 .. 1.00, as the cycles start with it.
+void Write_Initial_Multipole_Form_Factors(int phase, int pattern);
 void Apply_Scale_Estimate(int pattern, const std::array<float, Data_Model::NPHT>& g);
 
 }  // namespace Run_Setup::Internal

@@ -77,6 +77,7 @@ void Phase_Reflections_And_Factors(int phase, int k) {
   if (!matching || (jbt == 2 && ph.Nat != 0))
     Structure_Factors::Scattering_Factors(k, phase, ph.Nat, std::abs(Pattern(k).NSCAT), t,
                                           std::abs(pp.Jtyp));
+  Write_Initial_Multipole_Form_Factors(phase, k);
   int first = 0, last = 0;
   Reflection_Range(phase, k, first, last);
   if (last < first) return;

@@ -221,6 +221,16 @@ void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
   }
 }
 
+// An orbital atom of order l ("DIPO", "QUAD", "HXAP" for l = 1, 2, 3; the
+// hybrid and the multipole model have no tabulated option) whose radial
+// model is 0..l.
+bool Tabulated_Orbital(const Data_Model::Atom_Param_Record& atom, int l) {
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Records().Atom_Blocks;
+  if (l > 3 || atom.Spc < 1 || atom.Spc > blocks.Multipole_Count) return false;
+  const int model = blocks.Multipole[atom.Spc].Exponents[2];
+  return model >= 0 && model <= l;
+}
+
 void Magnetic_Branch(Species_Builder& b, int phase, int first, int nat) {
   List_Line("");
   List_Line(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
@@ -247,7 +257,9 @@ void Magnetic_Branch(Species_Builder& b, int phase, int first, int nat) {
     const int j = Object_Kind_Position(key);
     if (j >= 9) {
       Data_Model::Phase(phase).Object_Site_Count += 1;
-      if (j > 9) continue;  // these models carry their own parameters
+      // These models carry their own parameters, except an orbital whose
+      // radial model (0..l) takes its integrals from this table.
+      if (j > 9 && !Tabulated_Orbital(atom, j - 9)) continue;
       if (const int i = b.Find(model); i != 0) {
         Atom_Magnetic_Species_Number(b.p_, a) = -i;
         List_Line(" => Spin component of the magnetic moment <j0> :");
@@ -271,7 +283,7 @@ void Magnetic_Branch(Species_Builder& b, int phase, int first, int nat) {
         b.sp_.Label[i].Set(ed::Magnetic_J0_Table[e - 1].Label);
         b.sp_.Real_Part[i] = 0.0f;
         b.sp_.Imag_Part[i] = 0.0f;
-        List_Line(Format_IO::Write("(1x,a4,1x,a)", "MPOL",
+        List_Line(Format_IO::Write("(1x,a4,1x,a)", key,
                                    "  Magnetic Form-factor of an user-supplied object"));
         List_Line(b.Seven_Line(b.Label(i), "<j0>: ", i, 1));
         List_Line(b.Seven_Line(b.Label(i), "<j2>: ", i, 8));

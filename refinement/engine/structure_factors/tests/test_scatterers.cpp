@@ -3,6 +3,7 @@
 // atoms, the stops, and the tabulated form factors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -122,6 +123,29 @@ TEST_F(Species_Test, ListingsOfEachKindOfData) {
         "25.9904  26.0000  -1.1790   3.2040"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Listing_Of(c.phase, c.jobtyp), c.lines) << c.what;
+}
+
+// An orbital atom takes a magnetic species from the label, as "MPOL" does,
+// only when its radial model (0..l) reads the tabulated integrals.
+TEST_F(Species_Test, OrbitalWithTabulatedRadialModelGetsAMagneticSpecies) {
+  const std::pair<int, bool> models[] = {{2, true}, {0, true}, {3, false}, {-3, false}};
+  for (auto [model, tabulated] : models) {
+    SCOPED_TRACE(model);
+    Listing_Of({"P 1", {5, 5, 5, 90, 90, 90}, {{"Ce2a", "QUAD", 0, 0, 0}}, 1, 7, 1}, 1);
+    Atom_Block_Records& blocks = Records().Atom_Blocks;
+    blocks.Multipole_Count = 1;
+    blocks.Multipole[1].Exponents[2] = model;
+    Atom(1).Spc = 1;
+    sf::Atom_Magnetic_Species_Number(1, 1) = 0;
+    Engine_Test::Unit_Capture listing(7);
+    sf::Scattering_Factors(1, 1, 1, std::abs(Pattern(1).NSCAT), 0, 1);
+    const std::vector<std::string> lines = listing.Lines();
+    const bool listed =
+        std::find(lines.begin(), lines.end(),
+                  " QUAD   Magnetic Form-factor of an user-supplied object") != lines.end();
+    EXPECT_EQ(listed, tabulated);
+    EXPECT_EQ(sf::Atom_Magnetic_Species_Number(1, 1) < 0, tabulated);
+  }
 }
 
 TEST_F(Species_Test, AtomsShareSpeciesByTheirExactLabel) {

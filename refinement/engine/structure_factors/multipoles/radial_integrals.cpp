@@ -1,0 +1,151 @@
+// Fourier-Bessel transforms <j_L>(Q) of orbital densities: hydrogen-like and
+// Slater-type densities in closed form, the hydrogen-like s-p cross
+// density, and the analytic fits of the scattering-factor table.  Every
+// closed form expands the density into terms r^N exp(-a r) and takes their
+// transforms from the Slater-Bessel integral.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data_model/engine_records.h"
+#include "engine/run/run_messages.h"
+#include "multipole_form_factors_internal.h"
+
+namespace Multipole_Form_Factors {
+
+using ORBX_Spherical_Harmonics::Slater_Bessel_Integral;
+using namespace Internal;
+
+namespace {
+
+void Clear(std::span<float> values, std::span<float> derivatives) {
+  std::fill(values.begin(), values.end(), 0.0f);
+  std::fill(derivatives.begin(), derivatives.end(), 0.0f);
+}
+
+// The slots that the caller's spans can take for orders 0, 2, .., l_max.
+int Order_Count(int l_max, std::span<float> values, std::span<float> derivatives) {
+  if (l_max < 0) return 0;
+  const std::size_t wanted = static_cast<std::size_t>(l_max / 2 + 1);
+  return static_cast<int>(std::min({wanted, values.size(), derivatives.size()}));
+}
+
+double Bessel(int n, int l, double a, float q) {
+  return Slater_Bessel_Integral(n, l, static_cast<float>(a), q);
+}
+
+constexpr std::string_view Invalid_N = " Invalid n in hydrogen-like radial function";
+constexpr std::string_view Invalid_Zeff =
+    "Zeff smaller or equal zero in hydrogen-like radial function";
+
+}  // namespace
+
+void Slater_Radial_Integrals(int n, int l_max, float zeta, float q, std::span<float> values,
+                             std::span<float> derivatives) {
+  Clear(values, derivatives);
+  const int orders = Order_Count(l_max, values, derivatives);
+  // The normalised density of r^n exp(-zeta r) squared: (2 zeta)^(2n+3) /
+  // (2n+2)! r^2n exp(-2 zeta r).
+  const double g = std::pow(2.0 * zeta, 2 * n + 3) / Factorial(2 * n + 2);
+  for (int j = 0; j < orders; ++j) {
+    const double v = g * Bessel(2 * n, 2 * j, 2.0 * zeta, q);
+    values[j] = static_cast<float>(v);
+    derivatives[j] = static_cast<float>((2 * n + 3) / zeta * v -
+                                        2.0 * g * Bessel(2 * n + 1, 2 * j, 2.0 * zeta, q));
+  }
+}
+
+void Hydrogen_Radial_Integrals(int n, int l, int l_max, float zeff, float q,
+                               std::span<float> values, std::span<float> derivatives) {
+  Clear(values, derivatives);
+  if (l >= n || l < 0) {
+    Run_Services::Stop_Warning_Box(Invalid_N, 1);
+    return;
+  }
+  const double a = 2.0 * zeff / n / Bohr_Radius;
+  if (a <= 0.0) {
+    Run_Services::Stop_Warning_Box(Invalid_Zeff, 1);
+    return;
+  }
+  const int orders = Order_Count(l_max, values, derivatives);
+  const int m = n - l - 1;
+  const double u = Factorial(m) * Factorial(n + l) / (2.0 * n);
+  std::array<double, 8> v{}, d{};
+  const int used = std::min(orders, static_cast<int>(v.size()));
+  // The square of the associated Laguerre polynomial L^(2l+1)_m(rho),
+  // without its factor ((n+l)!)^2, term by term in rho^k.
+  for (int k = 0; k <= 2 * m; ++k) {
+    double s = 0.0;
+    for (int i = std::max(0, k - m); i <= std::min(m, k); ++i)
+      s += 1.0 / (Factorial(k - i) * Factorial(i) * Factorial(k - i + 2 * l + 1) *
+                  Factorial(i + 2 * l + 1) * Factorial(m - k + i) * Factorial(m - i));
+    const double c = (k % 2 == 0 ? 1.0 : -1.0) * s;
+    const int J = 2 * l + k;
+    for (int j = 0; j < used; ++j) {
+      const double I0 = Bessel(J, 2 * j, a, q), I1 = Bessel(J + 1, 2 * j, a, q);
+      v[j] += c * std::pow(a, J + 3) * I0;
+      d[j] += c * ((J + 3) * std::pow(a, J + 2) * I0 - std::pow(a, J + 3) * I1);
+    }
+  }
+  for (int j = 0; j < used; ++j) {
+    values[j] = static_cast<float>(v[j] * u);
+    derivatives[j] = static_cast<float>(d[j] * 2.0 * u / (n * Bohr_Radius));
+  }
+}
+
+void Sp_Hybrid_Radial_Integral(int n, float zeff_p, float zeff_s, float q, std::span<float> values,
+                               std::span<float> derivatives) {
+  Clear(values, derivatives);
+  if (n < 2) {
+    Run_Services::Stop_Warning_Box(" Invalid n in hydrogen-like radial function ", 1);
+    return;
+  }
+  const double ap = zeff_p / (n * Bohr_Radius), as = zeff_s / (n * Bohr_Radius);
+  if (as <= 0.0 || ap <= 0.0) {
+    Run_Services::Stop_Warning_Box(Invalid_Zeff, 1);
+    return;
+  }
+  // The two normalisations and the factorials of both Laguerre series,
+  // R_n0 R_n1 = V sum c as^(i+3/2) ap^(j+5/2) r^(i+j+1) exp(-(as+ap) r).
+  const double V =
+      8.0 * std::sqrt(Factorial(n + 1) * Factorial(n) * Factorial(n - 1) * Factorial(n - 2)) / n;
+  const double alpha = as + ap;
+  double value = 0.0, dp = 0.0, ds = 0.0;
+  for (int H = 0; H <= 2 * n - 3; ++H) {
+    const double A = Bessel(H + 1, 1, alpha, q), B = Bessel(H + 2, 1, alpha, q);
+    double s0 = 0.0, ss = 0.0, sp = 0.0;
+    for (int j = std::max(0, H - n + 1); j <= std::min(H, n - 2); ++j) {
+      const int i = H - j;
+      const double c = std::pow(-2.0, H) / (Factorial(i) * Factorial(i + 1) * Factorial(n - 1 - i) *
+                                            Factorial(j) * Factorial(j + 3) * Factorial(n - 2 - j));
+      const double ps = std::pow(as, i + 1.5), pp = std::pow(ap, j + 2.5);
+      s0 += c * ps * pp;
+      ss += c * (i + 1.5) * ps / as * pp;
+      sp += c * (j + 2.5) * ps * pp / ap;
+    }
+    value += A * s0;
+    dp += sp * A - s0 * B;
+    ds += ss * A - s0 * B;
+  }
+  if (!values.empty()) values[0] = static_cast<float>(value * V);
+  const double chain = V / (n * Bohr_Radius);
+  if (derivatives.size() >= 1) derivatives[0] = static_cast<float>(dp * chain);
+  if (derivatives.size() >= 2) derivatives[1] = static_cast<float>(ds * chain);
+}
+
+void Tabulated_Radial_Integrals(int pattern, int species, float s2, std::span<float> values,
+                                std::span<float> derivatives) {
+  Clear(values, derivatives);
+  if (species < 1 || species > Data_Model::N_SPE) return;
+  const auto& table = Data_Model::Pattern(pattern).Species.Coefficients;
+  const int m = std::min<int>(static_cast<int>(values.size()), 4);
+  for (int k = 0; k < m; ++k) {
+    const int b = 7 * k;  // (A, a, B, b, C, c, D) of <j_2k>
+    const auto c = [&](int i) { return table(b + i, species); };
+    float g = c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) +
+              c(5) * std::exp(-c(6) * s2) + c(7);
+    if (k > 0) g *= s2;
+    values[k] = g;
+  }
+}
+
+}  // namespace Multipole_Form_Factors
