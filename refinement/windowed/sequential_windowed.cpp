@@ -34,44 +34,100 @@ std::string Stars(std::size_t blanks) { return std::string(blanks, ' ') + std::s
 
 const wk::Dialog_Layout& Sequential_Dialog_Layout() {
   using K = wk::Field_Kind;
-  static const wk::Dialog_Layout layout = {
-      .id = Sequential_Dialog,
-      .title = "Kestrano Sequential Options",
-      .fields =
-          {{.id = Field_Starting_Group, .kind = K::Group_Box, .text = "Starting PCR File",
-            .row = 0, .column = 0, .column_span = 4},
-           {.id = Field_Pcr_Code, .kind = K::Text, .row = 0, .column = 0, .column_span = 3},
-           {.id = Field_Browse, .kind = K::Push_Button, .text = "Browse", .row = 0, .column = 3},
-           {.id = Field_Data_Group, .kind = K::Group_Box, .text = "Data File Code", .row = 1,
-            .column = 0, .row_span = 3, .column_span = 4},
-           {.id = Field_Data_Code, .kind = K::Text, .row = 1, .column = 0, .column_span = 4},
-           {.id = Field_Extension_Label, .kind = K::Label, .text = "Extension:", .row = 2,
-            .column = 0},
-           {.id = Field_Extension, .kind = K::Text, .row = 2, .column = 1},
-           {.id = Field_First_Label, .kind = K::Label, .text = "First:", .row = 3, .column = 0},
-           {.id = Field_First, .kind = K::Integer, .text = "0", .row = 3, .column = 1,
-            .minimum = 0, .maximum = 99999999, .step = 1},
-           {.id = Field_Last_Label, .kind = K::Label, .text = "Last:", .row = 3, .column = 2},
-           {.id = Field_Last, .kind = K::Integer, .text = "0", .row = 3, .column = 3,
-            .minimum = 0, .maximum = 99999999, .step = 1},
-           {.id = Field_Options_Group, .kind = K::Group_Box, .text = "Options", .row = 4,
-            .column = 0, .row_span = 5, .column_span = 4},
-           {.id = Field_Save_Prf, .kind = K::Check_Box, .text = "Save PRF files", .row = 4,
-            .column = 0, .column_span = 4},
-           {.id = Field_Save_Hkl, .kind = K::Check_Box, .text = "Save HKL files of each phase",
-            .row = 5, .column = 0, .column_span = 4},
-           {.id = Field_Save_Mic, .kind = K::Check_Box,
-            .text = "Save MIC/STR/SIZ files of each phase", .row = 6, .column = 0,
-            .column_span = 4},
-           {.id = Field_Save_Dis, .kind = K::Check_Box, .text = "Save DIS files of each phase",
-            .row = 7, .column = 0, .column_span = 4},
-           {.id = Field_Save_Calc, .kind = K::Check_Box, .text = "Save CALC files", .row = 8,
-            .column = 0, .column_span = 4},
-           {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 9, .column = 2,
-            .closes = true},
-           {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 9,
-            .column = 3, .closes = true}},
-      .default_button = wk::OK_Button};
+  static const wk::Dialog_Layout layout =
+      {.id = Sequential_Dialog,
+       .title = "Kestrano Sequential Options",
+       .fields =
+           {{.id = Field_Starting_Group,
+             .kind = K::Group_Box,
+             .text = "Starting PCR File",
+             .row = 0,
+             .column = 0,
+             .column_span = 4},
+            {.id = Field_Pcr_Code, .kind = K::Text, .row = 0, .column = 0, .column_span = 3},
+            {.id = Field_Browse, .kind = K::Push_Button, .text = "Browse", .row = 0, .column = 3},
+            {.id = Field_Data_Group,
+             .kind = K::Group_Box,
+             .text = "Data File Code",
+             .row = 1,
+             .column = 0,
+             .row_span = 3,
+             .column_span = 4},
+            {.id = Field_Data_Code, .kind = K::Text, .row = 1, .column = 0, .column_span = 4},
+            {.id = Field_Extension_Label,
+             .kind = K::Label,
+             .text = "Extension:",
+             .row = 2,
+             .column = 0},
+            {.id = Field_Extension, .kind = K::Text, .row = 2, .column = 1},
+            {.id = Field_First_Label, .kind = K::Label, .text = "First:", .row = 3, .column = 0},
+            {.id = Field_First,
+             .kind = K::Integer,
+             .text = "0",
+             .row = 3,
+             .column = 1,
+             .minimum = 0,
+             .maximum = 99999999,
+             .step = 1},
+            {.id = Field_Last_Label, .kind = K::Label, .text = "Last:", .row = 3, .column = 2},
+            {.id = Field_Last,
+             .kind = K::Integer,
+             .text = "0",
+             .row = 3,
+             .column = 3,
+             .minimum = 0,
+             .maximum = 99999999,
+             .step = 1},
+            {.id = Field_Options_Group,
+             .kind = K::Group_Box,
+             .text = "Options",
+             .row = 4,
+             .column = 0,
+             .row_span = 5,
+             .column_span = 4},
+            {.id = Field_Save_Prf,
+             .kind = K::Check_Box,
+             .text = "Save PRF files",
+             .row = 4,
+             .column = 0,
+             .column_span = 4},
+            {.id = Field_Save_Hkl,
+             .kind = K::Check_Box,
+             .text = "Save HKL files of each phase",
+             .row = 5,
+             .column = 0,
+             .column_span = 4},
+            {.id = Field_Save_Mic,
+             .kind = K::Check_Box,
+             .text = "Save MIC/STR/SIZ files of each phase",
+             .row = 6,
+             .column = 0,
+             .column_span = 4},
+            {.id = Field_Save_Dis,
+             .kind = K::Check_Box,
+             .text = "Save DIS files of each phase",
+             .row = 7,
+             .column = 0,
+             .column_span = 4},
+            {.id = Field_Save_Calc,
+             .kind = K::Check_Box,
+             .text = "Save CALC files",
+             .row = 8,
+             .column = 0,
+             .column_span = 4},
+            {.id = wk::OK_Button,
+             .kind = K::Push_Button,
+             .text = "OK",
+             .row = 9,
+             .column = 2,
+             .closes = true},
+            {.id = wk::Cancel_Button,
+             .kind = K::Push_Button,
+             .text = "Cancel",
+             .row = 9,
+             .column = 3,
+             .closes = true}},
+       .default_button = wk::OK_Button};
   return layout;
 }
 
@@ -139,8 +195,7 @@ void Sequential_Run_Windowed(std::string_view line) {
       return;
     }
     s = *chosen;
-    fe.multi_pattern = fe.multi_pattern ||
-                       s.data_root.find("multi_pattern") != std::string::npos;
+    fe.multi_pattern = fe.multi_pattern || s.data_root.find("multi_pattern") != std::string::npos;
   }
   if (s.pcr_code.empty()) return;
 
@@ -152,8 +207,8 @@ void Sequential_Run_Windowed(std::string_view line) {
     rs::Stop_Warning_Box(" => Error opening file: " + s.pcr_code + ".log", 1);
   for (const std::string& l :
        {std::string(" "), Stars(8),
-        std::string("        ** PROGRAM Kestrano.2k (Version 5.30 - Mar2012-VKR QTM) **"),
-        Stars(8), std::string("                       M U L T I -- P A T T E R N"),
+        std::string("        ** PROGRAM Kestrano.2k (Version 5.30 - Mar2012-VKR QTM) **"), Stars(8),
+        std::string("                       M U L T I -- P A T T E R N"),
         std::string("            Rietveld, Profile Matching & Integrated Intensity"),
         std::string("                 Refinement of X-ray and/or Neutron Data"),
         std::string("                           Sequential Mode"), std::string(" ")})
@@ -161,8 +216,9 @@ void Sequential_Run_Windowed(std::string_view line) {
   if (s.data_ext.empty() || s.data_ext[0] != '.') s.data_ext.insert(0, ".");
 
   const int m = std::min(s.first_number, s.last_number);
-  const std::optional<int> width =
-      fe.multi_pattern ? std::optional<int>(0) : ss::Series_Number_Width(s.data_root, s.data_ext, m);
+  const std::optional<int> width = fe.multi_pattern
+                                       ? std::optional<int>(0)
+                                       : ss::Series_Number_Width(s.data_root, s.data_ext, m);
   if (!width) {
     rs::Screen_Message_Entry("  Command line: " + command_line);
     rs::Screen_Message_Entry("  Initial file name: " + ss::Series_File_Name(s.data_root, m, 0) +

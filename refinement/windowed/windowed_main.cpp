@@ -11,6 +11,7 @@
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 #include "window_kit/window_kit.h"
+#include "windowed/live_plot.h"
 #include "windowed/sequential_windowed.h"
 #include "windowed/windowed_messages.h"
 #include "windowed_main_internal.h"
@@ -107,8 +108,8 @@ void Start_Up(std::size_t argument_count) {
       fe.work_dir = With_Separator(std::string(ORBX_Kit::Trim(*dir)));
       fe.dir_file_open = true;
     } else {
-      fe.dir_file_open = File_Units::File_Exists(fe.dir_file) ||
-                         rs::Write_Directory_File(fe.dir_file, "", "");
+      fe.dir_file_open =
+          File_Units::File_Exists(fe.dir_file) || rs::Write_Directory_File(fe.dir_file, "", "");
     }
   } else {
     fe.work_dir = With_Separator(OS::Current_Directory());
@@ -122,6 +123,7 @@ void Start_Up(std::size_t argument_count) {
                         .menu = Main_Menu_Items()});
   wk::Make_Split_Panes(Main_Window, wk::Split::Text_Above, Text_Share, wk::Pane_Mode::Read_Only);
   Set_Message_Pane(Main_Window);
+  Windowed_Live_Plot::Set_Plot_Window(Main_Window);
   fe.data_name[1].clear();
   fe.data_ext[1].clear();
 }
@@ -231,6 +233,7 @@ void Windowed_Main(const std::vector<std::string>& args) {
     wk::End_Message_Loop();
   };
   loop.exit_command = Exit_Command;
+  loop.other = Plot_Message;
   wk::Run_Message_Loop(loop);
   wk::Close_Root_Window();
 }

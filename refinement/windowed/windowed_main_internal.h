@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "window_kit/window_kit.h"
+
 namespace Windowed_Front_End::Internal {
 
 // The data file of pattern 1 by the code's own name: the first of
@@ -27,5 +29,11 @@ std::string With_Separator(std::string dir);
 
 // The mode of the menu: "Sequential" or "Normal" checked.
 void Show_Mode(bool sequential);
+
+// The messages of the plot pane in the main loop: a left-button drag
+// zooms, the right button restores the full range, an expose repaints the
+// last picture and a resize draws it again.  Only once a control file is
+// loaded.
+void Plot_Message(const Window_Kit::Message& m);
 
 }  // namespace Windowed_Front_End::Internal

@@ -9,6 +9,7 @@
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
+#include "windowed/live_plot.h"
 #include "windowed/sequential_windowed.h"
 #include "windowed/windowed_main.h"
 #include "windowed/windowed_messages.h"
@@ -33,10 +34,9 @@ int Job_Of_Control_File(const std::string& file) {
     Error_Message_Box(fe.box_text);
   };
   const int unit = File_Units::Free_Unit();
-  if (unit < 0 ||
-      File_Units::Open(unit, file,
-                       {.status = File_Units::Status::Old, .action = File_Units::Action::Read}) !=
-          0) {
+  if (unit < 0 || File_Units::Open(unit, file,
+                                   {.status = File_Units::Status::Old,
+                                    .action = File_Units::Action::Read}) != 0) {
     fault("error opening");
     return 0;
   }
@@ -96,10 +96,10 @@ bool Find_Data_File_By_Code(const std::string& code) {
     const char* suffix;
     const char* ext;
   };
-  for (const Candidate c : {Candidate{".dat", ".dat"}, Candidate{".uxd", ".uxd"},
-                            Candidate{".int", ".int"}, Candidate{"1.int", ".int"},
-                            Candidate{".udf", ".udf"}, Candidate{".csv", ".csv"},
-                            Candidate{".xrdml", ".xrdml"}}) {
+  for (const Candidate c :
+       {Candidate{".dat", ".dat"}, Candidate{".uxd", ".uxd"}, Candidate{".int", ".int"},
+        Candidate{"1.int", ".int"}, Candidate{".udf", ".udf"}, Candidate{".csv", ".csv"},
+        Candidate{".xrdml", ".xrdml"}}) {
     if (File_Units::File_Exists(code + c.suffix)) {
       fe.data_name[1] = code;
       fe.data_ext[1] = c.ext;
@@ -132,6 +132,8 @@ bool Choose_Data_File() {
 
 void Start_Run_Windowed() {
   rs::Front_End_State& fe = rs::Front_End();
+  wk::Select_Drawing(Windowed_Live_Plot::Plot_State().plot_window);
+  wk::Clear_Drawing();
   if (fe.sequential_mode != 0) {
     if (fe.seq_line.find("multi_pattern") != std::string::npos) fe.multi_pattern = true;
     Sequential_Run_Windowed(fe.seq_line);
@@ -149,7 +151,8 @@ void Start_Run_Windowed() {
   if (fe.os_word == "WIND") {
     rs::Screen_Message_Entry("              (Multi_Pattern: Windows-version)");
   } else if (fe.os_word == "UNIX") {
-    if (fe.os_variant == "LIN") rs::Screen_Message_Entry("              (Multi_Pattern:  Linux-version)");
+    if (fe.os_variant == "LIN")
+      rs::Screen_Message_Entry("              (Multi_Pattern:  Linux-version)");
     if (fe.os_variant == "MAC")
       rs::Screen_Message_Entry("              (Multi_Pattern:  MAC OS-version)");
   }
@@ -181,8 +184,7 @@ int Select_Input_Files() {
     if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos) {
       const std::string pcr = file.substr(0, point) + ".pcr";
       std::error_code ec;
-      std::filesystem::copy_file(file, pcr, std::filesystem::copy_options::overwrite_existing,
-                                 ec);
+      std::filesystem::copy_file(file, pcr, std::filesystem::copy_options::overwrite_existing, ec);
       file = pcr;
     }
   }

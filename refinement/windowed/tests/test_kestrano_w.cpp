@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/least_squares/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine_test_support.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
+#include "windowed/live_plot.h"
 #include "windowed/sequential_windowed.h"
 #include "windowed/windowed_main.h"
 #include "windowed/windowed_messages.h"
@@ -54,7 +58,21 @@ class Kestrano_W : public ::testing::Test {
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
   void SetUp() override { seam::Clear_Records(); }
   void TearDown() override { File_Units::Close_All_Units(); }
-  static std::vector<std::string> Pane() { return wk::Pane_Lines(0); }
+  // The program on `args` after what the test has scripted; then the
+  // text pane and the mode's check marks are read as the user sees them
+  // last, and the user exits.
+  void Run_Program(const std::vector<std::string>& args) {
+    seam::Script_Action([this] {
+      pane_ = wk::Pane_Lines(0);
+      sequential_checked_ = wk::Menu_Checked(Sequential_Command);
+      normal_checked_ = wk::Menu_Checked(Normal_Command);
+    });
+    seam::Script_Menu_Command(Exit_Command);
+    Windowed_Main(args);
+  }
+  const std::vector<std::string>& Pane() const { return pane_; }
+  std::vector<std::string> pane_;
+  bool sequential_checked_ = false, normal_checked_ = false;
 };
 
 // The words of a command-line argument and the window's size.
@@ -62,9 +80,10 @@ TEST(Windowed_Arguments, CodeOfTheControlFileAndWindowSize) {
   struct Case {
     const char* argument;
     const char* code;
-  } cases[] = {{"x.pcr", "x"},   {"x.PCR", "x"},           {"x.Pcr", "x"},
-               {"x.PCr", "x"},   {"x.pCR", "x.pCR"},       {"x.new", "x.new"},
-               {"dir/x", "dir/x"}, {"\"my run.pcr\"", "my run"}, {"a.b.pcr", "a.b"}};
+  } cases[] = {
+      {"x.pcr", "x"},     {"x.PCR", "x"},     {"x.Pcr", "x"},     {"x.PCr", "x"},
+      {"x.pCR", "x.pCR"}, {"x.new", "x.new"}, {"dir/x", "dir/x"}, {"\"my run.pcr\"", "my run"},
+      {"a.b.pcr", "a.b"}};
   for (const Case& c : cases) EXPECT_EQ(Code_Of_Argument(c.argument), c.code) << c.argument;
   EXPECT_EQ(Shortened(1920, 0.5f), 960);
   EXPECT_EQ(Shortened(1080, 0.5f), 540);
@@ -75,8 +94,8 @@ TEST(Windowed_Arguments, CodeOfTheControlFileAndWindowSize) {
 // point and takes five option characters only.
 TEST(Windowed_Arguments, TheSeriesLineAsTheWindowedBuildReadsIt) {
   namespace ss = Sequential_Series;
-  const auto s = ss::Parse_Series_Line("code run.5.xy 1 3 nnnnN 10 -temp t.dat",
-                                       ss::Line_Dialect::Windowed);
+  const auto s =
+      ss::Parse_Series_Line("code run.5.xy 1 3 nnnnN 10 -temp t.dat", ss::Line_Dialect::Windowed);
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(s->data_root, "run.5");
   EXPECT_EQ(s->data_ext, ".xy");
@@ -95,12 +114,10 @@ TEST_F(Kestrano_W, LoadAsksForADataFileOnlyWhenTheControlFileNeedsOne) {
   struct Case {
     const char* head;
     bool data_selector;
-  } cases[] = {{"COMM t\n!Job Npr\n   2   7\n", false},
-               {"COMM t\n!Job Npr\n   3   7\n", false},
-               {"COMM t\n!Job Npr\n  -3   7\n", false},
-               {"COMM t\nNPATT 2 1 1\n!Job\n   0   7\n", false},
-               {"COMM t\n!Job Npr\n  -2   7\n", true},
-               {"COMM t\n! a remark\nW_PAT 1\n   0   7\n", true}};
+  } cases[] = {
+      {"COMM t\n!Job Npr\n   2   7\n", false}, {"COMM t\n!Job Npr\n   3   7\n", false},
+      {"COMM t\n!Job Npr\n  -3   7\n", false}, {"COMM t\nNPATT 2 1 1\n!Job\n   0   7\n", false},
+      {"COMM t\n!Job Npr\n  -2   7\n", true},  {"COMM t\n! a remark\nW_PAT 1\n   0   7\n", true}};
   wk::Open_Root_Window({.title = "Kestrano Program"});
   wk::Make_Text_Pane(0, wk::Pane_Mode::Read_Only);
   Set_Message_Pane(0);
@@ -143,12 +160,14 @@ TEST_F(Kestrano_W, LoadAsksForADataFileOnlyWhenTheControlFileNeedsOne) {
 
 // The lines of a text file without those that carry the date, the time
 // of day or the CPU time of the run: the listing's and summary's date
-// lines, their "Run finished at" line and the CPU-time report.
+// lines, their "Run finished at" line and the CPU-time report (seconds
+// and minutes).  No other line differs: both programs print the same
+// banner in these files.
 std::vector<std::string> Without_Times(const fs::path& file) {
   std::vector<std::string> kept;
   for (const std::string& l : Engine_Test::Read_Lines(file))
     if (l.find("Date:") == std::string::npos && l.find("Run finished at:") == std::string::npos &&
-        l.find("CPU Time") == std::string::npos)
+        l.find("CPU Time") == std::string::npos && !l.ends_with(" minutes"))
       kept.push_back(l);
   return kept;
 }
@@ -172,14 +191,13 @@ TEST_F(Kestrano_W, TheExampleRunsFromTheCommandLineAsKestranoCRunsIt) {
   Copy_Example(console);
   Copy_Example(windowed);
   ASSERT_TRUE(OS::Change_Directory(console.string()));
-  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "nacl", "nacl", "run"}, true), 0);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "nacl", "nacl.dat", "run"}, true), 0);
   ASSERT_TRUE(OS::Change_Directory(windowed.string()));
-  seam::Script_Menu_Command(Exit_Command);
-  Windowed_Main({"nacl"});
+  Run_Program({"nacl"});
   const auto pane = Pane();
   EXPECT_TRUE(Has(pane, " =>  ** PROGRAM Kestrano.2k (Version 5.30 - Mar2012-VKR QTM) **"));
   EXPECT_TRUE(Has(pane, " =>              (Multi_Pattern:  Linux-version)"));
-  EXPECT_TRUE(Has(pane, " =>  Normal end, final calculations and writing..."));
+  EXPECT_TRUE(Has(pane, " => Normal end, final calculations and writing..."));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
   EXPECT_TRUE(seam::Shown_File_Selectors().empty());
   for (const char* f : {"nacl.out", "nacl.sum", "nacl.prf", "nacl.pcr"})
@@ -189,6 +207,127 @@ TEST_F(Kestrano_W, TheExampleRunsFromTheCommandLineAsKestranoCRunsIt) {
   ASSERT_EQ(dir.size(), 2u);
   EXPECT_EQ(dir[0], windowed.string() + "/");
   EXPECT_EQ(dir[1], "nacl");
+}
+
+// Where a point of the plot units falls in the pane, in the frame that the
+// limits give: the plot takes 0.15 to 0.85 of the pane each way, its y
+// units run from three bands under y_min to one band over y_max.
+struct Frame_Map {
+  Windowed_Live_Plot::Plot_Limits_Values l;
+  int width = 0, height = 0;
+  double Px(double x) const { return (0.15 + 0.7 * (x - l.x_min) / (l.x_max - l.x_min)) * width; }
+  double Py(double y) const {
+    const double lo = l.y_min - 3.0 * l.y_offset, hi = l.y_max + l.y_offset;
+    return (0.85 - 0.7 * (y - lo) / (hi - lo)) * height;
+  }
+  double X_At(double px) const { return l.x_min + (px / width - 0.15) / 0.7 * (l.x_max - l.x_min); }
+  double Y_At(double py) const {
+    const double lo = l.y_min - 3.0 * l.y_offset, hi = l.y_max + l.y_offset;
+    return lo + (1.0 - py / height - 0.15) / 0.7 * (hi - lo);
+  }
+};
+
+enum class Hue { Red, Black, Blue, Green };
+bool Is(wk::Colour c, Hue h) {
+  switch (h) {
+    case Hue::Red:
+      return c.red > 200 && c.green < 90 && c.blue < 90;
+    case Hue::Black:
+      return c.red < 90 && c.green < 90 && c.blue < 90;
+    case Hue::Blue:
+      return c.blue > 200 && c.red < 90 && c.green < 90;
+    case Hue::Green:
+      return c.green > 90 && c.red < 70 && c.blue < 70;
+  }
+  return false;
+}
+// A pixel of the hue within `r` pixels of (x, y).
+bool Near(const seam::Image& image, double x, double y, Hue h, int r = 3) {
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx)
+      if (Is(image.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy), h)) return true;
+  return false;
+}
+
+// A drag with the left button over the plot zooms into the rectangle; the
+// picture then shows the observed points, the calculated and difference
+// curves and the reflection marks at the places the run's data give.
+TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
+  namespace lp = Windowed_Live_Plot;
+  Copy_Example(scratch.Path());
+  Frame_Map full, zoomed;
+  seam::Image image;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  seam::Script_Action([&] {
+    full = {lp::Plot_State().Plot_Limits, wk::Drawing_Width(0), wk::Drawing_Height(0)};
+    // From 45 % to 55 % of the width (2-theta of about 53 to 67 degrees),
+    // and from 20 % to 80 % of the height.
+    x0 = full.width * 45 / 100, x1 = full.width * 55 / 100;
+    y0 = full.height * 20 / 100, y1 = full.height * 80 / 100;
+    seam::Send_Mouse(0, seam::Mouse_Action::Press, x0, y0);
+    seam::Send_Mouse(0, seam::Mouse_Action::Move, (x0 + x1) / 2, (y0 + y1) / 2);
+    seam::Send_Mouse(0, seam::Mouse_Action::Move, x1, y1);
+    seam::Send_Mouse(0, seam::Mouse_Action::Release, x1, y1);
+  });
+  seam::Script_Action([&] {
+    zoomed = {lp::Plot_State().Plot_Limits, wk::Drawing_Width(0), wk::Drawing_Height(0)};
+    image = seam::Grab_Drawing(0);
+  });
+  Run_Program({"nacl"});
+  ASSERT_GT(full.width, 100);
+  ASSERT_EQ(image.width, zoomed.width);
+  // The zoom's limits are the corners of the drag in the full frame.
+  const double px = (full.l.x_max - full.l.x_min) / (0.7 * full.width);
+  const double py = (full.Y_At(0) - full.Y_At(1));
+  EXPECT_NEAR(zoomed.l.x_min, full.X_At(x0), 1.5 * px);
+  EXPECT_NEAR(zoomed.l.x_max, full.X_At(x1), 1.5 * px);
+  EXPECT_NEAR(zoomed.l.y_max, full.Y_At(y0), 1.5 * py);
+  EXPECT_NEAR(zoomed.l.y_min, full.Y_At(y1), 1.5 * py);
+  EXPECT_NEAR(zoomed.l.y_offset, 0.08f * (zoomed.l.y_max - zoomed.l.y_min), 1e-3f * py);
+
+  const Data_Model::Dynamic_Arrays& a = Data_Model::Arrays();
+  const int npts = Data_Model::Pattern(1).NPTS;
+  ASSERT_EQ(npts, 5001);
+  // The highest observed point and the highest calculated one inside the
+  // zoom, and the difference curve under the pattern at the first.
+  int obs = 0, calc = 0;
+  for (int i = 1; i <= npts; ++i) {
+    const float x = a.TXV(i, 1);
+    if (x <= zoomed.l.x_min || x >= zoomed.l.x_max) continue;
+    if (a.Y(i, 1) < zoomed.l.y_max && (obs == 0 || a.Y(i, 1) > a.Y(obs, 1))) obs = i;
+    if (a.YC(i, 1) < zoomed.l.y_max && (calc == 0 || a.YC(i, 1) > a.YC(calc, 1))) calc = i;
+  }
+  ASSERT_NE(obs, 0);
+  ASSERT_GT(a.Y(obs, 1), zoomed.l.y_min);
+  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(obs, 1)), zoomed.Py(a.Y(obs, 1)), Hue::Red))
+      << a.TXV(obs, 1) << " " << a.Y(obs, 1);
+  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(calc, 1)), zoomed.Py(a.YC(calc, 1)), Hue::Black))
+      << a.TXV(calc, 1) << " " << a.YC(calc, 1);
+  const float band = zoomed.l.y_min - 2.0f * zoomed.l.y_offset;
+  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(obs, 1)), zoomed.Py(a.Y(obs, 1) + band - a.YC(obs, 1)),
+                   Hue::Blue));
+  // No curve where the data put none: over the highest observed point,
+  // half-way to the top of the plot.
+  EXPECT_FALSE(Near(image, zoomed.Px(a.TXV(obs, 1)),
+                    zoomed.Py(0.5 * (a.Y(obs, 1) + zoomed.l.y_max + zoomed.l.y_offset)), Hue::Black,
+                    1));
+  // A green mark under every reflection inside the zoom, between y_min
+  // and the difference curve; none half-way between two marks.
+  int marks = 0;
+  const int count = Profiles::Pattern_Reflection_Count(1);
+  for (int j = 1; j <= count; ++j) {
+    const float x = a.REFS(j, 2, 1);
+    if (x <= zoomed.l.x_min || x >= zoomed.l.x_max) continue;
+    bool seen = false;
+    for (double y = zoomed.Py(zoomed.l.y_min); y <= zoomed.Py(band); y += 1.0)
+      seen = seen || Near(image, zoomed.Px(x), y, Hue::Green, 1);
+    EXPECT_TRUE(seen) << "reflection at " << x;
+    ++marks;
+  }
+  EXPECT_GE(marks, 3);
+  EXPECT_FALSE(Near(image, zoomed.Px(0.5 * (zoomed.l.x_min + zoomed.l.x_max)) + 0.5,
+                    zoomed.Py(zoomed.l.y_min - 0.5f * zoomed.l.y_offset), Hue::Green, 1));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 // Dialog 101 sets up a series over three zero-padded data files: each is
@@ -206,12 +345,11 @@ TEST_F(Kestrano_W, ASeriesFromTheSequentialDialogRunsEveryFileInTurn) {
                                          {Field_First, 1LL},
                                          {Field_Last, 3LL},
                                          {Field_Save_Prf, true}}});
-  seam::Script_Menu_Command(Exit_Command);
-  Windowed_Main({});
+  Run_Program({});
   ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
   EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Kestrano Sequential Options");
-  EXPECT_TRUE(wk::Menu_Checked(Sequential_Command));
-  EXPECT_FALSE(wk::Menu_Checked(Normal_Command));
+  EXPECT_TRUE(sequential_checked_);
+  EXPECT_FALSE(normal_checked_);
   const auto pane = Pane();
   std::vector<std::string> processed;
   for (const std::string& l : pane)
@@ -223,10 +361,11 @@ TEST_F(Kestrano_W, ASeriesFromTheSequentialDialogRunsEveryFileInTurn) {
     EXPECT_EQ(l.find(": Chi2 = "), 62u) << l;
     EXPECT_TRUE(fs::exists("nacl00" + std::to_string(n) + ".prf"));
   }
-  EXPECT_TRUE(Has(pane, " => Number of processed files:        3"));
+  EXPECT_TRUE(Has(pane, " => Number of processed files:       3"));
   EXPECT_TRUE(Has(pane, " => Normal end...Details in nacl.log file"));
   // The runs' lines went to the log, not to the pane.
   EXPECT_FALSE(Has(pane, "Reading control file"));
+  File_Units::Flush(Sequential_Series::Log_Unit);
   const auto log = Engine_Test::Read_Lines("nacl.log");
   EXPECT_EQ(Count(log, std::string(80, '-')), 3);
   EXPECT_EQ(Count(log, " => Reading control file *.PCR ..."), 3);
@@ -247,8 +386,7 @@ TEST_F(Kestrano_W, FinishingTheCyclesFromTheMenuEndsTheRunWithEveryOutput) {
     Post_Command(Load_Command);
     Post_Command(Finish_Cycles_Command);
   });
-  seam::Script_Menu_Command(Exit_Command);
-  Windowed_Main({});
+  Run_Program({});
   const auto pane = Pane();
   EXPECT_TRUE(Has(pane, " => Termination forced by user at cycle       1"));
   EXPECT_TRUE(Has(pane, " => The program proceeds with final calculations"));
