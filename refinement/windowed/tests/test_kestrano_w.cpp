@@ -272,7 +272,17 @@ TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
   seam::Script_Action([&] {
     zoomed = {lp::Plot_State().Plot_Limits, wk::Drawing_Width(0), wk::Drawing_Height(0)};
     image = seam::Grab_Drawing(0);
+    // A click without a move ends a zoom and changes nothing.
+    seam::Send_Mouse(0, seam::Mouse_Action::Press, x0, y0);
+    seam::Send_Mouse(0, seam::Mouse_Action::Release, x0, y0);
   });
+  lp::Plot_Limits_Values clicked, restored;
+  seam::Script_Action([&] {
+    clicked = lp::Plot_State().Plot_Limits;
+    // The right button restores the whole pattern.
+    seam::Send_Mouse(0, seam::Mouse_Action::Press, x1, y1, wk::Right_Button);
+  });
+  seam::Script_Action([&] { restored = lp::Plot_State().Plot_Limits; });
   Run_Program({"nacl"});
   ASSERT_GT(full.width, 100);
   ASSERT_EQ(image.width, zoomed.width);
@@ -284,6 +294,9 @@ TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
   EXPECT_NEAR(zoomed.l.y_max, full.Y_At(y0), 1.5 * py);
   EXPECT_NEAR(zoomed.l.y_min, full.Y_At(y1), 1.5 * py);
   EXPECT_NEAR(zoomed.l.y_offset, 0.08f * (zoomed.l.y_max - zoomed.l.y_min), 1e-3f * py);
+  EXPECT_EQ(clicked, zoomed.l);
+  EXPECT_EQ(restored, full.l);
+  EXPECT_NE(full.l, zoomed.l);
 
   const Data_Model::Dynamic_Arrays& a = Data_Model::Arrays();
   const int npts = Data_Model::Pattern(1).NPTS;
@@ -397,6 +410,28 @@ TEST_F(Kestrano_W, FinishingTheCyclesFromTheMenuEndsTheRunWithEveryOutput) {
   EXPECT_GT(Engine_Test::Read_Lines("nacl.prf").size(), 5001u);
   EXPECT_NE(Engine_Test::Read_Lines("nacl.pcr"), start_pcr);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// "seq" (in any case) on the command line starts a series at once: the
+// numbers run downwards when the last is the smaller, the plain names are
+// used when the first exists, and the starting control file is kept.
+TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
+  Copy_Example(scratch.Path(), "scan1.dat");
+  for (const char* f : {"scan2.dat", "scan3.dat"}) fs::copy_file("scan1.dat", f);
+  const auto start_pcr = Engine_Test::Read_Lines("nacl.pcr");
+  Run_Program({"SEQ", "nacl", "scan.dat", "3", "1", "nnnnn", "5"});
+  std::vector<std::string> processed;
+  for (const std::string& l : Pane())
+    if (l.find(" ## Kestrano processing ") != std::string::npos)
+      processed.push_back(l.substr(32, 9));
+  EXPECT_EQ(processed, (std::vector<std::string>{"scan3.dat", "scan2.dat", "scan1.dat"}));
+  EXPECT_TRUE(Has(Pane(), "  Command line: nacl scan.dat 3 1 nnnnn 5"));
+  // The count starts at the line's 5.
+  EXPECT_TRUE(Has(Pane(), " => Number of processed files:       8"));
+  EXPECT_TRUE(sequential_checked_);
+  EXPECT_EQ(Engine_Test::Read_Lines("nacl_init_save.pcr"), start_pcr);
+  EXPECT_NE(Engine_Test::Read_Lines("nacl.pcr"), start_pcr);
+  EXPECT_FALSE(fs::exists("scan1.prf"));
 }
 
 // A malformed series on the command line is shown and ends the program
