@@ -388,6 +388,21 @@ TEST_F(Kestrano_W, ASeriesFromTheSequentialDialogRunsEveryFileInTurn) {
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
+// Cancelling dialog 101 ends the series before it starts: no log, no run.
+TEST_F(Kestrano_W, ACancelledSequentialDialogRunsNothing) {
+  Copy_Example(scratch.Path());
+  seam::Script_Menu_Command(Sequential_Command);
+  seam::Script_Menu_Command(Load_Command);
+  seam::Queue_Dialog_Answer({.dialog = Sequential_Dialog,
+                             .entries = {{Field_Pcr_Code, std::string("nacl")}},
+                             .button = wk::Cancel_Button});
+  Run_Program({});
+  EXPECT_TRUE(Has(Pane(), " =>  Sequential run of Kestrano cancelled!"));
+  EXPECT_FALSE(fs::exists("nacl.log"));
+  EXPECT_FALSE(fs::exists("nacl.out"));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 // "Finish cycles", chosen while the cycles run, ends them after the
 // current cycle; the final calculations still write every output.
 TEST_F(Kestrano_W, FinishingTheCyclesFromTheMenuEndsTheRunWithEveryOutput) {
