@@ -2,17 +2,12 @@
 #include "console/sequential_console.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "console/console_messages.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine/run_driver/run_driver.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
