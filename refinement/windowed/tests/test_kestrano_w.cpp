@@ -434,13 +434,20 @@ TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
   Copy_Example(scratch.Path(), "scan1.dat");
   for (const char* f : {"scan2.dat", "scan3.dat"}) fs::copy_file("scan1.dat", f);
   const auto start_pcr = Engine_Test::Read_Lines("nacl.pcr");
-  Run_Program({"SEQ", "nacl", "scan.dat", "3", "1", "nnnnn", "5"});
+  Engine_Test::Write_Text_File("temps.txt",
+                               "scan1.dat TSAMP 100\nscan2.dat TSAMP 200\nscan3.dat TSAMP 300\n");
+  Run_Program({"SEQ", "nacl", "scan.dat", "3", "1", "nnnnn", "5", "-temp", "temps.txt"});
   std::vector<std::string> processed;
   for (const std::string& l : Pane())
     if (l.find(" ## Kestrano processing ") != std::string::npos)
       processed.push_back(l.substr(32, 9));
   EXPECT_EQ(processed, (std::vector<std::string>{"scan3.dat", "scan2.dat", "scan1.dat"}));
-  EXPECT_TRUE(Has(Pane(), "  Command line: nacl scan.dat 3 1 nnnnn 5"));
+  EXPECT_TRUE(Has(Pane(), "  Command line: nacl scan.dat 3 1 nnnnn 5 -temp temps.txt"));
+  // Each run read its sample temperature from the named file: the last,
+  // scan1's, is in the caption of the live plot.
+  EXPECT_NE(Windowed_Live_Plot::Plot_State().plot_caption.find("Temperature:   100.00"),
+            std::string::npos)
+      << Windowed_Live_Plot::Plot_State().plot_caption;
   // The count starts at the line's 5.
   EXPECT_TRUE(Has(Pane(), " => Number of processed files:       8"));
   EXPECT_TRUE(sequential_checked_);
