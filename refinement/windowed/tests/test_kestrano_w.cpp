@@ -15,6 +15,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine_test_support.h"
 #include "os/os.h"
+#include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -227,25 +228,18 @@ struct Frame_Map {
   }
 };
 
-enum class Hue { Red, Black, Blue, Green };
-bool Is(wk::Colour c, Hue h) {
-  switch (h) {
-    case Hue::Red:
-      return c.red > 200 && c.green < 90 && c.blue < 90;
-    case Hue::Black:
-      return c.red < 90 && c.green < 90 && c.blue < 90;
-    case Hue::Blue:
-      return c.blue > 200 && c.red < 90 && c.green < 90;
-    case Hue::Green:
-      return c.green > 90 && c.red < 70 && c.blue < 70;
-  }
-  return false;
-}
-// A pixel of the hue within `r` pixels of (x, y).
-bool Near(const seam::Image& image, double x, double y, Hue h, int r = 3) {
+// The plot's colours.
+constexpr wk::Colour Observed = wk::Red, Calculated = wk::Black, Difference = wk::Blue,
+                     Mark = {0, 128, 0};
+
+// A pixel of the colour (within a smoothed edge's tolerance) within `r`
+// pixels of (x, y).
+bool Near(const seam::Image& image, double x, double y, wk::Colour colour, int r = 3) {
   for (int dy = -r; dy <= r; ++dy)
     for (int dx = -r; dx <= r; ++dx)
-      if (Is(image.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy), h)) return true;
+      if (Pixel_Checks::Distance(image.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy),
+                                 colour) <= 60)
+        return true;
   return false;
 }
 
@@ -312,17 +306,17 @@ TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
   }
   ASSERT_NE(obs, 0);
   ASSERT_GT(a.Y(obs, 1), zoomed.l.y_min);
-  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(obs, 1)), zoomed.Py(a.Y(obs, 1)), Hue::Red))
+  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(obs, 1)), zoomed.Py(a.Y(obs, 1)), Observed))
       << a.TXV(obs, 1) << " " << a.Y(obs, 1);
-  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(calc, 1)), zoomed.Py(a.YC(calc, 1)), Hue::Black))
+  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(calc, 1)), zoomed.Py(a.YC(calc, 1)), Calculated))
       << a.TXV(calc, 1) << " " << a.YC(calc, 1);
   const float band = zoomed.l.y_min - 2.0f * zoomed.l.y_offset;
   EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(obs, 1)), zoomed.Py(a.Y(obs, 1) + band - a.YC(obs, 1)),
-                   Hue::Blue));
+                   Difference));
   // No curve where the data put none: over the highest observed point,
   // half-way to the top of the plot.
   EXPECT_FALSE(Near(image, zoomed.Px(a.TXV(obs, 1)),
-                    zoomed.Py(0.5 * (a.Y(obs, 1) + zoomed.l.y_max + zoomed.l.y_offset)), Hue::Black,
+                    zoomed.Py(0.5 * (a.Y(obs, 1) + zoomed.l.y_max + zoomed.l.y_offset)), Calculated,
                     1));
   // A green mark under every reflection inside the zoom, between y_min
   // and the difference curve; none half-way between two marks.
@@ -333,13 +327,13 @@ TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
     if (x <= zoomed.l.x_min || x >= zoomed.l.x_max) continue;
     bool seen = false;
     for (double y = zoomed.Py(zoomed.l.y_min); y <= zoomed.Py(band); y += 1.0)
-      seen = seen || Near(image, zoomed.Px(x), y, Hue::Green, 1);
+      seen = seen || Near(image, zoomed.Px(x), y, Mark, 1);
     EXPECT_TRUE(seen) << "reflection at " << x;
     ++marks;
   }
   EXPECT_GE(marks, 3);
   EXPECT_FALSE(Near(image, zoomed.Px(0.5 * (zoomed.l.x_min + zoomed.l.x_max)) + 0.5,
-                    zoomed.Py(zoomed.l.y_min - 0.5f * zoomed.l.y_offset), Hue::Green, 1));
+                    zoomed.Py(zoomed.l.y_min - 0.5f * zoomed.l.y_offset), Mark, 1));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
