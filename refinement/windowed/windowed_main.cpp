@@ -2,7 +2,6 @@
 #include "windowed/windowed_main.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/run/front_end_state.h"
@@ -11,6 +10,7 @@
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 #include "window_kit/window_kit.h"
+#include "windowed/control_file_head.h"
 #include "windowed/live_plot.h"
 #include "windowed/sequential_windowed.h"
 #include "windowed/windowed_messages.h"
@@ -29,7 +29,6 @@ constexpr float Default_Shorten = 0.7f;
 // The text pane takes the upper third of the main window, the live plot
 // the rest.
 constexpr double Text_Share = 0.35;
-constexpr int Head_Lines_Scanned = 10;
 
 wk::Menu Main_Menu_Items() {
   return {wk::Popup("&File",
@@ -43,38 +42,14 @@ wk::Menu Main_Menu_Items() {
                               wk::Check_Item(Sequential_Command, "Sequential", false)})};
 }
 
-// The head of a control file named on the command line: "NPATT" in one of
-// its first ten lines, or a job line of integrated intensities after
-// "!Job", means the control file names its own data.
+// The head of a control file named on the command line: does it name
+// its own data?
 void Scan_Control_File_Head(const std::string& code) {
   rs::Front_End_State& fe = rs::Front_End();
-  fe.multi_pattern = false;
-  const int unit = File_Units::Free_Unit();
-  if (unit < 0 || File_Units::Open(unit, code + ".pcr",
-                                   {.status = File_Units::Status::Old,
-                                    .action = File_Units::Action::Read}) != 0) {
-    Error_Message_Box("! Error opening the " + code + ".pcr file !");
-    return;
-  }
-  std::string line;
-  for (int n = 0; n < Head_Lines_Scanned && File_Units::Read_Line(unit, line) == 0; ++n) {
-    if (line.find("NPATT") != std::string::npos) {
-      fe.multi_pattern = true;
-      break;
-    }
-    if (line.find("!Job") != std::string::npos) {
-      std::string next;
-      int job = 0;
-      if (File_Units::Read_Line(unit, next) == 0 && (std::istringstream(next) >> job) &&
-          (std::abs(job) == 2 || std::abs(job) == 3)) {
-        fe.data_name[1] = code;
-        fe.multi_pattern = true;
-        break;
-      }
-      ++n;
-    }
-  }
-  File_Units::Close(unit);
+  const Control_File_Head head = Scan_Head_For_Command_Line(code + ".pcr");
+  if (!head.opened) Error_Message_Box("! Error opening the " + code + ".pcr file !");
+  fe.multi_pattern = head.multi_pattern;
+  if (head.own_data) fe.data_name[1] = code;
 }
 
 // The text of an argument between its first and last double quote.

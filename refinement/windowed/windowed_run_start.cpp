@@ -1,6 +1,5 @@
 // Run start and the choice of the input files.
 #include <filesystem>
-#include <sstream>
 
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
@@ -9,6 +8,7 @@
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
+#include "windowed/control_file_head.h"
 #include "windowed/live_plot.h"
 #include "windowed/sequential_windowed.h"
 #include "windowed/windowed_main.h"
@@ -24,42 +24,22 @@ namespace rs = Run_Services;
 
 constexpr const char* Data_Filter = "Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
 
-// The head of a control file chosen by "Load": whether it is in the
-// multi-pattern format, and its job code.  Each fault is shown in an
-// "Error Message" box and the choice goes on.
+// The job code of the control file chosen by "Load"; each fault is shown
+// in an "Error Message" box and the choice goes on.
 int Job_Of_Control_File(const std::string& file) {
   rs::Front_End_State& fe = rs::Front_End();
-  const auto fault = [&](const char* what) {
-    fe.box_text = std::string("! ") + what + " the " + file + " file !";
+  const Control_File_Head head = Read_Head_For_Load(file);
+  if (!head.opened) {
+    fe.box_text = "! error opening the " + file + " file !";
     Error_Message_Box(fe.box_text);
-  };
-  const int unit = File_Units::Free_Unit();
-  if (unit < 0 || File_Units::Open(unit, file,
-                                   {.status = File_Units::Status::Old,
-                                    .action = File_Units::Action::Read}) != 0) {
-    fault("error opening");
     return 0;
   }
-  std::string line;
-  int job = 0;
-  if (File_Units::Read_Line(unit, line) != 0) {
-    fault("Error reading");
-  } else {
-    bool found = false;
-    while (File_Units::Read_Line(unit, line) == 0) {
-      if (line.starts_with("!") || line.starts_with("W_PAT")) continue;
-      if (line.starts_with("NPATT")) {
-        fe.multi_pattern = true;
-        continue;
-      }
-      std::istringstream in(line);
-      found = static_cast<bool>(in >> job);
-      break;
-    }
-    if (!found) fault("Error reading");
+  fe.multi_pattern = fe.multi_pattern || head.multi_pattern;
+  if (!head.title_read || !head.job) {
+    fe.box_text = "! Error reading the " + file + " file !";
+    Error_Message_Box(fe.box_text);
   }
-  File_Units::Close(unit);
-  return job;
+  return head.job.value_or(0);
 }
 
 }  // namespace
