@@ -124,6 +124,9 @@ std::string Caption_Text(int pattern, int number) {
 void Setup_Plot_Frame() {
   Live_Plot_State& s = Plot_State();
   s.frame = s.Plot_Limits;
+  // Without a pane the kit keeps its last target, which may be another
+  // window's picture.
+  if (!wk::Has_Drawing_Pane(s.plot_window)) return;
   wk::Select_Drawing(s.plot_window);
   wk::Set_Area(0.0, 0.0, 1.0, 1.0);
   wk::Set_Units(0.0, 0.0, 1.0, 1.0);

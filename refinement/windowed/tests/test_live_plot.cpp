@@ -315,6 +315,72 @@ TEST_F(Live_Plot_Test, TheCyclesAddTheBackgroundAndTheMainWindowDoesNot) {
   EXPECT_FALSE(Near(image, x, yc, wk::Black, 2));
 }
 
+TEST_F(Live_Plot_Test, OtherRunKindsDrawProfilesWithoutBackgroundOrMarks) {
+  // Cry 2 on a pattern whose output option is negative: the profile curves,
+  // no background added, no reflection marks.
+  constexpr float Background = 60.0f;
+  for (int i = 1; i <= Points; ++i) Arrays().BK(i, 1) = Background;
+  Global().ICRYG = 2;
+  Pattern(1).IOT = -1;
+  Set_Reflections({{20.0f, 1}, {42.0f, 1}});
+  lp::Plot_Progress(1);
+  const seam::Image image = Grab();
+  EXPECT_TRUE(Near(image, 15.0f, Calculated(15.0f), wk::Black));
+  EXPECT_TRUE(Near(image, 15.125f, Calculated(15.125f), wk::Black)) << "a line";
+  EXPECT_FALSE(Near(image, 15.0f, Calculated(15.0f) + Background, wk::Black, 2));
+  EXPECT_EQ(Pixels_Of(image, Mark_Green), 0);
+}
+
+TEST_F(Live_Plot_Test, AxisLabelsFollowTheKindOfData) {
+  struct Case {
+    const char* name;
+    int unit;
+    bool integrated;
+    bool y_label;
+  };
+  // In order of the x label's length: "2Theta", "TOF (usec)",
+  // "Energy (KeV)", "sin(Theta)/Lambda"; a unit without label last.
+  const std::vector<Case> cases = {
+      {"2theta", 0, false, true},     {"time of flight", 1, false, true},
+      {"energy", 2, false, false},    {"integrated intensities", 10, true, true},
+      {"no label", 10, false, false},
+  };
+  // Dark pixels under the axis numbers (the x label) and left of them
+  // (the y label, turned upright).
+  const int label_rows = Pane_Height * 85 / 100 + Pane_Height * 4 / 100;
+  const int label_columns = Pane_Width * 65 / 1000;
+  int previous_width = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build_Pattern();
+    Pattern(1).IXUNIT = c.unit;
+    Pattern(1).Int_Flag = c.integrated;
+    lp::Plot_State().plot_ready = false;
+    lp::Plot_Progress(1);
+    const seam::Image image = Grab();
+    int left = Pane_Width, right = -1;
+    for (int y = label_rows; y < Pane_Height; ++y)
+      for (int x = 0; x < Pane_Width; ++x)
+        if (Distance(image.At(x, y), wk::Black) <= 100) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    long y_dark = 0;
+    for (int y = Pane_Height * 15 / 100; y < Pane_Height * 85 / 100; ++y)
+      for (int x = 0; x < label_columns; ++x) y_dark += Distance(image.At(x, y), wk::Black) <= 100;
+    EXPECT_EQ(y_dark > 50, c.y_label);
+    if (std::string(c.name) == "no label") {
+      EXPECT_EQ(right, -1);
+    } else {
+      ASSERT_GE(right, 0);
+      EXPECT_GT(right - left, previous_width);
+      previous_width = right - left;
+      // The label is centred under the frame.
+      EXPECT_NEAR((left + right) / 2, Pane_Width / 2, 4);
+    }
+  }
+}
+
 TEST_F(Live_Plot_Test, ReflectionMarksStandInOneRowPerPhase) {
   struct Case {
     const char* name;
@@ -510,6 +576,22 @@ TEST_F(Live_Plot_Test, TheCyclesDrawTheirFitAsTheyRun) {
   EXPECT_TRUE(Near(image, x, Arrays().Y(top, 1) + l.y_min - 2.0f * l.y_offset - calc, wk::Blue, 2));
   EXPECT_NEAR(calc, Arrays().Y(top, 1), 0.1f * Arrays().Y(top, 1)) << "a fit";
   EXPECT_GT(Pixels_Of(image, Mark_Green), 50);
+}
+
+TEST_F(Live_Plot_Test, APlotWindowWithoutDrawingPaneTouchesNoOtherPicture) {
+  lp::Plot_Progress(1);
+  const seam::Image drawn = Grab();
+  const int text = wk::Open_Child_Window("Text", 300, 200);
+  wk::Make_Text_Pane(text);
+  Settle();
+  lp::Set_Plot_Window(text);
+  lp::Plot_State().plot_ready = false;
+  Global().Current_Cycle = 8;
+  lp::Plot_Progress(2);
+  EXPECT_EQ(Pixel_Checks::Differing_Pixels(Grab(), drawn, 0), 0);
+  EXPECT_EQ(lp::Plot_State().plot_caption, "Cycle:  8     Chi2:  1.23    demo.dat");
+  lp::Set_Plot_Window(window_);
+  wk::Close_Window(text);
 }
 
 // ---- caption ---------------------------------------------------------------------------------
