@@ -58,7 +58,7 @@ struct Live_Plot_State {
   int plot_bitmap = 0;               // the kit bitmap of the last drawing, 0 when none
   std::string plot_caption;          // the caption of the last drawing (Caption_Width)
   int plot_window = 0;               // the kit window whose drawing pane shows the plot
-  Plot_Limits_Values frame{};        // the limits of the last Setup_Plot_Frame
+  Plot_Limits_Values frame{};        // the limits of the frame set up or drawn last
   int progress_number = 0;           // the last number given to Plot_Progress
 };
 Live_Plot_State& Plot_State();
