@@ -63,4 +63,6 @@ void Plot_Progress(int n) { Console_Front_End::Plot_Progress_Stub(n); }
 
 void Check_Stop_File(int& cycle) { Console_Front_End::Check_Stop_File_Stub(cycle); }
 
+void Check_User_Request(int&) {}
+
 }  // namespace Run_Services

@@ -1,7 +1,10 @@
 // The windowed build of the message services.
 #include "windowed/windowed_messages.h"
 
+#include <vector>
+
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/stop_request.h"
@@ -84,5 +87,20 @@ void Stop_Warning_Box(std::string_view text, int stop) {
 void Blank_Console_Answer(std::string& answer) { answer.clear(); }
 
 void Check_Stop_File(int& cycle) { Apply_Stop_Request(cycle); }
+
+void Check_User_Request(int& cycle) {
+  namespace wk = Window_Kit;
+  std::vector<wk::Message> waiting;
+  bool finish = false;
+  while (const std::optional<wk::Message> m = wk::Poll_Message()) {
+    if (m->kind == wk::Message_Kind::Menu_Command &&
+        m->value == Windowed_Front_End::Finish_Cycles_Command)
+      finish = true;
+    else
+      waiting.push_back(*m);
+  }
+  for (const wk::Message& m : waiting) wk::Post_Message(m);
+  if (finish) cycle = Data_Model::Global().NCY + 1;
+}
 
 }  // namespace Run_Services

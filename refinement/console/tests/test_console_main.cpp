@@ -114,6 +114,21 @@ TEST_F(Kestrano_C, TheBundledExampleReadsAsAWholeControlFile) {
   EXPECT_FLOAT_EQ(Data_Model::Phase_Pattern(1, 1).Phase_Codes[1], 11.0f);
 }
 
+// The windowed program asks for the redraw after every cycle; a control
+// file that asks for it with the stop-request file (-4) keeps its -4.
+TEST_F(Kestrano_C, ThePlotRequestKeepsARedrawWithTheStopFile) {
+  const std::filesystem::path example =
+      std::filesystem::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+  for (const char* f : {"nacl.pcr", "nacl.dat"}) std::filesystem::copy_file(example / f, f);
+  Engine_Test::Fresh_Run({.NPAT = 1});
+  Run_Services::Front_End().pcr_code = "nacl";
+  Run_Services::Open_Run_File(1, 0, 0);
+  ASSERT_EQ(Run_Services::Run_Files().open_error, 0);
+  Control_File::Read_Pcr_File(1);
+  EXPECT_EQ(Run_Services::Error_Code(), 0);
+  EXPECT_EQ(Data_Model::Pattern(1).LST2, -4);
+}
+
 // The whole program on the bundled example: it refines from its moved
 // starts to chi-squared near 1 and writes every output.
 TEST_F(Kestrano_C, TheBundledExampleRefinesToConvergence) {

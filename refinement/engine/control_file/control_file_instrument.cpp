@@ -59,7 +59,10 @@ void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
   Global_Control& g = Global();
   if (plot_request == 1) {
     bool redrawn = false;
-    for (int p = 1; p <= Patterns(); ++p) redrawn = redrawn || Pattern(p).LST2 == 4;
+    // -4 asks for the redraw too (with the stop-request file); turning it
+    // into 4 would lose the stop-file check and write 4 into the control
+    // file that the run writes back.
+    for (int p = 1; p <= Patterns(); ++p) redrawn = redrawn || std::abs(Pattern(p).LST2) == 4;
     if (!redrawn) Pattern(1).LST2 = 4;
   }
   if (std::abs(g.ICRYG) >= 2) {

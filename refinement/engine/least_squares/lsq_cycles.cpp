@@ -241,6 +241,11 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
       rs::Check_Stop_File(cycle);
       g.Current_Cycle = cycle;
     }
+    {
+      int cycle = g.Current_Cycle;
+      rs::Check_User_Request(cycle);
+      g.Current_Cycle = cycle;
+    }
     if (g.NCY < g.Current_Cycle) {
       rs::Screen_Message_Values(" Termination forced by user at cycle", c, 0.0f, 1);
       rs::Screen_Message_Entry(" The program proceeds with final calculations");

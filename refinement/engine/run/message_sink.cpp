@@ -104,4 +104,6 @@ void Check_Stop_File(int& cycle) {
   Apply_Stop_Request(cycle);
 }
 
+void Check_User_Request(int&) {}
+
 }  // namespace Run_Services

@@ -40,6 +40,11 @@ void Blank_Console_Answer(std::string& answer);
 // stop-request file (nothing on the console).
 void Plot_Progress(int n);
 void Check_Stop_File(int& cycle);
+// The user's request, made while the cycles run, to end them after the
+// current cycle (the windowed build's menu command): sets `cycle` past
+// NCY.  Called after every cycle whatever the control file asks; nothing
+// on the console, where the stop-request file serves.
+void Check_User_Request(int& cycle);
 
 // ---- shared by the builds ----------------------------------------------------
 

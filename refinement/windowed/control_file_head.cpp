@@ -1,0 +1,80 @@
+// The heads of control files as the windowed front end reads them.
+#include "windowed/control_file_head.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "text_math/file_units.h"
+
+namespace Windowed_Front_End {
+
+namespace {
+
+constexpr int Head_Lines_Scanned = 10;
+
+// Opens the file on a free unit for reading; -1 when it cannot be.
+int Open_For_Reading(std::string_view file_name) {
+  const int unit = File_Units::Free_Unit();
+  if (unit < 0) return -1;
+  if (File_Units::Open(unit, file_name,
+                       {.status = File_Units::Status::Old, .action = File_Units::Action::Read}) !=
+      0)
+    return -1;
+  return unit;
+}
+
+std::optional<int> First_Integer(const std::string& line) {
+  int value = 0;
+  if (std::istringstream(line) >> value) return value;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Control_File_Head Scan_Head_For_Command_Line(std::string_view file_name) {
+  Control_File_Head head;
+  const int unit = Open_For_Reading(file_name);
+  if (unit < 0) return head;
+  head.opened = true;
+  std::string line;
+  for (int n = 0; n < Head_Lines_Scanned && File_Units::Read_Line(unit, line) == 0; ++n) {
+    if (line.find("NPATT") != std::string::npos) {
+      head.multi_pattern = true;
+      break;
+    }
+    if (line.find("!Job") == std::string::npos) continue;
+    std::string next;
+    if (File_Units::Read_Line(unit, next) != 0) break;
+    ++n;
+    const std::optional<int> job = First_Integer(next);
+    if (job && (std::abs(*job) == 2 || std::abs(*job) == 3)) {
+      head.multi_pattern = head.own_data = true;
+      break;
+    }
+  }
+  File_Units::Close(unit);
+  return head;
+}
+
+Control_File_Head Read_Head_For_Load(std::string_view file_name) {
+  Control_File_Head head;
+  const int unit = Open_For_Reading(file_name);
+  if (unit < 0) return head;
+  head.opened = true;
+  std::string line;
+  head.title_read = File_Units::Read_Line(unit, line) == 0;
+  while (head.title_read && File_Units::Read_Line(unit, line) == 0) {
+    if (line.starts_with("!") || line.starts_with("W_PAT")) continue;
+    if (line.starts_with("NPATT")) {
+      head.multi_pattern = true;
+      continue;
+    }
+    head.job = First_Integer(line);
+    break;
+  }
+  File_Units::Close(unit);
+  return head;
+}
+
+}  // namespace Windowed_Front_End

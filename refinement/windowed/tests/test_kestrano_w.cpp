@@ -1,0 +1,459 @@
+// KestranoW driven as a user drives it: the real main window, menus, text
+// pane, dialogs and file selectors on Qt's offscreen platform, answered and
+// clicked through the window kit's test seam, on the bundled example.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/least_squares/profiles.h"
+#include "engine/run/front_end_state.h"
+#include "engine_test_support.h"
+#include "os/os.h"
+#include "support/pixel_checks.h"
+#include "text_math/file_units.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+#include "windowed/live_plot.h"
+#include "windowed/sequential_windowed.h"
+#include "windowed/windowed_main.h"
+#include "windowed/windowed_messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace Windowed_Front_End;
+
+const fs::path Example = fs::path(ORBX_TEST_DATA_DIR) / ".." / "console" / "examples" / "nacl";
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+long Count(const std::vector<std::string>& lines, const std::string& text) {
+  return std::count_if(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+void Copy_Example(const fs::path& to, const std::string& data_name = "nacl.dat") {
+  fs::create_directories(to);
+  fs::copy_file(Example / "nacl.pcr", to / "nacl.pcr", fs::copy_options::overwrite_existing);
+  fs::copy_file(Example / "nacl.dat", to / data_name, fs::copy_options::overwrite_existing);
+}
+
+void Post_Command(int command) {
+  wk::Post_Message({.kind = wk::Message_Kind::Menu_Command, .value = command});
+}
+
+class Kestrano_W : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  void SetUp() override { seam::Clear_Records(); }
+  void TearDown() override { File_Units::Close_All_Units(); }
+  // The program on `args` after what the test has scripted; then the
+  // text pane and the mode's check marks are read as the user sees them
+  // last, and the user exits.
+  void Run_Program(const std::vector<std::string>& args) {
+    seam::Script_Action([this] {
+      pane_ = wk::Pane_Lines(0);
+      sequential_checked_ = wk::Menu_Checked(Sequential_Command);
+      normal_checked_ = wk::Menu_Checked(Normal_Command);
+    });
+    seam::Script_Menu_Command(Exit_Command);
+    Windowed_Main(args);
+  }
+  const std::vector<std::string>& Pane() const { return pane_; }
+  std::vector<std::string> pane_;
+  bool sequential_checked_ = false, normal_checked_ = false;
+};
+
+// The words of a command-line argument and the window's size.
+TEST(Windowed_Arguments, CodeOfTheControlFileAndWindowSize) {
+  struct Case {
+    const char* argument;
+    const char* code;
+  } cases[] = {
+      {"x.pcr", "x"},     {"x.PCR", "x"},     {"x.Pcr", "x"},     {"x.PCr", "x"},
+      {"x.pCR", "x.pCR"}, {"x.new", "x.new"}, {"dir/x", "dir/x"}, {"\"my run.pcr\"", "my run"},
+      {"a.b.pcr", "a.b"}};
+  for (const Case& c : cases) EXPECT_EQ(Code_Of_Argument(c.argument), c.code) << c.argument;
+  EXPECT_EQ(Shortened(1920, 0.5f), 960);
+  EXPECT_EQ(Shortened(1080, 0.5f), 540);
+  EXPECT_EQ(Shortened(1001, 0.7f), 701);
+}
+
+// The windowed reading of a series line splits the data code at its last
+// point and takes five option characters only.
+TEST(Windowed_Arguments, TheSeriesLineAsTheWindowedBuildReadsIt) {
+  namespace ss = Sequential_Series;
+  const auto s =
+      ss::Parse_Series_Line("code run.5.xy 1 3 nnnnN 10 -temp t.dat", ss::Line_Dialect::Windowed);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->data_root, "run.5");
+  EXPECT_EQ(s->data_ext, ".xy");
+  EXPECT_EQ(s->numfile, 10);
+  EXPECT_EQ(s->temperature_file, "t.dat");
+  const auto c = ss::Parse_Series_Line("code run.5.xy 1 3 nnnnN 10", ss::Line_Dialect::Console);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->data_root, "run");
+  EXPECT_EQ(c->numfile, 0);
+}
+
+// "Load" looks into the head of the chosen control file: a multi-pattern
+// file or a job of integrated intensities needs no data file; any other
+// job goes through the search by the code and then the data-file selector.
+TEST_F(Kestrano_W, LoadAsksForADataFileOnlyWhenTheControlFileNeedsOne) {
+  struct Case {
+    const char* head;
+    bool data_selector;
+  } cases[] = {
+      {"COMM t\n!Job Npr\n   2   7\n", false}, {"COMM t\n!Job Npr\n   3   7\n", false},
+      {"COMM t\n!Job Npr\n  -3   7\n", false}, {"COMM t\nNPATT 2 1 1\n!Job\n   0   7\n", false},
+      {"COMM t\n!Job Npr\n  -2   7\n", true},  {"COMM t\n! a remark\nW_PAT 1\n   0   7\n", true}};
+  wk::Open_Root_Window({.title = "Kestrano Program"});
+  wk::Make_Text_Pane(0, wk::Pane_Mode::Read_Only);
+  Set_Message_Pane(0);
+  for (const Case& c : cases) {
+    seam::Clear_Records();
+    Engine_Test::Write_Text_File("x.pcr", c.head);
+    seam::Queue_File_Answer({(scratch.Path() / "x.pcr").string()});
+    if (c.data_selector) seam::Queue_File_Cancel();
+    EXPECT_EQ(Select_Input_Files(), c.data_selector ? -1 : 0) << c.head;
+    const auto& selectors = seam::Shown_File_Selectors();
+    ASSERT_EQ(selectors.size(), c.data_selector ? 2u : 1u) << c.head;
+    EXPECT_EQ(selectors[0].title, "Select input PCR file");
+    EXPECT_EQ(selectors[0].filter, "PCR files|*.pcr;*.new|");
+    if (c.data_selector) EXPECT_EQ(selectors[1].title, "Select data file");
+    EXPECT_EQ(Run_Services::Front_End().pcr_code, "x") << c.head;
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << c.head;
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+  }
+  // A data file under the code's name is found without a selector; the
+  // first of the list wins.
+  seam::Clear_Records();
+  Engine_Test::Write_Text_File("x.pcr", "COMM t\n   0   7\n");
+  Engine_Test::Write_Text_File("x.xrdml", "");
+  Engine_Test::Write_Text_File("x.dat", "");
+  seam::Queue_File_Answer({(scratch.Path() / "x.pcr").string()});
+  EXPECT_EQ(Select_Input_Files(), 0);
+  EXPECT_EQ(seam::Shown_File_Selectors().size(), 1u);
+  EXPECT_EQ(Run_Services::Front_End().data_ext[1], ".dat");
+  // A control file without a value line is reported and the choice goes on.
+  seam::Clear_Records();
+  Engine_Test::Write_Text_File("y.pcr", "COMM only a title\n");
+  seam::Queue_File_Answer({(scratch.Path() / "y.pcr").string()});
+  seam::Queue_File_Cancel();
+  EXPECT_EQ(Select_Input_Files(), -1);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].title, "Error Message");
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "! Error reading the y.pcr file !");
+  wk::Close_Root_Window();
+}
+
+// The lines of a text file without those that carry the date, the time
+// of day or the CPU time of the run: the listing's and summary's date
+// lines, their "Run finished at" line and the CPU-time report (seconds
+// and minutes).  No other line differs: both programs print the same
+// banner in these files.
+std::vector<std::string> Without_Times(const fs::path& file) {
+  std::vector<std::string> kept;
+  for (const std::string& l : Engine_Test::Read_Lines(file))
+    if (l.find("Date:") == std::string::npos && l.find("Run finished at:") == std::string::npos &&
+        l.find("CPU Time") == std::string::npos && !l.ends_with(" minutes"))
+      kept.push_back(l);
+  return kept;
+}
+
+void Expect_Same_File(const fs::path& a, const fs::path& b) {
+  const auto la = Without_Times(a), lb = Without_Times(b);
+  ASSERT_FALSE(la.empty()) << a;
+  EXPECT_EQ(la.size(), lb.size()) << a;
+  for (std::size_t i = 0; i < std::min(la.size(), lb.size()); ++i)
+    if (la[i] != lb[i]) {
+      ADD_FAILURE() << a.filename() << " line " << i + 1 << ":\n" << la[i] << "\n" << lb[i];
+      break;
+    }
+}
+
+// The example given on the command line runs at once, with the program's
+// banner and the run's lines in the text pane, and leaves the outputs that
+// KestranoC leaves for the same control file and data.
+TEST_F(Kestrano_W, TheExampleRunsFromTheCommandLineAsKestranoCRunsIt) {
+  const fs::path console = scratch.Path() / "console", windowed = scratch.Path() / "windowed";
+  Copy_Example(console);
+  Copy_Example(windowed);
+  ASSERT_TRUE(OS::Change_Directory(console.string()));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "nacl", "nacl.dat", "run"}, true), 0);
+  ASSERT_TRUE(OS::Change_Directory(windowed.string()));
+  Run_Program({"nacl"});
+  const auto pane = Pane();
+  EXPECT_TRUE(Has(pane, " =>  ** PROGRAM Kestrano.2k (Version 5.30 - Mar2012-VKR QTM) **"));
+  EXPECT_TRUE(Has(pane, " =>              (Multi_Pattern:  Linux-version)"));
+  EXPECT_TRUE(Has(pane, " => Normal end, final calculations and writing..."));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_TRUE(seam::Shown_File_Selectors().empty());
+  for (const char* f : {"nacl.out", "nacl.sum", "nacl.prf", "nacl.pcr"})
+    Expect_Same_File(windowed / f, console / f);
+  // The directory file holds the working directory and the code.
+  const auto dir = Engine_Test::Read_Lines(scratch.Path() / ".kestrano_dir");
+  ASSERT_EQ(dir.size(), 2u);
+  EXPECT_EQ(dir[0], windowed.string() + "/");
+  EXPECT_EQ(dir[1], "nacl");
+}
+
+// Where a point of the plot units falls in the pane, in the frame that the
+// limits give: the plot takes 0.15 to 0.85 of the pane each way, its y
+// units run from three bands under y_min to one band over y_max.
+struct Frame_Map {
+  Windowed_Live_Plot::Plot_Limits_Values l;
+  int width = 0, height = 0;
+  double Px(double x) const { return (0.15 + 0.7 * (x - l.x_min) / (l.x_max - l.x_min)) * width; }
+  double Py(double y) const {
+    const double lo = l.y_min - 3.0 * l.y_offset, hi = l.y_max + l.y_offset;
+    return (0.85 - 0.7 * (y - lo) / (hi - lo)) * height;
+  }
+  double X_At(double px) const { return l.x_min + (px / width - 0.15) / 0.7 * (l.x_max - l.x_min); }
+  double Y_At(double py) const {
+    const double lo = l.y_min - 3.0 * l.y_offset, hi = l.y_max + l.y_offset;
+    return lo + (1.0 - py / height - 0.15) / 0.7 * (hi - lo);
+  }
+};
+
+// The plot's colours.
+constexpr wk::Colour Observed = wk::Red, Calculated = wk::Black, Difference = wk::Blue,
+                     Mark = {0, 128, 0};
+
+// A pixel of the colour (within a smoothed edge's tolerance) within `r`
+// pixels of (x, y).
+bool Near(const seam::Image& image, double x, double y, wk::Colour colour, int r = 3) {
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx)
+      if (Pixel_Checks::Distance(image.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy),
+                                 colour) <= 60)
+        return true;
+  return false;
+}
+
+// A drag with the left button over the plot zooms into the rectangle; the
+// picture then shows the observed points, the calculated and difference
+// curves and the reflection marks at the places the run's data give.
+TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
+  namespace lp = Windowed_Live_Plot;
+  Copy_Example(scratch.Path());
+  Frame_Map full, zoomed;
+  seam::Image image;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  seam::Script_Action([&] {
+    full = {lp::Plot_State().Plot_Limits, wk::Drawing_Width(0), wk::Drawing_Height(0)};
+    // From 45 % to 55 % of the width (2-theta of about 53 to 67 degrees),
+    // and from 20 % to 80 % of the height.
+    x0 = full.width * 45 / 100, x1 = full.width * 55 / 100;
+    y0 = full.height * 20 / 100, y1 = full.height * 80 / 100;
+    seam::Send_Mouse(0, seam::Mouse_Action::Press, x0, y0);
+    seam::Send_Mouse(0, seam::Mouse_Action::Move, (x0 + x1) / 2, (y0 + y1) / 2);
+    seam::Send_Mouse(0, seam::Mouse_Action::Move, x1, y1);
+    seam::Send_Mouse(0, seam::Mouse_Action::Release, x1, y1);
+  });
+  seam::Script_Action([&] {
+    zoomed = {lp::Plot_State().Plot_Limits, wk::Drawing_Width(0), wk::Drawing_Height(0)};
+    image = seam::Grab_Drawing(0);
+    // A click without a move ends a zoom and changes nothing.
+    seam::Send_Mouse(0, seam::Mouse_Action::Press, x0, y0);
+    seam::Send_Mouse(0, seam::Mouse_Action::Release, x0, y0);
+  });
+  lp::Plot_Limits_Values clicked, restored;
+  seam::Script_Action([&] {
+    clicked = lp::Plot_State().Plot_Limits;
+    // The right button restores the whole pattern.
+    seam::Send_Mouse(0, seam::Mouse_Action::Press, x1, y1, wk::Right_Button);
+  });
+  seam::Script_Action([&] { restored = lp::Plot_State().Plot_Limits; });
+  Run_Program({"nacl"});
+  ASSERT_GT(full.width, 100);
+  ASSERT_EQ(image.width, zoomed.width);
+  // The zoom's limits are the corners of the drag in the full frame.
+  const double px = (full.l.x_max - full.l.x_min) / (0.7 * full.width);
+  const double py = (full.Y_At(0) - full.Y_At(1));
+  EXPECT_NEAR(zoomed.l.x_min, full.X_At(x0), 1.5 * px);
+  EXPECT_NEAR(zoomed.l.x_max, full.X_At(x1), 1.5 * px);
+  EXPECT_NEAR(zoomed.l.y_max, full.Y_At(y0), 1.5 * py);
+  EXPECT_NEAR(zoomed.l.y_min, full.Y_At(y1), 1.5 * py);
+  EXPECT_NEAR(zoomed.l.y_offset, 0.08f * (zoomed.l.y_max - zoomed.l.y_min), 1e-3f * py);
+  EXPECT_EQ(clicked, zoomed.l);
+  EXPECT_EQ(restored, full.l);
+  EXPECT_NE(full.l, zoomed.l);
+
+  const Data_Model::Dynamic_Arrays& a = Data_Model::Arrays();
+  const int npts = Data_Model::Pattern(1).NPTS;
+  ASSERT_EQ(npts, 5001);
+  // The highest observed point and the highest calculated one inside the
+  // zoom, and the difference curve under the pattern at the first.
+  int obs = 0, calc = 0;
+  for (int i = 1; i <= npts; ++i) {
+    const float x = a.TXV(i, 1);
+    if (x <= zoomed.l.x_min || x >= zoomed.l.x_max) continue;
+    if (a.Y(i, 1) < zoomed.l.y_max && (obs == 0 || a.Y(i, 1) > a.Y(obs, 1))) obs = i;
+    if (a.YC(i, 1) < zoomed.l.y_max && (calc == 0 || a.YC(i, 1) > a.YC(calc, 1))) calc = i;
+  }
+  ASSERT_NE(obs, 0);
+  ASSERT_GT(a.Y(obs, 1), zoomed.l.y_min);
+  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(obs, 1)), zoomed.Py(a.Y(obs, 1)), Observed))
+      << a.TXV(obs, 1) << " " << a.Y(obs, 1);
+  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(calc, 1)), zoomed.Py(a.YC(calc, 1)), Calculated))
+      << a.TXV(calc, 1) << " " << a.YC(calc, 1);
+  const float band = zoomed.l.y_min - 2.0f * zoomed.l.y_offset;
+  EXPECT_TRUE(Near(image, zoomed.Px(a.TXV(obs, 1)), zoomed.Py(a.Y(obs, 1) + band - a.YC(obs, 1)),
+                   Difference));
+  // No curve where the data put none: over the highest observed point,
+  // half-way to the top of the plot.
+  EXPECT_FALSE(Near(image, zoomed.Px(a.TXV(obs, 1)),
+                    zoomed.Py(0.5 * (a.Y(obs, 1) + zoomed.l.y_max + zoomed.l.y_offset)), Calculated,
+                    1));
+  // A green mark under every reflection inside the zoom, between y_min
+  // and the difference curve; none half-way between two marks.
+  int marks = 0;
+  const int count = Profiles::Pattern_Reflection_Count(1);
+  for (int j = 1; j <= count; ++j) {
+    const float x = a.REFS(j, 2, 1);
+    if (x <= zoomed.l.x_min || x >= zoomed.l.x_max) continue;
+    bool seen = false;
+    for (double y = zoomed.Py(zoomed.l.y_min); y <= zoomed.Py(band); y += 1.0)
+      seen = seen || Near(image, zoomed.Px(x), y, Mark, 1);
+    EXPECT_TRUE(seen) << "reflection at " << x;
+    ++marks;
+  }
+  EXPECT_GE(marks, 3);
+  EXPECT_FALSE(Near(image, zoomed.Px(0.5 * (zoomed.l.x_min + zoomed.l.x_max)) + 0.5,
+                    zoomed.Py(zoomed.l.y_min - 0.5f * zoomed.l.y_offset), Mark, 1));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// Dialog 101 sets up a series over three zero-padded data files: each is
+// refined in turn from the control file the run before wrote, its
+// chi-squared shown on the pane, its profile file kept under its own name,
+// and the run's lines written to the log.
+TEST_F(Kestrano_W, ASeriesFromTheSequentialDialogRunsEveryFileInTurn) {
+  Copy_Example(scratch.Path(), "nacl001.dat");
+  for (const char* f : {"nacl002.dat", "nacl003.dat"}) fs::copy_file("nacl001.dat", f);
+  seam::Script_Menu_Command(Sequential_Command);
+  seam::Script_Menu_Command(Load_Command);
+  seam::Queue_Dialog_Answer({.dialog = Sequential_Dialog,
+                             .entries = {{Field_Pcr_Code, std::string("nacl")},
+                                         {Field_Data_Code, std::string("nacl")},
+                                         {Field_First, 1LL},
+                                         {Field_Last, 3LL},
+                                         {Field_Save_Prf, true}}});
+  Run_Program({});
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Kestrano Sequential Options");
+  EXPECT_TRUE(sequential_checked_);
+  EXPECT_FALSE(normal_checked_);
+  const auto pane = Pane();
+  std::vector<std::string> processed;
+  for (const std::string& l : pane)
+    if (l.find(" ## Kestrano processing ") != std::string::npos) processed.push_back(l);
+  ASSERT_EQ(processed.size(), 3u);
+  for (int n = 1; n <= 3; ++n) {
+    const std::string& l = processed[static_cast<std::size_t>(n - 1)];
+    EXPECT_EQ(l.find("nacl00" + std::to_string(n) + ".dat"), 32u) << l;
+    EXPECT_EQ(l.find(": Chi2 = "), 62u) << l;
+    EXPECT_TRUE(fs::exists("nacl00" + std::to_string(n) + ".prf"));
+  }
+  EXPECT_TRUE(Has(pane, " => Number of processed files:       3"));
+  EXPECT_TRUE(Has(pane, " => Normal end...Details in nacl.log file"));
+  // The runs' lines went to the log, not to the pane.
+  EXPECT_FALSE(Has(pane, "Reading control file"));
+  File_Units::Flush(Sequential_Series::Log_Unit);
+  const auto log = Engine_Test::Read_Lines("nacl.log");
+  EXPECT_EQ(Count(log, std::string(80, '-')), 3);
+  EXPECT_EQ(Count(log, " => Reading control file *.PCR ..."), 3);
+  EXPECT_TRUE(Has(log, " => Analysis of data files of code: nacl"));
+  EXPECT_FALSE(fs::exists("nacl.out"));
+  EXPECT_FALSE(fs::exists("nacl.sum"));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// Cancelling dialog 101 ends the series before it starts: no log, no run.
+TEST_F(Kestrano_W, ACancelledSequentialDialogRunsNothing) {
+  Copy_Example(scratch.Path());
+  seam::Script_Menu_Command(Sequential_Command);
+  seam::Script_Menu_Command(Load_Command);
+  seam::Queue_Dialog_Answer({.dialog = Sequential_Dialog,
+                             .entries = {{Field_Pcr_Code, std::string("nacl")}},
+                             .button = wk::Cancel_Button});
+  Run_Program({});
+  EXPECT_TRUE(Has(Pane(), " =>  Sequential run of Kestrano cancelled!"));
+  EXPECT_FALSE(fs::exists("nacl.log"));
+  EXPECT_FALSE(fs::exists("nacl.out"));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// "Finish cycles", chosen while the cycles run, ends them after the
+// current cycle; the final calculations still write every output.
+TEST_F(Kestrano_W, FinishingTheCyclesFromTheMenuEndsTheRunWithEveryOutput) {
+  Copy_Example(scratch.Path());
+  const auto start_pcr = Engine_Test::Read_Lines("nacl.pcr");
+  seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
+  // The user picks "Finish cycles" while the run that "Load" starts is busy.
+  seam::Script_Action([] {
+    Post_Command(Load_Command);
+    Post_Command(Finish_Cycles_Command);
+  });
+  Run_Program({});
+  const auto pane = Pane();
+  EXPECT_TRUE(Has(pane, " => Termination forced by user at cycle       1"));
+  EXPECT_TRUE(Has(pane, " => The program proceeds with final calculations"));
+  EXPECT_FALSE(Has(pane, " => Writing results for cycle       2"));
+  EXPECT_TRUE(Has(pane, " => END   Date:"));
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), " => Run finished at: "));
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.sum"), " => Run finished at: "));
+  EXPECT_GT(Engine_Test::Read_Lines("nacl.prf").size(), 5001u);
+  EXPECT_NE(Engine_Test::Read_Lines("nacl.pcr"), start_pcr);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// "seq" (in any case) on the command line starts a series at once: the
+// numbers run downwards when the last is the smaller, the plain names are
+// used when the first exists, and the starting control file is kept.
+TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
+  Copy_Example(scratch.Path(), "scan1.dat");
+  for (const char* f : {"scan2.dat", "scan3.dat"}) fs::copy_file("scan1.dat", f);
+  const auto start_pcr = Engine_Test::Read_Lines("nacl.pcr");
+  Engine_Test::Write_Text_File("temps.txt",
+                               "scan1.dat TSAMP 100\nscan2.dat TSAMP 200\nscan3.dat TSAMP 300\n");
+  Run_Program({"SEQ", "nacl", "scan.dat", "3", "1", "nnnnn", "5", "-temp", "temps.txt"});
+  std::vector<std::string> processed;
+  for (const std::string& l : Pane())
+    if (l.find(" ## Kestrano processing ") != std::string::npos)
+      processed.push_back(l.substr(32, 9));
+  EXPECT_EQ(processed, (std::vector<std::string>{"scan3.dat", "scan2.dat", "scan1.dat"}));
+  EXPECT_TRUE(Has(Pane(), "  Command line: nacl scan.dat 3 1 nnnnn 5 -temp temps.txt"));
+  // Each run read its sample temperature from the named file: the last,
+  // scan1's, is in the caption of the live plot.
+  EXPECT_NE(Windowed_Live_Plot::Plot_State().plot_caption.find("Temperature:   100.00"),
+            std::string::npos)
+      << Windowed_Live_Plot::Plot_State().plot_caption;
+  // The count starts at the line's 5.
+  EXPECT_TRUE(Has(Pane(), " => Number of processed files:       8"));
+  EXPECT_TRUE(sequential_checked_);
+  EXPECT_EQ(Engine_Test::Read_Lines("nacl_init_save.pcr"), start_pcr);
+  EXPECT_NE(Engine_Test::Read_Lines("nacl.pcr"), start_pcr);
+  EXPECT_FALSE(fs::exists("scan1.prf"));
+}
+
+// A malformed series on the command line is shown and ends the program
+// after "Kestrano stopped!".
+TEST_F(Kestrano_W, AMalformedSeriesLineStopsTheProgram) {
+  EXPECT_EXIT(Windowed_Main({"seq", "code"}), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
