@@ -151,3 +151,181 @@ TEST_F(Cycle_Results_Test, AParameterSetToItsLimitIsReportedBeforeTheChi2Line) {
 }
 
 }  // namespace
+
+namespace {
+
+// The global-parameter blocks of each background kind and of the
+// microabsorption, on the listing, the summary and the parameter file of
+// the last cycle.  Slot s holds s / 100 before the cycle; the refined slot
+// moves by 0.01 with a deviation of 0.002.
+struct Global_Block_Case {
+  const char* what;
+  int nba, sign, more, profiles;
+  bool points_refined;
+  int refined_slot;
+  std::vector<std::string> listing, summary, rpa;
+};
+
+class Global_Blocks_Test : public Cycle_Results_Test {};
+
+TEST_F(Global_Blocks_Test, EveryBackgroundKindAndTheMicroabsorption) {
+  const Global_Block_Case cases[] = {
+      {"interpolation points, the first refined",
+       3,
+       1,
+       0,
+       0,
+       true,
+       14,
+       {" => Background Parameters (linear interpolation)  ==>",
+        "        0.150000E+00   0.100000E-01   0.200000E-02",
+        "        0.150000E+00   0.000000E+00   0.000000E+00",
+        "        0.160000E+00   0.000000E+00   0.000000E+00"},
+       {" => Background Parameters (linear interpolation)  ==>",
+        "                                0.150000E+00   0.200000E-02"},
+       {}},
+      {"twelve-term polynomial",
+       3,
+       -1,
+       0,
+       0,
+       false,
+       25,
+       {" => Background Polynomial Parameters ==>", "      0.14000E+00 0.00000E+00 0.00000E+00",
+        "      0.26000E+00 0.10000E-01 0.20000E-02"},
+       {" => Background Polynomial Parameters ==>",
+        "                              0.26000E+00 0.20000E-02"},
+       {"BACK   0.1400E+00  0.1500E+00  0.1600E+00  0.1700E+00  0.1800E+00  0.1900E+00",
+        "BACK   0.2000E+00  0.2100E+00  0.2200E+00  0.2300E+00  0.2400E+00  0.2600E+00",
+        "SIGM   0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.2000E-02"}},
+      {"Debye-like terms",
+       1,
+       -1,
+       0,
+       0,
+       false,
+       32,
+       {" => Background Debye-Parameters ==>",
+        "     Bc       DBc       SBc           d       Dd        Sd",
+        "    0.2600    0.0000    0.0000      0.3300    0.0100    0.0020",
+        "    0.2700    0.0000    0.0000      0.3300    0.0000    0.0000"},
+       {"      Bc        SBc            d       Sd", "    0.2600    0.0000      0.3300    0.0020"},
+       {"BACQ   0.2600E+00  0.2700E+00  0.2800E+00  0.2900E+00  0.3000E+00  0.3100E+00",
+        "BACD   0.3300E+00  0.3300E+00  0.3400E+00  0.3500E+00  0.3600E+00  0.3700E+00"}},
+      {"cosine Fourier series",
+       4,
+       -1,
+       0,
+       0,
+       false,
+       31,
+       {" =>  Cosine Fourier Background Parameters ==>",
+        "      0.32000E+00 0.10000E-01 0.20000E-02"},
+       {" => Cosine Fourier Background Parameters ==>",
+        "                              0.32000E+00 0.20000E-02"},
+       {"BACK   0.2000E+00  0.2100E+00  0.2200E+00  0.2300E+00  0.2400E+00  0.2500E+00"}},
+      {"Chebychev polynomials",
+       5,
+       -1,
+       0,
+       0,
+       false,
+       37,
+       {" =>  Chebychev Polynomials Background Parameters ==>",
+        "      0.38000E+00 0.10000E-01 0.20000E-02"},
+       {" => Chebychev Polynomials Background Parameters ==>",
+        "                              0.38000E+00 0.20000E-02"},
+       {}},
+      {"user-given profiles",
+       0,
+       1,
+       2,
+       2,
+       false,
+       292,
+       {" => Additional background coefficients (linear combination of user-given profiles)",
+        "            2.910000       0.000000       0.000000",
+        "            2.930000       0.010000       0.002000"},
+       {"                                    2.930000       0.002000"},
+       {}},
+      {"transformed background file, c out of range",
+       1,
+       1,
+       0,
+       0,
+       false,
+       16,
+       {" => Background transforming coefficients ==>",
+        "                  0.140000        0.000000        0.000000",
+        "                  0.000000        0.010000        0.999900"},
+       {"         a/Sa          b/Sb          c/Sc          d/Sd ",
+        "       0.14000       0.15000       0.00000       0.17000",
+        "       0.00000       0.00000       0.99990       0.00000"},
+       {"BACT   0.1400E+00  0.1500E+00  0.0000E+00  0.1700E+00",
+        "SIGM   0.0000E+00  0.0000E+00  0.9999E+00  0.0000E+00"}},
+      {"microabsorption",
+       0,
+       1,
+       1,
+       0,
+       false,
+       11,
+       {" => Microabsorption parameters ==> ", "      0.10000     0.00000     0.00000",
+        "      0.12000     0.01000     0.00200", "      0.12000     0.00000     0.00000"},
+       {" => Microabsorption parameters ==> ",
+        "                                  0.12000     0.00200"},
+       {"MICR    0.10000   0.00000   0.12000   0.00200   0.12000   0.00000"}},
+  };
+  for (const Global_Block_Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    Global().JCIL = 1;
+    Pattern_Record& pr = Pattern(1);
+    pr.NBCKGD = k.nba;
+    pr.NBCKGD_Sign = k.sign;
+    pr.MORE = k.more;
+    pr.N_Bkg_Profiles = k.profiles;
+    pr.Bkg_Refined = k.points_refined;
+    for (int s = 10; s <= NGL; ++s) pr.GLB_Value[s] = static_cast<float>(s) / 100.0f;
+    const int n = Engine_Test::Refine_Global(1, k.refined_slot);
+    Solution(n, 0.01f, 0.002f);
+    Engine_Test::Unit_Capture listing(7), summary(8), rpa(2);
+    Results::Cycle_Results(5, 0);
+    for (const std::string& line : k.listing) EXPECT_TRUE(Has(listing.Lines(), line)) << line;
+    for (const std::string& line : k.summary) EXPECT_TRUE(Has(summary.Lines(), line)) << line;
+    for (const std::string& line : k.rpa) EXPECT_TRUE(Has(rpa.Lines(), line)) << line;
+  }
+}
+
+// A negative microabsorption value takes its shift back and halves its
+// multiplier, with the warning on the listing and the screen; so does P0
+// above 1.
+TEST_F(Global_Blocks_Test, AMicroabsorptionParameterOutOfRangeKeepsItsValue) {
+  struct Case {
+    int slot;
+    float start, shift;
+    const char* listing;
+  } cases[] = {
+      {12, 0.005f, -0.01f, " ----> Warning! Some microabsorption parameter is negative!"},
+      {10, 0.995f, 0.01f, " ----> Warning! Microabsorption parameter P0 >1 !"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.slot);
+    SetUp();
+    Run_Services::Message_Sink::Clear();
+    Pattern_Record& pr = Pattern(1);
+    pr.MORE = 1;
+    pr.GLB_Value[10] = 0.5f;
+    pr.GLB_Value[k.slot] = k.start;
+    const int n = Engine_Test::Refine_Global(1, k.slot);
+    Solution(n, k.shift, 0.002f);
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    Results::Cycle_Results(5, 0);
+    EXPECT_FLOAT_EQ(pr.GLB_Value[k.slot], k.start);
+    EXPECT_FLOAT_EQ(pr.GLB_Code[k.slot], 0.5f);
+    EXPECT_TRUE(Has(listing.Lines(), k.listing));
+    EXPECT_TRUE(Has(Run_Services::Message_Sink::Lines(), "Warning! "));
+  }
+}
+
+}  // namespace
