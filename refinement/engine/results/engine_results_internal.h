@@ -39,5 +39,7 @@ struct Cycle_Context {
 void Phase_Results(Cycle_Context& c, int phase);
 void Profile_Results(Cycle_Context& c, int pattern, int phase);
 void Global_Results(Cycle_Context& c, int pattern);
+// The distance and angle restraints of a phase (listing and summary).
+void Restraint_Results(Cycle_Context& c, int phase);
 
 }  // namespace Results

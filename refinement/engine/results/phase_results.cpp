@@ -187,6 +187,7 @@ void Phase_Results(Cycle_Context& c, int ph) {
   // Mode amplitudes of the phase.
   for (Data_Model::Mode_Amplitude_Record& m : phase.Mode_Amplitudes)
     if (m.Number != 0) c.Apply(m.Amplitude, m.Number, m.Multiplier, g.R_at);
+  Restraint_Results(c, ph);
 
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
     if (Data_Model::Phase_Pattern(ph, p).Phase_Contributes != 0 && Profiles::Pattern_In_Use(p))

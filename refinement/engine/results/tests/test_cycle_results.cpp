@@ -329,3 +329,53 @@ TEST_F(Global_Blocks_Test, AMicroabsorptionParameterOutOfRangeKeepsItsValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The restraints of a phase with the sums of the cycle loop, on the listing
+// and the summary alike; a restraint without a deviation shows no misfit.
+TEST_F(Cycle_Results_Test, DistanceAndAngleRestraintsWithTheirSums) {
+  Phase_Record& ph = Phase(1);
+  ph.Dis = 2;
+  ph.Distance_Restraint[1] = {
+      .Atom1 = "Na1", .Atom2 = "Cl1", .Target = 2.75f, .Sigma = 0.125f, .Calculated = 2.5f};
+  ph.Distance_Restraint[2] = {.Atom1 = "Cl1", .Atom2 = "Cl1", .Target = 3.0f, .Calculated = 3.5f};
+  ph.Ang = 1;
+  ph.Angle_Restraint[1] = {.Atom1 = "Na1",
+                           .Atom2 = "Cl1",
+                           .Atom3 = "Na1",
+                           .Target = 90.0f,
+                           .Sigma = 0.25f,
+                           .Calculated = 89.5f};
+  ph.Restraint_Stats[Restraint_Distance] = {2, 2.0f, 0.25f};
+  ph.Restraint_Stats[Restraint_Angle] = {1, 4.0f, 0.5f};
+  Global().Chi2_Final = 1.5f;
+  Global().Weighted_Residual_Total = 100.0f;
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(5, 0);
+  const std::vector<std::string> want = {
+      " => Distance  restraints:      Dobs     Dcalc  diff/sigma",
+      "    (Na1  - Cl1 ):          2.75000   2.50000     2.00000",
+      "    (Cl1  - Cl1 ):          3.00000   3.50000     0.00000",
+      " => Restraints(dist):",
+      "         Sum{W(Dobs-Dcal)**2}/  2 =   0.200E+01     SM/S2 =     0.06000",
+      "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =   0.600E+01",
+      "    S2=      Sum{w(yobs-ycal)**2} =   0.100E+03",
+      "   Rms=Sqrt{Sum[Dobs-Dcal]**2/  2}=    0.2500",
+      " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ",
+      "    (Na1  - Cl1  - Na1 ):     90.00     89.50     2.00000",
+      "         Sum{W(Angobs-Angcal)**2}/  1 =   0.400E+01     SM/S2 =     0.06000",
+      "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =   0.600E+01",
+      "   Rms=Sqrt{Sum[Angobs-Angcal]**2/  1}=    0.5000",
+  };
+  for (const auto& lines : {listing.Lines(), summary.Lines()}) {
+    auto at = lines.begin();
+    for (const std::string& w : want) {
+      at = std::find(at, lines.end(), w);
+      EXPECT_NE(at, lines.end()) << "missing or out of order: " << w;
+      if (at == lines.end()) break;
+    }
+  }
+}
+
+}  // namespace
