@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,121 @@ TEST_F(Cycle_Results_Test, DistanceAndAngleRestraintsWithTheirSums) {
       at = std::find(at, lines.end(), w);
       EXPECT_NE(at, lines.end()) << "missing or out of order: " << w;
       if (at == lines.end()) break;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The further profile blocks of a phase in a pattern on the last cycle:
+// split pseudo-Voigt, time-of-flight widths, the second wavelength's U V W,
+// the propagation vectors and the integrated-intensity scale, domain and
+// extinction blocks.  Phase slot s holds s / 100 before the cycle; the
+// refined one moves by 0.01 with a deviation of 0.002.
+struct Profile_Block_Case {
+  const char* what;
+  std::function<void()> set;
+  int refined_slot;  // 0: none
+  std::vector<std::string> listing, summary, rpa, absent = {};
+};
+
+TEST_F(Cycle_Results_Test, TheFurtherProfileBlocksOfEachKind) {
+  const std::string k_note = "K non-equivalent to -K (1/2 * Fourier_C)";
+  const Profile_Block_Case cases[] = {
+      {"split pseudo-Voigt",
+       [] { Phase_Pattern(1, 1).Npr = 11; },
+       47,
+       {" => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ", "       0.460000  0.000000  0.000000",
+        "       0.480000  0.010000  0.002000"},
+       {" => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ",
+        std::string(27, ' ') + "   0.48000   0.00200"},
+       {}},
+      {"time-of-flight widths",
+       [] { Pattern(1).IXUNIT = 1; },
+       46,
+       {" => T.O.F. FWHM: GAM2,GAM1,GAM0: ", "       0.470000  0.010000  0.002000",
+        " => STRAIN PARAMETER  LSTR : ", "       0.490000  0.000000  0.000000"},
+       {" => T.O.F. FWHM gam-2,1,0:    0.47000   0.00200",
+        " => Strain parameter LSTR:    0.49000   0.00000"},
+       {}},
+      {"U V W of the second wavelength",
+       [] { Pattern(1).Lambda2_UVW = 1; },
+       44,
+       {" => U,V,W for Lambda(2): ", "      0.43000 0.00000 0.00000",
+        "      0.45000 0.01000 0.00200"},
+       {" => U,V,W for Lambda(2)  : ", std::string(27, ' ') + "   0.45000   0.00200"},
+       {}},
+      {"a propagation vector",
+       [] {
+         Phase_Record& ph = Phase(1);
+         ph.Nvk = 1;
+         ph.Kvec_Values(1, 1) = 0.5f;
+         ph.Kvec_Values(1, 3) = 0.25f;
+         ph.Kvec_Numbers(1, 3) = ++Global().NREF_Count;
+         ph.Kvec_Codes(1, 3) = 1.0f;
+       },
+       0,
+       {std::string(35, ' ') +
+            "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz",
+        " => Propagation Vector  1 [K]=  0.5000  0.0000  0.0000   0.0000  0.0000  0.0000   "
+        "0.2600  0.0100  0.0020  -> " +
+            k_note},
+       {" => Propagation vectors [K]:", "    1   0.50000   0.00000   0.26000 ->" + k_note,
+        "        0.00000   0.00000   0.00200"},
+       {"VECK 1   0.50000   0.00000   0.26000", "SIGM    0.00000   0.00000   0.00200"}},
+      {"integrated intensities with two domains",
+       [] {
+         Phase_Pattern(1, 1).Irf = 4;
+         Phase_Pattern(1, 1).Phase_Values[1] = 2.0f;
+         Phase_Pattern(1, 1).Phase_Values[2] = 0.3f;
+         Phase(1).N_Domains = 2;
+       },
+       2,
+       {" => Scale factor :         2.000000        0.000000        0.000000",
+        " => Domain Fractions ( 1: 5): ", "             0.310000        0.010000        0.002000",
+        " => Domain Fraction  (  2):         0.690000        0.002000",
+        " => Extinction Parameters: ", " => Lambda/2 param: "},
+       {" ==> OVERALL PARAMETERS:", " => Scale factor           :         2.000000        0.000000",
+        " => Domain fraction (  1):          0.310000        0.002000",
+        " => Domain fraction (  2):          0.690000        0.002000",
+        " => Extinction parameters: "},
+       {},
+       {" => Overall scale factor:", " => Cell parameters      :"}},
+      {"integrated intensities with seven scale factors",
+       [] {
+         Phase_Pattern(1, 1).Irf = 4;
+         Phase_Pattern(1, 1).Num_ScaleFact = 7;
+       },
+       20,
+       {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
+        "             0.210000        0.010000        0.002000"},
+       {" => Scale factors ( 7:12): ", "             0.210000        0.002000"},
+       {},
+       {" => Scale factors (13:18): ", " => Domain Fraction"}},
+  };
+  for (const Profile_Block_Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    Global().JCIL = 1;
+    for (int s = 41; s <= 50; ++s) Phase_Pattern(1, 1).Phase_Values[s] = s / 100.0f;
+    for (int s = 20; s <= 25; ++s) Phase_Pattern(1, 1).Phase_Values[s] = s / 100.0f;
+    k.set();
+    if (k.refined_slot != 0) {
+      const int n = Engine_Test::Refine_Phase(1, 1, k.refined_slot);
+      Solution(n, 0.01f, 0.002f);
+    } else {
+      Solution(Global().NREF_Count, 0.01f, 0.002f);
+    }
+    Engine_Test::Unit_Capture listing(7), summary(8), rpa(2);
+    Results::Cycle_Results(5, 0);
+    for (const std::string& line : k.listing) EXPECT_TRUE(Has(listing.Lines(), line)) << line;
+    for (const std::string& line : k.summary) EXPECT_TRUE(Has(summary.Lines(), line)) << line;
+    for (const std::string& line : k.rpa) EXPECT_TRUE(Has(rpa.Lines(), line)) << line;
+    for (const std::string& line : k.absent) {
+      EXPECT_FALSE(Has(listing.Lines(), line)) << line;
+      EXPECT_FALSE(Has(summary.Lines(), line)) << line;
     }
   }
 }
