@@ -495,3 +495,76 @@ TEST_F(Cycle_Results_Test, TheFurtherProfileBlocksOfEachKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Form-factor atoms: the slots 13 to 32 of every model, the further slots
+// of a multipolar one, the betas of N_t 5, and the moment of the magnetic
+// models.  Slot s of the atom holds s / 100; the refined slot 19 moves by
+// 0.01 with a deviation of 0.002.
+TEST_F(Cycle_Results_Test, FormFactorAtomsOfEachModel) {
+  struct Case {
+    const char* typ;
+    int n_t;
+    std::vector<std::string> listing, summary, absent;
+  } cases[] = {
+      {"DIPO",
+       4,
+       {" Form-Factor Parameters and ADPs:",
+        " Cl1       0.130000    0.000000    0.000000    0.140000    0.000000    0.000000",
+        "           0.200000    0.010000    0.002000    0.200000    0.000000    0.000000",
+        "        Magnetic Moment:     0.2000 (+/-     0.0020) Bohr magnetons"},
+       {" =>Form-Factor Parameters and ADPs:",
+        "Atom        f1        f2        f3        f4        f5        f6        f7",
+        " Cl1      0.20000   0.20000   0.21000   0.22000   0.23000   0.24000   0.25000",
+        "          0.00200   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
+        "        Magnetic Moment:     0.2000 (+/-     0.0020) Bohr magnetons"},
+       {}},
+      {"MULT",
+       4,
+       {"         0.330000    0.000000    0.000000    0.340000    0.000000    0.000000",
+        "        Magnetic Moment:     0.4100 (+/-     0.0020) Bohr magnetons"},
+       {"        0.33000   0.34000   0.35000   0.36000   0.37000   0.38000   0.39000"},
+       {}},
+      {"SASH",
+       5,
+       {},
+       {" Cl1      0.13000   0.14000   0.15000   0.16000   0.17000   0.18000"},
+       {"Magnetic Moment:"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typ);
+    SetUp();
+    Phase(1).Aniso_Mode = 3;
+    Atom(2).N_t = k.n_t;
+    Atom(2).Typ = k.typ;
+    for (int s = 13; s <= 50; ++s) Atom(2).Atom_Values[s] = s / 100.0f;
+    const int n = Engine_Test::Refine_Atom(2, 19);
+    Solution(n, 0.01f, 0.002f);
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    Results::Cycle_Results(5, 0);
+    for (const std::string& line : k.listing) EXPECT_TRUE(Has(listing.Lines(), line)) << line;
+    for (const std::string& line : k.summary) EXPECT_TRUE(Has(summary.Lines(), line)) << line;
+    for (const std::string& line : k.absent) EXPECT_FALSE(Has(listing.Lines(), line)) << line;
+  }
+}
+
+// A form-factor shift beyond 10 is not applied: the value stays, the
+// listing and the screen say so.
+TEST_F(Cycle_Results_Test, AFormFactorParameterThatWouldJumpKeepsItsValue) {
+  Phase(1).Aniso_Mode = 3;
+  Atom(2).N_t = 4;
+  Atom(2).Atom_Values[20] = 0.5f;
+  const int n = Engine_Test::Refine_Atom(2, 20);
+  Solution(n, 12.0f, 0.002f);
+  Run_Services::Message_Sink::Clear();
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(5, 0);
+  EXPECT_FLOAT_EQ(Atom(2).Atom_Values[20], 0.5f);
+  EXPECT_TRUE(Has(listing.Lines(),
+                  " ----> Warning! Some form-factor parameter is undergoing a crazy variation!"));
+  EXPECT_TRUE(Has(Run_Services::Message_Sink::Lines(),
+                  "Warning! A form-factor parameter is undergoing a crazy variation!"));
+}
+
+}  // namespace
