@@ -118,6 +118,20 @@ class Run_Directory {
   std::filesystem::path previous_, path_;
 };
 
+// The mean wall time of each stage per run, and the cycles of the last run
+// (counted in its messages).
+void Stage_Counters(benchmark::State& st, const char* setup_name, double setup, double lsq,
+                    double final) {
+  const double runs = static_cast<double>(st.iterations());
+  st.counters[setup_name] = setup / runs;
+  st.counters["cycles_s"] = lsq / runs;
+  st.counters["final_s"] = final / runs;
+  int ran = 0;
+  for (const std::string& l : Run_Services::Message_Sink::Lines())
+    if (l.find(">>> CYCLE:") != std::string::npos) ++ran;
+  st.counters["cycles"] = ran;
+}
+
 void Run(benchmark::State& st, const Engine_Test::Simulated_Pattern& s, int nphase, float step,
          int cycles) {
   Run_Services::Message_Sink::Set_Echo(false);
@@ -143,14 +157,7 @@ void Run(benchmark::State& st, const Engine_Test::Simulated_Pattern& s, int npha
     final += Seconds(t2, t3);
     st.SetIterationTime(Seconds(t0, t3));
   }
-  const double runs = static_cast<double>(st.iterations());
-  st.counters["setup_s"] = setup / runs;
-  st.counters["cycles_s"] = lsq / runs;
-  st.counters["final_s"] = final / runs;
-  int ran = 0;
-  for (const std::string& l : Run_Services::Message_Sink::Lines())
-    if (l.find(">>> CYCLE:") != std::string::npos) ++ran;
-  st.counters["cycles"] = ran;
+  Stage_Counters(st, "setup_s", setup, lsq, final);
 }
 
 void Run_Demo(benchmark::State& st) {
@@ -196,14 +203,7 @@ void Run_From_Files(benchmark::State& st, const std::string& directory, const st
     st.SetIterationTime(Seconds(t0, t3));
   }
   Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
-  const double runs = static_cast<double>(st.iterations());
-  st.counters["read_setup_s"] = setup / runs;
-  st.counters["cycles_s"] = lsq / runs;
-  st.counters["final_s"] = final / runs;
-  int ran = 0;
-  for (const std::string& l : Run_Services::Message_Sink::Lines())
-    if (l.find(">>> CYCLE:") != std::string::npos) ++ran;
-  st.counters["cycles"] = ran;
+  Stage_Counters(st, "read_setup_s", setup, lsq, final);
 }
 
 const std::string Demo_Directory =

@@ -97,6 +97,15 @@ class Kestrano_C : public ::testing::Test {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // The control file <code>.pcr read by the engine's reader, without errors.
+  static void Read_Control_File(const std::string& code) {
+    Engine_Test::Fresh_Run({.NPAT = 1});
+    Run_Services::Front_End().pcr_code = code;
+    Run_Services::Open_Run_File(1, 0, 0);
+    ASSERT_EQ(Run_Services::Run_Files().open_error, 0);
+    Control_File::Read_Pcr_File();
+    EXPECT_EQ(Run_Services::Error_Code(), 0);
+  }
   static void Copy_Example() {
     const std::filesystem::path example =
         std::filesystem::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
@@ -140,12 +149,7 @@ TEST_F(Kestrano_C, TheBundledExampleReadsAsAWholeControlFile) {
   const std::filesystem::path example =
       std::filesystem::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
   for (const char* f : {"nacl.pcr", "nacl.dat"}) std::filesystem::copy_file(example / f, f);
-  Engine_Test::Fresh_Run({.NPAT = 1});
-  Run_Services::Front_End().pcr_code = "nacl";
-  Run_Services::Open_Run_File(1, 0, 0);
-  ASSERT_EQ(Run_Services::Run_Files().open_error, 0);
-  Control_File::Read_Pcr_File();
-  EXPECT_EQ(Run_Services::Error_Code(), 0);
+  Read_Control_File("nacl");
   const Data_Model::Global_Control& g = Data_Model::Global();
   EXPECT_EQ(g.NCY, 30);
   EXPECT_EQ(g.NPHASE, 1);
@@ -303,12 +307,7 @@ TEST_F(Kestrano_C, TheStopFileEndsTheCyclesWithEveryOutputWhole) {
   ASSERT_NE(head, prf.end());
   EXPECT_GE(prf.end() - head, 5002);
   // The control file written is one the reader takes whole again.
-  Engine_Test::Fresh_Run({.NPAT = 1});
-  Run_Services::Front_End().pcr_code = "nacl";
-  Run_Services::Open_Run_File(1, 0, 0);
-  ASSERT_EQ(Run_Services::Run_Files().open_error, 0);
-  Control_File::Read_Pcr_File();
-  EXPECT_EQ(Run_Services::Error_Code(), 0);
+  Read_Control_File("nacl");
   EXPECT_EQ(Data_Model::Phase(1).Nat, 2);
   File_Units::Close(Run_Services::Run_File_Unit(1));
 

@@ -118,6 +118,78 @@ void Background_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record&
   }
 }
 
+// Values, shifts and deviations of six slots from `first`, one line each;
+// the first line after an empty one.
+std::vector<std::string> Six_Slot_Group(const Slot_Triple& T, int first) {
+  std::vector<float> v, d, e;
+  for (int s = first; s < first + 6; ++s) {
+    v.push_back(T(s).value);
+    d.push_back(T(s).shift);
+    e.push_back(T(s).sigma);
+  }
+  std::vector<std::string> lines = Format_IO::Write_Records("(/,a,6f12.5)", " Values: ", v);
+  lines.push_back(Format_IO::Write("(a,6f12.5)", " Shifts: ", d));
+  lines.push_back(Format_IO::Write("(a,6f12.5)", " Sigmas: ", e));
+  return lines;
+}
+
+// The global parameters of a Laue pattern: the incident spectrum, the
+// absorption and the detector efficiency, each by the kind of its model.
+// The listing gets every block, the summary the title and the spectrum.
+void Laue_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
+                 const Slot_Triple& T) {
+  if (pr.Abs_Model == 0 && pr.Inc_Spect == 0 && pr.Det_Eff == 0) {
+    const char* none =
+        " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
+    c.L(none);
+    c.S(none);
+    return;
+  }
+  if (!c.out_listing) return;
+  const auto title = Format_IO::Write_Records("(a,/)", " => Global parameters of Laue pattern");
+  c.L(title);
+  c.S(title);
+  if (pr.Inc_Spect == 1) {
+    const char* heading =
+        " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
+    std::vector<float> listing, summary;
+    for (int s = 41; s <= 100; ++s) {
+      listing.insert(listing.end(), {T(s).value, T(s).shift, T(s).sigma});
+      summary.insert(summary.end(), {T(s).value, T(s).sigma});
+    }
+    c.L(heading);
+    c.L(Format_IO::Write_Records("((1x,3f12.5,/))", listing));
+    c.S(heading);
+    c.S(Format_IO::Write_Records("((1x,2f12.5,/))", summary));
+  }
+  if (pr.Abs_Model == 1) {
+    c.L(" => Coefficients for modelling the absorption correction");
+    c.L(" ->  A, B, C, D coefficients (exponential) ");
+    c.L(Format_IO::Write("(4f12.5)", T(13).value, T(14).value, T(15).value, T(16).value));
+    c.L(" -> Absorption Chebychev coefficients for horizontal variable ");
+    c.L(Six_Slot_Group(T, 17));
+    c.L(Six_Slot_Group(T, 23));
+    c.L(" -> Absorption Chebychev coefficients for vertical variable ");
+    c.L(Six_Slot_Group(T, 29));
+    c.L(Six_Slot_Group(T, 35));
+    c.L("");
+  } else if (pr.Abs_Model == 2) {
+    c.L("");
+    c.L(" -> Absorption Coefficients for pseudo-spherical correction ");
+    std::vector<std::string> group = Six_Slot_Group(T, 13);
+    group.erase(group.begin());  // these values follow the title directly
+    c.L(group);
+  }
+  if (pr.Det_Eff == 1) {
+    c.L("");
+    c.L(" -> Detector Efficiency correction coefficients ");
+    if (pr.JOBTYP == 0 || pr.JOBTYP == 2)
+      c.L("    The First coefficient is the synchrotron polarisation: rho ");
+    c.L(Six_Slot_Group(T, 1));
+    c.L(Six_Slot_Group(T, 7));
+  }
+}
+
 // A shift taken back: the value it had before this cycle, and half the
 // multiplier for the cycles to come.
 void Take_Back(Data_Model::Pattern_Record& pr, Triple& t, int s) {
@@ -183,12 +255,7 @@ void Global_Results(Cycle_Context& c, int p) {
   c.L(Format_IO::Write_Records("(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p));
   c.S(Format_IO::Write_Records("(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p));
   if (pr.IXUNIT == 10) {
-    if (pr.Abs_Model == 0 && pr.Inc_Spect == 0 && pr.Det_Eff == 0) {
-      const char* none =
-          " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
-      c.L(none);
-      c.S(none);
-    }
+    Laue_Blocks(c, pr, T);
     return;
   }
 

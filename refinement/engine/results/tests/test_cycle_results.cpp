@@ -568,3 +568,48 @@ TEST_F(Cycle_Results_Test, AFormFactorParameterThatWouldJumpKeepsItsValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Laue pattern lists its absorption and detector-efficiency models, the
+// detector's first coefficient named for X-rays; with no model at all it
+// says that it has no global parameters.
+TEST_F(Cycle_Results_Test, TheGlobalParametersOfALauePattern) {
+  struct Case {
+    int absorption, detector;
+    std::vector<std::string> listing, absent;
+  } cases[] = {
+      {2,
+       1,
+       {" => Global parameters of Laue pattern",
+        " -> Absorption Coefficients for pseudo-spherical correction ",
+        " Values:      0.13000     0.14000     0.15000     0.16000     0.17000     0.18000",
+        " -> Detector Efficiency correction coefficients ",
+        "    The First coefficient is the synchrotron polarisation: rho ",
+        " Shifts:      0.00000     0.01000     0.00000     0.00000     0.00000     0.00000"},
+       {"NO GLOBAL PARAMETERS", " -> Absorption Chebychev coefficients"}},
+      {0,
+       0,
+       {" => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"},
+       {" => Global parameters of Laue pattern"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.absorption);
+    SetUp();
+    Pattern_Record& pr = Pattern(1);
+    pr.IXUNIT = 10;
+    pr.JOBTYP = 0;
+    pr.Abs_Model = k.absorption;
+    pr.Det_Eff = k.detector;
+    for (int s = 1; s <= 40; ++s) pr.GLB_Value[s] = s / 100.0f;
+    pr.GLB_Value[2] = 0.01f;  // moves to 0.02 below
+    const int n = Engine_Test::Refine_Global(1, 2);
+    Solution(n, 0.01f, 0.002f);
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    Results::Cycle_Results(5, 0);
+    for (const std::string& line : k.listing) EXPECT_TRUE(Has(listing.Lines(), line)) << line;
+    for (const std::string& line : k.absent) EXPECT_FALSE(Has(listing.Lines(), line)) << line;
+  }
+}
+
+}  // namespace
