@@ -639,8 +639,9 @@ void Draw_Text(double x, double y, std::string_view text);
 
 // Axes of a plot: a frame round the area, ticks at round steps on its
 // bottom and left edges with their numbers, and the labels: x under the
-// numbers, y turned upright left of them, the title over the area.  Drawn
-// in the colour, font and line style in force.
+// numbers, y turned upright left of them (or at the target's left edge when
+// wide numbers leave no room), the title over the area.  Drawn in the
+// colour, font and line style in force.
 struct Axes_Layout {
   std::string x_label{};
   std::string y_label{};

@@ -656,8 +656,11 @@ void Draw_Axes(const Axes_Layout& axes) {
   }
   if (!axes.y_label.empty()) {
     const double beside = axes.numbers ? gap_x + widest + gap_x : gap_x;
-    texts.push_back(Axis_Text({x0 - beside, area.center().y()}, To_Q(axes.y_label),
-                              Text_Across::Centre, Text_Upright::Bottom, 90.0));
+    // Wide numbers can leave too little room left of them: the label then
+    // keeps to the target's left edge rather than being cut off there.
+    const double upright_line = metrics.height() / size.width();
+    texts.push_back(Axis_Text({std::max(x0 - beside, upright_line), area.center().y()},
+                              To_Q(axes.y_label), Text_Across::Centre, Text_Upright::Bottom, 90.0));
   }
   if (!axes.title.empty()) {
     texts.push_back(Axis_Text({area.center().x(), area.bottom() + gap_y}, To_Q(axes.title),

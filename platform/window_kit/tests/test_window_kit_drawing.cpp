@@ -265,6 +265,25 @@ TEST_F(Drawing_Test, ClippingKeepsFiguresInsideTheArea) {
   }
 }
 
+TEST_F(Drawing_Test, AnAxisLabelBesideWideNumbersStaysInsideThePane) {
+  // Numbers of six digits in a large font leave no room for the y label
+  // left of them.
+  int w = Pane(800, 400);
+  wk::Set_Area(0.15, 0.15, 0.85, 0.85);
+  wk::Set_Units(0, 0, 1, 500000);
+  wk::Set_Colour(wk::Black);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.0625);
+  wk::Draw_Axes({.y_label = "Intensity"});
+  const seam::Image got = seam::Grab_Drawing(w);
+  long edge = 0, label = 0;
+  for (int y = 0; y < got.height; ++y) {
+    edge += Pixel_Checks::Distance(got.At(0, y), wk::Black) <= 100;
+    for (int x = 0; x < 20; ++x) label += Pixel_Checks::Distance(got.At(x, y), wk::Black) <= 100;
+  }
+  EXPECT_EQ(edge, 0) << "the label is cut at the pane's edge";
+  EXPECT_GT(label, 30) << "the label is drawn";
+}
+
 // The zoom of a plot: the left button drags an exclusive-or rectangle
 // that each move erases and draws anew; the release erases it and gives
 // the corners in world units.
