@@ -12,6 +12,17 @@
 // Each iteration is a whole run; the counters setup_s, cycles_s and
 // final_s give the wall time of each stage (mean per run), cycles the
 // cycles of the last run.
+//
+// The same runs from their files, as the console program makes them:
+//   Run/KestranoC_demo   the program itself on the bundled example (one
+//                        process per run: start, reading, set-up, cycles,
+//                        outputs, end)
+//   Run/demo_files       Run_Refinement on the bundled example, in process
+//   Run/two_phase_files  Run_Refinement on bench/data/nacl_mgo_20000.pcr and
+//                        .dat (tools/refinement_examples/
+//                        make_two_phase_bench_example.py), 10 cycles
+// with the counters read_setup_s (reading of the control and data files
+// and the set-up), cycles_s and final_s.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,8 +39,11 @@
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/least_squares/profiles.h"
+#include "engine/run/front_end_state.h"
 #include "engine/run/message_sink.h"
+#include "engine/run_driver/run_driver.h"
 #include "engine_test_support.h"
+#include "os/os.h"
 #include "simulated_examples.h"
 
 namespace {
@@ -104,6 +118,20 @@ class Run_Directory {
   std::filesystem::path previous_, path_;
 };
 
+// The mean wall time of each stage per run, and the cycles of the last run
+// (counted in its messages).
+void Stage_Counters(benchmark::State& st, const char* setup_name, double setup, double lsq,
+                    double final) {
+  const double runs = static_cast<double>(st.iterations());
+  st.counters[setup_name] = setup / runs;
+  st.counters["cycles_s"] = lsq / runs;
+  st.counters["final_s"] = final / runs;
+  int ran = 0;
+  for (const std::string& l : Run_Services::Message_Sink::Lines())
+    if (l.find(">>> CYCLE:") != std::string::npos) ++ran;
+  st.counters["cycles"] = ran;
+}
+
 void Run(benchmark::State& st, const Engine_Test::Simulated_Pattern& s, int nphase, float step,
          int cycles) {
   Run_Services::Message_Sink::Set_Echo(false);
@@ -129,14 +157,7 @@ void Run(benchmark::State& st, const Engine_Test::Simulated_Pattern& s, int npha
     final += Seconds(t2, t3);
     st.SetIterationTime(Seconds(t0, t3));
   }
-  const double runs = static_cast<double>(st.iterations());
-  st.counters["setup_s"] = setup / runs;
-  st.counters["cycles_s"] = lsq / runs;
-  st.counters["final_s"] = final / runs;
-  int ran = 0;
-  for (const std::string& l : Run_Services::Message_Sink::Lines())
-    if (l.find(">>> CYCLE:") != std::string::npos) ++ran;
-  st.counters["cycles"] = ran;
+  Stage_Counters(st, "setup_s", setup, lsq, final);
 }
 
 void Run_Demo(benchmark::State& st) {
@@ -150,7 +171,72 @@ void Run_Two_Phase(benchmark::State& st) {
   Run(st, s, 2, 0.005f, 10);
 }
 
+// The starting files of a run copied into the run directory under `code`.
+void Copy_Start(const std::string& directory, const std::string& code) {
+  for (const char* ext : {".pcr", ".dat"})
+    std::filesystem::copy_file(directory + "/" + code + ext, code + ext,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+void Run_From_Files(benchmark::State& st, const std::string& directory, const std::string& code) {
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Directory run_directory;
+  Clock::time_point t0, t1, t2, t3;
+  Run_Driver::Run_Driver_Hooks().Stage_Done = [&](Run_Driver::Run_Stage stage) {
+    const auto now = Clock::now();
+    if (stage == Run_Driver::Run_Stage::Set_Up) t1 = now;
+    if (stage == Run_Driver::Run_Stage::Cycles) t2 = now;
+    if (stage == Run_Driver::Run_Stage::Final_Outputs) t3 = now;
+  };
+  double setup = 0, lsq = 0, final = 0;
+  for (auto _ : st) {
+    Copy_Start(directory, code);  // each run starts from the same control file
+    Run_Services::Message_Sink::Clear();
+    Run_Services::Front_End().pcr_code = code;
+    Run_Services::Front_End().data_name[1] = code;
+    Run_Services::Front_End().data_ext[1] = ".dat";
+    t0 = Clock::now();
+    Run_Driver::Run_Refinement();
+    setup += Seconds(t0, t1);
+    lsq += Seconds(t1, t2);
+    final += Seconds(t2, t3);
+    st.SetIterationTime(Seconds(t0, t3));
+  }
+  Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
+  Stage_Counters(st, "read_setup_s", setup, lsq, final);
+}
+
+const std::string Demo_Directory =
+    std::string(ORBX_SOURCE_DIR) + "/refinement/console/examples/nacl";
+
+void Run_Demo_Files(benchmark::State& st) { Run_From_Files(st, Demo_Directory, "nacl"); }
+
+void Run_Two_Phase_Files(benchmark::State& st) {
+  Run_From_Files(st, std::string(ORBX_SOURCE_DIR) + "/bench/data", "nacl_mgo_20000");
+}
+
+void Run_KestranoC_Demo(benchmark::State& st) {
+  Run_Directory run_directory;
+  int status = 0;
+  for (auto _ : st) {
+    Copy_Start(Demo_Directory, "nacl");
+    const auto t0 = Clock::now();
+    status = OS::Run_Program({KESTRANOC, "nacl", "nacl", "run"}, true);
+    st.SetIterationTime(Seconds(t0, Clock::now()));
+  }
+  if (status != 0) st.SkipWithError("KestranoC did not end normally");
+}
+
 }  // namespace
 
+BENCHMARK(Run_KestranoC_Demo)
+    ->Name("Run/KestranoC_demo")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Demo_Files)->Name("Run/demo_files")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Two_Phase_Files)
+    ->Name("Run/two_phase_files")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Demo)->Name("Run/demo")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Two_Phase)->Name("Run/two_phase")->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -73,6 +73,11 @@ struct Unit {
   std::atomic<std::size_t> wlen{0};
   bool scratch = false;
   int slot = -1;
+  // Open_Replacing: the file that `name`, a temporary file, replaces when
+  // the unit closes; and whether a write to it failed (which keeps the
+  // older file).
+  std::string replaces;
+  bool write_failed = false;
 };
 
 // The unit table.  Allocated once and never destroyed, so that it is still
@@ -83,6 +88,8 @@ std::map<int, Unit*>& Units() {
 }
 
 std::atomic<Unit*> g_live[Max_Live];
+// Set by a stop on an error: the replacing units are not renamed.
+bool g_abandon_replacements = false;
 
 std::string& Error_Text() {
   static auto* text = new std::string;
@@ -181,7 +188,10 @@ int Flush_Unit(Unit& u) {
   Signal_Block block;
   int r = Pwrite_All(u.fd, u.wbuf.get(), n, u.wbuf_off);
   u.wlen.store(0);
-  if (r != 0) return Fail_Errno("Error writing file '" + u.name + "'");
+  if (r != 0) {
+    u.write_failed = true;
+    return Fail_Errno("Error writing file '" + u.name + "'");
+  }
   return 0;
 }
 
@@ -208,8 +218,10 @@ int Put_Bytes(Unit& u, const char* p, std::size_t n) {
     len = 0;
     if (n > Buffer_Size) {
       Signal_Block block;
-      if (Pwrite_All(u.fd, p, n, u.pos) != 0)
+      if (Pwrite_All(u.fd, p, n, u.pos) != 0) {
+        u.write_failed = true;
         return Fail_Errno("Error writing file '" + u.name + "'");
+      }
       u.pos += static_cast<off_t>(n);
       u.wbuf_off = u.pos;
       return 0;
@@ -297,7 +309,16 @@ int Close_Unit(Unit* u, bool delete_file) {
   if (u->kind == Kind::File) {
     if (::close(u->fd) != 0 && status == 0)
       status = Fail_Errno("Error closing file '" + u->name + "'");
-    if (delete_file && !u->scratch) {
+    if (!u->replaces.empty()) {
+      const bool keep_older =
+          delete_file || status != 0 || u->write_failed || g_abandon_replacements;
+      if (keep_older) {
+        ::unlink(u->name.c_str());
+      } else if (::rename(u->name.c_str(), u->replaces.c_str()) != 0) {
+        status = Fail_Errno("Cannot rename '" + u->name + "' to '" + u->replaces + "'");
+        ::unlink(u->name.c_str());
+      }
+    } else if (delete_file && !u->scratch) {
       if (::unlink(u->name.c_str()) != 0 && status == 0)
         status = Fail_Errno("Cannot delete file '" + u->name + "'");
     }
@@ -327,6 +348,10 @@ extern "C" void On_Termination_Signal(int sig) {
   for (auto& slot : g_live) {
     Unit* u = slot.load();
     if (u == nullptr) continue;
+    if (!u->replaces.empty()) {  // a run stopped halfway keeps the older file
+      ::unlink(u->name.c_str());
+      continue;
+    }
     std::size_t n = u->wlen.load();
     if (n > 0 && Pwrite_All(u->fd, u->wbuf.get(), n, u->wbuf_off) == 0) u->wlen.store(0);
   }
@@ -500,6 +525,7 @@ void Close_All_Units() {
 }
 
 void Stop_Program(int code) {
+  if (code != 0) g_abandon_replacements = true;
   Close_All_Units();
   std::exit(code);
 }
@@ -577,7 +603,7 @@ std::string Unit_File_Name(int unit) {
   Unit* u = Find_Unit(unit);
   if (u == nullptr) return {};
   if (u->kind == Kind::Std_Out) return "*";
-  return u->name;
+  return u->replaces.empty() ? u->name : u->replaces;
 }
 
 int Unit_Of_File(std::string_view file_name) {
@@ -590,7 +616,7 @@ int Unit_Of_File(std::string_view file_name) {
   bool have = ::stat(name.c_str(), &st) == 0;
   for (auto& [n, u] : Units()) {
     if (u->kind != Kind::File) continue;
-    if (have ? Is_File(*u, st) : u->name == name) return n;
+    if (u->replaces == name || (have ? Is_File(*u, st) : u->name == name)) return n;
   }
   return -1;
 }
@@ -615,21 +641,28 @@ bool Directory_Exists(std::string_view path) {
 
 const std::string& Last_Error() { return Error_Text(); }
 
-Replace_Status Write_Replacing(int unit, std::string_view file_name,
-                               const std::function<bool(int unit)>& write, Form form) {
+int Open_Replacing(int unit, std::string_view file_name, const Open_Options& options) {
   const std::string name(ORBX_Kit::Trim_Right(file_name));
+  if (name.empty() || options.status == Status::Scratch || options.access == Access::Append)
+    return Fail(Error_Option, "Cannot open '" + name + "' to replace it");
   // The process number keeps two programs that replace one file apart.
   const std::string temporary = name + ".tmp" + std::to_string(::getpid());
+  Open_Options o = options;
+  o.status = Status::Replace;
+  if (o.action == Action::Read) o.action = Action::Write;
+  if (int r = Open(unit, temporary, o)) return r;
+  Find_Unit(unit)->replaces = name;
+  return 0;
+}
+
+Replace_Status Write_Replacing(int unit, std::string_view file_name,
+                               const std::function<bool(int unit)>& write, Form form) {
   const Open_Options options{Status::Replace, Action::Write, form,
                              form == Form::Unformatted ? Access::Stream : Access::Sequential};
-  if (unit < 0 || name.empty() || Open(unit, temporary, options) != 0)
-    return Replace_Status::Not_Opened;
+  if (unit < 0 || Open_Replacing(unit, file_name, options) != 0) return Replace_Status::Not_Opened;
   const bool written = write(unit);
-  const bool closed = Close(unit) == 0;
-  if (written && closed && ::rename(temporary.c_str(), name.c_str()) == 0)
-    return Replace_Status::Replaced;
-  ::unlink(temporary.c_str());
-  return Replace_Status::Not_Written;
+  return Close(unit, !written) == 0 && written ? Replace_Status::Replaced
+                                               : Replace_Status::Not_Written;
 }
 
 Replace_Status Write_Replacing(std::string_view file_name,

@@ -135,7 +135,18 @@ Replace_Status Write_Replacing(std::string_view file_name,
 bool Write_Replacing(std::string_view file_name, std::span<const std::string> lines);
 bool Write_Replacing_Text(std::string_view file_name, std::string_view text);
 
-// Flushes and closes every unit, then ends the program with `code`.
+// The unit form of Write_Replacing, for a file that a program writes across
+// many routines: the unit is opened with `options` on the temporary name
+// (Status::Replace; the action is Write unless Readwrite is asked), and
+// Close(unit) renames it over `file_name` when every write to it and the
+// close itself succeeded.  A failed write, Close(unit, true), a stop on an
+// error (Stop_Program with a code other than 0) and a termination signal
+// remove the temporary file instead, so the older file is left as it was.
+// Unit_File_Name tells the final name.
+int Open_Replacing(int unit, std::string_view file_name, const Open_Options& options = {});
+
+// Flushes and closes every unit, then ends the program with `code`; a code
+// other than 0 abandons the files opened by Open_Replacing.
 [[noreturn]] void Stop_Program(int code = 0);
 // Flushes and closes every unit (called on every stop path).
 void Close_All_Units();

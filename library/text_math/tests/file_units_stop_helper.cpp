@@ -1,7 +1,8 @@
 // Helper program of the file-unit tests: writes records to a file unit and
 // then ends by the stop path named on its command line, so that the test
 // can check that the records reached the disk.
-//   file_units_stop_helper <file> <return|exit|stop|signal>
+//   file_units_stop_helper <file> <return|exit|stop|signal> [replacing]
+// With "replacing" the first file is opened by Open_Replacing.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,7 +14,10 @@
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string_view how = argv[2];
-  if (File_Units::Open(20, argv[1], {File_Units::Status::Replace, File_Units::Action::Write}) != 0)
+  const bool replacing = argc > 3 && std::string_view(argv[3]) == "replacing";
+  const File_Units::Open_Options write{File_Units::Status::Replace, File_Units::Action::Write};
+  if ((replacing ? File_Units::Open_Replacing(20, argv[1], write)
+                 : File_Units::Open(20, argv[1], write)) != 0)
     return 2;
   for (int k = 1; k <= 1000; ++k) File_Units::Write_Line(20, "record " + std::to_string(k));
   // A second unit whose last line has no chance to be flushed by size.

@@ -488,7 +488,8 @@ struct Helper_Run {
 };
 
 // Runs the helper, and sends `sig` once it says it is ready (0: none).
-Helper_Run Run_Helper(const std::string& file, const char* how, int sig) {
+Helper_Run Run_Helper(const std::string& file, const char* how, int sig,
+                      const char* mode = nullptr) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   posix_spawn_file_actions_t fa;
@@ -497,7 +498,7 @@ Helper_Run Run_Helper(const std::string& file, const char* how, int sig) {
   posix_spawn_file_actions_addclose(&fa, fds[0]);
   std::string prog = FILE_UNITS_STOP_HELPER;
   std::vector<char*> argv = {prog.data(), const_cast<char*>(file.c_str()), const_cast<char*>(how),
-                             nullptr};
+                             const_cast<char*>(mode), nullptr};
   pid_t pid = 0;
   EXPECT_EQ(posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&fa);
@@ -544,6 +545,66 @@ TEST_F(FileUnits, EveryStopPathLeavesCompleteFiles) {
     EXPECT_EQ(Read_File(file + ".second"), "second file\n");
   }
 }
+
+// A file opened to replace an older one: an orderly end renames the new
+// records over it; a stop on an error or a termination signal leaves the
+// older file, and no temporary file is left either way.
+TEST_F(FileUnits, AReplacingUnitReplacesOnlyOnAnOrderlyEnd) {
+  std::string complete;
+  for (int k = 1; k <= 1000; ++k) complete += "record " + std::to_string(k) + "\n";
+  const std::string older = "older run\n";
+  struct Case {
+    const char* how;
+    int sig;
+    bool replaced;
+  } cases[] = {
+      {"return", 0, true},        {"exit", 0, true},         {"stop", 0, false},
+      {"signal", SIGTERM, false}, {"signal", SIGINT, false}, {"signal", SIGHUP, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.sig));
+    const std::string file = path(std::string("rep_") + c.how + std::to_string(c.sig) + ".txt");
+    Put_File(file, older);
+    Run_Helper(file, c.how, c.sig, "replacing");
+    EXPECT_EQ(Read_File(file), c.replaced ? complete : older);
+    EXPECT_EQ(Read_File(file + ".second"), "second file\n");  // an ordinary unit
+  }
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
 #endif
+
+TEST_F(FileUnits, AReplacingUnitShowsTheOlderFileUntilItCloses) {
+  const std::string target = path("run.prf");
+  struct Case {
+    const char* what;
+    bool discard;
+    std::string content;
+  } cases[] = {{"closed", false, "new\n"}, {"closed and deleted", true, "old\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put_File(target, "old\n");
+    ASSERT_EQ(Open_Replacing(12, target, {Status::Replace, Action::Write}), 0) << Last_Error();
+    EXPECT_EQ(Unit_File_Name(12), target);
+    EXPECT_EQ(Unit_Of_File(target), 12);
+    ASSERT_EQ(Write_Line(12, "new"), 0);
+    ASSERT_EQ(Flush(12), 0);
+    EXPECT_EQ(Read_File(target), "old\n");
+    ASSERT_EQ(Close(12, c.discard), 0);
+    EXPECT_EQ(Read_File(target), c.content);
+  }
+  // Read back before the close on a read-write unit, as a scratch copy is.
+  ASSERT_EQ(Open_Replacing(13, target, {Status::Replace, Action::Readwrite}), 0);
+  ASSERT_EQ(Write_Line(13, "again"), 0);
+  ASSERT_EQ(Rewind(13), 0);
+  EXPECT_EQ(Read_All(13), std::vector<std::string>{"again"});
+  ASSERT_EQ(Close(13), 0);
+  EXPECT_EQ(Read_File(target), "again\n");
+  // Nothing that cannot be replaced: no name, a scratch file, appending.
+  EXPECT_NE(Open_Replacing(14, "", {}), 0);
+  EXPECT_NE(Open_Replacing(14, target, {.status = Status::Scratch}), 0);
+  EXPECT_NE(Open_Replacing(14, target, {.access = Access::Append}), 0);
+  EXPECT_FALSE(Is_Connected(14));
+}
 
 }  // namespace

@@ -1,13 +1,19 @@
 // The console program: its argument line, and KestranoC itself on a
 // missing, a damaged and a readable control file (every line of the run in
 // the log file named by the third argument).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,10 @@
 #include "engine/run/run_files.h"
 #include "engine_test_support.h"
 #include "os/os.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+
+extern char** environ;
 
 namespace {
 
@@ -67,6 +77,46 @@ class Kestrano_C : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return OS::Run_Program(argv, true);
   }
+  // The program with its terminal output in `terminal` and nothing on its
+  // standard input; the exit status, or -1 when it did not exit.
+  static int Run_To_File(const std::vector<std::string>& args, const std::string& terminal) {
+    std::vector<std::string> words = {std::getenv("KESTRANOC")};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The control file <code>.pcr read by the engine's reader, without errors.
+  static void Read_Control_File(const std::string& code) {
+    Engine_Test::Fresh_Run({.NPAT = 1});
+    Run_Services::Front_End().pcr_code = code;
+    Run_Services::Open_Run_File(1, 0, 0);
+    ASSERT_EQ(Run_Services::Run_Files().open_error, 0);
+    Control_File::Read_Pcr_File();
+    EXPECT_EQ(Run_Services::Error_Code(), 0);
+  }
+  static void Copy_Example() {
+    const std::filesystem::path example =
+        std::filesystem::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+    for (const char* f : {"nacl.pcr", "nacl.dat"}) std::filesystem::copy_file(example / f, f);
+  }
+  static std::string Contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
   static bool Has(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
@@ -99,12 +149,7 @@ TEST_F(Kestrano_C, TheBundledExampleReadsAsAWholeControlFile) {
   const std::filesystem::path example =
       std::filesystem::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
   for (const char* f : {"nacl.pcr", "nacl.dat"}) std::filesystem::copy_file(example / f, f);
-  Engine_Test::Fresh_Run({.NPAT = 1});
-  Run_Services::Front_End().pcr_code = "nacl";
-  Run_Services::Open_Run_File(1, 0, 0);
-  ASSERT_EQ(Run_Services::Run_Files().open_error, 0);
-  Control_File::Read_Pcr_File();
-  EXPECT_EQ(Run_Services::Error_Code(), 0);
+  Read_Control_File("nacl");
   const Data_Model::Global_Control& g = Data_Model::Global();
   EXPECT_EQ(g.NCY, 30);
   EXPECT_EQ(g.NPHASE, 1);
@@ -175,6 +220,189 @@ TEST_F(Kestrano_C, TheBundledExampleRefinesToConvergence) {
   EXPECT_LT(100 * sum_dif / sum_obs, 5.0);
   // The control file is written anew with the refined values.
   EXPECT_NE(Engine_Test::Read_Lines("nacl.pcr"), start_pcr);
+}
+
+// A series of three zero-padded data files, each the example's counts times
+// a factor: every file is refined from the control file the run before it
+// wrote, its chi-squared line names it with its padding, and the files kept
+// by the options are copied under its name.
+TEST_F(Kestrano_C, ASequentialSeriesRefinesEveryZeroPaddedFile) {
+  Copy_Example();
+  const auto counts = Engine_Test::Read_Lines("nacl.dat");
+  ASSERT_GT(counts.size(), 3u);
+  const std::pair<const char*, double> files[] = {
+      {"run_008.dat", 1.0}, {"run_009.dat", 1.2}, {"run_010.dat", 0.8}};
+  for (const auto& [name, factor] : files) {
+    std::string text = counts[0] + "\n" + counts[1] + "\n";
+    for (std::size_t i = 2; i < counts.size(); ++i) {
+      std::istringstream in(counts[i]);
+      double y = 0;
+      while (in >> y) text += " " + std::to_string(std::lround(y * factor));
+      text += "\n";
+    }
+    Engine_Test::Write_Text_File(name, text);
+  }
+  // A fourth file beside the series is not part of it.
+  std::filesystem::copy_file("run_008.dat", "run_011.dat");
+  ASSERT_EQ(Run_To_File({"seq", "nacl", "run_", "8", "10", "ynnnn", "n"}, "terminal.txt"), 0);
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  std::vector<std::string> chi2_lines;
+  for (const std::string& l : terminal)
+    if (l.find(" ## Kestrano processing ") != std::string::npos) chi2_lines.push_back(l);
+  ASSERT_EQ(chi2_lines.size(), 3u) << Contents("terminal.txt");
+  std::vector<double> scales;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string& l = chi2_lines[i];
+    SCOPED_TRACE(l);
+    EXPECT_EQ(l.substr(0, 29), "      ## Kestrano processing ");
+    EXPECT_EQ(l.substr(29, 11), files[i].first);
+    EXPECT_EQ(l.find(": Chi2 = "), 59u);
+    // Counts times f have variances f^2 y against the weights' f y.
+    EXPECT_NEAR(std::stod(l.substr(68)), files[i].second, 0.15);
+    // The profile file of each run is kept under its data file's name.
+    const std::string prf = std::string(files[i].first).substr(0, 7) + ".prf";
+    ASSERT_TRUE(std::filesystem::exists(prf));
+    EXPECT_EQ(std::stoi(Engine_Test::Read_Lines(prf)[1].substr(3, 7)), 5001);
+  }
+  EXPECT_FALSE(std::filesystem::exists("run_011.prf"));
+  EXPECT_TRUE(Has(terminal, " => Number of processed files:     3"));
+  EXPECT_TRUE(Has(terminal, " => Normal end...Details in nacl.log file"));
+  EXPECT_FALSE(Has(terminal, "Press <Enter>"));  // the sixth option "n"
+  // The listing and summary of the last run are gone; the log holds every
+  // run's lines, closed by a line of 80 dashes each.
+  EXPECT_FALSE(std::filesystem::exists("nacl.out"));
+  EXPECT_FALSE(std::filesystem::exists("nacl.sum"));
+  const auto log = Engine_Test::Read_Lines("nacl.log");
+  ASSERT_GT(log.size(), 16u);
+  EXPECT_EQ(log[8], "                 (LinuxConsole-version - Sequential mode)");
+  EXPECT_EQ(log[9], "");
+  EXPECT_EQ(log[10], "                       L O G   F I L E");
+  EXPECT_TRUE(Has(log, " => Analysis of data files of code: run_"));
+  EXPECT_TRUE(Has(log, "    between  numbers    8 and   10"));
+  EXPECT_TRUE(Has(log, " => The code of the starting *.pcr file is:nacl"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string(80, '-')), 3);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& l) {
+                            return l.find("Normal end, final calculations") != std::string::npos;
+                          }),
+            3);
+  // The control file carries the last run's scale: the counts of the last
+  // file are 0.8 of those simulated with the scale 0.01.
+  const auto pcr = Engine_Test::Read_Lines("nacl.pcr");
+  double last_scale = 0;
+  for (std::size_t i = 0; i + 1 < pcr.size(); ++i)
+    if (pcr[i].rfind("!  Scale", 0) == 0) last_scale = std::stod(pcr[i + 1]);
+  EXPECT_NEAR(last_scale / 0.01, 0.8, 0.02);
+}
+
+// A finish request in the stop file ends the cycles after the first one and
+// the run still writes every output whole; a stop request ends the program
+// and leaves the files of the run before it as they were.
+TEST_F(Kestrano_C, TheStopFileEndsTheCyclesWithEveryOutputWhole) {
+  Copy_Example();
+  Engine_Test::Env_Setting stop_file_directory{"KESTRANO", scratch.Path().string()};
+  Engine_Test::Write_Text_File("kestrano.tmp", "  KESTRANO FINISH REQUIRED  \n");
+  ASSERT_EQ(Run({"nacl", "nacl", "finish"}), 0);
+  const auto log = Engine_Test::Read_Lines("finish.log");
+  EXPECT_TRUE(Has(log, " =>  Normal end, final calculations and writing..."));
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  EXPECT_TRUE(Has(out, " => CYCLE No.:    1"));
+  EXPECT_FALSE(Has(out, " => CYCLE No.:    2")) << "one cycle only";
+  for (const char* file : {"nacl.out", "nacl.sum"}) {
+    const auto lines = Engine_Test::Read_Lines(file);
+    ASSERT_FALSE(lines.empty()) << file;
+    EXPECT_EQ(lines.back().rfind(" => Run finished at:", 0), 0u) << file;
+    EXPECT_TRUE(Has(lines, "CPU Time:")) << file;
+  }
+  const auto prf = Engine_Test::Read_Lines("nacl.prf");
+  ASSERT_GT(prf.size(), 2u);
+  EXPECT_EQ(std::stoi(prf[1].substr(3, 7)), 5001);
+  auto head = std::find_if(prf.begin(), prf.end(),
+                           [](const std::string& l) { return l.rfind(" 2Theta", 0) == 0; });
+  ASSERT_NE(head, prf.end());
+  EXPECT_GE(prf.end() - head, 5002);
+  // The control file written is one the reader takes whole again.
+  Read_Control_File("nacl");
+  EXPECT_EQ(Data_Model::Phase(1).Nat, 2);
+  File_Units::Close(Run_Services::Run_File_Unit(1));
+
+  const std::map<std::string, std::string> before = {{"nacl.out", Contents("nacl.out")},
+                                                     {"nacl.sum", Contents("nacl.sum")},
+                                                     {"nacl.prf", Contents("nacl.prf")},
+                                                     {"nacl.pcr", Contents("nacl.pcr")}};
+  Engine_Test::Write_Text_File("kestrano.tmp", "KESTRANO STOP REQUIRED\n");
+  EXPECT_NE(Run({"nacl", "nacl", "stop"}), 0);
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("stop.log"), "KESTRANO INTERRUPTED"));
+  for (const auto& [file, text] : before) EXPECT_EQ(Contents(file), text) << file;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    const std::string name = e.path().filename().string();
+    if (name != "kestrano.tmp") EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
+}
+
+// Rp, Rwp, Rexp and chi-squared of the converged example, both the plain
+// and the conventional (background-corrected) ones, as the summary and the
+// listing print them, against numpy's evaluation of the same definitions
+// on the columns of the run's profile file
+// (tools/refinement_examples/agreement_from_profile_file.py).
+TEST_F(Kestrano_C, TheListedAgreementFactorsAgreeWithNumpyToTheLastDigit) {
+  std::map<std::string, double> ref;
+  for (const std::string& l :
+       Engine_Test::Read_Lines(std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" / "data" /
+                               "nacl_agreement_reference.txt")) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream in(l);
+    std::string name;
+    double v = 0;
+    in >> name >> v;
+    ref[name] = v;
+  }
+  ASSERT_EQ(ref.size(), 9u);
+  Copy_Example();
+  ASSERT_EQ(Run({"nacl", "nacl", "run"}), 0);
+  const auto after = [](const std::vector<std::string>& lines, const std::string& mark,
+                        std::size_t from = 0) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+      if (lines[i].find(mark) != std::string::npos) return i;
+    return lines.size();
+  };
+  const auto last = [](const std::vector<std::string>& lines, const std::string& mark) {
+    for (std::size_t i = lines.size(); i-- > 0;)
+      if (lines[i].find(mark) != std::string::npos) return i;
+    return lines.size();
+  };
+  const std::string all_points = "RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS";
+  const std::string four = "(a,g10.3,a,g10.3,a,f8.2,a,g10.3)";
+  const auto sum = Engine_Test::Read_Lines("nacl.sum");
+  const std::size_t block = last(sum, all_points);
+  ASSERT_LT(block, sum.size());
+  const std::size_t plain = after(sum, "R-factors (not corrected for background)", block) + 1;
+  const std::size_t conventional = after(sum, "Conventional Rietveld R-factors", block) + 1;
+  ASSERT_LT(plain, sum.size());
+  ASSERT_LT(conventional, sum.size());
+  // A printed line begins with the reference values in its layout.
+  const auto begins = [](const std::string& line, const std::string& want) {
+    EXPECT_EQ(line.substr(0, want.size()), want);
+  };
+  begins(sum[plain], Format_IO::Write(four, " => Rp:", ref["Rp"], " Rwp:", ref["Rwp"],
+                                      " Rexp:", ref["Rexp"], " Chi2:", ref["Chi2"]));
+  begins(sum[conventional], Format_IO::Write(four, " => Rp:", ref["Rp_c"], " Rwp:", ref["Rwp_c"],
+                                             " Rexp:", ref["Rexp_c"], " Chi2:", ref["Chi2_c"]));
+  EXPECT_TRUE(Has(sum, Format_IO::Write("(a,i5)", " => N-P+C: ", static_cast<int>(ref["N-P"]))));
+
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  const std::size_t listed = last(out, all_points);
+  ASSERT_LT(listed, out.size());
+  const std::size_t r = after(out, " => R-Factors: ", listed);
+  ASSERT_LT(r + 1, out.size());
+  begins(out[r], Format_IO::Write("(a,2g10.3,a,g10.3)", " => R-Factors: ", ref["Rp"], ref["Rwp"],
+                                  " Chi2:", ref["Chi2"]));
+  begins(out[r + 1], Format_IO::Write("(a,g10.3)", " => Expected :          ", ref["Rexp"]));
+  const std::size_t c = after(out, " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", listed);
+  ASSERT_LT(c, out.size());
+  EXPECT_EQ(out[c], Format_IO::Write("(a,3g10.3,g11.4)",
+                                     " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", ref["Rp_c"],
+                                     ref["Rwp_c"], ref["Rexp_c"], ref["Chi2_c"]));
 }
 
 TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {

@@ -3,8 +3,11 @@
 // and the common step that applies one slot's shift.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "engine/data_model/engine_limits.h"
 
 namespace Results {
 
@@ -35,9 +38,20 @@ struct Cycle_Context {
   void P(const std::vector<std::string>& lines) const;
 };
 
+// The triples of every slot of one atom, by slot (1..NAT_P).
+using Atom_Triples = std::array<Triple, Data_Model::NAT_P + 1>;
+
 // The blocks of Cycle_Results, in its order.
 void Phase_Results(Cycle_Context& c, int phase);
 void Profile_Results(Cycle_Context& c, int pattern, int phase);
 void Global_Results(Cycle_Context& c, int pattern);
+// The form-factor parameters of the atoms of N_t 4 and 5 of a phase, from
+// the triples of its atoms' slots (in the phase's atom order).
+void Form_Factor_Results(const Cycle_Context& c, int phase,
+                         const std::vector<Atom_Triples>& triples);
+// A form-factor slot whose shift would exceed this magnitude keeps its value.
+inline constexpr float Form_Factor_Shift_Limit = 10.0f;
+// The distance and angle restraints of a phase (listing and summary).
+void Restraint_Results(Cycle_Context& c, int phase);
 
 }  // namespace Results

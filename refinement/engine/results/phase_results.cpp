@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/profiles.h"
 #include "engine/results/cycle_results.h"
+#include "engine/run/run_messages.h"
 #include "engine_results_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
@@ -105,18 +107,32 @@ void Phase_Results(Cycle_Context& c, int ph) {
   // 2. Atoms: every slot's shift, then the listings of what this program
   // lists (coordinates, B, occupancy, rigid-body angles, betas).
   const int offset = Data_Model::Phase_Atom_Offset(ph);
-  std::vector<std::array<Triple, Data_Model::NAT_P + 1>> triples(
-      static_cast<std::size_t>(std::max(phase.Nat, 0)));
+  std::vector<Atom_Triples> triples(static_cast<std::size_t>(std::max(phase.Nat, 0)));
   bool betas = false;
+  const bool form_factors = structure && (phase.Aniso_Mode == 3 || phase.Aniso_Mode == 4);
   for (int n = 0; n < phase.Nat; ++n) {
     Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
     auto& t = triples[static_cast<std::size_t>(n)];
     for (int s = 1; s <= Data_Model::NAT_P; ++s) {
       const float R = s <= 8 || (s <= 12 && !rigid) ? g.R_at : g.R_an;
-      t[static_cast<std::size_t>(s)] =
-          atom.Atom_Numbers[s] != 0
-              ? c.Apply(atom.Atom_Values[s], atom.Atom_Numbers[s], atom.Atom_Codes[s], R)
-              : Triple{atom.Atom_Values[s], 0.0f, 0.0f};
+      const int k = atom.Atom_Numbers[s];
+      t[static_cast<std::size_t>(s)] = {atom.Atom_Values[s], 0.0f, 0.0f};
+      if (k == 0) continue;
+      // A form-factor parameter that would jump by more than the limit in
+      // one cycle keeps its value (shift and deviation 0).
+      if (form_factors && atom.N_t >= 4 && s >= 13 && s <= 50 && k <= c.n_refined &&
+          std::abs(R * Data_Model::Arrays().VX(k) * atom.Atom_Codes[s]) > Form_Factor_Shift_Limit) {
+        Run_Services::Screen_Message_Entry(
+            " Warning! A form-factor parameter is undergoing a crazy variation!");
+        Run_Services::Screen_Message_Entry(
+            " Program is fixing such parameter to its previous value! ");
+        c.L(Format_IO::Write_Records(
+            "(/,a,/,a)",
+            " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
+            "       Program is fixing such parameter to its previous value (s.d. unreliable)"));
+        continue;
+      }
+      t[static_cast<std::size_t>(s)] = c.Apply(atom.Atom_Values[s], k, atom.Atom_Codes[s], R);
     }
     betas = betas || atom.N_t == 2 || (magnetic && atom.N_t == 3);
   }
@@ -184,9 +200,12 @@ void Phase_Results(Cycle_Context& c, int ph) {
       }
     }
   }
+  // 5. Form factors.
+  if (form_factors) Form_Factor_Results(c, ph, triples);
   // Mode amplitudes of the phase.
   for (Data_Model::Mode_Amplitude_Record& m : phase.Mode_Amplitudes)
     if (m.Number != 0) c.Apply(m.Amplitude, m.Number, m.Multiplier, g.R_at);
+  Restraint_Results(c, ph);
 
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
     if (Data_Model::Phase_Pattern(ph, p).Phase_Contributes != 0 && Profiles::Pattern_In_Use(p))

@@ -2,8 +2,10 @@
 // of its slots and propagation vectors, the direct cell from the refined
 // metric with its deviations and volume, and their listing.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ namespace Results {
 namespace {
 
 using Data_Model::Arrays;
+
+constexpr std::size_t Vector_Note_Width = 50;
 
 // The direct cell of a phase from its refined metric in a pattern, with
 // its deviations, its volume and the volume's variance.
@@ -54,6 +58,165 @@ void Update_Cell(int phase, int pattern, Agreement::Cell6& sigma) {
   c.length_sigmas = {sigma[0], sigma[1], sigma[2]};
   c.angle_sigmas = hexagonal ? ORBX_Cell::Vec3{} : ORBX_Cell::Vec3{sigma[3], sigma[4], sigma[5]};
   ph.Phase_Cell = c;
+}
+
+// The split pseudo-Voigt block (profile 11) and the time-of-flight FWHM
+// block, from slots 46 to 50, on the listing (triples) or the summary
+// (pairs).
+void Shape_Blocks(const Cycle_Context& c, const Data_Model::Phase_Pattern_Record& pp,
+                  const Data_Model::Pattern_Record& pr, const std::vector<Triple>& t,
+                  bool listing) {
+  const auto values = [&](int first, int last) {
+    std::vector<float> v;
+    for (int s = first; s <= last; ++s) {
+      const Triple& x = t[static_cast<std::size_t>(s)];
+      if (listing)
+        v.insert(v.end(), {x.value, x.shift, x.sigma});
+      else
+        v.insert(v.end(), {x.value, x.sigma});
+    }
+    return v;
+  };
+  if (pp.Npr == 11) {
+    if (listing)
+      c.L(Format_IO::Write_Records("(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F10.6))",
+                                   values(46, 50)));
+    else
+      c.S(Format_IO::Write_Records(
+          "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", values(46, 50)));
+  }
+  if (pr.IXUNIT == 1) {
+    if (listing)
+      c.L(
+          Format_IO::Write_Records("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F10.6,/),"
+                                   "' => STRAIN PARAMETER  LSTR : ',/,(5X,3F10.6,/) )",
+                                   values(46, 49)));
+    else
+      c.S(
+          Format_IO::Write_Records("(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),"
+                                   "' => Strain parameter LSTR: ',2F10.5 )",
+                                   values(46, 49)));
+  }
+}
+
+// The scale factors (or scale and domain fractions) and the extinction
+// parameters of an integrated-intensity phase.  Scale factor j lives in
+// the j-th of these slots; domain fraction j in scale factor j + 1.
+constexpr int Scale_Slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                               26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+void Integrated_Blocks(const Cycle_Context& c, const Data_Model::Phase_Record& phase,
+                       const Data_Model::Phase_Pattern_Record& pp,
+                       const Data_Model::Pattern_Record& pr, const std::vector<Triple>& t,
+                       bool listing) {
+  const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
+  const std::string row = "     ";
+  const auto rows = [&](std::span<const int> slots, std::string_view title) {
+    std::vector<std::string> lines = {"", std::string(title)};
+    for (const int s : slots)
+      lines.push_back(listing
+                          ? Format_IO::Write("(a,3f16.6)", row, T(s).value, T(s).shift, T(s).sigma)
+                          : Format_IO::Write("(a,2f16.6)", row, T(s).value, T(s).sigma));
+    lines.push_back("");
+    return lines;
+  };
+  const std::span<const int> scale(Scale_Slots);
+  const int domains = std::clamp(phase.N_Domains, 0, 24);
+  // The last domain fraction completes the others to 1; its deviation is
+  // theirs added in quadrature.
+  float others = 0.0f, others_var = 0.0f;
+  for (int j = 1; j < domains; ++j) {
+    const Triple f = T(Scale_Slots[j]);
+    others += f.value;
+    others_var += f.sigma * f.sigma;
+  }
+  const float last = 1.0f - others, last_sigma = std::sqrt(others_var);
+  const auto out = [&](const std::vector<std::string>& lines) {
+    if (listing)
+      c.L(lines);
+    else
+      c.S(lines);
+  };
+  if (!listing) out(Format_IO::Write_Records("(/,a,/,/)", " ==> OVERALL PARAMETERS:"));
+  if (domains != 0) {
+    if (listing) {
+      out(Format_IO::Write_Records("(/,a,3f16.6,/)", " => Scale factor : ", T(1).value, T(1).shift,
+                                   T(1).sigma));
+      out(rows(scale.subspan(1, 5), " => Domain Fractions ( 1: 5): "));
+      if (domains > 6) out(rows(scale.subspan(6, 6), " => Domain Fractions ( 6:11): "));
+      if (domains > 12) out(rows(scale.subspan(12, 6), " => Domain Fractions (12:17): "));
+      if (domains > 18) out(rows(scale.subspan(18, 6), " => Domain Fractions (18:23): "));
+      out(Format_IO::Write_Records("(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", domains,
+                                   "): ", last, last_sigma));
+    } else {
+      out(Format_IO::Write_Records("(/,a,2f16.6,/)", " => Scale factor           : ", T(1).value,
+                                   T(1).sigma));
+      for (int j = 1; j <= domains; ++j) {
+        const bool is_last = j == domains;
+        const Triple f = is_last ? Triple{} : T(Scale_Slots[j]);
+        out({Format_IO::Write("(a,i2,a,2f16.6)", " => Domain fraction ( ", j,
+                              "):  ", is_last ? last : f.value, is_last ? last_sigma : f.sigma)});
+      }
+    }
+  } else {
+    out(rows(scale.subspan(0, 6), " => Scale factors ( 1: 6): "));
+    if (pp.Num_ScaleFact > 6) out(rows(scale.subspan(6, 6), " => Scale factors ( 7:12): "));
+    if (pp.Num_ScaleFact > 12) out(rows(scale.subspan(12, 6), " => Scale factors (13:18): "));
+    if (pp.Num_ScaleFact > 18) out(rows(scale.subspan(18, 6), " => Scale factors (19:24): "));
+  }
+  constexpr int Extinction_Slots[] = {13, 14, 15, 16, 17, 18, 19};
+  out(rows(Extinction_Slots,
+           listing ? " => Extinction Parameters: " : " => Extinction parameters: "));
+  if (listing && pr.IXUNIT != 10) {
+    out(Format_IO::Write_Records("(/,a)", " => Lambda/2 param: "));
+    out({Format_IO::Write("(a,3f16.6)", "      ", T(35).value, T(35).shift, T(35).sigma)});
+  }
+}
+
+// The note of a propagation vector in the listing and in the summary.
+std::string Vector_Note(const Data_Model::Phase_Record& phase, int n, bool listing) {
+  std::string note = std::abs(phase.JBT) == 5 ? " "
+                     : phase.K_Equivalent[n] != 0
+                         ? (listing ? " -> K equivalent to -K " : " K equivalent to -K ")
+                         : (listing ? " -> K non-equivalent to -K (1/2 * Fourier_C)"
+                                    : "K non-equivalent to -K (1/2 * Fourier_C)");
+  return Data_Model::Padded_To_Width(note, Vector_Note_Width);
+}
+
+void Vector_Listing(const Cycle_Context& c, const Data_Model::Phase_Record& phase,
+                    const std::vector<std::array<Triple, 3>>& kv) {
+  const int nvk = static_cast<int>(kv.size()) - 1;
+  bool header = false;
+  for (int n = 1; n <= nvk; ++n) {
+    // A vector equivalent to its opposite is listed in the first half only.
+    if (!(n <= phase.Nvk / 2 || phase.K_Equivalent[n] != 1)) continue;
+    if (!header) {
+      c.L(Format_IO::Write_Records(
+          "(/,35x,a)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz"));
+      header = true;
+    }
+    std::vector<float> v;
+    for (const Triple& x : kv[static_cast<std::size_t>(n)])
+      v.insert(v.end(), {x.value, x.shift, x.sigma});
+    c.L(Format_IO::Write("(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", n, " [K]=", v,
+                         Vector_Note(phase, n, true)));
+  }
+}
+
+void Vector_Summary(const Cycle_Context& c, const Data_Model::Phase_Record& phase,
+                    const std::vector<std::array<Triple, 3>>& kv) {
+  const int nvk = static_cast<int>(kv.size()) - 1;
+  if (nvk <= 0) return;
+  c.S(Format_IO::Write_Records("(/,a,/)", " => Propagation vectors [K]:"));
+  for (int n = 1; n <= nvk; ++n) {
+    const auto& k = kv[static_cast<std::size_t>(n)];
+    c.S(Format_IO::Write_Records("(i5,3f10.5,' ->',a,/,5x,3f10.5)", n, k[0].value, k[1].value,
+                                 k[2].value, Vector_Note(phase, n, false), k[0].sigma, k[1].sigma,
+                                 k[2].sigma));
+    c.P(Format_IO::Write_Records("(a,i2,3f10.5,/,a,3f10.5)", "VECK", n, k[0].value, k[1].value,
+                                 k[2].value, "SIGM ", k[0].sigma, k[1].sigma, k[2].sigma));
+  }
+  c.S(" ");
 }
 
 }  // namespace
@@ -91,10 +254,14 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   c.S(Format_IO::Write_Records("(/,a,i3)", heading, p));
 
   // E. Propagation vectors.
-  for (int n = 1; n <= std::min(phase.Nvk, Data_Model::N_EQ); ++n)
+  const int nvk = std::clamp(phase.Nvk, 0, Data_Model::N_EQ);
+  std::vector<std::array<Triple, 3>> kv(static_cast<std::size_t>(nvk) + 1);
+  for (int n = 1; n <= nvk; ++n)
     for (int k = 1; k <= 3; ++k)
-      if (phase.Kvec_Numbers(n, k) != 0)
-        c.Apply(phase.Kvec_Values(n, k), phase.Kvec_Numbers(n, k), phase.Kvec_Codes(n, k), g.R_pr);
+      kv[static_cast<std::size_t>(n)][static_cast<std::size_t>(k - 1)] =
+          phase.Kvec_Numbers(n, k) != 0 ? c.Apply(phase.Kvec_Values(n, k), phase.Kvec_Numbers(n, k),
+                                                  phase.Kvec_Codes(n, k), g.R_pr)
+                                        : Triple{phase.Kvec_Values(n, k), 0.0f, 0.0f};
 
   // F. Cell: the change since the last cycle and the volume.
   Agreement::Cell6 sigma{};
@@ -147,6 +314,13 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
     for (const int s : {34, 51}) triple(v, s);
     c.L(Format_IO::Write_Records(layout, v));
   }
+  if (phase.Str == 0 && !integrated) Shape_Blocks(c, pp, pr, t, true);
+  if (integrated) Integrated_Blocks(c, phase, pp, pr, t, true);
+  if (!integrated && pr.Lambda2_UVW == 1) {
+    std::vector<float> v;
+    for (const int s : {43, 44, 45}) triple(v, s);
+    c.L(Format_IO::Write_Records("(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", v));
+  }
   const bool further = pp.Npr == 4 || pp.Npr > 6;
   if (!integrated && further) {
     std::vector<float> v;
@@ -157,6 +331,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
                                        : " => Further shape parameters : ";
     c.L(Format_IO::Write_Records("(a,2(/,5x,3f10.6))", title, v));
   }
+  Vector_Listing(c, phase, kv);
   if (!integrated) {
     c.S(Format_IO::Write_Records("(/,a)", " => Cell parameters      :"));
     for (int j = 1; j <= 6; ++j)
@@ -169,6 +344,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
     c.P(Format_IO::Write("(a,6f10.5)", "SIGM ", sigma[0], sigma[1], sigma[2], sigma[3], sigma[4],
                          sigma[5]));
     c.P(Format_IO::Write("(a,i5)", "NNVK ", phase.Nvk));
+    Vector_Summary(c, phase, kv);
     const bool tof = pr.IXUNIT == 1;
     std::string layout =
         tof ? "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,"
@@ -192,6 +368,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
       for (const int s : {18, 19, 20}) pair(v, s);
     for (const int s : {34, 51}) pair(v, s);
     c.S(Format_IO::Write_Records(layout, v));
+    if (phase.Str == 0) Shape_Blocks(c, pp, pr, t, false);
     std::vector<float> r;
     const int slots_all[] = {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16, 18, 19, 20, 34, 51};
     for (const int s : slots_all) {
@@ -202,6 +379,14 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
         "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, "
         "'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
         r));
+  }
+  if (integrated) Integrated_Blocks(c, phase, pp, pr, t, false);
+  if (!integrated) {
+    if (pr.Lambda2_UVW == 1) {
+      std::vector<float> u;
+      for (const int s : {43, 44, 45}) pair(u, s);
+      c.S(Format_IO::Write_Records("(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", u));
+    }
     if (further) {
       std::vector<float> a;
       pair(a, 41);

@@ -68,7 +68,12 @@ bool Try_Open(int table_unit, const std::string& name, const Open_Options& optio
   s.open_name = name;
   const int unit = Resolve_Unit(table_unit);
   s.open_unit = unit;
-  if (File_Units::Open(unit, name, options) != 0) return false;
+  // A file the run replaces is written under a temporary name and renamed
+  // when its unit closes, so a run that dies halfway leaves the older file.
+  const int status = options.status == Status::Replace
+                         ? File_Units::Open_Replacing(unit, name, options)
+                         : File_Units::Open(unit, name, options);
+  if (status != 0) return false;
   Book().opened[unit] = File_Units::Unit_File_Name(unit);
   return true;
 }

@@ -40,6 +40,11 @@
 // closed behind its back.  Run_File_Unit(kind) tells the unit of the kind's
 // last open, Summary_Unit() that of the summary of kind 2.
 //
+// Replacing.  A file of status "replace" is written under a temporary name
+// beside it (File_Units::Open_Replacing) and renamed over the older file
+// when its unit is closed; a run that stops on an error or is killed
+// leaves the older file as it was.
+//
 // Failures: the file stays unconnected, open_error becomes -1 and
 // open_message says why; the routine never clears them (the callers, and
 // the defaults of each reading, do) and returns normally.

@@ -17,11 +17,17 @@
 
 namespace Run_Driver {
 
+// The stages of a run, in order: the reading of the control and data files
+// with the set-up, the least-squares cycles, the final outputs.
+enum class Run_Stage { Set_Up, Cycles, Final_Outputs };
+
 struct Driver_Hooks {
   // When set, replaces the engine's set-up after the control file is read;
   // faults go to the reading error state (a positive code stops the run) or to the
   // run-file open error.
   std::function<void()> Setup_Run_Conditions;
+  // When set, called as each stage ends (a benchmark times them).
+  std::function<void(Run_Stage)> Stage_Done;
 };
 Driver_Hooks& Run_Driver_Hooks();
 

@@ -33,11 +33,22 @@ void Both(const std::string& line) {
   File_Units::Write_Line(rs::Summary_Unit(), line);
 }
 
+// A run stopped before its cycles keeps the listing and the summary that
+// tell which control file it read; a stop later on leaves the files of the
+// run before it (the units close on the stop without their renaming).
+void Keep_Listings() {
+  File_Units::Close(rs::Run_File_Unit(2));
+  File_Units::Close(rs::Summary_Unit());
+}
+
 void Stop_On_Open_Error() {
-  if (rs::Run_Files().open_error != 0) rs::Stop_Warning_Box(rs::Run_Files().open_message, 1);
+  if (rs::Run_Files().open_error == 0) return;
+  Keep_Listings();
+  rs::Stop_Warning_Box(rs::Run_Files().open_message, 1);
 }
 
 void Stop_On_Reading_Errors(const char* heading) {
+  Keep_Listings();
   rs::Screen_Message_Entry(heading);
   const auto& buffer = rs::Message_Buffer();
   for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i)
@@ -116,6 +127,10 @@ void Run_Refinement(std::optional<int> plot_request) {
   Stop_On_Open_Error();
   if (rs::Error_Code() > 0)
     Stop_On_Reading_Errors(" Error during treating the content of the PCR file:");
+  const auto stage_done = [](Run_Stage stage) {
+    if (Run_Driver_Hooks().Stage_Done) Run_Driver_Hooks().Stage_Done(stage);
+  };
+  stage_done(Run_Stage::Set_Up);
 
   Data_Model::Global_Control& g = Data_Model::Global();
   const int kind = std::abs(g.ICRYG);
@@ -127,6 +142,7 @@ void Run_Refinement(std::optional<int> plot_request) {
     int n_refined = g.NREF_Count;
     Least_Squares::Lsq_Cycles(abnormal_end, n_refined);
   }
+  stage_done(Run_Stage::Cycles);
   if (abnormal_end == 0) Final_Output::Final_Output(Data_Model::NPHT);
   rs::Cpu_Time_Report(2);
   rs::Date_Time_Text(date, time);
@@ -140,6 +156,7 @@ void Run_Refinement(std::optional<int> plot_request) {
   rs::Screen_Message_Entry(Date_Screen_Line(false));
   File_Units::Close(rs::Run_File_Unit(2));
   File_Units::Close(rs::Summary_Unit());
+  stage_done(Run_Stage::Final_Outputs);
 }
 
 }  // namespace Run_Driver

@@ -56,11 +56,6 @@ std::string Listed_Title();
 // program holds it, else a free one.
 int Own_Unit(int unit);
 
-// Writes and renames: a file opened under "<name>.tmp" on a unit, closed
-// and renamed over <name> when complete.
-int Open_Replacing(int unit, const std::string& name);
-void Close_Replacing(int unit, const std::string& name);
-
 // The resolution report of every pattern with a resolution file (step 8).
 void Write_Resolution_Reports();
 

@@ -1,7 +1,6 @@
 // Setup_Run_Conditions: the order of the set-up's steps, their loops and
 // the shared pieces of its sources.
 #include <cstdlib>
-#include <filesystem>
 #include <system_error>
 
 #include "engine/data_model/engine_records.h"
@@ -33,18 +32,6 @@ int Own_Unit(int unit) {
   if (!File_Units::Is_Connected(unit)) return unit;
   const int free = File_Units::Free_Unit();
   return free < 0 ? unit : free;
-}
-
-int Open_Replacing(int unit, const std::string& name) {
-  return File_Units::Open(
-      unit, name + ".tmp",
-      {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
-}
-
-void Close_Replacing(int unit, const std::string& name) {
-  File_Units::Close(unit);
-  std::error_code ec;
-  std::filesystem::rename(name + ".tmp", name, ec);
 }
 
 void Six_Coefficients(std::string_view value_format, int p, int first) {

@@ -13,6 +13,7 @@
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "run_conditions_internal.h"
+#include "text_math/file_units.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Run_Setup {
@@ -159,9 +160,9 @@ void Correct_Variances_From_File(int p, int npts) {
   }
 
   const int corrected = Own_Unit(Corrected_Unit);
-  Open_Replacing(corrected, std::string(Corrected_File));
+  File_Units::Open_Replacing(corrected, Corrected_File, {.action = File_Units::Action::Write});
   const int ratio = Own_Unit(Ratio_Unit);
-  Open_Replacing(ratio, std::string(Ratio_File));
+  File_Units::Open_Replacing(ratio, Ratio_File, {.action = File_Units::Action::Write});
   for (int i = 0; i < n; ++i) {
     const float c = corr[static_cast<std::size_t>(i)];
     const float v = var[static_cast<std::size_t>(i)];
@@ -169,7 +170,7 @@ void Correct_Variances_From_File(int p, int npts) {
       File_Units::Write(ratio, "(3f20.5)", v - f * c, txv[static_cast<std::size_t>(i)],
                         v / (f * c));
   }
-  Close_Replacing(ratio, std::string(Ratio_File));
+  File_Units::Close(ratio);
   for (int i = 0; i < n; ++i) {
     const float c = corr[static_cast<std::size_t>(i)];
     float& v = var[static_cast<std::size_t>(i)];
@@ -177,7 +178,7 @@ void Correct_Variances_From_File(int p, int npts) {
     File_Units::Write(corrected, "(4f20.5)", txv[static_cast<std::size_t>(i)], v, c, corrected_v);
     v = corrected_v;
   }
-  Close_Replacing(corrected, std::string(Corrected_File));
+  File_Units::Close(corrected);
 }
 
 }  // namespace Run_Setup

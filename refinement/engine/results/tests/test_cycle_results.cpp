@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,467 @@ TEST_F(Cycle_Results_Test, AParameterSetToItsLimitIsReportedBeforeTheChi2Line) {
   ASSERT_NE(warning, l.end());
   EXPECT_LT(warning, chi2);
   EXPECT_TRUE(Has(l, "  -> Parameter no.:   1 Fixed to:     1.0000"));
+}
+
+}  // namespace
+
+namespace {
+
+// The global-parameter blocks of each background kind and of the
+// microabsorption, on the listing, the summary and the parameter file of
+// the last cycle.  Slot s holds s / 100 before the cycle; the refined slot
+// moves by 0.01 with a deviation of 0.002.
+struct Global_Block_Case {
+  const char* what;
+  int nba, sign, more, profiles;
+  bool points_refined;
+  int refined_slot;
+  std::vector<std::string> listing, summary, rpa;
+};
+
+class Global_Blocks_Test : public Cycle_Results_Test {};
+
+TEST_F(Global_Blocks_Test, EveryBackgroundKindAndTheMicroabsorption) {
+  const Global_Block_Case cases[] = {
+      {"interpolation points, the first refined",
+       3,
+       1,
+       0,
+       0,
+       true,
+       14,
+       {" => Background Parameters (linear interpolation)  ==>",
+        "        0.150000E+00   0.100000E-01   0.200000E-02",
+        "        0.150000E+00   0.000000E+00   0.000000E+00",
+        "        0.160000E+00   0.000000E+00   0.000000E+00"},
+       {" => Background Parameters (linear interpolation)  ==>",
+        "                                0.150000E+00   0.200000E-02"},
+       {}},
+      {"twelve-term polynomial",
+       3,
+       -1,
+       0,
+       0,
+       false,
+       25,
+       {" => Background Polynomial Parameters ==>", "      0.14000E+00 0.00000E+00 0.00000E+00",
+        "      0.26000E+00 0.10000E-01 0.20000E-02"},
+       {" => Background Polynomial Parameters ==>",
+        "                              0.26000E+00 0.20000E-02"},
+       {"BACK   0.1400E+00  0.1500E+00  0.1600E+00  0.1700E+00  0.1800E+00  0.1900E+00",
+        "BACK   0.2000E+00  0.2100E+00  0.2200E+00  0.2300E+00  0.2400E+00  0.2600E+00",
+        "SIGM   0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.2000E-02"}},
+      {"Debye-like terms",
+       1,
+       -1,
+       0,
+       0,
+       false,
+       32,
+       {" => Background Debye-Parameters ==>",
+        "     Bc       DBc       SBc           d       Dd        Sd",
+        "    0.2600    0.0000    0.0000      0.3300    0.0100    0.0020",
+        "    0.2700    0.0000    0.0000      0.3300    0.0000    0.0000"},
+       {"      Bc        SBc            d       Sd", "    0.2600    0.0000      0.3300    0.0020"},
+       {"BACQ   0.2600E+00  0.2700E+00  0.2800E+00  0.2900E+00  0.3000E+00  0.3100E+00",
+        "BACD   0.3300E+00  0.3300E+00  0.3400E+00  0.3500E+00  0.3600E+00  0.3700E+00"}},
+      {"cosine Fourier series",
+       4,
+       -1,
+       0,
+       0,
+       false,
+       31,
+       {" =>  Cosine Fourier Background Parameters ==>",
+        "      0.32000E+00 0.10000E-01 0.20000E-02"},
+       {" => Cosine Fourier Background Parameters ==>",
+        "                              0.32000E+00 0.20000E-02"},
+       {"BACK   0.2000E+00  0.2100E+00  0.2200E+00  0.2300E+00  0.2400E+00  0.2500E+00"}},
+      {"Chebychev polynomials",
+       5,
+       -1,
+       0,
+       0,
+       false,
+       37,
+       {" =>  Chebychev Polynomials Background Parameters ==>",
+        "      0.38000E+00 0.10000E-01 0.20000E-02"},
+       {" => Chebychev Polynomials Background Parameters ==>",
+        "                              0.38000E+00 0.20000E-02"},
+       {}},
+      {"user-given profiles",
+       0,
+       1,
+       2,
+       2,
+       false,
+       292,
+       {" => Additional background coefficients (linear combination of user-given profiles)",
+        "            2.910000       0.000000       0.000000",
+        "            2.930000       0.010000       0.002000"},
+       {"                                    2.930000       0.002000"},
+       {}},
+      {"transformed background file, c out of range",
+       1,
+       1,
+       0,
+       0,
+       false,
+       16,
+       {" => Background transforming coefficients ==>",
+        "                  0.140000        0.000000        0.000000",
+        "                  0.000000        0.010000        0.999900"},
+       {"         a/Sa          b/Sb          c/Sc          d/Sd ",
+        "       0.14000       0.15000       0.00000       0.17000",
+        "       0.00000       0.00000       0.99990       0.00000"},
+       {"BACT   0.1400E+00  0.1500E+00  0.0000E+00  0.1700E+00",
+        "SIGM   0.0000E+00  0.0000E+00  0.9999E+00  0.0000E+00"}},
+      {"microabsorption",
+       0,
+       1,
+       1,
+       0,
+       false,
+       11,
+       {" => Microabsorption parameters ==> ", "      0.10000     0.00000     0.00000",
+        "      0.12000     0.01000     0.00200", "      0.12000     0.00000     0.00000"},
+       {" => Microabsorption parameters ==> ",
+        "                                  0.12000     0.00200"},
+       {"MICR    0.10000   0.00000   0.12000   0.00200   0.12000   0.00000"}},
+  };
+  for (const Global_Block_Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    Global().JCIL = 1;
+    Pattern_Record& pr = Pattern(1);
+    pr.NBCKGD = k.nba;
+    pr.NBCKGD_Sign = k.sign;
+    pr.MORE = k.more;
+    pr.N_Bkg_Profiles = k.profiles;
+    pr.Bkg_Refined = k.points_refined;
+    for (int s = 10; s <= NGL; ++s) pr.GLB_Value[s] = static_cast<float>(s) / 100.0f;
+    const int n = Engine_Test::Refine_Global(1, k.refined_slot);
+    Solution(n, 0.01f, 0.002f);
+    Engine_Test::Unit_Capture listing(7), summary(8), rpa(2);
+    Results::Cycle_Results(5, 0);
+    for (const std::string& line : k.listing) EXPECT_TRUE(Has(listing.Lines(), line)) << line;
+    for (const std::string& line : k.summary) EXPECT_TRUE(Has(summary.Lines(), line)) << line;
+    for (const std::string& line : k.rpa) EXPECT_TRUE(Has(rpa.Lines(), line)) << line;
+  }
+}
+
+// A negative microabsorption value takes its shift back and halves its
+// multiplier, with the warning on the listing and the screen; so does P0
+// above 1.
+TEST_F(Global_Blocks_Test, AMicroabsorptionParameterOutOfRangeKeepsItsValue) {
+  struct Case {
+    int slot;
+    float start, shift;
+    const char* listing;
+  } cases[] = {
+      {12, 0.005f, -0.01f, " ----> Warning! Some microabsorption parameter is negative!"},
+      {10, 0.995f, 0.01f, " ----> Warning! Microabsorption parameter P0 >1 !"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.slot);
+    SetUp();
+    Run_Services::Message_Sink::Clear();
+    Pattern_Record& pr = Pattern(1);
+    pr.MORE = 1;
+    pr.GLB_Value[10] = 0.5f;
+    pr.GLB_Value[k.slot] = k.start;
+    const int n = Engine_Test::Refine_Global(1, k.slot);
+    Solution(n, k.shift, 0.002f);
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    Results::Cycle_Results(5, 0);
+    EXPECT_FLOAT_EQ(pr.GLB_Value[k.slot], k.start);
+    EXPECT_FLOAT_EQ(pr.GLB_Code[k.slot], 0.5f);
+    EXPECT_TRUE(Has(listing.Lines(), k.listing));
+    EXPECT_TRUE(Has(Run_Services::Message_Sink::Lines(), "Warning! "));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The restraints of a phase with the sums of the cycle loop, on the listing
+// and the summary alike; a restraint without a deviation shows no misfit.
+TEST_F(Cycle_Results_Test, DistanceAndAngleRestraintsWithTheirSums) {
+  Phase_Record& ph = Phase(1);
+  ph.Dis = 2;
+  ph.Distance_Restraint[1] = {
+      .Atom1 = "Na1", .Atom2 = "Cl1", .Target = 2.75f, .Sigma = 0.125f, .Calculated = 2.5f};
+  ph.Distance_Restraint[2] = {.Atom1 = "Cl1", .Atom2 = "Cl1", .Target = 3.0f, .Calculated = 3.5f};
+  ph.Ang = 1;
+  ph.Angle_Restraint[1] = {.Atom1 = "Na1",
+                           .Atom2 = "Cl1",
+                           .Atom3 = "Na1",
+                           .Target = 90.0f,
+                           .Sigma = 0.25f,
+                           .Calculated = 89.5f};
+  ph.Restraint_Stats[Restraint_Distance] = {2, 2.0f, 0.25f};
+  ph.Restraint_Stats[Restraint_Angle] = {1, 4.0f, 0.5f};
+  Global().Chi2_Final = 1.5f;
+  Global().Weighted_Residual_Total = 100.0f;
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(5, 0);
+  const std::vector<std::string> want = {
+      " => Distance  restraints:      Dobs     Dcalc  diff/sigma",
+      "    (Na1  - Cl1 ):          2.75000   2.50000     2.00000",
+      "    (Cl1  - Cl1 ):          3.00000   3.50000     0.00000",
+      " => Restraints(dist):",
+      "         Sum{W(Dobs-Dcal)**2}/  2 =   0.200E+01     SM/S2 =     0.06000",
+      "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =   0.600E+01",
+      "    S2=      Sum{w(yobs-ycal)**2} =   0.100E+03",
+      "   Rms=Sqrt{Sum[Dobs-Dcal]**2/  2}=    0.2500",
+      " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ",
+      "    (Na1  - Cl1  - Na1 ):     90.00     89.50     2.00000",
+      "         Sum{W(Angobs-Angcal)**2}/  1 =   0.400E+01     SM/S2 =     0.06000",
+      "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =   0.600E+01",
+      "   Rms=Sqrt{Sum[Angobs-Angcal]**2/  1}=    0.5000",
+  };
+  for (const auto& lines : {listing.Lines(), summary.Lines()}) {
+    auto at = lines.begin();
+    for (const std::string& w : want) {
+      at = std::find(at, lines.end(), w);
+      EXPECT_NE(at, lines.end()) << "missing or out of order: " << w;
+      if (at == lines.end()) break;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The further profile blocks of a phase in a pattern on the last cycle:
+// split pseudo-Voigt, time-of-flight widths, the second wavelength's U V W,
+// the propagation vectors and the integrated-intensity scale, domain and
+// extinction blocks.  Phase slot s holds s / 100 before the cycle; the
+// refined one moves by 0.01 with a deviation of 0.002.
+struct Profile_Block_Case {
+  const char* what;
+  std::function<void()> set;
+  int refined_slot;  // 0: none
+  std::vector<std::string> listing, summary, rpa, absent = {};
+};
+
+TEST_F(Cycle_Results_Test, TheFurtherProfileBlocksOfEachKind) {
+  const std::string k_note = "K non-equivalent to -K (1/2 * Fourier_C)";
+  const Profile_Block_Case cases[] = {
+      {"split pseudo-Voigt",
+       [] { Phase_Pattern(1, 1).Npr = 11; },
+       47,
+       {" => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ", "       0.460000  0.000000  0.000000",
+        "       0.480000  0.010000  0.002000"},
+       {" => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ",
+        std::string(27, ' ') + "   0.48000   0.00200"},
+       {}},
+      {"time-of-flight widths",
+       [] { Pattern(1).IXUNIT = 1; },
+       46,
+       {" => T.O.F. FWHM: GAM2,GAM1,GAM0: ", "       0.470000  0.010000  0.002000",
+        " => STRAIN PARAMETER  LSTR : ", "       0.490000  0.000000  0.000000"},
+       {" => T.O.F. FWHM gam-2,1,0:    0.47000   0.00200",
+        " => Strain parameter LSTR:    0.49000   0.00000"},
+       {}},
+      {"U V W of the second wavelength",
+       [] { Pattern(1).Lambda2_UVW = 1; },
+       44,
+       {" => U,V,W for Lambda(2): ", "      0.43000 0.00000 0.00000",
+        "      0.45000 0.01000 0.00200"},
+       {" => U,V,W for Lambda(2)  : ", std::string(27, ' ') + "   0.45000   0.00200"},
+       {}},
+      {"a propagation vector",
+       [] {
+         Phase_Record& ph = Phase(1);
+         ph.Nvk = 1;
+         ph.Kvec_Values(1, 1) = 0.5f;
+         ph.Kvec_Values(1, 3) = 0.25f;
+         ph.Kvec_Numbers(1, 3) = ++Global().NREF_Count;
+         ph.Kvec_Codes(1, 3) = 1.0f;
+       },
+       0,
+       {std::string(35, ' ') +
+            "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz",
+        " => Propagation Vector  1 [K]=  0.5000  0.0000  0.0000   0.0000  0.0000  0.0000   "
+        "0.2600  0.0100  0.0020  -> " +
+            k_note},
+       {" => Propagation vectors [K]:", "    1   0.50000   0.00000   0.26000 ->" + k_note,
+        "        0.00000   0.00000   0.00200"},
+       {"VECK 1   0.50000   0.00000   0.26000", "SIGM    0.00000   0.00000   0.00200"}},
+      {"integrated intensities with two domains",
+       [] {
+         Phase_Pattern(1, 1).Irf = 4;
+         Phase_Pattern(1, 1).Phase_Values[1] = 2.0f;
+         Phase_Pattern(1, 1).Phase_Values[2] = 0.3f;
+         Phase(1).N_Domains = 2;
+       },
+       2,
+       {" => Scale factor :         2.000000        0.000000        0.000000",
+        " => Domain Fractions ( 1: 5): ", "             0.310000        0.010000        0.002000",
+        " => Domain Fraction  (  2):         0.690000        0.002000",
+        " => Extinction Parameters: ", " => Lambda/2 param: "},
+       {" ==> OVERALL PARAMETERS:", " => Scale factor           :         2.000000        0.000000",
+        " => Domain fraction (  1):          0.310000        0.002000",
+        " => Domain fraction (  2):          0.690000        0.002000",
+        " => Extinction parameters: "},
+       {},
+       {" => Overall scale factor:", " => Cell parameters      :"}},
+      {"integrated intensities with seven scale factors",
+       [] {
+         Phase_Pattern(1, 1).Irf = 4;
+         Phase_Pattern(1, 1).Num_ScaleFact = 7;
+       },
+       20,
+       {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
+        "             0.210000        0.010000        0.002000"},
+       {" => Scale factors ( 7:12): ", "             0.210000        0.002000"},
+       {},
+       {" => Scale factors (13:18): ", " => Domain Fraction"}},
+  };
+  for (const Profile_Block_Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    Global().JCIL = 1;
+    for (int s = 41; s <= 50; ++s) Phase_Pattern(1, 1).Phase_Values[s] = s / 100.0f;
+    for (int s = 20; s <= 25; ++s) Phase_Pattern(1, 1).Phase_Values[s] = s / 100.0f;
+    k.set();
+    if (k.refined_slot != 0) {
+      const int n = Engine_Test::Refine_Phase(1, 1, k.refined_slot);
+      Solution(n, 0.01f, 0.002f);
+    } else {
+      Solution(Global().NREF_Count, 0.01f, 0.002f);
+    }
+    Engine_Test::Unit_Capture listing(7), summary(8), rpa(2);
+    Results::Cycle_Results(5, 0);
+    for (const std::string& line : k.listing) EXPECT_TRUE(Has(listing.Lines(), line)) << line;
+    for (const std::string& line : k.summary) EXPECT_TRUE(Has(summary.Lines(), line)) << line;
+    for (const std::string& line : k.rpa) EXPECT_TRUE(Has(rpa.Lines(), line)) << line;
+    for (const std::string& line : k.absent) {
+      EXPECT_FALSE(Has(listing.Lines(), line)) << line;
+      EXPECT_FALSE(Has(summary.Lines(), line)) << line;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Form-factor atoms: the slots 13 to 32 of every model, the further slots
+// of a multipolar one, the betas of N_t 5, and the moment of the magnetic
+// models.  Slot s of the atom holds s / 100; the refined slot 19 moves by
+// 0.01 with a deviation of 0.002.
+TEST_F(Cycle_Results_Test, FormFactorAtomsOfEachModel) {
+  struct Case {
+    const char* typ;
+    int n_t;
+    std::vector<std::string> listing, summary, absent;
+  } cases[] = {
+      {"DIPO",
+       4,
+       {" Form-Factor Parameters and ADPs:",
+        " Cl1       0.130000    0.000000    0.000000    0.140000    0.000000    0.000000",
+        "           0.200000    0.010000    0.002000    0.200000    0.000000    0.000000",
+        "        Magnetic Moment:     0.2000 (+/-     0.0020) Bohr magnetons"},
+       {" =>Form-Factor Parameters and ADPs:",
+        "Atom        f1        f2        f3        f4        f5        f6        f7",
+        " Cl1      0.20000   0.20000   0.21000   0.22000   0.23000   0.24000   0.25000",
+        "          0.00200   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
+        "        Magnetic Moment:     0.2000 (+/-     0.0020) Bohr magnetons"},
+       {}},
+      {"MULT",
+       4,
+       {"         0.330000    0.000000    0.000000    0.340000    0.000000    0.000000",
+        "        Magnetic Moment:     0.4100 (+/-     0.0020) Bohr magnetons"},
+       {"        0.33000   0.34000   0.35000   0.36000   0.37000   0.38000   0.39000"},
+       {}},
+      {"SASH",
+       5,
+       {},
+       {" Cl1      0.13000   0.14000   0.15000   0.16000   0.17000   0.18000"},
+       {"Magnetic Moment:"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typ);
+    SetUp();
+    Phase(1).Aniso_Mode = 3;
+    Atom(2).N_t = k.n_t;
+    Atom(2).Typ = k.typ;
+    for (int s = 13; s <= 50; ++s) Atom(2).Atom_Values[s] = s / 100.0f;
+    const int n = Engine_Test::Refine_Atom(2, 19);
+    Solution(n, 0.01f, 0.002f);
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    Results::Cycle_Results(5, 0);
+    for (const std::string& line : k.listing) EXPECT_TRUE(Has(listing.Lines(), line)) << line;
+    for (const std::string& line : k.summary) EXPECT_TRUE(Has(summary.Lines(), line)) << line;
+    for (const std::string& line : k.absent) EXPECT_FALSE(Has(listing.Lines(), line)) << line;
+  }
+}
+
+// A form-factor shift beyond 10 is not applied: the value stays, the
+// listing and the screen say so.
+TEST_F(Cycle_Results_Test, AFormFactorParameterThatWouldJumpKeepsItsValue) {
+  Phase(1).Aniso_Mode = 3;
+  Atom(2).N_t = 4;
+  Atom(2).Atom_Values[20] = 0.5f;
+  const int n = Engine_Test::Refine_Atom(2, 20);
+  Solution(n, 12.0f, 0.002f);
+  Run_Services::Message_Sink::Clear();
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(5, 0);
+  EXPECT_FLOAT_EQ(Atom(2).Atom_Values[20], 0.5f);
+  EXPECT_TRUE(Has(listing.Lines(),
+                  " ----> Warning! Some form-factor parameter is undergoing a crazy variation!"));
+  EXPECT_TRUE(Has(Run_Services::Message_Sink::Lines(),
+                  "Warning! A form-factor parameter is undergoing a crazy variation!"));
+}
+
+}  // namespace
+
+namespace {
+
+// A Laue pattern lists its absorption and detector-efficiency models, the
+// detector's first coefficient named for X-rays; with no model at all it
+// says that it has no global parameters.
+TEST_F(Cycle_Results_Test, TheGlobalParametersOfALauePattern) {
+  struct Case {
+    int absorption, detector;
+    std::vector<std::string> listing, absent;
+  } cases[] = {
+      {2,
+       1,
+       {" => Global parameters of Laue pattern",
+        " -> Absorption Coefficients for pseudo-spherical correction ",
+        " Values:      0.13000     0.14000     0.15000     0.16000     0.17000     0.18000",
+        " -> Detector Efficiency correction coefficients ",
+        "    The First coefficient is the synchrotron polarisation: rho ",
+        " Shifts:      0.00000     0.01000     0.00000     0.00000     0.00000     0.00000"},
+       {"NO GLOBAL PARAMETERS", " -> Absorption Chebychev coefficients"}},
+      {0,
+       0,
+       {" => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"},
+       {" => Global parameters of Laue pattern"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.absorption);
+    SetUp();
+    Pattern_Record& pr = Pattern(1);
+    pr.IXUNIT = 10;
+    pr.JOBTYP = 0;
+    pr.Abs_Model = k.absorption;
+    pr.Det_Eff = k.detector;
+    for (int s = 1; s <= 40; ++s) pr.GLB_Value[s] = s / 100.0f;
+    pr.GLB_Value[2] = 0.01f;  // moves to 0.02 below
+    const int n = Engine_Test::Refine_Global(1, 2);
+    Solution(n, 0.01f, 0.002f);
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    Results::Cycle_Results(5, 0);
+    for (const std::string& line : k.listing) EXPECT_TRUE(Has(listing.Lines(), line)) << line;
+    for (const std::string& line : k.absent) EXPECT_FALSE(Has(listing.Lines(), line)) << line;
+  }
 }
 
 }  // namespace

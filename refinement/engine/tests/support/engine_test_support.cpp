@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
+
 #include <cstring>
 #include <fstream>
 
@@ -12,6 +14,7 @@
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/init_globals.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/file_units.h"
 
 namespace Engine_Test {
 
@@ -56,8 +59,18 @@ void Write_Text_File(const fs::path& path, const std::string& text) {
   out << text;
 }
 
+fs::path Written_File(const fs::path& path) {
+  // A file that replaces an older one is written under its name, ".tmp" and
+  // the process number until its unit closes.
+  const fs::path temporary = path.string() + ".tmp" + std::to_string(::getpid());
+  const int unit = File_Units::Unit_Of_File(path.string());
+  if (unit < 0) return path;
+  File_Units::Flush(unit);
+  return fs::exists(temporary) ? temporary : path;
+}
+
 std::vector<std::string> Read_Lines(const fs::path& path) {
-  std::ifstream in(path);
+  std::ifstream in(Written_File(path));
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;

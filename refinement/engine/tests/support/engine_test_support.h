@@ -44,7 +44,12 @@ class Env_Setting {
 };
 
 void Write_Text_File(const std::filesystem::path& path, const std::string& text);
+// The lines of a file; of one still being written on a unit, the lines
+// written so far (flushed), wherever the unit writes them.
 std::vector<std::string> Read_Lines(const std::filesystem::path& path);
+// Where the lines of `path` are: the temporary file of a unit that is
+// replacing it (flushed), otherwise the path itself.
+std::filesystem::path Written_File(const std::filesystem::path& path);
 
 // A run as a reading starts it: the dynamic arrays made anew for `limits`,
 // every record at its default, the reading error state cleared.

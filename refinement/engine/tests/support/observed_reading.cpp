@@ -35,8 +35,6 @@ std::vector<T> First(std::span<const T> column, int n) {
 
 // The lines of a file that may still be open, without trailing blanks.
 std::vector<std::string> Flushed_Lines(const std::string& name) {
-  const int unit = File_Units::Unit_Of_File(name);
-  if (unit >= 0) File_Units::Flush(unit);
   std::vector<std::string> lines = Read_Lines(name);
   for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
   return lines;
