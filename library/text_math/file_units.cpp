@@ -627,6 +627,13 @@ int Free_Unit(int first, int last) {
   return -1;
 }
 
+int Open_For_Reading(std::string_view file_name) {
+  const int unit = Free_Unit();
+  if (unit < 0) return -1;
+  if (Open(unit, file_name, {.status = Status::Old, .action = Action::Read}) != 0) return -1;
+  return unit;
+}
+
 bool File_Exists(std::string_view file_name) {
   std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
   struct stat st;

@@ -84,6 +84,9 @@ std::string Unit_File_Name(int unit);
 int Unit_Of_File(std::string_view file_name);
 // First unit in [first, last] that is not connected, or -1 when none is.
 int Free_Unit(int first = 1, int last = 499);
+// Opens an existing file for reading on the first free unit: the unit, or
+// -1 when no unit is free or the file cannot be opened.
+int Open_For_Reading(std::string_view file_name);
 
 bool File_Exists(std::string_view file_name);
 bool Directory_Exists(std::string_view path);

@@ -13,17 +13,6 @@ namespace {
 
 constexpr int Head_Lines_Scanned = 10;
 
-// Opens the file on a free unit for reading; -1 when it cannot be.
-int Open_For_Reading(std::string_view file_name) {
-  const int unit = File_Units::Free_Unit();
-  if (unit < 0) return -1;
-  if (File_Units::Open(unit, file_name,
-                       {.status = File_Units::Status::Old, .action = File_Units::Action::Read}) !=
-      0)
-    return -1;
-  return unit;
-}
-
 std::optional<int> First_Integer(const std::string& line) {
   int value = 0;
   if (std::istringstream(line) >> value) return value;
@@ -34,7 +23,7 @@ std::optional<int> First_Integer(const std::string& line) {
 
 Control_File_Head Scan_Head_For_Command_Line(std::string_view file_name) {
   Control_File_Head head;
-  const int unit = Open_For_Reading(file_name);
+  const int unit = File_Units::Open_For_Reading(file_name);
   if (unit < 0) return head;
   head.opened = true;
   std::string line;
@@ -59,7 +48,7 @@ Control_File_Head Scan_Head_For_Command_Line(std::string_view file_name) {
 
 Control_File_Head Read_Head_For_Load(std::string_view file_name) {
   Control_File_Head head;
-  const int unit = Open_For_Reading(file_name);
+  const int unit = File_Units::Open_For_Reading(file_name);
   if (unit < 0) return head;
   head.opened = true;
   std::string line;

@@ -289,6 +289,22 @@ TEST_F(FileUnits, StandardUnitsAreConnectedAndFreeUnitSkipsUsedOnes) {
   EXPECT_EQ(Free_Unit(1, 499), 1);
 }
 
+TEST_F(FileUnits, OpenForReadingTakesTheFirstFreeUnitAndNeverCreatesTheFile) {
+  Put_File(path("in.txt"), "first\n");
+  ASSERT_EQ(Open(1, path("u1")), 0);
+  const int unit = Open_For_Reading(path("in.txt"));
+  EXPECT_EQ(unit, 2);
+  std::string line;
+  ASSERT_EQ(Read_Line(unit, line), 0);
+  EXPECT_EQ(line, "first");
+  EXPECT_GT(Write_Line(unit, "x"), 0);  // opened for reading only
+  Close(unit);
+  Close(1);
+  EXPECT_EQ(Open_For_Reading(path("absent.txt")), -1);
+  EXPECT_FALSE(File_Exists(path("absent.txt")));
+  EXPECT_EQ(Free_Unit(1, 499), 1);  // a failed open leaves no unit taken
+}
+
 TEST_F(FileUnits, ExistenceTests) {
   Put_File(path("f"), "");
   EXPECT_TRUE(File_Exists(path("f")));

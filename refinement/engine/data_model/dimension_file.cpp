@@ -66,16 +66,6 @@ std::optional<int> Line_Value(std::string_view line, int default_value) {
   return value;
 }
 
-int Open_For_Reading(std::string_view file_name) {
-  const int unit = File_Units::Free_Unit();
-  if (unit < 0) return -1;
-  if (File_Units::Open(unit, file_name,
-                       {.status = File_Units::Status::Old, .action = File_Units::Action::Read}) !=
-      0)
-    return -1;
-  return unit;
-}
-
 }  // namespace
 
 std::string Locate_Dim_File() {
@@ -92,7 +82,7 @@ std::string Locate_Dim_File() {
 }
 
 void Read_Dimension_File(std::string_view file_name, Dynamic_Limits& limits) {
-  const int unit = Open_For_Reading(file_name);
+  const int unit = File_Units::Open_For_Reading(file_name);
   if (unit < 0) {
     Run_Services::Screen_Message_Entry("=>       WARNING: error opening file kestrano.dim");
     Run_Services::Screen_Message_Entry("                  Standard dimensions are adopted");
@@ -126,7 +116,7 @@ void Read_Dim_File() {
 }
 
 std::optional<float> Read_Shorten(std::string_view file_name) {
-  const int unit = Open_For_Reading(file_name);
+  const int unit = File_Units::Open_For_Reading(file_name);
   if (unit < 0) return std::nullopt;
   std::optional<float> shorten;
   std::string line;
