@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/run/run_messages.h"
@@ -124,7 +125,12 @@ void Apply_Linear_Restraints(float chi2) {
     const float w = chi2 / (lr.Sigma * lr.Sigma);
     const int n = std::clamp(lr.N_Terms, 0, Data_Model::Max_Restraint_Terms);
     float value = 0.0f;
-    for (int j = 1; j <= n; ++j) value += lr.Coefficient[j] * valx(lr.Parameter[j]);
+    // A term whose number lies outside the parameter arrays (a slip of the
+    // control file) adds nothing instead of reading past them.
+    for (int j = 1; j <= n; ++j) {
+      const int k = lr.Parameter[j];
+      if (k >= 0 && k <= Data_Model::Limits().MaxPARAM) value += lr.Coefficient[j] * valx(k);
+    }
     lr.Calculated = value;
     const float d = lr.Value - value;
     sum += w * d * d;

@@ -120,6 +120,7 @@ void Cycle_Results(int cycle, int final) {
       Agreement::Reliability_Factors(p, c.out_listing, c.out_summary, cycle,
                                      pr.IWGT == 1 ? "M.L." : "L.S.");
   }
+  Linear_Restraint_Results(c);
 
   if (c.out_listing && c.limits && c.clipped > 0)
     Report_Parameters_Out_Of_Limits(c.out_summary, c.clipped, g.NREF_Count);

@@ -53,5 +53,8 @@ void Form_Factor_Results(const Cycle_Context& c, int phase,
 inline constexpr float Form_Factor_Shift_Limit = 10.0f;
 // The distance and angle restraints of a phase (listing and summary).
 void Restraint_Results(Cycle_Context& c, int phase);
+// The general linear restraints of the run (listing; their sums also on
+// the summary).
+void Linear_Restraint_Results(Cycle_Context& c);
 
 }  // namespace Results

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,71 @@ float Capped(float sigma) { return sigma >= 1.0f ? 0.999999f : sigma; }
 
 int Truncated(float x) { return static_cast<int>(x); }
 
+// Displacement wave w of an atom of a modulated phase holds Dx, Dy, Dz,
+// their three imaginary components and its phase in the seven slots from
+// First_Wave_Slot + 7 (w - 1); the atom line's Nki counts the waves.
+constexpr int First_Wave_Slot = 19;
+constexpr int Wave_Slots = 7;
+int Waves(const Data_Model::Atom_Param_Record& atom) {
+  return std::clamp(atom.Nki, 0, Data_Model::Max_K_Lines);
+}
+
+// The displacement waves of the atoms of a modulated phase: each wave as
+// its real components, then its imaginary components and phase.
+void Wave_Results(const Cycle_Context& c, const Data_Model::Phase_Record& phase, int offset,
+                  const std::vector<Atom_Triples>& triples) {
+  c.L(Format_IO::Write_Records(
+      "(/,/,a,/,/,a)", " => Atomic Displacement parameters, shifts, and standard deviations",
+      " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         DPhas  "
+      "dDPhas sDPhas"));
+  c.S(Format_IO::Write_Records(
+      "(/,a,/,/,a,/)", " ==> Atomic Displacement parameters:",
+      "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas"));
+  for (int n = 0; n < phase.Nat; ++n) {
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    const auto& t = triples[static_cast<std::size_t>(n)];
+    const std::string label = Label(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
+    for (int w = 1; w <= Waves(atom); ++w) {
+      const int first = First_Wave_Slot + Wave_Slots * (w - 1);
+      // Listing triples and summary (value, truncated sigma x 1e5) groups
+      // of slots first + from .. first + to - 1.
+      const auto listed = [&](int from, int to) {
+        std::vector<float> row;
+        for (int s = first + from; s < first + to; ++s) {
+          const Triple& x = t[static_cast<std::size_t>(s)];
+          row.insert(row.end(), {x.value, x.shift, Capped(x.sigma)});
+        }
+        return row;
+      };
+      const auto summed = [&](const char* layout, const std::string& lead, int from, int to,
+                              const char* tail) {
+        std::vector<Format_IO::Out_Item> items = {{Format_IO::Out_Item::Kind::Text, 0, 0.0, lead}};
+        for (int s = first + from; s < first + to; ++s) {
+          const Triple& x = t[static_cast<std::size_t>(s)];
+          items.push_back({Format_IO::Out_Item::Kind::Real4, 0, x.value, {}});
+          items.push_back({Format_IO::Out_Item::Kind::Integer,
+                           Truncated(Capped(x.sigma) * 100000.0f),
+                           0.0,
+                           {}});
+        }
+        if (tail != nullptr) items.push_back({Format_IO::Out_Item::Kind::Text, 0, 0.0, tail});
+        return Format_IO::Write_Records(layout, std::span<const Format_IO::Out_Item>(items));
+      };
+      const char* imaginary = "  <-- imaginary component+phase";
+      if (w == 1) {
+        c.L(Format_IO::Write("(1x,a,2x,3(3f8.5,1x))", label, listed(0, 3)));
+        c.L(Format_IO::Write("(1x,a,2x,4(3f8.5,1x),a)", "    ", listed(3, 7), imaginary));
+      } else {
+        c.L(Format_IO::Write("(a,3(3f8.5,1x))", "         ", listed(0, 3)));
+        c.L(Format_IO::Write("(a,4(3f8.5,1x),a)", "         ", listed(3, 7), imaginary));
+      }
+      c.S(summed("(1x,a,2x,3(f8.5,'(',i4,') '))", label, 0, 3, nullptr));
+      c.S(summed("(1x,a,2x,4(f8.5,'(',i4,') '),a)", w == 1 ? "      " : "    ", 3, 7,
+                 " <-- imaginary components"));
+    }
+  }
+}
+
 }  // namespace
 
 void Phase_Results(Cycle_Context& c, int ph) {
@@ -51,6 +117,7 @@ void Phase_Results(Cycle_Context& c, int ph) {
   const bool structure = jbt != 2 && jbt != 3;
   const bool rigid = jbt == 4;
   const bool magnetic = jbt == 1 || jbt == 5 || ((jbt == 10 || jbt == 15) && phase.MagMat != 0);
+  const bool modulated = jbt == 15;
   std::array<float, 3> f{1.0f, 1.0f, 1.0f};
   if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3)
     f[static_cast<std::size_t>(phase.Layer_Axis - 1)] =
@@ -113,8 +180,12 @@ void Phase_Results(Cycle_Context& c, int ph) {
   for (int n = 0; n < phase.Nat; ++n) {
     Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
     auto& t = triples[static_cast<std::size_t>(n)];
+    const int last_wave_slot = First_Wave_Slot + Wave_Slots * (modulated ? Waves(atom) : 0) - 1;
     for (int s = 1; s <= Data_Model::NAT_P; ++s) {
-      const float R = s <= 8 || (s <= 12 && !rigid) ? g.R_at : g.R_an;
+      // Displacement waves move with the atoms' factor.
+      const float R = s <= 8 || (s <= 12 && !rigid) || (s >= First_Wave_Slot && s <= last_wave_slot)
+                          ? g.R_at
+                          : g.R_an;
       const int k = atom.Atom_Numbers[s];
       t[static_cast<std::size_t>(s)] = {atom.Atom_Values[s], 0.0f, 0.0f};
       if (k == 0) continue;
@@ -168,6 +239,8 @@ void Phase_Results(Cycle_Context& c, int ph) {
                            Truncated(Capped(T(5).sigma) * 1000.0f), mu));
     }
   }
+  // 3. Displacement waves.
+  if (modulated) Wave_Results(c, phase, offset, triples);
   // 4. Anisotropic betas (rigid bodies list their internal coordinates in
   // their own slots, which are shifted above).
   if (betas && !rigid) {

@@ -198,6 +198,26 @@ TEST_F(Restraint_Test, LinearRestraints) {
   EXPECT_FLOAT_EQ(Arrays().RJAC(1, 1), 18.0f * w);
 }
 
+// A term numbered beyond the parameter arrays (20 here) or below them
+// adds nothing and touches neither the vector nor the matrix.
+TEST_F(Restraint_Test, ALinearRestraintTermOutsideTheParametersAddsNothing) {
+  Global_Control& g = Global();
+  g.NREF_Count = 2;
+  g.NLIN = 1;
+  Arrays().VALX(1) = 1.0f, Arrays().VALX(2) = 2.0f;
+  Linear_Restraint& r = g.Linear_Restraints[1];
+  r.N_Terms = 3;
+  r.Coefficient = {1.0f, 5.0f, 7.0f};
+  r.Parameter = {2, 21, -3};
+  r.Value = 3.0f;
+  r.Sigma = 1.0f;
+  ls::Apply_Linear_Restraints(1.0f);
+  EXPECT_FLOAT_EQ(r.Calculated, 2.0f);
+  EXPECT_FLOAT_EQ(Arrays().VX(2), 1.0f);
+  EXPECT_FLOAT_EQ(Arrays().RJAC(2, 2), 1.0f);
+  EXPECT_FLOAT_EQ(g.Chi2_Linear_Restraints, 1.0f);
+}
+
 TEST_F(Restraint_Test, DistanceAndAngleGradientsAgreeWithCentralDifferences) {
   Phase_Record& ph = Phase(1);
   Distance_Restraint_Record& d = ph.Distance_Restraint[1];

@@ -1,7 +1,8 @@
 // One cycle's results: when the listing and the summary are written, the
 // parameter published for constrained copies, the atom lines with their
 // truncated deviations and layer factors, the phase records of the
-// parameter file, and the limit warning at the end of the cycle.
+// parameter file, the limit warning at the end of the cycle, the general
+// linear restraints and the displacement waves of a modulated phase.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -610,6 +611,204 @@ TEST_F(Cycle_Results_Test, TheGlobalParametersOfALauePattern) {
     for (const std::string& line : k.listing) EXPECT_TRUE(Has(listing.Lines(), line)) << line;
     for (const std::string& line : k.absent) EXPECT_FALSE(Has(listing.Lines(), line)) << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Records without their trailing blanks, as a reader of the listing sees
+// them.
+std::vector<std::string> Trimmed(std::vector<std::string> lines) {
+  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+// Where `run` stands as consecutive lines of `lines` (lines.end() if not).
+std::vector<std::string>::const_iterator Find_Run(const std::vector<std::string>& lines,
+                                                  const std::vector<std::string>& run) {
+  return std::search(lines.begin(), lines.end(), run.begin(), run.end());
+}
+
+// The lines, one per row with its number, for a failure's message.
+std::string Shown(const std::vector<std::string>& lines) {
+  std::string s;
+  for (std::size_t i = 0; i < lines.size(); ++i) s += std::to_string(i) + "|" + lines[i] + "|\n";
+  return s;
+}
+
+// Restraints of 1, 3 and 10 terms: each equation shows every term's value
+// as it was before this cycle's shift (parameter 1, Cl1's z, moves from
+// 0.1 to 0.101 in this very call), the last "+" replaced by the calculated
+// and observed values; the sums follow on the listing and the summary,
+// after the global parameters and before the closing chi-squared.
+TEST_F(Cycle_Results_Test, GeneralLinearRestraintsWithTheirEquationsAndSums) {
+  const int kz = Engine_Test::Refine_Atom(2, 3);
+  ASSERT_EQ(kz, 1);
+  Solution(kz, 0.001f, 0.0001f);
+  Global().NREF_Count = 10;
+  for (int k = 2; k <= 10; ++k) {
+    Arrays().VALX(k) = 0.25f * static_cast<float>(k) + 0.125f;
+    Arrays().DVX(k) = 0.125f;
+  }
+  struct Case {
+    const char* id;
+    std::vector<float> coefficients;
+    std::vector<int> parameters;
+    float obs, calc, sigma;
+    std::string identifier_line, equation_line;
+  };
+  const Case cases[] = {
+      {"Sum1",
+       {1.0f},
+       {1},
+       0.12f,
+       0.1f,
+       0.01f,
+       "    Indentifier: Sum1             0.12000   0.10000     2.00000",
+       "    - Equation# 1 ->    1.00000*   0.10000 =    0.10000        Obs:   0.12000"},
+      {"Occ_sum",
+       {0.5f, -1.0f, 2.0f},
+       {2, 3, 4},
+       1.25f,
+       1.5f,
+       0.5f,
+       "    Indentifier: Occ_sum          1.25000   1.50000    -0.50000",
+       "    - Equation# 2 ->    0.50000*   0.50000+  -1.00000*   0.75000+   2.00000*   1.00000 = "
+       "   1.50000        Obs:   1.25000"},
+      {"TenTermsX",
+       std::vector<float>(10, 1.0f),
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       13.5f,
+       13.6f,
+       0.25f,
+       "    Indentifier: TenTerms        13.50000  13.60000    -0.40000",
+       "    - Equation# 3 ->    1.00000*   0.10000+   1.00000*   0.50000+   1.00000*   0.75000+"
+       "   1.00000*   1.00000+   1.00000*   1.25000+   1.00000*   1.50000+   1.00000*   1.75000+"
+       "   1.00000*   2.00000+   1.00000*   2.25000+   1.00000*   2.50000 =   13.60000        Obs:"
+       "  13.50000"},
+  };
+  Global().NLIN = 3;
+  for (int i = 1; i <= 3; ++i) {
+    const Case& k = cases[i - 1];
+    Linear_Restraint& r = Global().Linear_Restraints[i];
+    r.Identifier = k.id;
+    r.N_Terms = static_cast<int>(k.coefficients.size());
+    for (int j = 1; j <= r.N_Terms; ++j) {
+      r.Coefficient[j] = k.coefficients[static_cast<std::size_t>(j - 1)];
+      r.Parameter[j] = k.parameters[static_cast<std::size_t>(j - 1)];
+    }
+    r.Value = k.obs;
+    r.Calculated = k.calc;
+    r.Sigma = k.sigma;
+  }
+  Global().Chi2_Linear_Restraints = 6.0f;
+  Global().Chi2_Final = 1.5f;
+  Global().Weighted_Residual_Total = 100.0f;
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(5, 0);
+  const std::vector<std::string> out = Trimmed(listing.Lines()), sum = Trimmed(summary.Lines());
+
+  std::vector<std::string> block = {
+      "", "", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm", ""};
+  for (const Case& k : cases) {
+    block.push_back(k.identifier_line);
+    block.push_back(k.equation_line);
+  }
+  const std::vector<std::string> sums = {
+      "",
+      " => Sum Restraints(linear):",
+      "         Sum{W(Vobs-Vcal)**2}/  3 =   0.133E+01     LR/S2 =     0.06000",
+      "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =   0.600E+01",
+      "    S2=      Sum{w(yobs-ycal)**2} =   0.100E+03",
+  };
+  block.insert(block.end(), sums.begin(), sums.end());
+  const auto at = Find_Run(out, block);
+  ASSERT_NE(at, out.end()) << Shown(out);
+  const auto globals = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+    return l.find(" ==> GLOBAL PARAMETERS FOR PATTERN#") != std::string::npos;
+  });
+  const auto chi2 = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+    return l.find(" => Global user-weigthed Chi2") != std::string::npos;
+  });
+  EXPECT_LT(globals, at);
+  EXPECT_GT(chi2, at);
+  EXPECT_NE(Find_Run(sum, sums), sum.end()) << Shown(sum);
+  EXPECT_FALSE(Has(sum, "Indentifier:"));
+  EXPECT_FLOAT_EQ(Atom(2).Atom_Values[3], 0.101f);
+}
+
+// Without a chi-squared or a deviation the sums and the misfit show 0
+// instead of dividing by zero; a restraint without terms keeps its arrow.
+TEST_F(Cycle_Results_Test, LinearRestraintSumsAndMisfitWithoutDeviations) {
+  Global().NLIN = 1;
+  Linear_Restraint& r = Global().Linear_Restraints[1];
+  r = {.Identifier = "Zero", .N_Terms = 0, .Value = 1.0f, .Sigma = 0.0f, .Calculated = 0.5f};
+  Global().Chi2_Linear_Restraints = 0.0f;
+  Global().Chi2_Final = 0.0f;
+  Global().Weighted_Residual_Total = 0.0f;
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(5, 0);
+  const std::vector<std::string> out = Trimmed(listing.Lines());
+  EXPECT_NE(Find_Run(out, {"    Indentifier: Zero             1.00000   0.50000     0.00000",
+                           "    - Equation# 1 ->  =    0.50000        Obs:   1.00000"}),
+            out.end())
+      << Shown(out);
+  EXPECT_TRUE(Has(out, "         Sum{W(Vobs-Vcal)**2}/  1 =   0.000E+00     LR/S2 =     0.00000"));
+}
+
+// The displacement waves of a modulated phase: Na1 has none, Cl1 two.
+// Wave slots move with the atoms' relaxation factor (0.5 here, the
+// anisotropic one being 1); a deviation of 1.5 prints as 0.999999.
+TEST_F(Cycle_Results_Test, DisplacementWavesOfAModulatedPhase) {
+  Phase(1).JBT = 15;
+  Global().R_at = 0.5f;
+  Global().R_an = 1.0f;
+  Atom_Param_Record& cl = Atom(2);
+  cl.Nki = 2;
+  const float waves[14] = {0.1f,  0.02f, 0.0f, 0.03f, 0.0f, 0.0f, 0.25f,
+                           0.05f, 0.0f,  0.0f, 0.0f,  0.0f, 0.0f, 0.5f};
+  for (int s = 19; s <= 32; ++s) cl.Atom_Values[s] = waves[s - 19];
+  const int kd = Engine_Test::Refine_Atom(2, 19);
+  const int kp = Engine_Test::Refine_Atom(2, 32);
+  Solution(kd, 0.01f, 0.002f);
+  Solution(kp, 0.02f, 1.5f);
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Results::Cycle_Results(5, 0);
+  const std::vector<std::string> out = Trimmed(listing.Lines()), sum = Trimmed(summary.Lines());
+  const std::vector<std::string> want_listing = {
+      "",
+      "",
+      " => Atomic Displacement parameters, shifts, and standard deviations",
+      "",
+      " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         DPhas  "
+      "dDPhas sDPhas",
+      " Cl1      0.10500 0.00500 0.00200  0.02000 0.00000 0.00000  0.00000 0.00000 0.00000",
+      "        0.03000 0.00000 0.00000  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  0.25000 "
+      "0.00000 0.00000   <-- imaginary component+phase",
+      "          0.05000 0.00000 0.00000  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000",
+      "          0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  "
+      "0.51000 "
+      "0.01000 1.00000   <-- imaginary component+phase",
+  };
+  const std::vector<std::string> want_summary = {
+      "",
+      " ==> Atomic Displacement parameters:",
+      "",
+      "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas",
+      "",
+      " Cl1      0.10500( 200)  0.02000(   0)  0.00000(   0)",
+      "          0.03000(   0)  0.00000(   0)  0.00000(   0)  0.25000(   0)  <-- imaginary "
+      "components",
+      " Cl1      0.05000(   0)  0.00000(   0)  0.00000(   0)",
+      "        0.00000(   0)  0.00000(   0)  0.00000(   0)  0.51000(****)  <-- imaginary "
+      "components",
+  };
+  EXPECT_NE(Find_Run(out, want_listing), out.end()) << Shown(out);
+  EXPECT_NE(Find_Run(sum, want_summary), sum.end()) << Shown(sum);
+  EXPECT_FLOAT_EQ(cl.Atom_Values[19], 0.105f);
+  EXPECT_FLOAT_EQ(cl.Atom_Values[32], 0.51f);
+  EXPECT_FLOAT_EQ(Arrays().SVALX(kp), 1.5f);
 }
 
 }  // namespace
