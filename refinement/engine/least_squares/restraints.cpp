@@ -122,7 +122,6 @@ void Apply_Linear_Restraints(float chi2) {
   float sum = 0.0f;
   for (int i = 1; i <= std::min(g.NLIN, Data_Model::N_LINC); ++i) {
     Data_Model::Linear_Restraint& lr = g.Linear_Restraints[i];
-    const float w = chi2 / (lr.Sigma * lr.Sigma);
     const int n = std::clamp(lr.N_Terms, 0, Data_Model::Max_Restraint_Terms);
     float value = 0.0f;
     // A term whose number lies outside the parameter arrays (a slip of the
@@ -132,6 +131,10 @@ void Apply_Linear_Restraints(float chi2) {
       if (k >= 0 && k <= Data_Model::Limits().MaxPARAM) value += lr.Coefficient[j] * valx(k);
     }
     lr.Calculated = value;
+    // A restraint without a positive sigma carries no weight, as a point of
+    // no variance does: 1/sigma^2 would put infinities into the matrix.
+    if (!(lr.Sigma > 0.0f)) continue;
+    const float w = chi2 / (lr.Sigma * lr.Sigma);
     const float d = lr.Value - value;
     sum += w * d * d;
     for (int j = 1; j <= n; ++j) {

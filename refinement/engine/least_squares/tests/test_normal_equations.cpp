@@ -218,6 +218,28 @@ TEST_F(Restraint_Test, ALinearRestraintTermOutsideTheParametersAddsNothing) {
   EXPECT_FLOAT_EQ(g.Chi2_Linear_Restraints, 1.0f);
 }
 
+TEST_F(Restraint_Test, ALinearRestraintWithoutAPositiveSigmaCarriesNoWeight) {
+  Global_Control& g = Global();
+  g.NREF_Count = 2;
+  g.NLIN = 2;
+  Arrays().VALX(1) = 1.0f, Arrays().VALX(2) = 2.0f;
+  for (int i : {1, 2}) {
+    Linear_Restraint& r = g.Linear_Restraints[i];
+    r.N_Terms = 2;
+    r.Coefficient = {1.0f, 1.0f};
+    r.Parameter = {1, 2};
+    r.Value = 4.0f;
+    r.Sigma = i == 1 ? 0.0f : -1.0f;
+  }
+  ls::Apply_Linear_Restraints(1.0f);
+  for (int i : {1, 2}) EXPECT_FLOAT_EQ(g.Linear_Restraints[i].Calculated, 3.0f);
+  for (int k : {1, 2}) {
+    EXPECT_EQ(Arrays().VX(k), 0.0f);
+    for (int m : {1, 2}) EXPECT_EQ(Arrays().RJAC(k, m), 0.0f);
+  }
+  EXPECT_EQ(g.Chi2_Linear_Restraints, 0.0f);
+}
+
 TEST_F(Restraint_Test, DistanceAndAngleGradientsAgreeWithCentralDifferences) {
   Phase_Record& ph = Phase(1);
   Distance_Restraint_Record& d = ph.Distance_Restraint[1];
