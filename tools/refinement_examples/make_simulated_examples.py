@@ -46,7 +46,7 @@ from cctbx.array_family import flex
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The Thompson-Cox-Hastings width and mixing of the cycle tests' generator.
 sys.path.insert(0, os.path.join(HERE, "..", "least_squares"))
-from make_simulated_pattern import tch  # noqa: E402
+from make_simulated_pattern import add_reflection  # noqa: E402
 OUT = os.path.join(HERE, "..", "..", "refinement", "engine", "final_output", "tests", "data")
 
 LAMBDA = (1.54056, 1.54439)
@@ -97,21 +97,8 @@ def pattern(x, phases, scales, background):
                 s = lam / (2.0 * d)
                 if s >= 1.0:
                     continue
-                theta = math.asin(s)
-                two_theta = 2.0 * math.degrees(theta)
-                lp = (1.0 + CTHM * math.cos(2.0 * theta) ** 2) / (
-                    2.0 * math.sin(theta) ** 2 * math.cos(theta))
-                intensity = scale * mult * lp * f2 * (1.0 if w == 0 else RATIO)
-                tt = math.tan(theta)
-                hg = math.sqrt(U * tt * tt + V * tt + W)
-                hl = X * tt + Y / math.cos(theta)
-                H, eta = tch(hg, hl)
-                delta = x - (two_theta + ZERO)
-                inside = np.abs(delta) <= WDT * H
-                z = (delta[inside] / H) ** 2
-                gauss = 2.0 * math.sqrt(math.log(2.0) / math.pi) / H * np.exp(-4.0 * math.log(2.0) * z)
-                lorentz = 2.0 / (math.pi * H) / (1.0 + 4.0 * z)
-                y[inside] += intensity * ((1.0 - eta) * gauss + eta * lorentz)
+                add_reflection(y, x, math.asin(s), scale * mult * f2 * (1.0 if w == 0 else RATIO),
+                               CTHM, (U, V, W), (X, Y), ZERO, WDT)
     return y
 
 
