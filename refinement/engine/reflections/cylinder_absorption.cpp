@@ -1,8 +1,8 @@
 // The coefficient set of the absorption of a cylinder.
 #include <cmath>
 
+#include "engine/reflections/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
-#include "reflection_terms.h"
 
 namespace Reflection_Terms {
 

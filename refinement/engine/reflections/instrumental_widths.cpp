@@ -3,8 +3,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/least_squares/profiles.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine_reflection_lists_internal.h"
-#include "reflection_lists.h"
 
 namespace Reflection_Lists {
 

@@ -3,7 +3,7 @@
 // peak cluster.
 #include <cmath>
 
-#include "reflection_terms.h"
+#include "engine/reflections/reflection_terms.h"
 
 namespace Reflection_Terms {
 

@@ -6,11 +6,11 @@
 #include <tuple>
 
 #include "engine/data_model/engine_records.h"
+#include "engine/reflections/resolution_file.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine_resolution_file_internal.h"
-#include "resolution_file.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <span>
 
+#include "engine/reflections/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
-#include "reflection_terms.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Reflection_Terms {

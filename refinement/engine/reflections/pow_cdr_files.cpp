@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/reflections/reflection_terms.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"
 #include "engine_reflection_lists_internal.h"
-#include "reflection_lists.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"

@@ -5,12 +5,12 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/least_squares/profiles.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/reflections/reflection_terms.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"
-#include "reflection_lists.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/file_units.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/reflections/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
-#include "reflection_terms.h"
 
 namespace Reflection_Terms {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "engine/data_model/engine_records.h"
+#include "engine/reflections/resolution_file.h"
 #include "engine/run/listing_records.h"
-#include "resolution_file.h"
 
 namespace Resolution_File {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/reflections/reflection_terms.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"
-#include "reflection_lists.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
