@@ -104,13 +104,17 @@ void Tof_Kinds(const Listing& out, Data_Model::Pattern_Record& pat) {
     out.Empty();
     out.Line(header);
   };
-  if (pat.IRESO == 5) {
-    block("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
-    out.Out("(4f14.5)", r.Dtt1_i, r.Dtt2_i, r.TwoThetaBank, r.Zero_i);
+  // The Gaussian and Lorentzian width coefficients, the same in both layouts.
+  const auto widths = [&] {
     block("        Sig2_i        Sig1_i        Sig0_i");
     out.Out("(3f14.5)", r.Sig2_i, r.Sig1_i, r.Sig0_i);
     block("      Gamma2_i      Gamma1_i      Gamma0_i");
     out.Out("(3f14.5)", r.Gamma2_i, r.Gamma1_i, r.Gamma0_i);
+  };
+  if (pat.IRESO == 5) {
+    block("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
+    out.Out("(4f14.5)", r.Dtt1_i, r.Dtt2_i, r.TwoThetaBank, r.Zero_i);
+    widths();
     if (pat.NPROF != 7) {
       if (pat.NPROF == 13) block("      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i");
       Tof_Tables(out, r);
@@ -120,10 +124,7 @@ void Tof_Kinds(const Listing& out, Data_Model::Pattern_Record& pat) {
     out.Out("(2f14.5)", r.Dtt1_i, r.TwoThetaBank);
     block("       Dtt1t_i       Dtt2t_i      xcross_i      wcross_i");
     out.Out("(4f14.5)", r.Dtt1t_i, r.Dtt2t_i, r.xcross_i, r.wcross_i);
-    block("        Sig2_i        Sig1_i        Sig0_i");
-    out.Out("(3f14.5)", r.Sig2_i, r.Sig1_i, r.Sig0_i);
-    block("      Gamma2_i      Gamma1_i      Gamma0_i");
-    out.Out("(3f14.5)", r.Gamma2_i, r.Gamma1_i, r.Gamma0_i);
+    widths();
     block("      Alpha0_i       Beta0_i       Alpha1_i      Beta1_i");
     out.Out("(4f14.5,/)", r.Alpha0_i, r.Beta0_i, r.Alpha1_i, r.Beta1_i);
     block("     Alpha0t_i      Beta0t_i     Alpha1t_i      Beta1t_i");
