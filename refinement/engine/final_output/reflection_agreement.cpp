@@ -25,36 +25,18 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   const float threshold = 1.0e-6f * pr.YMAX;
   const bool observed = std::abs(pr.JOBTYP) < 2 || pr.JOBTYP == 4;
   double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0, sum_chi = 0;
-  Profiles::Profile_Work work;
   for (int X = 1; X <= r; ++X) {
     if (Profiles::Decode_Reflection(A.IREFS(X, p)).phase != k) continue;
-    const float H = A.REFS(X, 1, p), P0 = A.REFS(X, 2, p), L = A.REFS(X, 3, p);
-    const float tan_t = std::tan(0.5f * P0 / 57.29578f);
-    const float tan_2t = std::abs(P0 - 90.0f) < 1e-5f ? 1e37f : std::tan(P0 / 57.29578f);
-    float left = pr.Wdt * H, right = pp.Npr == 11 ? pr.Wdt * A.HALFL(X, p) : pr.Wdt * H;
-    if (pr.IXUNIT == 1 && pp.Npr != 7) {
-      right = pr.Wdt * (H + 1.3862944f / A.REFS(X, 6, p));
-      left = pp.Npr == 13 ? right : pr.Wdt * (H + 1.3862944f / A.REFS(X, 5, p));
-    }
-    // The position with the zero and displacement terms, as the profile
-    // of the cycles places the peak.
-    Profiles::Reflection_Point rp;
-    Profiles::Reflection_Profile_At(p, X, P0, tan_t, tan_2t, work, rp);
-    const float T = rp.x_peak;
-    if (T > pr.Thmax) continue;
-    bool excluded = false;
-    for (int e = 1; e <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++e)
-      excluded = excluded || (pr.Excl_Low[e] - pr.Exclusion_Margin * left <= T &&
-                              T <= pr.Excl_High[e] + pr.Exclusion_Margin * right);
-    if (excluded) continue;
+    const float L = A.REFS(X, 3, p);
+    const Agreement::Reflection_Window win = Agreement::Reflection_Window_Of(p, X, pp.Npr, true);
+    const float T = win.x_peak;
+    if (T > pr.Thmax || win.excluded) continue;
     const float I0 = std::abs(S * L * A.FF(X, p) * A.CORR(X, p));
     double w = 0, a = 0, s = 0, D = 1;
     double iobs, icalc;
     if (observed) {
-      const int first = std::clamp(Profiles::Point_Index(p, T - left), 1, pr.NPTS);
-      const int last = std::clamp(Profiles::Point_Index(p, T + right), 1, pr.NPTS);
-      const Agreement::Observed_Share share =
-          Agreement::Observed_Share_Of(p, X, first, last, tan_t, tan_2t, threshold, true);
+      const Agreement::Observed_Share share = Agreement::Observed_Share_Of(
+          p, X, win.first, win.last, win.tan_t, win.tan_2t, threshold, true);
       w = share.w;
       a = share.a;
       s = share.s;

@@ -8,6 +8,8 @@
 //   Reliability_Factors   their listing (listing, summary, screen, tagged
 //                         lines of the parameter-analysis file)
 //   Bragg_R_Factors       Bragg and RF factors of every phase
+//   Reflection_Window_Of  the window of a reflection: its widths, peak
+//                         position, points and whether it lies excluded
 //   Observed_Share_Of     the share of the observed counts that a reflection
 //                         takes over its window (what the Bragg R-factors of
 //                         the cycles and the final outputs both partition)
@@ -40,6 +42,20 @@ void Bragg_R_Factors(bool write_listing, int cycle);
 // calculated counts above it (YC_j - b_j when YC holds the background,
 // else YC_j); a point with |c_j| below `threshold` counts with ratio 1 and
 // no variance.
+// The window of reflection t of pattern p, of a phase with profile npr:
+// tan(theta) and tan(2theta) of its position, the widths to the left and to
+// the right (time-of-flight widths from the exponential terms), the peak
+// position with the zero and displacement terms, the points first..last it
+// spans, and whether the peak lies in an excluded region widened by the
+// exclusion margin.  The final outputs give profile 13 the right width on
+// both sides (`symmetric_npr13`); the cycles keep its own left width.
+struct Reflection_Window {
+  float tan_t = 0.0f, tan_2t = 0.0f, left = 0.0f, right = 0.0f, x_peak = 0.0f;
+  int first = 1, last = 1;
+  bool excluded = false;
+};
+Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr13);
+
 struct Observed_Share {
   double w = 0.0, a = 0.0, s = 0.0;
 };

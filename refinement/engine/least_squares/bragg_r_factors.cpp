@@ -38,33 +38,14 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
       if (pp.Phase_Contributes == 0) continue;
       const int jbt = std::abs(Data_Model::Phase(ph).JBT);
       double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0;
-      Profiles::Profile_Work work;
       for (int t = 1; t <= nref; ++t) {
         const Profiles::Reflection_Code code = Profiles::Decode_Reflection(A.IREFS(t, p));
         if (code.phase != ph) continue;
-        const float H = A.REFS(t, 1, p), tt = A.REFS(t, 2, p);
-        const float tan_t = std::tan(0.5f * tt / 57.29578f);
-        const float tan_2t = std::abs(tt - 90.0f) < 1e-5f ? 1e37f : std::tan(tt / 57.29578f);
-        float left = pr.Wdt * H, right = pp.Npr == 11 ? pr.Wdt * A.HALFL(t, p) : pr.Wdt * H;
-        if (pr.IXUNIT == 1 && pp.Npr != 7) {
-          left = pr.Wdt * (H + 1.3862944f / A.REFS(t, 5, p));
-          right = pr.Wdt * (H + 1.3862944f / A.REFS(t, 6, p));
-        }
-        // The position with the zero and the displacement terms, as the
-        // profile places the peak.
-        Profiles::Reflection_Point rp;
-        Profiles::Reflection_Profile_At(p, t, tt, tan_t, tan_2t, work, rp);
-        const float K = rp.x_peak;
-        bool skip = false;
-        for (int r = 1; r <= pr.NEXCRG && r <= Data_Model::IEXCL; ++r)
-          if (K >= pr.Excl_Low[r] - left * pr.Exclusion_Margin &&
-              K <= pr.Excl_High[r] + right * pr.Exclusion_Margin)
-            skip = true;
-        if (skip) continue;
-        const int b = std::clamp(Profiles::Point_Index(p, K - left), 1, pr.NPTS);
-        const int e = std::clamp(Profiles::Point_Index(p, K + right), 1, pr.NPTS);
+        const Reflection_Window win = Reflection_Window_Of(p, t, pp.Npr, false);
+        if (win.excluded) continue;
         const float ct = A.FF(t, p) * A.CORR(t, p) * pp.Phase_Values[1] * A.REFS(t, 3, p);
-        const Observed_Share share = Observed_Share_Of(p, t, b, e, tan_t, tan_2t, threshold, false);
+        const Observed_Share share =
+            Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t, threshold, false);
         const double s_calc = share.w, s_obs = share.a;
         const double iobs = std::max(1e-8, ct * s_obs);
         double icalc = ct * s_calc, ratio = 1.0;

@@ -1,6 +1,7 @@
 // The Rietveld share of the observed counts of one reflection (Rietveld,
 // J. Appl. Cryst. 2 (1969) 65): the counts above background of each point
 // divided among the reflections in proportion to their calculated counts.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -10,6 +11,33 @@
 #include "engine/least_squares/profiles.h"
 
 namespace Agreement {
+
+Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr13) {
+  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  Reflection_Window w;
+  const float H = A.REFS(t, 1, p), position = A.REFS(t, 2, p);
+  w.tan_t = std::tan(0.5f * position / 57.29578f);
+  w.tan_2t = std::abs(position - 90.0f) < 1e-5f ? 1e37f : std::tan(position / 57.29578f);
+  w.left = pr.Wdt * H;
+  w.right = npr == 11 ? pr.Wdt * A.HALFL(t, p) : pr.Wdt * H;
+  if (pr.IXUNIT == 1 && npr != 7) {
+    w.right = pr.Wdt * (H + 1.3862944f / A.REFS(t, 6, p));
+    w.left = symmetric_npr13 && npr == 13 ? w.right : pr.Wdt * (H + 1.3862944f / A.REFS(t, 5, p));
+  }
+  Profiles::Profile_Work work;
+  Profiles::Reflection_Point rp;
+  Profiles::Reflection_Profile_At(p, t, position, w.tan_t, w.tan_2t, work, rp);
+  w.x_peak = rp.x_peak;
+  for (int e = 1; e <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++e)
+    w.excluded = w.excluded || (pr.Excl_Low[e] - pr.Exclusion_Margin * w.left <= w.x_peak &&
+                                w.x_peak <= pr.Excl_High[e] + pr.Exclusion_Margin * w.right);
+  if (pr.NPTS >= 1) {
+    w.first = std::clamp(Profiles::Point_Index(p, w.x_peak - w.left), 1, pr.NPTS);
+    w.last = std::clamp(Profiles::Point_Index(p, w.x_peak + w.right), 1, pr.NPTS);
+  }
+  return w;
+}
 
 Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
                                  float threshold, bool yc_with_background) {
