@@ -10,6 +10,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run_driver/run_driver.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 
 namespace Console_Front_End {
 
@@ -22,13 +23,6 @@ std::string Lower3(std::string_view s) {
   std::string t(s.substr(0, 3));
   for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return t;
-}
-
-std::string Trim(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
 }
 
 void Banner() {
@@ -75,16 +69,16 @@ std::string Join_Arguments(const std::vector<std::string>& args) {
     if (!s.empty()) s += ' ';
     s += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
   }
-  s = Trim(s);
+  s = std::string(ORBX_Kit::Trim(s));
   if (s.size() > Arg_String_Width) s.resize(Arg_String_Width);
   return s;
 }
 
 Run_Arguments Split_Run_Arguments(std::string_view line) {
   Run_Arguments r;
-  std::string rest = Trim(line), code, data;
+  std::string rest = std::string(ORBX_Kit::Trim(line)), code, data;
   const auto next_word = [](std::string& text) {
-    text = Trim(text);
+    text = std::string(ORBX_Kit::Trim(text));
     std::string word;
     if (!text.empty() && text[0] == '"') {
       const std::size_t end = text.find('"', 1);
@@ -95,7 +89,7 @@ Run_Arguments Split_Run_Arguments(std::string_view line) {
       word = text.substr(0, blank);
       text = blank == std::string::npos ? std::string() : text.substr(blank + 1);
     }
-    text = Trim(text);
+    text = std::string(ORBX_Kit::Trim(text));
     return word;
   };
   code = next_word(rest);
@@ -148,7 +142,7 @@ int Console_Main(const std::vector<std::string>& args) {
     if (prompt) {
       Banner();
       Write_Terminal("  ==> Give the code of the files (xx for xx.pcr): ", false);
-      std::string code = Trim(Read_Terminal_Line());
+      std::string code = std::string(ORBX_Kit::Trim(Read_Terminal_Line()));
       if (code.empty()) Console_Stop_Message("  No input file has been provided! ", 1);
       fe.data_name[1].clear();
       fe.data_ext[1].clear();
@@ -200,7 +194,7 @@ int Console_Main(const std::vector<std::string>& args) {
       }
       Write_Terminal(" => Do you want to continue (<cr>=N)? ");
       Write_Terminal("         (s:same, a:another problem): ", false);
-      answer = Trim(Read_Terminal_Line()).substr(0, 1);
+      answer = std::string(ORBX_Kit::Trim(Read_Terminal_Line())).substr(0, 1);
     }
     if (answer == "a" || answer == "A") {
       answer = "s";

@@ -10,19 +10,13 @@
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace Console_Front_End {
 
 namespace {
 
 namespace rs = Run_Services;
-
-std::string Trim(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 void Terminal(std::string_view text, bool end_line = true) {
   if (end_line)
@@ -34,7 +28,7 @@ void Terminal(std::string_view text, bool end_line = true) {
 std::string Answer() {
   std::string line;
   Read_Console_Line(line);
-  return Trim(line);
+  return std::string(ORBX_Kit::Trim(line));
 }
 
 std::string System_Line(std::string_view os) {
@@ -86,7 +80,7 @@ void Sequential_Run_Console(std::string_view line) {
   fe.message_unit = ss::Log_Unit;
   fe.Numfile = 0;
   std::optional<Series> parsed;
-  if (!Trim(line).empty()) {
+  if (!std::string(ORBX_Kit::Trim(line)).empty()) {
     parsed = Parse_Series_Line(line);
     if (!parsed) {
       Terminal("  ==> Error in command line! cmd_line=" + std::string(line));

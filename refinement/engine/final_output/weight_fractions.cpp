@@ -11,17 +11,13 @@
 #include "engine/run/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace Final_Output {
 
 namespace {
 
 bool Magnetic(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
-
-std::string Trim(const std::string& s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 }  // namespace
 
@@ -74,7 +70,7 @@ void Write_Agreement_Blocks(int p, const Fractions& f,
     const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
     const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
     if (std::abs(pp.Irf) == 4) continue;
-    const std::string name = Trim(ph.Phase_Title);
+    const std::string name = std::string(ORBX_Kit::Trim_Right(ph.Phase_Title));
     std::vector<std::string> lines;
     if (Magnetic(ph.JBT)) {
       lines = Format_IO::Write_Records("(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',e10.3)",

@@ -244,8 +244,7 @@ void Global_Results(Cycle_Context& c, int p) {
   std::vector<Triple> t(static_cast<std::size_t>(Data_Model::NGL) + 1);
   for (int s = 1; s <= Data_Model::NGL; ++s)
     t[static_cast<std::size_t>(s)] =
-        pr.GLB_Number[s] != 0 ? c.Apply(pr.GLB_Value[s], pr.GLB_Number[s], pr.GLB_Code[s], g.R_gl)
-                              : Triple{pr.GLB_Value[s], 0.0f, 0.0f};
+        c.Apply(pr.GLB_Value[s], pr.GLB_Number[s], pr.GLB_Code[s], g.R_gl);
   const bool microabsorption = pr.MORE == 1 || pr.MORE == 3;
   if (microabsorption && pr.IXUNIT != 10) Microabsorption_Guard(c, pr, t);
   if (pr.NBCKGD == 1 && pr.NBCKGD_Sign >= 0) Transformed_Background_Guard(pr, t);

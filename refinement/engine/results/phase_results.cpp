@@ -19,16 +19,11 @@
 #include "engine_results_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace Results {
 
 namespace {
-
-std::string Label(const std::string& s, std::size_t width) {
-  std::string t = s.substr(0, std::min(s.size(), width));
-  t.resize(width, ' ');
-  return t;
-}
 
 // A text at its declared width, as the fixed-width fields expect it (a
 // shorter text in a wider field would be right-aligned).
@@ -66,7 +61,8 @@ void Wave_Results(const Cycle_Context& c, const Data_Model::Phase_Record& phase,
   for (int n = 0; n < phase.Nat; ++n) {
     const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
     const auto& t = triples[static_cast<std::size_t>(n)];
-    const std::string label = Label(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
+    const std::string label =
+        ORBX_Kit::Padded_To_Width(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
     for (int w = 1; w <= Waves(atom); ++w) {
       const int first = First_Wave_Slot + Wave_Slots * (w - 1);
       // Listing triples and summary (value, truncated sigma x 1e5) groups
@@ -210,7 +206,8 @@ void Phase_Results(Cycle_Context& c, int ph) {
   for (int n = 0; n < phase.Nat; ++n) {
     const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
     const auto& t = triples[static_cast<std::size_t>(n)];
-    const std::string label = Label(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
+    const std::string label =
+        ORBX_Kit::Padded_To_Width(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
     const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
     if (structure) {
       c.P(Format_IO::Write("(a,a,5f10.5,2i3,i5)", "ATOM ", label, T(1).value, T(2).value,
@@ -256,7 +253,8 @@ void Phase_Results(Cycle_Context& c, int ph) {
       const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
       if (atom.N_t != 2 && !(magnetic && atom.N_t == 3)) continue;
       const auto& t = triples[static_cast<std::size_t>(n)];
-      const std::string label = Label(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
+      const std::string label =
+          ORBX_Kit::Padded_To_Width(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
       std::vector<float> row, values, sigmas;
       std::array<float, 6> beta{};
       for (int s = 13; s <= 18; ++s) {
@@ -277,7 +275,7 @@ void Phase_Results(Cycle_Context& c, int ph) {
   if (form_factors) Form_Factor_Results(c, ph, triples);
   // Mode amplitudes of the phase.
   for (Data_Model::Mode_Amplitude_Record& m : phase.Mode_Amplitudes)
-    if (m.Number != 0) c.Apply(m.Amplitude, m.Number, m.Multiplier, g.R_at);
+    c.Apply(m.Amplitude, m.Number, m.Multiplier, g.R_at);
   Restraint_Results(c, ph);
 
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)

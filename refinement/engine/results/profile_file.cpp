@@ -11,6 +11,7 @@
 #include "engine/run/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace Pattern_Files {
 
@@ -24,11 +25,6 @@ constexpr int Zero_Ph_Slot = 95, SyCos_Ph_Slot = 96, SySin_Ph_Slot = 97;
 int Unit() { return Run_Services::Run_File_Unit(11); }
 void Line(const std::string& text) { File_Units::Write_Line(Unit(), text); }
 
-std::string Trim(const std::string& s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 // The control file's title (a leading "COMM" dropped) and the cell and
 // space group of phase 1.
 std::string Title_Line() {
@@ -41,7 +37,7 @@ std::string Title_Line() {
   const std::string cell =
       Format_IO::Write("(a,3f10.5,3f10.4,a)", "  CELL: ", c.lengths[0], c.lengths[1], c.lengths[2],
                        c.angles[0], c.angles[1], c.angles[2], "   SPGR: " + symbol);
-  return Trim(title) + "  " + Trim(cell);
+  return std::string(ORBX_Kit::Trim_Right(title)) + "  " + std::string(ORBX_Kit::Trim_Right(cell));
 }
 
 // Zero and the two position terms of the header line: Zero, SyCos, SySin

@@ -233,9 +233,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   bool metric = false;
   for (int s = 1; s <= Data_Model::MPAR; ++s) {
     t[static_cast<std::size_t>(s)] =
-        pp.Phase_Numbers[s] != 0
-            ? c.Apply(pp.Phase_Values[s], pp.Phase_Numbers[s], pp.Phase_Codes[s], g.R_pr)
-            : Triple{pp.Phase_Values[s], 0.0f, 0.0f};
+        c.Apply(pp.Phase_Values[s], pp.Phase_Numbers[s], pp.Phase_Codes[s], g.R_pr);
     metric = metric || (pp.Phase_Numbers[s] != 0 && s >= 6 && s <= 11);
   }
   const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
@@ -258,10 +256,8 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   std::vector<std::array<Triple, 3>> kv(static_cast<std::size_t>(nvk) + 1);
   for (int n = 1; n <= nvk; ++n)
     for (int k = 1; k <= 3; ++k)
-      kv[static_cast<std::size_t>(n)][static_cast<std::size_t>(k - 1)] =
-          phase.Kvec_Numbers(n, k) != 0 ? c.Apply(phase.Kvec_Values(n, k), phase.Kvec_Numbers(n, k),
-                                                  phase.Kvec_Codes(n, k), g.R_pr)
-                                        : Triple{phase.Kvec_Values(n, k), 0.0f, 0.0f};
+      kv[static_cast<std::size_t>(n)][static_cast<std::size_t>(k - 1)] = c.Apply(
+          phase.Kvec_Values(n, k), phase.Kvec_Numbers(n, k), phase.Kvec_Codes(n, k), g.R_pr);
 
   // F. Cell: the change since the last cycle and the volume.
   Agreement::Cell6 sigma{};

@@ -16,6 +16,7 @@
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_setup/run_conditions.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 
 namespace Run_Driver {
 
@@ -54,11 +55,6 @@ void Stop_On_Reading_Errors(const char* heading) {
   for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i)
     rs::Screen_Message_Entry(Padded(buffer.Lines[static_cast<std::size_t>(i)], 132));
   rs::Stop_Warning_Box(" Program interrupted", 1);
-}
-
-std::string Trimmed(const std::string& s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
 }  // namespace
@@ -105,7 +101,7 @@ void Run_Refinement(std::optional<int> plot_request) {
   Both("");
   rs::Screen_Message_Entry(" ");
   rs::Screen_Message_Entry(Date_Screen_Line(true));
-  Both(" => PCR file code: " + Trimmed(rs::Front_End().pcr_code));
+  Both(" => PCR file code: " + std::string(ORBX_Kit::Trim_Right(rs::Front_End().pcr_code)));
   rs::Screen_Message_Entry(" => Reading control file *.PCR ...");
 
   int abnormal_end = 0;
