@@ -105,9 +105,6 @@ void Final_Output(int phase_capacity) {
   const int npat = Data_Model::Limits().NPAT;
   const int nphase = std::min(g.NPHASE, std::min(phase_capacity, Data_Model::NPHT));
   const int n_refined = g.NREF_Count;
-  std::vector<Table> r_bragg(static_cast<std::size_t>(npat) + 1),
-      r_f(static_cast<std::size_t>(npat) + 1), chi(static_cast<std::size_t>(npat) + 1),
-      sum_iobs(static_cast<std::size_t>(npat) + 1);
 
   // The control file, through the writer's end-of-run rule (a run that made
   // chi-squared 20 % worse or more keeps the file it started from and
@@ -142,18 +139,16 @@ void Final_Output(int phase_capacity) {
     int r = 0;
     const Fractions f = Weight_Fractions(p, r);
     if (!pr.Int_Flag && g.ICRYG == 0) {
+      Table r_bragg{}, r_f{};
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
         if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
         const Phase_Agreement a = Reflection_Agreement(p, k, r);
-        r_bragg[static_cast<std::size_t>(p)][k] = a.r_bragg;
-        r_f[static_cast<std::size_t>(p)][k] = a.r_f;
-        chi[static_cast<std::size_t>(p)][k] = a.chi_sum;
-        sum_iobs[static_cast<std::size_t>(p)][k] = a.sum_iobs;
+        r_bragg[k] = a.r_bragg;
+        r_f[k] = a.r_f;
         pp.R_Bragg = a.r_bragg;
       }
-      Write_Agreement_Blocks(p, f, r_bragg[static_cast<std::size_t>(p)],
-                             r_f[static_cast<std::size_t>(p)]);
+      Write_Agreement_Blocks(p, f, r_bragg, r_f);
     }
     if (g.ICRYG != 0) break;
     // The profile file in the layouts written here (1, +3, -3); values

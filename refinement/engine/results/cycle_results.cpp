@@ -123,7 +123,7 @@ void Cycle_Results(int cycle, int final) {
   Linear_Restraint_Results(c);
 
   if (c.out_listing && c.limits && c.clipped > 0)
-    Report_Parameters_Out_Of_Limits(c.out_summary, c.clipped, g.NREF_Count);
+    Report_Parameters_Out_Of_Limits(c.out_summary, c.clipped);
   const std::string chi2_line = Format_IO::Write(
       "(a,e10.3)", " => Global user-weigthed Chi2 (Bragg contrib.): ", g.Chi2_Final);
   c.L("");

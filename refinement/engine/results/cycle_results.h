@@ -31,7 +31,7 @@ void Cycle_Results(int cycle, int final);
 void Apply_Parameter_Shift(float& value, float shift, float multiplier, int k, int& n);
 // The warning that lists the n parameters set to a limit in this cycle, on
 // the listing and, with out_summary, the summary.
-void Report_Parameters_Out_Of_Limits(bool out_summary, int n, int n_refined);
+void Report_Parameters_Out_Of_Limits(bool out_summary, int n);
 
 // The principal axes of the displacement ellipsoid of an atom of `phase`,
 // from its six beta (11, 22, 33, 12, 13, 23) times 1e4, on the listing.

@@ -1,6 +1,7 @@
 // The limits of refined parameters: the single place where a cycle's shift
 // meets them, and the warning that lists the parameters set to a limit.
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/results/cycle_results.h"
@@ -38,27 +39,24 @@ void Apply_Parameter_Shift(float& value, float shift, float multiplier, int k, i
   }
 }
 
-void Report_Parameters_Out_Of_Limits(bool out_summary, int n, int /*n_refined*/) {
+void Report_Parameters_Out_Of_Limits(bool out_summary, int n) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const int listing = Run_Services::Run_File_Unit(2);
   const int summary = Run_Services::Summary_Unit();
-  const auto both = [&](const std::string& line) {
+  const auto both = [&](std::string_view line) {
     if (out_summary) File_Units::Write_Line(summary, line);
     File_Units::Write_Line(listing, line);
   };
   for (const char* line :
-       {"", " => WARNING!! the following parameters have gone out of limits!", ""}) {
-    File_Units::Write_Line(listing, line);
-    if (out_summary) File_Units::Write_Line(summary, line);
-  }
+       {"", " => WARNING!! the following parameters have gone out of limits!", ""})
+    both(line);
   for (int i = 1; i <= n; ++i) {
     const int code = A.JPOUT(i);
     const int k = std::abs(code);
     const float limit = code > 0 ? A.VLIM2(k) : A.VLIM1(k);
     both(Format_IO::Write("(a,i3,a,f10.4)", "  -> Parameter no.: ", k, " Fixed to: ", limit));
   }
-  File_Units::Write_Line(listing, " ");
-  if (out_summary) File_Units::Write_Line(summary, " ");
+  both(" ");
 }
 
 }  // namespace Results

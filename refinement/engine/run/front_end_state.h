@@ -53,7 +53,6 @@ struct Front_End_State {
   // The temperature file of a sequential series ("-temp"): the run set-up
   // reads each pattern's sample temperature from it when it is named.
   std::string temp_file;
-  bool temp_file_given = false;
 };
 
 // The process's record.

@@ -169,7 +169,7 @@ void Setup_Pattern_Points(int p, Setup_Context& context) {
     Read_Observed_Points(p);
   else
     Build_Grid(r, p);
-  if (Run_Services::Front_End().temp_file_given) Read_Sample_Temperature(p);
+  if (!Run_Services::Front_End().temp_file.empty()) Read_Sample_Temperature(p);
   Check_Point_Limit(r);
   if (Nba(p) == -2) Check_Fourier_Size(r);
 }

@@ -86,7 +86,7 @@ TEST_F(Limits_Test, TheWarningListsEveryClippedParameterWithItsLimit) {
   Results::Apply_Parameter_Shift(b, -3.0f, 1.0f, 1000, n);
   ASSERT_EQ(n, 2);
   Engine_Test::Unit_Capture listing(7), summary(8);
-  Results::Report_Parameters_Out_Of_Limits(true, n, 1000);
+  Results::Report_Parameters_Out_Of_Limits(true, n);
   const std::vector<std::string> want = {
       "",
       " => WARNING!! the following parameters have gone out of limits!",
@@ -104,7 +104,7 @@ TEST_F(Limits_Test, TheWarningGoesToTheListingAloneWithoutTheSummary) {
   int n = 0;
   Results::Apply_Parameter_Shift(a, 0.1f, 1.0f, 4, n);
   Engine_Test::Unit_Capture listing(7), summary(8);
-  Results::Report_Parameters_Out_Of_Limits(false, n, 4);
+  Results::Report_Parameters_Out_Of_Limits(false, n);
   EXPECT_EQ(listing.Lines().size(), 5u);
   EXPECT_TRUE(summary.Lines().empty());
 }
