@@ -10,6 +10,15 @@
 
 namespace Reflection_Lists::Internal {
 
+inline constexpr float Half_Degree = 0.008726646f;  // pi/360: 2theta in degrees to theta in radians
+inline constexpr float Max_Bragg_Angle = 1.5620697f;  // 89.5 degrees
+
+// The margin taken off the smallest d of a time-of-flight range, so that the
+// reflections whose peaks reach into the range from below are generated.
+inline float Tof_D_Margin(float d) {
+  return d < 0.5f ? 0.05f : d < 0.6f ? 0.08f : d < 0.7f ? 0.1f : 0.15f;
+}
+
 // The text of a stop box that ends a reading.
 using Stop_Request = std::optional<std::string>;
 // Shows the box and ends the program when there is one.

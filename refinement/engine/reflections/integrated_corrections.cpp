@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/reflections/reflection_terms.h"
+#include "engine_reflection_terms_internal.h"
 
 namespace Reflection_Terms {
 
@@ -15,10 +16,7 @@ float BC_Lorentz_B(float c2) {
 }
 
 float Powder_Lp_Absorption(int jtyp, float C, float K, float muR, float sin2_t, float cos_t) {
-  // 1.7133: the cylinder absorption of constant-wavelength data, as in
-  // Lorentz_Polar_Absorption (the time-of-flight set has 1.71133).
-  const float T =
-      std::exp(-(1.7133f - 0.0368f * sin2_t) * muR + (0.0927f + 0.375f * sin2_t) * muR * muR);
+  const float T = Internal::Cylinder_Transmission(muR, sin2_t);
   float L = T / (2.0f * sin2_t * cos_t);
   if (jtyp == 0 || jtyp == 2) {
     const float c2 = (1.0f - 2.0f * sin2_t) * (1.0f - 2.0f * sin2_t);

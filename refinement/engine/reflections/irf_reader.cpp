@@ -13,6 +13,8 @@
 #include "engine_resolution_file_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+#include "text_math/orbx_text.h"
 
 namespace Resolution_File {
 
@@ -51,8 +53,6 @@ bool Comment(std::string_view line) {
   return !line.empty() && (line.front() == '!' || line.front() == '#');
 }
 
-bool Blank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
-
 // The values of a keyword line, read in free format from `text`; the items
 // change only when all of them are read.
 template <class... T>
@@ -76,9 +76,7 @@ bool Word(std::string_view text, std::string& word) {
 bool Word_Is(std::string_view word, std::string_view upper) {
   if (word.size() < upper.size()) return false;
   const std::string_view head = word.substr(0, upper.size());
-  std::string lower(upper);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return head == upper || head == lower;
+  return head == upper || head == ORBX_Text::Lower_Case_Copy(upper);
 }
 
 // One pattern's reading of the open file.
@@ -152,7 +150,7 @@ class Block_Reader {
     std::string line;
     for (;;) {
       if (!Next(line)) return Fault_At_End("the number of points of the table is missing");
-      if (Comment(line) || Blank(line) || Wave_Line(line)) continue;
+      if (Comment(line) || ORBX_Kit::Is_Blank(line) || Wave_Line(line)) continue;
       if (!five && S2enrg_Line(line)) continue;
       break;
     }
@@ -195,9 +193,7 @@ class Block_Reader {
   // The value after the first occurrence of the word (lower case first)
   // on the GEOM line.
   static bool Value_After(std::string_view line, std::string_view upper, float& value) {
-    std::string lower(upper);
-    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
-    std::size_t at = line.find(lower);
+    std::size_t at = line.find(ORBX_Text::Lower_Case_Copy(upper));
     if (at == std::string_view::npos) at = line.find(upper);
     if (at == std::string_view::npos) return false;
     return Values(line.substr(at + upper.size()), value);
@@ -258,7 +254,7 @@ class Block_Reader {
   Outcome Layout_B() {
     std::string line;
     while (Next(line)) {
-      if (Comment(line) || Blank(line)) continue;
+      if (Comment(line) || ORBX_Kit::Is_Blank(line)) continue;
       if (Keyword(line, "JOBT")) {
         Jobt_Xray_Neutron(line.substr(4));
       } else if (Wave_Line(line)) {
@@ -396,7 +392,7 @@ class Block_Reader {
     std::string line;
     while (Next(line)) {
       if (Keyword(line, "END")) break;
-      if (Comment(line) || Blank(line)) continue;
+      if (Comment(line) || ORBX_Kit::Is_Blank(line)) continue;
       if (Keyword(line, "JOBT")) {
         Jobt_Tof(line.substr(4));
       } else if (Keyword(line, "NPROF") || Keyword(line, "PROF")) {

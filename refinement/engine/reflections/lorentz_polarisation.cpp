@@ -22,10 +22,7 @@ bool Xray(const Pattern_Record& p) { return p.JOBTYP == 0 || p.JOBTYP == 2; }
 float Cylinder_Absorption(const Pattern_Record& p, float mu, float s, float s2) {
   switch (p.Iabscor) {
     case 2:
-      // 1.7133 is the coefficient of this formula; the time-of-flight
-      // coefficient set (Cylinder_Absorption_Set) starts from 1.71133.  Both
-      // are kept as the two formulas were fitted.
-      return std::exp(-(1.7133f - 0.0368f * s2) * mu + (0.0927f + 0.375f * s2) * mu * mu);
+      return Internal::Cylinder_Transmission(mu, s2);
     case 4: {
       const auto k = Cylinder_Absorption_Set(s);
       if (mu < 3.0f)

@@ -23,12 +23,12 @@ namespace {
 
 using namespace Data_Model;
 namespace Slot = Phase_Slot;
+using Internal::Half_Degree;
+using Internal::Max_Bragg_Angle;
 using Run_Services::Listing;
 
 constexpr float Four_Pi = 12.566371f;
-constexpr float Half_Degree = 0.008726646f;    // pi/360: 2theta in degrees to theta in radians
-constexpr float Max_Bragg_Angle = 1.5620697f;  // 89.5 degrees
-constexpr float Density_2Theta = 0.8772982f;   // 16 pi^2 / 180
+constexpr float Density_2Theta = 0.8772982f;  // 16 pi^2 / 180
 // A byte of the packed code holds h + 128 for h in -128..127.  (The text
 // passes over indices beyond 128 in size only, so that 128 would carry into
 // the next byte and change the code of another reflection.)
@@ -103,7 +103,7 @@ Phase_Limits Limits_Of(int p, int phase) {
       if (pat.NEXCRG >= 1 && pat.Excl_Low[1] <= pat.Thmin && pat.Thmin < pat.Excl_High[1])
         x1 = pat.Excl_High[1];
       float t = x1 / dtt1;
-      t -= t < 0.5f ? 0.05f : t < 0.6f ? 0.08f : t < 0.7f ? 0.1f : 0.15f;
+      t -= Internal::Tof_D_Margin(t);
       L.dmin = std::max(t, 0.1f);
       if (user) L.dmin = std::max(L.dmin, u);
       L.smin = 0.5f / L.dmax, L.smax = 0.5f / L.dmin;

@@ -24,14 +24,14 @@ namespace {
 
 using namespace Data_Model;
 namespace Slot = Phase_Slot;
+using Internal::Half_Degree;
+using Internal::Max_Bragg_Angle;
 using Internal::Stop_Request;
 using Run_Services::Listing;
 
 constexpr int Reflection_Unit = 15;
 constexpr int Reflection_Kind = 6;
 constexpr std::size_t Header_Width = 132;
-constexpr float Half_Degree = 0.008726646f;
-constexpr float Max_Bragg_Angle = 1.5620697f;
 
 struct Range {
   float smax = 0.0f, x_low = 0.0f, x_high = 0.0f;
@@ -58,7 +58,7 @@ Range Range_Of(int p, int phase) {
     }
     case 1: {
       const float d0 = pat.Thmin / dtt1;
-      float d1 = d0 - (d0 < 0.5f ? 0.05f : d0 < 0.6f ? 0.08f : d0 < 0.7f ? 0.1f : 0.15f);
+      float d1 = d0 - Internal::Tof_D_Margin(d0);
       d1 = std::max(d1, 0.1f);
       if (dmin > 0.001f && dmin >= d1) d1 = dmin;
       r.smax = 0.5f / d1;
