@@ -182,6 +182,13 @@ void Select_Int_Format(int n, std::string& format, int* digits = nullptr);
 // from the Cell_Limits of its phase.
 void Apply_Cell_Limits();
 
+// The rules of the reading that the writer follows too: whether an atom
+// block follows the header of a phase of job type jbt with nat atoms (none
+// for reflections from a file, |Jbt| 3, nor for a profile-matching phase
+// without atoms), and whether an atom type names a multipole form factor.
+bool Atom_Block_Follows(int jbt, int nat);
+bool Is_Multipole_Type(std::string_view typ);
+
 // Reads the control file open on unit 1.  plot_request 1 asks for the
 // pattern to be drawn after every cycle (Ls2 4 for pattern 1 when no pattern
 // has it).

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int Index_Items = 3 * Max_SASH_Terms;
 
-bool Is_Multipole_Type(std::string_view typ) {
-  const std::string_view head = ORBX_Kit::Cut_To_Width(typ, 4);
-  return head == "MULT" || head == "DIPO" || head == "QUAD" || head == "HXAP" || head == "DISP";
-}
-
 bool Read_SASH_Lines(Pcr_Lines& lines, int atom) {
   Atom_Block_Records& blocks = Records().Atom_Blocks;
   Atom_Param_Record& a = Atom(atom);
@@ -81,6 +76,11 @@ bool Read_Multipole_Lines(Pcr_Lines& lines, int atom) {
 }
 
 }  // namespace
+
+bool Is_Multipole_Type(std::string_view typ) {
+  const std::string_view head = ORBX_Kit::Cut_To_Width(typ, 4);
+  return head == "MULT" || head == "DIPO" || head == "QUAD" || head == "HXAP" || head == "DISP";
+}
 
 bool Read_Form_Factor_Lines(Pcr_Lines& lines, int atom, Atom_Layout layout) {
   Atom_Param_Record& a = Atom(atom);

@@ -35,8 +35,7 @@ bool Read_Phases(Pcr_Lines& lines) {
   for (int k = 1; k <= g.NPHASE; ++k) {
     int nat = 0;
     if (!Read_Phase_Header(lines, k, nat)) return false;
-    const int jbt = std::abs(Phase(k).JBT);
-    if (jbt != 3 && !(jbt == 2 && nat == 0) && hooks.Read_Atoms_Block) {
+    if (Atom_Block_Follows(Phase(k).JBT, nat) && hooks.Read_Atoms_Block) {
       hooks.Read_Atoms_Block(lines, k, nat);
       if (!ok()) return false;
     }
@@ -160,6 +159,11 @@ bool Read_Linear_Restraints(Pcr_Lines& lines) {
 }
 
 }  // namespace
+
+bool Atom_Block_Follows(int jbt, int nat) {
+  jbt = std::abs(jbt);
+  return jbt != 3 && !(jbt == 2 && nat == 0);
+}
 
 bool Read_Parameter_Blocks(Pcr_Lines& lines) {
   Global_Control& g = Global();

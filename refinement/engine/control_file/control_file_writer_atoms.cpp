@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control_file_writer_internal.h"
+#include "engine/control_file/control_file.h"
 
 namespace Control_File::Writer {
 
@@ -76,9 +77,8 @@ void Write_Nuclear(Context& c, int phase, int first, int last) {
     const Atom_Param_Record& a = c.atom(n);
     const auto& v = a.Atom_Values;
     const auto& k = a.Atom_Codes;
-    Put_Atom(c, a, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a)", Label(a), Type(a), v[1] * c.factor[1],
-             v[2] * c.factor[2], v[3] * c.factor[3], v[4] * c.factor[4], v[5] * c.factor[5], a.In,
-             a.Fin, a.N_t, a.Spc);
+    Put_Atom(c, a, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a)", Label(a), Type(a), v[1], v[2], v[3], v[4],
+             v[5], a.In, a.Fin, a.N_t, a.Spc);
     c.Put("(13x,4f9.2,f10.2)", k[1], k[2], k[3], k[4], k[5]);
     // The reader takes betas for kinds 2 and 5 alone, form factors for 4
     // and 5 of either sign.
@@ -175,8 +175,7 @@ void Write_General_Magnetic(Context& c, int phase, int first, int last) {
     const auto& v = a.Atom_Values;
     const auto& k = a.Atom_Codes;
     Put_Atom(c, a, "(a,1x,a,i3,1x,i2,1x,4f8.5,f9.5,3f8.3,2x,a)", Label(a), Type(a), a.Mag, a.Vek,
-             v[1] * c.factor[1], v[2] * c.factor[2], v[3] * c.factor[3], v[4] * c.factor[4],
-             v[5] * c.factor[5], v[6], v[7], v[8]);
+             v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
     c.Put("(tr18,4f8.2,f9.2,3f8.2)", k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8]);
     c.Put("(tr2,6f8.3,f9.5)", v[9], v[10], v[11], v[13], v[14], v[15], v[12]);
     c.Put("(tr2,6f8.2,f9.2)", k[9], k[10], k[11], k[13], k[14], k[15], k[12]);
@@ -264,7 +263,7 @@ void Write_Multipole_Frame(Context& c, const Multipole_Record& m) {
 
 void Write_Form_Factor_Block(Context& c, const Atom_Param_Record& a) {
   const std::string_view t = ORBX_Kit::Cut_To_Width(a.Typ, 4);
-  const bool multipole = t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
+  const bool multipole = Is_Multipole_Type(t);
   const Multipole_Record* m = nullptr;
   if (multipole && c.multipole_count < Max_Multipole_Records)
     m = &c.r.Atom_Blocks.Multipole[++c.multipole_count];
@@ -378,7 +377,6 @@ void Write_Atoms(Context& c, int phase) {
   const int last = std::min(first - 1 + std::max(ph.Nat, 0), NATS);
   // Coordinates are written as the reader keeps them: it converts none
   // along the axis of a layered structure.
-  std::fill(std::begin(c.factor), std::end(c.factor), 1.0f);
   // The reader reads no atom lines of a phase whose reflections come from
   // a file (|Jbt| 3).
   if (!Reads_Atom_Block(ph)) return;

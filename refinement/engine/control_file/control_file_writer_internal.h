@@ -38,8 +38,6 @@ struct Context {
   // Running numbers of the SASH and multipole records written.
   int sash_count = 0;
   int multipole_count = 0;
-  // Coordinate factors of slots 1-5 of the atoms of the current phase.
-  float factor[6] = {1, 1, 1, 1, 1, 1};
 
   Context(const Engine_Records& records, const Dynamic_Arrays& a) : r(records), arrays(a) {}
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control_file_writer_internal.h"
+#include "engine/control_file/control_file.h"
 #include "symmetry/orbx_space_groups.h"
 
 namespace Control_File::Writer {
@@ -54,10 +55,7 @@ std::vector<int> Catalogue_Rows(int index) {
 
 }  // namespace
 
-bool Reads_Atom_Block(const Phase_Record& ph) {
-  const int jbt = std::abs(ph.JBT);
-  return jbt != 3 && !(jbt == 2 && ph.Nat == 0);
-}
+bool Reads_Atom_Block(const Phase_Record& ph) { return Atom_Block_Follows(ph.JBT, ph.Nat); }
 
 void Write_Phase_Header(Context& c, int phase) {
   const Phase_Record& ph = c.ph(phase);

@@ -42,13 +42,13 @@ void Write_Rigid_Atoms(Context& c, int phase) {
                     "Connectiv DEG  KIND"
                   : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT  "
                     " DEG  KIND");
-  const float* f = c.factor;
+  bool angles = false;
   for (int n = first; n <= last; ++n) {
     const Atom_Param_Record& a = c.atom(n);
     const auto& v = a.Atom_Values;
     const auto& k = a.Atom_Codes;
     const int deg = a.Vek, kind = a.Mag;
-    if (deg >= 1) Mark_Angle_Limits(c);
+    angles = angles || deg >= 1;
     const std::string label = Padded_To_Width(a.Atom_Label, Atom_Param_Record::Label_Width);
     const std::string type = Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width);
     const std::string comment(Trim_Right(a.Atom_Comment));
@@ -69,12 +69,11 @@ void Write_Rigid_Atoms(Context& c, int phase) {
             "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A,/,13X,8F9.2,/,4X,F9.5,F9.3,4F9.5,2F9.3,2I6,/,4X,7F9.2)";
       c.Put_Commented(comment, format, label, type, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
                       a.Spc, comment, k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], v[9], v[10],
-                      v[11], v[12] * f[1], v[13] * f[2], v[14] * f[3], v[15] * f[4], v[16] * f[5],
-                      deg, kind, k[9], k[10], k[11], k[12], k[13], k[14], k[15]);
+                      v[11], v[12], v[13], v[14], v[15], v[16], deg, kind, k[9], k[10], k[11],
+                      k[12], k[13], k[14], k[15]);
     } else if (No_Nonzero_Digit(a.Atom_Label)) {
-      c.Put_Commented(comment, "(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", label, type, v[1] * f[1],
-                      v[2] * f[2], v[3] * f[3], v[4] * f[4], v[5] * f[5], " 0 0 0 ", a.Spc,
-                      comment);
+      c.Put_Commented(comment, "(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", label, type, v[1], v[2], v[3],
+                      v[4], v[5], " 0 0 0 ", a.Spc, comment);
       c.Put("(13X,5F9.2,/,4X,6F9.5,/,4X,6F9.2)", k[1], k[2], k[3], k[4], k[5], v[9], v[10], v[11],
             v[12], v[13], v[14], k[9], k[10], k[11], k[12], k[13], k[14]);
     } else {
@@ -90,6 +89,7 @@ void Write_Rigid_Atoms(Context& c, int phase) {
       c.Put(format, k[1], k[2], k[3], k[4], k[5], v[9], v[10], v[11], k[9], k[10], k[11]);
     }
   }
+  if (angles) Mark_Angle_Limits(c);
 }
 
 }  // namespace Control_File::Writer
