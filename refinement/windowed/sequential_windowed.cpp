@@ -17,7 +17,6 @@ namespace {
 namespace wk = Window_Kit;
 namespace rs = Run_Services;
 namespace ss = Sequential_Series;
-constexpr int Pane_Unit = 6;
 
 // A line on the text pane while the runs write to the log.
 void Show_On_Pane(std::string_view text) {

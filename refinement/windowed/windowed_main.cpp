@@ -62,7 +62,7 @@ std::string Unquoted(std::string_view argument) {
 
 void Start_Up(std::size_t argument_count) {
   rs::Front_End_State& fe = rs::Front_End();
-  fe.message_unit = 6;
+  fe.message_unit = Pane_Unit;
   fe.seq_line.clear();
   for (std::string& e : fe.data_ext) e.clear();
   fe.shorten = Default_Shorten;

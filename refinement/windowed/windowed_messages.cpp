@@ -18,7 +18,6 @@ namespace {
 
 namespace wk = Window_Kit;
 
-constexpr int Pane_Unit = 6;
 constexpr std::size_t Title_Width = 80;
 
 int& Pane_Window() {

@@ -20,6 +20,11 @@
 
 namespace Windowed_Front_End {
 
+// The unit number that stands for the text pane: lines written to it
+// (Front_End().message_unit) go to the pane, those to any other unit to
+// that unit's file.
+inline constexpr int Pane_Unit = 6;
+
 // The menu command that asks the running cycles to end after the current
 // one (its menu item is the main program's).
 inline constexpr int Finish_Cycles_Command = 40008;
