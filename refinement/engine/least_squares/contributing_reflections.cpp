@@ -19,10 +19,7 @@ namespace {
 
 using Data_Model::Arrays;
 
-[[noreturn]] void Stop(std::string_view box) {
-  Run_Services::Stop_Warning_Box(box, 1);
-  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
-}
+[[noreturn]] void Stop(std::string_view box) { Run_Services::Fatal_Stop(box); }
 
 }  // namespace
 

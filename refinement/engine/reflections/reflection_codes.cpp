@@ -68,10 +68,7 @@ void Add_Global_Derivative(const Data_Model::Pattern_Record& pat, int slot, floa
   Add(pat.GLB_Number[slot], pat.GLB_Code[slot], c);
 }
 
-void Stop_With(const char* text) {
-  Run_Services::Stop_Warning_Box(text, 1);
-  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
-}
+void Stop_With(const char* text) { Run_Services::Fatal_Stop(text); }
 
 }  // namespace Internal
 

@@ -13,9 +13,7 @@ namespace Reflection_Lists::Internal {
 using namespace Data_Model;
 
 void Stop_If(const Stop_Request& stop) {
-  if (!stop) return;
-  Run_Services::Stop_Warning_Box(*stop, 1);
-  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+  if (stop) Run_Services::Fatal_Stop(*stop);
 }
 
 int Earlier_Reflections(int pattern, int phase) {

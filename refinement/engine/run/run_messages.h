@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_math/file_units.h"
+
 namespace Run_Services {
 
 // ---- the interface (defined by the build a program links) --------------------
@@ -50,6 +52,13 @@ void Check_User_Request(int& cycle);
 
 // Exit status of the program after a fatal stop.
 inline constexpr int Fatal_Stop_Status = 1;
+
+// The stop box of a fatal fault: Stop_Warning_Box with stop 1 and, should
+// the message build return from it, the end of the program here.
+[[noreturn]] inline void Fatal_Stop(std::string_view text) {
+  Stop_Warning_Box(text, 1);
+  File_Units::Stop_Program(Fatal_Stop_Status);
+}
 
 // True when the text's first or second character is "=": it is written as
 // it stands, without prefix.

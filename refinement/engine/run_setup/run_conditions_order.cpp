@@ -12,11 +12,7 @@ namespace Run_Setup {
 
 namespace Internal {
 
-void Stop(std::string_view text) {
-  Run_Services::Stop_Warning_Box(text, 1);
-  // The message build ends the program; should it return, the run ends here.
-  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
-}
+void Stop(std::string_view text) { Run_Services::Fatal_Stop(text); }
 
 void Stop_After_Open() { Stop(Run_Services::Run_Files().open_message); }
 

@@ -25,8 +25,7 @@ void List_Line(std::string_view line) {
 void Species_Failure(std::string_view line, std::string_view box, bool listed) {
   if (listed) List_Line(line);
   Run_Services::Screen_Message_Entry(line.substr(0, std::min<std::size_t>(80, line.size())));
-  Run_Services::Stop_Warning_Box(box, 1);
-  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);  // the box has stopped already
+  Run_Services::Fatal_Stop(box);
 }
 
 bool Atom_Derivatives_Wanted(int phase) {
