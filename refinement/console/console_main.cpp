@@ -26,13 +26,7 @@ std::string Lower3(std::string_view s) {
 }
 
 void Banner() {
-  for (const char* line : {"        **********************************************************",
-                           "        ** PROGRAM Kestrano.2k (Version 5.40 - Mar2014-VKR QTM) **",
-                           "        **********************************************************",
-                           "                       M U L T I -- P A T T E R N",
-                           "            Rietveld, Profile Matching & Integrated Intensity",
-                           "                 Refinement of X-ray and/or Neutron Data"})
-    Console_Message(line);
+  for (int n = 1; n <= 6; ++n) Console_Message(ORBX_Kit::Trim_Right(Run_Driver::Banner_Line(n)));
   Console_Message(System_Line(rs::Front_End().os_variant));
   Console_Message(" ");
 }

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/console_messages.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_driver/run_driver.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -93,12 +95,12 @@ void Sequential_Run_Console(std::string_view line) {
   if (s.pcr_code.empty()) return;
   if (s.data_ext.empty() || s.data_ext[0] != '.') s.data_ext.insert(0, ".");
 
-  const std::string stars = "   " + std::string(58, '*');
-  if (!ss::Open_Series_Log(
-          s, {stars, "   ** PROGRAM Kestrano.2k (Version 5.40 - Mar2014-VKR QTM) **", stars,
-              "                  M U L T I -- P A T T E R N",
-              "       Rietveld, Profile Matching & Integrated Intensity",
-              "            Refinement of X-ray and/or Neutron Data", System_Line(fe.os_variant)})) {
+  // The program's banner, five columns further left (the log indents it).
+  std::vector<std::string> banner;
+  for (int n = 1; n <= 6; ++n)
+    banner.emplace_back(ORBX_Kit::Trim_Right(Run_Driver::Banner_Line(n)).substr(5));
+  banner.push_back(System_Line(fe.os_variant));
+  if (!ss::Open_Series_Log(s, banner)) {
     fe.message_unit = File_Units::Stdout_Unit;
     Console_Stop_Message(" => Error opening file: " + s.pcr_code + ".log", 1);
   }
