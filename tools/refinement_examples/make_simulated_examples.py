@@ -5,14 +5,10 @@ end-to-end refinement tests and the demo.
 The intensities are cctbx's structure factors (direct summation,
 International Tables 1992 form factors, the Cu K-alpha f' and f'' of the
 engine's anomalous table), averaged over Friedel pairs, times the
-multiplicity, the phase's scale and the Lorentz-polarisation factor of a
-Bragg-Brentano geometry with a monochromator,
-    (1 + Cthm cos^2 2theta) / (2 sin^2 theta cos theta);
-the peaks are the Thompson-Cox-Hastings pseudo-Voigt of unit area (J. Appl.
-Cryst. 20 (1987) 79), with
-    HG^2 = U tan^2 theta + V tan theta + W,   HL = X tan theta + Y / cos theta,
-at 2theta + Zero, for the two wavelengths (the second with the intensity
-ratio), each peak counted where |2theta - 2theta_peak| <= WDT * H; the
+multiplicity and the phase's scale; each reflection's peak (Lorentz-
+polarisation factor, Thompson-Cox-Hastings pseudo-Voigt of unit area at
+2theta + Zero, cut at WDT half widths, two wavelengths) is added by
+add_reflection of tools/least_squares/make_simulated_pattern.py; the
 background is the polynomial sum_k b_k (2theta/Bkpos - 1)^k.  The observed
 counts are Poisson deviates of the model (numpy's default generator, fixed
 seed), so that the refined values scatter about the generating ones within
