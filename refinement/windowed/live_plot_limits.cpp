@@ -32,12 +32,6 @@ Data_Range Range_Of(std::span<const float> x, std::span<const float> y) {
   return r;
 }
 
-bool Excluded(const Data_Model::Pattern_Record& p, int regions, float x) {
-  for (int k = 1; k <= regions; ++k)
-    if (p.Excl_Low[k] <= x && x <= p.Excl_High[k]) return true;
-  return false;
-}
-
 // A frame of no width (a single point) is widened round it.
 void Widen_Empty(float& low, float& high) {
   if (high > low) return;
@@ -83,7 +77,7 @@ void Compute_Plot_Limits() {
     l.y_min = std::max(0.0f, window.y_low);
     l.y_max = -Huge;
     for (std::size_t i = from; i < from + count; ++i)
-      if (!Excluded(p, regions, d.x[i])) l.y_max = std::max(l.y_max, d.y[i]);
+      if (!Data_Model::In_Excluded_Region(p, d.x[i])) l.y_max = std::max(l.y_max, d.y[i]);
 
     // The whole window excluded leaves an inverted x range and no point
     // for y_max: the frame shows the whole data instead.

@@ -181,12 +181,6 @@ bool Read_Cycles_And_Ranges(Pcr_Lines& lines) {
   return true;
 }
 
-bool Inside_Excluded_Region(const Pattern_Record& r, float x) {
-  for (int k = 1; k <= r.NEXCRG; ++k)
-    if (r.Excl_Low[k] <= x && x <= r.Excl_High[k]) return true;
-  return false;
-}
-
 bool Read_Background_Points(Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(p);
   if (r.Bkpos <= 0.0f) r.Bkpos = (r.Thmax - r.Thmin) / 2.0f;
@@ -206,7 +200,7 @@ bool Read_Background_Points(Pcr_Lines& lines, int p) {
   if (!points) return true;
   if (Vary_Has(p, "backgd")) {
     for (int k = 1; k <= r.NBCKGD; ++k)
-      if (!Inside_Excluded_Region(r, r.Bkg_Position[k]) && std::fabs(r.GLB_Code[13 + k]) < 0.05f)
+      if (!In_Excluded_Region(r, r.Bkg_Position[k]) && std::fabs(r.GLB_Code[13 + k]) < 0.05f)
         r.GLB_Code[13 + k] = 1.0f;
     r.Bkg_Refined = true;
   }

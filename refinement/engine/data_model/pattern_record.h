@@ -10,6 +10,7 @@
 // (1.0, 0.5).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -228,5 +229,12 @@ struct Pattern_Record {
 
   bool operator==(const Pattern_Record&) const = default;
 };
+
+// Whether x lies in one of the pattern's excluded regions, ends included.
+inline bool In_Excluded_Region(const Pattern_Record& p, float x) {
+  for (int k = 1; k <= std::min(p.NEXCRG, IEXCL); ++k)
+    if (p.Excl_Low[k] <= x && x <= p.Excl_High[k]) return true;
+  return false;
+}
 
 }  // namespace Data_Model

@@ -106,12 +106,6 @@ float Shown_Position(int p, int j, bool tabbed_minus) {
   return x;
 }
 
-bool Excluded(const Data_Model::Pattern_Record& pr, float x) {
-  for (int r = 1; r <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++r)
-    if (pr.Excl_Low[r] <= x && x <= pr.Excl_High[r]) return true;
-  return false;
-}
-
 }  // namespace
 
 float Prf_Scale(float ymax) {
@@ -168,7 +162,7 @@ void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float
   const int n_long = minus ? std::min(npts, n_reflections) : 0;
   for (int i = 1; i <= npts; ++i) {
     const float x = A.TXV(i, p);
-    const float diff = Excluded(pr, x) ? 0.0f : b * (A.Y(i, p) - A.YC(i, p));
+    const float diff = Data_Model::In_Excluded_Region(pr, x) ? 0.0f : b * (A.Y(i, p) - A.YC(i, p));
     const float D = diff - top / 4.0f;
     const float B = b * Profiles::Background_At_Point(i, p) - b * bg_min / 4.0f;
     if (i <= n_long) {
