@@ -1,5 +1,7 @@
 // The asymmetric unit of reciprocal space by Laue class (Friedel mates
 // merged) and the search of a reflection's representative in it.
+#include <algorithm>
+
 #include "orbx_hkl.h"
 #include "orbx_hkl_internal.h"
 #include "text_math/orbx_text.h"
@@ -49,6 +51,20 @@ bool accepts(const Int3& n, Laue_Unit unit) {
       return ((h >= k && k >= 0) || (k > 0 && l > 0) || (h == k && l >= 0)) && l >= 0;
     case Laue_Unit::Trigonal_31m:
       return (h >= k && k > 0) || (k == 0 && l >= 0);
+    case Laue_Unit::Rhombohedral_3: {
+      // On rhombohedral axes the rotations permute h, k, l cyclically: h
+      // is the first of the largest index, and of the set and its Friedel
+      // mates the one whose largest index outweighs its smallest, ties
+      // going to k > l.  The hexagonal tests would take two or three
+      // members of a set here.
+      const int low = std::min(k, l);
+      return ((h >= k && h > l) || (h == k && k == l)) && (h + low > 0 || (h + low == 0 && k > l));
+    }
+    case Laue_Unit::Rhombohedral_3m:
+      // Every permutation of h, k, l with the inversion: the indices in
+      // falling order, of h k l and -l -k -h the one with h + l > 0, ties
+      // going to k >= 0.
+      return h >= k && k >= l && (h + l > 0 || (h + l == 0 && k >= 0));
     case Laue_Unit::Cubic_m3:
       return l >= 0 && ((k == l && h >= l) || (h > l && k > l));
     case Laue_Unit::Cubic_m3m:
@@ -92,8 +108,24 @@ Laue_Unit Monoclinic_Unit(const SpaceGroup_Record& group) {
   return Laue_Unit::Monoclinic_B;
 }
 
+namespace {
+
+// The stored Laue symbol without its blank padding.
+std::string_view laue_symbol(const SpaceGroup_Record& group) {
+  std::string_view laue = group.Laue_Class;
+  while (!laue.empty() && laue.back() == ' ') laue.remove_suffix(1);
+  return laue;
+}
+
+}  // namespace
+
 Laue_Unit Unit_Of_Group(const SpaceGroup_Record& group, bool with_31m) {
   const int n = group.Group_Number;
+  // A rhombohedral group on rhombohedral axes ("R -3 m:R") keeps its number
+  // but not the hexagonal indices the units by number are written for.
+  const std::string_view laue = laue_symbol(group);
+  if (laue == "-3 R") return Laue_Unit::Rhombohedral_3;
+  if (laue == "-3m R") return Laue_Unit::Rhombohedral_3m;
   if (n >= 1 && n <= 230) {
     if (n <= 2) return Laue_Unit::Triclinic;
     if (n <= 15) return Monoclinic_Unit(group);
@@ -121,8 +153,6 @@ Laue_Unit Unit_Of_Group(const SpaceGroup_Record& group, bool with_31m) {
   }
   if (n == 231) return Laue_Unit::None;
   // The stored symbol compared as it stands (blank padding aside).
-  std::string_view laue = group.Laue_Class;
-  while (!laue.empty() && laue.back() == ' ') laue.remove_suffix(1);
   struct Entry {
     std::string_view symbol;
     Laue_Unit unit;
@@ -138,6 +168,36 @@ Laue_Unit Unit_Of_Group(const SpaceGroup_Record& group, bool with_31m) {
     if (laue == e.symbol) return e.unit;
   if (with_31m && laue == "-31m") return Laue_Unit::Trigonal_31m;
   return Laue_Unit::None;
+}
+
+Int3 Index_Box_Lower(Laue_Unit unit, const Int3& m) {
+  switch (unit) {
+    case Laue_Unit::Monoclinic_A:
+      return {0, -m[1], 0};
+    case Laue_Unit::Monoclinic_B:
+    case Laue_Unit::Monoclinic_C:
+      return {-m[0], 0, 0};
+    case Laue_Unit::Trigonal_3:
+      return {0, -m[1], 0};
+    case Laue_Unit::Trigonal_31m:
+      return {0, 0, -m[2]};
+    case Laue_Unit::Rhombohedral_3:
+    case Laue_Unit::Rhombohedral_3m:
+      return {0, -m[1], -m[2]};
+    case Laue_Unit::Orthorhombic:
+    case Laue_Unit::Tetragonal_4m:
+    case Laue_Unit::Tetragonal_4mmm:
+    case Laue_Unit::Trigonal_3m:
+    case Laue_Unit::Hexagonal_6m:
+    case Laue_Unit::Hexagonal_6mmm:
+    case Laue_Unit::Cubic_m3:
+    case Laue_Unit::Cubic_m3m:
+      return {0, 0, 0};
+    case Laue_Unit::Triclinic:
+    case Laue_Unit::None:
+      break;
+  }
+  return {-m[0], -m[1], 0};
 }
 
 }  // namespace Detail

@@ -14,8 +14,6 @@ namespace ORBX_Hkl {
 
 namespace {
 
-using Detail::Laue_Unit;
-
 // nint(2 a smax + 1), kept to a range whose boxes stay countable.
 int index_maximum(float edge, float smax) {
   const float m = std::round(2.0f * edge * smax + 1.0f);
@@ -48,20 +46,7 @@ std::vector<Reflection_Record> unique_reflections(const Cell_Type& cell,
   if (capacity == 0) return found;
   const Detail::Prepared_Group prepared(group, friedel);
   const Int3 m = index_maxima(cell, range.smax);
-  Int3 lo = {-m[0], -m[1], 0};
-  const int n = group.Group_Number;
-  if (n >= 3 && n <= 15) {
-    if (Detail::Monoclinic_Unit(group) == Laue_Unit::Monoclinic_A)
-      lo = {0, -m[1], 0};
-    else
-      lo = {-m[0], 0, 0};
-  } else if (n >= 143 && n <= 148) {
-    lo = {0, -m[1], 0};
-  } else if (n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163) {
-    lo = {0, 0, -m[2]};
-  } else if (n >= 16 && n <= 230) {
-    lo = {0, 0, 0};
-  }
+  const Int3 lo = Detail::Index_Box_Lower(prepared.unit, m);
   for (int h = lo[0]; h <= m[0]; ++h) {
     for (int k = lo[1]; k <= m[1]; ++k) {
       for (int l = lo[2]; l <= m[2]; ++l) {

@@ -53,6 +53,8 @@ enum class Laue_Unit {
   Trigonal_3,
   Trigonal_3m,
   Trigonal_31m,
+  Rhombohedral_3,   // -3 on rhombohedral axes: the three-fold along [111]
+  Rhombohedral_3m,  // -3m on rhombohedral axes
   Hexagonal_6m,
   Hexagonal_6mmm,
   Cubic_m3,
@@ -63,12 +65,16 @@ enum class Laue_Unit {
 // setting choice, a leading "-" dropped, the first compared with b, c, a;
 // any other letter means b.
 Laue_Unit Monoclinic_Unit(const SpaceGroup_Record& group);
-// The unit by group number (1..230); None for 231; for other numbers the
-// Laue symbol, with -31m only when with_31m (the description accepts it,
-// the test does not).
+// The unit by group number (1..230), the axes of a trigonal group told by
+// its Laue symbol ("-3 R", "-3m R" on rhombohedral axes); None for 231; for
+// other numbers the Laue symbol, with -31m only when with_31m (the
+// description accepts it, the test does not).
 Laue_Unit Unit_Of_Group(const SpaceGroup_Record& group, bool with_31m = false);
 // h (or -h) when in the unit, else 0 0 0.
 Int3 In_Unit(const Int3& h, Laue_Unit unit);
+// The lower corner of the index box the generators search for a unit whose
+// upper corner is m: every set has exactly one member in the unit inside it.
+Int3 Index_Box_Lower(Laue_Unit unit, const Int3& m);
 
 // The operators of a group prepared for many reflections: the distinct
 // rotations, each with the translations of the operators that have it

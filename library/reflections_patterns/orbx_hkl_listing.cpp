@@ -47,6 +47,10 @@ std::string_view description(Laue_Unit unit) {
       return "hkl: h >=0  h >=k  and   hhl: h >=0, l >=0";
     case Laue_Unit::Trigonal_31m:
       return "hkl: h >=0, h >=k >0   and  h0l: h >=0, l >=0";
+    case Laue_Unit::Rhombohedral_3:
+      return "hkl: h >=k, h >l (or h =k =l), h+min(k,l) >=0 with k >l if h+min(k,l) =0";
+    case Laue_Unit::Rhombohedral_3m:
+      return "hkl: h >=k >=l, h+l >=0 with k >=0 if h+l =0";
     case Laue_Unit::Hexagonal_6m:
       return "hkl: h > 0, k > 0, l >=0   and  0kl: k >=0, l >=0";
     case Laue_Unit::Hexagonal_6mmm:

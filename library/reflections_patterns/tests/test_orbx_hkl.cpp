@@ -345,9 +345,9 @@ struct Reference_Setting {
   std::vector<std::pair<Int3, int>> reflections;
 };
 
-std::vector<Reference_Setting> Reference_Settings() {
+std::vector<Reference_Setting> Reference_Settings(const std::string& file) {
   std::vector<Reference_Setting> settings;
-  std::ifstream in(Test_Support::Data_Path("hkl_reference.txt"));
+  std::ifstream in(Test_Support::Data_Path(file));
   std::string tag;
   while (in >> tag) {
     if (tag[0] == '#') {
@@ -379,38 +379,67 @@ bool Bit(const std::string& hex, int i) {
   return (digit >> (3 - i % 4)) & 1;
 }
 
-}  // namespace
-
-TEST(Generation, AgreesWithGemmiForEverySetting) {
-  const auto settings = Reference_Settings();
-  ASSERT_EQ(settings.size(), 248u);
+// The absences over the box -4..4, and one of our representatives per
+// gemmi orbit with its multiplicity.
+void Check_Against_Gemmi(const std::vector<Reference_Setting>& settings) {
   for (const Reference_Setting& s : settings) {
+    SCOPED_TRACE(s.hall);
     SpaceGroup_Record g = Group(s.hall, "HAL");
-    EXPECT_EQ(g.Group_Number, s.number) << s.hall;
+    EXPECT_EQ(g.Group_Number, s.number);
     const auto& c = s.cell;
     const Cell_Type cell = Cell(c[0], c[1], c[2], c[3], c[4], c[5]);
-    // Absences over the box -4..4.
     int i = 0, wrong = 0;
     for (int h = -4; h <= 4; ++h)
       for (int k = -4; k <= 4; ++k)
         for (int l = -4; l <= 4; ++l, ++i) wrong += Hkl_Absent({h, k, l}, g) != Bit(s.absent, i);
-    EXPECT_EQ(wrong, 0) << s.hall;
-    // One of our representatives per gemmi orbit, with its multiplicity.
+    EXPECT_EQ(wrong, 0);
     std::map<Int3, int> theirs(s.reflections.begin(), s.reflections.end());
     const auto ours = Unique(cell, g, s.smax);
-    EXPECT_EQ(ours.size(), theirs.size()) << s.hall << " (group " << g.Group_Number << ")";
+    EXPECT_EQ(ours.size(), theirs.size()) << "group " << g.Group_Number;
     std::set<Int3> matched;
+    int repeated = 0, outside = 0;
     for (const Reflection_Record& r : ours) {
-      EXPECT_EQ(Hkl_In_Asymmetric_Unit(r.H, g), r.H) << s.hall;
+      EXPECT_EQ(Hkl_In_Asymmetric_Unit(r.H, g), r.H);
       std::vector<Int3> members;
       for (const Int3& e : Orbit(r.H, g))
         if (theirs.count(e)) members.push_back(e);
-      ASSERT_EQ(members.size(), 1u) << s.hall << " " << r.H[0] << " " << r.H[1] << " " << r.H[2];
-      EXPECT_TRUE(matched.insert(members[0]).second) << s.hall;
-      EXPECT_EQ(r.Mult, theirs[members[0]]) << s.hall << " " << r.H[0] << r.H[1] << r.H[2];
+      if (members.size() != 1) {
+        ++outside;
+        continue;
+      }
+      if (!matched.insert(members[0]).second) ++repeated;
+      EXPECT_EQ(r.Mult, theirs[members[0]]) << r.H[0] << " " << r.H[1] << " " << r.H[2];
       EXPECT_LE(r.S, s.smax);
     }
+    // Sets listed twice or more, listed reflections in no set of gemmi's,
+    // and sets without a representative.
+    EXPECT_EQ(repeated, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(theirs.size() - matched.size(), 0u);
+    // Hkl_To_Asymmetric_Unit brings every member of a set onto the listed one.
+    for (const Reflection_Record& r : ours)
+      for (const Int3& e : Orbit(r.H, g)) EXPECT_EQ(Hkl_To_Asymmetric_Unit(e, g), r.H);
   }
+}
+
+}  // namespace
+
+TEST(Generation, AgreesWithGemmiForEverySetting) {
+  const auto settings = Reference_Settings("hkl_reference.txt");
+  ASSERT_EQ(settings.size(), 248u);
+  Check_Against_Gemmi(settings);
+}
+
+// Every other setting of the library's table, the seven on rhombohedral
+// axes among them, whose representatives the hexagonal units once doubled
+// or tripled ("R -3 m:R" listed 217 reflections for 104 sets).
+TEST(Generation, OneRepresentativePerSetInEveryTableSetting) {
+  const auto settings = Reference_Settings("hkl_settings_reference.txt");
+  ASSERT_EQ(settings.size(), 308u);
+  int rhombohedral = 0;
+  for (const Reference_Setting& s : settings) rhombohedral += s.hall.find('*') != std::string::npos;
+  EXPECT_EQ(rhombohedral, 7);
+  Check_Against_Gemmi(settings);
 }
 
 // ---------------------------------------------------------------------------
