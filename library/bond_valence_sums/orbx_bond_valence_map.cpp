@@ -23,14 +23,6 @@ struct Favourable_Position {
   float sum, deviation;
 };
 
-// The lowest and highest translations along an axis that can bring a point
-// within reach e of x: trunc(x - e), one lower when x - e <= 0, and
-// trunc(x + e).
-std::pair<int, int> Translations(float x, float e) {
-  const int lo = static_cast<int>(std::trunc(x - e)) - (x - e <= 0.0f ? 1 : 0);
-  return {lo, static_cast<int>(std::trunc(x + e))};
-}
-
 }  // namespace
 
 void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Record& SpG,
@@ -88,8 +80,10 @@ void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Re
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
       g(r, c) = Cell.GD[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-  const float reach[3] = {Max_Distance / Cell.lengths[0], Max_Distance / Cell.lengths[1],
-                          Max_Distance / Cell.lengths[2]};
+  // The translations of each atom that can come within Max_Distance of a
+  // point, from the reach along a* (Max_Distance / a misses neighbours in
+  // an oblique cell).
+  const Vec3 reach = ORBX_Geometry::Fractional_Reach(Cell, Max_Distance);
   std::vector<float> map(static_cast<std::size_t>(ndimx) * ndimy * ndimz, 0.0f);
   std::vector<Favourable_Position> favourable;
   const int cell_count = std::min(cell_atoms.natoms, static_cast<int>(cell_atoms.atom.size()));
@@ -98,12 +92,12 @@ void Calc_Bvs_Map(const Bvs_Atom_List& A, const ORBX_Space_Groups::SpaceGroup_Re
       for (int j = 1; j <= ndimy; ++j) {
         const Vec3 x0 = {static_cast<float>(i - 1) / ndimx, static_cast<float>(j - 1) / ndimy,
                          static_cast<float>(k - 1) / ndimz};
-        const auto ta = Translations(x0[0], reach[0]);
-        const auto tb = Translations(x0[1], reach[1]);
-        const auto tc = Translations(x0[2], reach[2]);
         float sum = 0.0f;
         for (int n = 0; n < cell_count; ++n) {
           const auto& atom = cell_atoms.atom[static_cast<std::size_t>(n)];
+          const auto ta = ORBX_Geometry::Translation_Range(x0[0], atom.x[0], reach[0]);
+          const auto tb = ORBX_Geometry::Translation_Range(x0[1], atom.x[1], reach[1]);
+          const auto tc = ORBX_Geometry::Translation_Range(x0[2], atom.x[2], reach[2]);
           for (int c = tc.first; c <= tc.second; ++c)
             for (int b = tb.first; b <= tb.second; ++b)
               for (int a = ta.first; a <= ta.second; ++a) {

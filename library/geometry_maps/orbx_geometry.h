@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "atoms_files/orbx_atoms.h"
@@ -90,6 +91,17 @@ Vec3 Reduce_Point_Into_Cell(const Vec3& x);
 
 // |Cr_Orth_cel (x1 - x0)|: no lattice translation is applied.
 float Distance_In_Cell(const Vec3& x0, const Vec3& x1, const Cell_Type& cell);
+
+// The reach of a distance d along each axis in fractions, d a*_l: the most
+// that the fractional coordinate l of two points d apart can differ by, in
+// any cell (d / a_l falls short of it in an oblique one).
+Vec3 Fractional_Reach(const Cell_Type& cell, float d);
+// The whole-cell translations t along one axis for which x + t can lie
+// within reach (a fraction, from Fractional_Reach) of xo: every t with
+// |xo - x - t| <= reach, whatever the coordinates are (near 0, near 1 or
+// outside [0, 1)).  Every neighbour search takes its translations from
+// here; first > last when there is none.
+std::pair<int, int> Translation_Range(float xo, float x, float reach);
 // Mode empty, "C..." or "c...": Cartesian points; "S..." or "s...": points
 // (r, theta, phi) in degrees; any other first character gives 0.
 float Distance_Cartesian_Or_Spherical(const Vec3& p1, const Vec3& p2, std::string_view mode = {});

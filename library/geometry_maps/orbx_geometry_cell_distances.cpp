@@ -17,12 +17,6 @@ namespace {
 
 void line(int u, std::string_view t) { File_Units::Write_Line(u, t); }
 
-Int3 half_ranges(float dmax, const Cell_Type& cell, float extra) {
-  Int3 h{};
-  for (int l = 0; l < 3; ++l) h[l] = static_cast<int>(std::lround(dmax / cell.lengths[l] + extra));
-  return h;
-}
-
 void write_matrix(int u, int n, const std::vector<int>& matrix) {
   line(u, "");
   line(u, "");
@@ -59,8 +53,7 @@ int P1_dist(float dmax, const Cell_Type& cell, const SpaceGroup_Record& group,
       std::min({rec.natoms, static_cast<int>(rec.xyz.size()), static_cast<int>(rec.labels.size())});
   const int limit = 3 * static_cast<int>(std::lround(0.74048f * std::pow(dmax / 1.1f, 3.0f)));
   const int slots = rec.neighbour_capacity;
-  const Neighbour_Search search(cell, dmax, half_ranges(dmax, cell, 3.0f), rec.xyz, {},
-                                Centring_Translations(group));
+  const Neighbour_Search search(cell, dmax, rec.xyz, {}, Centring_Translations(group));
   std::vector<int> matrix(
       static_cast<std::size_t>(std::max(n, 0)) * static_cast<std::size_t>(std::max(n, 0)), 0);
   if (static_cast<int>(rec.n_neighbours.size()) < n)
@@ -138,8 +131,7 @@ void Write_Symmetry_Distances(int unit, float dmax, const Cell_Type& cell,
     Write_Combined_Operators(unit, group);
   }
   const auto ops = Reduced_Operators(group);
-  const Neighbour_Search search(cell, dmax, half_ranges(dmax, cell, 1.0f), xyz, ops,
-                                Centring_Translations(group));
+  const Neighbour_Search search(cell, dmax, xyz, ops, Centring_Translations(group));
   auto label5 = [&](int k) { return Padded(atoms.atom[static_cast<std::size_t>(k)].label, 5); };
   std::vector<Neighbour> found;
   for (int i = 0; i < n; ++i) {

@@ -62,16 +62,11 @@ struct Coordination_Search {
   Coordination_Search(float dmax, const Cell_Type& cell, const SpaceGroup_Record& group,
                       std::vector<Vec3> coords)
       : xyz(std::move(coords)),
-        search(cell, dmax, ranges(dmax, cell), xyz,
+        search(cell, dmax, xyz,
                std::span(group.Operators.data(),
                          std::min(static_cast<std::size_t>(std::max(group.Multiplicity, 0)),
                                   group.Operators.size())),
                {}) {}
-  static Int3 ranges(float dmax, const Cell_Type& cell) {
-    Int3 r{};
-    for (int l = 0; l < 3; ++l) r[l] = static_cast<int>(dmax / cell.lengths[l]) + 1;
-    return r;
-  }
 };
 
 std::vector<Vec3> coordinates(const Atom_Array& atoms) {

@@ -107,13 +107,10 @@ void Write_Distances_Around(float dmax, float dangl, const Cell_Type& cell,
     line(u, " => Symmetry operators combined with inversion centre:");
     Write_Combined_Operators(u, group);
   }
-  Int3 ranges{};
-  for (int l = 0; l < 3; ++l)
-    ranges[l] = static_cast<int>(std::lround(dmax / cell.lengths[l] + 1.0f));
   std::vector<Vec3> xyz;
   for (int k = 0; k < n; ++k) xyz.push_back(atoms.atom[static_cast<std::size_t>(k)].x);
   const std::vector<Vec3> centrings = Centring_Translations(group);
-  const Neighbour_Search search(cell, dmax, ranges, xyz, ops, centrings);
+  const Neighbour_Search search(cell, dmax, xyz, ops, centrings);
   auto nam_of = [&](int k) {
     return Padded(atoms.atom[static_cast<std::size_t>(k)].label, Short_Label_Width);
   };

@@ -56,8 +56,8 @@ struct Neighbour {
 };
 
 // Every image x1 = R x + t_op + (t + L) of every atom, for the operators
-// given, the centring translations L and the whole-cell translations t
-// within -R_l .. R_l, that passes, in this order, the lower bound
+// given, the centring translations L and every whole-cell translation t
+// (Translation_Range), that passes, in this order, the lower bound
 // |x1_l - xo_l| / a*_l <= dmax on each axis, is no repeat (sum of absolute
 // coordinate differences above 0.001) of xo or of a position accepted
 // before for the same atom, and lies at 0.001 <= d <= dmax.  The result is
@@ -66,8 +66,7 @@ struct Neighbour {
 // bins of the cell, not by trying every translation.
 class Neighbour_Search {
  public:
-  Neighbour_Search(const Cell_Type& cell, float dmax, const Int3& ranges,
-                   std::span<const Vec3> coordinates,
+  Neighbour_Search(const Cell_Type& cell, float dmax, std::span<const Vec3> coordinates,
                    std::span<const ORBX_Space_Groups::Symmetry_Operator> operators,
                    std::span<const Vec3> centrings);
   // The accepted neighbours of xo in search order.
@@ -81,7 +80,6 @@ class Neighbour_Search {
   };
   const Cell_Type& cell_;
   float dmax_;
-  Int3 ranges_;
   Vec3 q_{};      // 1 / a*_l: spacings of the lattice planes
   Vec3 width_{};  // dmax a*_l: the reach of the lower bound in fractions
   Int3 bins_{};

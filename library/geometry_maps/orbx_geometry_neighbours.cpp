@@ -2,6 +2,7 @@
 // coordination arrays, and the operator and centring lists they search.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "orbx_geometry.h"
 #include "orbx_geometry_internal.h"
@@ -29,15 +30,15 @@ int bin_of(float y, int n) {
 
 }  // namespace
 
-Neighbour_Search::Neighbour_Search(const Cell_Type& cell, float dmax, const Int3& ranges,
+Neighbour_Search::Neighbour_Search(const Cell_Type& cell, float dmax,
                                    std::span<const Vec3> coordinates,
                                    std::span<const ORBX_Space_Groups::Symmetry_Operator> operators,
                                    std::span<const Vec3> centrings)
-    : cell_(cell), dmax_(dmax), ranges_(ranges), centrings_(centrings.begin(), centrings.end()) {
+    : cell_(cell), dmax_(dmax), centrings_(centrings.begin(), centrings.end()) {
   if (centrings_.empty()) centrings_.push_back({0, 0, 0});
+  width_ = Fractional_Reach(cell, dmax);
   for (int l = 0; l < 3; ++l) {
     q_[l] = 1.0f / cell.recip_lengths[l];
-    width_[l] = dmax * cell.recip_lengths[l];
     bins_[l] = bins_for(width_[l]);
   }
   const int nops = static_cast<int>(operators.size());
@@ -143,13 +144,13 @@ void Neighbour_Search::Around(const Vec3& xo, std::vector<Neighbour>& out) const
             continue;
           const Image& im = images_[mi];
           const Vec3& L = centrings_[static_cast<std::size_t>(im.centring)];
-          // The whole-cell translations that can pass the lower bound.
+          // The whole-cell translations that can pass the lower bound: all
+          // of them, also for images of atoms near 0 or 1 or outside the
+          // cell, which a fixed range about 0 once dropped.
           Int3 lo{}, hi{};
           bool empty = false;
           for (int l = 0; l < 3; ++l) {
-            const float base = xo[l] - (im.xx[l] + L[l]);
-            lo[l] = std::max(static_cast<int>(std::ceil(base - width_[l] - slack)), -ranges_[l]);
-            hi[l] = std::min(static_cast<int>(std::floor(base + width_[l] + slack)), ranges_[l]);
+            std::tie(lo[l], hi[l]) = Translation_Range(xo[l], im.xx[l] + L[l], width_[l] + slack);
             if (lo[l] > hi[l]) empty = true;
           }
           if (empty) continue;
@@ -187,6 +188,17 @@ void Neighbour_Search::Around(const Vec3& xo, std::vector<Neighbour>& out) const
       repeat = repeats(out[a - 1].x1);
     if (!repeat) out.push_back(c);
   }
+}
+
+Vec3 Fractional_Reach(const Cell_Type& cell, float d) {
+  return {d * cell.recip_lengths[0], d * cell.recip_lengths[1], d * cell.recip_lengths[2]};
+}
+
+std::pair<int, int> Translation_Range(float xo, float x, float reach) {
+  const float base = xo - x;
+  // Far beyond any cell the range is empty rather than an overflow.
+  if (!(std::fabs(base) + reach < 1.0e8f)) return {1, 0};
+  return {static_cast<int>(std::ceil(base - reach)), static_cast<int>(std::floor(base + reach))};
 }
 
 std::vector<ORBX_Space_Groups::Symmetry_Operator> Internal::Reduced_Operators(

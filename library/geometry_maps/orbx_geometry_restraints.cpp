@@ -164,14 +164,11 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell,
   std::vector<std::string> distance_texts;  // the stored distance lines, for the repeat test
   Cif_Store cif;
 
-  Int3 ranges{};
-  for (int l = 0; l < 3; ++l)
-    ranges[l] = static_cast<int>(std::lround(dmax / cell.lengths[l] + 1.5f));
   std::vector<Vec3> xyz;
   for (int k = 0; k < n; ++k) xyz.push_back(atoms.atom[static_cast<std::size_t>(k)].x);
   const Neighbour_Search search(
-      cell, dmax, ranges, xyz,
-      std::span(group.Operators.data(), static_cast<std::size_t>(std::max(M, 0))), {});
+      cell, dmax, xyz, std::span(group.Operators.data(), static_cast<std::size_t>(std::max(M, 0))),
+      {});
   const auto& A = atoms.atom;
   auto full = [&](int k) {
     return Padded(A[static_cast<std::size_t>(k)].label, ORBX_Atoms::Label_Width);

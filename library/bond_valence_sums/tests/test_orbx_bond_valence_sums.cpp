@@ -414,6 +414,29 @@ std::map<std::string, float> Listed_Sums(const Bvs_Atom_List& a,
   return sums;
 }
 
+// The sums of the listing against pymatgen's, from the neighbour lists
+// given or (none given) from the coordination arrays.
+void Expect_Pymatgen_Sums(const std::string& name, const Structure& s, const Bvs_Atom_List& a,
+                          const Bvs_Neighbour_Lists* nb) {
+  const std::string code = Temp(name + (nb ? "" : "_arrays"));
+  const Calc_BVS_Options options = {.N_Pairs = static_cast<int>(s.pair_lines.size()),
+                                    .Pair_Lines = s.pair_lines,
+                                    .File_Code = code};
+  const auto lines = Test_Support::Written_Lines([&](int u) {
+    if (nb)
+      Calc_BVS(a, *nb, u, options);
+    else
+      Calc_BVS(a, u, options);
+  });
+  std::filesystem::remove(code + "_sum.bvs");
+  ASSERT_FALSE(Err_Bvs) << name << ": " << Err_Bvs_Mess;
+  const auto sums = Listed_Sums(a, lines);
+  for (const auto& [label, want] : s.sums) {
+    ASSERT_TRUE(sums.count(label)) << name << " " << label;
+    EXPECT_NEAR(sums.at(label), want, 1.5e-3 + 2e-4 * want) << name << " " << label;
+  }
+}
+
 }  // namespace
 
 TEST(BvsTextbook, SumsAgreeWithPymatgenWithItsParameters) {
@@ -425,20 +448,36 @@ TEST(BvsTextbook, SumsAgreeWithPymatgenWithItsParameters) {
     auto a = List_Of(s.atoms, 300.0f);
     Set_Bond_Valence_Table(a);
     const auto nb = Neighbours(s, radius);
-    const std::string code = Temp(name);
-    const auto lines = Test_Support::Written_Lines([&](int u) {
-      Calc_BVS(a, nb, u,
-               {.N_Pairs = static_cast<int>(s.pair_lines.size()),
-                .Pair_Lines = s.pair_lines,
-                .File_Code = code});
-    });
-    std::filesystem::remove(code + "_sum.bvs");
-    ASSERT_FALSE(Err_Bvs) << name << ": " << Err_Bvs_Mess;
-    const auto sums = Listed_Sums(a, lines);
-    for (const auto& [label, want] : s.sums) {
-      ASSERT_TRUE(sums.count(label)) << name << " " << label;
-      EXPECT_NEAR(sums.at(label), want, 1.5e-3 + 2e-4 * want) << name << " " << label;
+    Expect_Pymatgen_Sums(name, s, a, &nb);
+  }
+}
+
+// The sums that read the coordination arrays: the same structures with
+// every atom moved by whole cells, off the cell or beyond its far side,
+// where a translation range about 0 once lost neighbours.
+TEST(BvsTextbook, SumsFromTheCoordinationArraysOfAtomsOffTheCell) {
+  const float radius =
+      std::stof(Test_Support::Read_Reference("bvs_reference.txt").at("radius")[0][0]);
+  for (const auto& [name, s] : Structures()) {
+    std::vector<Atom_Spec> moved = s.atoms;
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      const std::array<float, 3> shift =
+          i % 2 == 0 ? std::array<float, 3>{1, -1, 2} : std::array<float, 3>{-2, 1, -1};
+      for (int c = 0; c < 3; ++c) moved[i].x[c] += shift[c];
     }
+    auto a = List_Of(moved, 300.0f);
+    Set_Bond_Valence_Table(a);
+    ORBX_Atoms::Atom_Array atoms;
+    ORBX_Atoms::Allocate_Atom_List(static_cast<int>(moved.size()), atoms);
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      atoms.atom[i].label = moved[i].label;
+      atoms.atom[i].x = moved[i].x;
+    }
+    int max = 0;
+    ORBX_Geometry::Allocate_Coordination(atoms.natoms, s.group.Multiplicity, radius, max);
+    ORBX_Geometry::Compute_Coordination(max, radius, s.cell, s.group, atoms);
+    ASSERT_FALSE(ORBX_Geometry::Err_Geom) << name << ": " << ORBX_Geometry::Err_Geom_Mess;
+    Expect_Pymatgen_Sums(name, s, a, nullptr);
   }
 }
 

@@ -1,7 +1,8 @@
 // Tests of the distance searches of the geometry module: the coordination
 // arrays and the listing of distances and angles (against gemmi's
-// neighbours of NaCl, corundum, quartz and a P 21/c molecule), their
-// layouts, capacities and updates.
+// neighbours of NaCl, corundum, quartz, a P 21/c molecule and four
+// structures with atoms near 0, near 1 and outside the cell in oblique
+// cells), their layouts, capacities and updates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
