@@ -192,6 +192,31 @@ std::vector<std::string> Operator_Texts(const Cif_Block& b) {
   return texts;
 }
 
+// Old files mark the setting by a letter at the end of the Hermann-Mauguin
+// symbol: Z or S (origin choice 2, with "Z1"/"S1" for choice 1), H and R
+// (the axes); the symbol is given the suffix the group constructor reads
+// ("F d -3 m S" -> "F d -3 m", "R -3 m R" -> "R -3 m :R").  A lone H names
+// the hexagonal axes that a symbol without suffix means already.
+std::string Setting_Suffix_Normalised(std::string symbol) {
+  const std::size_t n = symbol.size();
+  // A symbol with a colon carries its suffix in the newer form already.
+  if (n < 2 || symbol.find(':') != std::string::npos) return symbol;
+  const char l = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[n - 1])));
+  const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[n - 2])));
+  const std::string head2 = symbol.substr(0, n - 2);
+  const std::string head1 = symbol.substr(0, n - 1);
+  if (l == '1') {
+    if (p == 'Z' || p == 'S') symbol = std::string(Trim_Right(head2)) + " :1";
+  } else if (l == 'S' || l == 'Z') {
+    symbol = p == 'H' ? head2 : p == 'R' ? head2 + ":R" : head1;
+  } else if (l == 'R') {
+    symbol = p == 'H' ? head2 : head1 + ":R";
+  } else if (l == 'H' && p == ' ') {
+    symbol = head1;
+  }
+  return std::string(Trim_Right(symbol));
+}
+
 }  // namespace
 
 void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_Record& group,
@@ -226,6 +251,7 @@ void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
   // cannot be built gives way to the next.
   bool built = false;
   bool any = false;
+  std::pair<std::string, int> failed = {"the operators", blk->first_line};
   const std::vector<std::string> ops = Operator_Texts(*blk);
   if (!ops.empty()) {
     any = true;
@@ -233,22 +259,41 @@ void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
                        "GEN");
     built = !SG::Symmetry_Error && group.Multiplicity > 0;
   }
-  for (const auto& tags : {std::initializer_list<std::string_view>{
-                               "_space_group_name_hall", "_symmetry_space_group_name_hall"},
-                           std::initializer_list<std::string_view>{
-                               "_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"}}) {
+  // The Hall item is read as a Hall symbol ("P 2" is P 1 1 2, not the
+  // Hermann-Mauguin P 1 2 1), the Hermann-Mauguin item with its setting
+  // suffix normalised.
+  struct Symbol_Item {
+    std::initializer_list<std::string_view> tags;
+    bool hall;
+  };
+  for (const Symbol_Item& item :
+       {Symbol_Item{{"_space_group_name_hall", "_symmetry_space_group_name_hall"}, true},
+        Symbol_Item{{"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"}, false}}) {
     if (built) break;
-    const std::string symbol = Null_As_Blank(First_Value(*blk, tags));
+    const Cif_Value* v = First_Value(*blk, item.tags);
+    std::string symbol = Null_As_Blank(v);
     if (symbol.empty()) continue;
     any = true;
-    SG::Set_SpaceGroup(symbol, group);
+    if (item.hall) {
+      SG::Set_SpaceGroup(symbol, group, "HAL");
+    } else {
+      symbol = Setting_Suffix_Normalised(symbol);
+      SG::Set_SpaceGroup(symbol, group);
+    }
     built = !SG::Symmetry_Error && group.Multiplicity > 0;
+    if (!built) failed = {"\"" + symbol + "\"", v->Item_Line()};
   }
   if (!any) {
     Fail(" => No Space Group/No Symmetry information in this file ", blk->first_line);
     return;
   }
-  if (!built) return;  // the symmetry module's error tells why
+  if (!built) {
+    // The atoms stay as read (not scaled to a group); the caller is told.
+    Fail(" => No space group from " + failed.first + ": " +
+             std::string(Trim(SG::Symmetry_Error_Message)),
+         failed.second);
+    return;
+  }
   const float m = static_cast<float>(std::max(group.Multiplicity, 1));
   for (Atom_Record& a : atoms.atom) {
     a.mult = SG::Site_Multiplicity(a.x, group);
@@ -361,24 +406,8 @@ void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
   const Cif_Document doc = Parse_Cif(lines, start, end);
   const Cif_Value* v =
       Find_In_Range(doc, {"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"});
-  symbol = Null_As_Blank(v);
+  symbol = Setting_Suffix_Normalised(Null_As_Blank(v));
   if (v) start = v->Item_Line();
-  // Old files mark the setting by a letter at the end of the symbol: Z or S
-  // (origin choice 2, with "Z1"/"S1" for choice 1), H and R (the axes).
-  const std::size_t n = symbol.size();
-  if (n < 2) return;
-  const char l = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[n - 1])));
-  const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[n - 2])));
-  const std::string head2 = symbol.substr(0, n - 2);
-  const std::string head1 = symbol.substr(0, n - 1);
-  if (l == '1') {
-    if (p == 'Z' || p == 'S') symbol = std::string(Trim_Right(head2)) + " :1";
-  } else if (l == 'S' || l == 'Z') {
-    symbol = p == 'H' ? head2 : p == 'R' ? head2 + ":R" : head1;
-  } else if (l == 'R') {
-    symbol = p == 'H' ? head2 : head1 + ":R";
-  }
-  symbol = std::string(Trim_Right(symbol));
 }
 
 void Cif_Get_Wavelength(Lines lines, int& start, int end, float& wavelength) {

@@ -241,6 +241,56 @@ TEST(CifSymmetry, OperatorsThenHallThenHermannMauguin) {
   EXPECT_EQ(Structure_Input_Message, " => No Space Group/No Symmetry information in this file ");
 }
 
+// Old setting letters after the Hermann-Mauguin symbol, Hall items read as
+// Hall symbols, and a group that no item gives: each the only symmetry of
+// its file.  The atom O1 at 0.1 0.2 0.3 lies on a general position, so its
+// occupancy is scaled to 1 when a group is found.
+TEST(CifSymmetry, SettingLettersHallItemsAndGroupsNotFound) {
+  struct Case {
+    const char* item;
+    int number;  // 0: no group
+    int order;
+    const char* hm;             // the setting read
+    const char* two_fold = "";  // the second operator, where the setting is in no table
+  };
+  const Case cases[] = {
+      {"_symmetry_space_group_name_H-M 'R -3 c H'", 167, 36, "R -3 c"},
+      {"_symmetry_space_group_name_H-M 'F d -3 m S'", 227, 192, "F d -3 m"},
+      {"_symmetry_space_group_name_H-M 'R -3 m R'", 166, 12, "R -3 m:r"},
+      {"_space_group_name_H-M_alt 'P 4/n m m Z1'", 129, 16, "P 4/n m m:1"},
+      {"_symmetry_space_group_name_Hall 'P 2'", 3, 2, "P 1 1 2"},
+      {"_space_group_name_Hall 'C 2'", 0, 4, "", "-x,-y,z"},
+      {"_symmetry_space_group_name_H-M 'X 9 q'", 0, 0, ""},
+      {"_symmetry_space_group_name_Hall 'Q 9'", 0, 0, ""},
+      {"_symmetry_space_group_name_Hall 'P 2'\n_symmetry_space_group_name_H-M 'P 1 2 1'", 3, 2,
+       "P 1 1 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Read_Result r =
+        Read_Cif_Text("data_t\n" + std::string(Cell_Items) + c.item + "\n" + Atoms_Loop);
+    ASSERT_EQ(r.atoms.natoms, 1);
+    if (c.order == 0) {
+      EXPECT_TRUE(Structure_Input_Error);
+      EXPECT_EQ(Structure_Input_Message.rfind(" => No space group from \"", 0), 0u)
+          << Structure_Input_Message;
+      EXPECT_EQ(Structure_Input_Line, 6);  // the symmetry item's line
+      continue;
+    }
+    EXPECT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+    EXPECT_EQ(r.group.Group_Number, c.number);
+    EXPECT_EQ(r.group.Multiplicity, c.order);
+    std::string hm = r.group.HM_Symbol;
+    while (!hm.empty() && hm.back() == ' ') hm.pop_back();
+    EXPECT_EQ(hm, c.hm);
+    if (*c.two_fold) {
+      ASSERT_GE(r.group.Operator_Texts.size(), 2u);
+      EXPECT_EQ(r.group.Operator_Texts[1], c.two_fold);
+    }
+    EXPECT_FLOAT_EQ(r.atoms.atom[0].occ, 1.0f);
+  }
+}
+
 // H-M symbols as real files write them, each the only symmetry of its file.
 TEST(CifSymmetry, HM_Forms_From_Real_Files) {
   struct Case {
