@@ -1,6 +1,7 @@
 // The pseudo-Voigt convoluted with the axial-divergence weight of Finger,
 // Cox and Jephcoat (J. Appl. Cryst. 27 (1994) 892-900), by Gauss-Legendre
-// quadrature over 2phi_min .. 2theta0.
+// quadrature over 2phi_min .. 2theta0 (2theta0 .. 2phi_min beyond 90
+// degrees, where the weight is the mirror image of that at 180 - 2theta0).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -88,9 +89,14 @@ void set_up(Asymmetric_Peak& p, float S_L, float D_L, float two_theta0, bool con
     p.Two_Phi_Min = q > 0.0f ? 0.0f : 180.0f;
   }
 
-  // Quadrature order from the extent in millidegrees; a negative extent
-  // (2phi_min above 2theta0, peaks beyond 90 degrees) takes the first.
-  const int k = static_cast<int>((two_theta0 - p.Two_Phi_Min) * 1000.0f);
+  // Quadrature order from the extent in millidegrees.  The weight of a
+  // peak at 2theta0 is the mirror image of that at 180 - 2theta0 (cos
+  // changes sign, 2phi_min and 2phi_infl become 180 minus theirs, the
+  // nodes 180 minus theirs): beyond 90 degrees the extent is negative and
+  // its size chooses the order, as below.  The signed extent once gave
+  // every back-reflection peak the 6-point rule, 7 % of the peak off at
+  // 165 degrees.
+  const int k = static_cast<int>(std::abs(two_theta0 - p.Two_Phi_Min) * 1000.0f);
   std::size_t block = Quad_Order_Count - 1;
   for (std::size_t i = 0; i < Quad_Orders.size(); ++i) {
     if (k <= Quad_Orders[i]) {

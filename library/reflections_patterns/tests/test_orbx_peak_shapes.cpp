@@ -10,7 +10,9 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/reference_data.h"
@@ -300,6 +302,51 @@ TEST(Asymmetric, DerivativesAgreeWithCentralDifferences) {
   }
 }
 
+// The profile against scipy's adaptive quadrature of the same weight, on
+// both sides of 90 degrees: above it the extent 2theta0 - 2phi_min is
+// negative, and a rule chosen by the signed extent took 6 points (1.8 % of
+// the peak off at 130 degrees, 3.5 % at 150, 7 % at 165).  Errors are
+// measured against the peak's largest value.
+TEST(Asymmetric, AgreesWithAdaptiveQuadratureOnBothSidesOf90) {
+  Init_Profile_Quadrature();
+  struct Peak {
+    float eta, H, P1, P2, t0;
+    bool operator<(const Peak& o) const {
+      return std::tie(eta, H, P1, P2, t0) < std::tie(o.eta, o.H, o.P1, o.P2, o.t0);
+    }
+  };
+  std::map<Peak, std::vector<std::pair<float, double>>> peaks;
+  for (const auto& f : Reference().at("fcj"))
+    peaks[{std::stof(f[0]), std::stof(f[1]), std::stof(f[2]), std::stof(f[3]), std::stof(f[4])}]
+        .push_back({std::stof(f[5]), std::stod(f[6])});
+  ASSERT_EQ(peaks.size(), 18u);
+  for (const auto& [p, points] : peaks) {
+    SCOPED_TRACE(testing::Message() << "2theta0 " << p.t0 << " eta " << p.eta);
+    double top = 0.0, worst = 0.0;
+    for (const auto& [x, want] : points) top = std::max(top, want);
+    for (const auto& [x, want] : points) {
+      const Asym_Result r = Asym(p.eta, p.H, p.P1, p.P2, x, p.t0);
+      worst = std::max(worst, std::abs(r.F - want) / top);
+    }
+    EXPECT_LT(worst, 2e-3);
+  }
+}
+
+// F(2theta; 2theta0) = F(180 - 2theta; 180 - 2theta0): the weight is the
+// mirror image of itself about 90 degrees.
+TEST(Asymmetric, MirrorImageAbout90Degrees) {
+  Init_Profile_Quadrature();
+  for (const float t0 : {15.0f, 30.0f, 50.0f, 70.0f, 89.0f})
+    for (const float dx : {-1.0f, -0.4f, -0.1f, 0.0f, 0.05f}) {
+      SCOPED_TRACE(testing::Message() << t0 << " " << dx);
+      const Asym_Result low = Asym(0.4f, 0.12f, 0.03f, 0.02f, t0 + dx, t0);
+      const Asym_Result high = Asym(0.4f, 0.12f, 0.03f, 0.02f, 180.0f - (t0 + dx), 180.0f - t0);
+      const float peak = Asym(0.4f, 0.12f, 0.03f, 0.02f, t0, t0).F;
+      EXPECT_NEAR(high.F, low.F, 2e-4f * peak);
+      EXPECT_NEAR(high.d2t, -low.d2t, 2e-3f * std::abs(low.d2t) + 1e-3f * peak);
+    }
+}
+
 TEST(Asymmetric, PeakIsSetUpOncePerReflection) {
   Init_Profile_Quadrature();
   const auto& p = Remembered_Asymmetric_Peak;
@@ -321,11 +368,14 @@ TEST(Asymmetric, OrderFollowsTheAngularExtent) {
     float t0, SL, DL;
     int order;
   };
-  for (const Case c : {Case{120.0f, 0.03f, 0.02f, 6}, Case{60.0f, 0.001f, 0.0009f, 6},
-                       Case{30.0f, 0.01f, 0.01f, 0}, Case{10.0f, 0.05f, 0.05f, 0},
-                       Case{2.0f, 0.1f, 0.05f, 1000}}) {
+  // Beyond 90 degrees the extent is negative: its size chooses, as the
+  // mirror peak's at 180 - 2theta0 does (60 and 120 alike).
+  for (const Case c :
+       {Case{120.0f, 0.03f, 0.02f, 0}, Case{60.0f, 0.03f, 0.02f, 0}, Case{165.0f, 0.03f, 0.02f, 0},
+        Case{60.0f, 0.001f, 0.0009f, 6}, Case{30.0f, 0.01f, 0.01f, 0}, Case{10.0f, 0.05f, 0.05f, 0},
+        Case{2.0f, 0.1f, 0.05f, 1000}}) {
     Asym(0.2f, 0.1f, c.SL, c.DL, c.t0, c.t0);
-    const int k = static_cast<int>((c.t0 - p.Two_Phi_Min) * 1000.0f);
+    const int k = static_cast<int>(std::abs(c.t0 - p.Two_Phi_Min) * 1000.0f);
     int expected = 1000;
     for (const int n : Quad_Orders)
       if (k <= n) {
