@@ -15,8 +15,12 @@ python3-cctbx, python3-gemmi, python3-xraylib and python3-numpy.  Writes
 
 Sources of the values (the fixed rows written out below override them):
   element data   atomic weights, densities (molar volumes) and thermal-neutron
-                 coherent scattering lengths, incoherent and absorption
-                 cross-sections (Sears 1992) from periodictable; covalent
+                 incoherent and absorption cross-sections (Sears 1992) from
+                 periodictable; coherent scattering lengths of Sears (1992)
+                 from gemmi's Neutron92 table (periodictable carries later
+                 values for C, Si, Cl and others: the run prints every row
+                 where the two differ), periodictable's where gemmi has
+                 none; covalent
                  radii (Cordero et al. 2008), van der Waals radii and ionic
                  radii (ICSD effective ionic radii) from cctbx's element
                  toolbox; common oxidation states as listed in this script.
@@ -167,6 +171,23 @@ def ion_label(sym, q):
     return "%s%d%s" % (s, abs(q), "+" if q > 0 else "-")
 
 
+def sears_length(sym):
+    """Coherent length (1e-12 cm) of Sears (1992) as gemmi tabulates it, or None."""
+    try:
+        b = gemmi.Element(sym[0] + sym[1:].lower()).neutron92.calculate_sf(0.0)
+    except (RuntimeError, ValueError):
+        return None
+    return b / 10.0 if b != 0.0 else None
+
+
+def coherent_length(sym, n):
+    """The table's length: Sears (1992) by gemmi, else periodictable's."""
+    b = sears_length(sym)
+    if b is None:
+        b = (n.b_c or 0.0) / 10.0
+    return b
+
+
 def element_rows():
     rows = []
     for z, item in enumerate(NAMES, start=1):
@@ -177,7 +198,7 @@ def element_rows():
         if sym in FIXED:
             w, cov, vdw, vol, ox, rad, b, inc, ab = FIXED[sym]
             if b is None:
-                b = n.b_c / 10.0
+                b = coherent_length(sym, n)
         else:
             w = e.mass
             cov = COV.get(sym, 0.0)
@@ -189,7 +210,7 @@ def element_rows():
             for q in ox:
                 r = ICSD.get(ion_label(sym, q))
                 rad.append(round(r, 3) if r and r > 0 else 0.0)
-            b = B_EXTRA.get(sym, (n.b_c or 0.0) / 10.0)
+            b = B_EXTRA.get(sym, coherent_length(sym, n))
             inc = n.incoherent or 0.0
             ab = n.absorption or 0.0
         cols = dict(cov=cov, vdw=vdw, vol=vol, b=b, inc=inc, abs=ab)
@@ -234,17 +255,25 @@ def write_elements(rows):
               "// et al. (2008); van der Waals radii: Bondi (1964) and later additions;\n"
               "// ionic radii: effective ionic radii of the ICSD tabulation; neutron\n"
               "// data: Sears (1992) neutron scattering lengths and cross-sections of\n"
-              "// the natural elements for thermal neutrons.  0 means no value.\n",
+              "// the natural elements for thermal neutrons, the lengths checked\n"
+              "// against gemmi's Neutron92 table (tests/data/neutron_reference.txt,\n"
+              "// test NeutronDataAgreeWithReference).  0 means no value.\n",
               [("constexpr Element_Constant Element_Constants", lines)])
     with open(os.path.join(DATA, "neutron_reference.txt"), "w") as f:
         f.write("# symbol  coherent length (1e-12 cm)  incoherent (barn)  absorption (barn)\n"
-                "# natural elements, Sears (1992), as carried by periodictable\n")
+                "# natural elements, Sears (1992): lengths as gemmi's Neutron92 table\n"
+                "# carries them (periodictable's where gemmi has none), cross-sections\n"
+                "# as periodictable carries them\n")
         for z in range(1, 106):
             e = pt.elements[z]
             n = e.neutron
             if n.b_c is None:
                 continue
-            f.write("%-2s %.6g %.6g %.6g\n" % (e.symbol.upper(), n.b_c / 10.0,
+            sym = e.symbol.upper()
+            sears = sears_length(sym)
+            if sears is not None and abs(sears - n.b_c / 10.0) > 1e-7:
+                print("%-2s Sears (gemmi) %.6g, periodictable %.6g" % (sym, sears, n.b_c / 10.0))
+            f.write("%-2s %.6g %.6g %.6g\n" % (sym, coherent_length(sym, n),
                                               n.incoherent or 0.0, n.absorption or 0.0))
 
 

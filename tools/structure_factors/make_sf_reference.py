@@ -35,7 +35,7 @@ OUT = os.path.join(HERE, "..", "..", "refinement", "engine", "structure_factors"
 
 ANOMALOUS = {"Na": (0.13, 0.124), "Cl": (0.347, 0.702), "Al": (0.205, 0.246),
              "O": (0.046, 0.032), "Fe": (-1.179, 3.204), "C": (0.017, 0.009)}
-FERMI = {"Na": 0.363, "Cl": 0.95792, "Al": 0.3449, "O": 0.5803, "Fe": 0.945, "C": 0.66484}
+FERMI = {"Na": 0.363, "Cl": 0.9577, "Al": 0.3449, "O": 0.5803, "Fe": 0.945, "C": 0.6646}
 
 # name, symbol, cell, sites (label, element, x, y, z, B or None, beta or None)
 PHASES = [

@@ -254,11 +254,11 @@ TEST_F(Tables, ElementInvariants) {
   }
 }
 
-// Neutron data against the Sears (1992) values carried by periodictable.  The
-// table keeps its own values for H, O, Mn, Gd and Yb, Sm (whose
-// energy-dependent entry the package leaves at 0) and its listed zeros.
+// Neutron data against Sears (1992): every coherent length as gemmi's
+// Neutron92 table carries it (periodictable's later C, Si, Cl, ... values
+// were once in the table), the cross-sections as periodictable carries
+// them.  The table keeps its listed zeros.
 TEST_F(Tables, NeutronDataAgreeWithReference) {
-  const std::set<std::string> own_length = {"H", "O", "MN", "GD", "YB", "SM"};
   const std::set<std::string> own_incoherent = {"GD", "PU"};
   int compared = 0;
   std::ifstream in(Data_Path("neutron_reference.txt"));
@@ -269,8 +269,9 @@ TEST_F(Tables, NeutronDataAgreeWithReference) {
     ASSERT_EQ(w.size(), 4u);
     const Element_Record& r = Element_Row(w[0].size() == 1 ? w[0] + " " : w[0]);
     SCOPED_TRACE(w[0]);
-    if (!own_length.count(w[0]) && r.Fermi_Length != 0.0f) {
-      EXPECT_NEAR(r.Fermi_Length, std::stod(w[1]), 1e-5);
+    if (r.Fermi_Length != 0.0f) {
+      EXPECT_NEAR(r.Fermi_Length, std::stod(w[1]),
+                  2e-7 * std::max(1.0, std::fabs(std::stod(w[1]))));
       ++compared;
     }
     if (!own_incoherent.count(w[0]) && r.Incoherent_Cross_Section != 0.0f) {
@@ -280,7 +281,7 @@ TEST_F(Tables, NeutronDataAgreeWithReference) {
       EXPECT_NEAR(r.Absorption_Cross_Section, std::stod(w[3]), 1e-4 * std::stod(w[3]));
     }
   }
-  EXPECT_GE(compared, 85);
+  EXPECT_GE(compared, 90);
   EXPECT_EQ(Fermi_Length_Of("SM"), 0.08f);
 }
 

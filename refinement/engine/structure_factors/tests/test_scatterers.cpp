@@ -73,7 +73,7 @@ TEST_F(Species_Test, ListingsOfEachKindOfData) {
       {"neutron",
        NaCl(1),
        1,
-       {Header, "", " => Scattering lengths:", "", " Na     0.3630", " Cl     0.9579"}},
+       {Header, "", " => Scattering lengths:", "", " Na     0.3630", " Cl     0.9577"}},
       {"X-rays",
        NaCl(0),
        0,
