@@ -560,6 +560,47 @@ TEST(BvsMap, ProbeSpeciesAndFileLayout) {
   EXPECT_NEAR(std::stof(lines[at + 3].substr(0, 12)), want, 2e-4f);
 }
 
+// In an oblique cell the reach of Max_Distance along an axis is
+// Max_Distance a*, more than Max_Distance / a: the map sums every image
+// within reach (the shorter reach left one of the six images of O1 within
+// 3 A of the origin out).
+TEST(BvsMap, SumsEveryImageWithinReachInAnObliqueCell) {
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Cell::Build_Cell_Metrics({3.4f, 3.4f, 3.4f}, {60, 60, 60}, cell);
+  ORBX_Space_Groups::SpaceGroup_Record group;
+  ORBX_Space_Groups::Set_SpaceGroup("P 1", group);
+  auto list = List_Of({{"li+1", "Li", 1, {0.5f, 0.5f, 0.5f}}, {"O1", "O", -2, {0.5f, 0, 0}}});
+  Set_Bond_Valence_Table(list);
+  const std::vector<std::string> pair = {"LI+1 O-2 1.466 0.37"};
+  Set_Bond_Valence_Pairs(list, 1, pair);
+  ASSERT_FALSE(Err_Bvs) << Err_Bvs_Mess;
+  const std::string code = Temp("oblique");
+  Calc_Bvs_Map(list, group, cell, code, 2, 2, 2, "li+1", 3.0f);
+  ASSERT_FALSE(Err_Bvs) << Err_Bvs_Mess;
+  const auto lines = Read_Lines(code + ".map");
+  std::filesystem::remove(code + ".map");
+  const auto grid = std::find(lines.begin(), lines.end(), "DENSITY_MAP");
+  ASSERT_NE(grid, lines.end());
+  ASSERT_NE(grid + 1, lines.end());
+  // Every image of O1 within 3 A of the origin, found over a wide box.
+  double want = 0;
+  int images = 0;
+  for (int a = -4; a <= 4; ++a)
+    for (int b = -4; b <= 4; ++b)
+      for (int c = -4; c <= 4; ++c) {
+        const double x[3] = {0.5 + a, 0.0 + b, 0.0 + c};
+        double q = 0;
+        for (int m = 0; m < 3; ++m)
+          for (int n = 0; n < 3; ++n) q += x[m] * cell.GD[m][n] * x[n];
+        const double d = std::sqrt(q);
+        if (d > 3.0) continue;
+        want += std::exp((1.466 - d) / 0.37);
+        ++images;
+      }
+  EXPECT_EQ(images, 6);
+  EXPECT_NEAR(std::stof((grid + 1)->substr(0, 12)), want, 2e-4 * want);
+}
+
 TEST(BvsMap, ProbesThatAreNoSpeciesAndEmptyGrids) {
   Map_Case m;
   const std::string code = Temp("nomap");
