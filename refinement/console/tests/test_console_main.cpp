@@ -492,9 +492,28 @@ std::map<long, double> Profile_Background(const std::string& prf_file) {
 // near 1; the heights of interpolation points are refined (their
 // derivatives were missing, and the run stopped on a singular matrix).
 TEST_F(Kestrano_C, EveryBackgroundKindRefinesBackToTheSimulatedOne) {
-  for (const char* kind : {"polynomial", "points", "chebyshev", "file"}) {
-    SCOPED_TRACE(kind);
+  struct Case {
+    const char* kind;
+    const char* job_line;  // the job line written over the example's, when not null
+  } cases[] = {
+      {"polynomial", nullptr},
+      {"points", nullptr},
+      // The same points given with Nba -7 (spline interpolation at the set-up).
+      {"points", "   0   7   1  -7   0   0   0   0   0   0   1   0   0   0   0   0   0   0   0"},
+      {"chebyshev", nullptr},
+      {"file", nullptr}};
+  for (const auto& [kind, job_line] : cases) {
+    SCOPED_TRACE(std::string(kind) + (job_line ? " Nba -7" : ""));
     Copy_Background_Example(kind);
+    if (job_line) {
+      auto lines = Engine_Test::Read_Lines(std::string(kind) + ".pcr");
+      ASSERT_GT(lines.size(), 4u);
+      ASSERT_EQ(lines[3].substr(0, 16), "   0   7   1   7");
+      lines[3] = job_line;
+      std::string text;
+      for (const std::string& l : lines) text += l + "\n";
+      Engine_Test::Write_Text_File(std::string(kind) + ".pcr", text);
+    }
     ASSERT_EQ(Run({kind, kind, std::string(kind) + "_run"}), 0);
     const auto log = Engine_Test::Read_Lines(std::string(kind) + "_run.log");
     EXPECT_FALSE(Has(log, "Singular")) << kind;
@@ -516,6 +535,8 @@ TEST_F(Kestrano_C, EveryBackgroundKindRefinesBackToTheSimulatedOne) {
     }
     EXPECT_EQ(compared, static_cast<int>(ref.values.size()) - 1);
     EXPECT_GE(compared, 2);
+    // The control file is rewritten with the refined values (it reads back).
+    EXPECT_FALSE(std::filesystem::exists(std::string(kind) + ".new"));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run/run_files.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 
@@ -20,7 +21,7 @@ namespace Control_File {
 
 namespace {
 
-// What a reading sets outside its records, kept for the time of a check.
+// What a reading sets, records and beyond, kept for the time of a check.
 struct Reading_State {
   std::unique_ptr<Data_Model::Engine_Records> records =
       std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
@@ -30,6 +31,8 @@ struct Reading_State {
   int error_code = Run_Services::Error_Code();
   ORBX_Text::Format_Message_Record messages = Run_Services::Message_Buffer();
   int line_number = ORBX_Text::Format_Line_Number;
+  int open_error = Run_Services::Run_Files().open_error;
+  std::string open_message = Run_Services::Run_Files().open_message;
   Reader_Hooks hooks = Hooks();
 
   // The arrays change places with empty ones: the reading makes its own.
@@ -42,6 +45,8 @@ struct Reading_State {
     Run_Services::Error_Code() = error_code;
     Run_Services::Message_Buffer() = messages;
     ORBX_Text::Format_Line_Number = line_number;
+    Run_Services::Run_Files().open_error = open_error;
+    Run_Services::Run_Files().open_message = open_message;
     Hooks() = hooks;
   }
   Reading_State(const Reading_State&) = delete;
