@@ -11,6 +11,7 @@
 
 #include "orbx_geometry.h"
 #include "text_math/kit_text.h"
+#include "text_math/read_back_guard.h"
 
 namespace ORBX_Geometry::Internal {
 
@@ -120,6 +121,22 @@ std::string Operator_Symbol(const SpaceGroup_Record& group, int j);
 // line.
 std::string Distance_Line_Text(const Distance_Restraint_Line& line);
 std::string Angle_Line_Text(const Angle_Restraint_Line& line);
+
+// The restraints file as text (one record per line, each ended by '\n'),
+// and its reader on lines: false with the module error and the line at
+// fault (from 1) when a line does not hold what its place asks.
+std::string Restraints_Text(const Restraints_Document& doc);
+bool Read_Restraints_Lines(std::string_view name, std::span<const std::string> lines,
+                           Restraints_Document& doc, int& fault_line);
+// The field of the restraints text at a place its reader refused.
+std::string Restraints_Field_Name(std::span<const std::string> lines,
+                                  const Read_Back_Guard::Field_Place& at);
+// Writes the document over `name` on `unit` when it reads back, else to
+// the name's ".new" file; the listing `lun` (when above 0) gets the report
+// and the module error tells what was kept.  The error state the search
+// left is kept otherwise.
+Read_Back_Guard::Result Write_Restraints_Checked(const Restraints_Document& doc,
+                                                 std::string_view name, int unit, int lun);
 
 // The first `width` characters of a text, blank-padded, and a text
 // without its trailing blanks: the kit's.

@@ -340,15 +340,12 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell,
   if (lun_cons) {
     const std::string name(file_name && !Trimmed(*file_name).empty() ? Trimmed(*file_name)
                                                                      : Default_Restraints_File);
-    const File_Units::Replace_Status status =
-        File_Units::Write_Replacing(*lun_cons, name, [&](int unit) {
-          Write_Restraints_Document(doc, unit);
-          return true;
-        });
-    if (status == File_Units::Replace_Status::Not_Written && !Err_Geom)
-      Set_Error(" => The restraints file " + name + " cannot be written");
-    if (status == File_Units::Replace_Status::Not_Opened && !Err_Geom)
-      Set_Error(" => The restraints file " + name + " cannot be opened");
+    // The file replaces the old one only when its reader takes it back.
+    const Read_Back_Guard::Result status = Write_Restraints_Checked(doc, name, *lun_cons, u);
+    if (status.outcome == Read_Back_Guard::Outcome::Not_Written && !Err_Geom)
+      Set_Error(" => The restraints file " + status.file + " cannot be written");
+    if (status.outcome == Read_Back_Guard::Outcome::Not_Opened && !Err_Geom)
+      Set_Error(" => The restraints file " + status.file + " cannot be opened");
   }
   if (lun_cif) {
     write_cif_head(*lun_cif, group);

@@ -1,12 +1,14 @@
 // The restraints file as a document: its layout written from the record,
 // and read back.
 #include <array>
+#include <span>
 #include <string>
 
 #include "orbx_geometry.h"
 #include "orbx_geometry_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/read_back_guard.h"
 
 namespace ORBX_Geometry {
 
@@ -46,6 +48,22 @@ bool starts(std::string_view line, std::string_view head) {
   return line.substr(0, head.size()) == head;
 }
 
+// The fields of an angle line in the columns Angle_Format gives them (the
+// file has no heading over these lines).
+struct Angle_Field {
+  int first, last;
+  std::string_view name;
+};
+constexpr std::array<Angle_Field, 9> Angle_Fields = {{{1, 4, "At1"},
+                                                      {6, 9, "At2"},
+                                                      {11, 14, "At3"},
+                                                      {16, 18, "ITnum1"},
+                                                      {19, 22, "ITnum2"},
+                                                      {24, 47, "T1"},
+                                                      {49, 72, "T2"},
+                                                      {73, 79, "Angle"},
+                                                      {80, 86, "Sigma"}}};
+
 }  // namespace
 
 std::string Internal::Distance_Line_Text(const Distance_Restraint_Line& l) {
@@ -59,8 +77,12 @@ std::string Internal::Angle_Line_Text(const Angle_Restraint_Line& l) {
                           Padded(l.Labels[2], 4), l.ITnum1, l.ITnum2, l.T1, l.T2, l.Angle, l.Sigma);
 }
 
-void Write_Restraints_Document(const Restraints_Document& doc, int unit) {
-  auto line = [&](std::string_view t) { File_Units::Write_Line(unit, t); };
+std::string Internal::Restraints_Text(const Restraints_Document& doc) {
+  std::string text;
+  auto line = [&](std::string_view t) {
+    text.append(t);
+    text.push_back('\n');
+  };
   for (std::string_view h : Head) line(h);
   for (const auto& block : doc.Angle_Blocks) {
     line(std::string(Help_Text) + Padded(block.Label, ORBX_Atoms::Label_Width));
@@ -89,6 +111,12 @@ void Write_Restraints_Document(const Restraints_Document& doc, int unit) {
   if (doc.Distances_Left_Out > 0)
     line(Format_IO::Write("(a,i8)", Distances_Dropped, doc.Distances_Left_Out));
   if (doc.AFIX_Left_Out > 0) line(Format_IO::Write("(a,i8)", Afix_Dropped, doc.AFIX_Left_Out));
+  return text;
+}
+
+void Write_Restraints_Document(const Restraints_Document& doc, int unit) {
+  for (const std::string& l : Read_Back_Guard::Lines_Of(Restraints_Text(doc)))
+    File_Units::Write_Line(unit, l);
 }
 
 bool Read_Restraints_File(std::string_view file_name, Restraints_Document& doc) {
@@ -106,11 +134,18 @@ bool Read_Restraints_File(std::string_view file_name, Restraints_Document& doc) 
   std::string text;
   while (File_Units::Read_Line(unit, text) == 0) lines.push_back(text);
   File_Units::Close(unit);
+  int fault_line = 0;
+  return Read_Restraints_Lines(name, lines, doc, fault_line);
+}
 
+bool Internal::Read_Restraints_Lines(std::string_view name, std::span<const std::string> lines,
+                                     Restraints_Document& doc, int& fault_line) {
+  doc = Restraints_Document{};
   std::size_t at = 0;
   auto fail = [&](std::string_view what) {
-    Set_Error(" => Restraints file " + name + ", line " + std::to_string(at + 1) + ": " +
-              std::string(what));
+    fault_line = static_cast<int>(at) + 1;
+    Set_Error(" => Restraints file " + std::string(name) + ", line " + std::to_string(at + 1) +
+              ": " + std::string(what));
     return false;
   };
   auto count_after = [&](std::string_view head, int& n) {
@@ -185,6 +220,51 @@ bool Read_Restraints_File(std::string_view file_name, Restraints_Document& doc) 
   if (count_after(Afix_Dropped, doc.AFIX_Left_Out)) ++at;
   if (at != lines.size()) return fail("the file goes on after its last list");
   return true;
+}
+
+std::string Internal::Restraints_Field_Name(std::span<const std::string> lines,
+                                            const Read_Back_Guard::Field_Place& at) {
+  if (at.first == 0 || at.line < 1 || at.line > static_cast<int>(lines.size())) return {};
+  // The line is an angle line when a help heading comes before it, a
+  // distance line under the column heading.
+  for (int k = at.line - 1; k >= 1; --k) {
+    const std::string& above = lines[static_cast<std::size_t>(k - 1)];
+    if (starts(above, Help_Text)) {
+      for (const Angle_Field& f : Angle_Fields)
+        if (at.first <= f.last && at.last >= f.first) return std::string(f.name);
+      return {};
+    }
+    if (above == Column_Line) return Read_Back_Guard::Heading_Word(Column_Line, at.first, at.last);
+  }
+  return {};
+}
+
+Read_Back_Guard::Result Internal::Write_Restraints_Checked(const Restraints_Document& doc,
+                                                           std::string_view name, int unit,
+                                                           int lun) {
+  // The reader sets the module's error on a refusal; the caller's state is
+  // what the search left.
+  const bool err = Err_Geom;
+  const std::string mess = Err_Geom_Mess;
+  const auto reader = [&](std::string_view text) -> std::optional<Read_Back_Guard::Refusal> {
+    Restraints_Document back;
+    int fault_line = 0;
+    const std::vector<std::string> lines = Read_Back_Guard::Lines_Of(text);
+    if (Read_Restraints_Lines(name, lines, back, fault_line)) return std::nullopt;
+    return Read_Back_Guard::Refusal{fault_line, Err_Geom_Mess};
+  };
+  const Read_Back_Guard::Result r =
+      Read_Back_Guard::Write_Read_Back(name, Read_Back_Guard::Set_Aside_Name(name),
+                                       Restraints_Text(doc), reader, Restraints_Field_Name, unit);
+  Err_Geom = err;
+  Err_Geom_Mess = mess;
+  if (lun > 0)
+    for (const std::string& l : r.Report(name)) File_Units::Write_Line(lun, l);
+  if (r.outcome == Read_Back_Guard::Outcome::Set_Aside && !Err_Geom)
+    Set_Error(" => The restraints file " + std::string(name) +
+              " is kept: " + (r.field.empty() ? std::string("a value") : r.field) +
+              " does not fit its field; the new lines are in " + r.file);
+  return r;
 }
 
 }  // namespace ORBX_Geometry

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../orbx_geometry_internal.h"
 #include "geometry_maps/orbx_geometry.h"
 #include "support/structures.h"
 #include "text_math/file_units.h"
@@ -239,4 +241,56 @@ TEST(RestraintsFile, ReaderNamesFileAndLine) {
       << Err_Geom_Mess;
   EXPECT_FALSE(Read_Restraints_File("no_such_file.tpcr", doc));
   EXPECT_NE(Err_Geom_Mess.find("no_such_file.tpcr"), std::string::npos);
+}
+
+// A translation of -5000 does not fit the columns of its line and is
+// written as asterisks that the reader refuses: the file written before is
+// kept, the new lines go to the ".new" file and the listing names the field.
+TEST(RestraintsFile, ALineThatDoesNotReadBackKeepsTheFile) {
+  const Reference_Structure s = Molecule();
+  Restraints(s, 3.5f, 2.6f, "kept.tpcr", false);
+  Restraints_Document doc;
+  ASSERT_TRUE(Read_Restraints_File("kept.tpcr", doc)) << Err_Geom_Mess;
+  ASSERT_FALSE(doc.Distances.empty());
+  ASSERT_FALSE(doc.Angle_Blocks.empty());
+  ASSERT_FALSE(doc.Angle_Blocks.front().Lines.empty());
+  const std::string old_text = Contents("kept.tpcr");
+  struct Case {
+    const char* what;
+    std::function<void(Restraints_Document&)> set;
+  };
+  const Case cases[] = {
+      {"distance", [](Restraints_Document& d) { d.Distances.front().T[0] = -5000.0f; }},
+      {"angle",
+       [](Restraints_Document& d) { d.Angle_Blocks.front().Lines.front().T1[0] = -5000.0f; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove("kept.new");
+    Restraints_Document bad = doc;
+    k.set(bad);
+    Reset_Error_Geom();
+    const int lun = File_Units::Free_Unit();
+    File_Units::Open(lun, "kept.lis", {.status = File_Units::Status::Replace});
+    const int unit = File_Units::Free_Unit(lun + 1);
+    const Read_Back_Guard::Result r =
+        Internal::Write_Restraints_Checked(bad, "kept.tpcr", unit, lun);
+    File_Units::Close(lun);
+    EXPECT_EQ(r.outcome, Read_Back_Guard::Outcome::Set_Aside);
+    EXPECT_EQ(r.field, "T1");
+    EXPECT_EQ(Contents("kept.tpcr"), old_text);
+    EXPECT_EQ(Contents("kept.new"), Internal::Restraints_Text(bad));
+    EXPECT_TRUE(Err_Geom);
+    EXPECT_NE(Err_Geom_Mess.find("kept.new"), std::string::npos) << Err_Geom_Mess;
+    bool named = false;
+    for (const std::string& l : Test_Support::File_Lines("kept.lis"))
+      named = named || l.find(" => The value of T1 does not fit its field") == 0;
+    EXPECT_TRUE(named);
+  }
+  // The document as read replaces the file.
+  Reset_Error_Geom();
+  const int unit = File_Units::Free_Unit();
+  EXPECT_EQ(Internal::Write_Restraints_Checked(doc, "kept.tpcr", unit, 0).outcome,
+            Read_Back_Guard::Outcome::Replaced);
+  EXPECT_FALSE(Err_Geom);
 }

@@ -25,6 +25,7 @@
 #include "engine/run/run_files.h"
 #include "engine_test_support.h"
 #include "os/os.h"
+#include "simulated_examples.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -403,6 +404,231 @@ TEST_F(Kestrano_C, TheListedAgreementFactorsAgreeWithNumpyToTheLastDigit) {
   EXPECT_EQ(out[c], Format_IO::Write("(a,3g10.3,g11.4)",
                                      " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", ref["Rp_c"],
                                      ref["Rwp_c"], ref["Rexp_c"], ref["Chi2_c"]));
+}
+
+// The files of one of the background examples (tests/data/backgrounds,
+// made by tools/refinement_examples/make_simulated_examples.py) in the
+// scratch directory.
+void Copy_Background_Example(const std::string& kind) {
+  const std::filesystem::path dir =
+      std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "backgrounds";
+  for (const char* ext : {".pcr", ".dat", ".bac"})
+    if (std::filesystem::exists(dir / (kind + ext)))
+      std::filesystem::copy_file(dir / (kind + ext), kind + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+}
+
+// The generating values of an example: "slotN" the refined background
+// slots, the points its background every 20th point.
+Engine_Test::Simulated_Pattern Reference_Of(const std::string& kind) {
+  return Engine_Test::Read_Simulated_Pattern((std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" /
+                                              "data" / "backgrounds" / (kind + "_reference.txt"))
+                                                 .string());
+}
+
+// Chi-squared of the last conventional R-factor block of a summary.
+double Final_Chi2(const std::vector<std::string>& sum) {
+  for (std::size_t i = sum.size(); i-- > 1;)
+    if (sum[i - 1].find(" => Conventional Rietveld R-factors for Pattern:  1") == 0)
+      return std::stod(sum[i].substr(sum[i].find("Chi2:") + 5));
+  return -1;
+}
+
+// The value and deviation of each background slot from 14 on, as the last
+// background block of the summary lists them.
+std::map<int, std::pair<double, double>> Refined_Background(const std::vector<std::string>& sum) {
+  std::map<int, std::pair<double, double>> slots;
+  std::size_t at = sum.size();
+  for (std::size_t i = sum.size(); i-- > 0 && at == sum.size();)
+    if (sum[i].find("Background") != std::string::npos && sum[i].find("==>") != std::string::npos)
+      at = i;
+  if (at == sum.size()) return slots;
+  if (sum[at].find("transforming") != std::string::npos) {
+    // Four values on one line and their deviations on the next.
+    std::size_t k = at + 1;
+    while (k < sum.size() && (sum[k].find_first_not_of(' ') == std::string::npos ||
+                              sum[k].find("a/Sa") != std::string::npos))
+      ++k;
+    if (k + 1 >= sum.size()) return slots;
+    std::istringstream values(sum[k]), sigmas(sum[k + 1]);
+    for (int s = 14; s <= 17; ++s) values >> slots[s].first, sigmas >> slots[s].second;
+    return slots;
+  }
+  int s = 14;
+  for (std::size_t k = at + 1; k < sum.size(); ++k, ++s) {
+    std::istringstream in(sum[k]);
+    double v = 0, sigma = 0;
+    if (!(in >> v >> sigma)) break;
+    slots[s] = {v, sigma};
+  }
+  return slots;
+}
+
+// The background of the profile file at each point, 2theta in hundredths:
+// the column holds it less a quarter of its least value.
+std::map<long, double> Profile_Background(const std::string& prf_file) {
+  const auto prf = Engine_Test::Read_Lines(prf_file);
+  auto head = std::find_if(prf.begin(), prf.end(),
+                           [](const std::string& l) { return l.rfind(" 2Theta", 0) == 0; });
+  std::vector<std::pair<long, double>> column;
+  if (prf.size() < 2 || head == prf.end()) return {};
+  const long points = std::stol(prf[1].substr(3, 7));
+  for (auto it = head + 1; it != prf.end() && it - head <= points; ++it) {
+    std::vector<std::string> cells;
+    std::istringstream in(*it);
+    for (std::string c; std::getline(in, c, '\t');) cells.push_back(c);
+    if (cells.size() < 5) break;
+    column.emplace_back(std::lround(100 * std::stod(cells[0])), std::stod(cells[4]));
+  }
+  double low = 1e30;
+  for (const auto& [x, b] : column) low = std::min(low, b);
+  std::map<long, double> background;
+  for (const auto& [x, b] : column) background[x] = b + low / 3;
+  return background;
+}
+
+// Every background kind whose coefficients are refined comes back to the
+// simulated pattern's background within three deviations, at chi-squared
+// near 1; the heights of interpolation points are refined (their
+// derivatives were missing, and the run stopped on a singular matrix).
+TEST_F(Kestrano_C, EveryBackgroundKindRefinesBackToTheSimulatedOne) {
+  struct Case {
+    const char* kind;
+    const char* job_line;  // the job line written over the example's, when not null
+  } cases[] = {
+      {"polynomial", nullptr},
+      {"points", nullptr},
+      // The same points given with Nba -7 (spline interpolation at the set-up).
+      {"points", "   0   7   1  -7   0   0   0   0   0   0   1   0   0   0   0   0   0   0   0"},
+      {"chebyshev", nullptr},
+      {"file", nullptr}};
+  for (const auto& [kind, job_line] : cases) {
+    SCOPED_TRACE(std::string(kind) + (job_line ? " Nba -7" : ""));
+    Copy_Background_Example(kind);
+    if (job_line) {
+      auto lines = Engine_Test::Read_Lines(std::string(kind) + ".pcr");
+      ASSERT_GT(lines.size(), 4u);
+      ASSERT_EQ(lines[3].substr(0, 16), "   0   7   1   7");
+      lines[3] = job_line;
+      std::string text;
+      for (const std::string& l : lines) text += l + "\n";
+      Engine_Test::Write_Text_File(std::string(kind) + ".pcr", text);
+    }
+    ASSERT_EQ(Run({kind, kind, std::string(kind) + "_run"}), 0);
+    const auto log = Engine_Test::Read_Lines(std::string(kind) + "_run.log");
+    EXPECT_FALSE(Has(log, "Singular")) << kind;
+    EXPECT_TRUE(Has(log, " =>  Normal end, final calculations and writing..."));
+    const auto sum = Engine_Test::Read_Lines(std::string(kind) + ".sum");
+    EXPECT_NEAR(Final_Chi2(sum), 1.0, 0.15);
+    const auto refined = Refined_Background(sum);
+    const Engine_Test::Simulated_Pattern ref = Reference_Of(kind);
+    int compared = 0;
+    for (const auto& [name, value] : ref.values) {
+      if (name.rfind("slot", 0) != 0) continue;
+      const int slot = std::stoi(name.substr(4));
+      SCOPED_TRACE(slot);
+      ++compared;
+      ASSERT_EQ(refined.count(slot), 1u);
+      const auto [v, sigma] = refined.at(slot);
+      EXPECT_GT(sigma, 0.0);
+      EXPECT_LE(std::abs(v - value), 3 * sigma) << v << " +/- " << sigma << " for " << value;
+    }
+    EXPECT_EQ(compared, static_cast<int>(ref.values.size()) - 1);
+    EXPECT_GE(compared, 2);
+    // The control file is rewritten with the refined values (it reads back).
+    EXPECT_FALSE(std::filesystem::exists(std::string(kind) + ".new"));
+  }
+}
+
+// Fourier filtering refines no coefficient: from a flat start in its file
+// (300 counts) the filtered background follows the simulated one.
+TEST_F(Kestrano_C, TheFourierFilteredBackgroundFollowsTheSimulatedOne) {
+  Copy_Background_Example("fourier");
+  ASSERT_EQ(Run({"fourier", "fourier", "fourier_run"}), 0);
+  EXPECT_NEAR(Final_Chi2(Engine_Test::Read_Lines("fourier.sum")), 1.0, 0.15);
+  const std::map<long, double> background = Profile_Background("fourier.prf");
+  const Engine_Test::Simulated_Pattern ref = Reference_Of("fourier");
+  ASSERT_GT(ref.x.size(), 90u);
+  const double n = static_cast<double>(ref.x.size());
+  double start = 0, worst = 0, mean = 0;
+  for (std::size_t i = 0; i < ref.x.size(); ++i) {
+    const long x = std::lround(100.0 * ref.x[i]);
+    const double want = ref.y[i];
+    ASSERT_EQ(background.count(x), 1u) << x;
+    const double d = std::abs(background.at(x) - want) / want;
+    worst = std::max(worst, d);
+    mean += d / n;
+    start += std::abs(300.0 - want) / want / n;
+  }
+  EXPECT_GT(start, 0.2);
+  EXPECT_LT(mean, 0.02);
+  EXPECT_LT(worst, 0.1);
+}
+
+// The chi-squared rule of the rewrite at the end of a run: a file without
+// the "Current global Chi2" comment is judged against the run's first
+// cycle.  Relaxation 4 on the background makes the refinement diverge (from
+// 7 to 39): that file is kept and the values go to ".new"; with a comment
+// of 200 the same run rewrites the file.
+TEST_F(Kestrano_C, AWorseRunKeepsAControlFileWithoutTheChiSquaredComment) {
+  struct Case {
+    const char* what;
+    const char* comment;
+    bool kept;
+  } cases[] = {{"no chi2 comment", nullptr, true},
+               {"a comment of 200", "! Current global Chi2 (Bragg contrib.) =      200.0", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Copy_Background_Example("polynomial");
+    std::filesystem::remove("polynomial.new");
+    auto lines = Engine_Test::Read_Lines("polynomial.pcr");
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string l = lines[i];
+      if (l.rfind(" 20  0.05  1.00  1.00  1.00  1.00", 0) == 0)
+        l.replace(0, 34, "  4  0.05  1.00  1.00  1.00  4.00");
+      text += l + "\n";
+      if (i == 0 && k.comment) text += std::string(k.comment) + "\n";
+    }
+    Engine_Test::Write_Text_File("polynomial.pcr", text);
+    ASSERT_EQ(Run({"polynomial", "polynomial", "chi2_run"}), 0);
+    const auto log = Engine_Test::Read_Lines("chi2_run.log");
+    EXPECT_EQ(Contents("polynomial.pcr") == text, k.kept);
+    EXPECT_EQ(std::filesystem::exists("polynomial.new"), k.kept);
+    EXPECT_EQ(Has(log, "Current parameters not saved to the current PCR file"), k.kept);
+  }
+}
+
+// A refined value that does not fit its field of the control file (a
+// background of 2e8 counts in a field of twelve characters) is written as
+// asterisks that the reader refuses: the run keeps the control file it
+// started from, writes the new one as ".new" and the listing names the field.
+TEST_F(Kestrano_C, ARefinedValueThatDoesNotFitKeepsTheControlFile) {
+  Copy_Background_Example("polynomial");
+  const auto counts = Engine_Test::Read_Lines("polynomial.dat");
+  ASSERT_GT(counts.size(), 3u);
+  std::string data = counts[0] + "\n" + counts[1] + "\n";
+  for (std::size_t i = 2; i < counts.size(); ++i) {
+    std::istringstream in(counts[i]);
+    for (long y = 0; in >> y;) data += " " + std::to_string(y + 200000000L);
+    data += "\n";
+  }
+  Engine_Test::Write_Text_File("polynomial.dat", data);
+  const std::string start = Contents("polynomial.pcr");
+  ASSERT_EQ(Run({"polynomial", "polynomial", "big_run"}), 0);
+  EXPECT_EQ(Contents("polynomial.pcr"), start);
+  const auto written = Engine_Test::Read_Lines("polynomial.new");
+  EXPECT_TRUE(Has(written, "************"));
+  const auto out = Engine_Test::Read_Lines("polynomial.out");
+  EXPECT_TRUE(
+      Has(out, " => The file written for polynomial.pcr does not read back, at its line 22:"));
+  EXPECT_TRUE(
+      Has(out, " => The value of Background does not fit its field (line 22, columns 1-12)"));
+  EXPECT_TRUE(
+      Has(out, " => polynomial.pcr is kept as it was; the new values are in polynomial.new"));
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("big_run.log"), "does not fit its field"));
+  // The outputs after the control file are written all the same.
+  EXPECT_GT(Engine_Test::Read_Lines("polynomial.prf").size(), 2000u);
 }
 
 TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {

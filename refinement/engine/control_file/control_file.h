@@ -46,6 +46,7 @@
 
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
+#include "text_math/read_back_guard.h"
 
 namespace Control_File {
 
@@ -140,6 +141,10 @@ struct Reader_Hooks {
   std::function<void(Pcr_Lines&, int phase)> Read_Soft_Constraints;
   // Space groups and automatic constraints, once all phases are read.
   std::function<void()> Phase_Symmetry_Setup;
+  // Whether a file the control file names (data, resolution and Laue
+  // files) exists; the check of a text the writer is about to write takes
+  // every name as existing.
+  std::function<bool(std::string_view file_name)> Named_File_Exists;
 };
 
 // The process's hooks; Default_Hooks() are the engine's readers (the
@@ -193,5 +198,13 @@ bool Is_Multipole_Type(std::string_view typ);
 // pattern to be drawn after every cycle (Ls2 4 for pattern 1 when no pattern
 // has it).
 void Read_Pcr_File(std::optional<int> plot_request = std::nullopt);
+
+// The reader on a text, as the writer checks the file it is about to
+// write: nothing when the text reads whole, else the line at fault with
+// the reader's messages.  The records, the dynamic arrays and their limits,
+// the front end's state and the reading error state are those of before
+// the call; the resolution files and the symmetry set-up (no part of the
+// text) are not read.
+std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(std::string_view text);
 
 }  // namespace Control_File

@@ -14,7 +14,6 @@
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/init_globals.h"
 #include "symmetry/orbx_group_tables.h"
-#include "text_math/file_units.h"
 
 namespace Control_File {
 
@@ -28,7 +27,7 @@ constexpr std::string_view Chi2_Label = "! Current global Chi2 (Bragg contrib.) 
 // reading (Init_Globals would clear it).
 struct Head {
   std::string title;
-  float previous_chi2 = 1.0e8f;
+  float previous_chi2 = Global_Control::Chi2_Not_Read;
   bool single_layout = true;
   int npat = 1;
   Slots<int, Pattern_Slots> flags{};
@@ -246,11 +245,11 @@ bool Read_Data_Names(Pcr_Lines& lines) {
     Split_Data_Name(text, fe.data_name[p], fe.data_ext[p]);
     if (fe.data_ext[p].empty()) {
       fe.data_ext[p] = ".dat";
-      if (!File_Units::File_Exists(fe.data_name[p] + ".dat")) fe.data_ext[p] = ".int";
+      if (!Named_File_Exists(fe.data_name[p] + ".dat")) fe.data_ext[p] = ".int";
     }
     const std::string file =
         std::string(Trim_Right(fe.data_name[p])) + std::string(Trim_Right(fe.data_ext[p]));
-    if (!File_Units::File_Exists(file))
+    if (!Named_File_Exists(file))
       return Fault({With_Number(" The data file: " + file + " does not exist! -> Pattern#", p)});
   }
   return true;
@@ -289,7 +288,7 @@ bool Read_Head(Pcr_Lines& lines) {
     std::string name;
     if (!Next_Name_Line(lines, name))
       return Fault({With_Number(" Error reading the name of resolution file of pattern ", p)});
-    if (!File_Units::File_Exists(name))
+    if (!Named_File_Exists(name))
       return Fault({With_Number(" The IRF file: " + name + " does not exist! -> Pattern#", p)});
     r.irf_name = name;
   }

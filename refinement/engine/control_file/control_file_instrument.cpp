@@ -187,6 +187,9 @@ bool Read_Background_Points(Pcr_Lines& lines, int p) {
   if (r.Int_Flag) return true;
   const int signed_nba = r.NBCKGD * r.NBCKGD_Sign;
   const bool points = (signed_nba >= 2) || signed_nba <= -6;
+  // The cycles tabulate such a background from the heights of its points
+  // and give each height its derivative.
+  r.Background_Interpolated = points;
   if (points)
     for (int k = 1; k <= r.NBCKGD; ++k) {
       if (!lines.Numbers("fff", r.Bkg_Position[k], r.GLB_Value[13 + k], r.GLB_Code[13 + k]))

@@ -52,6 +52,12 @@ bool Fix_Has(int pattern, std::string_view keyword);
 void Vary_Fix_Slots(int pattern, std::initializer_list<std::string_view> keywords, int first,
                     int last);
 
+// The hook of the same name (every file exists without one).
+bool Named_File_Exists(std::string_view file_name);
+
+// Read_Pcr_File on the file open on `unit`.
+void Read_Pcr_Unit(int unit, std::optional<int> plot_request);
+
 // ---- the blocks ----------------------------------------------------------------
 
 // Blocks 1 to 7 and the pattern checks; false after a fault (or a failed

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "control_file_internal.h"
-#include "text_math/file_units.h"
 
 namespace Control_File {
 
@@ -67,7 +66,7 @@ bool Read_Spectrum(Pcr_Lines& lines, int p) {
       const std::size_t at = text.find(Key);
       if (at == std::string::npos) continue;
       r.Histogram_File = Adjusted(std::string_view(text).substr(at + Key.size()));
-      if (!File_Units::File_Exists(r.Histogram_File))
+      if (!Named_File_Exists(r.Histogram_File))
         return Fault({With_Number(
             " The F(L) histogram file: " + r.Histogram_File + " does not exist! -> Pattern#", p)});
       return true;
@@ -139,7 +138,7 @@ bool Read_Laue_Block(Pcr_Lines& lines, int p) {
     if (!Next_File_Line(lines, name))
       return Fault(
           {With_Number(" Error reading the names of Laue reflections files of pattern ", p)});
-    if (!File_Units::File_Exists(name))
+    if (!Named_File_Exists(name))
       return Fault(
           {With_Number(" The LAUE reflection file: " + name + " does not exist! -> Pattern#", p)});
     r.Intensity_Files.push_back(name);

@@ -7,6 +7,7 @@
 #include "engine/reflections/resolution_file.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/symmetry_setup.h"
+#include "text_math/file_units.h"
 
 namespace Control_File {
 
@@ -20,7 +21,12 @@ Reader_Hooks Default_Hooks() {
   h.Read_Phase_Parameters = Read_Phase_Parameters;
   h.Read_Soft_Constraints = Read_Soft_Constraints;
   h.Phase_Symmetry_Setup = Run_Setup::Phase_Symmetry_Setup;
+  h.Named_File_Exists = File_Units::File_Exists;
   return h;
+}
+
+bool Named_File_Exists(std::string_view file_name) {
+  return !Hooks().Named_File_Exists || Hooks().Named_File_Exists(file_name);
 }
 
 Reader_Hooks& Hooks() {
@@ -58,7 +64,11 @@ void Read_Plot_Line(Pcr_Lines& lines) {
 }
 
 void Read_Pcr_File(std::optional<int> plot_request) {
-  Pcr_Lines lines(Control_File_Unit);
+  Read_Pcr_Unit(Control_File_Unit, plot_request);
+}
+
+void Read_Pcr_Unit(int unit, std::optional<int> plot_request) {
+  Pcr_Lines lines(unit);
   Run_Services::Error_Code() = 0;
   ORBX_Text::Reset_Format_Reader(0);
   if (!Read_Head(lines)) return;

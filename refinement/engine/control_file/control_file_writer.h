@@ -38,7 +38,8 @@ std::string Render_Pcr_File();
 // below 2) whose patterns in use all have Job -1, 0, 1 or 4, that is not
 // part of a sequential series, whose NXT is not 2 and whose final
 // chi-squared is not below 1.2 times the one read from the control file
-// writes "<code>.new" instead of rewriting the control file.
+// (the first cycle's when the file has no chi-squared comment) writes
+// "<code>.new" instead of rewriting the control file.
 bool Keep_Control_File(float final_chi2);
 
 // What the final-output step does: applies the rule above (NXT becomes 2,

@@ -177,9 +177,13 @@ bool Keep_Control_File(float final_chi2) {
     const int job = Pattern(p).JOBTYP;
     if (Pattern(p).Pattern_Used != 0 && job != -1 && job != 0 && job != 1 && job != 4) return false;
   }
-  // The reference is the chi-squared read from the file, or the first
-  // cycle's when the file's is next to nothing.
-  const float reference = g.Previous_Chi2 < 1e-4f ? g.Chi2_Initial : g.Previous_Chi2;
+  // The reference is the chi-squared read from the file's head comment, or
+  // the first cycle's when the file has no such comment or its value is
+  // next to nothing: a file written by hand (or by another program) is then
+  // judged by the run's own start.
+  const bool from_file =
+      g.Previous_Chi2 >= 1e-4f && g.Previous_Chi2 != Global_Control::Chi2_Not_Read;
+  const float reference = from_file ? g.Previous_Chi2 : g.Chi2_Initial;
   return !(1.2f * reference > final_chi2);
 }
 

@@ -3,6 +3,7 @@
 // copies and the running record counters) and the blocks in file order.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/data_model/engine_records.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "text_math/read_back_guard.h"
 
 namespace Control_File::Writer {
 
@@ -97,6 +99,10 @@ void Write_Phase_End(Context& c, int phase);
 bool Integrated_Block(const Context& c, int phase, int pattern);
 // The phase has an atom block that the reader reads.
 bool Reads_Atom_Block(const Phase_Record& ph);
+
+// The name of the field of the written text at a place the reader refused:
+// the word of the heading comment over it, or the comment ending its line.
+std::string Field_Name(std::span<const std::string> lines, const Read_Back_Guard::Field_Place& at);
 
 // The data-file code of the next file of a sequential series:
 // "run_009" gives "run_010", "scan_99" "scan_100"; a code without a number

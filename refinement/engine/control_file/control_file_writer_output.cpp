@@ -1,28 +1,87 @@
-// The file the writer replaces: written whole under a temporary name in the
+// The file the writer replaces: the text is first read back by the
+// control-file reader, then written whole under a temporary name in the
 // same directory and renamed over the old file only when every line is
-// written and the file is closed, so that a failure keeps the old control
-// file and leaves no half-written one.
+// written and the file is closed.  A text the reader refuses (a value too
+// wide for its field, written as asterisks or run into the field before
+// it) keeps the old control file and goes to "<code>.new", and the listing
+// names the field.
+#include <span>
 #include <string>
 
 #include "control_file_writer_internal.h"
+#include "engine/control_file/control_file.h"
 #include "engine/control_file/control_file_writer.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run/run_files.h"
+#include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
+#include "text_math/read_back_guard.h"
 
 namespace Control_File {
+
+namespace {
+
+namespace guard = Read_Back_Guard;
+
+bool Is_Heading(const std::string& line) {
+  if (line.empty() || line[0] != '!') return false;
+  for (char ch : line)
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;
+  return false;
+}
+
+}  // namespace
+
+namespace Writer {
+
+std::string Field_Name(std::span<const std::string> lines, const guard::Field_Place& at) {
+  if (at.line < 1 || at.line > static_cast<int>(lines.size())) return {};
+  const std::string& line = lines[static_cast<std::size_t>(at.line - 1)];
+  // The comment line over a line of values names its fields in their
+  // columns (the atoms' code lines are under the heading of their atoms).
+  std::string_view heading;
+  for (int k = at.line - 1; k >= 1 && heading.empty(); --k)
+    if (Is_Heading(lines[static_cast<std::size_t>(k - 1)]))
+      heading = lines[static_cast<std::size_t>(k - 1)];
+  int first = at.first, last = at.last;
+  if (first == 0 && !heading.empty()) {
+    // No asterisks: a value that filled its field whole ran into the one
+    // before it, and the item they make stands under two headings; the
+    // value is right-adjusted in the last of them.
+    for (const guard::Field_Place& item : guard::Items_Of(lines, at.line)) {
+      const std::vector<std::string> over = guard::Heading_Words(heading, item.first, item.last);
+      if (over.size() >= 2) return over.back();
+    }
+  }
+  if (first == 0) return {};
+  // A comment that ends the line itself names what the line holds.
+  const std::size_t bang = line.find('!');
+  if (bang != std::string::npos && static_cast<int>(bang) >= last)
+    return std::string(ORBX_Kit::Trim(std::string_view(line).substr(bang + 1)));
+  return heading.empty() ? std::string() : guard::Heading_Word(heading, first, last);
+}
+
+}  // namespace Writer
 
 bool Write_Pcr_File() {
   const int nxt = Data_Model::Global().NXT;
   if (nxt == 0) return true;
   const std::string code(Writer::Trim_Right(Run_Services::Front_End().pcr_code));
   const std::string target = code + (nxt == 1 ? ".pcr" : ".new");
-  const std::string text = Render_Pcr_File();
-  if (!File_Units::Write_Replacing_Text(target, text)) {
-    Run_Services::Set_Reading_Error({"Error opening file: " + target});
+  const guard::Result r = guard::Write_Read_Back(target, code + ".new", Render_Pcr_File(),
+                                                 Read_Back_Pcr_Text, Writer::Field_Name);
+  if (r.outcome == guard::Outcome::Not_Opened || r.outcome == guard::Outcome::Not_Written) {
+    Run_Services::Set_Reading_Error({"Error opening file: " + r.file});
     return false;
   }
-  return true;
+  if (r.outcome == guard::Outcome::Replaced) return true;
+  const int listing = Run_Services::Run_File_Unit(2);
+  for (const std::string& line : r.Report(target)) {
+    if (File_Units::Is_Connected(listing)) File_Units::Write_Line(listing, line);
+    Run_Services::Screen_Message_Entry(line);
+  }
+  return false;
 }
 
 }  // namespace Control_File

@@ -117,8 +117,9 @@ struct Global_Control {
 
   // ---- filled by the control-file reader ---------------------------------------
   // The chi-squared of the head comment "! Current global Chi2 (Bragg
-  // contrib.) = " of the file read.
-  float Previous_Chi2 = 1.0e8f;
+  // contrib.) = " of the file read; Chi2_Not_Read when the file has none.
+  static constexpr float Chi2_Not_Read = 1.0e8f;
+  float Previous_Chi2 = Chi2_Not_Read;
   // Run-wide results of the phase blocks.
   bool Domains_Present = false;           // some phase has magnetic domains (N_Domains)
   bool Soft_Constraints_Present = false;  // some phase has Dis, Ang or Mom

@@ -314,7 +314,8 @@ TEST_F(Writer_Test, TheChiSquaredRuleForTheNewFile) {
       {"grew by 1.2", 10.0f, 0.0f, 12.0f, 0, 0, 1, 0, true},
       {"grew less", 10.0f, 0.0f, 11.9f, 0, 0, 1, 0, false},
       {"not a number", 10.0f, 0.0f, nan, 0, 1, 1, 0, true},
-      {"no chi2 line", 1.0e8f, 0.0f, 50.0f, 0, 4, 1, 0, false},
+      {"no chi2 line: the first cycle's", 1.0e8f, 45.0f, 50.0f, 0, 4, 1, 0, false},
+      {"no chi2 line, grew from the first cycle's", 1.0e8f, 34.0f, 51.3f, 0, 0, 1, 0, true},
       {"first cycle's when the file's is tiny", 1e-5f, 2.0f, 3.0f, 0, -1, 1, 0, true},
       {"Monte Carlo", 10.0f, 0.0f, 20.0f, 2, 0, 1, 0, false},
       {"Cry -1 is least squares", 10.0f, 0.0f, 20.0f, -1, 0, 1, 0, true},
@@ -528,3 +529,64 @@ TEST_F(Writer_Test, FormsThatReadBack) {
 }
 
 }  // namespace
+
+// A value too wide for its field is written as asterisks (or, filling its
+// field whole, runs into the one before it), and the reader refuses the
+// line: the writer reads its text back before it replaces the control file,
+// keeps the old one, writes the text to "<code>.new" and names the field.
+TEST_F(Writer_Test, AValueThatDoesNotFitKeepsTheControlFile) {
+  struct Case {
+    const char* field;
+    std::function<void()> set;
+  };
+  const Case cases[] = {
+      {"NCY", [] { Global().NCY = 1000; }},
+      {"Biso", [] { Atom(1).Atom_Values[4] = 1234.56f; }},
+      {"Eps", [] { Global().Eps = 999.0f; }},
+      {"R_at", [] { Global().R_at = 123.0f; }},
+      {"Bkpos", [] { Pattern(1).Bkpos = 1234567.0f; }},
+      {"Wdt", [] { Pattern(1).Wdt = 99999.0f; }},
+      {"PSD", [] { Pattern(1).PSD = 12345.0f; }},
+      {"Sent0", [] { Pattern(1).Sent0 = 12345.0f; }},
+      {"ATZ", [] { Phase(1).ATZ = 1.2e10f; }},
+  };
+  const auto& f = Pcr_Fixtures::Get("cw_single");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.field);
+    ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
+    std::filesystem::remove("cw_single.new");
+    const std::string old_text = File_Text("cw_single.pcr");
+    k.set();
+    const auto before = std::make_unique<Engine_Records>(Records());
+    const std::string text = Control_File::Render_Pcr_File();
+    sink::Clear();
+    EXPECT_FALSE(Control_File::Write_Pcr_File());
+    EXPECT_EQ(File_Text("cw_single.pcr"), old_text);
+    EXPECT_EQ(File_Text("cw_single.new"), text);
+    EXPECT_EQ(Run_Services::Error_Code(), 0);
+    // The reading back left the run's records as they were.
+    EXPECT_TRUE(*before == Records());
+    bool named = false;
+    for (const auto& m : sink::Records())
+      named = named || m.text.find(std::string(" => The value of ") + k.field +
+                                   " does not fit its field") != std::string::npos;
+    EXPECT_TRUE(named) << ::testing::PrintToString(sink::Records().size()) << "\n" << text;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// A value that fits leaves no ".new" file beside the control file it
+// replaces, and the dynamic arrays keep what the run had put in them.
+TEST_F(Writer_Test, TheReadingBackKeepsTheRunsArrays) {
+  ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get("cw_single")), 0);
+  ASSERT_TRUE(Arrays().Y.Allocated());
+  Arrays().Y(1, 1) = 123.5f;
+  const long long memory = Arrays().Array_Memory_Counter;
+  const int npat = Limits().NPAT;
+  ASSERT_TRUE(Control_File::Write_Pcr_File());
+  EXPECT_FALSE(std::filesystem::exists("cw_single.new"));
+  EXPECT_EQ(Arrays().Y(1, 1), 123.5f);
+  EXPECT_EQ(Arrays().Array_Memory_Counter, memory);
+  EXPECT_EQ(Limits().NPAT, npat);
+}

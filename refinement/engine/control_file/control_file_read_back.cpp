@@ -1,0 +1,101 @@
+// The reader on a text the writer is about to write.  The reader fills the
+// run's records from the file it reads; the reading of a check must leave
+// the run as it was, so everything the reader sets is kept aside for the
+// reading and given back afterwards.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "control_file_internal.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
+#include "engine/run/run_files.h"
+#include "os/os.h"
+#include "text_math/file_units.h"
+
+namespace Control_File {
+
+namespace {
+
+// What a reading sets, records and beyond, kept for the time of a check.
+struct Reading_State {
+  std::unique_ptr<Data_Model::Engine_Records> records =
+      std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
+  Data_Model::Dynamic_Arrays arrays{};
+  Data_Model::Dynamic_Limits limits = Data_Model::Limits();
+  Run_Services::Front_End_State front_end = Run_Services::Front_End();
+  int error_code = Run_Services::Error_Code();
+  ORBX_Text::Format_Message_Record messages = Run_Services::Message_Buffer();
+  int line_number = ORBX_Text::Format_Line_Number;
+  int open_error = Run_Services::Run_Files().open_error;
+  std::string open_message = Run_Services::Run_Files().open_message;
+  Reader_Hooks hooks = Hooks();
+
+  // The arrays change places with empty ones: the reading makes its own.
+  Reading_State() { std::swap(arrays, Data_Model::Arrays()); }
+  ~Reading_State() {
+    std::swap(arrays, Data_Model::Arrays());
+    Data_Model::Records() = std::move(*records);
+    Data_Model::Limits() = limits;
+    Run_Services::Front_End() = front_end;
+    Run_Services::Error_Code() = error_code;
+    Run_Services::Message_Buffer() = messages;
+    ORBX_Text::Format_Line_Number = line_number;
+    Run_Services::Run_Files().open_error = open_error;
+    Run_Services::Run_Files().open_message = open_message;
+    Hooks() = hooks;
+  }
+  Reading_State(const Reading_State&) = delete;
+  Reading_State& operator=(const Reading_State&) = delete;
+};
+
+std::string Joined_Messages() {
+  const ORBX_Text::Format_Message_Record& m = Run_Services::Message_Buffer();
+  std::string text;
+  for (int k = 0; k < m.Count && k < static_cast<int>(m.Lines.size()); ++k) {
+    const std::string_view line = Trim_Right(m.Lines[static_cast<std::size_t>(k)]);
+    if (line.empty()) continue;
+    if (!text.empty()) text += " ";
+    text += Trim_Left(line);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(std::string_view text) {
+  const std::string file = OS::Join_Path(
+      OS::Temporary_Directory(), "kestrano_read_back_" + std::to_string(::getpid()) + ".pcr");
+  if (!File_Units::Write_Replacing_Text(file, text))
+    return Read_Back_Guard::Refusal{0, "the text cannot be written in " + file};
+  const int unit = File_Units::Free_Unit();
+  if (unit < 0 ||
+      File_Units::Open(unit, file, {File_Units::Status::Old, File_Units::Action::Read}) != 0) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return Read_Back_Guard::Refusal{0, "the text cannot be read from " + file};
+  }
+  std::optional<Read_Back_Guard::Refusal> refusal;
+  {
+    Reading_State kept;
+    // The resolution files and the symmetry set-up are read once per run,
+    // from other files than this text; the files it names are the run's
+    // (or, in a series, the next run's data file, which may come later).
+    Hooks().Read_Resolution_File = nullptr;
+    Hooks().Phase_Symmetry_Setup = nullptr;
+    Hooks().Named_File_Exists = [](std::string_view) { return true; };
+    Read_Pcr_Unit(unit, std::nullopt);
+    if (Run_Services::Error_Code() != 0)
+      refusal = Read_Back_Guard::Refusal{ORBX_Text::Format_Line_Number, Joined_Messages()};
+  }
+  File_Units::Close(unit);
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  return refusal;
+}
+
+}  // namespace Control_File
