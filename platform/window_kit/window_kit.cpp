@@ -3,6 +3,7 @@
 // panes.
 #include <QCloseEvent>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenuBar>
@@ -369,6 +370,39 @@ void Serve_Pending_Events() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+// Text written to a pane is served at most this often: a run writes many
+// lines a second, and painting the pane for each would cost more than the
+// run.
+constexpr qint64 Pane_Serve_Interval_Ms = 40;
+
+struct Screen_Service {
+  bool serving = false;
+  QElapsedTimer since;  // the last service
+};
+
+Screen_Service& Screen() {
+  static Screen_Service service;
+  return service;
+}
+
+}  // namespace
+
+void Internal::Serve_Screen(bool throttled) {
+  Screen_Service& s = Screen();
+  if (s.serving || !State().started) return;
+  if (throttled && s.since.isValid() && s.since.elapsed() < Pane_Serve_Interval_Ms) return;
+  s.serving = true;
+  // The user's input stays in the window system until the program next
+  // waits or polls, so no command of the user's starts inside the
+  // computation that wrote; what is served is layouts, paints, exposes
+  // and timers, which only queue messages.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  s.since.start();
+  s.serving = false;
+}
+
+namespace {
 
 Message Take_Message() {
   Message m = State().queue.front();
@@ -758,6 +792,7 @@ void Insert_Pane_Text(int window, int position, std::string_view text) {
     pane->moveCursor(QTextCursor::End);
     pane->ensureCursorVisible();
   }
+  Serve_Screen(true);
 }
 
 void Add_Pane_Line(int window, std::string_view line) {
@@ -767,7 +802,10 @@ void Add_Pane_Line(int window, std::string_view line) {
 }
 
 void Set_Pane_Text(int window, std::string_view text) {
-  if (QPlainTextEdit* pane = Pane(window)) pane->setPlainText(To_Q(Unix_Line_Ends(text)));
+  QPlainTextEdit* pane = Pane(window);
+  if (!pane) return;
+  pane->setPlainText(To_Q(Unix_Line_Ends(text)));
+  Serve_Screen(true);
 }
 
 int Pane_Text_Length(int window) {

@@ -261,6 +261,14 @@ enum class Pane_Mode { Editable, Read_Only };
 // Makes the window's content a text pane on a new, empty text.
 void Make_Text_Pane(int window, Pane_Mode mode = Pane_Mode::Editable);
 bool Has_Text_Pane(int window);
+// Text written to a pane, a picture put into a drawing pane and a message
+// box are shown also while the program computes on the GUI thread between
+// two waits for a message (a refinement run): the kit then serves the
+// pending layouts and paints, but not the user's input, which waits for the
+// program's next wait or poll.  Pane text is served at most every 40 ms, so
+// a line written just after another may wait for the next line, picture,
+// box or poll.
+//
 // Inserts text at a character position (from 1; past the end: at the end).
 void Insert_Pane_Text(int window, int position, std::string_view text);
 // Appends one line (the text and a line end) at the end of the text.

@@ -142,6 +142,10 @@ int Message_Box(Box_Buttons buttons, Box_Icon icon, std::string_view text, std::
   if (default_button >= 1 && default_button <= static_cast<int>(order.size())) {
     box.setDefaultButton(order[static_cast<std::size_t>(default_button - 1)]);
   }
+  // The windows behind the box are brought up to date first: a box shown
+  // by a computation on the GUI thread comes after changes that no loop
+  // has served yet.
+  Serve_Screen(false);
   box.exec();
   last_box_button = Pressed_Value(box.standardButton(box.clickedButton()));
   return last_box_button;

@@ -38,6 +38,12 @@ std::string_view Trim_Right(std::string_view text);
 // CR LF and lone CR become LF.
 std::string Unix_Line_Ends(std::string_view text);
 
+// Lets Qt lay out and paint what the program changed while it computes
+// between two waits for a message (see Insert_Pane_Text): the pending
+// events but the user's input are served; `throttled`, not again within
+// a short interval.  A call from inside a service does nothing.
+void Serve_Screen(bool throttled);
+
 // The message queue.  Resize and expose messages of a window that are still
 // waiting are merged with a new one.
 void Queue_Message(const Message& message);

@@ -203,15 +203,25 @@ bool Has_Drawing_Pane(int window) {
   return panes && panes->drawing;
 }
 
-int Drawing_Width(int window) {
+namespace {
+
+// The size of a window's drawing surface as its window lays it out: a
+// pane made in a shown window is shown and laid out by events that only a
+// loop serves, and a program that draws before it first waits for a
+// message (a run from the command line) would otherwise get the size of a
+// widget never laid out.
+QSize Laid_Out_Size(int window) {
   QWidget* surface = Drawing_Surface(window);
-  return surface ? surface->width() : 0;
+  if (!surface) return {0, 0};
+  if (!surface->isVisible() && surface->window()->isVisible()) Serve_Screen(false);
+  return surface->size();
 }
 
-int Drawing_Height(int window) {
-  QWidget* surface = Drawing_Surface(window);
-  return surface ? surface->height() : 0;
-}
+}  // namespace
+
+int Drawing_Width(int window) { return Laid_Out_Size(window).width(); }
+
+int Drawing_Height(int window) { return Laid_Out_Size(window).height(); }
 
 int Create_Bitmap(int width, int height) {
   Ensure_Started();
@@ -242,6 +252,9 @@ void Put_Bitmap(int bitmap, int window, int x, int y) {
   s.place = QRectF(x / size.width(), y / size.height(), image->width() / size.width(),
                    image->height() / size.height());
   panes->drawing->Add(std::move(s));
+  // A picture put while the program computes (a live plot between cycles)
+  // is shown at once.
+  Serve_Screen(false);
 }
 
 bool Save_Png(int window, std::string_view file_name) {

@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSvgRenderer>
@@ -46,6 +47,8 @@ struct Seam_State {
   std::deque<std::optional<Colour>> colour_answers;
   std::deque<std::optional<std::string>> print_answers;
   std::deque<std::function<void()>> script;
+  std::deque<std::pair<std::function<void()>, int>> box_looks;  // the look, its delay in ms
+  QPointer<QMessageBox> looked_at;
   std::vector<Box_Record> boxes;
   std::vector<Dialog_Record> dialogs;
   std::vector<File_Record> files;
@@ -112,12 +115,26 @@ void Answer_Box(QMessageBox* box) {
   }
   if (!press) ++s.unanswered;
   QPointer<QAbstractButton> button(press);
-  Later(box, [button](QMessageBox* b) {
+  auto answer = [button](QMessageBox* b) {
     if (button) {
       button->click();
     } else {
       b->reject();
     }
+  };
+  if (s.box_looks.empty()) {
+    Later(box, answer);
+    return;
+  }
+  auto [look, milliseconds] = std::move(s.box_looks.front());
+  s.box_looks.pop_front();
+  QPointer<QMessageBox> guarded(box);
+  QTimer::singleShot(milliseconds, box, [guarded, look, answer] {
+    if (!guarded) return;
+    Seam().looked_at = guarded;
+    look();
+    Seam().looked_at = nullptr;
+    answer(guarded.data());
   });
 }
 
@@ -609,6 +626,55 @@ std::string Help_Text(int window) {
   QWidget* w = Window_Widget(window);
   auto* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
   return browser ? From_Q(browser->toPlainText()) : std::string{};
+}
+
+namespace {
+
+// The screen's pixels under `widget` beside its own rendering.
+Screen_Picture On_Screen(QWidget* widget) {
+  if (!widget || !widget->isVisible()) return {};
+  QScreen* screen = widget->screen();
+  const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+  const QPixmap shown = screen->grabWindow(0, at.x(), at.y(), widget->width(), widget->height());
+  return {From_Q_Image(shown.toImage()), From_Q_Image(widget->grab().toImage())};
+}
+
+}  // namespace
+
+Screen_Picture Grab_Text_Pane_On_Screen(int window) {
+  Pane_Set* panes = Panes_Of(window);
+  QPlainTextEdit* pane = panes ? panes->text.data() : nullptr;
+  Screen_Picture p = On_Screen(pane);
+  if (p.screen.pixels.empty()) return p;
+  // What the pane should show as a run writes to it: its text in a pane of
+  // its size, kind and font, laid out and scrolled to the last line.
+  QPlainTextEdit fresh;
+  fresh.setAttribute(Qt::WA_DontShowOnScreen);
+  fresh.setFont(pane->font());
+  fresh.setLineWrapMode(pane->lineWrapMode());
+  fresh.setReadOnly(pane->isReadOnly());
+  fresh.setPlainText(pane->toPlainText());
+  fresh.resize(pane->size());
+  fresh.show();
+  QCoreApplication::sendPostedEvents(&fresh);
+  fresh.moveCursor(QTextCursor::End);
+  fresh.ensureCursorVisible();
+  p.own = From_Q_Image(fresh.grab().toImage());
+  return p;
+}
+
+Screen_Picture Grab_Drawing_On_Screen(int window) {
+  Pane_Set* panes = Panes_Of(window);
+  Screen_Picture p = On_Screen(panes ? panes->drawing.data() : nullptr);
+  if (!p.screen.pixels.empty()) p.own = Grab_Drawing(window);
+  return p;
+}
+
+Screen_Picture Grab_Box_On_Screen() { return On_Screen(Seam().looked_at.data()); }
+
+void Queue_Box_Look(std::function<void()> look, int milliseconds) {
+  Ensure_Started();
+  Seam().box_looks.emplace_back(std::move(look), std::max(0, milliseconds));
 }
 
 void Repaint_Now(int window) {

@@ -17,7 +17,8 @@
 // window to close (the user's close box); a program that goes on waiting
 // after that is stopped with a message on standard error.
 //
-// Use it under QT_QPA_PLATFORM=offscreen.
+// Use it under QT_QPA_PLATFORM=offscreen, or under xvfb-run on the xcb
+// platform for the pictures of the screen.
 #pragma once
 
 #include <cstdint>
@@ -134,6 +135,29 @@ Image Grab_GL(int window);
 std::optional<Image> Read_Png(std::string_view file_name);
 bool Write_Png(const Image& image, std::string_view file_name);
 std::optional<Image> Render_Svg(std::string_view file_name, int width, int height);
+
+// Pictures of what the screen shows, for tests on a real X server
+// (xvfb-run, Qt's xcb platform): the screen's own pixels at the place of a
+// widget, beside the widget's rendering off-screen at the same size, which
+// paints it afresh from what it holds.  A widget that the screen shows as
+// it is gives the same picture twice; one left unpainted or stale does not.
+struct Screen_Picture {
+  Image screen{};
+  Image own{};
+};
+// The text pane of a window, its own picture being the pane's text as a
+// pane of its size and font shows it scrolled to the last line (what a
+// pane that a run writes to should show); the drawing pane of a window,
+// its own picture Grab_Drawing's.
+Screen_Picture Grab_Text_Pane_On_Screen(int window);
+Screen_Picture Grab_Drawing_On_Screen(int window);
+// The message box that a look (below) is given to; empty pictures outside
+// a look.
+Screen_Picture Grab_Box_On_Screen();
+// The next message box shown is looked at by `look` once it has been up
+// for `milliseconds` (its own loop serving the screen meanwhile), and then
+// answered as any box is.
+void Queue_Box_Look(std::function<void()> look, int milliseconds = 500);
 
 // The group-box field that holds a dialog's field; 0 when none.
 int Field_Group(int dialog, int field);

@@ -15,6 +15,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine_test_support.h"
 #include "os/os.h"
+#include "support/kestrano_w_example.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
@@ -31,22 +32,7 @@ namespace wk = Window_Kit;
 namespace seam = Window_Kit::Test_Seam;
 using namespace Windowed_Front_End;
 
-const fs::path Example = fs::path(ORBX_TEST_DATA_DIR) / ".." / "console" / "examples" / "nacl";
-
-bool Has(const std::vector<std::string>& lines, const std::string& text) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
-long Count(const std::vector<std::string>& lines, const std::string& text) {
-  return std::count_if(lines.begin(), lines.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
-
-void Copy_Example(const fs::path& to, const std::string& data_name = "nacl.dat") {
-  fs::create_directories(to);
-  fs::copy_file(Example / "nacl.pcr", to / "nacl.pcr", fs::copy_options::overwrite_existing);
-  fs::copy_file(Example / "nacl.dat", to / data_name, fs::copy_options::overwrite_existing);
-}
+using namespace Kestrano_W_Example;
 
 void Post_Command(int command) {
   wk::Post_Message({.kind = wk::Message_Kind::Menu_Command, .value = command});

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -93,6 +95,93 @@ inline long Pixels_Of(const Window_Kit::Test_Seam::Image& image, const Window_Ki
       if (Distance(image.At(x, y), colour) <= tolerance) ++count;
     }
   }
+  return count;
+}
+
+// Pixels of a picture that differ by more than `tolerance` from its most
+// frequent colour (its background): the ink of text, lines and icons.
+inline long Ink_Pixels(const Window_Kit::Test_Seam::Image& image, int tolerance = 48) {
+  std::map<std::uint32_t, long> counts;
+  for (const std::uint32_t p : image.pixels) ++counts[p];
+  if (counts.empty()) return 0;
+  const std::uint32_t b =
+      std::max_element(counts.begin(), counts.end(), [](const auto& x, const auto& y) {
+        return x.second < y.second;
+      })->first;
+  const Window_Kit::Colour background{static_cast<int>((b >> 16) & 0xFF),
+                                      static_cast<int>((b >> 8) & 0xFF),
+                                      static_cast<int>(b & 0xFF)};
+  return static_cast<long>(image.pixels.size()) - Pixels_Of(image, background, tolerance);
+}
+
+// The pixels that differ between what the screen shows and the widget's own
+// rendering by more than a smoothed edge does (within a pixel), those of
+// the screen or those of the rendering, whichever are more, as a share of
+// the ink of the rendering: near 0 when the screen shows the widget as it
+// is, large when it shows nothing or other text.  1 when either is missing.
+inline double Differing_Ink_Share(const Window_Kit::Test_Seam::Screen_Picture& p) {
+  const long n =
+      std::max(Differing_Pixels(p.screen, p.own, 48, 1), Differing_Pixels(p.own, p.screen, 48, 1));
+  const long ink = Ink_Pixels(p.own);
+  if (n < 0 || p.screen.pixels.empty() || ink == 0) return 1.0;
+  return static_cast<double>(n) / static_cast<double>(ink);
+}
+
+// The class of a pixel's colour, for pictures of one drawing made by two
+// renderers (the screen's and the kit's own), which differ in the shades
+// of smoothed edges and text but not in which colour a pixel has: white,
+// black and the greys between, the six pure hues, and what lies between
+// those classes.  The classes of the exclusive-or fringes, what white and
+// the drawing colours give when combined bit by bit, are the hues that the
+// colour wheel puts opposite red, green and blue: cyan, magenta, yellow.
+enum class Colour_Class { Grey, Red, Green, Blue, Cyan, Magenta, Yellow, Other };
+
+inline Colour_Class Class_Of(const Window_Kit::Colour& c) {
+  const int hi = std::max({c.red, c.green, c.blue}), lo = std::min({c.red, c.green, c.blue});
+  if (hi - lo < 48) return Colour_Class::Grey;
+  // A channel counts as lit when it is nearer the brightest than the
+  // dimmest one.
+  const int mid = (hi + lo) / 2;
+  const bool r = c.red > mid, g = c.green > mid, b = c.blue > mid;
+  if (r && !g && !b) return Colour_Class::Red;
+  if (!r && g && !b) return Colour_Class::Green;
+  if (!r && !g && b) return Colour_Class::Blue;
+  if (!r && g && b) return Colour_Class::Cyan;
+  if (r && !g && b) return Colour_Class::Magenta;
+  if (r && g && !b) return Colour_Class::Yellow;
+  return Colour_Class::Other;
+}
+
+inline bool Is_Fringe(Colour_Class k) {
+  return k == Colour_Class::Cyan || k == Colour_Class::Magenta || k == Colour_Class::Yellow;
+}
+
+// Pixels of `a` whose colour class no pixel of `b` within `reach` pixels
+// of the same place has; -1 when the sizes differ.
+inline long Differing_Classes(const Window_Kit::Test_Seam::Image& a,
+                              const Window_Kit::Test_Seam::Image& b, int reach = 1) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  long count = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const Colour_Class k = Class_Of(a.At(x, y));
+      bool matched = false;
+      for (int dy = -reach; dy <= reach && !matched; ++dy)
+        for (int dx = -reach; dx <= reach && !matched; ++dx)
+          matched = x + dx >= 0 && y + dy >= 0 && x + dx < b.width && y + dy < b.height &&
+                    Class_Of(b.At(x + dx, y + dy)) == k;
+      if (!matched) ++count;
+    }
+  }
+  return count;
+}
+
+// Pixels of a picture in the fringe classes.
+inline long Fringe_Pixels(const Window_Kit::Test_Seam::Image& image) {
+  long count = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (Is_Fringe(Class_Of(image.At(x, y)))) ++count;
   return count;
 }
 
