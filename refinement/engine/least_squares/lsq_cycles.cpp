@@ -28,6 +28,13 @@ bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(
 
 void Listing(const std::string& line) { File_Units::Write_Line(rs::Run_File_Unit(2), line); }
 
+// A line that says why the cycles ended abnormally, for the summary too.
+void Listing_And_Summary(const std::string& line) {
+  Listing(line);
+  if (File_Units::Is_Connected(rs::Summary_Unit()))
+    File_Units::Write_Line(rs::Summary_Unit(), line);
+}
+
 // The matrix and vector, each row through the run-time layout
 // "(nnng10.3,g14.3)".
 void List_Matrix(int n) {
@@ -162,7 +169,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
       if (g.Chi2_Initial < 1e-4f) g.Chi2_Initial = chi2;
       reference_chi2 = chi2;
     } else if (chi2 > 5000.0f * reference_chi2) {
-      Listing(Format_IO::Write("(a,i3)", " ==> Strong DIVERGENCE!!, at cycle no.:", c));
+      Listing_And_Summary(Format_IO::Write("(a,i3)", " ==> Strong DIVERGENCE!!, at cycle no.:", c));
       Listing("  -> Please, fix some parameters in order to determine the origin of divergence");
       Listing("  -> Check wrong box constraints, 0-initial values, etc");
       Listing(Format_IO::Write("(a,g14.3)", " => Chi2_Previous: ", reference_chi2));
@@ -171,7 +178,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
       rs::Screen_Message_Entry(
           "==> Please, fix some parameters in order to determine the origin of divergence");
       rs::Screen_Message_Entry("==> Check wrong box constraints, 0-initial values, etc");
-      rs::Stop_Warning_Box(" Unrecoverable divergence!! ", 0);
+      rs::Stop_Warning_Box(" Unrecoverable divergence!! ");
       rs::Screen_Message_Entry(" WARNING: Abnormal end, final calculations and writing...");
       abnormal_end = 1;
       return;
@@ -206,11 +213,11 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
     for (int j = 1; j <= N; ++j) {
       if (A.RJAC(j, j) < 1e-30f) {
         const std::string name(Data_Model::Trim_Right(A.NAMPAR(j).View()));
-        Listing(Format_IO::Write(
+        Listing_And_Summary(Format_IO::Write(
             "(a,i5,a,a)", " ==> Singular matrix!!, problem with parameter no.:", j, " ->", name));
         rs::Screen_Message_Values(" ==> Singular matrix!!, problem with " + name + " no.:", j, 0.0f,
                                   1);
-        rs::Stop_Warning_Box(" Singular Matrix!! ", 0);
+        rs::Stop_Warning_Box(" Singular Matrix!! ");
         abnormal_end = 1;
         return;
       }
@@ -258,8 +265,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
         } else {
           rs::Screen_Message_Values(" STOP at cycle", c, 0.0f, 1);
           rs::Screen_Message_Entry(" because of divergence");
-          rs::Stop_Warning_Box(" STOP because of divergence", 1);
-          File_Units::Stop_Program(rs::Fatal_Stop_Status);
+          rs::Fatal_Stop(" STOP because of divergence");
         }
       }
       int worst = 0;

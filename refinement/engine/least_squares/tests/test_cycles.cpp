@@ -1,5 +1,6 @@
 // The cycle loop: a simulated pattern refined back to its generating values
 // from perturbed starts, and every way the loop ends, with its messages.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "engine/least_squares/profiles.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"
+#include "fault_text.h"
 
 namespace {
 
@@ -295,10 +297,9 @@ TEST_F(Cycle_Test, NoCycleLeavesOnlyTheEndLines) {
             std::vector<std::string>{" => Normal end, final calculations and writing..."});
 }
 
-using Cycle_Death_Test = Cycle_Test;
+using Cycle_Fault_Test = Cycle_Test;
 
-TEST_F(Cycle_Death_Test, StopRequestsAndDivergenceWithIdum2StopTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(Cycle_Fault_Test, StopRequestsAndDivergenceWithIdum2StopTheRun) {
   const Simulated s = Read_Simulated();
   // The background's constant term with a shift 2.5 times its solution:
   // chi-squared grows from the first cycle to the second.
@@ -306,23 +307,21 @@ TEST_F(Cycle_Death_Test, StopRequestsAndDivergenceWithIdum2StopTheProgram) {
   Pattern(1).GLB_Value[14] += 5.0f;
   Global().R_gl = 2.5f;
   Global().IDUM = 2;
-  EXPECT_EXIT(
-      {
-        sink::Set_Echo(true);
-        Run_Cycles(5);
-      },
-      ::testing::ExitedWithCode(1),
-      "STOP at cycle(.|\n)*because of divergence(.|\n)*STOP because of divergence");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                sink::Set_Echo(true);
+                Run_Cycles(5);
+              }),
+              ::testing::ContainsRegex(
+                  "STOP at cycle(.|\n)*because of divergence(.|\n)*STOP because of divergence"));
   Global().IDUM = 0;
   Global().R_gl = 1.0f;
   Engine_Test::Write_Text_File(scratch.Path() / "kestrano.tmp", "KESTRANO STOP REQUIRED\n");
   Pattern(1).LST2 = -4;
-  EXPECT_EXIT(
-      {
-        sink::Set_Echo(true);
-        Run_Cycles(5);
-      },
-      ::testing::ExitedWithCode(1), "KESTRANO INTERRUPTED");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                sink::Set_Echo(true);
+                Run_Cycles(5);
+              }),
+              ::testing::ContainsRegex("KESTRANO INTERRUPTED"));
 }
 
 }  // namespace
