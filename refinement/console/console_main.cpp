@@ -183,7 +183,10 @@ int Console_Program(const std::vector<std::string>& args) {
     fe.sequential_mode = 0;
     fe.Numfile = 0;
     while (answer == "s" || answer == "S") {
-      if (Run_Driver::Run_Refinement() == Run_Driver::Run_End::Abnormal)
+      // The console's observer is that of its message build: the terminal
+      // or the log.
+      if (Run_Driver::Run_Refinement(std::nullopt, rs::Message_Observer()) ==
+          Run_Driver::Run_End::Abnormal)
         status = rs::Fatal_Stop_Status;
       Console_Message(" ");
       Console_Message(" => Data Files : ");

@@ -139,7 +139,9 @@ void Start_Run_Windowed() {
   rs::Screen_Message_Entry(" ");
   fe.Numfile = 0;
   // A run that stops shows its box and leaves the program in its loop.
-  Run_Showing_Faults([] { Run_Driver::Run_Refinement(1); });
+  // The observer of the windowed message build: the text pane, the boxes,
+  // the live plot and the menu's finish request.
+  Run_Showing_Faults([] { Run_Driver::Run_Refinement(1, rs::Message_Observer()); });
   fe.plot_reset = true;
 }
 

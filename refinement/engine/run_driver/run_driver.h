@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/run/run_fault.h"
+#include "engine/run/run_observer.h"
 
 namespace Run_Driver {
 
@@ -48,8 +49,10 @@ std::string Date_Screen_Line(bool start);
 enum class Run_End { Normal, Abnormal };
 
 // plot_request 1 asks the reader for the pattern to be drawn after every
-// cycle.  Raises the run's fault when it stops.
-Run_End Run_Refinement(std::optional<int> plot_request = std::nullopt);
+// cycle; the cycles' lines and hooks go through `observer`.  Raises the
+// run's fault when it stops.
+Run_End Run_Refinement(std::optional<int> plot_request = std::nullopt,
+                       Run_Services::Run_Observer& observer = Run_Services::Message_Observer());
 
 // The CPU-time report and the line " => Run finished at:" with the date, in
 // the listing and the summary; `date` and `time` get the date's texts.

@@ -77,7 +77,7 @@ std::string Date_Screen_Line(bool start) {
   return buffer;
 }
 
-Run_End Run_Refinement(std::optional<int> plot_request) {
+Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observer) {
   rs::Cpu_Time_Report(1);
   rs::Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
@@ -129,7 +129,7 @@ Run_End Run_Refinement(std::optional<int> plot_request) {
     rs::Fatal_Stop(" Global optimisation (Cry = 2 or 3) is not available in this program");
   } else {
     int n_refined = g.NREF_Count;
-    Least_Squares::Lsq_Cycles(abnormal_end, n_refined);
+    Least_Squares::Lsq_Cycles(abnormal_end, n_refined, observer);
   }
   stage_done(Run_Stage::Cycles);
   if (abnormal_end == 0) Final_Output::Final_Output(Data_Model::NPHT);
