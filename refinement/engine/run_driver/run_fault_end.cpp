@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/observed_data/observed_data.h"
 #include "engine/run/run_fault.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_time.h"
@@ -48,6 +49,10 @@ void Close_Faulted_Run(const rs::Run_Fault& fault) {
     }
   }
   rs::Close_Run_Files(error);
+  // A fault between two patterns that share a data file leaves the reader
+  // positioned in it; that file is closed now, so the next run's reading
+  // starts as in a fresh program.
+  Observed_Data::Reader() = {};
 }
 
 }  // namespace Run_Driver
