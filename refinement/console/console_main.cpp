@@ -8,6 +8,7 @@
 #include "console/console_messages.h"
 #include "console/sequential_console.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -114,8 +115,13 @@ std::string System_Line(std::string_view os) {
   return "                     (Multi_Pattern: generic-version)";
 }
 
-int Console_Main(const std::vector<std::string>& args) {
+namespace {
+
+// The program without its handling of a run's fault; the exit status of a
+// program whose runs all returned (1 when one ended abnormally).
+int Console_Program(const std::vector<std::string>& args) {
   rs::Front_End_State& fe = rs::Front_End();
+  int status = 0;
   std::string arg_string = Join_Arguments(args);
   fe.message_unit = File_Units::Stdout_Unit;
   // This program runs on Linux: its banner names the system it runs on.
@@ -177,7 +183,11 @@ int Console_Main(const std::vector<std::string>& args) {
     fe.sequential_mode = 0;
     fe.Numfile = 0;
     while (answer == "s" || answer == "S") {
-      Run_Driver::Run_Refinement();
+      // The console's observer is that of its message build: the terminal
+      // or the log.
+      if (Run_Driver::Run_Refinement(std::nullopt, rs::Message_Observer()) ==
+          Run_Driver::Run_End::Abnormal)
+        status = rs::Fatal_Stop_Status;
       Console_Message(" ");
       Console_Message(" => Data Files : ");
       Console_Message("            - " + fe.data_name[1] + fe.data_ext[1]);
@@ -203,7 +213,19 @@ int Console_Main(const std::vector<std::string>& args) {
     Read_Terminal_Line();
   }
   Console_Stop_Message(" END ", 0);
-  return 0;
+  return status;
+}
+
+}  // namespace
+
+int Console_Main(const std::vector<std::string>& args) {
+  // A run's fault ends the program here: its listing and summary say why,
+  // and the exit status says that it failed.
+  try {
+    return Console_Program(args);
+  } catch (const rs::Run_Fault& fault) {
+    return Console_Fault(fault);
+  }
 }
 
 }  // namespace Console_Front_End

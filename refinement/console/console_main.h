@@ -29,7 +29,10 @@ Run_Arguments Split_Run_Arguments(std::string_view arg_string);
 // The banner line that names the system (by os_variant).
 std::string System_Line(std::string_view os_variant);
 
-// The program; returns its exit status (stops end the program directly).
+// The program; returns its exit status: 1 when a run stopped on a fault
+// (after its listing and summary are written) or ended abnormally.  Stops
+// of the front end itself (no input file, a log that cannot be opened)
+// end the program directly.
 int Console_Main(const std::vector<std::string>& args);
 
 }  // namespace Console_Front_End

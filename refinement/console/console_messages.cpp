@@ -6,6 +6,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run/run_time.h"
 #include "engine/run/stop_request.h"
+#include "engine/run_driver/run_driver.h"
 #include "text_math/file_units.h"
 
 namespace Console_Front_End {
@@ -28,6 +29,13 @@ void Console_Message_Values(std::string_view text, int ival, float rval, int kin
 void Console_Stop_Message(std::string_view text, int stop) {
   Console_Message(text);
   if (stop != 0) File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+}
+
+int Console_Fault(const Run_Services::Run_Fault& fault) {
+  Run_Driver::Close_Faulted_Run(fault);
+  for (const std::string& line : fault.Screen_Lines) Console_Message(line);
+  Console_Message(fault.Box_Text);
+  return Run_Services::Fatal_Stop_Status;
 }
 
 void Read_Console_Line(std::string& answer) {
@@ -53,9 +61,7 @@ void Screen_Message_Values(std::string_view text, int ival, float rval, int kind
   Console_Front_End::Console_Message_Values(text, ival, rval, kind);
 }
 
-void Stop_Warning_Box(std::string_view text, int stop) {
-  Console_Front_End::Console_Stop_Message(text, stop);
-}
+void Stop_Warning_Box(std::string_view text) { Console_Front_End::Console_Stop_Message(text, 0); }
 
 void Blank_Console_Answer(std::string& answer) { Console_Front_End::Read_Console_Line(answer); }
 

@@ -6,7 +6,7 @@
 //
 //   Screen_Message_Entry   runs Console_Message
 //   Screen_Message_Values  Console_Message_Values
-//   Stop_Warning_Box       Console_Stop_Message
+//   Stop_Warning_Box       Console_Stop_Message (a warning: stop 0)
 //   Blank_Console_Answer   Read_Console_Line
 //   Plot_Progress          Plot_Progress_Stub
 //   Check_Stop_File        Check_Stop_File_Stub (the stop-request file)
@@ -17,6 +17,8 @@
 
 #include <string>
 #include <string_view>
+
+#include "engine/run/run_fault.h"
 
 namespace Console_Front_End {
 
@@ -29,6 +31,11 @@ void Console_Message_Values(std::string_view text, int ival, float rval, int kin
 // The line of Console_Message; with stop not 0 the program then ends (exit
 // status 1) with no further output.
 void Console_Stop_Message(std::string_view text, int stop);
+// The end of a run stopped by a fault: the run's files closed
+// (Run_Driver::Close_Faulted_Run), the fault's screen lines and its box
+// text as lines of Console_Message; the exit status of the program
+// (Run_Services::Fatal_Stop_Status).
+int Console_Fault(const Run_Services::Run_Fault& fault);
 // Blanks answer and reads one line of standard input into it; at the end
 // of the input (an unattended run) the answer stays blank.
 void Read_Console_Line(std::string& answer);

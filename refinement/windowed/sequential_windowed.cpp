@@ -180,7 +180,7 @@ void Sequential_Run_Windowed(std::string_view line) {
         ss::Parse_Series_Line(command_line, ss::Line_Dialect::Windowed);
     if (!parsed) {
       rs::Screen_Message_Entry("  ==> Error in command line! cmd_line=" + command_line);
-      rs::Stop_Warning_Box("Kestrano stopped!", 1);
+      Stop_Box("Kestrano stopped!");
       return;
     }
     s = *parsed;
@@ -202,8 +202,10 @@ void Sequential_Run_Windowed(std::string_view line) {
           s, {Stars(3), "   ** PROGRAM Kestrano.2k (Version 5.30 - Mar2012-VKR QTM) **", Stars(3),
               "      Rietveld, Profile Matching & Integrated Intensity",
               "           Refinement of X-ray and/or Neutron Data",
-              "        (Multi_Pattern: Windows-version - Sequential mode)"}))
-    rs::Stop_Warning_Box(" => Error opening file: " + s.pcr_code + ".log", 1);
+              "        (Multi_Pattern: Windows-version - Sequential mode)"})) {
+    Stop_Box(" => Error opening file: " + s.pcr_code + ".log");
+    return;
+  }
   for (const std::string& l :
        {std::string(" "), Stars(8),
         std::string("        ** PROGRAM Kestrano.2k (Version 5.30 - Mar2012-VKR QTM) **"), Stars(8),

@@ -114,7 +114,7 @@ void Command_Line(const std::vector<std::string>& args) {
     fe.sequential_mode = 1;
     Show_Mode(true);
     if (fe.seq_line.find("multi_pattern") != std::string::npos) fe.multi_pattern = true;
-    Sequential_Run_Windowed(fe.seq_line);
+    Run_Showing_Faults([&fe] { Sequential_Run_Windowed(fe.seq_line); });
     fe.loaded = true;
     return;
   }
@@ -179,7 +179,7 @@ void Windowed_Main(const std::vector<std::string>& args) {
       }
     } else {
       fe.seq_line.clear();
-      Sequential_Run_Windowed(fe.seq_line);
+      Run_Showing_Faults([&fe] { Sequential_Run_Windowed(fe.seq_line); });
       fe.loaded = true;
     }
   };

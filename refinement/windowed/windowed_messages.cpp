@@ -8,6 +8,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/stop_request.h"
+#include "engine/run_driver/run_driver.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
@@ -52,6 +53,25 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
   wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Exclamation, text, t, 1);
 }
 
+void Stop_Box(std::string_view text) {
+  wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Stop, text, "Stop/Warning Box", 1);
+}
+
+void Show_Run_Fault(const Run_Services::Run_Fault& fault) {
+  Run_Driver::Close_Faulted_Run(fault);
+  for (const std::string& line : fault.Screen_Lines) Run_Services::Screen_Message_Entry(line);
+  Stop_Box(fault.Box_Text);
+  Run_Services::Front_End().message_unit = Pane_Unit;
+}
+
+void Run_Showing_Faults(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const Run_Services::Run_Fault& fault) {
+    Show_Run_Fault(fault);
+  }
+}
+
 void Split_Path_Name(std::string_view name, std::string& dir, std::string& file) {
   const std::string_view n = Data_Model::Trim_Right(name);
   const std::size_t cut = n.rfind(OS::Separator());
@@ -77,11 +97,7 @@ void Screen_Message_Values(std::string_view text, int ival, float rval, int kind
   Windowed_Front_End::Send_Line(Value_Line(text, ival, rval, kind, "(g12.4)"));
 }
 
-void Stop_Warning_Box(std::string_view text, int stop) {
-  Window_Kit::Message_Box(Window_Kit::Box_Buttons::OK, Window_Kit::Box_Icon::Stop, text,
-                          "Stop/Warning Box", 1);
-  if (stop != 0) File_Units::Stop_Program(Fatal_Stop_Status);
-}
+void Stop_Warning_Box(std::string_view text) { Windowed_Front_End::Stop_Box(text); }
 
 void Blank_Console_Answer(std::string& answer) { answer.clear(); }
 

@@ -14,9 +14,12 @@
 // Also here: the front end's own small routines.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/run/run_fault.h"
 
 namespace Windowed_Front_End {
 
@@ -41,6 +44,20 @@ void Append_Pane_Text(std::string_view text);
 // A modal box with the text, OK and the exclamation icon, titled "Error
 // Message" or the given title (at most 80 characters).
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title = std::nullopt);
+
+// The modal box titled "Stop/Warning Box" with the stop icon and OK: the
+// engine's warnings and the box of a run's fault.
+void Stop_Box(std::string_view text);
+
+// A run ended by `fault`, as the user sees it: the run's files closed
+// (Run_Driver::Close_Faulted_Run), the fault's screen lines where the run's
+// lines went, and its box; then the lines go to the text pane again and the
+// program goes on with its loop (the user may edit the control file and
+// run again).
+void Show_Run_Fault(const Run_Services::Run_Fault& fault);
+
+// Runs `run` (a run or a series of runs) and shows its fault if it stops.
+void Run_Showing_Faults(const std::function<void()>& run);
 
 // Splits a name at its last separator: dir gets the name up to and
 // including it (blank when there is none), file the rest without trailing

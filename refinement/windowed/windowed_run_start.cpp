@@ -116,7 +116,7 @@ void Start_Run_Windowed() {
   wk::Clear_Drawing();
   if (fe.sequential_mode != 0) {
     if (fe.seq_line.find("multi_pattern") != std::string::npos) fe.multi_pattern = true;
-    Sequential_Run_Windowed(fe.seq_line);
+    Run_Showing_Faults([&fe] { Sequential_Run_Windowed(fe.seq_line); });
     fe.plot_reset = true;
     return;
   }
@@ -138,7 +138,10 @@ void Start_Run_Windowed() {
   }
   rs::Screen_Message_Entry(" ");
   fe.Numfile = 0;
-  Run_Driver::Run_Refinement(1);
+  // A run that stops shows its box and leaves the program in its loop.
+  // The observer of the windowed message build: the text pane, the boxes,
+  // the live plot and the menu's finish request.
+  Run_Showing_Faults([] { Run_Driver::Run_Refinement(1, rs::Message_Observer()); });
   fe.plot_reset = true;
 }
 

@@ -631,6 +631,69 @@ TEST_F(Kestrano_C, ARefinedValueThatDoesNotFitKeepsTheControlFile) {
   EXPECT_GT(Engine_Test::Read_Lines("polynomial.prf").size(), 2000u);
 }
 
+// A run that stops on an error keeps the listing and the summary that say
+// why, and the program exits with status 1: a singular normal matrix (a
+// strain parameter that no reflection of the Gaussian profile feels), a
+// hole in the matrix (one refined parameter more than the codes give) and
+// a data file that does not read.  The older files of the code are
+// replaced by these.
+TEST_F(Kestrano_C, AnErrorStopKeepsTheListingAndSummaryThatSayWhyAndExitsOne) {
+  Copy_Example();
+  const auto pcr = Engine_Test::Read_Lines("nacl.pcr");
+  const auto dat = Engine_Test::Read_Lines("nacl.dat");
+  ASSERT_GT(dat.size(), 3u);
+  const auto write = [](const std::string& file, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Engine_Test::Write_Text_File(file, text);
+  };
+  std::vector<std::string> damaged = dat;
+  damaged.insert(damaged.begin() + 3, "12 13 abc 14");
+  struct Case {
+    const char* code;
+    std::vector<std::string> pcr, dat;
+    std::vector<std::string> out, sum;
+  } cases[] = {
+      {"singular",
+       Engine_Test::Stopping_Control_File(pcr, Engine_Test::Example_Stop::Singular),
+       dat,
+       {" ==> Singular matrix!!, problem with parameter no.:   12 ->Strain1_ph1_pat1"},
+       {" ==> Singular matrix!!, problem with parameter no.:   12 ->Strain1_ph1_pat1"}},
+      {"hole",
+       Engine_Test::Stopping_Control_File(pcr, Engine_Test::Example_Stop::Hole),
+       dat,
+       {" => Hole in the matrix!, element  12in the Normal matrix is missing",
+        " => Run stopped: Hole(s) in the Normal Matrix"},
+       {" => Run stopped: Hole(s) in the Normal Matrix"}},
+      {"unread",
+       pcr,
+       damaged,
+       {" => Run stopped: Error on Intensity file, check your instr parameter!"},
+       {" => Run stopped: Error on Intensity file, check your instr parameter!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string code = c.code;
+    write(code + ".pcr", c.pcr);
+    write(code + ".dat", c.dat);
+    Engine_Test::Write_Text_File(code + ".out", "an older listing\n");
+    Engine_Test::Write_Text_File(code + ".sum", "an older summary\n");
+    EXPECT_EQ(Run({code, code, code}), 1);
+    const auto out = Engine_Test::Read_Lines(code + ".out");
+    const auto sum = Engine_Test::Read_Lines(code + ".sum");
+    for (const std::string& l : c.out) EXPECT_TRUE(Has(out, l)) << l;
+    for (const std::string& l : c.sum) EXPECT_TRUE(Has(sum, l)) << l;
+    for (const auto* lines : {&out, &sum}) {
+      ASSERT_FALSE(lines->empty());
+      EXPECT_TRUE(Has(*lines, " => PCR file code: " + code));
+      EXPECT_EQ(lines->back().rfind(" => Run finished at:", 0), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(code + ".prf"));
+  }
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {
   // Without a log the run's lines go to the terminal; the status is that
   // of the stop.

@@ -61,16 +61,26 @@ TEST_F(Console_Messages_Test, WithALogEveryLineGoesThereAndNoneToTheTerminal) {
   EXPECT_TRUE(Terminal().empty());
 }
 
-TEST_F(Console_Messages_Test, AStopEndsTheProgramAfterItsLine) {
+// The engine's box is a warning line; a run's fault gives its screen lines
+// and its box as lines and the program's exit status; the front end's own
+// stop ends the program after its line.
+TEST_F(Console_Messages_Test, AFaultGivesItsLinesAndTheExitStatusAStopEndsTheProgram) {
   Connect(34, "run.log");
   Run_Services::Front_End().message_unit = 34;
+  Run_Services::Stop_Warning_Box(" a warning");
+  EXPECT_EQ(Console_Fault({.Screen_Lines = {" Error reading the PCR file:", "=> line 3"},
+                           .Box_Text = " Program interrupted"}),
+            1);
   EXPECT_EXIT(
       {
-        Run_Services::Stop_Warning_Box(" Program interrupted", 1);
+        Console_Stop_Message(" No input file", 1);
         File_Units::Write_Line(34, "never written");
       },
       ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(Read_Lines("run.log"), std::vector<std::string>{" =>  Program interrupted"});
+  EXPECT_EQ(
+      Read_Lines("run.log"),
+      (std::vector<std::string>{" =>  a warning", " =>  Error reading the PCR file:", "=> line 3",
+                                " =>  Program interrupted", " =>  No input file"}));
   EXPECT_TRUE(Terminal().empty());
 }
 

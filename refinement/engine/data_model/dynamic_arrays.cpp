@@ -122,12 +122,13 @@ void Deallocate_Arrays() {
 }
 
 void Report_Allocation_Failure(std::string_view name, long long memory) {
-  Run_Services::Screen_Message_Entry(" => Error allocating " + std::string(Trim_Right(name)));
-  Run_Services::Screen_Message_Entry(
-      Format_IO::Write("(a,i10,a)", "    Already allocated memory: ", memory, " bytes"));
-  Run_Services::Screen_Message_Entry("    Deallocation of memory and stop proceeds");
   Deallocate_Arrays();
-  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+  Run_Services::Raise_Fault(
+      {.Screen_Lines = {" => Error allocating " + std::string(Trim_Right(name)),
+                        Format_IO::Write("(a,i10,a)", "    Already allocated memory: ", memory,
+                                         " bytes"),
+                        "    Deallocation of memory and stop proceeds"},
+       .Box_Text = " Error allocating " + std::string(Trim_Right(name))});
 }
 
 void Zero_Dynamic_Arrays() {

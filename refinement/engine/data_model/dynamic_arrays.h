@@ -264,14 +264,15 @@ void Set_Allocation_Limit(std::optional<long long> bytes);
 // Allocates the 54 arrays in their order for the current limits and NPAT,
 // every WGHT record at its default.  None may be allocated (the reader
 // releases them first); an array still allocated, or one that cannot be
-// had, is reported by Report_Allocation_Failure, which ends the program.
+// had, is reported by Report_Allocation_Failure, which stops the run.
 void Allocate_Arrays();
 // Y as MaxPOINT x 2 for simulated annealing, whatever NPAT is.
 void Allocate_Y_SimAnneal();
 // Releases every allocated array (WGHT last); safe at any time.
 void Deallocate_Arrays();
+// Releases all arrays and raises the run's fault: the screen lines
 // " => Error allocating <name>", the memory figure and "Deallocation of
-// memory and stop proceeds", then releases all arrays and ends the program.
+// memory and stop proceeds", the box " Error allocating <name>".
 [[noreturn]] void Report_Allocation_Failure(std::string_view name, long long memory);
 
 // One pattern column more in the 31 pattern-sized arrays, the columns of

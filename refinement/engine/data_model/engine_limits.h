@@ -5,19 +5,19 @@
 // Slots are counted from 1 as the control file, the listings and every
 // Part of the engine count them: Slots<T, 80> holds slots 1 to 80 and
 // Slots<T, 385, 0> slots 0 to 384.  An index outside the table is a fault
-// of the calling code; it ends the program with a message on standard error
-// rather than reading or writing past the table.
+// of the calling code: it stops the run with an internal fault (the run's
+// files abandoned, as for a crash) rather than reading or writing past the
+// table.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "engine/run/run_fault.h"
 #include "text_math/kit_text.h"
 
 namespace Data_Model {
@@ -48,8 +48,9 @@ inline constexpr int NSOL = 10;  // stored solutions of the global searches
 // ---- slot tables ------------------------------------------------------------
 
 [[noreturn]] inline void Slot_Index_Fault(long long index, long long lower, long long upper) {
-  std::fprintf(stderr, "Slot %lld outside the table %lld..%lld\n", index, lower, upper);
-  std::abort();
+  Run_Services::Raise_Fault({.Box_Text = "Slot " + std::to_string(index) + " outside the table " +
+                                         std::to_string(lower) + ".." + std::to_string(upper),
+                             .Kind = Run_Services::Fault_Kind::Internal});
 }
 
 template <class T, int N, int Lower = 1>

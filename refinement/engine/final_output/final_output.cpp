@@ -42,7 +42,7 @@ bool Calculated_Only(const Data_Model::Pattern_Record& pr) {
 void Open_Checked(int kind, int d, int k) {
   Run_Services::Open_Run_File(kind, d, k);
   if (Run_Services::Run_Files().open_error != 0)
-    Run_Services::Stop_Warning_Box(Run_Services::Run_Files().open_message, 1);
+    Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
 }
 
 // The inverse matrix (Mat 3) and the correlations above 50 %.

@@ -67,7 +67,7 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
     if (std::abs(ph.JBT) != 2) A.FOBS(X, p) = static_cast<float>(A.FF(X, p) / D);
   }
   if (std::abs(sum_iobs) < 1.0e-6) {
-    Run_Services::Stop_Warning_Box("Sum(Iobs)=0: have you really reflections?", 0);
+    Run_Services::Stop_Warning_Box("Sum(Iobs)=0: have you really reflections?");
     sum_iobs = 1.0;
   }
   Phase_Agreement g;

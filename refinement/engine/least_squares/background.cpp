@@ -157,8 +157,7 @@ void Write_Phase_Contributions(int pattern, int phase) {
   const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
   Run_Services::Open_Run_File(19, pattern, phase);
   if (Run_Services::Run_Files().open_error != 0) {
-    Run_Services::Stop_Warning_Box(Run_Services::Run_Files().open_message, 1);
-    File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+    Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
   }
   const int unit = Run_Services::Run_File_Unit(19);
   const auto& G = pr.GLB_Value;

@@ -223,8 +223,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
   if (pr.IXUNIT == 1) fu = 2.5e-9f * Unit_Factor_Dtt1(pattern) * Unit_Factor_Dtt1(pattern);
   if (pr.IXUNIT == 2) fu = 1e-8f * pr.GLB_Value[2];
   if (reflection > Data_Model::Limits().MaxREFLT) {
-    Run_Services::Stop_Warning_Box("  Too many reflections passed to STRAIN!", 1);
-    File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+    Run_Services::Fatal_Stop("  Too many reflections passed to STRAIN!");
   }
   if (d) d->fill(0.0f);
   vs = 0.0f;

@@ -20,12 +20,17 @@
 #include <span>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/run/run_observer.h"
 
 namespace Least_Squares {
 
 // abnormal_end becomes 1 on strong divergence or a singular diagonal (else
-// it keeps its value); n_refined is the number of refined parameters.
+// it keeps its value); n_refined is the number of refined parameters.  The
+// stages of a cycle are in cycle_stages.h; every line and the hooks after
+// each cycle go through `observer` (the message build's without one).  A
+// divergence with IDUM 2 raises the run's fault.
 void Lsq_Cycles(int& abnormal_end, int& n_refined);
+void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& observer);
 
 // The leading n x n block of `matrix` (column-major, leading dimension
 // `ld`) is replaced by its inverse and `vector` by the solution; a pivot

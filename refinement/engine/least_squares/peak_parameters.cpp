@@ -31,10 +31,8 @@ float Job_Intensity(int i, int p, int n, const Structure_Factors::Real3& hr, flo
   const int jbt = ph.JBT;
   float I = 0.0f;
   const auto unavailable = [&] {
-    Run_Services::Stop_Warning_Box(Format_IO::Write("(a,i3,a)", " => Structure factors of job type",
-                                                    jbt, " are not available in this program"),
-                                   1);
-    File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+    Run_Services::Fatal_Stop(Format_IO::Write("(a,i3,a)", " => Structure factors of job type", jbt,
+                                              " are not available in this program"));
   };
   switch (jbt) {
     case 0:

@@ -143,8 +143,7 @@ void Pearson_Exponent_Failure(float m) {
                              " => Unacceptable M value in calculating Pearson VII function", m));
   File_Units::Write_Line(unit, "");
   File_Units::Write_Line(unit, "");
-  Run_Services::Stop_Warning_Box(" Pearson VII M-value unacceptable!", 1);
-  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+  Run_Services::Fatal_Stop(" Pearson VII M-value unacceptable!");
 }
 
 float Triple_Pv_Derivative(int pattern, int selector, const Profile_Work& work, float result) {
@@ -244,8 +243,7 @@ float Profile_Value(int pattern, int nprof, float x, Profile_Work& work, float x
       return value;
     }
     default:
-      Run_Services::Stop_Warning_Box(" Illegal profile function request", 1);
-      File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+      Run_Services::Fatal_Stop(" Illegal profile function request");
   }
 }
 

@@ -75,13 +75,11 @@ void Solve_Normal_Equations(std::span<float> matrix, int ld, std::span<float> ve
     const std::size_t pr = static_cast<std::size_t>(perm[static_cast<std::size_t>(v)]);
     double* prow = &a[pr * un];
     const double p = prow[v];
-    if (!(std::abs(p) >= 1e-37)) {
-      File_Units::Write_Line(Run_Services::Run_File_Unit(2),
-                             " ==> Singular matrix!!, fix some parameters!");
-      Run_Services::Screen_Message_Entry(" Singular matrix!!, fix some parameters!");
-      Run_Services::Stop_Warning_Box(" Singular Matrix!! ", 1);
-      File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
-    }
+    if (!(std::abs(p) >= 1e-37))
+      Run_Services::Raise_Fault(
+          {.Screen_Lines = {" Singular matrix!!, fix some parameters!"},
+           .Box_Text = " Singular Matrix!! ",
+           .Listing_Lines = {" ==> Singular matrix!!, fix some parameters!"}});
     const double inv = 1.0 / p;
     for (int j = 0; j < n; ++j) prow[j] *= inv;
     prow[v] = inv;

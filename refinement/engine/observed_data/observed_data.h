@@ -20,8 +20,8 @@
 // the last point.  Headings are echoed on the run's listing, "DATT " lines
 // go to the ".rpa" file when JCIL > 0.
 //
-// Every error of a data file ends the program: the detail lines go to the
-// screen (Screen_Message_Entry), then the fixed text to the stop box.  A
+// Every error of a data file stops the run with the run's fault: the
+// detail lines for the screen, then the fixed text of the stop box.  A
 // line naming the data file and its line at fault comes first among the
 // detail lines, where a line is at fault.  The fixed texts are below.
 // Read_Pattern_Data_Checked does the same reading and returns the stop
@@ -40,6 +40,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/run/run_fault.h"
 
 namespace Observed_Data {
 
@@ -89,16 +91,12 @@ Reader_State& Reader();
 
 // ---- reading ---------------------------------------------------------------------
 
-// What ends the program after a failed reading: the lines shown first, in
-// order, and the text of the stop box.
-struct Data_Stop {
-  std::vector<std::string> Screen_Lines;
-  std::string Box_Text;
-  bool operator==(const Data_Stop&) const = default;
-};
+// What stops the run after a failed reading: the lines shown first, in
+// order, and the text of the stop box; the run's one fault.
+using Data_Stop = Run_Services::Run_Fault;
 
 // Reads pattern p (1 <= p <= NPAT) from its data file; on an error of the
-// file shows the detail lines and stops the program.
+// file raises its Data_Stop.
 void Read_Pattern_Data(int p);
 // The same reading; returns the stop instead of stopping.
 std::optional<Data_Stop> Read_Pattern_Data_Checked(int p);

@@ -208,11 +208,7 @@ void Count_Variances(Reading& r, int n) {
   }
 }
 
-void Stop_With(const Data_Stop& stop) {
-  for (const std::string& line : stop.Screen_Lines) Run_Services::Screen_Message_Entry(line);
-  Run_Services::Stop_Warning_Box(stop.Box_Text, 1);
-  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
-}
+void Stop_With(const Data_Stop& stop) { Run_Services::Raise_Fault(stop); }
 
 Reading Start_Reading(int p, Line_Source& lines) {
   auto& arrays = Data_Model::Arrays();

@@ -21,7 +21,7 @@ inline float Tof_D_Margin(float d) {
 
 // The text of a stop box that ends a reading.
 using Stop_Request = std::optional<std::string>;
-// Shows the box and ends the program when there is one.
+// Raises the run's fault with the box when there is one.
 void Stop_If(const Stop_Request& stop);
 
 // The entries of the phases before `phase` in pattern p (sum of their

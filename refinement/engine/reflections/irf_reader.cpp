@@ -540,7 +540,7 @@ std::optional<std::string> Read_Resolution_File_Checked(int p) {
 }
 
 void Read_Resolution_File(int p) {
-  if (const auto box = Read_Resolution_File_Checked(p)) Run_Services::Stop_Warning_Box(*box, 1);
+  if (const auto box = Read_Resolution_File_Checked(p)) Run_Services::Fatal_Stop(*box);
 }
 
 }  // namespace Resolution_File

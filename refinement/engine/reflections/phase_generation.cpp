@@ -204,8 +204,7 @@ bool Off_Layer(const Phase_Record& ph, const ORBX_Hkl::Int3& h) {
 [[noreturn]] void Too_Many(int max_reflections, bool listed) {
   if (listed) Listing().List({max_reflections, "  Too many reflections"});
   Run_Services::Screen_Message_Values(" Too many reflections", max_reflections, 0.0f, 1);
-  Internal::Stop_If(std::string(" Too many reflections "));
-  std::abort();
+  Run_Services::Fatal_Stop(" Too many reflections ");
 }
 
 }  // namespace

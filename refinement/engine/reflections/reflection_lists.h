@@ -32,7 +32,7 @@
 // each) when they apply; then the data records by the format until the end
 // of the file, a record 0 0 0 or a record that does not read.
 //
-// Faults that the texts make fatal show their box and end the program;
+// Faults that the texts make fatal raise the run's fault with their box;
 // the _Checked forms return the box's text instead (what was read stays
 // stored, the file is closed), for callers that must go on.
 #pragma once

@@ -69,7 +69,7 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
     if (nvk >= 1) {
       if (static_cast<int>(stored.size()) >= max_reflections) {
         Run_Services::Screen_Message_Values(" Too many reflections", max_reflections, 0.0f, 1);
-        Internal::Stop_If(std::string(" Too many reflections "));
+        Run_Services::Fatal_Stop(" Too many reflections ");
       }
       stored.push_back(H);
     }

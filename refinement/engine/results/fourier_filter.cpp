@@ -100,8 +100,7 @@ void Fourier_Filter_Background(std::span<float> values, int count, float window,
   int m = 2;
   while (m < static_cast<int>(static_cast<float>(count) + 2.0f * window)) m *= 2;
   if (m > capacity || static_cast<std::size_t>(m) > values.size()) {
-    Run_Services::Stop_Warning_Box("=> Too many points for Fourier filtering!", 1);
-    File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+    Run_Services::Fatal_Stop("=> Too many points for Fourier filtering!");
   }
   const int L = m / 2;
   const float c = (window / static_cast<float>(m)) * (window / static_cast<float>(m));

@@ -82,12 +82,10 @@ void Screen_Message_Values(std::string_view text, int ival, float rval, int kind
                      .kind = kind});
 }
 
-void Stop_Warning_Box(std::string_view text, int stop) {
+void Stop_Warning_Box(std::string_view text) {
   Message_Sink::Add({.call = Call::Stop_Box,
                      .text = std::string(text),
-                     .line = std::string(Data_Model::Trim_Right(text)),
-                     .kind = stop});
-  if (stop != 0) File_Units::Stop_Program(Fatal_Stop_Status);
+                     .line = std::string(Data_Model::Trim_Right(text))});
 }
 
 void Blank_Console_Answer(std::string& answer) {

@@ -1,8 +1,8 @@
 // The test build of the message services: every message, box and answer is
 // recorded, with the line that the windowed pane would show; answers to
 // the console question are taken from a queue.  Each line is also written
-// to standard error, so that a test of a fatal stop (a death test) can see
-// what the program said before it ended.
+// to standard error, so that the log of a failed test shows what the run
+// said.  A stop is the run's fault (run_fault.h), which the test catches.
 //
 // Linked by tests and fuzz targets in place of a front end's build.  The
 // stop-request check reads the stop-request file as the windowed build
@@ -22,7 +22,7 @@ struct Record {
   std::string line;  // the line as the windowed pane shows it
   int ival = 0;
   float rval = 0.0f;
-  int kind = 0;  // of Values; the stop flag of Stop_Box
+  int kind = 0;  // of Values
 };
 
 const std::vector<Record>& Records();

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ const std::map<int, int> Kind_Units = {
 // last.
 struct Unit_Book {
   std::map<int, std::string> opened;
+  std::set<int> replacing;  // the units of `opened` written under a temporary name
   std::map<int, int> kind_unit;
   int summary_unit = Summary_Table_Unit;
 };
@@ -75,6 +77,10 @@ bool Try_Open(int table_unit, const std::string& name, const Open_Options& optio
                          : File_Units::Open(unit, name, options);
   if (status != 0) return false;
   Book().opened[unit] = File_Units::Unit_File_Name(unit);
+  if (options.status == Status::Replace)
+    Book().replacing.insert(unit);
+  else
+    Book().replacing.erase(unit);
   return true;
 }
 
@@ -183,6 +189,18 @@ int Run_File_Unit(int kind) {
 }
 
 int Summary_Unit() { return Book().summary_unit; }
+
+void Close_Run_Files(bool keep_listings) {
+  Unit_Book& book = Book();
+  for (const auto& [unit, name] : book.opened) {
+    if (!File_Units::Is_Connected(unit) || File_Units::Unit_File_Name(unit) != name) continue;
+    const bool listing = unit == Run_File_Unit(2) || unit == book.summary_unit;
+    // Close(unit, true) removes a replacing file's temporary name only;
+    // a file read in place is closed as it is.
+    const bool abandon = book.replacing.contains(unit) && !(keep_listings && listing);
+    File_Units::Close(unit, abandon);
+  }
+}
 
 void Open_Run_File(int kind, int d, int k) {
   Run_File_State& s = Run_Files();

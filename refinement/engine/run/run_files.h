@@ -79,4 +79,11 @@ int Run_File_Unit(int kind);
 // The unit of the summary that kind 2 opens after the listing.
 int Summary_Unit();
 
+// Closes every file that Open_Run_File opened and its unit still holds, at
+// the end of a run stopped by a fault: the files written under a temporary
+// name are abandoned (the older files stay), except the listing and the
+// summary when `keep_listings`, which take the place of the older ones.
+// Files read in place are closed.  A later run opens its files anew.
+void Close_Run_Files(bool keep_listings);
+
 }  // namespace Run_Services

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/run/run_fault.h"
 #include "text_math/file_units.h"
 
 namespace Run_Services {
@@ -32,9 +33,9 @@ void Screen_Message_Entry(std::string_view text);
 // integer, "and " and the real; any other kind the text alone.
 void Screen_Message_Values(std::string_view text, int ival, float rval, int kind);
 // Shows the text (a modal box titled "Stop/Warning Box" in the windowed
-// build, a line on the console); with stop not 0 the program then ends with
-// exit status 1 and no further output.
-void Stop_Warning_Box(std::string_view text, int stop);
+// build, a line on the console) and returns: a warning.  A stop is a
+// Run_Fault (run_fault.h), whose box the front end shows.
+void Stop_Warning_Box(std::string_view text);
 // The answer to the one question the engine asks (the data file of pattern
 // 1): blank in the windowed build, a line of standard input on the console.
 void Blank_Console_Answer(std::string& answer);
@@ -50,15 +51,9 @@ void Check_User_Request(int& cycle);
 
 // ---- shared by the builds ----------------------------------------------------
 
-// Exit status of the program after a fatal stop.
+// Exit status of a program whose run stopped on a fault or ended
+// abnormally.
 inline constexpr int Fatal_Stop_Status = 1;
-
-// The stop box of a fatal fault: Stop_Warning_Box with stop 1 and, should
-// the message build return from it, the end of the program here.
-[[noreturn]] inline void Fatal_Stop(std::string_view text) {
-  Stop_Warning_Box(text, 1);
-  File_Units::Stop_Program(Fatal_Stop_Status);
-}
 
 // True when the text's first or second character is "=": it is written as
 // it stands, without prefix.

@@ -44,7 +44,7 @@ Stop_Request Read_Stop_Request(std::string_view file_name) {
 void Apply_Stop_Request(int& cycle) {
   switch (Read_Stop_Request(Stop_Request_File())) {
     case Stop_Request::Stop:
-      Stop_Warning_Box("KESTRANO INTERRUPTED", 1);
+      Raise_Fault({.Box_Text = "KESTRANO INTERRUPTED", .Kind = Fault_Kind::Interrupted});
       break;
     case Stop_Request::Finish:
       cycle = Data_Model::Global().NCY + 1;

@@ -25,8 +25,9 @@ std::string Stop_Request_File();
 // The request in the named file.
 Stop_Request Read_Stop_Request(std::string_view file_name);
 // What a build's Check_Stop_File does with the request in the file: a stop
-// request goes through Stop_Warning_Box as "KESTRANO INTERRUPTED" (the
-// program ends); a finish request sets `cycle` to NCY + 1.
+// request raises the run's fault "KESTRANO INTERRUPTED" of the kind
+// Interrupted (the files of the run before it stay); a finish request sets
+// `cycle` to NCY + 1.
 void Apply_Stop_Request(int& cycle);
 
 }  // namespace Run_Services

@@ -4,7 +4,9 @@
 // the dates, the control file read and the run set up, the least-squares
 // cycles, the final outputs, the time report and the end date.  Every way
 // of starting a run (the console program, the sequential series) ends
-// here; stops go through Stop_Warning_Box, which ends the program.
+// here.  A stop is a Run_Services::Run_Fault, which leaves Run_Refinement
+// for the front end that started the run; the front end hands it to
+// Close_Faulted_Run and decides what follows.
 //
 // The run set-up after the reading (tables, codewords, reflections,
 // observed data of every pattern) is the engine's Setup_Run_Conditions;
@@ -14,6 +16,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "engine/run/run_fault.h"
+#include "engine/run/run_observer.h"
 
 namespace Run_Driver {
 
@@ -38,8 +43,28 @@ std::string Banner_Line(int n);
 // and time of the last Date_Time_Text.
 std::string Date_Screen_Line(bool start);
 
+// How a run that returns ended: Normal, or Abnormal when the cycles ended
+// on a strong divergence or a singular diagonal of the normal matrix (the
+// listing and the summary say which; the final outputs are not written).
+enum class Run_End { Normal, Abnormal };
+
 // plot_request 1 asks the reader for the pattern to be drawn after every
-// cycle.
-void Run_Refinement(std::optional<int> plot_request = std::nullopt);
+// cycle; the cycles' lines and hooks go through `observer`.  Raises the
+// run's fault when it stops.
+Run_End Run_Refinement(std::optional<int> plot_request = std::nullopt,
+                       Run_Services::Run_Observer& observer = Run_Services::Message_Observer());
+
+// The CPU-time report and the line " => Run finished at:" with the date, in
+// the listing and the summary; `date` and `time` get the date's texts.
+void Write_Run_End(std::string& date, std::string& time);
+
+// The end of a run stopped by `fault`: for an error, its listing lines, its
+// screen lines and " => Run stopped: " with the box text, then the line of
+// the run's end, in the listing and the summary (when they are open), which
+// are then closed and kept; every other file of the run is abandoned, and
+// the data reader's state is that of a fresh program.  For
+// an interruption or an internal fault every file is abandoned, so the
+// files of the run before it stay.  The front end shows the fault after.
+void Close_Faulted_Run(const Run_Services::Run_Fault& fault);
 
 }  // namespace Run_Driver

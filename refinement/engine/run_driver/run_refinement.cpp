@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -34,27 +36,18 @@ void Both(const std::string& line) {
   File_Units::Write_Line(rs::Summary_Unit(), line);
 }
 
-// A run stopped before its cycles keeps the listing and the summary that
-// tell which control file it read; a stop later on leaves the files of the
-// run before it (the units close on the stop without their renaming).
-void Keep_Listings() {
-  File_Units::Close(rs::Run_File_Unit(2));
-  File_Units::Close(rs::Summary_Unit());
-}
-
 void Stop_On_Open_Error() {
   if (rs::Run_Files().open_error == 0) return;
-  Keep_Listings();
-  rs::Stop_Warning_Box(rs::Run_Files().open_message, 1);
+  rs::Fatal_Stop(rs::Run_Files().open_message);
 }
 
+// The reader's and the set-up's message list under its heading.
 void Stop_On_Reading_Errors(const char* heading) {
-  Keep_Listings();
-  rs::Screen_Message_Entry(heading);
+  rs::Run_Fault fault{.Screen_Lines = {heading}, .Box_Text = " Program interrupted"};
   const auto& buffer = rs::Message_Buffer();
   for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i)
-    rs::Screen_Message_Entry(Padded(buffer.Lines[static_cast<std::size_t>(i)], 132));
-  rs::Stop_Warning_Box(" Program interrupted", 1);
+    fault.Screen_Lines.push_back(Padded(buffer.Lines[static_cast<std::size_t>(i)], 132));
+  rs::Raise_Fault(std::move(fault));
 }
 
 }  // namespace
@@ -84,7 +77,7 @@ std::string Date_Screen_Line(bool start) {
   return buffer;
 }
 
-void Run_Refinement(std::optional<int> plot_request) {
+Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observer) {
   rs::Cpu_Time_Report(1);
   rs::Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
@@ -133,26 +126,20 @@ void Run_Refinement(std::optional<int> plot_request) {
   if (kind == 3 || kind == 2) {
     // Simulated annealing and the Monte Carlo search are not part of this
     // program yet: say so and end the run without pretending a result.
-    rs::Stop_Warning_Box(" Global optimisation (Cry = 2 or 3) is not available in this program", 1);
+    rs::Fatal_Stop(" Global optimisation (Cry = 2 or 3) is not available in this program");
   } else {
     int n_refined = g.NREF_Count;
-    Least_Squares::Lsq_Cycles(abnormal_end, n_refined);
+    Least_Squares::Lsq_Cycles(abnormal_end, n_refined, observer);
   }
   stage_done(Run_Stage::Cycles);
   if (abnormal_end == 0) Final_Output::Final_Output(Data_Model::NPHT);
-  rs::Cpu_Time_Report(2);
-  rs::Date_Time_Text(date, time);
-  for (const int u : {rs::Run_File_Unit(2), rs::Summary_Unit()}) {
-    File_Units::Write_Line(u, "");
-    File_Units::Write_Line(
-        u, " => Run finished at: " +
-               Padded(rs::Run_Time().date_text, rs::Run_Time_State::Date_Text_Width));
-  }
+  Write_Run_End(date, time);
   rs::Screen_Message_Entry(" ");
   rs::Screen_Message_Entry(Date_Screen_Line(false));
   File_Units::Close(rs::Run_File_Unit(2));
   File_Units::Close(rs::Summary_Unit());
   stage_done(Run_Stage::Final_Outputs);
+  return abnormal_end == 0 ? Run_End::Normal : Run_End::Abnormal;
 }
 
 }  // namespace Run_Driver

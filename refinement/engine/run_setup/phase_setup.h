@@ -35,7 +35,7 @@
 //
 // Everything goes to the listing (unit 7), the main facts to the summary
 // (unit 8), the symmetry blocks to the symmetry file (unit 3) when Sym
-// (JSY) is 1.  Stops go through Stop_Warning_Box with the stop flag set.
+// (JSY) is 1.  Stops raise the run's fault (Run_Services::Fatal_Stop).
 #pragma once
 
 #include <array>

@@ -65,7 +65,7 @@ void Check_Holes() {
         "in the Normal matrix is missing");
     hole = true;
   }
-  if (hole) Run_Services::Stop_Warning_Box(" Hole(s) in the Normal Matrix ", 1);
+  if (hole) Run_Services::Fatal_Stop(" Hole(s) in the Normal Matrix ");
 }
 
 void Repair_Zero_Counts() {
@@ -105,7 +105,7 @@ void Check_Capacity_And_Scale() {
       if (pp.Irf == 4 && Global().ICRYG != 4) intensities = true;
     }
     if (Limits().MaxPOINT - stored <= Pattern(p).NPTS)
-      Run_Services::Stop_Warning_Box(" Too many reflections or too many points! ", 1);
+      Run_Services::Fatal_Stop(" Too many reflections or too many points! ");
     if (intensities && Scale_Estimate_Wanted(p)) {
       std::array<float, NPHT> g;
       g.fill(1.0f);

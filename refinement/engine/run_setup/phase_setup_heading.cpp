@@ -148,7 +148,7 @@ void Profile_Matching_Lines(int phase, int pattern) {
   if (std::abs(jbt) == 3 && Phase_Pattern(phase, pattern).Irf != 2) {
     Run_Services::Screen_Message_Values("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
     Run_Services::Screen_Message_Entry("  If ABS(JBT)=3 then IRF must be = 2");
-    Run_Services::Stop_Warning_Box(" Illegal JBT and IRF ", 1);
+    Run_Services::Fatal_Stop(" Illegal JBT and IRF ");
   }
 }
 

@@ -51,7 +51,7 @@ void Produce_Reflections(int phase, int k) {
     if (Pattern(k).IXUNIT == 10) Refuse_Uni10_Pattern(k);
     Reflection_Lists::Read_Int_Intensities(k, phase);
   } else {
-    Run_Services::Stop_Warning_Box(" Illegal IRF value ", 1);
+    Run_Services::Fatal_Stop(" Illegal IRF value ");
   }
 }
 
@@ -60,9 +60,7 @@ void Produce_Reflections(int phase, int k) {
 void Refuse_Uni10_Pattern(int k) {
   Run_Services::Screen_Message_Values(
       " => Laue/multiphase single-crystal data (Uni=10), pattern: ", k, 0.0f, 1);
-  Run_Services::Stop_Warning_Box(" Uni=10 data cannot be treated yet ", 1);
-  // The message build ends the program; should it return, the run ends here.
-  File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+  Run_Services::Fatal_Stop(" Uni=10 data cannot be treated yet ");
 }
 
 void Phase_Reflections_And_Factors(int phase, int k) {

@@ -102,9 +102,8 @@ void Write_Phase_Symmetry(int phase, int unit) {
         ORBX_Kit::Padded_To_Width(g.Centrosymmetry_Text, Kept_Centrosymmetry_Width);
     Put(unit, "(/,A,A)", " => Symmetry information on space group: ", symbol);
     if (g.Group_Number == 0)
-      Run_Services::Stop_Warning_Box(" Space Group Symbol " + std::string(ORBX_Kit::Trim(symbol)) +
-                                         " is illegal: reflections cannot be generated!",
-                                     1);
+      Run_Services::Fatal_Stop(" Space Group Symbol " + std::string(ORBX_Kit::Trim(symbol)) +
+                               " is illegal: reflections cannot be generated!");
     sg::Lattice_Centring_Vectors(symbol);
     const int code = sg::Current_Lattice_Centring.Code;
     const std::string lattice =

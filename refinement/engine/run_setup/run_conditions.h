@@ -26,8 +26,8 @@
 //   12  pattern loop E: wavelength index                       Set_Wavelength_Index
 //   13-25  the phases and the closing steps: Phase_Steps() below.
 //
-// Every fatal condition ends the program through Stop_Warning_Box with the
-// stop flag set, after the lines that explain it.
+// Every fatal condition raises the run's fault (Run_Services::Run_Fault)
+// with the lines that explain it.
 #pragma once
 
 #include <functional>
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/run/run_fault.h"
 
 namespace Run_Setup {
 
@@ -85,13 +86,9 @@ struct Setup_Context {
 // files: the lines shown first, in order, and the text of the stop box.
 // The readers return it (tests and fuzz targets go on); the set-up shows
 // it and stops.
-struct Setup_Stop {
-  std::vector<std::string> Screen_Lines;
-  std::string Box_Text;
-  bool operator==(const Setup_Stop&) const = default;
-};
+using Setup_Stop = Run_Services::Run_Fault;
 using Setup_Result = std::optional<Setup_Stop>;
-// Shows the lines and the box and ends the program; nothing without a stop.
+// Raises the stop as the run's fault; nothing without a stop.
 void Stop_If(const Setup_Result& stop);
 
 // Steps 1 and 2.

@@ -41,7 +41,7 @@ inline void Both_Lines(std::string_view text) {
   Sum_Line(text);
 }
 
-// The stop box with the stop flag set: the program ends.
+// The run's fault with the box text alone.
 [[noreturn]] void Stop(std::string_view text);
 // The stop with the text that Open_Run_File prepared.
 [[noreturn]] void Stop_After_Open();

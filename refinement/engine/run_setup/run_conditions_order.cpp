@@ -46,9 +46,7 @@ void Six_Coefficients(std::string_view value_format, int p, int first) {
 using namespace Internal;
 
 void Stop_If(const Setup_Result& stop) {
-  if (!stop) return;
-  for (const std::string& line : stop->Screen_Lines) Run_Services::Screen_Message_Entry(line);
-  Stop(stop->Box_Text);
+  if (stop) Run_Services::Raise_Fault(*stop);
 }
 
 int Nba(int p) {

@@ -114,8 +114,7 @@ Data_Model::Object_Entry& Set_Up_Object(const std::string& kind, int a) {
     }
     Run_Services::Screen_Message_Entry(Format_IO::Write(
         "(a,i3)", " => Number of objects greater than the maximum:", Data_Model::Max_Objects));
-    Run_Services::Stop_Warning_Box(" Too many form factors ", 1);
-    File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
+    Run_Services::Fatal_Stop(" Too many form factors ");
   }
   Data_Model::Object_Entry& o = table.Entry[a];
   if (o.Set_Up == 1) return o;

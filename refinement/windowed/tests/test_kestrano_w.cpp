@@ -16,6 +16,7 @@
 #include "engine_test_support.h"
 #include "os/os.h"
 #include "support/kestrano_w_example.h"
+#include "simulated_examples.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
@@ -436,10 +437,87 @@ TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
   EXPECT_FALSE(fs::exists("scan1.prf"));
 }
 
-// A malformed series on the command line is shown and ends the program
-// after "Kestrano stopped!".
-TEST_F(Kestrano_W, AMalformedSeriesLineStopsTheProgram) {
-  EXPECT_EXIT(Windowed_Main({"seq", "code"}), ::testing::ExitedWithCode(1), "");
+// A run that stops on a fault (a hole in the normal matrix) shows its box
+// and keeps the listing that says why, and the window stays in its loop;
+// a singular matrix ends the cycles with its box and the parameter named
+// in the listing, as KestranoC (which exits with status 1) does; the next
+// run in the same program starts clean and ends normally.
+TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
+  Copy_Example(scratch.Path());
+  const auto pcr = Engine_Test::Read_Lines("nacl.pcr");
+  const auto write = [](const std::string& file, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Engine_Test::Write_Text_File(file, text);
+  };
+  write("hole.pcr", Engine_Test::Stopping_Control_File(pcr, Engine_Test::Example_Stop::Hole));
+  write("singular.pcr",
+        Engine_Test::Stopping_Control_File(pcr, Engine_Test::Example_Stop::Singular));
+  for (const char* d : {"hole.dat", "singular.dat"}) fs::copy_file("nacl.dat", d);
+  const fs::path console = scratch.Path() / "console";
+  fs::create_directories(console);
+  for (const char* f : {"singular.pcr", "singular.dat"}) fs::copy_file(f, console / f);
+  ASSERT_TRUE(OS::Change_Directory(console.string()));
+  EXPECT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "singular", "singular.dat", "c"}, true), 1);
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+
+  struct Seen {
+    bool window = false;
+    std::vector<seam::Box_Record> boxes;
+  } after_hole, after_singular;
+  const auto look = [](Seen& seen) {
+    return [&seen] {
+      seen.window = wk::Window_Exists(0);
+      seen.boxes = seam::Shown_Boxes();
+    };
+  };
+  seam::Script_Action(look(after_hole));
+  seam::Queue_File_Answer({(scratch.Path() / "singular.pcr").string()});
+  seam::Script_Menu_Command(Load_Command);
+  seam::Script_Action(look(after_singular));
+  seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
+  seam::Script_Menu_Command(Load_Command);
+  Run_Program({"hole"});
+
+  EXPECT_TRUE(after_hole.window);
+  ASSERT_EQ(after_hole.boxes.size(), 1u);
+  EXPECT_EQ(after_hole.boxes[0].title, "Stop/Warning Box");
+  EXPECT_EQ(after_hole.boxes[0].text, " Hole(s) in the Normal Matrix");
+  const auto hole_out = Engine_Test::Read_Lines("hole.out");
+  EXPECT_TRUE(Has(hole_out, " => Hole in the matrix!, element  12in the Normal matrix is missing"));
+  EXPECT_TRUE(Has(hole_out, " => Run stopped: Hole(s) in the Normal Matrix"));
+  EXPECT_TRUE(
+      Has(Engine_Test::Read_Lines("hole.sum"), " => Run stopped: Hole(s) in the Normal Matrix"));
+
+  EXPECT_TRUE(after_singular.window);
+  ASSERT_EQ(after_singular.boxes.size(), 2u);
+  EXPECT_EQ(after_singular.boxes[1].text, " Singular Matrix!!");
+  for (const fs::path dir : {scratch.Path(), console}) {
+    const std::string want =
+        " ==> Singular matrix!!, problem with parameter no.:   12 ->Strain1_ph1_pat1";
+    EXPECT_TRUE(Has(Engine_Test::Read_Lines(dir / "singular.out"), want)) << dir;
+    EXPECT_TRUE(Has(Engine_Test::Read_Lines(dir / "singular.sum"), want)) << dir;
+  }
+
+  // The example after both: no box more, every output whole.
+  EXPECT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_TRUE(Has(Pane(), " => Normal end, final calculations and writing..."));
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  EXPECT_TRUE(Has(out, " => PCR file code: nacl"));
+  EXPECT_FALSE(Has(out, "Run stopped"));
+  EXPECT_EQ(Engine_Test::Read_Lines("nacl.sum").back().rfind(" => Run finished at:", 0), 0u);
+  EXPECT_GT(Engine_Test::Read_Lines("nacl.prf").size(), 5001u);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// A malformed series on the command line is shown with "Kestrano
+// stopped!" and the program goes on with its loop.
+TEST_F(Kestrano_W, AMalformedSeriesLineIsShownAndTheProgramGoesOn) {
+  Run_Program({"seq", "code"});
+  EXPECT_TRUE(Has(Pane(), "==> Error in command line! cmd_line=code"));
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Kestrano stopped!");
+  EXPECT_EQ(seam::Shown_Boxes()[0].title, "Stop/Warning Box");
 }
 
 }  // namespace

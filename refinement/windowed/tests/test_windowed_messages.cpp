@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ TEST_F(Windowed_Messages_Test, DuringASeriesLinesAreRecordsOfTheLog) {
 }
 
 TEST_F(Windowed_Messages_Test, TheStopBoxWaitsForOkAndTheRunGoesOn) {
-  Run_Services::Stop_Warning_Box(" Warning: few reflections    ", 0);
+  Run_Services::Stop_Warning_Box(" Warning: few reflections    ");
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
   const auto& box = seam::Shown_Boxes()[0];
   EXPECT_EQ(box.title, "Stop/Warning Box");
@@ -86,14 +87,24 @@ TEST_F(Windowed_Messages_Test, TheStopBoxWaitsForOkAndTheRunGoesOn) {
   EXPECT_EQ(box.default_button, 1);
 }
 
-TEST_F(Windowed_Messages_Test, TheStopBoxWithItsFlagEndsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Run_Services::Stop_Warning_Box(" Program interrupted", 1);
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(1), "");
+// A run's fault shows its lines in the pane and its box, and the program
+// goes on after it.
+TEST_F(Windowed_Messages_Test, ARunFaultShowsItsLinesAndBoxAndTheProgramGoesOn) {
+  bool after = false;
+  Run_Showing_Faults([&after] {
+    Run_Services::Raise_Fault(
+        {.Screen_Lines = {" Error reading the PCR file:"}, .Box_Text = " Program interrupted"});
+    after = true;
+  });
+  EXPECT_FALSE(after);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].title, "Stop/Warning Box");
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, " Program interrupted");
+  EXPECT_EQ(seam::Shown_Boxes()[0].icon, wk::Box_Icon::Stop);
+  const auto lines = wk::Pane_Lines(pane_);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " => Error reading the PCR file:"), lines.end());
+  Run_Services::Screen_Message_Entry(" next");
+  EXPECT_EQ(wk::Pane_Lines(pane_).back(), " => next");
 }
 
 TEST_F(Windowed_Messages_Test, ErrorBoxesHaveTheirTitle) {
@@ -149,17 +160,23 @@ TEST_F(Windowed_Messages_Test, AFinishRequestEndsTheCyclesAfterTheCurrentOne) {
   EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
-TEST_F(Windowed_Messages_Test, AStopRequestEndsTheProgramAfterItsBox) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// A stop request stops the run with an interruption, whose box the
+// program shows before it goes on.
+TEST_F(Windowed_Messages_Test, AStopRequestStopsTheRunWithAnInterruption) {
   Engine_Test::Env_Setting install("KESTRANO", dir_.string());
   Engine_Test::Write_Text_File(dir_ / "kestrano.tmp", "KESTRANO STOP REQUIRED\n");
-  EXPECT_EXIT(
-      {
-        int cycle = 2;
-        Run_Services::Check_Stop_File(cycle);
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(1), "");
+  int cycle = 2;
+  try {
+    Run_Services::Check_Stop_File(cycle);
+    ADD_FAILURE() << "the stop request did not stop the run";
+  } catch (const Run_Services::Run_Fault& fault) {
+    EXPECT_EQ(fault.Kind, Run_Services::Fault_Kind::Interrupted);
+    EXPECT_EQ(fault.Box_Text, "KESTRANO INTERRUPTED");
+  }
+  Run_Showing_Faults([&cycle] { Run_Services::Check_Stop_File(cycle); });
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "KESTRANO INTERRUPTED");
+  EXPECT_EQ(cycle, 2);
 }
 
 }  // namespace

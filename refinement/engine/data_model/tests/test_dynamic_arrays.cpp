@@ -2,6 +2,7 @@
 // simulated-annealing Y, zeroing, and the fatal allocation report.
 #include "engine/data_model/dynamic_arrays.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"
+#include "fault_text.h"
 
 namespace {
 
@@ -163,25 +165,27 @@ TEST_F(Dynamic_Arrays_Test, ZeroingClearsEveryArrayButKeepsTheWeightingRecords) 
   EXPECT_EQ(Arrays().NAMPAR(4).chars, Parameter_Name::Blank());
 }
 
-using Dynamic_Arrays_Death_Test = Dynamic_Arrays_Test;
+using Dynamic_Arrays_Fault_Test = Dynamic_Arrays_Test;
 
-TEST_F(Dynamic_Arrays_Death_Test, AllocatingTwiceStopsAtTheFirstArray) {
+TEST_F(Dynamic_Arrays_Fault_Test, AllocatingTwiceStopsAtTheFirstArray) {
   Limits() = {.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
   Allocate_Arrays();
   sink::Set_Echo(true);
-  EXPECT_EXIT(Allocate_Arrays(), ::testing::ExitedWithCode(1),
-              "^ => Error allocating NAMPAR\n =>    Already allocated memory: +[0-9]+ bytes\n"
-              " =>    Deallocation of memory and stop proceeds\n");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { Allocate_Arrays(); }),
+              ::testing::ContainsRegex(
+                  "^ => Error allocating NAMPAR\n =>    Already allocated memory: +[0-9]+ bytes\n"
+                  " =>    Deallocation of memory and stop proceeds\n"));
 }
 
-TEST_F(Dynamic_Arrays_Death_Test, AnArrayLargerThanTheMachineStopsWithItsName) {
+TEST_F(Dynamic_Arrays_Fault_Test, AnArrayLargerThanTheMachineStopsWithItsName) {
   // 10^6 x 10^6 reals: 4 TB for RJAC alone.
   Limits() = {.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 5, .MaxPARAM = 1000000, .MaxOVERL = 3};
   sink::Set_Echo(true);
-  EXPECT_EXIT(Allocate_Arrays(), ::testing::ExitedWithCode(1), "^ => Error allocating RJAC\n");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { Allocate_Arrays(); }),
+              ::testing::ContainsRegex("^ => Error allocating RJAC\n"));
 }
 
-TEST_F(Dynamic_Arrays_Death_Test, TheReportShowsTheMemoryBeforeTheFailedArray) {
+TEST_F(Dynamic_Arrays_Fault_Test, TheReportShowsTheMemoryBeforeTheFailedArray) {
   Limits() = {.NPAT = 1, .MaxPOINT = 1000, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
   const long long start = Arrays().Array_Memory_Counter;
   // Everything up to TXV fits; Y does not.
@@ -190,17 +194,19 @@ TEST_F(Dynamic_Arrays_Death_Test, TheReportShowsTheMemoryBeforeTheFailedArray) {
   Set_Allocation_Limit(start + before_y + 100);
   sink::Set_Echo(true);
   const std::string figure = std::to_string(start + before_y);
-  EXPECT_EXIT(Allocate_Arrays(), ::testing::ExitedWithCode(1),
-              "^ => Error allocating Y\n =>    Already allocated memory: +" + figure + " bytes\n");
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] { Allocate_Arrays(); }),
+      ::testing::ContainsRegex("^ => Error allocating Y\n =>    Already allocated memory: +" +
+                               figure + " bytes\n"));
 }
 
-TEST_F(Dynamic_Arrays_Death_Test, SimulatedAnnealingReportsItsOwnName) {
+TEST_F(Dynamic_Arrays_Fault_Test, SimulatedAnnealingReportsItsOwnName) {
   Limits() = {.NPAT = 1, .MaxPOINT = 1000, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
   Allocate_Arrays();
   Set_Allocation_Limit(Arrays().Array_Memory_Counter);
   sink::Set_Echo(true);
-  EXPECT_EXIT(Allocate_Y_SimAnneal(), ::testing::ExitedWithCode(1),
-              "^ => Error allocating Y_SimAnneal\n");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { Allocate_Y_SimAnneal(); }),
+              ::testing::ContainsRegex("^ => Error allocating Y_SimAnneal\n"));
 }
 
 }  // namespace

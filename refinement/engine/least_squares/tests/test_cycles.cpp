@@ -1,5 +1,6 @@
 // The cycle loop: a simulated pattern refined back to its generating values
 // from perturbed starts, and every way the loop ends, with its messages.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +14,12 @@
 #include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/least_squares/profiles.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"
+#include "fault_text.h"
 
 namespace {
 
@@ -295,10 +298,87 @@ TEST_F(Cycle_Test, NoCycleLeavesOnlyTheEndLines) {
             std::vector<std::string>{" => Normal end, final calculations and writing..."});
 }
 
-using Cycle_Death_Test = Cycle_Test;
+// An observer that records every line and hook of the cycles.
+struct Recording_Observer : Run_Services::Run_Observer {
+  std::vector<std::string> screen, listing, summary, boxes;
+  int plots = 0;
+  void Screen(std::string_view text) override { screen.emplace_back(text); }
+  void Screen_Values(std::string_view text, int ival, float, int) override {
+    screen.push_back(std::string(text) + " " + std::to_string(ival));
+  }
+  void Warning_Box(std::string_view text) override { boxes.emplace_back(text); }
+  void Listing(const std::string& line) override { listing.push_back(line); }
+  void Summary(const std::string& line) override { summary.push_back(line); }
+  void Terminal(const std::string&) override {}
+  void Plot(int) override { ++plots; }
+  void Stop_File(int&) override {}
+  void User_Request(int&) override {}
+};
 
-TEST_F(Cycle_Death_Test, StopRequestsAndDivergenceWithIdum2StopTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The cycles speak only through the observer they are given: its lines are
+// those the message build shows, and none of the loop's reaches the build.
+TEST_F(Cycle_Test, TheCyclesSpeakThroughTheObserverTheyAreGiven) {
+  const Simulated s = Read_Simulated();
+  Build_Fixed(s, {1});
+  const int idle = Engine_Test::Refine_Phase(1, 1, 49);
+  Global().NCY = 3;
+  Pattern(1).LST2 = 4;
+  Recording_Observer o;
+  int abnormal = 0, n = Global().NREF_Count;
+  Least_Squares::Lsq_Cycles(abnormal, n, o);
+  EXPECT_EQ(abnormal, 1);
+  const std::vector<std::string> head = {"   ", " ===================>>> CYCLE: 1", "   "};
+  ASSERT_GE(o.screen.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(o.screen.begin(), o.screen.begin() + 3), head);
+  EXPECT_NE(std::find(o.screen.begin(), o.screen.end(), " Calculation for pattern: 1"),
+            o.screen.end());
+  const std::string singular =
+      " ==> Singular matrix!!, problem with parameter no.:    " + std::to_string(idle) + " ->par_" +
+      std::to_string(idle);
+  EXPECT_EQ(o.summary, std::vector<std::string>{singular});
+  EXPECT_NE(std::find(o.listing.begin(), o.listing.end(), singular), o.listing.end());
+  EXPECT_EQ(o.boxes, std::vector<std::string>{" Singular Matrix!! "});
+  EXPECT_EQ(o.plots, 0);  // the first cycle never reached its results
+  EXPECT_FALSE(Has_Line("CYCLE:"));
+  EXPECT_FALSE(Has_Line("Singular"));
+}
+
+// The tests of a cycle's end, as results: a strong divergence is 5000
+// times the first chi-squared; by chi-squared, a change of at most 0.001
+// from the best converges; by shifts with IDUM 2, a chi-squared not below
+// the best is a divergence.
+TEST_F(Cycle_Test, TheTestsOfACyclesEndGiveTheirVerdict) {
+  EXPECT_FALSE(Least_Squares::Test_Strong_Divergence(4999.0f, 1.0f).diverged);
+  const Least_Squares::Divergence_Result d = Least_Squares::Test_Strong_Divergence(5001.0f, 1.0f);
+  EXPECT_TRUE(d.diverged);
+  EXPECT_EQ(d.previous, 1.0f);
+  EXPECT_EQ(d.current, 5001.0f);
+  using Least_Squares::Convergence;
+  struct Case {
+    bool by_shifts;
+    int idum;
+    float best, chi2;
+    Convergence verdict;
+    float best_after;
+  } cases[] = {
+      {false, 0, 2.0f, 1.5f, Convergence::Continue, 1.5f},
+      {false, 0, 2.0f, 1.9995f, Convergence::Converged, 2.0f},
+      {true, 2, 2.0f, 2.5f, Convergence::Diverged, 2.0f},
+      {true, 2, 2.0f, 1.5f, Convergence::Converged, 1.5f},  // no parameter: no shift
+  };
+  for (const Case& c : cases) {
+    Global().Conv_By_Shifts = c.by_shifts;
+    Global().IDUM = c.idum;
+    float best = c.best;
+    EXPECT_EQ(Least_Squares::Test_Convergence(0, c.chi2, best).verdict, c.verdict) << c.chi2;
+    EXPECT_EQ(best, c.best_after) << c.chi2;
+  }
+  Global().IDUM = 0;
+}
+
+using Cycle_Fault_Test = Cycle_Test;
+
+TEST_F(Cycle_Fault_Test, StopRequestsAndDivergenceWithIdum2StopTheRun) {
   const Simulated s = Read_Simulated();
   // The background's constant term with a shift 2.5 times its solution:
   // chi-squared grows from the first cycle to the second.
@@ -306,23 +386,21 @@ TEST_F(Cycle_Death_Test, StopRequestsAndDivergenceWithIdum2StopTheProgram) {
   Pattern(1).GLB_Value[14] += 5.0f;
   Global().R_gl = 2.5f;
   Global().IDUM = 2;
-  EXPECT_EXIT(
-      {
-        sink::Set_Echo(true);
-        Run_Cycles(5);
-      },
-      ::testing::ExitedWithCode(1),
-      "STOP at cycle(.|\n)*because of divergence(.|\n)*STOP because of divergence");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                sink::Set_Echo(true);
+                Run_Cycles(5);
+              }),
+              ::testing::ContainsRegex(
+                  "STOP at cycle(.|\n)*because of divergence(.|\n)*STOP because of divergence"));
   Global().IDUM = 0;
   Global().R_gl = 1.0f;
   Engine_Test::Write_Text_File(scratch.Path() / "kestrano.tmp", "KESTRANO STOP REQUIRED\n");
   Pattern(1).LST2 = -4;
-  EXPECT_EXIT(
-      {
-        sink::Set_Echo(true);
-        Run_Cycles(5);
-      },
-      ::testing::ExitedWithCode(1), "KESTRANO INTERRUPTED");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                sink::Set_Echo(true);
+                Run_Cycles(5);
+              }),
+              ::testing::ContainsRegex("KESTRANO INTERRUPTED"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The solution of the normal equations and what the restraints add to them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/least_squares/least_squares.h"
 #include "engine/least_squares/profiles.h"
 #include "engine/run/message_sink.h"
+#include "fault_text.h"
 
 namespace {
 
@@ -135,17 +137,15 @@ TEST(Normal_Equations, AnObservationAddsItsTermsToTheUpperTriangle) {
   }
 }
 
-TEST(Normal_Equations_Death_Test, ProportionalRowsStopTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(Normal_Equations_Fault_Test, ProportionalRowsStopTheRun) {
   System s{2, 2, {1, 2, 2, 4}, {1, 1}};
   float condition = 0;
-  EXPECT_EXIT(
-      {
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] {
         sink::Set_Echo(true);
         ls::Solve_Normal_Equations(s.a, 2, s.b, 2, condition);
-      },
-      ::testing::ExitedWithCode(1),
-      "Singular matrix!!, fix some parameters!(.|\n)*Singular Matrix!!");
+      }),
+      ::testing::ContainsRegex("Singular matrix!!, fix some parameters!(.|\n)*Singular Matrix!!"));
 }
 
 class Restraint_Test : public Engine_Test::Quiet_Test<> {

@@ -1,5 +1,6 @@
 // The reflections that reach each point, the background of a cycle, the
 // Fourier-filtered background and the per-phase contribution files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"
+#include "fault_text.h"
 #include "profile_fixture.h"
 
 namespace {
@@ -75,10 +77,9 @@ TEST_F(Points_Test, TheReflectionListingHasItsHeaderEveryHundredReflections) {
   EXPECT_EQ(lines[2].substr(0, 30), "    1   1      1   1   1     1");
 }
 
-using Points_Death_Test = Points_Test;
+using Points_Fault_Test = Points_Test;
 
-TEST_F(Points_Death_Test, ARunThatCannotWorkStops) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(Points_Fault_Test, ARunThatCannotWorkStops) {
   struct Case {
     const char* what;
     std::function<void()> set;
@@ -96,12 +97,11 @@ TEST_F(Points_Death_Test, ARunThatCannotWorkStops) {
   for (const Case& c : cases) {
     Profile_Test::Build_Cubic_Pattern(5, 2, 25.0f, 0.02f, 60.0f, 6.0f);
     c.set();
-    EXPECT_EXIT(
-        {
-          sink::Set_Echo(true);
-          pf::Order_Contributing_Reflections(1, Pattern(1).NPTS);
-        },
-        ::testing::ExitedWithCode(1), c.box)
+    EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                  sink::Set_Echo(true);
+                  pf::Order_Contributing_Reflections(1, Pattern(1).NPTS);
+                }),
+                ::testing::ContainsRegex(c.box))
         << c.what;
   }
 }

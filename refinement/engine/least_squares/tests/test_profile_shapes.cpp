@@ -1,5 +1,6 @@
 // Peak shapes, the TCH and Pearson VII relations, and the broadening and
 // shift models with their derivatives.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/profiles.h"
 #include "engine/run/message_sink.h"
+#include "fault_text.h"
 
 namespace {
 
@@ -113,24 +115,21 @@ TEST_F(Shape_Test, PearsonSevenConstants) {
   }
 }
 
-using Shape_Death_Test = Shape_Test;
+using Shape_Fault_Test = Shape_Test;
 
-TEST_F(Shape_Death_Test, AnUnacceptableExponentOrProfileStops) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(Shape_Fault_Test, AnUnacceptableExponentOrProfileStops) {
   shape().ETA_SHAPE = 0.5f;
-  EXPECT_EXIT(
-      {
-        sink::Set_Echo(true);
-        pf::Pearson_Vii_Constants(1, 1);
-      },
-      ::testing::ExitedWithCode(1), "Pearson VII M-value unacceptable!");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                sink::Set_Echo(true);
+                pf::Pearson_Vii_Constants(1, 1);
+              }),
+              ::testing::ContainsRegex("Pearson VII M-value unacceptable!"));
   pf::Profile_Work w;
-  EXPECT_EXIT(
-      {
-        sink::Set_Echo(true);
-        Omega(14, 0.0f, 0.1f, w);
-      },
-      ::testing::ExitedWithCode(1), "Illegal profile function request");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                sink::Set_Echo(true);
+                Omega(14, 0.0f, 0.1f, w);
+              }),
+              ::testing::ContainsRegex("Illegal profile function request"));
 }
 
 TEST_F(Shape_Test, ThompsonCoxHastingsRelations) {

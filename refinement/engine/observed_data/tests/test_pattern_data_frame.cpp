@@ -2,6 +2,7 @@
 // consecutive patterns and closed; the dispatch by INSTR; the common tail
 // (point reduction, YMAX, YC, the extrapolated x); the point limit; the
 // "DATT " lines; the stops.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/message_sink.h"
+#include "fault_text.h"
 #include "observed_reading.h"
 #include "text_math/file_units.h"
 
@@ -272,13 +274,13 @@ TEST(Pattern_Data_Frame, Least_Squares_Variance_Floors_What_Is_Not_Positive) {
         << c.variance << " " << c.cnorm;
 }
 
-TEST(Pattern_Data_Frame_Death, A_Failed_Reading_Shows_Its_Lines_And_Stops) {
+TEST(Pattern_Data_Frame_Fault, A_Failed_Reading_Shows_Its_Lines_And_Stops) {
   Observed_Run run({});
   run.Write("data.dat", "title\n10 1 12\n1 2\n");
   Run_Services::Message_Sink::Set_Echo(true);
-  EXPECT_EXIT(od::Read_Pattern_Data(1), ::testing::ExitedWithCode(1),
-              " => Data file: data.dat, end of file after line 3\n"
-              " Error on Intensity file, check your instr parameter!");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { od::Read_Pattern_Data(1); }),
+              ::testing::ContainsRegex(" => Data file: data.dat, end of file after line 3\n"
+                                       " Error on Intensity file, check your instr parameter!"));
 }
 
 }  // namespace

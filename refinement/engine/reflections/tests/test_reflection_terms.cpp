@@ -5,6 +5,7 @@
 // reflections and the terms of integrated intensities.
 #include "engine/reflections/reflection_terms.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "engine/least_squares/profiles.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"
+#include "fault_text.h"
 #include "reflection_fixtures.h"
 
 namespace {
@@ -302,11 +304,20 @@ TEST_F(Orientation_Test, ModelsOutsideAKindsListStop) {
   sink::Set_Echo(true);
   Value(Slot::Pref1) = 0.5f;
   Pattern(1).NORI = 3;
-  EXPECT_DEATH(Tof({1, 0, 0}), "Illegal value of NORI for TOF");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                Tof({1, 0, 0});
+              }),
+              ::testing::ContainsRegex("Illegal value of NORI for TOF"));
   Pattern(1).NORI = 2;
-  EXPECT_DEATH(Energy({1, 0, 0}), "P.Orient. Model not available");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                Energy({1, 0, 0});
+              }),
+              ::testing::ContainsRegex("P.Orient. Model not available"));
   Pattern(1).NORI = 7;
-  EXPECT_DEATH(Cw({1, 0, 0}), "Illegal value of NORI");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                Cw({1, 0, 0});
+              }),
+              ::testing::ContainsRegex("Illegal value of NORI"));
 }
 
 // Central differences of the corrected intensity by one value; the

@@ -2,6 +2,7 @@
 // consecutive patterns, the faults that end the run, and the report.
 #include "engine/reflections/resolution_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "engine/run/run_files.h"
 #include "engine/run_setup/init_globals.h"
 #include "engine_test_support.h"
+#include "fault_text.h"
 #include "text_math/file_units.h"
 
 namespace {
@@ -389,9 +391,10 @@ TEST_F(Resolution_File_Test, ListCutShortByTheEndOfTheFileIsAStopBox) {
 
   Give(1, "cut2.irf", "t\nLIST_SIG_GAM_ALF_BET 2\n", 5, 1);
   sink::Set_Echo(true);
-  EXPECT_DEATH(Read_Resolution_File(1),
-               "Error reading the LOOKUP table with items: d-spacing, sigma\\^2, gamma, alpha & "
-               "beta");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { Read_Resolution_File(1); }),
+              ::testing::ContainsRegex(
+                  "Error reading the LOOKUP table with items: d-spacing, sigma\\^2, gamma, alpha & "
+                  "beta"));
 }
 
 TEST_F(Resolution_File_Test, DebugListingCopiesTheListLines) {

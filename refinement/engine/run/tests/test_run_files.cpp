@@ -190,6 +190,35 @@ TEST_F(Run_Files_Test, TheListingAndTheSummaryOpenTogether) {
   EXPECT_EQ(Summary_Unit(), 8);
 }
 
+// The files of a run stopped by a fault: the listing and the summary
+// replace the older ones when kept, the other written files are abandoned
+// (the older file stays, no temporary is left) and a file read in place is
+// closed, never removed; without keeping, every older file stays.
+TEST_F(Run_Files_Test, AStoppedRunKeepsItsListingsAndAbandonsTheRest) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    Reset();
+    for (const char* f : {"lab6.pcr", "lab6.out", "lab6.sum", "lab6.sym"})
+      Engine_Test::Write_Text_File(f, "older\n");
+    Open_Run_File(1, 0, 0);
+    Open_Run_File(2, 0, 0);
+    Open_Run_File(3, 0, 0);
+    ASSERT_EQ(Run_Files().open_error, 0);
+    for (const int u : {Run_File_Unit(2), Summary_Unit(), Run_File_Unit(3)})
+      File_Units::Write_Line(u, "newer");
+    Close_Run_Files(keep);
+    for (const int u : {Run_File_Unit(1), Run_File_Unit(2), Summary_Unit(), Run_File_Unit(3)})
+      EXPECT_FALSE(File_Units::Is_Connected(u)) << u;
+    const std::string listing = keep ? "newer" : "older";
+    EXPECT_EQ(Engine_Test::Read_Lines("lab6.out"), std::vector<std::string>{listing});
+    EXPECT_EQ(Engine_Test::Read_Lines("lab6.sum"), std::vector<std::string>{listing});
+    EXPECT_EQ(Engine_Test::Read_Lines("lab6.sym"), std::vector<std::string>{"older"});
+    EXPECT_EQ(Engine_Test::Read_Lines("lab6.pcr"), std::vector<std::string>{"older"});
+    for (const auto& e : fs::directory_iterator("."))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
 TEST_F(Run_Files_Test, AppendingKindsKeepWhatTheFileHeld) {
   Engine_Test::Write_Text_File("lab6.rpa", "first run\n");
   Open_Run_File(4, 1, 1);

@@ -3,6 +3,7 @@
 // tools/run_setup/make_background_reference.py), the background file, the
 // interpolation points appended within the tables, the additional
 // profiles, and the size check of Fourier filtering.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/message_sink.h"
 #include "engine/run_setup/run_conditions.h"
+#include "fault_text.h"
 #include "observed_reading.h"
 
 namespace {
@@ -151,14 +153,13 @@ TEST(Background, VariableStepFileSkipsCommentsAndEndsAtABadLine) {
 }
 
 TEST(Background, MissingOrEmptyFileStopsTheRun) {
-  EXPECT_EXIT(
-      {
-        Observed_Run run({});
-        Run_Services::Message_Sink::Set_Echo(true);
-        Small_Pattern(1);
-        Run_Setup::Compute_Background(1);
-      },
-      testing::ExitedWithCode(1), "Error opening a BAC-file");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                Observed_Run run({});
+                Run_Services::Message_Sink::Set_Echo(true);
+                Small_Pattern(1);
+                Run_Setup::Compute_Background(1);
+              }),
+              ::testing::ContainsRegex("Error opening a BAC-file"));
   Observed_Run run({});
   run.Write("run.bac", "only a title\n");
   Small_Pattern(-2);
@@ -296,9 +297,10 @@ TEST(Background, FourierFilteringNeedsRoomForItsPowerOfTwo) {
     return Pattern(1).NPTS;
   };
   EXPECT_EQ(run_with(4096, false), 1000);
-  EXPECT_EXIT(run_with(4000, true), testing::ExitedWithCode(1),
-              "NPTS=    1000.*FWINDOW=   24.50.*M\\(2\\^k\\)=    4096.*should be less than    "
-              "4000.*You should diminish");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { run_with(4000, true); }),
+              ::testing::ContainsRegex(
+                  "NPTS=    1000.*FWINDOW=   24.50.*M\\(2\\^k\\)=    4096.*should be less than    "
+                  "4000.*You should diminish"));
 }
 
 }  // namespace

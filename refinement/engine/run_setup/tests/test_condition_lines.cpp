@@ -1,6 +1,7 @@
 // The lines of the conditions listing that depend on one setting each: a
 // table of cases per block, each run on a pattern set directly in the
 // records, with the lines that must and must not appear.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "engine/run/message_sink.h"
 #include "engine/run/run_files.h"
 #include "engine/run_setup/run_conditions.h"
+#include "fault_text.h"
 #include "observed_reading.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
 #include "text_math/file_units.h"
@@ -136,14 +138,15 @@ TEST(Condition_Lines, QuadratureOfAxialDivergenceIsFilled) {
 }
 
 TEST(Condition_Lines, InvalidJobStops) {
-  EXPECT_EXIT(
-      [] {
-        Observed_Run run({});
-        Run_Services::Message_Sink::Set_Echo(true);
-        Pattern(1).JOBTYP = 5;
-        Run_Setup::Write_Pattern_Conditions(1);
-      }(),
-      testing::ExitedWithCode(1), "Invalid JOBTYP");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                [] {
+                  Observed_Run run({});
+                  Run_Services::Message_Sink::Set_Echo(true);
+                  Pattern(1).JOBTYP = 5;
+                  Run_Setup::Write_Pattern_Conditions(1);
+                }();
+              }),
+              ::testing::ContainsRegex("Invalid JOBTYP"));
 }
 
 TEST(Condition_Lines, InstrumentControls) {
@@ -331,14 +334,15 @@ TEST(Condition_Lines, SymmetryFileTitleOnlyWhenSymIs1) {
 
 TEST(Condition_Lines, EmptySearchStops) {
   for (int cry : {2, 3}) {
-    EXPECT_EXIT(
-        [cry] {
-          Observed_Run run({});
-          Run_Services::Message_Sink::Set_Echo(true);
-          Global().ICRYG = cry;
-          Run_Setup::Write_Global_Counts();
-        }(),
-        testing::ExitedWithCode(1), "for 0 parameters\\?\\?\\?");
+    EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                  [cry] {
+                    Observed_Run run({});
+                    Run_Services::Message_Sink::Set_Echo(true);
+                    Global().ICRYG = cry;
+                    Run_Setup::Write_Global_Counts();
+                  }();
+                }),
+                ::testing::ContainsRegex("for 0 parameters\\?\\?\\?"));
   }
 }
 

@@ -3,6 +3,7 @@
 // temperature file, the grid of a calculated pattern and its limit, the
 // wavelength index, the supplied scattering factors and the histogram of
 // an incident spectrum.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/message_sink.h"
 #include "engine/run_setup/run_conditions.h"
+#include "fault_text.h"
 #include "observed_reading.h"
 #include "text_math/file_units.h"
 
@@ -438,8 +440,9 @@ TEST(Pattern_Points, PointLimit) {
     return r.NPTS;
   };
   EXPECT_EQ(grid(100, false), 100);
-  EXPECT_EXIT(grid(99, true), testing::ExitedWithCode(1),
-              "Too many data points NPTS>MaxPOINT!.*Too many data points");
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] { grid(99, true); }),
+      ::testing::ContainsRegex("Too many data points NPTS>MaxPOINT!.*Too many data points"));
 }
 
 TEST(Pattern_Points, WavelengthIndex) {
@@ -498,8 +501,8 @@ void Look_Up_Unknown_Label() {
 }
 
 TEST(Instrument_Controls, UnknownScatteringLabelStops) {
-  EXPECT_EXIT(Look_Up_Unknown_Label(), testing::ExitedWithCode(1),
-              "QQ.*Some scattering coefficients NOT FOUND");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { Look_Up_Unknown_Label(); }),
+              ::testing::ContainsRegex("QQ.*Some scattering coefficients NOT FOUND"));
 }
 
 TEST(Integrated_Conditions, FixedHistogramSkipsTitlesAndGrowsForLaterPatterns) {

@@ -1,10 +1,12 @@
 // The final checks of the set-up: holes, zero counts, room for points and
 // reflections, the scale estimate and the calculation modes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/phase_setup.h"
+#include "fault_text.h"
 #include "phase_setup_fixture.h"
 #include "phase_setup_internal.h"
 
@@ -14,7 +16,8 @@ using namespace Data_Model;
 
 class Phase_Final_Test : public Phase_Setup_Test::Phase_Setup_Fixture {
  protected:
-  // The stop's lines go to standard error, where the death test reads them.
+  // The step with its lines echoed on standard error too (a failed test
+  // shows what the run said).
   static void Echoed_Final_Checks() {
     Run_Services::Message_Sink::Set_Echo(true);
     Run_Setup::Final_Checks();
@@ -125,19 +128,20 @@ TEST_F(Phase_Final_Test, ParameterInAnAtomIsNoHoleAndIsCounted) {
   EXPECT_EQ(Phase(1).Refined_Atom_Parameters, 1);
 }
 
-TEST_F(Phase_Final_Test, HoleStopsTheProgram) {
+TEST_F(Phase_Final_Test, HoleStopsTheRun) {
   Global().NREF_Count = 2;
   Phase_Pattern(1, 1).Phase_Numbers[1] = 1;
-  EXPECT_EXIT(
-      Echoed_Final_Checks(), ::testing::ExitedWithCode(1),
-      "Hole in the matrix!, missing element:       2(.|\n)*Hole\\(s\\) in the Normal Matrix");
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] { Echoed_Final_Checks(); }),
+      ::testing::ContainsRegex(
+          "Hole in the matrix!, missing element:       2(.|\n)*Hole\\(s\\) in the Normal Matrix"));
 }
 
 TEST_F(Phase_Final_Test, TooManyReflectionsOrPoints) {
   Phase_Pattern(1, 1).Reflection_Counts = 5;
   Pattern(1).NPTS = Limits().MaxPOINT - 5;
-  EXPECT_EXIT(Echoed_Final_Checks(), ::testing::ExitedWithCode(1),
-              "Too many reflections or too many points!");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { Echoed_Final_Checks(); }),
+              ::testing::ContainsRegex("Too many reflections or too many points!"));
 }
 
 TEST_F(Phase_Final_Test, ProfileMatchingPhasesTakeIrf2) {
@@ -190,8 +194,8 @@ TEST_F(Phase_Final_Test, IntegratedIntensitiesTakeRoomToo) {
   Pattern(1).NPTS = Limits().MaxPOINT - 6;
   Run_Setup::Final_Checks();  // one place left
   Pattern(1).NPTS = Limits().MaxPOINT - 5;
-  EXPECT_EXIT(Echoed_Final_Checks(), ::testing::ExitedWithCode(1),
-              "Too many reflections or too many points!");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { Echoed_Final_Checks(); }),
+              ::testing::ContainsRegex("Too many reflections or too many points!"));
 }
 
 // The scale estimate is asked for only in a one-pattern run of

@@ -1,10 +1,12 @@
 // The heading of a phase, its lines in each pattern, the magnetic-domain
 // file, and the data heading with its counts and symmetry.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/phase_setup.h"
+#include "fault_text.h"
 #include "phase_setup_fixture.h"
 
 namespace {
@@ -121,14 +123,14 @@ TEST_F(Phase_Heading_Test, FixedScaleProfileMatchingClearsTheCycleFlag) {
 
 TEST_F(Phase_Heading_Test, VariableScaleNeedsIrf2) {
   Phase(1).JBT = 3;
-  EXPECT_EXIT(
-      {
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] {
         Run_Services::Message_Sink::Set_Echo(true);
         Run_Setup::Phase_Heading_Lines(1);
-      },
-      ::testing::ExitedWithCode(1),
-      "Illegal JBT and IRF for phase:(.|\n)*If ABS\\(JBT\\)=3 then IRF must be = 2(.|\n)*"
-      "Illegal JBT and IRF");
+      }),
+      ::testing::ContainsRegex(
+          "Illegal JBT and IRF for phase:(.|\n)*If ABS\\(JBT\\)=3 then IRF must be = 2(.|\n)*"
+          "Illegal JBT and IRF"));
 }
 
 TEST_F(Phase_Heading_Test, IntegratedIntensityPatternStopsAfterTheDomains) {

@@ -1,5 +1,6 @@
 // The reflections of a phase in a pattern: which patterns produce them,
 // the stops for an unknown source and for data of Uni 10.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/run/message_sink.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/run_conditions.h"
+#include "fault_text.h"
 #include "phase_setup_fixture.h"
 #include "symmetry/orbx_cell.h"
 
@@ -37,7 +39,8 @@ class Phase_Reflections_Test : public Phase_Setup_Test::Phase_Setup_Fixture {
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
-  // The stop's lines go to standard error, where the death test reads them.
+  // The step with its lines echoed on standard error too (a failed test
+  // shows what the run said).
   static void Echoed(void (*step)()) {
     Run_Services::Message_Sink::Set_Echo(true);
     step();
@@ -74,8 +77,9 @@ TEST_F(Phase_Reflections_Test, StopsForAnUnknownSourceAndForUni10Data) {
     SCOPED_TRACE(c.what);
     Phase_Pattern(1, 1).Irf = c.irf;
     Pattern(1).IXUNIT = c.uni;
-    EXPECT_EXIT(Echoed([] { Run_Setup::Phase_Reflections_And_Factors(1, 1); }),
-                ::testing::ExitedWithCode(1), c.said);
+    EXPECT_THAT(Engine_Test::Fault_Text(
+                    [&] { Echoed([] { Run_Setup::Phase_Reflections_And_Factors(1, 1); }); }),
+                ::testing::ContainsRegex(c.said));
   }
 }
 
@@ -83,8 +87,9 @@ TEST_F(Phase_Reflections_Test, StopsForAnUnknownSourceAndForUni10Data) {
 // wavelength histogram, whatever slot holds it.
 TEST_F(Phase_Reflections_Test, WavelengthHistogramStepStopsForUni10) {
   Pattern(3).IXUNIT = 10;
-  EXPECT_EXIT(Echoed([] { Run_Setup::Default_Phase_Steps().Wavelength_Histogram(); }),
-              ::testing::ExitedWithCode(1), "pattern: +3(.|\n)*Uni=10 data cannot be treated");
+  EXPECT_THAT(Engine_Test::Fault_Text(
+                  [&] { Echoed([] { Run_Setup::Default_Phase_Steps().Wavelength_Histogram(); }); }),
+              ::testing::ContainsRegex("pattern: +3(.|\n)*Uni=10 data cannot be treated"));
 }
 
 }  // namespace

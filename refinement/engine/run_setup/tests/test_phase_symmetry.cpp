@@ -1,9 +1,11 @@
 // The symmetry block of a phase: groups from their symbols, operators of
 // the control file with magnetic, displacement and basis-function lines.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/phase_setup.h"
+#include "fault_text.h"
 #include "phase_setup_fixture.h"
 #include "symmetry/orbx_space_groups.h"
 
@@ -178,15 +180,14 @@ TEST_F(Phase_Symmetry_Test, NonMagneticPhaseWithoutTimeReversalEndsAtItsOperator
             "   1: ( 1)   1            -->     ( x, y, z) + {  0.0000  0.0000  0.0000}");
 }
 
-TEST_F(Phase_Symmetry_Test, UnknownSymbolStopsTheProgram) {
+TEST_F(Phase_Symmetry_Test, UnknownSymbolStopsTheRun) {
   Phase(1).SG_Symbol = "Q 9";
-  EXPECT_EXIT(
-      {
-        Run_Services::Message_Sink::Set_Echo(true);
-        Run_Setup::Write_Phase_Symmetry(1, 7);
-      },
-      ::testing::ExitedWithCode(1),
-      "Space Group Symbol Q 9 is illegal: reflections cannot be generated!");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                Run_Services::Message_Sink::Set_Echo(true);
+                Run_Setup::Write_Phase_Symmetry(1, 7);
+              }),
+              ::testing::ContainsRegex(
+                  "Space Group Symbol Q 9 is illegal: reflections cannot be generated!"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // engine's reader; the ".rpa" header; the order of the phase steps.
 // The golden listings (tests/data/golden) were checked by hand against the
 // layouts of every line.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "engine/run/run_time.h"
 #include "engine/run_setup/run_conditions.h"
 #include "engine_test_support.h"
+#include "fault_text.h"
 #include "pcr_fixtures.h"
 #include "text_math/file_units.h"
 
@@ -255,9 +257,11 @@ TEST(Run_Conditions, EnginePhaseStepsRunEveryBlockInOrder) {
 TEST(Run_Conditions, Uni10DataStopTheRun) {
   // The stopped run cannot remove its own scratch files: they go here.
   const Engine_Test::Scratch_Directory outer;
-  EXPECT_EXIT(Run_Fixture("laue", {}, Run_Setup::Default_Phase_Steps(), {},
-                          [] { Run_Services::Message_Sink::Set_Echo(true); }),
-              ::testing::ExitedWithCode(1), "Uni=10 data cannot be treated yet");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                Run_Fixture("laue", {}, Run_Setup::Default_Phase_Steps(), {},
+                            [] { Run_Services::Message_Sink::Set_Echo(true); });
+              }),
+              ::testing::ContainsRegex("Uni=10 data cannot be treated yet"));
 }
 
 }  // namespace

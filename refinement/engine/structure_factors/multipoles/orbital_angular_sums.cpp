@@ -69,7 +69,7 @@ Gaunt_Table Build_Gaunt_Table() {
 
 }  // namespace
 
-void Warn(std::string_view text) { Run_Services::Stop_Warning_Box(text, 0); }
+void Warn(std::string_view text) { Run_Services::Stop_Warning_Box(text); }
 
 const Data_Model::Multipole_Record* Form_Factor_Record(int atom) {
   const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);

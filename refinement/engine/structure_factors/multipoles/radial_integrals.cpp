@@ -58,13 +58,11 @@ void Hydrogen_Radial_Integrals(int n, int l, int l_max, float zeff, float q,
                                std::span<float> values, std::span<float> derivatives) {
   Clear(values, derivatives);
   if (l >= n || l < 0) {
-    Run_Services::Stop_Warning_Box(Invalid_N, 1);
-    return;
+    Run_Services::Fatal_Stop(Invalid_N);
   }
   const double a = 2.0 * zeff / n / Bohr_Radius;
   if (a <= 0.0) {
-    Run_Services::Stop_Warning_Box(Invalid_Zeff, 1);
-    return;
+    Run_Services::Fatal_Stop(Invalid_Zeff);
   }
   const int orders = Order_Count(l_max, values, derivatives);
   const int m = n - l - 1;
@@ -96,13 +94,11 @@ void Sp_Hybrid_Radial_Integral(int n, float zeff_p, float zeff_s, float q, std::
                                std::span<float> derivatives) {
   Clear(values, derivatives);
   if (n < 2) {
-    Run_Services::Stop_Warning_Box(" Invalid n in hydrogen-like radial function ", 1);
-    return;
+    Run_Services::Fatal_Stop(" Invalid n in hydrogen-like radial function ");
   }
   const double ap = zeff_p / (n * Bohr_Radius), as = zeff_s / (n * Bohr_Radius);
   if (as <= 0.0 || ap <= 0.0) {
-    Run_Services::Stop_Warning_Box(Invalid_Zeff, 1);
-    return;
+    Run_Services::Fatal_Stop(Invalid_Zeff);
   }
   // The two normalisations and the factorials of both Laguerre series,
   // R_n0 R_n1 = V sum c as^(i+3/2) ap^(j+5/2) r^(i+j+1) exp(-(as+ap) r).

@@ -1,6 +1,7 @@
 // The species of a phase in a pattern: their listing for neutron, X-ray,
 // electron and magnetic data and for objects, the species numbers of the
 // atoms, the stops, and the tabulated form factors.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/message_sink.h"
 #include "engine/structure_factors/structure_factors.h"
+#include "fault_text.h"
 
 namespace {
 
@@ -180,24 +182,27 @@ TEST_F(Species_Test, AtomsShareSpeciesByTheirExactLabel) {
   EXPECT_EQ(Phase(1).Object_Site_Count, 2);
 }
 
-using Species_Death_Test = Species_Test;
+using Species_Fault_Test = Species_Test;
 
-TEST_F(Species_Death_Test, MissingSpeciesAndTooManySpeciesStop) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(Species_Fault_Test, MissingSpeciesAndTooManySpeciesStop) {
   Run_Services::Message_Sink::Set_Echo(true);  // the lines go to standard error
   Phase_Setup length{"P 1", {5, 5, 5, 90, 90, 90}, {{"O1", "O1", 0, 0, 0}}, 0, 7, 1};
-  EXPECT_EXIT(Listing_Of(length, 1), ::testing::ExitedWithCode(1),
-              "scattering length NOT FOUND for \\*O1  \\*(.|\n)* Some scattering length NOT FOUND");
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] { Listing_Of(length, 1); }),
+      ::testing::ContainsRegex(
+          "scattering length NOT FOUND for \\*O1  \\*(.|\n)* Some scattering length NOT FOUND"));
   Phase_Setup xray{"P 1", {5, 5, 5, 90, 90, 90}, {{"Q1", "Xq", 0, 0, 0}}, 0, 7, 0};
-  EXPECT_EXIT(Listing_Of(xray, 0), ::testing::ExitedWithCode(1),
-              "Scattering coefficients NOT FOUND for \\*Xq  \\*(.|\n)* Some scattering "
-              "coefficients NOT FOUND");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { Listing_Of(xray, 0); }),
+              ::testing::ContainsRegex(
+                  "Scattering coefficients NOT FOUND for \\*Xq  \\*(.|\n)* Some scattering "
+                  "coefficients NOT FOUND"));
   Phase_Setup many{"P 1", {5, 5, 5, 90, 90, 90}, {}, 0, 7, 1};
   const char* elements[] = {"H",  "He", "Li", "Be", "B",  "C", "N", "O", "F",
                             "Ne", "Na", "Mg", "Al", "Si", "P", "S", "Cl"};
   for (const char* e : elements) many.sites.push_back({std::string(e) + "1", e, 0, 0, 0});
-  EXPECT_EXIT(Listing_Of(many, 1), ::testing::ExitedWithCode(1),
-              "Maximum number of chemical species: 16(.|\n)* Too many chemical species");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] { Listing_Of(many, 1); }),
+              ::testing::ContainsRegex(
+                  "Maximum number of chemical species: 16(.|\n)* Too many chemical species"));
 }
 
 TEST_F(Species_Test, TabulatedFormFactorsInterpolateLinearlyAndHoldTheirEnds) {

@@ -1,6 +1,7 @@
 // Special sites: shaped objects, shells, spheres, refinable anomalous
 // scatterers and harmonic shells, their amplitudes and derivatives, and the
 // angular and radial functions of the shells.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/message_sink.h"
 #include "engine/structure_factors/structure_factors.h"
+#include "fault_text.h"
 #include "valence_harmonics/orbx_spherical_harmonics.h"
 
 namespace {
@@ -248,16 +250,17 @@ TEST_F(Special_Site_Test, SpheresShellsAndUnhandledKinds) {
   EXPECT_NEAR(re, 4.0f * (anom_re + Pattern(1).Species.Real_Part[1]), 1e-4f);
 }
 
-using Special_Site_Death_Test = Special_Site_Test;
+using Special_Site_Fault_Test = Special_Site_Test;
 
-TEST_F(Special_Site_Death_Test, AnObjectBeyondTheTableStops) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(Special_Site_Fault_Test, AnObjectBeyondTheTableStops) {
   Run_Services::Message_Sink::Set_Echo(true);
   Build_Site("PARA");
   float re, im;
-  EXPECT_EXIT(sf::Object_Form_Factor(1, 1, -1, 101, 0.1f, {1, 0, 0}, re, im, nullptr, nullptr),
-              ::testing::ExitedWithCode(1),
-              "Number of objects greater than the maximum:100(.|\n)*Too many form factors");
+  EXPECT_THAT(Engine_Test::Fault_Text([&] {
+                sf::Object_Form_Factor(1, 1, -1, 101, 0.1f, {1, 0, 0}, re, im, nullptr, nullptr);
+              }),
+              ::testing::ContainsRegex(
+                  "Number of objects greater than the maximum:100(.|\n)*Too many form factors"));
 }
 
 // The conventions the harmonic shells take from the library: the

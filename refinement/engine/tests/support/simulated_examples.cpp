@@ -129,4 +129,16 @@ Example_Numbers Build_Simulated_Example(const Simulated_Pattern& s, int nphase, 
   return n;
 }
 
+std::vector<std::string> Stopping_Control_File(std::vector<std::string> pcr, Example_Stop stop) {
+  // The codes of the scale line: the strain parameter Str1 is its fourth
+  // field, "  0.000" in columns 36 to 42.
+  constexpr std::size_t Str1_Code_Column = 35;
+  for (std::string& l : pcr) {
+    if (l.find("!Number of refined parameters") != std::string::npos) l.replace(6, 2, "12");
+    if (stop == Example_Stop::Singular && l.rfind("    11.00000", 0) == 0)
+      l.replace(Str1_Code_Column, 7, "121.000");
+  }
+  return pcr;
+}
+
 }  // namespace Engine_Test

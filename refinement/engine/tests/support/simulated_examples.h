@@ -31,4 +31,12 @@ struct Example_Numbers {
 // control-file code "sim".
 Example_Numbers Build_Simulated_Example(const Simulated_Pattern& s, int nphase, float step = 0.02f);
 
+// The lines of the bundled example's control file (console/examples/nacl)
+// made into a run that stops: Singular also refines the first strain
+// parameter, which the example's profile does not feel (a zero diagonal of
+// the normal matrix at parameter 12, "Strain1_ph1_pat1"); Hole counts one
+// refined parameter more than its codes give (element 12 is missing).
+enum class Example_Stop { Singular, Hole };
+std::vector<std::string> Stopping_Control_File(std::vector<std::string> pcr, Example_Stop stop);
+
 }  // namespace Engine_Test

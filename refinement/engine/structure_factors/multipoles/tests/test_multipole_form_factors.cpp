@@ -1,6 +1,7 @@
 // Orbital and multipole magnetic form factors against numerical Fourier
 // transforms of their densities (scipy), their radial integrals against
 // numerical quadrature, and every derivative against central differences.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "engine/run/message_sink.h"
 #include "engine/structure_factors/multipoles/multipole_form_factors.h"
 #include "engine_test_support.h"
+#include "fault_text.h"
 
 namespace {
 
@@ -192,17 +194,20 @@ TEST_F(Multipole_Test, RadialDerivativesAndOrderCounts) {
   EXPECT_EQ(v[2], 0.0f);
 }
 
-TEST(Multipole_Death, InvalidHydrogenLikeFunctionsStopTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(Multipole_Fault, InvalidHydrogenLikeFunctionsStopTheRun) {
   std::array<float, 2> v{}, d{};
-  EXPECT_EXIT(mff::Hydrogen_Radial_Integrals(2, 2, 2, 3.0f, 1.0f, v, d), testing::ExitedWithCode(1),
-              "Invalid n in hydrogen-like radial function");
-  EXPECT_EXIT(mff::Hydrogen_Radial_Integrals(2, 1, 2, 0.0f, 1.0f, v, d), testing::ExitedWithCode(1),
-              "Zeff smaller or equal zero");
-  EXPECT_EXIT(mff::Sp_Hybrid_Radial_Integral(1, 3.0f, 2.0f, 1.0f, v, d), testing::ExitedWithCode(1),
-              "Invalid n in hydrogen-like radial function");
-  EXPECT_EXIT(mff::Sp_Hybrid_Radial_Integral(3, 3.0f, -1.0f, 1.0f, v, d),
-              testing::ExitedWithCode(1), "Zeff smaller or equal zero");
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] { mff::Hydrogen_Radial_Integrals(2, 2, 2, 3.0f, 1.0f, v, d); }),
+      ::testing::ContainsRegex("Invalid n in hydrogen-like radial function"));
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] { mff::Hydrogen_Radial_Integrals(2, 1, 2, 0.0f, 1.0f, v, d); }),
+      ::testing::ContainsRegex("Zeff smaller or equal zero"));
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] { mff::Sp_Hybrid_Radial_Integral(1, 3.0f, 2.0f, 1.0f, v, d); }),
+      ::testing::ContainsRegex("Invalid n in hydrogen-like radial function"));
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] { mff::Sp_Hybrid_Radial_Integral(3, 3.0f, -1.0f, 1.0f, v, d); }),
+      ::testing::ContainsRegex("Zeff smaller or equal zero"));
 }
 
 // ---- the form factors of each kind -------------------------------------------------

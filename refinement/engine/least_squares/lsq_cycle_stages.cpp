@@ -1,0 +1,179 @@
+// The stages of one least-squares cycle: what each computes, without a line
+// of text (the loop's report writes them).
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/least_squares/agreement.h"
+#include "engine/least_squares/cycle_stages.h"
+#include "engine/least_squares/least_squares.h"
+#include "engine/least_squares/profiles.h"
+
+namespace Least_Squares {
+
+namespace {
+
+using Data_Model::Arrays;
+
+bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(p).Int_Flag; }
+
+Matrix_Copy Copy_Of_Matrix(int n) {
+  Matrix_Copy m{.n = n};
+  for (int l = 1; l <= n; ++l)
+    for (int j = 1; j <= n; ++j) m.matrix.push_back(Arrays().RJAC(j, l));
+  for (int j = 1; j <= n; ++j) m.vector.push_back(Arrays().VX(j));
+  return m;
+}
+
+}  // namespace
+
+Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle_State& state,
+                                               const Normal_Equations_Events& events) {
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  const int npat = Data_Model::Limits().NPAT;
+  Normal_Equations_Result result;
+  std::fill(A.VX.All().begin(), A.VX.All().begin() + std::max(n, 0), 0.0f);
+  for (int l = 1; l <= n; ++l) std::fill_n(&A.RJAC(1, l), n, 0.0f);
+  if (g.ICRYG != 0) return result;
+  for (int p = 1; p <= npat; ++p)
+    if (Powder(p) && (g.IASG == 1 || cycle == 1))
+      Profiles::Order_Contributing_Reflections(p, Data_Model::Pattern(p).NPTS);
+  for (int p = 1; p <= npat; ++p) {
+    if (!Powder(p)) continue;
+    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    pr.Npts_Used = pr.Npts_Bragg = 0;
+    if (pr.Background_Tabulated) Profiles::Tabulate_Background(p);
+  }
+  events.points_started();
+  for (int p = 1; p <= npat; ++p) {
+    if (!Powder(p)) continue;
+    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    events.pattern_started(p);
+    state.negative_gauss = state.negative_lorentz = 0;
+    // The general constant-wavelength family computes every mode here
+    // (the optimised families compute the same values).
+    if (pr.IXUNIT == 0)
+      Profiles::Point_Stage(p, state, [&pr](int, bool with_reflections) {
+        ++pr.Npts_Used;
+        if (with_reflections) ++pr.Npts_Bragg;
+      });
+    const Pattern_Width_Warning w{.pattern = p,
+                                  .negative_gauss = state.negative_gauss != 0,
+                                  .negative_lorentz = state.negative_lorentz != 0};
+    events.pattern_done(w);
+    if (w.negative_gauss || w.negative_lorentz) result.warnings.push_back(w);
+    result.last_warning = w.negative_gauss || w.negative_lorentz;
+  }
+  return result;
+}
+
+float Cycle_Chi2(int cycle, int final, int n_refined) {
+  Data_Model::Global_Control& g = Data_Model::Global();
+  g.Weighted_Residual_Total = 0.0f;
+  double chi2 = 0.0;
+  const int npat = Data_Model::Limits().NPAT;
+  for (int p = 1; p <= npat; ++p) {
+    if (!Powder(p)) continue;
+    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    Agreement::Pattern_Residual_Sums(p, cycle, final);
+    const float S = pr.W_PAT * pr.Agreement.All.Residual;
+    g.Weighted_Residual_Total += S;
+    const int den = pr.Npts_Bragg - n_refined / std::max(1, npat);
+    if (den != 0) chi2 += S / static_cast<float>(den);
+  }
+  return static_cast<float>(chi2);
+}
+
+Divergence_Result Test_Strong_Divergence(float chi2, float reference_chi2) {
+  return {.diverged = chi2 > 5000.0f * reference_chi2, .previous = reference_chi2, .current = chi2};
+}
+
+Solution_Result Solve_Cycle(int n, float chi2) {
+  Data_Model::Global_Control& g = Data_Model::Global();
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  Solution_Result result;
+  if (g.Soft_Constraints_Present) Soft_Restraints(chi2);
+  if (g.MAT == 3) result.before_linear_restraints = Copy_Of_Matrix(n);
+  if (g.NLIN > 0) Apply_Linear_Restraints(chi2);
+  if (g.MAT == 2) {
+    std::vector<float> diagonal;
+    for (int j = 1; j <= n; ++j) diagonal.push_back(A.RJAC(j, j));
+    result.diagonal = std::move(diagonal);
+  }
+  if (g.MAT == 3) result.before_inversion = Copy_Of_Matrix(n);
+  for (int l = 1; l <= n; ++l)
+    for (int i = 1; i < l; ++i) A.RJAC(l, i) = A.RJAC(i, l);
+  for (int j = 1; j <= n; ++j) {
+    if (A.RJAC(j, j) < 1e-30f) {
+      result.singular_parameter = j;
+      result.singular_name = std::string(Data_Model::Trim_Right(A.NAMPAR(j).View()));
+      return result;
+    }
+  }
+  if (n > 0) {
+    Solve_Normal_Equations(A.RJAC.All(), Data_Model::Limits().MaxPARAM, A.VX.All(), n,
+                           result.condition);
+    g.Condition_Number = result.condition;
+  }
+  return result;
+}
+
+Shift_Result Damp_Shifts(int n, float chi2, std::vector<float>& previous_shift) {
+  Data_Model::Dynamic_Arrays& A = Arrays();
+  Shift_Result result{.covariance_scale = std::max(1.0f, chi2)};
+  for (int l = 1; l <= n; ++l)
+    for (int i = 1; i <= n; ++i) A.RJAC(i, l) *= result.covariance_scale;
+  for (int j = 1; j <= n; ++j) {
+    const float s = A.VX(j), s0 = previous_shift[static_cast<std::size_t>(j)];
+    const bool same = (s < 0.0f) == (s0 < 0.0f);
+    if (same || std::abs(s) < 0.75f * std::abs(s0)) {
+      previous_shift[static_cast<std::size_t>(j)] = s;
+    } else {
+      A.VX(j) = 0.5f * s;
+      ++result.halved;
+    }
+  }
+  return result;
+}
+
+Convergence_Result Test_Convergence(int n, float chi2, float& best_chi2) {
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Dynamic_Arrays& A = Arrays();
+  Convergence_Result result;
+  if (!g.Conv_By_Shifts) {
+    if (std::abs(best_chi2 - chi2) > 0.001f) {
+      best_chi2 = chi2;
+      return result;
+    }
+    result.verdict = Convergence::Converged;
+    return result;
+  }
+  if (g.IDUM == 2) {
+    if (!(best_chi2 - chi2 > 0.0f)) {
+      result.verdict = Convergence::Diverged;
+      return result;
+    }
+    best_chi2 = chi2;
+  }
+  for (int j = 1; j <= n; ++j) {
+    const float r = A.VX(j) / std::max(g.Eps * std::sqrt(std::abs(A.RJAC(j, j))), 1e-7f);
+    if (std::abs(r) > std::abs(result.worst_ratio)) {
+      result.worst_ratio = r;
+      result.worst_parameter = j;
+    }
+  }
+  if (result.worst_parameter != 0 && std::abs(result.worst_ratio) > 1.0f) {
+    result.worst_name =
+        std::string(Data_Model::Trim_Right(A.NAMPAR(result.worst_parameter).View()));
+    return result;
+  }
+  result.verdict = Convergence::Converged;
+  return result;
+}
+
+}  // namespace Least_Squares
