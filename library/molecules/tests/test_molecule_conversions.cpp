@@ -371,6 +371,22 @@ TEST_F(MoleculeConversions, SphericalAndFractionalWorkedExamples) {
   Fractional_to_Spherical(one, cube);
   Expect_Coords(one, {{1, 90, 0}}, 1e-5, "placed to spherical");
   expect_identity(one);
+  // Not placed: into the frame of atoms 1, 2, 3, wherever they lie.
+  for (const Rows& at : {Rows{{0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}},
+                         Rows{{0.1, 0.1, 0.1}, {0.2, 0.1, 0.1}, {0.1, 0.2, 0.1}}}) {
+    Molecule_Record m = Molecule('F', at);
+    Fractional_to_Cartesian(m, cube);
+    Expect_Coords(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1e-6, "unplaced");
+  }
+  // Polar angles (90, 0, 0): the offset turned by the transpose, (0, -1, 0).
+  Molecule_Record polar = placed(Molecule('F', {{0.6, 0.5, 0.5}}));
+  polar.Orientation_Type = ' ';
+  polar.Orientation = {90, 0, 0};
+  Fractional_to_Cartesian(polar, cube);
+  Expect_Coords(polar, {{0, -1, 0}}, 1e-6, "polar (90, 0, 0)");
+  EXPECT_TRUE(polar.Euler_Matrix_Set);
+  EXPECT_NEAR(polar.Euler_Matrix[1][0], 1, 1e-6);  // first column (0, 1, 0)
+  EXPECT_NEAR(polar.Euler_Matrix[0][1], -1, 1e-6);
   // A stored matrix is used as it stands, not the angles.
   Molecule_Record stored = placed(Molecule('F', {{0.6, 0.5, 0.5}}));
   stored.Orientation = {90, 0, 0};
@@ -643,6 +659,21 @@ TEST(MoleculeConversionContract, ReferencesThatLeaveAFrameUndefinedAreRefused) {
        "collinear"},
   };
   for (const Case& c : cases) Expect_Refused(c.run, c.input, c.message, c.what);
+  // A result record for a molecule without atoms: not dimensioned, left as
+  // its set-up leaves it (the frame's own result record stays emptied).
+  for (bool framed : {false, true}) {
+    Reset_Error_Molecules();
+    Molecule_Record none, result = Filled_Result();
+    if (framed) {
+      Fix_Orient_Cartesian(none, &result);
+    } else {
+      Fix_Reference(none, &result);
+    }
+    EXPECT_EQ(Molecules_Error_Message,
+              "Error in Fix_Reference: The optional variable was not dimensioned!");
+    EXPECT_EQ(result, framed ? Emptied() : Molecule_Record{});
+    EXPECT_EQ(none, Molecule_Record{});
+  }
   // Fix_Reference starts from a clear error state.
   Stale_Flag();
   Molecule_Record m = Molecule('C', three);
