@@ -130,6 +130,21 @@ Molecule_Record Spherical_As_Cartesian(Molecule_Record m) {
   return m;
 }
 
+// Leaves the error flag set, as an earlier failure would.
+void Stale_Flag() {
+  Molecule_Record m;
+  Cartesian_to_Spherical(m);
+}
+
+Molecule_Record Filled_Result() { return Molecule('C', {{1, 2, 3}, {4, 5, 6}}); }
+
+Molecule_Record Emptied() {
+  Molecule_Record m;
+  m.Orientation_Type = '\0';
+  m.Coordinates_Type = '\0';
+  return m;
+}
+
 class MoleculeConversions : public ::testing::Test {
  protected:
   void SetUp() override { Reset_Error_Molecules(); }
@@ -429,6 +444,31 @@ TEST_F(MoleculeConversions, FixReferenceOrdersAndRenumbers) {
       }
     }
   }
+  // Without a valid connectivity the references travel with their atoms.
+  Molecule_Record loose = Molecule('Z', Block("zmatrix"));
+  Fix_Reference(loose, nullptr, 3, 2, 1);
+  EXPECT_EQ(loose.Atom_Connectivity[0], (std::array<int, 3>{2, 1, 0}));
+  EXPECT_EQ(loose.Atom_Connectivity[2], (std::array<int, 3>{0, 0, 0}));
+  // Numbers that coincide, after the defaults of the absent ones.
+  struct Same {
+    std::optional<int> n1, n2, n3;
+    std::string message;
+  };
+  for (const Same& c :
+       {Same{2, {}, {}, "The atom defining origin and X axis is the same"},
+        Same{4, 4, 4, "The atom defining origin and X axis is the same"},
+        Same{3,
+             {},
+             {},
+             "The atom defining the Plane XY is equal to the origin or that define the X axis"}}) {
+    const Molecule_Record input = Molecule('C', Block("zmatrix_cartesian"));
+    Molecule_Record m = input, result = Filled_Result();
+    Fix_Reference(m, &result, c.n1, c.n2, c.n3);
+    EXPECT_EQ(Molecules_Error_Message, c.message);
+    EXPECT_EQ(m, input);
+    EXPECT_EQ(result, Emptied());
+    Reset_Error_Molecules();
+  }
   // Two atoms swapped: the third number names no atom and no move is made for it.
   Molecule_Record two = Molecule('C', {{0, 0, 0}, {1, 0, 0}});
   Fix_Reference(two, nullptr, 2, 1);
@@ -486,21 +526,6 @@ Molecule_Record Sample(char kind) {
                                       {1.1, 109, 60, 3, 2, 1}});
   m.Is_Positioned = true;
   m.Orientation_Type = 'P';
-  return m;
-}
-
-// Leaves the error flag set, as an earlier failure would.
-void Stale_Flag() {
-  Molecule_Record m;
-  Cartesian_to_Spherical(m);
-}
-
-Molecule_Record Filled_Result() { return Molecule('C', {{1, 2, 3}, {4, 5, 6}}); }
-
-Molecule_Record Emptied() {
-  Molecule_Record m;
-  m.Orientation_Type = '\0';
-  m.Coordinates_Type = '\0';
   return m;
 }
 
