@@ -1,20 +1,31 @@
 // ORBX_Molecules: molecules and molecular crystals.
 //
-// For now the part that the structure-file reader needs: the molecule and
-// molecular-crystal records, the reader of one MOLE or MOLEX block from
-// lines held in memory, the rotation matrix of a molecule's orientation
-// angles, and the orientation angles of a frame given by three points.  The
-// molecule conversions, the file readers and the listings join this module.
+// The molecule and molecular-crystal records, the readers of MOLE and MOLEX
+// blocks (from lines held in memory and from an open file) and of free-atom
+// blocks, the rotation matrix of a molecule's orientation angles, and the
+// conversions of a molecule between fractional, Cartesian, spherical and
+// Z-matrix coordinates.
 //
 // Conventions: reals single precision, angles in degrees, atom arrays
 // 0-based vectors of N_Atoms entries (atom i of the texts is entry i - 1),
-// 3 x 3 matrices m[row][column].  Failures set Molecules_Error and
-// Molecules_Error_Message (150 characters); only Reset_Error_Molecules
-// clears them.
+// atom numbers (references, Fix_Reference) counted from 1, 3 x 3 matrices
+// m[row][column].  Failures set Molecules_Error and Molecules_Error_Message
+// (150 characters); only Reset_Error_Molecules clears them (and the
+// routines that say they call it).
+//
+// The conversions share one contract.  A result record, when given, is
+// emptied first (no arrays, numbers zero, letters '\0') and receives the
+// result while the molecule is left as it was; without one the molecule is
+// converted in place.  The work is done on a copy, so that on every failure
+// the molecule is unchanged.  The input kind must be the exact upper-case
+// letter; the kind is tested before the atom count.  A result record that is
+// the molecule itself is refused, since it would be emptied before it is
+// read.  No conversion clears the error state on entry or on success.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +50,7 @@ void Reset_Error_Molecules();
 inline constexpr std::size_t Molecule_Name_Width = 20;  // characters kept from a block
 inline constexpr std::size_t Molecule_Atom_Name_Width = 6;
 inline constexpr std::size_t Molecule_Atom_Type_Width = 4;
+inline constexpr std::size_t Molecule_Aux_Slots = 10;  // width of Atom_Aux_D and Atom_Aux_E
 
 struct Molecule_Record {
   std::string Molecule_Name;
@@ -59,21 +71,40 @@ struct Molecule_Record {
   std::array<float, 6> L_Codes{};
   Mat3 S_Tensor{};
   Mat3 S_Codes{};
-  Mat3 Euler_Matrix{};
+  Mat3 Euler_Matrix{};  // molecule frame -> crystal Cartesian frame
+  // Companions of the codes, zero after set-up and carried by every copy and
+  // reordering; nothing here reads them.
+  std::array<int, 3> Centre_Aux{};
+  std::array<int, 3> Orientation_Aux{};
+  std::array<int, 6> T_Aux{};
+  std::array<int, 6> L_Aux{};
+  std::array<std::array<int, 3>, 3> S_Aux{};
+  // The atom arrays, N_Atoms entries each (none while N_Atoms is 0).
   std::vector<std::string> Atom_Names;
   std::vector<std::string> Atom_Types;
+  std::vector<int> Atom_Aux_A;
+  std::vector<std::array<int, 2>> Atom_Aux_B;
   std::vector<Vec3> Atom_Coords;
   std::vector<Vec3> Atom_Coord_Codes;
+  std::vector<std::array<int, 3>> Atom_Coord_Aux;
   std::vector<float> Atom_Biso;
   std::vector<float> Atom_Biso_Codes;
+  std::vector<int> Atom_Biso_Aux;
   std::vector<float> Atom_Occ;
   std::vector<float> Atom_Occ_Codes;
+  std::vector<int> Atom_Occ_Aux;
+  std::vector<int> Atom_Aux_C;
+  std::vector<std::array<int, Molecule_Aux_Slots>> Atom_Aux_D;
+  std::vector<std::array<int, Molecule_Aux_Slots>> Atom_Aux_E;
   std::vector<std::array<int, 3>> Atom_Connectivity;  // N1, N2, N3 of a Z-matrix
+
+  bool operator==(const Molecule_Record&) const = default;
 };
 
 struct Molecular_Crystal_Record {
   int N_Free = 0;
   int N_Mol = 0;
+  std::array<int, 2> Crystal_Aux{};
   ORBX_Cell::Cell_Type Cell;
   ORBX_Space_Groups::SpaceGroup_Record SpaceGroup;
   std::vector<ORBX_Atoms::Atom_Record> Free_Atoms;
@@ -89,8 +120,58 @@ void Setup_Molecule_Arrays(Molecule_Record& mol, int n);
 void Read_Molecule_Lines(std::span<const std::string> lines, int& first, int last,
                          Molecule_Record& mol);
 
+// The same block read forward from the file open on `unit`, which stands
+// after the last line read on return.  A Z-matrix torsion above 180 or below
+// -180 is brought once into that range.
+void Read_Molecule_File(int unit, Molecule_Record& mol);
+
+// An ATOM block of free atoms from the file open on `unit` into atoms[0..n).
+// n is the count of the ATOM line; a count beyond atoms.size() is refused
+// before any atom is read (n is then 0).  Fields a line does not give keep
+// the caller's values.
+void Read_Free_Atoms(int unit, std::span<ORBX_Atoms::Atom_Record> atoms, int& n);
+
 // Rz(A) Ry(B) Rz(C) of the three angles; kind "E" (Euler angles) takes
 // A + 90 and C - 90, any other letter the polar angles as given.
 void Molecule_Rotation_Matrix(char kind, float angle1, float angle2, float angle3, Mat3& matrix);
+
+// Conversions (the contract above).  The Cartesian coordinates are those of
+// the molecule's own frame; a positioned molecule is placed in the crystal by
+// Centre and Euler_Matrix (computed from the angles when not yet set):
+// x_frac = Centre + Orth_Cr_cel * Euler_Matrix * x_cart.
+void Fractional_to_Cartesian(Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell,
+                             Molecule_Record* new_mol = nullptr);
+void Cartesian_to_Fractional(Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell,
+                             Molecule_Record* new_mol = nullptr);
+void Spherical_to_Cartesian(Molecule_Record& mol, Molecule_Record* new_mol = nullptr);
+void Cartesian_to_Spherical(Molecule_Record& mol, Molecule_Record* new_mol = nullptr);
+// A positive torsion turns the atom towards (N2 - N1) x (N3 - N2): it is the
+// dihedral angle (atom, N1, N2, N3) of the usual convention with its sign
+// changed.
+void Zmatrix_to_Cartesian(Molecule_Record& mol, Molecule_Record* new_mol = nullptr);
+// Through Cartesian coordinates; a failed step is reported by the flag (a
+// flag already set on entry counts as a failed first step).
+void Spherical_to_Fractional(Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell,
+                             Molecule_Record* new_mol = nullptr);
+void Zmatrix_to_Fractional(Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell,
+                           Molecule_Record* new_mol = nullptr);
+void Fractional_to_Spherical(Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell,
+                             Molecule_Record* new_mol = nullptr);
+
+// Atoms n1, n2, n3 (1, 2, 3 when absent) become atoms 1, 2, 3, the others
+// following in their order; every atom array moves with its atom, and a
+// valid connectivity is renumbered.  Clears the error state first.
+void Fix_Reference(Molecule_Record& mol, Molecule_Record* new_mol = nullptr,
+                   std::optional<int> n1 = {}, std::optional<int> n2 = {},
+                   std::optional<int> n3 = {});
+
+// The molecule (its coordinates taken as Cartesian) in the frame of its
+// reference atoms after Fix_Reference: atom 1 at the origin, atom 2 on +x,
+// atom 3 in the xy plane at positive y.  axes (columns: the new axes in the
+// old frame) gives r = r1 + axes * r'.  Needs three atoms that are neither
+// coincident nor collinear.
+void Fix_Orient_Cartesian(Molecule_Record& mol, Molecule_Record* new_mol = nullptr,
+                          std::optional<int> n1 = {}, std::optional<int> n2 = {},
+                          std::optional<int> n3 = {}, Mat3* axes = nullptr);
 
 }  // namespace ORBX_Molecules
