@@ -3,7 +3,9 @@
 // fixtures, whose reading by gemmi is in cif_template_reference.txt).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -150,6 +152,65 @@ TEST(ShelxWriter, WrittenFileReadsBack) {
   // An angle that fills its field is kept apart from the one before it.
   EXPECT_EQ(Atoms_Test::Read_Lines(path)[1],
             "CELL  0.71073  7.1000  9.3000 11.2000 90.000 101.500 90.000");
+}
+
+// A value its field cannot hold (asterisks), or one that fills its field
+// and runs into the one before it, keeps an older instruction file byte for
+// byte; the text goes to "<name>.new" and the error names the field.
+TEST(ShelxWriter, AValueThatDoesNotFitKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    std::function<void(Cell_Type&, Atom_Array&)> set;
+    const char* field;
+    int line;  // of the text written (13 lines before the atoms)
+  };
+  const Case cases[] = {
+      {"coordinate of 1e6", [](Cell_Type&, Atom_Array& a) { a.atom[1].x[0] = 1.0e6f; }, "x", 15},
+      {"coordinate filling F11.5", [](Cell_Type&, Atom_Array& a) { a.atom[0].x[0] = 12345.0f; },
+       "x", 14},
+      {"z of -1e6", [](Cell_Type&, Atom_Array& a) { a.atom[2].x[2] = -1.0e6f; }, "z", 16},
+      {"occupancy of 1e6", [](Cell_Type&, Atom_Array& a) { a.atom[0].occ = 1.0e6f; }, "occupancy",
+       14},
+      {"cell edge of 1e6", [](Cell_Type& c, Atom_Array&) { c.lengths[1] = 1.0e6f; }, "b", 2},
+      {"edge deviation of 1e6", [](Cell_Type& c, Atom_Array&) { c.length_sigmas[2] = 1.0e6f; },
+       "sigma(c)", 3},
+  };
+  Atoms_Test::Temp_Dir dir;
+  const std::string path = dir.File("kept.ins");
+  const std::string set_aside = dir.File("kept.new");
+  const std::string again = dir.File("again.new");
+  const SpaceGroup_Record group = Group("P 21 21 21");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string old_text = "TITL old\nCELL 1 2 3 4 90 90 90\nEND\n";
+    std::ofstream(path, std::ios::binary) << old_text;
+    std::remove(set_aside.c_str());
+    Cell_Type cell = Cell(7.1f, 9.3f, 11.2f);
+    Atom_Array atoms =
+        Atoms({{"C1", {0.1f, 0.2f, 0.3f}}, {"O1", {0.2f, 0.5f, 0.5f}}, {"C2", {0.4f, 0.1f, 0.2f}}});
+    k.set(cell, atoms);
+    Reset_Error_Structure_Input();
+    Write_Shx_File(path, 2, "kept", 0.71073f, 4, cell, group, atoms);
+    EXPECT_TRUE(Structure_Input_Error);
+    EXPECT_EQ(Structure_Input_Line, k.line);
+    EXPECT_EQ(Structure_Input_Message.find("The value of " + std::string(k.field) +
+                                           " does not fit its field (line " +
+                                           std::to_string(k.line) + ")"),
+              0u)
+        << Structure_Input_Message;
+    EXPECT_NE(Structure_Input_Message.find("kept.new"), std::string::npos);
+    EXPECT_EQ(Atoms_Test::Read_File(path), old_text);
+    // Written to a ".new" name itself, the writer puts its text there.
+    Write_Shx_File(again, 2, "kept", 0.71073f, 4, cell, group, atoms);
+    EXPECT_EQ(Atoms_Test::Read_File(set_aside), Atoms_Test::Read_File(again));
+    EXPECT_GT(Atoms_Test::Read_Lines(set_aside).size(), 14u);
+  }
+  // The values as they were replace the old file and clear no error.
+  Reset_Error_Structure_Input();
+  Write_Shx_File(path, 2, "kept", 0.71073f, 4, Cell(7.1f, 9.3f, 11.2f), group,
+                 Atoms({{"C1", {0.1f, 0.2f, 0.3f}}}));
+  EXPECT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  EXPECT_EQ(Atoms_Test::Read_Lines(path).front(), "TITL kept");
 }
 
 // ------------------------------------------------------------------ CIF templates
