@@ -137,41 +137,6 @@ std::optional<Read_Back_Guard::Refusal> Shx_Read_Back(std::string_view text,
   return std::nullopt;
 }
 
-// Writes the text over the file when the reader takes it (no reader: as it
-// stands), else keeps the file and sets the text aside, the error naming
-// the field and the line.
-void Write_Checked(std::string_view file_name, const std::string& text,
-                   const Read_Back_Guard::Text_Reader& reader,
-                   const Read_Back_Guard::Field_Place& misread = {}) {
-  const std::string name(Trim_Right(file_name));
-  // The reading sets the module's error on a refusal; the caller's state
-  // is kept when the file is written.
-  const bool err = Structure_Input_Error;
-  const std::string message = Structure_Input_Message;
-  const int at_line = Structure_Input_Line;
-  const int unit = Writer_Unit(name);
-  const Read_Back_Guard::Result r = Read_Back_Guard::Write_Read_Back(
-      name, Read_Back_Guard::Set_Aside_Name(name), text, reader,
-      [&](std::span<const std::string> lines, const Read_Back_Guard::Field_Place& at) {
-        // A value that ran into its neighbour has no asterisks to find.
-        return Shx_Field_Name(lines, at.first == 0 && at.line == misread.line ? misread : at);
-      },
-      unit < 0 ? std::nullopt : std::optional<int>(unit));
-  Clear();
-  Structure_Input_Error = err;
-  Structure_Input_Message = message;
-  Structure_Input_Line = at_line;
-  if (r.outcome == Read_Back_Guard::Outcome::Not_Opened ||
-      r.outcome == Read_Back_Guard::Outcome::Not_Written) {
-    Fail("Cannot open the file " + r.file + " for writing");
-  } else if (r.outcome == Read_Back_Guard::Outcome::Set_Aside) {
-    Fail((r.field.empty() ? std::string("A value") : "The value of " + r.field) +
-             " does not fit its field (line " + std::to_string(r.place.line) + "): " + name +
-             " is kept, the new text is in " + r.file,
-         r.place.line);
-  }
-}
-
 }  // namespace
 
 void Write_Shx_File(std::string_view file_name, int job, std::string_view title, float wavelength,
@@ -190,7 +155,7 @@ void Write_Shx_File(std::string_view file_name, int job, std::string_view title,
   if (group.Centrosymmetry_Code == 0) {
     line(" ERROR: Origin not at -1 ");
     // Not an instruction file for its reader: written as it stands.
-    Write_Checked(file_name, text, {});
+    Write_Read_Back_Checked(file_name, text, {}, {});
     return;
   }
   const int code = Lattice_Code(group.Lattice_Letter);
@@ -243,10 +208,13 @@ void Write_Shx_File(std::string_view file_name, int job, std::string_view title,
   line("END ");
   // Atom lines only in a least-squares job.
   Read_Back_Guard::Field_Place misread;
-  Write_Checked(
+  Write_Read_Back_Checked(
       file_name, text,
       [&](std::string_view t) { return Shx_Read_Back(t, atoms, job == 2 ? n : 0, misread); },
-      misread);
+      [&](std::span<const std::string> lines, const Read_Back_Guard::Field_Place& at) {
+        // A value that ran into its neighbour has no asterisks to find.
+        return Shx_Field_Name(lines, at.first == 0 && at.line == misread.line ? misread : at);
+      });
 }
 
 }  // namespace ORBX_Structure_Input
