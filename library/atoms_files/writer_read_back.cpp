@@ -28,8 +28,8 @@ void Internal::Write_Read_Back_Checked(std::string_view file_name, const std::st
     Fail("Cannot open the file " + r.file + " for writing");
   } else if (r.outcome == Read_Back_Guard::Outcome::Set_Aside) {
     Fail((r.field.empty() ? std::string("A value") : "The value of " + r.field) +
-             " does not fit its field (line " + std::to_string(r.place.line) + "): " + name +
-             " is kept, the new text is in " + r.file,
+             " does not fit its field (line " + std::to_string(r.place.line) +
+             "): the new text is in " + r.file + ", " + name + " is kept",
          r.place.line);
   }
 }

@@ -328,6 +328,22 @@ TEST(CifTemplates, PowderProfile) {
   EXPECT_EQ(Atoms_Test::Read_Lines(path)[2], "_pd_block_id      ?");
 }
 
+// A block number too wide for its I3 field would read back as "***", a
+// value the CIF grammar takes: the old file stays.
+TEST(CifTemplates, ABlockNumberThatDoesNotFitKeepsTheOldFile) {
+  Atoms_Test::Temp_Dir dir;
+  for (const int number : {1000, -100, 123456}) {
+    SCOPED_TRACE(number);
+    Expect_Set_Aside([&](const std::string& file) { Write_Cif_Powder_Profile(file, number); }, dir,
+                     ".cif", "_pd_block_id", 3);
+  }
+  const std::string path = dir.File("kept.cif");
+  Reset_Error_Structure_Input();
+  Write_Cif_Powder_Profile(path, 999);
+  EXPECT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  EXPECT_EQ(Atoms_Test::Read_Lines(path)[2], "_pd_block_id       999");
+}
+
 TEST(CifTemplates, SubmissionForms) {
   Atoms_Test::Temp_Dir dir;
   const std::string path0 = dir.File("form0.cif");
