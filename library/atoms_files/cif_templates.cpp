@@ -2,9 +2,13 @@
 // empty submission form of a molecular structure report.  Every value is
 // the placeholder "?", every text field "?" between ";" lines.
 #include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "orbx_structure_input_internal.h"
-#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
 namespace ORBX_Structure_Input {
@@ -15,8 +19,11 @@ namespace {
 
 class Form {
  public:
-  explicit Form(int unit) : unit_(unit) {}
-  void text(std::string_view s) { File_Units::Write_Line(unit_, s); }
+  void text(std::string_view s) {
+    text_ += s;
+    text_ += '\n';
+  }
+  const std::string& Text() const { return text_; }
   void blank() { text(" "); }
   void rule() { text("#" + std::string(77, '=')); }
   // One line per name with "?" in the given column.
@@ -47,20 +54,34 @@ class Form {
   }
 
  private:
-  int unit_;
+  std::string text_;
 };
 
-// Opens the file for a writer; false (with the module's error) when it
-// cannot be opened.
-bool Open_For_Writing(std::string_view file_name, int& unit) {
-  unit = Writer_Unit(file_name);
-  if (unit >= 0 &&
-      File_Units::Open(unit, Trim_Right(file_name),
-                       {File_Units::Status::Replace, File_Units::Action::Write}) == 0) {
-    return true;
+// The form read back as a CIF document: its grammar, and the values the
+// writer gave (a block number too wide for its I3 field reads as "***", an
+// unquoted value the grammar takes).
+std::optional<Read_Back_Guard::Refusal> Cif_Read_Back(
+    std::string_view text, std::span<const std::pair<std::string_view, std::string>> wanted) {
+  const std::vector<std::string> lines = Read_Back_Guard::Lines_Of(text);
+  const Cif_Document doc = Parse_Cif(lines, 1, static_cast<int>(lines.size()));
+  if (!doc.error.empty()) return Read_Back_Guard::Refusal{doc.error_line, doc.error};
+  for (const auto& [tag, value] : wanted) {
+    for (const Cif_Block& b : doc.blocks) {
+      const Cif_Value* v = b.Item(tag);
+      if (v && v->text != value)
+        return Read_Back_Guard::Refusal{v->Item_Line(), "a value reads back otherwise"};
+    }
   }
-  Fail("Cannot open the file " + std::string(Trim_Right(file_name)) + " for writing");
-  return false;
+  return std::nullopt;
+}
+
+// The tag that begins the refused line.
+std::string Cif_Tag_At(std::span<const std::string> lines, const Read_Back_Guard::Field_Place& at) {
+  const auto items = Read_Back_Guard::Items_Of(lines, at.line);
+  if (items.empty()) return {};
+  const std::string& l = lines[static_cast<std::size_t>(at.line - 1)];
+  return l.substr(static_cast<std::size_t>(items.front().first - 1),
+                  static_cast<std::size_t>(items.front().last - items.front().first + 1));
 }
 
 void Block_6S(Form& f) {
@@ -208,9 +229,7 @@ void Block_8P2(Form& f) {
 }  // namespace
 
 void Write_Cif_Powder_Profile(std::string_view file_name, int block_number) {
-  int unit = 0;
-  if (!Open_For_Writing(file_name, unit)) return;
-  Form f(unit);
+  Form f;
   f.text("data_profile");
   f.blank();
   f.text(block_number == 0 ? std::string("_pd_block_id      ?")
@@ -227,14 +246,16 @@ void Write_Cif_Powder_Profile(std::string_view file_name, int block_number) {
   f.text("?     ?     ?     ?     ?     ?     ?");
   f.blank();
   f.character_set_test();
-  File_Units::Close(unit);
+  const std::pair<std::string_view, std::string> wanted[] = {
+      {"_pd_block_id", block_number == 0 ? std::string("?") : std::to_string(block_number)}};
+  Write_Read_Back_Checked(
+      file_name, f.Text(), [&](std::string_view t) { return Cif_Read_Back(t, wanted); },
+      Cif_Tag_At);
 }
 
 void Write_Cif_Submission_Form(std::string_view file_name, int data_kind,
                                std::string_view block_code) {
-  int unit = 0;
-  if (!Open_For_Writing(file_name, unit)) return;
-  Form f(unit);
+  Form f;
   const std::string hashes(78, '#');
   f.text(hashes);
   f.text("###    CIF submission form for molecular structure report (Acta Cryst. C)  ###");
@@ -505,7 +526,9 @@ void Write_Cif_Submission_Form(std::string_view file_name, int data_kind,
   f.rule();
   f.blank();
   f.character_set_test();
-  File_Units::Close(unit);
+  // A form for a person to complete: the block code goes in as given (a
+  // blank after "data_" included), so no reader passes on it.
+  Write_Read_Back_Checked(file_name, f.Text(), {}, {});
 }
 
 }  // namespace ORBX_Structure_Input

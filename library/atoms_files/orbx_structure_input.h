@@ -150,6 +150,13 @@ void Write_CFL(int unit, const Cell_Type& cell, const SpaceGroup_Record& group,
                const Atom_Array& atoms, std::optional<std::string_view> title = std::nullopt);
 void Write_CFL_Atoms(const Atom_Array& atoms, std::optional<int> unit = std::nullopt,
                      const Cell_Type* cell = nullptr);
+// The same as a file that replaces file_name only when the CFL reader
+// reads it back with the cell and the atoms' values and deviations as they
+// were; else the old file is kept, the text goes to "<name>.new" and the
+// error names the field and the line.
+void Write_CFL_File(std::string_view file_name, const Cell_Type& cell,
+                    const SpaceGroup_Record& group, const Atom_Array& atoms,
+                    std::optional<std::string_view> title = std::nullopt);
 
 // ---------------------------------------------------------------------------
 // Control-file phases

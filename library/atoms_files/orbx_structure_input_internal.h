@@ -13,6 +13,7 @@
 
 #include "atoms_files/orbx_structure_input.h"
 #include "text_math/kit_text.h"
+#include "text_math/read_back_guard.h"
 
 namespace ORBX_Structure_Input::Internal {
 
@@ -105,6 +106,14 @@ std::vector<int> Pcr_Phase_Starts(Lines lines, int line_count, int n_phases);
 // The unit for a writer: the one the file is open on (closed first), else
 // unit 61 when free, else the first free unit.
 int Writer_Unit(std::string_view file_name);
+
+// A writer's text over file_name when reader takes it back, else set aside
+// in "<name>.new" with the old file kept and the error naming the field
+// (through namer) and the line; the caller's error state is kept when the
+// file is written.
+void Write_Read_Back_Checked(std::string_view file_name, const std::string& text,
+                             const Read_Back_Guard::Text_Reader& reader,
+                             const Read_Back_Guard::Field_Namer& namer);
 
 // ---------------------------------------------------------------- CIF syntax
 

@@ -4,10 +4,15 @@
 // atoms to scattering factors.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "orbx_structure_input_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/read_back_guard.h"
 
 namespace ORBX_Structure_Input {
 
@@ -53,18 +58,95 @@ std::string Count_Text(float v) {
   return Format_IO::Write("(1x,f0.2)", v);
 }
 
+// The names of the items of the CELL and ZERR lines, and the columns of
+// an atom line as Write_Shx_File lays it out (a4,i3,4f11.5).
+constexpr std::string_view Cell_Items[] = {"CELL", "lambda", "a",    "b",
+                                           "c",    "alpha",  "beta", "gamma"};
+constexpr std::string_view Zerr_Items[] = {
+    "ZERR", "Z", "sigma(a)", "sigma(b)", "sigma(c)", "sigma(alpha)", "sigma(beta)", "sigma(gamma)"};
+struct Atom_Column {
+  std::string_view name;
+  int first, last;
+};
+constexpr Atom_Column Atom_Columns[] = {{"label", 1, 4}, {"SFAC number", 5, 7},
+                                        {"x", 8, 18},    {"y", 19, 29},
+                                        {"z", 30, 40},   {"occupancy", 41, 51}};
+
+std::string Shx_Field_Name(std::span<const std::string> lines,
+                           const Read_Back_Guard::Field_Place& at) {
+  if (at.line < 1 || at.line > static_cast<int>(lines.size()) || at.first == 0) return {};
+  const std::string& l = lines[static_cast<std::size_t>(at.line - 1)];
+  const auto item_name = [&](std::span<const std::string_view> names) -> std::string {
+    const auto items = Read_Back_Guard::Items_Of(lines, at.line);
+    for (std::size_t k = 0; k < items.size() && k < names.size(); ++k)
+      if (at.first <= items[k].last && at.last >= items[k].first) return std::string(names[k]);
+    return {};
+  };
+  if (l.rfind("CELL", 0) == 0) return item_name(Cell_Items);
+  if (l.rfind("ZERR", 0) == 0) return item_name(Zerr_Items);
+  for (const Atom_Column& c : Atom_Columns)
+    if (at.first <= c.last && at.last >= c.first) return std::string(c.name);
+  return {};
+}
+
+// The text read by the SHELX reader, which must give the atoms' sites again
+// to the five places they were written with.  A value that filled its field
+// runs into the one before it and reads otherwise, or not at all.
+std::optional<Read_Back_Guard::Refusal> Shx_Read_Back(std::string_view text,
+                                                      const Atom_Array& atoms, int n,
+                                                      Read_Back_Guard::Field_Place& misread) {
+  const std::vector<std::string> lines = Read_Back_Guard::Lines_Of(text);
+  // Asterisks: a value that did not fit (the title is the user's text).
+  for (std::size_t k = 1; k < lines.size(); ++k)
+    if (lines[k].find('*') != std::string::npos)
+      return Read_Back_Guard::Refusal{static_cast<int>(k) + 1, "a value does not fit its field"};
+  // The atom lines are the last n before HKLF and END.
+  const int first_atom = static_cast<int>(lines.size()) - 2 - n + 1;
+  // A field full to its first column runs into the one before it.
+  for (int i = 0; i < n; ++i) {
+    const std::string& l = lines[static_cast<std::size_t>(first_atom + i - 1)];
+    for (const Atom_Column& c : std::span(Atom_Columns).subspan(1)) {
+      const std::size_t at = static_cast<std::size_t>(c.first - 1);
+      if (at < l.size() && l[at] != ' ' && l[at - 1] != ' ') {
+        misread = {first_atom + i, c.first, c.last};
+        return Read_Back_Guard::Refusal{first_atom + i, "a value runs into the one before it"};
+      }
+    }
+  }
+  Cell_Type cell;
+  SpaceGroup_Record group;
+  Atom_Array back;
+  Clear();
+  Shx_Get_Structure(lines, static_cast<int>(lines.size()), cell, group, back);
+  if (Structure_Input_Error)
+    return Read_Back_Guard::Refusal{Structure_Input_Line, Structure_Input_Message};
+  constexpr float Half_Unit = 0.51e-5f;
+  for (int i = 0; i < n; ++i) {
+    const Atom_Record& a = atoms.atom[static_cast<std::size_t>(i)];
+    const Read_Back_Guard::Refusal refused{first_atom + i,
+                                           "an atom line reads back otherwise than it was written"};
+    if (i >= back.natoms) return refused;
+    const Atom_Record& b = back.atom[static_cast<std::size_t>(i)];
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(b.x[k] - a.x[k]) <= Half_Unit + 3.0e-7f * std::abs(a.x[k])) continue;
+      const Atom_Column& c = Atom_Columns[2 + k];
+      misread = {refused.line, c.first, c.last};
+      return refused;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void Write_Shx_File(std::string_view file_name, int job, std::string_view title, float wavelength,
                     int z, const Cell_Type& cell, const SpaceGroup_Record& group,
                     const Atom_Array& atoms) {
-  const int unit = Writer_Unit(file_name);
-  if (unit < 0 || File_Units::Open(unit, Trim_Right(file_name),
-                                   {File_Units::Status::Replace, File_Units::Action::Write}) != 0) {
-    Fail("Cannot open the file " + std::string(Trim_Right(file_name)) + " for writing");
-    return;
-  }
-  auto line = [unit](std::string_view text) { File_Units::Write_Line(unit, text); };
+  std::string text;
+  auto line = [&text](std::string_view l) {
+    text += l;
+    text += '\n';
+  };
   line("TITL " + std::string(Trim_Right(title)));
   const float w[1] = {wavelength};
   line("CELL " + Fields("f8.5", w) + Fields("f8.4", cell.lengths) + Fields("f7.3", cell.angles));
@@ -72,7 +154,8 @@ void Write_Shx_File(std::string_view file_name, int job, std::string_view title,
        Fields("f7.3", cell.angle_sigmas));
   if (group.Centrosymmetry_Code == 0) {
     line(" ERROR: Origin not at -1 ");
-    File_Units::Close(unit);
+    // Not an instruction file for its reader: written as it stands.
+    Write_Read_Back_Checked(file_name, text, {}, {});
     return;
   }
   const int code = Lattice_Code(group.Lattice_Letter);
@@ -123,7 +206,15 @@ void Write_Shx_File(std::string_view file_name, int job, std::string_view title,
   }
   line("HKLF 4");
   line("END ");
-  File_Units::Close(unit);
+  // Atom lines only in a least-squares job.
+  Read_Back_Guard::Field_Place misread;
+  Write_Read_Back_Checked(
+      file_name, text,
+      [&](std::string_view t) { return Shx_Read_Back(t, atoms, job == 2 ? n : 0, misread); },
+      [&](std::span<const std::string> lines, const Read_Back_Guard::Field_Place& at) {
+        // A value that ran into its neighbour has no asterisks to find.
+        return Shx_Field_Name(lines, at.first == 0 && at.line == misread.line ? misread : at);
+      });
 }
 
 }  // namespace ORBX_Structure_Input

@@ -227,7 +227,10 @@ void Read_Pattern_Xrdml(int unit, Diffraction_Pattern& pattern);
 
 // ===========================================================================
 // Writing (each file is written under a temporary name and renamed when
-// complete, so a failed write leaves an older file as it was)
+// complete, so a failed write leaves an older file as it was).  The text is
+// first read back by its format's reader: a value too wide for its field,
+// or one that fills it and runs into its neighbour, keeps an older file,
+// the text goes to "<name>.new" and the error names the field and line.
 // ===========================================================================
 
 void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern& pattern);

@@ -77,6 +77,37 @@ std::optional<int> Open_For_Reading(std::string_view file_name, std::string_view
 bool Write_Replacing(std::string_view file_name, const std::string& text);
 
 // ---------------------------------------------------------------------------
+// The read-back guard of the writers
+// ---------------------------------------------------------------------------
+
+// The reader of one format on an open unit.
+using Unit_Reader = void (*)(int unit, Diffraction_Pattern& pattern);
+
+// One column of values a writer put into its text, laid out per_line to a
+// line of width-character fields from line first_line, column first_column
+// (both from 1).  The text read back must give each value again to the
+// precision it was written with (decimals places): a value that filled its
+// field whole and ran into its neighbour may read as another number, and
+// is refused as a value that did not fit.
+struct Written_Column {
+  std::string_view name;
+  std::vector<float> values;
+  float (*read)(const Diffraction_Pattern& back, int i);
+  int decimals = 0;
+  int first_line = 1;
+  int per_line = 1;
+  int first_column = 1;
+  int width = 1;
+};
+
+// Writes text over file_name when the format's reader takes it back and
+// gives every written column again; else the old file stays, the text
+// goes to the "<name>.new" file beside it, and the error names the file,
+// the line and the field of the value at fault.
+void Write_Read_Back(std::string_view file_name, const std::string& text, Unit_Reader reader,
+                     std::span<const Written_Column> columns);
+
+// ---------------------------------------------------------------------------
 // The lines of an open unit
 // ---------------------------------------------------------------------------
 

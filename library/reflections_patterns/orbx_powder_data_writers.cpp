@@ -1,7 +1,9 @@
 // Writers of the XYSigma, free and instrument counts formats.  Each builds
-// the whole file through Format_IO and hands it to Write_Replacing.
+// the whole file through Format_IO and hands it, with the layout of the
+// values it wrote, to the read-back guard (Detail::Write_Read_Back).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ namespace ORBX_Powder_Data {
 namespace {
 
 constexpr float Counts_Format_Limit = 1.0e9f;
+// The largest count an I8 field holds.
+constexpr double Int_Field_Limit = 99'999'999.0;
 
 // The points the pattern's arrays hold.
 int points(const Diffraction_Pattern& p) {
@@ -29,10 +33,26 @@ std::vector<float> deviations(const Diffraction_Pattern& p, int n) {
   return s;
 }
 
-void write_file(std::string_view file_name, const std::string& text) {
-  if (!Detail::Write_Replacing(file_name, text))
-    Detail::Fail(" Error opening the file: " + Detail::Field(file_name, std::string::npos) +
-                 " for writing!");
+using Detail::Written_Column;
+
+float x_of(const Diffraction_Pattern& b, int i) { return i < b.Npts ? b.X[i] : NAN; }
+float y_of(const Diffraction_Pattern& b, int i) { return i < b.Npts ? b.Y[i] : NAN; }
+float s_of(const Diffraction_Pattern& b, int i) { return i < b.Npts ? std::sqrt(b.Sigma[i]) : NAN; }
+
+// The deviations as the readers keep them: a variance below 1e-6 of the
+// printed deviation is replaced by the reader (not-a-number: not compared).
+std::vector<float> kept_deviations(std::vector<float> s, int decimals) {
+  const float unit = std::pow(10.0f, static_cast<float>(decimals));
+  for (float& v : s) {
+    const float printed = std::nearbyint(v * unit) / unit;
+    if (printed * printed < 1.0e-6f) v = NAN;
+  }
+  return s;
+}
+
+// Lines of a text before its next line.
+int line_count(const std::string& t) {
+  return static_cast<int>(std::count(t.begin(), t.end(), '\n')) + 1;
 }
 
 }  // namespace
@@ -60,7 +80,13 @@ void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern
                                          {Format_IO::Out_Item::Kind::Real4, 0, s[i], {}}};
     Format_IO::Write_Into(t, point, items);
   }
-  write_file(file_name, t);
+  // The points from the line after the column heading: X, Y, Sigma in F14.5.
+  const int first = line_count(t) - n + 1;
+  const Written_Column columns[] = {
+      {"X", std::vector<float>(p.X.begin(), p.X.begin() + n), x_of, 5, first, 1, 1, 14},
+      {"Y", std::vector<float>(p.Y.begin(), p.Y.begin() + n), y_of, 5, first, 1, 15, 14},
+      {"Sigma", kept_deviations(s, 5), s_of, 5, first, 1, 29, 14}};
+  Detail::Write_Read_Back(file_name, t, Read_Pattern_XYSigma, columns);
 }
 
 void Write_Pattern_Free(std::string_view file_name, const Diffraction_Pattern& p) {
@@ -68,9 +94,25 @@ void Write_Pattern_Free(std::string_view file_name, const Diffraction_Pattern& p
   const int n = points(p);
   std::string t = Format_IO::Write("(3(1x,f14.6),2x,a)", p.Xmin, p.Step, p.Xmax, p.Title);
   std::vector<int> counts(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) counts[i] = static_cast<int>(std::lround(p.Y[i]));
+  std::vector<float> written(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    // A count beyond an int is written as one too wide for its field, not
+    // as the int its conversion would wrap to.
+    const double rounded = std::copysign(std::floor(std::abs(static_cast<double>(p.Y[i])) + 0.5),
+                                         static_cast<double>(p.Y[i]));
+    counts[i] = std::isfinite(rounded) && std::abs(rounded) <= Int_Field_Limit
+                    ? static_cast<int>(rounded)
+                    : std::numeric_limits<int>::max();
+    written[i] = static_cast<float>(rounded);
+  }
   t += '\n' + Format_IO::Write("(10i8)", counts);
-  write_file(file_name, t);
+  // The start line (3(1x,F14.6)) and the counts, ten I8 fields a line.
+  const Written_Column columns[] = {
+      {"Xmin", {p.Xmin}, [](const Diffraction_Pattern& b, int) { return b.Xmin; }, 6, 1, 1, 2, 14},
+      {"Step", {p.Step}, [](const Diffraction_Pattern& b, int) { return b.Step; }, 6, 1, 1, 17, 14},
+      {"Xmax", {p.Xmax}, nullptr, 6, 1, 1, 32, 14},
+      {"count", written, y_of, 0, 2, 10, 1, 8}};
+  Detail::Write_Read_Back(file_name, t, Read_Pattern_Free, columns);
 }
 
 void Write_Pattern_Instrument(std::string_view file_name, const Diffraction_Pattern& p,
@@ -91,13 +133,57 @@ void Write_Pattern_Instrument(std::string_view file_name, const Diffraction_Patt
         Format_IO::Write("(a,f16.1)",
                          "!  Warning! Maximum number of counts above the allowed format ", p.Ymax) +
         "\n";
+  const int head = line_count(t);
   t += Format_IO::Write("(i6,1x,2f10.3,i5,2f18.1)", p.Npts, p.TSample, p.TSetting,
                         with_sigma ? 1 : 0, p.Norm_Monitor, p.Monitor) +
        "\n" + Format_IO::Write("(3f12.5)", p.Xmin, p.Step, p.Xmax) + "\n";
   const std::span<const float> y(p.Y.data(), static_cast<std::size_t>(n));
   t += Format_IO::Write("(8f14.2)", y);
-  if (with_sigma) t += "\n" + Format_IO::Write("(8f14.2)", deviations(p, n));
-  write_file(name, t);
+  const int y_lines = (n + 7) / 8;
+  const std::vector<float> s = deviations(p, n);
+  if (with_sigma) t += "\n" + Format_IO::Write("(8f14.2)", s);
+  // The counts line (its heading names the fields), the range line, the
+  // intensities and the deviations eight F14.2 fields a line.
+  const auto monitor = [](const Diffraction_Pattern& b, int) { return b.Monitor; };
+  const Written_Column columns[] = {
+      {"TSample",
+       {p.TSample},
+       [](const Diffraction_Pattern& b, int) { return b.TSample; },
+       3,
+       head,
+       1,
+       8,
+       10},
+      {"TSetting",
+       {p.TSetting},
+       [](const Diffraction_Pattern& b, int) { return b.TSetting; },
+       3,
+       head,
+       1,
+       18,
+       10},
+      {"Norm-Monitor", {p.Norm_Monitor}, monitor, 1, head, 1, 33, 18},
+      {"Monitor", {p.Monitor}, nullptr, 1, head, 1, 51, 18},
+      {"Xmin",
+       {p.Xmin},
+       [](const Diffraction_Pattern& b, int) { return b.Xmin; },
+       5,
+       head + 1,
+       1,
+       1,
+       12},
+      {"Step",
+       {p.Step},
+       [](const Diffraction_Pattern& b, int) { return b.Step; },
+       5,
+       head + 1,
+       1,
+       13,
+       12},
+      {"Y", std::vector<float>(y.begin(), y.end()), y_of, 2, head + 2, 8, 1, 14},
+      {"Sigma", with_sigma ? kept_deviations(s, 2) : std::vector<float>{}, s_of, 2,
+       head + 2 + y_lines, 8, 1, 14}};
+  Detail::Write_Read_Back(name, t, Read_Pattern_Instrument, columns);
   if (too_high && !Pattern_Error)
     Detail::Fail(" Too high counts ... format error in the file: " + name + " at writing!");
 }

@@ -3,7 +3,9 @@
 // fixtures, whose reading by gemmi is in cif_template_reference.txt).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -46,6 +48,33 @@ Atom_Array Atoms(std::vector<std::pair<std::string, ORBX_Atoms::Vec3>> list) {
 
 // ------------------------------------------------------------------ CFL
 
+// A writing that its reader refused: the error names the field and the
+// line, the old file is kept byte for byte, and the ".new" file beside it
+// holds the text (what the writer puts into a ".new" file it is given).
+void Expect_Set_Aside(const std::function<void(const std::string&)>& write,
+                      const Atoms_Test::Temp_Dir& dir, const std::string& extension,
+                      const std::string& field, int line) {
+  const std::string path = dir.File("kept" + extension), set_aside = dir.File("kept.new"),
+                    again = dir.File("again.new");
+  const std::string old_text = "TITLE old\nCELL 1 2 3 90 90 90\nEND\n";
+  std::ofstream(path, std::ios::binary) << old_text;
+  std::remove(set_aside.c_str());
+  Reset_Error_Structure_Input();
+  write(path);
+  EXPECT_TRUE(Structure_Input_Error);
+  EXPECT_EQ(Structure_Input_Line, line);
+  EXPECT_EQ(
+      Structure_Input_Message.find("The value of " + field + " does not fit its field (line " +
+                                   std::to_string(line) + ")"),
+      0u)
+      << Structure_Input_Message;
+  EXPECT_NE(Structure_Input_Message.find(set_aside), std::string::npos);
+  EXPECT_EQ(Atoms_Test::Read_File(path), old_text);
+  write(again);
+  EXPECT_EQ(Atoms_Test::Read_File(set_aside), Atoms_Test::Read_File(again));
+  EXPECT_GT(Atoms_Test::Read_Lines(set_aside).size(), 8u);
+}
+
 TEST(CflWriterLayout, HeaderWidthsAndAnisotropicLines) {
   Atom_Array atoms = Atoms({{"O1", {0.1f, 0.2f, 0.3f}}, {"Fe1", {0, 0, 0}}});
   atoms.atom[0].x_sigma = {0.0002f, 0, 0};
@@ -81,6 +110,93 @@ TEST(CflWriterLayout, HeaderWidthsAndAnisotropicLines) {
 }
 
 // ------------------------------------------------------------------ SHELX
+
+// A CFL file replaces an older one only when it reads back: a value whose
+// text is longer than its field is cut there (the next field then reads
+// otherwise, or the deviation is lost) and keeps the old file byte for byte.
+TEST(CflWriterFile, AValueThatDoesNotFitKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    std::function<void(Cell_Type&, Atom_Array&)> set;
+    const char* field;
+    int line;  // 6 lines before the atom heading
+  };
+  const Case cases[] = {
+      {"coordinate of 1e6 with a deviation",
+       [](Cell_Type&, Atom_Array& a) {
+         a.atom[1].x[1] = 1.0e6f;
+         a.atom[1].x_sigma[1] = 0.001f;
+       },
+       "y", 9},
+      {"B of 1e6 with a deviation",
+       [](Cell_Type&, Atom_Array& a) {
+         a.atom[0].biso = 1.0e6f;
+         a.atom[0].biso_sigma = 0.02f;
+       },
+       "Biso", 8},
+      {"occupancy of 1e7", [](Cell_Type&, Atom_Array& a) { a.atom[1].occ = -1.0e7f; }, "Occ", 9},
+      {"cell edge of 123456.7(1)",
+       [](Cell_Type& c, Atom_Array&) {
+         c.lengths[0] = 123456.7f;
+         c.length_sigmas[0] = 0.01f;
+       },
+       "a", 4},
+      {"angle filling its field",
+       [](Cell_Type& c, Atom_Array&) {
+         c.angles[1] = 101.5f;
+         c.angle_sigmas[1] = 0.00001f;
+       },
+       "beta", 4},
+  };
+  Atoms_Test::Temp_Dir dir;
+  const SpaceGroup_Record group = Group("P 21/c");
+  const auto model = [] {
+    Atom_Array atoms = Atoms({{"O1", {0.1f, 0.2f, 0.3f}}, {"Fe1", {0.25f, -0.5f, 0.125f}}});
+    atoms.atom[0].x_sigma = {0.0002f, 0.0003f, 0.0001f};
+    atoms.atom[0].biso = 0.75f;
+    atoms.atom[0].biso_sigma = 0.05f;
+    atoms.atom[1].biso = 1.5f;
+    return atoms;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Cell_Type cell = Cell(7.1f, 9.3f, 11.2f, 90, 101.5f, 90);
+    Atom_Array atoms = model();
+    k.set(cell, atoms);
+    Expect_Set_Aside(
+        [&](const std::string& file) { Write_CFL_File(file, cell, group, atoms, "kept"); }, dir,
+        ".cfl", k.field, k.line);
+  }
+  const std::string path = dir.File("kept.cfl");
+  // Typical values round-trip: the file replaces the old one and reads
+  // back with its values and deviations.
+  Reset_Error_Structure_Input();
+  const Cell_Type cell = Cell(7.1f, 9.3f, 11.2f, 90, 101.5f, 90);
+  const Atom_Array atoms = model();
+  Write_CFL_File(path, cell, group, atoms, "round trip");
+  ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  Atom_Array back;
+  Cell_Type cell_back;
+  SpaceGroup_Record group_back;
+  Read_Structure_File(path, cell_back, group_back, back, "CFL");
+  ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  EXPECT_EQ(group_back.Group_Number, 14);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(cell_back.lengths[k], cell.lengths[k], 1e-5f);
+    EXPECT_NEAR(cell_back.angles[k], cell.angles[k], 1e-4f);
+  }
+  ASSERT_EQ(back.natoms, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(back.atom[i].label, atoms.atom[i].label);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(back.atom[i].x[k], atoms.atom[i].x[k], 1e-5f);
+      EXPECT_NEAR(back.atom[i].x_sigma[k], atoms.atom[i].x_sigma[k], 1e-6f);
+    }
+    EXPECT_NEAR(back.atom[i].biso, atoms.atom[i].biso, 1e-4f);
+    EXPECT_NEAR(back.atom[i].biso_sigma, atoms.atom[i].biso_sigma, 1e-4f);
+    EXPECT_NEAR(back.atom[i].occ, atoms.atom[i].occ, 1e-5f);
+  }
+}
 
 TEST(ShelxWriter, LinesOfTheInstructionFile) {
   Atoms_Test::Temp_Dir dir;
@@ -152,6 +268,50 @@ TEST(ShelxWriter, WrittenFileReadsBack) {
             "CELL  0.71073  7.1000  9.3000 11.2000 90.000 101.500 90.000");
 }
 
+// A value its field cannot hold (asterisks), or one that fills its field
+// and runs into the one before it, keeps an older instruction file byte for
+// byte; the text goes to "<name>.new" and the error names the field.
+TEST(ShelxWriter, AValueThatDoesNotFitKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    std::function<void(Cell_Type&, Atom_Array&)> set;
+    const char* field;
+    int line;  // of the text written (13 lines before the atoms)
+  };
+  const Case cases[] = {
+      {"coordinate of 1e6", [](Cell_Type&, Atom_Array& a) { a.atom[1].x[0] = 1.0e6f; }, "x", 15},
+      {"coordinate filling F11.5", [](Cell_Type&, Atom_Array& a) { a.atom[0].x[0] = 12345.0f; },
+       "x", 14},
+      {"z of -1e6", [](Cell_Type&, Atom_Array& a) { a.atom[2].x[2] = -1.0e6f; }, "z", 16},
+      {"occupancy of 1e6", [](Cell_Type&, Atom_Array& a) { a.atom[0].occ = 1.0e6f; }, "occupancy",
+       14},
+      {"cell edge of 1e6", [](Cell_Type& c, Atom_Array&) { c.lengths[1] = 1.0e6f; }, "b", 2},
+      {"edge deviation of 1e6", [](Cell_Type& c, Atom_Array&) { c.length_sigmas[2] = 1.0e6f; },
+       "sigma(c)", 3},
+  };
+  Atoms_Test::Temp_Dir dir;
+  const SpaceGroup_Record group = Group("P 21 21 21");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Cell_Type cell = Cell(7.1f, 9.3f, 11.2f);
+    Atom_Array atoms =
+        Atoms({{"C1", {0.1f, 0.2f, 0.3f}}, {"O1", {0.2f, 0.5f, 0.5f}}, {"C2", {0.4f, 0.1f, 0.2f}}});
+    k.set(cell, atoms);
+    Expect_Set_Aside(
+        [&](const std::string& file) {
+          Write_Shx_File(file, 2, "kept", 0.71073f, 4, cell, group, atoms);
+        },
+        dir, ".ins", k.field, k.line);
+  }
+  const std::string path = dir.File("kept.ins");
+  // The values as they were replace the old file and clear no error.
+  Reset_Error_Structure_Input();
+  Write_Shx_File(path, 2, "kept", 0.71073f, 4, Cell(7.1f, 9.3f, 11.2f), group,
+                 Atoms({{"C1", {0.1f, 0.2f, 0.3f}}}));
+  EXPECT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  EXPECT_EQ(Atoms_Test::Read_Lines(path).front(), "TITL kept");
+}
+
 // ------------------------------------------------------------------ CIF templates
 
 TEST(CifTemplates, PowderProfile) {
@@ -166,6 +326,22 @@ TEST(CifTemplates, PowderProfile) {
   EXPECT_EQ(lines.back().size(), 35u);
   Write_Cif_Powder_Profile(path, 0);
   EXPECT_EQ(Atoms_Test::Read_Lines(path)[2], "_pd_block_id      ?");
+}
+
+// A block number too wide for its I3 field would read back as "***", a
+// value the CIF grammar takes: the old file stays.
+TEST(CifTemplates, ABlockNumberThatDoesNotFitKeepsTheOldFile) {
+  Atoms_Test::Temp_Dir dir;
+  for (const int number : {1000, -100, 123456}) {
+    SCOPED_TRACE(number);
+    Expect_Set_Aside([&](const std::string& file) { Write_Cif_Powder_Profile(file, number); }, dir,
+                     ".cif", "_pd_block_id", 3);
+  }
+  const std::string path = dir.File("kept.cif");
+  Reset_Error_Structure_Input();
+  Write_Cif_Powder_Profile(path, 999);
+  EXPECT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  EXPECT_EQ(Atoms_Test::Read_Lines(path)[2], "_pd_block_id       999");
 }
 
 TEST(CifTemplates, SubmissionForms) {

@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "reflections_patterns/orbx_powder_data.h"
@@ -211,6 +215,104 @@ TEST(Writers, A_File_That_Cannot_Be_Written_Leaves_The_Old_One) {
   pd::Write_Pattern_Free(old.Path(), p);
   EXPECT_FALSE(pd::Pattern_Error);
   EXPECT_EQ(old.Text().find("old contents"), std::string::npos);
+}
+
+// A value its field cannot hold (asterisks), or one that fills its field
+// whole and runs into its neighbour (read list-directed as another number),
+// keeps the old file byte for byte; the text goes to "<name>.new" and the
+// error names the field and the line.
+TEST(Writers, A_Value_That_Does_Not_Fit_Keeps_The_Old_File) {
+  enum class Format { XYSigma, Free, Instrument, Instrument_Sigma };
+  struct Case {
+    const char* what;
+    Format format;
+    std::function<void(pd::Diffraction_Pattern&)> set;
+    const char* field;
+    int line;
+  };
+  const Case cases[] = {
+      {"xys count of 1e12", Format::XYSigma, [](auto& p) { p.Y[3] = 1.0e12f; }, "Y", 13},
+      {"xys count filling F14.5", Format::XYSigma, [](auto& p) { p.Y[0] = 12345678.0f; }, "Y", 10},
+      {"xys sigma of 1e10", Format::XYSigma, [](auto& p) { p.Sigma[2] = 1.0e20f; }, "Sigma", 12},
+      {"xys x of -1e9", Format::XYSigma, [](auto& p) { p.X[5] = -1.0e9f; }, "X", 15},
+      {"free count of 1e12", Format::Free, [](auto& p) { p.Y[12] = 1.0e12f; }, "count", 3},
+      {"free count filling I8", Format::Free, [](auto& p) { p.Y[4] = 12345678.0f; }, "count", 2},
+      {"free negative count filling I8", Format::Free, [](auto& p) { p.Y[1] = -1234567.0f; },
+       "count", 2},
+      {"free start of 1e9", Format::Free, [](auto& p) { p.Xmin = 1.0e9f; }, "Xmin", 1},
+      {"instrument count of 1e12", Format::Instrument, [](auto& p) { p.Y[9] = 1.0e12f; }, "Y", 7},
+      {"instrument count filling F14.2", Format::Instrument,
+       [](auto& p) { p.Y[1] = 123456789012.0f; }, "Y", 6},
+      {"instrument monitor of 1e20", Format::Instrument, [](auto& p) { p.Monitor = 1.0e20f; },
+       "Monitor", 4},
+      {"instrument temperature of 1e7", Format::Instrument, [](auto& p) { p.TSample = 1.0e7f; },
+       "TSample", 4},
+      {"instrument sigma of 1e12", Format::Instrument_Sigma, [](auto& p) { p.Sigma[10] = 1.0e24f; },
+       "Sigma", 10},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string old_text = "old contents\nkept as they were\n";
+    Scratch_File old(old_text, "guarded.dat");
+    const std::string set_aside =
+        old.Path().substr(0, old.Path().size() - std::string_view(".dat").size()) + ".new";
+    std::remove(set_aside.c_str());
+    pd::Diffraction_Pattern p = sample(20);
+    k.set(p);
+    switch (k.format) {
+      case Format::XYSigma:
+        pd::Write_Pattern_XYSigma(old.Path(), p);
+        break;
+      case Format::Free:
+        pd::Write_Pattern_Free(old.Path(), p);
+        break;
+      case Format::Instrument:
+        pd::Write_Pattern_Instrument(old.Path(), p);
+        break;
+      case Format::Instrument_Sigma:
+        pd::Write_Pattern_Instrument(old.Path(), p, true);
+        break;
+    }
+    EXPECT_TRUE(pd::Pattern_Error);
+    EXPECT_EQ(old.Text(), old_text);
+    EXPECT_EQ(pd::Pattern_Error_File, set_aside);
+    EXPECT_EQ(pd::Pattern_Error_Line, k.line);
+    EXPECT_EQ(pd::Pattern_Error_Message.find(" The value of " + std::string(k.field) + " at line " +
+                                             std::to_string(k.line) + " does not fit its field"),
+              0u)
+        << pd::Pattern_Error_Message;
+    // The set-aside file holds the whole text: written to a ".new" name
+    // itself, the writer puts its text there in any case.
+    const auto text_of = [](const std::string& path) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream t;
+      t << in.rdbuf();
+      return t.str();
+    };
+    const std::string again = set_aside.substr(0, set_aside.size() - 4) + "_again.new";
+    switch (k.format) {
+      case Format::XYSigma:
+        pd::Write_Pattern_XYSigma(again, p);
+        break;
+      case Format::Free:
+        pd::Write_Pattern_Free(again, p);
+        break;
+      case Format::Instrument:
+        pd::Write_Pattern_Instrument(again, p);
+        break;
+      case Format::Instrument_Sigma:
+        pd::Write_Pattern_Instrument(again, p, true);
+        break;
+    }
+    EXPECT_TRUE(pd::Pattern_Error);
+    std::string want = text_of(again);
+    if (const std::size_t at = want.find("FILE: " + again); at != std::string::npos)
+      want.replace(at + 6, again.size(), old.Path());
+    EXPECT_EQ(text_of(set_aside), want);
+    EXPECT_GT(want.size(), 100u);
+    std::remove(again.c_str());
+    std::remove(set_aside.c_str());
+  }
 }
 
 }  // namespace
