@@ -38,7 +38,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/message_sink.h"
 #include "engine/run_driver/run_driver.h"

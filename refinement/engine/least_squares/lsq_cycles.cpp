@@ -9,7 +9,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/agreement.h"
 #include "engine/least_squares/least_squares.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/results/cycle_results.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_files.h"

@@ -7,9 +7,9 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"

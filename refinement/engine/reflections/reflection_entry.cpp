@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"

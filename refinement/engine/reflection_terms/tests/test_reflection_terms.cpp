@@ -3,7 +3,7 @@
 // extinction, preferred orientation with the corrections of each kind of
 // data (derivatives against central differences), the order of the
 // reflections and the terms of integrated intensities.
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"
 #include "reflection_fixtures.h"

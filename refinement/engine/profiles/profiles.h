@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/structure_factors/structure_factors.h"
 
 namespace Profiles {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"

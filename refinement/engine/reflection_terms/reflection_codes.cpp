@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_terms_internal.h"
 #include "text_math/file_units.h"

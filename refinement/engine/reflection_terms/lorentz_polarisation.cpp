@@ -4,7 +4,7 @@
 #include <cmath>
 #include <span>
 
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 #include "text_math/orbx_numerics.h"
 

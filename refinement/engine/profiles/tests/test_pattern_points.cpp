@@ -9,7 +9,7 @@
 #include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"

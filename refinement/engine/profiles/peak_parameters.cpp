@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
