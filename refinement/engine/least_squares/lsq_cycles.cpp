@@ -123,7 +123,8 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
         if (!Powder(p)) continue;
         Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
         pr.Npts_Used = pr.Npts_Bragg = 0;
-        if (pr.Background_Tabulated) Profiles::Tabulate_Background(p);
+        if (pr.Background_Tabulated)
+          Profiles::Tabulate_Background(Data_Model::Run_Pattern_Calculation(p));
       }
       rs::Screen_Message_Entry(" Calculation of Yi for all points + Normal Matrix & Vector...");
       for (int p = 1; p <= npat; ++p) {
@@ -134,10 +135,11 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
         // The general constant-wavelength family computes every mode here
         // (the optimised families compute the same values).
         if (pr.IXUNIT == 0)
-          Profiles::Point_Stage(p, state, [&pr](int, bool with_reflections) {
-            ++pr.Npts_Used;
-            if (with_reflections) ++pr.Npts_Bragg;
-          });
+          Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(p), state,
+                                [&pr](int, bool with_reflections) {
+                                  ++pr.Npts_Used;
+                                  if (with_reflections) ++pr.Npts_Bragg;
+                                });
         if (state.negative_gauss != 0) {
           rs::Screen_Message_Values(
               " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f, 1);

@@ -19,15 +19,24 @@ namespace Profiles {
 
 namespace {
 
-using Data_Model::Arrays;
+namespace Slot = Data_Model::Phase_Slot;
+namespace G_Slot = Data_Model::Global_Slot;
+namespace Profile = Data_Model::Profile;
+namespace Job = Data_Model::Phase_Job;
 
-constexpr float Deg_Per_Rad = 57.29578f;
+// The first atom slot of phase n less one: the atoms of the phases before.
+int Atom_Offset(const Pattern_Calculation& c, int n) {
+  int offset = 0;
+  for (int k = 1; k < n; ++k) offset += c.phases[k].Nat;
+  return offset;
+}
 
 // The structure-factor intensity of a reflection by the phase's job type.
-float Job_Intensity(int i, int p, int n, const Structure_Factors::Real3& hr, float s2,
-                    bool satellite, Cycle_State& st) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(n);
-  const int offset = Data_Model::Phase_Atom_Offset(n);
+float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
+                    float s2, bool satellite, Cycle_State& st) {
+  const int p = c.p;
+  const Data_Model::Phase_Record& ph = c.phases[n];
+  const int offset = Atom_Offset(c, n);
   const int jbt = ph.JBT;
   float I = 0.0f;
   const auto unavailable = [&] {
@@ -37,39 +46,39 @@ float Job_Intensity(int i, int p, int n, const Structure_Factors::Real3& hr, flo
     File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
   };
   switch (jbt) {
-    case 0:
-      Structure_Factors::Object_Phase_Sf(p, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
+    case Job::Crystal_Structure:
+      Structure_Factors::Object_Phase_Sf(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
                                          &st.sf);
       return I;
-    case 2:
-    case -2:
-    case 3:
-    case -3:
-      return Arrays().FF(i, p);
-    case 6:
-    case -6:
-      Structure_Factors::Object_Phase_Sf_Alt(p, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
+    case Job::Profile_Matching_Scale:
+    case -Job::Profile_Matching_Scale:
+    case Job::Profile_Matching_Intensities:
+    case -Job::Profile_Matching_Intensities:
+      return c.arrays.FF(i, p);
+    case Job::Symmetry_Modes:
+    case -Job::Symmetry_Modes:
+      Structure_Factors::Object_Phase_Sf_Alt(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
                                              &st.sf);
       return I;
-    case 10:
-    case -10: {
+    case Job::Nuclear_Magnetic:
+    case -Job::Nuclear_Magnetic: {
       if (satellite) unavailable();
-      Structure_Factors::Object_Phase_Sf(p, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
+      Structure_Factors::Object_Phase_Sf(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
                                          &st.sf);
       // The magnetic share of the phase's magnetic atoms, kept apart in
       // FF_Mag for the agreement factors and listings.
       for (int a = offset + 1; a <= offset + ph.Nat; ++a)
-        if (Structure_Factors::Atom_Magnetic_Species_Number(p, a) != 0) unavailable();
-      Arrays().FF_Mag(i, p) = 0.0f;
+        if (c.atoms[a].Atom_Species_Index(2, p) != 0) unavailable();
+      c.arrays.FF_Mag(i, p) = 0.0f;
       return I;
     }
-    case 1:
-    case -1:
-    case 4:
-    case 5:
-    case -5:
-    case 15:
-    case -15:
+    case Job::Magnetic:
+    case -Job::Magnetic:
+    case Job::Rigid_Body:
+    case Job::Magnetic_Spherical:
+    case -Job::Magnetic_Spherical:
+    case Job::Displacement_Modes:
+    case -Job::Displacement_Modes:
       unavailable();
       [[fallthrough]];
     default:
@@ -98,20 +107,25 @@ bool Angles_Of(float lambda, float Q, Bragg_Angles& a) {
   return true;
 }
 
-void Peak_Parameters(int i, int p, Cycle_State& st) {
-  Data_Model::Dynamic_Arrays& A = Arrays();
-  const Data_Model::Global_Control& g = Data_Model::Global();
-  std::fill(A.DERIV.All().begin(), A.DERIV.All().end(), 0.0f);
+void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const Data_Model::Global_Control& g = c.global;
+  const int maxoverl = c.limits.MaxOVERL;
+  std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
   const Reflection_Code rc = Decode_Reflection(A.IREFS(i, p));
   const int n = rc.phase;
   if (n < 1 || n > Data_Model::NPHT) return;
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(n, p);
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
   if (pp.Phase_Contributes == 0) return;
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(n);
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const Data_Model::Phase_Record& ph = c.phases[n];
+  const Data_Model::Pattern_Record& pr = c.pattern;
   const auto& v = pp.Phase_Values;
   const int w = rc.wavelength;
-  const int j = i % Data_Model::Limits().MaxOVERL + 1;
+  const int j = i % maxoverl + 1;
+  if (st.stored_angles.size() < static_cast<std::size_t>(maxoverl))
+    st.stored_angles.resize(static_cast<std::size_t>(maxoverl));
+  Cycle_State::Stored_Angles& stored = st.stored_angles[static_cast<std::size_t>(j - 1)];
 
   // Index reals, with the propagation vector.
   float hr[3] = {static_cast<float>(rc.h), static_cast<float>(rc.k), static_cast<float>(rc.l)};
@@ -137,8 +151,8 @@ void Peak_Parameters(int i, int p, Cycle_State& st) {
   const float lambda = w == 2 ? pr.Lambda2 : pr.Lambda1;
   Bragg_Angles ang;
   if (!Angles_Of(lambda, Q, ang)) return;
-  A.TANN(j) = ang.tan_t;
-  A.TANN2(j) = ang.tan_2t;
+  stored.tan_t = ang.tan_t;
+  stored.tan_2t = ang.tan_2t;
 
   // Layer term.
   float layer = 0.0f;
@@ -152,24 +166,24 @@ void Peak_Parameters(int i, int p, Cycle_State& st) {
     }
   }
 
-  const Real33 metric = Phase_Metric(n, p);
+  const Real33 metric = Phase_Metric(c, n);
   Model_Derivatives dstrain{}, dsize{}, dshift{};
   const bool want = g.NREF_Count > 0;
   float s = 0.0f, z = 0.0f, sigma = 0.0f;
-  STRAIN(p, i, hr[0], hr[1], hr[2], n, s, Q, metric, want ? &dstrain : nullptr);
-  Size_Broadening(p, i, w, hr[0], hr[1], hr[2], n, z, Q, metric, want ? &dsize : nullptr);
+  STRAIN(c, i, hr[0], hr[1], hr[2], n, s, Q, metric, want ? &dstrain : nullptr);
+  Size_Broadening(c, i, w, hr[0], hr[1], hr[2], n, z, Q, metric, want ? &dsize : nullptr);
   const int nprof = pp.Npr;
   const float P33 = v[33];
   float U_eff, X_eff = v[15], Y_eff = v[16];
   if (nprof == 7) {
-    A.HSS(j) = std::sqrt(std::abs(s));
+    stored.strain_width = std::sqrt(std::abs(s));
     X_eff = v[15] + P33 * std::sqrt(std::abs(s));
     Y_eff = v[16] + z + del_y;
     U_eff = U + del_u + s * (1.0f - P33) * (1.0f - P33);
   } else {
     U_eff = U + s;
   }
-  Peak_Shift(p, i, w, hr[0], hr[1], hr[2], n, ang.tan_t, sigma, Q, metric,
+  Peak_Shift(c, i, w, hr[0], hr[1], hr[2], n, ang.tan_t, sigma, Q, metric,
              want ? &dshift : nullptr);
 
   const float two_theta = 0.5f * 114.59155f * ang.two_theta_rad + d_shift + sigma;
@@ -215,15 +229,15 @@ void Peak_Parameters(int i, int p, Cycle_State& st) {
   }
   A.REFS(i, 1, p) = H;
 
-  float I = Job_Intensity(i, p, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, kv != 0, st);
+  float I = Job_Intensity(c, i, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, kv != 0, st);
   A.FF(i, p) = I;
-  Reflection_Terms::Pref_Orient_Cw(p, w, i, n, Q, 0.25f * Q, hr[0], hr[1], hr[2], metric, ang.sin_t,
-                                   I, want && std::abs(pr.JOBTYP) < 2);
+  Reflection_Terms::Pref_Orient_Cw(c, w, i, n, Q, 0.25f * Q, hr[0], hr[1], hr[2], metric, ang.sin_t,
+                                   I, want && Data_Model::Job_Refines(pr));
   const float Ic = I;
   if (!want) return;
 
-  const auto add = [&](int slot, float c) { Add_Phase_Derivative(pp, slot, c); };
-  const auto add_g = [&](int slot, float c) { Add_Global_Derivative(pr, slot, c); };
+  const auto add = [&](int slot, float d) { Add_Phase_Derivative(c.deriv, pp, slot, d); };
+  const auto add_g = [&](int slot, float d) { Add_Global_Derivative(c.deriv, pr, slot, d); };
   const float G = 0.25f * lambda * lambda * 114.59155f * Ic / (ang.sin_t * ang.cos_t);
   if (v[1] != 0.0f) add(1, Ic / v[1]);
   add(6, G * hr[0] * hr[0]);
@@ -236,8 +250,8 @@ void Peak_Parameters(int i, int p, Cycle_State& st) {
     const float dk[3] = {G * (2 * v[6] * hr[0] + v[11] * hr[1] + v[10] * hr[2]),
                          G * (v[11] * hr[0] + 2 * v[7] * hr[1] + v[9] * hr[2]),
                          G * (v[10] * hr[0] + v[9] * hr[1] + 2 * v[8] * hr[2])};
-    for (int c = 1; c <= 3; ++c)
-      Add_Derivative(ph.Kvec_Numbers(kv, c), ph.Kvec_Codes(kv, c), dk[c - 1]);
+    for (int e = 1; e <= 3; ++e)
+      Add_Derivative(c.deriv, ph.Kvec_Numbers(kv, e), ph.Kvec_Codes(kv, e), dk[e - 1]);
   }
   if (ph.ModS != 0) {
     if (std::abs(ph.ModS) <= 2)
@@ -255,11 +269,11 @@ void Peak_Parameters(int i, int p, Cycle_State& st) {
     add(97, Ic * ang.sin_2t);
   }
   if (special) {
-    Add_Phase_Derivative(pp, sp_slot, Ic);
-    Add_Phase_Derivative(pp, sp_slot + 1, Ic);
-    Add_Phase_Derivative(pp, sp_slot + 2, Ic);
-    Add_Phase_Derivative(pp, sp_slot + 3, Ic * tan2);
-    Add_Phase_Derivative(pp, sp_slot + 4, Ic / ang.cos_t);
+    add(sp_slot, Ic);
+    add(sp_slot + 1, Ic);
+    add(sp_slot + 2, Ic);
+    add(sp_slot + 3, Ic * tan2);
+    add(sp_slot + 4, Ic / ang.cos_t);
   }
   if (asym) {
     add(14, -Ic / ang.tan_t);
@@ -314,13 +328,13 @@ void Peak_Parameters(int i, int p, Cycle_State& st) {
     }
   }
   const int nref = g.NREF_Count;
-  if (st.stored_terms.size() < static_cast<std::size_t>(Data_Model::Limits().MaxOVERL))
-    st.stored_terms.resize(static_cast<std::size_t>(Data_Model::Limits().MaxOVERL));
+  if (st.stored_terms.size() < static_cast<std::size_t>(maxoverl))
+    st.stored_terms.resize(static_cast<std::size_t>(maxoverl));
   auto& terms = st.stored_terms[static_cast<std::size_t>(j - 1)];
   terms.clear();
   for (int q = 1; q <= nref; ++q) {
-    A.DERSTO(j, q) = A.DERIV(q);
-    if (A.DERIV(q) != 0.0f) terms.push_back({q, A.DERIV(q)});
+    const float d = c.deriv[static_cast<std::size_t>(q - 1)];
+    if (d != 0.0f) terms.push_back({q, d});
   }
 }
 

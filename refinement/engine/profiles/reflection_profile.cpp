@@ -10,17 +10,22 @@ namespace {
 constexpr float Deg_Per_Rad = 57.29578f;
 }
 
-bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2t,
-                           Profile_Work& work, Reflection_Point& r) {
-  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, float tan_t,
+                           float tan_2t, Profile_Work& work, Reflection_Point& r) {
+  namespace Slot = Data_Model::Phase_Slot;
+  namespace G_Slot = Data_Model::Global_Slot;
+  namespace Profile = Data_Model::Profile;
+  namespace X_Unit = Data_Model::X_Unit;
+  const Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const Data_Model::Pattern_Record& pr = c.pattern;
   const int n = Decode_Reflection(A.IREFS(k, p)).phase;
   r = Reflection_Point{};
   if (n < 1 || n > Data_Model::NPHT) return false;
   r.phase = n;
-  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(n, p);
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
   const auto& v = pp.Phase_Values;
-  Data_Model::Profile_Shape_State& shape = pp.Shape;
+  Data_Model::Profile_Shape_State& shape = work.shape;
   const auto& G = pr.GLB_Value;
   work.phase = n;
   work.x_point = x_point;
@@ -28,45 +33,55 @@ bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2
   r.H = H;
   r.two_theta = tt;
   const int nprof = pp.Npr;
-  if (nprof == 5 || nprof == 11 || nprof == 12) shape.ETA_SHAPE = v[15] * tt + v[17] + v[33] * H;
-  if (nprof == 11) shape.ETA_SHAPE_R = v[50] * tt + v[49];
-  if (nprof == 6) {
-    shape.ETA_SHAPE = v[17] + 100.0f * v[15] / tt + 10000.0f * v[16] / (tt * tt);
-    Pearson_Vii_Constants(p, n);
+  if (nprof == Profile::Pseudo_Voigt || nprof == Profile::Split_Pseudo_Voigt ||
+      nprof == Profile::Asymmetric_Pseudo_Voigt)
+    shape.ETA_SHAPE = v[Slot::X] * tt + v[Slot::Shape1] + v[Slot::Lorentz_Strain] * H;
+  if (nprof == Profile::Split_Pseudo_Voigt)
+    shape.ETA_SHAPE_R = v[Slot::X_Right] * tt + v[Slot::Eta0_Right];
+  if (nprof == Profile::Pearson_Vii) {
+    shape.ETA_SHAPE =
+        v[Slot::Shape1] + 100.0f * v[Slot::X] / tt + 10000.0f * v[Slot::Y] / (tt * tt);
+    Pearson_Vii_Constants(shape);
   }
-  work.asym_on = pr.IXUNIT == 0 && tt <= pr.AsyLim;
+  work.asym_on = pr.IXUNIT == X_Unit::Two_Theta && tt <= pr.AsyLim;
   work.fwhm = H;
   float s = 0.0f;
-  if (pr.IXUNIT == 0) {
+  if (pr.IXUNIT == X_Unit::Two_Theta) {
     const float two = tt / Deg_Per_Rad;
     const float disp = pr.Displacement_Law ? std::cos(two) : std::cos(0.5f * two);
-    s = v[95] + (G[3] + v[97]) * std::sin(two) + (G[2] + v[96]) * disp;
-  } else if (pr.IXUNIT == 1) {
+    s = v[Slot::Ph_Zero] + (G[G_Slot::SySin] + v[Slot::Ph_SySin]) * std::sin(two) +
+        (G[G_Slot::SyCos] + v[Slot::Ph_SyCos]) * disp;
+  } else if (pr.IXUNIT == X_Unit::Time_Of_Flight) {
     const float d = A.REFS(k, 4, p);
-    s = nprof == 10 ? -G[1] : G[3] * d * d + G[4];
-  } else if (pr.IXUNIT == 2) {
+    s = nprof == Profile::Tof_Btb_Gauss_Crossover
+            ? -G[G_Slot::Zero]
+            : G[G_Slot::Dtt2] * d * d + G[G_Slot::Zero_Thermal];
+  } else if (pr.IXUNIT == X_Unit::Energy) {
     const float d = A.REFS(k, 4, p);
-    s = G[3] / (d * d);
+    s = G[G_Slot::Dtt2] / (d * d);
   }
-  r.x_peak = tt + G[1] + s;
+  r.x_peak = tt + G[G_Slot::Zero] + s;
   r.delta = x_point - r.x_peak;
   work.delta = r.delta;
   work.x_peak = r.x_peak;
-  if (nprof == 7 || nprof == 12) {
-    if (nprof == 7) shape.ETA_SHAPE = A.GAM(k, p);
-    work.asym_sl = A.SL_I(k, p) + v[41];
-    work.asym_dl = A.DL_I(k, p) + v[42];
+  if (nprof == Profile::Tch_Pseudo_Voigt || nprof == Profile::Asymmetric_Pseudo_Voigt) {
+    if (nprof == Profile::Tch_Pseudo_Voigt) shape.ETA_SHAPE = A.GAM(k, p);
+    work.asym_sl = A.SL_I(k, p) + v[Slot::Extra1];
+    work.asym_dl = A.DL_I(k, p) + v[Slot::Extra2];
   }
-  if (pr.IXUNIT == 1 && (nprof == 9 || nprof == 10 || nprof == 13 || nprof == 7)) {
-    work.tof = {nprof == 7 ? 0.0f : A.REFS(k, 5, p),
-                nprof == 7 ? 0.0f : A.REFS(k, 6, p),
+  if (pr.IXUNIT == X_Unit::Time_Of_Flight &&
+      (nprof == Profile::Tof_Btb_Gauss || nprof == Profile::Tof_Btb_Gauss_Crossover ||
+       nprof == Profile::Tof_Btb_Pseudo_Voigt || nprof == Profile::Tch_Pseudo_Voigt)) {
+    const bool tch = nprof == Profile::Tch_Pseudo_Voigt;
+    work.tof = {tch ? 0.0f : A.REFS(k, 5, p),
+                tch ? 0.0f : A.REFS(k, 6, p),
                 H,
                 A.GAM(k, p),
-                nprof == 7 ? 0.0f : v[37],
+                tch ? 0.0f : v[Slot::Asy4],
                 A.REFS(k, 4, p)};
   }
   r.Hs = H;
-  if (nprof == 11) {
+  if (nprof == Profile::Split_Pseudo_Voigt) {
     r.HR = A.HALFL(k, p);
     work.fwhm_right = r.HR;
     r.N11 = 0.25f * ((shape.ETA_SHAPE * 1.0126586f + 2.128934f) * H +
@@ -75,16 +90,17 @@ bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2
   }
   r.x = r.delta * r.delta / (r.Hs * r.Hs);
   if (r.x > pr.Wdt * pr.Wdt) return false;
-  if (nprof == 4) {
-    work.offset = v[41] * Deg_Per_Rad * tan_t;
-    work.weight_minus = v[42] * tan_t + v[16];
-    work.weight_plus = v[15];
-    shape.ETA_SHAPE = v[17];
+  if (nprof == Profile::Triple_Pseudo_Voigt) {
+    work.offset = v[Slot::Extra1] * Deg_Per_Rad * tan_t;
+    work.weight_minus = v[Slot::Extra2] * tan_t + v[Slot::Y];
+    work.weight_plus = v[Slot::X];
+    shape.ETA_SHAPE = v[Slot::Shape1];
   }
   if (work.asym_on) {
     const float z = r.delta / H;
     Asymmetry_Functions(z, r.fa, r.fb);
-    const float Sa = (v[14] * r.fa + v[35] * r.fb) / tan_t + (v[36] * r.fa + v[37] * r.fb) / tan_2t;
+    const float Sa = (v[Slot::Asy1] * r.fa + v[Slot::Asy2] * r.fb) / tan_t +
+                     (v[Slot::Asy3] * r.fa + v[Slot::Asy4] * r.fb) / tan_2t;
     r.A = 1.0f - Sa;
     if (r.A <= 0.0f) {
       r.A = 1e-4f;
@@ -92,7 +108,8 @@ bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2
     } else {
       const float dfa = 2.0f * std::exp(-z * z) * (1.0f - 2.0f * z * z);
       const float dfb = 8.0f * z * r.fa + (4.0f * z * z - 3.0f) * dfa;
-      r.dSa_dz = (v[14] * dfa + v[35] * dfb) / tan_t + (v[36] * dfa + v[37] * dfb) / tan_2t;
+      r.dSa_dz = (v[Slot::Asy1] * dfa + v[Slot::Asy2] * dfb) / tan_t +
+                 (v[Slot::Asy3] * dfa + v[Slot::Asy4] * dfb) / tan_2t;
     }
   }
   return true;

@@ -4,8 +4,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/profiles/profiles.h"
-#include "engine/reflections/reflection_lists.h"
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -78,11 +78,12 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     g.cos_t = std::sqrt(1.0f - g.sin2);
     g.sin_t = std::sqrt(g.sin2);
   }
-  const Real33 metric = Profiles::Phase_Metric(f, p);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
+  const Real33 metric = Profiles::Phase_Metric(calc, f);
   float q = 0.0f;
   if (unit == 0 || unit == 1 || unit == 2) {
     const float angle_term = unit == 0 ? g.tan_t : unit == 1 ? g.d : inv_d;
-    Profiles::Peak_Shift(p, entry, w, e.H[0], e.H[1], e.H[2], f, angle_term, q, inv_d2, metric,
+    Profiles::Peak_Shift(calc, entry, w, e.H[0], e.H[1], e.H[2], f, angle_term, q, inv_d2, metric,
                          nullptr);
   }
   float D = 0.0f;
@@ -181,8 +182,8 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
 
   // ---- widths ----
   float SG = 0.0f, SL = 0.0f;
-  Profiles::STRAIN(p, entry, e.H[0], e.H[1], e.H[2], f, SG, inv_d2, metric, nullptr);
-  Profiles::Size_Broadening(p, entry, w, e.H[0], e.H[1], e.H[2], f, SL, inv_d2, metric, nullptr);
+  Profiles::STRAIN(calc, entry, e.H[0], e.H[1], e.H[2], f, SG, inv_d2, metric, nullptr);
+  Profiles::Size_Broadening(calc, entry, w, e.H[0], e.H[1], e.H[2], f, SL, inv_d2, metric, nullptr);
   bool layer_multiple = false;
   const float t = Layer_Term(ph, e.H, inv_d, layer_multiple);
   const float xi = v[Slot::Lorentz_Strain], IG = v[Slot::GauSiz];
@@ -298,20 +299,20 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   if (std::abs(ph.JBT) == 2 && !ctx.from_file) {
     if (ph.Nat > 0) {
       float f2 = 0.0f;
-      Structure_Factors::Object_Phase_Sf(p, entry, f, ph.Nsym, ph.Nat, ctx.atom_offset, ph.Cen, e.H,
-                                         s2, f2);
+      Structure_Factors::Object_Phase_Sf(calc, entry, f, ph.Nsym, ph.Nat, ctx.atom_offset, ph.Cen,
+                                         e.H, s2, f2);
       A.FF(entry, p) = f2;
     } else {
       float intensity = 1.0f;
       if (unit == 1)
-        Reflection_Terms::Pref_Orient_Tof(p, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2], metric,
-                                          intensity, false);
+        Reflection_Terms::Pref_Orient_Tof(calc, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
+                                          metric, intensity, false);
       else if (unit == 2)
-        Reflection_Terms::Pref_Orient_Energy(p, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
+        Reflection_Terms::Pref_Orient_Energy(calc, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
                                              metric, intensity, false);
       else
-        Reflection_Terms::Pref_Orient_Cw(p, w, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2], metric,
-                                         g.sin_t, intensity, false);
+        Reflection_Terms::Pref_Orient_Cw(calc, w, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
+                                         metric, g.sin_t, intensity, false);
       const int i = Internal::Point_Index(p, g.x);
       const float height = i > 0 ? std::abs(A.Y(i, p) - A.BK(i, p)) : 0.0f;
       const float denominator =

@@ -5,8 +5,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/profiles/profiles.h"
-#include "engine/reflections/reflection_lists.h"
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
@@ -302,17 +302,18 @@ class Hkl_Reader {
   }
 
   void Correct_Orientation(int i, int w, const std::array<float, 3>& H, float s) {
-    const Real33 metric = Profiles::Phase_Metric(n_, p_);
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p_);
+    const Real33 metric = Profiles::Phase_Metric(calc, n_);
     const float inv_d2 = 4.0f * s * s;
     float intensity = 1.0f;
     if (pat_.IXUNIT == 1)
-      Reflection_Terms::Pref_Orient_Tof(p_, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
+      Reflection_Terms::Pref_Orient_Tof(calc, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
                                         intensity, false);
     else if (pat_.IXUNIT == 2)
-      Reflection_Terms::Pref_Orient_Energy(p_, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
+      Reflection_Terms::Pref_Orient_Energy(calc, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
                                            intensity, false);
     else if (pat_.IXUNIT == 0)
-      Reflection_Terms::Pref_Orient_Cw(p_, w, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
+      Reflection_Terms::Pref_Orient_Cw(calc, w, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
                                        std::sqrt(std::max(0.0f, Arrays().REFS(i, 4, p_))),
                                        intensity, false);
   }

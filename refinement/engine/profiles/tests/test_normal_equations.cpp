@@ -123,7 +123,8 @@ TEST(Normal_Equations, AnObservationAddsItsTermsToTheUpperTriangle) {
     std::vector<float> scratch_values;
     // Twice: the terms add up.
     for (int pass = 0; pass < 2; ++pass)
-      Profiles::Add_Normal_Equation_Terms(d, r, w, scratch_numbers, scratch_values);
+      Profiles::Add_Normal_Equation_Terms(Data_Model::Run_Pattern_Calculation(1), d, r, w,
+                                          scratch_numbers, scratch_values);
     for (int l = 1; l <= n; ++l) {
       const double dl = d[static_cast<std::size_t>(l - 1)];
       EXPECT_NEAR(Arrays().VX(l), 2.0 * r * w * dl, 1e-5) << c.name << " " << l;
