@@ -135,9 +135,9 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
 
   // Width inputs.
   const bool second = w == 2 && pr.Lambda2_UVW == 1;
-  const int uvw = second ? 43 : 3;
+  const int uvw = second ? Slot::U2 : Slot::U;
   const float U = v[uvw], V = v[uvw + 1], W = v[uvw + 2];
-  const float gau_siz = v[34];
+  const float gau_siz = v[Slot::GauSiz];
   const bool special = A.SPEC_REF(i, p);
   const int sp_slot = special ? A.ICOD(i, p) : 0;
   float d_hg2 = 0, d_hl = 0, d_shift = 0, del_u = 0, del_y = 0;
@@ -146,8 +146,9 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     del_u = v[sp_slot + 3], del_y = v[sp_slot + 4];
   }
 
-  const float Q = v[6] * hr[0] * hr[0] + v[7] * hr[1] * hr[1] + v[8] * hr[2] * hr[2] +
-                  v[9] * hr[1] * hr[2] + v[10] * hr[0] * hr[2] + v[11] * hr[0] * hr[1];
+  const float Q = v[Slot::Metric(1)] * hr[0] * hr[0] + v[Slot::Metric(2)] * hr[1] * hr[1] +
+                  v[Slot::Metric(3)] * hr[2] * hr[2] + v[Slot::Metric(4)] * hr[1] * hr[2] +
+                  v[Slot::Metric(5)] * hr[0] * hr[2] + v[Slot::Metric(6)] * hr[0] * hr[1];
   const float lambda = w == 2 ? pr.Lambda2 : pr.Lambda1;
   Bragg_Angles ang;
   if (!Angles_Of(lambda, Q, ang)) return;
@@ -173,12 +174,12 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   STRAIN(c, i, hr[0], hr[1], hr[2], n, s, Q, metric, want ? &dstrain : nullptr);
   Size_Broadening(c, i, w, hr[0], hr[1], hr[2], n, z, Q, metric, want ? &dsize : nullptr);
   const int nprof = pp.Npr;
-  const float P33 = v[33];
-  float U_eff, X_eff = v[15], Y_eff = v[16];
-  if (nprof == 7) {
+  const float P33 = v[Slot::Lorentz_Strain];
+  float U_eff, X_eff = v[Slot::X], Y_eff = v[Slot::Y];
+  if (nprof == Profile::Tch_Pseudo_Voigt) {
     stored.strain_width = std::sqrt(std::abs(s));
-    X_eff = v[15] + P33 * std::sqrt(std::abs(s));
-    Y_eff = v[16] + z + del_y;
+    X_eff = v[Slot::X] + P33 * std::sqrt(std::abs(s));
+    Y_eff = v[Slot::Y] + z + del_y;
     U_eff = U + del_u + s * (1.0f - P33) * (1.0f - P33);
   } else {
     U_eff = U + s;
@@ -195,9 +196,11 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   float hg2 = W + A.GGI(i, p) + d_hg2 + gau_siz / ang.cos2 + layer * layer +
               (V + U_eff * ang.tan_t) * ang.tan_t;
   const float disp = pr.Displacement_Law ? ang.cos_2t : ang.cos_t;
-  const float two_theta_star = two_theta + pr.GLB_Value[2] * disp + pr.GLB_Value[3] * ang.sin_2t;
+  const float two_theta_star =
+      two_theta + pr.GLB_Value[G_Slot::SyCos] * disp + pr.GLB_Value[G_Slot::SySin] * ang.sin_2t;
   const float tan2 = ang.tan_t * ang.tan_t;
-  if (nprof == 11 && two_theta_star <= 90.0f) hg2 += v[41] / tan2;
+  if (nprof == Profile::Split_Pseudo_Voigt && two_theta_star <= 90.0f)
+    hg2 += v[Slot::Extra1] / tan2;
   float hg;
   if (hg2 >= 0.0f) {
     hg = std::sqrt(hg2);
@@ -209,7 +212,7 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   }
   A.HALFG(i, p) = hg;
   float H = hg;
-  if (nprof == 7) {
+  if (nprof == Profile::Tch_Pseudo_Voigt) {
     float hl = d_hl + A.CCI(i, p) + X_eff * ang.tan_t + Y_eff / ang.cos_t;
     if (hl < 0.0f) {
       hl = 1e-10f;
@@ -222,9 +225,10 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     Tch_Eta(hg, hl, H, eta);
     A.GAM(i, p) = eta;
   }
-  if (nprof == 11) {
-    float hr2 = gau_siz / ang.cos2 + ang.tan_t * ((s + v[46]) * ang.tan_t + v[47]) + v[48];
-    if (two_theta_star > 90.0f) hr2 += v[42] / tan2;
+  if (nprof == Profile::Split_Pseudo_Voigt) {
+    float hr2 = gau_siz / ang.cos2 + ang.tan_t * ((s + v[Slot::Ur]) * ang.tan_t + v[Slot::Vr]) +
+                v[Slot::Wr];
+    if (two_theta_star > 90.0f) hr2 += v[Slot::Extra2] / tan2;
     A.HALFL(i, p) = hr2 >= 0.0f ? std::sqrt(hr2) : 1e-10f;
   }
   A.REFS(i, 1, p) = H;
@@ -239,34 +243,38 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   const auto add = [&](int slot, float d) { Add_Phase_Derivative(c.deriv, pp, slot, d); };
   const auto add_g = [&](int slot, float d) { Add_Global_Derivative(c.deriv, pr, slot, d); };
   const float G = 0.25f * lambda * lambda * 114.59155f * Ic / (ang.sin_t * ang.cos_t);
-  if (v[1] != 0.0f) add(1, Ic / v[1]);
-  add(6, G * hr[0] * hr[0]);
-  add(7, G * hr[1] * hr[1]);
-  add(8, G * hr[2] * hr[2]);
-  add(9, G * hr[1] * hr[2]);
-  add(10, G * hr[0] * hr[2]);
-  add(11, G * hr[0] * hr[1]);
+  if (v[Slot::Scale] != 0.0f) add(Slot::Scale, Ic / v[Slot::Scale]);
+  add(Slot::Metric(1), G * hr[0] * hr[0]);
+  add(Slot::Metric(2), G * hr[1] * hr[1]);
+  add(Slot::Metric(3), G * hr[2] * hr[2]);
+  add(Slot::Metric(4), G * hr[1] * hr[2]);
+  add(Slot::Metric(5), G * hr[0] * hr[2]);
+  add(Slot::Metric(6), G * hr[0] * hr[1]);
   if (kv != 0) {
-    const float dk[3] = {G * (2 * v[6] * hr[0] + v[11] * hr[1] + v[10] * hr[2]),
-                         G * (v[11] * hr[0] + 2 * v[7] * hr[1] + v[9] * hr[2]),
-                         G * (v[10] * hr[0] + v[9] * hr[1] + 2 * v[8] * hr[2])};
+    const float dk[3] = {G * (2 * v[Slot::Metric(1)] * hr[0] + v[Slot::Metric(6)] * hr[1] +
+                              v[Slot::Metric(5)] * hr[2]),
+                         G * (v[Slot::Metric(6)] * hr[0] + 2 * v[Slot::Metric(2)] * hr[1] +
+                              v[Slot::Metric(4)] * hr[2]),
+                         G * (v[Slot::Metric(5)] * hr[0] + v[Slot::Metric(4)] * hr[1] +
+                              2 * v[Slot::Metric(3)] * hr[2])};
     for (int e = 1; e <= 3; ++e)
       Add_Derivative(c.deriv, ph.Kvec_Numbers(kv, e), ph.Kvec_Codes(kv, e), dk[e - 1]);
   }
   if (ph.ModS != 0) {
     if (std::abs(ph.ModS) <= 2)
-      add(38, Ic * dshift[0]);
+      add(Slot::Shift1, Ic * dshift[0]);
     else
-      for (int e = 1; e <= 21; ++e) add(63 + e, Ic * dshift[static_cast<std::size_t>(e - 1)]);
+      for (int e = 1; e <= 21; ++e)
+        add(Slot::Shift(e), Ic * dshift[static_cast<std::size_t>(e - 1)]);
   }
-  add_g(1, Ic);
-  add_g(2, Ic * disp);
-  add_g(3, Ic * ang.sin_2t);
-  add_g(9, 114.59155f * Ic * ang.tan_t / pr.Lambda1);
+  add_g(G_Slot::Zero, Ic);
+  add_g(G_Slot::SyCos, Ic * disp);
+  add_g(G_Slot::SySin, Ic * ang.sin_2t);
+  add_g(G_Slot::Lambda, 114.59155f * Ic * ang.tan_t / pr.Lambda1);
   if (pp.Ph_Shift != 0) {
-    add(95, Ic);
-    add(96, Ic * disp);
-    add(97, Ic * ang.sin_2t);
+    add(Slot::Ph_Zero, Ic);
+    add(Slot::Ph_SyCos, Ic * disp);
+    add(Slot::Ph_SySin, Ic * ang.sin_2t);
   }
   if (special) {
     add(sp_slot, Ic);
@@ -276,55 +284,65 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     add(sp_slot + 4, Ic / ang.cos_t);
   }
   if (asym) {
-    add(14, -Ic / ang.tan_t);
-    add(35, -Ic / ang.tan_t);
-    add(36, -Ic / t2);
-    add(37, -Ic / t2);
+    add(Slot::Asy1, -Ic / ang.tan_t);
+    add(Slot::Asy2, -Ic / ang.tan_t);
+    add(Slot::Asy3, -Ic / t2);
+    add(Slot::Asy4, -Ic / t2);
   }
   add(uvw, Ic * tan2);
   add(uvw + 1, Ic * ang.tan_t);
   add(uvw + 2, Ic);
-  add(34, Ic / ang.cos2);
-  if (nprof == 7) {
+  add(Slot::GauSiz, Ic / ang.cos2);
+  if (nprof == Profile::Tch_Pseudo_Voigt) {
     for (int m = 1; m <= 15; ++m)
-      add(17 + m, 0.5f * ang.tan_t * Ic * dstrain[static_cast<std::size_t>(m - 1)]);
-    add(33, ang.tan_t * Ic * std::sqrt(std::abs(s)));
-    add(15, Ic);
-    add(16, Ic / ang.cos_t);
+      add(Slot::Strain(m), 0.5f * ang.tan_t * Ic * dstrain[static_cast<std::size_t>(m - 1)]);
+    add(Slot::Lorentz_Strain, ang.tan_t * Ic * std::sqrt(std::abs(s)));
+    add(Slot::X, Ic);
+    add(Slot::Y, Ic / ang.cos_t);
     if (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3)
       for (int m = 1; m <= 9; ++m)
-        add(50 + m, Ic * dsize[static_cast<std::size_t>(m - 1)] / ang.cos_t);
+        add(Slot::Size(m), Ic * dsize[static_cast<std::size_t>(m - 1)] / ang.cos_t);
     if (asym) {
-      add(41, Ic);
-      add(42, Ic);
+      add(Slot::Extra1, Ic);
+      add(Slot::Extra2, Ic);
     }
   } else {
-    if (nprof == 11) {
-      add(46, Ic * tan2);
-      add(47, Ic * ang.tan_t);
-      add(48, Ic);
-      add(49, Ic);
-      add(50, Ic * two_theta);
+    if (nprof == Profile::Split_Pseudo_Voigt) {
+      add(Slot::Ur, Ic * tan2);
+      add(Slot::Vr, Ic * ang.tan_t);
+      add(Slot::Wr, Ic);
+      add(Slot::Eta0_Right, Ic);
+      add(Slot::X_Right, Ic * two_theta);
     }
-    for (int m = 1; m <= 15; ++m) add(17 + m, Ic * tan2 * dstrain[static_cast<std::size_t>(m - 1)]);
-    if (nprof == 4 || nprof == 5 || nprof == 6 || nprof == 11 || nprof == 12) add(17, Ic);
-    if (nprof == 5 || nprof == 11 || nprof == 12) add(33, Ic * H);
-    if (nprof == 4) add(15, Ic);
-    if (nprof == 5 || nprof == 11 || nprof == 12) add(15, Ic * two_theta);
-    if (nprof == 6) add(15, 100.0f * Ic / two_theta);
-    if (nprof == 4) add(16, Ic);
-    if (nprof == 6) add(16, 10000.0f * Ic / (two_theta * two_theta));
-    if (nprof == 4) {
-      add(41, Ic);
-      add(42, Ic);
+    for (int m = 1; m <= 15; ++m)
+      add(Slot::Strain(m), Ic * tan2 * dstrain[static_cast<std::size_t>(m - 1)]);
+    if (nprof == Profile::Triple_Pseudo_Voigt || nprof == Profile::Pseudo_Voigt ||
+        nprof == Profile::Pearson_Vii || nprof == Profile::Split_Pseudo_Voigt ||
+        nprof == Profile::Asymmetric_Pseudo_Voigt)
+      add(Slot::Shape1, Ic);
+    if (nprof == Profile::Pseudo_Voigt || nprof == Profile::Split_Pseudo_Voigt ||
+        nprof == Profile::Asymmetric_Pseudo_Voigt)
+      add(Slot::Lorentz_Strain, Ic * H);
+    if (nprof == Profile::Triple_Pseudo_Voigt) add(Slot::X, Ic);
+    if (nprof == Profile::Pseudo_Voigt || nprof == Profile::Split_Pseudo_Voigt ||
+        nprof == Profile::Asymmetric_Pseudo_Voigt)
+      add(Slot::X, Ic * two_theta);
+    if (nprof == Profile::Pearson_Vii) add(Slot::X, 100.0f * Ic / two_theta);
+    if (nprof == Profile::Triple_Pseudo_Voigt) add(Slot::Y, Ic);
+    if (nprof == Profile::Pearson_Vii) add(Slot::Y, 10000.0f * Ic / (two_theta * two_theta));
+    if (nprof == Profile::Triple_Pseudo_Voigt) {
+      add(Slot::Extra1, Ic);
+      add(Slot::Extra2, Ic);
     }
     // The extra terms of the split pseudo-Voigt enter only on their side of
     // 90 degrees.
-    if (nprof == 11 && two_theta_star <= 90.0f) add(41, Ic / tan2);
-    if (nprof == 11 && two_theta_star > 90.0f) add(42, Ic / tan2);
-    if (nprof == 12 && asym) {
-      add(41, Ic);
-      add(42, Ic);
+    if (nprof == Profile::Split_Pseudo_Voigt && two_theta_star <= 90.0f)
+      add(Slot::Extra1, Ic / tan2);
+    if (nprof == Profile::Split_Pseudo_Voigt && two_theta_star > 90.0f)
+      add(Slot::Extra2, Ic / tan2);
+    if (nprof == Profile::Asymmetric_Pseudo_Voigt && asym) {
+      add(Slot::Extra1, Ic);
+      add(Slot::Extra2, Ic);
     }
   }
   const int nref = g.NREF_Count;

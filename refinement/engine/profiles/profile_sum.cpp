@@ -29,31 +29,61 @@ struct Slot_Group {
   int from, to;
   Parameter_Group group;
 };
-constexpr Slot_Group Tch_Groups[] = {
-    {3, 5, G_Tch_Gauss}, {43, 45, G_Tch_Gauss}, {34, 34, G_Tch_Gauss},   {18, 32, G_Tch_Strain},
-    {33, 33, G_Tch_P33}, {15, 15, G_Tch_X},     {16, 16, G_Tch_Lorentz}, {51, 59, G_Tch_Lorentz},
-    {41, 41, G_SL},      {42, 42, G_DL}};
-constexpr Slot_Group Asymmetric_Pv_Groups[] = {
-    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width}, {15, 15, G_Eta},
-    {17, 17, G_Eta}, {33, 33, G_Eta},   {41, 41, G_SL},    {42, 42, G_DL}};
-constexpr Slot_Group Split_Pv_Groups[] = {
-    {3, 5, G_Width},      {43, 45, G_Width}, {46, 48, G_Width_R}, {18, 32, G_Width_LR},
-    {34, 34, G_Width_LR}, {41, 41, G_Width}, {42, 42, G_Width_R}, {15, 15, G_Eta},
-    {17, 17, G_Eta},      {33, 33, G_Eta},   {49, 50, G_Eta_R}};
-constexpr Slot_Group Pseudo_Voigt_Groups[] = {
-    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width},
-    {15, 15, G_Eta}, {17, 17, G_Eta},   {33, 33, G_Eta}};
-constexpr Slot_Group Pearson_Vii_Groups[] = {{3, 5, G_Width},
-                                             {43, 45, G_Width},
-                                             {18, 32, G_Width},
-                                             {34, 34, G_Width},
-                                             {15, 17, G_Pearson_M}};
-constexpr Slot_Group Triple_Pv_Groups[] = {
-    {3, 5, G_Width},       {43, 45, G_Width},      {18, 32, G_Width},
-    {34, 34, G_Width},     {17, 17, G_Triple_Eta}, {15, 15, G_Triple_W1},
-    {16, 16, G_Triple_W2}, {41, 41, G_Triple_B},   {42, 42, G_Triple_W2_Tan}};
-constexpr Slot_Group Width_Groups[] = {
-    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width}};
+constexpr Slot_Group Tch_Groups[] = {{Slot::U, Slot::W, G_Tch_Gauss},
+                                     {Slot::U2, Slot::W2, G_Tch_Gauss},
+                                     {Slot::GauSiz, Slot::GauSiz, G_Tch_Gauss},
+                                     {Slot::Strain(1), Slot::Strain(15), G_Tch_Strain},
+                                     {Slot::Lorentz_Strain, Slot::Lorentz_Strain, G_Tch_P33},
+                                     {Slot::X, Slot::X, G_Tch_X},
+                                     {Slot::Y, Slot::Y, G_Tch_Lorentz},
+                                     {Slot::Size(1), Slot::Size(9), G_Tch_Lorentz},
+                                     {Slot::Extra1, Slot::Extra1, G_SL},
+                                     {Slot::Extra2, Slot::Extra2, G_DL}};
+constexpr Slot_Group Asymmetric_Pv_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                               {Slot::U2, Slot::W2, G_Width},
+                                               {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                               {Slot::GauSiz, Slot::GauSiz, G_Width},
+                                               {Slot::X, Slot::X, G_Eta},
+                                               {Slot::Shape1, Slot::Shape1, G_Eta},
+                                               {Slot::Lorentz_Strain, Slot::Lorentz_Strain, G_Eta},
+                                               {Slot::Extra1, Slot::Extra1, G_SL},
+                                               {Slot::Extra2, Slot::Extra2, G_DL}};
+constexpr Slot_Group Split_Pv_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                          {Slot::U2, Slot::W2, G_Width},
+                                          {Slot::Ur, Slot::Wr, G_Width_R},
+                                          {Slot::Strain(1), Slot::Strain(15), G_Width_LR},
+                                          {Slot::GauSiz, Slot::GauSiz, G_Width_LR},
+                                          {Slot::Extra1, Slot::Extra1, G_Width},
+                                          {Slot::Extra2, Slot::Extra2, G_Width_R},
+                                          {Slot::X, Slot::X, G_Eta},
+                                          {Slot::Shape1, Slot::Shape1, G_Eta},
+                                          {Slot::Lorentz_Strain, Slot::Lorentz_Strain, G_Eta},
+                                          {Slot::Eta0_Right, Slot::X_Right, G_Eta_R}};
+constexpr Slot_Group Pseudo_Voigt_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                              {Slot::U2, Slot::W2, G_Width},
+                                              {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                              {Slot::GauSiz, Slot::GauSiz, G_Width},
+                                              {Slot::X, Slot::X, G_Eta},
+                                              {Slot::Shape1, Slot::Shape1, G_Eta},
+                                              {Slot::Lorentz_Strain, Slot::Lorentz_Strain, G_Eta}};
+constexpr Slot_Group Pearson_Vii_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                             {Slot::U2, Slot::W2, G_Width},
+                                             {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                             {Slot::GauSiz, Slot::GauSiz, G_Width},
+                                             {Slot::X, Slot::Shape1, G_Pearson_M}};
+constexpr Slot_Group Triple_Pv_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                           {Slot::U2, Slot::W2, G_Width},
+                                           {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                           {Slot::GauSiz, Slot::GauSiz, G_Width},
+                                           {Slot::Shape1, Slot::Shape1, G_Triple_Eta},
+                                           {Slot::X, Slot::X, G_Triple_W1},
+                                           {Slot::Y, Slot::Y, G_Triple_W2},
+                                           {Slot::Extra1, Slot::Extra1, G_Triple_B},
+                                           {Slot::Extra2, Slot::Extra2, G_Triple_W2_Tan}};
+constexpr Slot_Group Width_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                       {Slot::U2, Slot::W2, G_Width},
+                                       {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                       {Slot::GauSiz, Slot::GauSiz, G_Width}};
 
 std::span<const Slot_Group> Profile_Groups(int nprof) {
   switch (nprof) {
@@ -107,18 +137,19 @@ void Build_Groups(const Pattern_Calculation& c, Cycle_State& st) {
       for (int s = from; s <= to; ++s) set(s, g);
     };
     const int nprof = pp.Npr;
-    for (int slot : {1, 2, 3, 9}) set_number(pr.GLB_Number[slot], G_Position);
-    set_range(95, 97, G_Position);
-    set_range(38, 40, G_Position);
-    set_range(64, 84, G_Position);
-    set_range(6, 11, G_Metric);
+    for (int slot : {G_Slot::Zero, G_Slot::SyCos, G_Slot::SySin, G_Slot::Lambda})
+      set_number(pr.GLB_Number[slot], G_Position);
+    set_range(Slot::Ph_Zero, Slot::Ph_SySin, G_Position);
+    set_range(Slot::Shift1, Slot::Shift1 + 2, G_Position);
+    set_range(Slot::Shift(1), Slot::Shift(21), G_Position);
+    set_range(Slot::Metric(1), Slot::Metric(6), G_Metric);
     const Data_Model::Phase_Record& ph = c.phases[n];
     for (int kv = 1; kv <= std::min(std::abs(ph.Nvk) * 2, Data_Model::N_EQ); ++kv)
       for (int c = 1; c <= 3; ++c) set_number(ph.Kvec_Numbers(kv, c), G_Metric);
-    set(14, G_Asy_Fa);
-    set(36, G_Asy_Fa);
-    set(35, G_Asy_Fb);
-    set(37, G_Asy_Fb);
+    set(Slot::Asy1, G_Asy_Fa);
+    set(Slot::Asy3, G_Asy_Fa);
+    set(Slot::Asy2, G_Asy_Fb);
+    set(Slot::Asy4, G_Asy_Fb);
     for (const Slot_Group& g : Profile_Groups(nprof)) set_range(g.from, g.to, g.group);
   }
   // The five parameters of special reflections: D-HG^2, D-HL, Shift,
