@@ -33,7 +33,11 @@ namespace Global_Slot {
 inline constexpr int Zero = 1;
 inline constexpr int SyCos = 2, SySin = 3;  // time of flight and energy: Dtt1, Dtt2
 inline constexpr int Dtt1 = 2, Dtt2 = 3;
-inline constexpr int Zero_Thermal = 4;  // time of flight: zero of the thermal spectrum
+// Time of flight with an epithermal/thermal cross-over (profile 10): the
+// zero and the two d-spacing coefficients of the thermal spectrum, the
+// cross-over position in 1/d and the width of the cross-over region.
+inline constexpr int Zero_Thermal = 4, Dtt1t = 5, Dtt2t = 6;
+inline constexpr int Cross_Over = 7, Cross_Width = 8;
 inline constexpr int Lambda =
     9;  // the wavelength; time of flight and energy: 2 sin(theta) of the bank
 inline constexpr int P0 = 10, Cp = 11, Tau = 12;  // microabsorption

@@ -180,8 +180,8 @@ void Write_Phase_Contributions(int pattern, int phase) {
       0, std::min<std::size_t>(30, Data_Model::Phase(phase).Phase_Title.size()));
   if (pr.ConstantStep != 0)
     File_Units::Write_Line(
-        unit, Format_IO::Write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", pr.Thmin - G[1], pr.Step,
-                               pr.Thmax - G[1], "   ! Phase No: ", phase,
+        unit, Format_IO::Write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", pr.Thmin - G[G_Slot::Zero],
+                               pr.Step, pr.Thmax - G[G_Slot::Zero], "   ! Phase No: ", phase,
                                Data_Model::Padded_To_Width(title, 30)));
   else
     File_Units::Write_Line(unit, Format_IO::Write("(a,i3,1x,a30)", "! Phase No: ", phase,
@@ -206,8 +206,8 @@ void Write_Phase_Contributions(int pattern, int phase) {
       Reflection_Point rp;
       if (!Reflection_Profile_At(calc, k, A.TXV(i, pattern), tan_t, tan_2t, work, rp)) continue;
       const float x = rp.x, Afac = rp.A;
-      c[static_cast<std::size_t>(i)] += v[1] * A.REFS(k, 3, pattern) * A.FF(k, pattern) *
-                                        A.CORR(k, pattern) *
+      c[static_cast<std::size_t>(i)] += v[Data_Model::Phase_Slot::Scale] * A.REFS(k, 3, pattern) *
+                                        A.FF(k, pattern) * A.CORR(k, pattern) *
                                         Profile_Value(calc, pp.Npr, x, work, work.x_point) * Afac;
     }
   }
@@ -219,15 +219,16 @@ void Write_Phase_Contributions(int pattern, int phase) {
       values[static_cast<std::size_t>(i - 1)] = static_cast<int>(c[static_cast<std::size_t>(i)]);
     for (const std::string& line : Format_IO::Write_Records("(10i8)", values))
       File_Units::Write_Line(unit, line);
-  } else if (pr.IXUNIT == 0 || pr.IXUNIT == 1) {
+  } else if (pr.IXUNIT == X_Unit::Two_Theta || pr.IXUNIT == X_Unit::Time_Of_Flight) {
     for (int i = 1; i <= npts; ++i) {
       const float x = A.TXV(i, pattern);
-      float xc = x - G[1];
-      if (pr.IXUNIT == 0) {
+      float xc = x - G[G_Slot::Zero];
+      if (pr.IXUNIT == X_Unit::Two_Theta) {
         const float th = 0.5f * x;
         const float cc = pr.Displacement_Law ? ORBX_Numerics::Cosine_Degrees_sp(2.0f * th)
                                              : ORBX_Numerics::Cosine_Degrees_sp(th);
-        xc = x - (G[1] + G[3] * ORBX_Numerics::Sine_Degrees_sp(th) + G[2] * cc);
+        xc = x - (G[G_Slot::Zero] + G[G_Slot::SySin] * ORBX_Numerics::Sine_Degrees_sp(th) +
+                  G[G_Slot::SyCos] * cc);
       }
       File_Units::Write_Line(unit,
                              Format_IO::Write("(f14.6,f14.4)", xc, c[static_cast<std::size_t>(i)]));
