@@ -85,10 +85,12 @@ inline constexpr int Displacement_Modes = 15;
 }  // namespace Phase_Job
 
 // Cry: |ICRYG| below 2 is a least-squares (or calculation) run; 2 a Monte
-// Carlo or grid search, 3 simulated annealing.
+// Carlo or grid search, 3 simulated annealing; 4 also calculates
+// integrated intensities.
 namespace Run_Kind {
 inline constexpr int Monte_Carlo = 2;
 inline constexpr int Simulated_Annealing = 3;
+inline constexpr int Integrated_Intensities = 4;
 }  // namespace Run_Kind
 inline bool Least_Squares_Run(int icryg) { return std::abs(icryg) < Run_Kind::Monte_Carlo; }
 

@@ -6,11 +6,16 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/agreement.h"
 #include "engine/profiles/profiles.h"
 
 namespace Agreement {
+
+namespace {
+namespace Profile = Data_Model::Profile;
+}  // namespace
 
 Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr13) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
@@ -20,10 +25,12 @@ Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr
   w.tan_t = std::tan(0.5f * position / 57.29578f);
   w.tan_2t = std::abs(position - 90.0f) < 1e-5f ? 1e37f : std::tan(position / 57.29578f);
   w.left = pr.Wdt * H;
-  w.right = npr == 11 ? pr.Wdt * A.HALFL(t, p) : pr.Wdt * H;
-  if (pr.IXUNIT == 1 && npr != 7) {
+  w.right = npr == Profile::Split_Pseudo_Voigt ? pr.Wdt * A.HALFL(t, p) : pr.Wdt * H;
+  if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight && npr != Profile::Tch_Pseudo_Voigt) {
     w.right = pr.Wdt * (H + 1.3862944f / A.REFS(t, 6, p));
-    w.left = symmetric_npr13 && npr == 13 ? w.right : pr.Wdt * (H + 1.3862944f / A.REFS(t, 5, p));
+    w.left = symmetric_npr13 && npr == Profile::Tof_Btb_Pseudo_Voigt
+                 ? w.right
+                 : pr.Wdt * (H + 1.3862944f / A.REFS(t, 5, p));
   }
   Profiles::Profile_Work work;
   Profiles::Reflection_Point rp;
