@@ -55,7 +55,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/least_squares.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/results/cycle_results.h"
 #include "engine/run/message_sink.h"
 #include "engine/structure_factors/structure_factors.h"
@@ -221,7 +221,7 @@ void Point_Loop(Profiles::Cycle_State& st, std::vector<Row>* rows) {
   const int N = Global().NREF_Count;
   std::fill(A.VX.All().begin(), A.VX.All().begin() + N, 0.0f);
   for (int l = 1; l <= N; ++l) std::fill_n(&A.RJAC(1, l), N, 0.0f);
-  Profiles::Point_Stage(1, st, [&](int i, bool) {
+  Profiles::Point_Stage(Run_Pattern_Calculation(1), st, [&](int i, bool) {
     if (rows)
       rows->push_back({{A.DERIV.All().begin(), A.DERIV.All().begin() + N},
                        A.Y(i, 1) - A.YC(i, 1) - A.BK(i, 1),
@@ -237,7 +237,8 @@ void BM_Cycle_Stage(benchmark::State& state) {
   const int nref = Profiles::Pattern_Reflection_Count(1);
   Profiles::Cycle_State st;
   Profiles::Order_Contributing_Reflections(1, Pattern(1).NPTS);
-  Profiles::Tabulate_Background(1);
+  const Pattern_Calculation calc = Run_Pattern_Calculation(1);
+  Profiles::Tabulate_Background(calc);
   std::vector<Row> rows;
   Point_Loop(st, &rows);
   for (int l = 1; l <= N; ++l)
@@ -255,7 +256,7 @@ void BM_Cycle_Stage(benchmark::State& state) {
     switch (stage) {
       case Order:
         Profiles::Order_Contributing_Reflections(1, Pattern(1).NPTS);
-        Profiles::Tabulate_Background(1);
+        Profiles::Tabulate_Background(calc);
         break;
       case Sf:
         for (int i = 1; i <= nref; ++i) {
@@ -267,21 +268,21 @@ void BM_Cycle_Stage(benchmark::State& state) {
           const float Q = pv[6] * h * h + pv[7] * k * k + pv[8] * l * l + pv[9] * k * l +
                           pv[10] * h * l + pv[11] * h * k;
           float f2 = 0.0f;
-          Structure_Factors::Object_Phase_Sf(1, i, c.phase, ph.Nsym, ph.Nat,
+          Structure_Factors::Object_Phase_Sf(calc, i, c.phase, ph.Nsym, ph.Nat,
                                              Phase_Atom_Offset(c.phase), ph.Cen, {h, k, l},
                                              0.25f * Q, f2, &st.sf);
           benchmark::DoNotOptimize(f2);
         }
         break;
       case Peaks:
-        for (int i = 1; i <= nref; ++i) Profiles::Peak_Parameters(i, 1, st);
+        for (int i = 1; i <= nref; ++i) Profiles::Peak_Parameters(calc, i, st);
         break;
       case Points:
         Point_Loop(st, nullptr);
         break;
       case Accumulation:
         for (const Row& r : rows)
-          Profiles::Add_Normal_Equation_Terms(r.d, r.r, r.w, st.nonzero, st.weighted);
+          Profiles::Add_Normal_Equation_Terms(calc, r.d, r.r, r.w, st.nonzero, st.weighted);
         break;
       case Solve: {
         m = matrix;
@@ -342,9 +343,11 @@ void BM_Accumulation(benchmark::State& state) {
   Allocate_For(n);
   std::vector<int> nonzero;
   std::vector<float> weighted;
+  const Pattern_Calculation calc = Run_Pattern_Calculation(1);
   for (auto _ : state) {
     for (int i = 0; i < Observations; ++i)
       Profiles::Add_Normal_Equation_Terms(
+          calc,
           {s.d.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n),
            static_cast<std::size_t>(n)},
           s.r[static_cast<std::size_t>(i)], s.w[static_cast<std::size_t>(i)], nonzero, weighted);

@@ -89,12 +89,13 @@ Large_Structure Build(bool refined) {
 // The sum of |F|^2 over the reflections.
 double Engine_Pass(const Large_Structure& s, Structure_Factors::Sf_Workspace& work) {
   const Phase_Record& ph = Phase(1);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(1);
   double sum = 0;
   for (std::size_t r = 0; r < s.hkl.size(); ++r) {
     const auto& h = s.hkl[r];
     float f2 = 0.0f;
     Structure_Factors::Object_Phase_Sf(
-        1, static_cast<int>(r) + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
+        calc, static_cast<int>(r) + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
         {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, s.s2[r], f2,
         &work);
     sum += f2;

@@ -38,7 +38,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/message_sink.h"
 #include "engine/run_driver/run_driver.h"
@@ -84,9 +84,10 @@ Engine_Test::Simulated_Pattern Two_Phase_20000() {
   pr.GLB_Value[16] = static_cast<float>(s.values.at("bck2"));
   Data_Model::Global().NCY = 1;
   Profiles::Order_Contributing_Reflections(1, pr.NPTS);
-  Profiles::Tabulate_Background(1);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(1);
+  Profiles::Tabulate_Background(calc);
   Profiles::Cycle_State state;
-  Profiles::Point_Stage(1, state);
+  Profiles::Point_Stage(calc, state);
   std::mt19937 rng(20261219);
   for (int i = 1; i <= pr.NPTS; ++i) {
     const double mean = Arrays().YC(i, 1) + Profiles::Background_At_Point(i, 1);

@@ -19,7 +19,7 @@ integral: each case carries the relative tolerance of its approximation
 of the engine drop the constant factor 1/muR of the depth integral (it
 goes into the scale): the references are multiplied by muR there.
 
-Writes refinement/engine/reflections/tests/data/lorentz_polarisation_reference.txt,
+Writes refinement/engine/reflection_terms/tests/data/lorentz_polarisation_reference.txt,
 one case a line:
   LABEL JOBTYP ILOR INSTR IABSCOR MUR CTHM RPOLARZ SENT0 PSD TWOTHETA PHASE
         RMUA1 RMUA2 FACTOR RELTOL
@@ -30,7 +30,7 @@ import os
 
 import numpy as np
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "..", "refinement", "engine", "reflections",
+OUT = os.path.join(os.path.dirname(__file__), "..", "..", "refinement", "engine", "reflection_terms",
                    "tests", "data", "lorentz_polarisation_reference.txt")
 
 GL_X, GL_W = np.polynomial.legendre.leggauss(400)

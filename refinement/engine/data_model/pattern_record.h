@@ -26,6 +26,39 @@ namespace Data_Model {
 // bank, 10-12 microabsorption, 13 + k background coefficient k, 291-300 the
 // additional background profiles).
 using Global_Parameter_Values = Slots<float, NGL>;
+
+// Slots of the global parameters of a powder pattern (GLB_Value, GLB_Code,
+// GLB_Number).
+namespace Global_Slot {
+inline constexpr int Zero = 1;
+inline constexpr int SyCos = 2, SySin = 3;  // time of flight and energy: Dtt1, Dtt2
+inline constexpr int Dtt1 = 2, Dtt2 = 3;
+// Time of flight with an epithermal/thermal cross-over (profile 10): the
+// zero and the two d-spacing coefficients of the thermal spectrum, the
+// cross-over position in 1/d and the width of the cross-over region.
+inline constexpr int Zero_Thermal = 4, Dtt1t = 5, Dtt2t = 6;
+inline constexpr int Cross_Over = 7, Cross_Width = 8;
+inline constexpr int Lambda =
+    9;  // the wavelength; time of flight and energy: 2 sin(theta) of the bank
+inline constexpr int P0 = 10, Cp = 11, Tau = 12;  // microabsorption
+inline constexpr int Ratio = 13;                  // I2/I1 of the two wavelength components
+// The height of background point k of an interpolated background.
+inline constexpr int Bkg_Point(int k) { return 13 + k; }
+// The analytic backgrounds: the first coefficient, then term j (the
+// powers of the polynomial, j = 1..8, its inverse powers 9..11, the terms
+// of the cosine and Chebyshev series); the Debye-like amplitudes and
+// distances j = 1..6.
+inline constexpr int Bkg_Origin_Term = 14;
+inline constexpr int Bkg_Term(int j) { return 14 + j; }
+inline constexpr int Debye_Amplitude(int j) { return 25 + j; }
+inline constexpr int Debye_Distance(int j) { return 31 + j; }
+// A refined background read from a file: its scale, offset and the two
+// terms of its slope.
+inline constexpr int Bkg_File_Scale = 14, Bkg_File_Offset = 15;
+inline constexpr int Bkg_File_X_Slope = 16, Bkg_File_Slope = 17;
+// The scale of additional background profile c = 1..Max_Bkg_Profiles.
+inline constexpr int Bkg_Profile(int c) { return 290 + c; }
+}  // namespace Global_Slot
 using Global_Parameter_Numbers = Slots<int, NGL>;
 
 // The intensity-correction table of a pattern (its ".cor" file, used when

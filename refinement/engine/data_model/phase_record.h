@@ -301,6 +301,19 @@ inline constexpr int U2 = 43, V2 = 44, W2 = 45;
 inline constexpr int Ur = 46, Vr = 47, Wr = 48;  // time of flight: Gam-2, Gam-1, Gam-0
 inline constexpr int LSiz = 50;                  // time of flight: Lorentzian size
 inline constexpr int Alph0t = 60, Beta0t = 61, Alph1t = 62, Beta1t = 63;
+// The reciprocal metric A, B, C, D, E, F of the phase (1/d^2 = A h^2 + B k^2
+// + C l^2 + D k l + E h l + F h k): Metric(1) .. Metric(6).
+inline constexpr int Metric(int k) { return 5 + k; }
+// Strain parameter m = 1..15 of the strain models, size parameter m = 1..9
+// of the size models, shift parameter e = 1..21 of the hkl-dependent shifts.
+inline constexpr int Strain(int m) { return 17 + m; }
+inline constexpr int Size(int m) { return 50 + m; }
+inline constexpr int Shift1 = 38;  // the shift of |ModS| 1 and 2 (38-40)
+inline constexpr int Shift(int e) { return 63 + e; }
+// The right eta of the split pseudo-Voigt: Eta0_Right + X_Right 2theta.
+inline constexpr int Eta0_Right = 49, X_Right = 50;
+// The phase's own zero and displacement terms (Ph_Shift).
+inline constexpr int Ph_Zero = 95, Ph_SyCos = 96, Ph_SySin = 97;
 // MD-r and fraction of preferred-orientation axis j: 83 + 2j, 84 + 2j.
 inline constexpr int MD_r(int axis) { return 83 + 2 * axis; }
 inline constexpr int PO_Fraction(int axis) { return 84 + 2 * axis; }

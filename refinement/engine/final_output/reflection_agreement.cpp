@@ -11,7 +11,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/agreement.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 
 namespace Final_Output {

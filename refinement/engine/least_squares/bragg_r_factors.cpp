@@ -6,14 +6,20 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/agreement.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
 namespace Agreement {
+
+namespace {
+namespace Job = Data_Model::Phase_Job;
+namespace Scale_Slot = Data_Model::Phase_Slot;
+}  // namespace
 
 void Bragg_R_Factors(bool write_listing, int cycle) {
   (void)cycle;
@@ -34,7 +40,9 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.
-      if ((std::abs(pp.Jtyp) == 4 && pp.Phase_Contributes != 0) || g.ICRYG == 4) continue;
+      if ((std::abs(pp.Jtyp) == 4 && pp.Phase_Contributes != 0) ||
+          g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
+        continue;
       if (pp.Phase_Contributes == 0) continue;
       const int jbt = std::abs(Data_Model::Phase(ph).JBT);
       double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0;
@@ -43,7 +51,8 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
         if (code.phase != ph) continue;
         const Reflection_Window win = Reflection_Window_Of(p, t, pp.Npr, false);
         if (win.excluded) continue;
-        const float ct = A.FF(t, p) * A.CORR(t, p) * pp.Phase_Values[1] * A.REFS(t, 3, p);
+        const float ct =
+            A.FF(t, p) * A.CORR(t, p) * pp.Phase_Values[Scale_Slot::Scale] * A.REFS(t, 3, p);
         const Observed_Share share =
             Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t, threshold, false);
         const double s_calc = share.w, s_obs = share.a;
@@ -55,18 +64,18 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
           ratio = iobs / icalc;
         sum_iobs += iobs;
         sum_di += std::abs(iobs - icalc);
-        const double fs = static_cast<double>(A.REFS(t, 3, p)) * pp.Phase_Values[1];
+        const double fs = static_cast<double>(A.REFS(t, 3, p)) * pp.Phase_Values[Scale_Slot::Scale];
         if (fs != 0.0) {
           const double fobs = std::sqrt(std::abs(iobs / fs)),
                        fcalc = std::sqrt(std::abs(icalc / fs));
           sum_fobs += fobs;
           sum_df += std::abs(fobs - fcalc);
         }
-        if (jbt == 2) {
+        if (jbt == Job::Profile_Matching_Scale) {
           // A second-wavelength reflection takes the intensity of its
           // first-wavelength twin.
           int twin = 0;
-          if (pr.IXUNIT == 0 && code.wavelength > 1)
+          if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta && code.wavelength > 1)
             for (int u = t - 1; u >= 1 && twin == 0; --u) {
               const Profiles::Reflection_Code c = Profiles::Decode_Reflection(A.IREFS(u, p));
               if (c.phase == ph && c.h == code.h && c.k == code.k && c.l == code.l &&
@@ -81,7 +90,7 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
       pp.R_Bragg = bragg_r;
       L(Format_IO::Write("(a,i3)", " => Phase:", ph));
       Run_Services::Screen_Message_Values(" => Phase:", ph, 0.0f, 1);
-      if (jbt == 1 || jbt == 5) {
+      if (jbt == Job::Magnetic || jbt == Job::Magnetic_Spherical) {
         L(Format_IO::Write("(a,g10.3)", " => Magnetic R-factor:", bragg_r));
         Run_Services::Screen_Message_Values(" => Magnetic R-factor:", 0, bragg_r, 2);
       } else {

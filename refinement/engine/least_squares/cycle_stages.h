@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 
 namespace Least_Squares {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine_least_squares_internal.h"

@@ -11,7 +11,7 @@
 #include "engine/least_squares/agreement.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 
 namespace Least_Squares {
 
@@ -47,7 +47,7 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     if (!Powder(p)) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     pr.Npts_Used = pr.Npts_Bragg = 0;
-    if (pr.Background_Tabulated) Profiles::Tabulate_Background(p);
+    if (pr.Background_Tabulated) Profiles::Tabulate_Background(Data_Model::Run_Pattern_Calculation(p));
   }
   events.points_started();
   for (int p = 1; p <= npat; ++p) {
@@ -58,7 +58,7 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     // The general constant-wavelength family computes every mode here
     // (the optimised families compute the same values).
     if (pr.IXUNIT == 0)
-      Profiles::Point_Stage(p, state, [&pr](int, bool with_reflections) {
+      Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(p), state, [&pr](int, bool with_reflections) {
         ++pr.Npts_Used;
         if (with_reflections) ++pr.Npts_Bragg;
       });

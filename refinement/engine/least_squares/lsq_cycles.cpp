@@ -10,7 +10,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/results/cycle_results.h"
 #include "engine_least_squares_internal.h"
 

@@ -6,11 +6,16 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/agreement.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 
 namespace Agreement {
+
+namespace {
+namespace Profile = Data_Model::Profile;
+}  // namespace
 
 Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr13) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
@@ -20,14 +25,17 @@ Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr
   w.tan_t = std::tan(0.5f * position / 57.29578f);
   w.tan_2t = std::abs(position - 90.0f) < 1e-5f ? 1e37f : std::tan(position / 57.29578f);
   w.left = pr.Wdt * H;
-  w.right = npr == 11 ? pr.Wdt * A.HALFL(t, p) : pr.Wdt * H;
-  if (pr.IXUNIT == 1 && npr != 7) {
+  w.right = npr == Profile::Split_Pseudo_Voigt ? pr.Wdt * A.HALFL(t, p) : pr.Wdt * H;
+  if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight && npr != Profile::Tch_Pseudo_Voigt) {
     w.right = pr.Wdt * (H + 1.3862944f / A.REFS(t, 6, p));
-    w.left = symmetric_npr13 && npr == 13 ? w.right : pr.Wdt * (H + 1.3862944f / A.REFS(t, 5, p));
+    w.left = symmetric_npr13 && npr == Profile::Tof_Btb_Pseudo_Voigt
+                 ? w.right
+                 : pr.Wdt * (H + 1.3862944f / A.REFS(t, 5, p));
   }
   Profiles::Profile_Work work;
   Profiles::Reflection_Point rp;
-  Profiles::Reflection_Profile_At(p, t, position, w.tan_t, w.tan_2t, work, rp);
+  Profiles::Reflection_Profile_At(Data_Model::Run_Pattern_Calculation(p), t, position, w.tan_t,
+                                  w.tan_2t, work, rp);
   w.x_peak = rp.x_peak;
   for (int e = 1; e <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++e)
     w.excluded = w.excluded || (pr.Excl_Low[e] - pr.Exclusion_Margin * w.left <= w.x_peak &&
@@ -46,6 +54,7 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
   const int npr =
       Data_Model::Phase_Pattern(Profiles::Decode_Reflection(A.IREFS(t, p)).phase, p).Npr;
   const int maxreflt = Data_Model::Limits().MaxREFLT;
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
   Profiles::Profile_Work work;
   Profiles::Reflection_Point rp;
   Observed_Share share;
@@ -53,12 +62,12 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
     const int kr = A.KR(j, p);
     if (kr == 0 || kr == maxreflt) continue;
     const float xj = A.TXV(j, p);
-    if (!Profiles::Reflection_Profile_At(p, t, xj, tan_t, tan_2t, work, rp)) continue;
-    const float phi = Profiles::Profile_Value(p, npr, rp.x, work, xj) * rp.A;
+    if (!Profiles::Reflection_Profile_At(calc, t, xj, tan_t, tan_2t, work, rp)) continue;
+    const float phi = Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A;
     // The step at the last point is the one before it.
     const float step = j < pr.NPTS ? A.TXV(j + 1, p) - xj : xj - A.TXV(j - 1, p);
     const double omega = static_cast<double>(step) * phi;
-    const float b = Profiles::Background_At_Point(j, p);
+    const float b = Profiles::Background_At_Point(calc, j);
     const float c = yc_with_background ? A.YC(j, p) - b : A.YC(j, p);
     share.w += omega;
     if (std::abs(c) < threshold) {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine_reflection_lists_internal.h"
 

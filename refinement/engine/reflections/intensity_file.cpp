@@ -7,7 +7,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"

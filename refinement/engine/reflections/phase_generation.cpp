@@ -7,9 +7,10 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/profiles/profiles.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflections/reflection_terms.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"
@@ -18,6 +19,9 @@
 #include "text_math/orbx_numerics.h"
 
 namespace Reflection_Lists {
+
+namespace Profile = Data_Model::Profile;
+namespace X_Unit = Data_Model::X_Unit;
 
 namespace {
 
@@ -62,7 +66,7 @@ float Extension(int p, int phase, float theta) {
   const float t = std::tan(theta), c = std::cos(theta);
   const float sum = v[Slot::U] * t * t + v[Slot::V] * t + v[Slot::W] + v[Slot::GauSiz] / (c * c);
   float H = sum < 1e-20f ? 1e-10f : std::sqrt(sum);
-  if (pp.Npr == 7) {
+  if (pp.Npr == Profile::Tch_Pseudo_Voigt) {
     const float hl = v[Slot::X] * t + v[Slot::Y] / c;
     float eta = 0.0f, total = 0.0f;
     Profiles::Tch_Eta(H, hl, total, eta);
@@ -98,7 +102,7 @@ Phase_Limits Limits_Of(int p, int phase) {
       break;
     }
     case 1: {
-      L.dmax = pat.Thmax / (pat.NPROF == 10 ? pat.Dtt1t_Eff : dtt1);
+      L.dmax = pat.Thmax / (pat.NPROF == Profile::Tof_Btb_Gauss_Crossover ? pat.Dtt1t_Eff : dtt1);
       float x1 = pat.Thmin;
       if (pat.NEXCRG >= 1 && pat.Excl_Low[1] <= pat.Thmin && pat.Thmin < pat.Excl_High[1])
         x1 = pat.Excl_High[1];
@@ -256,14 +260,14 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
   }
   if (user) {
     out.List({" => Generation of reflections limited by user to d > dmin: ", u, " Angstroms"});
-    if (pat.IXUNIT == 0) {
+    if (pat.IXUNIT == X_Unit::Two_Theta) {
       L.xmax = std::min(L.xmax, 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(0.5f * pat.Lambda1 / u));
       out.List({"                                         2Theta(max) = ", L.xmax, " degrees "});
-    } else if (pat.IXUNIT == 1) {
+    } else if (pat.IXUNIT == X_Unit::Time_Of_Flight) {
       L.xmin = std::max(L.xmin, pat.Dtt1_Eff * u);
       out.List(
           {"                                         T.O.F.(min) = ", L.xmin, " micro-seconds "});
-    } else if (pat.IXUNIT == 2) {
+    } else if (pat.IXUNIT == X_Unit::Energy) {
       L.xmax = std::min(L.xmax, pat.Dtt1_Eff / u);
       out.List({"                                         Energy(max) = ", L.xmax, " KeV "});
     }

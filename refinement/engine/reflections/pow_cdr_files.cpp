@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflections/reflection_terms.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"
@@ -17,6 +18,8 @@
 #include "text_math/orbx_text.h"
 
 namespace Reflection_Lists {
+
+namespace X_Unit = Data_Model::X_Unit;
 
 namespace {
 
@@ -203,7 +206,7 @@ void Write_Pow_Cdr_Files(int count, int phase, int pattern) {
         lines.push_back(Format_IO::Write(record, c.h, c.k, c.l, e.I, e.sigma, 1,
                                          A.ASFA(e.r, pattern), A.BSFA(e.r, pattern), x(e)));
     };
-    if (pat.IXUNIT == 1) {
+    if (pat.IXUNIT == X_Unit::Time_Of_Flight) {
       // Groups from the last to the first, each with its members in
       // decreasing order and then its closing entry, so that in the file
       // the total still comes last.

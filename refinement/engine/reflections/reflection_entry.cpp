@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/profiles/profiles.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflections/reflection_terms.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -16,6 +17,9 @@ namespace {
 
 using namespace Data_Model;
 namespace Slot = Phase_Slot;
+namespace G_Slot = Global_Slot;
+namespace Profile = Data_Model::Profile;
+namespace X_Unit = Data_Model::X_Unit;
 
 constexpr float Deg = 57.29577951f;     // degrees per radian
 constexpr float Eight_Ln2 = 5.545177f;  // 8 ln 2: sigma^2 = H^2 / (8 ln 2)
@@ -64,7 +68,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
 
   const float s = e.s, s2 = s * s, inv_d2 = 4.0f * s2, inv_d = 2.0f * s;
   const float lambda = w == 2 ? pat.Lambda2 : pat.Lambda1;
-  const float zero = pat.GLB_Value[1] + res.Zero_i;
+  const float zero = pat.GLB_Value[G_Slot::Zero] + res.Zero_i;
   const int unit = pat.IXUNIT;
   const int entry = ctx.n + 1;
 
@@ -78,35 +82,37 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     g.cos_t = std::sqrt(1.0f - g.sin2);
     g.sin_t = std::sqrt(g.sin2);
   }
-  const Real33 metric = Profiles::Phase_Metric(f, p);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
+  const Real33 metric = Profiles::Phase_Metric(calc, f);
   float q = 0.0f;
   if (unit == 0 || unit == 1 || unit == 2) {
     const float angle_term = unit == 0 ? g.tan_t : unit == 1 ? g.d : inv_d;
-    Profiles::Peak_Shift(p, entry, w, e.H[0], e.H[1], e.H[2], f, angle_term, q, inv_d2, metric,
+    Profiles::Peak_Shift(calc, entry, w, e.H[0], e.H[1], e.H[2], f, angle_term, q, inv_d2, metric,
                          nullptr);
   }
   float D = 0.0f;
   bool zero_in_m = false;
   switch (unit) {
-    case 0: {
+    case X_Unit::Two_Theta: {
       const float two_theta = 2.0f * std::atan(g.tan_t) * Deg;
       g.m = two_theta + q;
       const float s2t = std::sin(two_theta / Deg);
-      const float P1 = pat.GLB_Value[2], P2 = pat.GLB_Value[3];
+      const float P1 = pat.GLB_Value[G_Slot::SyCos], P2 = pat.GLB_Value[G_Slot::SySin];
       D = pat.Displacement_Law ? P1 * s2t + P2 * std::cos(two_theta / Deg)
                                : P1 * s2t + P2 * g.cos_t;
       g.rho_x = ctx.rho * g.sin2 * g.cos_t;
       break;
     }
-    case 1:
+    case X_Unit::Time_Of_Flight:
       g.m = pat.Dtt1_Eff * g.d;
       D = pat.Dtt2_Eff * g.d * g.d + q;
       g.rho_x = ctx.rho / (g.d * g.d * g.d * g.d);
-      if (pat.NPROF == 10) {
+      if (pat.NPROF == Profile::Tof_Btb_Gauss_Crossover) {
         // The epithermal and thermal branches, joined by the error function
         // about the cross-over.
-        const float wc = pat.GLB_Value[8] + res.wcross_i, xc = pat.GLB_Value[7] + res.xcross_i;
-        const float zt = pat.GLB_Value[4] + res.Zerot_i;
+        const float wc = pat.GLB_Value[G_Slot::Cross_Width] + res.wcross_i;
+        const float xc = pat.GLB_Value[G_Slot::Cross_Over] + res.xcross_i;
+        const float zt = pat.GLB_Value[G_Slot::Zero_Thermal] + res.Zerot_i;
         g.switch_n = 0.5f * ORBX_Peak_Shapes::Erfc_Approx(wc * (xc - inv_d));
         g.m = g.switch_n * (zero + pat.Dtt1_Eff * g.d) +
               (1.0f - g.switch_n) * (zt + pat.Dtt1t_Eff * g.d - pat.Dtt2t_Eff / g.d);
@@ -114,7 +120,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
         zero_in_m = true;
       }
       break;
-    case 2:
+    case X_Unit::Energy:
       g.m = pat.Dtt1_Eff / g.d;
       D = pat.Dtt2_Eff / (g.d * g.d) + q;
       g.rho_x = ctx.rho / (g.d * g.d);
@@ -181,8 +187,8 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
 
   // ---- widths ----
   float SG = 0.0f, SL = 0.0f;
-  Profiles::STRAIN(p, entry, e.H[0], e.H[1], e.H[2], f, SG, inv_d2, metric, nullptr);
-  Profiles::Size_Broadening(p, entry, w, e.H[0], e.H[1], e.H[2], f, SL, inv_d2, metric, nullptr);
+  Profiles::STRAIN(calc, entry, e.H[0], e.H[1], e.H[2], f, SG, inv_d2, metric, nullptr);
+  Profiles::Size_Broadening(calc, entry, w, e.H[0], e.H[1], e.H[2], f, SL, inv_d2, metric, nullptr);
   bool layer_multiple = false;
   const float t = Layer_Term(ph, e.H, inv_d, layer_multiple);
   const float xi = v[Slot::Lorentz_Strain], IG = v[Slot::GauSiz];
@@ -203,7 +209,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   const auto root = [](float x2) { return x2 < 0.0f ? 0.0f : std::sqrt(x2); };
   if (unit == 0) {
     const float t2 = g.tan_t * g.tan_t, c2 = g.cos_t * g.cos_t;
-    if (npr == 7) {
+    if (npr == Profile::Tch_Pseudo_Voigt) {
       const float layer = t * (360.0f / 3.14159265f) * lambda;
       const float hg2 = (U + (1.0f - xi) * (1.0f - xi) * SG) * t2 + V * g.tan_t + W + IG / c2 +
                         ggi + layer * layer / c2;
@@ -211,7 +217,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
       A.HALFG(entry, p) = root(hg2);
       A.HALFL(entry, p) = hl;
       tch(A.HALFG(entry, p), hl);
-    } else if (npr == 11) {
+    } else if (npr == Profile::Split_Pseudo_Voigt) {
       const float two_theta = g.m;
       float left2 = (U + SG) * t2 + V * g.tan_t + W + IG / c2;
       float right2 = (v[Slot::Ur] + SG) * t2 + v[Slot::Vr] * g.tan_t + v[Slot::Wr] + IG / c2;
@@ -229,7 +235,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
                 gam1 = v[Slot::Vr] + res.Gamma1_i + v[Slot::LSiz],
                 gam0 = v[Slot::Wr] + res.Gamma0_i;
     float var = ((sig2 * d2 + sig1 + (1.0f - xi) * (1.0f - xi) * SG) * d2) + sig0 + ggi;
-    if (npr == 7) {
+    if (npr == Profile::Tch_Pseudo_Voigt) {
       const float tp = t * pat.Dtt1_Eff * d;
       var += tp * tp / Eight_Ln2;
     }
@@ -240,30 +246,30 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     A.HALFG(entry, p) = var;
     A.HALFL(entry, p) = hl;
     tch(std::sqrt(std::max(0.0f, Eight_Ln2 * var)), hl);
-    if (npr == 7) {
+    if (npr == Profile::Tch_Pseudo_Voigt) {
       refs(entry, 5, p) = refs(entry, 6, p) = 0.0f;
     } else {
-      const bool shape = npr >= 8;
+      const bool shape = npr >= Profile::Numerical;
       const auto term = [&](int slot, float inst) { return shape ? v[slot] + inst : 0.0f; };
       const float a0 = term(Slot::Asy1, res.Alpha0_i), b0 = term(Slot::Asy2, res.Beta0_i);
       const float a1 = term(Slot::Asy3, res.Alpha1_i), b1 = term(Slot::Asy4, res.Beta1_i);
       const float a0t = term(Slot::Alph0t, res.Alpha0t_i), b0t = term(Slot::Beta0t, res.Beta0t_i);
       const float a1t = term(Slot::Alph1t, res.Alpha1t_i), b1t = term(Slot::Beta1t, res.Beta1t_i);
       const float n = g.switch_n;
-      if (pat.NPROF == 9) {
+      if (pat.NPROF == Profile::Tof_Btb_Gauss) {
         refs(entry, 5, p) = a0 + a1 / d + A.ALFI(entry, p);
         refs(entry, 6, p) = b0 + b1 / (d2 * d2) + A.BETI(entry, p);
-      } else if (pat.NPROF == 10) {
+      } else if (pat.NPROF == Profile::Tof_Btb_Gauss_Crossover) {
         refs(entry, 5, p) = 1.0f / (n * (a0 + a1 * d) + (1.0f - n) * (a0t - a1t / d));
         refs(entry, 6, p) = 1.0f / (n * (b0 + b1 * d) + (1.0f - n) * (b0t - b1t / d));
-      } else if (pat.NPROF == 13) {
-        refs(entry, 5, p) = 1.0f / (a0 + a1 * pat.GLB_Value[9] * d) + A.ALFI(entry, p);
+      } else if (pat.NPROF == Profile::Tof_Btb_Pseudo_Voigt) {
+        refs(entry, 5, p) = 1.0f / (a0 + a1 * pat.GLB_Value[G_Slot::Lambda] * d) + A.ALFI(entry, p);
         refs(entry, 6, p) = 1.0f / b0 + A.BETI(entry, p);
       }
     }
   } else if (unit == 2) {
     const float E = g.m;
-    if (npr == 7) {
+    if (npr == Profile::Tch_Pseudo_Voigt) {
       const float hg2 = ((U + (1.0f - xi) * (1.0f - xi) * SG) * E + V) * E + W + IG + ggi;
       const float hl = Y + SL + cci + (X + xi * root_sg) * E;
       A.HALFG(entry, p) = root(hg2);
@@ -278,7 +284,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     float h = std::abs(U * inv_d2 + (V + SG) * inv_d + W + IG + SL);
     if (unit == 3) h *= Two_Pi;
     refs(entry, 1, p) = h;
-    if (npr == 7) {
+    if (npr == Profile::Tch_Pseudo_Voigt) {
       A.HALFG(entry, p) = h;
       A.HALFL(entry, p) = 0.0f;
       A.GAM(entry, p) = 0.0f;
@@ -298,20 +304,20 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   if (std::abs(ph.JBT) == 2 && !ctx.from_file) {
     if (ph.Nat > 0) {
       float f2 = 0.0f;
-      Structure_Factors::Object_Phase_Sf(p, entry, f, ph.Nsym, ph.Nat, ctx.atom_offset, ph.Cen, e.H,
-                                         s2, f2);
+      Structure_Factors::Object_Phase_Sf(calc, entry, f, ph.Nsym, ph.Nat, ctx.atom_offset, ph.Cen,
+                                         e.H, s2, f2);
       A.FF(entry, p) = f2;
     } else {
       float intensity = 1.0f;
       if (unit == 1)
-        Reflection_Terms::Pref_Orient_Tof(p, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2], metric,
-                                          intensity, false);
+        Reflection_Terms::Pref_Orient_Tof(calc, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
+                                          metric, intensity, false);
       else if (unit == 2)
-        Reflection_Terms::Pref_Orient_Energy(p, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
+        Reflection_Terms::Pref_Orient_Energy(calc, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
                                              metric, intensity, false);
       else
-        Reflection_Terms::Pref_Orient_Cw(p, w, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2], metric,
-                                         g.sin_t, intensity, false);
+        Reflection_Terms::Pref_Orient_Cw(calc, w, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
+                                         metric, g.sin_t, intensity, false);
       const int i = Internal::Point_Index(p, g.x);
       const float height = i > 0 ? std::abs(A.Y(i, p) - A.BK(i, p)) : 0.0f;
       const float denominator =

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/profiles/profiles.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflections/reflection_terms.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
@@ -19,6 +20,8 @@
 #include "text_math/orbx_numerics.h"
 
 namespace Reflection_Lists {
+
+namespace X_Unit = Data_Model::X_Unit;
 
 namespace {
 
@@ -127,23 +130,23 @@ class Hkl_Reader {
       step =
           (Arrays().TXV(pat_.NPTS, p_) - Arrays().TXV(1, p_)) / static_cast<float>(pat_.NPTS - 1);
     const float l3 = pat_.Lambda1 * pat_.Lambda1 * pat_.Lambda1;
-    ctx_.rho = pat_.IXUNIT == 0 ? volume * 0.8772982f * step / l3
-                                : volume * 12.566371f * step / pat_.Dtt1_Eff;
+    ctx_.rho = pat_.IXUNIT == X_Unit::Two_Theta ? volume * 0.8772982f * step / l3
+                                                : volume * 12.566371f * step / pat_.Dtt1_Eff;
     Range r = Range_Of(p_, n_);
     const float dmin = pp_.dlim;
     if (dmin > 0.001f) {
       out.Out("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dmin,
               " Angtroms");
-      if (pat_.IXUNIT == 0) {
+      if (pat_.IXUNIT == X_Unit::Two_Theta) {
         r.x_high = std::min(r.x_high,
                             2.0f * ORBX_Numerics::Arcsin_Degrees_sp(pat_.Lambda1 / (2.0f * dmin)));
         out.Out("(a,f14.6,a)", "                                2Theta(max) = ", r.x_high,
                 " degrees ");
-      } else if (pat_.IXUNIT == 1) {
+      } else if (pat_.IXUNIT == X_Unit::Time_Of_Flight) {
         r.x_low = std::max(r.x_low, dmin * pat_.Dtt1_Eff);
         out.Out("(a,f14.6,a)", "                                T.O.F.(min) = ", r.x_low,
                 " micro-seconds ");
-      } else if (pat_.IXUNIT == 2) {
+      } else if (pat_.IXUNIT == X_Unit::Energy) {
         r.x_high = std::min(r.x_high, pat_.Dtt1_Eff / dmin);
         out.Out("(a,f14.6,a)", "                                Energy(max) = ", r.x_high, " KeV ");
       }
@@ -302,17 +305,18 @@ class Hkl_Reader {
   }
 
   void Correct_Orientation(int i, int w, const std::array<float, 3>& H, float s) {
-    const Real33 metric = Profiles::Phase_Metric(n_, p_);
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p_);
+    const Real33 metric = Profiles::Phase_Metric(calc, n_);
     const float inv_d2 = 4.0f * s * s;
     float intensity = 1.0f;
-    if (pat_.IXUNIT == 1)
-      Reflection_Terms::Pref_Orient_Tof(p_, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
+    if (pat_.IXUNIT == X_Unit::Time_Of_Flight)
+      Reflection_Terms::Pref_Orient_Tof(calc, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
                                         intensity, false);
-    else if (pat_.IXUNIT == 2)
-      Reflection_Terms::Pref_Orient_Energy(p_, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
+    else if (pat_.IXUNIT == X_Unit::Energy)
+      Reflection_Terms::Pref_Orient_Energy(calc, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
                                            intensity, false);
-    else if (pat_.IXUNIT == 0)
-      Reflection_Terms::Pref_Orient_Cw(p_, w, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
+    else if (pat_.IXUNIT == X_Unit::Two_Theta)
+      Reflection_Terms::Pref_Orient_Cw(calc, w, i, n_, inv_d2, s * s, H[0], H[1], H[2], metric,
                                        std::sqrt(std::max(0.0f, Arrays().REFS(i, 4, p_))),
                                        intensity, false);
   }

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"
 #include "text_math/file_units.h"

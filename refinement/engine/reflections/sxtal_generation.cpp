@@ -5,7 +5,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/listing_records.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"

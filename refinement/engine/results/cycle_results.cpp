@@ -12,7 +12,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/agreement.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine_results_internal.h"

@@ -4,7 +4,11 @@
 namespace Structure_Factors {
 
 void Form_Factor_Table_Value(int pattern, float x, int species, float& value) {
-  const Data_Model::Species_Table_Record& sp = Data_Model::Pattern(pattern).Species;
+  Form_Factor_Table_Value(Data_Model::Pattern(pattern).Species, x, species, value);
+}
+
+void Form_Factor_Table_Value(const Data_Model::Species_Table_Record& sp, float x, int species,
+                             float& value) {
   const int n = sp.Table_Points[species];
   if (n < 1) return;
   const auto X = [&](int i) { return sp.Table_Abscissa(i, species); };

@@ -30,23 +30,23 @@ std::complex<double> I_Power(int l) {
 
 }  // namespace
 
-void Harmonic_Shape_Form_Factor(int pattern, int phase, int species, int atom, float s2,
-                                const Real3& h, float& f_re, float& f_im, Site_Derivatives* d_re,
-                                Site_Derivatives* d_im) {
+void Harmonic_Shape_Form_Factor(const Data_Model::Pattern_Calculation& calc, int phase, int species,
+                                int atom, float s2, const Real3& h, float& f_re, float& f_im,
+                                Site_Derivatives* d_re, Site_Derivatives* d_im) {
   if (d_re) d_re->fill(0.0f);
   if (d_im) d_im->fill(0.0f);
-  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
-  const Data_Model::Species_Table_Record& sp = Data_Model::Pattern(pattern).Species;
+  const Data_Model::Atom_Param_Record& a = calc.atoms[atom];
+  const Data_Model::Species_Table_Record& sp = calc.pattern.Species;
   const int n = std::abs(species);
   float f = Analytic_Form_Factor(sp, n, s2);
-  if (std::abs(Data_Model::Phase_Pattern(phase, pattern).Jtyp) == 4) f = Mott_Bethe(sp, n, f, s2);
+  if (std::abs(calc.phase_patterns[phase].Jtyp) == 4) f = Mott_Bethe(sp, n, f, s2);
   const float f2 = sp.Imag_Part[n];
   const float Q = 12.566371f * std::sqrt(s2);
   const double x = static_cast<double>(Q) * a.Atom_Values[19];
   const float N = a.Atom_Values[20];
   const double A = 3.5449078 * N * f, B = 3.5449078 * N * f2;
 
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Records().Atom_Blocks;
+  const Data_Model::Atom_Block_Records& blocks = calc.records.Atom_Blocks;
   const int set = a.Spc;
   if (set < 1 || set > blocks.SASH_Count || set > Data_Model::Max_SASH_Records) {
     f_re = f_im = 0.0f;
@@ -54,7 +54,7 @@ void Harmonic_Shape_Form_Factor(int pattern, int phase, int species, int atom, f
   }
   const Data_Model::SASH_Record& hs = blocks.SASH[set];
   const int terms = std::clamp(hs.N, 0, Data_Model::Max_SASH_Terms);
-  const ORBX_Cell::Cell_Type& cell = Data_Model::Phase(phase).Phase_Cell;
+  const ORBX_Cell::Cell_Type& cell = calc.phases[phase].Phase_Cell;
   const Real3 c = ORBX_Hkl::Hkl_To_Cartesian(h, cell);
   Real3 d{};
   for (int i = 1; i <= 3; ++i)
@@ -91,10 +91,7 @@ void Harmonic_Shape_Form_Factor(int pattern, int phase, int species, int atom, f
   f_re = static_cast<float>(F.real());
   f_im = static_cast<float>(F.imag());
 
-  const Data_Model::Global_Control& g = Data_Model::Global();
-  if (!(g.NREF_Count != 0 && std::abs(g.ICRYG) < 2 && !Data_Model::Phase(phase).Atoms_Fixed &&
-        d_re && d_im))
-    return;
+  if (!(Atom_Derivatives_Wanted(calc, phase) && d_re && d_im)) return;
   const auto put = [&](int slot, std::complex<double> v) {
     (*d_re)[static_cast<std::size_t>(slot - 1)] = static_cast<float>(v.real());
     (*d_im)[static_cast<std::size_t>(slot - 1)] = static_cast<float>(v.imag());

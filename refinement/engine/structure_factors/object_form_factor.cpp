@@ -100,9 +100,10 @@ void Write_Object_Lines(const std::string& kind, const Data_Model::Atom_Param_Re
 }
 
 // The entry of an oriented body, set up once per cycle.
-Data_Model::Object_Entry& Set_Up_Object(const std::string& kind, int a) {
-  Data_Model::Object_Table_Record& table = Data_Model::Records().Objects;
-  const int cycle = Data_Model::Global().Current_Cycle;
+Data_Model::Object_Entry& Set_Up_Object(const Data_Model::Pattern_Calculation& calc,
+                                        const std::string& kind, int a) {
+  Data_Model::Object_Table_Record& table = calc.objects;
+  const int cycle = calc.global.Current_Cycle;
   if (cycle != table.Set_Up_Cycle) {
     for (Data_Model::Object_Entry& e : table.Entry) e.Set_Up = 0;
     table.Set_Up_Cycle = cycle;
@@ -122,7 +123,7 @@ Data_Model::Object_Entry& Set_Up_Object(const std::string& kind, int a) {
     Write_Banner();
     table.Banner_Written = true;
   }
-  const auto& v = Atom(a).Atom_Values;
+  const auto& v = calc.atoms[a].Atom_Values;
   o.Alpha = v[26];
   o.Beta = v[27];
   o.Gamma = v[28];
@@ -151,7 +152,8 @@ Data_Model::Object_Entry& Set_Up_Object(const std::string& kind, int a) {
     for (int k = 1; k <= 3; ++k) o.W[k] = v[28 + k];
   }
   o.Set_Up = 1;
-  if (kind == "CYLI" || kind == "PARA" || kind == "ELLI") Write_Object_Lines(kind, Atom(a), o);
+  if (kind == "CYLI" || kind == "PARA" || kind == "ELLI")
+    Write_Object_Lines(kind, calc.atoms[a], o);
   return o;
 }
 
@@ -300,19 +302,19 @@ void Object_Shape_Amplitude(std::string_view kind, const Shape_Parameters& s, fl
   dF[1] = static_cast<float>(dtheta * dth_db + dphi * dph_db);
 }
 
-void Object_Form_Factor(int pattern, int phase, int species, int atom, float s2, const Real3& h,
-                        float& f_re, float& f_im, Site_Derivatives* d_re, Site_Derivatives* d_im) {
+void Object_Form_Factor(const Data_Model::Pattern_Calculation& calc, int phase, int species,
+                        int atom, float s2, const Real3& h, float& f_re, float& f_im,
+                        Site_Derivatives* d_re, Site_Derivatives* d_im) {
   if (d_re) d_re->fill(0.0f);
   if (d_im) d_im->fill(0.0f);
-  const Data_Model::Atom_Param_Record& a = Atom(atom);
+  const Data_Model::Atom_Param_Record& a = calc.atoms[atom];
   const auto& v = a.Atom_Values;
-  const Data_Model::Species_Table_Record& sp = Data_Model::Pattern(pattern).Species;
+  const Data_Model::Species_Table_Record& sp = calc.pattern.Species;
   const int n = std::abs(species);
   const float Q = Four_Pi * std::sqrt(s2);
   const std::string kind = Field4(a.Typ);
-  const Data_Model::Global_Control& g = Data_Model::Global();
-  const bool any =
-      g.NREF_Count != 0 && std::abs(g.ICRYG) < 2 && !Data_Model::Phase(phase).Atoms_Fixed;
+  const Data_Model::Global_Control& g = calc.global;
+  const bool any = Atom_Derivatives_Wanted(calc, phase);
   const bool wanted = any && d_re != nullptr;
   const auto put = [&](Site_Derivatives* d, int slot, double value) {
     (*d)[static_cast<std::size_t>(slot - 1)] = static_cast<float>(value);
@@ -327,7 +329,7 @@ void Object_Form_Factor(int pattern, int phase, int species, int atom, float s2,
   if (kind == "SPHS") {
     float f = f_xray() + sp.Real_Part[n];
     f_im = sp.Imag_Part[n];
-    if (std::abs(Data_Model::Phase_Pattern(phase, pattern).Jtyp) == 4) f = Mott_Bethe(sp, n, f, s2);
+    if (std::abs(calc.phase_patterns[phase].Jtyp) == 4) f = Mott_Bethe(sp, n, f, s2);
     const double R = v[19], N = v[20], x = static_cast<double>(Q) * R;
     // A shell of zero radius is its N atoms at the centre.
     const double j0 = std::abs(x) > 1e-12 ? std::sin(x) / x : 1.0;
@@ -376,8 +378,8 @@ void Object_Form_Factor(int pattern, int phase, int species, int atom, float s2,
 
   // Oriented bodies and every other code.
   f_re = 1.0f;
-  Data_Model::Object_Entry& o = Set_Up_Object(kind, atom);
-  const Data_Model::Phase_Cell_Record& cell = Data_Model::Phase(phase).Phase_Cell;
+  Data_Model::Object_Entry& o = Set_Up_Object(calc, kind, atom);
+  const Data_Model::Phase_Cell_Record& cell = calc.phases[phase].Phase_Cell;
   Real3 q{};
   for (int i = 0; i < 3; ++i)
     q[static_cast<std::size_t>(i)] =
@@ -401,7 +403,7 @@ void Object_Form_Factor(int pattern, int phase, int species, int atom, float s2,
   for (int k = 0; k < 6; ++k) s.dim[static_cast<std::size_t>(k)] = o.Dim[k + 1];
   s.e = o.E;
   for (int k = 0; k < 3; ++k) s.w[static_cast<std::size_t>(k)] = o.W[k + 1];
-  const bool switch_on = g.NREF_Count != 0 && std::abs(g.ICRYG) < 2;
+  const bool switch_on = g.NREF_Count != 0 && Data_Model::Least_Squares_Run(g.ICRYG);
   Shape_Derivatives dF{};
   float F = f_re;
   Object_Shape_Amplitude(kind, s, Q, theta_q, phi_q, switch_on, q, F, dF);

@@ -16,8 +16,6 @@ namespace Structure_Factors {
 
 namespace {
 
-using Data_Model::Arrays;
-using Data_Model::Atom;
 using Data_Model::NAT_P;
 
 constexpr float Two_Pi = 6.2831855f;
@@ -87,15 +85,15 @@ void Collect_Terms(const Data_Model::Atom_Param_Record& atom, bool special, bool
 }
 
 // The positions of a mode phase for this cycle.
-void Build_Mode_Positions(int phase, int n, int offset) {
-  Data_Model::Mode_Phase_State& st = Data_Model::Records().Objects.Mode_Phases[phase];
+void Build_Mode_Positions(const Data_Model::Pattern_Calculation& c, int phase, int n, int offset) {
+  Data_Model::Mode_Phase_State& st = c.objects.Mode_Phases[phase];
   if (st.Done) return;
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const Data_Model::Phase_Record& ph = c.phases[phase];
   st.Modes = static_cast<int>(ph.Mode_Amplitudes.size());
   st.Position.assign(static_cast<std::size_t>(n), {});
   st.dPosition.assign(static_cast<std::size_t>(n) * st.Modes * 3, 0.0f);
   for (int i = 1; i <= n; ++i) {
-    const Data_Model::Atom_Param_Record& atom = Atom(offset + i);
+    const Data_Model::Atom_Param_Record& atom = c.atoms[offset + i];
     auto& x = st.Position[static_cast<std::size_t>(i - 1)];
     for (int k = 0; k < 3; ++k) x[static_cast<std::size_t>(k)] = atom.Atom_Values[k + 1];
     const std::string_view label =
@@ -118,17 +116,20 @@ void Build_Mode_Positions(int phase, int n, int offset) {
   st.Done = true;
 }
 
-void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, int centro,
-              const Real3& h, float s2, float& f2, Sf_Workspace& work) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, p);
-  const Data_Model::Pattern_Record& pat = Data_Model::Pattern(p);
+void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int phase, int nsym,
+              int n, int offset, int centro, const Real3& h, float s2, float& f2,
+              Sf_Workspace& work) {
+  const int p = c.p;
+  const Data_Model::Pattern_Calculation& calc = c;  // `c` is also the cosine of the loops below
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
+  const Data_Model::Pattern_Record& pat = c.pattern;
   const Data_Model::Species_Table_Record& sp = pat.Species;
-  const bool wanted = Atom_Derivatives_Wanted(phase);
+  const bool wanted = Atom_Derivatives_Wanted(c, phase);
   const bool acentric = centro == 1;
   const bool electrons = std::abs(pp.Jtyp) == 4;
-  if (modes) Build_Mode_Positions(phase, n, offset);
-  const Data_Model::Mode_Phase_State& mode_state = Data_Model::Records().Objects.Mode_Phases[phase];
+  if (modes) Build_Mode_Positions(c, phase, n, offset);
+  const Data_Model::Mode_Phase_State& mode_state = c.objects.Mode_Phases[phase];
   const bool refined_modes =
       modes && std::any_of(ph.Mode_Amplitudes.begin(), ph.Mode_Amplitudes.end(),
                            [](const auto& a) { return a.Number != 0; });
@@ -162,7 +163,7 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
       float value;
       if (pat.NSCAT < 0 && s <= -pat.NSCAT && sp.Table_Points[s] >= 1) {
         value = 1.0f;
-        Form_Factor_Table_Value(p, 2000.0f * std::sqrt(s2), s, value);
+        Form_Factor_Table_Value(sp, 2000.0f * std::sqrt(s2), s, value);
         value += sp.Real_Part[s];
       } else {
         value = Analytic_Form_Factor(sp, s, s2);
@@ -195,7 +196,7 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
   // Every phase first, then their cosines and sines at once.
   work.phase_arg.clear();
   for (int i = 1; i <= n; ++i) {
-    const Data_Model::Atom_Param_Record& atom = Atom(offset + i);
+    const Data_Model::Atom_Param_Record& atom = c.atoms[offset + i];
     int first, last;
     operator_range(atom, first, last);
     const Real3 x = position(i, atom);
@@ -219,7 +220,7 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
 
   for (int i = 1; i <= n; ++i) {
     const int a = offset + i;
-    const Data_Model::Atom_Param_Record& atom = Atom(a);
+    const Data_Model::Atom_Param_Record& atom = c.atoms[a];
     const auto& v = atom.Atom_Values;
     Sf_Workspace::Atom_Sums& sums = work.atoms[static_cast<std::size_t>(i - 1)];
     const float t_iso = std::exp(-v[4] * s2);
@@ -249,10 +250,10 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
       if (special) {
         const Real3 hr{o.h1, o.h2, o.h3};
         if (sash)
-          Harmonic_Shape_Form_Factor(p, phase, s, a, s2, hr, fr, fi, wanted ? &d_re : nullptr,
+          Harmonic_Shape_Form_Factor(calc, phase, s, a, s2, hr, fr, fi, wanted ? &d_re : nullptr,
                                      wanted ? &d_im : nullptr);
         else
-          Object_Form_Factor(p, phase, s, a, s2, hr, fr, fi, wanted ? &d_re : nullptr,
+          Object_Form_Factor(calc, phase, s, a, s2, hr, fr, fi, wanted ? &d_re : nullptr,
                              wanted ? &d_im : nullptr);
       }
       const float Tr = T * fr, Ti = T * fi;
@@ -323,8 +324,8 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
   float A = s1 - s2s - s5 - s6;
   float B = s3 - s7 + s4 + s8;
   const float w = ph.Mult_Factor;
-  auto& asfa = Arrays().ASFA;
-  auto& bsfa = Arrays().BSFA;
+  auto& asfa = c.arrays.ASFA;
+  auto& bsfa = c.arrays.BSFA;
   if (pp.Irf == 3 || pp.Irf == -4) {
     // The stored amplitude of the reflection is added (and enters the
     // Friedel average through S1 and S3); it stays as it was.
@@ -340,7 +341,7 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
   }
   float F2 = s1 * s1 + s2s * s2s + s3 * s3 + s4 * s4 + s5 * s5 + s6 * s6 + s7 * s7 + s8 * s8 +
              2.0f * (s2s * s5 - s4 * s7 - s1 * s6 + s3 * s8);
-  if (pat.JFOU != 0 || Data_Model::Global().JCIL == -1) {
+  if (pat.JFOU != 0 || c.global.JCIL == -1) {
     const float t = A * A + B * B;
     float psi = 0.0f;
     if (t >= 1e-5f) {
@@ -348,7 +349,7 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
       if (A < 0.0f) psi = 3.1415927f - psi;
       if (psi < 0.0f) psi += 6.2831853f;
     }
-    Arrays().FHASEN(r, p) = psi;
+    c.arrays.FHASEN(r, p) = psi;
   }
   const bool pairs_apart = std::abs(pp.Irf) == 4 && std::abs(pp.ipow) < 2;
   if (pairs_apart) F2 = A * A + B * B;
@@ -365,10 +366,11 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
     dS[1] = 2 * (s1 - s6), dS[2] = 2 * (s2s + s5), dS[3] = 2 * (s3 + s8), dS[4] = 2 * (s4 - s7);
     dS[5] = 2 * (s5 + s2s), dS[6] = 2 * (s6 - s1), dS[7] = 2 * (s7 - s4), dS[8] = 2 * (s8 + s3);
   }
-  auto& deriv = Arrays().DERIV;
+  // DERIV(k) = deriv[k - 1].
+  float* deriv = c.deriv.data() - 1;
   for (int i = 1; i <= n; ++i) {
     const int a = offset + i;
-    const Data_Model::Atom_Param_Record& atom = Atom(a);
+    const Data_Model::Atom_Param_Record& atom = c.atoms[a];
     const Sf_Workspace::Atom_Sums& z = work.atoms[static_cast<std::size_t>(i - 1)];
     const float cP = dS[1] * z.g + dS[3] * z.e, cQ = dS[6] * z.e + dS[8] * z.g;
     const float cU = dS[2] * z.g + dS[7] * z.e, cV = dS[4] * z.g + dS[5] * z.e;
@@ -376,12 +378,12 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
     const float ce = dS[3] * z.P + dS[5] * z.V + dS[6] * z.Q + dS[7] * z.U;
     const auto add = [&](int slot, float d) {
       const int k = atom.Atom_Numbers[slot];
-      if (k != 0) deriv(k) += m * atom.Atom_Codes[slot] * d;
+      if (k != 0) deriv[k] += m * atom.Atom_Codes[slot] * d;
     };
     // Biso acts through exp(-B s^2) of g and e, the occupancy through
     // f T_iso and f'' T_iso (also at zero occupancy).
     const float t_iso = std::exp(-atom.Atom_Values[4] * s2);
-    const int s = Atom_Species_Number(p, a);
+    const int s = atom.Atom_Species_Index(1, p);
     float f = 1.0f, f_im = 0.0f;
     if (s > 0) {
       f = work.species_f[static_cast<std::size_t>(s)];
@@ -401,7 +403,7 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
           if (amp.Number == 0) continue;
           const float dx = mode_state.dPosition[static_cast<std::size_t>(
               ((i - 1) * mode_state.Modes + mode - 1) * 3 + d.slot - 1)];
-          if (dx != 0.0f) deriv(amp.Number) += dx * m * dd * amp.Multiplier;
+          if (dx != 0.0f) deriv[amp.Number] += dx * m * dd * amp.Multiplier;
         }
         continue;
       }
@@ -412,17 +414,18 @@ void Phase_Sf(bool modes, int p, int r, int phase, int nsym, int n, int offset, 
 
 }  // namespace
 
-void Object_Phase_Sf(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                     int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace* work) {
+void Object_Phase_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym,
+                     int n, int offset, int centro_code, const Real3& h, float s2, float& f2,
+                     Sf_Workspace* work) {
   Sf_Workspace own;
-  Phase_Sf(false, pattern, reflection, phase, nsym, n, offset, centro_code, h, s2, f2,
+  Phase_Sf(c, false, reflection, phase, nsym, n, offset, centro_code, h, s2, f2,
            work ? *work : own);
 }
-void Object_Phase_Sf_Alt(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                         int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace* work) {
+void Object_Phase_Sf_Alt(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
+                         int nsym, int n, int offset, int centro_code, const Real3& h, float s2,
+                         float& f2, Sf_Workspace* work) {
   Sf_Workspace own;
-  Phase_Sf(true, pattern, reflection, phase, nsym, n, offset, centro_code, h, s2, f2,
-           work ? *work : own);
+  Phase_Sf(c, true, reflection, phase, nsym, n, offset, centro_code, h, s2, f2, work ? *work : own);
 }
 
 }  // namespace Structure_Factors

@@ -28,9 +28,9 @@ void Species_Failure(std::string_view line, std::string_view box, bool listed) {
   Run_Services::Fatal_Stop(box);
 }
 
-bool Atom_Derivatives_Wanted(int phase) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
-  return g.NREF_Count != 0 && std::abs(g.ICRYG) < 2 && !Data_Model::Phase(phase).Atoms_Fixed;
+bool Atom_Derivatives_Wanted(const Data_Model::Pattern_Calculation& c, int phase) {
+  return c.global.NREF_Count != 0 && Data_Model::Least_Squares_Run(c.global.ICRYG) &&
+         !c.phases[phase].Atoms_Fixed;
 }
 
 int Object_Kind_Position(std::string_view type) {

@@ -31,7 +31,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_calculation.h"
 
 namespace Structure_Factors {
 
@@ -71,6 +73,8 @@ void Xray_Scattering_Lookup(int slot, int pattern);
 // The table of additional species `species` of `pattern` at x = 2000
 // sin(theta)/lambda; `value` keeps the caller's preset when no interval
 // holds x (a NaN).
+void Form_Factor_Table_Value(const Data_Model::Species_Table_Record& table, float x, int species,
+                             float& value);
 void Form_Factor_Table_Value(int pattern, float x, int species, float& value);
 
 // ---- structure factors ---------------------------------------------------------
@@ -96,26 +100,29 @@ struct Sf_Workspace {
 };
 
 // |F|^2 (times the phase's intensity multiplier) of reflection `reflection`
-// of `pattern`, phase `phase` with the first `nsym` operators and its `n`
-// atoms after `offset`; `centro_code` 1 accumulates the sine sums.  Writes
-// ASFA, BSFA (and FHASEN when asked for) and adds the atom derivatives to
-// DERIV.  Without a workspace the call makes its own.
-void Object_Phase_Sf(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                     int centro_code, const Real3& h, float s2, float& f2,
+// of pattern c.p, phase `phase` with the first `nsym` operators and its `n`
+// atoms after `offset`; `centro_code` 1 accumulates the sine sums.  Reads
+// the records of c; writes ASFA, BSFA (and FHASEN when asked for) of the
+// pattern's column, adds the atom derivatives to c.deriv, and sets up the
+// shaped objects and mode positions of the cycle in c.objects.  Without a
+// workspace the call makes its own.
+void Object_Phase_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym,
+                     int n, int offset, int centro_code, const Real3& h, float s2, float& f2,
                      Sf_Workspace* work = nullptr);
 // The same for a phase whose positions are built from symmetry-mode
 // amplitudes (job type 6).
-void Object_Phase_Sf_Alt(int pattern, int reflection, int phase, int nsym, int n, int offset,
-                         int centro_code, const Real3& h, float s2, float& f2,
-                         Sf_Workspace* work = nullptr);
+void Object_Phase_Sf_Alt(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
+                         int nsym, int n, int offset, int centro_code, const Real3& h, float s2,
+                         float& f2, Sf_Workspace* work = nullptr);
 
 // ---- amplitudes of special sites -------------------------------------------------
 
 // The amplitude of the special site `atom` (species number `species` < 0)
 // at h' (the indices times the operator's rotation); the derivative
 // vectors (null when not wanted) are zeroed first.
-void Object_Form_Factor(int pattern, int phase, int species, int atom, float s2, const Real3& h,
-                        float& f_re, float& f_im, Site_Derivatives* d_re, Site_Derivatives* d_im);
+void Object_Form_Factor(const Data_Model::Pattern_Calculation& c, int phase, int species, int atom,
+                        float s2, const Real3& h, float& f_re, float& f_im, Site_Derivatives* d_re,
+                        Site_Derivatives* d_im);
 
 // Derivatives of Object_Shape_Amplitude: alpha, beta, gamma, dim1..dim6,
 // w1..w3 (for "ELLI" dim4 carries d/de).
@@ -138,8 +145,8 @@ void Box_Form_Factor(float& F, float Q, float a, float b, float c, float theta, 
 
 // The amplitude of a "SASH" site: a thin shell whose density is expanded in
 // real spherical or cubic harmonics.
-void Harmonic_Shape_Form_Factor(int pattern, int phase, int species, int atom, float s2,
-                                const Real3& h, float& f_re, float& f_im, Site_Derivatives* d_re,
-                                Site_Derivatives* d_im);
+void Harmonic_Shape_Form_Factor(const Data_Model::Pattern_Calculation& c, int phase, int species,
+                                int atom, float s2, const Real3& h, float& f_re, float& f_im,
+                                Site_Derivatives* d_re, Site_Derivatives* d_im);
 
 }  // namespace Structure_Factors

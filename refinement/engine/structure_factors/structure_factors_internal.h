@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/structure_factors/structure_factors.h"
 
@@ -22,7 +23,7 @@ void List_Line(std::string_view line);
 // Derivatives of the atom parameters of `phase` are computed: parameters
 // are refined, the run is a least-squares or calculation run (|ICRYG| < 2)
 // and some atom parameter of the phase is refined.
-bool Atom_Derivatives_Wanted(int phase);
+bool Atom_Derivatives_Wanted(const Data_Model::Pattern_Calculation& c, int phase);
 
 // The X-ray form factor of species `n` of pattern `p` at s2 = (sin
 // theta/lambda)^2 from its coefficients a1, b1, ..., c, f' added.

@@ -13,7 +13,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine_test_support.h"
 #include "profile_fixture.h"

@@ -17,7 +17,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine_test_support.h"
 #include "simulated_examples.h"
 #include "text_math/format_io.h"

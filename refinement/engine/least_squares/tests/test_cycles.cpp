@@ -16,7 +16,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"
 #include "fault_text.h"

@@ -81,7 +81,8 @@ float S2(const sf::Real3& h) {
 float F2(const sf::Real3& h) {
   float f2 = 0.0f;
   const Phase_Record& ph = Phase(1);
-  sf::Object_Phase_Sf(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, S2(h), f2);
+  sf::Object_Phase_Sf(Data_Model::Run_Pattern_Calculation(1), 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h,
+                      S2(h), f2);
   return f2;
 }
 

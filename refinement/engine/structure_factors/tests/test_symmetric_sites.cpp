@@ -49,7 +49,8 @@ float S2(const sf::Real3& h) {
 float F2(const sf::Real3& h) {
   Global().Current_Cycle += 1;
   float f2 = 0.0f;
-  sf::Object_Phase_Sf(1, 1, 1, Phase(1).Nsym, Phase(1).Nat, 0, Phase(1).Cen, h, S2(h), f2);
+  sf::Object_Phase_Sf(Data_Model::Run_Pattern_Calculation(1), 1, 1, Phase(1).Nsym, Phase(1).Nat, 0,
+                      Phase(1).Cen, h, S2(h), f2);
   return f2;
 }
 
@@ -178,7 +179,8 @@ TEST_F(Special_Site_Test, AmplitudesAtTheirLimits) {
   f += sp.Coefficients(9, 1);
   float re, im;
   // An isotropic shell: sqrt(4 pi) N (f + i f'') c Y00 sin x / x.
-  sf::Harmonic_Shape_Form_Factor(1, 1, -1, 1, s2, h, re, im, nullptr, nullptr);
+  sf::Harmonic_Shape_Form_Factor(Data_Model::Run_Pattern_Calculation(1), 1, -1, 1, s2, h, re, im,
+                                 nullptr, nullptr);
   const float x = 12.566371f * std::sqrt(s2) * 1.5f;
   const float shell = 3.5449078f * 2.0f * 0.7f * 0.2820948f * std::sin(x) / x;
   EXPECT_NEAR(re, shell * f, 1e-4f * std::abs(shell * f));
@@ -188,7 +190,8 @@ TEST_F(Special_Site_Test, AmplitudesAtTheirLimits) {
   s.N = 2;
   s.Index(1, 2) = 2, s.Index(2, 2) = 0, s.Index(3, 2) = 1;
   Atom(1).Atom_Values[22] = 5.0f;
-  sf::Harmonic_Shape_Form_Factor(1, 1, -1, 1, s2, h, re, im, nullptr, nullptr);
+  sf::Harmonic_Shape_Form_Factor(Data_Model::Run_Pattern_Calculation(1), 1, -1, 1, s2, h, re, im,
+                                 nullptr, nullptr);
   EXPECT_NEAR(re, 3.5449078f * 2.0f * 0.7f * 0.2820948f * f, 1e-3f);
 
   // Along a body axis each box term is 1, so F = w1 + w2.
@@ -233,7 +236,8 @@ TEST_F(Special_Site_Test, SpheresShellsAndUnhandledKinds) {
     Build_Site(c.typ);
     for (const auto& [slot, v] : c.values) Atom(1).Atom_Values[slot] = v;
     float re, im;
-    sf::Object_Form_Factor(1, 1, -1, 1, S2({1, 0, 0}), {1, 0, 0}, re, im, nullptr, nullptr);
+    sf::Object_Form_Factor(Data_Model::Run_Pattern_Calculation(1), 1, -1, 1, S2({1, 0, 0}),
+                           {1, 0, 0}, re, im, nullptr, nullptr);
     EXPECT_NEAR(re, c.want_re, 1e-5f) << c.typ;
     EXPECT_EQ(im, 0.0f) << c.typ;
   }
@@ -242,11 +246,13 @@ TEST_F(Special_Site_Test, SpheresShellsAndUnhandledKinds) {
   Set({{19, 0.0f}, {20, 4.0f}});
   float re, im;
   const float s2 = S2({1, 0, 0});
-  sf::Object_Form_Factor(1, 1, -1, 1, s2, {1, 0, 0}, re, im, nullptr, nullptr);
+  sf::Object_Form_Factor(Data_Model::Run_Pattern_Calculation(1), 1, -1, 1, s2, {1, 0, 0}, re, im,
+                         nullptr, nullptr);
   float anom_re, anom_im;
   Build_Site("ANOM");
   Set({{19, 0.0f}, {20, 0.0f}});
-  sf::Object_Form_Factor(1, 1, -1, 1, s2, {1, 0, 0}, anom_re, anom_im, nullptr, nullptr);
+  sf::Object_Form_Factor(Data_Model::Run_Pattern_Calculation(1), 1, -1, 1, s2, {1, 0, 0}, anom_re,
+                         anom_im, nullptr, nullptr);
   EXPECT_NEAR(re, 4.0f * (anom_re + Pattern(1).Species.Real_Part[1]), 1e-4f);
 }
 
@@ -257,7 +263,7 @@ TEST_F(Special_Site_Fault_Test, AnObjectBeyondTheTableStops) {
   Build_Site("PARA");
   float re, im;
   EXPECT_THAT(Engine_Test::Fault_Text([&] {
-                sf::Object_Form_Factor(1, 1, -1, 101, 0.1f, {1, 0, 0}, re, im, nullptr, nullptr);
+                sf::Object_Form_Factor(Data_Model::Run_Pattern_Calculation(1), 1, -1, 101, 0.1f, {1, 0, 0}, re, im, nullptr, nullptr);
               }),
               ::testing::ContainsRegex(
                   "Number of objects greater than the maximum:100(.|\n)*Too many form factors"));

@@ -9,8 +9,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/profiles/profiles.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run_setup/init_globals.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "reflections_patterns/orbx_hkl.h"

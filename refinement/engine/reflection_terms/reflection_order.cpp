@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 
 namespace Reflection_Terms {

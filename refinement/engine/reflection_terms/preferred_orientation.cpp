@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 
 namespace Reflection_Terms {
 
 namespace {
 
+using Data_Model::Pattern_Calculation;
 using Data_Model::Pattern_Record;
 using Data_Model::Phase_Pattern_Record;
 namespace Slot = Data_Model::Phase_Slot;
@@ -46,9 +47,9 @@ float Cos2_Psi(const float h[3], const float a[3], float a2, float inv_d2, const
 }
 
 // The equivalents h' = h R over which models 1 to 3 average.
-std::vector<std::array<float, 3>> Equivalents(int phase, const float h[3], bool only_h) {
+std::vector<std::array<float, 3>> Equivalents(const Data_Model::Phase_Record& ph, const float h[3],
+                                              bool only_h) {
   std::vector<std::array<float, 3>> list;
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   const auto& ops = ph.Phase_SpaceGroup.Operators;
   const int nsym = ph.Nsym > 0 ? ph.Nsym : ph.Phase_SpaceGroup.Reduced_Count;
   int n = static_cast<int>(std::lround(static_cast<float>(nsym) * ph.Mult_Factor));
@@ -72,10 +73,10 @@ void March_Dollase(float r, float c, float& t, float& dt) {
   dt = -1.5f * (2.0f * r * c - std::abs(1.0f - c) / (r * r)) * std::pow(m, -2.5f);
 }
 
-Orientation Orientation_Factor(Kind kind, int pattern, int phase, float inv_d2, const float h[3],
-                               const Real33& M, float sin_t) {
-  const Pattern_Record& pat = Data_Model::Pattern(pattern);
-  const Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+Orientation Orientation_Factor(Kind kind, const Pattern_Calculation& c, int phase, float inv_d2,
+                               const float h[3], const Real33& M, float sin_t) {
+  const Pattern_Record& pat = c.pattern;
+  const Phase_Pattern_Record& pp = c.phase_patterns[phase];
   const float G1 = pp.Phase_Values[Slot::Pref1];
   Orientation o;
   o.G2 = pp.Phase_Values[Slot::Pref2];
@@ -111,7 +112,7 @@ Orientation Orientation_Factor(Kind kind, int pattern, int phase, float inv_d2, 
     o.P = o.G2 + (1.0f - o.G2) * o.o;
     return o;
   }
-  const auto eqs = Equivalents(phase, h, kind == Kind::Energy);
+  const auto eqs = Equivalents(c.phases[phase], h, kind == Kind::Energy);
   const float n = static_cast<float>(eqs.size());
   if (nori == 1) {
     float a[3];
@@ -175,8 +176,11 @@ Orientation Orientation_Factor(Kind kind, int pattern, int phase, float inv_d2, 
 
 // The derivatives that every kind shares: the displacement factor and the
 // preferred-orientation parameters, with I the corrected intensity.
-void Orientation_Derivatives(const Orientation& o, const Phase_Pattern_Record& pp, int nori,
-                             float s2, float I) {
+void Orientation_Derivatives(std::span<float> deriv, const Orientation& o,
+                             const Phase_Pattern_Record& pp, int nori, float s2, float I) {
+  const auto Add_Phase_Derivative = [&](const Phase_Pattern_Record& r, int slot, float d) {
+    Internal::Add_Phase_Derivative(deriv, r, slot, d);
+  };
   Add_Phase_Derivative(pp, Slot::Bov, -2.0f * s2 * I);
   if (o.neutral || o.P == 0.0f) return;
   const float r = I / o.P;
@@ -203,63 +207,67 @@ struct Start {
   const Phase_Pattern_Record& pp;
   Orientation o;
   float T;
-  Start(Kind kind, int pattern, int phase, float inv_d2, float s2, float h, float k, float l,
-        const Real33& metric, float sin_t)
-      : pat(Data_Model::Pattern(pattern)), pp(Data_Model::Phase_Pattern(phase, pattern)) {
+  Start(Kind kind, const Pattern_Calculation& c, int phase, float inv_d2, float s2, float h,
+        float k, float l, const Real33& metric, float sin_t)
+      : pat(c.pattern), pp(c.phase_patterns[phase]) {
     const float hv[3] = {h, k, l};
-    o = Orientation_Factor(kind, pattern, phase, inv_d2, hv, metric, sin_t);
+    o = Orientation_Factor(kind, c, phase, inv_d2, hv, metric, sin_t);
     T = std::exp(-2.0f * pp.Phase_Values[Slot::Bov] * s2);
   }
 };
 
-void Finish(int pattern, int r, float F, float& intensity, bool derivatives) {
-  Data_Model::Arrays().CORR(r, pattern) = F;
+void Finish(const Pattern_Calculation& c, int r, float F, float& intensity, bool derivatives) {
+  c.arrays.CORR(r, c.p) = F;
   intensity *= F;
-  if (derivatives) Internal::Scale_Derivatives(F);
+  if (derivatives) Internal::Scale_Derivatives(c.deriv, c.global.NREF_Count, F);
 }
 
 }  // namespace
 
-void Pref_Orient_Cw(int pattern, int w, int r, int phase, float inv_d2, float s2, float h, float k,
-                    float l, const Real33& metric, float sin_t, float& intensity,
+void Pref_Orient_Cw(const Pattern_Calculation& c, int w, int r, int phase, float inv_d2, float s2,
+                    float h, float k, float l, const Real33& metric, float sin_t, float& intensity,
                     bool derivatives) {
-  const Start st(Kind::Cw, pattern, phase, inv_d2, s2, h, k, l, metric, sin_t);
+  namespace G_Slot = Data_Model::Global_Slot;
+  const Start st(Kind::Cw, c, phase, inv_d2, s2, h, k, l, metric, sin_t);
   const Pattern_Record& pat = st.pat;
   const Phase_Pattern_Record& pp = st.pp;
   const Orientation& o = st.o;
   const float T = st.T;
   const float W = w == 2 ? pat.Ratio[2] : 1.0f;
-  const bool micro = (pat.JOBTYP == 0 || pat.JOBTYP == 2) &&
+  const bool micro = Data_Model::Job_Is_Xray(pat) &&
                      (pat.ILOR == 0 || pat.ILOR == 3 || pat.ILOR == -1 || pat.ILOR == -2) &&
                      (pat.MORE == 1 || pat.MORE == 3);
-  const float P0 = pat.GLB_Value[10], Cp = pat.GLB_Value[11], Tau = pat.GLB_Value[12];
+  const float P0 = pat.GLB_Value[G_Slot::P0], Cp = pat.GLB_Value[G_Slot::Cp];
+  const float Tau = pat.GLB_Value[G_Slot::Tau];
   const float root = std::sqrt(sin_t);
   const float u = micro ? Tau / root : 0.0f;
   const float S = micro ? 1.0f - P0 - Cp * u * (1.0f - u) : 1.0f;
-  Finish(pattern, r, T * o.P * S * W, intensity, derivatives);
+  Finish(c, r, T * o.P * S * W, intensity, derivatives);
   if (!derivatives) return;
   const float I = intensity;
-  Orientation_Derivatives(o, pp, pat.NORI, s2, I);
+  Orientation_Derivatives(c.deriv, o, pp, pat.NORI, s2, I);
   // The ratio enters the second wavelength's reflections only.
-  if (w == 2 && W != 0.0f) Add_Global_Derivative(pat, 13, I / W);
+  if (w == 2 && W != 0.0f) Add_Global_Derivative(c.deriv, pat, G_Slot::Ratio, I / W);
   if (micro && S != 0.0f) {
-    Add_Global_Derivative(pat, 10, -I / S);
-    Add_Global_Derivative(pat, 11, -u * (1.0f - u) * I / S);
-    Add_Global_Derivative(pat, 12, -Cp * (1.0f - 2.0f * u) / root * I / S);
+    Add_Global_Derivative(c.deriv, pat, G_Slot::P0, -I / S);
+    Add_Global_Derivative(c.deriv, pat, G_Slot::Cp, -u * (1.0f - u) * I / S);
+    Add_Global_Derivative(c.deriv, pat, G_Slot::Tau, -Cp * (1.0f - 2.0f * u) / root * I / S);
   }
 }
 
-void Pref_Orient_Tof(int pattern, int r, int phase, float inv_d2, float s2, float h, float k,
-                     float l, const Real33& metric, float& intensity, bool derivatives) {
-  const Start st(Kind::Tof, pattern, phase, inv_d2, s2, h, k, l, metric, 0.0f);
+void Pref_Orient_Tof(const Pattern_Calculation& calc, int r, int phase, float inv_d2, float s2,
+                     float h, float k, float l, const Real33& metric, float& intensity,
+                     bool derivatives) {
+  const int pattern = calc.p;
+  const Start st(Kind::Tof, calc, phase, inv_d2, s2, h, k, l, metric, 0.0f);
   const Pattern_Record& pat = st.pat;
   const Phase_Pattern_Record& pp = st.pp;
   const Orientation& o = st.o;
   const float T = st.T;
-  const float g = pat.GLB_Value[9];
-  const float x = Data_Model::Arrays().REFS(r, 4, pattern) * g;
+  const float g = pat.GLB_Value[Data_Model::Global_Slot::Lambda];
+  const float x = calc.arrays.REFS(r, 4, pattern) * g;
   const float a1 = pp.Phase_Values[Slot::Extra1], a2 = pp.Phase_Values[Slot::Extra2];
-  const auto& c = Data_Model::Global().Cyl_Abs_Coeffs;
+  const auto& c = calc.global.Cyl_Abs_Coeffs;
 
   // Absorption A and dA/da1, dA/da2.
   float A = 1.0f, dA1 = 0.0f, dA2 = 0.0f;
@@ -310,10 +318,10 @@ void Pref_Orient_Tof(int pattern, int r, int phase, float inv_d2, float s2, floa
   // Extinction: Sabine's mixture of the Laue and Bragg limits, sin^2(theta)
   // = (g/2)^2 weighting the Bragg one.
   const float ext = pp.Phase_Values[Slot::Shape1];
-  const float x0 = Data_Model::Phase(phase).Tof_Ext_Reference;
+  const float x0 = calc.phases[phase].Tof_Ext_Reference;
   float Y = 1.0f, dY = 0.0f;
   if (ext >= 0.0f) {
-    const float scale = Data_Model::Arrays().FF(r, pattern) * (x / x0) * (x / x0);
+    const float scale = calc.arrays.FF(r, pattern) * (x / x0) * (x / x0);
     const float z = ext * scale;
     const float yb = 1.0f / std::sqrt(1.0f + z);
     const float dyb = -0.5f * yb / (1.0f + z);
@@ -337,22 +345,23 @@ void Pref_Orient_Tof(int pattern, int r, int phase, float inv_d2, float s2, floa
     dY = (dyl + (dyb - dyl) * mix) * scale;
   }
 
-  Finish(pattern, r, T * o.P * A * Y, intensity, derivatives);
+  Finish(calc, r, T * o.P * A * Y, intensity, derivatives);
   if (!derivatives) return;
   const float I = intensity;
-  Orientation_Derivatives(o, pp, pat.NORI, s2, I);
+  Orientation_Derivatives(calc.deriv, o, pp, pat.NORI, s2, I);
   if (A != 0.0f) {
-    Add_Phase_Derivative(pp, Slot::Extra1, dA1 * I / A);
-    Add_Phase_Derivative(pp, Slot::Extra2, dA2 * I / A);
+    Add_Phase_Derivative(calc.deriv, pp, Slot::Extra1, dA1 * I / A);
+    Add_Phase_Derivative(calc.deriv, pp, Slot::Extra2, dA2 * I / A);
   }
-  if (Y != 0.0f) Add_Phase_Derivative(pp, Slot::Shape1, dY * I / Y);
+  if (Y != 0.0f) Add_Phase_Derivative(calc.deriv, pp, Slot::Shape1, dY * I / Y);
 }
 
-void Pref_Orient_Energy(int pattern, int r, int phase, float inv_d2, float s2, float h, float k,
-                        float l, const Real33& metric, float& intensity, bool derivatives) {
-  const Start st(Kind::Energy, pattern, phase, inv_d2, s2, h, k, l, metric, 0.0f);
-  Finish(pattern, r, st.T * st.o.P, intensity, derivatives);
-  if (derivatives) Orientation_Derivatives(st.o, st.pp, st.pat.NORI, s2, intensity);
+void Pref_Orient_Energy(const Pattern_Calculation& c, int r, int phase, float inv_d2, float s2,
+                        float h, float k, float l, const Real33& metric, float& intensity,
+                        bool derivatives) {
+  const Start st(Kind::Energy, c, phase, inv_d2, s2, h, k, l, metric, 0.0f);
+  Finish(c, r, st.T * st.o.P, intensity, derivatives);
+  if (derivatives) Orientation_Derivatives(c.deriv, st.o, st.pp, st.pat.NORI, s2, intensity);
 }
 
 }  // namespace Reflection_Terms

@@ -2,16 +2,22 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_calculation.h"
 
 namespace Reflection_Terms::Internal {
 
-// DERIV(1..NREF_Count) times f.
-void Scale_Derivatives(float f);
+// DERIV(1..count) times f, in the derivative vector deriv (DERIV(q) =
+// deriv[q - 1]).
+void Scale_Derivatives(std::span<float> deriv, int count, float f);
 // DERIV(number of the slot) += multiplier * c, for a refined slot.
-void Add_Phase_Derivative(const Data_Model::Phase_Pattern_Record& pp, int slot, float c);
-void Add_Global_Derivative(const Data_Model::Pattern_Record& pat, int slot, float c);
+void Add_Phase_Derivative(std::span<float> deriv, const Data_Model::Phase_Pattern_Record& pp,
+                          int slot, float c);
+void Add_Global_Derivative(std::span<float> deriv, const Data_Model::Pattern_Record& pat, int slot,
+                           float c);
 
 // Transmission of a cylinder of muR = mu at sin^2(theta) = s2, the fitted
 // formula of constant-wavelength data.  Its 1.7133 is the coefficient of

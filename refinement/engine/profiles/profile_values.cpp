@@ -6,8 +6,9 @@
 #include <array>
 #include <cmath>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -115,8 +116,7 @@ void Pv_To_Voigt_Widths(float h, float eta, float& hg, float& hl) {
   hl = 0.63661975f * beta_l;
 }
 
-void Pearson_Vii_Constants(int pattern, int phase) {
-  Data_Model::Profile_Shape_State& s = Data_Model::Phase_Pattern(phase, pattern).Shape;
+void Pearson_Vii_Constants(Data_Model::Profile_Shape_State& s) {
   const float m = s.ETA_SHAPE;
   if (!(m >= 0.6f)) Pearson_Exponent_Failure(m);
   // R = Gamma(m)/Gamma(m - 1/2) and its slope, exactly, so that the
@@ -146,8 +146,8 @@ void Pearson_Exponent_Failure(float m) {
   Run_Services::Fatal_Stop(" Pearson VII M-value unacceptable!");
 }
 
-float Triple_Pv_Derivative(int pattern, int selector, const Profile_Work& work, float result) {
-  const float eta = Data_Model::Phase_Pattern(work.phase, pattern).Shape.ETA_SHAPE;
+float Triple_Pv_Derivative(int selector, const Profile_Work& work, float result) {
+  const float eta = work.shape.ETA_SHAPE;
   const float H = work.fwhm, D = work.delta, B = work.offset;
   const float w1 = work.weight_plus, w2 = work.weight_minus;
   const float zp = (D + B) / H, zm = (D - B) / H;
@@ -167,28 +167,30 @@ float Triple_Pv_Derivative(int pattern, int selector, const Profile_Work& work, 
   }
 }
 
-float Profile_Value(int pattern, int nprof, float x, Profile_Work& work, float x_point) {
-  const Data_Model::Profile_Shape_State& s = Data_Model::Phase_Pattern(work.phase, pattern).Shape;
+float Profile_Value(const Pattern_Calculation& c, int nprof, float x, Profile_Work& work,
+                    float x_point) {
+  namespace Profile = Data_Model::Profile;
+  const Data_Model::Profile_Shape_State& s = work.shape;
   const float H = work.fwhm;
   work.dlog_factor = 0.0f;
   switch (nprof) {
-    case 0:
+    case Profile::Gaussian:
       work.dlog_factor = Four_Ln2;
       return Gauss_Norm * std::exp(-Four_Ln2 * x) / H;
-    case 1:
+    case Profile::Lorentzian:
       work.dlog_factor = 4.0f / (1.0f + 4.0f * x);
       return Lorentz_Norm / ((1.0f + 4.0f * x) * H);
-    case 2: {
+    case Profile::Modified_Lorentzian_1: {
       const float d = 1.0f + 1.6568543f * x;
       work.dlog_factor = 3.3137085f / d;
       return 0.81944966f / (d * d * H);
     }
-    case 3: {
+    case Profile::Modified_Lorentzian_2: {
       const float d = 1.0f + 2.3496041f * x;
       work.dlog_factor = 3.5244062f / d;
       return 0.76642096f * std::pow(d, -1.5f) / H;
     }
-    case 4: {
+    case Profile::Triple_Pseudo_Voigt: {
       const float eta = s.ETA_SHAPE, B = work.offset, D = work.delta;
       const float w1 = work.weight_plus, w2 = work.weight_minus, w0 = 1.0f - w1 - w2;
       const float xp = ((D + B) / H) * ((D + B) / H), xm = ((D - B) / H) * ((D - B) / H);
@@ -197,18 +199,18 @@ float Profile_Value(int pattern, int nprof, float x, Profile_Work& work, float x
           (w1 * Pv_Slope(eta, xp) + w0 * Pv_Slope(eta, x) + w2 * Pv_Slope(eta, xm)) / T;
       return T / H;
     }
-    case 5: {
+    case Profile::Pseudo_Voigt: {
       const float p = Pv_Value(s.ETA_SHAPE, x);
       work.dlog_factor = Pv_Slope(s.ETA_SHAPE, x) / p;
       return p / H;
     }
-    case 6: {
+    case Profile::Pearson_Vii: {
       const float D = (std::pow(2.0f, 1.0f / s.ETA_SHAPE) - 1.0f) * 4.0f * x + 1.0f;
       work.dlog_factor = s.PVII_FACTOR / D;
       return s.PVII_NORM / (std::pow(D, s.ETA_SHAPE) * H);
     }
-    case 7:
-    case 12: {
+    case Profile::Tch_Pseudo_Voigt:
+    case Profile::Asymmetric_Pseudo_Voigt: {
       if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
       float value = 0.0f;
       ORBX_Peak_Shapes::Profile_PV_Asymmetric(
@@ -216,16 +218,16 @@ float Profile_Value(int pattern, int nprof, float x, Profile_Work& work, float x
           work.d_fwhm, work.d_eta, work.d_sl, work.d_dl, value, work.asym_on, work.asym_mode != 0);
       return value;
     }
-    case 8:
-      return Tabulated_Profile(x_point, work);
-    case 9:
-    case 10: {
+    case Profile::Numerical:
+      return Tabulated_Profile(c.records.Profile_Table, x_point, work);
+    case Profile::Tof_Btb_Gauss:
+    case Profile::Tof_Btb_Gauss_Crossover: {
       float value = 0.0f;
       ORBX_Peak_Shapes::Profile_TOF_BtB_Gauss(work.delta, work.tof[0], work.tof[1], work.tof[2],
                                               work.tof[3], value);
       return value;
     }
-    case 11: {
+    case Profile::Split_Pseudo_Voigt: {
       const float eta = work.delta <= 0.0f ? s.ETA_SHAPE : s.ETA_SHAPE_R;
       const float L = 1.0f / (1.0f + 4.0f * x), G = std::exp(-Four_Ln2 * x);
       const float p = eta * L + (1.0f - eta) * G;
@@ -235,11 +237,11 @@ float Profile_Value(int pattern, int nprof, float x, Profile_Work& work, float x
         work.dlog_factor = (4.0f * eta * L * L + Four_Ln2 * (1.0f - eta) * G) / p;
       return p / N;
     }
-    case 13: {
+    case Profile::Tof_Btb_Pseudo_Voigt: {
       float value = 0.0f;
-      ORBX_Peak_Shapes::Profile_TOF_BtB_PV(work.delta, work.tof[5], work.tof[0], work.tof[1],
-                                           work.tof[2], work.tof[3], work.tof[4],
-                                           Data_Model::Pattern(pattern).GLB_Value[9], value);
+      ORBX_Peak_Shapes::Profile_TOF_BtB_PV(
+          work.delta, work.tof[5], work.tof[0], work.tof[1], work.tof[2], work.tof[3], work.tof[4],
+          c.pattern.GLB_Value[Data_Model::Global_Slot::Lambda], value);
       return value;
     }
     default:
@@ -250,8 +252,8 @@ float Profile_Value(int pattern, int nprof, float x, Profile_Work& work, float x
 // Profile 8.  The column of the point's 2theta: below the first tabulated
 // 2theta and beyond the last the end columns hold (the bisection index of
 // a 2theta beyond the last column has no right neighbour).
-float Tabulated_Profile(float x_point, Profile_Work& work) {
-  const Data_Model::Tabulated_Profile_Record& t = Data_Model::Records().Profile_Table;
+float Tabulated_Profile(const Data_Model::Tabulated_Profile_Record& t, float x_point,
+                        Profile_Work& work) {
   const float H = work.fwhm;
   const float u = work.delta / H;
   int j = 1;

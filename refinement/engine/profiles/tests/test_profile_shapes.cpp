@@ -11,7 +11,7 @@
 #include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/message_sink.h"
 #include "fault_text.h"
 
@@ -40,7 +40,9 @@ float Omega(int npr, float delta, float H, pf::Profile_Work& w) {
   w.x_point = 40.0f + delta;
   w.x_peak = 40.0f;
   const float Hs = npr == 11 && delta > 0 ? w.fwhm_right : H;
-  return pf::Profile_Value(1, npr, delta * delta / (Hs * Hs), w, w.x_point);
+  w.shape = Phase_Pattern(1, 1).Shape;
+  return pf::Profile_Value(Run_Pattern_Calculation(1), npr, delta * delta / (Hs * Hs), w,
+                           w.x_point);
 }
 
 TEST_F(Shape_Test, ProfilesHaveUnitAreaTheirConstantsAndHalfHeights) {
@@ -68,7 +70,7 @@ TEST_F(Shape_Test, ProfilesHaveUnitAreaTheirConstantsAndHalfHeights) {
   for (const Area_Case& a : areas) {
     if (a.npr == 6) {
       shape().ETA_SHAPE = 1.7f;
-      pf::Pearson_Vii_Constants(1, 1);
+      pf::Pearson_Vii_Constants(Phase_Pattern(1, 1).Shape);
     } else {
       shape().ETA_SHAPE = 0.4f;
     }
@@ -99,18 +101,18 @@ TEST_F(Shape_Test, PearsonSevenConstants) {
                                    std::sqrt(std::pow(2.0, 1.0 / 0.6) - 1.0) / 1.7724539}};
   for (const Case& c : cases) {
     shape().ETA_SHAPE = c.m;
-    pf::Pearson_Vii_Constants(1, 1);
+    pf::Pearson_Vii_Constants(Phase_Pattern(1, 1).Shape);
     EXPECT_NEAR(shape().PVII_NORM, c.norm, 1e-6 * c.norm) << c.m;
     if (c.m < 0.61f) continue;  // the smallest exponent there is
     // d ln NORM/dm against a central difference.
     shape().ETA_SHAPE = c.m + 1e-3f;
-    pf::Pearson_Vii_Constants(1, 1);
+    pf::Pearson_Vii_Constants(Phase_Pattern(1, 1).Shape);
     const double up = std::log(shape().PVII_NORM);
     shape().ETA_SHAPE = c.m - 1e-3f;
-    pf::Pearson_Vii_Constants(1, 1);
+    pf::Pearson_Vii_Constants(Phase_Pattern(1, 1).Shape);
     const double down = std::log(shape().PVII_NORM);
     shape().ETA_SHAPE = c.m;
-    pf::Pearson_Vii_Constants(1, 1);
+    pf::Pearson_Vii_Constants(Phase_Pattern(1, 1).Shape);
     EXPECT_NEAR(shape().PVII_DLOGNORM, (up - down) / 2e-3, 2e-3) << c.m;
   }
 }
@@ -121,7 +123,7 @@ TEST_F(Shape_Fault_Test, AnUnacceptableExponentOrProfileStops) {
   shape().ETA_SHAPE = 0.5f;
   EXPECT_THAT(Engine_Test::Fault_Text([&] {
                 sink::Set_Echo(true);
-                pf::Pearson_Vii_Constants(1, 1);
+                pf::Pearson_Vii_Constants(Phase_Pattern(1, 1).Shape);
               }),
               ::testing::ContainsRegex("Pearson VII M-value unacceptable!"));
   pf::Profile_Work w;
@@ -202,7 +204,7 @@ TEST_F(Shape_Test, StrainModelsAndTheirDerivatives) {
     Expect_Model_Derivatives(
         [&](pf::Model_Derivatives* d) {
           float vs;
-          pf::STRAIN(1, 1, h, k, l, 1, vs, s2, M, d);
+          pf::STRAIN(Run_Pattern_Calculation(1), 1, h, k, l, 1, vs, s2, M, d);
           return vs;
         },
         18, c.slots, what.c_str());
@@ -211,14 +213,14 @@ TEST_F(Shape_Test, StrainModelsAndTheirDerivatives) {
   ph.Str = 0, ph.Strain_Model = 7;
   float vs;
   const float along = M(1, 1) + M(2, 2) + M(1, 2);
-  pf::STRAIN(1, 1, 1, 1, 0, 1, vs, along, M, nullptr);
+  pf::STRAIN(Run_Pattern_Calculation(1), 1, 1, 1, 0, 1, vs, along, M, nullptr);
   EXPECT_NEAR(vs, 1.8203743e-4f * v[18] * v[18], 1e-9f);
   // The cubic quartic form: (h00) sees only S_400.
   ph.Str = 1, ph.Strain_Model = 13;
-  pf::STRAIN(1, 1, 2, 0, 0, 1, vs, 4.0f * M(1, 1), M, nullptr);
+  pf::STRAIN(Run_Pattern_Calculation(1), 1, 2, 0, 0, 1, vs, 4.0f * M(1, 1), M, nullptr);
   EXPECT_NEAR(vs, 1.8203743e-4f * v[18] * 16.0f / (16.0f * M(1, 1) * M(1, 1)), 1e-6f * vs);
   ph.Str = 0, ph.Strain_Model = 12;
-  pf::STRAIN(1, 1, 2, 0, 0, 1, vs, 4.0f * M(1, 1), M, nullptr);
+  pf::STRAIN(Run_Pattern_Calculation(1), 1, 2, 0, 0, 1, vs, 4.0f * M(1, 1), M, nullptr);
   EXPECT_EQ(vs, 0.0f);
 }
 
@@ -244,7 +246,7 @@ TEST_F(Shape_Test, SizeModels) {
     const float s2 =
         M(1, 1) * c.h * c.h + M(2, 2) * c.k * c.k + M(3, 3) * c.l * c.l + M(1, 3) * c.h * c.l;
     float ys;
-    pf::Size_Broadening(1, 1, 1, c.h, c.k, c.l, 1, ys, s2, M, nullptr);
+    pf::Size_Broadening(Run_Pattern_Calculation(1), 1, 1, c.h, c.k, c.l, 1, ys, s2, M, nullptr);
     EXPECT_NEAR(ys, c.want * fu * v[51], 1e-4f * fu) << c.model << " " << c.h << c.k << c.l;
   }
   // Selective conditions: the first that holds sets the term.
@@ -253,9 +255,9 @@ TEST_F(Shape_Test, SizeModels) {
   ph.Hkl_Conditions[2] = {{1, 0, 0}, {1, 0, 0, 0, 0}};  // h > 0, k = l = 0, h = 0 ... never
   ph.Size_Model = -2;
   float ys;
-  pf::Size_Broadening(1, 1, 1, 1, 1, 1, 1, ys, 0.2f, M, nullptr);
+  pf::Size_Broadening(Run_Pattern_Calculation(1), 1, 1, 1, 1, 1, 1, ys, 0.2f, M, nullptr);
   EXPECT_NEAR(ys, fu * v[51], 1e-6f);
-  pf::Size_Broadening(1, 1, 1, 1, 1, 0, 1, ys, 0.2f, M, nullptr);
+  pf::Size_Broadening(Run_Pattern_Calculation(1), 1, 1, 1, 1, 0, 1, ys, 0.2f, M, nullptr);
   EXPECT_NEAR(ys, fu * v[52] * 0.0f, 1e-6f);
   // Harmonics and the quadratic form against central differences.
   const float h = 1, k = 2, l = 2;
@@ -265,7 +267,7 @@ TEST_F(Shape_Test, SizeModels) {
     Expect_Model_Derivatives(
         [&](pf::Model_Derivatives* d) {
           float y;
-          pf::Size_Broadening(1, 1, 1, h, k, l, 1, y, s2, M, d);
+          pf::Size_Broadening(Run_Pattern_Calculation(1), 1, 1, h, k, l, 1, y, s2, M, d);
           return y;
         },
         51, 5, ("size model " + std::to_string(model)).c_str());
@@ -274,7 +276,7 @@ TEST_F(Shape_Test, SizeModels) {
   Expect_Model_Derivatives(
       [&](pf::Model_Derivatives* d) {
         float y;
-        pf::Size_Broadening(1, 1, 1, h, k, l, 1, y, s2, M, d);
+        pf::Size_Broadening(Run_Pattern_Calculation(1), 1, 1, h, k, l, 1, y, s2, M, d);
         return y;
       },
       51, 6, "quadratic form");
@@ -293,7 +295,7 @@ TEST_F(Shape_Test, PeakShiftModels) {
     Expect_Model_Derivatives(
         [&](pf::Model_Derivatives* d) {
           float shift;
-          pf::Peak_Shift(1, 1, 1, h, k, l, 1, x, shift, s2, M, d);
+          pf::Peak_Shift(Run_Pattern_Calculation(1), 1, 1, h, k, l, 1, x, shift, s2, M, d);
           if (d) {
             // The model's coefficients are slots 64 on: element e is slot 63 + e.
             pf::Model_Derivatives e{};
@@ -309,25 +311,25 @@ TEST_F(Shape_Test, PeakShiftModels) {
   ph.ModS = 0;
   pf::Model_Derivatives d;
   d.fill(9.0f);
-  pf::Peak_Shift(1, 1, 1, h, k, l, 1, x, shift, s2, M, &d);
+  pf::Peak_Shift(Run_Pattern_Calculation(1), 1, 1, h, k, l, 1, x, shift, s2, M, &d);
   EXPECT_EQ(shift, 0.0f);
   EXPECT_EQ(d[0], 0.0f);
   // Along the axis the model -1 gives no shift; model 1 gives Shift1.
   ph.Shift_Axis = {0.0f, 0.0f, 1.0f, M(3, 3)};
   ph.ModS = -1;
-  pf::Peak_Shift(1, 1, 1, 0, 0, 2, 1, x, shift, 4 * M(3, 3), M, nullptr);
+  pf::Peak_Shift(Run_Pattern_Calculation(1), 1, 1, 0, 0, 2, 1, x, shift, 4 * M(3, 3), M, nullptr);
   EXPECT_NEAR(shift, 0.0f, 1e-6f);
   ph.ModS = 1;
-  pf::Peak_Shift(1, 1, 1, 0, 0, 2, 1, x, shift, 4 * M(3, 3), M, nullptr);
+  pf::Peak_Shift(Run_Pattern_Calculation(1), 1, 1, 0, 0, 2, 1, x, shift, 4 * M(3, 3), M, nullptr);
   EXPECT_NEAR(shift, 0.05f, 1e-6f);
   // Selective shifts: with n4 != n5 a sum of 0 ends the search unshifted.
   ph.Hkl_Condition_Count = 2;
   ph.Hkl_Conditions[1] = {{0, 0, 0}, {1, -1, 0, 2, 1}};
   ph.Hkl_Conditions[2] = {{0, 0, 0}, {0, 0, 1, 1, 1}};
   ph.ModS = -2;
-  pf::Peak_Shift(1, 1, 1, 1, 1, 3, 1, x, shift, s2, M, nullptr);
+  pf::Peak_Shift(Run_Pattern_Calculation(1), 1, 1, 1, 1, 3, 1, x, shift, s2, M, nullptr);
   EXPECT_EQ(shift, 0.0f);
-  pf::Peak_Shift(1, 1, 1, 2, 1, 3, 1, x, shift, s2, M, nullptr);
+  pf::Peak_Shift(Run_Pattern_Calculation(1), 1, 1, 2, 1, 3, 1, x, shift, s2, M, nullptr);
   EXPECT_NEAR(shift, 0.02f * x / s2 * v[64], 1e-7f);
 }
 

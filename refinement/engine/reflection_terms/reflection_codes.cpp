@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_terms_internal.h"
 #include "text_math/file_units.h"
@@ -46,26 +46,26 @@ Reflection_Code Decode_Reflection(int code) {
 
 namespace Internal {
 
-void Scale_Derivatives(float f) {
-  auto& deriv = Data_Model::Arrays().DERIV;
-  if (!deriv.Allocated()) return;
-  const long long n = std::min<long long>(Data_Model::Global().NREF_Count, deriv.Size());
-  for (long long q = 1; q <= n; ++q) deriv(q) *= f;
+void Scale_Derivatives(std::span<float> deriv, int count, float f) {
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), deriv.size());
+  for (std::size_t q = 0; q < n; ++q) deriv[q] *= f;
 }
 
 namespace {
-void Add(int number, float multiplier, float c) {
-  auto& deriv = Data_Model::Arrays().DERIV;
-  if (number >= 1 && deriv.Allocated() && number <= deriv.Size()) deriv(number) += multiplier * c;
+void Add(std::span<float> deriv, int number, float multiplier, float c) {
+  if (number >= 1 && static_cast<std::size_t>(number) <= deriv.size())
+    deriv[static_cast<std::size_t>(number - 1)] += multiplier * c;
 }
 }  // namespace
 
-void Add_Phase_Derivative(const Data_Model::Phase_Pattern_Record& pp, int slot, float c) {
-  Add(pp.Phase_Numbers[slot], pp.Phase_Codes[slot], c);
+void Add_Phase_Derivative(std::span<float> deriv, const Data_Model::Phase_Pattern_Record& pp,
+                          int slot, float c) {
+  Add(deriv, pp.Phase_Numbers[slot], pp.Phase_Codes[slot], c);
 }
 
-void Add_Global_Derivative(const Data_Model::Pattern_Record& pat, int slot, float c) {
-  Add(pat.GLB_Number[slot], pat.GLB_Code[slot], c);
+void Add_Global_Derivative(std::span<float> deriv, const Data_Model::Pattern_Record& pat, int slot,
+                           float c) {
+  Add(deriv, pat.GLB_Number[slot], pat.GLB_Code[slot], c);
 }
 
 void Stop_With(const char* text) { Run_Services::Fatal_Stop(text); }

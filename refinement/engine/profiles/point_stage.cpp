@@ -6,11 +6,12 @@
 
 namespace Profiles {
 
-void Point_Stage(int p, Cycle_State& st,
+void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
                  const std::function<void(int point, bool with_reflections)>& visit) {
-  Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const int maxreflt = Data_Model::Limits().MaxREFLT;
+  const Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  const int maxreflt = c.limits.MaxREFLT;
   int next = 1;
   for (int i = 1; i <= pr.NPTS; ++i) {
     const int kr = A.KR(i, p);
@@ -20,10 +21,10 @@ void Point_Stage(int p, Cycle_State& st,
     st.last[p] = last;
     const bool with_reflections = first != 0 && last != 0;
     if (with_reflections) {
-      for (int r = next; r <= last; ++r) Peak_Parameters(r, p, st);
+      for (int r = next; r <= last; ++r) Peak_Parameters(c, r, st);
       next = std::max(next, last + 1);
     }
-    if (with_reflections || pr.Background_Tabulated) Profile_Sum(i, p, A.TXV(i, p), st);
+    if (with_reflections || pr.Background_Tabulated) Profile_Sum(c, i, A.TXV(i, p), st);
     if (visit) visit(i, with_reflections);
   }
 }

@@ -1,7 +1,7 @@
 // The coefficient set of the absorption of a cylinder.
 #include <cmath>
 
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 
 namespace Reflection_Terms {

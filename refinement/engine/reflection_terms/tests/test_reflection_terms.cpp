@@ -3,7 +3,7 @@
 // extinction, preferred orientation with the corrections of each kind of
 // data (derivatives against central differences), the order of the
 // reflections and the terms of integrated intensities.
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"
 #include "fault_text.h"
@@ -229,22 +229,22 @@ class Orientation_Test : public Reflection_Terms_Test {
     const float inv_d2 = (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / 16.0f;
     const float sin_t = 0.5f * 1.54f * std::sqrt(inv_d2);
     float I = 1.0f;
-    Pref_Orient_Cw(1, w, 1, 1, inv_d2, 0.25f * inv_d2, h[0], h[1], h[2],
-                   Profiles::Phase_Metric(1, 1), sin_t, I, deriv);
+    Pref_Orient_Cw(Data_Model::Run_Pattern_Calculation(1), w, 1, 1, inv_d2, 0.25f * inv_d2, h[0],
+                   h[1], h[2], Profiles::Phase_Metric(1, 1), sin_t, I, deriv);
     return I;
   }
   static float Tof(std::array<float, 3> h, bool deriv = false) {
     const float inv_d2 = (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / 16.0f;
     float I = 1.0f;
-    Pref_Orient_Tof(1, 1, 1, inv_d2, 0.25f * inv_d2, h[0], h[1], h[2], Profiles::Phase_Metric(1, 1),
-                    I, deriv);
+    Pref_Orient_Tof(Data_Model::Run_Pattern_Calculation(1), 1, 1, inv_d2, 0.25f * inv_d2, h[0],
+                    h[1], h[2], Profiles::Phase_Metric(1, 1), I, deriv);
     return I;
   }
   static float Energy(std::array<float, 3> h, bool deriv = false) {
     const float inv_d2 = (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / 16.0f;
     float I = 1.0f;
-    Pref_Orient_Energy(1, 1, 1, inv_d2, 0.25f * inv_d2, h[0], h[1], h[2],
-                       Profiles::Phase_Metric(1, 1), I, deriv);
+    Pref_Orient_Energy(Data_Model::Run_Pattern_Calculation(1), 1, 1, inv_d2, 0.25f * inv_d2, h[0],
+                       h[1], h[2], Profiles::Phase_Metric(1, 1), I, deriv);
     return I;
   }
 };

@@ -35,6 +35,7 @@
 #include <array>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_calculation.h"
 
 namespace Reflection_Terms {
 
@@ -93,12 +94,17 @@ void Cylinder_Absorption_Coeffs(float a);
 // CORR(r, p) of reflection r of phase i; multiplies `intensity` by it.
 // inv_d2 = 1/d^2, s2 = (sin(theta)/lambda)^2, h k l the reflection (with its
 // propagation vector).
-void Pref_Orient_Cw(int pattern, int w, int r, int phase, float inv_d2, float s2, float h, float k,
-                    float l, const Real33& metric, float sin_t, float& intensity, bool derivatives);
-void Pref_Orient_Tof(int pattern, int r, int phase, float inv_d2, float s2, float h, float k,
-                     float l, const Real33& metric, float& intensity, bool derivatives);
-void Pref_Orient_Energy(int pattern, int r, int phase, float inv_d2, float s2, float h, float k,
-                        float l, const Real33& metric, float& intensity, bool derivatives);
+// The records come from c (pattern c.p); CORR(r, c.p) is written and the
+// derivatives are those of c.deriv.
+void Pref_Orient_Cw(const Data_Model::Pattern_Calculation& c, int w, int r, int phase, float inv_d2,
+                    float s2, float h, float k, float l, const Real33& metric, float sin_t,
+                    float& intensity, bool derivatives);
+void Pref_Orient_Tof(const Data_Model::Pattern_Calculation& c, int r, int phase, float inv_d2,
+                     float s2, float h, float k, float l, const Real33& metric, float& intensity,
+                     bool derivatives);
+void Pref_Orient_Energy(const Data_Model::Pattern_Calculation& c, int r, int phase, float inv_d2,
+                        float s2, float h, float k, float l, const Real33& metric, float& intensity,
+                        bool derivatives);
 
 // ---- order --------------------------------------------------------------------------
 

@@ -18,7 +18,10 @@ namespace Profiles {
 
 namespace {
 
-using Data_Model::Arrays;
+namespace Slot = Data_Model::Phase_Slot;
+namespace G_Slot = Data_Model::Global_Slot;
+namespace Profile = Data_Model::Profile;
+namespace Background = Data_Model::Background;
 
 // The phase-parameter slots (from..to) whose parameters act on the profile
 // through one group, by profile number.
@@ -26,45 +29,75 @@ struct Slot_Group {
   int from, to;
   Parameter_Group group;
 };
-constexpr Slot_Group Tch_Groups[] = {
-    {3, 5, G_Tch_Gauss}, {43, 45, G_Tch_Gauss}, {34, 34, G_Tch_Gauss},   {18, 32, G_Tch_Strain},
-    {33, 33, G_Tch_P33}, {15, 15, G_Tch_X},     {16, 16, G_Tch_Lorentz}, {51, 59, G_Tch_Lorentz},
-    {41, 41, G_SL},      {42, 42, G_DL}};
-constexpr Slot_Group Asymmetric_Pv_Groups[] = {
-    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width}, {15, 15, G_Eta},
-    {17, 17, G_Eta}, {33, 33, G_Eta},   {41, 41, G_SL},    {42, 42, G_DL}};
-constexpr Slot_Group Split_Pv_Groups[] = {
-    {3, 5, G_Width},      {43, 45, G_Width}, {46, 48, G_Width_R}, {18, 32, G_Width_LR},
-    {34, 34, G_Width_LR}, {41, 41, G_Width}, {42, 42, G_Width_R}, {15, 15, G_Eta},
-    {17, 17, G_Eta},      {33, 33, G_Eta},   {49, 50, G_Eta_R}};
-constexpr Slot_Group Pseudo_Voigt_Groups[] = {
-    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width},
-    {15, 15, G_Eta}, {17, 17, G_Eta},   {33, 33, G_Eta}};
-constexpr Slot_Group Pearson_Vii_Groups[] = {{3, 5, G_Width},
-                                             {43, 45, G_Width},
-                                             {18, 32, G_Width},
-                                             {34, 34, G_Width},
-                                             {15, 17, G_Pearson_M}};
-constexpr Slot_Group Triple_Pv_Groups[] = {
-    {3, 5, G_Width},       {43, 45, G_Width},      {18, 32, G_Width},
-    {34, 34, G_Width},     {17, 17, G_Triple_Eta}, {15, 15, G_Triple_W1},
-    {16, 16, G_Triple_W2}, {41, 41, G_Triple_B},   {42, 42, G_Triple_W2_Tan}};
-constexpr Slot_Group Width_Groups[] = {
-    {3, 5, G_Width}, {43, 45, G_Width}, {18, 32, G_Width}, {34, 34, G_Width}};
+constexpr Slot_Group Tch_Groups[] = {{Slot::U, Slot::W, G_Tch_Gauss},
+                                     {Slot::U2, Slot::W2, G_Tch_Gauss},
+                                     {Slot::GauSiz, Slot::GauSiz, G_Tch_Gauss},
+                                     {Slot::Strain(1), Slot::Strain(15), G_Tch_Strain},
+                                     {Slot::Lorentz_Strain, Slot::Lorentz_Strain, G_Tch_P33},
+                                     {Slot::X, Slot::X, G_Tch_X},
+                                     {Slot::Y, Slot::Y, G_Tch_Lorentz},
+                                     {Slot::Size(1), Slot::Size(9), G_Tch_Lorentz},
+                                     {Slot::Extra1, Slot::Extra1, G_SL},
+                                     {Slot::Extra2, Slot::Extra2, G_DL}};
+constexpr Slot_Group Asymmetric_Pv_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                               {Slot::U2, Slot::W2, G_Width},
+                                               {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                               {Slot::GauSiz, Slot::GauSiz, G_Width},
+                                               {Slot::X, Slot::X, G_Eta},
+                                               {Slot::Shape1, Slot::Shape1, G_Eta},
+                                               {Slot::Lorentz_Strain, Slot::Lorentz_Strain, G_Eta},
+                                               {Slot::Extra1, Slot::Extra1, G_SL},
+                                               {Slot::Extra2, Slot::Extra2, G_DL}};
+constexpr Slot_Group Split_Pv_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                          {Slot::U2, Slot::W2, G_Width},
+                                          {Slot::Ur, Slot::Wr, G_Width_R},
+                                          {Slot::Strain(1), Slot::Strain(15), G_Width_LR},
+                                          {Slot::GauSiz, Slot::GauSiz, G_Width_LR},
+                                          {Slot::Extra1, Slot::Extra1, G_Width},
+                                          {Slot::Extra2, Slot::Extra2, G_Width_R},
+                                          {Slot::X, Slot::X, G_Eta},
+                                          {Slot::Shape1, Slot::Shape1, G_Eta},
+                                          {Slot::Lorentz_Strain, Slot::Lorentz_Strain, G_Eta},
+                                          {Slot::Eta0_Right, Slot::X_Right, G_Eta_R}};
+constexpr Slot_Group Pseudo_Voigt_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                              {Slot::U2, Slot::W2, G_Width},
+                                              {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                              {Slot::GauSiz, Slot::GauSiz, G_Width},
+                                              {Slot::X, Slot::X, G_Eta},
+                                              {Slot::Shape1, Slot::Shape1, G_Eta},
+                                              {Slot::Lorentz_Strain, Slot::Lorentz_Strain, G_Eta}};
+constexpr Slot_Group Pearson_Vii_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                             {Slot::U2, Slot::W2, G_Width},
+                                             {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                             {Slot::GauSiz, Slot::GauSiz, G_Width},
+                                             {Slot::X, Slot::Shape1, G_Pearson_M}};
+constexpr Slot_Group Triple_Pv_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                           {Slot::U2, Slot::W2, G_Width},
+                                           {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                           {Slot::GauSiz, Slot::GauSiz, G_Width},
+                                           {Slot::Shape1, Slot::Shape1, G_Triple_Eta},
+                                           {Slot::X, Slot::X, G_Triple_W1},
+                                           {Slot::Y, Slot::Y, G_Triple_W2},
+                                           {Slot::Extra1, Slot::Extra1, G_Triple_B},
+                                           {Slot::Extra2, Slot::Extra2, G_Triple_W2_Tan}};
+constexpr Slot_Group Width_Groups[] = {{Slot::U, Slot::W, G_Width},
+                                       {Slot::U2, Slot::W2, G_Width},
+                                       {Slot::Strain(1), Slot::Strain(15), G_Width},
+                                       {Slot::GauSiz, Slot::GauSiz, G_Width}};
 
 std::span<const Slot_Group> Profile_Groups(int nprof) {
   switch (nprof) {
-    case 7:
+    case Profile::Tch_Pseudo_Voigt:
       return Tch_Groups;
-    case 12:
+    case Profile::Asymmetric_Pseudo_Voigt:
       return Asymmetric_Pv_Groups;
-    case 11:
+    case Profile::Split_Pseudo_Voigt:
       return Split_Pv_Groups;
-    case 5:
+    case Profile::Pseudo_Voigt:
       return Pseudo_Voigt_Groups;
-    case 6:
+    case Profile::Pearson_Vii:
       return Pearson_Vii_Groups;
-    case 4:
+    case Profile::Triple_Pseudo_Voigt:
       return Triple_Pv_Groups;
     default:
       return Width_Groups;
@@ -85,14 +118,15 @@ void Add_Multiple(float* __restrict col, const float* __restrict e, float d, int
 }
 
 // The groups of the refined parameters of every phase of a pattern.
-void Build_Groups(int p, Cycle_State& st) {
-  const int N = Data_Model::Global().NREF_Count;
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Build_Groups(const Pattern_Calculation& c, Cycle_State& st) {
+  const int p = c.p;
+  const int N = c.global.NREF_Count;
+  const Data_Model::Pattern_Record& pr = c.pattern;
   st.groups.assign(Data_Model::NPHT + 1,
                    std::vector<unsigned char>(static_cast<std::size_t>(N) + 1, G_Intensity));
   st.groups_pattern = p;
-  for (int n = 1; n <= Data_Model::Global().NPHASE; ++n) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(n, p);
+  for (int n = 1; n <= c.global.NPHASE; ++n) {
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
     if (pp.Phase_Contributes == 0) continue;
     auto& gr = st.groups[static_cast<std::size_t>(n)];
     const auto set_number = [&](int k, Parameter_Group g) {
@@ -103,29 +137,31 @@ void Build_Groups(int p, Cycle_State& st) {
       for (int s = from; s <= to; ++s) set(s, g);
     };
     const int nprof = pp.Npr;
-    for (int slot : {1, 2, 3, 9}) set_number(pr.GLB_Number[slot], G_Position);
-    set_range(95, 97, G_Position);
-    set_range(38, 40, G_Position);
-    set_range(64, 84, G_Position);
-    set_range(6, 11, G_Metric);
-    const Data_Model::Phase_Record& ph = Data_Model::Phase(n);
+    for (int slot : {G_Slot::Zero, G_Slot::SyCos, G_Slot::SySin, G_Slot::Lambda})
+      set_number(pr.GLB_Number[slot], G_Position);
+    set_range(Slot::Ph_Zero, Slot::Ph_SySin, G_Position);
+    set_range(Slot::Shift1, Slot::Shift1 + 2, G_Position);
+    set_range(Slot::Shift(1), Slot::Shift(21), G_Position);
+    set_range(Slot::Metric(1), Slot::Metric(6), G_Metric);
+    const Data_Model::Phase_Record& ph = c.phases[n];
     for (int kv = 1; kv <= std::min(std::abs(ph.Nvk) * 2, Data_Model::N_EQ); ++kv)
       for (int c = 1; c <= 3; ++c) set_number(ph.Kvec_Numbers(kv, c), G_Metric);
-    set(14, G_Asy_Fa);
-    set(36, G_Asy_Fa);
-    set(35, G_Asy_Fb);
-    set(37, G_Asy_Fb);
+    set(Slot::Asy1, G_Asy_Fa);
+    set(Slot::Asy3, G_Asy_Fa);
+    set(Slot::Asy2, G_Asy_Fb);
+    set(Slot::Asy4, G_Asy_Fb);
     for (const Slot_Group& g : Profile_Groups(nprof)) set_range(g.from, g.to, g.group);
   }
   // The five parameters of special reflections: D-HG^2, D-HL, Shift,
   // Del_U, Del_Y; those that do not enter the reflection's profile get 0.
-  const Data_Model::Dynamic_Arrays& A = Arrays();
-  const int nref = Pattern_Reflection_Count(p);
+  const Data_Model::Dynamic_Arrays& A = c.arrays;
+  int nref = 0;
+  for (int ph = 1; ph <= c.global.NPHASE; ++ph) nref += c.phase_patterns[ph].Reflection_Counts;
   for (int r = 1; r <= nref; ++r) {
     if (!A.SPEC_REF(r, p)) continue;
     const int n = Decode_Reflection(A.IREFS(r, p)).phase;
     if (n < 1 || n > Data_Model::NPHT) continue;
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(n, p);
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
     const int s = A.ICOD(r, p);
     if (s < 1 || s + 4 > Data_Model::MPAR) continue;
     auto& gr = st.groups[static_cast<std::size_t>(n)];
@@ -133,7 +169,7 @@ void Build_Groups(int p, Cycle_State& st) {
       const int k = pp.Phase_Numbers[slot];
       if (k >= 1 && k <= N) gr[static_cast<std::size_t>(k)] = g;
     };
-    const bool tch = pp.Npr == 7;
+    const bool tch = pp.Npr == Profile::Tch_Pseudo_Voigt;
     set(s, tch ? G_Tch_Gauss : G_Width);
     set(s + 1, tch ? G_Tch_Lorentz : G_None);
     set(s + 2, G_Position);
@@ -142,46 +178,49 @@ void Build_Groups(int p, Cycle_State& st) {
   }
 }
 
-void Background_Derivatives(int b, int p, float x_b) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const auto add = [&](int slot, float c) { Add_Global_Derivative(pr, slot, c); };
-  const bool negative = pr.NBCKGD_Sign < 0;
+void Background_Derivatives(const Pattern_Calculation& c, int b, float x_b) {
+  const int p = c.p;
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  const auto add = [&](int slot, float d) { Add_Global_Derivative(c.deriv, pr, slot, d); };
+  const int kind = Data_Model::Background_Kind(pr);
   if (pr.Background_Tabulated) {
     if (pr.Background_Interpolated) {
-      const Interpolation_Weight w = Interpolated_Background_Weight(p, b);
-      add(13 + w.low, 1.0f - w.t);
-      if (w.high != w.low) add(13 + w.high, w.t);
+      const Interpolation_Weight w = Interpolated_Background_Weight(c, b);
+      add(G_Slot::Bkg_Point(w.low), 1.0f - w.t);
+      if (w.high != w.low) add(G_Slot::Bkg_Point(w.high), w.t);
     } else {
-      add(14, 1.0f);
-      if (pr.NBCKGD == 4 && negative) {
-        const float f = pr.IXUNIT == 1 ? 180.0f / pr.Thmax : 1.0f;
+      add(G_Slot::Bkg_Origin_Term, 1.0f);
+      if (kind == Background::Cosine_Series) {
+        const float f = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ? 180.0f / pr.Thmax : 1.0f;
         for (int j = 1; j <= 17; ++j)
-          add(14 + j, ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(j) * f * x_b));
-      } else if (pr.NBCKGD == 5 && negative) {
+          add(G_Slot::Bkg_Term(j),
+              ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(j) * f * x_b));
+      } else if (kind == Background::Chebyshev) {
         float t = 2.0f * (x_b - 0.5f * (pr.Thmin + pr.Thmax)) / (pr.Thmax - pr.Thmin);
         t = std::clamp(t, -1.0f, 1.0f);
         const float a = std::acos(t);
-        for (int j = 1; j <= 23; ++j) add(14 + j, std::cos(static_cast<float>(j) * a));
+        for (int j = 1; j <= 23; ++j) add(G_Slot::Bkg_Term(j), std::cos(static_cast<float>(j) * a));
       } else {
         // As the table is built: the abscissa held at 0.1 or more.
         const float x = std::max(0.1f, x_b);
         const float u = x / pr.Bkpos - 1.0f;
         float uk = u;
-        for (int j = 15; j <= 22; ++j) {
-          add(j, uk);
+        for (int j = 1; j <= 8; ++j) {
+          add(G_Slot::Bkg_Term(j), uk);
           uk *= u;
         }
-        add(23, 1.0f / x);
-        add(24, 1.0f / (x * x));
-        add(25, 1.0f / (x * x * x));
-        if (pr.NBCKGD == 1 && negative) {
+        add(G_Slot::Bkg_Term(9), 1.0f / x);
+        add(G_Slot::Bkg_Term(10), 1.0f / (x * x));
+        add(G_Slot::Bkg_Term(11), 1.0f / (x * x * x));
+        if (kind == Background::Debye_Polynomial) {
           const float Q = Debye_Q(pr, x_b);
           if (Q > 0.0f)
             for (int j = 1; j <= 6; ++j) {
-              const float r = pr.GLB_Value[31 + j], qr = Q * r;
+              const float r = pr.GLB_Value[G_Slot::Debye_Distance(j)], qr = Q * r;
               if (qr == 0.0f) continue;
-              add(25 + j, std::sin(qr) / qr);
-              add(31 + j, pr.GLB_Value[25 + j] * (qr * std::cos(qr) - std::sin(qr)) / qr / r);
+              add(G_Slot::Debye_Amplitude(j), std::sin(qr) / qr);
+              add(G_Slot::Debye_Distance(j), pr.GLB_Value[G_Slot::Debye_Amplitude(j)] *
+                                                 (qr * std::cos(qr) - std::sin(qr)) / qr / r);
             }
         }
       }
@@ -190,53 +229,61 @@ void Background_Derivatives(int b, int p, float x_b) {
   if (pr.Background_File_Refined) {
     // The last point takes the step to the point before it.
     const int b1 = b < pr.NPTS ? b + 1 : b, b0 = b < pr.NPTS ? b : b - 1;
-    const float g = Background_At_Point(b0, p), gp = Background_At_Point(b1, p);
-    const float dx = Arrays().TXV(b1, p) - Arrays().TXV(b0, p);
-    const float gb = Background_At_Point(b, p);
+    const float g = Background_At_Point(c, b0), gp = Background_At_Point(c, b1);
+    const float dx = c.arrays.TXV(b1, p) - c.arrays.TXV(b0, p);
+    const float gb = Background_At_Point(c, b);
     const float slope = dx != 0.0f ? (gp - g) / dx : 0.0f;
-    if (pr.GLB_Value[14] != 0.0f) add(14, (gb - pr.GLB_Value[15]) / pr.GLB_Value[14]);
-    add(15, 1.0f);
-    add(16, x_b * slope);
-    add(17, slope);
+    const float scale = pr.GLB_Value[G_Slot::Bkg_File_Scale];
+    if (scale != 0.0f)
+      add(G_Slot::Bkg_File_Scale, (gb - pr.GLB_Value[G_Slot::Bkg_File_Offset]) / scale);
+    add(G_Slot::Bkg_File_Offset, 1.0f);
+    add(G_Slot::Bkg_File_X_Slope, x_b * slope);
+    add(G_Slot::Bkg_File_Slope, slope);
   }
   if (pr.MORE == 2 || pr.MORE == 3)
-    for (std::size_t c = 0; c < pr.Background_Profiles.size(); ++c)
-      if (static_cast<std::size_t>(b) <= pr.Background_Profiles[c].size())
-        add(291 + static_cast<int>(c), pr.Background_Profiles[c][static_cast<std::size_t>(b - 1)]);
+    for (std::size_t k = 0; k < pr.Background_Profiles.size(); ++k)
+      if (static_cast<std::size_t>(b) <= pr.Background_Profiles[k].size())
+        add(G_Slot::Bkg_Profile(static_cast<int>(k) + 1),
+            pr.Background_Profiles[k][static_cast<std::size_t>(b - 1)]);
 }
 
 }  // namespace
 
-void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
-  Data_Model::Dynamic_Arrays& A = Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const int N = Data_Model::Global().NREF_Count;
-  if (st.groups_pattern != p) Build_Groups(p, st);
-  float* deriv = A.DERIV.All().data() - 1;  // deriv[q], q = 1..N
+void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& st) {
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  const int N = c.global.NREF_Count;
+  if (st.groups_pattern != p) Build_Groups(c, st);
+  float* deriv = c.deriv.data() - 1;  // deriv[q], q = 1..N
   std::fill(deriv + 1, deriv + 1 + N, 0.0f);
   Profile_Work& work = st.work;
   work.x_point = x_b;
-  const bool refine = std::abs(pr.JOBTYP) < 2;
-  const int maxoverl = Data_Model::Limits().MaxOVERL;
+  const bool refine = Data_Model::Job_Refines(pr);
+  const int maxoverl = c.limits.MaxOVERL;
   double S = 0.0;
   const int first = st.first[p], last = st.last[p];
   for (int k = first; first != 0 && k <= last; ++k) {
     const int j = k % maxoverl + 1;
-    const float tan_t = A.TANN(j), tan_2t = A.TANN2(j);
+    const Cycle_State::Stored_Angles stored =
+        static_cast<std::size_t>(j) <= st.stored_angles.size()
+            ? st.stored_angles[static_cast<std::size_t>(j - 1)]
+            : Cycle_State::Stored_Angles{};
+    const float tan_t = stored.tan_t, tan_2t = stored.tan_2t;
     Reflection_Point rp;
-    if (!Reflection_Profile_At(p, k, x_b, tan_t, tan_2t, work, rp)) continue;
+    if (!Reflection_Profile_At(c, k, x_b, tan_t, tan_2t, work, rp)) continue;
     const int n = rp.phase;
-    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(n, p);
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
     const auto& v = pp.Phase_Values;
-    const Data_Model::Profile_Shape_State& shape = pp.Shape;
+    const Data_Model::Profile_Shape_State& shape = work.shape;
     const int nprof = pp.Npr;
     const float H = rp.H, HR = rp.HR, Hs = rp.Hs, N11 = rp.N11, x = rp.x, delta = rp.delta;
     const float Afac = rp.A, fa = rp.fa, fb = rp.fb, dSa_dz = rp.dSa_dz;
     const bool clamped = rp.clamped;
-    const float omega = Profile_Value(p, nprof, x, work, x_b);
+    const float omega = Profile_Value(c, nprof, x, work, x_b);
     const float F = work.dlog_factor;
-    const float c = omega * A.REFS(k, 3, p) * Afac * v[1];
-    S += static_cast<double>(A.FF(k, p)) * A.CORR(k, p) * c;
+    const float ci = omega * A.REFS(k, 3, p) * Afac * v[Slot::Scale];
+    S += static_cast<double>(A.FF(k, p)) * A.CORR(k, p) * ci;
     if (!refine || N == 0) continue;
 
     float f[G_Count] = {};
@@ -249,8 +296,9 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
       f[G_Asy_Fa] = fa / Afac;
       f[G_Asy_Fb] = fb / Afac;
     }
-    const float P33 = v[33];
-    if (nprof == 7 || nprof == 12) {
+    const float P33 = v[Slot::Lorentz_Strain];
+    const bool tch = nprof == Profile::Tch_Pseudo_Voigt;
+    if (tch || nprof == Profile::Asymmetric_Pseudo_Voigt) {
       if (omega > 1e-10f) {
         const float gp = work.d_pos / omega + lnA_pos;
         f[G_Position] = gp;
@@ -259,7 +307,7 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
           f[G_SL] = work.d_sl / omega;
           f[G_DL] = work.d_dl / omega;
         }
-        if (nprof == 7) {
+        if (tch) {
           const float HG = A.HALFG(k, p), HL = A.HALFL(k, p);
           float dh_dhg, dh_dhl, de_dhg, de_dhl;
           Tch_Fwhm(HG, HL, H, dh_dhg, dh_dhl, de_dhg, de_dhl);
@@ -268,7 +316,7 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
               HG > 0.0f
                   ? ((de_dhg * work.d_eta + dh_dhg * work.d_fwhm) / omega + lnA_H * dh_dhg) / HG
                   : 0.0f;
-          const float hss = A.HSS(j);
+          const float hss = stored.strain_width;
           const float gs = hss > 0.0f ? gL / hss : 0.0f;
           f[G_Tch_Gauss] = 0.5f * gG;
           f[G_Tch_Strain] = P33 * gs + gG * tan_t * (1.0f - P33) * (1.0f - P33);
@@ -285,7 +333,7 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
       // The shape's log-slopes by x and by the position; for the triple
       // pseudo-Voigt each of its three peaks with its own x.
       float Fx = F * x, Fd = F * delta;
-      if (nprof == 4) {
+      if (nprof == Profile::Triple_Pseudo_Voigt) {
         const float eta = shape.ETA_SHAPE, B = work.offset;
         const float w1 = work.weight_plus, w2 = work.weight_minus, w0 = 1.0f - w1 - w2;
         const float dp = delta + B, dm = delta - B;
@@ -295,17 +343,17 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
         Fx = (w1 * sp * xp + w0 * s0 * x + w2 * sm * xm) / T;
         Fd = (w1 * sp * dp + w0 * s0 * delta + w2 * sm * dm) / T;
         const float hw = H * omega;
-        f[G_Triple_Eta] = Triple_Pv_Derivative(p, 1, work, 0.0f) / hw;
-        f[G_Triple_W1] = Triple_Pv_Derivative(p, 2, work, 0.0f) / hw;
-        const float t3 = Triple_Pv_Derivative(p, 3, work, 0.0f) / hw;
+        f[G_Triple_Eta] = Triple_Pv_Derivative(1, work, 0.0f) / hw;
+        f[G_Triple_W1] = Triple_Pv_Derivative(2, work, 0.0f) / hw;
+        const float t3 = Triple_Pv_Derivative(3, work, 0.0f) / hw;
         f[G_Triple_W2] = t3;
         f[G_Triple_W2_Tan] = t3 * tan_t;
-        f[G_Triple_B] = Triple_Pv_Derivative(p, 4, work, 0.0f) * 57.29578f * tan_t / hw;
+        f[G_Triple_B] = Triple_Pv_Derivative(4, work, 0.0f) * 57.29578f * tan_t / hw;
       }
       const float pos = 2.0f * Fd / (Hs * Hs) + lnA_pos;
       f[G_Position] = pos;
       f[G_Metric] = 0.5f * pos;
-      if (nprof == 11) {
+      if (nprof == Profile::Split_Pseudo_Voigt) {
         const bool left = delta <= 0.0f;
         const float dN_L = 0.25f * (shape.ETA_SHAPE * 1.0126586f + 2.128934f) / N11 / (2.0f * H);
         const float dN_R =
@@ -322,13 +370,13 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
         f[G_Width_LR] = f[G_Width] + f[G_Width_R];
       } else {
         float width = (2.0f * Fx - 1.0f) / (2.0f * H * H) + lnA_H / (2.0f * H);
-        if (nprof == 5) {
+        if (nprof == Profile::Pseudo_Voigt) {
           const float deta = Pv_Eta_Derivative(x) / (H * omega);
           f[G_Eta] = deta;
           width += P33 * deta / (2.0f * H);
         }
         f[G_Width] = width;
-        if (nprof == 6) {
+        if (nprof == Profile::Pearson_Vii) {
           const float D = shape.PVII_4W2 * x + 1.0f;
           f[G_Pearson_M] = x * shape.PVII_DEXP / D + shape.PVII_DLOGNORM - std::log(D);
         }
@@ -339,16 +387,16 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
     if (static_cast<std::size_t>(j) > st.stored_terms.size()) continue;
     for (const Cycle_State::Stored_Term& t : st.stored_terms[static_cast<std::size_t>(j - 1)]) {
       const float fq = f[gr[static_cast<std::size_t>(t.number)]];
-      if (fq != 0.0f) deriv[t.number] += t.value * c * fq;
+      if (fq != 0.0f) deriv[t.number] += t.value * ci * fq;
     }
   }
 
-  if (refine) Background_Derivatives(b, p, x_b);
+  if (refine) Background_Derivatives(c, b, x_b);
   const float yc = static_cast<float>(S);
   A.YC(b, p) = yc;
   if (!refine || N == 0) return;
 
-  const float g = Background_At_Point(b, p);
+  const float g = Background_At_Point(c, b);
   const float r = A.Y(b, p) - yc - g;
   float var = A.VAR(b, p);
   float w;
@@ -366,9 +414,9 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
       break;
     }
     case 3: {
-      const auto& c = A.WGHT(p).Coefficients;  // c2..c7 of the weighting line
-      const float ym = c[6] * A.Y(b, p) + (1.0f - c[6]) * (yc + g);
-      w = 1.0f / ((c[1] * ym) * (c[1] * ym) + var + c[2] * ym + c[4]);
+      const auto& k = A.WGHT(p).Coefficients;  // c2..c7 of the weighting line
+      const float ym = k[6] * A.Y(b, p) + (1.0f - k[6]) * (yc + g);
+      w = 1.0f / ((k[1] * ym) * (k[1] * ym) + var + k[2] * ym + k[4]);
       break;
     }
     default:
@@ -380,15 +428,14 @@ void Profile_Sum(int& b, int p, float x_b, Cycle_State& st) {
   const float ww = w * pr.W_PAT;
   if (ww == 0.0f) return;
 
-  Add_Normal_Equation_Terms({deriv + 1, static_cast<std::size_t>(N)}, r, ww, st.nonzero,
+  Add_Normal_Equation_Terms(c, {deriv + 1, static_cast<std::size_t>(N)}, r, ww, st.nonzero,
                             st.weighted);
 }
 
-void Add_Normal_Equation_Terms(std::span<const float> d, float r, float w,
-                               std::vector<int>& nonzero, std::vector<float>& weighted) {
+void Add_Normal_Equation_Terms(const Pattern_Calculation& c, std::span<const float> d, float r,
+                               float w, std::vector<int>& nonzero, std::vector<float>& weighted) {
   // Upper triangle RJAC(i, l), i <= l, over the derivatives that are not
   // zero (the others add nothing); each column's rows are contiguous.
-  Data_Model::Dynamic_Arrays& A = Arrays();
   const int N = static_cast<int>(d.size());
   nonzero.clear();
   weighted.clear();
@@ -397,9 +444,9 @@ void Add_Normal_Equation_Terms(std::span<const float> d, float r, float w,
       nonzero.push_back(q);
       weighted.push_back(d[static_cast<std::size_t>(q - 1)] * w);
     }
-  float* vx = A.VX.All().data() - 1;
-  float* rjac = A.RJAC.All().data();
-  const std::size_t ld = static_cast<std::size_t>(Data_Model::Limits().MaxPARAM);
+  float* vx = c.vx.data() - 1;
+  float* rjac = c.rjac.data();
+  const std::size_t ld = static_cast<std::size_t>(c.limits.MaxPARAM);
   const std::size_t m = nonzero.size();
   const float* e = weighted.data();
   for (std::size_t a = 0; a < m; ++a) vx[nonzero[a]] += r * e[a];

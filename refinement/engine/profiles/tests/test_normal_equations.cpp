@@ -11,7 +11,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/least_squares.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/message_sink.h"
 #include "fault_text.h"
 
@@ -125,7 +125,8 @@ TEST(Normal_Equations, AnObservationAddsItsTermsToTheUpperTriangle) {
     std::vector<float> scratch_values;
     // Twice: the terms add up.
     for (int pass = 0; pass < 2; ++pass)
-      Profiles::Add_Normal_Equation_Terms(d, r, w, scratch_numbers, scratch_values);
+      Profiles::Add_Normal_Equation_Terms(Data_Model::Run_Pattern_Calculation(1), d, r, w,
+                                          scratch_numbers, scratch_values);
     for (int l = 1; l <= n; ++l) {
       const double dl = d[static_cast<std::size_t>(l - 1)];
       EXPECT_NEAR(Arrays().VX(l), 2.0 * r * w * dl, 1e-5) << c.name << " " << l;

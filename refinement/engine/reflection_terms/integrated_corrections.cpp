@@ -3,7 +3,7 @@
 // peak cluster.
 #include <cmath>
 
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 
 namespace Reflection_Terms {

@@ -10,7 +10,7 @@
 #include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/message_sink.h"
 #include "engine_test_support.h"
@@ -127,7 +127,7 @@ TEST_F(Points_Test, TheBackgroundOfEachModel) {
   pr.NBCKGD = 4;
   pr.Bkg_Position = {12.0f, 14.0f, 14.00005f, 17.0f};
   G[14] = 10, G[15] = 20, G[16] = 40, G[17] = 70;
-  pf::Tabulate_Background(1);
+  pf::Tabulate_Background(Run_Pattern_Calculation(1));
   const float interpolated[] = {10, 10, 10, 15, 20, 50, 60, 70, 70, 70};
   for (int i = 1; i <= 10; ++i) EXPECT_NEAR(BK(i), interpolated[i - 1], 1e-3f) << i;
   // The polynomial, with the abscissa held at 0.1 or more.
@@ -135,10 +135,10 @@ TEST_F(Points_Test, TheBackgroundOfEachModel) {
   pr.NBCKGD = 0;
   pr.Bkpos = 10.0f;
   G[14] = 5, G[15] = 2, G[16] = 0, G[17] = 0, G[23] = 10;
-  pf::Tabulate_Background(1);
+  pf::Tabulate_Background(Run_Pattern_Calculation(1));
   EXPECT_FLOAT_EQ(BK(3), 5 + 2 * (12.0f / 10 - 1) + 10 / 12.0f);
   Arrays().TXV(1, 1) = 0.0f;
-  pf::Tabulate_Background(1);
+  pf::Tabulate_Background(Run_Pattern_Calculation(1));
   EXPECT_FLOAT_EQ(BK(1), 5 + 2 * (0.1f / 10 - 1) + 10 / 0.1f);
   Arrays().TXV(1, 1) = 10.0f;
   // Chebyshev: x' = 2 (x - 14.5)/9.
@@ -146,26 +146,26 @@ TEST_F(Points_Test, TheBackgroundOfEachModel) {
   pr.NBCKGD_Sign = -1;
   G[23] = 0;
   G[14] = 10, G[15] = 2, G[16] = 3;
-  pf::Tabulate_Background(1);
+  pf::Tabulate_Background(Run_Pattern_Calculation(1));
   const float t = 2 * (12.0f - 14.5f) / 9;
   EXPECT_NEAR(BK(3), 10 + 2 * t + 3 * (2 * t * t - 1), 1e-5f);
   // Cosine series (degrees).
   pr.NBCKGD = 4;
-  pf::Tabulate_Background(1);
+  pf::Tabulate_Background(Run_Pattern_Calculation(1));
   EXPECT_NEAR(BK(3), 10 + 2 * std::cos(12.0f / 57.29578f) + 3 * std::cos(24.0f / 57.29578f), 1e-5f);
   // Debye-like terms on the polynomial.
   pr.NBCKGD = 1;
   G[14] = 50, G[15] = 0, G[16] = 0, G[26] = 100, G[32] = 2.5f;
-  pf::Tabulate_Background(1);
+  pf::Tabulate_Background(Run_Pattern_Calculation(1));
   const float Q = 12.566371f * std::sin(6.0f / 57.29578f) / pr.Lambda1;
   EXPECT_NEAR(BK(3), 50 + 100 * std::sin(2.5f * Q) / (2.5f * Q), 1e-3f);
   // A negative value is stored as 0 in a refinement, kept in a calculation.
   pr.NBCKGD = 0, pr.NBCKGD_Sign = 0;
   G[14] = -3, G[26] = 0;
-  pf::Tabulate_Background(1);
+  pf::Tabulate_Background(Run_Pattern_Calculation(1));
   EXPECT_EQ(BK(3), 0.0f);
   pr.JOBTYP = 2;
-  pf::Tabulate_Background(1);
+  pf::Tabulate_Background(Run_Pattern_Calculation(1));
   EXPECT_FLOAT_EQ(BK(3), -3.0f);
 }
 

@@ -14,6 +14,8 @@ namespace Profiles {
 
 namespace {
 
+namespace X_Unit = Data_Model::X_Unit;
+
 constexpr float Deg = 3.1415927f / 180.0f;
 
 // The unnormalised harmonics of the size and strain models.
@@ -176,10 +178,9 @@ bool Harmonic_Set(int code, bool size, std::vector<Harm>& set, bool& polar_y) {
 
 // The unit vector of the scattering vector in the phase's Cartesian
 // reciprocal frame.
-void Unit_Scattering_Vector(int phase, float h, float k, float l, float s2, float& x, float& y,
-                            float& z) {
-  const ORBX_Cell::Vec3 c =
-      ORBX_Cell::Convert_Vector_Space("r", {h, k, l}, Data_Model::Phase(phase).Phase_Cell);
+void Unit_Scattering_Vector(const Data_Model::Phase_Record& ph, float h, float k, float l, float s2,
+                            float& x, float& y, float& z) {
+  const ORBX_Cell::Vec3 c = ORBX_Cell::Convert_Vector_Space("r", {h, k, l}, ph.Phase_Cell);
   const float r = s2 > 0.0f ? std::sqrt(s2) : 1.0f;
   x = c[0] / r, y = c[1] / r, z = c[2] / r;
 }
@@ -197,37 +198,41 @@ int Sign_Code(int v, int unit) { return v > 0 ? unit : (v < 0 ? -unit : 0); }
 // m = n5 (the divisibility test has no meaning there).
 bool Multiple_Of(int value, int n4) { return n4 == 0 ? value == 0 : value % n4 == 0; }
 
-float Unit_Factor_Dtt1(int pattern) { return Data_Model::Pattern(pattern).GLB_Value[2]; }
+float Unit_Factor_Dtt1(const Data_Model::Pattern_Record& pr) {
+  return pr.GLB_Value[Data_Model::Global_Slot::Dtt1];
+}
 
 }  // namespace
 
-Real33 Phase_Metric(int phase, int pattern) {
-  const auto& v = Data_Model::Phase_Pattern(phase, pattern).Phase_Values;
+Real33 Phase_Metric(const Pattern_Calculation& calc, int phase) {
+  using Data_Model::Phase_Slot::Metric;
+  const auto& v = calc.phase_patterns[phase].Phase_Values;
   Real33 M{};
-  M(1, 1) = v[6];
-  M(2, 2) = v[7];
-  M(3, 3) = v[8];
-  M(2, 3) = v[9];
-  M(1, 3) = v[10];
-  M(1, 2) = v[11];
+  M(1, 1) = v[Metric(1)];
+  M(2, 2) = v[Metric(2)];
+  M(3, 3) = v[Metric(3)];
+  M(2, 3) = v[Metric(4)];
+  M(1, 3) = v[Metric(5)];
+  M(1, 2) = v[Metric(6)];
   return M;
 }
 
-void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, float& vs, float s2,
-            const Real33& metric, Model_Derivatives* d) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, float l, int phase,
+            float& vs, float s2, const Real33& metric, Model_Derivatives* d) {
+  const Data_Model::Pattern_Record& pr = calc.pattern;
+  const Data_Model::Phase_Record& ph = calc.phases[phase];
+  const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[phase];
   float fu = 0.0f;
-  if (pr.IXUNIT == 0) fu = 1.8203743e-4f;
-  if (pr.IXUNIT == 1) fu = 2.5e-9f * Unit_Factor_Dtt1(pattern) * Unit_Factor_Dtt1(pattern);
-  if (pr.IXUNIT == 2) fu = 1e-8f * pr.GLB_Value[2];
-  if (reflection > Data_Model::Limits().MaxREFLT) {
+  if (pr.IXUNIT == X_Unit::Two_Theta) fu = 1.8203743e-4f;
+  if (pr.IXUNIT == X_Unit::Time_Of_Flight)
+    fu = 2.5e-9f * Unit_Factor_Dtt1(pr) * Unit_Factor_Dtt1(pr);
+  if (pr.IXUNIT == X_Unit::Energy) fu = 1e-8f * Unit_Factor_Dtt1(pr);
+  if (reflection > calc.limits.MaxREFLT) {
     Run_Services::Fatal_Stop("  Too many reflections passed to STRAIN!");
   }
   if (d) d->fill(0.0f);
   vs = 0.0f;
-  const auto S = [&](int m) { return pp.Phase_Values[17 + m]; };  // Str1 is slot 18
+  const auto S = [&](int m) { return pp.Phase_Values[Data_Model::Phase_Slot::Strain(m)]; };
   const auto D = [&](int m, float v) {
     if (d) (*d)[static_cast<std::size_t>(m - 1)] = v;
   };
@@ -406,7 +411,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     bool polar_y = false;
     if (!Harmonic_Set(ph.Strain_Model, false, set, polar_y)) return;
     float x, y, z;
-    Unit_Scattering_Vector(phase, h, k, l, s2, x, y, z);
+    Unit_Scattering_Vector(ph, h, k, l, s2, x, y, z);
     if (polar_y) std::tie(x, y, z) = std::make_tuple(z, x, y);
     float sum = 0.0f;
     std::vector<float> Y(set.size());
@@ -465,20 +470,21 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
   }
 }
 
-void Size_Broadening(int pattern, int reflection, int w, float h, float k, float l, int phase,
-                     float& ys, float s2, const Real33& metric, Model_Derivatives* d) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+void Size_Broadening(const Pattern_Calculation& calc, int reflection, int w, float h, float k,
+                     float l, int phase, float& ys, float s2, const Real33& metric,
+                     Model_Derivatives* d) {
+  const Data_Model::Pattern_Record& pr = calc.pattern;
+  const Data_Model::Phase_Record& ph = calc.phases[phase];
+  const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[phase];
   float fu = 0.0f;
-  if (pr.IXUNIT == 0) fu = (w == 2 ? pr.Lambda2 : pr.Lambda1) * 0.036475625f;
-  if (pr.IXUNIT == 1) fu = Unit_Factor_Dtt1(pattern) * 0.00063661975f;
-  if (pr.IXUNIT == 2) fu = pr.GLB_Value[2] * 0.00063661975f;
+  if (pr.IXUNIT == X_Unit::Two_Theta) fu = (w == 2 ? pr.Lambda2 : pr.Lambda1) * 0.036475625f;
+  if (pr.IXUNIT == X_Unit::Time_Of_Flight) fu = Unit_Factor_Dtt1(pr) * 0.00063661975f;
+  if (pr.IXUNIT == X_Unit::Energy) fu = Unit_Factor_Dtt1(pr) * 0.00063661975f;
   const int H = static_cast<int>(std::lround(h)), K = static_cast<int>(std::lround(k)),
             L = static_cast<int>(std::lround(l));
   if (d) d->fill(0.0f);
   ys = 0.0f;
-  const auto c = [&](int m) { return pp.Phase_Values[50 + m]; };  // LorSiz is slot 51
+  const auto c = [&](int m) { return pp.Phase_Values[Data_Model::Phase_Slot::Size(m)]; };
   const auto D = [&](int m, float v) {
     if (d) (*d)[static_cast<std::size_t>(m - 1)] = v;
   };
@@ -507,7 +513,7 @@ void Size_Broadening(int pattern, int reflection, int w, float h, float k, float
       x = std::sqrt(metric(1, 1)) * h / r, y = std::sqrt(metric(2, 2)) * k / r,
       z = std::sqrt(metric(3, 3)) * l / r;
     } else {
-      Unit_Scattering_Vector(phase, h, k, l, s2, x, y, z);
+      Unit_Scattering_Vector(ph, h, k, l, s2, x, y, z);
     }
     if (polar_y) std::tie(x, y, z) = std::make_tuple(z, x, y);
     for (std::size_t m = 0; m < set.size(); ++m) {
@@ -549,7 +555,7 @@ void Size_Broadening(int pattern, int reflection, int w, float h, float k, float
         in = H == 0 && K != 0 && L != 0;
         break;
       case 8:
-        in = Data_Model::Arrays().IHKL(reflection, pattern) != 0;
+        in = calc.arrays.IHKL(reflection, calc.p) != 0;
         break;
       case 9:
         in = odd_h && odd_k;
@@ -595,7 +601,7 @@ void Size_Broadening(int pattern, int reflection, int w, float h, float k, float
       const int n4 = static_cast<int>(std::lround(cond.N[4])),
                 n5 = static_cast<int>(std::lround(cond.N[5]));
       if ((n4 == n5 && m == 0) || Multiple_Of(m - n5, n4)) {
-        ys = fu * pp.Phase_Values[50 + ci];
+        ys = fu * pp.Phase_Values[Data_Model::Phase_Slot::Size(ci)];
         D(ci, fu);
         return;
       }
@@ -607,18 +613,19 @@ void Size_Broadening(int pattern, int reflection, int w, float h, float k, float
   D(1, fu);
 }
 
-void Peak_Shift(int pattern, int reflection, int w, float h, float k, float l, int phase, float x,
-                float& shift, float s2, const Real33& metric, Model_Derivatives* d) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+void Peak_Shift(const Pattern_Calculation& calc, int reflection, int w, float h, float k, float l,
+                int phase, float x, float& shift, float s2, const Real33& metric,
+                Model_Derivatives* d) {
+  const Data_Model::Pattern_Record& pr = calc.pattern;
+  const Data_Model::Phase_Record& ph = calc.phases[phase];
+  const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[phase];
   shift = 0.0f;
   if (d) d->fill(0.0f);
   if (ph.ModS == 0) return;
   float fu = 0.0f;
-  if (pr.IXUNIT == 0) fu = 0.02f * x / s2;
-  if (pr.IXUNIT == 1) fu = -0.01f * Unit_Factor_Dtt1(pattern) * x / s2;
-  if (pr.IXUNIT == 2) fu = 0.005f * pr.GLB_Value[2] / x;
+  if (pr.IXUNIT == X_Unit::Two_Theta) fu = 0.02f * x / s2;
+  if (pr.IXUNIT == X_Unit::Time_Of_Flight) fu = -0.01f * Unit_Factor_Dtt1(pr) * x / s2;
+  if (pr.IXUNIT == X_Unit::Energy) fu = 0.005f * Unit_Factor_Dtt1(pr) / x;
   const auto D = [&](int m, float v) {
     if (d) (*d)[static_cast<std::size_t>(m - 1)] = v;
   };
@@ -628,16 +635,15 @@ void Peak_Shift(int pattern, int reflection, int w, float h, float k, float l, i
     const float ha = Metric_Product(metric, h, k, l, a[1], a[2], a[3]);
     const float cphi = std::abs(ha) / std::sqrt(s2 * a[4]);
     const float t = mods == 1 ? cphi : std::sqrt(std::abs(1.0f - cphi * cphi));
-    shift = pp.Phase_Values[38] * t;
+    shift = pp.Phase_Values[Data_Model::Phase_Slot::Shift1] * t;
     D(1, t);
     return;
   }
   if (mods == 2) {
     const float lambda = w == 2 ? pr.Lambda2 : pr.Lambda1;
     const float s = s2 * lambda * lambda / 4.0f;
-    const float t =
-        std::sqrt(std::abs(s / (1.0f - s))) * Data_Model::Arrays().FHASEN(reflection, pattern);
-    shift = pp.Phase_Values[38] * t;
+    const float t = std::sqrt(std::abs(s / (1.0f - s))) * calc.arrays.FHASEN(reflection, calc.p);
+    shift = pp.Phase_Values[Data_Model::Phase_Slot::Shift1] * t;
     D(1, t);
     return;
   }
@@ -689,11 +695,13 @@ void Peak_Shift(int pattern, int reflection, int w, float h, float k, float l, i
         break;
     }
     for (std::size_t m = 0; m < quad.size(); ++m) {
-      shift += fu * pp.Phase_Values[64 + static_cast<int>(m)] * quad[m];
+      shift +=
+          fu * pp.Phase_Values[Data_Model::Phase_Slot::Shift(1 + static_cast<int>(m))] * quad[m];
       D(1 + static_cast<int>(m), fu * quad[m]);
     }
     for (std::size_t m = 0; m < quart.size(); ++m) {
-      shift += fu * pp.Phase_Values[70 + static_cast<int>(m)] * quart[m];
+      shift +=
+          fu * pp.Phase_Values[Data_Model::Phase_Slot::Shift(7 + static_cast<int>(m))] * quart[m];
       D(7 + static_cast<int>(m), fu * quart[m]);
     }
     return;
@@ -715,7 +723,7 @@ void Peak_Shift(int pattern, int reflection, int w, float h, float k, float l, i
         holds = Multiple_Of(m - n5, n4);
       }
       if (holds) {
-        shift = fu * pp.Phase_Values[63 + ci];
+        shift = fu * pp.Phase_Values[Data_Model::Phase_Slot::Shift(ci)];
         D(ci, fu);
         return;
       }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"
@@ -14,6 +14,11 @@
 #include "text_math/orbx_numerics.h"
 
 namespace Profiles {
+
+namespace Slot = Data_Model::Phase_Slot;
+namespace G_Slot = Data_Model::Global_Slot;
+namespace Profile = Data_Model::Profile;
+namespace X_Unit = Data_Model::X_Unit;
 
 namespace {
 
@@ -91,25 +96,27 @@ void Order_Contributing_Reflections(int pattern, int points) {
     const int ph = std::clamp(c.phase, 1, Data_Model::NPHT);
     const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, pattern);
     const float H = A.REFS(r, 1, pattern), W = pr.Wdt;
-    float left = H * W, right = pp.Npr == 11 ? A.HALFL(r, pattern) * W : H * W;
+    float left = H * W,
+          right = pp.Npr == Profile::Split_Pseudo_Voigt ? A.HALFL(r, pattern) * W : H * W;
     float s = 0.0f;
     const float x = A.REFS(r, 2, pattern);
-    if (pr.IXUNIT == 0) {
+    if (pr.IXUNIT == X_Unit::Two_Theta) {
       const float t2 = x / 57.29578f;
       const float c2 = pr.Displacement_Law ? std::cos(t2) : std::cos(0.5f * t2);
-      s = pr.GLB_Value[1] + pp.Phase_Values[95] +
-          (pr.GLB_Value[3] + pp.Phase_Values[97]) * std::sin(t2) +
-          (pr.GLB_Value[2] + pp.Phase_Values[96]) * c2;
-    } else if (pr.IXUNIT == 1) {
-      if (pp.Npr != 7) {
+      s = pr.GLB_Value[G_Slot::Zero] + pp.Phase_Values[Slot::Ph_Zero] +
+          (pr.GLB_Value[G_Slot::SySin] + pp.Phase_Values[Slot::Ph_SySin]) * std::sin(t2) +
+          (pr.GLB_Value[G_Slot::SyCos] + pp.Phase_Values[Slot::Ph_SyCos]) * c2;
+    } else if (pr.IXUNIT == X_Unit::Time_Of_Flight) {
+      if (pp.Npr != Profile::Tch_Pseudo_Voigt) {
         left = W * (H + 1.3862944f / A.REFS(r, 5, pattern));
         right = W * (H + 1.3862944f / A.REFS(r, 6, pattern));
       }
       const float d = A.REFS(r, 4, pattern);
-      s = pr.GLB_Value[1] + pr.GLB_Value[4] + pr.GLB_Value[3] * d * d;
-    } else if (pr.IXUNIT == 2) {
+      s = pr.GLB_Value[G_Slot::Zero] + pr.GLB_Value[G_Slot::Zero_Thermal] +
+          pr.GLB_Value[G_Slot::Dtt2] * d * d;
+    } else if (pr.IXUNIT == X_Unit::Energy) {
       const float d = A.REFS(r, 4, pattern);
-      s = pr.GLB_Value[3] / (d * d) + pr.GLB_Value[1];
+      s = pr.GLB_Value[G_Slot::Dtt2] / (d * d) + pr.GLB_Value[G_Slot::Zero];
     }
     const int b = Point_Index(pattern, x - left + s);
     const int e = Point_Index(pattern, x + right + s);
@@ -199,8 +206,8 @@ void Order_Contributing_Reflections(int pattern, int points) {
   {
     const int r = first[static_cast<std::size_t>(with)];
     const Data_Model::Phase_Pattern_Record& pp1 = Data_Model::Phase_Pattern(1, pattern);
-    if (r >= 1 && A.REFS(r, 2, pattern) >= pr.AsyLim && pp1.Phase_Numbers[14] != 0 &&
-        pr.IXUNIT == 0) {
+    if (r >= 1 && A.REFS(r, 2, pattern) >= pr.AsyLim && pp1.Phase_Numbers[Slot::Asy1] != 0 &&
+        pr.IXUNIT == X_Unit::Two_Theta) {
       File_Units::Write_Line(unit, " => Asymmetry parameters usage invalid !!");
       Run_Services::Screen_Message_Entry(
           " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
@@ -209,8 +216,8 @@ void Order_Contributing_Reflections(int pattern, int points) {
   }
   for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph) {
     const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, pattern);
-    if (std::abs(pp.Phase_Values[12]) <= 1e-7f && std::abs(pp.Phase_Values[13]) <= 1e-7f &&
-        pp.Phase_Numbers[13] != 0) {
+    if (std::abs(pp.Phase_Values[Slot::Pref1]) <= 1e-7f &&
+        std::abs(pp.Phase_Values[Slot::Pref2]) <= 1e-7f && pp.Phase_Numbers[Slot::Pref2] != 0) {
       File_Units::Write_Line(unit, " => Preferred orientation usage invalid !!");
       Run_Services::Screen_Message_Entry(" Preferred orientation usage invalid !!");
       Stop(" Preferred orientation usage invalid !!");

@@ -18,15 +18,21 @@
 namespace Profiles {
 
 using Data_Model::Arrays;
+namespace G_Slot = Data_Model::Global_Slot;
+namespace Background = Data_Model::Background;
+namespace X_Unit = Data_Model::X_Unit;
 
 float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
+  // Units 3 and 4 are the abscissas Q and 4 pi Q of the Debye-like terms'
+  // own tables.
   switch (pr.IXUNIT) {
-    case 0:
+    case X_Unit::Two_Theta:
       return 12.566371f * std::sin(0.5f * x / 57.29578f) / pr.Lambda1;
-    case 1:
-      return x != 0.0f ? 6.2831853f * pr.GLB_Value[2] / x : 0.0f;
-    case 2:
-      return pr.GLB_Value[2] != 0.0f ? 6.2831853f * x / pr.GLB_Value[2] : 0.0f;
+    case X_Unit::Time_Of_Flight:
+      return x != 0.0f ? 6.2831853f * pr.GLB_Value[G_Slot::Dtt1] / x : 0.0f;
+    case X_Unit::Energy:
+      return pr.GLB_Value[G_Slot::Dtt1] != 0.0f ? 6.2831853f * x / pr.GLB_Value[G_Slot::Dtt1]
+                                                : 0.0f;
     case 3:
       return x;
     case 4:
@@ -36,19 +42,21 @@ float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
   }
 }
 
-Interpolation_Weight Interpolated_Background_Weight(int pattern, int i) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+Interpolation_Weight Interpolated_Background_Weight(const Pattern_Calculation& c, int i) {
+  const Data_Model::Pattern_Record& pr = c.pattern;
   const int N = std::clamp(pr.NBCKGD, 1, Data_Model::IBACP);
   const auto& P = pr.Bkg_Position;
-  const float x = Arrays().TXV(i, pattern);
-  const float x_first = Arrays().TXV(1, pattern);
+  const float x = c.arrays.TXV(i, c.p);
+  const float x_first = c.arrays.TXV(1, c.p);
   // Points up to the first position take its height.
   int flat = 0;
   if (P[1] >= x_first) {
-    flat =
-        pr.ConstantStep != 0
-            ? static_cast<int>((P[1] - x_first) / pr.Step + 1.5f)
-            : std::max(1, ORBX_Numerics::Bisect_Interval_Index(Pattern_X(pattern), pr.NPTS, P[1]));
+    flat = pr.ConstantStep != 0
+               ? static_cast<int>((P[1] - x_first) / pr.Step + 1.5f)
+               : std::max(
+                     1, ORBX_Numerics::Bisect_Interval_Index(
+                            c.arrays.TXV.Column(c.p).subspan(0, static_cast<std::size_t>(pr.NPTS)),
+                            pr.NPTS, P[1]));
   }
   if (i <= flat) return {1, 1, 0.0f};
   // Beyond the last position its height holds (the extension point at the
@@ -62,63 +70,68 @@ Interpolation_Weight Interpolated_Background_Weight(int pattern, int i) {
   return {k - 1, k, (x - P[k - 1]) / width};
 }
 
-void Tabulate_Background(int pattern) {
-  Data_Model::Dynamic_Arrays& A = Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+void Tabulate_Background(const Pattern_Calculation& c) {
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int pattern = c.p;
+  const Data_Model::Pattern_Record& pr = c.pattern;
   const auto& G = pr.GLB_Value;
-  const bool negative = pr.NBCKGD_Sign < 0;
+  const int kind = Data_Model::Background_Kind(pr);
   const int npts = pr.NPTS;
   for (int i = 1; i <= npts; ++i) {
     const float x = A.TXV(i, pattern);
     float bk = 0.0f;
     if (pr.Background_Interpolated) {
-      const Interpolation_Weight w = Interpolated_Background_Weight(pattern, i);
-      bk = (1.0f - w.t) * G[13 + w.low] + w.t * G[13 + w.high];
-    } else if (pr.NBCKGD == 5 && negative) {
+      const Interpolation_Weight w = Interpolated_Background_Weight(c, i);
+      bk = (1.0f - w.t) * G[G_Slot::Bkg_Point(w.low)] + w.t * G[G_Slot::Bkg_Point(w.high)];
+    } else if (kind == Background::Chebyshev) {
       float xp = 2.0f * (x - 0.5f * (pr.Thmin + pr.Thmax)) / (pr.Thmax - pr.Thmin);
       xp = std::clamp(xp, -1.0f, 1.0f);
       const float a = std::acos(xp);
-      for (int n = 0; n <= 23; ++n) bk += G[14 + n] * std::cos(static_cast<float>(n) * a);
-    } else if (pr.NBCKGD == 4 && negative) {
-      const float f = pr.IXUNIT == 1 ? 180.0f / pr.Thmax : 1.0f;
-      bk = G[14];
+      for (int n = 0; n <= 23; ++n)
+        bk += G[G_Slot::Bkg_Term(n)] * std::cos(static_cast<float>(n) * a);
+    } else if (kind == Background::Cosine_Series) {
+      const float f = pr.IXUNIT == X_Unit::Time_Of_Flight ? 180.0f / pr.Thmax : 1.0f;
+      bk = G[G_Slot::Bkg_Origin_Term];
       for (int n = 1; n <= 17; ++n)
-        bk += G[14 + n] * ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(n) * f * x);
+        bk += G[G_Slot::Bkg_Term(n)] *
+              ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(n) * f * x);
     } else {
       const float xx = std::max(0.1f, x);
       const float t = xx / pr.Bkpos - 1.0f;
       float tk = 1.0f;
-      for (int k = 1; k <= 9; ++k) {
-        bk += G[13 + k] * tk;
+      for (int k = 0; k <= 8; ++k) {
+        bk += G[G_Slot::Bkg_Term(k)] * tk;
         tk *= t;
       }
-      bk += G[23] / xx + G[24] / (xx * xx) + G[25] / (xx * xx * xx);
-      if (pr.NBCKGD == 1 && negative) {
+      bk += G[G_Slot::Bkg_Term(9)] / xx + G[G_Slot::Bkg_Term(10)] / (xx * xx) +
+            G[G_Slot::Bkg_Term(11)] / (xx * xx * xx);
+      if (kind == Background::Debye_Polynomial) {
         const float Q = Debye_Q(pr, x);
         if (Q > 0.0f)
           for (int j = 1; j <= 6; ++j) {
-            const float qr = Q * G[31 + j];
-            if (qr != 0.0f) bk += G[25 + j] * std::sin(qr) / qr;
+            const float qr = Q * G[G_Slot::Debye_Distance(j)];
+            if (qr != 0.0f) bk += G[G_Slot::Debye_Amplitude(j)] * std::sin(qr) / qr;
           }
       }
     }
     if (pr.MORE == 2 || pr.MORE == 3)
-      for (std::size_t c = 0; c < pr.Background_Profiles.size(); ++c)
-        if (static_cast<std::size_t>(i) <= pr.Background_Profiles[c].size())
-          bk += G[291 + static_cast<int>(c)] *
-                pr.Background_Profiles[c][static_cast<std::size_t>(i - 1)];
-    if (std::abs(pr.JOBTYP) < 2 && (bk < 0.0f || bk > pr.YMAX)) bk = 0.0f;
+      for (std::size_t k = 0; k < pr.Background_Profiles.size(); ++k)
+        if (static_cast<std::size_t>(i) <= pr.Background_Profiles[k].size())
+          bk += G[G_Slot::Bkg_Profile(static_cast<int>(k) + 1)] *
+                pr.Background_Profiles[k][static_cast<std::size_t>(i - 1)];
+    if (Data_Model::Job_Refines(pr) && (bk < 0.0f || bk > pr.YMAX)) bk = 0.0f;
     A.BK(i, pattern) = bk;
   }
 }
 
-float Background_At_Point(int i, int pattern) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const Data_Model::Dynamic_Arrays& A = Arrays();
-  if (!(pr.NBCKGD == 1 && pr.NBCKGD_Sign >= 0)) return A.BK(i, pattern);
+float Background_At_Point(const Pattern_Calculation& c, int i) {
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  const Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int pattern = c.p;
+  if (Data_Model::Background_Kind(pr) != Background::From_File) return A.BK(i, pattern);
   const auto& G = pr.GLB_Value;
   const float x = A.TXV(i, pattern);
-  const float xp = (1.0f + G[16]) * x + G[17];
+  const float xp = (1.0f + G[G_Slot::Bkg_File_X_Slope]) * x + G[G_Slot::Bkg_File_Slope];
   float h;
   if (pr.ConstantStep != 0)
     h = 1.0f + (xp - pr.Thmin) / pr.Step;
@@ -129,7 +142,8 @@ float Background_At_Point(int i, int pattern) {
   const int t = std::clamp(static_cast<int>(h), 1, std::max(1, pr.NPTS - 1));
   const float b0 = A.BK(t, pattern);
   const float b1 = pr.NPTS >= 2 ? A.BK(t + 1, pattern) : b0;
-  return (b0 + (b1 - b0) * (h - static_cast<float>(t))) * G[14] + G[15];
+  return (b0 + (b1 - b0) * (h - static_cast<float>(t))) * G[G_Slot::Bkg_File_Scale] +
+         G[G_Slot::Bkg_File_Offset];
 }
 
 void Fourier_Filter_Driver(int pattern, int n) {
@@ -165,8 +179,8 @@ void Write_Phase_Contributions(int pattern, int phase) {
       0, std::min<std::size_t>(30, Data_Model::Phase(phase).Phase_Title.size()));
   if (pr.ConstantStep != 0)
     File_Units::Write_Line(
-        unit, Format_IO::Write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", pr.Thmin - G[1], pr.Step,
-                               pr.Thmax - G[1], "   ! Phase No: ", phase,
+        unit, Format_IO::Write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", pr.Thmin - G[G_Slot::Zero],
+                               pr.Step, pr.Thmax - G[G_Slot::Zero], "   ! Phase No: ", phase,
                                Data_Model::Padded_To_Width(title, 30)));
   else
     File_Units::Write_Line(unit, Format_IO::Write("(a,i3,1x,a30)", "! Phase No: ", phase,
@@ -175,6 +189,7 @@ void Write_Phase_Contributions(int pattern, int phase) {
 
   const int maxreflt = Data_Model::Limits().MaxREFLT;
   const int npts = pr.NPTS;
+  const Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(pattern);
   std::vector<float> c(static_cast<std::size_t>(npts) + 1, 0.0f);
   Profile_Work work;
   const auto& v = pp.Phase_Values;
@@ -188,30 +203,31 @@ void Write_Phase_Contributions(int pattern, int phase) {
       const float tan_t = std::tan(0.5f * tt / 57.29578f);
       const float tan_2t = std::abs(tt - 90.0f) < 1e-5f ? 1e37f : std::tan(tt / 57.29578f);
       Reflection_Point rp;
-      if (!Reflection_Profile_At(pattern, k, A.TXV(i, pattern), tan_t, tan_2t, work, rp)) continue;
+      if (!Reflection_Profile_At(calc, k, A.TXV(i, pattern), tan_t, tan_2t, work, rp)) continue;
       const float x = rp.x, Afac = rp.A;
-      c[static_cast<std::size_t>(i)] +=
-          v[1] * A.REFS(k, 3, pattern) * A.FF(k, pattern) * A.CORR(k, pattern) *
-          Profile_Value(pattern, pp.Npr, x, work, work.x_point) * Afac;
+      c[static_cast<std::size_t>(i)] += v[Data_Model::Phase_Slot::Scale] * A.REFS(k, 3, pattern) *
+                                        A.FF(k, pattern) * A.CORR(k, pattern) *
+                                        Profile_Value(calc, pp.Npr, x, work, work.x_point) * Afac;
     }
   }
   for (int i = 1; i <= npts; ++i)
-    if (pr.IOT != 2) c[static_cast<std::size_t>(i)] += Background_At_Point(i, pattern);
+    if (pr.IOT != 2) c[static_cast<std::size_t>(i)] += Background_At_Point(calc, i);
   if (pr.ConstantStep != 0) {
     std::vector<int> values(static_cast<std::size_t>(npts));
     for (int i = 1; i <= npts; ++i)
       values[static_cast<std::size_t>(i - 1)] = static_cast<int>(c[static_cast<std::size_t>(i)]);
     for (const std::string& line : Format_IO::Write_Records("(10i8)", values))
       File_Units::Write_Line(unit, line);
-  } else if (pr.IXUNIT == 0 || pr.IXUNIT == 1) {
+  } else if (pr.IXUNIT == X_Unit::Two_Theta || pr.IXUNIT == X_Unit::Time_Of_Flight) {
     for (int i = 1; i <= npts; ++i) {
       const float x = A.TXV(i, pattern);
-      float xc = x - G[1];
-      if (pr.IXUNIT == 0) {
+      float xc = x - G[G_Slot::Zero];
+      if (pr.IXUNIT == X_Unit::Two_Theta) {
         const float th = 0.5f * x;
         const float cc = pr.Displacement_Law ? ORBX_Numerics::Cosine_Degrees_sp(2.0f * th)
                                              : ORBX_Numerics::Cosine_Degrees_sp(th);
-        xc = x - (G[1] + G[3] * ORBX_Numerics::Sine_Degrees_sp(th) + G[2] * cc);
+        xc = x - (G[G_Slot::Zero] + G[G_Slot::SySin] * ORBX_Numerics::Sine_Degrees_sp(th) +
+                  G[G_Slot::SyCos] * cc);
       }
       File_Units::Write_Line(unit,
                              Format_IO::Write("(f14.6,f14.4)", xc, c[static_cast<std::size_t>(i)]));

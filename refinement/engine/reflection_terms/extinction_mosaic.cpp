@@ -2,7 +2,7 @@
 // mosaic distribution.
 #include <cmath>
 
-#include "engine/reflections/reflection_terms.h"
+#include "engine/reflection_terms/reflection_terms.h"
 
 namespace Reflection_Terms {
 

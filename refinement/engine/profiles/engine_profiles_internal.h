@@ -6,16 +6,19 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/data_model/pattern_calculation.h"
+#include "engine/profiles/profiles.h"
 
 namespace Profiles {
 
 // Two empty lines, the exponent, two empty lines in the listing, then the
 // stop box: m < 0.6.
 [[noreturn]] void Pearson_Exponent_Failure(float m);
-// Profile 8 at the point's 2theta.
-float Tabulated_Profile(float x_point, Profile_Work& work);
+// Profile 8 at the point's 2theta, from the profile table t.
+float Tabulated_Profile(const Data_Model::Tabulated_Profile_Record& t, float x_point,
+                        Profile_Work& work);
 
 // What a refined parameter moves in a reflection's profile: the factor of
 // its stored coefficient at a point is the logarithmic derivative of the
@@ -49,24 +52,27 @@ enum Parameter_Group : unsigned char {
 };
 
 // Adds coefficient c of a refined slot (number n, code multiplier m) to
-// DERIV.
-inline void Add_Derivative(int n, float multiplier, float c) {
-  if (n != 0) Data_Model::Arrays().DERIV(n) += multiplier * c;
+// the derivative vector (DERIV(n) = deriv[n - 1]).
+inline void Add_Derivative(std::span<float> deriv, int n, float multiplier, float c) {
+  if (n != 0) deriv[static_cast<std::size_t>(n - 1)] += multiplier * c;
 }
-inline void Add_Phase_Derivative(const Data_Model::Phase_Pattern_Record& pp, int slot, float c) {
-  Add_Derivative(pp.Phase_Numbers[slot], pp.Phase_Codes[slot], c);
+inline void Add_Phase_Derivative(std::span<float> deriv, const Data_Model::Phase_Pattern_Record& pp,
+                                 int slot, float c) {
+  Add_Derivative(deriv, pp.Phase_Numbers[slot], pp.Phase_Codes[slot], c);
 }
-inline void Add_Global_Derivative(const Data_Model::Pattern_Record& pr, int slot, float c) {
-  Add_Derivative(pr.GLB_Number[slot], pr.GLB_Code[slot], c);
+inline void Add_Global_Derivative(std::span<float> deriv, const Data_Model::Pattern_Record& pr,
+                                  int slot, float c) {
+  Add_Derivative(deriv, pr.GLB_Number[slot], pr.GLB_Code[slot], c);
 }
 
-// The interpolated background at point i: heights low and high (slots 13
-// + low, 13 + high of the global parameters) weighted 1 - t and t.
+// The interpolated background at point i: heights low and high (slots
+// Bkg_Point(low), Bkg_Point(high) of the global parameters) weighted 1 - t
+// and t.
 struct Interpolation_Weight {
   int low = 1, high = 1;
   float t = 0.0f;
 };
-Interpolation_Weight Interpolated_Background_Weight(int pattern, int i);
+Interpolation_Weight Interpolated_Background_Weight(const Pattern_Calculation& c, int i);
 
 // Q of a pattern's abscissa x for the Debye-like background terms.
 float Debye_Q(const Data_Model::Pattern_Record& pr, float x);

@@ -10,7 +10,7 @@
 #include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/profiles.h"
+#include "engine/profiles/profiles.h"
 
 namespace Profile_Test {
 

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <span>
 
-#include "engine/reflections/reflection_terms.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Reflection_Terms {
+
+namespace X_Unit = Data_Model::X_Unit;
 
 namespace {
 
@@ -69,14 +72,14 @@ void Intensity_Correction_Factor(int pattern, float q, float x, float& factor) {
 void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, float cos_t, float x,
                               float& factor, int w) {
   const Pattern_Record& p = Data_Model::Pattern(pattern);
-  if (p.IXUNIT == 1) {
+  if (p.IXUNIT == X_Unit::Time_Of_Flight) {
     Intensity_Correction_Factor(pattern, r, x, factor);
     return;
   }
   // Energy-dispersive data; Q and 1/d data take the same d^2 (the text
   // leaves them to the constant-wavelength rules, which need a Bragg angle
   // that these data do not have).
-  if (p.IXUNIT == 2 || p.IXUNIT == 3 || p.IXUNIT == 4) {
+  if (p.IXUNIT == X_Unit::Energy || p.IXUNIT == 3 || p.IXUNIT == 4) {
     factor = r * r;
     return;
   }

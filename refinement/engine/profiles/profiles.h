@@ -22,6 +22,14 @@
 //   last reflection of the current point, the interval of an interpolated
 //   background, the negative-width flags) lives in a Cycle_State that the
 //   cycle loop owns and passes down.
+// - The numerical routines take the records they read as a const
+//   Data_Model::Pattern_Calculation (records in), and write only what they
+//   return, their Cycle_State and the arrays that record passes them (the
+//   pattern's columns, the derivative vector, the normal equations): two
+//   patterns may be computed at once, each with its own state and outputs.
+//   The forms that take pattern numbers (Phase_Metric, Background_At_Point)
+//   are for the set-up, the outputs and the front ends, which reach the
+//   records through their accessor.
 #pragma once
 
 #include <array>
@@ -30,12 +38,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
-#include "engine/reflections/reflection_terms.h"
+#include "engine/data_model/pattern_calculation.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/structure_factors/structure_factors.h"
 
 namespace Profiles {
 
+using Data_Model::Pattern_Calculation;
 using Data_Model::Real33;
 
 // ---- peak shapes -------------------------------------------------------------------
@@ -58,21 +69,25 @@ struct Profile_Work {
   // peak position, H, eta, S_L and D_L.
   float d_pos = 0.0f, d_fwhm = 0.0f, d_eta = 0.0f, d_sl = 0.0f, d_dl = 0.0f;
   std::array<float, 6> tof{};  // time-of-flight shape parameters, passed on unchanged
+  // The shape of the reflection's phase at the point: eta (or the Pearson
+  // VII exponent m), the right eta of profile 11, the Pearson VII constants.
+  Data_Model::Profile_Shape_State shape{};
 };
 
-// Omega of profile `nprof` (0..13) at x = (delta/H)^2 of pattern
-// `pattern`; sets work.dlog_factor (0 for profiles 7, 12, 9, 10, 13).  A
-// profile number outside 0..13 stops the program.
-float Profile_Value(int pattern, int nprof, float x, Profile_Work& work, float x_point);
+// Omega of profile `nprof` (0..13) at x = (delta/H)^2 of pattern c.p,
+// with the shape of work.shape; sets work.dlog_factor (0 for profiles 7,
+// 12, 9, 10, 13).  A profile number outside 0..13 stops the program.
+float Profile_Value(const Pattern_Calculation& c, int nprof, float x, Profile_Work& work,
+                    float x_point);
 
 // The derivative of the triple pseudo-Voigt by eta (1), w1 (2), w2 (3) or B
 // (4); any other selector returns `result` unchanged.
-float Triple_Pv_Derivative(int pattern, int selector, const Profile_Work& work, float result);
+float Triple_Pv_Derivative(int selector, const Profile_Work& work, float result);
 // Fa = 2z exp(-z^2), Fb = Fa (4z^2 - 3).
 void Asymmetry_Functions(float z, float& fa, float& fb);
-// The Pearson VII constants of phase work.phase in `pattern` from m =
-// ETA_SHAPE; m < 0.6 stops the program.
-void Pearson_Vii_Constants(int pattern, int phase);
+// The Pearson VII constants of a shape from m = ETA_SHAPE; m < 0.6 stops
+// the program.
+void Pearson_Vii_Constants(Data_Model::Profile_Shape_State& shape);
 // TCH total width and mixing.
 void Tch_Eta(float hg, float hl, float& h, float& eta);
 void Tch_Fwhm(float hg, float hl, float h, float& dh_dhg, float& dh_dhl, float& deta_dhg,
@@ -91,19 +106,21 @@ void Pv_To_Voigt_Widths(float h, float eta, float& hg, float& hl);
 
 // The reciprocal metric of a phase in a pattern (upper triangle: M11 = A,
 // M22 = B, M33 = C, M23 = D, M13 = E, M12 = F).
+Real33 Phase_Metric(const Pattern_Calculation& c, int phase);
 Real33 Phase_Metric(int phase, int pattern);
 using Model_Derivatives = std::array<float, 21>;
 
 // Strain variance V_s of reflection `reflection` (real indices with the
 // propagation vector), S2 = 1/d^2; derivatives by the strain slots.
-void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, float& vs, float s2,
-            const Real33& metric, Model_Derivatives* d);
+void STRAIN(const Pattern_Calculation& c, int reflection, float h, float k, float l, int phase,
+            float& vs, float s2, const Real33& metric, Model_Derivatives* d);
 // Lorentzian size term Y_s; w the wavelength component.
-void Size_Broadening(int pattern, int reflection, int w, float h, float k, float l, int phase,
-                     float& ys, float s2, const Real33& metric, Model_Derivatives* d);
+void Size_Broadening(const Pattern_Calculation& c, int reflection, int w, float h, float k, float l,
+                     int phase, float& ys, float s2, const Real33& metric, Model_Derivatives* d);
 // hkl-dependent shift of the peak position; x the caller's abscissa term.
-void Peak_Shift(int pattern, int reflection, int w, float h, float k, float l, int phase, float x,
-                float& shift, float s2, const Real33& metric, Model_Derivatives* d);
+void Peak_Shift(const Pattern_Calculation& c, int reflection, int w, float h, float k, float l,
+                int phase, float x, float& shift, float s2, const Real33& metric,
+                Model_Derivatives* d);
 
 // ---- reflections of a pattern --------------------------------------------------------
 
@@ -144,6 +161,12 @@ struct Cycle_State {
     float value;
   };
   std::vector<std::vector<Stored_Term>> stored_terms;
+  // tan(theta), tan(2theta) and the strain width sqrt|V_s| of profile 7 of
+  // each stored row, as Peak_Parameters left them for the point stage.
+  struct Stored_Angles {
+    float tan_t = 0.0f, tan_2t = 0.0f, strain_width = 0.0f;
+  };
+  std::vector<Stored_Angles> stored_angles;
 };
 
 // Fills KR of every point of `pattern`, with the listings its flags ask
@@ -152,12 +175,13 @@ struct Cycle_State {
 void Order_Contributing_Reflections(int pattern, int points);
 
 // Position, widths, intensity and derivative coefficients of reflection i.
-void Peak_Parameters(int i, int pattern, Cycle_State& state);
+void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& state);
 
 // ---- background ------------------------------------------------------------------------
 
 // BK of every point of a pattern whose background is tabulated.
-void Tabulate_Background(int pattern);
+void Tabulate_Background(const Pattern_Calculation& c);
+float Background_At_Point(const Pattern_Calculation& c, int i);
 float Background_At_Point(int i, int pattern);
 // Adds twice the Fourier-filtered residual to BK; `n` is passed on.
 void Fourier_Filter_Driver(int pattern, int n);
@@ -192,8 +216,8 @@ struct Reflection_Point {
 // and constants, the triple pseudo-Voigt's side peaks) for reflection k of
 // pattern p at x_point, with the reflection's tan(theta) and tan(2theta);
 // false when the point lies beyond the window (x > WDT^2).
-bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2t,
-                           Profile_Work& work, Reflection_Point& r);
+bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, float tan_t,
+                           float tan_2t, Profile_Work& work, Reflection_Point& r);
 
 // ---- one point -------------------------------------------------------------------------
 
@@ -203,18 +227,19 @@ bool Reflection_Profile_At(int p, int k, float x_point, float tan_t, float tan_2
 // with reflections (and, with a tabulated background, at every point).
 // `visit` (when given) is called after each of these points with its
 // number and whether reflections reach it.
-void Point_Stage(int pattern, Cycle_State& state,
+void Point_Stage(const Pattern_Calculation& c, Cycle_State& state,
                  const std::function<void(int point, bool with_reflections)>& visit = {});
 
 // YC, DERIV and the point's normal-equation terms; b may be advanced.  The
 // derivatives of the contributing reflections are those Peak_Parameters
 // stored with the same state.
-void Profile_Sum(int& b, int pattern, float x_b, Cycle_State& state);
+void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& state);
 
-// One observation's terms of the normal equations: RJAC(i, l) += d_i d_l w
-// over the upper triangle (i <= l) and VX(i) += r d_i w, for the
-// derivatives d(1..N) held in d[0..N-1]; the two vectors are scratch.
-void Add_Normal_Equation_Terms(std::span<const float> d, float r, float w,
-                               std::vector<int>& nonzero, std::vector<float>& weighted);
+// One observation's terms of the normal equations c.rjac and c.vx: RJAC(i,
+// l) += d_i d_l w over the upper triangle (i <= l) and VX(i) += r d_i w,
+// for the derivatives d(1..N) held in d[0..N-1]; the two vectors are
+// scratch.
+void Add_Normal_Equation_Terms(const Pattern_Calculation& c, std::span<const float> d, float r,
+                               float w, std::vector<int>& nonzero, std::vector<float>& weighted);
 
 }  // namespace Profiles

@@ -40,8 +40,9 @@ Sweep Run_Sweep(bool derivatives) {
   if (derivatives)
     s.deriv.assign(static_cast<std::size_t>(pr.NPTS),
                    std::vector<float>(static_cast<std::size_t>(N)));
-  if (pr.Background_Tabulated) Profiles::Tabulate_Background(1);
-  Profiles::Point_Stage(1, state, [&](int i, bool with_reflections) {
+  const Pattern_Calculation c = Run_Pattern_Calculation(1);
+  if (pr.Background_Tabulated) Profiles::Tabulate_Background(c);
+  Profiles::Point_Stage(c, state, [&](int i, bool with_reflections) {
     if (!with_reflections && !pr.Background_Tabulated) return;
     s.yc[static_cast<std::size_t>(i - 1)] = A.YC(i, 1) + Profiles::Background_At_Point(i, 1);
     if (derivatives)

@@ -1,0 +1,42 @@
+// The calculation record of one pattern of the run (see pattern_calculation.h).
+#include "engine/data_model/pattern_calculation.h"
+
+namespace Data_Model {
+
+Pattern_Calculation Run_Pattern_Calculation(int p) {
+  Engine_Records& r = Records();
+  Dynamic_Arrays& a = Arrays();
+  return {.p = p,
+          .records = r,
+          .global = r.Global,
+          .pattern = r.Patterns[p],
+          .phases = r.Phases,
+          .phase_patterns = r.Phase_Patterns[p],
+          .atoms = r.Atoms,
+          .limits = Limits(),
+          .arrays = a,
+          .deriv = a.DERIV.All(),
+          .vx = a.VX.All(),
+          .rjac = a.RJAC.All(),
+          .objects = r.Objects};
+}
+
+Pattern_Calculation With_Own_Outputs(const Pattern_Calculation& c, std::span<float> deriv,
+                                     std::span<float> vx, std::span<float> rjac,
+                                     Object_Table_Record& objects) {
+  return {.p = c.p,
+          .records = c.records,
+          .global = c.global,
+          .pattern = c.pattern,
+          .phases = c.phases,
+          .phase_patterns = c.phase_patterns,
+          .atoms = c.atoms,
+          .limits = c.limits,
+          .arrays = c.arrays,
+          .deriv = deriv,
+          .vx = vx,
+          .rjac = rjac,
+          .objects = objects};
+}
+
+}  // namespace Data_Model

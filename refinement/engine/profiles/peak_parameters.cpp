@@ -1,0 +1,357 @@
+// Position, widths, shape, intensity and derivative coefficients of one
+// reflection of a constant-wavelength pattern, computed once per cycle.
+//
+// The coefficients stored in DERSTO are I_c times the derivative, by each
+// refined parameter, of the quantity the parameter moves (the intensity,
+// the squared Gaussian width, the Lorentzian width, the mixing, the
+// position or the asymmetry); the point routine multiplies them by the
+// logarithmic derivative of the profile by that quantity.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/reflection_terms/reflection_terms.h"
+#include "engine/run/run_messages.h"
+#include "engine_profiles_internal.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+
+namespace Profiles {
+
+namespace {
+
+namespace Slot = Data_Model::Phase_Slot;
+namespace G_Slot = Data_Model::Global_Slot;
+namespace Profile = Data_Model::Profile;
+namespace Job = Data_Model::Phase_Job;
+
+// The first atom slot of phase n less one: the atoms of the phases before.
+int Atom_Offset(const Pattern_Calculation& c, int n) {
+  int offset = 0;
+  for (int k = 1; k < n; ++k) offset += c.phases[k].Nat;
+  return offset;
+}
+
+// The structure-factor intensity of a reflection by the phase's job type.
+float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
+                    float s2, bool satellite, Cycle_State& st) {
+  const int p = c.p;
+  const Data_Model::Phase_Record& ph = c.phases[n];
+  const int offset = Atom_Offset(c, n);
+  const int jbt = ph.JBT;
+  float I = 0.0f;
+  const auto unavailable = [&] {
+    Run_Services::Fatal_Stop(Format_IO::Write("(a,i3,a)", " => Structure factors of job type", jbt,
+                                              " are not available in this program"));
+  };
+  switch (jbt) {
+    case Job::Crystal_Structure:
+      Structure_Factors::Object_Phase_Sf(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
+                                         &st.sf);
+      return I;
+    case Job::Profile_Matching_Scale:
+    case -Job::Profile_Matching_Scale:
+    case Job::Profile_Matching_Intensities:
+    case -Job::Profile_Matching_Intensities:
+      return c.arrays.FF(i, p);
+    case Job::Symmetry_Modes:
+    case -Job::Symmetry_Modes:
+      Structure_Factors::Object_Phase_Sf_Alt(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
+                                             &st.sf);
+      return I;
+    case Job::Nuclear_Magnetic:
+    case -Job::Nuclear_Magnetic: {
+      if (satellite) unavailable();
+      Structure_Factors::Object_Phase_Sf(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
+                                         &st.sf);
+      // The magnetic share of the phase's magnetic atoms, kept apart in
+      // FF_Mag for the agreement factors and listings.
+      for (int a = offset + 1; a <= offset + ph.Nat; ++a)
+        if (c.atoms[a].Atom_Species_Index(2, p) != 0) unavailable();
+      c.arrays.FF_Mag(i, p) = 0.0f;
+      return I;
+    }
+    case Job::Magnetic:
+    case -Job::Magnetic:
+    case Job::Rigid_Body:
+    case Job::Magnetic_Spherical:
+    case -Job::Magnetic_Spherical:
+    case Job::Displacement_Modes:
+    case -Job::Displacement_Modes:
+      unavailable();
+      [[fallthrough]];
+    default:
+      return 0.0f;
+  }
+}
+
+void Negative_Width_Line(const char* text, float two_theta, int phase, const char* fix) {
+  File_Units::Write_Line(Listing_Unit(), Format_IO::Write("(a,f8.3,a,i4,a)", text, two_theta,
+                                                          " for phase no. ", phase, fix));
+}
+
+}  // namespace
+
+bool Angles_Of(float lambda, float Q, Bragg_Angles& a) {
+  a.sin2 = 0.25f * lambda * lambda * Q;
+  if (a.sin2 > 1.0f) return false;
+  a.cos2 = 1.0f - a.sin2;
+  a.tan_t = std::sqrt(a.sin2 / a.cos2);
+  a.cos_t = std::sqrt(a.cos2);
+  a.sin_t = std::sqrt(a.sin2);
+  a.two_theta_rad = 2.0f * std::atan(a.tan_t);
+  a.sin_2t = std::sin(a.two_theta_rad);
+  a.cos_2t = std::cos(a.two_theta_rad);
+  a.tan_2t = std::tan(a.two_theta_rad);
+  return true;
+}
+
+void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const Data_Model::Global_Control& g = c.global;
+  const int maxoverl = c.limits.MaxOVERL;
+  std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
+  const Reflection_Code rc = Decode_Reflection(A.IREFS(i, p));
+  const int n = rc.phase;
+  if (n < 1 || n > Data_Model::NPHT) return;
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
+  if (pp.Phase_Contributes == 0) return;
+  const Data_Model::Phase_Record& ph = c.phases[n];
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  const auto& v = pp.Phase_Values;
+  const int w = rc.wavelength;
+  const int j = i % maxoverl + 1;
+  if (st.stored_angles.size() < static_cast<std::size_t>(maxoverl))
+    st.stored_angles.resize(static_cast<std::size_t>(maxoverl));
+  Cycle_State::Stored_Angles& stored = st.stored_angles[static_cast<std::size_t>(j - 1)];
+
+  // Index reals, with the propagation vector.
+  float hr[3] = {static_cast<float>(rc.h), static_cast<float>(rc.k), static_cast<float>(rc.l)};
+  const int kv = A.IHKL(i, p);
+  if (kv != 0)
+    for (int c = 0; c < 3; ++c) hr[c] += ph.Kvec_Values(kv, c + 1);
+
+  // Width inputs.
+  const bool second = w == 2 && pr.Lambda2_UVW == 1;
+  const int uvw = second ? Slot::U2 : Slot::U;
+  const float U = v[uvw], V = v[uvw + 1], W = v[uvw + 2];
+  const float gau_siz = v[Slot::GauSiz];
+  const bool special = A.SPEC_REF(i, p);
+  const int sp_slot = special ? A.ICOD(i, p) : 0;
+  float d_hg2 = 0, d_hl = 0, d_shift = 0, del_u = 0, del_y = 0;
+  if (special) {
+    d_hg2 = v[sp_slot], d_hl = v[sp_slot + 1], d_shift = v[sp_slot + 2];
+    del_u = v[sp_slot + 3], del_y = v[sp_slot + 4];
+  }
+
+  const float Q = v[Slot::Metric(1)] * hr[0] * hr[0] + v[Slot::Metric(2)] * hr[1] * hr[1] +
+                  v[Slot::Metric(3)] * hr[2] * hr[2] + v[Slot::Metric(4)] * hr[1] * hr[2] +
+                  v[Slot::Metric(5)] * hr[0] * hr[2] + v[Slot::Metric(6)] * hr[0] * hr[1];
+  const float lambda = w == 2 ? pr.Lambda2 : pr.Lambda1;
+  Bragg_Angles ang;
+  if (!Angles_Of(lambda, Q, ang)) return;
+  stored.tan_t = ang.tan_t;
+  stored.tan_2t = ang.tan_2t;
+
+  // Layer term.
+  float layer = 0.0f;
+  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+    const int axis = ph.Layer_Axis - 1;
+    const float m = hr[axis];
+    const float o1 = hr[(axis + 1) % 3], o2 = hr[(axis + 2) % 3];
+    if (std::lround(o1) != 0 || std::lround(o2) != 0) {
+      const float c = ph.Layer_Coefficients[ph.Layer_Axis];
+      layer = lambda * 114.59155f * (m * c * c / std::sqrt(Q)) / ang.cos_t;
+    }
+  }
+
+  const Real33 metric = Phase_Metric(c, n);
+  Model_Derivatives dstrain{}, dsize{}, dshift{};
+  const bool want = g.NREF_Count > 0;
+  float s = 0.0f, z = 0.0f, sigma = 0.0f;
+  STRAIN(c, i, hr[0], hr[1], hr[2], n, s, Q, metric, want ? &dstrain : nullptr);
+  Size_Broadening(c, i, w, hr[0], hr[1], hr[2], n, z, Q, metric, want ? &dsize : nullptr);
+  const int nprof = pp.Npr;
+  const float P33 = v[Slot::Lorentz_Strain];
+  float U_eff, X_eff = v[Slot::X], Y_eff = v[Slot::Y];
+  if (nprof == Profile::Tch_Pseudo_Voigt) {
+    stored.strain_width = std::sqrt(std::abs(s));
+    X_eff = v[Slot::X] + P33 * std::sqrt(std::abs(s));
+    Y_eff = v[Slot::Y] + z + del_y;
+    U_eff = U + del_u + s * (1.0f - P33) * (1.0f - P33);
+  } else {
+    U_eff = U + s;
+  }
+  Peak_Shift(c, i, w, hr[0], hr[1], hr[2], n, ang.tan_t, sigma, Q, metric,
+             want ? &dshift : nullptr);
+
+  const float two_theta = 0.5f * 114.59155f * ang.two_theta_rad + d_shift + sigma;
+  A.REFS(i, 2, p) = two_theta;
+  A.REFS(i, 4, p) = 1.0f / std::sqrt(Q);
+  const bool asym = two_theta <= pr.AsyLim;
+  const float t2 = asym ? ang.tan_2t : 0.0f;
+
+  float hg2 = W + A.GGI(i, p) + d_hg2 + gau_siz / ang.cos2 + layer * layer +
+              (V + U_eff * ang.tan_t) * ang.tan_t;
+  const float disp = pr.Displacement_Law ? ang.cos_2t : ang.cos_t;
+  const float two_theta_star =
+      two_theta + pr.GLB_Value[G_Slot::SyCos] * disp + pr.GLB_Value[G_Slot::SySin] * ang.sin_2t;
+  const float tan2 = ang.tan_t * ang.tan_t;
+  if (nprof == Profile::Split_Pseudo_Voigt && two_theta_star <= 90.0f)
+    hg2 += v[Slot::Extra1] / tan2;
+  float hg;
+  if (hg2 >= 0.0f) {
+    hg = std::sqrt(hg2);
+  } else {
+    hg = 1e-10f;
+    st.negative_gauss = -1;
+    Negative_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", two_theta, n,
+                        " -> Fixing to HG=1.0e-10");
+  }
+  A.HALFG(i, p) = hg;
+  float H = hg;
+  if (nprof == Profile::Tch_Pseudo_Voigt) {
+    float hl = d_hl + A.CCI(i, p) + X_eff * ang.tan_t + Y_eff / ang.cos_t;
+    if (hl < 0.0f) {
+      hl = 1e-10f;
+      st.negative_lorentz = -1;
+      Negative_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", two_theta, n,
+                          " -> Fixing to HL=1.0e-10");
+    }
+    A.HALFL(i, p) = hl;
+    float eta;
+    Tch_Eta(hg, hl, H, eta);
+    A.GAM(i, p) = eta;
+  }
+  if (nprof == Profile::Split_Pseudo_Voigt) {
+    float hr2 = gau_siz / ang.cos2 + ang.tan_t * ((s + v[Slot::Ur]) * ang.tan_t + v[Slot::Vr]) +
+                v[Slot::Wr];
+    if (two_theta_star > 90.0f) hr2 += v[Slot::Extra2] / tan2;
+    A.HALFL(i, p) = hr2 >= 0.0f ? std::sqrt(hr2) : 1e-10f;
+  }
+  A.REFS(i, 1, p) = H;
+
+  float I = Job_Intensity(c, i, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, kv != 0, st);
+  A.FF(i, p) = I;
+  Reflection_Terms::Pref_Orient_Cw(c, w, i, n, Q, 0.25f * Q, hr[0], hr[1], hr[2], metric, ang.sin_t,
+                                   I, want && Data_Model::Job_Refines(pr));
+  const float Ic = I;
+  if (!want) return;
+
+  const auto add = [&](int slot, float d) { Add_Phase_Derivative(c.deriv, pp, slot, d); };
+  const auto add_g = [&](int slot, float d) { Add_Global_Derivative(c.deriv, pr, slot, d); };
+  const float G = 0.25f * lambda * lambda * 114.59155f * Ic / (ang.sin_t * ang.cos_t);
+  if (v[Slot::Scale] != 0.0f) add(Slot::Scale, Ic / v[Slot::Scale]);
+  add(Slot::Metric(1), G * hr[0] * hr[0]);
+  add(Slot::Metric(2), G * hr[1] * hr[1]);
+  add(Slot::Metric(3), G * hr[2] * hr[2]);
+  add(Slot::Metric(4), G * hr[1] * hr[2]);
+  add(Slot::Metric(5), G * hr[0] * hr[2]);
+  add(Slot::Metric(6), G * hr[0] * hr[1]);
+  if (kv != 0) {
+    const float dk[3] = {G * (2 * v[Slot::Metric(1)] * hr[0] + v[Slot::Metric(6)] * hr[1] +
+                              v[Slot::Metric(5)] * hr[2]),
+                         G * (v[Slot::Metric(6)] * hr[0] + 2 * v[Slot::Metric(2)] * hr[1] +
+                              v[Slot::Metric(4)] * hr[2]),
+                         G * (v[Slot::Metric(5)] * hr[0] + v[Slot::Metric(4)] * hr[1] +
+                              2 * v[Slot::Metric(3)] * hr[2])};
+    for (int e = 1; e <= 3; ++e)
+      Add_Derivative(c.deriv, ph.Kvec_Numbers(kv, e), ph.Kvec_Codes(kv, e), dk[e - 1]);
+  }
+  if (ph.ModS != 0) {
+    if (std::abs(ph.ModS) <= 2)
+      add(Slot::Shift1, Ic * dshift[0]);
+    else
+      for (int e = 1; e <= 21; ++e)
+        add(Slot::Shift(e), Ic * dshift[static_cast<std::size_t>(e - 1)]);
+  }
+  add_g(G_Slot::Zero, Ic);
+  add_g(G_Slot::SyCos, Ic * disp);
+  add_g(G_Slot::SySin, Ic * ang.sin_2t);
+  add_g(G_Slot::Lambda, 114.59155f * Ic * ang.tan_t / pr.Lambda1);
+  if (pp.Ph_Shift != 0) {
+    add(Slot::Ph_Zero, Ic);
+    add(Slot::Ph_SyCos, Ic * disp);
+    add(Slot::Ph_SySin, Ic * ang.sin_2t);
+  }
+  if (special) {
+    add(sp_slot, Ic);
+    add(sp_slot + 1, Ic);
+    add(sp_slot + 2, Ic);
+    add(sp_slot + 3, Ic * tan2);
+    add(sp_slot + 4, Ic / ang.cos_t);
+  }
+  if (asym) {
+    add(Slot::Asy1, -Ic / ang.tan_t);
+    add(Slot::Asy2, -Ic / ang.tan_t);
+    add(Slot::Asy3, -Ic / t2);
+    add(Slot::Asy4, -Ic / t2);
+  }
+  add(uvw, Ic * tan2);
+  add(uvw + 1, Ic * ang.tan_t);
+  add(uvw + 2, Ic);
+  add(Slot::GauSiz, Ic / ang.cos2);
+  if (nprof == Profile::Tch_Pseudo_Voigt) {
+    for (int m = 1; m <= 15; ++m)
+      add(Slot::Strain(m), 0.5f * ang.tan_t * Ic * dstrain[static_cast<std::size_t>(m - 1)]);
+    add(Slot::Lorentz_Strain, ang.tan_t * Ic * std::sqrt(std::abs(s)));
+    add(Slot::X, Ic);
+    add(Slot::Y, Ic / ang.cos_t);
+    if (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3)
+      for (int m = 1; m <= 9; ++m)
+        add(Slot::Size(m), Ic * dsize[static_cast<std::size_t>(m - 1)] / ang.cos_t);
+    if (asym) {
+      add(Slot::Extra1, Ic);
+      add(Slot::Extra2, Ic);
+    }
+  } else {
+    if (nprof == Profile::Split_Pseudo_Voigt) {
+      add(Slot::Ur, Ic * tan2);
+      add(Slot::Vr, Ic * ang.tan_t);
+      add(Slot::Wr, Ic);
+      add(Slot::Eta0_Right, Ic);
+      add(Slot::X_Right, Ic * two_theta);
+    }
+    for (int m = 1; m <= 15; ++m)
+      add(Slot::Strain(m), Ic * tan2 * dstrain[static_cast<std::size_t>(m - 1)]);
+    if (nprof == Profile::Triple_Pseudo_Voigt || nprof == Profile::Pseudo_Voigt ||
+        nprof == Profile::Pearson_Vii || nprof == Profile::Split_Pseudo_Voigt ||
+        nprof == Profile::Asymmetric_Pseudo_Voigt)
+      add(Slot::Shape1, Ic);
+    if (nprof == Profile::Pseudo_Voigt || nprof == Profile::Split_Pseudo_Voigt ||
+        nprof == Profile::Asymmetric_Pseudo_Voigt)
+      add(Slot::Lorentz_Strain, Ic * H);
+    if (nprof == Profile::Triple_Pseudo_Voigt) add(Slot::X, Ic);
+    if (nprof == Profile::Pseudo_Voigt || nprof == Profile::Split_Pseudo_Voigt ||
+        nprof == Profile::Asymmetric_Pseudo_Voigt)
+      add(Slot::X, Ic * two_theta);
+    if (nprof == Profile::Pearson_Vii) add(Slot::X, 100.0f * Ic / two_theta);
+    if (nprof == Profile::Triple_Pseudo_Voigt) add(Slot::Y, Ic);
+    if (nprof == Profile::Pearson_Vii) add(Slot::Y, 10000.0f * Ic / (two_theta * two_theta));
+    if (nprof == Profile::Triple_Pseudo_Voigt) {
+      add(Slot::Extra1, Ic);
+      add(Slot::Extra2, Ic);
+    }
+    // The extra terms of the split pseudo-Voigt enter only on their side of
+    // 90 degrees.
+    if (nprof == Profile::Split_Pseudo_Voigt && two_theta_star <= 90.0f)
+      add(Slot::Extra1, Ic / tan2);
+    if (nprof == Profile::Split_Pseudo_Voigt && two_theta_star > 90.0f)
+      add(Slot::Extra2, Ic / tan2);
+    if (nprof == Profile::Asymmetric_Pseudo_Voigt && asym) {
+      add(Slot::Extra1, Ic);
+      add(Slot::Extra2, Ic);
+    }
+  }
+  const int nref = g.NREF_Count;
+  if (st.stored_terms.size() < static_cast<std::size_t>(maxoverl))
+    st.stored_terms.resize(static_cast<std::size_t>(maxoverl));
+  auto& terms = st.stored_terms[static_cast<std::size_t>(j - 1)];
+  terms.clear();
+  for (int q = 1; q <= nref; ++q) {
+    const float d = c.deriv[static_cast<std::size_t>(q - 1)];
+    if (d != 0.0f) terms.push_back({q, d});
+  }
+}
+
+}  // namespace Profiles

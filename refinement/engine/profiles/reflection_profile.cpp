@@ -1,0 +1,118 @@
+// The profile of one reflection at one point: shape, position, window and
+// asymmetry factor.
+#include <cmath>
+
+#include "engine_profiles_internal.h"
+
+namespace Profiles {
+
+namespace {
+constexpr float Deg_Per_Rad = 57.29578f;
+}
+
+bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, float tan_t,
+                           float tan_2t, Profile_Work& work, Reflection_Point& r) {
+  namespace Slot = Data_Model::Phase_Slot;
+  namespace G_Slot = Data_Model::Global_Slot;
+  namespace Profile = Data_Model::Profile;
+  namespace X_Unit = Data_Model::X_Unit;
+  const Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  const int n = Decode_Reflection(A.IREFS(k, p)).phase;
+  r = Reflection_Point{};
+  if (n < 1 || n > Data_Model::NPHT) return false;
+  r.phase = n;
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
+  const auto& v = pp.Phase_Values;
+  Data_Model::Profile_Shape_State& shape = work.shape;
+  const auto& G = pr.GLB_Value;
+  work.phase = n;
+  work.x_point = x_point;
+  const float H = A.REFS(k, 1, p), tt = A.REFS(k, 2, p);
+  r.H = H;
+  r.two_theta = tt;
+  const int nprof = pp.Npr;
+  if (nprof == Profile::Pseudo_Voigt || nprof == Profile::Split_Pseudo_Voigt ||
+      nprof == Profile::Asymmetric_Pseudo_Voigt)
+    shape.ETA_SHAPE = v[Slot::X] * tt + v[Slot::Shape1] + v[Slot::Lorentz_Strain] * H;
+  if (nprof == Profile::Split_Pseudo_Voigt)
+    shape.ETA_SHAPE_R = v[Slot::X_Right] * tt + v[Slot::Eta0_Right];
+  if (nprof == Profile::Pearson_Vii) {
+    shape.ETA_SHAPE =
+        v[Slot::Shape1] + 100.0f * v[Slot::X] / tt + 10000.0f * v[Slot::Y] / (tt * tt);
+    Pearson_Vii_Constants(shape);
+  }
+  work.asym_on = pr.IXUNIT == X_Unit::Two_Theta && tt <= pr.AsyLim;
+  work.fwhm = H;
+  float s = 0.0f;
+  if (pr.IXUNIT == X_Unit::Two_Theta) {
+    const float two = tt / Deg_Per_Rad;
+    const float disp = pr.Displacement_Law ? std::cos(two) : std::cos(0.5f * two);
+    s = v[Slot::Ph_Zero] + (G[G_Slot::SySin] + v[Slot::Ph_SySin]) * std::sin(two) +
+        (G[G_Slot::SyCos] + v[Slot::Ph_SyCos]) * disp;
+  } else if (pr.IXUNIT == X_Unit::Time_Of_Flight) {
+    const float d = A.REFS(k, 4, p);
+    s = nprof == Profile::Tof_Btb_Gauss_Crossover
+            ? -G[G_Slot::Zero]
+            : G[G_Slot::Dtt2] * d * d + G[G_Slot::Zero_Thermal];
+  } else if (pr.IXUNIT == X_Unit::Energy) {
+    const float d = A.REFS(k, 4, p);
+    s = G[G_Slot::Dtt2] / (d * d);
+  }
+  r.x_peak = tt + G[G_Slot::Zero] + s;
+  r.delta = x_point - r.x_peak;
+  work.delta = r.delta;
+  work.x_peak = r.x_peak;
+  if (nprof == Profile::Tch_Pseudo_Voigt || nprof == Profile::Asymmetric_Pseudo_Voigt) {
+    if (nprof == Profile::Tch_Pseudo_Voigt) shape.ETA_SHAPE = A.GAM(k, p);
+    work.asym_sl = A.SL_I(k, p) + v[Slot::Extra1];
+    work.asym_dl = A.DL_I(k, p) + v[Slot::Extra2];
+  }
+  if (pr.IXUNIT == X_Unit::Time_Of_Flight &&
+      (nprof == Profile::Tof_Btb_Gauss || nprof == Profile::Tof_Btb_Gauss_Crossover ||
+       nprof == Profile::Tof_Btb_Pseudo_Voigt || nprof == Profile::Tch_Pseudo_Voigt)) {
+    const bool tch = nprof == Profile::Tch_Pseudo_Voigt;
+    work.tof = {tch ? 0.0f : A.REFS(k, 5, p),
+                tch ? 0.0f : A.REFS(k, 6, p),
+                H,
+                A.GAM(k, p),
+                tch ? 0.0f : v[Slot::Asy4],
+                A.REFS(k, 4, p)};
+  }
+  r.Hs = H;
+  if (nprof == Profile::Split_Pseudo_Voigt) {
+    r.HR = A.HALFL(k, p);
+    work.fwhm_right = r.HR;
+    r.N11 = 0.25f * ((shape.ETA_SHAPE * 1.0126586f + 2.128934f) * H +
+                     (shape.ETA_SHAPE_R * 1.0126586f + 2.128934f) * r.HR);
+    if (r.delta > 0.0f) r.Hs = r.HR;
+  }
+  r.x = r.delta * r.delta / (r.Hs * r.Hs);
+  if (r.x > pr.Wdt * pr.Wdt) return false;
+  if (nprof == Profile::Triple_Pseudo_Voigt) {
+    work.offset = v[Slot::Extra1] * Deg_Per_Rad * tan_t;
+    work.weight_minus = v[Slot::Extra2] * tan_t + v[Slot::Y];
+    work.weight_plus = v[Slot::X];
+    shape.ETA_SHAPE = v[Slot::Shape1];
+  }
+  if (work.asym_on) {
+    const float z = r.delta / H;
+    Asymmetry_Functions(z, r.fa, r.fb);
+    const float Sa = (v[Slot::Asy1] * r.fa + v[Slot::Asy2] * r.fb) / tan_t +
+                     (v[Slot::Asy3] * r.fa + v[Slot::Asy4] * r.fb) / tan_2t;
+    r.A = 1.0f - Sa;
+    if (r.A <= 0.0f) {
+      r.A = 1e-4f;
+      r.clamped = true;
+    } else {
+      const float dfa = 2.0f * std::exp(-z * z) * (1.0f - 2.0f * z * z);
+      const float dfb = 8.0f * z * r.fa + (4.0f * z * z - 3.0f) * dfa;
+      r.dSa_dz = (v[Slot::Asy1] * dfa + v[Slot::Asy2] * dfb) / tan_t +
+                 (v[Slot::Asy3] * dfa + v[Slot::Asy4] * dfb) / tan_2t;
+    }
+  }
+  return true;
+}
+
+}  // namespace Profiles

@@ -1,0 +1,152 @@
+// Two patterns of one run computed at once: the point stage of each from
+// its own thread, with its own cycle state, derivative vector and normal
+// equations, gives what it gives when the patterns are computed one after
+// the other.  The records are shared and only read; each thread writes the
+// columns of its own pattern.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "calculation_fixture.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_calculation.h"
+#include "engine/profiles/profiles.h"
+
+namespace {
+
+using namespace Data_Model;
+namespace pf = Profiles;
+
+// What one pattern's point stage leaves: the calculated column and the
+// normal equations it added up.
+struct Pattern_Outcome {
+  std::vector<float> yc, bk, ff, rjac, vx;
+  int points = 0;
+};
+
+// The outputs of one pattern's computation, apart from every other's.
+struct Own_Outputs {
+  std::vector<float> deriv, vx, rjac;
+  Object_Table_Record objects;
+  explicit Own_Outputs(const Dynamic_Limits& lim)
+      : deriv(static_cast<std::size_t>(lim.MaxPARAM), 0.0f),
+        vx(static_cast<std::size_t>(lim.MaxPARAM), 0.0f),
+        rjac(static_cast<std::size_t>(lim.MaxPARAM) * static_cast<std::size_t>(lim.MaxPARAM), 0.0f),
+        objects(Records().Objects) {}
+};
+
+Pattern_Outcome Compute_Pattern(int p) {
+  Own_Outputs out(Limits());
+  const Pattern_Calculation c =
+      With_Own_Outputs(Run_Pattern_Calculation(p), out.deriv, out.vx, out.rjac, out.objects);
+  pf::Cycle_State state;
+  Pattern_Outcome o;
+  if (c.pattern.Background_Tabulated) pf::Tabulate_Background(c);
+  pf::Point_Stage(c, state, [&](int, bool) { ++o.points; });
+  const auto yc = c.arrays.YC.Column(p), bk = c.arrays.BK.Column(p), ff = c.arrays.FF.Column(p);
+  o.yc.assign(yc.begin(), yc.begin() + c.pattern.NPTS);
+  o.bk.assign(bk.begin(), bk.begin() + c.pattern.NPTS);
+  o.ff.assign(ff.begin(), ff.end());
+  o.rjac = out.rjac;
+  o.vx = out.vx;
+  return o;
+}
+
+// Forgets what a computation wrote into the run's arrays.
+void Clear_Outputs() {
+  Arrays().YC.Fill(0.0f);
+  Arrays().BK.Fill(0.0f);
+  Arrays().FF.Fill(0.0f);
+}
+
+class Concurrent_Patterns_Test : public Engine_Test::Quiet_Test<::testing::TestWithParam<int>> {
+ protected:
+  void SetUp() override {
+    Quiet_Test::SetUp();
+    // NaCl with its atoms (structure factors and their derivatives are
+    // computed), in two patterns of different wavelengths and ranges.
+    Engine_Test::Phase_Setup phase{
+        "F m -3 m",
+        {5.6402f, 5.6402f, 5.6402f, 90, 90, 90},
+        {{"Na1", "Na", 0, 0, 0, 0.6f}, {"Cl1", "Cl", 0.5f, 0.5f, 0.5f, 0.8f}},
+        Phase_Job::Crystal_Structure,
+        GetParam(),
+        0,
+        1e-4f};
+    Engine_Test::Pattern_Setup first;
+    first.thmin = 20.0f, first.step = 0.01f, first.thmax = 90.0f;
+    Engine_Test::Pattern_Setup second = first;
+    second.lambda1 = second.lambda2 = 1.2f;
+    second.thmin = 15.0f, second.step = 0.015f, second.thmax = 110.0f;
+    Engine_Test::Build_Calculation(
+        {phase}, {first, second},
+        {.NPAT = 2, .MaxPOINT = 8000, .MaxREFLT = 400, .MaxPARAM = 40, .MaxOVERL = 60});
+    for (int p = 1; p <= 2; ++p) {
+      Engine_Test::Set_Points(p);
+      Engine_Test::Generate_Reflections(p);
+      for (int i = 1; i <= Pattern(p).NPTS; ++i) Arrays().Y(i, p) = 100.0f + 0.5f * i;
+      Pattern(p).Background_Tabulated = true;
+      Pattern(p).GLB_Value[Global_Slot::Bkg_Origin_Term] = 20.0f + 5.0f * p;
+      // Mixed shapes: a pure Gaussian's far tail underflows.
+      Phase_Pattern(1, p).Phase_Values[Phase_Slot::Shape1] = 0.4f;
+      Phase_Pattern(1, p).Phase_Values[Phase_Slot::Eta0_Right] = 0.6f;
+      Engine_Test::Refine_Phase(1, p, Phase_Slot::Scale);
+      Engine_Test::Refine_Phase(1, p, Phase_Slot::U);
+      Engine_Test::Refine_Phase(1, p, Phase_Slot::X);
+      Engine_Test::Refine_Global(p, Global_Slot::Zero);
+      Engine_Test::Refine_Global(p, Global_Slot::Bkg_Origin_Term);
+    }
+    // The atoms' parameters are shared by both patterns.
+    Engine_Test::Refine_Atom(1, 4);
+    Engine_Test::Refine_Atom(2, 4);
+    Global().ICRYG = 0;
+    for (int p = 1; p <= 2; ++p) pf::Order_Contributing_Reflections(p, Pattern(p).NPTS);
+  }
+};
+
+TEST_P(Concurrent_Patterns_Test, TwoThreadsGiveWhatOneAfterTheOtherGives) {
+  std::vector<Pattern_Outcome> serial;
+  for (int p = 1; p <= 2; ++p) serial.push_back(Compute_Pattern(p));
+  Clear_Outputs();
+
+  std::vector<Pattern_Outcome> concurrent(2);
+  {
+    std::thread a([&] { concurrent[0] = Compute_Pattern(1); });
+    std::thread b([&] { concurrent[1] = Compute_Pattern(2); });
+    a.join();
+    b.join();
+  }
+
+  for (int p = 0; p < 2; ++p) {
+    const Pattern_Outcome& s = serial[static_cast<std::size_t>(p)];
+    const Pattern_Outcome& t = concurrent[static_cast<std::size_t>(p)];
+    ASSERT_GT(s.points, 0) << p + 1;
+    // The patterns are not empty and their sums are not trivial.
+    float peak = 0.0f;
+    for (float y : s.yc) peak = std::max(peak, y);
+    EXPECT_GT(peak, 1.0f) << p + 1;
+    EXPECT_TRUE(std::any_of(s.vx.begin(), s.vx.end(), [](float v) { return v != 0.0f; })) << p + 1;
+    EXPECT_TRUE(std::none_of(s.vx.begin(), s.vx.end(), [](float v) { return std::isnan(v); }))
+        << p + 1;
+    EXPECT_EQ(t.points, s.points) << p + 1;
+    EXPECT_EQ(t.yc, s.yc) << p + 1;
+    EXPECT_EQ(t.bk, s.bk) << p + 1;
+    EXPECT_EQ(t.ff, s.ff) << p + 1;
+    EXPECT_EQ(t.vx, s.vx) << p + 1;
+    EXPECT_EQ(t.rjac, s.rjac) << p + 1;
+  }
+  // Two different patterns: the second is not a copy of the first.
+  EXPECT_NE(serial[0].yc, serial[1].yc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, Concurrent_Patterns_Test,
+                         ::testing::Values(Profile::Pseudo_Voigt, Profile::Tch_Pseudo_Voigt,
+                                           Profile::Split_Pseudo_Voigt),
+                         [](const auto& info) { return "Npr" + std::to_string(info.param); });
+
+}  // namespace
