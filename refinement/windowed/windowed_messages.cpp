@@ -7,7 +7,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine/run/stop_request.h"
+#include "engine/run_services/stop_request.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
@@ -42,7 +42,7 @@ int Message_Pane() { return Pane_Window(); }
 
 void Append_Pane_Text(std::string_view text) {
   const int pane = Pane_Window();
-  std::string line(Data_Model::Trim_Right(text));
+  std::string line(ORBX_Kit::Trim_Right(text));
   line += "\r\n";
   wk::Insert_Pane_Text(pane, wk::Pane_Text_Length(pane) + 1, line);
 }
@@ -53,7 +53,7 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
 }
 
 void Split_Path_Name(std::string_view name, std::string& dir, std::string& file) {
-  const std::string_view n = Data_Model::Trim_Right(name);
+  const std::string_view n = ORBX_Kit::Trim_Right(name);
   const std::size_t cut = n.rfind(OS::Separator());
   if (cut == std::string_view::npos) {
     dir.clear();

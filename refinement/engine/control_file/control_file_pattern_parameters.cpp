@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/engine_codes.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Control_File {
@@ -52,9 +53,9 @@ bool Read_Time_Of_Flight_Constants(Pcr_Lines& lines, int p) {
     r.Bank_Angle = 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(x / 2.0f);
   }
   r.GLB_Code[9] = 0.0f;
-  if (r.IXUNIT == 2 && r.IRESO == 0 && r.Dtt1_Eff <= 1e-6f && v[9] >= 0.001f)
+  if (r.IXUNIT == X_Unit::Energy && r.IRESO == 0 && r.Dtt1_Eff <= 1e-6f && v[9] >= 0.001f)
     r.Dtt1_Eff = v[2] = Energy_Wavelength / v[9];
-  if (r.NPROF != 10) return true;
+  if (r.NPROF != Profile::Tof_Exponential_Thermal) return true;
   Slots<float, NGL>& c = r.GLB_Code;
   if (!lines.Numbers("fffff", v[4], v[5], v[6], v[7], v[8]) ||
       !lines.Numbers("fffff", c[4], c[5], c[6], c[7], c[8]))
@@ -160,7 +161,9 @@ bool Read_Pattern_Parameters(Pcr_Lines& lines, int p) {
   Vary_Fix_Slots(p, {"zero"}, 1, 1);
   Vary_Fix_Slots(p, {"sycos", "dtt1"}, 2, 2);
   Vary_Fix_Slots(p, {"sysin", "dtt2"}, 3, 3);
-  if ((r.IXUNIT == 1 || r.IXUNIT == 2) && !Read_Time_Of_Flight_Constants(lines, p)) return false;
+  if ((r.IXUNIT == X_Unit::Time_Of_Flight || r.IXUNIT == X_Unit::Energy) &&
+      !Read_Time_Of_Flight_Constants(lines, p))
+    return false;
   if (r.MORE == 1 || r.MORE == 3) {
     if (!lines.Numbers("ffffff", v[10], c[10], v[11], c[11], v[12], c[12])) return false;
     Vary_Fix_Slots(p, {"P0"}, 10, 10);

@@ -10,6 +10,7 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/reading_errors.h"
 #include "text_math/file_units.h"
 
@@ -37,8 +38,8 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
   } else {
     if (!lines.Numbers("ffffffi", v[1], v[17], v[2], v[18], v[19], v[20], ph.Strain_Model))
       return false;
-    if (pp.Npr < 4 || pp.Npr == 7) v[17] = 0.0f;
-    if (pp.Npr == 5) v[17] = std::max(v[17], 1e-5f);
+    if (pp.Npr < 4 || pp.Npr == Profile::Tch_Pseudo_Voigt) v[17] = 0.0f;
+    if (pp.Npr == Profile::Pseudo_Voigt) v[17] = std::max(v[17], 1e-5f);
     if (!lines.Numbers("ffffff", c[1], c[17], c[2], c[18], c[19], c[20])) return false;
     // Profiles below 4 have no shape or strain parameters of their own.
     if (pp.Npr < 4)
@@ -56,7 +57,8 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
         return false;
     }
   }
-  if (std::abs(ph.JBT) == 2 && Pattern(pattern).IXUNIT == 1) v[17] = c[17] = 0.0f;
+  if (std::abs(ph.JBT) == 2 && Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight)
+    v[17] = c[17] = 0.0f;
   return true;
 }
 
@@ -86,7 +88,8 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
   }
   // The right side of a split profile, or the Lorentzian widths of time of
   // flight.
-  if (std::abs(pp.Irf) != 4 && (pp.Npr == 11 || Pattern(pattern).IXUNIT == 1))
+  if (std::abs(pp.Irf) != 4 &&
+      (pp.Npr == Profile::Split_Pseudo_Voigt || Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight))
     return Read_Slot_Run(lines, pp, 46, 5);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 
 namespace Control_File::Writer {
@@ -17,7 +18,7 @@ namespace Control_File::Writer {
 using namespace Data_Model;
 
 // 180/pi in double precision; the product is rounded to single precision.
-inline constexpr double Radians_To_Degrees = 57.29577951308232;
+using ORBX_Kit::Radians_To_Degrees;
 
 struct Context {
   const Engine_Records& r;

@@ -8,6 +8,8 @@
 
 #include "control_file_writer_internal.h"
 
+#include "engine/data_model/engine_codes.h"
+
 namespace Control_File::Writer {
 
 namespace {
@@ -60,13 +62,14 @@ void Write_Zero_Lines(Context& c, int p) {
   const auto& code = r.GLB_Code;
   const Resolution_Record& irf = r.Resolution;
   switch (r.IXUNIT) {
-    case 0:
+    case X_Unit::Two_Theta:
       c.Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin",
             "    Code  Lambda     Code MORE ->Patt#", p);
-      c.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", v[1], code[1], v[2], code[2], v[3], code[3], v[9],
-            code[9], r.MORE);
+      c.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", v[Glb_Slot::Zero], code[Glb_Slot::Zero],
+            v[Glb_Slot::SyCos], code[Glb_Slot::SyCos], v[Glb_Slot::SySin], code[Glb_Slot::SySin],
+            v[Glb_Slot::Lambda], code[Glb_Slot::Lambda], r.MORE);
       break;
-    case 1:
+    case X_Unit::Time_Of_Flight:
       if (r.IRESO == 5) {
         c.Line(
             "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are "
@@ -83,7 +86,7 @@ void Write_Zero_Lines(Context& c, int p) {
       // that the reader finds MORE where it reads it.
       c.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", v[1], code[1], v[2], code[2], v[3], code[3],
             r.Bank_Angle, 0.0f, r.MORE);
-      if (r.NPROF == 10) {
+      if (r.NPROF == Profile::Tof_Exponential_Thermal) {
         if (r.IRESO == 6) {
           c.Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
           c.Put("(A,5F14.5)", "!", v[4], irf.Dtt1t_i + v[5], irf.Dtt2t_i + v[6], v[7], v[8]);
@@ -93,7 +96,7 @@ void Write_Zero_Lines(Context& c, int p) {
               code[8]);
       }
       break;
-    case 2:
+    case X_Unit::Energy:
       if (r.IRESO != 0) {
         c.Line(
             "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are "

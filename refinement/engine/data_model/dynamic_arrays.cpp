@@ -122,7 +122,8 @@ void Deallocate_Arrays() {
 }
 
 void Report_Allocation_Failure(std::string_view name, long long memory) {
-  Run_Services::Screen_Message_Entry(" => Error allocating " + std::string(Trim_Right(name)));
+  Run_Services::Screen_Message_Entry(" => Error allocating " +
+                                     std::string(ORBX_Kit::Trim_Right(name)));
   Run_Services::Screen_Message_Entry(
       Format_IO::Write("(a,i10,a)", "    Already allocated memory: ", memory, " bytes"));
   Run_Services::Screen_Message_Entry("    Deallocation of memory and stop proceeds");

@@ -28,6 +28,20 @@ namespace Data_Model {
 using Global_Parameter_Values = Slots<float, NGL>;
 using Global_Parameter_Numbers = Slots<int, NGL>;
 
+// The slots of the global parameters by the names the parameter names give
+// them.
+namespace Glb_Slot {
+inline constexpr int Zero = 1;
+inline constexpr int SyCos = 2, SySin = 3;  // constant wavelength
+inline constexpr int Dtt1 = 2, Dtt2 = 3;    // time of flight (energy: StE1, StE2)
+inline constexpr int Ztherm = 4, Dtt1t = 5, Dtt2t = 6, Xcross = 7, Wcross = 8;
+inline constexpr int Lambda = 9;  // time of flight: 2theta of the bank
+inline constexpr int P0_mabs = 10, Cp_mabs = 11, Tau_mabs = 12;
+inline constexpr int Lambda_Ratio = 13;
+// Background coefficient (or point) k.
+inline constexpr int Background(int k) { return 13 + k; }
+}  // namespace Glb_Slot
+
 // The intensity-correction table of a pattern (its ".cor" file, used when
 // ICORR is 1 or 2): two columns of up to 150 entries.
 inline constexpr int Max_Correction_Entries = 150;

@@ -288,6 +288,10 @@ namespace Phase_Slot {
 inline constexpr int Scale = 1;
 inline constexpr int Bov = 2;
 inline constexpr int U = 3, V = 4, W = 5;  // time of flight: Sig-2, Sig-1, Sig-0
+// The direct cell a, b, c, alpha, beta, gamma: Cell(1) .. Cell(6).
+inline constexpr int Cell_a = 6, Cell_b = 7, Cell_c = 8;
+inline constexpr int Cell_alpha = 9, Cell_beta = 10, Cell_gamma = 11;
+inline constexpr int Cell(int k) { return 5 + k; }
 inline constexpr int Pref1 = 12, Pref2 = 13;
 inline constexpr int Asy1 = 14;  // time of flight: alph0
 inline constexpr int X = 15, Y = 16;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/reflections/reflection_terms.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"

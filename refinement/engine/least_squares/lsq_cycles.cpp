@@ -7,13 +7,13 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/least_squares/profiles.h"
+#include "engine/results/agreement.h"
 #include "engine/results/cycle_results.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -205,7 +205,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
       for (int i = 1; i < l; ++i) A.RJAC(l, i) = A.RJAC(i, l);
     for (int j = 1; j <= N; ++j) {
       if (A.RJAC(j, j) < 1e-30f) {
-        const std::string name(Data_Model::Trim_Right(A.NAMPAR(j).View()));
+        const std::string name(ORBX_Kit::Trim_Right(A.NAMPAR(j).View()));
         Listing(Format_IO::Write(
             "(a,i5,a,a)", " ==> Singular matrix!!, problem with parameter no.:", j, " ->", name));
         rs::Screen_Message_Values(" ==> Singular matrix!!, problem with " + name + " no.:", j, 0.0f,
@@ -273,7 +273,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
       }
       if (worst != 0 && std::abs(ratio) > 1.0f) {
         rs::Screen_Message_Entry(" Conv. not yet reached -> [Max] Shift(" +
-                                 std::string(Data_Model::Trim_Right(A.NAMPAR(worst).View())) +
+                                 std::string(ORBX_Kit::Trim_Right(A.NAMPAR(worst).View())) +
                                  ")/(eps*Sigma)=" + Format_IO::Write("(f8.2)", ratio) + " abs> 1");
         continue;
       }

@@ -14,6 +14,7 @@
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 
 namespace Profiles {
 
@@ -21,7 +22,7 @@ namespace {
 
 using Data_Model::Arrays;
 
-constexpr float Deg_Per_Rad = 57.29578f;
+constexpr float Deg_Per_Rad = ORBX_Kit::Radians_To_Degrees_sp;
 
 // The structure-factor intensity of a reflection by the phase's job type.
 float Job_Intensity(int i, int p, int n, const Structure_Factors::Real3& hr, float s2,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "profile_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/phase_setup.h"
+#include "engine/run_setup/phase_setup_internal.h"
 #include "phase_setup_fixture.h"
-#include "phase_setup_internal.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
 #include "engine/least_squares/profiles.h"
+#include "engine/results/agreement.h"
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -66,7 +67,7 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
           // A second-wavelength reflection takes the intensity of its
           // first-wavelength twin.
           int twin = 0;
-          if (pr.IXUNIT == 0 && code.wavelength > 1)
+          if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta && code.wavelength > 1)
             for (int u = t - 1; u >= 1 && twin == 0; --u) {
               const Profiles::Reflection_Code c = Profiles::Decode_Reflection(A.IREFS(u, p));
               if (c.phase == ph && c.h == code.h && c.k == code.k && c.l == code.l &&

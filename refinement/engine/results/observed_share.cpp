@@ -6,9 +6,10 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
 #include "engine/least_squares/profiles.h"
+#include "engine/results/agreement.h"
 
 namespace Agreement {
 
@@ -20,10 +21,13 @@ Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr
   w.tan_t = std::tan(0.5f * position / 57.29578f);
   w.tan_2t = std::abs(position - 90.0f) < 1e-5f ? 1e37f : std::tan(position / 57.29578f);
   w.left = pr.Wdt * H;
-  w.right = npr == 11 ? pr.Wdt * A.HALFL(t, p) : pr.Wdt * H;
-  if (pr.IXUNIT == 1 && npr != 7) {
+  w.right = npr == Data_Model::Profile::Split_Pseudo_Voigt ? pr.Wdt * A.HALFL(t, p) : pr.Wdt * H;
+  if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight &&
+      npr != Data_Model::Profile::Tch_Pseudo_Voigt) {
     w.right = pr.Wdt * (H + 1.3862944f / A.REFS(t, 6, p));
-    w.left = symmetric_npr13 && npr == 13 ? w.right : pr.Wdt * (H + 1.3862944f / A.REFS(t, 5, p));
+    w.left = symmetric_npr13 && npr == Data_Model::Profile::Tof_Ikeda_Carpenter
+                 ? w.right
+                 : pr.Wdt * (H + 1.3862944f / A.REFS(t, 5, p));
   }
   Profiles::Profile_Work work;
   Profiles::Reflection_Point rp;
