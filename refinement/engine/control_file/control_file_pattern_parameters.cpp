@@ -41,32 +41,32 @@ bool Read_Time_Of_Flight_Constants(Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(p);
   Slots<float, NGL>& v = r.GLB_Value;
   const Resolution_Record& irf = r.Resolution;
-  r.Dtt1_Eff = v[2] + irf.Dtt1_i;
-  r.Dtt2_Eff = v[3] + irf.Dtt2_i;
-  if (r.IRESO == 1 || r.IRESO == 5 || r.IRESO == 6) v[9] = irf.TwoThetaBank;
+  r.Dtt1_Eff = v[Glb_Slot::Dtt1] + irf.Dtt1_i;
+  r.Dtt2_Eff = v[Glb_Slot::Dtt2] + irf.Dtt2_i;
+  if (r.IRESO == 1 || r.IRESO == 5 || r.IRESO == 6) v[Glb_Slot::Two_Theta_Bank] = irf.TwoThetaBank;
   // The place of the bank holds 2theta in degrees or, below 2, 2 sin(theta).
-  const float x = v[9];
+  const float x = v[Glb_Slot::Two_Theta_Bank];
   if (x > 2.0f) {
     r.Bank_Angle = x;
-    v[9] = 2.0f * ORBX_Numerics::Sine_Degrees_sp(x / 2.0f);
+    v[Glb_Slot::Two_Theta_Bank] = 2.0f * ORBX_Numerics::Sine_Degrees_sp(x / 2.0f);
   } else {
     r.Bank_Angle = 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(x / 2.0f);
   }
-  r.GLB_Code[9] = 0.0f;
-  if (r.IXUNIT == X_Unit::Energy && r.IRESO == 0 && r.Dtt1_Eff <= 1e-6f && v[9] >= 0.001f)
-    r.Dtt1_Eff = v[2] = Energy_Wavelength / v[9];
+  r.GLB_Code[Glb_Slot::Two_Theta_Bank] = 0.0f;
+  if (r.IXUNIT == X_Unit::Energy && r.IRESO == 0 && r.Dtt1_Eff <= 1e-6f && v[Glb_Slot::Two_Theta_Bank] >= 0.001f)
+    r.Dtt1_Eff = v[Glb_Slot::Dtt1] = Energy_Wavelength / v[Glb_Slot::Two_Theta_Bank];
   if (r.NPROF != Profile::Tof_Exponential_Thermal) return true;
   Slots<float, NGL>& c = r.GLB_Code;
-  if (!lines.Numbers("fffff", v[4], v[5], v[6], v[7], v[8]) ||
-      !lines.Numbers("fffff", c[4], c[5], c[6], c[7], c[8]))
+  if (!lines.Numbers("fffff", v[Glb_Slot::Ztherm], v[Glb_Slot::Dtt1t], v[Glb_Slot::Dtt2t], v[Glb_Slot::Xcross], v[Glb_Slot::Wcross]) ||
+      !lines.Numbers("fffff", c[Glb_Slot::Ztherm], c[Glb_Slot::Dtt1t], c[Glb_Slot::Dtt2t], c[Glb_Slot::Xcross], c[Glb_Slot::Wcross]))
     return false;
   Vary_Fix_Slots(p, {"Zt"}, 4, 4);
   Vary_Fix_Slots(p, {"dtt1t"}, 5, 5);
   Vary_Fix_Slots(p, {"dtt2t"}, 6, 6);
   Vary_Fix_Slots(p, {"xcross"}, 7, 7);
   Vary_Fix_Slots(p, {"width"}, 8, 8);
-  r.Dtt1t_Eff = v[5] + irf.Dtt1t_i;
-  r.Dtt2t_Eff = v[6] + irf.Dtt2t_i;
+  r.Dtt1t_Eff = v[Glb_Slot::Dtt1t] + irf.Dtt1t_i;
+  r.Dtt2t_Eff = v[Glb_Slot::Dtt2t] + irf.Dtt2t_i;
   return true;
 }
 
@@ -109,13 +109,13 @@ bool Read_Background_Coefficients(Pcr_Lines& lines, int p) {
       if (!Six_Values_And_Codes(lines, r, 14)) return false;
       break;
     case 1:
-      v[14] = 1.0f;
-      for (int s = 15; s <= 17; ++s) v[s] = 0.0f;
-      for (int s = 14; s <= 17; ++s) c[s] = 0.0f;
-      if (!lines.Numbers("ffff", v[14], v[15], v[16], v[17]) ||
-          !lines.Numbers("ffff", c[14], c[15], c[16], c[17]))
+      v[Glb_Slot::Background(1)] = 1.0f;
+      for (int s = Glb_Slot::Background(2); s <= Glb_Slot::Background(4); ++s) v[s] = 0.0f;
+      for (int s = Glb_Slot::Background(1); s <= Glb_Slot::Background(4); ++s) c[s] = 0.0f;
+      if (!lines.Numbers("ffff", v[Glb_Slot::Background(1)], v[Glb_Slot::Background(2)], v[Glb_Slot::Background(3)], v[Glb_Slot::Background(4)]) ||
+          !lines.Numbers("ffff", c[Glb_Slot::Background(1)], c[Glb_Slot::Background(2)], c[Glb_Slot::Background(3)], c[Glb_Slot::Background(4)]))
         return false;
-      if (v[14] < 1e-10f) v[14] = 1.0f;
+      if (v[Glb_Slot::Background(1)] < 1e-10f) v[Glb_Slot::Background(1)] = 1.0f;
       return true;
     case -1:
       if (!Six_Values_And_Codes(lines, r, 14) || !Six_Values_And_Codes(lines, r, 26) ||
@@ -156,7 +156,7 @@ bool Read_Pattern_Parameters(Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(p);
   Slots<float, NGL>& v = r.GLB_Value;
   Slots<float, NGL>& c = r.GLB_Code;
-  if (!lines.Numbers("ffffffffi", v[1], c[1], v[2], c[2], v[3], c[3], v[9], c[9], r.MORE))
+  if (!lines.Numbers("ffffffffi", v[Glb_Slot::Zero], c[Glb_Slot::Zero], v[Glb_Slot::SyCos], c[Glb_Slot::SyCos], v[Glb_Slot::SySin], c[Glb_Slot::SySin], v[Glb_Slot::Lambda], c[Glb_Slot::Lambda], r.MORE))
     return false;
   Vary_Fix_Slots(p, {"zero"}, 1, 1);
   Vary_Fix_Slots(p, {"sycos", "dtt1"}, 2, 2);
@@ -165,7 +165,7 @@ bool Read_Pattern_Parameters(Pcr_Lines& lines, int p) {
       !Read_Time_Of_Flight_Constants(lines, p))
     return false;
   if (r.MORE == 1 || r.MORE == 3) {
-    if (!lines.Numbers("ffffff", v[10], c[10], v[11], c[11], v[12], c[12])) return false;
+    if (!lines.Numbers("ffffff", v[Glb_Slot::P0_mabs], c[Glb_Slot::P0_mabs], v[Glb_Slot::Cp_mabs], c[Glb_Slot::Cp_mabs], v[Glb_Slot::Tau_mabs], c[Glb_Slot::Tau_mabs])) return false;
     Vary_Fix_Slots(p, {"P0"}, 10, 10);
     Vary_Fix_Slots(p, {"Cp"}, 11, 11);
     Vary_Fix_Slots(p, {"Tau"}, 12, 12);

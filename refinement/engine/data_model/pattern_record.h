@@ -35,7 +35,8 @@ inline constexpr int Zero = 1;
 inline constexpr int SyCos = 2, SySin = 3;  // constant wavelength
 inline constexpr int Dtt1 = 2, Dtt2 = 3;    // time of flight (energy: StE1, StE2)
 inline constexpr int Ztherm = 4, Dtt1t = 5, Dtt2t = 6, Xcross = 7, Wcross = 8;
-inline constexpr int Lambda = 9;  // time of flight: 2theta of the bank
+inline constexpr int Lambda = 9;          // constant wavelength
+inline constexpr int Two_Theta_Bank = 9;  // time of flight: 2theta (or 2 sin theta) of the bank
 inline constexpr int P0_mabs = 10, Cp_mabs = 11, Tau_mabs = 12;
 inline constexpr int Lambda_Ratio = 13;
 // Background coefficient (or point) k.

@@ -296,6 +296,7 @@ inline constexpr int Pref1 = 12, Pref2 = 13;
 inline constexpr int Asy1 = 14;  // time of flight: alph0
 inline constexpr int X = 15, Y = 16;
 inline constexpr int Shape1 = 17;                      // time of flight: Extinc
+inline constexpr int Str1 = 18, Str2 = 19, Str3 = 20;  // time of flight: s2, s1, s0
 inline constexpr int Lorentz_Strain = 33;              // the Lorentzian strain coefficient xi
 inline constexpr int GauSiz = 34;                      // time of flight: Z1
 inline constexpr int Lambda_Half = 35;                 // x-Lambda/2 of integrated intensities
@@ -304,6 +305,7 @@ inline constexpr int Extra1 = 41, Extra2 = 42;         // S_L, D_L; ABSCOR1, ABS
 inline constexpr int U2 = 43, V2 = 44, W2 = 45;
 inline constexpr int Ur = 46, Vr = 47, Wr = 48;  // time of flight: Gam-2, Gam-1, Gam-0
 inline constexpr int LSiz = 50;                  // time of flight: Lorentzian size
+inline constexpr int LorSiz = 51;                // time of flight: Z0
 inline constexpr int Alph0t = 60, Beta0t = 61, Alph1t = 62, Beta1t = 63;
 // MD-r and fraction of preferred-orientation axis j: 83 + 2j, 84 + 2j.
 inline constexpr int MD_r(int axis) { return 83 + 2 * axis; }
