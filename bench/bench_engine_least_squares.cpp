@@ -51,14 +51,14 @@
 #include <random>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/cycle_results.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/structure_factors/structure_factors.h"
+#include "engine/tests/support/calculation_fixture.h"
 
 #ifdef ORBX_HAVE_LAPACK
 extern "C" {

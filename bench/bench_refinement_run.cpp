@@ -33,18 +33,18 @@
 
 #include <unistd.h>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
 #include "engine/run_driver/run_driver.h"
-#include "engine_test_support.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/simulated_examples.h"
 #include "os/os.h"
-#include "simulated_examples.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run_setup/init_globals.h"
 #include "os/os.h"
 #include "reflections_patterns/orbx_hkl.h"

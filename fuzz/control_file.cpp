@@ -15,8 +15,9 @@
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run_services/message_sink.h"
 #include "fuzz_support.h"
 #include "text_math/file_units.h"
 

@@ -1,6 +1,6 @@
 // The dimension file: the four limits and the "shorten" line.
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

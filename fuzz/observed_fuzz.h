@@ -18,7 +18,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "fuzz_support.h"
 
 namespace Observed_Fuzz {

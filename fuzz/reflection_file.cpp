@@ -13,7 +13,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run_setup/init_globals.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"

@@ -4,8 +4,8 @@
 // that share the file, and each reading is reported.
 #include "engine/reflections/resolution_file.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_setup/init_globals.h"
 #include "fuzz_support.h"
 

@@ -17,8 +17,8 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_setup/run_conditions.h"
 #include "fuzz_support.h"
 

@@ -1,5 +1,5 @@
 // The stop-request file.
-#include "engine/run/stop_request.h"
+#include "engine/run_services/stop_request.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

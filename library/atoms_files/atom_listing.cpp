@@ -4,6 +4,7 @@
 #include "orbx_atoms_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_vector_algebra.h"
 
 namespace ORBX_Atoms {
@@ -23,7 +24,7 @@ std::string Info_Tail(std::string_view info) {
 }
 
 void Principal_Axes(int unit, const Aniso6& beta, const ORBX_Cell::Cell_Type& cell) {
-  constexpr double Two_Pi2 = 2.0 * 3.141592653589793 * 3.141592653589793;
+  constexpr double Two_Pi2 = 2.0 * ORBX_Kit::Pi * ORBX_Kit::Pi;
   const float b[3][3] = {
       {beta[0], beta[3], beta[4]}, {beta[3], beta[1], beta[5]}, {beta[4], beta[5], beta[2]}};
   // Uc = C (beta / 2 pi^2) C^T: the displacement tensor in the Cartesian frame.

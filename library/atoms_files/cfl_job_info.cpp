@@ -5,6 +5,7 @@
 
 #include "orbx_structure_input_internal.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/orbx_text.h"
 
@@ -16,7 +17,7 @@ void Reset_Job_Info(Job_Info& job) { job = Job_Info{}; }
 
 namespace {
 
-constexpr double Four_Pi = 4.0 * 3.141592653589793;
+using ORBX_Kit::Four_Pi;
 
 Range Times_4Pi(const Range& stl) {
   return {static_cast<float>(Four_Pi * stl[0]), static_cast<float>(Four_Pi * stl[1])};

@@ -1,10 +1,10 @@
 // Error state, torsion angles, angles between vectors, coordinates brought
 // into the cell and distances of the geometry module.
 #include <cmath>
-#include <numbers>
 
 #include "orbx_geometry.h"
 #include "orbx_geometry_internal.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/orbx_vector_algebra.h"
 
@@ -42,10 +42,10 @@ float Dihedral_Angle_Points(const Vec3& p1, const Vec3& p2, const Vec3& p3, cons
 }
 
 float Principal_Angle(float a) {
-  constexpr double pi = std::numbers::pi;
+  using ORBX_Kit::Pi;
   // fmod keeps the sign of the dividend, as the truncating remainder does.
-  const float r = static_cast<float>(std::fmod(static_cast<double>(a) + 6.0 * pi, 2.0 * pi));
-  if (static_cast<double>(r) > pi) return static_cast<float>(static_cast<double>(r) - 2.0 * pi);
+  const float r = static_cast<float>(std::fmod(static_cast<double>(a) + 6.0 * Pi, 2.0 * Pi));
+  if (static_cast<double>(r) > Pi) return static_cast<float>(static_cast<double>(r) - 2.0 * Pi);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orbx_geometry.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 #include "text_math/read_back_guard.h"
 
@@ -20,8 +21,8 @@ void Set_Error(std::string_view message);
 
 // pi/180 and 180/pi in double precision; conversions multiply in double and
 // round the product to single precision.
-inline constexpr double Degrees_To_Radians = 0.017453292519943295;
-inline constexpr double Radians_To_Degrees = 57.295779513082323;
+using ORBX_Kit::Degrees_To_Radians;
+using ORBX_Kit::Radians_To_Degrees;
 
 inline bool Flag_Degrees(std::string_view flag) {
   return !flag.empty() && (flag[0] == 'D' || flag[0] == 'd');

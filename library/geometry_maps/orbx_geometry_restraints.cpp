@@ -9,6 +9,7 @@
 #include "orbx_geometry_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Geometry {
@@ -34,7 +35,8 @@ void Distance_With_Sigma(const Cell_Type& cell, const Cell_Derivatives& DerM, co
       const float t = w * cell.length_sigmas[p];
       s += t * t;
     } else {
-      const double t = static_cast<double>(w) * cell.angle_sigmas[p - 3] * 0.017453292519943295;
+      const double t =
+          static_cast<double>(w) * cell.angle_sigmas[p - 3] * ORBX_Kit::Degrees_To_Radians;
       s += static_cast<float>(t * t);
     }
   }
@@ -271,11 +273,13 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell,
         const float s1 = sig[e1], s2 = sig[e2];
         float tc, t2, t1;
         Triangle_Angles(d1, d2, d3, tc, t2, t1);
-        constexpr double deg = 57.29577951308232;
         auto root = [](float a, float b, float c) { return std::sqrt(a * a + b * b + c * c); };
-        const float sc = static_cast<float>(deg * root(s3 * d3 / (d1 * d2), s1 / d1, s2 / d2));
-        const float st2 = static_cast<float>(deg * root(s1 * d1 / (d2 * d3), s3 / d3, s2 / d2));
-        const float st1 = static_cast<float>(deg * root(s2 * d2 / (d1 * d3), s1 / d1, s3 / d3));
+        const float sc = static_cast<float>(ORBX_Kit::Radians_To_Degrees *
+                                            root(s3 * d3 / (d1 * d2), s1 / d1, s2 / d2));
+        const float st2 = static_cast<float>(ORBX_Kit::Radians_To_Degrees *
+                                             root(s1 * d1 / (d2 * d3), s3 / d3, s2 / d2));
+        const float st1 = static_cast<float>(ORBX_Kit::Radians_To_Degrees *
+                                             root(s2 * d2 / (d1 * d3), s1 / d1, s3 / d3));
         if (iprin) {
           auto w = [&](std::string_view t) { File_Units::Write_Line(u, t); };
           w("");

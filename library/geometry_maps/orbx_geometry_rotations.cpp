@@ -8,6 +8,7 @@
 #include "orbx_geometry.h"
 #include "orbx_geometry_internal.h"
 #include "symmetry/orbx_cell.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/orbx_vector_algebra.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 // The single-precision value of pi that the angle routines return for a
 // half turn.
-constexpr float Pi_sp = 3.1415927f;
+using ORBX_Kit::Pi_sp;
 
 float radians_of(float angle, std::string_view flag) {
   return Flag_Degrees(flag) ? To_Radians(angle) : angle;

@@ -8,6 +8,8 @@
 
 #include "orbx_random_numbers_internal.h"
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Random_Numbers {
 
 using Internal::Trunc;
@@ -32,8 +34,7 @@ double Log_Gamma(double x) {
     // Gamma(x) Gamma(1 - x) = pi / sin(pi x); the sine's magnitude keeps the
     // logarithm real where Gamma(x) is negative (-1 < x < 0, -3 < x < -2,
     // ...), giving ln |Gamma(x)| there as elsewhere.
-    constexpr double pi = 3.141592653589793;
-    value = std::log(pi / std::fabs(std::sin(pi * x))) - value;
+    value = std::log(ORBX_Kit::Pi / std::fabs(std::sin(ORBX_Kit::Pi * x))) - value;
   }
   return value;
 }

@@ -7,6 +7,8 @@
 
 #include "orbx_random_numbers_internal.h"
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Random_Numbers {
 
 using Internal::U;
@@ -30,7 +32,7 @@ float Random_Normal() {
 float Random_Normal_By_Method(int method) {
   if (method == 2) {
     const float u1 = U(), u2 = U();
-    return std::sqrt(-2.0f * std::log(u1)) * std::cos(6.2831855f * u2);
+    return std::sqrt(-2.0f * std::log(u1)) * std::cos(ORBX_Kit::Two_Pi_sp * u2);
   }
   if (method == 3) {
     for (;;) {

@@ -5,6 +5,8 @@
 
 #include "orbx_random_numbers_internal.h"
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Random_Numbers {
 
 using Internal::U;
@@ -23,7 +25,6 @@ float Integrate_Exp_K_Cos(float a, float b, double dk) {
 
 float random_von_Mises(float k, bool first) {
   Reset_Error_Random();
-  constexpr float pi = 3.1415927f;
   auto& v = Internal::von_mises;
   if (first) {
     if (k < 0.0f) {
@@ -40,7 +41,7 @@ float random_von_Mises(float k, bool first) {
     if (k > 0.5f) {
       float total = 0.0f;
       for (int j = 1; j <= v.nk; ++j) {
-        v.theta[j] = j < v.nk ? std::acos(1.0f - static_cast<float>(j) / k) : pi;
+        v.theta[j] = j < v.nk ? std::acos(1.0f - static_cast<float>(j) / k) : ORBX_Kit::Pi_sp;
         v.p[j] = Integrate_Exp_K_Cos(v.theta[j - 1], v.theta[j], k);
         total += v.p[j];
       }
@@ -48,7 +49,7 @@ float random_von_Mises(float k, bool first) {
     } else {
       v.nk = 1;
       v.p[1] = 1.0f;
-      v.theta[1] = pi;
+      v.theta[1] = ORBX_Kit::Pi_sp;
     }
   }
   float r = U();

@@ -7,6 +7,8 @@
 #include "orbx_hkl.h"
 #include "orbx_hkl_internal.h"
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Hkl {
 
 using Error = ORBX_Kit::Module_Error<Reflections_Error, Reflections_Error_Message>;
@@ -26,7 +28,7 @@ int Estimate_Reflection_Count(float smax, float volume, std::optional<float> smi
                               std::optional<int> multiplicity) {
   float q = 8.0f * smax * smax * smax * 1.05f;
   if (smin) q = q - 8.0f * *smin * *smin * *smin;
-  const double points = static_cast<double>(q) * 12.566370614359172 * volume / 3.0;
+  const double points = static_cast<double>(q) * ORBX_Kit::Four_Pi * volume / 3.0;
   // The count is an int: an estimate beyond it is the largest one.
   const double capped = std::min(std::trunc(points), 2147483647.0);
   int n = static_cast<int>(std::max(capped, -2147483647.0));

@@ -9,12 +9,13 @@
 #include "orbx_peak_shapes.h"
 #include "orbx_peak_shapes_internal.h"
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Peak_Shapes {
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-constexpr double Deg_Per_Rad = 57.29577951308232;
+using ORBX_Kit::Pi;
 constexpr float Same_Peak = 1.0e-6f;     // a change of 2theta0, S_L or D_L that is none
 constexpr float Small_Ratio = 1.0e-6f;   // below it an asymmetry ratio counts as zero
 constexpr float Equal_Ratios = 1.0e-5f;  // P1 and P2 closer than this are equal
@@ -67,7 +68,7 @@ void set_up(Asymmetric_Peak& p, float S_L, float D_L, float two_theta0, bool con
   if (std::abs(q) > 1.0f || std::abs(q) <= std::abs(c))
     p.Two_Phi_Infl = two_theta0;
   else
-    p.Two_Phi_Infl = static_cast<float>(std::acos(q) * Deg_Per_Rad);
+    p.Two_Phi_Infl = static_cast<float>(std::acos(q) * ORBX_Kit::Radians_To_Degrees);
   const bool equal = std::abs(p.P1 - p.P2) < Equal_Ratios;
   if (std::abs(p.P1) <= Small_Ratio || std::abs(p.P2) <= Small_Ratio || equal)
     p.Two_Phi_Infl = two_theta0;
@@ -77,13 +78,13 @@ void set_up(Asymmetric_Peak& p, float S_L, float D_L, float two_theta0, bool con
   q = root * c;
   p.dPhi_dTwo_Theta = p.dPhi_dP_Sum = 0.0f;
   if (std::abs(q) <= 1.0f) {
-    p.Two_Phi_Min = static_cast<float>(std::acos(q) * Deg_Per_Rad);
+    p.Two_Phi_Min = static_cast<float>(std::acos(q) * ORBX_Kit::Radians_To_Degrees);
     const float slope = 1.0f - q * q;
     if (slope > 0.0f) {
       // d acos(q) = -dq / sqrt(1 - q^2); q = sqrt(1 + A^2) cos(t).
       const float r = 1.0f / std::sqrt(slope);
       p.dPhi_dTwo_Theta = r * root * std::sin(t);
-      p.dPhi_dP_Sum = static_cast<float>(-Deg_Per_Rad) * r * (A / root) * c;
+      p.dPhi_dP_Sum = static_cast<float>(-ORBX_Kit::Radians_To_Degrees) * r * (A / root) * c;
     }
   } else {
     p.Two_Phi_Min = q > 0.0f ? 0.0f : 180.0f;

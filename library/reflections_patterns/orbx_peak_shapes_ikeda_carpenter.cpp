@@ -10,6 +10,8 @@
 #include "orbx_peak_shapes.h"
 #include "orbx_peak_shapes_internal.h"
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Peak_Shapes {
 
 namespace {
@@ -19,7 +21,7 @@ using Detail::gauss_slope;
 
 constexpr double Sigma2_Per_H2 = 0.18033688011112042;
 constexpr double Two_Over_Pi = 0.6366197723675814;
-constexpr double Pi = 3.141592653589793;
+using ORBX_Kit::Pi;
 constexpr double Step = 0.05;          // k: the fast rates are (1 -+ k) alpha and alpha
 constexpr double Norm_Factor = 99.75;  // N = alpha (1 - k^2)/4 / k^2
 constexpr double Storage_Constant = 81.799;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <complex>
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Peak_Shapes::Detail {
 
 // 2 sqrt(ln2/pi), 4 ln2 under the square root, 8 ln2, 2/pi, 16/pi.
@@ -104,9 +106,8 @@ inline double gauss_slope(double delta, double sigma2) {
 inline constexpr double Asymptotic_From = 27.0;
 inline double exp_erfc(double u, double y) {
   if (y >= Asymptotic_From) {
-    constexpr double Sqrt_Pi = 1.7724538509055159;
     const double w = 2.0 * y * y;
-    return std::exp(u - y * y) / (Sqrt_Pi * y) *
+    return std::exp(u - y * y) / (ORBX_Kit::Sqrt_Pi * y) *
            (1.0 - 1.0 / w + 3.0 / (w * w) - 15.0 / (w * w * w));
   }
   return exp_times(u, erfc_fit(y));

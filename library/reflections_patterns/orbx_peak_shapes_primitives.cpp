@@ -7,6 +7,8 @@
 
 #include "orbx_peak_shapes_internal.h"
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Peak_Shapes {
 
 using namespace Detail;
@@ -43,7 +45,6 @@ double Erfc_Derivative_Dp(double x) { return -Two_Over_Sqrt_Pi * std::exp(-x * x
 std::complex<double> Detail::exp_e1(std::complex<double> z) {
   using C = std::complex<double>;
   constexpr double Euler_Gamma = 0.5772156649015328;
-  constexpr double Pi = 3.141592653589793;
   const long double r = std::abs(std::complex<long double>(z.real(), z.imag()));
   if (r == 0.0L) return {1.0e300, 0.0};
   if (r <= 10.0L || (z.real() <= 0.0 && r < 20.0L)) {
@@ -65,7 +66,7 @@ std::complex<double> Detail::exp_e1(std::complex<double> z) {
   C f = 1.0 / (z + t);
   // The fraction is continuous across the negative real axis; the cut of
   // E1 lies there, and the value from above is the principal one.
-  if (z.real() <= 0.0 && std::abs(z.imag()) <= 1.0e-9) f -= C(0.0, Pi) * std::exp(z);
+  if (z.real() <= 0.0 && std::abs(z.imag()) <= 1.0e-9) f -= C(0.0, ORBX_Kit::Pi) * std::exp(z);
   return f;
 }
 

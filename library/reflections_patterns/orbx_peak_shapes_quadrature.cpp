@@ -5,6 +5,8 @@
 
 #include "orbx_peak_shapes.h"
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Peak_Shapes {
 
 namespace {
@@ -14,10 +16,9 @@ namespace {
 // three-term recurrence is exact to rounding in double precision, so the
 // values agree with the standard tables to the last bit of a float.
 void fill_block(int n, float* nodes, float* weights) {
-  constexpr double Pi = 3.141592653589793;
   const int half = n / 2;
   for (int i = 1; i <= half; ++i) {
-    double x = std::cos(Pi * (i - 0.25) / (n + 0.5));
+    double x = std::cos(ORBX_Kit::Pi * (i - 0.25) / (n + 0.5));
     double dp = 0.0;
     for (int iteration = 0; iteration < 100; ++iteration) {
       double p0 = 1.0, p1 = x;

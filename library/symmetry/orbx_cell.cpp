@@ -11,6 +11,7 @@
 
 #include "text_math/file_units.h"
 #include "text_math/kit_error.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_matrix.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
@@ -23,8 +24,6 @@ namespace {
 
 namespace NU = ORBX_Numerics;
 namespace VA = ORBX_Vector_Algebra;
-
-constexpr double Deg_To_Rad = 0.017453292519943295;
 
 float Cosd(float x) { return NU::Cosine_Degrees_sp(x); }
 float Sind(float x) { return NU::Sine_Degrees_sp(x); }
@@ -322,12 +321,12 @@ void Cell_Volume_Sigma(const Vec3& lengths, const Vec3& angles, const Vec3& leng
   const float s_len = t1 * t1 + t2 * t2 + t3 * t3;
   const float abc = a * b * c;
   const float sa = tr.s[0], sb = tr.s[1], sg = tr.s[2];
-  const double u1 =
-      static_cast<double>(abc * sa * (ca - cb * cg) / rq * angle_sigmas[0]) * Deg_To_Rad;
-  const double u2 =
-      static_cast<double>(abc * sb * (cb - ca * cg) / rq * angle_sigmas[1]) * Deg_To_Rad;
-  const double u3 =
-      static_cast<double>(abc * sg * (cg - ca * cb) / rq * angle_sigmas[2]) * Deg_To_Rad;
+  const double u1 = static_cast<double>(abc * sa * (ca - cb * cg) / rq * angle_sigmas[0]) *
+                    ORBX_Kit::Degrees_To_Radians;
+  const double u2 = static_cast<double>(abc * sb * (cb - ca * cg) / rq * angle_sigmas[1]) *
+                    ORBX_Kit::Degrees_To_Radians;
+  const double u3 = static_cast<double>(abc * sg * (cg - ca * cb) / rq * angle_sigmas[2]) *
+                    ORBX_Kit::Degrees_To_Radians;
   const double s_ang = u1 * u1 + u2 * u2 + u3 * u3;
   sigma = std::sqrt(static_cast<float>(static_cast<double>(s_len) + s_ang));
 }
@@ -352,7 +351,7 @@ float Volume_Sigma_Of_Cell(const Cell_Type& cell) {
     // (dV/V)^2 of an angle is (sin * f * sigma)^2 / Q^2: dV/d(angle) =
     // a b c sin * f / sqrt(Q), and V = a b c sqrt(Q).
     for (int i = 0; i < 3; ++i) {
-      const double x = static_cast<double>(sn[i]) * Deg_To_Rad;
+      const double x = static_cast<double>(sn[i]) * ORBX_Kit::Degrees_To_Radians;
       const float w = static_cast<float>(x * x / (q * q));
       s += w * tr.s[i] * tr.s[i] * f[i] * f[i];
     }

@@ -1,12 +1,12 @@
 // ORBX_Numerics: the general-mathematics module.  See orbx_numerics.h.
 #include "text_math/orbx_numerics.h"
+#include "text_math/kit_math.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <numbers>
 #include <numeric>
 
 #include "text_math/kit_error.h"
@@ -19,9 +19,6 @@ constexpr std::size_t sz(int i) { return static_cast<std::size_t>(i); }
 
 using Error = ORBX_Kit::Module_Error<Maths_Error_Flag, Maths_Error_Message>;
 void set_error(std::string_view text) { Error::Set(text); }
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 }  // namespace
 
@@ -193,11 +190,11 @@ namespace {
 // are evaluated in double precision and rounded to T.
 template <std::floating_point T>
 T to_degrees(T radians) {
-  return static_cast<T>(static_cast<double>(radians) * kDegreesPerRadian);
+  return static_cast<T>(static_cast<double>(radians) * ORBX_Kit::Radians_To_Degrees);
 }
 template <std::floating_point T>
 double to_radians(T degrees) {
-  return static_cast<double>(degrees) * kRadiansPerDegree;
+  return static_cast<double>(degrees) * ORBX_Kit::Degrees_To_Radians;
 }
 
 template <std::floating_point T>
@@ -216,23 +213,22 @@ void polar_angle(T y, T x, T& angle, bool degrees) {
   // The threshold is the single-precision value of 1.0e-5 in both members.
   constexpr double eps = static_cast<double>(1.0e-5f);
   const double xd = static_cast<double>(x), yd = static_cast<double>(y);
-  constexpr double pi = std::numbers::pi;
   T a;
   if (std::fabs(xd) < eps) {
     if (std::fabs(yd) < eps) {
       angle = T(0);
       return;
     }
-    a = static_cast<T>(pi / 2.0);
+    a = static_cast<T>(ORBX_Kit::Pi / 2.0);
   } else {
     T f;
     if (std::fabs(xd) > std::fabs(yd)) {
       f = static_cast<T>(std::atan(std::fabs(yd) / std::fabs(xd)));
     } else {
       const T t = static_cast<T>(std::atan(std::fabs(xd) / std::fabs(yd)));
-      f = static_cast<T>(pi / 2.0 - static_cast<double>(t));
+      f = static_cast<T>(ORBX_Kit::Pi / 2.0 - static_cast<double>(t));
     }
-    a = xd < 0.0 ? static_cast<T>(pi - static_cast<double>(f)) : f;
+    a = xd < 0.0 ? static_cast<T>(ORBX_Kit::Pi - static_cast<double>(f)) : f;
   }
   if (yd < 0.0) a = -a;
   angle = degrees ? to_degrees<T>(a) : a;

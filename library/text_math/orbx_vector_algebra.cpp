@@ -1,6 +1,7 @@
 // ORBX_Vector_Algebra: 3D vectors and 3x3 matrices, small geometry, and
 // small integer linear systems with free variables.
 #include "text_math/orbx_vector_algebra.h"
+#include "text_math/kit_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,8 +55,8 @@ bool In_Degrees(std::string_view mode) {
   return !mode.empty() && (mode[0] == 'D' || mode[0] == 'd');
 }
 
-constexpr double Degrees_To_Radians = 0.017453292519943295;
-constexpr double Radians_To_Degrees = 57.29577951308232;
+using ORBX_Kit::Degrees_To_Radians;
+using ORBX_Kit::Radians_To_Degrees;
 
 template <class T>
 T To_Radians(T angle) {

@@ -5,16 +5,17 @@
 
 #include "orbx_spherical_harmonics_internal.h"
 
+#include "text_math/kit_math.h"
+
 namespace ORBX_Spherical_Harmonics {
 
 namespace Internal {
 
 double Normalisation(int l, int m) {
-  constexpr double pi = 3.141592653589793;
   double f = 2.0 * l + 1.0;
-  if (m == 0) return std::sqrt(f / (4.0 * pi));
+  if (m == 0) return std::sqrt(f / (4.0 * ORBX_Kit::Pi));
   for (int i = l - m + 1; i <= l + m; ++i) f /= static_cast<double>(i);
-  return std::sqrt(f / (2.0 * pi));
+  return std::sqrt(f / (2.0 * ORBX_Kit::Pi));
 }
 
 }  // namespace Internal
@@ -55,10 +56,9 @@ float Legendre_Plm(int l, int m, float x) {
 }
 
 float Real_Spherical_Harmonic_Angles(int l, int m, int p, float theta, float phi) {
-  constexpr double degree = 3.141592653589793 / 180.0;
-  const float x = static_cast<float>(std::cos(theta * degree));
+  const float x = static_cast<float>(std::cos(theta * ORBX_Kit::Degrees_To_Radians));
   const float a = static_cast<float>(m) * phi;
-  const double ar = a * degree;
+  const double ar = a * ORBX_Kit::Degrees_To_Radians;
   const float c = static_cast<float>(p > 0 ? std::cos(ar) : std::sin(ar));
   return Harmonic_Value(l, m, c, x);
 }

@@ -4,9 +4,11 @@
 #include "engine/data_model/engine_limits.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine/run/run_time.h"
-#include "engine/run/stop_request.h"
+#include "engine/run_services/run_time.h"
+#include "engine/run_services/stop_request.h"
 #include "engine/run_driver/run_driver.h"
+#include "engine/run_services/run_time.h"
+#include "engine/run_services/stop_request.h"
 #include "text_math/file_units.h"
 
 namespace Console_Front_End {

@@ -11,7 +11,7 @@
 //   Plot_Progress          Plot_Progress_Stub
 //   Check_Stop_File        Check_Stop_File_Stub (the stop-request file)
 //
-// and Cpu_Time_Report (engine/run/run_time.h) writes its lines through
+// and Cpu_Time_Report (engine/run_services/run_time.h) writes its lines through
 // Console_Message, which makes it the console's time report.
 #pragma once
 

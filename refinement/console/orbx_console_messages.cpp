@@ -12,7 +12,7 @@ namespace ORBX_Console_Messages {
 
 namespace {
 
-using Data_Model::Trim_Right;
+using ORBX_Kit::Trim_Right;
 constexpr int Terminal = File_Units::Stdout_Unit;
 
 // Writes the text without ending the line: on the terminal stream as it is

@@ -103,8 +103,8 @@ std::string Caption_Text(int pattern, int number) {
   const Data_Model::Global_Control& g = Data_Model::Global();
   const Data_Model::Pattern_Record& p = Data_Model::Pattern(pattern);
   const Run_Services::Front_End_State& f = Run_Services::Front_End();
-  const std::string file = std::string(Data_Model::Trim_Right(f.data_name[pattern])) +
-                           std::string(Data_Model::Trim_Right(f.data_ext[pattern]));
+  const std::string file = std::string(ORBX_Kit::Trim_Right(f.data_name[pattern])) +
+                           std::string(ORBX_Kit::Trim_Right(f.data_ext[pattern]));
   std::string caption;
   if (g.ICRYG == Sa_Run_Kind)
     caption =

@@ -7,8 +7,9 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine/run/stop_request.h"
+#include "engine/run_services/stop_request.h"
 #include "engine/run_driver/run_driver.h"
+#include "engine/run_services/stop_request.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
@@ -43,7 +44,7 @@ int Message_Pane() { return Pane_Window(); }
 
 void Append_Pane_Text(std::string_view text) {
   const int pane = Pane_Window();
-  std::string line(Data_Model::Trim_Right(text));
+  std::string line(ORBX_Kit::Trim_Right(text));
   line += "\r\n";
   wk::Insert_Pane_Text(pane, wk::Pane_Text_Length(pane) + 1, line);
 }
@@ -73,7 +74,7 @@ void Run_Showing_Faults(const std::function<void()>& run) {
 }
 
 void Split_Path_Name(std::string_view name, std::string& dir, std::string& file) {
-  const std::string_view n = Data_Model::Trim_Right(name);
+  const std::string_view n = ORBX_Kit::Trim_Right(name);
   const std::size_t cut = n.rfind(OS::Separator());
   if (cut == std::string_view::npos) {
     dir.clear();

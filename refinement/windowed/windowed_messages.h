@@ -3,7 +3,7 @@
 // while a sequential series runs, to Front_End().message_unit), stops and
 // warnings to modal boxes.  The engine calls the interface of
 // engine/run/run_messages.h; Check_Stop_File reads the stop-request file
-// (engine/run/stop_request.h).  The live plot (Plot_Progress) is drawn by
+// (engine/run_services/stop_request.h).  The live plot (Plot_Progress) is drawn by
 // the windowed program's plot and is not part of this library.
 //
 // Check_User_Request serves the window kit's pending messages while the

@@ -32,6 +32,13 @@ TREE = {
     "library/geometry_maps/distances.cpp": ["orbx_geometry_internal.h"],
     "library/new_area/n.cpp": ["geometry_maps/g.h", "atoms_files/a.h"],
     "refinement/engine/e.h": ["new_area/n.cpp"],
+    # Two engine modules in one order: the high one includes the low one.
+    "refinement/engine/low/low.h": ["text_math/format_io.h"],
+    "refinement/engine/low/low.cpp": ["engine/low/low.h"],
+    "refinement/engine/low/low_parts.h": [],
+    "refinement/engine/high/high.h": ["engine/low/low.h"],
+    "refinement/engine/high/high.cpp": ["engine/high/high.h", "engine/low/low_parts.h"],
+    "refinement/engine/high/top_part.h": [],
     "plotter/p.h": ["engine/e.h", "window_kit/window_kit.h"],
     "fourier/f.cpp": ["engine/e.h"],
     "bench/b.cpp": ["symmetry/orbx_a.h", "plotter/p.h"],
@@ -49,14 +56,30 @@ BREACHES = [
     ("bench/b2.cpp", "symmetry/orbx_a_tables.inc", "private to its module"),
     ("library/symmetry/orbx_d.cpp", "symmetry/tests/support/op.h", "test support is for tests"),
     ("library/symmetry/orbx_e.cpp", "format_io.h", "name it from its area root"),
+    ("library/symmetry/tests/test_b.cpp", "op.h", "name it from its area root"),
     ("library/geometry_maps/maps.cpp", "orbx_geometry_internal.h", "private to its module"),
     ("plotter/q.cpp", "fourier/f.cpp", "plotter may not include fourier"),
     ("refinement/engine/e.cpp", "plotter/p.h", "refinement/engine may not include plotter"),
     ("library/new_area/m.cpp", "engine/e.h", "library/new_area may not include refinement/engine"),
+    # An engine source or header including a module after its own, also one
+    # that shares its folder with a module before it.
+    ("refinement/engine/low/low_more.cpp", "engine/high/high.h",
+     "engine_low may not include engine_high (after it in the engine's module order)"),
+    ("refinement/engine/low/low_parts.h", "engine/high/high.h",
+     "engine_low may not include engine_high"),
+    ("refinement/engine/high/top.cpp", "engine/high/top_part.h",
+     "engine_high may not include engine_top"),
 ]
 
 
 CMAKE = {
+    "refinement/engine/CMakeLists.txt":
+        "# the order\norbx_area(refinement_engine MODULES engine_low engine_high engine_top)\n",
+    "refinement/engine/low/CMakeLists.txt":
+        "orbx_module(engine_low SOURCES low.cpp low_more.cpp DEPENDS text_math)\n",
+    "refinement/engine/high/CMakeLists.txt":
+        "orbx_module(engine_high SOURCES high.cpp top.cpp)\n"
+        "orbx_module(engine_top SOURCES top_part.cpp)\n",
     "library/geometry_maps/CMakeLists.txt":
         "orbx_module(orbx_geometry SOURCES distances.cpp DEPENDS atoms_files)\n"
         "orbx_module(orbx_maps SOURCES maps.cpp)\n",

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "orbx_random_numbers_internal.h"
 #include "os/uniform_random.h"
+#include "random_numbers/orbx_random_numbers_internal.h"
 #include "reflections_patterns/tests/support/reference_data.h"
 #include "text_math/file_units.h"
 

@@ -477,7 +477,9 @@ TEST_F(FileUnits, ReplacingFilesChangeOnlyWhenComplete) {
       return Write_Line(unit, "line 2") == 0;
     });
     EXPECT_EQ(status, c.status);
-    if (status != Replace_Status::Not_Opened) EXPECT_FALSE(Is_Connected(used));
+    if (status != Replace_Status::Not_Opened) {
+      EXPECT_FALSE(Is_Connected(used));
+    }
     EXPECT_EQ(Read_File(target), c.content);
     // Nothing of the temporary file is left beside the target.
     for (const auto& e : fs::recursive_directory_iterator(dir))

@@ -22,10 +22,10 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run/run_files.h"
-#include "engine_test_support.h"
+#include "engine/run_services/run_files.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
-#include "simulated_examples.h"
+#include "engine/tests/support/simulated_examples.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -337,7 +337,9 @@ TEST_F(Kestrano_C, TheStopFileEndsTheCyclesWithEveryOutputWhole) {
   for (const auto& [file, text] : before) EXPECT_EQ(Contents(file), text) << file;
   for (const auto& e : std::filesystem::directory_iterator(".")) {
     const std::string name = e.path().filename().string();
-    if (name != "kestrano.tmp") EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    if (name != "kestrano.tmp") {
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
   }
 }
 

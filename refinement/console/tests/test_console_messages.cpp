@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
-#include "engine_test_support.h"
+#include "engine/run_services/run_files.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
 
 namespace {

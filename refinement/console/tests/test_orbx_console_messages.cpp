@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
 
 namespace {

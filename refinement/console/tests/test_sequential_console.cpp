@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/run/front_end_state.h"
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
 
 namespace {

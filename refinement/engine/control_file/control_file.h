@@ -44,6 +44,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/atom_label_digits.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
 #include "text_math/read_back_guard.h"
@@ -175,11 +176,9 @@ bool Read_Profile_Intensity_File(int pattern);
 
 // ---- small operations on the file's texts and values ---------------------------
 
-// A label starts a rigid group when it holds no digit 1-9, or when the
-// integer read from its second (else third) character on, where that
-// character is a digit 1-9, is exactly 1.
-bool No_Nonzero_Digit(std::string_view text);
-bool Read_Flag_Digit(std::string_view text);
+// Whether a label starts a rigid group (the data model's tests on labels).
+using Data_Model::No_Nonzero_Digit;
+using Data_Model::Read_Flag_Digit;
 // "(a,i1)" for 0 < n < 10 ... "(a,i8)" for n below 100000000, "(a,i9)"
 // otherwise: the format that appends n to a text; `digits` its width.
 void Select_Int_Format(int n, std::string& format, int* digits = nullptr);

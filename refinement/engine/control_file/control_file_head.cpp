@@ -8,10 +8,11 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_setup/init_globals.h"
 #include "symmetry/orbx_group_tables.h"
 
@@ -149,7 +150,8 @@ void Prepare_Records(const Head& head) {
 }
 
 void Set_Job_Ilo_Flag(Pattern_Record& p) {
-  p.Job_Ilo_Flag = p.JOBTYP == 1 || p.JOBTYP == 3 || p.ILOR == 3 || p.ILOR == -2;
+  p.Job_Ilo_Flag = p.JOBTYP == Job_Type::Neutron || p.JOBTYP == Job_Type::Neutron_Calculation ||
+                   p.ILOR == 3 || p.ILOR == -2;
 }
 
 bool Check_Phase_Count(int nph) {
@@ -207,7 +209,7 @@ bool Read_Flag_Lines(Pcr_Lines& lines) {
                        g.ICRYG, r.IXUNIT, r.ICORR, opt, aut))
       return false;
     if (!Check_Phase_Count(g.NPHASE)) return false;
-    if (r.IXUNIT == 10 && g.ICRYG == 0) g.ICRYG = 1;
+    if (r.IXUNIT == X_Unit::Integrated_Intensities && g.ICRYG == 0) g.ICRYG = 1;
     Set_Job_Ilo_Flag(r);
     if (r.IWGT == 3 && !Read_Weighting(lines, 1, true)) return false;
   }

@@ -5,6 +5,7 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/front_end_state.h"
 
 namespace Control_File {
@@ -128,24 +129,27 @@ bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
 
 bool Read_Instrument_Lines(Pcr_Lines& lines) {
   const Global_Control& g = Global();
-  if (g.ICRYG != 0 && Pattern(1).IXUNIT != 10) {
+  if (g.ICRYG != 0 && Pattern(1).IXUNIT != X_Unit::Integrated_Intensities) {
     for (Pattern_Record& r : Records().Patterns) r.Ratio = {1.0f, 0.0f};
     return true;
   }
   for (int p = 1; p <= Patterns(); ++p) {
     Pattern_Record& r = Pattern(p);
-    if (r.IXUNIT == 10) {
+    if (r.IXUNIT == X_Unit::Integrated_Intensities) {
       if (!Read_Laue_Block(lines, p)) return false;
     } else if (r.Int_Flag) {
       continue;
-    } else if (r.IXUNIT == 1 || r.IXUNIT == 2) {
+    } else if (r.IXUNIT == X_Unit::Time_Of_Flight || r.IXUNIT == X_Unit::Energy) {
       if (!lines.Numbers("ffi", r.Bkpos, r.Wdt, r.Iabscor)) return false;
       Read_Vary_Fix_Lines(lines, p);
       r.Lambda1 = r.Lambda2 = 1.0f;
       r.Ratio = {1.0f, 1.0f};
-      if (r.IXUNIT == 1) {
+      if (r.IXUNIT == X_Unit::Time_Of_Flight) {
         if (std::abs(r.JOBTYP) == 3 || r.PL_PRF == 1) r.PL_PRF = 3;
-        if (r.NPROF != 7 && r.NPROF != 9 && r.NPROF != 10 && r.NPROF != 13) r.NPROF = 9;
+        if (r.NPROF != Profile::Tch_Pseudo_Voigt &&
+            r.NPROF != Profile::Tof_Btb_Gauss &&
+            r.NPROF != Profile::Tof_Btb_Gauss_Crossover && r.NPROF != Profile::Tof_Btb_Pseudo_Voigt)
+          r.NPROF = Profile::Tof_Btb_Gauss;
       }
     } else if (!Read_Wavelength_Line(lines, p)) {
       return false;
@@ -174,7 +178,7 @@ bool Read_Cycles_And_Ranges(Pcr_Lines& lines) {
                        range[1], range[2], range[3], range[4]))
       return false;
     // A Laue pattern's range is that of its block.
-    if (Pattern(1).IXUNIT != 10) Take_Range(Pattern(1), range);
+    if (Pattern(1).IXUNIT != X_Unit::Integrated_Intensities) Take_Range(Pattern(1), range);
   }
   if (g.Eps < 0.001f) g.Eps = 0.01f;
   g.NCY = std::max(g.NCY, 1);

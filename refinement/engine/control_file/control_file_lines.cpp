@@ -15,7 +15,7 @@ void Pcr_Lines::Open_Debug_Listing(std::string_view title) {
                        {File_Units::Status::Replace, File_Units::Action::Readwrite}) != 0)
     return;  // the listing is a help for the user; the reading goes on without it
   debug_unit_ = unit;
-  File_Units::Write_Line(debug_unit_, Data_Model::Trim_Right(title));
+  File_Units::Write_Line(debug_unit_, ORBX_Kit::Trim_Right(title));
 }
 
 void Pcr_Lines::Close_Debug_Listing() {
@@ -32,7 +32,7 @@ bool Pcr_Lines::Line(std::string& text, std::size_t width, bool listed, int* sta
   if (record.size() > width) record.resize(width);
   ORBX_Text::Advance_Line_Counter(1);
   if (listed && debug_unit_ > 0) {
-    File_Units::Write_Line(debug_unit_, Data_Model::Trim_Right(record));
+    File_Units::Write_Line(debug_unit_, ORBX_Kit::Trim_Right(record));
     last_listed_ = true;
   }
   text = std::move(record);

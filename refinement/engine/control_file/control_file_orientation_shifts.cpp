@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/reading_errors.h"
 
 namespace Control_File {
@@ -113,13 +114,13 @@ bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern) {
   const Pattern_Record& r = Pattern(pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
-  const bool tof = r.IXUNIT == 1;
+  const bool tof = r.IXUNIT == X_Unit::Time_Of_Flight;
   if (Integrated_Kind(phase, pattern)) {
     // x-Lambda/2 and spare parameters; the powder lines that follow do not
     // exist for this kind.
     if (!Read_Slot_Run(lines, pp, 35, 5)) return false;
   } else {
-    if (pp.Npr == 7) {
+    if (pp.Npr == Profile::Tch_Pseudo_Voigt) {
       if (!Read_Slots(lines, pp, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
       // Time of flight has no asymmetry of this form.
       if (tof)
@@ -127,7 +128,7 @@ bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern) {
     } else if (!Read_Slots(lines, pp, {12, 13, 14, 35, 36, 37})) {
       return false;
     }
-    if (tof && pp.Npr == 10) {
+    if (tof && pp.Npr == Profile::Tof_Btb_Gauss_Crossover) {
       float values[6] = {}, codes[6] = {};
       if (!lines.Numbers("ffffff", values) || !lines.Numbers("ffffff", codes)) return false;
       for (int k = 0; k < 4; ++k) {
@@ -141,7 +142,8 @@ bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern) {
       return false;
   }
   if (r.Lambda2_UVW == 1 && !Read_Slot_Run(lines, pp, 43, 3)) return false;
-  if ((pp.Npr == 4 || pp.Npr > 7) && !lines.Numbers("ffff", v[41], c[41], v[42], c[42]))
+  if ((pp.Npr == Profile::Triple_Pseudo_Voigt || pp.Npr > 7) &&
+      !lines.Numbers("ffff", v[41], c[41], v[42], c[42]))
     return false;
   if (ph.Sol == 1 && !Read_Shift_Lines(lines, phase, pattern)) return false;
   return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/engine_codes.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Control_File {
@@ -40,32 +41,32 @@ bool Read_Time_Of_Flight_Constants(Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(p);
   Slots<float, NGL>& v = r.GLB_Value;
   const Resolution_Record& irf = r.Resolution;
-  r.Dtt1_Eff = v[2] + irf.Dtt1_i;
-  r.Dtt2_Eff = v[3] + irf.Dtt2_i;
-  if (r.IRESO == 1 || r.IRESO == 5 || r.IRESO == 6) v[9] = irf.TwoThetaBank;
+  r.Dtt1_Eff = v[Global_Slot::Dtt1] + irf.Dtt1_i;
+  r.Dtt2_Eff = v[Global_Slot::Dtt2] + irf.Dtt2_i;
+  if (r.IRESO == 1 || r.IRESO == 5 || r.IRESO == 6) v[Global_Slot::Two_Theta_Bank] = irf.TwoThetaBank;
   // The place of the bank holds 2theta in degrees or, below 2, 2 sin(theta).
-  const float x = v[9];
+  const float x = v[Global_Slot::Two_Theta_Bank];
   if (x > 2.0f) {
     r.Bank_Angle = x;
-    v[9] = 2.0f * ORBX_Numerics::Sine_Degrees_sp(x / 2.0f);
+    v[Global_Slot::Two_Theta_Bank] = 2.0f * ORBX_Numerics::Sine_Degrees_sp(x / 2.0f);
   } else {
     r.Bank_Angle = 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(x / 2.0f);
   }
-  r.GLB_Code[9] = 0.0f;
-  if (r.IXUNIT == 2 && r.IRESO == 0 && r.Dtt1_Eff <= 1e-6f && v[9] >= 0.001f)
-    r.Dtt1_Eff = v[2] = Energy_Wavelength / v[9];
-  if (r.NPROF != 10) return true;
+  r.GLB_Code[Global_Slot::Two_Theta_Bank] = 0.0f;
+  if (r.IXUNIT == X_Unit::Energy && r.IRESO == 0 && r.Dtt1_Eff <= 1e-6f && v[Global_Slot::Two_Theta_Bank] >= 0.001f)
+    r.Dtt1_Eff = v[Global_Slot::Dtt1] = Energy_Wavelength / v[Global_Slot::Two_Theta_Bank];
+  if (r.NPROF != Profile::Tof_Btb_Gauss_Crossover) return true;
   Slots<float, NGL>& c = r.GLB_Code;
-  if (!lines.Numbers("fffff", v[4], v[5], v[6], v[7], v[8]) ||
-      !lines.Numbers("fffff", c[4], c[5], c[6], c[7], c[8]))
+  if (!lines.Numbers("fffff", v[Global_Slot::Zero_Thermal], v[Global_Slot::Dtt1t], v[Global_Slot::Dtt2t], v[Global_Slot::Cross_Over], v[Global_Slot::Cross_Width]) ||
+      !lines.Numbers("fffff", c[Global_Slot::Zero_Thermal], c[Global_Slot::Dtt1t], c[Global_Slot::Dtt2t], c[Global_Slot::Cross_Over], c[Global_Slot::Cross_Width]))
     return false;
   Vary_Fix_Slots(p, {"Zt"}, 4, 4);
   Vary_Fix_Slots(p, {"dtt1t"}, 5, 5);
   Vary_Fix_Slots(p, {"dtt2t"}, 6, 6);
   Vary_Fix_Slots(p, {"xcross"}, 7, 7);
   Vary_Fix_Slots(p, {"width"}, 8, 8);
-  r.Dtt1t_Eff = v[5] + irf.Dtt1t_i;
-  r.Dtt2t_Eff = v[6] + irf.Dtt2t_i;
+  r.Dtt1t_Eff = v[Global_Slot::Dtt1t] + irf.Dtt1t_i;
+  r.Dtt2t_Eff = v[Global_Slot::Dtt2t] + irf.Dtt2t_i;
   return true;
 }
 
@@ -108,13 +109,13 @@ bool Read_Background_Coefficients(Pcr_Lines& lines, int p) {
       if (!Six_Values_And_Codes(lines, r, 14)) return false;
       break;
     case 1:
-      v[14] = 1.0f;
-      for (int s = 15; s <= 17; ++s) v[s] = 0.0f;
-      for (int s = 14; s <= 17; ++s) c[s] = 0.0f;
-      if (!lines.Numbers("ffff", v[14], v[15], v[16], v[17]) ||
-          !lines.Numbers("ffff", c[14], c[15], c[16], c[17]))
+      v[Global_Slot::Background(1)] = 1.0f;
+      for (int s = Global_Slot::Background(2); s <= Global_Slot::Background(4); ++s) v[s] = 0.0f;
+      for (int s = Global_Slot::Background(1); s <= Global_Slot::Background(4); ++s) c[s] = 0.0f;
+      if (!lines.Numbers("ffff", v[Global_Slot::Background(1)], v[Global_Slot::Background(2)], v[Global_Slot::Background(3)], v[Global_Slot::Background(4)]) ||
+          !lines.Numbers("ffff", c[Global_Slot::Background(1)], c[Global_Slot::Background(2)], c[Global_Slot::Background(3)], c[Global_Slot::Background(4)]))
         return false;
-      if (v[14] < 1e-10f) v[14] = 1.0f;
+      if (v[Global_Slot::Background(1)] < 1e-10f) v[Global_Slot::Background(1)] = 1.0f;
       return true;
     case -1:
       if (!Six_Values_And_Codes(lines, r, 14) || !Six_Values_And_Codes(lines, r, 26) ||
@@ -155,14 +156,16 @@ bool Read_Pattern_Parameters(Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(p);
   Slots<float, NGL>& v = r.GLB_Value;
   Slots<float, NGL>& c = r.GLB_Code;
-  if (!lines.Numbers("ffffffffi", v[1], c[1], v[2], c[2], v[3], c[3], v[9], c[9], r.MORE))
+  if (!lines.Numbers("ffffffffi", v[Global_Slot::Zero], c[Global_Slot::Zero], v[Global_Slot::SyCos], c[Global_Slot::SyCos], v[Global_Slot::SySin], c[Global_Slot::SySin], v[Global_Slot::Lambda], c[Global_Slot::Lambda], r.MORE))
     return false;
   Vary_Fix_Slots(p, {"zero"}, 1, 1);
   Vary_Fix_Slots(p, {"sycos", "dtt1"}, 2, 2);
   Vary_Fix_Slots(p, {"sysin", "dtt2"}, 3, 3);
-  if ((r.IXUNIT == 1 || r.IXUNIT == 2) && !Read_Time_Of_Flight_Constants(lines, p)) return false;
+  if ((r.IXUNIT == X_Unit::Time_Of_Flight || r.IXUNIT == X_Unit::Energy) &&
+      !Read_Time_Of_Flight_Constants(lines, p))
+    return false;
   if (r.MORE == 1 || r.MORE == 3) {
-    if (!lines.Numbers("ffffff", v[10], c[10], v[11], c[11], v[12], c[12])) return false;
+    if (!lines.Numbers("ffffff", v[Global_Slot::P0], c[Global_Slot::P0], v[Global_Slot::Cp], c[Global_Slot::Cp], v[Global_Slot::Tau], c[Global_Slot::Tau])) return false;
     Vary_Fix_Slots(p, {"P0"}, 10, 10);
     Vary_Fix_Slots(p, {"Cp"}, 11, 11);
     Vary_Fix_Slots(p, {"Tau"}, 12, 12);

@@ -171,6 +171,8 @@ void Derive_Pattern_Values(int phase) {
       if (pp.Irf == 4 && pp.RMua < 1e-5f) pp.RMua = 1.0f;
     }
     if (pp.Brind < 1e-15f) pp.Brind = 1.0f;
+    // A phase without a profile function or job of its own (0) takes the
+    // pattern's.
     if (pp.Npr == 0) pp.Npr = r.NPROF;
     if (pp.Jtyp == 0 && ph.More == 0) pp.Jtyp = r.JOBTYP;
   }

@@ -10,6 +10,7 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/reading_errors.h"
 #include "text_math/file_units.h"
 
@@ -35,11 +36,11 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
             : lines.Numbers("ffffffi", v[1], v[2], v[3], v[4], v[5], v[12], pp.Num_ScaleFact);
     if (!read || !lines.Numbers("ffffff", c[1], c[2], c[3], c[4], c[5], c[12])) return false;
   } else {
-    if (!lines.Numbers("ffffffi", v[1], v[17], v[2], v[18], v[19], v[20], ph.Strain_Model))
+    if (!lines.Numbers("ffffffi", v[Phase_Slot::Scale], v[Phase_Slot::Shape1], v[Phase_Slot::Bov], v[Phase_Slot::Str1], v[Phase_Slot::Str2], v[Phase_Slot::Str3], ph.Strain_Model))
       return false;
-    if (pp.Npr < 4 || pp.Npr == 7) v[17] = 0.0f;
-    if (pp.Npr == 5) v[17] = std::max(v[17], 1e-5f);
-    if (!lines.Numbers("ffffff", c[1], c[17], c[2], c[18], c[19], c[20])) return false;
+    if (pp.Npr < 4 || pp.Npr == Profile::Tch_Pseudo_Voigt) v[17] = 0.0f;
+    if (pp.Npr == Profile::Pseudo_Voigt) v[17] = std::max(v[17], 1e-5f);
+    if (!lines.Numbers("ffffff", c[Phase_Slot::Scale], c[Phase_Slot::Shape1], c[Phase_Slot::Bov], c[Phase_Slot::Str1], c[Phase_Slot::Str2], c[Phase_Slot::Str3])) return false;
     // Profiles below 4 have no shape or strain parameters of their own.
     if (pp.Npr < 4)
       for (int k = 17; k <= 20; ++k) c[k] = 0.0f;
@@ -56,7 +57,8 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
         return false;
     }
   }
-  if (std::abs(ph.JBT) == 2 && Pattern(pattern).IXUNIT == 1) v[17] = c[17] = 0.0f;
+  if (std::abs(ph.JBT) == 2 && Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight)
+    v[17] = c[17] = 0.0f;
   return true;
 }
 
@@ -73,7 +75,7 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
       return false;
     if (std::fabs(c[13]) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
   } else {
-    if (!lines.Numbers("fffffffi", v[3], v[4], v[5], v[15], v[16], v[34], v[51], ph.Size_Model))
+    if (!lines.Numbers("fffffffi", v[Phase_Slot::U], v[Phase_Slot::V], v[Phase_Slot::W], v[Phase_Slot::X], v[Phase_Slot::Y], v[Phase_Slot::GauSiz], v[Phase_Slot::LorSiz], ph.Size_Model))
       return false;
     float width = 0.0f;
     for (int k : {3, 4, 5, 15, 16, 34, 51}) width += std::fabs(v[k]);
@@ -82,11 +84,12 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
                         " and NO resolution-file provided! ",
                     " Please provide a resolution file (Res/=0) or give appropriate values for "
                     "U,V,W,X,Y .."});
-    if (!lines.Numbers("fffffff", c[3], c[4], c[5], c[15], c[16], c[34], c[51])) return false;
+    if (!lines.Numbers("fffffff", c[Phase_Slot::U], c[Phase_Slot::V], c[Phase_Slot::W], c[Phase_Slot::X], c[Phase_Slot::Y], c[Phase_Slot::GauSiz], c[Phase_Slot::LorSiz])) return false;
   }
   // The right side of a split profile, or the Lorentzian widths of time of
   // flight.
-  if (std::abs(pp.Irf) != 4 && (pp.Npr == 11 || Pattern(pattern).IXUNIT == 1))
+  if (std::abs(pp.Irf) != 4 &&
+      (pp.Npr == Profile::Split_Pseudo_Voigt || Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight))
     return Read_Slot_Run(lines, pp, 46, 5);
   return true;
 }
@@ -123,13 +126,13 @@ bool Read_Cell_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) 
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
-  if (!lines.Numbers("ffffff", v[6], v[7], v[8], v[9], v[10], v[11])) return false;
+  if (!lines.Numbers("ffffff", v[Phase_Slot::Cell_a], v[Phase_Slot::Cell_b], v[Phase_Slot::Cell_c], v[Phase_Slot::Cell_alpha], v[Phase_Slot::Cell_beta], v[Phase_Slot::Cell_gamma])) return false;
   const std::string& line = lines.Last_Numbers_Line();
   if (const std::size_t at = line.find('#'); at != std::string::npos && pattern == 1)
     Phase(phase).Cell_Info =
         Cut_Field(std::string_view(line).substr(at), Phase_Record::Cell_Info_Width);
   if (!Check_Cell_Against_File(phase, pattern)) return false;
-  if (!lines.Numbers("ffffff", c[6], c[7], c[8], c[9], c[10], c[11])) return false;
+  if (!lines.Numbers("ffffff", c[Phase_Slot::Cell_a], c[Phase_Slot::Cell_b], c[Phase_Slot::Cell_c], c[Phase_Slot::Cell_alpha], c[Phase_Slot::Cell_beta], c[Phase_Slot::Cell_gamma])) return false;
   // The cell is not refined on integrated intensities.
   if (integrated)
     for (int k = 6; k <= 11; ++k) c[k] = 0.0f;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control_file_internal.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
 #include "symmetry/orbx_space_groups.h"
@@ -366,8 +367,8 @@ bool Check_Header(int phase, int max_matrices, Symmetry_Work& w) {
   if (ph.Nsym < 0 || ph.Nsym > N_EQ)
     return Fault_At_Line(" Number of symmetry operators of phase " + Phase_Number(phase) +
                          " outside 0.." + std::to_string(N_EQ));
-  w.first_entry = ph.Laue >= 8 && ph.Laue <= 12 ? 25 : 1;
-  w.last_entry = ph.Laue >= 8 && ph.Laue <= 12 ? 36 : 24;
+  w.first_entry = Data_Model::Hexagonal_Axes(ph.Laue) ? 25 : 1;
+  w.last_entry = Data_Model::Hexagonal_Axes(ph.Laue) ? 36 : 24;
   return true;
 }
 

@@ -13,7 +13,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 

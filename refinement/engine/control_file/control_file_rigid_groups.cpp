@@ -4,9 +4,9 @@
 // internal coordinates of that kind.  Coordinates given in another kind
 // are converted to the group's, angles in radians turned into degrees.
 #include <cmath>
-#include <numbers>
 
 #include "control_file_internal.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_vector_algebra.h"
 
 namespace Control_File {
@@ -15,7 +15,7 @@ using namespace Data_Model;
 
 namespace {
 
-constexpr float Degrees_Per_Radian = static_cast<float>(180.0 / std::numbers::pi);
+using ORBX_Kit::Radians_To_Degrees_sp;
 
 // KIND -(10 a + b): the file gives kind a (0 spherical, 1 Cartesian, 2
 // cylindrical), the group uses kind b.
@@ -67,19 +67,19 @@ void Convert_Internal(Atom_Param_Record& a) {
 void To_Degrees(Atom_Param_Record& a, bool head) {
   Slots<float, NAT_P>& v = a.Atom_Values;
   if (head)
-    for (int k : {7, 8, 15}) v[k] *= Degrees_Per_Radian;
+    for (int k : {7, 8, 15}) v[k] *= Radians_To_Degrees_sp;
   switch (a.Mag) {
     case -20:
     case -10:
     case 0:
     case 3:
-      v[10] *= Degrees_Per_Radian;
-      v[11] *= Degrees_Per_Radian;
+      v[10] *= Radians_To_Degrees_sp;
+      v[11] *= Radians_To_Degrees_sp;
       break;
     case -12:
     case -2:
     case 2:
-      v[10] *= Degrees_Per_Radian;
+      v[10] *= Radians_To_Degrees_sp;
       break;
     default:
       break;

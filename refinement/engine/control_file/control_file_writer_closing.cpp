@@ -8,6 +8,7 @@
 
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/engine_codes.h"
 
 namespace Control_File::Writer {
 
@@ -162,7 +163,7 @@ void Write_Pattern_Block_End(Context& c, int phase, int pattern) {
   int before = 0;
   for (int j = 1; j < phase; ++j) before += std::max(c.pp(j, pattern).Nsp_Ref, 0);
   const int base = ph.Phase_Param_Count + Values_Per_Special_Reflection * before;
-  const std::string_view format = c.pat(pattern).IXUNIT == 1
+  const std::string_view format = c.pat(pattern).IXUNIT == X_Unit::Time_Of_Flight
                                       ? "(3i4,i5,2f12.3,4(f12.5,f12.3))"
                                       : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))";
   c.Line("! Special reflections: ");

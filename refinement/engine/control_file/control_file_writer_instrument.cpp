@@ -8,6 +8,8 @@
 
 #include "control_file_writer_internal.h"
 
+#include "engine/data_model/engine_codes.h"
+
 namespace Control_File::Writer {
 
 namespace {
@@ -118,7 +120,7 @@ void Write_Laue_Block(Context& c, int p) {
   if (r.Det_Eff == 1) {
     c.Line("!");
     c.Line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
-    if (r.JOBTYP == 0 || r.JOBTYP == 2)
+    if (r.JOBTYP == Job_Type::Xray || r.JOBTYP == Job_Type::Xray_Calculation)
       c.Line("! The First coefficient is the synchrotron polarisation: rho ");
     Slot_Lines(c, p, 1, 2);
   }
@@ -130,22 +132,22 @@ void Write_Cycles(Context& c) {
   if (c.single) {
     const Pattern_Record& r = c.pat(1);
     switch (r.IXUNIT) {
-      case 0:
+      case X_Unit::Two_Theta:
         c.Put("(A,A)", Cycles, "     Thmin       Step       Thmax    PSD    Sent0");
         c.Put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", g.NCY, g.Eps, g.R_at, g.R_an, g.R_pr,
               g.R_gl, r.Thmin, r.Step, r.Thmax, r.PSD, r.Sent0);
         break;
-      case 1:
+      case X_Unit::Time_Of_Flight:
         c.Put("(A,A)", Cycles, "    TOF-min      <Step>       TOF-max ");
         c.Put("(I3,1X,5(F5.2,1X),3f12.4)", g.NCY, g.Eps, g.R_at, g.R_an, g.R_pr, g.R_gl, r.Thmin,
               r.Step, r.Thmax);
         break;
-      case 2:
+      case X_Unit::Energy:
         c.Put("(A,A)", Cycles, "      Emin       <Step>       Emax    ");
         c.Put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", g.NCY, g.Eps, g.R_at, g.R_an, g.R_pr, g.R_gl,
               r.Thmin, r.Step, r.Thmax);
         break;
-      case 10:
+      case X_Unit::Integrated_Intensities:
         c.Line(Cycles);
         c.Put("(I3,1X,5(F5.2,1X),3f12.4)", g.NCY, g.Eps, g.R_at, g.R_an, g.R_pr, g.R_gl);
         break;
@@ -158,13 +160,13 @@ void Write_Cycles(Context& c) {
     for (int p = 1; p <= c.npatt; ++p) {
       const Pattern_Record& r = c.pat(p);
       if (r.Int_Flag) continue;
-      if (r.IXUNIT == 1) {
+      if (r.IXUNIT == X_Unit::Time_Of_Flight) {
         c.Put("(A,I2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", p);
         c.Put("(3F12.4)", r.Thmin, r.Step, r.Thmax);
-      } else if (r.IXUNIT == 0) {
+      } else if (r.IXUNIT == X_Unit::Two_Theta) {
         c.Put("(A,I2)", "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", p);
         c.Put("(F11.4,F11.6,F11.4,2F8.3)", r.Thmin, r.Step, r.Thmax, r.PSD, r.Sent0);
-      } else if (r.IXUNIT == 2) {
+      } else if (r.IXUNIT == X_Unit::Energy) {
         c.Put("(A,I2)", "!      Emin      <Step>       Emax    -> Patt#:", p);
         c.Put("(F11.4,F11.6,F11.4,2F8.3)", r.Thmin, r.Step, r.Thmax);
       }
@@ -179,12 +181,12 @@ void Write_Instrument_Blocks(Context& c) {
   const int cry = c.g().ICRYG;
   for (int p = 1; p <= c.npatt; ++p) {
     const Pattern_Record& r = c.pat(p);
-    if (r.Int_Flag && r.IXUNIT != 10) continue;
-    if (r.IXUNIT == 10)
+    if (r.Int_Flag && r.IXUNIT != X_Unit::Integrated_Intensities) continue;
+    if (r.IXUNIT == X_Unit::Integrated_Intensities)
       Write_Laue_Block(c, p);
     else if (cry != 0)
       continue;
-    else if (r.IXUNIT == 1 || r.IXUNIT == 2)
+    else if (r.IXUNIT == X_Unit::Time_Of_Flight || r.IXUNIT == X_Unit::Energy)
       Write_Flight_Block(c, p);
     else
       Write_Wavelength_Block(c, p);

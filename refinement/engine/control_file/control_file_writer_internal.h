@@ -11,6 +11,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 #include "text_math/read_back_guard.h"
 
@@ -19,7 +20,7 @@ namespace Control_File::Writer {
 using namespace Data_Model;
 
 // 180/pi in double precision; the product is rounded to single precision.
-inline constexpr double Radians_To_Degrees = 57.29577951308232;
+using ORBX_Kit::Radians_To_Degrees;
 
 struct Context {
   const Engine_Records& r;

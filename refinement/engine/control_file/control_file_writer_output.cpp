@@ -13,7 +13,7 @@
 #include "engine/control_file/control_file_writer.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
 #include "text_math/read_back_guard.h"

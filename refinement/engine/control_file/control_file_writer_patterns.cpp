@@ -8,6 +8,8 @@
 
 #include "control_file_writer_internal.h"
 
+#include "engine/data_model/engine_codes.h"
+
 namespace Control_File::Writer {
 
 namespace {
@@ -60,49 +62,50 @@ void Write_Zero_Lines(Context& c, int p) {
   const auto& code = r.GLB_Code;
   const Resolution_Record& irf = r.Resolution;
   switch (r.IXUNIT) {
-    case 0:
+    case X_Unit::Two_Theta:
       c.Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin",
             "    Code  Lambda     Code MORE ->Patt#", p);
-      c.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", v[1], code[1], v[2], code[2], v[3], code[3], v[9],
-            code[9], r.MORE);
+      c.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", v[Global_Slot::Zero], code[Global_Slot::Zero],
+            v[Global_Slot::SyCos], code[Global_Slot::SyCos], v[Global_Slot::SySin], code[Global_Slot::SySin],
+            v[Global_Slot::Lambda], code[Global_Slot::Lambda], r.MORE);
       break;
-    case 1:
+    case X_Unit::Time_Of_Flight:
       if (r.IRESO == 5) {
         c.Line(
             "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are "
             "refined)");
-        c.Put("(A,4F14.5)", "!", r.GLB_Value[1], irf.Dtt1_i + v[2], irf.Dtt2_i + v[3],
+        c.Put("(A,4F14.5)", "!", r.GLB_Value[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.Dtt2_i + v[Global_Slot::Dtt2],
               irf.TwoThetaBank);
       } else if (r.IRESO == 6) {
         c.Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-        c.Put("(A,3F14.5)", "!", r.GLB_Value[1], irf.Dtt1_i + v[2], irf.TwoThetaBank);
+        c.Put("(A,3F14.5)", "!", r.GLB_Value[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.TwoThetaBank);
       }
       c.Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code",
             "      Dtt2    Code   2ThetaBank  -> Patt#", p);
       // The bank angle, the code of its place (never refined) and MORE, so
       // that the reader finds MORE where it reads it.
-      c.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", v[1], code[1], v[2], code[2], v[3], code[3],
+      c.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", v[Global_Slot::Zero], code[Global_Slot::Zero], v[Global_Slot::Dtt1], code[Global_Slot::Dtt1], v[Global_Slot::Dtt2], code[Global_Slot::Dtt2],
             r.Bank_Angle, 0.0f, r.MORE);
-      if (r.NPROF == 10) {
+      if (r.NPROF == Profile::Tof_Btb_Gauss_Crossover) {
         if (r.IRESO == 6) {
           c.Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
-          c.Put("(A,5F14.5)", "!", v[4], irf.Dtt1t_i + v[5], irf.Dtt2t_i + v[6], v[7], v[8]);
+          c.Put("(A,5F14.5)", "!", v[Global_Slot::Zero_Thermal], irf.Dtt1t_i + v[Global_Slot::Dtt1t], irf.Dtt2t_i + v[Global_Slot::Dtt2t], v[Global_Slot::Cross_Over], v[Global_Slot::Cross_Width]);
         }
         c.Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-        c.Put("(5F14.4,/,5F14.2)", v[4], v[5], v[6], v[7], v[8], code[4], code[5], code[6], code[7],
-              code[8]);
+        c.Put("(5F14.4,/,5F14.2)", v[Global_Slot::Zero_Thermal], v[Global_Slot::Dtt1t], v[Global_Slot::Dtt2t], v[Global_Slot::Cross_Over], v[Global_Slot::Cross_Width], code[Global_Slot::Zero_Thermal], code[Global_Slot::Dtt1t], code[Global_Slot::Dtt2t], code[Global_Slot::Cross_Over],
+              code[Global_Slot::Cross_Width]);
       }
       break;
-    case 2:
+    case X_Unit::Energy:
       if (r.IRESO != 0) {
         c.Line(
             "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are "
             "refined)");
-        c.Put("(A,4F14.5)", "!", v[1], irf.Dtt1_i + v[2], irf.Dtt2_i + v[3], irf.TwoThetaBank);
+        c.Put("(A,4F14.5)", "!", v[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.Dtt2_i + v[Global_Slot::Dtt2], irf.TwoThetaBank);
       }
       c.Put("(A,A,I2)", "!    Zero    Code      StE1    Code",
             "      StE2    Code    2ThetaBank  -> Patt#", p);
-      c.Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", v[1], code[1], v[2], code[2], v[3], code[3],
+      c.Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", v[Global_Slot::Zero], code[Global_Slot::Zero], v[Global_Slot::Dtt1], code[Global_Slot::Dtt1], v[Global_Slot::Dtt2], code[Global_Slot::Dtt2],
             r.Bank_Angle, 0.0f, r.MORE);
       break;
     default:
@@ -148,8 +151,8 @@ void Write_Background_Coefficients(Context& c, int p) {
       const auto& v = c.pat(p).GLB_Value;
       const auto& code = c.pat(p).GLB_Code;
       c.Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", p);
-      c.Put("(4F14.5,/,4F14.5)", v[14], v[15], v[16], v[17], code[14], code[15], code[16],
-            code[17]);
+      c.Put("(4F14.5,/,4F14.5)", v[Global_Slot::Background(1)], v[Global_Slot::Background(2)], v[Global_Slot::Background(3)], v[Global_Slot::Background(4)], code[Global_Slot::Background(1)], code[Global_Slot::Background(2)], code[Global_Slot::Background(3)],
+            code[Global_Slot::Background(4)]);
       return;
     }
     default:
@@ -175,7 +178,7 @@ void Write_Global_Parameters(Context& c, int p) {
     c.Line("!");
     c.Put("(A,I3)", "! Microabsorption coefficients for Pattern#", p);
     c.Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-    c.Put("(3(F8.4,F8.2))", v[10], code[10], v[11], code[11], v[12], code[12]);
+    c.Put("(3(F8.4,F8.2))", v[Global_Slot::P0], code[Global_Slot::P0], v[Global_Slot::Cp], code[Global_Slot::Cp], v[Global_Slot::Tau], code[Global_Slot::Tau]);
   }
   if (r.MORE == 2 || r.MORE == 3) {
     const int n = std::clamp(r.N_Bkg_Profiles, 0, Max_Bkg_Profiles);

@@ -11,6 +11,8 @@
 
 #include "control_file_writer_internal.h"
 
+#include "engine/data_model/engine_codes.h"
+
 namespace Control_File::Writer {
 
 namespace {
@@ -149,12 +151,12 @@ void Write_Profile_Lines(Context& c, const Slot_View& s, const Phase_Record& ph,
   const bool own_size = !(size >= 15 || (size >= -9 && size <= -2));
   const float lorsiz = own_size ? s.v(51) : 0.0f;
   const float lorsiz_code = own_size ? s.c(51) : 0.0f;
-  if (r.IXUNIT != 1) {
+  if (r.IXUNIT != X_Unit::Time_Of_Flight) {
     c.Put("(A,A)", "!  Scale        Shape1      Bov      Str1",
           "      Str2      Str3   Strain-Model");
     c.Put("(G12.5,5F10.5,I8,/,F12.5,5F10.3)", s.v(1), s.v(17), s.v(2), str[0], str[1], str[2],
           ph.Strain_Model, s.c(1), s.c(17), s.c(2), str_code[0], str_code[1], str_code[2]);
-    if (pp.Npr == 11)
+    if (pp.Npr == Profile::Split_Pseudo_Voigt)
       c.Put("(A,A)", "!       Ul        Vl         Wl          Xl  ",
             "       Y        GauSiz    LorSiz Size-Model");
     else
@@ -162,7 +164,7 @@ void Write_Profile_Lines(Context& c, const Slot_View& s, const Phase_Record& ph,
             "       Y        GauSiz   LorSiz Size-Model");
     c.Put("(7F11.6,I5,/,7F11.3)", s.v(3), s.v(4), s.v(5), s.v(15), s.v(16), s.v(34), lorsiz, size,
           s.c(3), s.c(4), s.c(5), s.c(15), s.c(16), s.c(34), lorsiz_code);
-    if (pp.Npr == 11) {
+    if (pp.Npr == Profile::Split_Pseudo_Voigt) {
       c.Line("!       Ur        Vr         Wr        Etar0       Xr   ");
       Put_Slots(c, s, "(5F11.6,/,5F11.2)", Run(46, 5));
     }
@@ -209,8 +211,8 @@ void Write_Cell(Context& c, const Slot_View& s, const Phase_Record& ph) {
 void Write_Orientation_Lines(Context& c, const Slot_View& s, int pattern) {
   const Pattern_Record& r = c.pat(pattern);
   const Phase_Pattern_Record& pp = s.pp;
-  if (r.IXUNIT == 1) {
-    c.Line(pp.Npr == 13
+  if (r.IXUNIT == X_Unit::Time_Of_Flight) {
+    c.Line(pp.Npr == Profile::Tof_Btb_Pseudo_Voigt
                ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
     if (r.IRESO != 0) {
@@ -224,7 +226,7 @@ void Write_Orientation_Lines(Context& c, const Slot_View& s, int pattern) {
               r.Resolution.Beta1_i + s.v(37), " <- Only shifts are refined");
     }
     Put_Slots(c, s, "(6F12.6,/,6F12.2)", {12, 13, 14, 35, 36, 37});
-    if (pp.Npr == 10) {
+    if (pp.Npr == Profile::Tof_Btb_Gauss_Crossover) {
       c.Line("!     alph0t      beta0t      alph1t      beta1t");
       if (r.IRESO != 0)
         c.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", r.Resolution.Alpha0t_i + s.v(60),
@@ -232,7 +234,7 @@ void Write_Orientation_Lines(Context& c, const Slot_View& s, int pattern) {
               r.Resolution.Beta1t_i + s.v(63), " <- Only shifts are refined");
       Put_Slots(c, s, "(4F12.6,/,4F12.2)", Run(60, 4));
     }
-  } else if (pp.Npr == 7) {
+  } else if (pp.Npr == Profile::Tch_Pseudo_Voigt) {
     c.Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
     Put_Slots(c, s, "(8F9.5,/,8F9.2)", {12, 13, 14, 35, 36, 37, 41, 42});
   } else {
@@ -271,15 +273,15 @@ void Write_Second_Wavelength_And_Pair(Context& c, const Slot_View& s, int patter
     c.Put("(3F11.6,A,/,3F11.6)", s.v(43), s.v(44), s.v(45), "   <--  U2,V2,W2 for lambda(2) ",
           s.c(43), s.c(44), s.c(45));
   }
-  if (npr != 4 && npr < 8) return;
-  if (r.JOBTYP == -1) {
+  if (npr != Profile::Triple_Pseudo_Voigt && npr < 8) return;
+  if (r.JOBTYP == Job_Type::Neutron_Tof) {
     c.Line("!Absorption correction parameters");
     c.Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", s.v(41), s.c(41), s.v(42),
           s.c(42));
     return;
   }
-  c.Line(npr == 12 ? "!Additional asymmetry parameters (S_L, D_L)"
-                   : "!Additional shape parameters");
+  c.Line(npr == Profile::Asymmetric_Pseudo_Voigt ? "!Additional asymmetry parameters (S_L, D_L)"
+                                            : "!Additional shape parameters");
   c.Put("(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", s.v(41), s.c(41), s.v(42),
         s.c(42));
 }
@@ -302,7 +304,8 @@ void Write_Pattern_Block(Context& c, int phase, int pattern) {
     Write_Extinction(c, s, ph);
     // The reader takes the right-side widths after the extinction of a
     // block it reads by Cry 4 alone.
-    if (std::abs(c.irf[pattern][phase]) != 4 && (s.pp.Npr == 11 || c.pat(pattern).IXUNIT == 1)) {
+    if (std::abs(c.irf[pattern][phase]) != 4 && (s.pp.Npr == Profile::Split_Pseudo_Voigt ||
+                                                 c.pat(pattern).IXUNIT == X_Unit::Time_Of_Flight)) {
       c.Line("!       Ur        Vr         Wr        Etar0       Xr   ");
       Put_Slots(c, s, "(5F11.6,/,5F11.2)", Run(46, 5));
     }

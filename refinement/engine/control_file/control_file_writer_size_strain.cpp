@@ -8,6 +8,8 @@
 
 #include "control_file_writer_internal.h"
 
+#include "engine/data_model/engine_codes.h"
+
 namespace Control_File::Writer {
 
 namespace {
@@ -94,46 +96,42 @@ void Write_Strain_Terms(Context& c, const Phase_Pattern_Record& pp, int model, b
       "!       Y60           Y63-          Y66+                (Strain)";
   std::vector<Slot_Line> lines;
   if (!harmonic) {
-    switch (model) {
-      case 1:
+    // The strain model numbers the Laue class of its terms (-2: monoclinic
+    // with c unique).
+    switch (model == -2 ? Laue_Lattice::Monoclinic : Lattice_Of_Laue(model)) {
+      case Laue_Lattice::Triclinic:
         lines = {{"!   S_400         S_040         S_004         S_220         S_202", 18, 5},
                  {"!   S_022         S_211         S_121         S_112         S_310", 23, 5},
                  {"!   S_301         S_130         S_103         S_013         S_031", 28, 5}};
         break;
-      case 2:
-        // The codes of the first line keep six decimals.
-        c.Line("!   S_400         S_040         S_004         S_220         S_202");
-        Put_Run(c, pp, 18, 5, 14, 6, 6);
-        lines = {{"!       S_022         S_121         S_301         S_103", 23, 4}};
+      case Laue_Lattice::Monoclinic:
+        if (model == 2) {
+          // The codes of the first line keep six decimals.
+          c.Line("!   S_400         S_040         S_004         S_220         S_202");
+          Put_Run(c, pp, 18, 5, 14, 6, 6);
+          lines = {{"!       S_022         S_121         S_301         S_103", 23, 4}};
+        } else {
+          lines = {{"!       S_400         S_040         S_004         S_220         S_202", 18, 5},
+                   {"!       S_022         S_112         S_310         S_130", 23, 4}};
+        }
         break;
-      case -2:
-        lines = {{"!       S_400         S_040         S_004         S_220         S_202", 18, 5},
-                 {"!       S_022         S_112         S_310         S_130", 23, 4}};
-        break;
-      case 3:
+      case Laue_Lattice::Orthorhombic:
         c.Line("!      S_400        S_040        S_004        S_220        S_202        S_022");
         Put_Run(c, pp, 18, 6, 13, 6);
         return;
-      case 4:
-      case 5:
+      case Laue_Lattice::Tetragonal:
         lines = {{S4, 18, 4}};
         break;
-      case 6:
-      case 7:
+      case Laue_Lattice::Rhombohedral:
         lines = {{S6, 18, 4}};
         break;
-      case 8:
-      case 9:
-      case 10:
-      case 11:
-      case 12:
+      case Laue_Lattice::Hexagonal:
         lines = {{S8, 18, 3}};
         break;
-      case 13:
-      case 14:
+      case Laue_Lattice::Cubic:
         lines = {{S13, 18, 2}};
         break;
-      default:
+      case Laue_Lattice::None:
         return;
     }
     Put_Lines(c, pp, lines, 14, 6);

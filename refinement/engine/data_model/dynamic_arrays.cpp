@@ -124,11 +124,11 @@ void Deallocate_Arrays() {
 void Report_Allocation_Failure(std::string_view name, long long memory) {
   Deallocate_Arrays();
   Run_Services::Raise_Fault(
-      {.Screen_Lines = {" => Error allocating " + std::string(Trim_Right(name)),
+      {.Screen_Lines = {" => Error allocating " + std::string(ORBX_Kit::Trim_Right(name)),
                         Format_IO::Write("(a,i10,a)", "    Already allocated memory: ", memory,
                                          " bytes"),
                         "    Deallocation of memory and stop proceeds"},
-       .Box_Text = " Error allocating " + std::string(Trim_Right(name))});
+       .Box_Text = " Error allocating " + std::string(ORBX_Kit::Trim_Right(name))});
 }
 
 void Zero_Dynamic_Arrays() {

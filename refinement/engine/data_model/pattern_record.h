@@ -38,12 +38,14 @@ inline constexpr int Dtt1 = 2, Dtt2 = 3;
 // cross-over position in 1/d and the width of the cross-over region.
 inline constexpr int Zero_Thermal = 4, Dtt1t = 5, Dtt2t = 6;
 inline constexpr int Cross_Over = 7, Cross_Width = 8;
-inline constexpr int Lambda =
-    9;  // the wavelength; time of flight and energy: 2 sin(theta) of the bank
+inline constexpr int Lambda = 9;          // the wavelength (constant wavelength)
+inline constexpr int Two_Theta_Bank = 9;  // time of flight and energy: 2theta (2 sin theta) of the bank
 inline constexpr int P0 = 10, Cp = 11, Tau = 12;  // microabsorption
 inline constexpr int Ratio = 13;                  // I2/I1 of the two wavelength components
 // The height of background point k of an interpolated background.
 inline constexpr int Bkg_Point(int k) { return 13 + k; }
+// Background coefficient or point k, as the parameter names count them.
+inline constexpr int Background(int k) { return 13 + k; }
 // The analytic backgrounds: the first coefficient, then term j (the
 // powers of the polynomial, j = 1..8, its inverse powers 9..11, the terms
 // of the cosine and Chebyshev series); the Debye-like amplitudes and

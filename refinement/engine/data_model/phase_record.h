@@ -288,10 +288,15 @@ namespace Phase_Slot {
 inline constexpr int Scale = 1;
 inline constexpr int Bov = 2;
 inline constexpr int U = 3, V = 4, W = 5;  // time of flight: Sig-2, Sig-1, Sig-0
+// The direct cell a, b, c, alpha, beta, gamma: Cell(1) .. Cell(6).
+inline constexpr int Cell_a = 6, Cell_b = 7, Cell_c = 8;
+inline constexpr int Cell_alpha = 9, Cell_beta = 10, Cell_gamma = 11;
+inline constexpr int Cell(int k) { return 5 + k; }
 inline constexpr int Pref1 = 12, Pref2 = 13;
 inline constexpr int Asy1 = 14;  // time of flight: alph0
 inline constexpr int X = 15, Y = 16;
 inline constexpr int Shape1 = 17;                      // time of flight: Extinc
+inline constexpr int Str1 = 18, Str2 = 19, Str3 = 20;  // time of flight: s2, s1, s0
 inline constexpr int Lorentz_Strain = 33;              // the Lorentzian strain coefficient xi
 inline constexpr int GauSiz = 34;                      // time of flight: Z1
 inline constexpr int Lambda_Half = 35;                 // x-Lambda/2 of integrated intensities
@@ -300,6 +305,7 @@ inline constexpr int Extra1 = 41, Extra2 = 42;         // S_L, D_L; ABSCOR1, ABS
 inline constexpr int U2 = 43, V2 = 44, W2 = 45;
 inline constexpr int Ur = 46, Vr = 47, Wr = 48;  // time of flight: Gam-2, Gam-1, Gam-0
 inline constexpr int LSiz = 50;                  // time of flight: Lorentzian size
+inline constexpr int LorSiz = 51;                // time of flight: Z0
 inline constexpr int Alph0t = 60, Beta0t = 61, Alph1t = 62, Beta1t = 63;
 // The reciprocal metric A, B, C, D, E, F of the phase (1/d^2 = A h^2 + B k^2
 // + C l^2 + D k l + E h l + F h k): Metric(1) .. Metric(6).

@@ -10,6 +10,9 @@
 
 namespace Data_Model {
 
+// The data-file names of the front end move with the pattern slots.
+static_assert(Run_Services::Data_File_Slots == Pattern_Slots);
+
 namespace {
 
 // Moves entries first+1..last of a slot table down by one (an overlapping

@@ -1,5 +1,6 @@
 // The final-output dispatcher.
 #include "engine/final_output/final_output.h"
+#include "engine/data_model/engine_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,8 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -36,7 +37,7 @@ std::string Right_Adjusted(std::string_view name, std::size_t width) {
 }
 
 bool Calculated_Only(const Data_Model::Pattern_Record& pr) {
-  return std::abs(pr.JOBTYP) > 1 && pr.JOBTYP != 4;
+  return std::abs(pr.JOBTYP) > 1 && pr.JOBTYP != Data_Model::Job_Type::Electron;
 }
 
 void Open_Checked(int kind, int d, int k) {

@@ -8,10 +8,11 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
-#include "engine/least_squares/agreement.h"
 #include "engine/profiles/profiles.h"
+#include "engine/results/agreement.h"
 #include "engine/run/run_messages.h"
 
 namespace Final_Output {
@@ -23,7 +24,7 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
   const float S = pp.Phase_Values[1];
   const float threshold = 1.0e-6f * pr.YMAX;
-  const bool observed = std::abs(pr.JOBTYP) < 2 || pr.JOBTYP == 4;
+  const bool observed = std::abs(pr.JOBTYP) < 2 || pr.JOBTYP == Data_Model::Job_Type::Electron;
   double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0, sum_chi = 0;
   for (int X = 1; X <= r; ++X) {
     if (Profiles::Decode_Reflection(A.IREFS(X, p)).phase != k) continue;

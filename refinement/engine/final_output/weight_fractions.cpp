@@ -8,7 +8,7 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"

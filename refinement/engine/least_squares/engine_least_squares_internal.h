@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/least_squares/cycle_stages.h"
-#include "engine/run/run_observer.h"
+#include "engine/run_services/run_observer.h"
 
 namespace Least_Squares::Internal {
 

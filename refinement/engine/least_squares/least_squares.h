@@ -20,7 +20,7 @@
 #include <span>
 
 #include "engine/data_model/engine_limits.h"
-#include "engine/run/run_observer.h"
+#include "engine/run_services/run_observer.h"
 
 namespace Least_Squares {
 

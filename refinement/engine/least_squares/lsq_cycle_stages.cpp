@@ -8,7 +8,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
+#include "engine/results/agreement.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
@@ -111,7 +111,7 @@ Solution_Result Solve_Cycle(int n, float chi2) {
   for (int j = 1; j <= n; ++j) {
     if (A.RJAC(j, j) < 1e-30f) {
       result.singular_parameter = j;
-      result.singular_name = std::string(Data_Model::Trim_Right(A.NAMPAR(j).View()));
+      result.singular_name = std::string(ORBX_Kit::Trim_Right(A.NAMPAR(j).View()));
       return result;
     }
   }
@@ -169,7 +169,7 @@ Convergence_Result Test_Convergence(int n, float chi2, float& best_chi2) {
   }
   if (result.worst_parameter != 0 && std::abs(result.worst_ratio) > 1.0f) {
     result.worst_name =
-        std::string(Data_Model::Trim_Right(A.NAMPAR(result.worst_parameter).View()));
+        std::string(ORBX_Kit::Trim_Right(A.NAMPAR(result.worst_parameter).View()));
     return result;
   }
   result.verdict = Convergence::Converged;

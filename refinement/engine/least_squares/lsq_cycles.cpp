@@ -11,8 +11,14 @@
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
+#include "engine/results/agreement.h"
 #include "engine/results/cycle_results.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "engine_least_squares_internal.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
 
 namespace Least_Squares {
 

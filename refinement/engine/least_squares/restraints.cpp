@@ -271,7 +271,7 @@ void Soft_Restraints(float chi2) {
         const std::string_view code = std::string_view(atom.Atom_Label).substr(0, 2);
         for (int i = 1; i <= std::min(ph.Mom, Data_Model::NCONST); ++i) {
           const Data_Model::Moment_Restraint_Record& mr = ph.Moment_Restraint[i];
-          if (Data_Model::Cut_Field(mr.Item, 2) != Data_Model::Trim_Right(code)) continue;
+          if (Data_Model::Cut_Field(mr.Item, 2) != ORBX_Kit::Trim_Right(code)) continue;
           const float w = chi2 / (mr.Sigma * mr.Sigma);
           float r;
           if (ph.JBT == 1 || ph.JBT == 10 || ph.JBT == 15) {

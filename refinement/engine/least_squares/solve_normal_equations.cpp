@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/least_squares/least_squares.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 
 namespace Least_Squares {

@@ -7,6 +7,8 @@
 
 #include "observed_data_internal.h"
 
+#include "engine/data_model/engine_codes.h"
+
 namespace Observed_Data::Detail {
 
 namespace {
@@ -126,9 +128,9 @@ bool Read_Psd(Reading& r) {
 
 bool Read_Counter_File(Reading& r) {
   switch (r.pattern.INSTR) {
-    case 1:
+    case Data_Model::Data_Format::Counter_Qa7:
       return Read_Qa7(r);
-    case 2:
+    case Data_Model::Data_Format::Counter_Qb3:
       return Read_Qb3_Cells(r);
     default:
       return Read_Psd(r);

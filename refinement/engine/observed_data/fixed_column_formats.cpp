@@ -9,6 +9,8 @@
 
 #include "observed_data_internal.h"
 
+#include "engine/data_model/engine_codes.h"
+
 namespace Observed_Data::Detail {
 
 namespace {
@@ -147,9 +149,9 @@ bool Read_Dmc(Reading& r) {
 
 bool Read_Fixed_Columns(Reading& r) {
   switch (r.pattern.INSTR) {
-    case 6:
+    case Data_Model::Data_Format::Summed_Counters:
       return Read_Summed_Counters(r);
-    case 7:
+    case Data_Model::Data_Format::Triplets:
       return Read_Triplets(r);
     default:
       return Read_Dmc(r);

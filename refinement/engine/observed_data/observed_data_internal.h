@@ -14,7 +14,7 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/observed_data.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"

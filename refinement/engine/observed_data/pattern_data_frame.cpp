@@ -8,9 +8,10 @@
 #include <string>
 
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "observed_data_internal.h"
 #include "text_math/orbx_text.h"
 
@@ -34,36 +35,36 @@ std::size_t Line_Width_Of(int instr, std::string_view extension) {
 
 bool Dispatch(Reading& r) {
   switch (const int instr = r.pattern.INSTR) {
-    case 0:
+    case Data_Model::Data_Format::Free_Format:
       return Detail::Read_Free_Format(r);
-    case 1:
-    case 2:
-    case 3:
+    case Data_Model::Data_Format::Counter_Qa7:
+    case Data_Model::Data_Format::Counter_Qb3:
+    case Data_Model::Data_Format::Counter_Psd:
       return Detail::Read_Counter_File(r);
-    case 4:
-    case -4:
+    case Data_Model::Data_Format::Synchrotron_Scan:
+    case Data_Model::Data_Format::Synchrotron_Scans:
       return Detail::Read_Synchrotron_Scans(r);
-    case 5:
+    case Data_Model::Data_Format::Two_Axis_General:
       return Detail::Read_Two_Axis_General(r);
-    case 6:
-    case 7:
-    case 8:
+    case Data_Model::Data_Format::Summed_Counters:
+    case Data_Model::Data_Format::Triplets:
+    case Data_Model::Data_Format::Dmc:
       return Detail::Read_Fixed_Columns(r);
-    case 9:
+    case Data_Model::Data_Format::Uxd:
       if (!Detail::Read_Uxd(r)) return false;
       r.Fill_Constant_Step(r.pattern.NPTS);
       return true;
-    case 10:
+    case Data_Model::Data_Format::Xy_Sigma:
       return Detail::Read_XY_Sigma(r);
-    case 11:
-    case -11:
+    case Data_Model::Data_Format::Variable_Time:
+    case -Data_Model::Data_Format::Variable_Time:
       return Detail::Read_Variable_Time(r);
-    case 12:
+    case Data_Model::Data_Format::Gsas:
       return Detail::Read_Gsas(r);
-    case 13:
+    case Data_Model::Data_Format::Panalytical:
       return Detail::Read_Panalytical(r);
-    case 14:
-    case -14:
+    case Data_Model::Data_Format::Multi_Bank_Tof:
+    case -Data_Model::Data_Format::Multi_Bank_Tof:
       return Detail::Read_Multi_Bank(r);
     default:
       (void)instr;

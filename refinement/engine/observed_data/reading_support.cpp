@@ -9,8 +9,8 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "observed_data_internal.h"
 #include "text_math/orbx_text.h"
 

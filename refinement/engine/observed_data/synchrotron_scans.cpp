@@ -8,6 +8,8 @@
 
 #include "observed_data_internal.h"
 
+#include "engine/data_model/engine_codes.h"
+
 namespace Observed_Data::Detail {
 
 namespace {
@@ -135,7 +137,7 @@ bool Read_Several_Scans(Reading& r) {
 }  // namespace
 
 bool Read_Synchrotron_Scans(Reading& r) {
-  return r.pattern.INSTR == 4 ? Read_One_Scan(r) : Read_Several_Scans(r);
+  return r.pattern.INSTR == Data_Model::Data_Format::Synchrotron_Scan ? Read_One_Scan(r) : Read_Several_Scans(r);
 }
 
 }  // namespace Observed_Data::Detail

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/results/fourier_filter.h"
-#include "engine/run/run_files.h"
+#include "engine/fourier_filter/fourier_filter.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"

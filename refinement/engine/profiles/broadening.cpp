@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_math.h"
 
 namespace Profiles {
 
@@ -16,7 +18,7 @@ namespace {
 
 namespace X_Unit = Data_Model::X_Unit;
 
-constexpr float Deg = 3.1415927f / 180.0f;
+constexpr float Deg = ORBX_Kit::Degrees_To_Radians_sp;
 
 // The unnormalised harmonics of the size and strain models.
 enum class Harm {
@@ -360,43 +362,40 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
     const float h2 = h * h, k2 = k * k, l2 = l * l;
     const float u = h2 + h * k + k2;
     std::vector<float> terms;
-    switch (ph.Strain_Model) {
-      case 1:
+    // The strain model numbers the Laue class of its terms (-2: monoclinic
+    // with c unique).
+    using Data_Model::Laue_Lattice;
+    const int model = ph.Strain_Model;
+    switch (model == -2 ? Laue_Lattice::Monoclinic : Data_Model::Lattice_Of_Laue(model)) {
+      case Laue_Lattice::Triclinic:
         terms = {h2 * h2,    k2 * k2,    l2 * l2,    h2 * k2,    h2 * l2,
                  k2 * l2,    h2 * k * l, h * k2 * l, h * k * l2, h2 * h * k,
                  h2 * h * l, h * k2 * k, h * l2 * l, k * l2 * l, k2 * k * l};
         break;
-      case 2:
-        terms = {h2 * h2, k2 * k2,    l2 * l2,    h2 * k2,   h2 * l2,
-                 k2 * l2, h * k2 * l, h2 * h * l, h * l2 * l};
+      case Laue_Lattice::Monoclinic:
+        if (model == 2)
+          terms = {h2 * h2, k2 * k2,    l2 * l2,    h2 * k2,   h2 * l2,
+                   k2 * l2, h * k2 * l, h2 * h * l, h * l2 * l};
+        else
+          terms = {h2 * h2, k2 * k2,    l2 * l2,    h2 * k2,   h2 * l2,
+                   k2 * l2, h * k * l2, h2 * h * k, h * k2 * k};
         break;
-      case -2:
-        terms = {h2 * h2, k2 * k2,    l2 * l2,    h2 * k2,   h2 * l2,
-                 k2 * l2, h * k * l2, h2 * h * k, h * k2 * k};
-        break;
-      case 3:
+      case Laue_Lattice::Orthorhombic:
         terms = {h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2};
         break;
-      case 4:
-      case 5:
+      case Laue_Lattice::Tetragonal:
         terms = {h2 * h2 + k2 * k2, l2 * l2, h2 * k2, (h2 + k2) * l2};
         break;
-      case 6:
-      case 7:
+      case Laue_Lattice::Rhombohedral:
         terms = {u * u, l2 * l2, u * l2, h2 * k * l - h * k2 * l + (2.0f / 3.0f) * h2 * h * l};
         break;
-      case 8:
-      case 9:
-      case 10:
-      case 11:
-      case 12:
+      case Laue_Lattice::Hexagonal:
         terms = {u * u, l2 * l2, u * l2};
         break;
-      case 13:
-      case 14:
+      case Laue_Lattice::Cubic:
         terms = {h2 * h2 + k2 * k2 + l2 * l2, h2 * k2 + h2 * l2 + k2 * l2};
         break;
-      default:
+      case Laue_Lattice::None:
         break;
     }
     if (!terms.empty()) {

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"

@@ -14,6 +14,7 @@
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 
 namespace Profiles {
 

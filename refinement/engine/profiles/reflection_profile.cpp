@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "engine_profiles_internal.h"
+#include "text_math/kit_math.h"
 
 namespace Profiles {
 
 namespace {
-constexpr float Deg_Per_Rad = 57.29578f;
+constexpr float Deg_Per_Rad = ORBX_Kit::Radians_To_Degrees_sp;
 }
 
 bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, float tan_t,

@@ -6,6 +6,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
+#include "text_math/kit_math.h"
 
 namespace Reflection_Terms {
 
@@ -21,7 +22,7 @@ using Internal::Add_Phase_Derivative;
 enum class Kind { Cw, Tof, Energy };
 
 constexpr float Half_Pi_Squared = 2.4674013f;
-constexpr float Two_Pi = 6.2831853f;
+constexpr float Two_Pi = ORBX_Kit::Two_Pi_sp;
 
 // The preferred-orientation factor P and what its derivatives need.
 struct Orientation {

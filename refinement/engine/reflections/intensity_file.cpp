@@ -9,13 +9,14 @@
 #include "engine/reflections/reflection_lists.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/resolution_file.h"
-#include "engine/run/listing_records.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/listing_records.h"
+#include "engine/run_services/run_files.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
@@ -32,7 +33,7 @@ constexpr std::size_t Title_Width = 120;
 constexpr std::size_t Format_Line_Width = 60;
 constexpr std::size_t Extra_Info_Column = 200;
 constexpr int Max_Domain = 24;
-constexpr float Rad = 0.017453292f;
+constexpr float Rad = ORBX_Kit::Degrees_To_Radians_sp;
 
 const char* const Tof_Extinction_Models[] = {"No correction", "Shelx-like Isotropic",
                                              "Becker-Coppens Gaussian", "Becker-Coppens Lorentzian",

@@ -7,9 +7,9 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/reflections/resolution_file.h"
-#include "engine/run/listing_records.h"
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/listing_records.h"
+#include "engine/run_services/run_files.h"
 #include "engine_resolution_file_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -98,21 +98,21 @@ class Block_Reader {
   bool Next(std::string& line) {
     std::string raw;
     if (Lines().Next(raw) != 0) return false;
-    line = std::string(Data_Model::Trim_Left(raw));
+    line = std::string(ORBX_Kit::Trim_Left(raw));
     return true;
   }
 
   Outcome Fault(std::string_view what) const {
     const int line = State().lines->Line();
     std::string text = "Error reading the Instrumental Resolution File " +
-                       std::string(Data_Model::Trim_Right(State().name)) + ", line " +
+                       std::string(ORBX_Kit::Trim_Right(State().name)) + ", line " +
                        std::to_string(line) + ": " + std::string(what);
     return {.run_error = std::string(Data_Model::Cut_Field(text, Run_Message_Width)),
             .stop_box = std::nullopt};
   }
   Outcome Fault_At_End(std::string_view what) const {
     std::string text = "Error reading the Instrumental Resolution File " +
-                       std::string(Data_Model::Trim_Right(State().name)) +
+                       std::string(ORBX_Kit::Trim_Right(State().name)) +
                        ": end of file after line " + std::to_string(State().lines->Line()) + ", " +
                        std::string(what);
     return {.run_error = std::string(Data_Model::Cut_Field(text, Run_Message_Width)),
@@ -304,7 +304,7 @@ class Block_Reader {
 
   void Debug_Line(std::string_view text) const {
     if (const int unit = Data_Model::Global().Debug_Pcr_Listing; unit > 0)
-      File_Units::Write_Line(unit, Data_Model::Trim_Right(text));
+      File_Units::Write_Line(unit, ORBX_Kit::Trim_Right(text));
   }
 
   // LIST_SIG_GAM_ALF_BET[_SHIFT]: one point a line.
@@ -329,7 +329,7 @@ class Block_Reader {
                             : Values(text, q[0], q[1], q[2], q[3], q[4]);
       if (!ok) return Fault("a point of the look-up table cannot be read");
       if (Data_Model::Global().Debug_Pcr_Listing > 0)
-        Debug_Line(Format_IO::Write("(i8,2x,a)", i, Data_Model::Trim_Right(text)));
+        Debug_Line(Format_IO::Write("(i8,2x,a)", i, ORBX_Kit::Trim_Right(text)));
     }
     res_.Lut_Count = n;
     for (int i = 1; i <= n; ++i) {
@@ -467,12 +467,12 @@ bool Open_File(int p) {
   Run_Services::Open_Run_File(13, p, 0);
   if (Run_Services::Run_Files().open_error != 0) return false;
   s.unit = Run_Services::Run_File_Unit(13);
-  s.name = std::string(Data_Model::Trim_Right(Data_Model::Pattern(p).irf_name));
+  s.name = std::string(ORBX_Kit::Trim_Right(Data_Model::Pattern(p).irf_name));
   s.lines.emplace(s.unit, Irf_Line_Width);
   std::string title;
   if (s.lines->Next(title) != 0) title.clear();
   Data_Model::Pattern(p).Resolution.Irf_Title = std::string(
-      Data_Model::Cut_Field(Data_Model::Trim_Left(title), Resolution_Record::Title_Width));
+      Data_Model::Cut_Field(ORBX_Kit::Trim_Left(title), Resolution_Record::Title_Width));
   return true;
 }
 
@@ -485,8 +485,8 @@ void Clear_Flags(Resolution_Record& r) {
 }  // namespace
 
 int Count_Items(std::string_view text, char separator) {
-  const std::string_view t = Data_Model::Trim_Left(text);
-  const std::size_t trimmed = Data_Model::Trim_Right(t).size();
+  const std::string_view t = ORBX_Kit::Trim_Left(text);
+  const std::size_t trimmed = ORBX_Kit::Trim_Right(t).size();
   if (trimmed == 0) return 0;
   // Left-adjusted in its own length: the positions run to the smaller of
   // the trimmed length and the text length minus 1.
@@ -513,7 +513,7 @@ std::optional<std::string> Read_Resolution_File_Checked(int p) {
   // A file kept open for this pattern is the one it names; another name
   // (a pattern in between that read none) closes it and opens its own.
   const bool continuing =
-      s.Irf_Kept_Open && s.lines && s.name == Data_Model::Trim_Right(pat.irf_name);
+      s.Irf_Kept_Open && s.lines && s.name == ORBX_Kit::Trim_Right(pat.irf_name);
   if (!continuing && !Open_File(p)) return std::nullopt;
   Clear_Flags(pat.Resolution);
   const Outcome outcome = Block_Reader(p).Read();

@@ -11,10 +11,13 @@
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/run/listing_records.h"
+#include "engine/reflection_terms/reflection_terms.h"
+#include "engine/run_services/listing_records.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/listing_records.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 
@@ -31,7 +34,7 @@ using Internal::Half_Degree;
 using Internal::Max_Bragg_Angle;
 using Run_Services::Listing;
 
-constexpr float Four_Pi = 12.566371f;
+constexpr float Four_Pi = ORBX_Kit::Four_Pi_sp;
 constexpr float Density_2Theta = 0.8772982f;  // 16 pi^2 / 180
 // A byte of the packed code holds h + 128 for h in -128..127.  (The text
 // passes over indices beyond 128 in size only, so that 128 would carry into

@@ -10,6 +10,7 @@
 #include "engine/structure_factors/structure_factors.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
+#include "text_math/kit_math.h"
 
 namespace Reflection_Lists {
 
@@ -21,9 +22,9 @@ namespace G_Slot = Global_Slot;
 namespace Profile = Data_Model::Profile;
 namespace X_Unit = Data_Model::X_Unit;
 
-constexpr float Deg = 57.29577951f;     // degrees per radian
+constexpr float Deg = ORBX_Kit::Radians_To_Degrees_sp;  // degrees per radian
 constexpr float Eight_Ln2 = 5.545177f;  // 8 ln 2: sigma^2 = H^2 / (8 ln 2)
-constexpr float Two_Pi = 6.2831853f;
+constexpr float Two_Pi = ORBX_Kit::Two_Pi_sp;
 
 // The position of an entry and the angle terms of its widths.
 struct Geometry {

@@ -4,7 +4,7 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/reflections/resolution_file.h"
-#include "engine/run/listing_records.h"
+#include "engine/run_services/listing_records.h"
 
 namespace Resolution_File {
 
@@ -164,8 +164,8 @@ void Resolution_Report(int p) {
   Data_Model::Pattern_Record& pat = Data_Model::Pattern(p);
   const Listing out;
   out.Line(" => Instrumental Resolution read from file: " +
-           std::string(Data_Model::Trim_Right(pat.irf_name)));
-  out.Line(" => Title of data: " + std::string(Data_Model::Trim_Right(pat.Resolution.Irf_Title)));
+           std::string(ORBX_Kit::Trim_Right(pat.irf_name)));
+  out.Line(" => Title of data: " + std::string(ORBX_Kit::Trim_Right(pat.Resolution.Irf_Title)));
   out.Empty();
   out.Out("(a,i4,a,i4)", " => The resolution function is IRESOL:", pat.IRESO,
           " for profile function #", pat.NPROF);

@@ -2,6 +2,7 @@
 // the blocks, the common step that applies a slot's shift, and the closing
 // lines.
 #include "engine/results/cycle_results.h"
+#include "engine/data_model/engine_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,11 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
 #include "engine/profiles/profiles.h"
-#include "engine/run/run_files.h"
+#include "engine/results/agreement.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "engine_results_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -76,11 +78,11 @@ void Cycle_Context::P(const std::vector<std::string>& lines) const {
   for (const std::string& l : lines) P(l);
 }
 
-void Cycle_Results(int cycle, int final) {
+void Cycle_Results(int cycle, bool final_pass) {
   Data_Model::Global_Control& g = Data_Model::Global();
   const int npat = Data_Model::Limits().NPAT;
   Cycle_Context c;
-  c.out_summary = cycle == g.NCY || final == 123;
+  c.out_summary = cycle == g.NCY || final_pass;
   c.out_listing = c.out_summary || g.ISHOR == 0;
   c.listing = Run_Services::Run_File_Unit(2);
   c.summary = Run_Services::Summary_Unit();
@@ -95,7 +97,7 @@ void Cycle_Results(int cycle, int final) {
   c.L(" " + std::string(120, '+'));
   c.L("");
   c.L(Format_IO::Write("(a,i4)", " => CYCLE No.: ", cycle));
-  if (final == 123) {
+  if (final_pass) {
     Run_Services::Screen_Message_Entry(" ");
     Run_Services::Screen_Message_Values(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle,
                                         0.0f, 1);
@@ -114,9 +116,11 @@ void Cycle_Results(int cycle, int final) {
 
   for (int p = 1; p <= npat; ++p) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    if (!Profiles::Pattern_In_Use(p) || (pr.Int_Flag && pr.IXUNIT != 10)) continue;
+    if (!Profiles::Pattern_In_Use(p) ||
+        (pr.Int_Flag && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities))
+      continue;
     Global_Results(c, p);
-    if (pr.IXUNIT != 10)
+    if (pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
       Agreement::Reliability_Factors(p, c.out_listing, c.out_summary, cycle,
                                      pr.IWGT == 1 ? "M.L." : "L.S.");
   }

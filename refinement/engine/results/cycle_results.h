@@ -19,8 +19,9 @@
 
 namespace Results {
 
-// `final` is 0 in an ordinary cycle and 123 in the pass after convergence.
-void Cycle_Results(int cycle, int final);
+// `final_pass` is false in an ordinary cycle and true in the pass after
+// convergence, which writes the final tables.
+void Cycle_Results(int cycle, bool final_pass);
 
 // value += shift (shift = relaxation x solution(k) x multiplier), kept
 // within the limits of parameter k when NUMPAR(k) is set: the first

@@ -7,9 +7,10 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/results/cycle_results.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/orbx_vector_algebra.h"
 
@@ -17,14 +18,14 @@ namespace Results {
 
 void Displacement_Eigen_Analysis(int phase, const std::array<float, 6>& beta) {
   namespace va = ORBX_Vector_Algebra;
-  constexpr float Pi = 3.141592653589793f;
   const ORBX_Cell::Cell_Type& cell = Data_Model::Phase(phase).Phase_Cell;
   const auto& M = cell.Cr_Orth_cel;
   // beta = 2 pi^2 (a*_i a*_j U_ij): the crystal tensor, still times 1e4.
   va::Real_Matrix3 b{};
   const int row[6] = {0, 1, 2, 0, 0, 1}, col[6] = {0, 1, 2, 1, 2, 2};
   for (int n = 0; n < 6; ++n)
-    b[row[n]][col[n]] = b[col[n]][row[n]] = beta[static_cast<std::size_t>(n)] * 0.5f / Pi / Pi;
+    b[row[n]][col[n]] = b[col[n]][row[n]] =
+        beta[static_cast<std::size_t>(n)] * 0.5f / ORBX_Kit::Pi_sp / ORBX_Kit::Pi_sp;
   va::Real_Matrix3 t{}, u{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)

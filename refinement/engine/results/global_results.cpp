@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/run_messages.h"
 #include "engine_results_internal.h"
@@ -183,7 +184,8 @@ void Laue_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
   if (pr.Det_Eff == 1) {
     c.L("");
     c.L(" -> Detector Efficiency correction coefficients ");
-    if (pr.JOBTYP == 0 || pr.JOBTYP == 2)
+    if (pr.JOBTYP == Data_Model::Job_Type::Xray ||
+        pr.JOBTYP == Data_Model::Job_Type::Xray_Calculation)
       c.L("    The First coefficient is the synchrotron polarisation: rho ");
     c.L(Six_Slot_Group(T, 1));
     c.L(Six_Slot_Group(T, 7));
@@ -246,14 +248,15 @@ void Global_Results(Cycle_Context& c, int p) {
     t[static_cast<std::size_t>(s)] =
         c.Apply(pr.GLB_Value[s], pr.GLB_Number[s], pr.GLB_Code[s], g.R_gl);
   const bool microabsorption = pr.MORE == 1 || pr.MORE == 3;
-  if (microabsorption && pr.IXUNIT != 10) Microabsorption_Guard(c, pr, t);
+  if (microabsorption && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
+    Microabsorption_Guard(c, pr, t);
   if (pr.NBCKGD == 1 && pr.NBCKGD_Sign >= 0) Transformed_Background_Guard(pr, t);
   const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
   const auto refined = [&](int s) { return pr.GLB_Number[s] != 0; };
 
   c.L(Format_IO::Write_Records("(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p));
   c.S(Format_IO::Write_Records("(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p));
-  if (pr.IXUNIT == 10) {
+  if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities) {
     Laue_Blocks(c, pr, T);
     return;
   }
@@ -296,14 +299,15 @@ void Global_Results(Cycle_Context& c, int p) {
   struct Constants {
     const char *first, *second, *field;
   };
-  const Constants k =
-      pr.IXUNIT == 1   ? Constants{" => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):",
-                                 " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", "f10.2"}
-      : pr.IXUNIT == 2 ? Constants{" => Energy-StE1 (       Eo=StE1*s       ):",
-                                   " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "f12.5"}
-                       : Constants{pr.Displacement_Law ? " => Cos(2theta)-shift parameter : "
-                                                       : " => Cos( theta)-shift parameter : ",
-                                   " => Sin(2theta)-shift parameter : ", "f8.4"};
+  const Constants k = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight
+                          ? Constants{" => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):",
+                                      " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", "f10.2"}
+                      : pr.IXUNIT == Data_Model::X_Unit::Energy
+                          ? Constants{" => Energy-StE1 (       Eo=StE1*s       ):",
+                                      " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "f12.5"}
+                          : Constants{pr.Displacement_Law ? " => Cos(2theta)-shift parameter : "
+                                                          : " => Cos( theta)-shift parameter : ",
+                                      " => Sin(2theta)-shift parameter : ", "f8.4"};
   const std::string f = k.field;
   c.L(Format_IO::Write_Records("(/,a,3" + f + ")", k.first, T(2).value, T(2).shift, T(2).sigma));
   c.L(Format_IO::Write("(a,3" + f + ")", k.second, T(3).value, T(3).shift, T(3).sigma));

@@ -5,7 +5,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/results/cycle_results.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 

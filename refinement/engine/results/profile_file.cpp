@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 
 namespace Pattern_Files {
@@ -93,15 +95,18 @@ float Shown_Position(int p, int j, bool tabbed_minus) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
   const float x = Arrays().REFS(j, 2, p), d = Arrays().REFS(j, 4, p);
   const int phase = Profiles::Decode_Reflection(Arrays().IREFS(j, p)).phase;
-  if (pr.IXUNIT == 0) {
+  if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta) {
     const auto& v = Data_Model::Phase_Pattern(phase, p).Phase_Values;
-    const float rad = x / 57.29577951308232f;
+    const float rad = x / ORBX_Kit::Radians_To_Degrees_sp;
     const float f = pr.Displacement_Law ? std::cos(rad) : std::cos(0.5f * rad);
     return x + pr.GLB_Value[1] + v[Zero_Ph_Slot] + (pr.GLB_Value[2] + v[SyCos_Ph_Slot]) * f +
            (pr.GLB_Value[3] + v[SySin_Ph_Slot]) * std::sin(rad);
   }
-  if (pr.IXUNIT == 1) return pr.NPROF == 10 ? x : x + pr.GLB_Value[1] + pr.GLB_Value[3] * d * d;
-  if (pr.IXUNIT == 2)
+  if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight)
+    return pr.NPROF == Data_Model::Profile::Tof_Btb_Gauss_Crossover
+               ? x
+               : x + pr.GLB_Value[1] + pr.GLB_Value[3] * d * d;
+  if (pr.IXUNIT == Data_Model::X_Unit::Energy)
     return x + (tabbed_minus ? pr.GLB_Value[1] : 0.0f) + pr.GLB_Value[3] / (d * d);
   return x;
 }

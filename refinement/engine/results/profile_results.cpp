@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
+#include "engine/results/agreement.h"
 #include "engine_results_internal.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/format_io.h"
@@ -52,7 +53,7 @@ void Update_Cell(int phase, int pattern, Agreement::Cell6& sigma) {
   for (std::size_t i = 0; i < 3; ++i)
     if (cell[i] != 0.0f) rel += (sigma[i] / cell[i]) * (sigma[i] / cell[i]);
   pp.Cell_Volume_Variance = V * V * rel;
-  const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
+  const bool hexagonal = Data_Model::Hexagonal_Axes(ph.Laue);
   ORBX_Cell::Cell_Type c;
   ORBX_Cell::Build_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, c, "A");
   c.length_sigmas = {sigma[0], sigma[1], sigma[2]};
@@ -77,7 +78,7 @@ void Shape_Blocks(const Cycle_Context& c, const Data_Model::Phase_Pattern_Record
     }
     return v;
   };
-  if (pp.Npr == 11) {
+  if (pp.Npr == Data_Model::Profile::Split_Pseudo_Voigt) {
     if (listing)
       c.L(Format_IO::Write_Records("(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F10.6))",
                                    values(46, 50)));
@@ -85,7 +86,7 @@ void Shape_Blocks(const Cycle_Context& c, const Data_Model::Phase_Pattern_Record
       c.S(Format_IO::Write_Records(
           "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", values(46, 50)));
   }
-  if (pr.IXUNIT == 1) {
+  if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight) {
     if (listing)
       c.L(
           Format_IO::Write_Records("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F10.6,/),"
@@ -167,7 +168,7 @@ void Integrated_Blocks(const Cycle_Context& c, const Data_Model::Phase_Record& p
   constexpr int Extinction_Slots[] = {13, 14, 15, 16, 17, 18, 19};
   out(rows(Extinction_Slots,
            listing ? " => Extinction Parameters: " : " => Extinction parameters: "));
-  if (listing && pr.IXUNIT != 10) {
+  if (listing && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities) {
     out(Format_IO::Write_Records("(/,a)", " => Lambda/2 param: "));
     out({Format_IO::Write("(a,3f16.6)", "      ", T(35).value, T(35).shift, T(35).sigma)});
   }
@@ -265,7 +266,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   for (int i = 0; i < 6; ++i) previous[static_cast<std::size_t>(i)] = pp.Cell_Constants[i + 1];
   if (metric) {
     Update_Cell(ph, p, sigma);
-    const bool hexagonal = phase.Laue >= 8 && phase.Laue <= 12;
+    const bool hexagonal = Data_Model::Hexagonal_Axes(phase.Laue);
     for (int j = 1; j <= 6; ++j) {
       const int k = pp.Phase_Numbers[5 + j];
       if (k == 0 || k > c.n_refined || (hexagonal && j != 1 && j != 3)) continue;
@@ -279,7 +280,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
 
   // G. Listing and summary.
   if (!(phase.Str == 0 && integrated)) {
-    const bool tof = pr.IXUNIT == 1;
+    const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
     std::string layout =
         tof ? "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F10.6/"
               "' => Overall tem. factor: ',3f10.6/' => T.O.F. FWHM: sig2,sig1,sig0: ',/,"
@@ -317,14 +318,16 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
     for (const int s : {43, 44, 45}) triple(v, s);
     c.L(Format_IO::Write_Records("(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", v));
   }
-  const bool further = pp.Npr == 4 || pp.Npr > 6;
+  const bool further = pp.Npr == Data_Model::Profile::Triple_Pseudo_Voigt || pp.Npr > 6;
   if (!integrated && further) {
     std::vector<float> v;
     triple(v, 41);
     triple(v, 42);
-    const char* title = pr.IXUNIT == 1 ? " => Absorption parameters: "
-                        : pp.Npr == 7  ? " => Further shape parameters (S_L and D_L): "
-                                       : " => Further shape parameters : ";
+    const char* title = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight
+                            ? " => Absorption parameters: "
+                        : pp.Npr == Data_Model::Profile::Tch_Pseudo_Voigt
+                            ? " => Further shape parameters (S_L and D_L): "
+                            : " => Further shape parameters : ";
     c.L(Format_IO::Write_Records("(a,2(/,5x,3f10.6))", title, v));
   }
   Vector_Listing(c, phase, kv);
@@ -341,7 +344,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
                          sigma[5]));
     c.P(Format_IO::Write("(a,i5)", "NNVK ", phase.Nvk));
     Vector_Summary(c, phase, kv);
-    const bool tof = pr.IXUNIT == 1;
+    const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
     std::string layout =
         tof ? "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,"
               "' => Overall tem. factor  : ',2F10.5/,' => T.O.F. FWHM sig-2,1,0: ',2F10.5/"
@@ -387,9 +390,11 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
       std::vector<float> a;
       pair(a, 41);
       pair(a, 42);
-      c.S(Format_IO::Write_Records(
-          "(/,a,/,2(27x,2f10.5,/),/)",
-          pr.IXUNIT == 1 ? " => Absorption parameters: " : " => Add. shape parameters: ", a));
+      c.S(Format_IO::Write_Records("(/,a,/,2(27x,2f10.5,/),/)",
+                                   pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight
+                                       ? " => Absorption parameters: "
+                                       : " => Add. shape parameters: ",
+                                   a));
     }
   }
   if (pp.Ph_Shift != 0) {

@@ -90,7 +90,7 @@ std::string Equation_Line(int i, const Data_Model::Linear_Restraint& r) {
     Format_IO::Write_Into(line, "(a,i2,a)", std::span<const Format_IO::Out_Item>(items));
   }
   line += Format_IO::Write("(2(a,f10.5))", " = ", r.Calculated, "        Obs:", r.Value);
-  return std::string(Data_Model::Trim_Right(line));
+  return std::string(ORBX_Kit::Trim_Right(line));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "os/os.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 
 namespace Run_Services {
 
@@ -13,15 +14,15 @@ Front_End_State& Front_End() {
 
 std::string Directory_File_Name() {
   const auto home = OS::Get_Env("HOME");
-  if (!home || Data_Model::Trim_Right(*home).empty()) return {};
-  return OS::Join_Path(Data_Model::Trim_Right(*home), ".kestrano_dir");
+  if (!home || ORBX_Kit::Trim_Right(*home).empty()) return {};
+  return OS::Join_Path(ORBX_Kit::Trim_Right(*home), ".kestrano_dir");
 }
 
 bool Write_Directory_File(std::string_view path, std::string_view work_dir,
                           std::string_view pcr_code) {
   const auto write = [&](int unit) {
-    return File_Units::Write_Line(unit, Data_Model::Trim_Right(work_dir)) == 0 &&
-           File_Units::Write_Line(unit, Data_Model::Trim_Right(pcr_code)) == 0;
+    return File_Units::Write_Line(unit, ORBX_Kit::Trim_Right(work_dir)) == 0 &&
+           File_Units::Write_Line(unit, ORBX_Kit::Trim_Right(pcr_code)) == 0;
   };
   return File_Units::Write_Replacing(path, write) == File_Units::Replace_Status::Replaced;
 }
@@ -36,7 +37,7 @@ std::optional<std::string> Read_Directory_File(std::string_view path) {
   const int ios = File_Units::Read_Line(unit, line);
   File_Units::Close(unit);
   if (ios != 0) return std::nullopt;
-  return std::string(Data_Model::Trim_Right(line));
+  return std::string(ORBX_Kit::Trim_Right(line));
 }
 
 }  // namespace Run_Services

@@ -14,9 +14,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/data_model/engine_limits.h"
+#include "engine/run/slot_tables.h"
 
 namespace Run_Services {
+
+// The pattern slots of the data-file names: the engine's fixed pattern
+// limit, Data_Model::Pattern_Slots (the data model, above this module,
+// holds the two equal).
+inline constexpr int Data_File_Slots = 80;
 
 struct Front_End_State {
   static constexpr std::size_t Path_Width = 512;
@@ -34,8 +39,8 @@ struct Front_End_State {
   std::string pcr_code;     // control-file name without directory and ".pcr"
   // Data file of each pattern: name without extension, and the extension
   // with its point (".dat", ".xrdml"; blank when unknown).
-  Data_Model::Slots<std::string, Data_Model::Pattern_Slots> data_name;
-  Data_Model::Slots<std::string, Data_Model::Pattern_Slots> data_ext;
+  Slots<std::string, Data_File_Slots> data_name;
+  Slots<std::string, Data_File_Slots> data_ext;
   std::string arg_buffer;   // the argument or control-file line being examined
   std::string seq_line;     // the argument line of a sequential series
   std::string box_text;     // text of the next "Error Message" box

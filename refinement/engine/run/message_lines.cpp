@@ -2,9 +2,9 @@
 // services writes.
 #include <string>
 
-#include "engine/data_model/engine_limits.h"
 #include "engine/run/run_messages.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace Run_Services {
 
@@ -13,7 +13,7 @@ bool Has_Own_Prefix(std::string_view text) {
 }
 
 std::string Message_Line(std::string_view text, std::string_view prefix) {
-  const std::string_view t = Data_Model::Trim_Right(text);
+  const std::string_view t = ORBX_Kit::Trim_Right(text);
   if (t.empty()) return {};
   if (Has_Own_Prefix(t)) return std::string(t);
   std::string line(prefix);
@@ -24,14 +24,14 @@ std::string Message_Line(std::string_view text, std::string_view prefix) {
 std::string Value_Line(std::string_view text, int ival, float rval, int kind,
                        std::string_view real_format) {
   std::string line = Has_Own_Prefix(text) ? "   " : " =>";
-  line += Data_Model::Trim_Right(text);
+  line += ORBX_Kit::Trim_Right(text);
   if (kind == 1 || kind == 3) line += Format_IO::Write("(i8)", ival);
   if (kind == 3) line += "and ";
   if (kind == 2 || kind == 3) line += Format_IO::Write(real_format, rval);
   // The windowed build holds the line in a 132-character buffer; the
   // engine's texts stay below that, and a longer line is written whole
   // rather than cut.
-  return std::string(Data_Model::Trim_Right(line));
+  return std::string(ORBX_Kit::Trim_Right(line));
 }
 
 }  // namespace Run_Services

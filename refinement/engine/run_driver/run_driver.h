@@ -18,7 +18,7 @@
 #include <string>
 
 #include "engine/run/run_fault.h"
-#include "engine/run/run_observer.h"
+#include "engine/run_services/run_observer.h"
 
 namespace Run_Driver {
 

@@ -5,8 +5,8 @@
 
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/run_fault.h"
-#include "engine/run/run_files.h"
-#include "engine/run/run_time.h"
+#include "engine/run_services/run_files.h"
+#include "engine/run_services/run_time.h"
 #include "engine/run_driver/run_driver.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"

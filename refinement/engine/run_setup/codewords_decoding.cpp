@@ -2,12 +2,12 @@
 // anisotropy modes of the atoms and the helix rule, and the complete
 // operation with automatic numbering.
 #include <cmath>
-#include <numbers>
 
 #include "codewords_internal.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/codewords.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 
 namespace Run_Setup {
 
@@ -52,8 +52,6 @@ bool Decode_Quantity(Quantity q, int& highest) {
 
 namespace {
 
-constexpr double Degree = std::numbers::pi / 180.0;
-
 // The imaginary part of a helical moment made perpendicular to its real
 // part (slots 6-8 real, 9-11 imaginary), the parameter so set no longer
 // refined.
@@ -84,15 +82,17 @@ void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g
       // cos(phi_I - phi_R) = -cot(theta_R) cot(theta_I).  A moment along the
       // polar axis (sin theta 0) makes the cotangent infinite: the product
       // is then taken at its limit, and the cosine is kept within [-1, 1].
-      const double num = -std::cos(theta_r * Degree) * std::cos(theta_i * Degree);
-      const double den = std::sin(theta_r * Degree) * std::sin(theta_i * Degree);
+      const double num = -std::cos(theta_r * ORBX_Kit::Degrees_To_Radians) *
+                         std::cos(theta_i * ORBX_Kit::Degrees_To_Radians);
+      const double den = std::sin(theta_r * ORBX_Kit::Degrees_To_Radians) *
+                         std::sin(theta_i * ORBX_Kit::Degrees_To_Radians);
       double x = 0.0;
       if (std::fabs(den) > 1e-12)
         x = num / den;
       else if (std::fabs(num) > 1e-12)
         x = (num > 0.0) == (den >= 0.0) ? 1.0 : -1.0;
       x = std::clamp(x, -1.0, 1.0);
-      v[10] = static_cast<float>(phi_r + std::acos(x) / Degree);
+      v[10] = static_cast<float>(phi_r + std::acos(x) / ORBX_Kit::Degrees_To_Radians);
     }
     a.Atom_Codes[10] = 0.0f;
     a.Atom_Numbers[10] = 0;
@@ -172,9 +172,12 @@ void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& hi
   float cos_a = 0.0f, cos_b = 0.0f, cos_g = 0.0f;
   if (ph.Hel == 1) {
     const Phase_Pattern_Record& first = Phase_Pattern(phase, 1);
-    cos_a = static_cast<float>(std::cos(first.Phase_Values[9] * Degree));
-    cos_b = static_cast<float>(std::cos(first.Phase_Values[10] * Degree));
-    cos_g = static_cast<float>(std::cos(first.Phase_Values[11] * Degree));
+    cos_a = static_cast<float>(
+        std::cos(first.Phase_Values[Phase_Slot::Cell_alpha] * ORBX_Kit::Degrees_To_Radians));
+    cos_b = static_cast<float>(
+        std::cos(first.Phase_Values[Phase_Slot::Cell_beta] * ORBX_Kit::Degrees_To_Radians));
+    cos_g = static_cast<float>(
+        std::cos(first.Phase_Values[Phase_Slot::Cell_gamma] * ORBX_Kit::Degrees_To_Radians));
   }
   ph.Aniso_Mode = 0;
   const int last = std::min(atom_offset + atom_count, NATS);

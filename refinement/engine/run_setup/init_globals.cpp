@@ -3,7 +3,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 
 namespace Run_Setup {
 

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/control_file/control_file.h"
+#include "engine/data_model/atom_label_digits.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 
 namespace Run_Setup {
@@ -23,7 +24,7 @@ namespace sg = ORBX_Space_Groups;
 
 namespace {
 
-constexpr double Degrees_To_Radians = 0.017453292519943295;
+using ORBX_Kit::Degrees_To_Radians;
 
 std::string Label(const Atom_Param_Record& a) {
   return ORBX_Kit::Padded_To_Width(a.Atom_Label, Atom_Param_Record::Label_Width);
@@ -118,7 +119,7 @@ void Write_Combined_Sub_Blocks(const Atom_Param_Record& a) {
 }  // namespace
 
 bool Internal::Rigid_Body_Flag(std::string_view label) {
-  return Control_File::Read_Flag_Digit(label);
+  return Data_Model::Read_Flag_Digit(label);
 }
 
 void Internal::Write_Combined_Atoms(int phase) {

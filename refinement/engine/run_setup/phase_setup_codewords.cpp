@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 
@@ -71,7 +72,7 @@ void Write_Profile_Listing(int phase, int pattern) {
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   const auto& c = pp.Phase_Codes;
   Put(Listing_Unit, "(/,A,I3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
-  if (Pattern(pattern).IXUNIT != 1) {
+  if (Pattern(pattern).IXUNIT != X_Unit::Time_Of_Flight) {
     const std::vector<float> strain =
         ph.Str != 0 ? std::vector<float>(3, 0.0f) : Slot_Range(c, 18, 20);
     Put(Listing_Unit,
@@ -100,21 +101,21 @@ void Write_Profile_Listing(int phase, int pattern) {
         c[1], c[17], c[2], Slot_Range(c, 3, 5), Slot_Range(c, 15, 16), c[34], c[51],
         Slot_Range(c, 46, 48), Slot_Range(c, 49, 50), Slot_Range(c, 6, 11), Slot_Range(c, 12, 13),
         c[14], Slot_Range(c, 35, 37), Slot_Range(c, 18, 20));
-    if (pp.Npr == 10)
+    if (pp.Npr == Profile::Tof_Btb_Gauss_Crossover)
       Put(Listing_Unit, "(A,4F10.4)",
           " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (Sorbeline formulation): ",
           Slot_Range(c, 60, 63));
   }
   if (Pattern(pattern).Lambda2_UVW == 1)
     Put(Listing_Unit, "(A,3F8.3)", " => CU2,CV2,CW2 for lambda(2) :", Slot_Range(c, 43, 45));
-  if (pp.Npr == 11) {
+  if (pp.Npr == Profile::Split_Pseudo_Voigt) {
     Put(Listing_Unit, "(A,3F8.3)",
         " => Split pV right halfwidth parameters CUr,CVr,CWr: ", Slot_Range(c, 46, 48));
     Put(Listing_Unit, "(A,2F8.3)",
         " => Split pV right CEtaR0 and CXr parameters: ", Slot_Range(c, 49, 50));
     Put(Listing_Unit, "(A,2F8.3)",
         " => Left and right CPar (FWHM~Par/TanT):", Slot_Range(c, 41, 42));
-  } else if (pp.Npr == 4) {
+  } else if (pp.Npr == Profile::Triple_Pseudo_Voigt) {
     Put(Listing_Unit, "(A,2F8.3)", " => Further shape parameters :", Slot_Range(c, 41, 42));
   }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -85,7 +86,7 @@ void Repair_Zero_Counts() {
 // Whether the run is one whose integrated-intensity phases get a first
 // scale estimate: one pattern, no phase with domains, data not of Uni 10.
 bool Scale_Estimate_Wanted(int p) {
-  if (Pattern_Count() != 1 || Pattern(p).IXUNIT == 10) return false;
+  if (Pattern_Count() != 1 || Pattern(p).IXUNIT == X_Unit::Integrated_Intensities) return false;
   for (int k = 1; k <= Global().NPHASE; ++k)
     if (Phase(k).N_Domains != 0) return false;
   return static_cast<bool>(Scale_Estimate_Source());
@@ -189,14 +190,17 @@ void Internal::Select_Calculation_Modes() {
   for (int p = 1; p <= Pattern_Count(); ++p) {
     bool all_pv = true;
     for (int k = 1; k <= g.NPHASE; ++k)
-      if (Contributes(k, p) && Phase_Pattern(k, p).Npr != 7) all_pv = false;
+      if (Contributes(k, p) && Phase_Pattern(k, p).Npr != Profile::Tch_Pseudo_Voigt) all_pv = false;
     int mode = all_pv ? 10 : 0;
     for (int k = 1; k <= g.NPHASE; ++k) {
       if (!Contributes(k, p)) continue;
       Phase_Record& ph = Phase(k);
       const Phase_Pattern_Record& pp = Phase_Pattern(k, p);
       const bool plain = ph.Str == 0 && ph.Strain_Model == 0 && ph.Size_Model == 0;
-      const bool fast = pp.Npr == 5 || (pp.Npr == 7 && Pattern(p).IXUNIT == 0) || pp.Npr == 12;
+      const bool fast =
+          pp.Npr == Profile::Pseudo_Voigt ||
+          (pp.Npr == Profile::Tch_Pseudo_Voigt && Pattern(p).IXUNIT == X_Unit::Two_Theta) ||
+          pp.Npr == Profile::Asymmetric_Pseudo_Voigt;
       const bool simple = plain && fast;
       const int jtyp = pp.Jtyp, jbt = ph.JBT;
       ph.Calc_Mode = 0;

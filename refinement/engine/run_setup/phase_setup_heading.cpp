@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -195,7 +196,8 @@ void Phase_Heading_Lines(int phase) {
       for (int unit : {Listing_Unit, Summary_Unit})
         Put(unit, "(A,I4,A,I2)", " => The ", pp.Npr,
             "th profile function was selected for phase no. ", phase);
-      if ((pp.Npr == 7 || pp.Npr == 12) && !ORBX_Peak_Shapes::Quadrature_Ready)
+      if ((pp.Npr == Profile::Tch_Pseudo_Voigt || pp.Npr == Profile::Asymmetric_Pseudo_Voigt) &&
+          !ORBX_Peak_Shapes::Quadrature_Ready)
         ORBX_Peak_Shapes::Init_Profile_Quadrature();
     }
     Put(Listing_Unit, "(A,3F8.4)", " => Preferred orientation vector: ", pp.PO_Axis_Hkl(1, 1),

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/control_file/parameter_names.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/codewords.h"
+#include "engine/run_setup/parameter_names.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "text_math/kit_text.h"
@@ -127,7 +128,7 @@ void Varied_Parameters_Listing() {
     for (int p = 1; p <= Pattern_Count(); ++p)
       for (int k = 1; k <= g.NPHASE; ++k) {
         const Phase_Pattern_Record& pp = Phase_Pattern(k, p);
-        const bool hexagonal = Phase(k).Laue >= 8 && Phase(k).Laue <= 12;
+        const bool hexagonal = Data_Model::Hexagonal_Axes(Phase(k).Laue);
         for (int j = 1; j <= Cell_Parameters; ++j) {
           if (hexagonal && j != 1 && j != 3) continue;
           const int number = pp.Phase_Numbers[First_Cell_Slot - 1 + j];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
@@ -97,7 +98,7 @@ void Write_Time_Of_Flight_Block(const Phase_Pattern_Record& pp) {
       v[1], v[17], v[2], Slot_Range(v, 3, 5), Slot_Range(v, 15, 16), v[34], v[51],
       Slot_Range(v, 46, 48), Slot_Range(v, 49, 50), Cell_Of(pp), Slot_Range(v, 12, 13), v[14],
       Slot_Range(v, 35, 37), Slot_Range(v, 18, 20));
-  if (pp.Npr == 10)
+  if (pp.Npr == Profile::Tof_Btb_Gauss_Crossover)
     Put(Listing_Unit, "(A,4F10.4)",
         " => Thermal alpha0t,beta0t,alpha1t,beta1t (Sorbeline formulation): ",
         Slot_Range(v, 60, 63));
@@ -108,22 +109,23 @@ void Write_Additional_Lines(int pattern, Phase_Pattern_Record& pp) {
   const Pattern_Record& pat = Pattern(pattern);
   if (pat.Lambda2_UVW == 1)
     Put(Listing_Unit, "(A,3F10.5)", " => U2,V2,W2 for lambda(2) :", Slot_Range(v, 43, 45));
-  if (pp.Npr == 11) {
+  if (pp.Npr == Profile::Split_Pseudo_Voigt) {
     Put(Listing_Unit, "(A,3F10.5)",
         " => Split pV right halfwidth parameters Ur,Vr,Wr: ", Slot_Range(v, 46, 48));
     Put(Listing_Unit, "(A,2F10.5)",
         " => Split pV right EtaR0 and Xr parameters: ", Slot_Range(v, 49, 50));
     Put(Listing_Unit, "(A,2F10.5)",
         " => Left and right Par (FWHM ~ Par/tanT):", Slot_Range(v, 41, 42));
-  } else if (pp.Npr == 4) {
+  } else if (pp.Npr == Profile::Triple_Pseudo_Voigt) {
     Put(Listing_Unit, "(A,2F10.5)", " => Further shape parameters :", Slot_Range(v, 41, 42));
-  } else if (pp.Npr == 12 || (pp.Npr == 7 && pat.IXUNIT == 0)) {
+  } else if (pp.Npr == Profile::Asymmetric_Pseudo_Voigt ||
+             (pp.Npr == Profile::Tch_Pseudo_Voigt && pat.IXUNIT == X_Unit::Two_Theta)) {
     Put(Listing_Unit, "(A,2F10.5)",
         " => Further shape parameters (S_L and D_L):", Slot_Range(v, 41, 42));
     Put(Listing_Unit, "(A,/,A)", "    S_L is source width/detector distance",
         "    D_L is detector width/detector distance");
   }
-  if (pp.Npr == 7 && (v[15] < 0.0f || v[16] < 0.0f)) {
+  if (pp.Npr == Profile::Tch_Pseudo_Voigt && (v[15] < 0.0f || v[16] < 0.0f)) {
     Run_Services::Screen_Message_Entry(" Input X and/or Y parameters negative!");
     Run_Services::Screen_Message_Entry("                (value fixed at 0.001)");
     for (int s : {15, 16})
@@ -294,7 +296,8 @@ void Write_Local_Axes(int phase) {
 void Internal::Cylinder_Absorption(int phase, int pattern) {
   const Pattern_Record& pat = Pattern(pattern);
   const int npr = Phase_Pattern(phase, pattern).Npr;
-  if ((npr == 4 || npr > 7) && pat.IXUNIT == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))
+  if ((npr == Profile::Triple_Pseudo_Voigt || npr > 7) && pat.IXUNIT == X_Unit::Time_Of_Flight &&
+      (pat.Iabscor == 2 || pat.Iabscor == 4))
     Reflection_Terms::Cylinder_Absorption_Coeffs(0.5f * pat.GLB_Value[9]);
 }
 
@@ -321,7 +324,7 @@ void Phase_Pattern_Profiles(int phase, int k) {
     if (pat.NORI == 1 && std::fabs(pp.Phase_Codes[12]) >= 0.2f &&
         std::fabs(pp.Phase_Values[12] - 1.0f) < 1.0e-5f)
       pp.Phase_Values[12] = 0.999f;
-    if (pat.IXUNIT == 1)
+    if (pat.IXUNIT == X_Unit::Time_Of_Flight)
       Write_Time_Of_Flight_Block(pp);
     else
       Write_Constant_Wavelength_Block(pp);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 
@@ -41,7 +42,7 @@ void Write_Reflection_List(int phase, int pattern) {
   Reflection_Range(phase, pattern, first, last);
   if (last < first) return;
   const Dynamic_Arrays& a = Arrays();
-  const bool pseudo_voigt = Phase_Pattern(phase, pattern).Npr == 7;
+  const bool pseudo_voigt = Phase_Pattern(phase, pattern).Npr == Profile::Tch_Pseudo_Voigt;
   const bool vectors = Phase(phase).Nvk > 0;
   std::string_view heading;
   if (!pseudo_voigt && !vectors)

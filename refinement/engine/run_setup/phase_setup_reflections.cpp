@@ -6,6 +6,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
@@ -48,7 +49,7 @@ void Produce_Reflections(int phase, int k) {
     Run_Services::Screen_Message_Values("                       Phase number: ", phase, 0.0f, 1);
     Reflection_Lists::Read_Reflection_File(k, max, phase);
   } else if (std::abs(irf) == 4) {
-    if (Pattern(k).IXUNIT == 10) Refuse_Uni10_Pattern(k);
+    if (Pattern(k).IXUNIT == X_Unit::Integrated_Intensities) Refuse_Uni10_Pattern(k);
     Reflection_Lists::Read_Int_Intensities(k, phase);
   } else {
     Run_Services::Fatal_Stop(" Illegal IRF value ");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -93,7 +94,7 @@ void Write_Phase_Symmetry(int phase, int unit) {
     Put(unit, "(A,A20)", " -> The structure is treated as",
         ph.Cen == 1 ? " non-centrosymmetric" : " centrosymmetric");
     Put(unit, "(/,A,A)", Operator_Heading, Translation_Heading);
-    hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
+    hexagonal = Data_Model::Hexagonal_Axes(ph.Laue);
   } else {
     const sg::SpaceGroup_Record& g = ph.Phase_SpaceGroup;
     ph.Laue = sg::Laue_Class_Number(g.Laue_Class);

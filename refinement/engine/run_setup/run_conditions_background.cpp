@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "run_conditions_internal.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Run_Setup {
@@ -23,7 +25,6 @@ using Data_Model::Pattern_Record;
 namespace {
 
 constexpr std::size_t Bac_Line_Width = 256;
-constexpr float Four_Pi = 12.566371f;
 constexpr float Natural_End = 9.9e32f;  // end slopes above 1e30: zero second derivative
 
 // B(k), the background coefficient k: global parameter 13 + k.
@@ -49,7 +50,7 @@ float Polynomial(const Pattern_Record& r, float x) {
 // Debye-like terms: amplitude Bc(k) = B(12 + k) at distance D(k) = B(18 + k),
 // Bc sin(qD)/(qD) with q = 4 pi sin(theta)/lambda.
 float Debye_Terms(const Pattern_Record& r, float x) {
-  const float q = Four_Pi * ORBX_Numerics::Sine_Degrees_sp(x / 2.0f) / r.Lambda1;
+  const float q = ORBX_Kit::Four_Pi_sp * ORBX_Numerics::Sine_Degrees_sp(x / 2.0f) / r.Lambda1;
   float sum = 0.0f;
   for (int k = 1; k <= 6; ++k) {
     const float a = B(r, 18 + k) * q;
@@ -59,7 +60,7 @@ float Debye_Terms(const Pattern_Record& r, float x) {
 }
 
 float Cosine_Series(const Pattern_Record& r, float x) {
-  const float f = r.IXUNIT == 1 ? 180.0f / r.Thmax : 1.0f;
+  const float f = r.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ? 180.0f / r.Thmax : 1.0f;
   const float u = f * x;
   float sum = B(r, 1);
   for (int n = 1; n <= 17; ++n)
@@ -232,7 +233,7 @@ Setup_Result Read_Background_File(int p) {
     // used, and lines past the last point are not read.
     int n = 0;
     while (n < npts && lines.Next(line) == 0) {
-      const std::string_view text = Data_Model::Trim_Left(line);
+      const std::string_view text = ORBX_Kit::Trim_Left(line);
       if (!text.empty() && text[0] == '!') continue;
       float x = 0.0f, y = 0.0f;
       if (Format_IO::Read_List(text, x, y) != 0) break;

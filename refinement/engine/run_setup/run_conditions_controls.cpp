@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
@@ -41,7 +42,7 @@ const std::map<int, std::string_view> Format_Lines = {
     {12, " => Data read from GSAS file for pattern:"}};
 
 void Write_Data_Format(const Pattern_Record& r, int p) {
-  if (r.INSTR == 0) {
+  if (r.INSTR == Data_Model::Data_Format::Free_Format) {
     Both("(/,a,i3)", " => Data supplied in free format for pattern:", p);
   } else if (const auto it = Format_Lines.find(r.INSTR); it != Format_Lines.end()) {
     Both("(/,a,i3)", it->second, p);
@@ -54,7 +55,7 @@ void Write_Wavelength_Block(const Pattern_Record& r) {
   Both("(a,2f8.5)", " => Wavelengths: ", r.Lambda1, r.Lambda2);
   Out("(a,f8.4)", " => Alpha2/Alpha1 ratio: ", r.Ratio[2]);
   if (r.Lambda2_UVW == 1) Out_Line(" => Different U,V,W parameters for Lambda(2) will be read");
-  if (r.INSTR == 4)
+  if (r.INSTR == Data_Model::Data_Format::Synchrotron_Scan)
     Both("(a,f8.4,/,a,f8.4)", " => Cos(Monochromator angle)= ", r.Cthm,
          " => Polarization= ", r.Rpolarz);
   else
@@ -154,7 +155,8 @@ void Write_Scattering_Factors(int p) {
   const auto label = [](const Scat_Entry_Record& e) {
     return ORBX_Kit::Padded_To_Width(e.Name, Scat_Entry_Record::Name_Width);
   };
-  if (r.JOBTYP == 0 || r.JOBTYP == 2 || kinds != 0 || job == 4) {
+  if (r.JOBTYP == Data_Model::Job_Type::Xray ||
+      r.JOBTYP == Data_Model::Job_Type::Xray_Calculation || kinds != 0 || job == 4) {
     Out_Line(" => Scattering factors ==>");
     if (r.NSCAT < 0) {
       Write_Interpolation_Tables(r, n);

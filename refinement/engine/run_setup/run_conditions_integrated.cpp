@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
@@ -79,7 +80,7 @@ void Read_Histogram(int p, Setup_Context& context) {
   int m = 0;
   std::string line;
   while (lines.Next(line) == 0) {
-    const std::string_view text = Data_Model::Trim_Left(line);
+    const std::string_view text = ORBX_Kit::Trim_Left(line);
     if (Skipped_Line(text)) continue;
     if (m == room) {
       Out("(a,i8,a)", " => WARNING: the histogram keeps its first", room, " points");
@@ -172,7 +173,8 @@ void Write_Efficiency(const Pattern_Record& r, int p) {
     Out("(/,a)", " => No Efficiency correction (just use 1/cos(Nu))");
   } else if (r.Det_Eff == 1) {
     Out("(/,a)", " => Detector Efficiency correction coefficients and codes");
-    if (r.JOBTYP == 0 || r.JOBTYP == 2)
+    if (r.JOBTYP == Data_Model::Job_Type::Xray ||
+        r.JOBTYP == Data_Model::Job_Type::Xray_Calculation)
       Out_Line(" -> The First coefficient is the synchrotron polarisation: rho ");
     Six_Coefficients("(6f12.5)", p, 1);
     Six_Coefficients("(6f12.5)", p, 7);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/front_end_state.h"
@@ -28,7 +29,7 @@ constexpr int Temperature_Unit = 53;
 
 std::string Data_File_Text(int p) {
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
-  return std::string(Data_Model::Trim_Right(fe.data_name[p])) +
+  return std::string(ORBX_Kit::Trim_Right(fe.data_name[p])) +
          std::string(ORBX_Kit::Trim(fe.data_ext[p]));
 }
 
@@ -76,8 +77,8 @@ void Write_Range(const Pattern_Record& r) {
     Sum(format, a...);
     Out(format, a...);
   };
-  if (r.IXUNIT == 1 || r.IXUNIT == 2) {
-    const bool tof = r.IXUNIT == 1;
+  if (r.IXUNIT == Data_Model::X_Unit::Time_Of_Flight || r.IXUNIT == Data_Model::X_Unit::Energy) {
+    const bool tof = r.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
     both("(a)", tof ? " ==> T.O.F. range, and number of points:"
                     : " ==> Energy range, and number of points:");
     both("(a,f14.6,a,f14.6,/,a,i6)", tof ? "    TOFmin: " : "   Emin: ", r.Thmin,
@@ -128,7 +129,7 @@ void Correct_Intensities_Incident(int p) {
 
 void Read_Observed_Points(int p) {
   Pattern_Record& r = Pattern(p);
-  const std::string head = std::string(Data_Model::Trim_Right(
+  const std::string head = std::string(ORBX_Kit::Trim_Right(
       Format_IO::Write("(a,i2)", " => Reading intensity file of pattern ", p)));
   Run_Services::Screen_Message_Entry(head + "  " + Data_File_Text(p));
   Observed_Data::Read_Pattern_Data(p);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/codewords.h"
@@ -39,9 +40,9 @@ Setup_Stop Closing_Stop(int unit, std::string text) {
 
 std::string Dat_Line(int p) {
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
-  std::string name(Data_Model::Trim_Right(fe.data_name[p]));
+  std::string name(ORBX_Kit::Trim_Right(fe.data_name[p]));
   if (name.empty()) name = " ";
-  const std::string_view ext = Data_Model::Trim_Left(Data_Model::Trim_Right(fe.data_ext[p]));
+  const std::string_view ext = ORBX_Kit::Trim_Left(ORBX_Kit::Trim_Right(fe.data_ext[p]));
   const std::string line =
       Format_IO::Write("(a,a,t40,a,f7.4)", " => DAT file code: ", name + std::string(ext),
                        " -> Relative contribution:", Pattern(p).W_PAT);
@@ -63,7 +64,7 @@ void Setup_Opening() {
 
 void Setup_Pattern_Files(int p, Setup_Context& context) {
   const Pattern_Record& r = Pattern(p);
-  if (r.NPROF == 8 && !context.numerical_profile_read) {
+  if (r.NPROF == Data_Model::Profile::Numerical && !context.numerical_profile_read) {
     Stop_If(Read_Numerical_Profile(p));
     context.numerical_profile_read = true;
   }

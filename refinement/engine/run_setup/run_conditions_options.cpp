@@ -7,7 +7,7 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_time.h"
+#include "engine/run_services/run_time.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
 #include "text_math/format_io.h"
@@ -30,7 +30,7 @@ std::string Restraint_Equation(const Data_Model::Linear_Restraint& r) {
   buffer = ORBX_Kit::Padded_To_Width(buffer, Equation_Width);
   const std::size_t last = buffer.find_last_not_of(' ');
   if (last != std::string::npos) buffer.replace(last, 2, "->");
-  return std::string(Data_Model::Trim_Right(buffer)) +
+  return std::string(ORBX_Kit::Trim_Right(buffer)) +
          Format_IO::Write("(f10.5,a,f10.5)", r.Value, "+/-", r.Sigma);
 }
 
@@ -42,7 +42,7 @@ void Write_Rpa_Header() {
     File_Units::Write(u, format, a...);
   };
   put("(a,a)", "TITL ", Listed_Title());
-  put("(a,a)", "FILES => PCR-file : ", std::string(Data_Model::Trim_Right(fe.pcr_code)));
+  put("(a,a)", "FILES => PCR-file : ", std::string(ORBX_Kit::Trim_Right(fe.pcr_code)));
   std::vector<std::string> names;
   for (int p = 1; p <= Patterns(); ++p)
     names.push_back(

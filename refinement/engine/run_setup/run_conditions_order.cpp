@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
@@ -21,7 +22,7 @@ Setup_Stop Open_Failure() { return {{}, Run_Services::Run_Files().open_message};
 std::string Listed_Title() {
   std::string_view t = Data_Model::Global().Title;
   if (t.substr(0, 4) == "COMM") t.remove_prefix(4);
-  return std::string(Data_Model::Trim_Right(t));
+  return std::string(ORBX_Kit::Trim_Right(t));
 }
 
 int Own_Unit(int unit) {
@@ -124,7 +125,9 @@ void Setup_Run_Conditions() {
 
   Phase_Loop();
   const Phase_Steps& s = Phase_Side();
-  if (Any_Pattern([](const Data_Model::Pattern_Record& r) { return r.IXUNIT == 10; }))
+  if (Any_Pattern([](const Data_Model::Pattern_Record& r) {
+        return r.IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
+      }))
     Call(s.Wavelength_Histogram);
   if (s.Codes_Again && !s.Codes_Again()) return;
   Call(s.Parameter_Limits);

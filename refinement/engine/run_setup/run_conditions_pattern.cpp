@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -36,27 +37,29 @@ void Write_Job_Lines(int p) {
   const int cry = Data_Model::Global().ICRYG;
   const bool integrated = cry != 0 || r.Int_Flag;
   switch (r.JOBTYP) {
-    case 0:
+    case Data_Model::Job_Type::Xray:
       Job_Line(integrated
                    ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or "
                      "Monochromatic)"
                    : " => Global Refinement of X-ray powder diffraction data");
-      if (r.IXUNIT == 2) Job_Line(" => Energy Dispersive X-ray data");
+      if (r.IXUNIT == Data_Model::X_Unit::Energy) Job_Line(" => Energy Dispersive X-ray data");
       r.Xray_Flag = 1;
       break;
-    case 1:
-    case -1:
+    case Data_Model::Job_Type::Neutron:
+    case Data_Model::Job_Type::Neutron_Tof:
       Job_Line(integrated ? " => Refinement/Calculation of Neutron integrated intensity(Laue or "
                             "monochromatic) data or Flipping Ratios"
                           : " => Global Refinement of neutron powder data ");
-      if (r.JOBTYP == -1) Job_Line(" => Neutron Time-Of-Flight data");
+      if (r.JOBTYP == Data_Model::Job_Type::Neutron_Tof)
+        Job_Line(" => Neutron Time-Of-Flight data");
       break;
-    case 4:
-    case -4:
+    case Data_Model::Job_Type::Electron:
+    case Data_Model::Job_Type::Electron_Calculation:
       Job_Line(cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity "
                           "data"
                         : " => Global Refinement of Electron diffraction data ");
-      if (r.JOBTYP == -4) Job_Line(" => Calculation of Electron Diffraction structure factors");
+      if (r.JOBTYP == Data_Model::Job_Type::Electron_Calculation)
+        Job_Line(" => Calculation of Electron Diffraction structure factors");
       break;
     default:
       break;
@@ -140,21 +143,21 @@ const Lines Pseudo_Voigt_Variable = {
 
 void Write_Profile_Function(const Pattern_Record& r) {
   switch (r.NPROF) {
-    case 4:
+    case Data_Model::Profile::Triple_Pseudo_Voigt:
       Out_Lines({" => Tripled pseudo-Voigt function (ETA unique)",
                  "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ",
                  "          D = Shp1*tan(theta)      ", "      pV(x) = ETA*L(x)+(1-ETA)*G(x)"});
       break;
-    case 5:
+    case Data_Model::Profile::Pseudo_Voigt:
       Out_Lines(Pseudo_Voigt_Variable);
       break;
-    case 6:
+    case Data_Model::Profile::Pearson_Vii:
       Out_Lines({" => Normalized Pearson VII (m exponent variable)",
                  "                 X and Y parameters correspond to:",
                  "                m=m0+100*X/2theta+10000*Y/2theta**2 "});
       break;
-    case 7:
-      if (r.IXUNIT == 1) {
+    case Data_Model::Profile::Tch_Pseudo_Voigt:
+      if (r.IXUNIT == Data_Model::X_Unit::Time_Of_Flight) {
         Out_Lines({" => T-C-H Pseudo-Voigt function for Time-of-flight",
                    "    This function is supposedly appropriate for pulse-shaping TOF machines "});
       } else {
@@ -162,17 +165,17 @@ void Write_Profile_Function(const Pattern_Record& r) {
         Out_Lines(Axial_Divergence_Lines);
       }
       break;
-    case 8:
+    case Data_Model::Profile::Numerical:
       Out_Line(" => Numerical profile provided by user in file GLOBAL.SHP");
       break;
-    case 9:
-    case 10:
+    case Data_Model::Profile::Tof_Btb_Gauss:
+    case Data_Model::Profile::Tof_Btb_Gauss_Crossover:
       Out_Lines({" => T.O.F Profile Function #1 ",
                  "    Decay double Exponential convoluted with pseudo-Voigt:",
                  "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
                  "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "});
       break;
-    case 11:
+    case Data_Model::Profile::Split_Pseudo_Voigt:
       Out_Lines({" => Split pseudo-Voigt function ",
                  "    For x<=0 eta and FWHM (H) are different than for x>0",
                  "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
@@ -180,11 +183,11 @@ void Write_Profile_Function(const Pattern_Record& r) {
                  "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
                  "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)"});
       break;
-    case 12:
+    case Data_Model::Profile::Asymmetric_Pseudo_Voigt:
       Out_Lines(Pseudo_Voigt_Variable);
       Out_Lines(Axial_Divergence_Lines);
       break;
-    case 13:
+    case Data_Model::Profile::Tof_Btb_Pseudo_Voigt:
       Out_Lines({" => T.O.F Profile Function #3 ",
                  "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
                  "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  "});
@@ -192,7 +195,9 @@ void Write_Profile_Function(const Pattern_Record& r) {
     default:
       break;
   }
-  if ((r.NPROF == 7 || r.NPROF == 12) && !ORBX_Peak_Shapes::Quadrature_Ready)
+  if ((r.NPROF == Data_Model::Profile::Tch_Pseudo_Voigt ||
+       r.NPROF == Data_Model::Profile::Asymmetric_Pseudo_Voigt) &&
+      !ORBX_Peak_Shapes::Quadrature_Ready)
     ORBX_Peak_Shapes::Init_Profile_Quadrature();
 }
 
@@ -205,7 +210,7 @@ void Write_Pattern_Conditions(int p) {
   Write_Job_Lines(p);
   if (r.ICORR != 0) Both_Lines(" => Intensities corrections in file *.cor");
   if (g.ICRYG != 0) return;
-  if (r.JOBTYP == 2) {
+  if (r.JOBTYP == Data_Model::Job_Type::Xray_Calculation) {
     r.Xray_Flag = 1;
     Out_Line(" => Pattern calculation, X-ray");
   }

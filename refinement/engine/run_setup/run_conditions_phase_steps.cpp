@@ -1,6 +1,7 @@
 // The phase side of the run set-up as the engine has it.  The wavelength
 // histogram of Uni 10 patterns has no routine yet: its step stops the run
 // (a phase reading such data has stopped it before).
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/run_conditions.h"
@@ -17,7 +18,7 @@ Phase_Steps Default_Phase_Steps() {
   s.Reflections = Phase_Reflections_And_Factors;
   s.Wavelength_Histogram = [] {
     for (int p = 1; p <= Data_Model::Pattern_Slots; ++p)
-      if (Data_Model::Pattern(p).IXUNIT == 10) Refuse_Uni10_Pattern(p);
+      if (Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities) Refuse_Uni10_Pattern(p);
   };
   s.Codes_Again = Codes_Decoded_Again;
   s.Parameter_Limits = Parameter_Limits_Listing;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/run_conditions.h"
@@ -72,17 +73,17 @@ void Write_Background_Coefficients(const Pattern_Record& r, int p) {
 void Write_Instrument_Constants(const Pattern_Record& r) {
   const auto& v = r.GLB_Value;
   const auto& c = r.GLB_Code;
-  if (r.IXUNIT == 2) {
+  if (r.IXUNIT == Data_Model::X_Unit::Energy) {
     Out("(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", r.Dtt1_Eff, c[2]);
     Out("(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", r.Dtt2_Eff, c[3]);
     Out("(a,f10.3)", " => X-rays Energy Dispersive 2theta detector angle: ", r.Bank_Angle);
     return;
   }
-  if (r.IXUNIT == 1) {
+  if (r.IXUNIT == Data_Model::X_Unit::Time_Of_Flight) {
     Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt1 and code: ", r.Dtt1_Eff, c[2]);
     Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt2 and code: ", r.Dtt2_Eff, c[3]);
     Out("(a,f10.3)", " => T.O.F. 2theta average detector angle      : ", r.Bank_Angle);
-    if (r.NPROF != 10) return;
+    if (r.NPROF != Data_Model::Profile::Tof_Btb_Gauss_Crossover) return;
     Out("(a,2f10.3)", " => T.O.F. Zero for Thermal spectrum and code : ", v[4], c[4]);
     Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient 1 and code: ", r.Dtt1t_Eff, c[5]);
     Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient 2 and code: ", r.Dtt2t_Eff, c[6]);
@@ -147,16 +148,16 @@ void Check_Fourier_Size(const Pattern_Record& r) {
 
 void Setup_Pattern_Points(int p, Setup_Context& context) {
   Pattern_Record& r = Pattern(p);
-  if (r.Int_Flag && r.IXUNIT != 10) return;
+  if (r.Int_Flag && r.IXUNIT != Data_Model::X_Unit::Integrated_Intensities) return;
   Out("(/,a,/,a,i3,/,a)", " =>--------------------------->", " =>------->  PATTERN number:", p,
       " =>--------------------------->");
-  if (r.IXUNIT == 10) {
+  if (r.IXUNIT == Data_Model::X_Unit::Integrated_Intensities) {
     Write_Integrated_Conditions(p, context);
     return;
   }
   Out_Line(" => Global parameters and codes ==>");
   Out("(a,2f10.4)", " => Zero-point: ", r.GLB_Value[1], r.GLB_Code[1]);
-  if (r.GLB_Code[9] > 0.5f && r.GLB_Value[9] > 0.01f && r.IXUNIT == 0) {
+  if (r.GLB_Code[9] > 0.5f && r.GLB_Value[9] > 0.01f && r.IXUNIT == Data_Model::X_Unit::Two_Theta) {
     r.Lambda1 = r.Lambda2 = r.GLB_Value[9];
     Sum_Line(" => Wavelength is refined");
     Out("(a,f9.6,f8.2)", " => Refined Wavelength: ", r.GLB_Value[9], r.GLB_Code[9]);
@@ -165,7 +166,7 @@ void Setup_Pattern_Points(int p, Setup_Context& context) {
   Write_Background_Coefficients(r, p);
   Write_Instrument_Constants(r);
   const int job = std::abs(r.JOBTYP);
-  if (job <= 1 || r.JOBTYP == 4)
+  if (job <= 1 || r.JOBTYP == Data_Model::Job_Type::Electron)
     Read_Observed_Points(p);
   else
     Build_Grid(r, p);
@@ -180,7 +181,9 @@ void Set_Wavelength_Index(int p) {
   static constexpr float W[5] = {2.28962f, 1.93597f, 1.54051f, 0.70926f, 0.556363f};
   Pattern_Record& r = Pattern(p);
   r.Lambda_Index = 0;
-  if (!(r.JOBTYP == 0 || r.JOBTYP == 2 || std::abs(r.JOBTYP) == 4)) return;
+  if (!(r.JOBTYP == Data_Model::Job_Type::Xray ||
+        r.JOBTYP == Data_Model::Job_Type::Xray_Calculation || std::abs(r.JOBTYP) == 4))
+    return;
   r.Lambda_Index = 5;
   for (int k = 1; k <= 5; ++k)
     if (W[k - 1] < r.Lambda1 + 0.1f) {

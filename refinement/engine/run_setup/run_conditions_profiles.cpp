@@ -28,7 +28,7 @@ std::string Profile_File_Name(const Pattern_Record& r, int p, int k) {
   if (!code.empty()) return std::string(code) + ".bac";
   // The profile number in as many digits as it has (one digit for 1 to 9,
   // "10" for the tenth rather than a field of stars).
-  return std::string(Data_Model::Trim_Right(Run_Services::Front_End().data_name[p])) + "_" +
+  return std::string(ORBX_Kit::Trim_Right(Run_Services::Front_End().data_name[p])) + "_" +
          std::to_string(k) + ".bac";
 }
 

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "run_conditions_internal.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Run_Setup {
@@ -30,7 +32,6 @@ constexpr std::string_view Default_Table = "corr_var.wgt";
 constexpr std::string_view Corrected_File = "test_var.xy";
 constexpr std::string_view Ratio_File = "test_var2.xy";
 constexpr int Min_Nodes = 5;
-constexpr float Two_Pi = 6.2831855f;
 constexpr float Degrees_Per_Half_Radian =
     114.59156f;  // 360/pi: sin((t - zero)/114.59) = sin(theta)
 
@@ -69,7 +70,7 @@ float Corrected_Variance(float variance, float f, float corr) {
 
 void Correct_Variances_From_File(int p, int npts) {
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
-  std::string name = std::string(Data_Model::Trim_Right(fe.data_name[p])) + ".wgt";
+  std::string name = std::string(ORBX_Kit::Trim_Right(fe.data_name[p])) + ".wgt";
   if (!File_Units::File_Exists(name)) {
     if (!File_Units::File_Exists(Default_Table)) {
       Not_Used(" => WARNING: File corr_var.wgt, for correcting variances, not found!");
@@ -97,7 +98,7 @@ void Correct_Variances_From_File(int p, int npts) {
   Out("(/,a)", " => File for modifying variances => " + name);
   Out_Line(" => Variances are modified according to Var= Var(statistics) - fact * corr ");
   Out_Line("    Where corr is interpolated between the SQUARES of the given values ");
-  Out_Line(" => Header: " + std::string(Data_Model::Trim_Right(header)));
+  Out_Line(" => Header: " + std::string(ORBX_Kit::Trim_Right(header)));
   Out("(a,f10.4)", "    Multiplier factor: ", f);
   float m = 0.0f, q = 0.0f;  // h = t (1 - m) + q s, s = 1/d
   switch (kind) {
@@ -114,7 +115,7 @@ void Correct_Variances_From_File(int p, int npts) {
     case 3:
       Out_Line("    Scattering variable: Q= 2pi/d ");
       m = 1.0f;
-      q = Two_Pi;
+      q = ORBX_Kit::Two_Pi_sp;
       break;
     default:
       break;
@@ -150,9 +151,9 @@ void Correct_Variances_From_File(int p, int npts) {
   for (int i = 0; i < n; ++i) {
     const float tv = txv[static_cast<std::size_t>(i)];
     float h = 0.0f;
-    if (r.IXUNIT == 0)
+    if (r.IXUNIT == Data_Model::X_Unit::Two_Theta)
       h = tv * (1.0f - m) + q * 2.0f * std::sin((tv - zero) / Degrees_Per_Half_Radian) / r.Lambda1;
-    else if (r.IXUNIT == 1)
+    else if (r.IXUNIT == Data_Model::X_Unit::Time_Of_Flight)
       h = tv * (1.0f - m) + q * r.Dtt1_Eff / tv;
     else
       continue;

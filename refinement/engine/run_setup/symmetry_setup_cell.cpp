@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/symmetry_setup.h"
@@ -33,65 +34,60 @@ void Apply_Class_Rule(int phase, Slots<float, MPAR>& c, bool number_rhombohedral
                       int& maximum_lcode) {
   const Phase_Record& ph = Phase(phase);
   Work_Cell& w = Records().Cell;
-  switch (ph.Laue) {
-    case 2:
+  switch (Lattice_Of_Laue(ph.Laue)) {
+    case Laue_Lattice::Monoclinic:
       switch (Unique_Axis(ph)) {
         case 'b':
           w.alpha = w.gamma = 90.0f;
-          c[9] = c[11] = 0.0f;
+          c[Phase_Slot::Cell_alpha] = c[Phase_Slot::Cell_gamma] = 0.0f;
           break;
         case 'c':
           w.alpha = w.beta = 90.0f;
-          c[9] = c[10] = 0.0f;
+          c[Phase_Slot::Cell_alpha] = c[Phase_Slot::Cell_beta] = 0.0f;
           break;
         case 'a':
           w.beta = w.gamma = 90.0f;
-          c[10] = c[11] = 0.0f;
+          c[Phase_Slot::Cell_beta] = c[Phase_Slot::Cell_gamma] = 0.0f;
           break;
         default:
           break;
       }
       break;
-    case 3:
+    case Laue_Lattice::Orthorhombic:
       w.alpha = w.beta = w.gamma = 90.0f;
-      c[9] = c[10] = c[11] = 0.0f;
+      c[Phase_Slot::Cell_alpha] = c[Phase_Slot::Cell_beta] = c[Phase_Slot::Cell_gamma] = 0.0f;
       break;
-    case 4:
-    case 5:
+    case Laue_Lattice::Tetragonal:
       w.b = w.a;
       w.alpha = w.beta = w.gamma = 90.0f;
-      c[7] = c[6];
-      c[9] = c[10] = c[11] = 0.0f;
+      c[Phase_Slot::Cell_b] = c[Phase_Slot::Cell_a];
+      c[Phase_Slot::Cell_alpha] = c[Phase_Slot::Cell_beta] = c[Phase_Slot::Cell_gamma] = 0.0f;
       break;
-    case 6:
-    case 7:
+    case Laue_Lattice::Rhombohedral:
       w.b = w.c = w.a;
       w.beta = w.gamma = w.alpha;
-      if (number_rhombohedral && Codeword_Number(c[9]) == 0 && std::fabs(c[9]) >= 0.01f)
-        c[9] = static_cast<float>(10 * ++maximum_lcode + 1);
-      c[7] = c[8] = c[6];
-      c[10] = c[11] = c[9];
+      if (number_rhombohedral && Codeword_Number(c[Phase_Slot::Cell_alpha]) == 0 &&
+          std::fabs(c[Phase_Slot::Cell_alpha]) >= 0.01f)
+        c[Phase_Slot::Cell_alpha] = static_cast<float>(10 * ++maximum_lcode + 1);
+      c[Phase_Slot::Cell_b] = c[Phase_Slot::Cell_c] = c[Phase_Slot::Cell_a];
+      c[Phase_Slot::Cell_beta] = c[Phase_Slot::Cell_gamma] = c[Phase_Slot::Cell_alpha];
       break;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
+    case Laue_Lattice::Hexagonal:
       // The hk coefficient 2 G*12 equals G*11 on hexagonal axes.
       w.b = w.a;
       w.alpha = w.beta = 90.0f;
       w.gamma = 120.0f;
-      c[7] = c[11] = c[6];
-      c[9] = c[10] = 0.0f;
+      c[Phase_Slot::Cell_b] = c[Phase_Slot::Cell_gamma] = c[Phase_Slot::Cell_a];
+      c[Phase_Slot::Cell_alpha] = c[Phase_Slot::Cell_beta] = 0.0f;
       break;
-    case 13:
-    case 14:
+    case Laue_Lattice::Cubic:
       w.b = w.c = w.a;
       w.alpha = w.beta = w.gamma = 90.0f;
-      c[7] = c[8] = c[6];
-      c[9] = c[10] = c[11] = 0.0f;
+      c[Phase_Slot::Cell_b] = c[Phase_Slot::Cell_c] = c[Phase_Slot::Cell_a];
+      c[Phase_Slot::Cell_alpha] = c[Phase_Slot::Cell_beta] = c[Phase_Slot::Cell_gamma] = 0.0f;
       break;
-    default:
+    case Laue_Lattice::Triclinic:
+    case Laue_Lattice::None:
       break;
   }
 }
@@ -103,12 +99,12 @@ void CELL_const(int phase, bool vary_cell, bool fix_cell) {
   for (int p = 1; p <= Limits().NPAT; ++p) {
     Slots<float, MPAR>& c = Phase_Pattern(phase, p).Phase_Codes;
     if (vary_cell)
-      for (int k = 6; k <= 11; ++k)
+      for (int k = Phase_Slot::Cell_a; k <= Phase_Slot::Cell_gamma; ++k)
         if (std::fabs(c[k]) < 0.001f) c[k] = 1.0f;
     if (fix_cell)
-      for (int k = 6; k <= 11; ++k) c[k] = 0.0f;
-    if (Codeword_Number(c[6]) == 0 && std::fabs(c[6]) >= 0.01f)
-      c[6] = static_cast<float>(10 * ++lcode + 1);
+      for (int k = Phase_Slot::Cell_a; k <= Phase_Slot::Cell_gamma; ++k) c[k] = 0.0f;
+    if (Codeword_Number(c[Phase_Slot::Cell_a]) == 0 && std::fabs(c[Phase_Slot::Cell_a]) >= 0.01f)
+      c[Phase_Slot::Cell_a] = static_cast<float>(10 * ++lcode + 1);
     Apply_Class_Rule(phase, c, true, lcode);
   }
 }

@@ -60,7 +60,7 @@ void Harmonic_Shape_Form_Factor(const Data_Model::Pattern_Calculation& calc, int
   for (int i = 1; i <= 3; ++i)
     d[static_cast<std::size_t>(i - 1)] =
         hs.Frame(i, 1) * c[0] + hs.Frame(i, 2) * c[1] + hs.Frame(i, 3) * c[2];
-  const bool ylmp = Data_Model::Trim_Right(hs.Kind) == "ylmp";
+  const bool ylmp = ORBX_Kit::Trim_Right(hs.Kind) == "ylmp";
 
   // Bessel functions up to the highest order of the set, whatever term
   // carries it; the orders the recurrence does not reach count as zero.

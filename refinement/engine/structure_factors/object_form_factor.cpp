@@ -12,6 +12,7 @@
 #include "structure_factors_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Structure_Factors {
@@ -20,8 +21,8 @@ namespace {
 
 using Data_Model::Atom;
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr float Four_Pi = 12.566370614359172f;
+using ORBX_Kit::Pi;
+constexpr float Four_Pi = ORBX_Kit::Four_Pi_sp;
 
 // 3 (sin x - x cos x) / x^3 and its derivative.
 void Sphere_Amplitude(double x, double& phi, double& dphi) {

@@ -12,13 +12,15 @@
 
 #include "structure_factors_internal.h"
 
+#include "text_math/kit_math.h"
+
 namespace Structure_Factors {
 
 namespace {
 
 using Data_Model::NAT_P;
 
-constexpr float Two_Pi = 6.2831855f;
+constexpr float Two_Pi = ORBX_Kit::Two_Pi_sp;
 
 // cos and sin of 2 pi t(i), i < n, n a multiple of 4, four phases in one
 // register.  t is brought to the nearest quarter cycle m/4 and a remainder

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string>
 
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "scattering_tables/orbx_element_data.h"
 #include "structure_factors_internal.h"
 #include "text_math/file_units.h"

@@ -13,10 +13,10 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "support/kestrano_w_example.h"
-#include "simulated_examples.h"
+#include "engine/tests/support/simulated_examples.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
@@ -119,7 +119,9 @@ TEST_F(Kestrano_W, LoadAsksForADataFileOnlyWhenTheControlFileNeedsOne) {
     ASSERT_EQ(selectors.size(), c.data_selector ? 2u : 1u) << c.head;
     EXPECT_EQ(selectors[0].title, "Select input PCR file");
     EXPECT_EQ(selectors[0].filter, "PCR files|*.pcr;*.new|");
-    if (c.data_selector) EXPECT_EQ(selectors[1].title, "Select data file");
+    if (c.data_selector) {
+      EXPECT_EQ(selectors[1].title, "Select data file");
+    }
     EXPECT_EQ(Run_Services::Front_End().pcr_code, "x") << c.head;
     EXPECT_TRUE(seam::Shown_Boxes().empty()) << c.head;
     EXPECT_EQ(seam::Unanswered_Count(), 0);

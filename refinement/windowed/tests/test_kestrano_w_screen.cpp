@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "support/kestrano_w_example.h"
 #include "support/pixel_checks.h"

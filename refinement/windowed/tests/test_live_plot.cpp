@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine_test_support.h"
-#include "simulated_examples.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/simulated_examples.h"
 #include "support/pixel_checks.h"
 #include "text_math/format_io.h"
 #include "window_kit/window_kit.h"

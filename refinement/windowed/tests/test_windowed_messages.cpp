@@ -12,7 +12,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"

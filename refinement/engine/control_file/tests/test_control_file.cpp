@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run/run_files.h"
-#include "engine_test_support.h"
-#include "pcr_fixtures.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

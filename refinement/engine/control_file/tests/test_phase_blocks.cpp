@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "engine/control_file/control_file.h"
+#include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
 #include "engine/run/reading_errors.h"
-#include "engine_test_support.h"
-#include "pcr_fixtures.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
-#include "engine_test_support.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

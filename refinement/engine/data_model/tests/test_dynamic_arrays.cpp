@@ -10,9 +10,10 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
-#include "engine_test_support.h"
-#include "fault_text.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/fault_text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/slot_operations.h"
-#include "engine/run/message_sink.h"
-#include "engine_test_support.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
 #include "engine/profiles/profiles.h"
+#include "engine/profiles/tests/profile_fixture.h"
 #include "engine/run/front_end_state.h"
-#include "engine_test_support.h"
-#include "profile_fixture.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "observed_reading.h"
+#include "engine/tests/support/observed_reading.h"
 
 namespace Observed_Cases {
 

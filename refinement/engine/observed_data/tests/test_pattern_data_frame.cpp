@@ -10,9 +10,10 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/observed_data/observed_data.h"
-#include "engine/run/message_sink.h"
-#include "fault_text.h"
-#include "observed_reading.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/fault_text.h"
+#include "engine/tests/support/observed_reading.h"
 #include "text_math/file_units.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // What the profile and cycle tests share.
-#include "profile_fixture.h"
+#include "engine/profiles/tests/profile_fixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
+#include "engine/tests/support/calculation_fixture.h"
 
 namespace Profile_Test {
 

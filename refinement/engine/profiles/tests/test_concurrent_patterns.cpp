@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "calculation_fixture.h"
+#include "engine/tests/support/calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"

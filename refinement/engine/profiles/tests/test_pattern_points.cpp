@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
-#include "engine_test_support.h"
-#include "fault_text.h"
-#include "profile_fixture.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/fault_text.h"
+#include "engine/profiles/tests/profile_fixture.h"
 
 namespace {
 

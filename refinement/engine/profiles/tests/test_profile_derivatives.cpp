@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/message_sink.h"
-#include "profile_fixture.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/profiles/tests/profile_fixture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
-#include "engine/run/message_sink.h"
-#include "fault_text.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/fault_text.h"
 
 namespace {
 

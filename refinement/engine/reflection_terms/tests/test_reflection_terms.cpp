@@ -15,10 +15,12 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
-#include "engine/run/message_sink.h"
-#include "engine_test_support.h"
-#include "fault_text.h"
-#include "reflection_fixtures.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/reflection_fixtures.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/fault_text.h"
+#include "engine/tests/support/reflection_fixtures.h"
 
 namespace {
 

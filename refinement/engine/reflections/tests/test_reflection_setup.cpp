@@ -14,9 +14,9 @@
 #include "engine/reflections/reflection_lists.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
-#include "engine_test_support.h"
-#include "reflection_fixtures.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/reflection_fixtures.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/file_units.h"
 
@@ -236,7 +236,9 @@ TEST_F(Setup_Test, GeneratedPositionsAndMultiplicitiesAgreeWithGemmi) {
       }
       EXPECT_TRUE(found) << "entry " << i << ": " << h[0] << " " << h[1] << " " << h[2] << " at "
                          << A().REFS(i, 2, 1);
-      if (i > 1) EXPECT_LE(A().REFS(i - 1, 2, 1), A().REFS(i, 2, 1)) << "ordered";
+      if (i > 1) {
+        EXPECT_LE(A().REFS(i - 1, 2, 1), A().REFS(i, 2, 1)) << "ordered";
+      }
     }
   }
 }
@@ -279,7 +281,9 @@ TEST_F(Magnetic_Test, CountsCodesPositionsFactorsAndWidths) {
       EXPECT_EQ(A().MLT(i, 1), 2) << "not a +-k pair";
       EXPECT_GT(A().IREFS(i, 1), 0);
     }
-    if (i > 1) EXPECT_LE(A().REFS(i - 1, 2, 1), A().REFS(i, 2, 1));
+    if (i > 1) {
+      EXPECT_LE(A().REFS(i - 1, 2, 1), A().REFS(i, 2, 1));
+    }
   }
   EXPECT_TRUE(origin);
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_setup/init_globals.h"
-#include "engine_test_support.h"
-#include "fault_text.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/fault_text.h"
 #include "text_math/file_units.h"
 
 namespace {

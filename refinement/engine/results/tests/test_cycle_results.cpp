@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/results/cycle_results.h"
-#include "engine/run/message_sink.h"
-#include "engine_test_support.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/results/cycle_results.h"
-#include "engine_test_support.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "symmetry/orbx_cell.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
-#include "engine_test_support.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "symmetry/orbx_cell.h"
 
 namespace {

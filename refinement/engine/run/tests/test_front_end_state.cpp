@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
-#include "engine_test_support.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"

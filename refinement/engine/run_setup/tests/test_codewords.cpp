@@ -10,10 +10,10 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run_setup/init_globals.h"
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/slot_operations.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
-#include "engine/run/run_files.h"
-#include "engine_test_support.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "symmetry/orbx_space_groups.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run_setup/run_conditions.h"
-#include "fault_text.h"
-#include "observed_reading.h"
+#include "engine/tests/support/fault_text.h"
+#include "engine/tests/support/observed_reading.h"
 #include "text_math/file_units.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/phase_setup.h"
-#include "fault_text.h"
+#include "engine/run_setup/phase_setup_internal.h"
+#include "engine/tests/support/fault_text.h"
 #include "phase_setup_fixture.h"
-#include "phase_setup_internal.h"
 
 namespace {
 

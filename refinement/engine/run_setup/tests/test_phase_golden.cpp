@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/phase_setup.h"
-#include "engine_test_support.h"
-#include "pcr_fixtures.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "phase_setup_fixture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run_setup/phase_setup.h"
+#include "engine/run_setup/phase_setup_internal.h"
 #include "phase_setup_fixture.h"
-#include "phase_setup_internal.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "engine/data_model/engine_records.h"
+#include "engine/run_setup/phase_setup_internal.h"
 #include "phase_setup_fixture.h"
-#include "phase_setup_internal.h"
 
 namespace {
 

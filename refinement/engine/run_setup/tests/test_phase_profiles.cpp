@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_fixture.h"
 #include "symmetry/orbx_cell.h"

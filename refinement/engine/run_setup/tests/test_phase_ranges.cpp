@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/data_model/engine_records.h"
+#include "engine/run_setup/phase_setup_internal.h"
 #include "phase_setup_fixture.h"
-#include "phase_setup_internal.h"
 
 namespace {
 

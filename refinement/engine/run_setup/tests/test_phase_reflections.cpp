@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/run_conditions.h"
-#include "fault_text.h"
+#include "engine/tests/support/fault_text.h"
 #include "phase_setup_fixture.h"
 #include "symmetry/orbx_cell.h"
 

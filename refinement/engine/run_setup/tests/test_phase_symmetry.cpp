@@ -5,7 +5,7 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/phase_setup.h"
-#include "fault_text.h"
+#include "engine/tests/support/fault_text.h"
 #include "phase_setup_fixture.h"
 #include "symmetry/orbx_space_groups.h"
 

@@ -14,17 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
-#include "engine/run/run_files.h"
-#include "engine/run/run_time.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
+#include "engine/run_services/run_time.h"
 #include "engine/run_setup/run_conditions.h"
-#include "engine_test_support.h"
-#include "fault_text.h"
-#include "pcr_fixtures.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/fault_text.h"
+#include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "text_math/file_units.h"
 
 namespace {
@@ -147,7 +148,7 @@ TEST(Run_Conditions, RefinedParametersHeaderAndSymmetryTitle) {
   const std::vector<std::string> expected = {
       "TITL  NaCl, constant wavelength, single-pattern layout",
       "FILES => PCR-file : cw_single",
-      "FILES => DAT-files: " + std::string(Data_Model::Trim_Right(dat)),
+      "FILES => DAT-files: " + std::string(ORBX_Kit::Trim_Right(dat)),
       "DATE & TIME     Date: 19/12/2026  Time: 12:00:00.000",
       "REM   NPHASE    IDUM   IASG    NRELL   ICRYG",
       "GLB1     1       0       0       2       0",

@@ -15,7 +15,7 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/codewords.h"
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

@@ -9,12 +9,13 @@
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/structure_factors/multipoles/multipole_form_factors.h"
+#include "text_math/kit_math.h"
 #include "valence_harmonics/orbx_spherical_harmonics.h"
 
 namespace Multipole_Form_Factors::Internal {
 
-inline constexpr float Four_Pi = 12.566371f;
-inline constexpr double Degrees_To_Radians = 0.017453292519943295;
+inline constexpr float Four_Pi = ORBX_Kit::Four_Pi_sp;
+using ORBX_Kit::Degrees_To_Radians;
 inline constexpr float Y00 = 0.28209478f;
 // Norms at or below this mean no orbital at all.
 inline constexpr float Zero_Norm = 1.0e-5f;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/structure_factors/structure_factors.h"
+#include "engine/tests/support/calculation_fixture.h"
 
 namespace {
 

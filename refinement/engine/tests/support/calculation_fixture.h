@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 
 namespace Engine_Test {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"
 #include "text_math/kit_text.h"

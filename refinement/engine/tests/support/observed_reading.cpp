@@ -7,8 +7,8 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
-#include "engine/run/run_files.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 
 namespace Observed_Data {

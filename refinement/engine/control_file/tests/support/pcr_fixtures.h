@@ -18,8 +18,8 @@
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
-#include "engine_test_support.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace Pcr_Fixtures {
 

@@ -13,10 +13,10 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/structure_factors/multipoles/multipole_form_factors.h"
-#include "engine_test_support.h"
-#include "fault_text.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/fault_text.h"
 
 namespace {
 

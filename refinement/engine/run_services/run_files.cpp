@@ -1,5 +1,5 @@
 // Open_Run_File: the table of the files of a run by kind.
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 
 #include <map>
 #include <optional>
@@ -103,10 +103,10 @@ struct Name_Parts {
 Name_Parts Parts_Of(int d, int k) {
   const Front_End_State& fe = Front_End();
   Name_Parts n;
-  n.C = Data_Model::Trim_Right(fe.pcr_code);
+  n.C = ORBX_Kit::Trim_Right(fe.pcr_code);
   if (In_Pattern_Range(d)) {
-    n.D = Data_Model::Trim_Right(fe.data_name[d]);
-    n.E = Data_Model::Trim_Left(Data_Model::Trim_Right(fe.data_ext[d]));
+    n.D = ORBX_Kit::Trim_Right(fe.data_name[d]);
+    n.E = ORBX_Kit::Trim_Left(ORBX_Kit::Trim_Right(fe.data_ext[d]));
   }
   n.S = Run_Files().file_suffix;
   n.K = std::to_string(k);
@@ -176,8 +176,8 @@ Run_File_State& Run_Files() {
 
 void Open_Error_Message(int unit) {
   Run_File_State& s = Run_Files();
-  s.open_message = " => Error opening file: " + std::string(Data_Model::Trim_Right(s.open_name)) +
-                   Unit_Text(unit);
+  s.open_message =
+      " => Error opening file: " + std::string(ORBX_Kit::Trim_Right(s.open_name)) + Unit_Text(unit);
   s.open_error = -1;
 }
 
@@ -285,7 +285,7 @@ void Open_Run_File(int kind, int d, int k) {
     }
     case 13: {
       const std::string irf =
-          In_Pattern_Range(d) ? std::string(Data_Model::Trim_Right(Data_Model::Pattern(d).irf_name))
+          In_Pattern_Range(d) ? std::string(ORBX_Kit::Trim_Right(Data_Model::Pattern(d).irf_name))
                               : std::string();
       // A blank name would open the unit's default file: it is no name.
       if (!irf.empty() && Try_Open(unit, irf, Old_Read)) break;

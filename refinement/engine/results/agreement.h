@@ -23,8 +23,8 @@
 namespace Agreement {
 
 // Recomputes every sum of a pattern; Scor too (and writes it) when cycle is
-// NCY or final is 123.
-void Pattern_Residual_Sums(int pattern, int cycle, int final);
+// NCY or in the final pass after convergence.
+void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass);
 // N - P, Rexp, chi-squared, its N-sigma, the expected Durbin-Watson value
 // and the deviance chi-squared from the sums.
 void Pattern_Statistics(int pattern);

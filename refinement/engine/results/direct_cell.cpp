@@ -6,8 +6,8 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
 #include "engine/profiles/profiles.h"
+#include "engine/results/agreement.h"
 
 namespace Agreement {
 

@@ -1,9 +1,9 @@
 // The stop-request file.
-#include "engine/run/stop_request.h"
+#include "engine/run_services/stop_request.h"
 
 #include <gtest/gtest.h>
 
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
 #include "engine/profiles/profiles.h"
-#include "engine/run/run_files.h"
+#include "engine/results/agreement.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 

@@ -1,7 +1,7 @@
 // The date-and-time text that heads the listings and files of a run.
 #include <ctime>
 
-#include "engine/run/run_time.h"
+#include "engine/run_services/run_time.h"
 #include "text_math/format_io.h"
 
 namespace Run_Services {

@@ -3,7 +3,7 @@
 // seed sets.
 #include <chrono>
 
-#include "engine/run/run_time.h"
+#include "engine/run_services/run_time.h"
 
 namespace Run_Services {
 

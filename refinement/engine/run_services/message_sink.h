@@ -18,8 +18,8 @@ enum class Call { Entry, Values, Stop_Box, Answer, Plot, Stop_Check };
 
 struct Record {
   Call call = Call::Entry;
-  std::string text;  // the text as given
-  std::string line;  // the line as the windowed pane shows it
+  std::string text{};  // the text as given
+  std::string line{};  // the line as the windowed pane shows it
   int ival = 0;
   float rval = 0.0f;
   int kind = 0;  // of Values

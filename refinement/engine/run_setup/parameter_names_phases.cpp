@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "parameter_names_internal.h"
 #include "text_math/format_io.h"
@@ -88,28 +89,33 @@ constexpr std::array<Powder_Base, 63> Powder_Bases = {{
 }};
 
 std::string Powder_Base_Of(int slot, int ixunit, int npr) {
-  if (ixunit == 0) {
+  if (ixunit == X_Unit::Two_Theta) {
     switch (slot) {
       case 3:
-        return npr == 11 ? "U-left" : "U-Cagl";
+        return npr == Profile::Split_Pseudo_Voigt ? "U-left" : "U-Cagl";
       case 4:
-        return npr == 11 ? "V-left" : "V-Cagl";
+        return npr == Profile::Split_Pseudo_Voigt ? "V-left" : "V-Cagl";
       case 5:
-        return npr == 11 ? "W-left" : "W-Cagl";
+        return npr == Profile::Split_Pseudo_Voigt ? "W-left" : "W-Cagl";
       case 15:
-        return npr == 11 ? "X-left" : "X-tan";
+        return npr == Profile::Split_Pseudo_Voigt ? "X-left" : "X-tan";
       case 16:
-        return npr == 11 ? "Y-left" : "Y-cos";
+        return npr == Profile::Split_Pseudo_Voigt ? "Y-left" : "Y-cos";
       case 17:
-        return npr == 5 || npr == 12 ? "EtaPV" : npr == 6 ? "MPears" : "";
+        return npr == Profile::Pseudo_Voigt || npr == Profile::Asymmetric_Pseudo_Voigt ? "EtaPV"
+               : npr == Profile::Pearson_Vii                                      ? "MPears"
+                                                                                  : "";
       default:
         break;
     }
   }
-  if ((slot == 41 || slot == 42) && ixunit != 1 && (npr == 7 || npr == 12))
+  if ((slot == 41 || slot == 42) && ixunit != X_Unit::Time_Of_Flight &&
+      (npr == Profile::Tch_Pseudo_Voigt || npr == Profile::Asymmetric_Pseudo_Voigt))
     return slot == 41 ? "SL_asym" : "DL_asym";
   const Powder_Base& b = Powder_Bases[static_cast<std::size_t>(slot - 1)];
-  return std::string(ixunit == 0 ? b.cw : ixunit == 1 ? b.tof : b.other);
+  return std::string(ixunit == X_Unit::Two_Theta        ? b.cw
+                     : ixunit == X_Unit::Time_Of_Flight ? b.tof
+                                                        : b.other);
 }
 
 // Slots 1-40 of a phase on integrated intensities (empty: named as a
@@ -148,7 +154,7 @@ std::string Phase_Parameter_Names(int phase, int slot, int pattern) {
   if (slot <= 0) return Written_Name("PAR_unknown" + trimmed_suffix);
   if (slot <= 63) {
     std::string base;
-    if (slot == 35 && ixunit == 1)
+    if (slot == 35 && ixunit == X_Unit::Time_Of_Flight)
       base = "Beta0";
     else if (pp.Irf == 4 && slot <= 40 && !(slot >= 6 && slot <= 11))
       base = Integrated_Base_Of(slot, ph.N_Domains != 0);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/control_file/parameter_names.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_setup/codewords.h"
+#include "engine/run_setup/parameter_names.h"
 
 namespace Control_File {
 

@@ -1,5 +1,5 @@
 // Reading the stop-request file.
-#include "engine/run/stop_request.h"
+#include "engine/run_services/stop_request.h"
 
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
@@ -18,7 +18,7 @@ constexpr std::size_t Line_Width = 256;
 
 std::string Stop_Request_File() {
   const auto dir = OS::Get_Env("KESTRANO");
-  const std::string_view d = dir ? Data_Model::Trim_Right(*dir) : std::string_view{};
+  const std::string_view d = dir ? ORBX_Kit::Trim_Right(*dir) : std::string_view{};
   if (d.empty()) return std::string(File_Name);
   return std::string(d) + OS::Separator() + std::string(File_Name);
 }
@@ -35,7 +35,7 @@ Stop_Request Read_Stop_Request(std::string_view file_name) {
   File_Units::Close(unit);
   if (ios != 0) return Stop_Request::None;
   const std::string_view request =
-      Data_Model::Trim_Right(Data_Model::Trim_Left(std::string_view(line).substr(0, Line_Width)));
+      ORBX_Kit::Trim_Right(ORBX_Kit::Trim_Left(std::string_view(line).substr(0, Line_Width)));
   if (request == "KESTRANO STOP REQUIRED") return Stop_Request::Stop;
   if (request == "KESTRANO FINISH REQUIRED") return Stop_Request::Finish;
   return Stop_Request::None;

@@ -1,5 +1,5 @@
 // The time report, the date text and the random seed.
-#include "engine/run/run_time.h"
+#include "engine/run_services/run_time.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/run/front_end_state.h"
-#include "engine/run/message_sink.h"
-#include "engine/run/run_files.h"
-#include "engine_test_support.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
 
 namespace {

@@ -4,8 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/control_file/parameter_names.h"
+#include "engine/run_setup/parameter_names.h"
 #include "text_math/kit_text.h"
+
+namespace Control_File {
+
+using ORBX_Kit::Trim_Right;
+
+}  // namespace Control_File
 
 namespace Control_File::Name_Detail {
 

@@ -7,9 +7,9 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
 #include "engine/profiles/profiles.h"
-#include "engine/run/run_files.h"
+#include "engine/results/agreement.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -63,7 +63,7 @@ void Statistics_Of(Agreement_Sums& s, int n) {
 
 }  // namespace
 
-void Pattern_Residual_Sums(int pattern, int cycle, int final) {
+void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const int maxreflt = Data_Model::Limits().MaxREFLT;
@@ -141,7 +141,7 @@ void Pattern_Residual_Sums(int pattern, int cycle, int final) {
   pr.Statistics.Rp = all.Rp;
   pr.Statistics.Rwp = all.Rwp;
 
-  if (!(cycle == Data_Model::Global().NCY || final == 123)) return;
+  if (!(cycle == Data_Model::Global().NCY || final_pass)) return;
   // Scor over the Bragg points 2..NPTS outside the excluded regions.
   double E = 0.0, v = 0.0, r_prev = 0.0, s2_prev = 1.0;
   bool in_run = false;

@@ -1,13 +1,14 @@
 // The low-pass filter of the Fourier-filtered background, on in-place
 // radix-2 transforms (decimation in time, bit reversal, twiddle factors by
 // the sin(theta/2), sin(theta) recurrence in double precision).
-#include "engine/results/fourier_filter.h"
+#include "engine/fourier_filter/fourier_filter.h"
 
 #include <cmath>
 #include <utility>
 
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_math.h"
 
 namespace Fourier_Filter {
 
@@ -55,7 +56,7 @@ void Complex_FFT(std::span<float> data, int nn, int sign) {
 
 void Real_FFT(std::span<float> data, int n, int sign) {
   const auto d = [&](int i) -> float& { return data[static_cast<std::size_t>(i - 1)]; };
-  const double theta = 3.141592653589793 / (n / 2);
+  const double theta = ORBX_Kit::Pi / (n / 2);
   const float c1 = 0.5f;
   float c2;
   double th = theta;

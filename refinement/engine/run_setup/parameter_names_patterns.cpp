@@ -1,6 +1,7 @@
 // Names of the global parameters of a pattern.
 #include <array>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "parameter_names_internal.h"
 #include "text_math/format_io.h"
@@ -59,12 +60,12 @@ std::string Pattern_Parameter_Names(int slot, int pattern) {
   if (pattern < 1 || pattern > Pattern_Slots) return {};
   const std::string format = "(a," + std::string(One_Or_Two(pattern)) + ")";
   const int ixunit = Pattern(pattern).IXUNIT;
-  if (ixunit == 10) return Laue_Name(slot, pattern);
+  if (ixunit == X_Unit::Integrated_Intensities) return Laue_Name(slot, pattern);
   if (slot <= 0) return Written_Name(Format_IO::Write(format, "GLB_unknown_pat", pattern));
   if (slot <= 13) {
     const Pattern_Base& b = Pattern_Bases[static_cast<std::size_t>(slot - 1)];
-    return Written_Name(
-        Format_IO::Write(format, std::string(ixunit == 0 ? b.cw : b.other) + "_pat", pattern));
+    return Written_Name(Format_IO::Write(
+        format, std::string(ixunit == X_Unit::Two_Theta ? b.cw : b.other) + "_pat", pattern));
   }
   if (slot > NGL) return {};
   const int n = slot - 14;  // background coefficient

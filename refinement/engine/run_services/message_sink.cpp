@@ -1,13 +1,13 @@
 // The recording build of the message services.
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 
 #include <cstdio>
 #include <deque>
 
-#include "engine/data_model/engine_limits.h"
 #include "engine/run/run_messages.h"
-#include "engine/run/stop_request.h"
+#include "engine/run_services/stop_request.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 
 namespace Run_Services {
 
@@ -85,7 +85,7 @@ void Screen_Message_Values(std::string_view text, int ival, float rval, int kind
 void Stop_Warning_Box(std::string_view text) {
   Message_Sink::Add({.call = Call::Stop_Box,
                      .text = std::string(text),
-                     .line = std::string(Data_Model::Trim_Right(text))});
+                     .line = std::string(ORBX_Kit::Trim_Right(text))});
 }
 
 void Blank_Console_Answer(std::string& answer) {

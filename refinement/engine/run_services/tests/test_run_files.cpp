@@ -1,5 +1,5 @@
 // The files of a run by kind: names, fallbacks, units and failure texts.
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
 
 namespace {

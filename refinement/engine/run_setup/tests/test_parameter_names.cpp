@@ -1,6 +1,6 @@
 // The printable names of refinable parameters, the driver that names a
 // run's parameters, and the decoding of names back to their quantities.
-#include "engine/control_file/parameter_names.h"
+#include "engine/run_setup/parameter_names.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run/message_sink.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/init_globals.h"
-#include "engine_test_support.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/least_squares/agreement.h"
 #include "engine/profiles/profiles.h"
-#include "engine/run/message_sink.h"
-#include "profile_fixture.h"
+#include "engine/profiles/tests/profile_fixture.h"
+#include "engine/results/agreement.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/calculation_fixture.h"
 
 namespace {
 

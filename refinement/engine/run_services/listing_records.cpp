@@ -1,7 +1,7 @@
 // The run's listing and its free-format records.
-#include "engine/run/listing_records.h"
+#include "engine/run_services/listing_records.h"
 
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/format_io.h"
 
 namespace Run_Services {

@@ -1,9 +1,9 @@
 // The time report of a run.
 #include <chrono>
 
-#include "engine/run/run_files.h"
 #include "engine/run/run_messages.h"
-#include "engine/run/run_time.h"
+#include "engine/run_services/run_files.h"
+#include "engine/run_services/run_time.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 

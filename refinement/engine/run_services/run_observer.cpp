@@ -1,7 +1,7 @@
 // The observer of the linked message build.
-#include "engine/run/run_observer.h"
+#include "engine/run_services/run_observer.h"
 
-#include "engine/run/run_files.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
 

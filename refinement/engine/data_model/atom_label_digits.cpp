@@ -1,9 +1,10 @@
-// The two tests on atom labels that decide where a rigid group starts; the
-// writer, the Monte Carlo output and the run set-up apply the same tests,
-// so that all of them agree on the heads of the groups.
-#include "control_file_internal.h"
+// The two tests on atom labels that decide where a rigid group starts.
+#include "engine/data_model/atom_label_digits.h"
 
-namespace Control_File {
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+
+namespace Data_Model {
 
 namespace {
 
@@ -12,13 +13,13 @@ bool Is_Nonzero_Digit(char c) { return c >= '1' && c <= '9'; }
 }  // namespace
 
 bool No_Nonzero_Digit(std::string_view text) {
-  for (char c : Trim_Right(text))
+  for (char c : ORBX_Kit::Trim_Right(text))
     if (Is_Nonzero_Digit(c)) return false;
   return true;
 }
 
 bool Read_Flag_Digit(std::string_view text) {
-  text = Trim_Right(text);
+  text = ORBX_Kit::Trim_Right(text);
   std::size_t from = 0;
   if (text.size() >= 2 && Is_Nonzero_Digit(text[1]))
     from = 1;
@@ -32,4 +33,4 @@ bool Read_Flag_Digit(std::string_view text) {
   return Format_IO::Read_List(text.substr(from), n) == 0 && n == 1;
 }
 
-}  // namespace Control_File
+}  // namespace Data_Model
