@@ -35,11 +35,27 @@ void Both(const std::string& line) {
 }
 
 // A run stopped before its cycles keeps the listing and the summary that
-// tell which control file it read; a stop later on leaves the files of the
-// run before it (the units close on the stop without their renaming).
+// tell which control file it read: they are committed before the stop; a
+// stop later on leaves every file of the run before it (the stop removes
+// the run's uncommitted files).
 void Keep_Listings() {
   File_Units::Close(rs::Run_File_Unit(2));
   File_Units::Close(rs::Summary_Unit());
+  File_Units::Commit_Replacement_Set();
+}
+
+// The outputs of the run replace the older files together: when one of
+// them could not be written, none does, and the run stops naming the file.
+void Commit_Run_Outputs() {
+  if (File_Units::Commit_Replacement_Set() == 0) return;
+  const std::string why = " => " + File_Units::Last_Error();
+  const std::string kept = " => The files of this run were not written; older files are kept";
+  // The messages may go to a log on the very disk that failed: the
+  // terminal's error stream hears them too.
+  File_Units::Write_Line(File_Units::Stderr_Unit, why);
+  File_Units::Write_Line(File_Units::Stderr_Unit, kept);
+  rs::Screen_Message_Entry(why);
+  rs::Stop_Warning_Box(kept, 1);
 }
 
 void Stop_On_Open_Error() {
@@ -85,6 +101,9 @@ std::string Date_Screen_Line(bool start) {
 }
 
 void Run_Refinement(std::optional<int> plot_request) {
+  // Every file the run replaces is one of a set, renamed over the older
+  // files only when all of them are written (Commit_Run_Outputs).
+  File_Units::Begin_Replacement_Set();
   rs::Cpu_Time_Report(1);
   rs::Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
@@ -152,6 +171,7 @@ void Run_Refinement(std::optional<int> plot_request) {
   rs::Screen_Message_Entry(Date_Screen_Line(false));
   File_Units::Close(rs::Run_File_Unit(2));
   File_Units::Close(rs::Summary_Unit());
+  Commit_Run_Outputs();
   stage_done(Run_Stage::Final_Outputs);
 }
 
