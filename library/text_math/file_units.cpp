@@ -486,7 +486,7 @@ struct Startup {
     }
     std::atexit(Close_All_At_Exit);
   }
-  ~Startup() { Close_All_Units(); }
+  ~Startup() { Close_All_At_Exit(); }
 };
 Startup g_startup;
 
@@ -681,22 +681,31 @@ int Commit_Replacement_Set() {
     if (u->kind == Kind::File && u->in_set) members.push_back(n);
   for (int n : members) Close(n);
   int status = set.failure_code;
+  // What can be known to stop a rename is looked for before the first one
+  // (a directory where a file of the set goes), so that the renames do not
+  // stop halfway.
+  for (const Held_Replacement& h : set.held) {
+    struct stat st;
+    if (status == 0 && ::lstat(h.target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      status = Fail(EISDIR, "Cannot write file '" + h.target + "': " + std::strerror(EISDIR));
+      set.failure = Error_Text();
+    }
+  }
   {
     // No signal between the renames: they all happen, or (the set failed)
     // none does, and a signal that comes meanwhile is taken after them.
     Signal_Block block;
     for (Held_Replacement& h : set.held) {
       if (status == 0 && ::rename(h.temporary.get(), h.target.c_str()) != 0)
-        status = Fail_Errno("Cannot rename '" + std::string(h.temporary.get()) + "' to '" +
-                            h.target + "'");
-      else if (status != 0)
-        ::unlink(h.temporary.get());
+        status = Fail_Errno("Cannot write file '" + h.target + "'");
+      if (status != 0) ::unlink(h.temporary.get());
       g_held[h.slot].store(nullptr);
     }
     set.held.clear();
     set.open = false;
   }
-  if (set.failure_code != 0) Error_Text() = set.failure;
+  if (set.failure_code != 0 || !set.failure.empty()) Error_Text() = set.failure;
+  set.failure.clear();
   return status;
 }
 
@@ -962,6 +971,33 @@ bool Write_Replacing_Text(std::string_view file_name, std::string_view text) {
     return true;
   };
   return Write_Replacing(file_name, write) == Replace_Status::Replaced;
+}
+
+bool Copy_Replacing(std::string_view from, std::string_view to) {
+  const std::string source(ORBX_Kit::Trim_Right(from));
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail_Errno("Cannot read file '" + source + "'");
+    return false;
+  }
+  std::string bytes;
+  std::vector<char> chunk(Buffer_Size);
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Fail_Errno("Cannot read file '" + source + "'");
+      ::close(fd);
+      return false;
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const auto write = [&](int unit) {
+    return Write_Bytes(unit, std::as_bytes(std::span(bytes.data(), bytes.size()))) == 0;
+  };
+  return Write_Replacing(to, write, Form::Unformatted) == Replace_Status::Replaced;
 }
 
 int Write_Bytes(int unit, std::span<const std::byte> bytes) {

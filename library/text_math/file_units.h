@@ -142,6 +142,9 @@ Replace_Status Write_Replacing(std::string_view file_name,
 // per line of it: true when the file was replaced.
 bool Write_Replacing(std::string_view file_name, std::span<const std::string> lines);
 bool Write_Replacing_Text(std::string_view file_name, std::string_view text);
+// The bytes of the file `from` as the new `to`, by the same rule: true when
+// `to` was replaced; otherwise Last_Error() names the file that failed.
+bool Copy_Replacing(std::string_view from, std::string_view to);
 
 // The unit form of Write_Replacing, for a file that a program writes across
 // many routines: the unit is opened with `options` on the temporary name

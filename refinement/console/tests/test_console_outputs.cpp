@@ -355,4 +355,24 @@ TEST_F(Kestrano_C_Outputs, ACodeOfTheLongestNameWritesItsOutputs) {
   }
 }
 
+// The copies a sequential series keeps under the data file's name replace
+// older ones by the same rules: a copy that cannot be written ends the
+// series naming the file, and the older copy stays as it was.
+TEST_F(Kestrano_C_Outputs, ASeriesCopyThatCannotBeWrittenEndsTheSeries) {
+  const fs::path d = scratch.Path() / "series";
+  fs::create_directory(d);
+  Copy_Example(d);
+  fs::copy_file(d / "nacl.dat", d / "run_008.dat");
+  Engine_Test::Write_Text_File(d / "run_008.prf", "an older copy\n");
+  ASSERT_EQ(::chmod((d / "run_008.prf").c_str(), 0444), 0);
+  ASSERT_EQ(::chown((d / "run_008.prf").c_str(), 65534, 65534), 0);
+  const Program_End end =
+      Run_KestranoC(d, {"seq", "nacl", "run_", "8", "8", "ynnnn", "n"}, scratch.Path());
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_TRUE(Has(Contents(d / "nacl.log"), "Cannot write file 'run_008.prf'"));
+  EXPECT_TRUE(Contents(d / "run_008.prf") == "an older copy\n") << "the older copy kept";
+  Expect_No_Temporary_Files(d);
+}
+
 }  // namespace

@@ -4,7 +4,11 @@
 // the dates, the control file read and the run set up, the least-squares
 // cycles, the final outputs, the time report and the end date.  Every way
 // of starting a run (the console program, the sequential series) ends
-// here; stops go through Stop_Warning_Box, which ends the program.
+// here; stops go through Stop_Warning_Box, which ends the program.  The
+// files the run replaces (control file, listing, summary, profile file,
+// ...) are one replacement set: they replace the older files together at
+// the end of the run, or, when one of them could not be written, none
+// does and the run stops naming it (exit status 1).
 //
 // The run set-up after the reading (tables, codewords, reflections,
 // observed data of every pattern) is the engine's Setup_Run_Conditions;
