@@ -105,6 +105,7 @@ bool g_abandon_replacements = false;
 struct Held_Replacement {
   std::unique_ptr<char[]> temporary;
   std::string target;
+  std::string shown;  // the name the file was opened by
   int slot = -1;
 };
 struct Replacement_Set {
@@ -366,6 +367,7 @@ int Hold_Replacement(const Unit& u) {
     h.temporary = std::make_unique<char[]>(u.name.size() + 1);
     std::memcpy(h.temporary.get(), u.name.c_str(), u.name.size() + 1);
     h.target = u.target;
+    h.shown = u.replaces;
     h.slot = i;
     g_held[i].store(h.temporary.get());
     set.held.push_back(std::move(h));
@@ -595,10 +597,21 @@ int Open_Unit(int unit, std::string_view file_name, const Open_Options& options)
   return 0;
 }
 
+// The temporary file held for `name` by the open set, or nullptr.
+const char* Held_File(const std::string& name) {
+  for (const Held_Replacement& h : The_Set().held)
+    if (h.shown == name || h.target == name) return h.temporary.get();
+  return nullptr;
+}
+
 }  // namespace
 
 int Open(int unit, std::string_view file_name, const Open_Options& options) {
-  int status = Open_Unit(unit, file_name, options);
+  // Until its set commits, the name of a held file means the new file to
+  // the program that wrote it (a file read back later in the same run).
+  const std::string name(ORBX_Kit::Trim_Right(file_name));
+  const char* held = options.status == Status::Old ? Held_File(name) : nullptr;
+  int status = Open_Unit(unit, held != nullptr ? std::string_view(held) : file_name, options);
   if (status != 0 && Find_Unit(unit) == nullptr)
     Connect_Standard_Unit(unit);  // 0, 5 and 6 are never left unconnected
   return status;
@@ -815,6 +828,7 @@ int Open_For_Reading(std::string_view file_name) {
 
 bool File_Exists(std::string_view file_name) {
   std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
+  if (const char* held = Held_File(name)) name = held;
   struct stat st;
   return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }

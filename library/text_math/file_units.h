@@ -167,7 +167,10 @@ int Open_Replacing(int unit, std::string_view file_name, const Open_Options& opt
 // first failure with its message (naming the file) in Last_Error().  The
 // renames run with the termination signals blocked: a signal removes the
 // held files before the commit and waits after it, never between two
-// renames.  A set still open when the program ends (a return from main,
+// renames.  Until the set commits, a held file's name means the new file
+// to this program: Open with Status::Old and File_Exists reach the held
+// file, so that a file read back later in the same work is the one it
+// wrote.  A set still open when the program ends (a return from main,
 // std::exit, Stop_Program(0)) is committed by the same rule; when that
 // commit fails the program says so on standard error and its exit status
 // is 1 instead of 0.  A stop on an error (Stop_Program with another code)

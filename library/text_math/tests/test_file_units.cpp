@@ -745,10 +745,19 @@ TEST_F(FileUnits, AReplacementSetKeepsTheLastVersionOfAFile) {
   ASSERT_EQ(Write_Line(30, "discarded b"), 0);
   ASSERT_EQ(Close(30, true), 0);
   EXPECT_EQ(Read_File(path("a.txt")), "old a\n");  // held until the commit
+  // ... but to this program the name already means the new file.
+  const int reader = Open_For_Reading(path("a.txt"));
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Read_All(reader), std::vector<std::string>{"second a"});
+  ASSERT_EQ(Close(reader), 0);
+  ASSERT_TRUE(Write_Replacing_Text(path("new.txt"), "created\n"));
+  EXPECT_TRUE(File_Exists(path("new.txt")));
+  EXPECT_FALSE(fs::exists(dir / "new.txt"));
   EXPECT_EQ(Commit_Replacement_Set(), 0) << Last_Error();
   EXPECT_FALSE(Replacement_Set_Open());
   EXPECT_EQ(Read_File(path("a.txt")), "second a\n");
   EXPECT_EQ(Read_File(path("b.txt")), "old b\n");
+  EXPECT_EQ(Read_File(path("new.txt")), "created\n");
   // Outside a set a replacing file is renamed as it closes.
   ASSERT_TRUE(Write_Replacing_Text(path("b.txt"), "new b\n"));
   EXPECT_EQ(Read_File(path("b.txt")), "new b\n");
