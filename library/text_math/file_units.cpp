@@ -30,7 +30,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
+#include "file_units_internal.h"
 #include "os/os.h"
 #include "text_math/kit_text.h"
 
@@ -74,10 +78,16 @@ struct Unit {
   bool scratch = false;
   int slot = -1;
   // Open_Replacing: the file that `name`, a temporary file, replaces when
-  // the unit closes; and whether a write to it failed (which keeps the
-  // older file).
+  // the unit closes, as the caller named it, and the file renamed over (a
+  // link's target); whether the unit was opened inside a replacement set.
   std::string replaces;
+  std::string target;
+  bool in_set = false;
+  // The first failed write: its status and message, which the close
+  // reports again (a later success does not mend a hole in the file).
   bool write_failed = false;
+  int failure_code = 0;
+  std::string failure;
 };
 
 // The unit table.  Allocated once and never destroyed, so that it is still
@@ -90,6 +100,32 @@ std::map<int, Unit*>& Units() {
 std::atomic<Unit*> g_live[Max_Live];
 // Set by a stop on an error: the replacing units are not renamed.
 bool g_abandon_replacements = false;
+
+// A replacement set (Begin_Replacement_Set): the complete temporary files
+// held for the commit, and its first failure.  The temporary names are
+// also in g_held, a fixed table that the signal handler walks to remove
+// them; the held record owns the characters.
+struct Held_Replacement {
+  std::unique_ptr<char[]> temporary;
+  std::string target;
+  std::string shown;  // the name the file was opened by
+  int slot = -1;
+};
+struct Replacement_Set {
+  bool open = false;
+  int failure_code = 0;
+  std::string failure;
+  std::vector<Held_Replacement> held;
+};
+Replacement_Set& The_Set() {
+  static auto* set = new Replacement_Set;
+  return *set;
+}
+std::atomic<const char*> g_held[Max_Live];
+
+// Tries of a temporary name before an open of it gives up (names left by
+// programs that were killed, or taken by files of the same set).
+constexpr int Max_Temporary_Tries = 100;
 
 std::string& Error_Text() {
   static auto* text = new std::string;
@@ -123,6 +159,30 @@ int Fail(int code, std::string message) {
 int Fail_Errno(const std::string& what) {
   int e = errno != 0 ? errno : EIO;
   return Fail(e, what + ": " + std::strerror(e));
+}
+
+// The first failure of an open set, which keeps every older file.
+void Note_Set_Failure(int code) {
+  Replacement_Set& set = The_Set();
+  if (!set.open || set.failure_code != 0) return;
+  set.failure_code = code;
+  set.failure = Error_Text();
+}
+
+// The name a unit's messages give: the file it replaces, not its
+// temporary name.
+const std::string& Shown_Name(const Unit& u) { return u.replaces.empty() ? u.name : u.replaces; }
+
+// A write that failed: the file is marked, and so is the open set.
+int Write_Error(Unit& u) {
+  const int r = Fail_Errno("Error writing file '" + Shown_Name(u) + "'");
+  if (!u.write_failed) {
+    u.write_failed = true;
+    u.failure_code = r;
+    u.failure = Error_Text();
+  }
+  Note_Set_Failure(r);
+  return r;
 }
 
 // True when u is connected to the file of the status `st`.
@@ -188,11 +248,7 @@ int Flush_Unit(Unit& u) {
   Signal_Block block;
   int r = Pwrite_All(u.fd, u.wbuf.get(), n, u.wbuf_off);
   u.wlen.store(0);
-  if (r != 0) {
-    u.write_failed = true;
-    return Fail_Errno("Error writing file '" + u.name + "'");
-  }
-  return 0;
+  return r != 0 ? Write_Error(u) : 0;
 }
 
 // Makes the unit ready to write at its position.
@@ -203,7 +259,7 @@ int Begin_Write(Unit& u) {
     u.rlen = 0;  // the read buffer may no longer match the file
     u.wbuf_off = u.pos;
     if (u.need_truncate && u.opt.access == Access::Sequential) {
-      if (ftruncate(u.fd, u.pos) != 0) return Fail_Errno("Error truncating file '" + u.name + "'");
+      if (ftruncate(u.fd, u.pos) != 0) return Write_Error(u);
     }
     u.need_truncate = false;
   }
@@ -218,10 +274,7 @@ int Put_Bytes(Unit& u, const char* p, std::size_t n) {
     len = 0;
     if (n > Buffer_Size) {
       Signal_Block block;
-      if (Pwrite_All(u.fd, p, n, u.pos) != 0) {
-        u.write_failed = true;
-        return Fail_Errno("Error writing file '" + u.name + "'");
-      }
+      if (Pwrite_All(u.fd, p, n, u.pos) != 0) return Write_Error(u);
       u.pos += static_cast<off_t>(n);
       u.wbuf_off = u.pos;
       return 0;
@@ -298,6 +351,38 @@ int Register_Live(Unit* u) {
   return -1;
 }
 
+// Keeps a complete temporary file for the commit of the open set; a later
+// file of the same target supersedes it.  With the table full, the file is
+// renamed at once, as outside a set.
+int Hold_Replacement(const Unit& u) {
+  Replacement_Set& set = The_Set();
+  Signal_Block block;
+  for (auto it = set.held.begin(); it != set.held.end(); ++it) {
+    if (it->target != u.target) continue;
+    g_held[it->slot].store(nullptr);
+    ::unlink(it->temporary.get());
+    set.held.erase(it);
+    break;
+  }
+  for (int i = 0; i < Max_Live; ++i) {
+    if (g_held[i].load() != nullptr) continue;
+    Held_Replacement h;
+    h.temporary = std::make_unique<char[]>(u.name.size() + 1);
+    std::memcpy(h.temporary.get(), u.name.c_str(), u.name.size() + 1);
+    h.target = u.target;
+    h.shown = u.replaces;
+    h.slot = i;
+    g_held[i].store(h.temporary.get());
+    set.held.push_back(std::move(h));
+    return 0;
+  }
+  if (::rename(u.name.c_str(), u.target.c_str()) == 0) return 0;
+  const int r = Fail_Errno("Cannot rename '" + u.name + "' to '" + u.target + "'");
+  ::unlink(u.name.c_str());
+  Note_Set_Failure(r);
+  return r;
+}
+
 int Close_Unit(Unit* u, bool delete_file) {
   int status = 0;
   {
@@ -307,15 +392,20 @@ int Close_Unit(Unit* u, bool delete_file) {
     if (u->slot >= 0) g_live[u->slot].store(nullptr);
   }
   if (u->kind == Kind::File) {
-    if (::close(u->fd) != 0 && status == 0)
-      status = Fail_Errno("Error closing file '" + u->name + "'");
+    // A close can report what the writes could not (a disk that filled
+    // while the system held the bytes).
+    if (::close(u->fd) != 0 && status == 0) {
+      status = Fail_Errno("Error closing file '" + Shown_Name(*u) + "'");
+      Note_Set_Failure(status);
+    }
+    if (u->write_failed && status == 0) status = Fail(u->failure_code, u->failure);
     if (!u->replaces.empty()) {
-      const bool keep_older =
-          delete_file || status != 0 || u->write_failed || g_abandon_replacements;
-      if (keep_older) {
+      if (status != 0 || delete_file || g_abandon_replacements) {
         ::unlink(u->name.c_str());
-      } else if (::rename(u->name.c_str(), u->replaces.c_str()) != 0) {
-        status = Fail_Errno("Cannot rename '" + u->name + "' to '" + u->replaces + "'");
+      } else if (The_Set().open) {
+        status = Hold_Replacement(*u);
+      } else if (::rename(u->name.c_str(), u->target.c_str()) != 0) {
+        status = Fail_Errno("Cannot rename '" + u->name + "' to '" + u->target + "'");
         ::unlink(u->name.c_str());
       }
     } else if (delete_file && !u->scratch) {
@@ -355,6 +445,11 @@ extern "C" void On_Termination_Signal(int sig) {
     std::size_t n = u->wlen.load();
     if (n > 0 && Pwrite_All(u->fd, u->wbuf.get(), n, u->wbuf_off) == 0) u->wlen.store(0);
   }
+  // The files of an uncommitted set: complete, but not yet the user's.
+  for (auto& held : g_held) {
+    const char* name = held.load();
+    if (name != nullptr) ::unlink(name);
+  }
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = SIG_DFL;
@@ -368,7 +463,15 @@ extern "C" void On_Termination_Signal(int sig) {
   errno = saved;
 }
 
-extern "C" void Close_All_At_Exit() { Close_All_Units(); }
+int Close_Units_And_Commit();
+void Report_Lost_Outputs();
+
+// An exit that would tell success after an output was lost tells failure.
+extern "C" void Close_All_At_Exit() {
+  if (Close_Units_And_Commit() == 0) return;
+  Report_Lost_Outputs();
+  std::_Exit(1);
+}
 
 // Connects the standard units and installs the stop-path handlers.
 struct Startup {
@@ -388,7 +491,7 @@ struct Startup {
     }
     std::atexit(Close_All_At_Exit);
   }
-  ~Startup() { Close_All_Units(); }
+  ~Startup() { Close_All_At_Exit(); }
 };
 Startup g_startup;
 
@@ -497,10 +600,21 @@ int Open_Unit(int unit, std::string_view file_name, const Open_Options& options)
   return 0;
 }
 
+// The temporary file held for `name` by the open set, or nullptr.
+const char* Held_File(const std::string& name) {
+  for (const Held_Replacement& h : The_Set().held)
+    if (h.shown == name || h.target == name) return h.temporary.get();
+  return nullptr;
+}
+
 }  // namespace
 
 int Open(int unit, std::string_view file_name, const Open_Options& options) {
-  int status = Open_Unit(unit, file_name, options);
+  // Until its set commits, the name of a held file means the new file to
+  // the program that wrote it (a file read back later in the same run).
+  const std::string name(ORBX_Kit::Trim_Right(file_name));
+  const char* held = options.status == Status::Old ? Held_File(name) : nullptr;
+  int status = Open_Unit(unit, held != nullptr ? std::string_view(held) : file_name, options);
   if (status != 0 && Find_Unit(unit) == nullptr)
     Connect_Standard_Unit(unit);  // 0, 5 and 6 are never left unconnected
   return status;
@@ -515,20 +629,125 @@ int Close(int unit, bool delete_file) {
   return status;
 }
 
-void Close_All_Units() {
+namespace {
+
+// Every unit closed and the open set committed: 0, or the status of the
+// failure that kept the older files.
+int Close_Units_And_Commit() {
   std::vector<int> open;
   for (auto& [n, u] : Units())
     if (u->kind == Kind::File) open.push_back(n);
   for (int n : open) Close(n);
+  const int status = Commit_Replacement_Set();
   std::fflush(stdout);
+  std::fflush(stderr);
+  return status;
+}
+
+// The last word of a program whose outputs could not all be written, on
+// standard error, since the terminal may be all that is left to write to.
+void Report_Lost_Outputs() {
+  std::fprintf(stderr, " => %s\n => The files of this run were not written; older files are kept\n",
+               Error_Text().c_str());
   std::fflush(stderr);
 }
 
+}  // namespace
+
+void Close_All_Units() { Close_Units_And_Commit(); }
+
 void Stop_Program(int code) {
-  if (code != 0) g_abandon_replacements = true;
-  Close_All_Units();
+  // A write that failed before is still told; the stop itself is not.
+  Replacement_Set& set = The_Set();
+  bool quiet = false;
+  if (code != 0) {
+    // A stop on an error ends the work of an open set unfinished: nothing of
+    // it replaces anything, neither the files still open nor those held.
+    g_abandon_replacements = true;
+    if (set.open && set.failure_code == 0) {
+      set.failure_code = Error_Option;
+      set.failure = "Stopped on an error";
+      quiet = true;
+    }
+  }
+  if (Close_Units_And_Commit() != 0 && !quiet) {
+    Report_Lost_Outputs();
+    if (code == 0) code = 1;
+  }
   std::exit(code);
 }
+
+void Begin_Replacement_Set() {
+  Commit_Replacement_Set();  // one set at a time: an older one ends here
+  Replacement_Set& set = The_Set();
+  set.open = true;
+  set.failure_code = 0;
+  set.failure.clear();
+}
+
+bool Replacement_Set_Open() { return The_Set().open; }
+
+namespace {
+int Commit_Set(const std::span<const std::string>* keep);
+}  // namespace
+
+int Commit_Replacement_Set() { return Commit_Set(nullptr); }
+
+int Commit_Replacement_Set_Keeping(std::span<const std::string> keep) { return Commit_Set(&keep); }
+
+namespace {
+
+// The commit of the open set; `keep`, when given, names the files that stay
+// in it.
+int Commit_Set(const std::span<const std::string>* keep) {
+  Replacement_Set& set = The_Set();
+  if (!set.open) return 0;
+  // The files of the set still open are outputs of the same work: closed
+  // (and so held, or failed) first.
+  std::vector<int> members;
+  for (auto& [n, u] : Units())
+    if (u->kind == Kind::File && u->in_set) members.push_back(n);
+  for (int n : members) Close(n);
+  if (keep != nullptr) {
+    // Only the files named stay in the set; the others are given up.
+    Signal_Block block;
+    std::erase_if(set.held, [&](const Held_Replacement& h) {
+      if (std::find(keep->begin(), keep->end(), h.shown) != keep->end()) return false;
+      ::unlink(h.temporary.get());
+      g_held[h.slot].store(nullptr);
+      return true;
+    });
+  }
+  int status = set.failure_code;
+  // What can be known to stop a rename is looked for before the first one
+  // (a directory where a file of the set goes), so that the renames do not
+  // stop halfway.
+  for (const Held_Replacement& h : set.held) {
+    struct stat st;
+    if (status == 0 && ::lstat(h.target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      status = Fail(EISDIR, "Cannot write file '" + h.target + "': " + std::strerror(EISDIR));
+      set.failure = Error_Text();
+    }
+  }
+  {
+    // No signal between the renames: they all happen, or (the set failed)
+    // none does, and a signal that comes meanwhile is taken after them.
+    Signal_Block block;
+    for (Held_Replacement& h : set.held) {
+      if (status == 0 && ::rename(h.temporary.get(), h.target.c_str()) != 0)
+        status = Fail_Errno("Cannot write file '" + h.target + "'");
+      if (status != 0) ::unlink(h.temporary.get());
+      g_held[h.slot].store(nullptr);
+    }
+    set.held.clear();
+    set.open = false;
+  }
+  if (set.failure_code != 0 || !set.failure.empty()) Error_Text() = set.failure;
+  set.failure.clear();
+  return status;
+}
+
+}  // namespace
 
 // ---- positioning -------------------------------------------------------
 
@@ -636,6 +855,7 @@ int Open_For_Reading(std::string_view file_name) {
 
 bool File_Exists(std::string_view file_name) {
   std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
+  if (const char* held = Held_File(name)) name = held;
   struct stat st;
   return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
@@ -652,13 +872,34 @@ int Open_Replacing(int unit, std::string_view file_name, const Open_Options& opt
   const std::string name(ORBX_Kit::Trim_Right(file_name));
   if (name.empty() || options.status == Status::Scratch || options.access == Access::Append)
     return Fail(Error_Option, "Cannot open '" + name + "' to replace it");
-  // The process number keeps two programs that replace one file apart.
-  const std::string temporary = name + ".tmp" + std::to_string(::getpid());
+  Internal::Replace_Target target;
+  if (const int e = Internal::Resolve_Replace_Target(name, target))
+    return Fail(e, "Cannot write file '" + name + "': " + std::strerror(e));
+  if (target.exists && S_ISREG(target.status.st_mode) && !Internal::User_May_Write(target))
+    return Fail(EACCES, "Cannot write file '" + name + "': it is write-protected");
+  // Renaming over a device or a pipe would put a file in its place.
+  if (target.exists && !S_ISREG(target.status.st_mode) && !S_ISDIR(target.status.st_mode))
+    return Fail(Error_Option, "Cannot write file '" + name + "': not a regular file");
   Open_Options o = options;
-  o.status = Status::Replace;
+  o.status = Status::New;  // a name of its own: two files of one set never share one
   if (o.action == Action::Read) o.action = Action::Write;
-  if (int r = Open(unit, temporary, o)) return r;
-  Find_Unit(unit)->replaces = name;
+  for (int attempt = 0;; ++attempt) {
+    // A name in use (another unit's temporary file, whose cut name may be
+    // the same) is passed over; the exclusive creation catches the rest.
+    const std::string temporary = Internal::Temporary_Name(target.path, attempt);
+    struct stat st;
+    const bool taken = ::lstat(temporary.c_str(), &st) == 0;
+    const int r = taken ? EEXIST : Open(unit, temporary, o);
+    if (r == 0) break;
+    if (r != EEXIST || attempt + 1 == Max_Temporary_Tries)
+      return Fail(r, "Cannot write file '" + name +
+                         "': " + (r < Error_Option ? std::string(std::strerror(r)) : Last_Error()));
+  }
+  Unit* u = Find_Unit(unit);
+  u->replaces = name;
+  u->target = target.path;
+  u->in_set = The_Set().open;
+  Internal::Keep_Ownership_And_Mode(u->fd, target);
   return 0;
 }
 
@@ -771,6 +1012,33 @@ bool Write_Replacing_Text(std::string_view file_name, std::string_view text) {
     return true;
   };
   return Write_Replacing(file_name, write) == Replace_Status::Replaced;
+}
+
+bool Copy_Replacing(std::string_view from, std::string_view to) {
+  const std::string source(ORBX_Kit::Trim_Right(from));
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail_Errno("Cannot read file '" + source + "'");
+    return false;
+  }
+  std::string bytes;
+  std::vector<char> chunk(Buffer_Size);
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Fail_Errno("Cannot read file '" + source + "'");
+      ::close(fd);
+      return false;
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const auto write = [&](int unit) {
+    return Write_Bytes(unit, std::as_bytes(std::span(bytes.data(), bytes.size()))) == 0;
+  };
+  return Write_Replacing(to, write, Form::Unformatted) == Replace_Status::Replaced;
 }
 
 int Write_Bytes(int unit, std::span<const std::byte> bytes) {

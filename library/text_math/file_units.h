@@ -119,9 +119,14 @@ int Read_Bytes(int unit, std::span<std::byte> bytes);  // -1 when the file ends 
 const std::string& Last_Error();
 
 // A file that replaces a user's file is written under a temporary name
-// beside it (the name, ".tmp" and the process number) and renamed over it
+// beside it (the name, ".tmp" and the process number, the name cut so that
+// the whole stays within the directory's longest name) and renamed over it
 // once complete, so that a write that fails, or a program stopped halfway,
-// leaves an older file as it was.  The temporary file is opened on `unit`
+// leaves an older file as it was.  What the user set on the older file
+// holds: a symbolic link stays a link and the file it points at is
+// replaced, the owner, group and permission bits pass to the new file, and
+// a file the user may not write is not replaced (the open fails and names
+// it).  The temporary file is opened on `unit`
 // (Status::Replace, Action::Write; unformatted files as streams) and handed
 // to `write`; when write returns true and the unit closes cleanly it is
 // renamed over `file_name` (trailing blanks dropped), otherwise removed.
@@ -137,6 +142,9 @@ Replace_Status Write_Replacing(std::string_view file_name,
 // per line of it: true when the file was replaced.
 bool Write_Replacing(std::string_view file_name, std::span<const std::string> lines);
 bool Write_Replacing_Text(std::string_view file_name, std::string_view text);
+// The bytes of the file `from` as the new `to`, by the same rule: true when
+// `to` was replaced; otherwise Last_Error() names the file that failed.
+bool Copy_Replacing(std::string_view from, std::string_view to);
 
 // The unit form of Write_Replacing, for a file that a program writes across
 // many routines: the unit is opened with `options` on the temporary name
@@ -148,10 +156,41 @@ bool Write_Replacing_Text(std::string_view file_name, std::string_view text);
 // Unit_File_Name tells the final name.
 int Open_Replacing(int unit, std::string_view file_name, const Open_Options& options = {});
 
+// A replacement set: the files of one piece of work (a refinement run's
+// control file, listing, summary, profile file, ...) replace the older ones
+// all together or not at all.  While a set is open, a replacing file that
+// closes cleanly is held under its temporary name; Commit_Replacement_Set
+// closes the replacing units opened inside the set, then renames every
+// held file over its target when no write or close of any file unit
+// failed while the set was open, and otherwise removes them all, so that
+// every older file stays as it was.  It returns 0, or the status of the
+// first failure with its message (naming the file) in Last_Error().  The
+// renames run with the termination signals blocked: a signal removes the
+// held files before the commit and waits after it, never between two
+// renames.  Until the set commits, a held file's name means the new file
+// to this program: Open with Status::Old and File_Exists reach the held
+// file, so that a file read back later in the same work is the one it
+// wrote.  A set still open when the program ends (a return from main,
+// std::exit, Stop_Program(0)) is committed by the same rule; when that
+// commit fails the program says so on standard error and its exit status
+// is 1 instead of 0.  A stop on an error (Stop_Program with another code)
+// removes the held files unrenamed: work that stopped halfway replaces
+// nothing, so a caller that wants some of its files kept (the listing
+// that says why) commits them before it stops.  Beginning a set commits
+// an open one.
+void Begin_Replacement_Set();
+int Commit_Replacement_Set();
+// The same for the files of the set opened by the names in `keep` (the name
+// given to Open_Replacing); every other file of the set is removed unrenamed,
+// as after a stop on an error.
+int Commit_Replacement_Set_Keeping(std::span<const std::string> keep);
+bool Replacement_Set_Open();
+
 // Flushes and closes every unit, then ends the program with `code`; a code
-// other than 0 abandons the files opened by Open_Replacing.
+// other than 0 abandons the files still open by Open_Replacing.
 [[noreturn]] void Stop_Program(int code = 0);
-// Flushes and closes every unit (called on every stop path).
+// Flushes and closes every unit and commits an open replacement set
+// (called on every stop path).
 void Close_All_Units();
 
 }  // namespace File_Units

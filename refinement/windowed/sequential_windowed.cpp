@@ -184,9 +184,12 @@ void Sequential_Run_Windowed(std::string_view line) {
       return;
     }
     s = *parsed;
-    std::error_code ec;
-    std::filesystem::copy_file(s.pcr_code + ".pcr", s.pcr_code + "_init_save.pcr",
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    // The series writes its control file anew after every run: without a
+    // whole copy of the one it starts from, it does not start.
+    if (!File_Units::Copy_Replacing(s.pcr_code + ".pcr", s.pcr_code + "_init_save.pcr")) {
+      rs::Stop_Warning_Box(" => " + File_Units::Last_Error());
+      return;
+    }
   } else {
     const std::optional<ss::Series> chosen = Sequential_Options_Dialog();
     if (!chosen) {

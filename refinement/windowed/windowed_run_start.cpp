@@ -166,8 +166,12 @@ int Select_Input_Files() {
     const std::string ext = file.substr(point + 1);
     if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos) {
       const std::string pcr = file.substr(0, point) + ".pcr";
-      std::error_code ec;
-      std::filesystem::copy_file(file, pcr, std::filesystem::copy_options::overwrite_existing, ec);
+      // A copy that cannot be written whole keeps the older control file,
+      // and no run starts from a half-copied one.
+      if (!File_Units::Copy_Replacing(file, pcr)) {
+        rs::Stop_Warning_Box(" => " + File_Units::Last_Error());
+        return -1;
+      }
       file = pcr;
     }
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -564,7 +566,8 @@ TEST_F(FileUnits, EveryStopPathLeavesCompleteFiles) {
   }
 }
 
-// A file opened to replace an older one: an orderly end renames the new
+// A file opened to replace an older one, still open or closed into a
+// replacement set that is still open: an orderly end renames the new
 // records over it; a stop on an error or a termination signal leaves the
 // older file, and no temporary file is left either way.
 TEST_F(FileUnits, AReplacingUnitReplacesOnlyOnAnOrderlyEnd) {
@@ -579,13 +582,16 @@ TEST_F(FileUnits, AReplacingUnitReplacesOnlyOnAnOrderlyEnd) {
       {"return", 0, true},        {"exit", 0, true},         {"stop", 0, false},
       {"signal", SIGTERM, false}, {"signal", SIGINT, false}, {"signal", SIGHUP, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.sig));
-    const std::string file = path(std::string("rep_") + c.how + std::to_string(c.sig) + ".txt");
-    Put_File(file, older);
-    Run_Helper(file, c.how, c.sig, "replacing");
-    EXPECT_EQ(Read_File(file), c.replaced ? complete : older);
-    EXPECT_EQ(Read_File(file + ".second"), "second file\n");  // an ordinary unit
+  for (const char* mode : {"replacing", "held"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(mode) + " " + c.how + " " + std::to_string(c.sig));
+      const std::string file =
+          path(std::string("rep_") + mode + c.how + std::to_string(c.sig) + ".txt");
+      Put_File(file, older);
+      Run_Helper(file, c.how, c.sig, mode);
+      EXPECT_EQ(Read_File(file), c.replaced ? complete : older);
+      EXPECT_EQ(Read_File(file + ".second"), "second file\n");  // an ordinary unit
+    }
   }
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
@@ -623,6 +629,280 @@ TEST_F(FileUnits, AReplacingUnitShowsTheOlderFileUntilItCloses) {
   EXPECT_NE(Open_Replacing(14, target, {.status = Status::Scratch}), 0);
   EXPECT_NE(Open_Replacing(14, target, {.access = Access::Append}), 0);
   EXPECT_FALSE(Is_Connected(14));
+}
+
+// ---- replacement sets and what the user set on a file ---------------------
+
+// `body` in a child process of its own, which ends the way the body says
+// (or with status 0 when it returns): the child's exit status, or 128 and
+// the signal that ended it.  A file-size limit of `limit` bytes (with
+// SIGXFSZ ignored, so that a write past it fails with EFBIG as one on a
+// full disk does) applies to the child alone.
+int In_Child(const std::function<void()>& body, rlim_t limit = RLIM_INFINITY) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (limit != RLIM_INFINITY) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit l{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(126);
+    }
+    body();
+    std::exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The files of a set replace the older ones together when every write and
+// close of the set succeeded, and none does otherwise; the first failure is
+// named.  Each case runs in a child: `work` writes the set's files (a line
+// "new <name>" each) and `end` ends it.
+TEST_F(FileUnits, AReplacementSetReplacesAllOrNothing) {
+  const std::vector<std::string> names = {"c.pcr", "c.out", "c.prf"};
+  const std::string big(200 * 1024, 'x');
+  enum class End { Commit, Return, Stop_On_Error, Stop_Ok };
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    bool big_profile;    // the profile file carries `big`, past the limit
+    bool plain_failure;  // a write of an ordinary unit fails instead
+    End end;
+    int status;         // of the child
+    bool replaced;      // every file new (else every file old)
+    std::string error;  // what the commit names ("" when it succeeds)
+  } cases[] = {
+      {"committed", RLIM_INFINITY, true, false, End::Commit, 0, true, ""},
+      {"committed at the program's end", RLIM_INFINITY, true, false, End::Return, 0, true, ""},
+      {"committed by a stop without error", RLIM_INFINITY, false, false, End::Stop_Ok, 0, true, ""},
+      {"a stop on an error", RLIM_INFINITY, false, false, End::Stop_On_Error, 3, false, ""},
+      {"a file past the limit", 64 * 1024, true, false, End::Commit, 0, false,
+       "Error writing file '" + path("c.prf") + "': File too large"},
+      {"a file past the limit at the program's end", 64 * 1024, true, false, End::Return, 1, false,
+       ""},
+      {"an ordinary file past the limit", 64 * 1024, false, true, End::Commit, 0, false,
+       "Error writing file '" + path("plain.log") + "': File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& n : names) Put_File(path(n), "old " + n + "\n");
+    const std::string report = path("report.txt");
+    const int status = In_Child(
+        [&] {
+          Begin_Replacement_Set();
+          if (c.plain_failure) {
+            Open(40, path("plain.log"), {Status::Replace, Action::Write});
+            Write_Line(40, big);
+            Close(40);
+          }
+          for (std::size_t i = 0; i < names.size(); ++i) {
+            const int unit = 30 + static_cast<int>(i);
+            if (Open_Replacing(unit, path(names[i]), {Status::Replace, Action::Write}) != 0)
+              _exit(2);
+            Write_Line(unit, "new " + names[i]);
+            if (names[i] == "c.prf" && c.big_profile) Write_Line(unit, big);
+            // The last file stays open: the commit closes it.
+            if (i + 1 < names.size()) Close(unit);
+          }
+          switch (c.end) {
+            case End::Commit: {
+              const int r = Commit_Replacement_Set();
+              std::ofstream(report) << (r == 0 ? std::string() : Last_Error());
+              break;
+            }
+            case End::Return:
+              break;
+            case End::Stop_On_Error:
+              Stop_Program(3);
+            case End::Stop_Ok:
+              Stop_Program(0);
+          }
+        },
+        c.limit);
+    EXPECT_EQ(status, c.status);
+    for (const std::string& n : names) {
+      const std::string text = Read_File(path(n));
+      EXPECT_EQ(text.substr(0, text.find('\n') + 1), (c.replaced ? "new " : "old ") + n + "\n")
+          << n;
+    }
+    if (c.end == End::Commit) {
+      EXPECT_EQ(Read_File(report), c.error);
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// Inside a set a file written twice is replaced by its last version, and a
+// file its writer discards (Close with delete) is no failure of the set.
+TEST_F(FileUnits, AReplacementSetKeepsTheLastVersionOfAFile) {
+  Put_File(path("a.txt"), "old a\n");
+  Put_File(path("b.txt"), "old b\n");
+  Begin_Replacement_Set();
+  EXPECT_TRUE(Replacement_Set_Open());
+  ASSERT_TRUE(Write_Replacing_Text(path("a.txt"), "first a\n"));
+  ASSERT_TRUE(Write_Replacing_Text(path("a.txt"), "second a\n"));
+  ASSERT_EQ(Open_Replacing(30, path("b.txt"), {Status::Replace, Action::Write}), 0);
+  ASSERT_EQ(Write_Line(30, "discarded b"), 0);
+  ASSERT_EQ(Close(30, true), 0);
+  EXPECT_EQ(Read_File(path("a.txt")), "old a\n");  // held until the commit
+  // ... but to this program the name already means the new file.
+  const int reader = Open_For_Reading(path("a.txt"));
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Read_All(reader), std::vector<std::string>{"second a"});
+  ASSERT_EQ(Close(reader), 0);
+  ASSERT_TRUE(Write_Replacing_Text(path("new.txt"), "created\n"));
+  EXPECT_TRUE(File_Exists(path("new.txt")));
+  EXPECT_FALSE(fs::exists(dir / "new.txt"));
+  EXPECT_EQ(Commit_Replacement_Set(), 0) << Last_Error();
+  EXPECT_FALSE(Replacement_Set_Open());
+  EXPECT_EQ(Read_File(path("a.txt")), "second a\n");
+  EXPECT_EQ(Read_File(path("b.txt")), "old b\n");
+  EXPECT_EQ(Read_File(path("new.txt")), "created\n");
+  // Outside a set a replacing file is renamed as it closes.
+  ASSERT_TRUE(Write_Replacing_Text(path("b.txt"), "new b\n"));
+  EXPECT_EQ(Read_File(path("b.txt")), "new b\n");
+  EXPECT_EQ(Commit_Replacement_Set(), 0);  // no set: nothing to do
+  // A directory where a file of the set goes stops the commit before its
+  // first rename.
+  fs::create_directory(dir / "busy");
+  Begin_Replacement_Set();
+  ASSERT_TRUE(Write_Replacing_Text(path("b.txt"), "newer b\n"));
+  ASSERT_TRUE(Write_Replacing_Text(path("busy"), "a file\n"));
+  EXPECT_EQ(Commit_Replacement_Set(), EISDIR);
+  EXPECT_NE(Last_Error().find(path("busy")), std::string::npos) << Last_Error();
+  EXPECT_EQ(Read_File(path("b.txt")), "new b\n");
+  EXPECT_TRUE(fs::is_directory(dir / "busy"));
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A replaced file keeps what the user set: a link (also a chain of links,
+// relative or absolute, and one whose target is missing) stays a link and
+// its target gets the new records; the permission bits, owner and group
+// stay; a new file gets the bits of any new file (0666 less the umask).
+TEST_F(FileUnits, AReplacedFileKeepsItsLinkOwnerAndMode) {
+  fs::create_directory(dir / "real");
+  Put_File(dir / "real" / "data.prf", "old\n");
+  fs::create_symlink("real/data.prf", dir / "link.prf");         // relative
+  fs::create_symlink(dir / "link.prf", dir / "chain.prf");       // absolute, to a link
+  fs::create_symlink("real/missing.prf", dir / "dangling.prf");  // a target to create
+  struct Case {
+    std::string name, target;
+  } links[] = {{"link.prf", "real/data.prf"},
+               {"chain.prf", "real/data.prf"},
+               {"dangling.prf", "real/missing.prf"}};
+  for (const Case& c : links) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Write_Replacing_Text(path(c.name), "new " + c.name + "\n")) << Last_Error();
+    EXPECT_TRUE(fs::is_symlink(dir / c.name));
+    EXPECT_EQ(Read_File(path(c.target)), "new " + c.name + "\n");
+  }
+  EXPECT_EQ(fs::read_symlink(dir / "link.prf"), "real/data.prf");
+
+  for (const mode_t mode : {0600u, 0664u, 0640u, 0755u}) {
+    SCOPED_TRACE(mode);
+    const std::string file = path("mode.txt");
+    Put_File(file, "old\n");
+    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    ASSERT_TRUE(Write_Replacing_Text(file, "new\n"));
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(Read_File(file), "new\n");
+  }
+  if (geteuid() == 0) {  // another owner can only be set up by the super-user
+    const std::string file = path("theirs.txt");
+    Put_File(file, "old\n");
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    ASSERT_TRUE(Write_Replacing_Text(file, "new\n"));
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(Write_Replacing_Text(path("fresh.txt"), "new\n"));
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(path("fresh.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// A file the user may not write is not replaced: the open fails naming it
+// and the file stays as it was.  The super-user may write every file, so
+// for him a file without any write bit counts as write-protected; an
+// ordinary user (a child process given the ids of "nobody", in a directory
+// that everyone may write) is held to the file's mode and owner.
+TEST_F(FileUnits, AFileTheUserMayNotWriteIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "the cases need files of other owners";
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool as_nobody;
+    bool replaced;
+  } cases[] = {
+      {"read-only, another owner", 65534, 0444, false, false},
+      {"read-only, the user's own", 0, 0444, false, false},
+      {"writable by its owner only", 65534, 0644, false, true},
+      {"an ordinary user, another owner's file", 0, 0644, true, false},
+      {"an ordinary user, a file all may write", 0, 0666, true, true},
+      {"an ordinary user, his own file", 65534, 0644, true, true},
+  };
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = path("protected.txt");
+    Put_File(file, "old\n");
+    ASSERT_EQ(chown(file.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    const std::string report = path("report.txt");
+    Put_File(report, "");
+    ASSERT_EQ(chmod(report.c_str(), 0666), 0);
+    const int status = In_Child([&] {
+      if (c.as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+      const int r = Open_Replacing(30, file, {Status::Replace, Action::Write});
+      if (r == 0) {
+        Write_Line(30, "new");
+        Close(30);
+      }
+      std::ofstream(report) << (r == 0 ? "" : Last_Error());
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Read_File(file), c.replaced ? "new\n" : "old\n");
+    if (!c.replaced) {
+      EXPECT_EQ(Read_File(report), "Cannot write file '" + file + "': it is write-protected");
+    }
+    fs::remove(file);
+  }
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// The longest names the directory allows: the temporary names are cut to
+// its limit and still apart, so two such files that differ only at their
+// ends are written at once, each to its own file.
+TEST_F(FileUnits, TemporaryNamesStayWithinTheNameLimit) {
+  const long name_max = pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(name_max, 8);
+  const std::string stem(static_cast<std::size_t>(name_max) - 4, 'n');
+  const std::string a = path(stem + ".pcr"), b = path(stem + ".prf");
+  Put_File(a, "old a\n");
+  ASSERT_EQ(Open_Replacing(30, a, {Status::Replace, Action::Write}), 0) << Last_Error();
+  ASSERT_EQ(Open_Replacing(31, b, {Status::Replace, Action::Write}), 0) << Last_Error();
+  EXPECT_EQ(Unit_File_Name(30), a);
+  EXPECT_EQ(Unit_File_Name(31), b);
+  ASSERT_EQ(Write_Line(30, "new a"), 0);
+  ASSERT_EQ(Write_Line(31, "new b"), 0);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_LE(e.path().filename().string().size(), static_cast<std::size_t>(name_max));
+  ASSERT_EQ(Close(31), 0);
+  ASSERT_EQ(Close(30), 0);
+  EXPECT_EQ(Read_File(a), "new a\n");
+  EXPECT_EQ(Read_File(b), "new b\n");
 }
 
 }  // namespace

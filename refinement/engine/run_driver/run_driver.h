@@ -6,7 +6,11 @@
 // of starting a run (the console program, the sequential series) ends
 // here.  A stop is a Run_Services::Run_Fault, which leaves Run_Refinement
 // for the front end that started the run; the front end hands it to
-// Close_Faulted_Run and decides what follows.
+// Close_Faulted_Run and decides what follows.  The files the run replaces
+// (control file, listing, summary, profile file, ...) are one replacement
+// set: they replace the older files together at the end of the run, or,
+// when one of them could not be written, none does and the run stops
+// naming it (exit status 1).
 //
 // The run set-up after the reading (tables, codewords, reflections,
 // observed data of every pattern) is the engine's Setup_Run_Conditions;

@@ -28,6 +28,7 @@ void Write_Run_End(std::string& date, std::string& time) {
 
 void Close_Faulted_Run(const rs::Run_Fault& fault) {
   const bool error = fault.Kind == rs::Fault_Kind::Error;
+  std::vector<std::string> kept;
   if (error) {
     // The listing and the summary say why the run stopped, if the run got
     // as far as opening them.
@@ -35,7 +36,7 @@ void Close_Faulted_Run(const rs::Run_Fault& fault) {
     for (const int u : {rs::Run_File_Unit(2), rs::Summary_Unit()})
       if (File_Units::Is_Connected(u) &&
           File_Units::Unit_File_Name(u).ends_with(u == rs::Summary_Unit() ? ".sum" : ".out"))
-        units.push_back(u);
+        units.push_back(u), kept.push_back(File_Units::Unit_File_Name(u));
     for (const int u : units) {
       File_Units::Write_Line(u, "");
       for (const std::string& l : fault.Listing_Lines) File_Units::Write_Line(u, l);
@@ -49,6 +50,10 @@ void Close_Faulted_Run(const rs::Run_Fault& fault) {
     }
   }
   rs::Close_Run_Files(error);
+  // The run's files replace the older ones together: of a run stopped on an
+  // error only the listing and the summary that say why, of an interrupted
+  // one none.
+  File_Units::Commit_Replacement_Set_Keeping(kept);
   // A fault between two patterns that share a data file leaves the reader
   // positioned in it; that file is closed now, so the next run's reading
   // starts as in a fresh program.

@@ -36,6 +36,19 @@ void Both(const std::string& line) {
   File_Units::Write_Line(rs::Summary_Unit(), line);
 }
 
+// The outputs of the run replace the older files together: when one of
+// them could not be written, none does, and the run stops naming the file.
+void Commit_Run_Outputs() {
+  if (File_Units::Commit_Replacement_Set() == 0) return;
+  const std::string why = " => " + File_Units::Last_Error();
+  const std::string kept = " => The files of this run were not written; older files are kept";
+  // The messages may go to a log on the very disk that failed: the
+  // terminal's error stream hears them too.
+  File_Units::Write_Line(File_Units::Stderr_Unit, why);
+  File_Units::Write_Line(File_Units::Stderr_Unit, kept);
+  rs::Raise_Fault({.Screen_Lines = {why}, .Box_Text = kept});
+}
+
 void Stop_On_Open_Error() {
   if (rs::Run_Files().open_error == 0) return;
   rs::Fatal_Stop(rs::Run_Files().open_message);
@@ -78,6 +91,9 @@ std::string Date_Screen_Line(bool start) {
 }
 
 Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observer) {
+  // Every file the run replaces is one of a set, renamed over the older
+  // files only when all of them are written (Commit_Run_Outputs).
+  File_Units::Begin_Replacement_Set();
   rs::Cpu_Time_Report(1);
   rs::Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
@@ -138,6 +154,7 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
   rs::Screen_Message_Entry(Date_Screen_Line(false));
   File_Units::Close(rs::Run_File_Unit(2));
   File_Units::Close(rs::Summary_Unit());
+  Commit_Run_Outputs();
   stage_done(Run_Stage::Final_Outputs);
   return abnormal_end == 0 ? Run_End::Normal : Run_End::Abnormal;
 }

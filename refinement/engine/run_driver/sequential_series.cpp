@@ -7,6 +7,7 @@
 
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -194,10 +195,11 @@ void Run_Series_Files(const Series& s, int number_width,
       std::error_code ec;
       std::filesystem::remove(s.pcr_code + ".out", ec);
       std::filesystem::remove(s.pcr_code + ".sum", ec);
+      // A copy that cannot be written whole leaves the older one and ends
+      // the series, naming the file.
       for (const auto& [from, to] : Series_Copies(s, name))
-        if (std::filesystem::exists(from))
-          std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
-                                     ec);
+        if (std::filesystem::exists(from) && !File_Units::Copy_Replacing(from, to))
+          rs::Fatal_Stop(" => " + File_Units::Last_Error());
       Log(std::string(80, '-'));
     }
     if (n == s.last_number) break;

@@ -42,8 +42,10 @@
 //
 // Replacing.  A file of status "replace" is written under a temporary name
 // beside it (File_Units::Open_Replacing) and renamed over the older file
-// when its unit is closed; a run that stops on an error or is killed
-// leaves the older file as it was.
+// when its unit is closed, or, inside a run, when the run commits its
+// outputs all together (Run_Driver::Run_Refinement); a run that fails to
+// write one, stops on an error or is killed leaves every older file as it
+// was.
 //
 // Failures: the file stays unconnected, open_error becomes -1 and
 // open_message says why; the routine never clears them (the callers, and
