@@ -17,7 +17,26 @@
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
+// Defined by replay_main.cpp only: the corpus replay of the default and
+// sanitizer builds reads every input in every way (see For_Ways).
+extern "C" __attribute__((weak)) const int Orbx_Fuzz_Replay_Every_Way;
+
 namespace Fuzz_Support {
+
+// Reads the input in one of a target's ways (the kinds of phase, layouts,
+// units): under libFuzzer the way of the input's size, so that a mutation
+// that keeps the size keeps the way and the coverage it finds is the way's,
+// and every way is met as the sizes vary; reading each input in every way
+// opened its file as many times per input.  The corpus replay reads every
+// input in every way.
+template <class Way, std::size_t N, class Read>
+void For_Ways(std::size_t size, const Way (&ways)[N], Read&& read) {
+  if (&Orbx_Fuzz_Replay_Every_Way != nullptr) {
+    for (const Way& w : ways) read(w);
+  } else {
+    read(ways[size % N]);
+  }
+}
 
 // The input as text.
 inline std::string_view As_Text(const std::uint8_t* data, std::size_t size) {

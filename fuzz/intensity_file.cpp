@@ -1,6 +1,7 @@
-// The integrated-intensity file of a phase: the same input read for a
-// phase without and with a propagation vector, as constant-wavelength,
-// time-of-flight and electron data, in a directory of its own (in the
+// The integrated-intensity file of a phase: the input read for a phase
+// without or with a propagation vector, as constant-wavelength,
+// time-of-flight or electron data (one kind per input, by its size; every
+// kind in the replay), in a directory of its own (in the
 // scratch directory, in memory) with small arrays made once; the stops come
 // back as texts.
 #include <unistd.h>
@@ -65,11 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   struct Kind {
     int jtyp, nvk;
   };
-  for (const Kind k : {Kind{0, 0}, Kind{0, 1}, Kind{-1, 0}, Kind{4, 1}, Kind{2, 0}}) {
+  static constexpr Kind Kinds[] = {{0, 0}, {0, 1}, {-1, 0}, {4, 1}, {2, 0}};
+  Fuzz_Support::For_Ways(size, Kinds, [](const Kind& k) {
     Run_Services::Message_Sink::Clear();
     Set_Up_Run(k.jtyp, k.nvk);
     Reflection_Lists::Read_Int_Intensities_Checked(1, 1);
-  }
+  });
   File_Units::Close(15);
   return 0;
 }

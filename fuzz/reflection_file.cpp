@@ -1,6 +1,6 @@
-// The reflection file of a powder phase: the same input read in each IRF
-// layout, for a phase without and with a propagation vector, by one and two
-// wavelengths, in a directory of its own (in the scratch directory, in
+// The reflection file of a powder phase: the input read in one IRF layout,
+// for a phase without or with a propagation vector, by one or two
+// wavelengths (one kind per input, by its size; every kind in the replay), in a directory of its own (in the scratch directory, in
 // memory) with small arrays made once; the stops come back as texts.
 #include <unistd.h>
 
@@ -71,12 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int irf, jbt, nvk;
     float lambda2;
   };
-  for (const Kind k : {Kind{1, 1, 0, 0.0f}, Kind{1, 1, 1, 1.5444f}, Kind{2, 2, 0, 1.5444f},
-                       Kind{-2, -2, 1, 0.0f}, Kind{3, 3, 0, 0.0f}, Kind{-3, 0, 1, 0.0f}}) {
+  static constexpr Kind Kinds[] = {{1, 1, 0, 0.0f},  {1, 1, 1, 1.5444f}, {2, 2, 0, 1.5444f},
+                                   {-2, -2, 1, 0.0f}, {3, 3, 0, 0.0f},    {-3, 0, 1, 0.0f}};
+  Fuzz_Support::For_Ways(size, Kinds, [](const Kind& k) {
     Run_Services::Message_Sink::Clear();
     Set_Up_Run(k.irf, k.jbt, k.nvk, k.lambda2);
     Reflection_Lists::Read_Reflection_File_Checked(1, Capacity, 1);
-  }
+  });
   File_Units::Close(15);
   return 0;
 }

@@ -30,13 +30,9 @@ using Run_Services::Listing;
 
 constexpr float Four_Pi = 12.566371f;
 constexpr float Density_2Theta = 0.8772982f;  // 16 pi^2 / 180
-// A byte of the packed code holds h + 128 for h in -128..127.  (The text
-// passes over indices beyond 128 in size only, so that 128 would carry into
-// the next byte and change the code of another reflection.)
+// The packed code holds indices -128..127 only (Reflection_Terms).
 bool Packable(const ORBX_Hkl::Int3& h) {
-  for (int x : h)
-    if (x < -128 || x > 127) return false;
-  return true;
+  return Reflection_Terms::Codable_Indices(h[0], h[1], h[2]);
 }
 
 struct Phase_Limits {

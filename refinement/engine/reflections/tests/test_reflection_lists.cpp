@@ -365,6 +365,23 @@ TEST_F(Lists_Test, FaultsOfTheFile) {
   const auto header = Read_Int_Intensities_Checked(1, 1);
   ASSERT_TRUE(header);
   EXPECT_NE(header->find("run1.int, line 3"), std::string::npos) << *header;
+  // Indices the packed code cannot hold are refused (they overflowed it;
+  // found by fuzzing).
+  for (const int h : {128, -129, 2000148}) {
+    SCOPED_TRACE(h);
+    Engine_Test::Write_Text_File(
+        "run1.int", "t\n(3i8,2f13.4,i3)\n  1.5406  0  0  0.0  0.0  0  0  0\n" +
+                        Format_IO::Write("(3i8,2f13.4,i3)", h, 0, 0, 10.0f, 1.0f, 1) + "\n");
+    const auto beyond = Read_Int_Intensities_Checked(1, 1);
+    ASSERT_TRUE(beyond);
+    EXPECT_NE(beyond->find(std::to_string(h) + " 0 0 of the integrated intensity file"),
+              std::string::npos)
+        << *beyond;
+  }
+  Engine_Test::Write_Text_File(
+      "run1.int", "t\n(3i8,2f13.4,i3)\n  1.5406  0  0  0.0  0.0  0  0  0\n" +
+                      Format_IO::Write("(3i8,2f13.4,i3)", 127, -128, 0, 10.0f, 1.0f, 1) + "\n");
+  EXPECT_EQ(Read_Int_Intensities_Checked(1, 1), std::nullopt);
 }
 
 // ---- overlapped-reflection groups -----------------------------------------------------
