@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ORBX_Space_Groups::SpaceGroup_Record group;
   ORBX_Space_Groups::Set_SpaceGroup("P 1", group);
   const std::string code =
-      (std::filesystem::temp_directory_path() / ("orbx_fuzz_map_" + std::to_string(size))).string();
+      (Fuzz_Support::Scratch_Directory() / ("map_" + std::to_string(size))).string();
   Calc_Bvs_Map(a, group, cell, code, 2, 2, 2, lines.empty() ? "" : lines[0], 2.5f);
   std::remove((code + ".map").c_str());
   Reset_Error_Bvs();

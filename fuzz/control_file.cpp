@@ -23,10 +23,10 @@
 
 namespace {
 
-// The directory of the readings, removed when the program ends.
+// The directory of the readings, in the process's scratch directory (in
+// memory, removed however the process ends).
 struct Work_Directory {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("orbx_fuzz_control_file_" + std::to_string(::getpid()));
+  std::filesystem::path dir = Fuzz_Support::Scratch_Directory() / "control_file";
   std::filesystem::path previous = std::filesystem::current_path();
   Work_Directory() {
     std::filesystem::create_directories(dir);

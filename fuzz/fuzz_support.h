@@ -1,7 +1,10 @@
 // Small helpers shared by the fuzz targets.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +17,26 @@
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
+// Defined by replay_main.cpp only: the corpus replay of the default and
+// sanitizer builds reads every input in every way (see For_Ways).
+extern "C" __attribute__((weak)) const int Orbx_Fuzz_Replay_Every_Way;
+
 namespace Fuzz_Support {
+
+// Reads the input in one of a target's ways (the kinds of phase, layouts,
+// units): under libFuzzer the way of the input's size, so that a mutation
+// that keeps the size keeps the way and the coverage it finds is the way's,
+// and every way is met as the sizes vary; reading each input in every way
+// opened its file as many times per input.  The corpus replay reads every
+// input in every way.
+template <class Way, std::size_t N, class Read>
+void For_Ways(std::size_t size, const Way (&ways)[N], Read&& read) {
+  if (&Orbx_Fuzz_Replay_Every_Way != nullptr) {
+    for (const Way& w : ways) read(w);
+  } else {
+    read(ways[size % N]);
+  }
+}
 
 // The input as text.
 inline std::string_view As_Text(const std::uint8_t* data, std::size_t size) {
@@ -34,13 +56,56 @@ inline std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-// The input written to a file of its own in the temporary directory, for
+// The scratch directory of this process, made at the first call:
+// orbx_fuzz_<pid> in /dev/shm (a file system in memory, so that writing an
+// input costs no disk), else in the temporary directory.  It is removed when
+// the process ends, however it ends: libFuzzer's fork mode kills a child on
+// a crash, a timeout or too much memory, and no destructor runs then.  A
+// guardian process of its own, made once, waits on a pipe whose writing end
+// only this process holds; the end of the process closes it, and the
+// guardian removes the directory.
+inline const std::filesystem::path& Scratch_Directory() {
+  static const std::filesystem::path dir = [] {
+    std::error_code ec;
+    std::filesystem::path base = "/dev/shm";
+    if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0)
+      base = std::filesystem::temp_directory_path();
+    const auto d = base / ("orbx_fuzz_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d, ec);
+    int fds[2];
+    if (::pipe(fds) != 0) return d;
+    const std::string name = d.string();
+    const pid_t guardian = ::fork();
+    if (guardian == 0) {
+      // Out of the fuzzer's process group (a kill of the group leaves it),
+      // with nothing open but the pipe's reading end.
+      ::setsid();
+      ::dup2(fds[0], 3);
+      const int null = ::open("/dev/null", O_RDWR);
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+      ::close_range(4, ~0U, 0);
+      char c = 0;
+      for (;;) {
+        const ssize_t n = ::read(3, &c, 1);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+      }
+      ::execl("/bin/rm", "rm", "-rf", "--", name.c_str(), static_cast<char*>(nullptr));
+      ::_exit(0);
+    }
+    ::close(fds[0]);
+    if (guardian < 0) ::close(fds[1]);
+    else ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    return d;
+  }();
+  return dir;
+}
+
+// The input written to a file of its own in the scratch directory, for
 // readers that open files by name; the file is removed when the object goes.
 class Temp_File {
  public:
   Temp_File(const std::uint8_t* data, std::size_t size, std::string_view extension = ".dat") {
-    const auto dir = std::filesystem::temp_directory_path();
-    path_ = (dir / ("orbx_fuzz_" + std::to_string(::getpid()) + std::string(extension))).string();
+    path_ = (Scratch_Directory() / ("input" + std::string(extension))).string();
     if (std::FILE* f = std::fopen(path_.c_str(), "wb")) {
       if (size > 0) std::fwrite(data, 1, size, f);
       std::fclose(f);

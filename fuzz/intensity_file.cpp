@@ -1,7 +1,9 @@
-// The integrated-intensity file of a phase: the same input read for a
-// phase without and with a propagation vector, as constant-wavelength,
-// time-of-flight and electron data, in a directory of its own with small
-// arrays; the stops come back as texts.
+// The integrated-intensity file of a phase: the input read for a phase
+// without or with a propagation vector, as constant-wavelength,
+// time-of-flight or electron data (one kind per input, by its size; every
+// kind in the replay), in a directory of its own (in the
+// scratch directory, in memory) with small arrays made once; the stops come
+// back as texts.
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_setup/init_globals.h"
+#include "engine_slots_fuzz.h"
+#include "fuzz_support.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
@@ -24,8 +28,7 @@ namespace {
 
 const std::filesystem::path& Work_Directory() {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("orbx_fuzz_intensity_file_" + std::to_string(::getpid()));
+    auto d = Fuzz_Support::Scratch_Directory() / "intensity_file";
     std::filesystem::create_directories(d);
     return d;
   }();
@@ -34,19 +37,13 @@ const std::filesystem::path& Work_Directory() {
 
 void Set_Up_Run(int jtyp, int nvk) {
   using namespace Data_Model;
-  Deallocate_Arrays();
-  Limits() = {.NPAT = 1, .MaxPOINT = 64, .MaxREFLT = 64, .MaxPARAM = 10, .MaxOVERL = 10};
-  Allocate_Arrays();
-  Run_Setup::Init_Globals();
+  Engine_Slots_Fuzz::Make_Arrays(
+      {.NPAT = 1, .MaxPOINT = 64, .MaxREFLT = 64, .MaxPARAM = 10, .MaxOVERL = 10});
+  Engine_Slots_Fuzz::Reset_Slots(1, 1);
   Global().NPATT = 1;
   Global().NPHASE = 1;
   Phase_Record& ph = Phase(1);
-  ORBX_Space_Groups::SpaceGroup_Record group;
-  ORBX_Space_Groups::Set_SpaceGroup("P 21 21 21", group);
-  ph.Phase_SpaceGroup = group;
-  ORBX_Cell::Cell_Type cell;
-  ORBX_Cell::Build_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, cell);
-  ph.Phase_Cell = cell;
+  Engine_Slots_Fuzz::Set_Phase_Symmetry(1, "P 21 21 21", {5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f});
   ph.Nvk = nvk;
   ph.Kvec_Values(1, 3) = 0.5f;
   Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
@@ -69,12 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   struct Kind {
     int jtyp, nvk;
   };
-  for (const Kind k : {Kind{0, 0}, Kind{0, 1}, Kind{-1, 0}, Kind{4, 1}, Kind{2, 0}}) {
+  static constexpr Kind Kinds[] = {{0, 0}, {0, 1}, {-1, 0}, {4, 1}, {2, 0}};
+  Fuzz_Support::For_Ways(size, Kinds, [](const Kind& k) {
     Run_Services::Message_Sink::Clear();
     Set_Up_Run(k.jtyp, k.nvk);
     Reflection_Lists::Read_Int_Intensities_Checked(1, 1);
-  }
+  });
   File_Units::Close(15);
-  Data_Model::Deallocate_Arrays();
   return 0;
 }

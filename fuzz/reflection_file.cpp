@@ -1,7 +1,7 @@
-// The reflection file of a powder phase: the same input read in each IRF
-// layout, for a phase without and with a propagation vector, by one and two
-// wavelengths, in a directory of its own with small arrays; the stops come
-// back as texts.
+// The reflection file of a powder phase: the input read in one IRF layout,
+// for a phase without or with a propagation vector, by one or two
+// wavelengths (one kind per input, by its size; every kind in the replay), in a directory of its own (in the scratch directory, in
+// memory) with small arrays made once; the stops come back as texts.
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +15,8 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/init_globals.h"
+#include "engine_slots_fuzz.h"
+#include "fuzz_support.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
@@ -25,8 +27,7 @@ constexpr int Capacity = 64;
 
 const std::filesystem::path& Work_Directory() {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("orbx_fuzz_reflection_file_" + std::to_string(::getpid()));
+    auto d = Fuzz_Support::Scratch_Directory() / "reflection_file";
     std::filesystem::create_directories(d);
     return d;
   }();
@@ -35,22 +36,16 @@ const std::filesystem::path& Work_Directory() {
 
 void Set_Up_Run(int irf, int jbt, int nvk, float lambda2) {
   using namespace Data_Model;
-  Deallocate_Arrays();
-  Limits() = {.NPAT = 1, .MaxPOINT = 16, .MaxREFLT = Capacity, .MaxPARAM = 10, .MaxOVERL = 10};
-  Allocate_Arrays();
-  Run_Setup::Init_Globals();
+  Engine_Slots_Fuzz::Make_Arrays(
+      {.NPAT = 1, .MaxPOINT = 16, .MaxREFLT = Capacity, .MaxPARAM = 10, .MaxOVERL = 10});
+  Engine_Slots_Fuzz::Reset_Slots(1, 1);
   Global().NPATT = 1;
   Global().NPHASE = 1;
   Pattern_Record& p = Pattern(1);
   p.Lambda1 = 1.5406f, p.Lambda2 = lambda2;
   p.Thmin = 5.0f, p.Thmax = 120.0f;
   Phase_Record& ph = Phase(1);
-  ORBX_Space_Groups::SpaceGroup_Record group;
-  ORBX_Space_Groups::Set_SpaceGroup("P m -3 m", group);
-  ph.Phase_SpaceGroup = group;
-  ORBX_Cell::Cell_Type cell;
-  ORBX_Cell::Build_Cell_Metrics({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, cell);
-  ph.Phase_Cell = cell;
+  Engine_Slots_Fuzz::Set_Phase_Symmetry(1, "P m -3 m", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
   ph.JBT = jbt;
   ph.Sol = 1;
   ph.Nvk = nvk;
@@ -76,13 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int irf, jbt, nvk;
     float lambda2;
   };
-  for (const Kind k : {Kind{1, 1, 0, 0.0f}, Kind{1, 1, 1, 1.5444f}, Kind{2, 2, 0, 1.5444f},
-                       Kind{-2, -2, 1, 0.0f}, Kind{3, 3, 0, 0.0f}, Kind{-3, 0, 1, 0.0f}}) {
+  static constexpr Kind Kinds[] = {{1, 1, 0, 0.0f},  {1, 1, 1, 1.5444f}, {2, 2, 0, 1.5444f},
+                                   {-2, -2, 1, 0.0f}, {3, 3, 0, 0.0f},    {-3, 0, 1, 0.0f}};
+  Fuzz_Support::For_Ways(size, Kinds, [](const Kind& k) {
     Run_Services::Message_Sink::Clear();
     Set_Up_Run(k.irf, k.jbt, k.nvk, k.lambda2);
     Reflection_Lists::Read_Reflection_File_Checked(1, Capacity, 1);
-  }
+  });
   File_Units::Close(15);
-  Data_Model::Deallocate_Arrays();
   return 0;
 }

@@ -12,6 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// The replay reads every input in every way of its target
+// (Fuzz_Support::For_Ways).
+extern "C" const int Orbx_Fuzz_Replay_Every_Way = 1;
+
 namespace {
 
 void Replay(const std::filesystem::path& file) {

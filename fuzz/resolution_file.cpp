@@ -1,12 +1,15 @@
-// The instrumental resolution file in its three layouts: the same input is
-// read as a table (kinds 4 and 8), as keyword lines of constant wavelength
-// (kinds 1 and -1) and of time of flight (kinds 5 and 6), by two patterns
-// that share the file, and each reading is reported.
+// The instrumental resolution file in its three layouts: the input is read
+// as a table (kinds 4 and 8), as keyword lines of constant wavelength (kinds
+// 1 and -1) or of time of flight (kinds 5 and 6) (one kind per input, by its
+// size; every kind in the replay), by two patterns that share the file, and
+// each reading is reported.  The records of the
+// two patterns and phases are set back for every reading (not all slots).
 #include "engine/reflections/resolution_file.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_setup/init_globals.h"
+#include "engine_slots_fuzz.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   struct Kind {
     int ireso, ixunit;
   };
-  for (const Kind k : {Kind{4, 0}, Kind{8, 2}, Kind{1, 0}, Kind{-1, 2}, Kind{5, 1}, Kind{6, 1}}) {
-    Run_Setup::Init_Globals();
+  static constexpr Kind Kinds[] = {{4, 0}, {8, 2}, {1, 0}, {-1, 2}, {5, 1}, {6, 1}};
+  Fuzz_Support::For_Ways(size, Kinds, [&](const Kind& k) {
+    Engine_Slots_Fuzz::Reset_Slots(2, 2, false);  // the resolution file sets no phase
     Data_Model::Global().NPATT = 2;
     Data_Model::Global().NPHASE = 2;
     for (int p = 1; p <= 2; ++p) {
@@ -31,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Resolution_File::Resolution_Report(p);
     }
     Resolution_File::Close_Resolution_File();
-  }
+  });
   return 0;
 }

@@ -29,12 +29,12 @@ inline constexpr int Points = 300;
 inline constexpr float Sentinel = -7777.0f;
 
 // Pattern 1 of 300 points at 10 + 0.1 (i - 1), counts 100; pattern 2 all
-// sentinels.  The working directory is the temporary one (the readers
+// sentinels.  The working directory is the scratch directory (the readers
 // write their diagnostic files there).
 inline void Prepare() {
   static const bool ready = [] {
     Run_Services::Message_Sink::Set_Echo(false);
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::current_path(Fuzz_Support::Scratch_Directory());
     Data_Model::Deallocate_Arrays();
     Data_Model::Limits() = Data_Model::Dynamic_Limits{
         .NPAT = 2, .MaxPOINT = Max_Point, .MaxREFLT = 1, .MaxPARAM = 1, .MaxOVERL = 1};

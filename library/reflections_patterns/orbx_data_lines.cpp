@@ -3,6 +3,12 @@
 #include "reflections_patterns/orbx_data_lines.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "text_math/file_units.h"
@@ -159,6 +165,106 @@ int Line_Source::Read_Fixed(const Format_IO::Format_Handle& format,
   }
   if (done) *done = got;
   return status;
+}
+
+// ---- the counts of a pattern ------------------------------------------------
+
+bool Count_In_Range(double value, double limit) {
+  return std::isfinite(value) && std::abs(value) <= limit;
+}
+
+std::optional<std::size_t> First_Count_Out_Of_Range(std::span<const float> values, std::size_t n,
+                                                    double limit) {
+  n = std::min(n, values.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (!Count_In_Range(values[i], limit)) return i;
+  return std::nullopt;
+}
+
+namespace {
+
+// The value of a word that reads wholly as a number (Fortran's exponent
+// letter D taken as E); nullopt when it does not.
+std::optional<double> Number_Of(std::string word) {
+  if (word.empty()) return std::nullopt;
+  const bool numeric_start = std::isdigit(static_cast<unsigned char>(word[0])) ||
+                             word[0] == '+' || word[0] == '-' || word[0] == '.';
+  if (numeric_start)
+    for (char& c : word)
+      if (c == 'd' || c == 'D') c = 'e';
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(word.c_str(), &end);
+  if (end != word.c_str() + word.size()) return std::nullopt;
+  // strtod gives HUGE_VAL with ERANGE beyond double precision, and a small
+  // value with ERANGE below it (a count of zero, in range).
+  if (errno == ERANGE && std::abs(v) < 1.0) return 0.0;
+  return v;
+}
+
+bool Separator(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '<' || c == '>' || c == '"' ||
+         c == '\'' || c == '=' || c == '\r' || c == '\0';
+}
+
+// A word between separators that reads wholly as a number out of range.
+bool Word_Out_Of_Range(const std::string& line) {
+  std::size_t k = 0;
+  while (k < line.size()) {
+    while (k < line.size() && Separator(line[k])) ++k;
+    const std::size_t start = k;
+    while (k < line.size() && !Separator(line[k])) ++k;
+    if (k == start) continue;
+    const auto v = Number_Of(line.substr(start, k - start));
+    if (v && !Count_In_Range(*v)) return true;
+  }
+  return false;
+}
+
+// A number out of range anywhere in the line, the numbers read one after
+// the other from wherever one starts (fixed-column fields run together:
+// "10   NaN10", "1-1.E16").
+bool Run_Out_Of_Range(const std::string& line) {
+  const char* at = line.c_str();
+  const char* const end = at + line.size();
+  while (at < end) {
+    char* stop = nullptr;
+    errno = 0;
+    const double v = std::strtod(at, &stop);
+    if (stop == at) {
+      ++at;
+      continue;
+    }
+    if (!(errno == ERANGE && std::abs(v) < 1.0) && !Count_In_Range(v)) return true;
+    at = stop;
+  }
+  return false;
+}
+
+int First_Line_Where(std::string_view file_name, int after, bool (*test)(const std::string&)) {
+  std::ifstream in{std::string(file_name), std::ios::binary};
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number)
+    if (number > after && test(line)) return number;
+  return 0;
+}
+
+}  // namespace
+
+int Line_Of_Count_Out_Of_Range(std::string_view file_name, int after) {
+  // Words that are numbers first; numbers run together only when no line
+  // holds such a word (a heading word such as "Info" reads as a number
+  // there).
+  const int line = First_Line_Where(file_name, after, Word_Out_Of_Range);
+  return line > 0 ? line : First_Line_Where(file_name, after, Run_Out_Of_Range);
+}
+
+std::string Count_Fault_Text(std::string_view what, double value, std::size_t point,
+                             double limit) {
+  char shown[96];
+  std::snprintf(shown, sizeof shown, " %g of point %zu is not a finite number within +-%g", value,
+                point + 1, limit);
+  return std::string(what) + shown;
 }
 
 }  // namespace ORBX_Data_Lines

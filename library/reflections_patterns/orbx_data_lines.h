@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -105,5 +106,43 @@ bool Read_Number(std::string_view text, T& value) {
   value = v;
   return true;
 }
+
+
+// ---- the counts of a pattern ------------------------------------------------
+//
+// Every reader of powder data, the library's and the engine's, refuses a
+// pattern whose counts (or their deviations or variances) are not finite or
+// exceed Count_Limit in magnitude.  The agreement factors and the normal
+// equations sum squares of counts over all points in single precision; a
+// count of 1e15 squared (1e30) summed over 1e8 points stays below the
+// largest single-precision value (3.4e38), while counts near that value
+// already give infinite or undefined sums (and a text such as "1e39" does
+// not fit single precision at all).
+inline constexpr double Count_Limit = 1.0e15;
+
+// Variances are squares of deviations: their bound is the square.
+inline constexpr double Variance_Limit = Count_Limit * Count_Limit;
+
+// True for a finite value of magnitude at most limit.
+bool Count_In_Range(double value, double limit = Count_Limit);
+
+// The 0-based index of the first of the first n values that is out of
+// range; nullopt when all are in range.
+std::optional<std::size_t> First_Count_Out_Of_Range(std::span<const float> values, std::size_t n,
+                                                    double limit = Count_Limit);
+
+// The line of the named file (1-based) that holds the first number beyond
+// Count_Limit (or not finite), looking at the lines after `after`: a word
+// between blanks, commas, semicolons, quotes or markup that reads wholly as
+// a number (also "NaN", "Inf", "1D39"), else one that starts as such a
+// number (fixed-column fields run together: "NaN10"); 0 when no line holds
+// one.  A reading that has found such a count names its line so.
+int Line_Of_Count_Out_Of_Range(std::string_view file_name, int after = 0);
+
+// What is wrong, for the caller's message with its location: "<what>
+// <value> of point <i> is not a finite number within +-<limit>", `what`
+// naming the value ("count", "variance"), point 0-based.
+std::string Count_Fault_Text(std::string_view what, double value, std::size_t point,
+                             double limit = Count_Limit);
 
 }  // namespace ORBX_Data_Lines

@@ -59,7 +59,7 @@ void Read_Pattern_QA7_Format(int unit, Diffraction_Pattern& p) {
   p.Xmax = p.Xmin + static_cast<float>(b - 11) * p.Step;
   Detail::Fill_Constant_Step(p, p.Npts);
   Detail::Count_Variances(p, detectors, f);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 void Read_Pattern_Old_QA7_Format(int unit, Diffraction_Pattern& p) {
@@ -73,7 +73,7 @@ void Read_Pattern_Old_QA7_Format(int unit, Diffraction_Pattern& p) {
     return lines.Fail(Instr_Message);
   Detail::Fill_Constant_Step(p, p.Npts);
   Detail::Count_Variances(p, detectors, 1.0f);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 void Read_Pattern_Nls(int unit, Diffraction_Pattern& p) {
@@ -108,7 +108,7 @@ void Read_Pattern_Nls(int unit, Diffraction_Pattern& p) {
     p.Sigma[i] = s * s;
   }
   Detail::Fill_Constant_Step(p, p.Npts);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

@@ -120,7 +120,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p) {
   // The variance of a count is the count itself (its sign kept).
   std::copy(p.Y.begin(), p.Y.end(), p.Sigma.begin());
   Detail::Fill_Constant_Step(p, p.Npts);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

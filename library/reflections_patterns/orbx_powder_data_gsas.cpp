@@ -164,7 +164,7 @@ void Read_Pattern_Gsas(int unit, Diffraction_Pattern& p, std::optional<std::stri
       lines.Fail(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
     }
   }
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

@@ -44,6 +44,12 @@ void Set_Field(std::string& field, std::string_view text, std::size_t width);
 // there is no point).
 void Set_Y_Limits(Diffraction_Pattern& pattern);
 
+// The end of every reader: the Y limits, and the counts and variances of
+// the first Npts points checked (ORBX_Data_Lines::Count_In_Range); the
+// first out of range sets the error with the file of the unit and the line
+// that holds it.  Nothing is checked after an earlier error.
+void Finish_Counts(int unit, Diffraction_Pattern& pattern);
+
 // The 1-based index k of the points with X(k) <= x < X(k+1) (1 at or
 // before the first point, n at or after the last).  The library's
 // bisection gives X(k) < x <= X(k+1); a limit that falls on a point must

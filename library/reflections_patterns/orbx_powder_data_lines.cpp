@@ -29,8 +29,10 @@ std::string Pattern_Error_Report() {
   if (Pattern_Error_At_End)
     r += Pattern_Error_Line > 0 ? "end of file after line " + std::to_string(Pattern_Error_Line)
                                 : std::string("empty file");
-  else
+  else if (Pattern_Error_Line > 0)
     r += "line " + std::to_string(Pattern_Error_Line);
+  else
+    r.pop_back(), r.pop_back();  // no line to name: the file alone
   return r + ")";
 }
 
@@ -145,6 +147,27 @@ std::optional<int> Open_For_Reading(std::string_view file_name, std::string_view
 
 bool Write_Replacing(std::string_view file_name, const std::string& text) {
   return File_Units::Write_Replacing_Text(Field(file_name, std::string_view::npos), text);
+}
+
+void Finish_Counts(int unit, Diffraction_Pattern& p) {
+  Set_Y_Limits(p);
+  if (Pattern_Error) return;
+  const auto n = static_cast<std::size_t>(std::max(p.Npts, 0));
+  struct Column {
+    const std::vector<float>& values;
+    std::string_view what;
+    double limit;
+  };
+  for (const Column& c : {Column{p.Y, "count", ORBX_Data_Lines::Count_Limit},
+                          Column{p.Sigma, "variance", ORBX_Data_Lines::Variance_Limit}}) {
+    const auto i = ORBX_Data_Lines::First_Count_Out_Of_Range(c.values, n, c.limit);
+    if (!i) continue;
+    const std::string file = File_Units::Unit_File_Name(unit);
+    Fail(ORBX_Data_Lines::Count_Fault_Text(c.what, c.values[*i], *i, c.limit));
+    Pattern_Error_File = file;
+    Pattern_Error_Line = ORBX_Data_Lines::Line_Of_Count_Out_Of_Range(file);
+    return;
+  }
 }
 
 void Line_Source::Fail(std::string_view message) const {

@@ -21,7 +21,7 @@ constexpr float Default_Fac_Y = 1000.0f;
 bool is_bank(const std::string& line) { return line.compare(0, 4, "BANK") == 0; }
 
 // Derived values of one bank of m points read.
-void finish_bank(Diffraction_Pattern& p, int m, bool ralf, float sum_variance) {
+void finish_bank(int unit, Diffraction_Pattern& p, int m, bool ralf, float sum_variance) {
   float steps = 0.0f;
   for (int i = 1; i < m; ++i) steps += p.X[i] - p.X[i - 1];
   p.Step = m > 1 ? steps / static_cast<float>(m - 1) : 0.0f;
@@ -41,7 +41,7 @@ void finish_bank(Diffraction_Pattern& p, int m, bool ralf, float sum_variance) {
   }
   if (sum_variance < 0.1f)  // no sigma in the bank: counting statistics
     Detail::Count_Variances(p);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void Read_Pattern_Isis(int unit, std::span<Diffraction_Pattern> patterns, int& n
       }
       float x = 0.0f, y = 0.0f, s = 0.0f;
       if (Format_IO::Read_List(line, x, y, s) != 0) {
-        finish_bank(p, m, ralf, sum_variance);
+        finish_bank(unit, p, m, ralf, sum_variance);
         return lines.Fail(" Error reading an ISIS profile DATA file");
       }
       if (std::abs(x) < 0.1f && y < 0.1f && s < 0.1f) {
@@ -123,7 +123,8 @@ void Read_Pattern_Isis(int unit, std::span<Diffraction_Pattern> patterns, int& n
       p.Sigma[m] = v >= 0.1f ? v : fac_y;
       ++m;
     }
-    finish_bank(p, m, ralf, sum_variance);
+    finish_bank(unit, p, m, ralf, sum_variance);
+    if (Pattern_Error) return;  // a count out of range: its bank's error stands
   }
 }
 

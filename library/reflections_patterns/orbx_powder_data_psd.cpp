@@ -42,7 +42,7 @@ void Read_Pattern_Psd_Format(int unit, Diffraction_Pattern& p) {
   if (lines.Read_Free_Values(word) != 0) return lines.Fail(Instr_Message);
   Detail::Fill_Constant_Step(p, p.Npts);
   Detail::Count_Variances(p, detectors, 1.0f);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 void Read_Pattern_Instrument(int unit, Diffraction_Pattern& p) {
@@ -78,7 +78,7 @@ void Read_Pattern_Instrument(int unit, Diffraction_Pattern& p) {
     for (int i = 0; i < p.Npts; ++i) p.Sigma[i] = f * p.Y[i];
   }
   Detail::Fill_Constant_Step(p, p.Npts);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

@@ -54,7 +54,7 @@ void Read_Pattern_Three_Line_Header(int unit, Diffraction_Pattern& p) {
     Detail::Count_Variances(p);
   }
   Detail::Fill_Constant_Step(p, p.Npts);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

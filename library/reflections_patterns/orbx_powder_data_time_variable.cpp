@@ -41,7 +41,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern& p) {
     p.Y[i] = p.Y[i] * mean / time[i];
     p.Sigma[i] = p.Y[i];
   }
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

@@ -159,7 +159,7 @@ void Read_Pattern_Uxd(int unit, Diffraction_Pattern& p) {
   const bool cps = block == Block::Cps || block == Block::Theta_Cps;
   for (int i = 0; i < n; ++i) p.Sigma[i] = cps ? std::abs(p.Y[i]) / step_time : p.Y[i];
   Detail::Fill_Constant_Step(p, n);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

@@ -88,7 +88,7 @@ void Read_Pattern_Csv(int unit, Diffraction_Pattern& p) {
     ++n;
   }
   p.Npts = n;
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 void Read_Pattern_Udf(int unit, Diffraction_Pattern& p) {
@@ -137,7 +137,7 @@ void Read_Pattern_Udf(int unit, Diffraction_Pattern& p) {
   p.Constant_Step = true;
   Detail::Count_Variances(p);
   Detail::Fill_Constant_Step(p, p.Npts);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 void Read_Pattern_Jcamp(int unit, Diffraction_Pattern& p) {
@@ -194,7 +194,7 @@ void Read_Pattern_Jcamp(int unit, Diffraction_Pattern& p) {
   // A file without its data block holds no pattern.
   if (!data_read) return lines.Fail(End_Message);
   Detail::Count_Variances(p);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

@@ -228,7 +228,7 @@ void Read_Pattern_Xrdml(int unit, Diffraction_Pattern& p) {
     return fail(static_cast<int>(XML_GetCurrentLineNumber(parser)));
   Detail::Count_Variances(p);
   Detail::Fill_Constant_Step(p, p.Npts);
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

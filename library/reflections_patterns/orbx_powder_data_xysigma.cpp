@@ -231,7 +231,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
     Detail::Fill_Constant_Step(p, p.Npts);
     p.Xmax = p.Xmin + static_cast<float>(p.Npts - 1) * p.Step;
   }
-  Detail::Set_Y_Limits(p);
+  Detail::Finish_Counts(unit, p);
 }
 
 }  // namespace ORBX_Powder_Data

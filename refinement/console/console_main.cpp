@@ -10,6 +10,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"
+#include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 
@@ -69,6 +70,10 @@ std::string Join_Arguments(const std::vector<std::string>& args) {
   return s;
 }
 
+std::string Without_Extension(std::string_view path) {
+  return std::string(path.substr(0, path.size() - OS::Extension_Part(path).size()));
+}
+
 Run_Arguments Split_Run_Arguments(std::string_view line) {
   Run_Arguments r;
   std::string rest = std::string(ORBX_Kit::Trim(line)), code, data;
@@ -90,19 +95,13 @@ Run_Arguments Split_Run_Arguments(std::string_view line) {
   code = next_word(rest);
   data = next_word(rest);
   r.log_name = rest;
-  const std::size_t point = code.rfind('.');
-  if (point != std::string::npos && point > 0) code.resize(point);
-  r.code = code;
+  r.code = Without_Extension(code);
   if (data.empty()) {
-    r.data_name = code;
+    r.data_name = r.code;
   } else {
-    const std::size_t dot = data.rfind('.');
-    if (dot == std::string::npos) {
-      r.data_name = data;
-    } else {
-      r.data_name = data.substr(0, dot);
-      r.data_ext = data.substr(dot, 6);
-    }
+    const std::string ext = OS::Extension_Part(data);
+    r.data_name = data.substr(0, data.size() - ext.size());
+    r.data_ext = ext.substr(0, Data_Ext_Width);
   }
   return r;
 }
@@ -151,8 +150,7 @@ int Console_Program(const std::vector<std::string>& args) {
         Console_Stop_Message(" END ", 0);
         return 0;
       }
-      const std::size_t point = code.rfind('.');
-      if (point != std::string::npos && point > 0) code.resize(point);
+      code = Without_Extension(code);
       fe.pcr_code = code;
       fe.data_name[1] = code;
     } else {

@@ -12,6 +12,13 @@
 namespace Console_Front_End {
 
 inline constexpr std::size_t Arg_String_Width = 256;
+inline constexpr std::size_t Data_Ext_Width = 6;  // a data file's extension, its point included
+
+// A file code or name without its extension: the extension is that of the
+// last path component ("nacl.v2/nacl" keeps its point, "../nacl" its dots,
+// "runs/a.b.pcr" gives "runs/a.b"; a name that starts with its only point
+// has none).
+std::string Without_Extension(std::string_view path);
 
 // The arguments joined by single blanks (an argument with a blank in it
 // in double quotes), cut to 256 characters.
@@ -21,7 +28,7 @@ std::string Join_Arguments(const std::vector<std::string>& args);
 struct Run_Arguments {
   std::string code;       // without its extension
   std::string data_name;  // the code itself when no data file is given
-  std::string data_ext;   // with its point, at most 6 characters; blank when none
+  std::string data_ext;   // with its point, at most Data_Ext_Width characters; blank when none
   std::string log_name;   // "lprompt", a log name (without ".log") or blank
 };
 Run_Arguments Split_Run_Arguments(std::string_view arg_string);

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "reflections_patterns/orbx_powder_data.h"
+#include "support/bad_files.h"
 #include "support/powder_files.h"
 
 namespace {
@@ -315,6 +320,124 @@ TEST(Pattern_Error_Report, Names_The_File_And_Line) {
                 "', end of file after line 2)");
   pd::Reset_Error_Pattern();
   EXPECT_EQ(pd::Pattern_Error_Report(), "");
+}
+
+// ---------------------------------------------------------------------------
+// Counts that are not finite or beyond the count limit, in every mode: the
+// error names the value, the file and the line that holds it.
+// ---------------------------------------------------------------------------
+
+struct Count_Field {
+  const char* file;
+  const char* mode;  // "" for the default (free format)
+  int line;
+  const char* field;  // the count's field, leading blanks included
+};
+
+const Count_Field Count_Fields[] = {
+    {"psd_qb3.dat", "QB3", 6, "   100.0"},
+    {"nls.dat", "NLS", 4, "    51.0"},
+    {"instrument_hb6.dat", "hb6", 7, "        203.00"},
+    {"qa7.dat", "QA7", 5, "  1001"},
+    {"old_qa7.dat", "OldQA7", 3, "   301"},
+    {"dmc.dat", "DMC", 4, "     401"},
+    {"socabim_counts.uxd", "SOCABIM", 15, "         112"},
+    {"socabim_cps.uxd", "SOCABIM", 8, "    21.0"},
+    {"xysigma.xys", "XYSIGMA", 11, "     101.00000"},
+    {"gsas_std.gsa", "GSAS", 4, "   101"},
+    {"gsas_tof.gsa", "GSASTOF", 5, "   51.00"},
+    {"gsas_tof.gsa", "GSASTOF2", 3, "       2"},
+    {"scan.csv", "PANALYTICAL", 13, ",112"},
+    {"scan.udf", "PANALYTICAL", 10, "     211"},
+    {"spectrum.jcp", "panalytical", 12, "    112.000"},
+    {"scan.xrdml", "PANALYTICAL", 27, "112"},
+    {"time_variable.dat", "TIMEVARIABLE", 6, "     110.0"},
+    {"free.dat", "", 4, "15"},
+};
+
+std::string Fixture_Text(const char* name) {
+  std::ifstream in(Fixture(name), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The text with `value` in place of the field of line `line`.
+std::string With_Value(const std::string& text, int line, const std::string& field,
+                       const std::string& value) {
+  std::size_t start = 0;
+  for (int l = 1; l < line; ++l) start = text.find('\n', start) + 1;
+  const std::size_t end = text.find('\n', start);
+  const std::string old = text.substr(start, end - start);
+  EXPECT_NE(old.find(field), std::string::npos) << field << " in " << old;
+  return text.substr(0, start) + Bad_Files::With_Value(old, field, value) + text.substr(end);
+}
+
+void Read(const std::string& path, const char* mode, pd::Diffraction_Pattern& p) {
+  if (*mode)
+    pd::Read_Pattern_File(path, p, std::string_view(mode));
+  else
+    pd::Read_Pattern_File(path, p);
+}
+
+TEST(Read_Pattern_File, Counts_Not_Finite_Or_Beyond_The_Limit_Name_Their_Line) {
+  for (const Count_Field& c : Count_Fields) {
+    const std::string ext = std::string(c.file).substr(std::string(c.file).rfind('.'));
+    {
+      SCOPED_TRACE(std::string(c.file) + " as it is");
+      pd::Diffraction_Pattern p;
+      Read(Fixture(c.file), c.mode, p);
+      EXPECT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Report();
+    }
+    for (const std::string& value : Bad_Files::Counts_Out_Of_Range()) {
+      SCOPED_TRACE(std::string(c.file) + " " + c.mode + " with " + value);
+      Scratch_File f(With_Value(Fixture_Text(c.file), c.line, c.field, value), "bad" + ext);
+      pd::Diffraction_Pattern p;
+      Read(f.Path(), c.mode, p);
+      EXPECT_TRUE(pd::Pattern_Error);
+      EXPECT_EQ(pd::Pattern_Error_File, f.Path());
+      EXPECT_EQ(pd::Pattern_Error_Line, c.line) << pd::Pattern_Error_Report();
+    }
+  }
+}
+
+TEST(Read_Pattern_Multi, Counts_Not_Finite_Name_Their_Line) {
+  for (const std::string value : {"Inf", "NaN", "1e39"}) {
+    SCOPED_TRACE(value);
+    Scratch_File f(With_Value(Fixture_Text("isis.his"), 11, "      2.0000", value), "bad.his");
+    std::vector<pd::Diffraction_Pattern> list(4);
+    int n = 4;
+    pd::Read_Pattern_Multi(f.Path(), list, n, "ISIS");
+    EXPECT_TRUE(pd::Pattern_Error);
+    EXPECT_EQ(pd::Pattern_Error_Line, 11) << pd::Pattern_Error_Report();
+  }
+}
+
+// Files that hold no pattern, in every mode: an error with the file and a
+// line (or the end of the file).
+TEST(Read_Pattern_File, Junk_Nul_Binary_And_Empty_Files_Name_Their_Line) {
+  struct Mode {
+    const char* mode;
+    const char* ext;
+  };
+  const Mode modes[] = {{"", ".dat"},           {"QB3", ".dat"},       {"NLS", ".dat"},
+                        {"HB6", ".dat"},        {"QA7", ".dat"},       {"OldQA7", ".dat"},
+                        {"DMC", ".dat"},        {"SOCABIM", ".uxd"},   {"XYSIGMA", ".xys"},
+                        {"GSAS", ".gsa"},       {"GSASTOF", ".gsa"},   {"PANALYTICAL", ".csv"},
+                        {"PANALYTICAL", ".udf"}, {"PANALYTICAL", ".jcp"},
+                        {"PANALYTICAL", ".xrdml"}, {"TIMEVARIABLE", ".dat"}};
+  for (const Mode& m : modes) {
+    for (const auto& [kind, text] : Bad_Files::No_Pattern_Texts()) {
+      SCOPED_TRACE(std::string(m.mode) + m.ext + ": " + kind);
+      Scratch_File f(text, std::string("nothing") + m.ext);
+      pd::Diffraction_Pattern p;
+      Read(f.Path(), m.mode, p);
+      EXPECT_TRUE(pd::Pattern_Error);
+      EXPECT_EQ(pd::Pattern_Error_File, f.Path());
+      EXPECT_TRUE(pd::Pattern_Error_Line > 0 || pd::Pattern_Error_At_End)
+          << pd::Pattern_Error_Report();
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -48,6 +50,14 @@ TEST(Console_Arguments, TheWordsOfTheArgumentLine) {
        "\"my run\" data.long.dat",
        {"my run", "data.long", ".dat", ""}},
       {{"a.b.pcr"}, "a.b.pcr", {"a.b", "a.b", "", ""}},
+      // The extension is cut in the last component of a path only.
+      {{"nacl.v2/nacl"}, "nacl.v2/nacl", {"nacl.v2/nacl", "nacl.v2/nacl", "", ""}},
+      {{"../nacl"}, "../nacl", {"../nacl", "../nacl", "", ""}},
+      {{"../runs.1/nacl.pcr", "../d.x/y"},
+       "../runs.1/nacl.pcr ../d.x/y",
+       {"../runs.1/nacl", "../d.x/y", "", ""}},
+      {{"./a.b/c.pcr", "e.f/g.xrdml"}, "./a.b/c.pcr e.f/g.xrdml", {"./a.b/c", "e.f/g", ".xrdml", ""}},
+      {{"dir/.hidden"}, "dir/.hidden", {"dir/.hidden", "dir/.hidden", "", ""}},
   };
   for (const Case& c : cases) {
     const std::string line = Console_Front_End::Join_Arguments(c.args);
@@ -59,6 +69,16 @@ TEST(Console_Arguments, TheWordsOfTheArgumentLine) {
     EXPECT_EQ(r.log_name, c.want.log_name) << line;
   }
   EXPECT_EQ(Console_Front_End::Join_Arguments({std::string(300, 'a')}).size(), 256u);
+}
+
+TEST(Console_Arguments, TheExtensionIsThatOfTheLastComponent) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"nacl", "nacl"},         {"nacl.pcr", "nacl"},       {"a.b.pcr", "a.b"},
+      {"nacl.v2/nacl", "nacl.v2/nacl"}, {"../nacl", "../nacl"}, {"..", ".."},
+      {"./x.pcr", "./x"},       {"/abs.d/x.y.pcr", "/abs.d/x.y"}, {".profile", ".profile"},
+      {"d/.profile", "d/.profile"}, {"d.e/", "d.e/"},      {"", ""}};
+  for (const auto& [path, code] : cases)
+    EXPECT_EQ(Console_Front_End::Without_Extension(path), code) << path;
 }
 
 TEST(Console_Arguments, TheSystemLineNamesTheSystem) {
@@ -81,6 +101,11 @@ class Kestrano_C : public ::testing::Test {
   // The program with its terminal output in `terminal` and nothing on its
   // standard input; the exit status, or -1 when it did not exit.
   static int Run_To_File(const std::vector<std::string>& args, const std::string& terminal) {
+    return Run_Within(args, terminal, 600);
+  }
+  // The same, killed when it has not ended within `seconds` (-1 then).
+  static int Run_Within(const std::vector<std::string>& args, const std::string& terminal,
+                        int seconds) {
     std::vector<std::string> words = {std::getenv("KESTRANOC")};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -95,8 +120,22 @@ class Kestrano_C : public ::testing::Test {
     posix_spawn_file_actions_destroy(&fa);
     if (spawned != 0) return -1;
     int status = 0;
+    for (int tenth = 0; tenth < 10 * seconds; ++tenth) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      usleep(100000);
+    }
+    kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return -1;
+  }
+  // The example's control file with one line replaced (0-based index).
+  static void Replace_Line(const std::string& file, std::size_t index, const std::string& line) {
+    auto lines = Engine_Test::Read_Lines(file);
+    ASSERT_LT(index, lines.size());
+    lines[index] = line;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Engine_Test::Write_Text_File(file, text);
   }
   // The control file <code>.pcr read by the engine's reader, without errors.
   static void Read_Control_File(const std::string& code) {
@@ -694,6 +733,126 @@ TEST_F(Kestrano_C, AnErrorStopKeepsTheListingAndSummaryThatSayWhyAndExitsOne) {
   }
   for (const auto& e : std::filesystem::directory_iterator("."))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// The code of a control file in a directory whose name has a point: the
+// program refines the file there and leaves the working directory alone;
+// and a code that goes up a directory finds its file there.
+TEST_F(Kestrano_C, ACodeInADirectoryWithAPointRefinesTheFileThere) {
+  std::filesystem::create_directory("nacl.v2");
+  const std::filesystem::path example =
+      std::filesystem::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+  for (const char* f : {"nacl.pcr", "nacl.dat"})
+    std::filesystem::copy_file(example / f, std::filesystem::path("nacl.v2") / f);
+  const auto start = Engine_Test::Read_Lines("nacl.v2/nacl.pcr");
+  ASSERT_EQ(Run_Within({"nacl.v2/nacl"}, "terminal.txt", 120), 0) << Contents("terminal.txt");
+  EXPECT_NE(Engine_Test::Read_Lines("nacl.v2/nacl.pcr"), start);
+  EXPECT_TRUE(std::filesystem::exists("nacl.v2/nacl.sum"));
+  EXPECT_FALSE(std::filesystem::exists("nacl.pcr"));
+  EXPECT_FALSE(std::filesystem::exists("nacl.v2/nacl.v2.pcr"));
+
+  std::filesystem::create_directory("below");
+  std::filesystem::current_path("below");
+  const auto again = Engine_Test::Read_Lines("../nacl.v2/nacl.pcr");
+  const int status = Run_Within({"../nacl.v2/nacl.pcr"}, "terminal.txt", 120);
+  std::filesystem::current_path("..");
+  ASSERT_EQ(status, 0) << Contents("below/terminal.txt");
+  EXPECT_NE(Engine_Test::Read_Lines("nacl.v2/nacl.pcr"), again);
+}
+
+// Wavelengths no instrument has, in the control file or in the resolution
+// file, stop the set-up at once with a line naming the value (they used to
+// send the generation of reflections round some 10^18 indices).
+TEST_F(Kestrano_C, AnImpossibleWavelengthStopsTheSetUpNamingIt) {
+  struct Case {
+    std::string lambdas;  // the first two fields of the wavelength line
+    std::string irf;      // a resolution file, when not empty
+    std::string shown;
+  } cases[] = {
+      {" 0.000000 0.000000", "", "Lambda1 = 0 Angstroms"},
+      {" 1.0E-030 0.000000", "", "Lambda1 = 1e-30 Angstroms"},
+      {" 0.001000 0.000000", "", "Lambda1 = 0.001 Angstroms"},
+      {" 1.540560 -1.00000", "", "Lambda2 = -1 Angstroms"},
+      {" 1.540560 1.544390", "WAVE 0 0 0.5\n", "Lambda1 = 0 Angstroms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lambdas + " " + c.irf);
+    std::filesystem::remove("nacl.pcr");
+    std::filesystem::remove("nacl.dat");
+    Copy_Example();
+    auto lines = Engine_Test::Read_Lines("nacl.pcr");
+    ASSERT_EQ(lines[9].substr(0, 18), " 1.540560 1.544390");
+    Replace_Line("nacl.pcr", 9, c.lambdas + lines[9].substr(18));
+    if (!c.irf.empty()) {
+      // Res 1 on the job line, and the name of the resolution file after it.
+      std::string job = lines[3];
+      job[47] = '1';
+      Replace_Line("nacl.pcr", 3, job + "\nnacl.irf");
+      Engine_Test::Write_Text_File("nacl.irf", "TITLE resolution\n" + c.irf);
+    }
+    EXPECT_EQ(Run_Within({"nacl", "nacl", "run"}, "terminal.txt", 60), 1);
+    const auto log = Engine_Test::Read_Lines("run.log");
+    EXPECT_TRUE(Has(log, c.shown)) << Contents("run.log");
+    EXPECT_FALSE(Has(log, "Generating reflections"));
+  }
+}
+
+// A wavelength that passes but asks for reflections far beyond the capacity
+// is refused before the generation loops, with the estimate.
+TEST_F(Kestrano_C, ReflectionsBeyondTheCapacityAreRefusedBeforeTheirGeneration) {
+  Copy_Example();
+  const auto lines = Engine_Test::Read_Lines("nacl.pcr");
+  Replace_Line("nacl.pcr", 9, " 0.003000 0.000000" + lines[9].substr(18));
+  EXPECT_EQ(Run_Within({"nacl", "nacl", "run"}, "terminal.txt", 60), 1);
+  const auto log = Engine_Test::Read_Lines("run.log");
+  EXPECT_TRUE(Has(log, "for a capacity of 20000")) << Contents("run.log");
+  EXPECT_TRUE(Has(log, "Too many reflections"));
+}
+
+// A dimension far beyond the machine's memory is refused before anything
+// is allocated, naming its key (the program used to grow until the kernel
+// killed it).
+TEST_F(Kestrano_C, ADimensionBeyondTheMemoryIsRefusedNamingItsKey) {
+  Copy_Example();
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  = 2147483647 ! points\nMaxREFLX  =  20000 ! refl\n"
+                               "MaxPARAM  =   500 ! param\nMaxOVERL  =  2024 ! overlap\n");
+  EXPECT_EQ(Run_Within({"nacl", "nacl", "run"}, "terminal.txt", 60), 1);
+  const auto log = Engine_Test::Read_Lines("run.log");
+  EXPECT_TRUE(Has(log, "MaxPOINT = 2147483647 is beyond the memory")) << Contents("run.log");
+  // An error stop: the listing and the summary say why; nothing else but
+  // the inputs, the log and the terminal's copy is left.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"kestrano.dim", "nacl.dat", "nacl.out", "nacl.pcr",
+                                            "nacl.sum", "run.log", "terminal.txt"}));
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), "MaxPOINT = 2147483647 is beyond the memory"));
+}
+
+// Counts that single precision cannot hold, or that are not numbers, stop
+// the reading of the data with the file and the line (they used to give
+// undefined R-factors and infinite chi-squared).
+TEST_F(Kestrano_C, CountsThatAreNotFiniteStopTheRunAtTheirLine) {
+  for (const std::string value : {"Inf", "NaN", "1e39", "1e300", "1e38"}) {
+    SCOPED_TRACE(value);
+    std::filesystem::remove("nacl.pcr");
+    std::filesystem::remove("nacl.dat");
+    Copy_Example();
+    auto lines = Engine_Test::Read_Lines("nacl.dat");
+    ASSERT_GT(lines.size(), 10u);
+    std::istringstream first(lines[9]);
+    std::string word;
+    first >> word;
+    const std::size_t at = lines[9].find(word);
+    Replace_Line("nacl.dat", 9, lines[9].substr(0, at) + value + lines[9].substr(at + word.size()));
+    EXPECT_EQ(Run_Within({"nacl", "nacl", "run"}, "terminal.txt", 60), 1);
+    const auto log = Engine_Test::Read_Lines("run.log");
+    EXPECT_TRUE(Has(log, "nacl.dat, line 10")) << Contents("run.log");
+    EXPECT_TRUE(Has(log, "is not a finite number within"));
+    EXPECT_FALSE(std::filesystem::exists("nacl.new"));
+  }
 }
 
 TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {

@@ -1,11 +1,14 @@
 // The dimension file: locating it, reading its four limits, and the
 // windowed program's "shorten" line.
 #include <array>
+#include <cstdio>
 #include <string>
 
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
@@ -26,6 +29,7 @@ constexpr std::size_t Line_Width_Seen = 80;
 
 struct Dim_Line {
   int Dynamic_Limits::*limit;
+  std::string_view key;
   int default_value;
   std::string_view first_warning;
   std::string_view second_warning;
@@ -34,16 +38,16 @@ struct Dim_Line {
 // The warnings keep their texts' spacing (one blank before "in" on the
 // first line, two on the others).
 const std::array<Dim_Line, 4> Dim_Lines = {{
-    {&Dynamic_Limits::MaxPOINT, Default_MaxPOINT,
+    {&Dynamic_Limits::MaxPOINT, "MaxPOINT", Default_MaxPOINT,
      "=>       WARNING: error reading MaxPOINT in file kestrano.dim",
      "                  Standard value MaxPOINT = 70000 adopted"},
-    {&Dynamic_Limits::MaxREFLT, Default_MaxREFLT,
+    {&Dynamic_Limits::MaxREFLT, "MaxREFLX", Default_MaxREFLT,
      "=>       WARNING: error reading MaxREFLX  in file kestrano.dim",
      "                  Standard value MaxREFLX = 20000 adopted"},
-    {&Dynamic_Limits::MaxPARAM, Default_MaxPARAM,
+    {&Dynamic_Limits::MaxPARAM, "MaxPARAM", Default_MaxPARAM,
      "=>       WARNING: error reading MaxPARAM  in file kestrano.dim",
      "                  Standard value MaxPARAM = 500 adopted"},
-    {&Dynamic_Limits::MaxOVERL, Default_MaxOVERL,
+    {&Dynamic_Limits::MaxOVERL, "MaxOVERL", Default_MaxOVERL,
      "=>       WARNING: error reading MaxOVERL  in file kestrano.dim",
      "                  Standard value MaxOVERL = 2024 adopted"},
 }};
@@ -106,6 +110,21 @@ void Read_Dimension_File(std::string_view file_name, Dynamic_Limits& limits) {
   File_Units::Close(unit);
 }
 
+std::optional<Dimension_Refusal> Dimension_Beyond_Memory(const Dynamic_Limits& limits,
+                                                         long long memory) {
+  if (memory <= 0) return std::nullopt;
+  const double all = Arrays_Bytes(limits);
+  if (all <= static_cast<double>(memory)) return std::nullopt;
+  std::optional<Dimension_Refusal> largest;
+  for (const auto& l : Dim_Lines) {
+    Dynamic_Limits without = limits;
+    without.*l.limit = 0;
+    const Dimension_Refusal share{l.key, limits.*l.limit, all - Arrays_Bytes(without)};
+    if (!largest || share.bytes > largest->bytes) largest = share;
+  }
+  return largest;
+}
+
 void Read_Dim_File() {
   const std::string name = Locate_Dim_File();
   if (name.empty()) {
@@ -113,6 +132,18 @@ void Read_Dim_File() {
     return;
   }
   Read_Dimension_File(name, Limits());
+  const long long memory = Usable_Memory();
+  const auto refused = Dimension_Beyond_Memory(Limits(), memory);
+  if (!refused) return;
+  char line[2][Line_Width_Seen * 4];
+  std::snprintf(line[0], sizeof line[0], " => Dimension file %s: %s = %lld is beyond the memory",
+                name.c_str(), std::string(refused->key).c_str(), refused->value);
+  std::snprintf(line[1], sizeof line[1],
+                "    its arrays need %.4g bytes; this machine holds %.4g bytes", refused->bytes,
+                static_cast<double>(memory));
+  Run_Services::Raise_Fault({.Screen_Lines = {line[0], line[1],
+                                              "    Reduce it in the dimension file and run again"},
+                             .Box_Text = line[0]});
 }
 
 std::optional<float> Read_Shorten(std::string_view file_name) {

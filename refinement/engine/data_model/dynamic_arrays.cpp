@@ -1,5 +1,6 @@
 // Allocation and release of the dynamic arrays, the memory figure and the
 // fatal report of a failed allocation.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,36 @@ Shape_Extents Extents_Of(Array_Shape shape, const Dynamic_Limits& l, long long c
       return {{N, npat, 0}, 2, 1};
   }
   return {};
+}
+
+double Arrays_Bytes(const Dynamic_Limits& limits) {
+  double bytes = 0.0;
+  Dynamic_Arrays shapes;  // only the element types of its members are used
+  For_Each_Array(
+      [&](const auto& entry, auto& array) {
+        using T = typename std::remove_reference_t<decltype(array)>::value_type;
+        const long long columns = entry.shape == Array_Shape::Point_Var
+                                      ? std::max(limits.NPAT, 2)
+                                      : static_cast<long long>(limits.NPAT);
+        const Shape_Extents e = Extents_Of(entry.shape, limits, columns);
+        double n = static_cast<double>(sizeof(T));
+        for (int d = 0; d < e.rank; ++d)
+          n *= static_cast<double>(std::max(e.extent[static_cast<std::size_t>(d)], 0LL));
+        bytes += n;
+        return true;
+      },
+      shapes);
+  return bytes;
+}
+
+long long Usable_Memory() {
+  long long memory = Physical_Memory();
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const auto as = static_cast<long long>(limit.rlim_cur);
+    if (memory == 0 || as < memory) memory = as;
+  }
+  return memory;
 }
 
 void Allocate_Arrays() {

@@ -47,6 +47,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
 
 namespace Data_Model {
@@ -258,6 +259,13 @@ void Release(Dynamic_Array<T>& a) {
 
 // No limit when nullopt.
 void Set_Allocation_Limit(std::optional<long long> bytes);
+
+// The bytes the arrays of the catalogue take for the limits (NPAT
+// included), in double precision so that no product overflows.
+double Arrays_Bytes(const Dynamic_Limits& limits);
+// The memory a process of this machine may hold: its physical memory, or
+// the address-space limit (RLIMIT_AS) when that is lower; 0 when unknown.
+long long Usable_Memory();
 
 // ---- the operations ----------------------------------------------------------
 

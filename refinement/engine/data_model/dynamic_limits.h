@@ -47,8 +47,24 @@ Dynamic_Limits& Limits();
 
 // Sets MaxPOINT, MaxREFLT, MaxPARAM and MaxOVERL of Limits() from the
 // dimension file, or the defaults when there is none.  Warnings go through
-// the message services.
+// the message services.  Limits whose arrays the machine cannot hold
+// (Dimension_Beyond_Memory against Usable_Memory) stop the program, before
+// anything is allocated, with lines naming the key, its value and the
+// bytes.
 void Read_Dim_File();
+
+// When the arrays of the limits need more than `memory` bytes, the limit
+// with the largest share of them: its key as the file writes it, its value,
+// and the bytes of the arrays that grow with it (those of two limits, as
+// the normal matrix's, count for each).  nullopt when the arrays fit (or
+// memory is 0: unknown).
+struct Dimension_Refusal {
+  std::string_view key;
+  long long value = 0;
+  double bytes = 0.0;
+};
+std::optional<Dimension_Refusal> Dimension_Beyond_Memory(const Dynamic_Limits& limits,
+                                                         long long memory);
 
 // The dimension file to read: "kestrano.dim" when the working directory has
 // one, else "kestrano.dim" in the directory named by KESTRANO (the separator

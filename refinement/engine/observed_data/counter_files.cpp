@@ -24,7 +24,7 @@ bool Read_Qa7(Reading& r) {
   if (!Set_Range_Points(r, 1.5f)) return false;
   if (Read_Counter_Pairs(r, "(10(i2,f6.0))", 10, pat.NPTS) != 0) return r.Fail_Instr();
   // A negative number of counters stays as read.
-  Counter_Variances(r, 1.0f, false);
+  if (!Counter_Variances(r, 1.0f, false)) return false;
   r.Write_Datt();
   return true;
 }
@@ -120,7 +120,7 @@ bool Read_Psd(Reading& r) {
   if (Read_Counter_Pairs(r, "(10(i2,f8.0))", 10, 10 * lines) != 0) return r.Fail_Instr();
   if (r.Next(line) != 0 || Format_IO::Read(line, "(i10)", r.state.DataSetNumber) != 0)
     return r.Fail_Instr();
-  Counter_Variances(r, 1.0f, true);
+  if (!Counter_Variances(r, 1.0f, true)) return false;
   return true;
 }
 

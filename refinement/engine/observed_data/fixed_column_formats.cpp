@@ -77,7 +77,7 @@ bool Read_Summed_Counters(Reading& r) {
   if (!r.Check_Some_Points(npts)) return false;
   pat.NPTS = static_cast<int>(npts);
   pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
-  Counter_Variances(r, pat.Cnorm, false);
+  if (!Counter_Variances(r, pat.Cnorm, false)) return false;
   r.Write_Datt();
   return true;
 }

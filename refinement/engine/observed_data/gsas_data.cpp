@@ -138,7 +138,7 @@ bool Read_Gsas(Reading& r) {
       Read_Records(r, "(10f8.0)", 10, counts, n, false);
       std::fill(r.IWW.begin(), r.IWW.end(), 1);
     }
-    Counter_Variances(r, 1.0f, false);
+    if (!Counter_Variances(r, 1.0f, false)) return false;
     pat.Cnorm = 1.0f;
     return true;
   }
@@ -149,6 +149,8 @@ bool Read_Gsas(Reading& r) {
     pat.ConstantStep = 1;
     const std::span<float> pairs[] = {r.Y, sigma};
     Read_Records(r, "(10f8.0)", 10, pairs, n, true);
+    if (!r.Check_Column(r.Y, points, "count") || !r.Check_Column(sigma, points, "deviation"))
+      return false;
     for (std::size_t i = 0; i < points; ++i) r.VAR[i] = sigma[i] * sigma[i];
     pat.Cnorm = Mean_Variance_Ratio(r, n);
     r.Fill_Constant_Step(n);
@@ -166,6 +168,8 @@ bool Read_Gsas(Reading& r) {
       // The last point has no interval: one point leaves none.
       if (n < 2) return r.Fail_Instr(" => A RALF bank needs two points at least");
       Read_Records(r, "(4(f8.0,f7.4,f5.4))", 12, triplets, n, true);
+      if (!r.Check_Column(r.Y, points, "count") || !r.Check_Column(sigma, points, "deviation"))
+        return false;
       for (std::size_t i = 0; i < points; ++i) r.TXV[i] /= Time_Units;
       float sum = 0.0f;
       for (std::size_t i = 0; i + 1 < points; ++i) {

@@ -119,6 +119,7 @@ bool Read_Multi_Bank(Reading& r) {
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < Empty && y < Empty && s < Empty) break;
     const std::size_t i = static_cast<std::size_t>(n++);
+    if (!r.Check_Value(y, i, "count") || !r.Check_Value(s, i, "deviation")) return false;
     r.TXV[i] = x;
     const float v = (fac_y * s) * (fac_y * s);
     sum += v;

@@ -83,6 +83,23 @@ struct Reading {
   // file:", its error lines, then " Program interrupted".
   bool Fail_Format_Reader();
 
+  // The counts of the pattern, refused when they are not finite numbers
+  // within ORBX_Data_Lines' limits (Count_Limit; Variance_Limit for
+  // variances), with the stop naming the value, its point, the data file
+  // and the line that holds it (looked for after first_line, where this
+  // pattern's reading began).  Each returns true when all is well.
+  //
+  // The counts and variances of points 1..NPTS as the reading leaves them
+  // (the frame, after every format).
+  bool Check_Counts();
+  // The first n values of a column as the file gave them, before a format
+  // floors or scales them ("count", or "deviation" for read deviations).
+  bool Check_Column(std::span<const float> values, std::size_t n, std::string_view what);
+  // One value of point `point` (0-based) as the file gave it.
+  bool Check_Value(double value, std::size_t point, std::string_view what,
+                   double limit = ORBX_Data_Lines::Count_Limit);
+  int first_line = 0;
+
   // The point-limit check: true when n <= MaxPOINT; otherwise the listing
   // and screen lines of the limit and " Too many points ".
   bool Check_Point_Limit(long long n);
@@ -140,7 +157,8 @@ int Read_Counter_Pairs(Reading& r, std::string_view format, std::size_t pairs_pe
 // Variances of counts of several counters: a count <= 1e-5 becomes 1.0, a
 // number of counters 0 becomes 1 (below 0 too when below_too),
 // VAR = Y * factor / IWW and TXV on the constant step, for points 1..NPTS.
-void Counter_Variances(Reading& r, float factor, bool below_too);
+// False, with the stop, when a count is out of range (Check_Column).
+bool Counter_Variances(Reading& r, float factor, bool below_too);
 
 // The mean ratio of variance to count over points 1..n, the count at least
 // 0.001.

@@ -173,7 +173,8 @@ std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
   r.List("");
   std::fill(r.IWW.begin(), r.IWW.end(), 1);
 
-  const bool ok = Dispatch(r);
+  r.first_line = state.Line_Count;
+  const bool ok = Dispatch(r) && r.Check_Counts();
   state.Line_Count = lines.Line();
   if (!ok) {
     File_Units::Close(unit);

@@ -66,11 +66,35 @@ bool Reading::Fail_Lines(std::vector<std::string> screen_lines, std::string_view
 }
 
 bool Reading::Fail_Format_Reader() {
-  std::vector<std::string> screen{" Error reading a profile DATA file:"};
+  // The format reader numbers the line but does not know the file.
+  std::vector<std::string> screen{" Error reading a profile DATA file:", Location(lines)};
   const auto& messages = ORBX_Text::Format_Messages;
   for (int k = 0; k < messages.Count; ++k)
     screen.push_back(messages.Lines[static_cast<std::size_t>(k)]);
   return Fail_Lines(std::move(screen), Program_Interrupted_Text);
+}
+
+bool Reading::Check_Value(double value, std::size_t point, std::string_view what, double limit) {
+  if (ORBX_Data_Lines::Count_In_Range(value, limit)) return true;
+  const std::string file = File_Units::Unit_File_Name(lines.Unit());
+  const int line = ORBX_Data_Lines::Line_Of_Count_Out_Of_Range(file, first_line);
+  std::string where = " => Data file: " + file;
+  if (line > 0) where += ", line " + std::to_string(line);
+  return Fail_Lines(
+      {std::move(where), " => " + ORBX_Data_Lines::Count_Fault_Text(what, value, point, limit)},
+      Program_Interrupted_Text);
+}
+
+bool Reading::Check_Column(std::span<const float> values, std::size_t n, std::string_view what) {
+  const auto i = ORBX_Data_Lines::First_Count_Out_Of_Range(values, n);
+  return !i || Check_Value(values[*i], *i, what);
+}
+
+bool Reading::Check_Counts() {
+  const auto n = static_cast<std::size_t>(std::max(pattern.NPTS, 0));
+  if (!Check_Column(Y, n, "count")) return false;
+  const auto i = ORBX_Data_Lines::First_Count_Out_Of_Range(VAR, n, ORBX_Data_Lines::Variance_Limit);
+  return !i || Check_Value(VAR[*i], *i, "variance", ORBX_Data_Lines::Variance_Limit);
 }
 
 bool Reading::Check_Point_Limit(long long n) {
@@ -184,7 +208,9 @@ int Read_Counter_Pairs(Reading& r, std::string_view format, std::size_t pairs_pe
   return r.lines.Read_Fixed(Format_IO::Parse(format), items, 2 * pairs_per_line);
 }
 
-void Counter_Variances(Reading& r, float factor, bool below_too) {
+bool Counter_Variances(Reading& r, float factor, bool below_too) {
+  if (!r.Check_Column(r.Y, static_cast<std::size_t>(std::max(r.pattern.NPTS, 0)), "count"))
+    return false;
   for (int i = 0; i < r.pattern.NPTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     if (r.Y[k] <= Empty) r.Y[k] = 1.0f;
@@ -192,6 +218,7 @@ void Counter_Variances(Reading& r, float factor, bool below_too) {
     r.VAR[k] = r.Y[k] * factor / static_cast<float>(r.IWW[k]);
   }
   r.Fill_Constant_Step(r.pattern.NPTS);
+  return true;
 }
 
 float Mean_Variance_Ratio(const Reading& r, int n) {

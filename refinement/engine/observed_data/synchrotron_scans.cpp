@@ -40,6 +40,9 @@ bool Read_One_Scan(Reading& r) {
         Read_Fixed_Rows(r, "(10f8.1)", 10, deviations, 10 * l - 9, 10) != 0)
       return r.Fail_Instr();
   }
+  const auto read = static_cast<std::size_t>(n);
+  if (!r.Check_Column(r.Y, read, "count") || !r.Check_Column(r.VAR, read, "deviation"))
+    return false;
   // Point 1 has no floor.  Its ratio counts only when its count is not
   // empty (an empty first count would make the sum infinite); the mean is
   // over the points that count.
@@ -114,6 +117,8 @@ bool Read_Several_Scans(Reading& r) {
         return r.Fail_Instr();
       if (k > 1 && j == 1) continue;
       const std::size_t i = static_cast<std::size_t>(npts++);
+      if (!r.Check_Value(count, i, "count") || !r.Check_Value(monitor, i, "monitor count"))
+        return false;
       const float rate = count / c, d = 1.0f - Dead_Time * rate;
       float intensity = reference * (rate / d - e) / (monitor - m0);
       const float root = c * d * (monitor - m0) / reference;

@@ -45,6 +45,7 @@ bool Read_Two_Axis_General(Reading& r) {
     r.List("   -> Standard deviations of Yi read from file ");
     r.List("");
     if (r.lines.Read_Free(ORBX_Data_Lines::Items_Of(r.VAR.first(n))) != 0) return r.Fail_Instr();
+    if (!r.Check_Column(r.Y, n, "count") || !r.Check_Column(r.VAR, n, "deviation")) return false;
     float sum = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
       r.Y[i] = std::max(r.Y[i], 1.0e-4f);

@@ -111,6 +111,7 @@ bool Read_Uxd(Reading& r) {
   if (!r.Check_Point_Limit(stored)) return false;
   pat.NPTS = static_cast<int>(stored);
   pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
+  if (!r.Check_Column(r.Y, static_cast<std::size_t>(pat.NPTS), "count")) return false;
   if (block == Block::Theta_Cps)
     for (int i = 0; i < pat.NPTS; ++i) r.Y[static_cast<std::size_t>(i)] *= step_time;
   for (int i = 0; i < pat.NPTS; ++i)

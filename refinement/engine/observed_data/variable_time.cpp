@@ -40,6 +40,7 @@ bool Read_Variable_Time(Reading& r) {
                           Zero_Time_Text);
     total += r.BK[i];
   }
+  if (!r.Check_Column(r.Y, n, "count")) return false;
   r.Fill_Constant_Step(pat.NPTS);
   const float mean_time = total / static_cast<float>(pat.NPTS);
   for (std::size_t i = 0; i < n; ++i) {

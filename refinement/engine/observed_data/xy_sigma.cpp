@@ -156,6 +156,7 @@ bool Read_XY_Sigma(Reading& r) {
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < Empty && y < Empty && s < Empty) continue;
     const std::size_t i = static_cast<std::size_t>(n++);
+    if (!r.Check_Value(y, i, "count") || !r.Check_Value(s, i, "deviation")) return false;
     r.TXV[i] = st.fac_x * x;
     float v = (st.fac_y * s) * (st.fac_y * s);
     sum += v;

@@ -52,6 +52,15 @@ struct Reflection_Code {
   int h = 0, k = 0, l = 0;
   bool operator==(const Reflection_Code&) const = default;
 };
+// A byte of the code holds an index plus 128: indices -128..127 (128
+// would carry into the next byte and change the code of another
+// reflection; larger ones overflow the word).
+inline constexpr int Min_Coded_Index = -128, Max_Coded_Index = 127;
+inline bool Codable_Indices(int h, int k, int l) {
+  for (int x : {h, k, l})
+    if (x < Min_Coded_Index || x > Max_Coded_Index) return false;
+  return true;
+}
 int Encode_Reflection(const Reflection_Code& c);
 // The code of the origin satellites of phase `phase` (indices 0 0 0),
 // whose sign stays positive whatever the phase.

@@ -2,6 +2,7 @@
 // correction terms of each kind of data.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -333,6 +334,11 @@ class Int_Reader {
       Record r;
       if (!Read_Record(line, r)) break;
       if (r.h == 0 && r.k == 0 && r.l == 0 && r.m == 0) break;
+      if (!Reflection_Terms::Codable_Indices(r.h, r.k, r.l))
+        return " Reflection " + std::to_string(r.h) + " " + std::to_string(r.k) + " " +
+               std::to_string(r.l) + " of the integrated intensity file: indices lie within " +
+               std::to_string(Reflection_Terms::Min_Coded_Index) + ".." +
+               std::to_string(Reflection_Terms::Max_Coded_Index) + " ";
       const auto H = Internal::Scattering_Vector(n_, 1, {r.h, r.k, r.l}, r.m);
       const float s = ORBX_Hkl::Hkl_Length_Real(H, ph_.Phase_Cell);
       if (0.5f / s < pp_.dlim) continue;

@@ -1,6 +1,7 @@
 // Generate_Phase_Reflections: the reflections of a powder phase in a
 // pattern, from its group, with the satellites of its propagation vectors.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -36,13 +37,9 @@ using Run_Services::Listing;
 
 constexpr float Four_Pi = ORBX_Kit::Four_Pi_sp;
 constexpr float Density_2Theta = 0.8772982f;  // 16 pi^2 / 180
-// A byte of the packed code holds h + 128 for h in -128..127.  (The text
-// passes over indices beyond 128 in size only, so that 128 would carry into
-// the next byte and change the code of another reflection.)
+// The packed code holds indices -128..127 only (Reflection_Terms).
 bool Packable(const ORBX_Hkl::Int3& h) {
-  for (int x : h)
-    if (x < -128 || x > 127) return false;
-  return true;
+  return Reflection_Terms::Codable_Indices(h[0], h[1], h[2]);
 }
 
 struct Phase_Limits {
@@ -208,6 +205,45 @@ bool Off_Layer(const Phase_Record& ph, const ORBX_Hkl::Int3& h) {
          h[static_cast<std::size_t>(a)] % order != 0;
 }
 
+// The indices the library's generation looks at for s up to s_high: h in
+// -m..m with m = nint(2 a s_high + 1), and so on, at most.
+double Generation_Candidates(const ORBX_Cell::Cell_Type& cell, double s_high) {
+  double n = 1.0;
+  for (float a : cell.lengths) n *= 2.0 * std::round(2.0 * a * s_high + 1.0) + 1.0;
+  return n;
+}
+
+// The stop of limits that the generation cannot meet (see
+// Generate_Phase_Reflections).
+void Refuse_Unbounded_Limits(const Phase_Limits& L, const Phase_Record& ph,
+                             const ORBX_Space_Groups::SpaceGroup_Record& group,
+                             int max_reflections) {
+  const double lo = L.s_low, hi = L.smax;
+  const bool finite = std::isfinite(lo) && std::isfinite(hi);
+  const double estimate =
+      finite ? Estimated_Reflections(ph.Phase_Cell.volume, group.Reduced_Count,
+                                     group.Centring_Count, lo, hi)
+             : 0.0;
+  const double candidates = finite ? Generation_Candidates(ph.Phase_Cell, hi) : 0.0;
+  if (finite && estimate <= 2.0 * max_reflections && candidates <= Max_Generation_Candidates)
+    return;
+  char line[2][160];
+  std::snprintf(line[0], sizeof line[0], " => Reflections asked between S(1/d) = %g and %g A-1",
+                2.0 * lo, 2.0 * hi);
+  if (!finite)
+    std::snprintf(line[1], sizeof line[1], " => Limits without end: check the wavelength and range");
+  else
+    std::snprintf(line[1], sizeof line[1],
+                  " => About %.3g reflections (%.3g indices to search) for a capacity of %d",
+                  estimate, candidates, max_reflections);
+  Listing().Line(line[0]);
+  Listing().Line(line[1]);
+  Run_Services::Screen_Message_Entry(line[0]);
+  Run_Services::Screen_Message_Entry(line[1]);
+  Internal::Stop_If(std::string(" Too many reflections "));
+  std::abort();
+}
+
 [[noreturn]] void Too_Many(int max_reflections, bool listed) {
   if (listed) Listing().List({max_reflections, "  Too many reflections"});
   Run_Services::Screen_Message_Values(" Too many reflections", max_reflections, 0.0f, 1);
@@ -215,6 +251,18 @@ bool Off_Layer(const Phase_Record& ph, const ORBX_Hkl::Int3& h) {
 }
 
 }  // namespace
+
+double Estimated_Reflections(double cell_volume, int reduced_count, int centring_count,
+                             double s_low, double s_high) {
+  // Points of the reciprocal lattice in a sphere of radius R = 2 s: 4/3 pi
+  // R^3 over the reciprocal cell's volume 1 / V.
+  const auto points = [cell_volume](double s) {
+    const double r = 2.0 * std::max(s, 0.0);
+    return 4.0 / 3.0 * 3.14159265358979 * r * r * r * std::abs(cell_volume);
+  };
+  const double laue = 2.0 * std::max(reduced_count, 1);
+  return std::max(points(s_high) - points(s_low), 0.0) / (laue * std::max(centring_count, 1));
+}
 
 void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
   Pattern_Record& pat = Pattern(p);
@@ -244,6 +292,7 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
   std::vector<ORBX_Hkl::Reflection_Record> list(
       static_cast<std::size_t>(std::max(max_reflections, 0)));
   int count = 0;
+  if (L.valid) Refuse_Unbounded_Limits(L, ph, group, max_reflections);
   if (L.valid)
     ORBX_Hkl::Generate_Hkl_List(ph.Phase_Cell, group, true, L.s_low, L.smax, count, list);
   out.List({" => Reflections generated between S(1/d)min:", 1.0f / L.dmax,

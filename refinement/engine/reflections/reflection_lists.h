@@ -92,7 +92,25 @@ struct Entry_Candidate {
 // without propagation vectors.  True when stored.
 bool Set_Reflection_Entry(const Entry_Candidate& candidate, Entry_Context& context);
 
+// The generation refuses, before it loops, limits that would pass the
+// reflection capacity or whose index box is too large to search: s limits
+// that are not finite, more than twice max_reflections unique reflections
+// estimated between them (Estimated_Reflections: the estimate neglects
+// special reflections and the absences of glides and screws, so twice keeps
+// every run that fits), or more than Max_Generation_Candidates indices to
+// look at.  The stop names the limits and the estimate.
 void Generate_Phase_Reflections(int pattern, int max_reflections, int phase);
+
+// The unique reflections expected between s_low and s_high (s = sin(theta)
+// / lambda = 1 / 2d): the reciprocal-lattice points of the shell 2 s_low <
+// |H| <= 2 s_high (its volume times the direct cell's volume) over the order
+// of the Laue class (twice the rotations without inversion and centring)
+// and the centring translations.
+double Estimated_Reflections(double cell_volume, int reduced_count, int centring_count,
+                             double s_low, double s_high);
+// Indices h, k, l up to 2 a s_high + 1 each: beyond this many the search
+// takes longer than a run should wait for (a few seconds).
+inline constexpr double Max_Generation_Candidates = 5.0e8;
 
 void Read_Reflection_File(int pattern, int max_reflections, int phase);
 std::optional<std::string> Read_Reflection_File_Checked(int pattern, int max_reflections,

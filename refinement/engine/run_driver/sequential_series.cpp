@@ -38,8 +38,13 @@ std::optional<Series> Parse_Series_Line(std::string_view text, Line_Dialect dial
   line = Trim(line.substr(blank));
   // The console splits the data code at its first point ("run.5.dat": the
   // root "run", the extension ".5.dat" cut to six characters), the windowed
-  // build at its last ("run.5" and ".dat").
-  const std::size_t point = dialect == Line_Dialect::Console ? data.find('.') : data.rfind('.');
+  // build at its last ("run.5" and ".dat"); either point in the last
+  // component of a path only ("v2.1/run" has no extension).
+  const std::size_t slash = data.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t point =
+      dialect == Line_Dialect::Console ? data.find('.', name) : data.rfind('.');
+  if (point != std::string::npos && point < name) point = std::string::npos;
   s.data_root = data.substr(0, point);
   if (point != std::string::npos) s.data_ext = data.substr(point, Extension_Width);
   std::istringstream numbers(line);

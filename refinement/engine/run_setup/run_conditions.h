@@ -23,7 +23,9 @@
 //       size check of Fourier filtering                        Setup_Pattern_Points
 //   10  pattern loop C: additional background profiles         Read_Background_Profiles
 //   11  pattern loop D: background at every point              Compute_Background
-//   12  pattern loop E: wavelength index                       Set_Wavelength_Index
+//   12  pattern loop E: wavelengths and limits checked, the
+//       wavelength index                                       Check_Wavelengths,
+//                                                               Set_Wavelength_Index
 //   13-25  the phases and the closing steps: Phase_Steps() below.
 //
 // Every fatal condition raises the run's fault (Run_Services::Run_Fault)
@@ -116,6 +118,15 @@ Setup_Result Read_Background_File(int p);
 void Compute_Background(int p);
 // Step 12 for pattern p.
 void Set_Wavelength_Index(int p);
+// Step 12, first: the wavelengths of a pattern in 2theta (those of the
+// control file, the resolution file or the refined one) and the limits of
+// its scattering variable.  A wavelength that is not a number within
+// Min_Wavelength..Max_Wavelength (a second one may be 0: none), or a limit
+// that is not finite, stops the set-up naming the value; an impossible
+// wavelength would give reflection limits without end.
+inline constexpr float Min_Wavelength = 0.002f;  // Angstroms: below MeV electrons (0.0036)
+inline constexpr float Max_Wavelength = 100.0f;  // beyond the coldest neutrons (about 30)
+Setup_Result Check_Wavelengths(int p);
 
 // The observed data of pattern p: reading, intensity correction, weighting
 // and the range listing.

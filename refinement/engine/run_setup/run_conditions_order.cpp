@@ -121,7 +121,10 @@ void Setup_Run_Conditions() {
   }
   for (int p = 1; p <= Patterns(); ++p)
     if (!Data_Model::Pattern(p).Int_Flag) Compute_Background(p);
-  for (int p = 1; p <= Patterns(); ++p) Set_Wavelength_Index(p);
+  for (int p = 1; p <= Patterns(); ++p) {
+    Stop_If(Check_Wavelengths(p));
+    Set_Wavelength_Index(p);
+  }
 
   Phase_Loop();
   const Phase_Steps& s = Phase_Side();

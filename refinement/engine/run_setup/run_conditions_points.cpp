@@ -5,7 +5,9 @@
 // the point limit; and the wavelength index of each pattern.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
@@ -173,6 +175,26 @@ void Setup_Pattern_Points(int p, Setup_Context& context) {
   if (!Run_Services::Front_End().temp_file.empty()) Read_Sample_Temperature(p);
   Check_Point_Limit(r);
   if (Nba(p) == -2) Check_Fourier_Size(r);
+}
+
+Setup_Result Check_Wavelengths(int p) {
+  const Pattern_Record& r = Pattern(p);
+  const auto refuse = [p](const char* name, float value, const char* rule) -> Setup_Result {
+    char line[160];
+    std::snprintf(line, sizeof line, " => Pattern %d: %s = %g %s", p, name,
+                  static_cast<double>(value), rule);
+    return Setup_Stop{{line}, std::string(" Impossible ") + name + " "};
+  };
+  if (!std::isfinite(r.Thmin)) return refuse("Thmin", r.Thmin, "is not a finite limit");
+  if (!std::isfinite(r.Thmax)) return refuse("Thmax", r.Thmax, "is not a finite limit");
+  if (r.IXUNIT != 0) return std::nullopt;
+  char rule[96];
+  std::snprintf(rule, sizeof rule, "Angstroms: a wavelength lies between %g and %g",
+                static_cast<double>(Min_Wavelength), static_cast<double>(Max_Wavelength));
+  const auto within = [](float w) { return w >= Min_Wavelength && w <= Max_Wavelength; };
+  if (!within(r.Lambda1)) return refuse("Lambda1", r.Lambda1, rule);
+  if (r.Lambda2 != 0.0f && !within(r.Lambda2)) return refuse("Lambda2", r.Lambda2, rule);
+  return std::nullopt;
 }
 
 void Set_Wavelength_Index(int p) {

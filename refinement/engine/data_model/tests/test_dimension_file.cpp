@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/engine_test_support.h"
@@ -215,6 +216,61 @@ TEST_F(Dimension_File_Test, ShortenComesFromTheFirstLineThatNamesIt) {
     EXPECT_EQ(Read_Shorten("kestrano.dim"), c.shorten);
   }
   EXPECT_EQ(Read_Shorten("missing.dim"), std::nullopt);
+}
+
+// The bytes of the arrays that grow with each limit against a machine's
+// memory: the limit whose arrays pass it is named with its value.
+TEST(Dimension_Memory, ALimitWhoseArraysPassTheMemoryIsNamed) {
+  const long long GB = 1LL << 30;
+  const Dynamic_Limits defaults{};
+  EXPECT_EQ(Dimension_Beyond_Memory(defaults, 1 * GB), std::nullopt);
+  EXPECT_EQ(Dimension_Beyond_Memory(defaults, 0), std::nullopt);  // memory unknown
+  struct Case {
+    Dynamic_Limits limits;
+    std::string_view key;
+    long long value;
+  } cases[] = {
+      {{.MaxPOINT = 2147483647}, "MaxPOINT", 2147483647},
+      {{.MaxREFLT = 400000000}, "MaxREFLX", 400000000},
+      {{.MaxPARAM = 100000}, "MaxPARAM", 100000},  // the normal matrix: 40 GB
+      {{.MaxPARAM = 10, .MaxOVERL = 2000000000}, "MaxOVERL", 2000000000},
+      {{.NPAT = 80, .MaxPOINT = 20000000}, "MaxPOINT", 20000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key));
+    const auto refused = Dimension_Beyond_Memory(c.limits, 16 * GB);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->key, c.key);
+    EXPECT_EQ(refused->value, c.value);
+    EXPECT_GT(refused->bytes, 16.0 * GB);
+    // The same limits on a machine large enough pass.
+    EXPECT_EQ(Dimension_Beyond_Memory(c.limits, static_cast<long long>(Arrays_Bytes(c.limits)) + 1),
+              std::nullopt);
+  }
+  // MaxPOINT alone: 11 point columns of four bytes and the variances' two.
+  Dynamic_Limits one = defaults;
+  one.MaxPOINT = 1000;
+  Dynamic_Limits none = defaults;
+  none.MaxPOINT = 0;
+  EXPECT_DOUBLE_EQ(Arrays_Bytes(one) - Arrays_Bytes(none), 1000.0 * 4 * (6 + 2));
+  // Two limits each below the memory but together above it: the larger share.
+  const Dynamic_Limits both{.MaxPOINT = 200000000, .MaxREFLT = 20000000};
+  const auto refused = Dimension_Beyond_Memory(both, 8 * GB);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->key, "MaxPOINT");  // 6.4 GB against some 6 GB of MaxREFLX
+}
+
+// The whole dimension file: the machine's own memory refuses a MaxPOINT of
+// 2^31 - 1 (some 60 GB of arrays).
+TEST(Dimension_Memory, TheUsableMemoryRefusesTheLargestMaxPOINT) {
+  const long long memory = Usable_Memory();
+  ASSERT_GT(memory, 0);
+  Dynamic_Limits l;
+  l.MaxPOINT = 2147483647;
+  if (Arrays_Bytes(l) <= static_cast<double>(memory)) GTEST_SKIP() << "a machine that holds it";
+  const auto refused = Dimension_Beyond_Memory(l, memory);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->key, "MaxPOINT");
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/reflection_fixtures.h"
+#include "reflections_patterns/orbx_hkl.h"
+#include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -362,6 +365,23 @@ TEST_F(Lists_Test, FaultsOfTheFile) {
   const auto header = Read_Int_Intensities_Checked(1, 1);
   ASSERT_TRUE(header);
   EXPECT_NE(header->find("run1.int, line 3"), std::string::npos) << *header;
+  // Indices the packed code cannot hold are refused (they overflowed it;
+  // found by fuzzing).
+  for (const int h : {128, -129, 2000148}) {
+    SCOPED_TRACE(h);
+    Engine_Test::Write_Text_File(
+        "run1.int", "t\n(3i8,2f13.4,i3)\n  1.5406  0  0  0.0  0.0  0  0  0\n" +
+                        Format_IO::Write("(3i8,2f13.4,i3)", h, 0, 0, 10.0f, 1.0f, 1) + "\n");
+    const auto beyond = Read_Int_Intensities_Checked(1, 1);
+    ASSERT_TRUE(beyond);
+    EXPECT_NE(beyond->find(std::to_string(h) + " 0 0 of the integrated intensity file"),
+              std::string::npos)
+        << *beyond;
+  }
+  Engine_Test::Write_Text_File(
+      "run1.int", "t\n(3i8,2f13.4,i3)\n  1.5406  0  0  0.0  0.0  0  0  0\n" +
+                      Format_IO::Write("(3i8,2f13.4,i3)", 127, -128, 0, 10.0f, 1.0f, 1) + "\n");
+  EXPECT_EQ(Read_Int_Intensities_Checked(1, 1), std::nullopt);
 }
 
 // ---- overlapped-reflection groups -----------------------------------------------------
@@ -600,6 +620,48 @@ TEST_F(Sxtal_Test, BackscatteringLimitAndPhase16) {
   const auto c = Reflection_Terms::Decode_Reflection(A().IREFS(1, 1));
   EXPECT_EQ(c.phase, 16);
   EXPECT_EQ(c.h, 1);
+}
+
+// The estimate that guards the generation against the count the library
+// generates, for groups of several Laue classes and centrings: within a
+// factor of 1.5 once the sphere holds some hundreds of reflections.
+TEST(Generation_Estimate, TheEstimateFollowsTheGeneratedCount) {
+  struct Case {
+    const char* group;
+    ORBX_Cell::Vec3 lengths, angles;
+    float smax;
+  } cases[] = {
+      {"F m -3 m", {5.64f, 5.64f, 5.64f}, {90, 90, 90}, 2.0f},
+      {"P 21/c", {7.1f, 9.3f, 11.2f}, {90, 104.5f, 90}, 0.45f},
+      {"P -1", {6.0f, 7.0f, 8.0f}, {80, 85, 95}, 0.4f},
+      {"P 1", {6.0f, 7.0f, 8.0f}, {80, 85, 95}, 0.4f},
+      {"I 41/a m d", {3.8f, 3.8f, 9.5f}, {90, 90, 90}, 1.2f},
+      {"R -3 c", {4.76f, 4.76f, 12.99f}, {90, 90, 120}, 1.0f},
+      {"P 63/m m c", {3.2f, 3.2f, 5.2f}, {90, 90, 120}, 1.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    ORBX_Space_Groups::SpaceGroup_Record group;
+    ORBX_Space_Groups::Set_SpaceGroup(c.group, group);
+    ORBX_Cell::Cell_Type cell;
+    ORBX_Cell::Build_Cell_Metrics(c.lengths, c.angles, cell);
+    std::vector<ORBX_Hkl::Reflection_Record> list(20000);
+    int count = 0;
+    ORBX_Hkl::Generate_Hkl_List(cell, group, true, 0.0f, c.smax, count, list);
+    ASSERT_GT(count, 100);
+    ASSERT_LT(count, 20000);
+    const double estimate = Reflection_Lists::Estimated_Reflections(
+        cell.volume, group.Reduced_Count, group.Centring_Count, 0.0, c.smax);
+    EXPECT_GT(estimate, count / 1.5) << count;
+    EXPECT_LT(estimate, count * 1.5) << count;
+  }
+  // A shell holds what the spheres differ by; limits in either order hold
+  // nothing.
+  EXPECT_NEAR(Reflection_Lists::Estimated_Reflections(100.0, 4, 1, 0.2, 0.5),
+              Reflection_Lists::Estimated_Reflections(100.0, 4, 1, 0.0, 0.5) -
+                  Reflection_Lists::Estimated_Reflections(100.0, 4, 1, 0.0, 0.2),
+              1e-9);
+  EXPECT_EQ(Reflection_Lists::Estimated_Reflections(100.0, 4, 1, 0.5, 0.2), 0.0);
 }
 
 }  // namespace
