@@ -384,13 +384,13 @@ int Hold_Replacement(const Unit& u) {
 }
 
 int Close_Unit(Unit* u, bool delete_file) {
-  int status = 0;
-  {
-    Signal_Block block;
-    status = Flush_Unit(*u);
-    Units().erase(u->number);
-    if (u->slot >= 0) g_live[u->slot].store(nullptr);
-  }
+  // A termination signal waits for the whole close: between leaving the
+  // table of live units and being held, renamed or removed, a replacing
+  // file's temporary name is in no table the handler walks.
+  Signal_Block block;
+  int status = Flush_Unit(*u);
+  Units().erase(u->number);
+  if (u->slot >= 0) g_live[u->slot].store(nullptr);
   if (u->kind == Kind::File) {
     // A close can report what the writes could not (a disk that filled
     // while the system held the bytes).
@@ -883,6 +883,9 @@ int Open_Replacing(int unit, std::string_view file_name, const Open_Options& opt
   Open_Options o = options;
   o.status = Status::New;  // a name of its own: two files of one set never share one
   if (o.action == Action::Read) o.action = Action::Write;
+  // A termination signal waits until the unit is known as a replacing one,
+  // so that its handler removes the temporary file it finds.
+  Signal_Block block;
   for (int attempt = 0;; ++attempt) {
     // A name in use (another unit's temporary file, whose cut name may be
     // the same) is passed over; the exclusive creation catches the rest.

@@ -240,8 +240,7 @@ void Refuse_Unbounded_Limits(const Phase_Limits& L, const Phase_Record& ph,
   Listing().Line(line[1]);
   Run_Services::Screen_Message_Entry(line[0]);
   Run_Services::Screen_Message_Entry(line[1]);
-  Internal::Stop_If(std::string(" Too many reflections "));
-  std::abort();
+  Run_Services::Fatal_Stop(" Too many reflections ");
 }
 
 [[noreturn]] void Too_Many(int max_reflections, bool listed) {
