@@ -9,6 +9,17 @@ set(ORBX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
 # without a directory; scripts/check-layers keeps them private.
 set(ORBX_INCLUDE_ROOTS ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR}/platform)
 
+# The code of the tests themselves (not the code they test) is built with
+# less optimisation and line tables only in the optimised build: the
+# assertion macros make test sources the slowest to compile (about half of
+# a cold build at -O2 -g, twice as fast at -O1 -g1), while the tests spend
+# their time in the library and engine code, which keeps the build's flags.
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  set(ORBX_TEST_CODE_FLAGS -O1 -g1)
+else()
+  set(ORBX_TEST_CODE_FLAGS)
+endif()
+
 # orbx_module(<name> SOURCES ... [DEPENDS ...])
 # One module of the library: an object library that the area's static
 # library gathers, on the include roots.
@@ -44,7 +55,7 @@ function(orbx_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS} ${ORBX_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORBX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
@@ -70,7 +81,7 @@ function(orbx_test_support name)
   endif()
   cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${S_SOURCES})
-  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS} ${ORBX_TEST_CODE_FLAGS})
   target_include_directories(${name} PUBLIC ${ORBX_INCLUDE_ROOTS})
   target_link_libraries(${name} PUBLIC ${S_LIBS} GTest::gtest)
   target_compile_definitions(${name} PRIVATE ORBX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

@@ -494,7 +494,7 @@ TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
   EXPECT_TRUE(after_singular.window);
   ASSERT_EQ(after_singular.boxes.size(), 2u);
   EXPECT_EQ(after_singular.boxes[1].text, " Singular Matrix!!");
-  for (const fs::path dir : {scratch.Path(), console}) {
+  for (const fs::path& dir : {scratch.Path(), console}) {
     const std::string want =
         " ==> Singular matrix!!, problem with parameter no.:   12 ->Strain1_ph1_pat1";
     EXPECT_TRUE(Has(Engine_Test::Read_Lines(dir / "singular.out"), want)) << dir;

@@ -147,6 +147,6 @@ TEST_P(Concurrent_Patterns_Test, TwoThreadsGiveWhatOneAfterTheOtherGives) {
 INSTANTIATE_TEST_SUITE_P(Profiles, Concurrent_Patterns_Test,
                          ::testing::Values(Profile::Pseudo_Voigt, Profile::Tch_Pseudo_Voigt,
                                            Profile::Split_Pseudo_Voigt),
-                         [](const auto& info) { return "Npr" + std::to_string(info.param); });
+                         [](const auto& p) { return "Npr" + std::to_string(p.param); });
 
 }  // namespace
