@@ -201,7 +201,10 @@ float Profile_Value(const Pattern_Calculation& c, int nprof, float x, Profile_Wo
     }
     case Profile::Pseudo_Voigt: {
       const float p = Pv_Value(s.ETA_SHAPE, x);
-      work.dlog_factor = Pv_Slope(s.ETA_SHAPE, x) / p;
+      // Far in the tail of a Gaussian-like peak value and slope both
+      // underflow to 0: the value carries no derivative there (0/0 would
+      // put NaN into the normal equations).
+      if (p > 0.0f) work.dlog_factor = Pv_Slope(s.ETA_SHAPE, x) / p;
       return p / H;
     }
     case Profile::Pearson_Vii: {

@@ -45,6 +45,25 @@ float Omega(int npr, float delta, float H, pf::Profile_Work& w) {
                            w.x_point);
 }
 
+// Far in the tail of a pure Gaussian pseudo-Voigt (eta 0) the value
+// underflows to 0; its slope factor stays finite (it was 0/0, NaN).
+TEST_F(Shape_Test, AGaussianTailThatUnderflowsHasAFiniteSlope) {
+  pf::Profile_Work w;
+  for (const float eta : {0.0f, 0.3f}) {
+    shape().ETA_SHAPE = eta;
+    for (const float delta : {0.1f, 2.0f, 5.0f, 40.0f}) {
+      SCOPED_TRACE(std::to_string(eta) + " " + std::to_string(delta));
+      const float value = Omega(5, delta, 0.2f, w);
+      EXPECT_TRUE(std::isfinite(value));
+      EXPECT_TRUE(std::isfinite(w.dlog_factor));
+    }
+  }
+  // Within the peak the factor of eta 0 is that of the Gaussian.
+  shape().ETA_SHAPE = 0.0f;
+  Omega(5, 0.1f, 0.2f, w);
+  EXPECT_NEAR(w.dlog_factor, 2.7725887f, 1e-5f);
+}
+
 TEST_F(Shape_Test, ProfilesHaveUnitAreaTheirConstantsAndHalfHeights) {
   shape().ETA_SHAPE = 0.4f;
   shape().ETA_SHAPE_R = 0.7f;
