@@ -77,4 +77,50 @@ void Fractional_to_Spherical(Molecule_Record& mol, const ORBX_Cell::Cell_Type& c
             "Error in Fractional_to_Spherical: Intermediate procedure fail (II)!"));
 }
 
+void Spherical_to_ZMatrix(Molecule_Record& mol, Molecule_Record* new_mol,
+                          const ORBX_Cell::Cell_Type* cell) {
+  static constexpr Internal::Conversion_Texts texts{
+      "Spherical_to_ZMatrix",
+      "Error in Spherical_to_ZMatrix: the input molecule is not in Spherical coordinates",
+      "Error in Spherical_to_ZMatrix: No atoms are defined",
+      "Error in Spherical to ZMatrix: The optional variable was not dimensioned!"};
+  Internal::Run_Conversion(
+      mol, new_mol, 'S', 'Z', texts,
+      Chain([](Molecule_Record& w) { Spherical_to_Cartesian(w); },
+            [cell](Molecule_Record& w) { Cartesian_to_Zmatrix(w, nullptr, cell); }, true,
+            "Error in Spherical_to_Zmatrix: Intermediate procedure fail (I)!",
+            "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!"));
+}
+
+void Zmatrix_to_Spherical(Molecule_Record& mol, Molecule_Record* new_mol) {
+  static constexpr Internal::Conversion_Texts texts{
+      "Zmatrix_to_Spherical",
+      "Error in Zmatrix_to_Spherical: the input molecule is not in Zmatrix coordinates",
+      "Error in Zmatrix_to_Spherical: No atoms found",
+      "Error in Zmatrix_to_Spherical: The optional variable was not dimensioned!"};
+  Internal::Run_Conversion(
+      mol, new_mol, 'Z', 'S', texts,
+      Chain([](Molecule_Record& w) { Zmatrix_to_Cartesian(w); },
+            [](Molecule_Record& w) { Cartesian_to_Spherical(w); }, true,
+            "Error in Zmatrix_to_Spherical: Intermediate procedure fail (I)!",
+            "Error in Zmatrix_to_Spherical: Intermediate procedure fail (II)!"));
+}
+
+void Fractional_to_Zmatrix(Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell,
+                           Molecule_Record* new_mol) {
+  static constexpr Internal::Conversion_Texts texts{
+      "Fractional_to_Zmatrix",
+      "Error in Fractional_to_Zmatrix: the input molecule is not in Fractional coordinates",
+      "Error in Fractional_to_Zmatrix: No atoms are defined",
+      "Error in Fractional_to_Zmatrix: The optional variable was not dimensioned!"};
+  // The first step clears a stale flag for a molecule that is not
+  // positioned (fixing its frame starts afresh), not for a positioned one.
+  Internal::Run_Conversion(
+      mol, new_mol, 'F', 'Z', texts,
+      Chain([&cell](Molecule_Record& w) { Fractional_to_Cartesian(w, cell); },
+            [&cell](Molecule_Record& w) { Cartesian_to_Zmatrix(w, nullptr, &cell); }, true,
+            "Error in Fractional_to_Zmatrix: Intermediate procedure fail (I)!",
+            "Error in Fractional_to_Zmatrix: Intermediate procedure fail (II)!"));
+}
+
 }  // namespace ORBX_Molecules

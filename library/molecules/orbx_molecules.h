@@ -174,4 +174,87 @@ void Fix_Orient_Cartesian(Molecule_Record& mol, Molecule_Record* new_mol = nullp
                           std::optional<int> n1 = {}, std::optional<int> n2 = {},
                           std::optional<int> n3 = {}, Mat3* axes = nullptr);
 
+// ---------------------------------------------------------------------------
+// Connectivity and Z-matrices
+// ---------------------------------------------------------------------------
+
+// Z-matrix coordinates of one point P against its references A, B, C: the
+// distance |P - A|, the angle at A between P and B, the torsion of the chain
+// P, A, B, C (Dihedral_Angle_Points' sign, -180 stored as 180).  Returns
+// false, and (0, 0, 0), when P or B coincides with A.
+bool Zmatrix_Point_Coordinates(Vec3& dtt, const Vec3& P, const Vec3& A, const Vec3& B,
+                               const Vec3& C);
+// The inverse: P from (distance, angle, torsion) and A, B, C; a positive
+// torsion puts P on the side towards which (B - A) x (C - B) points.
+// Returns false, and P = A, when A, B, C are coincident or collinear.
+bool Zmatrix_Point_Position(const Vec3& dtt, Vec3& P, const Vec3& A, const Vec3& B,
+                            const Vec3& C);
+
+// Reference atoms N1, N2, N3 of every atom of a Cartesian molecule from its
+// bonds: two atoms are bonded at a distance within [dmin, dmax] (0.6 and 3.0
+// by default) unless both are of type "H   ".  When some atom r >= 2 has no
+// bonded atom numbered below it the atoms are first renumbered by a walk
+// over the bonds from atom 1 (atoms bonded to nothing follow, in their
+// order), and the molecule keeps the new order.  Connectivity_Valid is not
+// changed.
+void Connectivity(Molecule_Record& mol, std::optional<float> dmin = {},
+                  std::optional<float> dmax = {});
+
+// Cartesian to Z-matrix (at least three atoms).  An unset connectivity is
+// derived on the molecule itself first (with the distance window), which may
+// renumber its atoms, and Connectivity_Valid is then set there whatever
+// follows.  A positioned molecule gets the orientation of its new frame
+// (Euler_Matrix * frame of atoms 1, 2, 3) and, with a cell, its centre moved
+// onto its first atom; without a cell its first atom must lie at the origin.
+// References outside the molecule, coincident atoms and collinear frames are
+// refused with the atom's name.
+void Cartesian_to_Zmatrix(Molecule_Record& mol, Molecule_Record* new_mol = nullptr,
+                          const ORBX_Cell::Cell_Type* cell = nullptr,
+                          std::optional<float> dmin = {}, std::optional<float> dmax = {});
+// Through Cartesian coordinates (the message of a failed step replaced by
+// "Intermediate procedure fail (I)!" or "(II)!").
+void Spherical_to_ZMatrix(Molecule_Record& mol, Molecule_Record* new_mol = nullptr,
+                          const ORBX_Cell::Cell_Type* cell = nullptr);
+void Zmatrix_to_Spherical(Molecule_Record& mol, Molecule_Record* new_mol = nullptr);
+void Fractional_to_Zmatrix(Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell,
+                           Molecule_Record* new_mol = nullptr);
+
+// ---------------------------------------------------------------------------
+// Molecules as atom lists, formulae, listings
+// ---------------------------------------------------------------------------
+
+// The molecule's atoms with coordinates of the kind asked for (the first
+// character of `kind` after leading blanks, upper case only; "F" when
+// absent; an unknown letter or the stored kind converts nothing), through
+// the one conversion the stored kind and the target call for on a copy:
+// the molecule itself is never changed.  Conversions into or out of
+// fractional coordinates need the cell.  The list is emptied first and
+// stays empty on every failure.
+void Convert_Molecule_Coordinates(const Molecule_Record& mol, ORBX_Atoms::Atom_Array& atoms,
+                                  std::optional<std::string_view> kind = {},
+                                  const ORBX_Cell::Cell_Type* cell = nullptr);
+// The free atoms, then the atoms of every positioned molecule in fractional
+// coordinates; the list ends after its last filled atom.  A failed
+// conversion stops at that molecule (the flag and its message tell).
+void Molecular_Crystal_To_Atom_List(const Molecular_Crystal_Record& crystal,
+                                    ORBX_Atoms::Atom_Array& atoms);
+
+// The empirical formula ("H12C6O6": elements in the element table's order,
+// each with its count) cut to formula.size() (blank-padded), and the
+// formula weight.  The molecule and the crystal's molecules take the
+// element of each atom type as Element_From_Label gives it.
+void Empirical_Formula_Text(const ORBX_Atoms::Atom_Array& atoms, std::string& formula,
+                            float* weight = nullptr);
+void Empirical_Formula_Text(const Molecular_Crystal_Record& crystal, std::string& formula,
+                            float* weight = nullptr);
+void Empirical_Formula_Text(const Molecule_Record& mol, std::string& formula,
+                            float* weight = nullptr);
+
+// Listings on `unit` (standard output by default).
+void Write_Molecule_Info(const Molecule_Record& mol, std::optional<int> unit = {});
+void Write_Free_Atoms(std::span<const ORBX_Atoms::Atom_Record> atoms, int n,
+                      std::optional<int> unit = {});
+void Write_Molecular_Crystal(const Molecular_Crystal_Record& crystal,
+                             std::optional<int> unit = {});
+
 }  // namespace ORBX_Molecules

@@ -21,6 +21,12 @@ std::vector<float> Numbers(std::string_view text, int capacity = 20);
 inline Vec3 Minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 float Length(const Vec3& v);
 
+// True when A, B, C fix a frame: B apart from A and C off the line A-B
+// (relative to the lengths, in single precision; finite values).
+bool Frame_Defined(const Vec3& a, const Vec3& b, const Vec3& c);
+// Angle in degrees between two vectors (Arccos_Degrees_sp of the cosine).
+float Angle_Between(const Vec3& a, const Vec3& b);
+
 // The empty record of the conversions: no arrays, numbers zero, letters '\0'
 // (not the blanks of a record set up by Setup_Molecule_Arrays).
 void Empty_Molecule(Molecule_Record& mol);

@@ -11,42 +11,15 @@
 #include <sstream>
 
 #include "molecules/orbx_molecules.h"
+#include "molecules/tests/reference_blocks.h"
 
 namespace {
 
 using namespace ORBX_Molecules;
-using Rows = std::vector<std::vector<double>>;
+using Molecules_Test::Rows;
 
-// The blocks of the reference file in their order ("name rows columns").
-std::vector<std::pair<std::string, Rows>> Reference_Blocks() {
-  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/conversion_reference.txt");
-  EXPECT_TRUE(in.good());
-  std::vector<std::pair<std::string, Rows>> blocks;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream head(line);
-    std::string name;
-    int rows = 0, cols = 0;
-    head >> name >> rows >> cols;
-    Rows r(static_cast<std::size_t>(rows), std::vector<double>(static_cast<std::size_t>(cols)));
-    for (auto& row : r) {
-      for (auto& v : row) in >> v;
-    }
-    std::getline(in, line);
-    blocks.emplace_back(name, std::move(r));
-  }
-  return blocks;
-}
-
-const Rows& Block(const std::string& name) {
-  static const auto blocks = Reference_Blocks();
-  for (const auto& [n, rows] : blocks) {
-    if (n == name) return rows;
-  }
-  ADD_FAILURE() << "no block " << name;
-  static const Rows none;
-  return none;
+const Molecules_Test::Rows& Block(const std::string& name) {
+  return Molecules_Test::Block("conversion_reference.txt", name);
 }
 
 Mat3 Matrix(const Rows& r, std::size_t first = 0) {
@@ -237,7 +210,7 @@ TEST_F(MoleculeConversions, UnplacedFractionalMoleculeTakesTheFrameOfItsFirstAto
 
 TEST_F(MoleculeConversions, RotationMatrixIsTheIntrinsicZyzRotation) {
   for (const auto& name : {"rotation_P", "rotation_E"}) {
-    for (const auto& [n, rows] : Reference_Blocks()) {
+    for (const auto& [n, rows] : Molecules_Test::Reference_Blocks("conversion_reference.txt")) {
       if (n != name) continue;
       Mat3 m{};
       Molecule_Rotation_Matrix(n.back(), float(rows[0][0]), float(rows[0][1]), float(rows[0][2]),
