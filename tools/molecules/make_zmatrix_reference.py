@@ -26,7 +26,8 @@ placed molecule's centre and Euler angles, "placed_fractional" the
 fractional atoms of ethanol placed there (Centre + Orth_Cr E x), and
 "crystal_atoms" the fractional atoms of molecular_crystal.cfl in order
 (free atoms, then each molecule's), computed with numpy from the numbers
-as the file writes them.  "frame_zmatrix" is ethanol in its own Z-matrix
+as the file writes them, in the cell of "cfl_cr_orth" (the frame the
+CFL reader builds, a along x).  "frame_zmatrix" is ethanol in its own Z-matrix
 frame (atom 1 at the origin, 2 on +x, 3 in the xy plane): the same molecule
 in every kind, for the table of conversions.
 
@@ -241,8 +242,10 @@ def fmt(v):
 
 
 def write_crystal(block, molecules, cr, orth):
-    """The CFL file and the fractional atoms it describes."""
-    lines = ["TITLE Molecular crystal of four molecule kinds",
+    """The CFL file and the fractional atoms it describes (in the cell of
+    the reader's frame: a along x, b in the xy plane)."""
+    block("cfl_cr_orth", cr)
+    lines = ["TITLE Ethanol in four coordinate kinds",
              "Cell " + " ".join(f"{v:.4f}" for v in CELL), "Spgr P 1"]
     free = [("Fe1", "Fe", (0.125, 0.25, 0.375)), ("O9", "O", (0.6, 0.7, 0.8))]
     expected = []
