@@ -25,12 +25,7 @@ void Convert(const M::Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const ORBX_Cell::Cell_Type cell = [] {
-    ORBX_Cell::Cell_Type c;
-    c.Cr_Orth_cel = {{{7.1f, -1.87f, -0.80f}, {0, 8.09f, 1.78f}, {0, 0, 8.99f}}};
-    c.Orth_Cr_cel = {{{0.1408f, 0.0325f, 0.0061f}, {0, 0.1237f, -0.0245f}, {0, 0, 0.1112f}}};
-    return c;
-  }();
+  const ORBX_Cell::Cell_Type& cell = Structure_Fuzz::Triclinic_Cell();
   const auto lines = Structure_Fuzz::Lines(Fuzz_Support::As_Text(data, size));
   const int last = static_cast<int>(lines.size());
   for (int first = 1, count = 0; first <= last && count < 20; ++first, ++count) {

@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "molecules/orbx_molecules.h"
+#include "structure_fuzz_support.h"
 
 namespace M = ORBX_Molecules;
 
@@ -40,7 +41,8 @@ constexpr int Max_Atoms = 40;
 
 M::Molecule_Record Molecule(Bytes& b) {
   static const char kinds[] = {'C', 'F', 'S', 'Z', 'c', 'z', ' ', 'Q'};
-  static const char* types[] = {"C", "H", "H   ", "O", "h", "D", "DU", "ZE", "FE3+", "C12", "O2-", ""};
+  static const char* types[] = {"C",  "H",  "H   ", "O",   "h",   "D",
+                                "DU", "ZE", "FE3+", "C12", "O2-", ""};
   const char kind = kinds[b.Byte() % 8];
   const int n = b.Byte() % (Max_Atoms + 1);
   const std::uint8_t flags = b.Byte();
@@ -84,9 +86,15 @@ void Run(const M::Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell, std::u
     f(copy, out);
   };
   step([](M::Molecule_Record& m, M::Molecule_Record&) { M::Connectivity(m, 0.5f, 2.5f); });
-  step([&](M::Molecule_Record& m, M::Molecule_Record& out) { M::Cartesian_to_Zmatrix(m, &out, &cell); });
-  step([](M::Molecule_Record& m, M::Molecule_Record&) { M::Cartesian_to_Zmatrix(m, nullptr, nullptr, 1.0f); });
-  step([&](M::Molecule_Record& m, M::Molecule_Record& out) { M::Spherical_to_ZMatrix(m, &out, &cell); });
+  step([&](M::Molecule_Record& m, M::Molecule_Record& out) {
+    M::Cartesian_to_Zmatrix(m, &out, &cell);
+  });
+  step([](M::Molecule_Record& m, M::Molecule_Record&) {
+    M::Cartesian_to_Zmatrix(m, nullptr, nullptr, 1.0f);
+  });
+  step([&](M::Molecule_Record& m, M::Molecule_Record& out) {
+    M::Spherical_to_ZMatrix(m, &out, &cell);
+  });
   step([](M::Molecule_Record& m, M::Molecule_Record&) { M::Spherical_to_ZMatrix(m); });
   step([](M::Molecule_Record& m, M::Molecule_Record& out) { M::Zmatrix_to_Spherical(m, &out); });
   step([&](M::Molecule_Record& m, M::Molecule_Record&) { M::Fractional_to_Zmatrix(m, cell); });
@@ -111,12 +119,7 @@ void Run(const M::Molecule_Record& mol, const ORBX_Cell::Cell_Type& cell, std::u
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const ORBX_Cell::Cell_Type cell = [] {
-    ORBX_Cell::Cell_Type c;
-    c.Cr_Orth_cel = {{{7.1f, -1.87f, -0.80f}, {0, 8.09f, 1.78f}, {0, 0, 8.99f}}};
-    c.Orth_Cr_cel = {{{0.1408f, 0.0325f, 0.0061f}, {0, 0.1237f, -0.0245f}, {0, 0, 0.1112f}}};
-    return c;
-  }();
+  const ORBX_Cell::Cell_Type& cell = Structure_Fuzz::Triclinic_Cell();
   Bytes b(data, size);
   const std::uint8_t choice = b.Byte();
   M::Molecular_Crystal_Record crystal;

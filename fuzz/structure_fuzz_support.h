@@ -27,6 +27,17 @@ inline std::vector<std::string> Lines(std::string_view text) {
   return lines;
 }
 
+// A triclinic cell (only its two matrices) for the molecule conversions.
+inline const ORBX_Cell::Cell_Type& Triclinic_Cell() {
+  static const ORBX_Cell::Cell_Type cell = [] {
+    ORBX_Cell::Cell_Type c;
+    c.Cr_Orth_cel = {{{7.1f, -1.87f, -0.80f}, {0, 8.09f, 1.78f}, {0, 0, 8.99f}}};
+    c.Orth_Cr_cel = {{{0.1408f, 0.0325f, 0.0061f}, {0, 0.1237f, -0.0245f}, {0, 0, 0.1112f}}};
+    return c;
+  }();
+  return cell;
+}
+
 // A reader of phases called for the first two phases, each into fresh
 // records: read(phase, cell, group, atoms).
 template <class Read>

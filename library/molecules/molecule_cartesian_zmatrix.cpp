@@ -114,8 +114,7 @@ void Cartesian_to_Zmatrix(Molecule_Record& mol, Molecule_Record* new_mol,
     const bool on_1 = conn[2][0] == 1;
     const Vec3 a = on_1 ? Minus(p[2], p[0]) : Minus(p[2], p[1]);
     const Vec3 b = on_1 ? Minus(p[1], p[0]) : Minus(p[0], p[1]);
-    if (!(Length(a) > 0.0f) || !(d12 > 0.0f) || !std::isfinite(Length(a)) ||
-        !std::isfinite(d12)) {
+    if (!(Length(a) > 0.0f) || !(d12 > 0.0f) || !std::isfinite(Length(a)) || !std::isfinite(d12)) {
       return undefined(3);
     }
     z[2] = {Length(a), Internal::Angle_Between(a, b), 0};
@@ -132,7 +131,7 @@ void Cartesian_to_Zmatrix(Molecule_Record& mol, Molecule_Record* new_mol,
         return false;
       }
       for (int r : j) {
-        if (r < 1 || r > n || r == i) {
+        if (r < 1 || r > n) {
           Fail("Error in Cartesian_to_Zmatrix: a reference atom is not in the molecule for atom: " +
                Atom_Text(mol, i));
           return false;
@@ -142,7 +141,8 @@ void Cartesian_to_Zmatrix(Molecule_Record& mol, Molecule_Record* new_mol,
       const Vec3& B = p[std::size_t(j[1] - 1)];
       const Vec3& C = p[std::size_t(j[2] - 1)];
       Vec3& out = z[static_cast<std::size_t>(i - 1)];
-      if (!Internal::Frame_Defined(A, B, C) || !Zmatrix_Point_Coordinates(out, p[std::size_t(i - 1)], A, B, C)) {
+      if (!Internal::Frame_Defined(A, B, C) ||
+          !Zmatrix_Point_Coordinates(out, p[std::size_t(i - 1)], A, B, C)) {
         return undefined(i);
       }
     }

@@ -35,13 +35,12 @@ Bond_Lists Bonds(const Molecule_Record& mol, float dmin, float dmax) {
   // "H1".
   auto hydrogen = [&](int i) {
     return ORBX_Kit::Padded_To_Width(mol.Atom_Types[static_cast<std::size_t>(i - 1)],
-                            Molecule_Atom_Type_Width) == "H   ";
+                                     Molecule_Atom_Type_Width) == "H   ";
   };
   for (int i = 1; i < n; ++i) {
     for (int j = i + 1; j <= n; ++j) {
-      const float d =
-          ORBX_Geometry::Distance_Cartesian_Or_Spherical(mol.Atom_Coords[std::size_t(i - 1)],
-                                                         mol.Atom_Coords[std::size_t(j - 1)]);
+      const float d = ORBX_Geometry::Distance_Cartesian_Or_Spherical(
+          mol.Atom_Coords[std::size_t(i - 1)], mol.Atom_Coords[std::size_t(j - 1)]);
       if (!(d >= dmin && d <= dmax) || (hydrogen(i) && hydrogen(j))) continue;
       bonds[std::size_t(i)].push_back({j, d});
       bonds[std::size_t(j)].push_back({i, d});
@@ -68,11 +67,9 @@ int Nearest(const Bond_Lists& bonds, int x, int below, int skip1 = 0, int skip2 
 // The number of partners of x numbered below `below` and other than the
 // excluded atoms.
 int Count_Below(const Bond_Lists& bonds, int x, int below, int skip1 = 0, int skip2 = 0) {
-  return static_cast<int>(std::count_if(bonds[std::size_t(x)].begin(), bonds[std::size_t(x)].end(),
-                                        [&](const Partner& p) {
-                                          return p.atom < below && p.atom != skip1 &&
-                                                 p.atom != skip2;
-                                        }));
+  return static_cast<int>(std::count_if(
+      bonds[std::size_t(x)].begin(), bonds[std::size_t(x)].end(),
+      [&](const Partner& p) { return p.atom < below && p.atom != skip1 && p.atom != skip2; }));
 }
 
 // The new order: atom 1, then the walk over the bonds of atoms 1..n in

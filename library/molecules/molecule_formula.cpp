@@ -87,10 +87,10 @@ void Empirical_Formula_Text(const Molecule_Record& mol, std::string& formula, fl
 // molecule's own formula.
 void Empirical_Formula_Text(const Molecular_Crystal_Record& crystal, std::string& formula,
                             float* weight) {
-  const std::size_t n_free = std::min(static_cast<std::size_t>(std::max(crystal.N_Free, 0)),
-                                      crystal.Free_Atoms.size());
-  const std::size_t n_mol = std::min(static_cast<std::size_t>(std::max(crystal.N_Mol, 0)),
-                                     crystal.Molecules.size());
+  const std::size_t n_free =
+      std::min(static_cast<std::size_t>(std::max(crystal.N_Free, 0)), crystal.Free_Atoms.size());
+  const std::size_t n_mol =
+      std::min(static_cast<std::size_t>(std::max(crystal.N_Mol, 0)), crystal.Molecules.size());
   Formula(
       crystal.N_Free > 0 || crystal.N_Mol > 0,
       [&](auto&& count) {

@@ -64,10 +64,10 @@ void Write_Molecule_Info(const Molecule_Record& mol, std::optional<int> unit_in)
   File_Units::Write(unit, "(a,i3)", "                          Number of atoms: ", mol.N_Atoms);
   const std::size_t n = static_cast<std::size_t>(std::max(mol.N_Atoms, 0));
   if (mol.Is_Positioned) {
-    File_Units::Write(unit, "(a,3f11.5)", "         Fractional coordinates of centre: ",
-                      mol.Centre);
-    File_Units::Write(unit, "(a,3f11.5)", "                         Refinement codes: ",
-                      mol.Centre_Codes);
+    File_Units::Write(unit, "(a,3f11.5)",
+                      "         Fractional coordinates of centre: ", mol.Centre);
+    File_Units::Write(unit, "(a,3f11.5)",
+                      "                         Refinement codes: ", mol.Centre_Codes);
     Vec3 radians{};
     for (int k = 0; k < 3; ++k) {
       radians[k] = static_cast<float>(mol.Orientation[k] * Degrees_To_Radians);
@@ -76,9 +76,11 @@ void Write_Molecule_Info(const Molecule_Record& mol, std::optional<int> unit_in)
                       mol.Orientation_Type == 'E' ? "   Orientation EULER angles (alp,bet,gam): "
                                                   : "   Orientation POLAR angles (PHI,THE,CHI): ",
                       mol.Orientation, " (radians:", radians, ")");
-    File_Units::Write(unit, "(a,3f11.5)", "                         Refinement codes: ",
-                      mol.Orientation_Codes);
-    auto flag = [&](std::size_t k, char c) { return mol.TLS_Type.size() > k && mol.TLS_Type[k] == c; };
+    File_Units::Write(unit, "(a,3f11.5)",
+                      "                         Refinement codes: ", mol.Orientation_Codes);
+    auto flag = [&](std::size_t k, char c) {
+      return mol.TLS_Type.size() > k && mol.TLS_Type[k] == c;
+    };
     if (flag(0, 'T')) {
       Tensor_Lines(unit, "       T-tensor (T11,T22,T33,T12,T13,T23): ", mol.T_Tensor, mol.T_Codes);
     }
@@ -95,12 +97,13 @@ void Write_Molecule_Info(const Molecule_Record& mol, std::optional<int> unit_in)
     }
     File_Units::Write(
         unit, "(t29,a)",
-        By_Kind(kind,
-                "Atom    Type        XC          YC          ZC    N1  N2  N3      Biso        Occ ",
-                "Atom    Type        X           Y           Z     N1  N2  N3      Biso        Occ ",
-                "Atom    Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ ",
-                "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ",
-                "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ "));
+        By_Kind(
+            kind,
+            "Atom    Type        XC          YC          ZC    N1  N2  N3      Biso        Occ ",
+            "Atom    Type        X           Y           Z     N1  N2  N3      Biso        Occ ",
+            "Atom    Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ ",
+            "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ",
+            "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ "));
     for (std::size_t i = 0; i < n; ++i) {
       const Vec3 codes = At(mol.Atom_Coord_Codes, i);
       const float biso_code = At(mol.Atom_Biso_Codes, i), occ_code = At(mol.Atom_Occ_Codes, i);
@@ -164,10 +167,9 @@ void Write_Free_Atoms(std::span<const ORBX_Atoms::Atom_Record> atoms, int n,
   const std::size_t shown = std::min(static_cast<std::size_t>(std::max(n, 0)), atoms.size());
   for (std::size_t i = 0; i < shown; ++i) {
     const ORBX_Atoms::Atom_Record& a = atoms[i];
-    File_Units::Write(unit, "(t5,a,t16,a,t21,5f11.4)",
-                      Padded_To_Width(a.label, ORBX_Atoms::Label_Width),
-                      Padded_To_Width(a.chem_symbol, ORBX_Atoms::Chem_Symbol_Width), a.x, a.occ,
-                      a.biso);
+    File_Units::Write(
+        unit, "(t5,a,t16,a,t21,5f11.4)", Padded_To_Width(a.label, ORBX_Atoms::Label_Width),
+        Padded_To_Width(a.chem_symbol, ORBX_Atoms::Chem_Symbol_Width), a.x, a.occ, a.biso);
   }
 }
 
@@ -186,8 +188,8 @@ void Write_Molecular_Crystal(const Molecular_Crystal_Record& crystal, std::optio
     Write_Free_Atoms(crystal.Free_Atoms, crystal.N_Free, unit);
     File_Units::Write_Line(unit, " ");
   }
-  const std::size_t n_mol = std::min(static_cast<std::size_t>(std::max(crystal.N_Mol, 0)),
-                                     crystal.Molecules.size());
+  const std::size_t n_mol =
+      std::min(static_cast<std::size_t>(std::max(crystal.N_Mol, 0)), crystal.Molecules.size());
   for (std::size_t k = 0; k < n_mol; ++k) {
     File_Units::Write_Line(unit, " ");
     Write_Molecule_Info(crystal.Molecules[k], unit);

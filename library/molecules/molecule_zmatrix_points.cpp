@@ -50,8 +50,7 @@ bool Zmatrix_Point_Coordinates(Vec3& dtt, const Vec3& P, const Vec3& A, const Ve
   return true;
 }
 
-bool Zmatrix_Point_Position(const Vec3& dtt, Vec3& P, const Vec3& A, const Vec3& B,
-                            const Vec3& C) {
+bool Zmatrix_Point_Position(const Vec3& dtt, Vec3& P, const Vec3& A, const Vec3& B, const Vec3& C) {
   P = A;
   if (!Internal::Frame_Defined(A, B, C)) return false;
   using ORBX_Numerics::Cosine_Degrees_sp;

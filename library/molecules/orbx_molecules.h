@@ -187,8 +187,7 @@ bool Zmatrix_Point_Coordinates(Vec3& dtt, const Vec3& P, const Vec3& A, const Ve
 // The inverse: P from (distance, angle, torsion) and A, B, C; a positive
 // torsion puts P on the side towards which (B - A) x (C - B) points.
 // Returns false, and P = A, when A, B, C are coincident or collinear.
-bool Zmatrix_Point_Position(const Vec3& dtt, Vec3& P, const Vec3& A, const Vec3& B,
-                            const Vec3& C);
+bool Zmatrix_Point_Position(const Vec3& dtt, Vec3& P, const Vec3& A, const Vec3& B, const Vec3& C);
 
 // Reference atoms N1, N2, N3 of every atom of a Cartesian molecule from its
 // bonds: two atoms are bonded at a distance within [dmin, dmax] (0.6 and 3.0
@@ -254,7 +253,6 @@ void Empirical_Formula_Text(const Molecule_Record& mol, std::string& formula,
 void Write_Molecule_Info(const Molecule_Record& mol, std::optional<int> unit = {});
 void Write_Free_Atoms(std::span<const ORBX_Atoms::Atom_Record> atoms, int n,
                       std::optional<int> unit = {});
-void Write_Molecular_Crystal(const Molecular_Crystal_Record& crystal,
-                             std::optional<int> unit = {});
+void Write_Molecular_Crystal(const Molecular_Crystal_Record& crystal, std::optional<int> unit = {});
 
 }  // namespace ORBX_Molecules

@@ -124,13 +124,19 @@ def spherical(x):
     return np.column_stack([r, theta, phi])
 
 
-def main():
-    blocks = []
-
+def block_writer(blocks):
+    """block(name, rows): appends the block's lines ("name rows columns",
+    then the rows) to the list."""
     def block(name, rows):
         rows = np.atleast_2d(np.asarray(rows, dtype=float))
         blocks.append(f"{name} {rows.shape[0]} {rows.shape[1]}")
         blocks.extend(" ".join(f"{v:.10g}" for v in row) for row in rows)
+    return block
+
+
+def main():
+    blocks = []
+    block = block_writer(blocks)
 
     cr = cell_matrix(*CELL)
     orth = np.linalg.inv(cr)

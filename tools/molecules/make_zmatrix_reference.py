@@ -44,7 +44,8 @@ from ase.build import molecule
 from openbabel import pybel
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_conversion_reference import cell_matrix, rotation, spherical, zmatrix_to_cartesian  # noqa: E402
+from make_conversion_reference import (block_writer, cell_matrix, rotation,  # noqa: E402
+                                       spherical, zmatrix_to_cartesian)
 
 DATA = os.path.join("library", "molecules", "tests", "data")
 CELL = (7.1, 8.3, 9.2, 78.0, 95.0, 103.0)
@@ -179,11 +180,7 @@ def thirty_atoms():
 
 def main():
     blocks = []
-
-    def block(name, rows):
-        rows = np.atleast_2d(np.asarray(rows, dtype=float))
-        blocks.append(f"{name} {rows.shape[0]} {rows.shape[1]}")
-        blocks.extend(" ".join(f"{v:.10g}" for v in row) for row in rows)
+    block = block_writer(blocks)
 
     molecules = {}
     for name, g2 in (("water", "H2O"), ("ethanol", "CH3CH2OH"), ("benzene", "C6H6")):

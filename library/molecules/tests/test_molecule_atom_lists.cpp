@@ -18,44 +18,23 @@ namespace {
 
 using namespace ORBX_Molecules;
 using Molecules_Test::Rows;
+using Molecules_Test::Stale_Flag;
+using Molecules_Test::Symbol_Of;
+
+ORBX_Cell::Cell_Type Reference_Cell() {
+  return Molecules_Test::Reference_Cell("zmatrix_reference.txt");
+}
+Mat3 Matrix(const Rows& r) { return Molecules_Test::Matrix(r); }
 using ORBX_Atoms::Atom_Array;
 
 const Rows& Block(const std::string& name) {
   return Molecules_Test::Block("zmatrix_reference.txt", name);
 }
 
-Mat3 Matrix(const Rows& r) {
-  Mat3 m{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) m[i][j] = static_cast<float>(r[i][j]);
-  }
-  return m;
-}
-
-ORBX_Cell::Cell_Type Reference_Cell() {
-  ORBX_Cell::Cell_Type cell;
-  cell.Cr_Orth_cel = Matrix(Block("cr_orth"));
-  cell.Orth_Cr_cel = Matrix(Block("orth_cr"));
-  return cell;
-}
-
-std::string Symbol_Of(int z) {
-  ORBX_Element_Data::Fill_Element_Table();
-  std::string s = ORBX_Element_Data::Element_Table[static_cast<std::size_t>(z - 1)].Symbol;
-  if (s[1] == ' ') s.resize(1);
-  return s;
-}
-
 class Atom_Lists : public ::testing::Test {
  protected:
   void SetUp() override { Reset_Error_Molecules(); }
 };
-
-void Stale_Flag() {
-  Molecule_Record m;
-  Cartesian_to_Spherical(m);
-  ASSERT_TRUE(Molecules_Error);
-}
 
 // Every stored kind in a triclinic cell, read by the structure-file reader,
 // gives the fractional atoms numpy gives.
@@ -175,7 +154,8 @@ TEST_F(Atom_Lists, DispatcherTableOverStoredAndRequestedKinds) {
   };
   for (char from : {'C', 'F', 'S', 'Z'}) {
     for (std::string_view kind : {"C", "F", "S", "Z", "  Z-matrix", "zmatrix", ""}) {
-      const std::string what = std::string("stored ") + from + ", asked '" + std::string(kind) + "'";
+      const std::string what =
+          std::string("stored ") + from + ", asked '" + std::string(kind) + "'";
       Reset_Error_Molecules();
       const Molecule_Record mol = stored(from);
       Atom_Array atoms;
@@ -186,8 +166,10 @@ TEST_F(Atom_Lists, DispatcherTableOverStoredAndRequestedKinds) {
       }
       ASSERT_FALSE(Molecules_Error) << what << ": " << Molecules_Error_Message;
       EXPECT_EQ(mol, stored(from)) << what;
-      const char target = kind.empty() ? 'F' : kind == "zmatrix" ? from : kind.back() == 'x' ? 'Z'
-                                                                                           : kind[0];
+      const char target = kind.empty()         ? 'F'
+                          : kind == "zmatrix"  ? from
+                          : kind.back() == 'x' ? 'Z'
+                                               : kind[0];
       expect(atoms, target, what);
       // Without a cell: only what needs no fractional coordinates.
       Reset_Error_Molecules();
@@ -225,7 +207,7 @@ TEST_F(Atom_Lists, DispatcherTableOverStoredAndRequestedKinds) {
   Stale_Flag();
   Convert_Molecule_Coordinates(empty, atoms);
   EXPECT_EQ(atoms.natoms, 0);
-  EXPECT_TRUE(Molecules_Error);  // left as it was
+  EXPECT_TRUE(Molecules_Error);                      // left as it was
   Convert_Molecule_Coordinates(stored('F'), atoms);  // nothing to convert
   EXPECT_EQ(atoms.natoms, static_cast<int>(n));
   const std::string stale = Molecules_Error_Message;
@@ -355,7 +337,8 @@ TEST_F(Atom_Lists, FormulaAndWeight) {
 
   // Cut to the text's length.
   Molecule_Record glucose = Small_Molecule('C', false, 24);
-  for (int i = 0; i < 24; ++i) glucose.Atom_Types[std::size_t(i)] = i < 12 ? "H" : i < 18 ? "C" : "O";
+  for (int i = 0; i < 24; ++i)
+    glucose.Atom_Types[std::size_t(i)] = i < 12 ? "H" : i < 18 ? "C" : "O";
   formula = "xxxx";
   Empirical_Formula_Text(glucose, formula, &weight);
   EXPECT_EQ(formula, "H12C");
@@ -488,7 +471,8 @@ TEST_F(Atom_Lists, MoleculeListings) {
       // The Euler matrix of (90, 0, 0), a quarter turn about z, up to the
       // rounding of cos 90 in single precision: -0.00000 may stand for 0.00000.
       std::string l = lines[i];
-      for (std::size_t p; (p = l.find(" -0.00000")) != std::string::npos;) l.replace(p, 9, "  0.00000");
+      for (std::size_t p; (p = l.find(" -0.00000")) != std::string::npos;)
+        l.replace(p, 9, "  0.00000");
       EXPECT_EQ(l, placed[i]) << "line " << i + 1;
     } else {
       EXPECT_EQ(lines[i], placed[i]) << "line " << i + 1;
@@ -502,10 +486,12 @@ TEST_F(Atom_Lists, MoleculeListings) {
   f.Atom_Coords = {{0.5f, 0.5f, 0.5f}, {0.1f, 0.2f, 0.3f}};
   lines = Listing([&](int unit) { Write_Molecule_Info(f, unit); });
   EXPECT_EQ(lines[7].substr(0, 43), "   Orientation POLAR angles (PHI,THE,CHI): ");
-  EXPECT_EQ(lines[9], t29 + "Atom    Type        X           Y           Z     N1  N2  N3      "
-                            "Biso        Occ ");
+  EXPECT_EQ(lines[9], t29 +
+                          "Atom    Type        X           Y           Z     N1  N2  N3      "
+                          "Biso        Occ ");
   EXPECT_EQ(lines[12], "");
-  EXPECT_EQ(lines[14], "  => Geometrical centre of molecule ( frac ):   0.10000   0.20000   0.30000");
+  EXPECT_EQ(lines[14],
+            "  => Geometrical centre of molecule ( frac ):   0.10000   0.20000   0.30000");
   EXPECT_EQ(lines.size(), 20u);
 
   // Spherical and an unknown kind: their headers, no centre.

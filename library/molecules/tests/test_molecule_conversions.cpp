@@ -18,23 +18,14 @@ namespace {
 using namespace ORBX_Molecules;
 using Molecules_Test::Rows;
 
-const Molecules_Test::Rows& Block(const std::string& name) {
-  return Molecules_Test::Block("conversion_reference.txt", name);
-}
-
-Mat3 Matrix(const Rows& r, std::size_t first = 0) {
-  Mat3 m{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) m[i][j] = static_cast<float>(r[first + i][j]);
-  }
-  return m;
-}
+using Molecules_Test::Matrix;
 
 ORBX_Cell::Cell_Type Reference_Cell() {
-  ORBX_Cell::Cell_Type cell;
-  cell.Cr_Orth_cel = Matrix(Block("cr_orth"));
-  cell.Orth_Cr_cel = Matrix(Block("orth_cr"));
-  return cell;
+  return Molecules_Test::Reference_Cell("conversion_reference.txt");
+}
+
+const Molecules_Test::Rows& Block(const std::string& name) {
+  return Molecules_Test::Block("conversion_reference.txt", name);
 }
 
 // A molecule of the given kind with atoms at the given coordinates (and, for
@@ -103,11 +94,7 @@ Molecule_Record Spherical_As_Cartesian(Molecule_Record m) {
   return m;
 }
 
-// Leaves the error flag set, as an earlier failure would.
-void Stale_Flag() {
-  Molecule_Record m;
-  Cartesian_to_Spherical(m);
-}
+using Molecules_Test::Stale_Flag;
 
 Molecule_Record Filled_Result() { return Molecule('C', {{1, 2, 3}, {4, 5, 6}}); }
 

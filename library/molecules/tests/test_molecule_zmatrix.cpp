@@ -16,31 +16,15 @@ namespace {
 
 using namespace ORBX_Molecules;
 using Molecules_Test::Rows;
+using Molecules_Test::Stale_Flag;
+using Molecules_Test::Symbol_Of;
+
+ORBX_Cell::Cell_Type Reference_Cell() {
+  return Molecules_Test::Reference_Cell("zmatrix_reference.txt");
+}
 
 const Rows& Block(const std::string& name) {
   return Molecules_Test::Block("zmatrix_reference.txt", name);
-}
-
-Mat3 Matrix(const Rows& r) {
-  Mat3 m{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) m[i][j] = static_cast<float>(r[i][j]);
-  }
-  return m;
-}
-
-ORBX_Cell::Cell_Type Reference_Cell() {
-  ORBX_Cell::Cell_Type cell;
-  cell.Cr_Orth_cel = Matrix(Block("cr_orth"));
-  cell.Orth_Cr_cel = Matrix(Block("orth_cr"));
-  return cell;
-}
-
-std::string Symbol_Of(int z) {
-  ORBX_Element_Data::Fill_Element_Table();
-  std::string s = ORBX_Element_Data::Element_Table[static_cast<std::size_t>(z - 1)].Symbol;
-  if (s[1] == ' ') s.resize(1);
-  return s;
 }
 
 // A Cartesian molecule: atom names A1, A2, ... in the given order.
@@ -97,19 +81,10 @@ std::vector<Vec3> Positions(const Rows& rows) {
   return x;
 }
 
-std::vector<std::string> Names(const Molecule_Record& m) { return m.Atom_Names; }
-
 class Zmatrix : public ::testing::Test {
  protected:
   void SetUp() override { Reset_Error_Molecules(); }
 };
-
-// Leaves the error flag set, as an earlier failure would.
-void Stale_Flag() {
-  Molecule_Record m;
-  Cartesian_to_Spherical(m);
-  ASSERT_TRUE(Molecules_Error);
-}
 
 TEST_F(Zmatrix, RealMoleculesMatchAseAndOpenBabel) {
   for (const std::string name :
@@ -134,8 +109,7 @@ TEST_F(Zmatrix, RealMoleculesMatchAseAndOpenBabel) {
       EXPECT_EQ(mol.Atom_Types[k], original.Atom_Types[old]);
       EXPECT_EQ(mol.Atom_Coords[k], original.Atom_Coords[old]);
       EXPECT_EQ(z.Atom_Names[k], original.Atom_Names[old]);
-      EXPECT_EQ(z.Atom_Connectivity[k],
-                (std::array<int, 3>{int(r[1]), int(r[2]), int(r[3])}));
+      EXPECT_EQ(z.Atom_Connectivity[k], (std::array<int, 3>{int(r[1]), int(r[2]), int(r[3])}));
       EXPECT_NEAR(z.Atom_Coords[k][0], r[4], 1e-4);
       // Near 0 or 180 degrees an arc cosine in single precision loses digits.
       auto tol = [](double a) {
@@ -376,7 +350,8 @@ TEST_F(Zmatrix, PlacedMoleculeKeepsItsAtomsInTheCrystal) {
   EXPECT_EQ(near.Centre, (Vec3{float(c[0]), float(c[1]), float(c[2])}));
   Zmatrix_to_Fractional(near, cell);
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(near.Atom_Coords[i][k], expected_f.Atom_Coords[i][k], 1e-3);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(near.Atom_Coords[i][k], expected_f.Atom_Coords[i][k], 1e-3);
   }
 
   // Not in a crystal: the first atom anywhere, centre and orientation kept.
@@ -431,7 +406,9 @@ TEST_F(Zmatrix, CartesianToZmatrixRowsAndFailures) {
     Cartesian_to_Zmatrix(z);
     ASSERT_FALSE(Molecules_Error) << Molecules_Error_Message;
     EXPECT_NEAR(z.Atom_Coords[3][2], stored, 0.01) << tau;
-    if (stored == 180.0f) EXPECT_EQ(z.Atom_Coords[3][2], 180.0f);
+    if (stored == 180.0f) {
+      EXPECT_EQ(z.Atom_Coords[3][2], 180.0f);
+    }
   }
 
   struct Failure {
@@ -454,8 +431,11 @@ TEST_F(Zmatrix, CartesianToZmatrixRowsAndFailures) {
        false, "Error in Cartesian_to_Zmatrix: the input molecule is not in Cartesian coordinates"},
       {"no atoms", [](Molecule_Record& m) { m = Cartesian({}, {}); }, false,
        "Error in Cartesian_to_Zmatrix: Not atoms are defined"},
-      {"two atoms", [](Molecule_Record& m) { m = Cartesian({{0, 0, 0}, {1, 0, 0}}, {}); }, false,
-       "Error in Cartesian_to_Zmatrix: You need at least three atoms"},
+      {"two atoms",
+       [](Molecule_Record& m) {
+         m = Cartesian({{0, 0, 0}, {1, 0, 0}}, {});
+       },
+       false, "Error in Cartesian_to_Zmatrix: You need at least three atoms"},
       {"a stale flag when the connectivity is derived", [](Molecule_Record&) {}, true,
        "Error in Cartesian_to_Zmatrix: the connectivity is wrong"},
       {"a zero reference from the fourth atom on",
@@ -483,6 +463,13 @@ TEST_F(Zmatrix, CartesianToZmatrixRowsAndFailures) {
          valid(m);
          m.Atom_Coords[2] = {3.0f, 0, 0};
          m.Atom_Connectivity[2] = {2, 0, 0};
+       },
+       false,
+       "Error in Cartesian_to_Zmatrix: coincident or collinear reference atoms for atom: A4"},
+      {"an atom that refers to itself",
+       [&](Molecule_Record& m) {
+         valid(m);
+         m.Atom_Connectivity[3] = {4, 2, 1};
        },
        false,
        "Error in Cartesian_to_Zmatrix: coincident or collinear reference atoms for atom: A4"},
