@@ -9,7 +9,9 @@ Writes, under library/molecules/tests/data/:
 
 Molecules: water, ethanol and benzene from ase's G2 set, 4'-butoxy-
 acetophenone (30 atoms) built in 3D by Open Babel from its SMILES, and
-benzene with its atoms in reverse order (renumbered by the walk).  For
+benzene with its atoms in reverse order (renumbered by the walk).  Open
+Babel's 3D build differs from run to run; every block comes from the same
+run, so a new run gives new data that the tests take as they are.  For
 each, "<name>_atoms" holds atomic number and Cartesian position per atom.
 The reference atoms are chosen here by the bond rule the library
 documents (bonded within 0.6 to 3.0 Å unless both are hydrogen, the walk
