@@ -161,9 +161,11 @@ void Cfl_Get_Molecules(Lines lines, int line_count,
                        ORBX_Molecules::Molecular_Crystal_Record& crystal) {
   line_count = Clamped_Count(line_count, lines);
   if (line_count <= 0) return;
+  // A molecule block starts with a MOLE or MOLEX instruction; a title or a
+  // comment that merely contains the letters ("Molecular crystal") is not one.
   auto is_molecule_line = [&](int k) {
     const std::string u = Upper(Trim_Left(Line(lines, k)));
-    return !u.empty() && u[0] != '!' && u.find("MOLE") != std::string::npos;
+    return u.rfind("MOLE", 0) == 0;
   };
   int count = 0;
   for (int k = 1; k <= line_count; ++k) count += is_molecule_line(k) ? 1 : 0;

@@ -346,7 +346,9 @@ TEST(StructureFile, MoleculesOfACflFile) {
   Atoms_Test::Temp_Dir dir;
   const std::string path = dir.File("mol.cfl");
   Atoms_Test::Write_File(path,
+                         "TITLE Molecular crystal\n"
                          "Cell 10 10 10 90 90 90\nSpgr P 1\nATOM Fe1 Fe 0 0 0\n"
+                         "! molecules follow\n"
                          "MOLE 2 water C\nO1 O 0 0 0\nH1 H 0.96 0 0\n"
                          "XYZ_FRAME 0.1 0 0  0 0.1 0  0 0 0\n"
                          "MOLEX 1 ion F\n0.5 0.5 0.5 10 20 30 E none\n0 0 0 0 0 0\nNa1 Na 0 0 0\n");
