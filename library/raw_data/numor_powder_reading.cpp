@@ -46,6 +46,19 @@ bool Checked(std::string_view file_name) {
   return false;
 }
 
+// A value block that ends before its values do is a truncated file (the
+// block reader itself leaves the missing values at 0).
+bool Complete(int first, int last, int n_values, int per_line, char kind,
+              std::string_view file_name) {
+  const long long held = static_cast<long long>(last) - first - 1 - N_Block_Text;
+  const long long needed = (static_cast<long long>(n_values) + per_line - 1) / per_line;
+  if (held >= needed) return true;
+  Fail_In_File(std::string(" The block ") + kind + " from line " + std::to_string(first) +
+                   " ends before its " + std::to_string(n_values) + " values",
+               file_name);
+  return false;
+}
+
 }  // namespace
 
 bool Block_Reader::R(int occurrence, int& numor) {
@@ -71,8 +84,9 @@ bool Block_Reader::F(int occurrence) {
   N_Block_Reals = 0;
   const int first = Block_First_Line(Block_Kind::F, occurrence);
   if (first == 0) return true;
-  Read_Block_F(lines, first, Block_Last_Line(Block_Kind::F, occurrence));
-  return Checked(file_name);
+  const int last = Block_Last_Line(Block_Kind::F, occurrence);
+  Read_Block_F(lines, first, last);
+  return Checked(file_name) && Complete(first, last, N_Block_Reals, 5, 'F', file_name);
 }
 
 bool Block_Reader::I(int occurrence) {
@@ -80,8 +94,9 @@ bool Block_Reader::I(int occurrence) {
   N_Block_Ints = 0;
   const int first = Block_First_Line(Block_Kind::I, occurrence);
   if (first == 0) return true;
-  Read_Block_I(lines, first, Block_Last_Line(Block_Kind::I, occurrence));
-  return Checked(file_name);
+  const int last = Block_Last_Line(Block_Kind::I, occurrence);
+  Read_Block_I(lines, first, last);
+  return Checked(file_name) && Complete(first, last, N_Block_Ints, 10, 'I', file_name);
 }
 
 bool Block_Reader::J(int occurrence) {
@@ -89,8 +104,9 @@ bool Block_Reader::J(int occurrence) {
   N_Block_Ints = 0;
   const int first = Block_First_Line(Block_Kind::J, occurrence);
   if (first == 0) return true;
-  Read_Block_J(lines, first, Block_Last_Line(Block_Kind::J, occurrence));
-  return Checked(file_name);
+  const int last = Block_Last_Line(Block_Kind::J, occurrence);
+  Read_Block_J(lines, first, last);
+  return Checked(file_name) && Complete(first, last, N_Block_Ints, 8, 'J', file_name);
 }
 
 }  // namespace Internal
@@ -271,11 +287,9 @@ void Read_Numor_QC9(std::string_view file_name, Powder_Numor_Record& num) {
   const int n_pixels = std::max(num.n_pixels, 0);
   const int n_frames = std::max(num.n_frames, 0);
   const int n_rows = std::max(num.n_angles + 3, 0);
-  // Every frame is an F and an I block of its own: a header that names
-  // more frames, cells or angles than the file can hold is refused before
-  // the tables are sized by it.
-  if (n_frames > Block_Counts[static_cast<std::size_t>(Block_Kind::F)] - 1 ||
-      !Internal::Sizes_Fit(n_pixels, n_frames, lines.size(), 10) ||
+  // A header that names more frames, cells or angles than the file can
+  // hold is refused before the tables are sized by it.
+  if (!Internal::Sizes_Fit(n_pixels, n_frames, lines.size(), 10) ||
       !Internal::Sizes_Fit(n_rows, n_frames, lines.size(), 5))
     return Fail_In_File("The header of this QC9 numor names more frames or cells than it holds",
                         file_name);

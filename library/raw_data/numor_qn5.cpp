@@ -58,7 +58,7 @@ void Read_Numor_QN5(std::string_view file_name, Powder_Numor_Record& num) {
   std::string text;
   if (!block.A(1, n_chars, text)) return;
   if (n_chars > 0) Internal::Set_Header_Texts(text, num.instrument, num.header);
-  if (!block.A(2, n_chars, text)) return;
+  if (!block.A(2, n_chars, text, QN5_Long_Text)) return;
   if (n_chars > 0) {
     const auto pos = [&](std::string_view what) {
       const std::size_t p = text.find(what);
@@ -68,7 +68,7 @@ void Read_Numor_QN5(std::string_view file_name, Powder_Numor_Record& num) {
     std::string title;
     if (t > 0) title = Piece(text, t + 7, l - t - 8);
     const long long s = pos("SAMPLE             :"), e = pos("Experimentalist");
-    if (s > 0) title = Piece(text, s + 20, e - s - 21) + "--" + std::string(ORBX_Kit::Trim(title));
+    if (s > 0) title = Piece(text, s + 20, e - s - 21) + "--" + std::string(ORBX_Kit::Trim_Right(title));
     num.title = Internal::Field(title, Numor_Title_Width);
   }
   if (!block.F(1)) return;
@@ -116,8 +116,12 @@ void Read_Numor_QN5_Tables(std::string_view file_name, QN5_Numor_Tables& tables)
     tables.title = Internal::Field(text, 80);
   } else if (n_chars > 80) {
     // The items that the text holds, each ended by a TAB; text after the
-    // last TAB (the data lines' padding) is no item.
-    std::string_view rest(text);
+    // last TAB (the data lines' padding) is no item.  The line feeds that
+    // join the data lines are no part of the items.
+    std::string joined;
+    for (char c : text)
+      if (c != '\n') joined += c;
+    std::string_view rest(joined);
     while (true) {
       const std::size_t tab = rest.find('\t');
       if (tab == std::string_view::npos) break;
