@@ -60,12 +60,20 @@ inline std::vector<std::vector<double>> Read_Table(const std::string& path) {
   return rows;
 }
 
-// A file of the test's own in a scratch directory of the process.
+// A file of the test's own in a scratch directory of the process, removed
+// when the process ends.
 inline std::string Scratch(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("orbx_raw_data_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  struct Directory {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("orbx_raw_data_" + std::to_string(::getpid()));
+    Directory() { std::filesystem::create_directories(path); }
+    ~Directory() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Directory dir;
+  return (dir.path / name).string();
 }
 
 inline std::string Write_File(const std::string& name, const std::vector<std::string>& lines) {
