@@ -45,16 +45,24 @@ void Set_Up(Strip& s) {
 
 // Reads every strip on the grid x_min + (p - 1) step: the mean of the
 // splines covering a point, the variance |sum w yi| / n^2, the count n.
+// Each strip visits only the grid points of its range; a point's sums take
+// the strips in list order all the same.
 void Rebin(const std::vector<Strip>& strips, float x_min, float step, int n_points,
            std::optional<int> bank, bool per_frame_weight, pd::Diffraction_Pattern& pattern) {
-  for (int p = 0; p < n_points; ++p) {
-    const float x = x_min + static_cast<float>(p) * step;
-    float y = 0.0f, v = 0.0f;
-    int n = 0;
-    for (const Strip& s : strips) {
-      if (bank && s.bank != *bank) continue;
-      if (x < s.a_min || x > s.a_max) continue;
-      const int np = static_cast<int>(s.x.size());
+  std::vector<float> y(static_cast<std::size_t>(n_points), 0.0f);
+  std::vector<float> v(static_cast<std::size_t>(n_points), 0.0f);
+  std::vector<int> n(static_cast<std::size_t>(n_points), 0);
+  const auto grid = [&](int p) { return x_min + static_cast<float>(p) * step; };
+  for (const Strip& s : strips) {
+    if (bank && s.bank != *bank) continue;
+    const int np = static_cast<int>(s.x.size());
+    // The first and last grid points of the range, found from an estimate
+    // and settled on the grid's own values.
+    int lo = std::max(0, static_cast<int>(std::floor((s.a_min - x_min) / step)) - 1);
+    while (lo < n_points && grid(lo) < s.a_min) ++lo;
+    for (int p = lo; p < n_points; ++p) {
+      const float x = grid(p);
+      if (x > s.a_max) break;
       float w = s.weight.front();
       if (s.bank_angles) {
         const int j = ORBX_Numerics::Bisect_Interval_Index(*s.bank_angles, QF_Cells, x);
@@ -66,16 +74,19 @@ void Rebin(const std::vector<Strip>& strips, float x_min, float step, int n_poin
       }
       float yi = s.y.front();
       if (np >= 2) ORBX_Numerics::Spline_Interpolate(s.x, s.y, s.y2, np, x, yi);
-      y += yi;
-      v += w * yi;
-      ++n;
+      const auto u = static_cast<std::size_t>(p);
+      y[u] += yi;
+      v[u] += w * yi;
+      ++n[u];
     }
+  }
+  for (int p = 0; p < n_points; ++p) {
     const auto u = static_cast<std::size_t>(p);
-    pattern.X[u] = x;
-    if (n >= 1) {
-      pattern.Y[u] = y / static_cast<float>(n);
-      pattern.Sigma[u] = std::fabs(v) / static_cast<float>(n * n);
-      pattern.Ncount[u] = n;
+    pattern.X[u] = grid(p);
+    if (n[u] >= 1) {
+      pattern.Y[u] = y[u] / static_cast<float>(n[u]);
+      pattern.Sigma[u] = std::fabs(v[u]) / static_cast<float>(n[u] * n[u]);
+      pattern.Ncount[u] = n[u];
     } else {
       pattern.Y[u] = 0.0f;
       pattern.Sigma[u] = 1.0f;

@@ -404,38 +404,39 @@ def end_slope_spline(x, y):
 
 
 def lower_frame(a, x):
-    """1-based j with a(j) < x <= a(j + 1): 1 at or below a(1), n at or above a(n)."""
-    if x <= a[0]:
-        return 1
-    if x >= a[-1]:
-        return len(a)
-    return int(np.searchsorted(a, x, side="left"))
+    """1-based j with a(j) < x <= a(j + 1), for each x: 1 at or below a(1), n at
+    or above a(n)."""
+    j = np.searchsorted(a, x, side="left")
+    j = np.where(x <= a[0], 1, j)
+    return np.where(x >= a[-1], len(a), j)
 
 
 def rebin(strips, x_min, x_max, step, bank=None):
-    """strips: (x, y, weight(x), bank, usable(x) or None)."""
+    """strips: (x, y, weight(xs), bank, usable(xs) or None), weight and usable
+    taking an array of grid abscissae.  Each spline is read on the grid
+    points of its range; the points average the splines that cover them."""
     n_points = int(math.floor(abs((x_max - x_min) / step) + 0.5)) + 1
-    xs = x_min + np.arange(n_points, dtype=f32) * f32(step)
-    xs = xs.astype(f32)
-    ys, vs, ns = np.zeros(n_points), np.ones(n_points), np.zeros(n_points, dtype=int)
-    splines = [(end_slope_spline(s[0], s[1]), s) for s in strips]
-    for p, x in enumerate(xs):
-        y = v = 0.0
-        n = 0
-        for sp, (sx, sy, weight, b, usable) in splines:
-            if bank is not None and b != bank:
-                continue
-            if x < min(sx) or x > max(sx):
-                continue
-            if usable is not None and not usable(x):
-                continue
-            yi = float(sp(float(x)))
-            y += yi
-            v += weight(x) * yi
-            n += 1
-        if n:
-            ys[p], vs[p], ns[p] = y / n, abs(v) / n ** 2, n
-    return xs, ys, vs, ns
+    xs = (x_min + np.arange(n_points, dtype=f32) * f32(step)).astype(f32)
+    y, v, n = np.zeros(n_points), np.zeros(n_points), np.zeros(n_points, dtype=int)
+    for sx, sy, weight, b, usable in strips:
+        if bank is not None and b != bank:
+            continue
+        lo, hi = np.searchsorted(xs, min(sx), "left"), np.searchsorted(xs, max(sx), "right")
+        if hi <= lo:
+            continue
+        idx = np.arange(lo, hi)
+        if usable is not None:
+            idx = idx[usable(xs[idx])]
+        if len(idx) == 0:
+            continue
+        yi = end_slope_spline(sx, sy)(xs[idx].astype(np.float64))
+        y[idx] += yi
+        v[idx] += weight(xs[idx]) * yi
+        n[idx] += 1
+    covered = n > 0
+    ys = np.where(covered, y / np.maximum(n, 1), 0.0)
+    vs = np.where(covered, np.abs(v) / np.maximum(n, 1) ** 2, 1.0)
+    return xs, ys, vs, n
 
 
 def qa7_strips(numors, cal):
@@ -444,27 +445,25 @@ def qa7_strips(numors, cal):
     for num in numors:
         fp, counts = num["frame_params"], num["counts"]  # counts (cell, frame)
         nf = fp.shape[1]
-        for d in range(QA7_CELLS, 0, -1):  # positions in increasing angle
+        frame = fp[2].astype(f32)
+        for d in range(counts.shape[0], 0, -1):  # positions in increasing angle
             if cal is not None and (cal["effic"][d - 1] < 0 or cal["effic"][d - 1] == 0):
                 continue
-            angles = []
-            for f in range(nf):
-                top = f32(fp[2, f]) + (f32(cal["det_pos"][0]) if cal else f32(0))
-                a = f32(top + f32(cal["det_pos"][d - 1])) if cal and d > 1 else top
-                if not cal:
-                    a = top
-                    for _ in range(d - 1):
-                        a = f32(a - f32(6.0))
-                angles.append(f32(a))
-            angles = np.array(angles, dtype=f32)
+            if cal:
+                top = (frame + f32(cal["det_pos"][0])).astype(f32)
+                angles = top if d == 1 else (top + f32(cal["det_pos"][d - 1])).astype(f32)
+            else:
+                angles = frame.copy()
+                for _ in range(d - 1):  # 6 degrees subtracted once a step down
+                    angles = (angles - f32(6.0)).astype(f32)
             if cal:
                 e = f32(cal["effic"][d - 1])
                 vals = f32(m) * counts[d - 1].astype(f32) / (e * fp[1].astype(f32))
                 w_frame = f32(m) / (abs(e) * fp[1].astype(f32))
-                weight = lambda x, a=angles, w=w_frame: float(w[lower_frame(a, x) - 1])
+                weight = lambda x, a=angles, w=w_frame: w[lower_frame(a, x) - 1].astype(np.float64)
             else:
                 vals = counts[d - 1].astype(f32)
-                weight = lambda x: 1.0
+                weight = lambda x: np.ones(len(x))
             strips.append((angles, np.asarray(vals, dtype=f32), weight, 0, None))
     return strips, m
 
@@ -472,12 +471,14 @@ def qa7_strips(numors, cal):
 def qf_strips(numors, cal):
     strips = []
     m = f32(numors[0]["monitor"])
+    cells = f32(0.125) * np.arange(64, dtype=f32)
     for num in numors:
         mon = f32(num["monitor"])
         for b in range(1, 10):
-            full = np.array([f32(f32(f32(num["base"]) + f32(15.0) * f32(b - 1)) +
-                                 (f32(cal["det_pos"][b - 1]) if cal else f32(0))) +
-                             f32(0.125) * f32(j) for j in range(64)], dtype=f32)
+            start = f32(f32(num["base"]) + f32(15.0) * f32(b - 1))
+            if cal:
+                start = f32(start + f32(cal["det_pos"][b - 1]))
+            full = (start + cells).astype(f32)
             use = np.ones(64, dtype=bool)
             if cal:
                 use = (cal["effic"][:, b - 1] >= 0) & (cal["effic"][:, b - 1] != 0)
@@ -487,8 +488,8 @@ def qf_strips(numors, cal):
                 e = np.abs(cal["effic"][:, b - 1]).astype(f32)
                 vals = (vals / e).astype(f32)
                 weights = (m / mon / e).astype(f32)
-            usable = lambda x, a=full, u=use: bool(u[lower_frame(a, x) - 1])
-            weight = lambda x, a=full, w=weights: float(w[lower_frame(a, x) - 1])
+            usable = lambda x, a=full, u=use: u[lower_frame(a, x) - 1]
+            weight = lambda x, a=full, w=weights: w[lower_frame(a, x) - 1].astype(np.float64)
             strips.append((full[use], vals[use], weight, b, usable))
     return strips, m
 
