@@ -226,31 +226,33 @@ void Read_Block_S(Numor_Lines lines, int first, int last, int& s1, int& s2, int&
             " Impossible to read a line for this block!");
 }
 
-void Read_Block_F(Numor_Lines lines, int first, int last) {
-  Block_Reals.clear();
-  N_Block_Reals = 0;
+namespace {
+
+// The F, I and J readers: count line, text lines, value lines.
+template <class T>
+void Read_Value_Block(Numor_Lines lines, int first, int last, Block_Kind kind, int per_line,
+                      std::string_view field, std::vector<T>& values, int& n_values) {
+  values.clear();
+  n_values = 0;
   std::array<int, 2> c{};
-  if (!Start_Block(lines, first, Block_Kind::F, c)) return;
+  if (!Start_Block(lines, first, kind, c)) return;
   if (!Copy_Text(lines, first, last, std::max(c[1], 0), false, {})) return;
-  Read_Values(lines, first, last, c[0], 5, "f16.8", 'F', Block_Reals, N_Block_Reals);
+  Read_Values(lines, first, last, c[0], per_line, field, Block_Letters[static_cast<std::size_t>(kind)],
+              values, n_values);
+}
+
+}  // namespace
+
+void Read_Block_F(Numor_Lines lines, int first, int last) {
+  Read_Value_Block(lines, first, last, Block_Kind::F, 5, "f16.8", Block_Reals, N_Block_Reals);
 }
 
 void Read_Block_I(Numor_Lines lines, int first, int last) {
-  Block_Ints.clear();
-  N_Block_Ints = 0;
-  std::array<int, 2> c{};
-  if (!Start_Block(lines, first, Block_Kind::I, c)) return;
-  if (!Copy_Text(lines, first, last, std::max(c[1], 0), false, {})) return;
-  Read_Values(lines, first, last, c[0], 10, "i8", 'I', Block_Ints, N_Block_Ints);
+  Read_Value_Block(lines, first, last, Block_Kind::I, 10, "i8", Block_Ints, N_Block_Ints);
 }
 
 void Read_Block_J(Numor_Lines lines, int first, int last) {
-  Block_Ints.clear();
-  N_Block_Ints = 0;
-  std::array<int, 2> c{};
-  if (!Start_Block(lines, first, Block_Kind::J, c)) return;
-  if (!Copy_Text(lines, first, last, std::max(c[1], 0), false, {})) return;
-  Read_Values(lines, first, last, c[0], 8, "i10", 'J', Block_Ints, N_Block_Ints);
+  Read_Value_Block(lines, first, last, Block_Kind::J, 8, "i10", Block_Ints, N_Block_Ints);
 }
 
 void Read_Block_V(Numor_Lines lines, int first, int last) {

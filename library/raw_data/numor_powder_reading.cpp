@@ -79,34 +79,41 @@ bool Block_Reader::A(int occurrence, int& n_chars, std::string& text, std::size_
   return Checked(file_name);
 }
 
+namespace {
+
+using Value_Reader = void (*)(Numor_Lines, int, int);
+
+// An F, I or J block by occurrence, whole: a block that ends before its
+// values is refused with the file named.
+bool Read_Values_Of(const Block_Reader& r, Block_Kind kind, int occurrence, Value_Reader read,
+                    const int& n_values, int per_line) {
+  const int first = Block_First_Line(kind, occurrence);
+  if (first == 0) return true;
+  const int last = Block_Last_Line(kind, occurrence);
+  read(r.lines, first, last);
+  return Checked(r.file_name) &&
+         Complete(first, last, n_values, per_line, Block_Letters[static_cast<std::size_t>(kind)],
+                  r.file_name);
+}
+
+}  // namespace
+
 bool Block_Reader::F(int occurrence) {
   Block_Reals.clear();
   N_Block_Reals = 0;
-  const int first = Block_First_Line(Block_Kind::F, occurrence);
-  if (first == 0) return true;
-  const int last = Block_Last_Line(Block_Kind::F, occurrence);
-  Read_Block_F(lines, first, last);
-  return Checked(file_name) && Complete(first, last, N_Block_Reals, 5, 'F', file_name);
+  return Read_Values_Of(*this, Block_Kind::F, occurrence, Read_Block_F, N_Block_Reals, 5);
 }
 
 bool Block_Reader::I(int occurrence) {
   Block_Ints.clear();
   N_Block_Ints = 0;
-  const int first = Block_First_Line(Block_Kind::I, occurrence);
-  if (first == 0) return true;
-  const int last = Block_Last_Line(Block_Kind::I, occurrence);
-  Read_Block_I(lines, first, last);
-  return Checked(file_name) && Complete(first, last, N_Block_Ints, 10, 'I', file_name);
+  return Read_Values_Of(*this, Block_Kind::I, occurrence, Read_Block_I, N_Block_Ints, 10);
 }
 
 bool Block_Reader::J(int occurrence) {
   Block_Ints.clear();
   N_Block_Ints = 0;
-  const int first = Block_First_Line(Block_Kind::J, occurrence);
-  if (first == 0) return true;
-  const int last = Block_Last_Line(Block_Kind::J, occurrence);
-  Read_Block_J(lines, first, last);
-  return Checked(file_name) && Complete(first, last, N_Block_Ints, 8, 'J', file_name);
+  return Read_Values_Of(*this, Block_Kind::J, occurrence, Read_Block_J, N_Block_Ints, 8);
 }
 
 }  // namespace Internal
@@ -115,16 +122,12 @@ namespace {
 
 using Internal::Block_Reader;
 using Internal::Fail;
+using Internal::Thousandth;
+using Internal::Value;
 using Internal::Fail_In_File;
 
-constexpr float Thousandth = 0.001f;
 constexpr int QA7_Frame_Stride = 29;  // integers per frame in the counts block
 
-// Element k (from 1) of the block values, 0 beyond them.
-template <class T>
-T Value(const std::vector<T>& v, int k) {
-  return k >= 1 && k <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(k - 1)] : T{};
-}
 
 bool Contains_Code(std::string_view text, std::string_view code) {
   return ORBX_Text::Upper_Case_Copy(text).find(code) != std::string::npos;

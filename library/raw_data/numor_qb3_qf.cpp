@@ -11,17 +11,14 @@ namespace {
 
 using Internal::Block_Reader;
 using Internal::Fail;
+using Internal::Thousandth;
+using Internal::Value;
 
-constexpr float Thousandth = 0.001f;
 constexpr int QB3_Fine_Step_Numor = 102577;  // numors from here on step 0.1 degree
 constexpr int QF_Banks = 9;
 constexpr int QF_Cells = 64;
 constexpr int QF_Frame_Rows = 9;
 
-template <class T>
-T Value(const std::vector<T>& v, int k) {
-  return k >= 1 && k <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(k - 1)] : T{};
-}
 
 enum class QB3_Layout { A, B, C };
 

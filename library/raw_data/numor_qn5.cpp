@@ -12,15 +12,12 @@ namespace {
 
 using Internal::Block_Reader;
 using Internal::Fail;
+using Internal::Value;
 
 constexpr int QN5_Cells = 1600;
 constexpr std::size_t QN5_Long_Text = 1024;  // the A text buffer of the table reader
 constexpr std::array<int, Block_Kinds> QN5_Blocks{1, 2, 1, 6, 0, 1, 0};
 
-template <class T>
-T Value(const std::vector<T>& v, int k) {
-  return k >= 1 && k <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(k - 1)] : T{};
-}
 
 // The common start of both readers; false after a failure.
 bool Start_QN5(std::string_view file_name, std::vector<std::string>& lines) {

@@ -13,6 +13,16 @@ namespace ORBX_Raw_Data::Internal {
 
 void Fail(std::string_view message);
 
+// Times and angles that a numor gives in thousandths are stored multiplied
+// by this single-precision constant.
+inline constexpr float Thousandth = 0.001f;
+
+// Element k (from 1) of the block values, 0 beyond them.
+template <class T>
+T Value(const std::vector<T>& v, int k) {
+  return k >= 1 && k <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(k - 1)] : T{};
+}
+
 // The lines of a numor file, each cut or padded to Numor_Line_Width; false
 // (and the failure " Problems trying to read the <numor_word> for <code>
 // Instrument in file <name>") when the file is missing, empty or
