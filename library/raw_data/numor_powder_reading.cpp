@@ -232,8 +232,7 @@ void Read_Numor_QA7(std::string_view file_name, Powder_Numor_Record& num) {
   if (num.n_pixels + num.n_angles + 2 != QA7_Frame_Stride || num.n_angles < 1 ||
       num.n_pixels < 1)
     return Fail_In_File(
-        "Counts problems in Numor format for QA7 Instrument: a frame must hold 29 integers "
-        "(n_pixels + n_angles + 2) with at least one angle",
+        "Counts problems in Numor format for QA7 Instrument: frames of 29 integers needed",
         file_name);
   num.counts.Assign(n_pixels, n_frames, 0.0f);
   num.frame_params.Assign(n_rows, n_frames, 0.0f);

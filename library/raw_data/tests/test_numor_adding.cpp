@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "numor_test_files.h"
+#include "raw_data/tests/support/numor_test_files.h"
 #include "raw_data/orbx_raw_data.h"
 #include "reflections_patterns/orbx_powder_data.h"
 #include "text_math/file_units.h"

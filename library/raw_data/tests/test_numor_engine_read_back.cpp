@@ -12,7 +12,7 @@
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
-#include "numor_test_files.h"
+#include "raw_data/tests/support/numor_test_files.h"
 #include "raw_data/orbx_raw_data.h"
 #include "reflections_patterns/orbx_powder_data.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "numor_test_files.h"
+#include "raw_data/tests/support/numor_test_files.h"
 #include "raw_data/orbx_raw_data.h"
 #include "text_math/file_units.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "numor_test_files.h"
+#include "raw_data/tests/support/numor_test_files.h"
 #include "raw_data/orbx_raw_data.h"
 
 namespace rd = ORBX_Raw_Data;
@@ -232,13 +232,22 @@ TEST(NumorReading, BadInputNamesTheFileAndLine) {
   rd::Read_Numor_QC9(Numor_Test::Write_File("qc9short.num", lines), num);
   EXPECT_EQ(rd::Numor_Error_Message,
             "Problem reading Time, Monitor, Counts, Angles parameters in Frame: 3 Numor:004567");
-  // A QA7 header asking for frames of another stride.
+  // A QA7 header whose sizes disagree with the counts block, and one whose
+  // sizes agree with it (6 frames of 54 cells and 2 angles: 348 integers)
+  // but not with the frames of 29 integers: no integer beyond the block.
   lines = Fixture_Lines("qa7_1");
   const std::size_t i1 = Find_Line(lines, std::string(10, 'I'), 1);
-  lines[i1 + 4].replace(24, 8, "      24");  // n_pixels 24: 28 integers a frame
+  lines[i1 + 4].replace(24, 8, "      24");
+  rd::Read_Numor_QA7(Numor_Test::Write_File("sizes.num", lines), num);
+  EXPECT_EQ(rd::Numor_Error_Message, "Counts problems in Numor format for QA7 Instrument");
+  lines[i1 + 4].replace(24, 8, "      54");
+  lines[i1 + 2].replace(48, 8, "       6");
   const std::string stride = Numor_Test::Write_File("stride.num", lines);
   rd::Read_Numor_QA7(stride, num);
-  EXPECT_TRUE(rd::Numor_Error);
+  EXPECT_EQ(rd::Numor_Error_Message,
+            "Counts problems in Numor format for QA7 Instrument: frames of 29 integers needed "
+            "in file " + stride);
+  EXPECT_TRUE(num.counts.empty());
 }
 
 TEST(NumorReading, QN5Tables) {
