@@ -273,6 +273,18 @@ TEST(Adding, Refusals) {
   cal.effic.Assign(1, 5, 1.0f);
   rd::Add_Powder_Numors(ok, 1, {true}, p, std::nullopt, std::nullopt, &cal);
   EXPECT_EQ(rd::Numor_Error_Message, " The calibration holds fewer efficiencies than the 8 cells of the numors");
+  // QF: a calibration of fewer cells, a numor of monitor zero.
+  std::vector<rd::Powder_Numor_Record> qf = {Read("qf_1", "QF")};
+  rd::Detector_Calibration qf_small;
+  qf_small.num_det = 9;
+  qf_small.det_pos.assign(9, 0.0f);
+  qf_small.effic.Assign(32, 9, 1.0f);
+  qf_small.active.Assign(32, 9, true);
+  rd::Add_Powder_Numors(qf, 1, {true}, p, std::nullopt, std::nullopt, &qf_small);
+  EXPECT_EQ(rd::Numor_Error_Message, " The calibration holds fewer than the 64 cells of 9 banks of QF");
+  qf[0].monitor = 0.0f;
+  rd::Add_Powder_Numors(qf, 1, {true}, p);
+  EXPECT_EQ(rd::Numor_Error_Message, " QF numor 80001 has a monitor of zero");
   // Every QA7 detector inactive: no point, a message.
   const std::vector<rd::Powder_Numor_Record> qa7 = {QA7_Numor({150.0f, 150.5f})};
   rd::Detector_Calibration none;
