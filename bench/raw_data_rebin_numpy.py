@@ -19,10 +19,10 @@ import time
 import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location(
+found = importlib.util.spec_from_file_location(
     "make_numors", os.path.join(ROOT, "tools/raw_data/make_numors.py"))
-make_numors = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(make_numors)
+make_numors = importlib.util.module_from_spec(found)
+found.loader.exec_module(make_numors)
 
 
 def load(path):
