@@ -1,0 +1,47 @@
+// What the fuzz targets of the raw-data readers share: the input written
+// as a file, one reader run on it, and the invariants of every reading (the
+// error message within its length, tables as large as the record says).
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_support.h"
+#include "raw_data/orbx_raw_data.h"
+
+namespace Raw_Data_Fuzz {
+
+namespace rd = ORBX_Raw_Data;
+
+inline void Check_Error() {
+  if (rd::Numor_Error_Message.size() > rd::Numor_Error_Message_Length) std::abort();
+}
+
+inline void Check(const rd::Powder_Numor_Record& num) {
+  Check_Error();
+  if (!num.counts.empty() && num.counts.size() != static_cast<std::size_t>(num.counts.rows()) *
+                                                     static_cast<std::size_t>(num.counts.cols()))
+    std::abort();
+  if (num.title.size() > rd::Numor_Title_Width || num.header.size() > rd::Numor_Header_Width)
+    std::abort();
+}
+
+inline void Check(const rd::Detector_Calibration& cal) {
+  Check_Error();
+  if (rd::Calibration_Read &&
+      (cal.det_pos.size() != static_cast<std::size_t>(cal.num_det) ||
+       cal.effic.rows() != cal.num_cells || cal.effic.cols() != cal.num_det))
+    std::abort();
+}
+
+// Runs reader(file name, record) on the input written to a file.
+template <class Record, class Reader>
+int Run(const std::uint8_t* data, std::size_t size, Reader reader) {
+  Fuzz_Support::Temp_File file(data, size, ".num");
+  Record record;
+  reader(file.Path(), record);
+  Check(record);
+  return 0;
+}
+
+}  // namespace Raw_Data_Fuzz

@@ -1,0 +1,319 @@
+// ORBX_Raw_Data: raw data files ("numors") of the facility's diffractometers.
+//
+// The numor records of the powder and single-crystal instruments and the
+// lists of them; the typed blocks every numor file is made of (counted,
+// located and read one block at a time into the module's block state); the
+// readers of the powder instruments QA7, QB3, QC9, QF and QN5 behind one
+// dispatcher; the detector calibration files; the adding of powder numors
+// into one Diffraction_Pattern (plain sums for QB3 and QN5, spline
+// rebinning onto a common grid for QA7 and QF); the listings of powder
+// numors and of the QN5 value tables.
+//
+// Conventions of this interface
+// - Reals are single precision, integers 32-bit, angles in degrees.
+// - Texts are std::string without their trailing blanks (an empty text is a
+//   blank field); the width of each fixed field is given beside it, and a
+//   text stored into a field is cut to it.  Inner blanks are kept.
+// - Arrays numbered from 1 in the file layouts are 0-based here: cell i of
+//   frame f is counts(i - 1, f - 1); element k of a fixed array is [k - 1].
+//   An array that is "not allocated" is empty.
+// - Line numbers of a numor (first, last of a block) count from 1: line i
+//   is lines[i - 1].
+// - A failing routine sets Numor_Error and Numor_Error_Message (at most 150
+//   characters) and returns; the caller tests the flag.  Messages of file
+//   readers name the file, and the block or line where one is at fault.
+//   Nothing here throws (but for a failed memory allocation) and nothing
+//   reads or writes outside its arrays, whatever a file holds.
+// - File names split at "/", the separator of this system.
+// - The module state (error state, header-only switch, unpacking command,
+//   block state) is shared by every routine: one reading at a time, on the
+//   caller's thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reflections_patterns/orbx_powder_data.h"
+#include "text_math/kit_error.h"
+#include "text_math/orbx_numerics.h"
+
+namespace ORBX_Raw_Data {
+
+using Real_Table = ORBX_Numerics::Real_Matrix;  // element (row, column), 0-based
+using Flag_Table = ORBX_Numerics::Matrix<bool>;
+
+// ===========================================================================
+// Module state
+// ===========================================================================
+
+inline constexpr std::size_t Numor_Error_Message_Length = ORBX_Kit::Error_Message_Length;
+inline constexpr std::size_t Uncompress_Command_Width = 512;
+
+inline bool Numor_Error = false;
+inline std::string Numor_Error_Message;  // empty = blank
+// While true the instrument readers stop before the counts (set and
+// cleared by a dispatcher within one call).
+inline bool Header_Only = false;
+// Command that unpacks a compressed numor to standard output.
+inline std::string Uncompress_Command;
+
+void Reset_Error_Numor();
+void Set_Uncompress_Command(std::string_view command);
+
+// ===========================================================================
+// Numor records and lists
+// ===========================================================================
+
+inline constexpr std::size_t Numor_Header_Width = 32;
+inline constexpr std::size_t Numor_Instrument_Width = 12;
+inline constexpr std::size_t Numor_Title_Width = 32;
+inline constexpr std::size_t Numor_Scan_Type_Width = 8;
+inline constexpr std::size_t Numor_File_Name_Width = 512;
+inline constexpr int Numor_Header_Ints = 11;
+
+struct Powder_Numor_Record {
+  int numor = 0;
+  int principal_angle = 0;
+  int calc_angle_type = 0;
+  std::string header;      // Numor_Header_Width
+  std::string instrument;  // Numor_Instrument_Width
+  std::string title;       // Numor_Title_Width
+  std::string scan_type;   // Numor_Scan_Type_Width
+  std::array<float, 5> angles{};       // phi, chi, omega, gamma, psi
+  std::array<float, 3> scan{};         // start, step, width
+  float monitor = 0.0f;
+  float time = 0.0f;
+  float wavelength = 0.0f;
+  std::array<float, 5> environment{};  // set point, regulation, sample (K), voltmeter, field
+  int n_pixels = 0;
+  int n_frames = 0;
+  int n_angles = 0;
+  std::array<int, Numor_Header_Ints> header_ints{};
+  // One column per frame; rows: time, monitor, (total count,) angles.
+  Real_Table frame_params;
+  // (cell, frame), n_pixels rows.
+  Real_Table counts;
+};
+
+struct SXTAL_Numor_Record {
+  std::string filename;  // Numor_File_Name_Width
+  int numor = 0;
+  int principal_angle = 0;
+  int calc_angle_type = 0;
+  std::string header;
+  std::string instrument;
+  std::string title;
+  std::string scan_type;
+  std::array<float, 3> hkl_min{};
+  std::array<float, 3> hkl_max{};
+  std::array<float, 5> angles{};
+  std::array<std::array<float, 3>, 3> ub{};  // ub[row][column]
+  std::array<float, 3> delta_hkl{};
+  std::array<float, 3> scan{};
+  float preset = 0.0f;
+  float wavelength = 0.0f;
+  float aux_value = 0.0f;
+  float coupling_factor = 0.0f;
+  std::array<float, 5> environment{};
+  int n_pixels = 0;
+  int n_frames = 0;
+  int n_angles = 0;
+  std::array<int, Numor_Header_Ints> header_ints{};
+  int header_lines = 0;
+  int frame_lines = 0;
+  std::vector<int> selected_frames;
+  Real_Table frame_params;  // time, monitor, total count, angles: n_angles + 3 rows
+  Real_Table counts;
+};
+
+// The record to its defaults; with n_frames given, frame_params
+// (n_angles x n_frames) and counts (n_pixels x n_frames) are allocated,
+// zero, for the sizes given and above 0.
+void Init_Powder_Numor(Powder_Numor_Record& num, std::optional<int> n_angles = std::nullopt,
+                       std::optional<int> n_pixels = std::nullopt,
+                       std::optional<int> n_frames = std::nullopt);
+void Init_SXTAL_Numor(SXTAL_Numor_Record& num, std::optional<int> n_angles = std::nullopt,
+                      std::optional<int> n_pixels = std::nullopt,
+                      std::optional<int> n_frames = std::nullopt);
+
+// numors becomes max(n, 0) records, each set up with the three sizes.  A
+// numor list is that array, its count n and a parallel array of Active
+// flags, passed as three arguments.
+void Allocate_Powder_Numors(int n, int n_pixels, int n_angles, int n_frames,
+                            std::vector<Powder_Numor_Record>& numors);
+void Allocate_SXTAL_Numors(int n, int n_pixels, int n_angles, int n_frames,
+                           std::vector<SXTAL_Numor_Record>& numors);
+
+// ===========================================================================
+// Numor file blocks
+// ===========================================================================
+
+// A numor line as the readers hold it.
+inline constexpr std::size_t Numor_Line_Width = 80;
+
+// Kinds of blocks, in the order of Block_Counts: a marker line is ten
+// copies of the kind's letter.
+enum class Block_Kind : int { R = 0, A, S, F, I, J, V };
+inline constexpr int Block_Kinds = 7;
+inline constexpr std::string_view Block_Letters = "RASFIJV";
+
+// Block state, replaced by each counting, indexing and block reading.
+inline std::array<int, Block_Kinds> Block_Counts{};
+// Block_Lines[k][j - 1]: first and last line of occurrence j of kind k
+// (every kind sized to the largest count; {0, 0} where none; all empty
+// when the file has no marker).
+inline std::array<std::vector<std::array<int, 2>>, Block_Kinds> Block_Lines;
+inline std::vector<std::string> Block_Text;  // text lines of the last block read
+inline int N_Block_Text = 0;
+inline std::vector<float> Block_Reals;  // values of the last F block
+inline int N_Block_Reals = 0;
+inline std::vector<int> Block_Ints;  // values of the last I or J block
+inline int N_Block_Ints = 0;
+
+using Numor_Lines = std::span<const std::string>;
+
+void Count_Numor_Blocks(Numor_Lines lines, int n_lines);
+void Index_Numor_Blocks(Numor_Lines lines, int n_lines);
+// First and last line of occurrence j (from 1) of a kind; 0 when none.
+int Block_First_Line(Block_Kind kind, int occurrence);
+int Block_Last_Line(Block_Kind kind, int occurrence);
+
+void Read_Block_R(Numor_Lines lines, int first, int last, int& numor, int& value);
+// text: `width` characters (80 for most readers).
+void Read_Block_A(Numor_Lines lines, int first, int last, int& n_chars, std::string& text,
+                  std::size_t width = Numor_Line_Width);
+void Read_Block_S(Numor_Lines lines, int first, int last, int& s1, int& s2, int& s3, int& s4,
+                  int& s5);
+void Read_Block_F(Numor_Lines lines, int first, int last);
+void Read_Block_I(Numor_Lines lines, int first, int last);
+void Read_Block_J(Numor_Lines lines, int first, int last);
+// The lines after the marker line up to and including `last`.
+void Read_Block_V(Numor_Lines lines, int first, int last);
+
+// ===========================================================================
+// Powder numor reading
+// ===========================================================================
+
+// Refuses a name holding ".Z" and hands the file to the reader of the
+// instrument (first four characters of the left-adjusted, upper-cased
+// code: QA7, QB3, QC9, QF, QN5).
+void Read_Powder_Numor(std::string_view file_name, std::string_view instrument,
+                       Powder_Numor_Record& num,
+                       std::optional<bool> header_only = std::nullopt);
+void Read_Numor_QA7(std::string_view file_name, Powder_Numor_Record& num);
+void Read_Numor_QB3(std::string_view file_name, Powder_Numor_Record& num);
+void Read_Numor_QC9(std::string_view file_name, Powder_Numor_Record& num);
+void Read_Numor_QF(std::string_view file_name, Powder_Numor_Record& num);
+void Read_Numor_QN5(std::string_view file_name, Powder_Numor_Record& num);
+
+// Named values of a QN5 numor.
+inline constexpr std::size_t Table_Name_Width = 40;
+inline constexpr std::size_t Table_Text_Width = 80;
+
+template <class Value>
+struct Numor_Table {
+  int n = 0;
+  std::vector<std::string> names;  // Table_Name_Width; one name for the counts
+  std::vector<Value> values;       // a text value: Table_Text_Width
+};
+
+struct QN5_Numor_Tables {
+  int numor = 0;
+  std::string instrument;  // 4
+  std::string header_a;    // 10
+  std::string header_b;    // 20
+  std::string title;       // 80
+  Numor_Table<std::string> header_items;
+  Numor_Table<float> block_f1;
+  Numor_Table<float> block_f2;
+  Numor_Table<float> block_f3;
+  Numor_Table<float> block_f4;
+  Numor_Table<int> spare_1;
+  Numor_Table<float> block_f5;
+  Numor_Table<float> block_f6;
+  Numor_Table<int> block_j1;
+  Numor_Table<float> spare_2;
+};
+
+void Read_Numor_QN5_Tables(std::string_view file_name, QN5_Numor_Tables& tables);
+
+// ===========================================================================
+// Detector calibration files
+// ===========================================================================
+
+inline constexpr std::size_t Calibration_Name_Width = 12;
+
+struct Detector_Calibration {
+  std::string name_inst;  // Calibration_Name_Width
+  int num_det = 0;
+  int num_cells = 0;
+  std::vector<float> det_pos;  // num_det
+  Real_Table effic;            // (cell, detector)
+  Flag_Table active;           // (cell, detector)
+};
+
+// True once a reader has read a whole calibration file without error.
+inline bool Calibration_Read = false;
+
+void Read_Calibration_File(std::string_view file_name, std::string_view instrument,
+                           Detector_Calibration& cal);
+void Read_Calibration_QA7(std::string_view file_name, Detector_Calibration& cal);
+void Read_Calibration_QC9(std::string_view file_name, Detector_Calibration& cal);
+void Read_Calibration_QF(std::string_view file_name, Detector_Calibration& cal);
+void Read_Calibration_QN5(std::string_view file_name, Detector_Calibration& cal);
+
+// ===========================================================================
+// Adding powder numors
+// ===========================================================================
+
+// The active numors (entries 1..n of active) added into one pattern: QB3
+// and QN5 summed cell by cell, QA7 and QF rebinned through splines onto a
+// common grid; the title then names the range of numors added.  A list
+// that gives no point (a failed sum, an instrument without an adding
+// scheme) ends with a message.
+void Add_Powder_Numors(std::span<const Powder_Numor_Record> numors, int n,
+                       const std::vector<bool>& active,
+                       ORBX_Powder_Data::Diffraction_Pattern& pattern,
+                       std::optional<float> norm_monitor = std::nullopt,
+                       std::optional<int> bank = std::nullopt,
+                       const Detector_Calibration* calibration = nullptr);
+// Frame 1 of the active numors added cell by cell into sum (counts divided
+// by the first-row efficiencies of a calibration).
+void Add_Numors_Sum(std::span<const Powder_Numor_Record> numors, int n,
+                    const std::vector<bool>& active, Powder_Numor_Record& sum,
+                    const Detector_Calibration* calibration = nullptr);
+void Add_Numors_QA7(std::span<const Powder_Numor_Record> numors, int n,
+                    const std::vector<bool>& active,
+                    ORBX_Powder_Data::Diffraction_Pattern& pattern,
+                    std::optional<float> norm_monitor = std::nullopt,
+                    const Detector_Calibration* calibration = nullptr);
+void Add_Numors_QF(std::span<const Powder_Numor_Record> numors, int n,
+                   const std::vector<bool>& active,
+                   ORBX_Powder_Data::Diffraction_Pattern& pattern,
+                   std::optional<float> norm_monitor = std::nullopt,
+                   std::optional<int> bank = std::nullopt,
+                   const Detector_Calibration* calibration = nullptr);
+
+// One point per cell of frame 1: x from the scan start and step, y and
+// the variance the counts, normalised to norm_monitor when given.
+void Numor_to_Pattern(const Powder_Numor_Record& num,
+                      ORBX_Powder_Data::Diffraction_Pattern& pattern,
+                      std::optional<float> norm_monitor = std::nullopt);
+
+// ===========================================================================
+// Listings (to the unit given, standard output without one)
+// ===========================================================================
+
+void Write_Powder_Numor_Header(const Powder_Numor_Record& num,
+                               std::optional<int> unit = std::nullopt);
+void Write_Powder_Numor_Info(const Powder_Numor_Record& num,
+                             std::optional<int> unit = std::nullopt);
+void Write_Numor_Parameter_Lists(const QN5_Numor_Tables& tables,
+                                 std::optional<int> unit = std::nullopt);
+
+}  // namespace ORBX_Raw_Data
