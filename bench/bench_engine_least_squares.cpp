@@ -35,11 +35,12 @@
 //   Ssyrk/n                BLAS ssyrk (upper triangle of A^T A) and sgemv
 //                          (A^T r) on the same weighted rows
 //   Solution/n             Solve_Normal_Equations (double-precision
-//                          Gauss-Jordan with pivoting: inverse and solution)
+//                          Cholesky through LAPACK dpotrf, dpotrs and dpotri,
+//                          Gauss-Jordan with pivoting when the matrix is not
+//                          clearly positive definite: inverse and solution)
 //   Spotrf_Spotri/n        LAPACK spotrf, spotrs and spotri (single
 //                          precision Cholesky: solution and inverse)
-// BLAS and LAPACK are the Debian reference builds (libblas-dev,
-// liblapack-dev) when no optimised library is installed.
+// BLAS and LAPACK are OpenBLAS's (libopenblas-dev), as the engine links.
 //
 // Measured on the development machine: see the closing note of the engine's
 // least-squares work.

@@ -1,6 +1,8 @@
 // Reading 100 000-point powder patterns: the free format (ten intensities a
 // line) and the XYSigma format (x, y, sigma a line, as its writer writes
-// them), through Read_Pattern_File.  Beside each, in the same run and on
+// them), through Read_Pattern_File; and a 1 000 000-point XYSigma file
+// beside numpy.loadtxt and beside a plain std::from_chars loop over the
+// same file in memory (the floor of any reader of it).  Beside each, in the same run and on
 // the same file: numpy.loadtxt timed inside Python by
 // bench/powder_loadtxt_numpy.py (median of its repeats; the Python start-up
 // is not counted), and the raw reading speed of the layers below the
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -55,20 +58,35 @@ const std::string& free_file() {
   return path;
 }
 
+void write_xysigma(const std::string& p, int points, float step) {
+  pd::Diffraction_Pattern q;
+  pd::Allocate_Pattern_Arrays(q, points);
+  q.Title = "benchmark pattern";
+  q.Scat_Var = "2theta";
+  q.Constant_Step = true;
+  for (int i = 0; i < points; ++i) {
+    q.X[i] = 5.0f + step * static_cast<float>(i);
+    q.Y[i] = intensity(i);
+    q.Sigma[i] = q.Y[i];
+  }
+  pd::Write_Pattern_XYSigma(p, q);
+}
+
 const std::string& xysigma_file() {
   static const std::string path = [] {
     const std::string p = path_of("xysigma.xys");
-    pd::Diffraction_Pattern q;
-    pd::Allocate_Pattern_Arrays(q, Points);
-    q.Title = "benchmark pattern";
-    q.Scat_Var = "2theta";
-    q.Constant_Step = true;
-    for (int i = 0; i < Points; ++i) {
-      q.X[i] = 5.0f + 0.001f * static_cast<float>(i);
-      q.Y[i] = intensity(i);
-      q.Sigma[i] = q.Y[i];
-    }
-    pd::Write_Pattern_XYSigma(p, q);
+    write_xysigma(p, Points, 0.001f);
+    return p;
+  }();
+  return path;
+}
+
+constexpr int Million = 1000000;
+
+const std::string& xysigma_1m_file() {
+  static const std::string path = [] {
+    const std::string p = path_of("xysigma_1m.xys");
+    write_xysigma(p, Million, 0.0001f);
     return p;
   }();
   return path;
@@ -90,6 +108,50 @@ void BM_Read_Pattern_File(benchmark::State& state, const std::string& (*file)(),
 BENCHMARK_CAPTURE(BM_Read_Pattern_File, Free_100k, free_file, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Read_Pattern_File, XYSigma_100k, xysigma_file, "XYSIGMA")
     ->Unit(benchmark::kMillisecond);
+
+void BM_Read_XYSigma_1M(benchmark::State& state) {
+  const std::string& name = xysigma_1m_file();
+  pd::Diffraction_Pattern p;
+  for (auto _ : state) {
+    pd::Read_Pattern_File(name, p, "XYSIGMA");
+    if (pd::Pattern_Error || p.Npts != Million) state.SkipWithError("the file was not read");
+    benchmark::DoNotOptimize(p.Y.data());
+  }
+}
+BENCHMARK(BM_Read_XYSigma_1M)->Unit(benchmark::kMillisecond);
+
+// The floor: the whole file read at once, each line after the head split at
+// its blanks and its three numbers converted by std::from_chars.
+void BM_From_Chars_Loop_XYSigma_1M(benchmark::State& state) {
+  const std::string& name = xysigma_1m_file();
+  std::vector<float> x(Million), y(Million), s(Million);
+  for (auto _ : state) {
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    std::size_t at = 0, n = 0;
+    int line = 0;
+    while (at < text.size() && n < static_cast<std::size_t>(Million)) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      if (++line > 6 && text[at] != '!') {
+        const char* p = text.data() + at;
+        const char* e = text.data() + end;
+        float* v[3] = {&x[n], &y[n], &s[n]};
+        for (float* f : v) {
+          while (p < e && *p == ' ') ++p;
+          p = std::from_chars(p, e, *f).ptr;
+        }
+        ++n;
+      }
+      at = end + 1;
+    }
+    if (n != static_cast<std::size_t>(Million)) state.SkipWithError("the file was not read");
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+BENCHMARK(BM_From_Chars_Loop_XYSigma_1M)->Unit(benchmark::kMillisecond);
 
 // The lines of a file through File_Units, each decoded by decode(line).
 template <class Decode>
@@ -143,8 +205,8 @@ void BM_Format_IO_Raw_XYSigma_100k(benchmark::State& state) {
 BENCHMARK(BM_Format_IO_Raw_XYSigma_100k)->Unit(benchmark::kMillisecond);
 
 // One call of the helper per iteration; its median is the iteration time.
-void BM_Numpy_Loadtxt(benchmark::State& state, const char* kind) {
-  const std::string& file = std::string(kind) == "free" ? free_file() : xysigma_file();
+void BM_Numpy_Loadtxt(benchmark::State& state, const char* kind, const std::string& (*file_of)()) {
+  const std::string& file = file_of();
   const std::string script = std::string(ORBX_SOURCE_DIR) + "/bench/powder_loadtxt_numpy.py";
   const std::string output = path_of("numpy.out");
   for (auto _ : state) {
@@ -161,13 +223,17 @@ void BM_Numpy_Loadtxt(benchmark::State& state, const char* kind) {
   }
   std::remove(output.c_str());
 }
-BENCHMARK_CAPTURE(BM_Numpy_Loadtxt, Free_100k, "free")
+BENCHMARK_CAPTURE(BM_Numpy_Loadtxt, Free_100k, "free", free_file)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Numpy_Loadtxt, XYSigma_100k, "xysigma")
+BENCHMARK_CAPTURE(BM_Numpy_Loadtxt, XYSigma_100k, "xysigma", xysigma_file)
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Numpy_Loadtxt, XYSigma_1M, "xysigma", xysigma_1m_file)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The files go when the run ends.
@@ -175,6 +241,7 @@ struct Remove_Files {
   ~Remove_Files() {
     std::remove(path_of("free.dat").c_str());
     std::remove(path_of("xysigma.xys").c_str());
+    std::remove(path_of("xysigma_1m.xys").c_str());
   }
 } remove_files;
 

@@ -3,7 +3,10 @@
 // the engine's.  The reading runs in a directory of its own with small
 // array limits, so that the debug listing and the arrays of a run stay
 // there and small.  The text is then read back as the writer reads the
-// file it is about to write, which must leave the run's records alone.
+// file it is about to write, which must leave the run's records alone:
+// the slots in use are compared at every input, the whole records at every
+// 1024th (the rest of them is at its defaults), and there the reset of the
+// next reading is checked against a reset of every slot.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,13 +14,14 @@
 #include <fstream>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run_services/message_sink.h"
+#include "engine/run_setup/init_globals.h"
 #include "fuzz_support.h"
 #include "text_math/file_units.h"
 
@@ -42,6 +46,39 @@ struct Work_Directory {
   }
 };
 
+// The slots in use of the records, for the comparison of every input.
+struct Used_Slots {
+  Data_Model::Global_Control global;
+  std::vector<Data_Model::Pattern_Record> patterns;
+  std::vector<Data_Model::Phase_Record> phases;
+  std::vector<Data_Model::Phase_Pattern_Record> pairs;
+  std::vector<Data_Model::Atom_Param_Record> atoms;
+  Used_Slots() {
+    const Data_Model::Engine_Records& r = Data_Model::Records();
+    const Run_Setup::Records_In_Use used = Run_Setup::Records_Used();
+    global = r.Global;
+    patterns.reserve(static_cast<std::size_t>(used.patterns));
+    phases.reserve(static_cast<std::size_t>(used.phases));
+    pairs.reserve(static_cast<std::size_t>(used.patterns * used.phases));
+    for (int p = 1; p <= used.patterns; ++p) patterns.push_back(r.Patterns[p]);
+    for (int i = 1; i <= used.phases; ++i) phases.push_back(r.Phases[i]);
+    for (int p = 1; p <= used.patterns; ++p)
+      for (int i = 1; i <= used.phases; ++i) pairs.push_back(r.Phase_Patterns[p][i]);
+    atoms.assign(r.Atoms.begin(), r.Atoms.begin() + used.atoms);
+  }
+  bool operator==(const Used_Slots&) const = default;
+};
+
+// The records as a reset of every slot leaves them.
+const Data_Model::Engine_Records& Fresh_Records() {
+  static const std::unique_ptr<Data_Model::Engine_Records> fresh = [] {
+    auto r = std::make_unique<Data_Model::Engine_Records>();
+    Run_Setup::Init_Record_Defaults(*r);
+    return r;
+  }();
+  return *fresh;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,11 +92,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   File_Units::Close(Control_File::Control_File_Unit);
   // The same text read back as the writer checks its file: the records of
   // the reading above stay as they are.
+  static unsigned long inputs = 0;
+  const bool whole = inputs++ % 1024 == 0;
   {
-    const auto records = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
+    const auto records =
+        whole ? std::make_unique<Data_Model::Engine_Records>(Data_Model::Records()) : nullptr;
+    const Used_Slots used;
     const int code = Run_Services::Error_Code();
     Control_File::Read_Back_Pcr_Text(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (!(*records == Data_Model::Records()) || code != Run_Services::Error_Code()) std::abort();
+    // A record that holds a NaN (the text may give one) is not equal to
+    // itself: it can only be compared when it is.
+    if (!(used == Used_Slots()) && used == used) std::abort();
+    if (code != Run_Services::Error_Code()) std::abort();
+    if (records && !(*records == Data_Model::Records()) && *records == *records) std::abort();
+  }
+  // The next reading's reset, of the slots in use, leaves what a reset of
+  // every slot leaves.
+  if (whole) {
+    Run_Setup::Init_Globals();
+    if (!(Data_Model::Records() == Fresh_Records())) std::abort();
   }
   Data_Model::Deallocate_Arrays();
   return 0;

@@ -3,11 +3,14 @@
 #include "reflections_patterns/orbx_data_lines.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -17,10 +20,33 @@ namespace ORBX_Data_Lines {
 
 Line_Source::Line_Source(int unit, std::size_t width) : unit_(unit), width_(width) {}
 
+std::optional<std::size_t> Plain_Numbers(std::string_view line, std::span<float> out) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t count = 0;
+  while (count < out.size()) {
+    while (p < end && blank(*p)) ++p;
+    if (p == end) break;
+    // A sign other than minus, and the words (INF, NAN), go the general way.
+    const char first = *p == '-' && p + 1 < end ? p[1] : *p;
+    if (!((first >= '0' && first <= '9') || first == '.')) return std::nullopt;
+    const auto r = std::from_chars(p, end, out[count], std::chars_format::general);
+    if (r.ec != std::errc() || (r.ptr != end && !blank(*r.ptr))) return std::nullopt;
+    p = r.ptr;
+    ++count;
+  }
+  return count;
+}
+
 int Line_Source::Load() {
   std::string line;
   text_.clear();
   starts_.clear();
+  // Room for the whole file at once (no copies as the text grows).
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(File_Units::Unit_File_Name(unit_), ec);
+  if (!ec && bytes < (std::uintmax_t{1} << 32)) text_.reserve(static_cast<std::size_t>(bytes) + 1);
   while (File_Units::Read_Line(unit_, line) == 0) {
     starts_.push_back(text_.size());
     text_.append(line, 0, width_ > 0 ? std::min(width_, line.size()) : line.size());
@@ -48,6 +74,23 @@ int Line_Source::Next(std::string& line) {
   if (s != 0) return s;
   ++line_;
   if (width_ > 0 && line.size() > width_) line.resize(width_);
+  return 0;
+}
+
+int Line_Source::Next(std::string_view& line) {
+  if (!loaded_) {
+    const int s = Next(spare_);
+    line = spare_;
+    return s;
+  }
+  if (next_ + 1 >= starts_.size()) {
+    at_end_ = true;
+    return -1;
+  }
+  line = std::string_view(text_).substr(starts_[next_], starts_[next_ + 1] - starts_[next_] - 1);
+  ++next_;
+  ++line_;
+  if (width_ > 0 && line.size() > width_) line = line.substr(0, width_);
   return 0;
 }
 
@@ -136,6 +179,24 @@ int Line_Source::Read_Free(std::span<const Format_IO::In_Item> items, std::size_
     if (status == -1) at_end_ = true;
     if (status != 0) break;
     ++line_;
+    // A line of plain numbers for single-precision items: the values the
+    // list reader gives, without it.  A line with more numbers than the
+    // items that take them here (a different item follows) goes the
+    // general way.
+    std::array<float, 33> plain;
+    std::size_t reals = 0;
+    while (reals + 1 < plain.size() && got + reals < items.size() &&
+           items[got + reals].kind == Format_IO::In_Item::Kind::Real4)
+      ++reals;
+    if (reals > 0) {
+      const bool fills = got + reals == items.size();
+      const auto n = Plain_Numbers(raw_, std::span<float>(plain.data(), fills ? reals : reals + 1));
+      if (n && *n <= reals) {
+        for (std::size_t k = 0; k < *n; ++k) *static_cast<float*>(items[got + k].p) = plain[k];
+        got += *n;
+        continue;
+      }
+    }
     bool slash = false;
     const std::size_t k = std::min(list_slots(raw_, slash), items.size() - got);
     if (k > 0) {

@@ -27,6 +27,18 @@
 
 namespace ORBX_Data_Lines {
 
+// The first fields of a line, blank-separated (tabs count as blanks), when
+// each is a plain number - digits with an optional minus sign, point and E
+// exponent, in the range of single precision - up to out.size() of them:
+// their count, or nothing when one of them is not plain.  Such a field
+// reads to the same value under any Fortran edit descriptor and under the
+// list reader (all round correctly), so the readers take this path first
+// and give any other line (a plus sign, a D exponent, a comma, a slash, a
+// repeat count, a value beyond single precision, a word) to their general
+// reading, which also gives its messages.  out holds the values read even
+// when nothing is returned.
+std::optional<std::size_t> Plain_Numbers(std::string_view line, std::span<float> out);
+
 class Line_Source {
  public:
   // width: the reader's line buffer; longer lines are cut to it, as a
@@ -40,6 +52,9 @@ class Line_Source {
 
   // The next line: 0, -1 at the end of the file, > 0 on a read error.
   int Next(std::string& line);
+  // The same, as a view: into the loaded text after Load (no copy), else
+  // into a buffer of the source; valid until the next call.
+  int Next(std::string_view& line);
   // Back to the start of the last line read (after the end of the file:
   // back before the end only, as BACKSPACE does).
   int Back();
@@ -78,6 +93,7 @@ class Line_Source {
   int line_ = 0;
   bool at_end_ = false;
   std::string raw_;
+  std::string spare_;  // the line of a view when nothing is loaded
   // The loaded lines: line k is text_[starts_[k], starts_[k+1] - 1).
   bool loaded_ = false;
   std::string text_;

@@ -76,6 +76,7 @@ bool read_inter(std::string line, int line_number, Multipliers& m) {
 // format, which Format_IO keeps parsed.
 bool read_fields(std::string_view line, float& x, float& y, float& s, float& yc) {
   constexpr std::size_t Fields = 4;
+  if (Detail::Read_Plain_Fields(line, {&x, &y, &s, &yc})) return true;
   char format[64] = "(";
   std::size_t length = 1, count = 0, i = 0, field_start = 0;
   const std::size_t end = line.size();
@@ -157,14 +158,16 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
   std::string format;
   float sum_variance = 0.0f, sum_step = 0.0f;
   int n = 0;
+  std::string_view view;
   for (int pass = 0; pass < line_count && n < line_count; ++pass) {
-    const int status = lines.Next(line);
+    const int status = lines.Next(view);
     if (status == -1) break;
     if (status != 0) return lines.Fail(" Error reading X,Y, Sigma Ycalc in profile DATA file");
-    if (line.find_first_not_of(' ') == std::string::npos || line[0] == '!' || line[0] == '#')
+    if (view.find_first_not_of(' ') == std::string_view::npos || view[0] == '!' || view[0] == '#')
       continue;
     float x = 0.0f, y = 0.0f, s = 0.0f, yc = 0.0f;
-    if (!read_fields(line, x, y, s, yc)) {
+    if (!read_fields(view, x, y, s, yc)) {
+      line.assign(view);
       x = y = s = yc = 0.0f;
       ORBX_Text::Reset_Format_Reader(lines.Line() - 1);
       ORBX_Text::FindFMT(0, line, "ffff", format);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -10,7 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "reflections_patterns/orbx_data_lines.h"
 #include "reflections_patterns/orbx_powder_data.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
 #include "support/bad_files.h"
 #include "support/powder_files.h"
 
@@ -438,6 +443,78 @@ TEST(Read_Pattern_File, Junk_Nul_Binary_And_Empty_Files_Name_Their_Line) {
           << pd::Pattern_Error_Report();
     }
   }
+}
+
+}  // namespace
+
+// ---- the plain-number path of the readers ------------------------------------
+
+namespace {
+
+// Plain fields give the list reader's values bit for bit; every other
+// field is left to the general reading.
+TEST(Plain_Numbers, PlainFieldsReadAsTheListReaderReadsThem) {
+  const char* plain[] = {"0",          "-0",       "17",      "-3.25",    "1.",
+                         ".5",         "-.5",      "1e3",     "1.5E-07",  "2.5e+2",
+                         "0.1",        "3.4028234e38", "1e-40", "123456789012", "0.30000001"};
+  for (const char* f : plain) {
+    float fast = 0.0f, list = 0.0f;
+    const auto n = ORBX_Data_Lines::Plain_Numbers(f, std::span<float>(&fast, 1));
+    ASSERT_TRUE(n.has_value()) << f;
+    EXPECT_EQ(*n, 1u) << f;
+    ASSERT_EQ(Format_IO::Read_List(f, list), 0) << f;
+    EXPECT_EQ(std::memcmp(&fast, &list, sizeof fast), 0) << f << " " << fast << " " << list;
+  }
+  const char* other[] = {"+1",   "1.5D3", "1.5d3", "1.5+3", "1,2", "3*1.0", "/",    "abc",
+                         "INF", "nan",   "1e39",  "1e-50", "-",   ".",     "1.2.3", "0x10"};
+  for (const char* f : other) {
+    float v = 0.0f;
+    EXPECT_FALSE(ORBX_Data_Lines::Plain_Numbers(f, std::span<float>(&v, 1)).has_value()) << f;
+  }
+  // Blanks and tabs separate; the fields past the room are not looked at.
+  float v[3] = {};
+  EXPECT_EQ(ORBX_Data_Lines::Plain_Numbers("  1\t2   3  junk", std::span<float>(v, 3)), 3u);
+  EXPECT_EQ(v[2], 3.0f);
+  EXPECT_EQ(ORBX_Data_Lines::Plain_Numbers("   ", std::span<float>(v, 3)), 0u);
+}
+
+// A free-format file whose lines mix plain numbers with what only the list
+// reader reads (commas, repeat counts, D exponents, plus signs, a slash)
+// gives the same values as one read by the list reader alone.
+TEST(Plain_Numbers, FreeFormatLinesOfEveryKindReadTheSameValues) {
+  const Scratch_File file(
+      "head line\n"
+      "1 2 3.5 -4\n"
+      "5,6 , 7\n"
+      "2*8 9\n"
+      "1.0D1 +11 12\n"
+      "13 14 15 16 17 18\n");
+  const int unit = File_Units::Free_Unit();
+  ASSERT_EQ(File_Units::Open(unit, file.Path(),
+                             {.status = File_Units::Status::Old, .action = File_Units::Action::Read}),
+            0);
+  ORBX_Data_Lines::Line_Source lines(unit, 0);
+  std::string head;
+  ASSERT_EQ(lines.Next(head), 0);
+  std::vector<float> y(15);
+  std::vector<Format_IO::In_Item> items;
+  for (float& v : y) items.push_back({Format_IO::In_Item::Kind::Real4, &v});
+  std::size_t done = 0;
+  EXPECT_EQ(lines.Read_Free(items, &done), 0);
+  EXPECT_EQ(done, 15u);
+  const std::vector<float> want{1, 2, 3.5f, -4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14};
+  EXPECT_EQ(y, want);
+  // An integer item after the reals: the line of plain numbers that runs
+  // past the reals goes to the list reader, which reads the integer.
+  ASSERT_EQ(lines.Rewind(), 0);
+  ASSERT_EQ(lines.Next(head), 0);
+  float a = 0, b = 0, c = 0;
+  int d = 0;
+  EXPECT_EQ(lines.Read_Free_Values(a, b, c, d), 0);
+  EXPECT_EQ(a, 1.0f);
+  EXPECT_EQ(c, 3.5f);
+  EXPECT_EQ(d, -4);
+  File_Units::Close(unit);
 }
 
 }  // namespace

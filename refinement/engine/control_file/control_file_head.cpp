@@ -136,6 +136,9 @@ void Prepare_Records(const Head& head) {
   g.Previous_Chi2 = head.previous_chi2;
   g.Single_Pattern_Layout = head.single_layout;
   g.NPATT = head.npat;
+  // A single-crystal run cuts the count to 1 after the flag lines of every
+  // pattern are read: the next reset still covers those patterns.
+  Run_Setup::Note_Records_In_Use({.patterns = head.npat});
   for (int p = 1; p <= Pattern_Slots; ++p) {
     Pattern(p).Pattern_Used = head.flags[p];
     Pattern(p).W_PAT = head.weights[p];

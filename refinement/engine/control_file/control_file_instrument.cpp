@@ -7,6 +7,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run_setup/init_globals.h"
 
 namespace Control_File {
 
@@ -76,6 +77,7 @@ void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
     g.ISHOR = 0;
   }
   if (g.ICRYG == 4) {
+    Run_Setup::Note_Records_In_Use({.phases = g.NPHASE});
     g.NPHASE = 1;
     int& job = Pattern(1).JOBTYP;
     job = job == 0 ? 2 : job == 1 ? 3 : job == 4 ? -4 : job;

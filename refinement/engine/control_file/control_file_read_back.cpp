@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <utility>
 
 #include "control_file_internal.h"
@@ -14,6 +13,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_setup/init_globals.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 
@@ -21,10 +21,10 @@ namespace Control_File {
 
 namespace {
 
-// What a reading sets, records and beyond, kept for the time of a check.
+// What a reading sets, records and beyond, kept for the time of a check
+// (of the records, the slots in use: the rest is at its defaults).
 struct Reading_State {
-  std::unique_ptr<Data_Model::Engine_Records> records =
-      std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
+  Run_Setup::Records_Kept records;
   Data_Model::Dynamic_Arrays arrays{};
   Data_Model::Dynamic_Limits limits = Data_Model::Limits();
   Run_Services::Front_End_State front_end = Run_Services::Front_End();
@@ -39,7 +39,6 @@ struct Reading_State {
   Reading_State() { std::swap(arrays, Data_Model::Arrays()); }
   ~Reading_State() {
     std::swap(arrays, Data_Model::Arrays());
-    Data_Model::Records() = std::move(*records);
     Data_Model::Limits() = limits;
     Run_Services::Front_End() = front_end;
     Run_Services::Error_Code() = error_code;

@@ -4,7 +4,6 @@
 // file written at the end of a run.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "control_file_writer_internal.h"
@@ -133,13 +132,10 @@ void Write_Phase(Context& c, int phase) {
 
 std::string Render_Pcr_File() {
   using namespace Writer;
-  // Decoded code tables hold multipliers: the file gets codewords, and the
-  // records get their decoded tables back afterwards.
-  std::unique_ptr<Engine_Records> decoded;
-  if (Global().Codes_Decoded) {
-    decoded = std::make_unique<Engine_Records>(Records());
-    Run_Setup::Make_Codewords();
-  }
+  // Decoded code cells hold multipliers: the file gets codewords, and the
+  // records get their decoded cells back afterwards (only those change).
+  const Run_Setup::Decoded_Codes decoded = Run_Setup::Keep_Decoded_Codes();
+  Run_Setup::Make_Codewords();
   // The limits lines show the cell limits of the run set-up; the arrays get
   // their own back afterwards.
   Dynamic_Arrays& a = Arrays();
@@ -164,7 +160,7 @@ std::string Render_Pcr_File() {
     std::copy(low.begin(), low.end(), a.VLIM1.All().begin());
     std::copy(high.begin(), high.end(), a.VLIM2.All().begin());
   }
-  if (decoded) Records() = std::move(*decoded);
+  Run_Setup::Restore_Decoded_Codes(decoded);
   return text;
 }
 

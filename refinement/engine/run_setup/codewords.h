@@ -23,6 +23,8 @@
 // room for them).
 #pragma once
 
+#include <vector>
+
 namespace Run_Setup {
 
 // The parameter number of a codeword: |c| / 10 in single precision,
@@ -57,5 +59,18 @@ void Phase_Has_Atom_Codes();
 // Codes_Decoded.  Does nothing when Codes_Decoded is already clear: the
 // code cells then hold codewords, which the formula would corrupt.
 void Make_Codewords();
+
+// The code cells that Make_Codewords rewrites, kept so that a caller that
+// needs the codewords for a moment (the control-file writer) can give the
+// decoded cells back: Keep_Decoded_Codes takes them (none when the codes
+// are not decoded), Restore_Decoded_Codes puts them back in the same walk
+// and sets Codes_Decoded again.  Nothing else of the records is kept: the
+// walk and Make_Codewords change no other cell.
+struct Decoded_Codes {
+  bool decoded = false;
+  std::vector<float> codes;
+};
+Decoded_Codes Keep_Decoded_Codes();
+void Restore_Decoded_Codes(const Decoded_Codes& kept);
 
 }  // namespace Run_Setup

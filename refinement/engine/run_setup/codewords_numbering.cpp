@@ -101,4 +101,26 @@ void Make_Codewords() {
   g.Codes_Decoded = false;
 }
 
+Decoded_Codes Keep_Decoded_Codes() {
+  Decoded_Codes kept;
+  kept.decoded = Global().Codes_Decoded;
+  if (!kept.decoded) return kept;
+  For_Each_Quantity([&](Quantity q) {
+    kept.codes.push_back(q.code);
+    return true;
+  });
+  return kept;
+}
+
+void Restore_Decoded_Codes(const Decoded_Codes& kept) {
+  if (!kept.decoded) return;
+  std::size_t k = 0;
+  For_Each_Quantity([&](Quantity q) {
+    if (k == kept.codes.size()) return false;
+    q.code = kept.codes[k++];
+    return true;
+  });
+  Global().Codes_Decoded = true;
+}
+
 }  // namespace Run_Setup

@@ -14,7 +14,8 @@
 // one.  What the front end sets before a reading (Run_Services::Front_End)
 // is not touched.
 //
-// The six steps, each a whole family of records:
+// The six steps, each a whole family of records (each alone resets every
+// slot of its tables):
 //   Init_Control_Defaults   Global_Control, the atom-block records (SASH and
 //                           multipole) and the file-open error state
 //   Init_Pattern_Defaults   every Pattern_Record; pattern 1's wavelengths
@@ -25,7 +26,15 @@
 //   Init_Table_Defaults     the dynamic arrays
 //   Init_Object_Defaults    the magnetic-domain sets, the working cell and the
 //                           reflection work record
+//
+// The slot tables are large (some tens of megabytes in all) and a control
+// file uses a few of their slots: Init_Globals resets the pattern, phase
+// and atom slots in use since the last reset (Records_Used) and, of the
+// other slots, the few fields that the reader sets on every slot.  The
+// steps called one by one do the same.
 #pragma once
+
+#include <memory>
 
 namespace Data_Model {
 struct Engine_Records;
@@ -33,7 +42,41 @@ struct Engine_Records;
 
 namespace Run_Setup {
 
+// The pattern slots (with their phase-and-pattern records), phase slots
+// and atom slots that may hold other than their defaults.
+struct Records_In_Use {
+  int patterns = 0;
+  int phases = 0;
+  int atoms = 0;
+  bool basis = false;  // the basis functions of irreducible representations
+};
+// What the counts of the process's records reach now (the pattern count
+// and the patterns' limit, NPHASE and the atoms of those phases, at least
+// the first pattern and phase), widened by what Note_Records_In_Use was
+// told since the last reset.
+Records_In_Use Records_Used();
+// For code that writes slots beyond the counts it leaves: the next reset
+// covers them too.
+void Note_Records_In_Use(const Records_In_Use& used);
+
 void Init_Globals();
+
+// The slots in use of the process's records and the fields the reader sets
+// on every other slot, kept aside while the same records serve another
+// reading (the read-back of a text the writer made), and given back when
+// it ends, every other slot that reading used brought back to its
+// defaults.  Cost and memory follow the slots in use, not the tables.
+class Records_Kept {
+ public:
+  Records_Kept();
+  ~Records_Kept();
+  Records_Kept(const Records_Kept&) = delete;
+  Records_Kept& operator=(const Records_Kept&) = delete;
+
+ private:
+  struct Held;
+  std::unique_ptr<Held> held_;
+};
 void Init_Control_Defaults();
 void Init_Pattern_Defaults();
 void Init_Symmetry_Defaults();

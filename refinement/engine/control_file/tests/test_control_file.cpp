@@ -19,6 +19,7 @@
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_setup/init_globals.h"
 #include "engine/tests/support/engine_test_support.h"
 
 namespace {
@@ -937,3 +938,21 @@ TEST_F(Reader_Test, ASecondReadingGivesTheSameRecords) {
 }
 
 }  // namespace
+
+// The reset before a reading covers the slots the last reading used (and
+// the few fields set on every slot): after each fixture, whatever its
+// patterns, phases, atoms and representations, it leaves what a reset of
+// every slot leaves, and a read-back of the fixture's text leaves the
+// records as the reading made them.
+TEST_F(Reader_Test, TheResetAfterEachFixtureEqualsAResetOfEverySlot) {
+  auto fresh = std::make_unique<Engine_Records>();
+  Run_Setup::Init_Record_Defaults(*fresh);
+  for (const Pcr_Fixtures::Fixture& f : Pcr_Fixtures::All()) {
+    Pcr_Fixtures::Read(f);
+    const auto read = std::make_unique<Engine_Records>(Records());
+    Control_File::Read_Back_Pcr_Text(Pcr_Fixtures::Text(f));
+    EXPECT_TRUE(*read == Records()) << f.name;
+    Run_Setup::Init_Globals();
+    EXPECT_TRUE(Records() == *fresh) << f.name;
+  }
+}

@@ -188,6 +188,8 @@ void Build_Model(const Model_Shape& shape) {
     Mark_Phase(i, offset, atoms);
     offset += atoms;
   }
+  // Every slot is marked, beyond the counts: the next reset covers them all.
+  Run_Setup::Note_Records_In_Use({Pattern_Slots, NPHT, NATS, true});
   For_Each_Array(
       [](const auto&, auto& array) {
         using T = typename std::remove_reference_t<decltype(array)>::value_type;
