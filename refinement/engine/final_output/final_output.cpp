@@ -152,9 +152,9 @@ void Final_Output(int phase_capacity) {
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
     }
     if (g.ICRYG != 0) break;
-    // The profile file in the layouts written here (1, +3, -3); values
-    // other than 0, 2 and 4 to 7 (the IGOR, plain and Grace files, not
-    // written by this program) leave an empty file.
+    // The profile file in the layouts written here (1, +3, -3; other
+    // values leave an empty file), then the files of Write_Plot_Files (the
+    // IGOR text for 2, the plain files and the Grace project for 4 to 7).
     if (pr.PL_PRF != 0 && pr.PL_PRF != 2 && !pr.Int_Flag && !(pr.PL_PRF >= 4 && pr.PL_PRF <= 7)) {
       Open_Checked(11, p, 0);
       if (pr.PL_PRF == 1)
@@ -163,6 +163,7 @@ void Final_Output(int phase_capacity) {
         Pattern_Files::Write_Prf_File(p, r, n_vectors, bg_min[p], ymax[p]);
       File_Units::Close(Run_Services::Run_File_Unit(11));
     }
+    Pattern_Files::Write_Plot_Files(p, r, bg_min[p], ymax[p]);
   }
 
   Parameter_List(n_refined);

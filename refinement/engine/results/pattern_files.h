@@ -8,6 +8,9 @@
 // cycle left them, with YC already holding the background.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace Pattern_Files {
 
 // Intensities of the tabbed layouts are scaled by the largest power of ten
@@ -24,5 +27,36 @@ int Intensity_Decimals(float ymax);
 void Write_Prf_File(int pattern, int n_reflections, int n_vectors, float bg_min, float ymax);
 // Layout 1.
 void Write_Prf_File_3111(int pattern, int n_vectors, int n_reflections, float zero, float ymax);
+
+
+// The other files of a finished run for pattern p, chosen by its flags (the
+// hook of the end-of-run dispatcher, after the profile file): the
+// calculated-pattern file of a sequential series that keeps them, the IGOR
+// text (PL_PRF 2, on the profile file's unit), the plain files (4, 5, 6),
+// the Grace project (7) and the observed-calculated table (IOT 1).
+// n_reflections is the pattern's reflection count.
+void Write_Plot_Files(int p, int n_reflections, float bg_min, float ymax);
+
+// The IGOR text on the unit of run-file kind 11; Igor_Lines gives its lines
+// for a given date ("dd/mm/yyyy") and time ("hh:mm:ss.s").
+void Write_Igor_File(int p, int n_reflections);
+std::vector<std::string> Igor_Lines(int p, int n_reflections, const std::string& date,
+                                    const std::string& time);
+
+// The plain files "<code>[_p].pl1" and ".pl2": free form (PL_PRF 4; the
+// excluded regions zeroed in the file only), integer columns (5) and real
+// columns (6).  A pattern without points writes nothing.
+void Write_Pl_Files_Free(int p, int n_reflections, float bgmin, float ymax);
+void Write_Pl_Files(int p, int n_reflections, float bgmin, float ymax);
+void Write_Pl_Files_Alt(int p, int n_reflections, float bgmin, float ymax);
+
+// The observed-calculated table of the listing (pages of 240 points in
+// four columns of 60 lines).
+void Write_Obs_Calc_Compact(int p);
+std::vector<std::string> Obs_Calc_Compact_Lines(int p);
+// "<data code>.calc": the calculated pattern with its background over the
+// output range (clipped to the points), by constant step or as XYDATA.
+void Write_Calc_Pattern(int p, float ymax);
+std::vector<std::string> Calc_Pattern_Lines(int p, float ymax);
 
 }  // namespace Pattern_Files

@@ -1,0 +1,364 @@
+// The pattern files beside the profile file, on patterns built in the
+// engine's records: the IGOR text (levels, offsets, blocks, names, a golden
+// file with a fixed date), the plain files of the three forms (names,
+// excluded regions, tick levels, read back), the observed-calculated table
+// (its pages) and the calculated-pattern file (index range, value formats).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/profiles/profiles.h"
+#include "engine/results/pattern_files.h"
+#include "engine/run/front_end_state.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "text_math/format_io.h"
+
+namespace {
+
+using namespace Data_Model;
+namespace fs = std::filesystem;
+
+struct Reflection {
+  int phase, h, k, l;
+  float position;
+  int ihkl = 0;
+};
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Text_Of(const fs::path& p) {
+  std::ifstream in(p);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Plot_Files_Test : public Engine_Test::Quiet_Test<> {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+
+  // npts points from thmin by step; Y from `y`, YC = Y - `diff`(x),
+  // background 10; the reflections given.
+  void Build(int npts, float thmin, float step, const std::function<float(float)>& y,
+             const std::function<float(float)>& diff, const std::vector<Reflection>& refl,
+             int nphase = 1) {
+    Engine_Test::Fresh_Run({.NPAT = 1, .MaxPOINT = 2100, .MaxREFLT = 400});
+    Run_Services::Front_End().pcr_code = "abc";
+    Run_Services::Front_End().data_name[1] = "abcdata";
+    Global().NPHASE = nphase;
+    Global().NPATT = 1;
+    Global().Title = "COMM Sample A";
+    for (int i = 1; i <= nphase; ++i) Phase(i).Phase_Title = "Phase number " + std::to_string(i);
+    Pattern_Record& pr = Pattern(1);
+    pr.JOBTYP = 0;
+    pr.NPTS = npts;
+    pr.Thmin = thmin;
+    pr.Step = step;
+    pr.Thmax = thmin + step * static_cast<float>(npts - 1);
+    pr.ConstantStep = 1;
+    Dynamic_Arrays& A = Arrays();
+    for (int i = 1; i <= npts; ++i) {
+      const float x = thmin + step * static_cast<float>(i - 1);
+      A.TXV(i, 1) = x;
+      A.BK(i, 1) = 10.0f;
+      A.Y(i, 1) = y(x);
+      A.YC(i, 1) = y(x) - diff(x);
+      A.VAR(i, 1) = std::max(1.0f, y(x));
+    }
+    for (std::size_t j = 0; j < refl.size(); ++j) {
+      const Reflection& r = refl[j];
+      const int n = static_cast<int>(j) + 1;
+      A.IREFS(n, 1) = Profiles::Encode_Reflection({r.phase, 1, r.h, r.k, r.l});
+      A.REFS(n, 2, 1) = r.position;
+      A.REFS(n, 4, 1) = 2.0f;
+      A.IHKL(n, 1) = r.ihkl;
+    }
+  }
+  static float Ymax() {
+    float m = 0;
+    for (int i = 1; i <= Pattern(1).NPTS; ++i)
+      m = std::max({m, Arrays().Y(i, 1), Arrays().YC(i, 1)});
+    return m;
+  }
+};
+
+// ---- IGOR text -------------------------------------------------------------
+
+// Two phases, largest intensity 3000, largest difference 150, a region
+// reaching beyond the pattern: the golden file of a fixed date.
+TEST_F(Plot_Files_Test, IgorTextOfTwoPhasesEqualsItsGoldenFile) {
+  Build(
+      5, 20.0f, 1.0f, [](float x) { return x == 22.0f ? 3000.0f : 100.0f * x; },
+      [](float x) { return x == 23.0f ? 150.0f : 1.5f; },
+      {{1, 1, 1, 1, 21.5f}, {2, 2, 0, 0, 22.25f}, {1, 2, 2, 0, 23.5f}}, 2);
+  Pattern(1).NEXCRG = 1;
+  Pattern(1).Excl_Low[1] = 0.0f;
+  Pattern(1).Excl_High[1] = 20.5f;
+  Pattern(1).Agreement.All.Chi2 = 1.234f;
+  const std::vector<std::string> lines =
+      Pattern_Files::Igor_Lines(1, 3, "27/12/2026", "14:05:09.4");
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  EXPECT_EQ(text, Text_Of(fs::path(ORBX_TEST_DATA_DIR) / "tests/data/igor_two_phases.txt"));
+  // The levels of the Part's example: g = 100, q = 25.
+  EXPECT_TRUE(Has(lines, "X Modify offset(tik2)={0,  -125}"));
+  EXPECT_TRUE(Has(lines, "X Modify offset(Diff)={0,   -400}"));
+  EXPECT_TRUE(Has(lines, "       20.00       -225"));
+  EXPECT_TRUE(Has(lines, "      22.250       -100"));
+  EXPECT_TRUE(Has(lines, "X | Title of data set:  Sample A"));
+}
+
+TEST_F(Plot_Files_Test, IgorPatternCalculationAndEmptyBlocksAndTwoDigitNames) {
+  Build(3, 10.0f, 0.5f, [](float) { return 50.0f; }, [](float) { return 0.0f; },
+        {{12, 1, 0, 0, 10.5f}}, 12);
+  Pattern(1).JOBTYP = 2;
+  Pattern(1).NEXCRG = 10;
+  for (int k = 1; k <= 10; ++k) Pattern(1).Excl_Low[k] = Pattern(1).Excl_High[k] = 10.0f;
+  Global().IDUM = 0;
+  const std::vector<std::string> lines = Pattern_Files::Igor_Lines(1, 1, "01/02/2026", "00:00:00.0");
+  EXPECT_TRUE(Has(lines, "WAVES     TwoTheta,       Icalc"));
+  EXPECT_TRUE(Has(lines, "      10.000       50.00"));
+  EXPECT_TRUE(Has(lines, "X Display Icalc vs TwoTheta"));
+  EXPECT_TRUE(Has(lines, "WAVES Excrg10, excl10"));
+  EXPECT_TRUE(Has(lines, "WAVES     Phase12, tik12"));
+  EXPECT_TRUE(Has(lines, "X Append tik12 vs Phase12"));
+  for (const std::string& l : lines) {
+    EXPECT_EQ(l.find("SetAxis"), std::string::npos);
+    EXPECT_EQ(l.find("offset(Diff)"), std::string::npos);
+    EXPECT_EQ(l.find("Chi2"), std::string::npos);
+  }
+  // Phase 1 has no reflection: its block holds one empty line.
+  const auto at = std::find(lines.begin(), lines.end(), "WAVES     Phase1, tik1");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(std::vector<std::string>(at + 1, at + 4),
+            (std::vector<std::string>{"BEGIN", "", "END"}));
+  const auto box = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("X TextBox", 0) == 0; });
+  ASSERT_NE(box, lines.end());
+  EXPECT_EQ(box->rfind("X TextBox /F=2/S=3/A=RT \"File:abc   \\rPattern calculation: \\Z09 01/02/2026/ "
+                      "00:00:00.0\\Z12\\rPhase number 1\\rPhase number 2",
+                      0),
+            0u)
+      << *box;
+}
+
+// ---- Plain files .pl1 and .pl2 ---------------------------------------------
+
+std::vector<std::vector<float>> Free_Numbers(const fs::path& file) {
+  std::vector<std::vector<float>> rows;
+  for (const std::string& l : Engine_Test::Read_Lines(file)) {
+    std::istringstream w(l);
+    std::vector<float> v;
+    for (std::string f; w >> f;) v.push_back(std::stof(f));
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+TEST_F(Plot_Files_Test, FreeFormZeroesItsRegionsInTheFileOnlyAndLeavesOutTheirTicks) {
+  const auto y = [](float x) { return 100.0f + x; };
+  Build(501, 10.0f, 0.05f, y, [](float) { return 2.0f; },
+        {{1, 0, 0, 0, 22.5f}, {1, 1, 1, 1, 20.0f}, {2, 1, 0, 0, 30.0f}}, 2);
+  Pattern(1).NEXCRG = 1;
+  Pattern(1).Excl_Low[1] = 20.0f;
+  Pattern(1).Excl_High[1] = 25.0f;
+  const std::vector<float> y_before(Arrays().Y.Column(1).begin(), Arrays().Y.Column(1).end());
+  Pattern_Files::Write_Pl_Files_Free(1, 3, 10.0f, Ymax());
+  // The engine's Y stays as it was for the files written after this one.
+  EXPECT_TRUE(std::equal(y_before.begin(), y_before.end(), Arrays().Y.Column(1).begin()));
+  // Each point in order, the points 201 (20.00) to 301 (25.00) zeroed; a
+  // zero line after the points in the tenth of lower - step (199 and 200,
+  // at 19.90 and 19.95) and in that of upper (301 and 302).
+  std::vector<std::vector<float>> want;
+  for (int j = 1; j <= 501; ++j) {
+    const bool zero = j >= 201 && j <= 301;
+    const float yo = zero ? 0.0f : Arrays().Y(j, 1), yc = zero ? 0.0f : Arrays().YC(j, 1);
+    want.push_back({Arrays().TXV(j, 1), yo, yc, yo - yc});
+    if (j == 199 || j == 200) want.push_back({20.0f - 0.05f, 0.0f, 0.0f, 0.0f});
+    if (j == 301 || j == 302) want.push_back({25.0f + 0.05f, 0.0f, 0.0f, 0.0f});
+  }
+  EXPECT_EQ(Free_Numbers("abc.pl1"), want);
+  // The reflection at 22.5 is left out; the one at 20.0 is written; the
+  // levels are 10 - phase, so that two phases never share one.
+  const auto pl2 = Free_Numbers("abc.pl2");
+  ASSERT_EQ(pl2.size(), 2u);
+  EXPECT_EQ(pl2[0], (std::vector<float>{20.0f, 9.0f, 0.8f}));
+  EXPECT_EQ(pl2[1], (std::vector<float>{30.0f, 8.0f, 0.8f}));
+}
+
+TEST_F(Plot_Files_Test, FreeFormWithoutRangeWritesNoFile) {
+  Build(10, 10.0f, 0.1f, [](float) { return 10.0f; }, [](float) { return 0.0f; }, {});
+  Pattern_Files::Write_Pl_Files_Free(1, 0, 10.0f, 10.0f);
+  EXPECT_FALSE(fs::exists("abc.pl1"));
+  EXPECT_FALSE(fs::exists("abc.pl2"));
+}
+
+TEST_F(Plot_Files_Test, FixedFormsTruncateAndPlaceTheTicksOfEachPhase) {
+  Build(3, 10.0f, 0.1f, [](float) { return 123.9f; }, [](float) { return -0.7f; },
+        {{1, 1, 2, 3, 11.0f, 2}, {2, 0, 0, 2, 12.0f}, {3, -1, 0, 0, 13.0f}, {10, 4, 4, 0, 14.0f}},
+        10);
+  Global().NPATT = 12;  // files named with the pattern number
+  struct Case {
+    int form;
+    std::vector<int> levels;  // phases 1, 2, 3, 10
+  };
+  for (const Case& c : {Case{5, {0, -62, -124, -558}}, Case{6, {0, -62, -125, -562}}}) {
+    if (c.form == 5)
+      Pattern_Files::Write_Pl_Files(1, 4, 40.0f, 1000.0f);
+    else
+      Pattern_Files::Write_Pl_Files_Alt(1, 4, 40.0f, 1000.0f);
+    const auto pl1 = Engine_Test::Read_Lines("abc_1.pl1");
+    ASSERT_EQ(pl1.size(), 3u);
+    if (c.form == 5)
+      EXPECT_EQ(pl1[0], Format_IO::Write("(f14.4,4(1x,i8))", 10.0f, 123, 124, 0 - 250, 10 - 10));
+    else
+      EXPECT_EQ(pl1[0], Format_IO::Write("(5f14.4)", 10.0f, 123.9f, 124.6f,
+                                         (123.9f - 124.6f) - 250.0f, 10.0f - 10.0f));
+    const auto pl2 = Engine_Test::Read_Lines("abc_1.pl2");
+    ASSERT_EQ(pl2.size(), 4u);
+    EXPECT_EQ(pl2[0], Format_IO::Write("(f14.4,i8,a,3i3,a,i3)", 11.0f, c.levels[0], " (", 1, 2, 3,
+                                       ") ", 2));
+    for (std::size_t j = 1; j < 4; ++j)
+      EXPECT_EQ(std::stoi(pl2[j].substr(14, 8)), c.levels[j]) << c.form << " " << j;
+    EXPECT_EQ(pl2[3].substr(22, 13), " (  4  4  0) ");
+  }
+}
+
+TEST_F(Plot_Files_Test, PatternTwelveKeepsItsDigitsInTheNames) {
+  Build(3, 10.0f, 0.1f, [](float) { return 5.0f; }, [](float) { return 0.0f; }, {});
+  Engine_Test::Fresh_Run({.NPAT = 12, .MaxPOINT = 10, .MaxREFLT = 10});
+  Run_Services::Front_End().pcr_code = "abc";
+  Global().NPATT = 12;
+  Pattern(12).NPTS = 2;
+  Pattern_Files::Write_Pl_Files(12, 0, 0.0f, 5.0f);
+  EXPECT_TRUE(fs::exists("abc_12.pl1"));
+  EXPECT_TRUE(fs::exists("abc_12.pl2"));
+  // A pattern without points writes nothing.
+  Pattern(11).NPTS = 0;
+  for (const auto w : {&Pattern_Files::Write_Pl_Files, &Pattern_Files::Write_Pl_Files_Alt,
+                       &Pattern_Files::Write_Pl_Files_Free})
+    w(11, 0, 1e20f, 0.0f);
+  EXPECT_FALSE(fs::exists("abc_11.pl1"));
+}
+
+// ---- Observed-calculated table ---------------------------------------------
+
+TEST_F(Plot_Files_Test, CompactListingPagesItsPoints) {
+  struct Case {
+    int npts;
+    std::size_t lines;
+    int last_groups_first, last_groups_after, boundary;  // of the last block
+  };
+  // 1000: four pages (62 lines each), then an empty line, the header and 60
+  // lines (40 of one group, 20 empty); 240: one page; 120: header, blank
+  // line, empty line, header and 60 lines of two groups.
+  for (const Case& c : {Case{1000, 4 * 62 + 62, 1, 0, 40}, Case{240, 62, 0, 0, 0},
+                        Case{120, 2 + 62, 2, 2, 60}}) {
+    Build(c.npts, 10.0f, 0.01f, [](float x) { return 1000.0f * x; }, [](float) { return 3.0f; },
+          {});
+    const std::vector<std::string> l = Pattern_Files::Obs_Calc_Compact_Lines(1);
+    ASSERT_EQ(l.size(), c.lines) << c.npts;
+    const std::string header =
+        "1 2THETA   YOBS    YCALC VARIANCE 2THETA   YOBS    YCALC VARIANCE 2THETA   YOBS    "
+        "YCALC VARIANCE 2THETA   YOBS    YCALC VARIANCE ";
+    EXPECT_EQ(l[0], header);
+    const int pages = c.npts / 240;
+    for (int k = 0; k < pages; ++k) {
+      EXPECT_EQ(l[static_cast<std::size_t>(62 * k)], header);
+      EXPECT_EQ(l[static_cast<std::size_t>(62 * k + 61)], "");
+      // Line r holds points r, 60 + r, 120 + r and 180 + r of the page.
+      const int p1 = 240 * k + 7;
+      EXPECT_EQ(l[static_cast<std::size_t>(62 * k + 7)],
+                Format_IO::Write("(4(' ',f7.3,3f8.0))", Arrays().TXV(p1, 1), Arrays().Y(p1, 1),
+                                 Arrays().YC(p1, 1), Arrays().VAR(p1, 1), Arrays().TXV(p1 + 60, 1),
+                                 Arrays().Y(p1 + 60, 1), Arrays().YC(p1 + 60, 1),
+                                 Arrays().VAR(p1 + 60, 1), Arrays().TXV(p1 + 120, 1),
+                                 Arrays().Y(p1 + 120, 1), Arrays().YC(p1 + 120, 1),
+                                 Arrays().VAR(p1 + 120, 1), Arrays().TXV(p1 + 180, 1),
+                                 Arrays().Y(p1 + 180, 1), Arrays().YC(p1 + 180, 1),
+                                 Arrays().VAR(p1 + 180, 1)));
+    }
+    if (pages == 0) EXPECT_EQ(l[1], " ");
+    if (c.npts % 240 == 0) continue;
+    const std::size_t start = pages == 0 ? 2 : static_cast<std::size_t>(62 * pages);
+    EXPECT_EQ(l[start], "");
+    EXPECT_EQ(l[start + 1], header);
+    for (int r = 1; r <= 60; ++r) {
+      const std::string& row = l[start + 1 + static_cast<std::size_t>(r)];
+      const int groups = r <= c.boundary ? c.last_groups_first : c.last_groups_after;
+      EXPECT_EQ(row.size(), static_cast<std::size_t>(32 * groups)) << c.npts << " line " << r;
+    }
+    const int first = 240 * pages + 1;
+    EXPECT_EQ(l[start + 2].substr(0, 32),
+              Format_IO::Write("(1x,f7.3,3f8.0)", Arrays().TXV(first, 1), Arrays().Y(first, 1),
+                               Arrays().YC(first, 1), Arrays().VAR(first, 1)));
+  }
+}
+
+TEST_F(Plot_Files_Test, CompactListingLabelsTimeOfFlightAndEnergy) {
+  for (const auto& [unit, label] : {std::pair{1, "T.O.F."}, std::pair{2, "Energy"}}) {
+    Build(2, 5000.0f, 3.0f, [](float) { return 10.0f; }, [](float) { return 1.0f; }, {});
+    Pattern(1).IXUNIT = unit;
+    const std::vector<std::string> l = Pattern_Files::Obs_Calc_Compact_Lines(1);
+    EXPECT_EQ(l[0].substr(0, 8), std::string("1 ") + label);
+    EXPECT_EQ(l[3].substr(0, 8), std::string("1 ") + label);
+    EXPECT_EQ(l[4], "   5000.     10.      9.     10.");
+  }
+}
+
+// ---- Calculated-pattern file -----------------------------------------------
+
+TEST_F(Plot_Files_Test, CalcFileWritesTheOutputRangeByTheLargestIntensity) {
+  struct Case {
+    float ymax;
+    const char* format;
+  };
+  for (const Case& c : {Case{150000.0f, "(8(f9.0,1x))"}, Case{99.5f, "(8(f7.4,1x))"},
+                        Case{1000.0f, "(8(f7.2,1x))"}}) {
+    Build(501, 10.0f, 0.05f, [](float x) { return x; }, [](float) { return 0.0f; }, {});
+    Pattern(1).Th1_TOF1 = 20.0f;
+    Pattern(1).Th2_TOF2 = 30.0f;
+    Pattern(1).TSAMP = 295.5f;
+    const std::vector<std::string> l = Pattern_Files::Calc_Pattern_Lines(1, c.ymax);
+    ASSERT_EQ(l.size(), 3u + 26u);
+    EXPECT_EQ(l[0], "! Calculated Pattern for abcdata");
+    EXPECT_EQ(l[1], "! TITLE: COMM Sample A");
+    EXPECT_EQ(l[2], Format_IO::Write("(3f15.6,a,f10.3)", 20.0f, 0.05f, 30.0f, "   TSAMP ", 295.5f));
+    std::vector<float> want;
+    for (int j = 201; j <= 401; ++j) want.push_back(Arrays().YC(j, 1));
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.end()),
+              Format_IO::Write_Records(c.format, want));
+  }
+}
+
+TEST_F(Plot_Files_Test, CalcFileClipsItsRangeToThePoints) {
+  Build(20, 10.0f, 0.5f, [](float x) { return x; }, [](float) { return 0.0f; }, {});
+  Pattern(1).Th1_TOF1 = 0.0f;
+  Pattern(1).Th2_TOF2 = 100.0f;
+  std::vector<std::string> l = Pattern_Files::Calc_Pattern_Lines(1, 20.0f);
+  EXPECT_EQ(l.size(), 3u + 3u);  // the 20 points, 8 to a line
+  // Variable step: XYDATA from the first point on.
+  Pattern(1).ConstantStep = 0;
+  Pattern(1).Th2_TOF2 = 12.0f;
+  l = Pattern_Files::Calc_Pattern_Lines(1, 20.0f);
+  ASSERT_GE(l.size(), 7u);
+  EXPECT_EQ(l[0], "XYDATA");
+  EXPECT_EQ(l[1], "! Calculated pattern for data  file: abcdata");
+  EXPECT_EQ(l[2], "! Calculated pattern using PCR file: abc");
+  EXPECT_EQ(l[5], "TEMP       0.000");
+  EXPECT_EQ(l[6], Format_IO::Write("(2f14.4)", 10.0f, 10.0f));
+  EXPECT_EQ(l.back(), Format_IO::Write("(2f14.4)", 11.5f, 11.5f));
+}
+
+}  // namespace
