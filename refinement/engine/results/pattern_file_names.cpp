@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/data_model/engine_records.h"
-#include "engine/results/pattern_files_internal.h"
+#include "engine_pattern_files_internal.h"
 #include "engine/run/front_end_state.h"
 #include "text_math/kit_text.h"
 

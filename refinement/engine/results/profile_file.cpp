@@ -9,7 +9,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
-#include "engine/results/pattern_files_internal.h"
+#include "engine_pattern_files_internal.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
