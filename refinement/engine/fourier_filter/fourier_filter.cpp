@@ -113,6 +113,15 @@ struct Plans {
   float* x = nullptr;
   fftwf_complex* X = nullptr;
   fftwf_plan forward = nullptr, inverse = nullptr;
+  Plans() = default;
+  Plans(const Plans&) = delete;
+  Plans& operator=(const Plans&) = delete;
+  ~Plans() {
+    if (forward != nullptr) fftwf_destroy_plan(forward);
+    if (inverse != nullptr) fftwf_destroy_plan(inverse);
+    fftwf_free(x);
+    fftwf_free(X);
+  }
 };
 
 Plans& Plans_Of(int L) {
