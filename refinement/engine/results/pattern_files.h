@@ -50,6 +50,12 @@ void Write_Pl_Files_Free(int p, int n_reflections, float bgmin, float ymax);
 void Write_Pl_Files(int p, int n_reflections, float bgmin, float ymax);
 void Write_Pl_Files_Alt(int p, int n_reflections, float bgmin, float ymax);
 
+// The Grace project "<code>[_p].agr" (PL_PRF 7); Grace_Lines gives its lines
+// for a given date-time text ("    Date: dd/mm/yyyy  Time: hh:mm:ss.sss").
+void Write_Grace_File(int p, int n_reflections, float ymax, int npts);
+std::vector<std::string> Grace_Lines(int p, int n_reflections, float ymax, int npts,
+                                     const std::string& stamp);
+
 // The observed-calculated table of the listing (pages of 240 points in
 // four columns of 60 lines).
 void Write_Obs_Calc_Compact(int p);

@@ -25,6 +25,7 @@ void Write_Plot_Files(int p, int n_reflections, float bg_min, float ymax) {
     case 4: Write_Pl_Files_Free(p, n_reflections, bg_min, ymax); break;
     case 5: Write_Pl_Files(p, n_reflections, bg_min, ymax); break;
     case 6: Write_Pl_Files_Alt(p, n_reflections, bg_min, ymax); break;
+    case 7: Write_Grace_File(p, n_reflections, ymax, pr.NPTS); break;
     default: break;
   }
   if (pr.IOT == 1) Write_Obs_Calc_Compact(p);

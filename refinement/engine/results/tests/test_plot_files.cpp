@@ -252,6 +252,103 @@ TEST_F(Plot_Files_Test, PatternTwelveKeepsItsDigitsInTheNames) {
   EXPECT_FALSE(fs::exists("abc_11.pl1"));
 }
 
+// ---- Grace project ----------------------------------------------------------
+
+struct Grace {
+  std::vector<std::string> lines;
+  std::string Line_After(const std::string& prefix) const {
+    for (const std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0) return l.substr(prefix.size());
+    return "<none>";
+  }
+  // The data lines of set s.
+  std::vector<std::string> Set(int s) const {
+    const std::string target = "@target G0.S" + std::to_string(s);
+    auto at = std::find(lines.begin(), lines.end(), target);
+    std::vector<std::string> out;
+    if (at == lines.end()) return out;
+    for (at += 2; at != lines.end() && at->rfind("@target", 0) != 0; ++at) out.push_back(*at);
+    return out;
+  }
+};
+
+Grace Grace_Of(float ymax, int npts) {
+  return {Pattern_Files::Grace_Lines(1, 0, ymax, npts, "    Date: 27/12/2026  Time: 14:05:09.412")};
+}
+
+TEST_F(Plot_Files_Test, GraceFormatsAndTickSpacingsFollowTheLargestIntensity) {
+  struct Case {
+    float ymax, diff;  // Y = ymax at every point, YC = Y - diff
+    const char* data_line;
+    int y_tick;
+  };
+  // ymin = diff - ymax/4; (ymax - ymin)/tick rounds below 10.
+  for (const Case& c : {Case{1000.0f, 0.0f, "    10.00000    1000.000", 1000},
+                        Case{999.99f, 0.0f, "    10.00000    999.9900", 200},  // 1250/100 rounds to 12
+                        Case{5000.0f, 0.0f, "    10.00000    5000.000", 1000},
+                        Case{20000.0f, 0.0f, "    10.00000    20000.00", 10000},
+                        Case{900.0f, 0.0f, "    10.00000    900.0000", 200}}) {
+    Build(3, 10.0f, 1.0f, [&](float) { return c.ymax; }, [&](float) { return c.diff; }, {});
+    const Grace g = Grace_Of(c.ymax, 3);
+    EXPECT_EQ(g.Set(0).at(0), c.data_line) << c.ymax;
+    EXPECT_EQ(g.Line_After("@    yaxis  tick major"), Format_IO::Write("(i8)", c.y_tick)) << c.ymax;
+    EXPECT_EQ(g.Line_After("@    xaxis  tick major"), "      10");
+    EXPECT_EQ(g.Line_After("@    world ymin "), Format_IO::Write("(f14.2)", -c.ymax / 4.0f));
+  }
+  // Time of flight from 5000 to 95000: the x tick doubles from 500 to 16000
+  // and the x values keep three decimals.
+  Build(2, 5000.0f, 90000.0f, [](float) { return 50.0f; }, [](float) { return 0.0f; }, {});
+  Pattern(1).IXUNIT = 1;
+  const Grace g = Grace_Of(50.0f, 2);
+  EXPECT_EQ(g.Line_After("@    xaxis  tick major"), "   16000");
+  EXPECT_EQ(g.Set(0).at(1), "   95000.000     50.0000");
+  EXPECT_EQ(g.Line_After("@    xaxis  label "), "\"T.O.F.(micro-seconds)\"");
+}
+
+TEST_F(Plot_Files_Test, GraceLeavesExcludedPointsAndTicksOutAndRowsThePhases) {
+  Build(5, 10.0f, 1.0f, [](float) { return 1000.0f; }, [](float) { return 10.0f; },
+        {{1, 1, 0, 0, 10.5f}, {3, 1, 1, 0, 11.5f}, {2, 2, 0, 0, 12.5f}, {1, 2, 2, 0, 13.5f}}, 10);
+  Arrays().IREFS(4, 1) = -(2 * (1 << 27) + 5);  // phase 10
+  Pattern(1).NEXCRG = 1;
+  Pattern(1).Excl_Low[1] = 12.0f;  // the point at 12 is on the limit
+  Pattern(1).Excl_High[1] = 12.75f;
+  Arrays().Y(3, 1) = -5000.0f;  // excluded: its difference counts as 0
+  const Grace g{Pattern_Files::Grace_Lines(1, 4, 1000.0f, 5, "stamp   ")};
+  for (int s = 0; s < 3; ++s) {
+    ASSERT_EQ(g.Set(s).size(), 4u) << s;
+    EXPECT_EQ(g.Set(s)[2].substr(0, 12), "    13.00000");
+  }
+  EXPECT_EQ(g.Set(2)[0], "    10.00000    -240.000");
+  EXPECT_EQ(g.Line_After("@    world ymin "), "       -250.00");  // the excluded point
+  // h = 62: phase 1 at 0, phase 3 at -124, phase 10 at -558; 12.5 is out.
+  EXPECT_EQ(g.Set(3), (std::vector<std::string>{"    10.50000         0", "    11.50000      -124",
+                                                "    13.50000      -558"}));
+  EXPECT_EQ(g.Line_After("@timestamp def"), "  \"stamp\" ");
+}
+
+TEST_F(Plot_Files_Test, GraceTitleNamesAndLayout) {
+  Build(2, 10.0f, 1.0f, [](float) { return 10.0f; }, [](float) { return 0.0f; }, {});
+  Global().Title = "COMM  Two blanks";
+  Grace g = Grace_Of(10.0f, 2);
+  EXPECT_EQ(g.Line_After("@    title "), "\"   Two blanks \" ");
+  Global().Title = "Comm title";
+  g = Grace_Of(10.0f, 2);
+  EXPECT_EQ(g.Line_After("@    title "), "\" Comm title \" ");
+  // The fixed layout: 7 head, 14 fonts, 16 colours, 20 defaults, 35 region,
+  // 11 graph, 10 world and view, 12 title, 102 axis, 25 legend and frame,
+  // 196 set lines, then the four sets.
+  ASSERT_EQ(g.lines.size(), 448u + 2 * 3 + 2 + 2 + 2 + 2);
+  EXPECT_EQ(g.lines[0], "# Grace project file");
+  EXPECT_EQ(g.lines[7], "@map font 0 to \"Times-Roman\", \"Times-Roman\"  ");
+  EXPECT_EQ(g.lines[447], "@    s3 legend  \"Bragg Pos.\"");
+  // The name carries the pattern number in runs of several patterns.
+  Pattern_Files::Write_Grace_File(1, 0, 10.0f, 2);
+  EXPECT_TRUE(fs::exists("abc.agr"));
+  Global().NPATT = 10;
+  Pattern_Files::Write_Grace_File(1, 0, 10.0f, 2);
+  EXPECT_TRUE(fs::exists("abc_1.agr"));
+}
+
 // ---- Observed-calculated table ---------------------------------------------
 
 TEST_F(Plot_Files_Test, CompactListingPagesItsPoints) {

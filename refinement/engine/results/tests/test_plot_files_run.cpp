@@ -5,6 +5,7 @@
 // their values, all against the tabbed profile file of the same run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +203,50 @@ TEST_F(Plot_Files_Run, IgorTextAndListingTableOfOneRun) {
   int headers = 0;
   for (const std::string& s : out) headers += s.rfind("1 2THETA   YOBS    YCALC VARIANCE 2THETA", 0) == 0;
   EXPECT_EQ(headers, 21);
+}
+
+// Grace opens the project, prints it to PNG and writes its four sets back:
+// the observed and calculated patterns, the difference a quarter of the
+// largest intensity below zero and the ticks on the zero line.
+TEST_F(Plot_Files_Run, GraceProjectOpenedPrintedAndItsSetsWrittenByGrace) {
+  Prepare("grace", 0, 7);
+  ASSERT_EQ(Run_In("grace", {"nacl"}), 0);
+  ASSERT_TRUE(fs::exists("grace/nacl.agr"));
+  {
+    std::ofstream bat("grace/sets.bat");
+    for (int s = 0; s < 4; ++s) bat << "WRITE G0.S" << s << " FILE \"s" << s << ".dat\"\n";
+  }
+  const fs::path back = fs::current_path();
+  fs::current_path("grace");
+  const int rc = OS::Run_Program({"gracebat", "-nosafe", "-batch", "sets.bat", "nacl.agr",
+                                  "-hardcopy", "-hdevice", "PNG", "-printfile", "nacl.png"},
+                                 true);
+  fs::current_path(back);
+  ASSERT_EQ(rc, 0);
+  EXPECT_GT(fs::file_size("grace/nacl.png"), 1000u);
+  std::vector<std::vector<std::vector<double>>> sets;
+  for (int s = 0; s < 4; ++s) {
+    std::vector<std::string> l = Lines("grace/s" + std::to_string(s) + ".dat");
+    l.erase(std::remove_if(l.begin(), l.end(), [](const std::string& x) { return x == "&"; }),
+            l.end());
+    sets.push_back(Numbers(l));
+  }
+  double ymax = 0.0;
+  for (std::size_t i = 0; i < ref_.x.size(); ++i) ymax = std::max({ymax, ref_.yobs[i], ref_.ycal[i]});
+  for (int s = 0; s < 3; ++s) {
+    ASSERT_EQ(sets[s].size(), ref_.x.size()) << s;
+    for (std::size_t i = 0; i < ref_.x.size(); ++i) {
+      const double want = s == 0 ? ref_.yobs[i] : s == 1 ? ref_.ycal[i]
+                                                        : ref_.yobs[i] - ref_.ycal[i] - ymax / 4;
+      EXPECT_NEAR(sets[s][i][0], ref_.x[i], 1e-4) << s << " " << i;
+      EXPECT_NEAR(sets[s][i][1], want, s == 2 ? 0.11 : 0.051) << s << " " << i;
+    }
+  }
+  ASSERT_EQ(sets[3].size(), ref_.ticks.size());
+  for (std::size_t j = 0; j < ref_.ticks.size(); ++j) {
+    EXPECT_NEAR(sets[3][j][0], ref_.ticks[j], 1e-3) << j;
+    EXPECT_EQ(sets[3][j][1], 0.0) << j;
+  }
 }
 
 TEST_F(Plot_Files_Run, SequentialSeriesKeepsTheCalculatedPatternOfEachFile) {
