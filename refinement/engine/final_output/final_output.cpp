@@ -107,6 +107,10 @@ void Final_Output(int phase_capacity) {
   const int nphase = std::min(g.NPHASE, std::min(phase_capacity, Data_Model::NPHT));
   const int n_refined = g.NREF_Count;
 
+  // The anomalous differences, on the calculated patterns without their
+  // background.
+  if (g.ICRYG == 0) Pattern_Files::Write_Anomalous_Differences();
+
   // The control file, through the writer's end-of-run rule (a run that made
   // chi-squared 20 % worse or more keeps the file it started from and
   // writes the new values beside it).

@@ -8,6 +8,7 @@
 // cycle left them, with YC already holding the background.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,29 @@ void Write_Pl_Files_Alt(int p, int n_reflections, float bgmin, float ymax);
 void Write_Grace_File(int p, int n_reflections, float ymax, int npts);
 std::vector<std::string> Grace_Lines(int p, int n_reflections, float ymax, int npts,
                                      const std::string& stamp);
+
+// A plotter graphics file: its curves on one x list, their range and the
+// data-file codes of the two patterns it compares.
+struct Pgf_Plot {
+  std::vector<float> x;
+  std::vector<std::vector<float>> curves;  // three (measured) or four (simulated)
+  float xmin = 0.0f, xmax = 0.0f, ymin = 0.0f, ymax = 0.0f;
+  std::string code_p, code_q;
+};
+// Its lines, with the date line ("# dd-mm-yyyy  at hh:mm:ss") given.
+std::vector<std::string> Pgf_Lines(const Pgf_Plot& plot, const std::string& date_line);
+
+// The anomalous differences, before the background is added to YC: for
+// every pattern in use with Anm 1 against the last pattern with Anm -1,
+// "<code>_<p><q>.pgf" (with "_" between the numbers when one has two
+// digits).  Anomalous_Difference_Plot gives the curves of one pair.
+void Write_Anomalous_Differences();
+void Anomalous_Difference_Patterns(int p, int q, int np, int nq);
+Pgf_Plot Anomalous_Difference_Plot(int p, int q, int np, int nq);
+// y (the values at the n increasing x) replaced by its linear interpolation
+// at start + j step, j = 0 .. count - 1 (the end values beyond the ends).
+void Resample_Uniform_Grid(int n, std::span<const float> x, std::vector<float>& y, float start,
+                           float step, int count);
 
 // The observed-calculated table of the listing (pages of 240 points in
 // four columns of 60 lines).

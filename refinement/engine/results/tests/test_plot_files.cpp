@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -347,6 +348,90 @@ TEST_F(Plot_Files_Test, GraceTitleNamesAndLayout) {
   Global().NPATT = 10;
   Pattern_Files::Write_Grace_File(1, 0, 10.0f, 2);
   EXPECT_TRUE(fs::exists("abc_1.agr"));
+}
+
+// ---- Anomalous differences and the plotter graphics file ------------------
+
+TEST(Anomalous_Differences, CommonGridCorrectionAndDifferencesEqualNumpys) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Fresh_Run({.NPAT = 2, .MaxPOINT = 300, .MaxREFLT = 10});
+  Run_Services::Front_End().pcr_code = "anm";
+  Run_Services::Front_End().data_name[1] = "res";
+  Run_Services::Front_End().data_name[2] = "nonres";
+  Global().Title = "COMM Edge pair";
+  std::ifstream in(fs::path(ORBX_TEST_DATA_DIR) / "tests/data/anomalous_reference.txt");
+  int npts[3] = {0, 0, 0};
+  for (int k = 0; k < 2; ++k) {
+    int p, n;
+    float zero, lambda, rpol;
+    in >> p >> zero >> lambda >> rpol >> n;
+    Pattern_Record& pr = Pattern(p);
+    pr.GLB_Value[1] = zero;
+    pr.Lambda1 = lambda;
+    pr.Rpolarz = rpol;
+    pr.NPTS = npts[p] = n;
+    for (int i = 1; i <= n; ++i) in >> Arrays().TXV(i, p) >> Arrays().Y(i, p) >> Arrays().YC(i, p) >> Arrays().BK(i, p);
+  }
+  int count;
+  float start, step;
+  in >> count >> start >> step;
+  std::vector<double> dobs(count), dcal(count);
+  for (int j = 0; j < count; ++j) in >> dobs[j] >> dcal[j];
+  ASSERT_TRUE(in);
+  const Pattern_Files::Pgf_Plot plot = Pattern_Files::Anomalous_Difference_Plot(1, 2, npts[1], npts[2]);
+  ASSERT_EQ(plot.x.size(), 300u);  // the larger count, between the larger start and smaller end
+  ASSERT_EQ(plot.curves.size(), 3u);
+  EXPECT_NEAR(plot.xmin, start, 1e-6);
+  double scale = 0;
+  for (double v : dobs) scale = std::max(scale, std::abs(v));
+  for (int j = 0; j < count; ++j) {
+    EXPECT_NEAR(plot.x[j], start + j * step, 1e-5) << j;
+    EXPECT_NEAR(plot.curves[0][j], dobs[j], 2e-4 * scale) << j;
+    EXPECT_NEAR(plot.curves[1][j], dcal[j], 2e-4 * scale) << j;
+  }
+  const double lowest = *std::min_element(plot.curves[0].begin(), plot.curves[0].end());
+  EXPECT_NEAR(plot.curves[2][5], plot.curves[0][5] - plot.curves[1][5] + 1.2 * lowest, 1e-3 * scale);
+  // The file: its head, one block per curve, its end.
+  Pattern_Files::Anomalous_Difference_Patterns(1, 2, npts[1], npts[2]);
+  const std::vector<std::string> l = Engine_Test::Read_Lines("anm_12.pgf");
+  ASSERT_EQ(l.size(), 25u + 3u * (11u + 300u) + 1u);
+  EXPECT_EQ(l[0], "");
+  EXPECT_EQ(l[1], "# .PGF (Dravelin Graphics file) created by Kestrano:");
+  EXPECT_TRUE(std::regex_match(l[2], std::regex(R"(# \d\d-\d\d-\d{4}  at \d\d:\d\d:\d\d)"))) << l[2];
+  EXPECT_EQ(l[5], "# MAIN LEGEND TEXT:  COMM Edge pair");
+  EXPECT_EQ(l[6], "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)");
+  EXPECT_EQ(l[8], Format_IO::Write("(a,4f14.6,2i4)", "# XMIN XMAX: ", plot.xmin, plot.xmax, plot.xmin,
+                                   plot.xmax, 1, 1));
+  EXPECT_EQ(l[24], "# NUMBER OF PATTERNS:            3          ");
+  EXPECT_EQ(l[25], "#" + std::string(128, '-'));
+  EXPECT_EQ(l[26], "# >>>>>>>> PATTERN #:      1");
+  EXPECT_EQ(l[27], "#        FILE NAME  :  Observed: res minus nonres");
+  EXPECT_EQ(l[32], "#          RGBCOLOR : RGB(  0,  0,255)");
+  EXPECT_EQ(l[36], Format_IO::Write("(f10.6,3f14.6)", plot.x[0], plot.curves[0][0]));
+  EXPECT_EQ(l.back(), "# END OF FILE ");
+}
+
+TEST(Anomalous_Differences, FourCurveFileAndResampling) {
+  Engine_Test::Fresh_Run({.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 10});
+  Global().Title = "COMM Edge";
+  Pattern_Files::Pgf_Plot plot;
+  plot.x = {10.0f, 180.0f};
+  plot.curves.assign(4, {1.0f, 2.0f});
+  plot.code_p = "a";
+  plot.code_q = "b";
+  const std::vector<std::string> l = Pattern_Files::Pgf_Lines(plot, "# 03-03-2025  at 09:05:07");
+  EXPECT_EQ(l[2], "# 03-03-2025  at 09:05:07");
+  EXPECT_EQ(l[5], "# MAIN LEGEND TEXT:  COMM Edge");
+  EXPECT_EQ(l[6], "# MAIN LEGEND TEXT:  Anomalous dispersion patterns for :  Edge");
+  EXPECT_EQ(l[7], "# X LEGEND TEXT   : 2Theta (degrees)");
+  EXPECT_EQ(l[25], "# NUMBER OF PATTERNS:            4          ");
+  EXPECT_TRUE(Has(l, "#          RGBCOLOR : RGB(  255,  0,0)"));
+  EXPECT_TRUE(Has(l, "180.000000      2.000000"));
+  // Linear between the source points, their end values beyond them.
+  std::vector<float> y = {0.0f, 10.0f, 30.0f};
+  const std::vector<float> x = {1.0f, 2.0f, 4.0f};
+  Pattern_Files::Resample_Uniform_Grid(3, x, y, 0.5f, 0.75f, 6);
+  EXPECT_EQ(y, (std::vector<float>{0.0f, 2.5f, 10.0f, 17.5f, 25.0f, 30.0f}));
 }
 
 // ---- Observed-calculated table ---------------------------------------------
