@@ -128,12 +128,10 @@ TEST_F(Plot_Files_Test, IgorPatternCalculationAndEmptyBlocksAndTwoDigitNames) {
   for (int k = 1; k <= 10; ++k) Pattern(1).Excl_Low[k] = Pattern(1).Excl_High[k] = 10.0f;
   Global().IDUM = 0;
   const std::vector<std::string> lines = Pattern_Files::Igor_Lines(1, 1, "01/02/2026", "00:00:00.0");
-  EXPECT_TRUE(Has(lines, "WAVES     TwoTheta,       Icalc"));
-  EXPECT_TRUE(Has(lines, "      10.000       50.00"));
-  EXPECT_TRUE(Has(lines, "X Display Icalc vs TwoTheta"));
-  EXPECT_TRUE(Has(lines, "WAVES Excrg10, excl10"));
-  EXPECT_TRUE(Has(lines, "WAVES     Phase12, tik12"));
-  EXPECT_TRUE(Has(lines, "X Append tik12 vs Phase12"));
+  for (const char* want : {"WAVES     TwoTheta,       Icalc", "      10.000       50.00",
+                           "X Display Icalc vs TwoTheta", "WAVES Excrg10, excl10",
+                           "WAVES     Phase12, tik12", "X Append tik12 vs Phase12"})
+    EXPECT_TRUE(Has(lines, want)) << want;
   for (const std::string& l : lines) {
     EXPECT_EQ(l.find("SetAxis"), std::string::npos);
     EXPECT_EQ(l.find("offset(Diff)"), std::string::npos);
