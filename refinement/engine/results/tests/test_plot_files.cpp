@@ -348,6 +348,40 @@ TEST_F(Plot_Files_Test, GraceTitleNamesAndLayout) {
   EXPECT_TRUE(fs::exists("abc_1.agr"));
 }
 
+// ---- One rule for the ticks of every writer ---------------------------------
+
+// 2theta, time of flight and energy: the IGOR text, the plain files and
+// the Grace project place a reflection at the same corrected position.
+TEST_F(Plot_Files_Test, EveryWriterPlacesTheTicksByTheXUnit) {
+  struct Case {
+    int unit;
+    float thmin, step, position, d, want;
+  };
+  // Zero 0.05, SyCos 0 (2theta) and Dtt2 2 (time of flight, energy).
+  for (const Case& c : {Case{0, 10.0f, 0.1f, 10.5f, 2.0f, 10.5f + 0.05f},
+                        Case{1, 5000.0f, 100.0f, 5250.0f, 2.0f, 5250.0f + 0.05f + 2.0f * 4.0f},
+                        Case{2, 20.0f, 0.5f, 21.0f, 2.0f, 21.0f + 0.05f + 2.0f / 4.0f}}) {
+    Build(6, c.thmin, c.step, [](float) { return 100.0f; }, [](float) { return 0.0f; },
+          {{1, 1, 1, 1, c.position}});
+    Pattern(1).IXUNIT = c.unit;
+    Pattern(1).GLB_Value[1] = 0.05f;
+    Pattern(1).GLB_Value[3] = c.unit == 0 ? 0.0f : 2.0f;
+    Arrays().REFS(1, 4, 1) = c.d;
+    const std::vector<std::string> igor = Pattern_Files::Igor_Lines(1, 1, "d", "t");
+    const auto at = std::find(igor.begin(), igor.end(), "WAVES     Phase1, tik1");
+    ASSERT_NE(at, igor.end());
+    EXPECT_NEAR(std::stof((at + 2)->substr(0, 12)), c.want, 1e-3f) << c.unit;
+    Pattern_Files::Write_Pl_Files_Alt(1, 1, 0.0f, 100.0f);
+    EXPECT_NEAR(std::stof(Engine_Test::Read_Lines("abc.pl2").at(0).substr(0, 14)), c.want, 1e-3f)
+        << c.unit;
+    const Grace g{Pattern_Files::Grace_Lines(1, 1, 100.0f, 6, "s")};
+    ASSERT_EQ(g.Set(3).size(), 1u);
+    EXPECT_NEAR(std::stof(g.Set(3)[0].substr(0, 12)), c.want, 1e-3f) << c.unit;
+    // The x values stand in the unit's own decimals in the Grace sets.
+    EXPECT_EQ(g.Set(0)[0].substr(0, 12), Format_IO::Write(c.unit == 1 ? "(f12.3)" : "(f12.5)", c.thmin));
+  }
+}
+
 // ---- Anomalous differences and the plotter graphics file ------------------
 
 TEST(Anomalous_Differences, CommonGridCorrectionAndDifferencesEqualNumpys) {
