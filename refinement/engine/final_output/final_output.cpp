@@ -145,6 +145,11 @@ void Final_Output(int phase_capacity) {
     const Fractions f = Weight_Fractions(p, r);
     if (!pr.Int_Flag && g.ICRYG == 0) {
       Table r_bragg{}, r_f{};
+      Pattern_Files::Analysis_Input analysis{.pattern = p, .phase_count = nphase,
+                                             .parameter_count = n_refined, .reflection_count = r};
+      for (auto* v : {&analysis.phase_chi2, &analysis.phase_rbragg, &analysis.phase_rf,
+                      &analysis.phase_weight})
+        v->assign(static_cast<std::size_t>(nphase + 1), 0.0f);
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
         if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
@@ -152,8 +157,14 @@ void Final_Output(int phase_capacity) {
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
         pp.R_Bragg = a.r_bragg;
+        analysis.phase_chi2[k] = a.chi_sum;
+        analysis.phase_rbragg[k] = a.r_bragg;
+        analysis.phase_rf[k] = a.r_f;
+        analysis.phase_weight[k] = a.sum_iobs;
       }
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
+      if (n_refined > 0 && pr.IANALY != 0 && Data_Model::Job_Refines(pr))
+        Pattern_Files::Refinement_Analysis(analysis, analysis.phase_weight);
     }
     if (g.ICRYG != 0) break;
     // The profile file in the layouts written here (1, +3, -3; other

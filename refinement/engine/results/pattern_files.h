@@ -8,6 +8,7 @@
 // cycle left them, with YC already holding the background.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,6 +80,32 @@ Pgf_Plot Anomalous_Difference_Plot(int p, int q, int np, int nq);
 // at start + j step, j = 0 .. count - 1 (the end values beyond the ends).
 void Resample_Uniform_Grid(int n, std::span<const float> x, std::vector<float>& y, float start,
                            float step, int count);
+
+// The analysis of a finished refinement for one pattern (its Ana flag):
+// per phase 1..phase_count (index 0 unused) the chi-squared sum of its
+// integrated intensities, its Bragg and RF factors and the sum of its
+// observed integrated intensities; the seeds of the counting simulation
+// (a new sequence from the clock when absent).
+struct Analysis_Input {
+  int pattern = 1, phase_count = 0, parameter_count = 0, reflection_count = 0;
+  std::vector<float> phase_chi2, phase_rbragg, phase_rf, phase_weight;
+  std::vector<int> seeds;
+};
+struct Analysis_Result {
+  std::vector<std::string> summary, rpa;  // the lines of the summary and the parameter file
+  std::vector<float> fractions;           // the phase fractions x
+  double expected_rp = 0.0;
+  std::array<double, 3> effective{}, ratios{};  // at p = 1, 1/2, 1/4
+};
+Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in);
+// Writes the lines on the summary and, when JCIL > 0, the parameter file;
+// phase_weight gets the phase fractions.
+void Refinement_Analysis(Analysis_Input in, std::vector<float>& phase_weight);
+// The advice lines from the warning score w, the reduced chi-squared, the
+// average Bragg R-factor, the preferred-orientation warning and the
+// eclectic ratio.
+std::vector<std::string> Analysis_Advice(int w, double chi2, double rb, bool po_warning,
+                                         double eclectic);
 
 // The observed-calculated table of the listing (pages of 240 points in
 // four columns of 60 lines).

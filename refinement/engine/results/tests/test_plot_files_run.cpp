@@ -249,6 +249,30 @@ TEST_F(Plot_Files_Run, GraceProjectOpenedPrintedAndItsSetsWrittenByGrace) {
   }
 }
 
+// The analysis block of the summary (Ana 1), the lines that follow the
+// clock-seeded simulation put aside, against its golden text.
+TEST_F(Plot_Files_Run, AnalysisBlockOfTheSummary) {
+  fs::create_directories("ana");
+  fs::copy_file(Example / "nacl.dat", "ana/nacl.dat");
+  std::vector<std::string> pcr = Lines(Example / "nacl.pcr");
+  std::ofstream out("ana/nacl.pcr");
+  for (std::size_t i = 0; i < pcr.size(); ++i) {
+    if (i > 0 && pcr[i - 1].rfind("!Ipr", 0) == 0) pcr[i].back() = '1';  // Ana
+    out << pcr[i] << "\n";
+  }
+  out.close();
+  ASSERT_EQ(Run_In("ana", {"nacl"}), 0);
+  const std::vector<std::string> sum = Lines("ana/nacl.sum");
+  auto at = std::find(sum.begin(), sum.end(),
+                      "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN #  1   -");
+  ASSERT_NE(at, sum.end());
+  std::vector<std::string> block;
+  for (auto i = at - 1; i != sum.end() && i->find("CPU Time") == std::string::npos; ++i)
+    if (i->find("Expected") == std::string::npos && i->find("Ratio Rp/Exp") == std::string::npos)
+      block.push_back(*i);
+  EXPECT_EQ(block, Lines(fs::path(ORBX_TEST_DATA_DIR) / "tests/data/nacl_analysis.txt"));
+}
+
 TEST_F(Plot_Files_Run, SequentialSeriesKeepsTheCalculatedPatternOfEachFile) {
   fs::create_directories("seq");
   fs::copy_file(Example / "nacl.pcr", "seq/nacl.pcr");
