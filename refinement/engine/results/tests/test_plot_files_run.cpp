@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -271,6 +272,54 @@ TEST_F(Plot_Files_Run, AnalysisBlockOfTheSummary) {
     if (i->find("Expected") == std::string::npos && i->find("Ratio Rp/Exp") == std::string::npos)
       block.push_back(*i);
   EXPECT_EQ(block, Lines(fs::path(ORBX_TEST_DATA_DIR) / "tests/data/nacl_analysis.txt"));
+}
+
+// The two-phase example of the benchmarks (20 000 points): Grace's tick
+// set holds both phases on their own rows (0 and -ymax/16), the listing's
+// table has 83 full pages and a last block, the analysis a row per phase.
+TEST_F(Plot_Files_Run, TwoPhaseExampleWithGraceListingAndAnalysis) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "../../../bench/data";
+  fs::create_directories("two");
+  fs::copy_file(data / "nacl_mgo_20000.dat", "two/two.dat");
+  std::vector<std::string> pcr = Lines(data / "nacl_mgo_20000.pcr");
+  std::ofstream out("two/two.pcr");
+  for (std::size_t i = 0; i < pcr.size(); ++i) {
+    if (i > 0 && pcr[i - 1].rfind("!Ipr", 0) == 0) {
+      pcr[i].replace(0, 4, "   1");    // Ipr 1
+      pcr[i].replace(36, 4, "   7");   // Prf 7
+      pcr[i].back() = '1';             // Ana
+    }
+    out << pcr[i] << "\n";
+  }
+  out.close();
+  ASSERT_EQ(Run_In("two", {"two"}), 0);
+  {
+    std::ofstream bat("two/ticks.bat");
+    bat << "WRITE G0.S3 FILE \"s3.dat\"\n";
+  }
+  const fs::path back = fs::current_path();
+  fs::current_path("two");
+  const int rc = OS::Run_Program({"gracebat", "-nosafe", "-batch", "ticks.bat", "two.agr"}, true);
+  fs::current_path(back);
+  ASSERT_EQ(rc, 0);
+  std::map<double, int> rows;
+  for (const auto& r : Numbers(Lines("two/s3.dat")))
+    if (r.size() == 2) ++rows[r[1]];
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows.rbegin()->first, 0.0);
+  EXPECT_LT(rows.begin()->first, -100.0);
+  int headers = 0;
+  for (const std::string& l : Lines("two/two.out"))
+    headers += l.rfind("1 2THETA   YOBS    YCALC VARIANCE", 0) == 0;
+  EXPECT_EQ(headers, 84);
+  const std::vector<std::string> sum = Lines("two/two.sum");
+  const auto table = std::find(sum.begin(), sum.end(),
+                               " Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)");
+  ASSERT_NE(table, sum.end());
+  ASSERT_GT(sum.end() - table, 6);
+  EXPECT_EQ(std::stoi(table[2].substr(0, 6)), 1);
+  EXPECT_EQ(std::stoi(table[4].substr(0, 6)), 2);
+  EXPECT_NEAR(std::stod(table[2].substr(6, 8)) + std::stod(table[4].substr(6, 8)), 100.0, 0.02);
 }
 
 TEST_F(Plot_Files_Run, SequentialSeriesKeepsTheCalculatedPatternOfEachFile) {
