@@ -107,6 +107,10 @@ void Final_Output(int phase_capacity) {
   const int nphase = std::min(g.NPHASE, std::min(phase_capacity, Data_Model::NPHT));
   const int n_refined = g.NREF_Count;
 
+  // The anomalous differences, on the calculated patterns without their
+  // background.
+  if (g.ICRYG == 0) Pattern_Files::Write_Anomalous_Differences();
+
   // The control file, through the writer's end-of-run rule (a run that made
   // chi-squared 20 % worse or more keeps the file it started from and
   // writes the new values beside it).
@@ -141,6 +145,11 @@ void Final_Output(int phase_capacity) {
     const Fractions f = Weight_Fractions(p, r);
     if (!pr.Int_Flag && g.ICRYG == 0) {
       Table r_bragg{}, r_f{};
+      Pattern_Files::Analysis_Input analysis{.pattern = p, .phase_count = nphase,
+                                             .parameter_count = n_refined, .reflection_count = r};
+      for (auto* v : {&analysis.phase_chi2, &analysis.phase_rbragg, &analysis.phase_rf,
+                      &analysis.phase_weight})
+        v->assign(static_cast<std::size_t>(nphase + 1), 0.0f);
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
         if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
@@ -148,13 +157,19 @@ void Final_Output(int phase_capacity) {
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
         pp.R_Bragg = a.r_bragg;
+        analysis.phase_chi2[k] = a.chi_sum;
+        analysis.phase_rbragg[k] = a.r_bragg;
+        analysis.phase_rf[k] = a.r_f;
+        analysis.phase_weight[k] = a.sum_iobs;
       }
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
+      if (n_refined > 0 && pr.IANALY != 0 && Data_Model::Job_Refines(pr))
+        Pattern_Files::Refinement_Analysis(analysis, analysis.phase_weight);
     }
     if (g.ICRYG != 0) break;
-    // The profile file in the layouts written here (1, +3, -3); values
-    // other than 0, 2 and 4 to 7 (the IGOR, plain and Grace files, not
-    // written by this program) leave an empty file.
+    // The profile file in the layouts written here (1, +3, -3; other
+    // values leave an empty file), then the files of Write_Plot_Files (the
+    // IGOR text for 2, the plain files and the Grace project for 4 to 7).
     if (pr.PL_PRF != 0 && pr.PL_PRF != 2 && !pr.Int_Flag && !(pr.PL_PRF >= 4 && pr.PL_PRF <= 7)) {
       Open_Checked(11, p, 0);
       if (pr.PL_PRF == 1)
@@ -163,6 +178,7 @@ void Final_Output(int phase_capacity) {
         Pattern_Files::Write_Prf_File(p, r, n_vectors, bg_min[p], ymax[p]);
       File_Units::Close(Run_Services::Run_File_Unit(11));
     }
+    Pattern_Files::Write_Plot_Files(p, r, bg_min[p], ymax[p]);
   }
 
   Parameter_List(n_refined);

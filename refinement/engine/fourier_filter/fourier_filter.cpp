@@ -1,10 +1,18 @@
-// The low-pass filter of the Fourier-filtered background, on in-place
-// radix-2 transforms (decimation in time, bit reversal, twiddle factors by
-// the sin(theta/2), sin(theta) recurrence in double precision).
+// The low-pass filter of the Fourier-filtered background.  The filter runs
+// its transforms on FFTW (single precision, plans kept per length); the
+// in-place radix-2 transforms (decimation in time, bit reversal, twiddle
+// factors by the sin(theta/2), sin(theta) recurrence in double precision)
+// give the same packing and scale and stay for the callers of that form.
 #include "engine/fourier_filter/fourier_filter.h"
 
+#include <fftw3.h>
+
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
@@ -97,6 +105,44 @@ void Real_FFT(std::span<float> data, int n, int sign) {
   }
 }
 
+namespace {
+
+// The forward and inverse plans of one length on their own buffers, made
+// once (FFTW's planner is not reentrant: the table is guarded).
+struct Plans {
+  float* x = nullptr;
+  fftwf_complex* X = nullptr;
+  fftwf_plan forward = nullptr, inverse = nullptr;
+  Plans() = default;
+  Plans(const Plans&) = delete;
+  Plans& operator=(const Plans&) = delete;
+  ~Plans() {
+    if (forward != nullptr) fftwf_destroy_plan(forward);
+    if (inverse != nullptr) fftwf_destroy_plan(inverse);
+    fftwf_free(x);
+    fftwf_free(X);
+  }
+};
+
+Plans& Plans_Of(int L) {
+  static std::map<int, Plans> table;
+  Plans& p = table[L];
+  if (p.forward == nullptr) {
+    p.x = fftwf_alloc_real(static_cast<std::size_t>(L));
+    p.X = fftwf_alloc_complex(static_cast<std::size_t>(L / 2 + 1));
+    p.forward = fftwf_plan_dft_r2c_1d(L, p.x, p.X, FFTW_ESTIMATE);
+    p.inverse = fftwf_plan_dft_c2r_1d(L, p.X, p.x, FFTW_ESTIMATE);
+  }
+  return p;
+}
+
+std::mutex& Plan_Lock() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
 void Fourier_Filter_Background(std::span<float> values, int count, float window, int capacity) {
   int m = 2;
   while (m < static_cast<int>(static_cast<float>(count) + 2.0f * window)) m *= 2;
@@ -106,24 +152,59 @@ void Fourier_Filter_Background(std::span<float> values, int count, float window,
   const int L = m / 2;
   const float c = (window / static_cast<float>(m)) * (window / static_cast<float>(m));
   for (int i = count; i < m; ++i) values[static_cast<std::size_t>(i)] = 0.0f;
-  Real_FFT(values, L, 1);
   const float fl = static_cast<float>(L);
-  values[0] /= fl;
-  float previous = 1.0f;
-  bool cut = false;
-  for (int k = 1; k <= L - 1; ++k) {
-    float f = 0.0f;
-    if (!cut && std::abs(previous) > 1e-8f) {
-      f = std::max(0.0f, (1.0f - static_cast<float>(k) * static_cast<float>(k) * c) / fl);
-    } else {
-      cut = true;
+  // The weight of X_k, k = 0 .. L - 1 (f_0 = 1/L): (1 - k^2 c)/L, clamped at
+  // 0, and 0 for every k after the first whose weight is at most 1e-8; the
+  // weights vanish from `zero_from` on.
+  int zero_from = L;
+  for (int k = 1; k <= L - 1; ++k)
+    if (!(std::max(0.0f, (1.0f - static_cast<float>(k) * static_cast<float>(k) * c) / fl) >
+          1e-8f)) {
+      zero_from = k + 1;
+      break;
     }
-    values[static_cast<std::size_t>(2 * k)] *= f;
-    values[static_cast<std::size_t>(2 * k + 1)] *= f;
-    previous = f;
+  const auto weight = [&](int k) {
+    if (k == 0) return 1.0f / fl;
+    if (k >= zero_from) return 0.0f;
+    return std::max(0.0f, (1.0f - static_cast<float>(k) * static_cast<float>(k) * c) / fl);
+  };
+  std::vector<float> f(static_cast<std::size_t>(L < 4 ? L : 0));
+  for (std::size_t k = 0; k < f.size(); ++k) f[k] = weight(static_cast<int>(k));
+  // Values L+1 .. 2L hold the pairs beyond the transform: weighted only.
+  for (int k = std::max(L / 2, 1); k <= L - 1; ++k) {
+    const float w = weight(k);
+    values[static_cast<std::size_t>(2 * k)] *= w;
+    values[static_cast<std::size_t>(2 * k + 1)] *= w;
   }
-  values[1] *= std::max(0.0f, (1.0f - 0.25f * window * window) / fl);
-  Real_FFT(values, L, -1);
+  if (L < 4) {
+    // Lengths below the packing of the radix-2 form: that form itself.
+    Real_FFT(values, L, 1);
+    values[0] *= f[0];
+    for (int k = 1; k < L / 2; ++k) {
+      values[static_cast<std::size_t>(2 * k)] *= f[static_cast<std::size_t>(k)];
+      values[static_cast<std::size_t>(2 * k + 1)] *= f[static_cast<std::size_t>(k)];
+    }
+    values[1] *= std::max(0.0f, (1.0f - 0.25f * window * window) / fl);
+    Real_FFT(values, L, -1);
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(Plan_Lock());
+  Plans& p = Plans_Of(L);
+  std::copy(values.begin(), values.begin() + L, p.x);
+  fftwf_execute(p.forward);
+  // The radix-2 form's inverse returns L/2 times the data and FFTW's c2r L
+  // times: the weights take the factor 1/2.  Its sign convention conjugates
+  // the spectrum, which the real weights leave as it is.
+  for (int k = 0; k < L / 2; ++k) {
+    const float w = 0.5f * weight(k);
+    p.X[k][0] *= w;
+    p.X[k][1] *= w;
+  }
+  const float last = 0.5f * std::max(0.0f, (1.0f - 0.25f * window * window) / fl);
+  p.X[L / 2][0] *= last;
+  p.X[L / 2][1] = 0.0f;
+  fftwf_execute(p.inverse);
+  std::copy(p.x, p.x + L, values.begin());
 }
 
 }  // namespace Fourier_Filter

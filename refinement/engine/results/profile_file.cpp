@@ -9,6 +9,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
+#include "engine_pattern_files_internal.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -89,9 +90,9 @@ void Vector_Lines() {
   }
 }
 
-// The shown position of reflection j: the calculated one with the zero
-// and shift corrections of the pattern's kind.
-float Shown_Position(int p, int j, bool tabbed_minus) {
+}  // namespace
+
+float Internal::Shown_Position(int p, int j, bool with_energy_zero) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
   const float x = Arrays().REFS(j, 2, p), d = Arrays().REFS(j, 4, p);
   const int phase = Profiles::Decode_Reflection(Arrays().IREFS(j, p)).phase;
@@ -107,11 +108,9 @@ float Shown_Position(int p, int j, bool tabbed_minus) {
                ? x
                : x + pr.GLB_Value[1] + pr.GLB_Value[3] * d * d;
   if (pr.IXUNIT == Data_Model::X_Unit::Energy)
-    return x + (tabbed_minus ? pr.GLB_Value[1] : 0.0f) + pr.GLB_Value[3] / (d * d);
+    return x + (with_energy_zero ? pr.GLB_Value[1] : 0.0f) + pr.GLB_Value[3] / (d * d);
   return x;
 }
-
-}  // namespace
 
 float Prf_Scale(float ymax) {
   // Exact powers of ten, so that a scaled maximum of 2.5e5 is 2.5e5.
@@ -161,7 +160,7 @@ void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float
   const auto reflection = [&](int j, float& pos, int& tk, Profiles::Reflection_Code& c, int& s) {
     c = Profiles::Decode_Reflection(A.IREFS(j, p));
     s = c.wavelength;
-    pos = Shown_Position(p, j, minus);
+    pos = Internal::Shown_Position(p, j, minus);
     tk = -(c.phase - 1) * tick;
   };
   const int n_long = minus ? std::min(npts, n_reflections) : 0;

@@ -58,6 +58,9 @@ struct Front_End_State {
   // The temperature file of a sequential series ("-temp"): the run set-up
   // reads each pattern's sample temperature from it when it is named.
   std::string temp_file;
+  // A sequential series that keeps the calculated pattern of every data
+  // file ("<data code>.calc"): set by the series for its runs.
+  bool keep_calc_patterns = false;
 };
 
 // The process's record.

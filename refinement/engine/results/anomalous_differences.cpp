@@ -1,0 +1,226 @@
+// The anomalous-difference patterns of a resonant pattern against the
+// non-resonant reference, and the plotter graphics file they are written in.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/profiles/profiles.h"
+#include "engine/results/pattern_files.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
+#include "engine/run/run_messages.h"
+#include "engine/run_services/run_time.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_math.h"
+#include "text_math/kit_text.h"
+
+namespace Pattern_Files {
+
+namespace {
+
+std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
+
+constexpr const char* Fixed_Lines[] = {
+    "# X AND Y GRADUATIONS:   6  8  5  5",
+    "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
+    "# GRID (X and Y):            0  0",
+    "# FRAME FEATURES:           0.70    3    3    1    4    3",
+    "# DRAW ERROR BARRS       :  N",
+    "# MAIN TITLE COLOR       :  RGB(  0,  0,  0)",
+    "# X LEGEND COLOR         :  RGB(  0,  0,  0)",
+    "# Y LEGEND COLOR         :  RGB(  0,  0,  0)",
+    "# X GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
+    "# Y GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
+    "# BACKGROUND SCREEN COLOR:  RGB(240,202,166)",
+    "# BACKGROUND TEXT COLOR  :  RGB(255,  0,  0)",
+    "# BACKGROUND PLOT COLOR  :  RGB(255,255,255)",
+    "# PLOT FRAME COLOR       :  RGB(  0,  0,  0)"};
+
+struct Curve_Style {
+  const char *prefix, *title, *size, *colour, *style;
+};
+constexpr Curve_Style Three_Curves[] = {
+    {" Observed: ", " Delta{Yobs(res)-Yobs(nres)} ", "1.0", "RGB(  0,  0,255)", "0"},
+    {" Calculated: ", " Delta{Ycal(res)-Ycal(nres)}", "0.0", "RGB(  0,  0,  0) ", "1"},
+    {" Difference: ", " Difference {Delta(obs)-Delta(cal)}", "0.0", "RGB(255,  0,  0) ", "1"}};
+constexpr Curve_Style Four_Curves[] = {
+    {" Observed: ", " Yobs(res) ", "1.5", "RGB(  0,  0,255)", "0"},
+    {" Observed: ", " Ycal(res) ", "0.0", "RGB(  0,  0,255)", "1"},
+    {" Observed: ", " Ycal(non-res) ", "0.0", "RGB(  255,  0,0)", "1"},
+    {" Calculated: ", "  Ycal(res)-Ycal(non-res)", "0.0", "RGB(  0,  0,  0) ", "1"}};
+
+// The measured curves of one pattern: reciprocal spacing, and the net
+// observed and the calculated intensities corrected for Lorentz and
+// polarisation.
+struct Corrected {
+  std::vector<float> x, o, c;
+  double sum_c = 0.0;
+};
+
+Corrected Correct(int r, int n) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(r);
+  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  Corrected k;
+  for (int i = 1; i <= n; ++i) {
+    const float t = 0.5f * (A.TXV(i, r) - pr.GLB_Value[1]) * ORBX_Kit::Degrees_To_Radians_sp;
+    const float s = std::sin(t), c = std::cos(t), c2 = std::cos(2.0f * t);
+    const float denominator = 2.0f * s * s * c;
+    float L = (1.0f - pr.Rpolarz + pr.Rpolarz * c2 * c2) / denominator;
+    if (!std::isfinite(L) || L == 0.0f) L = 1.0f;  // 2theta at 0 or 180: no correction
+    k.x.push_back(pr.Lambda1 != 0.0f ? 2.0f * s / pr.Lambda1 : 0.0f);
+    k.o.push_back((A.Y(i, r) - Profiles::Background_At_Point(i, r)) / L);
+    k.c.push_back(A.YC(i, r) / L);
+    k.sum_c += k.c.back();
+  }
+  return k;
+}
+
+std::string File_Stem(int p, int q) {
+  // Every digit of both pattern numbers; a separator between them when
+  // either has two digits, so that no two pairs share a name.
+  const std::string sp = std::to_string(p), sq = std::to_string(q);
+  return Trimmed(Run_Services::Front_End().pcr_code) + "_" + sp +
+         (sp.size() > 1 || sq.size() > 1 ? "_" : "") + sq;
+}
+
+}  // namespace
+
+void Resample_Uniform_Grid(int n, std::span<const float> x, std::vector<float>& y, float start,
+                           float step, int count) {
+  const std::vector<float> source(y.begin(), y.begin() + std::min<std::size_t>(y.size(), n));
+  y.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0f);
+  if (n < 1) return;
+  int i = 0;  // 0-based interval i .. i+1
+  for (int j = 0; j < count; ++j) {
+    const float g = start + static_cast<float>(j) * step;
+    while (i < n - 2 && g > x[static_cast<std::size_t>(i + 1)]) ++i;
+    if (n == 1) {
+      y[static_cast<std::size_t>(j)] = source[0];
+      continue;
+    }
+    // Beyond the source's ends (rounding at the grid's ends): its end value.
+    const float x0 = x[static_cast<std::size_t>(i)], x1 = x[static_cast<std::size_t>(i + 1)];
+    const float y0 = source[static_cast<std::size_t>(i)], y1 = source[static_cast<std::size_t>(i + 1)];
+    float v;
+    if (g <= x[0]) v = source[0];
+    else if (g >= x[static_cast<std::size_t>(n - 1)]) v = source[static_cast<std::size_t>(n - 1)];
+    else v = x1 != x0 ? y0 + (g - x0) * (y1 - y0) / (x1 - x0) : y0;
+    y[static_cast<std::size_t>(j)] = v;
+  }
+}
+
+std::vector<std::string> Pgf_Lines(const Pgf_Plot& plot, const std::string& date_line) {
+  std::vector<std::string> out;
+  const auto L = [&](std::string s) { out.push_back(std::move(s)); };
+  const bool four = plot.curves.size() == 4;
+  const std::string title = Trimmed(Data_Model::Global().Title);
+  L("");
+  L("# .PGF (Dravelin Graphics file) created by Kestrano:");
+  L(date_line);
+  L("#");
+  L("# X SPACE:           1  0");
+  L("# MAIN LEGEND TEXT:  " + title);
+  if (four)
+    L("# MAIN LEGEND TEXT:  Anomalous dispersion patterns for : " +
+      (title.rfind("COMM", 0) == 0 ? title.substr(4) : title));
+  L(four ? "# X LEGEND TEXT   : 2Theta (degrees)" : "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)");
+  L("# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
+  L(Format_IO::Write("(a,4f14.6,2i4)", "# XMIN XMAX: ", plot.xmin, plot.xmax, plot.xmin, plot.xmax, 1, 1));
+  L(Format_IO::Write("(a,4f14.6,2i4)", "# YMIN YMAX: ", plot.ymin, plot.ymax, plot.ymin, plot.ymax, 1, 1));
+  for (const char* s : Fixed_Lines) L(s);
+  L(four ? "# NUMBER OF PATTERNS:            4          "
+         : "# NUMBER OF PATTERNS:            3          ");
+  const Curve_Style* styles = four ? Four_Curves : Three_Curves;
+  const std::string files = plot.code_p + " minus " + plot.code_q;
+  for (std::size_t n = 0; n < plot.curves.size() && n < 4; ++n) {
+    const Curve_Style& st = styles[n];
+    const std::vector<float>& y = plot.curves[n];
+    L("#" + std::string(128, '-'));
+    L(Format_IO::Write("(a,i6)", "# >>>>>>>> PATTERN #: ", static_cast<int>(n + 1)));
+    L("#        FILE NAME  : " + std::string(st.prefix) + files);
+    L(std::string("#            TITLE  : ") + st.title);
+    L(Format_IO::Write("(a,i10)", "#  NUMBER OF POINTS : ", static_cast<int>(y.size())));
+    L("#            MARKER : 4");
+    L(std::string("#              SIZE : ") + st.size);
+    L(std::string("#          RGBCOLOR : ") + st.colour);
+    L(std::string("#             STYLE : ") + st.style);
+    L("#         PEN WIDTH : 1");
+    L("#        DATA: X Y  ");
+    for (std::size_t j = 0; j < y.size(); ++j)
+      L(Format_IO::Write("(f10.6,3f14.6)", plot.x[j], y[j]));
+  }
+  L("# END OF FILE ");
+  return out;
+}
+
+Pgf_Plot Anomalous_Difference_Plot(int p, int q, int np, int nq) {
+  Corrected cp = Correct(p, np), cq = Correct(q, nq);
+  const float scale = cp.sum_c != 0.0 ? static_cast<float>(cq.sum_c / cp.sum_c) : 1.0f;
+  for (float& v : cp.o) v *= scale;
+  for (float& v : cp.c) v *= scale;
+  Pgf_Plot plot;
+  const Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  plot.code_p = Trimmed(fe.data_name[p]);
+  plot.code_q = Trimmed(fe.data_name[q]);
+  if (np < 1 || nq < 1) return plot;
+  const float start = std::max(cp.x.front(), cq.x.front());
+  const float end = std::min(cp.x.back(), cq.x.back());
+  const int count = std::max(np, nq);
+  const float step = count > 1 ? (end - start) / static_cast<float>(count - 1) : 0.0f;
+  Resample_Uniform_Grid(np, cp.x, cp.o, start, step, count);
+  Resample_Uniform_Grid(np, cp.x, cp.c, start, step, count);
+  Resample_Uniform_Grid(nq, cq.x, cq.o, start, step, count);
+  Resample_Uniform_Grid(nq, cq.x, cq.c, start, step, count);
+  std::vector<float> dobs(count), dcal(count), res(count);
+  float lowest = 0.0f, low_res = 0.0f, highest = 0.0f;
+  for (int j = 0; j < count; ++j) {
+    dobs[j] = cp.o[j] - cq.o[j];
+    dcal[j] = cp.c[j] - cq.c[j];
+    lowest = j == 0 ? dobs[j] : std::min(lowest, dobs[j]);
+    highest = j == 0 ? dobs[j] : std::max(highest, dobs[j]);
+    low_res = j == 0 ? dobs[j] - dcal[j] : std::min(low_res, dobs[j] - dcal[j]);
+  }
+  const float e = 1.2f * lowest;
+  for (int j = 0; j < count; ++j) res[j] = dobs[j] - dcal[j] + e;
+  for (int j = 0; j < count; ++j) plot.x.push_back(start + static_cast<float>(j) * step);
+  plot.curves = {dobs, dcal, res};
+  plot.xmin = start;
+  plot.xmax = end;
+  plot.ymin = low_res + e;
+  plot.ymax = highest;
+  return plot;
+}
+
+void Anomalous_Difference_Patterns(int p, int q, int np, int nq) {
+  const Pgf_Plot plot = Anomalous_Difference_Plot(p, q, np, nq);
+  if (plot.x.empty()) return;
+  std::string date8, time10;
+  Run_Services::Date_Time_Text(date8, time10);
+  const std::string date_line = "# " + date8.substr(6, 2) + "-" + date8.substr(4, 2) + "-" +
+                                date8.substr(0, 4) + "  at " + time10.substr(0, 2) + ":" +
+                                time10.substr(2, 2) + ":" + time10.substr(4, 2);
+  const std::string name = File_Stem(p, q) + ".pgf";
+  if (!File_Units::Write_Replacing(name, Pgf_Lines(plot, date_line)))
+    Run_Services::Fatal_Stop(" => Error writing file: " + name + " " + File_Units::Last_Error());
+}
+
+void Write_Anomalous_Differences() {
+  const int npat = Data_Model::Limits().NPAT;
+  int q = 0;
+  for (int r = 1; r <= npat; ++r)
+    if (Profiles::Pattern_In_Use(r) && Data_Model::Pattern(r).Anm == -1) q = r;
+  if (q == 0) return;
+  for (int p = 1; p <= npat; ++p) {
+    if (!Profiles::Pattern_In_Use(p) || p == q) continue;
+    if (Data_Model::Pattern(p).Anm == 1) {
+      Anomalous_Difference_Patterns(p, q, Data_Model::Pattern(p).NPTS, Data_Model::Pattern(q).NPTS);
+      Run_Services::Screen_Message_Entry(" Calculating Anomalous_Difference_Patterns ");
+    }
+  }
+}
+
+}  // namespace Pattern_Files

@@ -1,0 +1,34 @@
+// The end-of-run pattern files beside the profile file, by the pattern's
+// output flags.
+#include "engine/data_model/engine_records.h"
+#include "engine/results/pattern_files.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
+#include "engine/run_services/run_files.h"
+#include "text_math/file_units.h"
+
+namespace Pattern_Files {
+
+void Write_Plot_Files(int p, int n_reflections, float bg_min, float ymax) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  if (pr.Int_Flag || Data_Model::Global().ICRYG != 0) return;
+  if (Run_Services::Front_End().keep_calc_patterns) Write_Calc_Pattern(p, ymax);
+  switch (pr.PL_PRF) {
+    case 2: {
+      Run_Services::Open_Run_File(11, p, 0);
+      if (Run_Services::Run_Files().open_error != 0)
+        Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
+      Write_Igor_File(p, n_reflections);
+      File_Units::Close(Run_Services::Run_File_Unit(11));
+      break;
+    }
+    case 4: Write_Pl_Files_Free(p, n_reflections, bg_min, ymax); break;
+    case 5: Write_Pl_Files(p, n_reflections, bg_min, ymax); break;
+    case 6: Write_Pl_Files_Alt(p, n_reflections, bg_min, ymax); break;
+    case 7: Write_Grace_File(p, n_reflections, ymax, pr.NPTS); break;
+    default: break;
+  }
+  if (pr.IOT == 1) Write_Obs_Calc_Compact(p);
+}
+
+}  // namespace Pattern_Files
