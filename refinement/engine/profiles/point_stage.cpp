@@ -39,18 +39,32 @@ struct Stage_Point {
   int i, first, last;
 };
 
-// What one thread keeps from chunk to chunk.
-struct Chunk_Work {
+// What one thread keeps from chunk to chunk, on cache lines of its own.
+struct alignas(64) Chunk_Work {
   Profile_Work work;
   std::vector<float> deriv;  // MaxPARAM: the derivatives of one point
-  Normal_Block block;
 };
 
-// The ordered adding of the chunks' sums, and the first fault of a thread.
+// The chunks' sums and their ordered adding, and the first fault of a
+// thread.  Chunk k sums into slot k mod (number of slots) once the chunk
+// that used that slot before has been added; a finished chunk's slot is
+// added by the thread that finds it next in order, so that a thread never
+// waits for a slower one unless every slot is taken.
 struct Chunk_Order {
+  explicit Chunk_Order(std::size_t slots, int n) : ready(slots, 0) {
+    sums.reserve(slots);
+    for (std::size_t s = 0; s < slots; ++s) sums.emplace_back(n);
+  }
   std::mutex mutex;
   std::condition_variable turn;
-  std::size_t committed = 0;  // the chunks added so far
+  // Each slot on cache lines of its own: the threads write them at once.
+  struct alignas(64) Slot {
+    explicit Slot(int n) : block(n) {}
+    Normal_Block block;
+  };
+  std::vector<Slot> sums;
+  std::vector<char> ready;    // by slot: its chunk is computed (under the mutex)
+  std::size_t committed = 0;  // the chunks added so far (under the mutex)
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::exception_ptr fault;
@@ -58,7 +72,8 @@ struct Chunk_Order {
 
 void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st,
                    const std::vector<Stage_Point>& points, Point_Profiles& profiles,
-                   std::size_t chunk, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
+                   std::size_t chunk, Chunk_Work& cw, Normal_Block& block,
+                   std::span<float> deriv, bool accumulate,
                    const std::function<void(int, bool)>* visit) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const std::size_t n = static_cast<std::size_t>(std::max(c.global.NREF_Count, 0));
@@ -72,7 +87,7 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st,
     const Point_Weight pw = Point_Value(c, pt.i, A.TXV.Unchecked(pt.i, c.p), pt.first, pt.last,
                                         st, cw.work, deriv, phi);
     if (visit && *visit) (*visit)(pt.i, pt.first != 0 && pt.last != 0);
-    if (accumulate && pw.w != 0.0f) cw.block.Add(deriv.first(n), pw.r, pw.w);
+    if (accumulate && pw.w != 0.0f) block.Add(deriv.first(n), pw.r, pw.w);
   }
 }
 
@@ -82,16 +97,27 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
                 std::span<float> deriv, bool accumulate,
                 const std::function<void(int, bool)>* visit) {
   const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
+  const std::size_t slots = order.sums.size();
   try {
     for (;;) {
       const std::size_t chunk = order.next.fetch_add(1);
       if (chunk >= chunks || order.failed) return;
-      Compute_Chunk(c, st, points, profiles, chunk, cw, deriv, accumulate, visit);
-      std::unique_lock lock(order.mutex);
-      order.turn.wait(lock, [&] { return order.committed == chunk || order.failed; });
-      if (order.failed) return;
-      if (accumulate) cw.block.Add_To(c.vx, c.rjac, c.limits.MaxPARAM);
-      ++order.committed;
+      const std::size_t slot = chunk % slots;
+      {
+        std::unique_lock lock(order.mutex);
+        order.turn.wait(lock, [&] { return chunk < order.committed + slots || order.failed; });
+        if (order.failed) return;
+      }
+      Compute_Chunk(c, st, points, profiles, chunk, cw, order.sums[slot].block, deriv,
+                    accumulate, visit);
+      std::lock_guard lock(order.mutex);
+      order.ready[slot] = 1;
+      while (order.committed < chunks && order.ready[order.committed % slots]) {
+        const std::size_t next = order.committed % slots;
+        order.ready[next] = 0;
+        if (accumulate) order.sums[next].block.Add_To(c.vx, c.rjac, c.limits.MaxPARAM);
+        ++order.committed;
+      }
       order.turn.notify_all();
     }
   } catch (...) {
@@ -109,7 +135,8 @@ Normal_Block::Normal_Block(int n)
     : n_(static_cast<std::size_t>(std::max(n, 0))),
       rows_(static_cast<std::size_t>(Rows) * n_, 0.0f),
       matrix_(n_ * n_, 0.0f),
-      vector_(n_, 0.0f) {
+      vector_(n_, 0.0f),
+      residuals_(static_cast<std::size_t>(Rows), 0.0f) {
   // The rank-k updates are small: the BLAS's own threads would only compete
   // with the point stage's.
   static std::once_flag single;
@@ -118,15 +145,16 @@ Normal_Block::Normal_Block(int n)
 
 void Normal_Block::Add(std::span<const float> d, float r, float w) {
   const float* e = d.data();
-  float* vx = vector_.data();
-  for (std::size_t q = 0; q < n_; ++q) vx[q] += r * (e[q] * w);
   if (w > 0.0f) {
     const float s = std::sqrt(w);
     float* row = rows_.data() + static_cast<std::size_t>(m_) * n_;
     for (std::size_t q = 0; q < n_; ++q) row[q] = e[q] * s;
+    residuals_[static_cast<std::size_t>(m_)] = r * s;
     if (++m_ == Rows) Flush();
   } else {
     // A negative weight (a pattern's negative weight): its terms directly.
+    float* vx = vector_.data();
+    for (std::size_t q = 0; q < n_; ++q) vx[q] += r * (e[q] * w);
     for (std::size_t l = 0; l < n_; ++l) {
       const float dl = e[l] * w;
       if (dl == 0.0f) continue;
@@ -141,6 +169,8 @@ void Normal_Block::Flush() {
     const int n = static_cast<int>(n_);
     cblas_ssyrk(CblasColMajor, CblasUpper, CblasNoTrans, n, m_, 1.0f, rows_.data(), n, 1.0f,
                 matrix_.data(), n);
+    cblas_sgemv(CblasColMajor, CblasNoTrans, n, m_, 1.0f, rows_.data(), n, residuals_.data(), 1,
+                1.0f, vector_.data(), 1);
   }
   m_ = 0;
 }
@@ -225,16 +255,17 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
   // A visit of every point in order runs on this thread alone, with the
   // derivatives of each point in the calculation's own vector.
+  // Each thread takes at least Chunks_Per_Thread chunks: a small pattern
+  // does not pay the start of more threads than its points can use.
+  constexpr std::size_t Chunks_Per_Thread = 8;
   const std::size_t threads =
-      visit ? 1 : std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()), chunks);
+      visit ? std::min<std::size_t>(1, chunks)
+            : std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
+                                    (chunks + Chunks_Per_Thread - 1) / Chunks_Per_Thread);
   if (threads == 0) return;
-  std::vector<Chunk_Work> work;
-  work.reserve(threads);
-  for (std::size_t t = 0; t < threads; ++t)
-    work.push_back({.work = {},
-                    .deriv = std::vector<float>(t > 0 ? c.deriv.size() : 0, 0.0f),
-                    .block = Normal_Block(accumulate ? N : 0)});
-  Chunk_Order order;
+  std::vector<Chunk_Work> work(threads);
+  for (std::size_t t = 1; t < threads; ++t) work[t].deriv.assign(c.deriv.size(), 0.0f);
+  Chunk_Order order(2 * threads, accumulate ? N : 0);
   const std::function<void(int, bool)>* visit_each = visit ? &visit : nullptr;
   std::vector<std::thread> pool;
   {

@@ -293,7 +293,8 @@ void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& s
 // The normal-equation terms of a block of observations, summed apart from
 // the equations they go to: each observation's weighted derivatives become
 // a row of the block, and the block's rows are added by one rank-k update
-// of the optimised BLAS (ssyrk) when it is full and when it is added.
+// of the optimised BLAS (ssyrk, and sgemv for the right-hand side) when it
+// is full and when it is added.
 // The same observations in the same order give the same bits.
 class Normal_Block {
  public:
@@ -314,6 +315,7 @@ class Normal_Block {
   std::vector<float> rows_;   // Rows x n: sqrt(w) d of each observation of positive weight
   std::vector<float> matrix_; // n x n, leading dimension n
   std::vector<float> vector_; // n
+  std::vector<float> residuals_;  // Rows: r sqrt(w) of each row
 };
 
 // One observation's terms of the normal equations c.rjac and c.vx: RJAC(i,
