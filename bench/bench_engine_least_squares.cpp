@@ -32,6 +32,11 @@
 // The normal equations alone, dense (every derivative non-zero), 10 000
 // observations of n = 60 and 500 parameters:
 //   Accumulation/n         Add_Normal_Equation_Terms per observation
+//   Blocked/n              the point stage's Normal_Block: the observations
+//                          in blocks of 256 rows, each added by OpenBLAS
+//                          ssyrk, the block's sums added to RJAC and VX
+//   OpenBLAS_Ssyrk/n       OpenBLAS cblas_ssyrk and cblas_sgemv (one thread)
+//                          on the same weighted rows in one call each
 //   Ssyrk/n                BLAS ssyrk (upper triangle of A^T A) and sgemv
 //                          (A^T r) on the same weighted rows
 //   Solution/n             Solve_Normal_Equations (double-precision
@@ -45,6 +50,7 @@
 // Measured on the development machine: see the closing note of the engine's
 // least-squares work.
 #include <benchmark/benchmark.h>
+#include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
@@ -331,6 +337,28 @@ Dense_Rows Random_Rows(int n, int observations = Observations) {
   return s;
 }
 
+// The rows times sqrt(w), observation-major (column-major n x
+// Observations) or column-major Observations x n, and the residuals times
+// sqrt(w).
+struct Weighted_Rows {
+  std::vector<float> a, rw;
+};
+Weighted_Rows Weighted(const Dense_Rows& s, int n, bool observation_major) {
+  Weighted_Rows m{std::vector<float>(s.d.size()), std::vector<float>(static_cast<std::size_t>(Observations))};
+  for (int o = 0; o < Observations; ++o) {
+    const float q = std::sqrt(s.w[static_cast<std::size_t>(o)]);
+    m.rw[static_cast<std::size_t>(o)] = q * s.r[static_cast<std::size_t>(o)];
+    for (int j = 0; j < n; ++j) {
+      const std::size_t e = static_cast<std::size_t>(o) * static_cast<std::size_t>(n) +
+                            static_cast<std::size_t>(j);
+      m.a[observation_major ? e
+                            : static_cast<std::size_t>(j) * Observations +
+                                  static_cast<std::size_t>(o)] = q * s.d[e];
+    }
+  }
+  return m;
+}
+
 // The engine's arrays with room for n parameters.
 void Allocate_For(int n) {
   Deallocate_Arrays();
@@ -356,6 +384,42 @@ void BM_Accumulation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Accumulation)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_Blocked(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Dense_Rows s = Random_Rows(n);
+  Allocate_For(n);
+  Profiles::Normal_Block block(n);
+  const std::span<float> vx = Arrays().VX.All(), rjac = Arrays().RJAC.All();
+  for (auto _ : state) {
+    for (int i = 0; i < Observations; ++i)
+      block.Add({s.d.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n),
+                 static_cast<std::size_t>(n)},
+                s.r[static_cast<std::size_t>(i)], s.w[static_cast<std::size_t>(i)]);
+    block.Add_To(vx, rjac, n);
+    benchmark::DoNotOptimize(rjac.data());
+  }
+}
+BENCHMARK(BM_Blocked)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_OpenBLAS_Ssyrk(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Dense_Rows s = Random_Rows(n);
+  const Weighted_Rows m = Weighted(s, n, true);
+  const std::vector<float>& a = m.a;
+  const std::vector<float>& rw = m.rw;
+  std::vector<float> c(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0f),
+      vx(static_cast<std::size_t>(n), 0.0f);
+  openblas_set_num_threads(1);
+  for (auto _ : state) {
+    cblas_ssyrk(CblasColMajor, CblasUpper, CblasNoTrans, n, Observations, 1.0f, a.data(), n,
+                1.0f, c.data(), n);
+    cblas_sgemv(CblasColMajor, CblasNoTrans, n, Observations, 1.0f, a.data(), n, rw.data(), 1,
+                1.0f, vx.data(), 1);
+    benchmark::DoNotOptimize(c.data());
+  }
+}
+BENCHMARK(BM_OpenBLAS_Ssyrk)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // A symmetric positive-definite matrix (column-major, n x n) and a vector:
 // the normal equations of 4n random observations.
@@ -396,17 +460,9 @@ BENCHMARK(BM_Solution)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
 void BM_Ssyrk(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Dense_Rows s = Random_Rows(n);
-  // Column-major Observations x n, each row times sqrt(w); the residuals
-  // times sqrt(w).
-  std::vector<float> a(s.d.size()), rw(static_cast<std::size_t>(Observations));
-  for (int o = 0; o < Observations; ++o) {
-    const float q = std::sqrt(s.w[static_cast<std::size_t>(o)]);
-    rw[static_cast<std::size_t>(o)] = q * s.r[static_cast<std::size_t>(o)];
-    for (int j = 0; j < n; ++j)
-      a[static_cast<std::size_t>(j) * Observations + static_cast<std::size_t>(o)] =
-          q * s.d[static_cast<std::size_t>(o) * static_cast<std::size_t>(n) +
-                  static_cast<std::size_t>(j)];
-  }
+  const Weighted_Rows m = Weighted(s, n, false);
+  const std::vector<float>& a = m.a;
+  const std::vector<float>& rw = m.rw;
   std::vector<float> c(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0f),
       vx(static_cast<std::size_t>(n), 0.0f);
   const float one = 1.0f;

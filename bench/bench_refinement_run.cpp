@@ -13,6 +13,13 @@
 // final_s give the wall time of each stage (mean per run), cycles the
 // cycles of the last run.
 //
+// The cycles alone, by the number of points and of threads:
+//   Cycles/points:P/threads:T   the two-phase example over P points (2theta
+//                   10 - 110 degrees), exactly 10 cycles, the point stage
+//                   on T threads (KESTRANO_THREADS); the counter
+//                   ns_point_cycle is the cycles' wall time per point and
+//                   cycle (the set-up is outside the time)
+//
 // The same runs from their files, as the console program makes them:
 //   Run/KestranoC_demo   the program itself on the bundled example (one
 //                        process per run: start, reading, set-up, cycles,
@@ -59,14 +66,14 @@ std::string Example(const char* name) {
   return std::string(ORBX_SOURCE_DIR) + "/refinement/engine/final_output/tests/data/" + name;
 }
 
-// The two-phase example on 20 000 points: counts drawn about the pattern
-// calculated at the generating values.
-Engine_Test::Simulated_Pattern Two_Phase_20000() {
+// The two-phase example on `points` points from 10 degrees by `step`:
+// counts drawn about the pattern calculated at the generating values.
+Engine_Test::Simulated_Pattern Two_Phase(int points, float step) {
   Engine_Test::Simulated_Pattern s =
       Engine_Test::Read_Simulated_Pattern(Example("simulated_nacl_mgo.txt"));
   s.x.clear();
-  s.y.assign(20000, 1.0f);
-  Engine_Test::Build_Simulated_Example(s, 2, 0.005f);
+  s.y.assign(static_cast<std::size_t>(points), 1.0f);
+  Engine_Test::Build_Simulated_Example(s, 2, step);
   // Back to the generating values, then the calculated pattern.
   for (int ph = 1; ph <= 2; ++ph) {
     auto& v = Data_Model::Phase_Pattern(ph, 1).Phase_Values;
@@ -168,8 +175,35 @@ void Run_Demo(benchmark::State& st) {
 }
 
 void Run_Two_Phase(benchmark::State& st) {
-  static const Engine_Test::Simulated_Pattern s = Two_Phase_20000();
+  static const Engine_Test::Simulated_Pattern s = Two_Phase(20000, 0.005f);
   Run(st, s, 2, 0.005f, 10);
+}
+
+void Run_Cycles(benchmark::State& st) {
+  const int points = static_cast<int>(st.range(0));
+  const std::string threads = std::to_string(st.range(1));
+  const float step = 100.0f / static_cast<float>(points);
+  const Engine_Test::Simulated_Pattern s = Two_Phase(points, step);
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Directory directory;
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+  constexpr int Cycles = 10;
+  double total = 0;
+  for (auto _ : st) {
+    Run_Services::Message_Sink::Clear();
+    Engine_Test::Build_Simulated_Example(s, 2, step);
+    Data_Model::Global().NCY = Cycles;
+    Data_Model::Global().Eps = 1e-9f;  // no convergence before the last cycle
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    int abnormal = 0, n = Data_Model::Global().NREF_Count;
+    const auto t0 = Clock::now();
+    Least_Squares::Lsq_Cycles(abnormal, n);
+    const double t = Seconds(t0, Clock::now());
+    total += t;
+    st.SetIterationTime(t);
+  }
+  st.counters["ns_point_cycle"] =
+      1e9 * total / static_cast<double>(st.iterations()) / (static_cast<double>(points) * Cycles);
 }
 
 // The starting files of a run copied into the run directory under `code`.
@@ -237,6 +271,16 @@ BENCHMARK(Run_KestranoC_Demo)
 BENCHMARK(Run_Demo_Files)->Name("Run/demo_files")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Two_Phase_Files)
     ->Name("Run/two_phase_files")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Cycles)
+    ->Name("Cycles")
+    ->ArgNames({"points", "threads"})
+    ->Args({20000, 1})
+    ->Args({20000, 8})
+    ->Args({100000, 1})
+    ->Args({500000, 1})
+    ->Args({500000, 8})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Demo)->Name("Run/demo")->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -134,23 +134,6 @@ std::string& Error_Text() {
 
 const int g_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Blocks the termination signals for the life of the object.
-class Signal_Block {
- public:
-  Signal_Block() {
-    sigset_t s;
-    sigemptyset(&s);
-    for (int sig : g_signals) sigaddset(&s, sig);
-    sigprocmask(SIG_BLOCK, &s, &old_);
-  }
-  ~Signal_Block() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  Signal_Block(const Signal_Block&) = delete;
-  Signal_Block& operator=(const Signal_Block&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 int Fail(int code, std::string message) {
   Error_Text() = std::move(message);
   return code;
@@ -1116,5 +1099,13 @@ int Read_Bytes(int unit, std::span<std::byte> bytes) {
   }
   return 0;
 }
+
+Signal_Block::Signal_Block() {
+  sigset_t s;
+  sigemptyset(&s);
+  for (int sig : g_signals) sigaddset(&s, sig);
+  pthread_sigmask(SIG_BLOCK, &s, &old_);
+}
+Signal_Block::~Signal_Block() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
 }  // namespace File_Units

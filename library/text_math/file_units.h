@@ -41,6 +41,8 @@
 // - One thread: the layer is not meant to be called from several at once.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -192,5 +194,21 @@ bool Replacement_Set_Open();
 // Flushes and closes every unit and commits an open replacement set
 // (called on every stop path).
 void Close_All_Units();
+
+// Blocks the termination signals (SIGINT, SIGTERM, SIGHUP) on the calling
+// thread for the life of the object.  The layer's own changes of what the
+// handler reads run under one; a thread started under one keeps them
+// blocked for its whole life, so that the handler runs on the program's
+// own thread only.
+class Signal_Block {
+ public:
+  Signal_Block();
+  ~Signal_Block();
+  Signal_Block(const Signal_Block&) = delete;
+  Signal_Block& operator=(const Signal_Block&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 }  // namespace File_Units

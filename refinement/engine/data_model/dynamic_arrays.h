@@ -79,6 +79,22 @@ class Dynamic_Array {
     return data_[Offset({i, j, k})];
   }
 
+  // The same elements for the inner loops of the numerical core: their
+  // bounds are checked in the sanitizer and debug builds only.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG) || defined(ORBX_CHECKED_ARRAYS)
+  T& Unchecked(long long i, long long j) { return (*this)(i, j); }
+  T& Unchecked(long long i, long long j, long long k) { return (*this)(i, j, k); }
+  const T& Unchecked(long long i, long long j) const { return (*this)(i, j); }
+  const T& Unchecked(long long i, long long j, long long k) const { return (*this)(i, j, k); }
+#else
+  T& Unchecked(long long i, long long j) { return data_[Raw_Offset(i, j)]; }
+  T& Unchecked(long long i, long long j, long long k) { return data_[Raw_Offset(i, j, k)]; }
+  const T& Unchecked(long long i, long long j) const { return data_[Raw_Offset(i, j)]; }
+  const T& Unchecked(long long i, long long j, long long k) const {
+    return data_[Raw_Offset(i, j, k)];
+  }
+#endif
+
   std::span<T> All() { return {data_.get(), static_cast<std::size_t>(size_)}; }
   std::span<const T> All() const { return {data_.get(), static_cast<std::size_t>(size_)}; }
   // Number of values of the last index, and the block of one of them (a
@@ -141,6 +157,12 @@ class Dynamic_Array {
       ++d;
     }
     return offset;
+  }
+  std::size_t Raw_Offset(long long i, long long j) const {
+    return static_cast<std::size_t>((i - lower_[0]) + (j - 1) * extent_[0]);
+  }
+  std::size_t Raw_Offset(long long i, long long j, long long k) const {
+    return static_cast<std::size_t>((i - lower_[0]) + ((j - 1) + (k - 1) * extent_[1]) * extent_[0]);
   }
   void Check_Column(long long c) const {
     if (rank_ == 0 || c < Lower(rank_) || c >= Lower(rank_) + Columns()) [[unlikely]]

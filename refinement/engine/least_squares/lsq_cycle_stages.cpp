@@ -57,11 +57,17 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     state.negative_gauss = state.negative_lorentz = 0;
     // The general constant-wavelength family computes every mode here
     // (the optimised families compute the same values).
-    if (pr.IXUNIT == 0)
-      Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(p), state, [&pr](int, bool with_reflections) {
+    if (pr.IXUNIT == 0) {
+      // The points outside the excluded regions, and those reflections reach.
+      const int maxreflt = Data_Model::Limits().MaxREFLT;
+      for (int i = 1; i <= pr.NPTS; ++i) {
+        const int kr = A.KR(i, p);
+        if (kr == maxreflt) continue;
         ++pr.Npts_Used;
-        if (with_reflections) ++pr.Npts_Bragg;
-      });
+        if (kr % maxreflt != 0 && (kr / maxreflt) % maxreflt != 0) ++pr.Npts_Bragg;
+      }
+      Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(p), state);
+    }
     const Pattern_Width_Warning w{.pattern = p,
                                   .negative_gauss = state.negative_gauss != 0,
                                   .negative_lorentz = state.negative_lorentz != 0};

@@ -108,7 +108,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
     }
     Damp_Shifts(N, chi2, previous_shift);
     o.Screen_Values(" Writing results for cycle", c, 0.0f, 1);
-    Results::Cycle_Results(c, 0);
+    Results::Cycle_Results(c, 0, &state);
 
     After_Cycle(o);
     if (g.NCY < g.Current_Cycle) {
@@ -125,7 +125,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
     std::fill(A.VX.All().begin(), A.VX.All().begin() + std::max(N, 0), 0.0f);
     g.Current_Cycle = g.NCY;
     if (g.ICRYG == 0) g.Chi2_Final = Cycle_Chi2(c, 123, N);
-    Results::Cycle_Results(c, 123);
+    Results::Cycle_Results(c, 123, &state);
     break;
   }
 

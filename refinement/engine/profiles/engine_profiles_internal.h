@@ -65,6 +65,30 @@ inline void Add_Global_Derivative(std::span<float> deriv, const Data_Model::Patt
   Add_Derivative(deriv, pr.GLB_Number[slot], pr.GLB_Code[slot], c);
 }
 
+// e^-a of a profile's Gaussian tail, cut to 0 where it would fall below the
+// smallest normal float (a > 87): the far tails never compute subnormals,
+// which cost a hundred times a normal value, and lose less than 2e-38.
+inline float Gauss_Tail(float a) { return a > 87.0f ? 0.0f : std::exp(-a); }
+
+// The groups of the refined parameters of every phase of pattern c.p
+// (state.groups, state.groups_pattern).
+void Build_Groups(const Pattern_Calculation& c, Cycle_State& state);
+
+// One point's residual r = y - yc - background and weight w (times the
+// pattern's weight; 0 when the point adds no normal-equation terms).
+struct Point_Weight {
+  float r = 0.0f, w = 0.0f;
+};
+// YC (and VAR of the weighting that recomputes it) of point b, and its
+// derivatives in deriv[0..N-1], from reflections first..last as the
+// state's stored terms and constants hold them; work is the caller's.
+// Writes nothing else: points apart may be computed at once.
+// With `phi` the profile value times the asymmetry factor of reflections
+// first..last go to phi[0..last - first] (0 for those beyond their window).
+Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int first, int last,
+                         const Cycle_State& state, Profile_Work& work, std::span<float> deriv,
+                         float* phi = nullptr);
+
 // The interpolated background at point i: heights low and high (slots
 // Bkg_Point(low), Bkg_Point(high) of the global parameters) weighted 1 - t
 // and t.

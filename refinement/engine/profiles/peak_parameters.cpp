@@ -106,12 +106,19 @@ bool Angles_Of(float lambda, float Q, Bragg_Angles& a) {
   return true;
 }
 
-void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
+namespace {
+
+void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
   const Data_Model::Global_Control& g = c.global;
-  const int maxoverl = c.limits.MaxOVERL;
   std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
+  // What a reflection that is not computed leaves: no terms, no profile.
+  const std::size_t row = static_cast<std::size_t>(i - 1);
+  if (st.stored_terms.size() <= row) st.stored_terms.resize(row + 1);
+  if (st.stored_angles.size() <= row) st.stored_angles.resize(row + 1);
+  if (st.constants.size() <= row) st.constants.resize(row + 1);
+  st.stored_terms[row].clear();
   const Reflection_Code rc = Decode_Reflection(A.IREFS(i, p));
   const int n = rc.phase;
   if (n < 1 || n > Data_Model::NPHT) return;
@@ -121,10 +128,8 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   const Data_Model::Pattern_Record& pr = c.pattern;
   const auto& v = pp.Phase_Values;
   const int w = rc.wavelength;
-  const int j = i % maxoverl + 1;
-  if (st.stored_angles.size() < static_cast<std::size_t>(maxoverl))
-    st.stored_angles.resize(static_cast<std::size_t>(maxoverl));
-  Cycle_State::Stored_Angles& stored = st.stored_angles[static_cast<std::size_t>(j - 1)];
+  Cycle_State::Stored_Angles& stored = st.stored_angles[static_cast<std::size_t>(i - 1)];
+  stored = {};
 
   // Index reals, with the propagation vector.
   float hr[3] = {static_cast<float>(rc.h), static_cast<float>(rc.k), static_cast<float>(rc.l)};
@@ -223,6 +228,7 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     float eta;
     Tch_Eta(hg, hl, H, eta);
     A.GAM(i, p) = eta;
+    Tch_Fwhm(hg, hl, H, stored.dh_dhg, stored.dh_dhl, stored.deta_dhg, stored.deta_dhl);
   }
   if (nprof == Profile::Split_Pseudo_Voigt) {
     float hr2 = gau_siz / ang.cos2 + ang.tan_t * ((s + v[Slot::Ur]) * ang.tan_t + v[Slot::Vr]) +
@@ -345,14 +351,21 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     }
   }
   const int nref = g.NREF_Count;
-  if (st.stored_terms.size() < static_cast<std::size_t>(maxoverl))
-    st.stored_terms.resize(static_cast<std::size_t>(maxoverl));
-  auto& terms = st.stored_terms[static_cast<std::size_t>(j - 1)];
-  terms.clear();
+  auto& terms = st.stored_terms[row];
   for (int q = 1; q <= nref; ++q) {
     const float d = c.deriv[static_cast<std::size_t>(q - 1)];
     if (d != 0.0f) terms.push_back({q, d});
   }
+}
+
+}  // namespace
+
+void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
+  Reflection_Parameters(c, i, st);
+  // The profile's constants from the widths and position just worked out
+  // (from those the arrays hold when the reflection was not computed).
+  const Cycle_State::Stored_Angles& a = st.stored_angles[static_cast<std::size_t>(i - 1)];
+  st.constants[static_cast<std::size_t>(i - 1)] = Reflection_Constants_Of(c, i, a.tan_t, a.tan_2t);
 }
 
 }  // namespace Profiles

@@ -117,7 +117,8 @@ void Add_Multiple(float* __restrict col, const float* __restrict e, float d, int
   for (; i < n; ++i) col[i] += e[i] * d;
 }
 
-// The groups of the refined parameters of every phase of a pattern.
+}  // namespace
+
 void Build_Groups(const Pattern_Calculation& c, Cycle_State& st) {
   const int p = c.p;
   const int N = c.global.NREF_Count;
@@ -178,10 +179,13 @@ void Build_Groups(const Pattern_Calculation& c, Cycle_State& st) {
   }
 }
 
-void Background_Derivatives(const Pattern_Calculation& c, int b, float x_b) {
+namespace {
+
+void Background_Derivatives(const Pattern_Calculation& c, int b, float x_b,
+                            std::span<float> deriv) {
   const int p = c.p;
   const Data_Model::Pattern_Record& pr = c.pattern;
-  const auto add = [&](int slot, float d) { Add_Global_Derivative(c.deriv, pr, slot, d); };
+  const auto add = [&](int slot, float d) { Add_Global_Derivative(deriv, pr, slot, d); };
   const int kind = Data_Model::Background_Kind(pr);
   if (pr.Background_Tabulated) {
     if (pr.Background_Interpolated) {
@@ -249,29 +253,29 @@ void Background_Derivatives(const Pattern_Calculation& c, int b, float x_b) {
 
 }  // namespace
 
-void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& st) {
+Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int first, int last,
+                         const Cycle_State& st, Profile_Work& work, std::span<float> deriv_out,
+                         float* phi) {
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
   const Data_Model::Pattern_Record& pr = c.pattern;
   const int N = c.global.NREF_Count;
-  if (st.groups_pattern != p) Build_Groups(c, st);
-  float* deriv = c.deriv.data() - 1;  // deriv[q], q = 1..N
+  float* deriv = deriv_out.data() - 1;  // deriv[q], q = 1..N
   std::fill(deriv + 1, deriv + 1 + N, 0.0f);
-  Profile_Work& work = st.work;
   work.x_point = x_b;
   const bool refine = Data_Model::Job_Refines(pr);
-  const int maxoverl = c.limits.MaxOVERL;
   double S = 0.0;
-  const int first = st.first[p], last = st.last[p];
+  const std::size_t stored_count = std::min(st.stored_angles.size(), st.constants.size());
   for (int k = first; first != 0 && k <= last; ++k) {
-    const int j = k % maxoverl + 1;
+    const std::size_t j = static_cast<std::size_t>(k - 1);
     const Cycle_State::Stored_Angles stored =
-        static_cast<std::size_t>(j) <= st.stored_angles.size()
-            ? st.stored_angles[static_cast<std::size_t>(j - 1)]
-            : Cycle_State::Stored_Angles{};
-    const float tan_t = stored.tan_t, tan_2t = stored.tan_2t;
+        j < stored_count ? st.stored_angles[j] : Cycle_State::Stored_Angles{};
+    const float tan_t = stored.tan_t;
     Reflection_Point rp;
-    if (!Reflection_Profile_At(c, k, x_b, tan_t, tan_2t, work, rp)) continue;
+    if (phi) phi[k - first] = 0.0f;
+    if (j < stored_count ? !Profile_At_Point(st.constants[j], x_b, work, rp)
+                         : !Reflection_Profile_At(c, k, x_b, tan_t, stored.tan_2t, work, rp))
+      continue;
     const int n = rp.phase;
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
     const auto& v = pp.Phase_Values;
@@ -281,9 +285,10 @@ void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& s
     const float Afac = rp.A, fa = rp.fa, fb = rp.fb, dSa_dz = rp.dSa_dz;
     const bool clamped = rp.clamped;
     const float omega = Profile_Value(c, nprof, x, work, x_b);
+    if (phi) phi[k - first] = omega * Afac;
     const float F = work.dlog_factor;
-    const float ci = omega * A.REFS(k, 3, p) * Afac * v[Slot::Scale];
-    S += static_cast<double>(A.FF(k, p)) * A.CORR(k, p) * ci;
+    const float ci = omega * A.REFS.Unchecked(k, 3, p) * Afac * v[Slot::Scale];
+    S += static_cast<double>(A.FF.Unchecked(k, p)) * A.CORR.Unchecked(k, p) * ci;
     if (!refine || N == 0) continue;
 
     float f[G_Count] = {};
@@ -308,9 +313,9 @@ void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& s
           f[G_DL] = work.d_dl / omega;
         }
         if (tch) {
-          const float HG = A.HALFG(k, p), HL = A.HALFL(k, p);
-          float dh_dhg, dh_dhl, de_dhg, de_dhl;
-          Tch_Fwhm(HG, HL, H, dh_dhg, dh_dhl, de_dhg, de_dhl);
+          const float HG = A.HALFG.Unchecked(k, p);
+          const float dh_dhg = stored.dh_dhg, dh_dhl = stored.dh_dhl;
+          const float de_dhg = stored.deta_dhg, de_dhl = stored.deta_dhl;
           const float gL = (de_dhl * work.d_eta + dh_dhl * work.d_fwhm) / omega + lnA_H * dh_dhl;
           const float gG =
               HG > 0.0f
@@ -384,17 +389,17 @@ void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& s
     }
     const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
     // The coefficients that are not zero, as Peak_Parameters stored them.
-    if (static_cast<std::size_t>(j) > st.stored_terms.size()) continue;
-    for (const Cycle_State::Stored_Term& t : st.stored_terms[static_cast<std::size_t>(j - 1)]) {
+    if (j >= st.stored_terms.size()) continue;
+    for (const Cycle_State::Stored_Term& t : st.stored_terms[j]) {
       const float fq = f[gr[static_cast<std::size_t>(t.number)]];
       if (fq != 0.0f) deriv[t.number] += t.value * ci * fq;
     }
   }
 
-  if (refine) Background_Derivatives(c, b, x_b);
+  if (refine) Background_Derivatives(c, b, x_b, deriv_out);
   const float yc = static_cast<float>(S);
   A.YC(b, p) = yc;
-  if (!refine || N == 0) return;
+  if (!refine || N == 0) return {};
 
   const float g = Background_At_Point(c, b);
   const float r = A.Y(b, p) - yc - g;
@@ -425,11 +430,16 @@ void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& s
   }
   // A point without a positive variance carries no weight.
   if (!std::isfinite(w) || w < 0.0f) w = 0.0f;
-  const float ww = w * pr.W_PAT;
-  if (ww == 0.0f) return;
+  return {.r = r, .w = w * pr.W_PAT};
+}
 
-  Add_Normal_Equation_Terms(c, {deriv + 1, static_cast<std::size_t>(N)}, r, ww, st.nonzero,
-                            st.weighted);
+void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& st) {
+  const int p = c.p;
+  if (st.groups_pattern != p) Build_Groups(c, st);
+  const Point_Weight pw = Point_Value(c, b, x_b, st.first[p], st.last[p], st, st.work, c.deriv);
+  if (pw.w == 0.0f) return;
+  Add_Normal_Equation_Terms(c, c.deriv.first(static_cast<std::size_t>(c.global.NREF_Count)),
+                            pw.r, pw.w, st.nonzero, st.weighted);
 }
 
 void Add_Normal_Equation_Terms(const Pattern_Calculation& c, std::span<const float> d, float r,

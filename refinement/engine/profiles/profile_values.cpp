@@ -38,20 +38,22 @@ constexpr float Lorentz_Norm = 0.63661975f;  // 2/pi
 }  // namespace
 
 float Pv_Value(float eta, float x) {
-  return (1.0f - eta) * Gauss_Norm * std::exp(-Four_Ln2 * x) +
+  return (1.0f - eta) * Gauss_Norm * Gauss_Tail(Four_Ln2 * x) +
          eta * Lorentz_Norm / (1.0f + 4.0f * x);
 }
 float Pv_Slope(float eta, float x) {
   const float d = 1.0f + 4.0f * x;
-  return eta * 2.546479f / (d * d) + (1.0f - eta) * 2.6046731f * std::exp(-Four_Ln2 * x);
+  return eta * 2.546479f / (d * d) + (1.0f - eta) * 2.6046731f * Gauss_Tail(Four_Ln2 * x);
 }
 float Pv_Eta_Derivative(float x) {
-  return Lorentz_Norm / (1.0f + 4.0f * x) - Gauss_Norm * std::exp(-Four_Ln2 * x);
+  return Lorentz_Norm / (1.0f + 4.0f * x) - Gauss_Norm * Gauss_Tail(Four_Ln2 * x);
 }
-float Pv_Unit_Eta_Derivative(float x) { return 1.0f / (1.0f + 4.0f * x) - std::exp(-Four_Ln2 * x); }
+float Pv_Unit_Eta_Derivative(float x) {
+  return 1.0f / (1.0f + 4.0f * x) - Gauss_Tail(Four_Ln2 * x);
+}
 
 void Asymmetry_Functions(float z, float& fa, float& fb) {
-  fa = 2.0f * z * std::exp(-z * z);
+  fa = 2.0f * z * Gauss_Tail(z * z);
   fb = fa * (4.0f * z * z - 3.0f);
 }
 
@@ -176,7 +178,7 @@ float Profile_Value(const Pattern_Calculation& c, int nprof, float x, Profile_Wo
   switch (nprof) {
     case Profile::Gaussian:
       work.dlog_factor = Four_Ln2;
-      return Gauss_Norm * std::exp(-Four_Ln2 * x) / H;
+      return Gauss_Norm * Gauss_Tail(Four_Ln2 * x) / H;
     case Profile::Lorentzian:
       work.dlog_factor = 4.0f / (1.0f + 4.0f * x);
       return Lorentz_Norm / ((1.0f + 4.0f * x) * H);
@@ -232,7 +234,7 @@ float Profile_Value(const Pattern_Calculation& c, int nprof, float x, Profile_Wo
     }
     case Profile::Split_Pseudo_Voigt: {
       const float eta = work.delta <= 0.0f ? s.ETA_SHAPE : s.ETA_SHAPE_R;
-      const float L = 1.0f / (1.0f + 4.0f * x), G = std::exp(-Four_Ln2 * x);
+      const float L = 1.0f / (1.0f + 4.0f * x), G = Gauss_Tail(Four_Ln2 * x);
       const float p = eta * L + (1.0f - eta) * G;
       const float N = 0.25f * ((s.ETA_SHAPE * 1.0126586f + 2.128934f) * H +
                                (s.ETA_SHAPE_R * 1.0126586f + 2.128934f) * work.fwhm_right);

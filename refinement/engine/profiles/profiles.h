@@ -134,6 +134,54 @@ bool Pattern_In_Use(int pattern);
 // Reflections of a pattern (the sum of its phases' counts).
 int Pattern_Reflection_Count(int pattern);
 
+// One reflection's profile at one point: what the point stage, the Bragg
+// R-factors and the contribution files share.
+struct Reflection_Point {
+  int phase = 0;
+  float H = 0.0f;    // REFS(k, 1): the FWHM (the left width of profile 11)
+  float HR = 0.0f;   // the right width of profile 11
+  float Hs = 0.0f;   // the width of the point's side
+  float N11 = 0.0f;  // the sum of the two half-areas of profile 11
+  float two_theta = 0.0f, x_peak = 0.0f, delta = 0.0f, x = 0.0f;
+  float A = 1.0f;  // asymmetry factor 1 - Sa (1e-4 when not positive)
+  float fa = 0.0f, fb = 0.0f, dSa_dz = 0.0f;
+  bool clamped = false;  // A was replaced by 1e-4
+};
+
+// What the profile of reflection k of pattern c.p is at every point: the
+// work record of its shape, position and widths, and the point record's
+// fields that do not depend on the point.  `valid` is false for a
+// reflection of no phase.
+struct Reflection_Constants {
+  bool valid = false;
+  bool split = false;  // profile 11: the right width on the right side
+  Profile_Work work;
+  Reflection_Point point;
+  float tan_t = 0.0f, tan_2t = 0.0f;
+  float window2 = 0.0f;                   // WDT^2
+  std::array<float, 4> asy{};             // the phase's four asymmetry parameters
+};
+
+// The profile of every reflection at every point of one pattern's last
+// point stage, as the point sums used it: the profile value times the
+// asymmetry factor of reflection k at point i is value[offset[i] + k -
+// first[i]] for first[i] <= k <= last[i] (0 beyond the reflection's
+// window); points the stage did not compute have no reflections.  The
+// observed shares of the agreement factors read them here.
+struct Point_Profiles {
+  int pattern = 0;  // 0: none stored
+  std::vector<std::size_t> offset;  // by point, 1..NPTS
+  std::vector<int> first, last;
+  std::vector<float> value;
+  // The value of reflection k at point i, and whether the stage computed it.
+  bool Value(int i, int k, float& phi) const {
+    const std::size_t s = static_cast<std::size_t>(i);
+    if (s >= first.size() || first[s] == 0 || k < first[s] || k > last[s]) return false;
+    phi = value[offset[s] + static_cast<std::size_t>(k - first[s])];
+    return true;
+  }
+};
+
 // The cycle's working state that the profile routines share.
 struct Cycle_State {
   Profile_Work work;
@@ -152,22 +200,35 @@ struct Cycle_State {
   std::vector<std::vector<unsigned char>> groups;  // [phase][parameter number]
   std::vector<int> nonzero;                        // scratch of the normal-equation update
   std::vector<float> weighted;
-  // The coefficients of DERSTO(j, .) that are not zero with their
-  // parameter numbers, by the storage row j - 1 of Peak_Parameters: the
-  // point stage reads them here, contiguous, rather than across the rows
-  // of DERSTO.
+  // The derivative coefficients of each reflection that are not zero, with
+  // their parameter numbers: the point stage reads them here, contiguous.
   struct Stored_Term {
     int number;
     float value;
   };
   std::vector<std::vector<Stored_Term>> stored_terms;
   // tan(theta), tan(2theta) and the strain width sqrt|V_s| of profile 7 of
-  // each stored row, as Peak_Parameters left them for the point stage.
+  // each reflection, as Peak_Parameters left them for the point stage; with profile 7 the derivatives of the total width and of the mixing by
+  // the Gaussian and Lorentzian widths (Tch_Fwhm), the same at every point.
   struct Stored_Angles {
     float tan_t = 0.0f, tan_2t = 0.0f, strain_width = 0.0f;
+    float dh_dhg = 0.0f, dh_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
   };
+  // Both by reflection: stored_terms[k - 1], stored_angles[k - 1], and the
+  // profile constants of reflection k, all written by Peak_Parameters.
   std::vector<Stored_Angles> stored_angles;
+  std::vector<Reflection_Constants> constants;
+  // By pattern: what Point_Stage computed last.
+  std::vector<Point_Profiles> profiles;
+  const Point_Profiles* Profiles_Of(int pattern) const {
+    const std::size_t p = static_cast<std::size_t>(pattern);
+    return p < profiles.size() && profiles[p].pattern == pattern ? &profiles[p] : nullptr;
+  }
 };
+
+// The number of threads of the point stage: KESTRANO_THREADS when it holds
+// a positive number, else the machine's processors.
+int Point_Stage_Threads();
 
 // Fills KR of every point of `pattern`, with the listings its flags ask
 // for; stops on excessive overlap, on no reflections and on the invalid
@@ -199,25 +260,19 @@ int Point_Index(int pattern, float x);
 // The x values of a pattern (TXV, points 1..NPTS).
 std::span<const float> Pattern_X(int pattern);
 
-// One reflection's profile at one point: what the point stage, the Bragg
-// R-factors and the contribution files share.
-struct Reflection_Point {
-  int phase = 0;
-  float H = 0.0f;    // REFS(k, 1): the FWHM (the left width of profile 11)
-  float HR = 0.0f;   // the right width of profile 11
-  float Hs = 0.0f;   // the width of the point's side
-  float N11 = 0.0f;  // the sum of the two half-areas of profile 11
-  float two_theta = 0.0f, x_peak = 0.0f, delta = 0.0f, x = 0.0f;
-  float A = 1.0f;  // asymmetry factor 1 - Sa (1e-4 when not positive)
-  float fa = 0.0f, fb = 0.0f, dSa_dz = 0.0f;
-  bool clamped = false;  // A was replaced by 1e-4
-};
 // Sets the work record and the phase's shape (eta, Pearson VII exponent
 // and constants, the triple pseudo-Voigt's side peaks) for reflection k of
 // pattern p at x_point, with the reflection's tan(theta) and tan(2theta);
 // false when the point lies beyond the window (x > WDT^2).
 bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, float tan_t,
                            float tan_2t, Profile_Work& work, Reflection_Point& r);
+
+Reflection_Constants Reflection_Constants_Of(const Pattern_Calculation& c, int k, float tan_t,
+                                             float tan_2t);
+// Reflection_Profile_At from the reflection's constants: the same work
+// record and point record.
+bool Profile_At_Point(const Reflection_Constants& rc, float x_point, Profile_Work& work,
+                      Reflection_Point& r);
 
 // ---- one point -------------------------------------------------------------------------
 
@@ -234,6 +289,34 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& state,
 // derivatives of the contributing reflections are those Peak_Parameters
 // stored with the same state.
 void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& state);
+
+// The normal-equation terms of a block of observations, summed apart from
+// the equations they go to: each observation's weighted derivatives become
+// a row of the block, and the block's rows are added by one rank-k update
+// of the optimised BLAS (ssyrk, and sgemv for the right-hand side) when it
+// is full and when it is added.
+// The same observations in the same order give the same bits.
+class Normal_Block {
+ public:
+  static constexpr int Rows = 256;
+  // For derivatives d(1..n) held in d[0..n-1].
+  explicit Normal_Block(int n);
+  // One observation: RJAC(i, l) += d_i d_l w (i <= l) and VX(i) += r d_i w.
+  void Add(std::span<const float> d, float r, float w);
+  // The block's sums added to vx[0..n-1] and to the upper triangle of the
+  // matrix rjac (RJAC(i, l) = rjac[(l - 1) ld + i - 1]); the block is then
+  // empty.
+  void Add_To(std::span<float> vx, std::span<float> rjac, int ld);
+
+ private:
+  void Flush();
+  std::size_t n_;
+  int m_ = 0;                 // rows held
+  std::vector<float> rows_;   // Rows x n: sqrt(w) d of each observation of positive weight
+  std::vector<float> matrix_; // n x n, leading dimension n
+  std::vector<float> vector_; // n
+  std::vector<float> residuals_;  // Rows: r sqrt(w) of each row
+};
 
 // One observation's terms of the normal equations c.rjac and c.vx: RJAC(i,
 // l) += d_i d_l w over the upper triangle (i <= l) and VX(i) += r d_i w,

@@ -1,5 +1,7 @@
 // The profile of one reflection at one point: shape, position, window and
-// asymmetry factor.
+// asymmetry factor.  What depends on the reflection alone (its shape,
+// position, widths and the work record's constants) is worked out once by
+// Reflection_Constants_Of; Profile_At_Point adds what the point changes.
 #include <cmath>
 
 #include "engine_profiles_internal.h"
@@ -11,8 +13,8 @@ namespace {
 constexpr float Deg_Per_Rad = ORBX_Kit::Radians_To_Degrees_sp;
 }
 
-bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, float tan_t,
-                           float tan_2t, Profile_Work& work, Reflection_Point& r) {
+Reflection_Constants Reflection_Constants_Of(const Pattern_Calculation& c, int k, float tan_t,
+                                             float tan_2t) {
   namespace Slot = Data_Model::Phase_Slot;
   namespace G_Slot = Data_Model::Global_Slot;
   namespace Profile = Data_Model::Profile;
@@ -20,16 +22,20 @@ bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, f
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
   const Data_Model::Pattern_Record& pr = c.pattern;
+  Reflection_Constants rc;
   const int n = Decode_Reflection(A.IREFS(k, p)).phase;
-  r = Reflection_Point{};
-  if (n < 1 || n > Data_Model::NPHT) return false;
+  if (n < 1 || n > Data_Model::NPHT) return rc;
+  rc.valid = true;
+  rc.tan_t = tan_t;
+  rc.tan_2t = tan_2t;
+  Reflection_Point& r = rc.point;
+  Profile_Work& work = rc.work;
   r.phase = n;
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
   const auto& v = pp.Phase_Values;
   Data_Model::Profile_Shape_State& shape = work.shape;
   const auto& G = pr.GLB_Value;
   work.phase = n;
-  work.x_point = x_point;
   const float H = A.REFS(k, 1, p), tt = A.REFS(k, 2, p);
   r.H = H;
   r.two_theta = tt;
@@ -62,8 +68,6 @@ bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, f
     s = G[G_Slot::Dtt2] / (d * d);
   }
   r.x_peak = tt + G[G_Slot::Zero] + s;
-  r.delta = x_point - r.x_peak;
-  work.delta = r.delta;
   work.x_peak = r.x_peak;
   if (nprof == Profile::Tch_Pseudo_Voigt || nprof == Profile::Asymmetric_Pseudo_Voigt) {
     if (nprof == Profile::Tch_Pseudo_Voigt) shape.ETA_SHAPE = A.GAM(k, p);
@@ -83,37 +87,65 @@ bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, f
   }
   r.Hs = H;
   if (nprof == Profile::Split_Pseudo_Voigt) {
+    rc.split = true;
     r.HR = A.HALFL(k, p);
     work.fwhm_right = r.HR;
     r.N11 = 0.25f * ((shape.ETA_SHAPE * 1.0126586f + 2.128934f) * H +
                      (shape.ETA_SHAPE_R * 1.0126586f + 2.128934f) * r.HR);
-    if (r.delta > 0.0f) r.Hs = r.HR;
   }
-  r.x = r.delta * r.delta / (r.Hs * r.Hs);
-  if (r.x > pr.Wdt * pr.Wdt) return false;
   if (nprof == Profile::Triple_Pseudo_Voigt) {
     work.offset = v[Slot::Extra1] * Deg_Per_Rad * tan_t;
     work.weight_minus = v[Slot::Extra2] * tan_t + v[Slot::Y];
     work.weight_plus = v[Slot::X];
     shape.ETA_SHAPE = v[Slot::Shape1];
   }
+  rc.window2 = pr.Wdt * pr.Wdt;
+  rc.asy = {v[Slot::Asy1], v[Slot::Asy2], v[Slot::Asy3], v[Slot::Asy4]};
+  return rc;
+}
+
+bool Profile_At_Point(const Reflection_Constants& rc, float x_point, Profile_Work& work,
+                      Reflection_Point& r) {
+  r = rc.point;
+  if (!rc.valid) return false;
+  work = rc.work;
+  work.x_point = x_point;
+  r.delta = x_point - r.x_peak;
+  work.delta = r.delta;
+  if (rc.split && r.delta > 0.0f) r.Hs = r.HR;
+  r.x = r.delta * r.delta / (r.Hs * r.Hs);
+  if (r.x > rc.window2) return false;
   if (work.asym_on) {
-    const float z = r.delta / H;
+    const float z = r.delta / r.H;
+    const float tan_t = rc.tan_t, tan_2t = rc.tan_2t;
+    const auto& a = rc.asy;
     Asymmetry_Functions(z, r.fa, r.fb);
-    const float Sa = (v[Slot::Asy1] * r.fa + v[Slot::Asy2] * r.fb) / tan_t +
-                     (v[Slot::Asy3] * r.fa + v[Slot::Asy4] * r.fb) / tan_2t;
+    const float Sa = (a[0] * r.fa + a[1] * r.fb) / tan_t + (a[2] * r.fa + a[3] * r.fb) / tan_2t;
     r.A = 1.0f - Sa;
     if (r.A <= 0.0f) {
       r.A = 1e-4f;
       r.clamped = true;
     } else {
-      const float dfa = 2.0f * std::exp(-z * z) * (1.0f - 2.0f * z * z);
+      const float dfa = 2.0f * Gauss_Tail(z * z) * (1.0f - 2.0f * z * z);
       const float dfb = 8.0f * z * r.fa + (4.0f * z * z - 3.0f) * dfa;
-      r.dSa_dz = (v[Slot::Asy1] * dfa + v[Slot::Asy2] * dfb) / tan_t +
-                 (v[Slot::Asy3] * dfa + v[Slot::Asy4] * dfb) / tan_2t;
+      r.dSa_dz = (a[0] * dfa + a[1] * dfb) / tan_t + (a[2] * dfa + a[3] * dfb) / tan_2t;
     }
   }
   return true;
+}
+
+bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, float tan_t,
+                           float tan_2t, Profile_Work& work, Reflection_Point& r) {
+  const Reflection_Constants rc = Reflection_Constants_Of(c, k, tan_t, tan_2t);
+  if (!rc.valid) {
+    r = Reflection_Point{};
+    return false;
+  }
+  // The shape of the reflection's phase is left in the work record even
+  // beyond the window, as the callers that read it expect.
+  const bool inside = Profile_At_Point(rc, x_point, work, r);
+  if (!inside) work = rc.work, work.x_point = x_point, work.delta = x_point - rc.point.x_peak;
+  return inside;
 }
 
 }  // namespace Profiles

@@ -20,6 +20,11 @@
 #include <array>
 #include <string_view>
 
+namespace Profiles {
+struct Cycle_State;
+struct Point_Profiles;
+}  // namespace Profiles
+
 namespace Agreement {
 
 // Recomputes every sum of a pattern; Scor too (and writes it) when cycle is
@@ -33,7 +38,10 @@ void Pattern_Statistics(int pattern);
 void Reliability_Factors(int pattern, bool write_listing, bool write_summary, int cycle,
                          std::string_view kind);
 
-void Bragg_R_Factors(bool write_listing, int cycle);
+// With `state` the shares use the profiles of the cycle's point stage (the
+// values the calculated pattern was summed from) instead of computing them
+// again.
+void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State* state = nullptr);
 
 // Over the points first..last of pattern p that carry reflections and lie
 // within the window of reflection t: w = sum of Omega_j (step times profile
@@ -59,8 +67,11 @@ Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr
 struct Observed_Share {
   double w = 0.0, a = 0.0, s = 0.0;
 };
+// With `profiles` (of pattern p) the profile at each point is the one the
+// point stage used: none at a point it did not compute for reflection t.
 Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
-                                 float threshold, bool yc_with_background);
+                                 float threshold, bool yc_with_background,
+                                 const Profiles::Point_Profiles* profiles = nullptr);
 
 using Matrix6 = std::array<std::array<float, 6>, 6>;
 using Cell6 = std::array<float, 6>;

@@ -21,7 +21,7 @@ namespace Job = Data_Model::Phase_Job;
 namespace Scale_Slot = Data_Model::Phase_Slot;
 }  // namespace
 
-void Bragg_R_Factors(bool write_listing, int cycle) {
+void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State* state) {
   (void)cycle;
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const Data_Model::Global_Control& g = Data_Model::Global();
@@ -37,6 +37,7 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
     Run_Services::Screen_Message_Values(" => ---------> Pattern#", p, 0.0f, 1);
     const int nref = Profiles::Pattern_Reflection_Count(p);
     const float threshold = 1e-6f * pr.YMAX;
+    const Profiles::Point_Profiles* profiles = state ? state->Profiles_Of(p) : nullptr;
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.
@@ -54,7 +55,8 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
         const float ct =
             A.FF(t, p) * A.CORR(t, p) * pp.Phase_Values[Scale_Slot::Scale] * A.REFS(t, 3, p);
         const Observed_Share share =
-            Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t, threshold, false);
+            Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t, threshold, false,
+                              profiles);
         const double s_calc = share.w, s_obs = share.a;
         const double iobs = std::max(1e-8, ct * s_obs);
         double icalc = ct * s_calc, ratio = 1.0;

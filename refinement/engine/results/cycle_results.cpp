@@ -78,7 +78,7 @@ void Cycle_Context::P(const std::vector<std::string>& lines) const {
   for (const std::string& l : lines) P(l);
 }
 
-void Cycle_Results(int cycle, bool final_pass) {
+void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* state) {
   Data_Model::Global_Control& g = Data_Model::Global();
   const int npat = Data_Model::Limits().NPAT;
   Cycle_Context c;
@@ -136,7 +136,7 @@ void Cycle_Results(int cycle, bool final_pass) {
   c.S(chi2_line);
   Run_Services::Screen_Message_Values(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0,
                                       g.Chi2_Final, 2);
-  Agreement::Bragg_R_Factors(c.out_listing, cycle);
+  Agreement::Bragg_R_Factors(c.out_listing, cycle, state);
   for (int p = 1; p <= npat; ++p) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     if (Profiles::Pattern_In_Use(p) && !pr.Int_Flag && pr.NBCKGD == 2 && pr.NBCKGD_Sign < 0 &&

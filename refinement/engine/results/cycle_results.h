@@ -17,11 +17,16 @@
 
 #include <array>
 
+namespace Profiles {
+struct Cycle_State;
+}
+
 namespace Results {
 
 // `final_pass` is false in an ordinary cycle and true in the pass after
-// convergence, which writes the final tables.
-void Cycle_Results(int cycle, bool final_pass);
+// convergence, which writes the final tables.  `state` (when given) is the
+// cycle loop's: the Bragg R-factors take its point stage's profiles.
+void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* state = nullptr);
 
 // value += shift (shift = relaxation x solution(k) x multiplier), kept
 // within the limits of parameter k when NUMPAR(k) is set: the first

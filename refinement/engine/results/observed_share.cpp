@@ -48,7 +48,8 @@ Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr
 }
 
 Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
-                                 float threshold, bool yc_with_background) {
+                                 float threshold, bool yc_with_background,
+                                 const Profiles::Point_Profiles* profiles) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
   const int npr =
@@ -62,8 +63,13 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
     const int kr = A.KR(j, p);
     if (kr == 0 || kr == maxreflt) continue;
     const float xj = A.TXV(j, p);
-    if (!Profiles::Reflection_Profile_At(calc, t, xj, tan_t, tan_2t, work, rp)) continue;
-    const float phi = Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A;
+    float phi = 0.0f;
+    if (profiles) {
+      if (!profiles->Value(j, t, phi) || phi == 0.0f) continue;
+    } else {
+      if (!Profiles::Reflection_Profile_At(calc, t, xj, tan_t, tan_2t, work, rp)) continue;
+      phi = Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A;
+    }
     // The step at the last point is the one before it.
     const float step = j < pr.NPTS ? A.TXV(j + 1, p) - xj : xj - A.TXV(j - 1, p);
     const double omega = static_cast<double>(step) * phi;

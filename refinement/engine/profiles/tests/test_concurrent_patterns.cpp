@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
@@ -40,14 +41,19 @@ struct Own_Outputs {
         objects(Records().Objects) {}
 };
 
-Pattern_Outcome Compute_Pattern(int p) {
+// With `count` the stage visits every point (and runs on one thread);
+// without, it runs on the threads KESTRANO_THREADS asks for.
+Pattern_Outcome Compute_Pattern(int p, bool count = true) {
   Own_Outputs out(Limits());
   const Pattern_Calculation c =
       With_Own_Outputs(Run_Pattern_Calculation(p), out.deriv, out.vx, out.rjac, out.objects);
   pf::Cycle_State state;
   Pattern_Outcome o;
   if (c.pattern.Background_Tabulated) pf::Tabulate_Background(c);
-  pf::Point_Stage(c, state, [&](int, bool) { ++o.points; });
+  if (count)
+    pf::Point_Stage(c, state, [&](int, bool) { ++o.points; });
+  else
+    pf::Point_Stage(c, state);
   const auto yc = c.arrays.YC.Column(p), bk = c.arrays.BK.Column(p), ff = c.arrays.FF.Column(p);
   o.yc.assign(yc.begin(), yc.begin() + c.pattern.NPTS);
   o.bk.assign(bk.begin(), bk.begin() + c.pattern.NPTS);
@@ -142,6 +148,27 @@ TEST_P(Concurrent_Patterns_Test, TwoThreadsGiveWhatOneAfterTheOtherGives) {
   }
   // Two different patterns: the second is not a copy of the first.
   EXPECT_NE(serial[0].yc, serial[1].yc);
+}
+
+// The points of one pattern on 1, 3 and 4 threads: the same bits of the
+// calculated pattern and of the normal equations (the chunks' sums are
+// added in the chunks' order whatever thread computed them), and the same
+// as the stage that visits every point.
+TEST_P(Concurrent_Patterns_Test, PointsOnSeveralThreadsGiveTheBitsOfOne) {
+  const Pattern_Outcome visited = Compute_Pattern(2);
+  std::vector<Pattern_Outcome> runs;
+  for (const char* threads : {"1", "3", "4"}) {
+    Clear_Outputs();
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    runs.push_back(Compute_Pattern(2, false));
+  }
+  EXPECT_TRUE(std::any_of(visited.vx.begin(), visited.vx.end(), [](float v) { return v != 0.0f; }));
+  for (const Pattern_Outcome& r : runs) {
+    EXPECT_EQ(r.yc, visited.yc);
+    EXPECT_EQ(r.vx, visited.vx);
+    EXPECT_EQ(r.rjac, visited.rjac);
+    EXPECT_EQ(r.ff, visited.ff);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, Concurrent_Patterns_Test,

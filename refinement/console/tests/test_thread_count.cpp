@@ -1,0 +1,63 @@
+// The number of threads of the point stage changes no result: KestranoC on
+// the bundled example with 1 and with 4 threads writes the same profile
+// file, summary and listing, byte for byte, apart from the lines that tell
+// the date, the time and the CPU time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file without the lines that tell when the run ran and how long.
+std::string Without_Times(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream kept;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find("Date:") == std::string::npos && line.find("CPU Time") == std::string::npos &&
+        line.find(" minutes") == std::string::npos)
+      kept << line << '\n';
+  return kept.str();
+}
+
+// The outputs of a run of the example with `threads` threads, in a
+// directory of its own.
+std::vector<std::string> Run_With_Threads(const fs::path& root, const std::string& threads) {
+  const fs::path example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+  const fs::path d = root / ("threads_" + threads);
+  fs::create_directories(d);
+  for (const char* f : {"nacl.pcr", "nacl.dat"})
+    fs::copy_file(example / f, d / f, fs::copy_options::overwrite_existing);
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+  const fs::path previous = fs::current_path();
+  fs::current_path(d);
+  const int status = OS::Run_Program({std::getenv("KESTRANOC"), "nacl", "nacl", "run"}, true);
+  fs::current_path(previous);
+  EXPECT_EQ(status, 0) << threads << " threads";
+  std::vector<std::string> files;
+  for (const char* f : {"nacl.prf", "nacl.sum", "nacl.out", "nacl.pcr"})
+    files.push_back(Without_Times(d / f));
+  return files;
+}
+
+TEST(Kestrano_C_Threads, OneAndFourThreadsWriteTheSameFiles) {
+  const Engine_Test::Scratch_Directory scratch;
+  const std::vector<std::string> one = Run_With_Threads(scratch.Path(), "1");
+  const std::vector<std::string> four = Run_With_Threads(scratch.Path(), "4");
+  const char* names[] = {"nacl.prf", "nacl.sum", "nacl.out", "nacl.pcr"};
+  for (std::size_t f = 0; f < one.size(); ++f) {
+    EXPECT_GT(one[f].size(), 1000u) << names[f];
+    EXPECT_TRUE(one[f] == four[f]) << names[f] << " differs between 1 and 4 threads";
+  }
+}
+
+}  // namespace
