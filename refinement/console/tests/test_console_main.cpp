@@ -171,6 +171,22 @@ TEST_F(Kestrano_C, AMissingControlFileStopsWithTheOpenErrorAndNoOutputs) {
   EXPECT_FALSE(std::filesystem::exists("missing.prf"));
 }
 
+// The program's own stops end it from its main: the line that says why on
+// the terminal, exit status 1.
+TEST_F(Kestrano_C, TheProgramsOwnStopsEndItWithTheirLineAndStatusOne) {
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{}, " =>   No input file has been provided!"},
+      {{"nacl", "nacl", "no_such_folder/run1"}, " => Error opening file: no_such_folder/run1.log"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run_To_File(c.args, "terminal.txt"), 1) << c.line;
+    EXPECT_TRUE(Has(Engine_Test::Read_Lines("terminal.txt"), c.line)) << c.line;
+  }
+}
+
 TEST_F(Kestrano_C, ADamagedControlFileStopsWithTheReadersErrorList) {
   Engine_Test::Write_Text_File("bad.pcr",
                                "COMM a title\n! no flag line follows\nnot numbers at all\n");
