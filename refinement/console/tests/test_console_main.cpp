@@ -21,13 +21,15 @@
 
 #include "console/console_main.h"
 #include "engine/control_file/control_file.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/run_files.h"
 #include "engine/tests/support/engine_test_support.h"
-#include "os/os.h"
 #include "engine/tests/support/simulated_examples.h"
+#include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 

@@ -8,6 +8,9 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/work_cell.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/symmetry_setup.h"
 #include "valence_harmonics/orbx_propagation_vectors.h"
@@ -42,7 +45,7 @@ void Set_Cell_Metrics(int phase, int pattern) {
   Phase_Record& ph = Phase(phase);
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
-  Work_Cell& w = Records().Cell;
+  Work_Cell& w = Run_Work_Cell();
   w.a = v[6];
   w.b = v[7];
   w.c = v[8];

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File {
 

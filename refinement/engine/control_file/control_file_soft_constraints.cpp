@@ -6,6 +6,8 @@
 #include <array>
 
 #include "control_file_internal.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 
 namespace Control_File {

@@ -9,6 +9,9 @@
 
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
 

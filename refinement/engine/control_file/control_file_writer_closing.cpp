@@ -9,6 +9,8 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
 

@@ -9,6 +9,7 @@
 #include "control_file_writer_internal.h"
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
 

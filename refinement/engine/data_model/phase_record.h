@@ -385,4 +385,11 @@ struct Basis_Functions {
   bool operator==(const Basis_Functions&) const = default;
 };
 
+// The records of phase slot i and of phase i in pattern slot p of the run
+// (engine_records.h holds them).
+Phase_Record& Phase(int i);
+Phase_Pattern_Record& Phase_Pattern(int i, int p);
+// The run's basis functions.
+Basis_Functions& Basis();
+
 }  // namespace Data_Model

@@ -1,6 +1,6 @@
 // The final-output dispatcher.
-#include "engine/final_output/final_output.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/final_output/final_output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,9 @@
 #include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/run_messages.h"

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
@@ -73,7 +75,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
 
   const int ncy = g.NCY;
   for (int c = 1; c <= ncy; ++c) {
-    for (auto& m : Data_Model::Records().Objects.Mode_Phases) m.Done = false;
+    for (auto& m : Data_Model::Cycle_Objects().Mode_Phases) m.Done = false;
     g.Current_Cycle = c;
     Report_Cycle_Start(o, c, files);
 

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/run/run_messages.h"
 #include "text_math/orbx_numerics.h"

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/data_model/engine_records.h"
 
 namespace Reflection_Lists::Internal {
 

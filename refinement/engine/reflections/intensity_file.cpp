@@ -7,8 +7,13 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/reflections/reflection_lists.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
@@ -300,7 +305,7 @@ class Int_Reader {
     const Header& h = header_;
     int xs = 3;
     if (nvk_ == 0 && h.Itypdata == 2) xs = h.nuclear == 0 ? 5 : 6;
-    if (pp_.Jtyp == -1 && !(nvk_ == 0 && h.Itypdata == 2)) xs = 4;
+    if (pp_.Jtyp == Data_Model::Job_Type::Neutron_Tof && !(nvk_ == 0 && h.Itypdata == 2)) xs = 4;
     // A format may give fewer final reals than a time-of-flight record
     // holds (its check asks for five in all): the values it lacks stay 0
     // instead of being taken from the next line.
@@ -468,7 +473,7 @@ class Int_Reader {
           const float norm = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
           A_.GAM(i, p_) = norm > 0.0f ? 1.0f - v[2] * v[2] / norm : 0.0f;
         }
-      } else if (pp_.Jtyp == -1) {
+      } else if (pp_.Jtyp == Data_Model::Job_Type::Neutron_Tof) {
         const float lambda = x[0], two_theta = x[1];
         refs(5) = lambda, refs(6) = x[2];
         const float st = std::sin(0.5f * two_theta * Rad);
@@ -483,7 +488,7 @@ class Int_Reader {
       } else {
         refs(1) = x[0], refs(2) = x[1], refs(3) = x[2];
       }
-      if (nvk_ == 0 && h.ext_kind != 0 && pp_.Jtyp != -1) {
+      if (nvk_ == 0 && h.ext_kind != 0 && pp_.Jtyp != Data_Model::Job_Type::Neutron_Tof) {
         const float sin_t = s * h.Lambda;
         const float two_theta = 2.0f * std::asin(std::min(1.0f, sin_t));
         const float sin_2t = std::sin(two_theta);

@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run_services/listing_records.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
 #include "engine_reflection_lists_internal.h"
@@ -285,7 +287,7 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
 
   Phase_Limits L = Limits_Of(p, phase);
   ctx.rho = L.rho;
-  Records().Reflection_Work.Further_Ints.fill(0);
+  Reflection_Work().Further_Ints.fill(0);
   const auto group = Generation_Group(p, phase, out);
 
   std::vector<ORBX_Hkl::Reflection_Record> list(

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run_services/listing_records.h"
-#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
 #include "engine/run_services/run_files.h"

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/reflections/reflection_lists.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run_services/listing_records.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
 #include "engine_reflection_lists_internal.h"

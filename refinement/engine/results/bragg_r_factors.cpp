@@ -7,7 +7,9 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run/run_messages.h"
@@ -40,7 +42,7 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.
-      if ((std::abs(pp.Jtyp) == 4 && pp.Phase_Contributes != 0) ||
+      if ((Data_Model::Electron_Job(pp.Jtyp) && pp.Phase_Contributes != 0) ||
           g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
         continue;
       if (pp.Phase_Contributes == 0) continue;

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/run_messages.h"
 #include "engine_results_internal.h"
 #include "text_math/format_io.h"

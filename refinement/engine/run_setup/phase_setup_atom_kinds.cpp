@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_label_digits.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -36,7 +40,7 @@ std::string Type(const Atom_Param_Record& a) {
 // The density model of a multipolar or orbital atom and its local axes.
 void Write_Density_Model(const Atom_Param_Record& a) {
   const std::string code(ORBX_Kit::Trim(a.Typ));
-  const Atom_Block_Records& blocks = Records().Atom_Blocks;
+  const Atom_Block_Records& blocks = Atom_Blocks();
   const bool has_record = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count;
   const Multipole_Record none{};
   const Multipole_Record& m = has_record ? blocks.Multipole[a.Spc] : none;
@@ -108,7 +112,7 @@ void Write_Combined_Sub_Blocks(const Atom_Param_Record& a) {
         "Codes: ", Slot_Range(a.Atom_Codes, 19 + 7 * g, 25 + 7 * g));
   }
   if (code == "SASH") {
-    const Atom_Block_Records& blocks = Records().Atom_Blocks;
+    const Atom_Block_Records& blocks = Atom_Blocks();
     if (a.Spc >= 1 && a.Spc <= blocks.SASH_Count)
       Write_Harmonics_Set(blocks.SASH[a.Spc], "(2X,A,A,A,I3)", "(2X,A)", "(15X,3F10.4)");
     return;

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -46,7 +50,7 @@ std::string_view Radiation_Text(int jtyp) {
 
 void Write_Domains(int phase, int pattern) {
   const Phase_Record& ph = Phase(phase);
-  const MagDom_Record& d = Records().MagDom[ph.MagDom_Index];
+  const MagDom_Record& d = MagDom_Records()[ph.MagDom_Index];
   Both(" => Magnetic Domains read for phase:", phase);
   if (d.Chirality) Put(Listing_Unit, "(A)", "    Chirality domains are included for this phase");
   Write_Domain_Blocks(Listing_Unit, d, false);

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
@@ -259,7 +264,7 @@ void Write_Local_Axes(int phase) {
     const std::string code(ORBX_Kit::Trim(a.Typ));
     if (code != "MULT" && code != "DIPO" && code != "QUAD" && code != "HXAP" && code != "DISP")
       continue;
-    Atom_Block_Records& blocks = Records().Atom_Blocks;
+    Atom_Block_Records& blocks = Atom_Blocks();
     if (a.Spc < 1 || a.Spc > blocks.Multipole_Count) continue;
     Multipole_Record& m = blocks.Multipole[a.Spc];
     Matrix3 r{};

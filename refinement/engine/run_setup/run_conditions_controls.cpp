@@ -12,7 +12,9 @@
 #include <string>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
 #include "scattering_tables/orbx_element_data.h"

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "symmetry_setup_internal.h"
 #include "text_math/format_io.h"
