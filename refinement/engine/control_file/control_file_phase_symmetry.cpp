@@ -14,6 +14,7 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/orbx_vector_algebra.h"
 
@@ -303,8 +304,8 @@ bool Index_Operator(int z, const Operator_Lines& op, Symmetry_Work& w) {
                           Centring_Equivalent(index, op.translation, w);
   if (!equivalent || ph.Isy == 2) {
     if (static_cast<int>(w.kept_index.size()) >= N_EQ) {
-      Run_Services::Screen_Message_Entry(" Warning!!, symmetry op. are possibly wrong!");
-      Run_Services::Screen_Message_Entry(" Please, supply your own symmetry operators");
+      Run_Services::Observer().Screen(" Warning!!, symmetry op. are possibly wrong!");
+      Run_Services::Observer().Screen(" Please, supply your own symmetry operators");
       return true;
     }
     w.kept_index.push_back(index);
@@ -318,7 +319,7 @@ bool Index_Operator(int z, const Operator_Lines& op, Symmetry_Work& w) {
     for (int m = 1; m <= op.magnetic_count; ++m) {
       ph.MagOp_Index(m, z) = Matrix_Index(op.magnetic[static_cast<std::size_t>(m - 1)]);
       if (sg::Symmetry_Error) {
-        Run_Services::Screen_Message_Entry(sg::Symmetry_Error_Message);
+        Run_Services::Observer().Screen(sg::Symmetry_Error_Message);
         sg::Reset_Symmetry_Error();
       }
     }

@@ -34,7 +34,9 @@ bool Read_Extra_Parameters(Pcr_Lines& lines, int phase, int pattern) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   for (int j = 1; j <= ph.Furth; ++j) {
     std::string name;
-    if (!lines.Numbers("9ff", name, pp.Phase_Values[97 + j], pp.Phase_Codes[97 + j])) return false;
+    if (!lines.Numbers("9ff", name, pp.Phase_Values[Data_Model::Phase_Slot::Further(j)],
+                       pp.Phase_Codes[Data_Model::Phase_Slot::Further(j)]))
+      return false;
     ph.Amplitude_Name[j] = Trim_Right(name);
   }
   ph.Phase_Param_Count = 97 + ph.Furth;

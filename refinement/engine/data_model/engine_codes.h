@@ -74,11 +74,15 @@ inline bool Job_Is_Xray(const Pattern_Record& pr) {
   return pr.JOBTYP == Job_Type::Xray || pr.JOBTYP == Job_Type::Xray_Calculation;
 }
 // The radiation of a job code (JOBTYP, or Jtyp of a phase in a pattern).
-constexpr bool Xray_Job(int job) { return job == Job_Type::Xray || job == Job_Type::Xray_Calculation; }
+constexpr bool Xray_Job(int job) {
+  return job == Job_Type::Xray || job == Job_Type::Xray_Calculation;
+}
 constexpr bool Neutron_Job(int job) {
   return job == Job_Type::Neutron || job == Job_Type::Neutron_Calculation;
 }
-constexpr bool Electron_Job(int job) { return job == Job_Type::Electron || job == Job_Type::Electron_Calculation; }
+constexpr bool Electron_Job(int job) {
+  return job == Job_Type::Electron || job == Job_Type::Electron_Calculation;
+}
 
 // Calc_Mode: how the cycles compute a phase in a pattern (0..8, by its
 // radiation and its job) and a pattern (the mode shared by all its phases,

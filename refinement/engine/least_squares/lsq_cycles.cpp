@@ -58,10 +58,11 @@ void After_Cycle(Run_Observer& o) {
 }  // namespace
 
 void Lsq_Cycles(int& abnormal_end, int& n_refined) {
-  Lsq_Cycles(abnormal_end, n_refined, Run_Services::Message_Observer());
+  Lsq_Cycles(abnormal_end, n_refined, Run_Services::Observer());
 }
 
 void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o) {
+  const Run_Services::Observer_Scope scope(o);
   Data_Model::Global_Control& g = Data_Model::Global();
   Data_Model::Dynamic_Arrays& A = Arrays();
   const int N = n_refined;

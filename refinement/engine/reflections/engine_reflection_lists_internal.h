@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-
 namespace Reflection_Lists::Internal {
 
 inline constexpr float Half_Degree = 0.008726646f;  // pi/360: 2theta in degrees to theta in radians

@@ -18,6 +18,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/file_units.h"
@@ -188,7 +189,7 @@ class Int_Reader {
         out.Out("(a,f8.4)", "                  Polarization constant=", K);
         out.Out("(a,f8.4)", "             Absorption correction(muR)=", mu);
       } else if (jtyp == -1) {
-        pat_.GLB_Value[9] = h.Lambda;
+        pat_.GLB_Value[Data_Model::Global_Slot::Lambda] = h.Lambda;
         pat_.Bank_Angle = 2.0f * std::sin(0.5f * pat_.Bank_Angle * Rad);
       }
     }
@@ -251,13 +252,13 @@ class Int_Reader {
       const int missing = required - have;
       format_ = format_.substr(0, format_.size() - 1) + "," + std::to_string(missing) + "f8.0)";
       const std::string expected = h.Itypdata == 2 ? (h.nuclear == 0 ? "5" : "6") : "3";
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(
           h.Itypdata == 2 ? " WARNING: For flipping ratio data the program expect to read " +
                                 expected + " final real numbers"
                           : " WARNING: For integrated intensity data the program expect to read " +
                                 expected + " final real numbers");
-      Run_Services::Screen_Message_Entry(" WARNING: The format has been changed accordingly to: " +
-                                         format_);
+      Run_Services::Observer().Screen(" WARNING: The format has been changed accordingly to: " +
+                                      format_);
     }
     reals_ = std::max(have, required);
     parsed_ = Format_IO::Parse(format_);
@@ -290,7 +291,7 @@ class Int_Reader {
       for (int c = 0; c < 3; ++c)
         differs = differs || std::abs(k[c] - ph_.Kvec_Values(own, c + 1)) >= 1e-4f;
       if (differs)
-        Run_Services::Screen_Message_Values(
+        Run_Services::Observer().Screen_Values(
             " Difference between read and supplied K-vectors: ", index, 0.0f, 1);
     }
     return std::nullopt;
@@ -411,13 +412,13 @@ class Int_Reader {
     st.NREF_INT = running - earlier;
     count_ = st.NREF_INT;
     if (running == 0) {
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(
           " No reflection read: Probably the format given in the INT file is wrong");
-      Run_Services::Screen_Message_Entry(" The used format is: " + format_);
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(" The used format is: " + format_);
+      Run_Services::Observer().Screen(
           " Remember that, even if not given, the program expect to read four real numbers "
           "after  F^2  & Sigma(F^2)");
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(
           " In the case of flipping ratio data, the program expect to read five/six real numbers "
           "after  F^2  & Sigma(F^2)");
       return std::string(" Zero reflections!! ");
@@ -443,7 +444,8 @@ class Int_Reader {
   Stop_Request Too_Many(const Listing& out) {
     const int max_reflt = Limits().MaxREFLT;
     out.Out("(a,i4)", " -> Too many reflections!!! More than :", max_reflt);
-    Run_Services::Screen_Message_Values(" Too many reflections, more than :", max_reflt, 0.0f, 1);
+    Run_Services::Observer().Screen_Values(" Too many reflections, more than :", max_reflt, 0.0f,
+                                           1);
     return std::string(" Too many reflections ");
   }
 
@@ -517,7 +519,7 @@ class Int_Reader {
             " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
             Format_IO::Write("(3f6.2)", H);
         out.Line(" -> " + text);
-        Run_Services::Screen_Message_Entry(text);
+        Run_Services::Observer().Screen(text);
         return std::string(" Error in the list of reflections ");
       }
       const float cos_t = std::sqrt(1.0f - sin2);

@@ -18,6 +18,7 @@
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/kit_math.h"
@@ -240,14 +241,14 @@ void Refuse_Unbounded_Limits(const Phase_Limits& L, const Phase_Record& ph,
                   estimate, candidates, max_reflections);
   Listing().Line(line[0]);
   Listing().Line(line[1]);
-  Run_Services::Screen_Message_Entry(line[0]);
-  Run_Services::Screen_Message_Entry(line[1]);
+  Run_Services::Observer().Screen(line[0]);
+  Run_Services::Observer().Screen(line[1]);
   Run_Services::Fatal_Stop(" Too many reflections ");
 }
 
 [[noreturn]] void Too_Many(int max_reflections, bool listed) {
   if (listed) Listing().List({max_reflections, "  Too many reflections"});
-  Run_Services::Screen_Message_Values(" Too many reflections", max_reflections, 0.0f, 1);
+  Run_Services::Observer().Screen_Values(" Too many reflections", max_reflections, 0.0f, 1);
   Run_Services::Fatal_Stop(" Too many reflections ");
 }
 

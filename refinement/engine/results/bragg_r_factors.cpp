@@ -13,6 +13,7 @@
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -36,7 +37,7 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
     if (!Profiles::Pattern_In_Use(p) || pr.Int_Flag) continue;
     L("");
     L(Format_IO::Write("(a,i3)", " => ---------> Pattern#", p));
-    Run_Services::Screen_Message_Values(" => ---------> Pattern#", p, 0.0f, 1);
+    Run_Services::Observer().Screen_Values(" => ---------> Pattern#", p, 0.0f, 1);
     const int nref = Profiles::Pattern_Reflection_Count(p);
     const float threshold = 1e-6f * pr.YMAX;
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
@@ -91,15 +92,15 @@ void Bragg_R_Factors(bool write_listing, int cycle) {
       const float rf = static_cast<float>(100.0 * sum_df / std::max(1.0, sum_fobs));
       pp.R_Bragg = bragg_r;
       L(Format_IO::Write("(a,i3)", " => Phase:", ph));
-      Run_Services::Screen_Message_Values(" => Phase:", ph, 0.0f, 1);
+      Run_Services::Observer().Screen_Values(" => Phase:", ph, 0.0f, 1);
       if (jbt == Job::Magnetic || jbt == Job::Magnetic_Spherical) {
         L(Format_IO::Write("(a,g10.3)", " => Magnetic R-factor:", bragg_r));
-        Run_Services::Screen_Message_Values(" => Magnetic R-factor:", 0, bragg_r, 2);
+        Run_Services::Observer().Screen_Values(" => Magnetic R-factor:", 0, bragg_r, 2);
       } else {
         L(Format_IO::Write("(a,g10.3)", " =>    Bragg R-factor:", bragg_r));
         L(Format_IO::Write("(a,g10.3)", " =>    RF-factor     :", rf));
-        Run_Services::Screen_Message_Values(" =>    Bragg R-factor:", 0, bragg_r, 2);
-        Run_Services::Screen_Message_Values(" =>    RF-factor     :", 0, rf, 2);
+        Run_Services::Observer().Screen_Values(" =>    Bragg R-factor:", 0, bragg_r, 2);
+        Run_Services::Observer().Screen_Values(" =>    RF-factor     :", 0, rf, 2);
       }
     }
   }

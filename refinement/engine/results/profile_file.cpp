@@ -48,7 +48,8 @@ std::string Title_Line() {
 // for 2theta, else Zero, Dtt1, Dtt2 (the resolution file's zero is part
 // of the pattern's refined zero here).
 std::array<float, 3> Header_Terms(const Data_Model::Pattern_Record& pr) {
-  return {pr.GLB_Value[1], pr.GLB_Value[2], pr.GLB_Value[3]};
+  return {pr.GLB_Value[Data_Model::Global_Slot::Zero], pr.GLB_Value[Data_Model::Global_Slot::SyCos],
+          pr.GLB_Value[Data_Model::Global_Slot::SySin]};
 }
 
 struct Counts {
@@ -101,15 +102,18 @@ float Shown_Position(int p, int j, bool tabbed_minus) {
     const auto& v = Data_Model::Phase_Pattern(phase, p).Phase_Values;
     const float rad = x / ORBX_Kit::Radians_To_Degrees_sp;
     const float f = pr.Displacement_Law ? std::cos(rad) : std::cos(0.5f * rad);
-    return x + pr.GLB_Value[1] + v[Zero_Ph_Slot] + (pr.GLB_Value[2] + v[SyCos_Ph_Slot]) * f +
-           (pr.GLB_Value[3] + v[SySin_Ph_Slot]) * std::sin(rad);
+    return x + pr.GLB_Value[Data_Model::Global_Slot::Zero] + v[Zero_Ph_Slot] +
+           (pr.GLB_Value[Data_Model::Global_Slot::SyCos] + v[SyCos_Ph_Slot]) * f +
+           (pr.GLB_Value[Data_Model::Global_Slot::SySin] + v[SySin_Ph_Slot]) * std::sin(rad);
   }
   if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight)
     return pr.NPROF == Data_Model::Profile::Tof_Btb_Gauss_Crossover
                ? x
-               : x + pr.GLB_Value[1] + pr.GLB_Value[3] * d * d;
+               : x + pr.GLB_Value[Data_Model::Global_Slot::Zero] +
+                     pr.GLB_Value[Data_Model::Global_Slot::Dtt2] * d * d;
   if (pr.IXUNIT == Data_Model::X_Unit::Energy)
-    return x + (tabbed_minus ? pr.GLB_Value[1] : 0.0f) + pr.GLB_Value[3] / (d * d);
+    return x + (tabbed_minus ? pr.GLB_Value[Data_Model::Global_Slot::Zero] : 0.0f) +
+           pr.GLB_Value[Data_Model::Global_Slot::Dtt2] / (d * d);
   return x;
 }
 

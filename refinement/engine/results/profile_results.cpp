@@ -270,7 +270,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
     Update_Cell(ph, p, sigma);
     const bool hexagonal = Data_Model::Hexagonal_Axes(phase.Laue);
     for (int j = 1; j <= 6; ++j) {
-      const int k = pp.Phase_Numbers[5 + j];
+      const int k = pp.Phase_Numbers[Data_Model::Phase_Slot::Metric(j)];
       if (k == 0 || k > c.n_refined || (hexagonal && j != 1 && j != 3)) continue;
       Arrays().VALX(k) = pp.Cell_Constants[j];
       Arrays().SVALX(k) = sigma[static_cast<std::size_t>(j - 1)];

@@ -261,7 +261,7 @@ void Phase_Has_Atom_Codes() {
     if (!refined && (std::abs(ph.JBT) == 4 || std::abs(ph.JBT) == 6)) {
       const int furth = std::clamp(ph.Furth, 0, MPAR - 97);
       for (int e = 1; e <= furth && !refined; ++e)
-        refined = Phase_Pattern(i, 1).Phase_Numbers[97 + e] != 0;
+        refined = Phase_Pattern(i, 1).Phase_Numbers[Data_Model::Phase_Slot::Further(e)] != 0;
     }
     if (!refined) ph.Atoms_Fixed = true;
   }

@@ -14,6 +14,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "symmetry/orbx_space_groups.h"
@@ -256,8 +257,8 @@ void Internal::Write_Symmetry_Modes(int phase) {
         "  W A R N I N G! The following polarisation vector contribution not applied ");
     mode_line(m, false);
     Put(Listing_Unit, "(A)", "  The atom label " + label + " is not in the asymmetric unit! ");
-    Run_Services::Screen_Message_Entry("  W A R N I N G! The atom label " + label +
-                                       " is not in the asymmetric unit! ");
+    Run_Services::Observer().Screen("  W A R N I N G! The atom label " + label +
+                                    " is not in the asymmetric unit! ");
   }
   Put(Listing_Unit, "(/,A)", " ==>   Amplitudes of Symmetry Modes  ");
   Put(Listing_Unit, "(A,I4,/)", "       Number of independent modes: ", ph.Num_Amplitudes);
@@ -274,7 +275,8 @@ void Internal::Write_Symmetry_Modes(int phase) {
   for (int j = 1; j <= ph.Num_Amplitudes; ++j)
     Put(Listing_Unit, "(6X,A,3X,F14.6,10X,F10.4)",
         ORBX_Kit::Padded_To_Width(ph.Amplitude_Name[j], Phase_Record::Amplitude_Name_Width),
-        pp.Phase_Values[97 + j], pp.Phase_Codes[97 + j]);
+        pp.Phase_Values[Data_Model::Phase_Slot::Further(j)],
+        pp.Phase_Codes[Data_Model::Phase_Slot::Further(j)]);
 }
 
 }  // namespace Run_Setup

@@ -15,6 +15,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "scattering_tables/orbx_element_data.h"
@@ -65,7 +66,7 @@ void Check_Holes() {
   bool hole = false;
   for (int i = 1; i <= Global().NREF_Count; ++i) {
     if (Parameter_Reached(i)) continue;
-    Run_Services::Screen_Message_Values(" => Hole in the matrix!, missing element:", i, 0.0f, 1);
+    Run_Services::Observer().Screen_Values(" => Hole in the matrix!, missing element:", i, 0.0f, 1);
     Put(Listing_Unit, "(A,I3,A)", " => Hole in the matrix!, element ", i,
         "in the Normal matrix is missing");
     hole = true;
@@ -137,7 +138,7 @@ void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
     const float f = g[static_cast<std::size_t>(k - 1)];
     if (pp.Irf != 4 || std::abs(f - 1.0f) * 100.0f <= 50.0f) continue;
     const Phase_Record& ph = Phase(k);
-    if (pp.Phase_Numbers[1] == 0 && Global().NREF_Count != 0) {
+    if (pp.Phase_Numbers[Data_Model::Phase_Slot::Scale] == 0 && Global().NREF_Count != 0) {
       const bool full = ph.JBT == 1 || ph.JBT == 10;
       const bool spherical = ph.JBT == -1 || ph.JBT == -10;
       if (!full && !spherical) continue;

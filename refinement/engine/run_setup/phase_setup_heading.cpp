@@ -10,6 +10,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -151,8 +152,8 @@ void Profile_Matching_Lines(int phase, int pattern) {
     Put(Listing_Unit, "(A)", " => Input data if irf=2: Integrated Intensities");
   if (jbt == -2 || jbt == -3) Put(Listing_Unit, "(A)", " => Input data if irf=2: F(H)^2");
   if (std::abs(jbt) == 3 && Phase_Pattern(phase, pattern).Irf != 2) {
-    Run_Services::Screen_Message_Values("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
-    Run_Services::Screen_Message_Entry("  If ABS(JBT)=3 then IRF must be = 2");
+    Run_Services::Observer().Screen_Values("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
+    Run_Services::Observer().Screen("  If ABS(JBT)=3 then IRF must be = 2");
     Run_Services::Fatal_Stop(" Illegal JBT and IRF ");
   }
 }

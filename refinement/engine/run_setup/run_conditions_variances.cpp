@@ -147,7 +147,7 @@ void Correct_Variances_From_File(int p, int npts) {
   std::span<float> var = arrays.VAR.Column(p);
   const int n = std::clamp(npts, 0, static_cast<int>(txv.size()));
   std::vector<float> corr(static_cast<std::size_t>(n), 0.0f);
-  const float zero = r.GLB_Value[1];
+  const float zero = r.GLB_Value[Data_Model::Global_Slot::Zero];
   for (int i = 0; i < n; ++i) {
     const float tv = txv[static_cast<std::size_t>(i)];
     float h = 0.0f;

@@ -15,6 +15,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "structure_factors_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -120,7 +121,7 @@ Data_Model::Object_Entry& Set_Up_Object(const Data_Model::Pattern_Calculation& c
       Write_Banner();
       table.Banner_Written = true;
     }
-    Run_Services::Screen_Message_Entry(Format_IO::Write(
+    Run_Services::Observer().Screen(Format_IO::Write(
         "(a,i3)", " => Number of objects greater than the maximum:", Data_Model::Max_Objects));
     Run_Services::Fatal_Stop(" Too many form factors ");
   }

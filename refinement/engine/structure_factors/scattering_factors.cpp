@@ -13,6 +13,7 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "scattering_tables/orbx_element_data.h"
 #include "structure_factors_internal.h"
 #include "text_math/file_units.h"
@@ -30,7 +31,7 @@ void List_Line(std::string_view line) {
 
 void Species_Failure(std::string_view line, std::string_view box, bool listed) {
   if (listed) List_Line(line);
-  Run_Services::Screen_Message_Entry(line.substr(0, std::min<std::size_t>(80, line.size())));
+  Run_Services::Observer().Screen(line.substr(0, std::min<std::size_t>(80, line.size())));
   Run_Services::Fatal_Stop(box);
 }
 
