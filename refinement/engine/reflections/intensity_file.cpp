@@ -157,13 +157,13 @@ class Int_Reader {
     out.Line(" -> Title: " + title);
     out.Line(" -> Format of data: " + format_);
     const int jtyp = pp_.Jtyp;
-    if (jtyp == -1 && h.iPow == -2) {
+    if (jtyp == Data_Model::Job_Type::Neutron_Tof && h.iPow == -2) {
       out.List({" -> T.O.F. Powder data, Sin(Theta_BANK) : ", h.Lambda});
-    } else if (jtyp == -1) {
+    } else if (jtyp == Data_Model::Job_Type::Neutron_Tof) {
       out.Line(" -> T.O.F. Single Xtal data ");
       const int model = std::clamp(ph_.Ext_Model, 0, 4);
       out.Line(std::string(" -> Extinction correction of type: ") + Tof_Extinction_Models[model]);
-    } else if (jtyp == 4) {
+    } else if (jtyp == Data_Model::Job_Type::Electron) {
       out.Out("(a,f10.5)",
               " -> Electron diffraction single crystal data, wavelength (Angstr.): ", h.Lambda);
     } else {
@@ -177,7 +177,7 @@ class Int_Reader {
     powder_ = {pat_.Cthm, pat_.Rpolarz, h.polarp};
     if (std::abs(h.iPow) > 1) {
       h.Itypdata = 0;
-      if (jtyp == 0) {
+      if (jtyp == Data_Model::Job_Type::Xray) {
         float C = 0.0f, K = 0.0f, mu = h.polarp;
         if (!Numbers("fff", C, K, mu)) return Line_Fault("the X-ray powder line does not read");
         // A line of two values leaves muR at polarp (the reader gives the
@@ -188,7 +188,7 @@ class Int_Reader {
         out.Out("(a,f8.4)", "                     cos2(2theta_monok)=", C);
         out.Out("(a,f8.4)", "                  Polarization constant=", K);
         out.Out("(a,f8.4)", "             Absorption correction(muR)=", mu);
-      } else if (jtyp == -1) {
+      } else if (jtyp == Data_Model::Job_Type::Neutron_Tof) {
         pat_.GLB_Value[Data_Model::Global_Slot::Lambda] = h.Lambda;
         pat_.Bank_Angle = 2.0f * std::sin(0.5f * pat_.Bank_Angle * Rad);
       }
