@@ -18,7 +18,9 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/init_globals.h"

@@ -12,7 +12,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"

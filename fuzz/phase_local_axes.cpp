@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "fuzz_support.h"
 #include "symmetry/orbx_cell.h"

@@ -5,7 +5,8 @@
 // each reading is reported.  The records of the
 // two patterns and phases are set back for every reading (not all slots).
 #include "engine/reflections/resolution_file.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_setup/init_globals.h"

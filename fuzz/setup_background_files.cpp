@@ -2,6 +2,7 @@
 // and unequal steps), an additional background profile (X-Y-sigma and
 // free layouts), a fixed incident-spectrum histogram and the temperature
 // file of a sequential series.
+#include "engine/data_model/pattern_record.h"
 #include "run_setup_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,6 +3,7 @@
 // positive.
 #include <cmath>
 
+#include "engine/data_model/pattern_record.h"
 #include "run_setup_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

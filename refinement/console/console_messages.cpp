@@ -29,8 +29,9 @@ void Console_Message_Values(std::string_view text, int ival, float rval, int kin
 }
 
 void Console_Stop_Message(std::string_view text, int stop) {
+  // The program's own stop ends it in Console_Main, which writes the line.
+  if (stop != 0) Run_Services::Fatal_Stop(text);
   Console_Message(text);
-  if (stop != 0) File_Units::Stop_Program(Run_Services::Fatal_Stop_Status);
 }
 
 int Console_Fault(const Run_Services::Run_Fault& fault) {

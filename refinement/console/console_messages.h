@@ -28,8 +28,9 @@ void Console_Message(std::string_view text);
 // " =>" (or three blanks), the text, then by kind: 1 the integer (I8), 2
 // the real (F16.4), 3 the integer, "and " and the real.
 void Console_Message_Values(std::string_view text, int ival, float rval, int kind);
-// The line of Console_Message; with stop not 0 the program then ends (exit
-// status 1) with no further output.
+// The line of Console_Message; with stop not 0 the program's own stop: the
+// fault of that box text (Run_Services::Fatal_Stop), which Console_Main
+// ends the program on (its line, the run's files, exit status 1).
 void Console_Stop_Message(std::string_view text, int stop);
 // The end of a run stopped by a fault: the run's files closed
 // (Run_Driver::Close_Faulted_Run), the fault's screen lines and its box

@@ -86,7 +86,8 @@ void Sequential_Run_Console(std::string_view line) {
     parsed = Parse_Series_Line(line);
     if (!parsed) {
       Terminal("  ==> Error in command line! cmd_line=" + std::string(line));
-      File_Units::Stop_Program(rs::Fatal_Stop_Status);
+      fe.message_unit = File_Units::Stdout_Unit;
+      rs::Fatal_Stop("Kestrano stopped!");
     }
   } else {
     parsed = Prompted_Series();

@@ -2,7 +2,7 @@
 // the excluded regions at the window's ends.
 #include <algorithm>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "live_plot_internal.h"
 #include "text_math/orbx_numerics.h"
 

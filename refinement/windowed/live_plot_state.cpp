@@ -2,7 +2,8 @@
 #include <algorithm>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "live_plot_internal.h"

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine/run_services/stop_request.h"
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_services/stop_request.h"
 #include "os/os.h"

@@ -21,13 +21,17 @@
 
 #include "console/console_main.h"
 #include "engine/control_file/control_file.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run_driver/run_driver.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/tests/support/engine_test_support.h"
-#include "os/os.h"
 #include "engine/tests/support/simulated_examples.h"
+#include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -169,6 +173,58 @@ TEST_F(Kestrano_C, AMissingControlFileStopsWithTheOpenErrorAndNoOutputs) {
   EXPECT_TRUE(Has(log, " => Error opening file: missing.pcr")) << log.size();
   EXPECT_FALSE(std::filesystem::exists("missing.out"));
   EXPECT_FALSE(std::filesystem::exists("missing.prf"));
+}
+
+// The program's own stops end it from its main: the line that says why on
+// the terminal, exit status 1.
+TEST_F(Kestrano_C, TheProgramsOwnStopsEndItWithTheirLineAndStatusOne) {
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{}, " =>   No input file has been provided!"},
+      {{"nacl", "nacl", "no_such_folder/run1"}, " => Error opening file: no_such_folder/run1.log"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run_To_File(c.args, "terminal.txt"), 1) << c.line;
+    EXPECT_TRUE(Has(Engine_Test::Read_Lines("terminal.txt"), c.line)) << c.line;
+  }
+}
+
+// A run's lines, from the reading of the control file and the set-up on,
+// go to the observer the run is given, none to the message build.
+TEST_F(Kestrano_C, ARunsLinesGoToTheObserverItIsGiven) {
+  Copy_Example();
+  struct Lines : Run_Services::Run_Observer {
+    std::vector<std::string> screen;
+    void Screen(std::string_view text) override { screen.emplace_back(text); }
+    void Screen_Values(std::string_view text, int ival, float, int) override {
+      screen.push_back(std::string(text) + " " + std::to_string(ival));
+    }
+    void Plot(int) override {}
+    void Stop_File(int&) override {}
+    void User_Request(int&) override {}
+  } o;
+  ASSERT_EQ(File_Units::Open(
+                34, "build.txt",
+                {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}),
+            0);
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  fe.message_unit = 34;
+  fe.pcr_code = "nacl";
+  fe.data_name[1] = "nacl";
+  fe.data_ext[1].clear();
+  const Run_Driver::Run_End end = Run_Driver::Run_Refinement(std::nullopt, o);
+  fe.message_unit = File_Units::Stdout_Unit;
+  File_Units::Close(34);
+  EXPECT_EQ(end, Run_Driver::Run_End::Normal);
+  for (const std::string line :
+       {" => Reading control file *.PCR ...", " => Generating reflections for pattern:  1",
+        " => End of preliminary calculations !", " ===================>>> CYCLE: 1"})
+    EXPECT_TRUE(Has(o.screen, line)) << line;
+  const auto build = Engine_Test::Read_Lines("build.txt");
+  for (const char* text : {"Reading control file", "preliminary calculations", "CYCLE:"})
+    EXPECT_FALSE(Has(build, text)) << text;
 }
 
 TEST_F(Kestrano_C, ADamagedControlFileStopsWithTheReadersErrorList) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,15 @@ TEST_F(Console_Messages_Test, AFaultGivesItsLinesAndTheExitStatusAStopEndsThePro
   EXPECT_EQ(Console_Fault({.Screen_Lines = {" Error reading the PCR file:", "=> line 3"},
                            .Box_Text = " Program interrupted"}),
             1);
+  // The stop is a fault that the program's main ends on (Console_Main).
   EXPECT_EXIT(
       {
-        Console_Stop_Message(" No input file", 1);
-        File_Units::Write_Line(34, "never written");
+        try {
+          Console_Stop_Message(" No input file", 1);
+          File_Units::Write_Line(34, "never written");
+        } catch (const Run_Services::Run_Fault& fault) {
+          std::exit(Console_Fault(fault));
+        }
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(

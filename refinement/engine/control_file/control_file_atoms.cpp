@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 
 namespace Control_File {
 
@@ -38,7 +41,7 @@ void Atom_Warning(std::string_view first, int atom, std::string_view second) {
       std::string(first) +
       ORBX_Kit::Padded_To_Width(Atom(atom).Atom_Label, Atom_Param_Record::Label_Width) +
       std::string(second);
-  Run_Services::Screen_Message_Entry(ORBX_Kit::Cut_To_Width(text, Warning_Width));
+  Run_Services::Observer().Screen(ORBX_Kit::Cut_To_Width(text, Warning_Width));
 }
 
 void Keep_Atom_Comment(const Pcr_Lines& lines, int atom) {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/run/reading_errors.h"
 
 namespace Control_File {
@@ -16,7 +18,7 @@ namespace {
 constexpr int Index_Items = 3 * Max_SASH_Terms;
 
 bool Read_SASH_Lines(Pcr_Lines& lines, int atom) {
-  Atom_Block_Records& blocks = Records().Atom_Blocks;
+  Atom_Block_Records& blocks = Atom_Blocks();
   Atom_Param_Record& a = Atom(atom);
   if (blocks.SASH_Count >= Max_SASH_Records)
     return Fault_At_Line(" More than " + std::to_string(Max_SASH_Records) +
@@ -49,7 +51,7 @@ bool Read_SASH_Lines(Pcr_Lines& lines, int atom) {
 }
 
 bool Read_Multipole_Lines(Pcr_Lines& lines, int atom) {
-  Atom_Block_Records& blocks = Records().Atom_Blocks;
+  Atom_Block_Records& blocks = Atom_Blocks();
   Atom_Param_Record& a = Atom(atom);
   if (blocks.Multipole_Count >= Max_Multipole_Records)
     return Fault_At_Line(" More than " + std::to_string(Max_Multipole_Records) +

@@ -9,10 +9,13 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/init_globals.h"
 #include "symmetry/orbx_group_tables.h"
 
@@ -107,9 +110,9 @@ bool Read_Pattern_Count(Pcr_Lines& lines, Head& head, const std::string& first_l
   head.weights[1] = 1.0f;
   if (Trim_Right(fe.data_name[1]).empty()) {
     const std::string code(Trim_Right(fe.pcr_code));
-    Run_Services::Screen_Message_Entry("==> Give the name of data file (yy for yy.dat)  ");
-    Run_Services::Screen_Message_Entry("                           (yy.uxd, or yy.acq)  ");
-    Run_Services::Screen_Message_Entry("                 (<cr> =" + code + "): ");
+    Run_Services::Observer().Screen("==> Give the name of data file (yy for yy.dat)  ");
+    Run_Services::Observer().Screen("                           (yy.uxd, or yy.acq)  ");
+    Run_Services::Observer().Screen("                 (<cr> =" + code + "): ");
     std::string answer;
     Run_Services::Blank_Console_Answer(answer);
     const std::string given = Adjusted(answer);

@@ -6,6 +6,7 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/init_globals.h"
 
@@ -123,8 +124,8 @@ bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
   r.Wdt = std::max(r.Wdt, 3.0f);
   Read_Vary_Fix_Lines(lines, p);
   if (Vary_Has(p, "ratio")) {
-    r.GLB_Value[13] = r.Ratio[2];
-    r.GLB_Code[13] = 1.0f;
+    r.GLB_Value[Data_Model::Global_Slot::Ratio] = r.Ratio[2];
+    r.GLB_Code[Data_Model::Global_Slot::Ratio] = 1.0f;
   }
   return true;
 }
@@ -198,9 +199,11 @@ bool Read_Background_Points(Pcr_Lines& lines, int p) {
   r.Background_Interpolated = points;
   if (points)
     for (int k = 1; k <= r.NBCKGD; ++k) {
-      if (!lines.Numbers("fff", r.Bkg_Position[k], r.GLB_Value[13 + k], r.GLB_Code[13 + k]))
+      if (!lines.Numbers("fff", r.Bkg_Position[k],
+                         r.GLB_Value[Data_Model::Global_Slot::Bkg_Point(k)],
+                         r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)]))
         return false;
-      if (std::fabs(r.GLB_Code[13 + k]) > 0.5f) r.Bkg_Refined = true;
+      if (std::fabs(r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)]) > 0.5f) r.Bkg_Refined = true;
     }
   for (int k = 1; k <= r.NEXCRG; ++k)
     if (!lines.Numbers("ff", r.Excl_Low[k], r.Excl_High[k])) return false;
@@ -209,12 +212,13 @@ bool Read_Background_Points(Pcr_Lines& lines, int p) {
   if (!points) return true;
   if (Vary_Has(p, "backgd")) {
     for (int k = 1; k <= r.NBCKGD; ++k)
-      if (!In_Excluded_Region(r, r.Bkg_Position[k]) && std::fabs(r.GLB_Code[13 + k]) < 0.05f)
-        r.GLB_Code[13 + k] = 1.0f;
+      if (!In_Excluded_Region(r, r.Bkg_Position[k]) &&
+          std::fabs(r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)]) < 0.05f)
+        r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)] = 1.0f;
     r.Bkg_Refined = true;
   }
   if (Fix_Has(p, "backgd")) {
-    for (int k = 1; k <= r.NBCKGD; ++k) r.GLB_Code[13 + k] = 0.0f;
+    for (int k = 1; k <= r.NBCKGD; ++k) r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)] = 0.0f;
     r.Bkg_Refined = false;
   }
   return true;

@@ -7,9 +7,13 @@
 #include <string_view>
 
 #include "engine/control_file/control_file.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+
+namespace Data_Model {
+struct Phase_Pattern_Record;  // phase_record.h, for the readers of phase blocks
+}  // namespace Data_Model
 
 namespace Control_File {
 

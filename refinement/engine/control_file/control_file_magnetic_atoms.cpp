@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File {
 

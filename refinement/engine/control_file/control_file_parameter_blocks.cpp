@@ -8,6 +8,7 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/run/reading_errors.h"
 
 namespace Control_File {

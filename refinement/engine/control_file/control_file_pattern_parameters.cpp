@@ -7,6 +7,8 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Control_File {

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "scattering_tables/orbx_element_data.h"
 #include "symmetry/orbx_space_groups.h"
@@ -57,7 +60,7 @@ void Read_Content(Pcr_Lines& lines, int phase, std::string_view text) {
 }
 
 bool Read_Magnetic_Domain(int phase, int set, const std::string& copy) {
-  MagDom_Record& m = Records().MagDom[set];
+  MagDom_Record& m = MagDom_Records()[set];
   Phase(phase).MagDom_Index = set;
   // A set holds up to 24 domains; the 20 command lines of a phase keep it
   // below.

@@ -11,6 +11,9 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "text_math/file_units.h"
 
@@ -38,8 +41,9 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
   } else {
     if (!lines.Numbers("ffffffi", v[Phase_Slot::Scale], v[Phase_Slot::Shape1], v[Phase_Slot::Bov], v[Phase_Slot::Str1], v[Phase_Slot::Str2], v[Phase_Slot::Str3], ph.Strain_Model))
       return false;
-    if (pp.Npr < 4 || pp.Npr == Profile::Tch_Pseudo_Voigt) v[17] = 0.0f;
-    if (pp.Npr == Profile::Pseudo_Voigt) v[17] = std::max(v[17], 1e-5f);
+    if (pp.Npr < 4 || pp.Npr == Profile::Tch_Pseudo_Voigt) v[Data_Model::Phase_Slot::Shape1] = 0.0f;
+    if (pp.Npr == Profile::Pseudo_Voigt)
+      v[Data_Model::Phase_Slot::Shape1] = std::max(v[Data_Model::Phase_Slot::Shape1], 1e-5f);
     if (!lines.Numbers("ffffff", c[Phase_Slot::Scale], c[Phase_Slot::Shape1], c[Phase_Slot::Bov], c[Phase_Slot::Str1], c[Phase_Slot::Str2], c[Phase_Slot::Str3])) return false;
     // Profiles below 4 have no shape or strain parameters of their own.
     if (pp.Npr < 4)
@@ -58,7 +62,7 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
     }
   }
   if (std::abs(ph.JBT) == 2 && Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight)
-    v[17] = c[17] = 0.0f;
+    v[Data_Model::Phase_Slot::Shape1] = c[Data_Model::Phase_Slot::Shape1] = 0.0f;
   return true;
 }
 
@@ -115,9 +119,11 @@ bool Check_Cell_Against_File(int phase, int pattern) {
   if (Format_IO::Read_List(std::string_view(second).substr(at + 5), std::span<float>(cell)) != 0)
     return true;
   float deviation = 0.0f;
-  for (int k = 0; k < 6; ++k) deviation += std::fabs(pp.Phase_Values[6 + k] - cell[k]);
+  for (int k = 0; k < 6; ++k)
+    deviation += std::fabs(pp.Phase_Values[Data_Model::Phase_Slot::Cell(k + 1)] - cell[k]);
   if (deviation > 4.0f)
-    for (int k = 0; k < 6; ++k) pp.Phase_Values[6 + k] = cell[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 6; ++k)
+      pp.Phase_Values[Data_Model::Phase_Slot::Cell(k + 1)] = cell[static_cast<std::size_t>(k)];
   return true;
 }
 

@@ -11,8 +11,10 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/orbx_vector_algebra.h"
 
@@ -204,7 +206,7 @@ bool Read_Basis_Line(Pcr_Lines& lines, int z, int irrep, bool imaginary, Symmetr
   if (Format_IO::Read_List(rest, std::span<float>(values)) != 0)
     return Fault({std::string(imaginary ? " Error Reading BASI!" : " Error Reading BASR!") +
                   " ...less Basis Functions than asked. Phase: " + Phase_Number(w.phase)});
-  auto& table = imaginary ? Records().Basis.BASI : Records().Basis.BASR;
+  auto& table = imaginary ? Basis().BASI : Basis().BASR;
   for (int k = 1; k <= ph.N_Bas; ++k)
     for (int c = 1; c <= 3; ++c)
       table(c, k, irrep, z) = values[static_cast<std::size_t>(3 * (k - 1) + (c - 1))];
@@ -249,7 +251,7 @@ bool Read_Text_Operator(Pcr_Lines& lines, int z, Operator_Lines& op, Symmetry_Wo
   sg::Parse_Operator_Text(line, 6, op.rotation, op.translation);
   if (sg::Symmetry_Error) return Operator_Fault(w.phase, line);
   if (w.basis_mode) {
-    const int offset = Records().Basis.Irreps_Total - std::abs(ph.MagMat);
+    const int offset = Basis().Irreps_Total - std::abs(ph.MagMat);
     for (int j = 1; j <= std::abs(ph.MagMat); ++j) {
       if (!Read_Basis_Line(lines, z, offset + j, false, w)) return false;
       if (ph.MagMat < 0 && !Read_Basis_Line(lines, z, offset + j, true, w)) return false;
@@ -302,8 +304,8 @@ bool Index_Operator(int z, const Operator_Lines& op, Symmetry_Work& w) {
                           Centring_Equivalent(index, op.translation, w);
   if (!equivalent || ph.Isy == 2) {
     if (static_cast<int>(w.kept_index.size()) >= N_EQ) {
-      Run_Services::Screen_Message_Entry(" Warning!!, symmetry op. are possibly wrong!");
-      Run_Services::Screen_Message_Entry(" Please, supply your own symmetry operators");
+      Run_Services::Observer().Screen(" Warning!!, symmetry op. are possibly wrong!");
+      Run_Services::Observer().Screen(" Please, supply your own symmetry operators");
       return true;
     }
     w.kept_index.push_back(index);
@@ -317,7 +319,7 @@ bool Index_Operator(int z, const Operator_Lines& op, Symmetry_Work& w) {
     for (int m = 1; m <= op.magnetic_count; ++m) {
       ph.MagOp_Index(m, z) = Matrix_Index(op.magnetic[static_cast<std::size_t>(m - 1)]);
       if (sg::Symmetry_Error) {
-        Run_Services::Screen_Message_Entry(sg::Symmetry_Error_Message);
+        Run_Services::Observer().Screen(sg::Symmetry_Error_Message);
         sg::Reset_Symmetry_Error();
       }
     }
@@ -355,7 +357,7 @@ bool Check_Header(int phase, int max_matrices, Symmetry_Work& w) {
     total += std::abs(ph.MagMat);
     if (total > NIREPS)
       return Fault({With_Number(" Too many irreducible representations. Phase: ", phase)});
-    Records().Basis.Irreps_Total = total;
+    Basis().Irreps_Total = total;
   }
   if (!magnetic) ph.MagMat = 0;
   if (std::abs(ph.JBT) != 15) ph.DepMat = 0;

@@ -8,6 +8,9 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/work_cell.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/symmetry_setup.h"
 #include "valence_harmonics/orbx_propagation_vectors.h"
@@ -31,7 +34,9 @@ bool Read_Extra_Parameters(Pcr_Lines& lines, int phase, int pattern) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   for (int j = 1; j <= ph.Furth; ++j) {
     std::string name;
-    if (!lines.Numbers("9ff", name, pp.Phase_Values[97 + j], pp.Phase_Codes[97 + j])) return false;
+    if (!lines.Numbers("9ff", name, pp.Phase_Values[Data_Model::Phase_Slot::Further(j)],
+                       pp.Phase_Codes[Data_Model::Phase_Slot::Further(j)]))
+      return false;
     ph.Amplitude_Name[j] = Trim_Right(name);
   }
   ph.Phase_Param_Count = 97 + ph.Furth;
@@ -42,7 +47,7 @@ void Set_Cell_Metrics(int phase, int pattern) {
   Phase_Record& ph = Phase(phase);
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
-  Work_Cell& w = Records().Cell;
+  Work_Cell& w = Run_Work_Cell();
   w.a = v[6];
   w.b = v[7];
   w.c = v[8];

@@ -4,6 +4,8 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "text_math/file_units.h"
 
 namespace Control_File {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File {
 
@@ -59,7 +60,8 @@ bool Read_Size_Conditions(Pcr_Lines& lines, Phase_Record& ph, Phase_Pattern_Reco
     auto& values = ph.Size_Cond_Values;
     if (!lines.Numbers("iiifffffff", ph.Size_Cond_Hkl(1, i), ph.Size_Cond_Hkl(2, i),
                        ph.Size_Cond_Hkl(3, i), values(1, i), values(2, i), values(3, i),
-                       values(4, i), values(5, i), pp.Phase_Values[50 + i], pp.Phase_Codes[50 + i]))
+                       values(4, i), values(5, i), pp.Phase_Values[Data_Model::Phase_Slot::Size(i)],
+                       pp.Phase_Codes[Data_Model::Phase_Slot::Size(i)]))
       return false;
     if (values(1, i) == 0.0f && values(2, i) == 0.0f && values(3, i) == 0.0f)
       ++ph.Size_Cond_Zero_Count;
@@ -116,7 +118,8 @@ bool Read_Size_And_Strain(Pcr_Lines& lines, int phase, int pattern) {
                   Read_Slot_Run(lines, pp, 27, 6)))
     return false;
   if (ph.Strain_Model != 0 && pp.Npr >= 7 &&
-      !lines.Numbers("ff", pp.Phase_Values[33], pp.Phase_Codes[33]))
+      !lines.Numbers("ff", pp.Phase_Values[Data_Model::Phase_Slot::Lorentz_Strain],
+                     pp.Phase_Codes[Data_Model::Phase_Slot::Lorentz_Strain]))
     return false;
   return true;
 }

@@ -6,7 +6,10 @@
 #include <array>
 
 #include "control_file_internal.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 
 namespace Control_File {
 
@@ -38,9 +41,9 @@ void Resolve_Labels(int phase, const std::array<std::string*, N>* ends, int coun
   for (int j = 0; j < count; ++j)
     for (std::size_t e = 0; e < N; ++e)
       if (!resolved[static_cast<std::size_t>(j)][e])
-        Run_Services::Screen_Message_Entry(" Warning!!, no atom of phase " + std::to_string(phase) +
-                                           " is labelled " + *ends[j][e] + " (restraint " +
-                                           std::to_string(j + 1) + ")");
+        Run_Services::Observer().Screen(" Warning!!, no atom of phase " + std::to_string(phase) +
+                                        " is labelled " + *ends[j][e] + " (restraint " +
+                                        std::to_string(j + 1) + ")");
 }
 
 bool Read_Distances(Pcr_Lines& lines, int phase) {

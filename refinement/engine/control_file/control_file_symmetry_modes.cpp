@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "control_file_internal.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 
 namespace Control_File {

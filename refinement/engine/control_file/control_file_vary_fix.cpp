@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/pattern_record.h"
 
 namespace Control_File {
 

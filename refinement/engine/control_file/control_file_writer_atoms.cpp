@@ -9,6 +9,9 @@
 
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
 
@@ -143,7 +146,8 @@ void Write_Modes(Context& c, int phase) {
   for (int j = 1; j <= std::clamp(ph.Num_Amplitudes, 0, MPAR - 97); ++j)
     c.Put("(A,2F14.6)",
           "      " + Padded_To_Width(ph.Amplitude_Name[j], Phase_Record::Amplitude_Name_Width),
-          pp.Phase_Values[97 + j], pp.Phase_Codes[97 + j]);
+          pp.Phase_Values[Data_Model::Phase_Slot::Further(j)],
+          pp.Phase_Codes[Data_Model::Phase_Slot::Further(j)]);
 }
 
 // ---- magnetic layouts -------------------------------------------------------------

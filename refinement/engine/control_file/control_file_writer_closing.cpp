@@ -9,6 +9,8 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
 
@@ -157,7 +159,8 @@ void Write_Pattern_Block_End(Context& c, int phase, int pattern) {
     for (int i = 1; i <= std::clamp(ph.Furth, 0, MPAR - 97); ++i)
       c.Put("(A,F14.6,F14.6)",
             Padded_To_Width(ph.Amplitude_Name[i], Phase_Record::Amplitude_Name_Width),
-            pp.Phase_Values[97 + i], pp.Phase_Codes[97 + i]);
+            pp.Phase_Values[Data_Model::Phase_Slot::Further(i)],
+            pp.Phase_Codes[Data_Model::Phase_Slot::Further(i)]);
   }
   if (pp.Nsp_Ref == 0) return;
   int before = 0;

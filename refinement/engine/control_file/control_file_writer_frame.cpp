@@ -9,8 +9,10 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/codewords.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/orbx_text.h"
@@ -189,10 +191,10 @@ bool Write_Pcr_File_At_Run_End() {
   if (g.NXT == 0) return true;
   if (Keep_Control_File(g.Chi2_Final)) {
     g.NXT = 2;
-    Run_Services::Screen_Message_Entry(" W A R N I N G! ");
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Observer().Screen(" W A R N I N G! ");
+    Run_Services::Observer().Screen(
         " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
-    Run_Services::Screen_Message_Entry(" Current parameters are saved in a file of extension NEW ");
+    Run_Services::Observer().Screen(" Current parameters are saved in a file of extension NEW ");
   }
   return Write_Pcr_File();
 }

@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "control_file_writer_internal.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 
 namespace Control_File::Writer {

@@ -11,10 +11,12 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "text_math/file_units.h"
 #include "text_math/read_back_guard.h"
 
@@ -79,7 +81,7 @@ bool Write_Pcr_File() {
   const int listing = Run_Services::Run_File_Unit(2);
   for (const std::string& line : r.Report(target)) {
     if (File_Units::Is_Connected(listing)) File_Units::Write_Line(listing, line);
-    Run_Services::Screen_Message_Entry(line);
+    Run_Services::Observer().Screen(line);
   }
   return false;
 }

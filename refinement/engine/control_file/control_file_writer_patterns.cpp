@@ -9,6 +9,8 @@
 #include "control_file_writer_internal.h"
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/reflection_records.h"
 
 namespace Control_File::Writer {
 
@@ -22,9 +24,12 @@ void Write_Background_Points(Context& c, int p) {
     c.Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", p);
     for (int k = 1; k <= points; ++k)
       if (nba < 0)
-        c.Put("(2(1X,F14.4))", r.Bkg_Position[k], r.GLB_Value[13 + k]);
+        c.Put("(2(1X,F14.4))", r.Bkg_Position[k],
+              r.GLB_Value[Data_Model::Global_Slot::Bkg_Point(k)]);
       else
-        c.Put("(2(1X,F14.4),F14.2)", r.Bkg_Position[k], r.GLB_Value[13 + k], r.GLB_Code[13 + k]);
+        c.Put("(2(1X,F14.4),F14.2)", r.Bkg_Position[k],
+              r.GLB_Value[Data_Model::Global_Slot::Bkg_Point(k)],
+              r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)]);
     c.Line("! ");
   }
   if (r.NEXCRG >= 1) {

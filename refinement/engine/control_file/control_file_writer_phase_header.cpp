@@ -8,6 +8,7 @@
 
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/phase_record.h"
 #include "symmetry/orbx_space_groups.h"
 
 namespace Control_File::Writer {

@@ -12,6 +12,8 @@
 #include "control_file_writer_internal.h"
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
 

@@ -9,6 +9,7 @@
 #include "control_file_writer_internal.h"
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
 
@@ -219,8 +220,9 @@ void Write_Size_Strain(Context& c, int phase, int pattern) {
     c.Line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
     for (int i = 1; i <= std::min(-ph.ModS, Max_Shift_Conditions); ++i)
       c.Put("(13X,5I7,F12.5,F10.3)", ph.Shift_Cond(1, i), ph.Shift_Cond(2, i), ph.Shift_Cond(3, i),
-            ph.Shift_Cond(4, i), ph.Shift_Cond(5, i), pp.Phase_Values[63 + i],
-            pp.Phase_Codes[63 + i]);
+            ph.Shift_Cond(4, i), ph.Shift_Cond(5, i),
+            pp.Phase_Values[Data_Model::Phase_Slot::Shift(i)],
+            pp.Phase_Codes[Data_Model::Phase_Slot::Shift(i)]);
   }
   // The reader takes the size lines of a phase whose Str is 1 or less, or 4.
   if (str <= 1 || str == 4) {
@@ -234,7 +236,8 @@ void Write_Size_Strain(Context& c, int phase, int pattern) {
         const auto& h = ph.Size_Cond_Hkl;
         const auto& w = ph.Size_Cond_Values;
         c.Put("(3I3,4X,5F7.2,F12.5,F10.3)", h(1, i), h(2, i), h(3, i), w(1, i), w(2, i), w(3, i),
-              w(4, i), w(5, i), pp.Phase_Values[50 + i], pp.Phase_Codes[50 + i]);
+              w(4, i), w(5, i), pp.Phase_Values[Data_Model::Phase_Slot::Size(i)],
+              pp.Phase_Codes[Data_Model::Phase_Slot::Size(i)]);
       }
     }
     Write_Size_Harmonics(c, pp, size);
@@ -263,7 +266,8 @@ void Write_Size_Strain(Context& c, int phase, int pattern) {
   // The reader takes the Lorentzian strain of a phase with a strain model.
   if (strain != 0 && pp.Npr >= 7) {
     c.Line("!  Lorentzian strain coeff.+ code ");
-    c.Put("(2F14.5)", pp.Phase_Values[33], pp.Phase_Codes[33]);
+    c.Put("(2F14.5)", pp.Phase_Values[Data_Model::Phase_Slot::Lorentz_Strain],
+          pp.Phase_Codes[Data_Model::Phase_Slot::Lorentz_Strain]);
   }
 }
 

@@ -43,4 +43,7 @@ struct Atom_Block_Records {
   bool operator==(const Atom_Block_Records&) const = default;
 };
 
+// The run's form-factor blocks (engine_records.h holds them).
+Atom_Block_Records& Atom_Blocks();
+
 }  // namespace Data_Model

@@ -56,4 +56,12 @@ struct Atom_Param_Record {
   bool operator==(const Atom_Param_Record&) const = default;
 };
 
+// The record of atom slot n of the run (engine_records.h holds them).
+Atom_Param_Record& Atom(int n);
+
+// S(i) = Nat(1) + ... + Nat(i - 1): the atoms of phase i are the slots
+// S(i) + 1 .. S(i) + Nat(i).  Phase_Atom_Offset(NPHASE + 1) is the number of
+// atoms in use.
+int Phase_Atom_Offset(int i);
+
 }  // namespace Data_Model

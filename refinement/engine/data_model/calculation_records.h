@@ -172,4 +172,9 @@ struct Tabulated_Profile_Record {
   bool operator==(const Tabulated_Profile_Record&) const = default;
 };
 
+// The shaped objects of the run's cycle and its numerical profile
+// (engine_records.h holds them).
+Object_Table_Record& Cycle_Objects();
+Tabulated_Profile_Record& Profile_Table();
+
 }  // namespace Data_Model

@@ -73,6 +73,34 @@ inline bool Job_Refines(const Pattern_Record& pr) { return std::abs(pr.JOBTYP) <
 inline bool Job_Is_Xray(const Pattern_Record& pr) {
   return pr.JOBTYP == Job_Type::Xray || pr.JOBTYP == Job_Type::Xray_Calculation;
 }
+// The radiation of a job code (JOBTYP, or Jtyp of a phase in a pattern).
+constexpr bool Xray_Job(int job) {
+  return job == Job_Type::Xray || job == Job_Type::Xray_Calculation;
+}
+constexpr bool Neutron_Job(int job) {
+  return job == Job_Type::Neutron || job == Job_Type::Neutron_Calculation;
+}
+constexpr bool Electron_Job(int job) {
+  return job == Job_Type::Electron || job == Job_Type::Electron_Calculation;
+}
+
+// Calc_Mode: how the cycles compute a phase in a pattern (0..8, by its
+// radiation and its job) and a pattern (the mode shared by all its phases,
+// or General; plus Pseudo_Voigt_Offset when every phase of the pattern has
+// the Thompson-Cox-Hastings pseudo-Voigt).
+namespace Calculation_Mode {
+inline constexpr int General = 0;
+inline constexpr int Neutrons_Nuclear = 1;
+inline constexpr int Neutrons_Magnetic = 2;
+inline constexpr int Neutrons_Microstructure = 3;
+inline constexpr int Neutrons_Rigid_Body = 4;
+inline constexpr int Xrays = 5;
+inline constexpr int Xrays_Microstructure = 6;
+inline constexpr int Xrays_Rigid_Body = 7;
+inline constexpr int Profile_Matching = 8;
+inline constexpr int Pseudo_Voigt_Offset = 10;
+inline constexpr int Last = Pseudo_Voigt_Offset + Profile_Matching;
+}  // namespace Calculation_Mode
 
 // Jbt: what a phase is and how its intensities are made (a negative Jbt
 // is the same kind with other output).

@@ -11,6 +11,19 @@ Engine_Records& Records() {
   return *records;
 }
 
+Global_Control& Global() { return Records().Global; }
+Pattern_Record& Pattern(int p) { return Records().Patterns[p]; }
+Phase_Record& Phase(int i) { return Records().Phases[i]; }
+Phase_Pattern_Record& Phase_Pattern(int i, int p) { return Records().Phase_Patterns[p][i]; }
+Atom_Param_Record& Atom(int n) { return Records().Atoms[n]; }
+Atom_Block_Records& Atom_Blocks() { return Records().Atom_Blocks; }
+Slots<MagDom_Record, Max_MagDom_Records>& MagDom_Records() { return Records().MagDom; }
+Basis_Functions& Basis() { return Records().Basis; }
+Work_Cell& Run_Work_Cell() { return Records().Cell; }
+Reflection_Work_Record& Reflection_Work() { return Records().Reflection_Work; }
+Object_Table_Record& Cycle_Objects() { return Records().Objects; }
+Tabulated_Profile_Record& Profile_Table() { return Records().Profile_Table; }
+
 int Phase_Atom_Offset(int i) {
   int s = 0;
   for (int j = 1; j < i && j <= NPHT; ++j) s += Phase(j).Nat;

@@ -17,6 +17,15 @@
 // The dynamic arrays sized by the dimension file are in dynamic_arrays.h,
 // their limits in dynamic_limits.h.
 //
+// Each record's header declares its accessor (Global(), Pattern(p),
+// Phase(i), Phase_Pattern(i, p), Atom(n), Atom_Blocks(), MagDom_Records(),
+// Basis(), Run_Work_Cell(), Reflection_Work(), Cycle_Objects(),
+// Profile_Table()), so that a source includes the
+// headers of the records it uses and a change of one record rebuilds only
+// those.  This header, with every record and the one instance, is for the
+// code that handles the records as a whole (the slot operations, the
+// memory figure, Pattern_Calculation's maker).
+//
 // Every record's default member values are its defaults at each reading of
 // a control file (Run_Setup::Init_Globals).  Every record compares with ==,
 // so that tests and the slot operations can check whole slots.
@@ -55,17 +64,6 @@ struct Engine_Records {
 
 // The process's records (made on first use, some tens of megabytes).
 Engine_Records& Records();
-
-inline Global_Control& Global() { return Records().Global; }
-inline Pattern_Record& Pattern(int p) { return Records().Patterns[p]; }
-inline Phase_Record& Phase(int i) { return Records().Phases[i]; }
-inline Phase_Pattern_Record& Phase_Pattern(int i, int p) { return Records().Phase_Patterns[p][i]; }
-inline Atom_Param_Record& Atom(int n) { return Records().Atoms[n]; }
-
-// S(i) = Nat(1) + ... + Nat(i - 1): the atoms of phase i are the slots
-// S(i) + 1 .. S(i) + Nat(i).  Phase_Atom_Offset(NPHASE + 1) is the number of
-// atoms in use.
-int Phase_Atom_Offset(int i);
 
 // The bytes of the records: the static share of the array memory figure.
 long long Records_Memory();

@@ -170,4 +170,7 @@ struct Global_Control {
   bool operator==(const Global_Control&) const = default;
 };
 
+// The run's control record (engine_records.h holds it).
+Global_Control& Global();
+
 }  // namespace Data_Model

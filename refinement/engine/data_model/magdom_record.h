@@ -26,4 +26,7 @@ struct MagDom_Record {
   bool operator==(const MagDom_Record&) const = default;
 };
 
+// The run's magnetic-domain records (engine_records.h holds them).
+Slots<MagDom_Record, Max_MagDom_Records>& MagDom_Records();
+
 }  // namespace Data_Model

@@ -1,6 +1,8 @@
 // The calculation record of one pattern of the run (see pattern_calculation.h).
 #include "engine/data_model/pattern_calculation.h"
 
+#include "engine/data_model/engine_records.h"
+
 namespace Data_Model {
 
 Pattern_Calculation Run_Pattern_Calculation(int p) {

@@ -272,4 +272,7 @@ inline bool In_Excluded_Region(const Pattern_Record& p, float x) {
   return false;
 }
 
+// The record of pattern slot p of the run (engine_records.h holds them).
+Pattern_Record& Pattern(int p);
+
 }  // namespace Data_Model

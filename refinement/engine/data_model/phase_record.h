@@ -320,6 +320,8 @@ inline constexpr int Shift(int e) { return 63 + e; }
 inline constexpr int Eta0_Right = 49, X_Right = 50;
 // The phase's own zero and displacement terms (Ph_Shift).
 inline constexpr int Ph_Zero = 95, Ph_SyCos = 96, Ph_SySin = 97;
+// The further parameters of the phase (named in its record): 98 on.
+inline constexpr int Further(int j) { return 97 + j; }
 // MD-r and fraction of preferred-orientation axis j: 83 + 2j, 84 + 2j.
 inline constexpr int MD_r(int axis) { return 83 + 2 * axis; }
 inline constexpr int PO_Fraction(int axis) { return 84 + 2 * axis; }
@@ -384,5 +386,12 @@ struct Basis_Functions {
   int Irreps_Total = 0;
   bool operator==(const Basis_Functions&) const = default;
 };
+
+// The records of phase slot i and of phase i in pattern slot p of the run
+// (engine_records.h holds them).
+Phase_Record& Phase(int i);
+Phase_Pattern_Record& Phase_Pattern(int i, int p);
+// The run's basis functions.
+Basis_Functions& Basis();
 
 }  // namespace Data_Model

@@ -105,4 +105,7 @@ struct Reflection_Work_Record {
   bool operator==(const Reflection_Work_Record&) const = default;
 };
 
+// The run's reflection work record (engine_records.h holds it).
+Reflection_Work_Record& Reflection_Work();
+
 }  // namespace Data_Model

@@ -12,4 +12,7 @@ struct Work_Cell {
   bool operator==(const Work_Cell&) const = default;
 };
 
+// The run's working cell (engine_records.h holds it).
+Work_Cell& Run_Work_Cell();
+
 }  // namespace Data_Model

@@ -11,7 +11,9 @@
 #include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/run_messages.h"
@@ -173,7 +175,8 @@ void Final_Output(int phase_capacity) {
     if (pr.PL_PRF != 0 && pr.PL_PRF != 2 && !pr.Int_Flag && !(pr.PL_PRF >= 4 && pr.PL_PRF <= 7)) {
       Open_Checked(11, p, 0);
       if (pr.PL_PRF == 1)
-        Pattern_Files::Write_Prf_File_3111(p, n_vectors, r, pr.GLB_Value[1], ymax[p]);
+        Pattern_Files::Write_Prf_File_3111(p, n_vectors, r,
+                                           pr.GLB_Value[Data_Model::Global_Slot::Zero], ymax[p]);
       else if (pr.PL_PRF == 3 || pr.PL_PRF == -3)
         Pattern_Files::Write_Prf_File(p, r, n_vectors, bg_min[p], ymax[p]);
       File_Units::Close(Run_Services::Run_File_Unit(11));
@@ -190,11 +193,13 @@ void Final_Output(int phase_capacity) {
     File_Units::Write_Line(rpa, std::string(80, '-'));
   File_Units::Close(rpa);
   File_Units::Close(29);
-  for (int p = 1; p <= npat; ++p)
-    if (Data_Model::Pattern(p).IOT > 1)
-      for (int k = 1; k <= nphase; ++k)
-        if (Data_Model::Phase_Pattern(k, p).Phase_Contributes != 0)
-          Profiles::Write_Phase_Contributions(p, k);
+  for (int p = 1; p <= npat; ++p) {
+    if (Data_Model::Pattern(p).IOT <= 1) continue;
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
+    for (int k = 1; k <= nphase; ++k)
+      if (calc.phase_patterns[k].Phase_Contributes != 0)
+        Profiles::Write_Phase_Contributions(calc, k);
+  }
 }
 
 }  // namespace Final_Output

@@ -9,11 +9,13 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 
 namespace Final_Output {
 
@@ -22,7 +24,7 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
   const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
   const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
-  const float S = pp.Phase_Values[1];
+  const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
   const float threshold = 1.0e-6f * pr.YMAX;
   const bool observed = std::abs(pr.JOBTYP) < 2 || pr.JOBTYP == Data_Model::Job_Type::Electron;
   double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0, sum_chi = 0;
@@ -68,7 +70,7 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
     if (std::abs(ph.JBT) != 2) A.FOBS(X, p) = static_cast<float>(A.FF(X, p) / D);
   }
   if (std::abs(sum_iobs) < 1.0e-6) {
-    Run_Services::Stop_Warning_Box("Sum(Iobs)=0: have you really reflections?");
+    Run_Services::Observer().Warning_Box("Sum(Iobs)=0: have you really reflections?");
     sum_iobs = 1.0;
   }
   Phase_Agreement g;

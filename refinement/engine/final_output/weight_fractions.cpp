@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
@@ -35,7 +36,7 @@ Fractions Weight_Fractions(int p, int& r) {
     if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
     const int a = std::abs(jbt);
     if (pp.Phase_Contributes == 1 && (jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10)) {
-      const double S = pp.Phase_Values[1], V = pp.Cell_Volume;
+      const double S = pp.Phase_Values[Data_Model::Phase_Slot::Scale], V = pp.Cell_Volume;
       w[k] = S * V * Data_Model::Phase(k).ATZ / pp.Brind;
       v[k] = (S != 0.0 ? pp.Scale_Variance / (S * S) : 0.0) +
              (V != 0.0 ? pp.Cell_Volume_Variance / (V * V) : 0.0);

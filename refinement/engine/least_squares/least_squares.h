@@ -27,7 +27,8 @@ namespace Least_Squares {
 // abnormal_end becomes 1 on strong divergence or a singular diagonal (else
 // it keeps its value); n_refined is the number of refined parameters.  The
 // stages of a cycle are in cycle_stages.h; every line and the hooks after
-// each cycle go through `observer` (the message build's without one).  A
+// each cycle go through `observer` (the run's, Run_Services::Observer(),
+// without one), as do the lines of the results it writes.  A
 // divergence with IDUM 2 raises the run's fault.
 void Lsq_Cycles(int& abnormal_end, int& n_refined);
 void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& observer);

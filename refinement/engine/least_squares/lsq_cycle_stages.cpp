@@ -7,11 +7,12 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
-#include "engine/results/agreement.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
+#include "engine/results/agreement.h"
 
 namespace Least_Squares {
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
@@ -56,10 +58,11 @@ void After_Cycle(Run_Observer& o) {
 }  // namespace
 
 void Lsq_Cycles(int& abnormal_end, int& n_refined) {
-  Lsq_Cycles(abnormal_end, n_refined, Run_Services::Message_Observer());
+  Lsq_Cycles(abnormal_end, n_refined, Run_Services::Observer());
 }
 
 void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o) {
+  const Run_Services::Observer_Scope scope(o);
   Data_Model::Global_Control& g = Data_Model::Global();
   Data_Model::Dynamic_Arrays& A = Arrays();
   const int N = n_refined;
@@ -73,7 +76,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
 
   const int ncy = g.NCY;
   for (int c = 1; c <= ncy; ++c) {
-    for (auto& m : Data_Model::Records().Objects.Mode_Phases) m.Done = false;
+    for (auto& m : Data_Model::Cycle_Objects().Mode_Phases) m.Done = false;
     g.Current_Cycle = c;
     Report_Cycle_Start(o, c, files);
 

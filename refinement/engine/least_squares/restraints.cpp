@@ -4,11 +4,15 @@
 #include <cmath>
 #include <string>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Least_Squares {
@@ -209,8 +213,8 @@ void Soft_Restraints(float chi2) {
         Data_Model::Distance_Restraint_Record& rr = ph.Distance_Restraint[i];
         const int a1 = rr.Atom_Numbers[1], a2 = rr.Atom_Numbers[2];
         if (a1 == 0 || a2 == 0) {
-          Run_Services::Screen_Message_Entry(
-              " => Warning distance constraint: " + std::to_string(i) + " not applied!");
+          Run_Services::Observer().Screen(" => Warning distance constraint: " + std::to_string(i) +
+                                          " not applied!");
           continue;
         }
         const float w = chi2 / (rr.Sigma * rr.Sigma);
@@ -237,8 +241,8 @@ void Soft_Restraints(float chi2) {
         Data_Model::Angle_Restraint_Record& ar = ph.Angle_Restraint[i];
         const int a1 = ar.Atom_Numbers[1], a2 = ar.Atom_Numbers[2], a3 = ar.Atom_Numbers[3];
         if (a1 == 0 || a2 == 0 || a3 == 0) {
-          Run_Services::Screen_Message_Entry(" => Warning angle constraint: " + std::to_string(i) +
-                                             " not applied!");
+          Run_Services::Observer().Screen(" => Warning angle constraint: " + std::to_string(i) +
+                                          " not applied!");
           continue;
         }
         const float w = chi2 / (ar.Sigma * ar.Sigma);

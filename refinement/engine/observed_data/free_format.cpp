@@ -2,6 +2,7 @@
 // BANK line), then the counts in free format.
 #include <string>
 
+#include "engine/data_model/pattern_record.h"
 #include "observed_data_internal.h"
 
 namespace Observed_Data::Detail {

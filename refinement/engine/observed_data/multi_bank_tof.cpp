@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/data_model/pattern_record.h"
 #include "observed_data_internal.h"
 #include "text_math/orbx_text.h"
 

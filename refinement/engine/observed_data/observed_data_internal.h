@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run_services/run_files.h"
 #include "reflections_patterns/orbx_data_lines.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "observed_data_internal.h"
 

@@ -9,6 +9,7 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"

@@ -8,9 +8,12 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "observed_data_internal.h"
 #include "text_math/orbx_text.h"
 
@@ -30,7 +33,7 @@ int Rpa_Unit(int p) {
   if (files.open_error != 0) {
     // The data are read all the same; the user is told that the lines are
     // missing.
-    Run_Services::Screen_Message_Entry(files.open_message);
+    Run_Services::Observer().Screen(files.open_message);
     files.open_error = 0;
     return -1;
   }

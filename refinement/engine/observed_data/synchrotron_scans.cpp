@@ -9,6 +9,7 @@
 #include "observed_data_internal.h"
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
 
 namespace Observed_Data::Detail {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/data_model/pattern_record.h"
 #include "observed_data_internal.h"
 
 namespace Observed_Data::Detail {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/pattern_record.h"
 #include "observed_data_internal.h"
 
 namespace Observed_Data::Detail {

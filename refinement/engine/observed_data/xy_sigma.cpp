@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/pattern_record.h"
 #include "observed_data_internal.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/orbx_text.h"

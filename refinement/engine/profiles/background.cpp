@@ -146,17 +146,18 @@ float Background_At_Point(const Pattern_Calculation& c, int i) {
          G[G_Slot::Bkg_File_Offset];
 }
 
-void Fourier_Filter_Driver(int pattern, int n) {
-  Data_Model::Dynamic_Arrays& A = Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+void Fourier_Filter_Driver(const Pattern_Calculation& calc, int n) {
+  const int pattern = calc.p;
+  Data_Model::Dynamic_Arrays& A = calc.arrays;
+  const Data_Model::Pattern_Record& pr = calc.pattern;
   const int npts = pr.NPTS;
   std::vector<float> w(static_cast<std::size_t>(std::max(n, 2 * npts)) + 1, 0.0f);
   for (int i = 1; i <= npts; ++i)
     w[static_cast<std::size_t>(i)] = A.Y(i, pattern) - A.YC(i, pattern) - A.BK(i, pattern);
   for (int r = 1; r <= pr.NEXCRG && r <= Data_Model::IEXCL; ++r) {
     if (!(pr.Excl_High[r] > pr.Thmin)) continue;
-    const int lo = std::clamp(Point_Index(pattern, pr.Excl_Low[r]), 1, npts);
-    const int hi = std::clamp(Point_Index(pattern, pr.Excl_High[r]), 1, npts);
+    const int lo = std::clamp(Point_Index(calc, pr.Excl_Low[r]), 1, npts);
+    const int hi = std::clamp(Point_Index(calc, pr.Excl_High[r]), 1, npts);
     for (int i = lo; i <= hi; ++i) w[static_cast<std::size_t>(i)] = 0.0f;
     if (hi == npts) break;
   }
@@ -165,18 +166,19 @@ void Fourier_Filter_Driver(int pattern, int n) {
   for (int i = 1; i <= npts; ++i) A.BK(i, pattern) += 2.0f * w[static_cast<std::size_t>(i)];
 }
 
-void Write_Phase_Contributions(int pattern, int phase) {
-  Data_Model::Dynamic_Arrays& A = Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+void Write_Phase_Contributions(const Pattern_Calculation& calc, int phase) {
+  const int pattern = calc.p;
+  Data_Model::Dynamic_Arrays& A = calc.arrays;
+  const Data_Model::Pattern_Record& pr = calc.pattern;
+  const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[phase];
   Run_Services::Open_Run_File(19, pattern, phase);
   if (Run_Services::Run_Files().open_error != 0) {
     Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
   }
   const int unit = Run_Services::Run_File_Unit(19);
   const auto& G = pr.GLB_Value;
-  const std::string title = Data_Model::Phase(phase).Phase_Title.substr(
-      0, std::min<std::size_t>(30, Data_Model::Phase(phase).Phase_Title.size()));
+  const std::string title = calc.phases[phase].Phase_Title.substr(
+      0, std::min<std::size_t>(30, calc.phases[phase].Phase_Title.size()));
   if (pr.ConstantStep != 0)
     File_Units::Write_Line(
         unit, Format_IO::Write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", pr.Thmin - G[G_Slot::Zero],
@@ -187,9 +189,8 @@ void Write_Phase_Contributions(int pattern, int phase) {
                                                   Data_Model::Padded_To_Width(title, 30)));
   Run_Services::Screen_Message_Values(" Contribution to Yi for phase: ", phase, 0.0f, 1);
 
-  const int maxreflt = Data_Model::Limits().MaxREFLT;
+  const int maxreflt = calc.limits.MaxREFLT;
   const int npts = pr.NPTS;
-  const Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(pattern);
   std::vector<float> c(static_cast<std::size_t>(npts) + 1, 0.0f);
   Profile_Work work;
   const auto& v = pp.Phase_Values;

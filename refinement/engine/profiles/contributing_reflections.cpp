@@ -27,6 +27,13 @@ using Data_Model::Arrays;
 
 [[noreturn]] void Stop(std::string_view box) { Run_Services::Fatal_Stop(box); }
 
+// Pattern_Reflection_Count on the records of c.
+int Reflection_Count(const Pattern_Calculation& c) {
+  int n = 0;
+  for (int ph = 1; ph <= c.global.NPHASE; ++ph) n += c.phase_patterns[ph].Reflection_Counts;
+  return n;
+}
+
 }  // namespace
 
 int Listing_Unit() { return Run_Services::Run_File_Unit(2); }
@@ -57,22 +64,31 @@ int Point_Index(int pattern, float x) {
   return ORBX_Numerics::Bisect_Interval_Index(xs, static_cast<int>(xs.size()), x);
 }
 
-void Order_Contributing_Reflections(int pattern, int points) {
-  Data_Model::Dynamic_Arrays& A = Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const int maxreflt = Data_Model::Limits().MaxREFLT;
-  const int nref = Pattern_Reflection_Count(pattern);
+int Point_Index(const Pattern_Calculation& c, float x) {
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  if (pr.ConstantStep != 0 && pr.Step != 0.0f)
+    return static_cast<int>((x - pr.Thmin) / pr.Step + 1.5f);
+  const auto xs = c.arrays.TXV.Column(c.p).subspan(0, static_cast<std::size_t>(pr.NPTS));
+  return ORBX_Numerics::Bisect_Interval_Index(xs, static_cast<int>(xs.size()), x);
+}
+
+void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points) {
+  const int pattern = calc.p;
+  Data_Model::Dynamic_Arrays& A = calc.arrays;
+  const Data_Model::Pattern_Record& pr = calc.pattern;
+  const int maxreflt = calc.limits.MaxREFLT;
+  const int nref = Reflection_Count(calc);
   const int unit = Listing_Unit();
   Run_Services::Screen_Message_Values(
       " Ordering reflections contributing to each point for pattern:", pattern, 0.0f, 1);
-  if (Data_Model::Global().NPHASE > 1) Reflection_Terms::Order_Reflections(pattern, maxreflt, 1000);
+  if (calc.global.NPHASE > 1) Reflection_Terms::Order_Reflections(pattern, maxreflt, 1000);
   std::vector<int> first(static_cast<std::size_t>(points) + 1, 0), last(first.size(), 0);
 
   if (pr.LST3 != 0 && nref > 0) {
     for (int r = 1; r <= nref; ++r) {
       const Reflection_Code c = Decode_Reflection(A.IREFS(r, pattern));
       const bool vectors =
-          c.phase >= 1 && c.phase <= Data_Model::NPHT && Data_Model::Phase(c.phase).Nvk != 0;
+          c.phase >= 1 && c.phase <= Data_Model::NPHT && calc.phases[c.phase].Nvk != 0;
       if ((r - 1) % 100 == 0) {
         File_Units::Write_Line(
             unit, vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
@@ -95,7 +111,7 @@ void Order_Contributing_Reflections(int pattern, int points) {
   for (int r = 1; r <= nref; ++r) {
     const Reflection_Code c = Decode_Reflection(A.IREFS(r, pattern));
     const int ph = std::clamp(c.phase, 1, Data_Model::NPHT);
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, pattern);
+    const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[ph];
     const float H = A.REFS(r, 1, pattern), W = pr.Wdt;
     float left = H * W,
           right = pp.Npr == Profile::Split_Pseudo_Voigt ? A.HALFL(r, pattern) * W : H * W;
@@ -119,8 +135,8 @@ void Order_Contributing_Reflections(int pattern, int points) {
       const float d = A.REFS(r, 4, pattern);
       s = pr.GLB_Value[G_Slot::Dtt2] / (d * d) + pr.GLB_Value[G_Slot::Zero];
     }
-    const int b = Point_Index(pattern, x - left + s);
-    const int e = Point_Index(pattern, x + right + s);
+    const int b = Point_Index(calc, x - left + s);
+    const int e = Point_Index(calc, x + right + s);
     const int e1 = std::min(points, e);
     const int b1 = std::min(points, std::max(1, b));
     for (int i = b1; i <= e1; ++i) {
@@ -131,8 +147,8 @@ void Order_Contributing_Reflections(int pattern, int points) {
 
   for (int region = 1; region <= pr.NEXCRG && region <= Data_Model::IEXCL; ++region) {
     if (!(pr.Excl_High[region] > pr.Thmin)) continue;
-    const int d = Point_Index(pattern, pr.Excl_Low[region]);
-    const int e = Point_Index(pattern, pr.Excl_High[region]);
+    const int d = Point_Index(calc, pr.Excl_Low[region]);
+    const int e = Point_Index(calc, pr.Excl_High[region]);
     const int hi = std::min(points, e);
     for (int i = std::max(1, d); i <= hi; ++i) {
       first[static_cast<std::size_t>(i)] = 0;
@@ -164,7 +180,7 @@ void Order_Contributing_Reflections(int pattern, int points) {
     File_Units::Write_Line(unit, std::string("   ") + label + "       Ytotal         Backg" +
                                      "         Ynet      Variance  K11  K21");
     for (int i = 1; i <= points; ++i) {
-      const float bk = Background_At_Point(i, pattern);
+      const float bk = Background_At_Point(calc, i);
       File_Units::Write_Line(
           unit,
           Format_IO::Write("(1x,f12.3,3f14.2,f12.3,2i5)", A.TXV(i, pattern), A.Y(i, pattern), bk,
@@ -174,7 +190,7 @@ void Order_Contributing_Reflections(int pattern, int points) {
     File_Units::Flush(unit);
   }
 
-  const int maxoverl = Data_Model::Limits().MaxOVERL;
+  const int maxoverl = calc.limits.MaxOVERL;
   for (int i = 1; i <= points; ++i) {
     const int count = last[static_cast<std::size_t>(i)] - first[static_cast<std::size_t>(i)] + 1;
     if (count > maxoverl) {
@@ -206,7 +222,7 @@ void Order_Contributing_Reflections(int pattern, int points) {
   if (with == 0) Stop(" NO REFLECTIONS FOUND -> Check your input data");
   {
     const int r = first[static_cast<std::size_t>(with)];
-    const Data_Model::Phase_Pattern_Record& pp1 = Data_Model::Phase_Pattern(1, pattern);
+    const Data_Model::Phase_Pattern_Record& pp1 = calc.phase_patterns[1];
     if (r >= 1 && A.REFS(r, 2, pattern) >= pr.AsyLim && pp1.Phase_Numbers[Slot::Asy1] != 0 &&
         pr.IXUNIT == X_Unit::Two_Theta) {
       File_Units::Write_Line(unit, " => Asymmetry parameters usage invalid !!");
@@ -215,8 +231,8 @@ void Order_Contributing_Reflections(int pattern, int points) {
       Stop(" Asymmetry parameters usage invalid !!");
     }
   }
-  for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, pattern);
+  for (int ph = 1; ph <= calc.global.NPHASE; ++ph) {
+    const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[ph];
     if (std::abs(pp.Phase_Values[Slot::Pref1]) <= 1e-7f &&
         std::abs(pp.Phase_Values[Slot::Pref2]) <= 1e-7f && pp.Phase_Numbers[Slot::Pref2] != 0) {
       File_Units::Write_Line(unit, " => Preferred orientation usage invalid !!");

@@ -233,6 +233,7 @@ int Point_Stage_Threads();
 // Fills KR of every point of `pattern`, with the listings its flags ask
 // for; stops on excessive overlap, on no reflections and on the invalid
 // uses of the asymmetry and preferred-orientation parameters.
+void Order_Contributing_Reflections(const Pattern_Calculation& c, int points);
 void Order_Contributing_Reflections(int pattern, int points);
 
 // Position, widths, intensity and derivative coefficients of reflection i.
@@ -245,8 +246,10 @@ void Tabulate_Background(const Pattern_Calculation& c);
 float Background_At_Point(const Pattern_Calculation& c, int i);
 float Background_At_Point(int i, int pattern);
 // Adds twice the Fourier-filtered residual to BK; `n` is passed on.
+void Fourier_Filter_Driver(const Pattern_Calculation& c, int n);
 void Fourier_Filter_Driver(int pattern, int n);
 // The phase's contribution at every point, written to its ".sub" file.
+void Write_Phase_Contributions(const Pattern_Calculation& c, int phase);
 void Write_Phase_Contributions(int pattern, int phase);
 
 // ---- what the agreement factors share with the point stage ------------------------------
@@ -257,6 +260,7 @@ int Listing_Unit();
 // The point index of x: with a constant step int((x - Thmin)/Step + 1.5),
 // else the bisection index in TXV of the pattern.
 int Point_Index(int pattern, float x);
+int Point_Index(const Pattern_Calculation& c, float x);
 // The x values of a pattern (TXV, points 1..NPTS).
 std::span<const float> Pattern_X(int pattern);
 

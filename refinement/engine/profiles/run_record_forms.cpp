@@ -13,4 +13,16 @@ float Background_At_Point(int i, int pattern) {
   return Background_At_Point(Data_Model::Run_Pattern_Calculation(pattern), i);
 }
 
+void Order_Contributing_Reflections(int pattern, int points) {
+  Order_Contributing_Reflections(Data_Model::Run_Pattern_Calculation(pattern), points);
+}
+
+void Fourier_Filter_Driver(int pattern, int n) {
+  Fourier_Filter_Driver(Data_Model::Run_Pattern_Calculation(pattern), n);
+}
+
+void Write_Phase_Contributions(int pattern, int phase) {
+  Write_Phase_Contributions(Data_Model::Run_Pattern_Calculation(pattern), phase);
+}
+
 }  // namespace Profiles

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/data_model/engine_records.h"
-
 namespace Reflection_Lists::Internal {
 
 inline constexpr float Half_Degree = 0.008726646f;  // pi/360: 2theta in degrees to theta in radians

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine_reflection_lists_internal.h"

@@ -7,12 +7,18 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/reflections/reflection_lists.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/file_units.h"
@@ -151,13 +157,13 @@ class Int_Reader {
     out.Line(" -> Title: " + title);
     out.Line(" -> Format of data: " + format_);
     const int jtyp = pp_.Jtyp;
-    if (jtyp == -1 && h.iPow == -2) {
+    if (jtyp == Data_Model::Job_Type::Neutron_Tof && h.iPow == -2) {
       out.List({" -> T.O.F. Powder data, Sin(Theta_BANK) : ", h.Lambda});
-    } else if (jtyp == -1) {
+    } else if (jtyp == Data_Model::Job_Type::Neutron_Tof) {
       out.Line(" -> T.O.F. Single Xtal data ");
       const int model = std::clamp(ph_.Ext_Model, 0, 4);
       out.Line(std::string(" -> Extinction correction of type: ") + Tof_Extinction_Models[model]);
-    } else if (jtyp == 4) {
+    } else if (jtyp == Data_Model::Job_Type::Electron) {
       out.Out("(a,f10.5)",
               " -> Electron diffraction single crystal data, wavelength (Angstr.): ", h.Lambda);
     } else {
@@ -171,7 +177,7 @@ class Int_Reader {
     powder_ = {pat_.Cthm, pat_.Rpolarz, h.polarp};
     if (std::abs(h.iPow) > 1) {
       h.Itypdata = 0;
-      if (jtyp == 0) {
+      if (jtyp == Data_Model::Job_Type::Xray) {
         float C = 0.0f, K = 0.0f, mu = h.polarp;
         if (!Numbers("fff", C, K, mu)) return Line_Fault("the X-ray powder line does not read");
         // A line of two values leaves muR at polarp (the reader gives the
@@ -182,8 +188,8 @@ class Int_Reader {
         out.Out("(a,f8.4)", "                     cos2(2theta_monok)=", C);
         out.Out("(a,f8.4)", "                  Polarization constant=", K);
         out.Out("(a,f8.4)", "             Absorption correction(muR)=", mu);
-      } else if (jtyp == -1) {
-        pat_.GLB_Value[9] = h.Lambda;
+      } else if (jtyp == Data_Model::Job_Type::Neutron_Tof) {
+        pat_.GLB_Value[Data_Model::Global_Slot::Lambda] = h.Lambda;
         pat_.Bank_Angle = 2.0f * std::sin(0.5f * pat_.Bank_Angle * Rad);
       }
     }
@@ -246,13 +252,13 @@ class Int_Reader {
       const int missing = required - have;
       format_ = format_.substr(0, format_.size() - 1) + "," + std::to_string(missing) + "f8.0)";
       const std::string expected = h.Itypdata == 2 ? (h.nuclear == 0 ? "5" : "6") : "3";
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(
           h.Itypdata == 2 ? " WARNING: For flipping ratio data the program expect to read " +
                                 expected + " final real numbers"
                           : " WARNING: For integrated intensity data the program expect to read " +
                                 expected + " final real numbers");
-      Run_Services::Screen_Message_Entry(" WARNING: The format has been changed accordingly to: " +
-                                         format_);
+      Run_Services::Observer().Screen(" WARNING: The format has been changed accordingly to: " +
+                                      format_);
     }
     reals_ = std::max(have, required);
     parsed_ = Format_IO::Parse(format_);
@@ -285,7 +291,7 @@ class Int_Reader {
       for (int c = 0; c < 3; ++c)
         differs = differs || std::abs(k[c] - ph_.Kvec_Values(own, c + 1)) >= 1e-4f;
       if (differs)
-        Run_Services::Screen_Message_Values(
+        Run_Services::Observer().Screen_Values(
             " Difference between read and supplied K-vectors: ", index, 0.0f, 1);
     }
     return std::nullopt;
@@ -300,7 +306,7 @@ class Int_Reader {
     const Header& h = header_;
     int xs = 3;
     if (nvk_ == 0 && h.Itypdata == 2) xs = h.nuclear == 0 ? 5 : 6;
-    if (pp_.Jtyp == -1 && !(nvk_ == 0 && h.Itypdata == 2)) xs = 4;
+    if (pp_.Jtyp == Data_Model::Job_Type::Neutron_Tof && !(nvk_ == 0 && h.Itypdata == 2)) xs = 4;
     // A format may give fewer final reals than a time-of-flight record
     // holds (its check asks for five in all): the values it lacks stay 0
     // instead of being taken from the next line.
@@ -406,13 +412,13 @@ class Int_Reader {
     st.NREF_INT = running - earlier;
     count_ = st.NREF_INT;
     if (running == 0) {
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(
           " No reflection read: Probably the format given in the INT file is wrong");
-      Run_Services::Screen_Message_Entry(" The used format is: " + format_);
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(" The used format is: " + format_);
+      Run_Services::Observer().Screen(
           " Remember that, even if not given, the program expect to read four real numbers "
           "after  F^2  & Sigma(F^2)");
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(
           " In the case of flipping ratio data, the program expect to read five/six real numbers "
           "after  F^2  & Sigma(F^2)");
       return std::string(" Zero reflections!! ");
@@ -438,7 +444,8 @@ class Int_Reader {
   Stop_Request Too_Many(const Listing& out) {
     const int max_reflt = Limits().MaxREFLT;
     out.Out("(a,i4)", " -> Too many reflections!!! More than :", max_reflt);
-    Run_Services::Screen_Message_Values(" Too many reflections, more than :", max_reflt, 0.0f, 1);
+    Run_Services::Observer().Screen_Values(" Too many reflections, more than :", max_reflt, 0.0f,
+                                           1);
     return std::string(" Too many reflections ");
   }
 
@@ -468,7 +475,7 @@ class Int_Reader {
           const float norm = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
           A_.GAM(i, p_) = norm > 0.0f ? 1.0f - v[2] * v[2] / norm : 0.0f;
         }
-      } else if (pp_.Jtyp == -1) {
+      } else if (pp_.Jtyp == Data_Model::Job_Type::Neutron_Tof) {
         const float lambda = x[0], two_theta = x[1];
         refs(5) = lambda, refs(6) = x[2];
         const float st = std::sin(0.5f * two_theta * Rad);
@@ -483,7 +490,7 @@ class Int_Reader {
       } else {
         refs(1) = x[0], refs(2) = x[1], refs(3) = x[2];
       }
-      if (nvk_ == 0 && h.ext_kind != 0 && pp_.Jtyp != -1) {
+      if (nvk_ == 0 && h.ext_kind != 0 && pp_.Jtyp != Data_Model::Job_Type::Neutron_Tof) {
         const float sin_t = s * h.Lambda;
         const float two_theta = 2.0f * std::asin(std::min(1.0f, sin_t));
         const float sin_2t = std::sin(two_theta);
@@ -512,7 +519,7 @@ class Int_Reader {
             " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
             Format_IO::Write("(3f6.2)", H);
         out.Line(" -> " + text);
-        Run_Services::Screen_Message_Entry(text);
+        Run_Services::Observer().Screen(text);
         return std::string(" Error in the list of reflections ");
       }
       const float cos_t = std::sqrt(1.0f - sin2);

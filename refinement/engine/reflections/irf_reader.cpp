@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"

@@ -6,16 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run_services/listing_records.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/kit_math.h"
@@ -238,14 +241,14 @@ void Refuse_Unbounded_Limits(const Phase_Limits& L, const Phase_Record& ph,
                   estimate, candidates, max_reflections);
   Listing().Line(line[0]);
   Listing().Line(line[1]);
-  Run_Services::Screen_Message_Entry(line[0]);
-  Run_Services::Screen_Message_Entry(line[1]);
+  Run_Services::Observer().Screen(line[0]);
+  Run_Services::Observer().Screen(line[1]);
   Run_Services::Fatal_Stop(" Too many reflections ");
 }
 
 [[noreturn]] void Too_Many(int max_reflections, bool listed) {
   if (listed) Listing().List({max_reflections, "  Too many reflections"});
-  Run_Services::Screen_Message_Values(" Too many reflections", max_reflections, 0.0f, 1);
+  Run_Services::Observer().Screen_Values(" Too many reflections", max_reflections, 0.0f, 1);
   Run_Services::Fatal_Stop(" Too many reflections ");
 }
 
@@ -285,7 +288,7 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
 
   Phase_Limits L = Limits_Of(p, phase);
   ctx.rho = L.rho;
-  Records().Reflection_Work.Further_Ints.fill(0);
+  Reflection_Work().Further_Ints.fill(0);
   const auto group = Generation_Group(p, phase, out);
 
   std::vector<ORBX_Hkl::Reflection_Record> list(

@@ -6,6 +6,10 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/front_end_state.h"
@@ -181,13 +185,13 @@ void Write_Pow_Cdr_Files(int count, int phase, int pattern) {
         "  Overlapped reflections re-grouped " + ORBX_Kit::Padded_To_Width(obs, Obs_Text_Width)));
     const std::string record = vectors ? "(4i4,2f16.5,i4,3f14.4)" : "(3i4,2f16.5,i4,3f14.4)";
     lines.push_back(ORBX_Kit::Padded_To_Width(record, Format_Text_Width));
-    if (pp.Jtyp == -1)
+    if (pp.Jtyp == Data_Model::Job_Type::Neutron_Tof)
       lines.push_back(
           Format_IO::Write("(f9.5,2i4)", std::sin(0.5f * pat.Bank_Angle * 0.017453292f), 0, -2));
     else
       lines.push_back(
           Format_IO::Write("(f9.5,2i4,f10.4)", pat.Lambda1, 0, jvi == -11 ? 1 : 2, pat.muR));
-    if (pp.Jtyp == 0 && jvi != -11)
+    if (pp.Jtyp == Data_Model::Job_Type::Xray && jvi != -11)
       lines.push_back(Format_IO::Write("(2f10.4)", pat.Cthm, pat.Rpolarz));
     if (vectors) {
       lines.push_back(Format_IO::Write("(i4)", ph.Nvk));

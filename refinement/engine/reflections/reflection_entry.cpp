@@ -4,6 +4,9 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
@@ -151,7 +154,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     A.MLT(entry, p) = e.mult;
   }
   A.IHKL(entry, p) = e.v;
-  Reflection_Work_Record& work = Records().Reflection_Work;
+  Reflection_Work_Record& work = Reflection_Work();
   for (int c = 0; c < 3; ++c) work.H[c + 1] = e.H[static_cast<std::size_t>(c)];
   const std::array<int, 4> own{e.origin ? 0 : e.sign * e.h[0], e.origin ? 0 : e.sign * e.h[1],
                                e.origin ? 0 : e.sign * e.h[2], e.v};

@@ -3,17 +3,18 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
-#include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run_services/listing_records.h"
-#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "reflections_patterns/orbx_hkl.h"
@@ -207,7 +208,7 @@ class Hkl_Reader {
       int count = -1;
       if (!Line(count_line) || Format_IO::Read(count_line, "(31x,i3)", count) != 0 ||
           count != nvk_) {
-        Run_Services::Screen_Message_Entry(" => Header: " + header);
+        Run_Services::Observer().Screen(" => Header: " + header);
         return std::string(" Wrong number of k-vectors!! ");
       }
       if (nuclear_list) Line(skip);
@@ -217,7 +218,7 @@ class Hkl_Reader {
         if (lines_->Read_Free_Values(index, k[0], k[1], k[2]) != 0) return Fault("a k-vector");
         for (int c = 0; c < 3; ++c) {
           if (std::abs(k[c] - ph_.Kvec_Values(i, c + 1)) >= 1e-4f) {
-            Run_Services::Screen_Message_Values(
+            Run_Services::Observer().Screen_Values(
                 " Warning! difference between read and supplied K-vectors:", index, 0.0f, 1);
             break;
           }
@@ -266,8 +267,8 @@ class Hkl_Reader {
       if (s > range.smax) continue;
       if (ctx_.n > max_ - 2) {
         out.Out("(1x,i4,a)", max_, "  Too many reflections");
-        Run_Services::Screen_Message_Values(" Too many reflections", max_, 0.0f, 1);
-        Run_Services::Screen_Message_Values(" For pattern number: ", p_, 0.0f, 1);
+        Run_Services::Observer().Screen_Values(" Too many reflections", max_, 0.0f, 1);
+        Run_Services::Observer().Screen_Values(" For pattern number: ", p_, 0.0f, 1);
         return std::string(" Too many reflections ");
       }
       for (int c = 1; c <= components; ++c) {

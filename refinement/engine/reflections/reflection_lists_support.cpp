@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"

@@ -2,7 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run_services/listing_records.h"
 

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/reflections/reflection_lists.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run_services/listing_records.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_reflection_lists_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/kit_text.h"
@@ -69,7 +72,7 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
                          bool origin) {
     if (nvk >= 1) {
       if (static_cast<int>(stored.size()) >= max_reflections) {
-        Run_Services::Screen_Message_Values(" Too many reflections", max_reflections, 0.0f, 1);
+        Run_Services::Observer().Screen_Values(" Too many reflections", max_reflections, 0.0f, 1);
         Run_Services::Fatal_Stop(" Too many reflections ");
       }
       stored.push_back(H);

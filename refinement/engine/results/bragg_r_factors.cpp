@@ -7,10 +7,13 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -34,14 +37,14 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
     if (!Profiles::Pattern_In_Use(p) || pr.Int_Flag) continue;
     L("");
     L(Format_IO::Write("(a,i3)", " => ---------> Pattern#", p));
-    Run_Services::Screen_Message_Values(" => ---------> Pattern#", p, 0.0f, 1);
+    Run_Services::Observer().Screen_Values(" => ---------> Pattern#", p, 0.0f, 1);
     const int nref = Profiles::Pattern_Reflection_Count(p);
     const float threshold = 1e-6f * pr.YMAX;
     const Profiles::Point_Profiles* profiles = state ? state->Profiles_Of(p) : nullptr;
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.
-      if ((std::abs(pp.Jtyp) == 4 && pp.Phase_Contributes != 0) ||
+      if ((Data_Model::Electron_Job(pp.Jtyp) && pp.Phase_Contributes != 0) ||
           g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
         continue;
       if (pp.Phase_Contributes == 0) continue;
@@ -91,15 +94,15 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
       const float rf = static_cast<float>(100.0 * sum_df / std::max(1.0, sum_fobs));
       pp.R_Bragg = bragg_r;
       L(Format_IO::Write("(a,i3)", " => Phase:", ph));
-      Run_Services::Screen_Message_Values(" => Phase:", ph, 0.0f, 1);
+      Run_Services::Observer().Screen_Values(" => Phase:", ph, 0.0f, 1);
       if (jbt == Job::Magnetic || jbt == Job::Magnetic_Spherical) {
         L(Format_IO::Write("(a,g10.3)", " => Magnetic R-factor:", bragg_r));
-        Run_Services::Screen_Message_Values(" => Magnetic R-factor:", 0, bragg_r, 2);
+        Run_Services::Observer().Screen_Values(" => Magnetic R-factor:", 0, bragg_r, 2);
       } else {
         L(Format_IO::Write("(a,g10.3)", " =>    Bragg R-factor:", bragg_r));
         L(Format_IO::Write("(a,g10.3)", " =>    RF-factor     :", rf));
-        Run_Services::Screen_Message_Values(" =>    Bragg R-factor:", 0, bragg_r, 2);
-        Run_Services::Screen_Message_Values(" =>    RF-factor     :", 0, rf, 2);
+        Run_Services::Observer().Screen_Values(" =>    Bragg R-factor:", 0, bragg_r, 2);
+        Run_Services::Observer().Screen_Values(" =>    RF-factor     :", 0, rf, 2);
       }
     }
   }

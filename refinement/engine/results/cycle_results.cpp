@@ -11,12 +11,14 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
-#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_results_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -98,9 +100,9 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   c.L("");
   c.L(Format_IO::Write("(a,i4)", " => CYCLE No.: ", cycle));
   if (final_pass) {
-    Run_Services::Screen_Message_Entry(" ");
-    Run_Services::Screen_Message_Values(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle,
-                                        0.0f, 1);
+    Run_Services::Observer().Screen(" ");
+    Run_Services::Observer().Screen_Values(" Convergence reached at this CYCLE !!!!: CYCLE No.",
+                                           cycle, 0.0f, 1);
     File_Units::Write_Line(c.listing, " =>  Convergence reached at this CYCLE !!!!");
     File_Units::Write_Line(c.listing, " =>  Parameter shifts set to zero");
   }
@@ -134,15 +136,16 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   c.L(chi2_line);
   c.S("");
   c.S(chi2_line);
-  Run_Services::Screen_Message_Values(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0,
-                                      g.Chi2_Final, 2);
+  Run_Services::Observer().Screen_Values(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0,
+                                         g.Chi2_Final, 2);
   Agreement::Bragg_R_Factors(c.out_listing, cycle, state);
   for (int p = 1; p <= npat; ++p) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     if (Profiles::Pattern_In_Use(p) && !pr.Int_Flag && pr.NBCKGD == 2 && pr.NBCKGD_Sign < 0 &&
         g.ICRYG == 0)
       Profiles::Fourier_Filter_Driver(
-          p, 4 * (static_cast<int>(std::lround(pr.Fourier_Window)) + pr.NPTS));
+          Data_Model::Run_Pattern_Calculation(p),
+          4 * (static_cast<int>(std::lround(pr.Fourier_Window)) + pr.NPTS));
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 
@@ -70,14 +70,20 @@ void Direct_Cell_And_Sigmas(int pattern, Matrix6& sigmas, Cell6& cell, int phase
   std::array<std::array<double, 6>, 6> C{};
   for (int k = 0; k < 6; ++k)
     for (int l = 0; l < 6; ++l) {
-      const int nk = pp.Phase_Numbers[6 + k], nl = pp.Phase_Numbers[6 + l];
-      C[k][l] = nk != 0 && nl != 0 ? static_cast<double>(pp.Phase_Codes[6 + k]) *
-                                         pp.Phase_Codes[6 + l] * A.RJAC(nk, nl)
-                                   : 0.0;
+      const int nk = pp.Phase_Numbers[Data_Model::Phase_Slot::Cell(k + 1)],
+                nl = pp.Phase_Numbers[Data_Model::Phase_Slot::Cell(l + 1)];
+      C[k][l] = nk != 0 && nl != 0
+                    ? static_cast<double>(pp.Phase_Codes[Data_Model::Phase_Slot::Cell(k + 1)]) *
+                          pp.Phase_Codes[Data_Model::Phase_Slot::Cell(l + 1)] * A.RJAC(nk, nl)
+                    : 0.0;
     }
-  const M3 Gs = {{{v[6], 0.5 * v[11], 0.5 * v[10]},
-                  {0.5 * v[11], v[7], 0.5 * v[9]},
-                  {0.5 * v[10], 0.5 * v[9], v[8]}}};
+  const M3 Gs = {
+      {{v[Data_Model::Phase_Slot::Metric(1)], 0.5 * v[Data_Model::Phase_Slot::Metric(6)],
+        0.5 * v[Data_Model::Phase_Slot::Metric(5)]},
+       {0.5 * v[Data_Model::Phase_Slot::Metric(6)], v[Data_Model::Phase_Slot::Metric(2)],
+        0.5 * v[Data_Model::Phase_Slot::Metric(4)]},
+       {0.5 * v[Data_Model::Phase_Slot::Metric(5)], 0.5 * v[Data_Model::Phase_Slot::Metric(4)],
+        v[Data_Model::Phase_Slot::Metric(3)]}}};
   double det;
   const M3 G = Inverse(Gs, det);
   std::array<M3, 6> dG;

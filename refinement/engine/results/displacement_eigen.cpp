@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/results/cycle_results.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"

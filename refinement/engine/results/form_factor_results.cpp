@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine_results_internal.h"
 #include "text_math/format_io.h"
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_results_internal.h"
 #include "text_math/format_io.h"
 
@@ -209,7 +211,7 @@ void Microabsorption_Guard(const Cycle_Context& c, Data_Model::Pattern_Record& p
   const auto refined = [&](int s) { return pr.GLB_Number[s] != 0; };
   if (refined(10) && pr.GLB_Value[10] > 1.0f) {
     Take_Back(pr, t[10], 10);
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Observer().Screen(
         " Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
     c.L(Format_IO::Write_Records(
         "(/,a,/,a)", " ----> Warning! Microabsorption parameter P0 >1 !",
@@ -218,8 +220,8 @@ void Microabsorption_Guard(const Cycle_Context& c, Data_Model::Pattern_Record& p
   for (int s = 10; s <= 12; ++s) {
     if (!refined(s) || pr.GLB_Value[s] >= 0.0f) continue;
     Take_Back(pr, t[static_cast<std::size_t>(s)], s);
-    Run_Services::Screen_Message_Entry(" Warning! Some microabsorption parameter < 0");
-    Run_Services::Screen_Message_Entry(" Program is fixing such parameters to previous values! ");
+    Run_Services::Observer().Screen(" Warning! Some microabsorption parameter < 0");
+    Run_Services::Observer().Screen(" Program is fixing such parameters to previous values! ");
     c.L(Format_IO::Write_Records(
         "(/,a,/,a)", " ----> Warning! Some microabsorption parameter is negative!",
         "    Program is fixing such parameters to previous values (s.d. unreliables)"));

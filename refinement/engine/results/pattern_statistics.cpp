@@ -4,9 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run_services/run_files.h"

@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/cycle_results.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_results_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
@@ -189,9 +194,9 @@ void Phase_Results(Cycle_Context& c, int ph) {
       // one cycle keeps its value (shift and deviation 0).
       if (form_factors && atom.N_t >= 4 && s >= 13 && s <= 50 && k <= c.n_refined &&
           std::abs(R * Data_Model::Arrays().VX(k) * atom.Atom_Codes[s]) > Form_Factor_Shift_Limit) {
-        Run_Services::Screen_Message_Entry(
+        Run_Services::Observer().Screen(
             " Warning! A form-factor parameter is undergoing a crazy variation!");
-        Run_Services::Screen_Message_Entry(
+        Run_Services::Observer().Screen(
             " Program is fixing such parameter to its previous value! ");
         c.L(Format_IO::Write_Records(
             "(/,a,/,a)",

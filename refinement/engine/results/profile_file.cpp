@@ -6,7 +6,9 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine_pattern_files_internal.h"
@@ -47,7 +49,8 @@ std::string Title_Line() {
 // for 2theta, else Zero, Dtt1, Dtt2 (the resolution file's zero is part
 // of the pattern's refined zero here).
 std::array<float, 3> Header_Terms(const Data_Model::Pattern_Record& pr) {
-  return {pr.GLB_Value[1], pr.GLB_Value[2], pr.GLB_Value[3]};
+  return {pr.GLB_Value[Data_Model::Global_Slot::Zero], pr.GLB_Value[Data_Model::Global_Slot::SyCos],
+          pr.GLB_Value[Data_Model::Global_Slot::SySin]};
 }
 
 struct Counts {
@@ -100,15 +103,18 @@ float Internal::Shown_Position(int p, int j, bool with_energy_zero) {
     const auto& v = Data_Model::Phase_Pattern(phase, p).Phase_Values;
     const float rad = x / ORBX_Kit::Radians_To_Degrees_sp;
     const float f = pr.Displacement_Law ? std::cos(rad) : std::cos(0.5f * rad);
-    return x + pr.GLB_Value[1] + v[Zero_Ph_Slot] + (pr.GLB_Value[2] + v[SyCos_Ph_Slot]) * f +
-           (pr.GLB_Value[3] + v[SySin_Ph_Slot]) * std::sin(rad);
+    return x + pr.GLB_Value[Data_Model::Global_Slot::Zero] + v[Zero_Ph_Slot] +
+           (pr.GLB_Value[Data_Model::Global_Slot::SyCos] + v[SyCos_Ph_Slot]) * f +
+           (pr.GLB_Value[Data_Model::Global_Slot::SySin] + v[SySin_Ph_Slot]) * std::sin(rad);
   }
   if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight)
     return pr.NPROF == Data_Model::Profile::Tof_Btb_Gauss_Crossover
                ? x
-               : x + pr.GLB_Value[1] + pr.GLB_Value[3] * d * d;
+               : x + pr.GLB_Value[Data_Model::Global_Slot::Zero] +
+                     pr.GLB_Value[Data_Model::Global_Slot::Dtt2] * d * d;
   if (pr.IXUNIT == Data_Model::X_Unit::Energy)
-    return x + (with_energy_zero ? pr.GLB_Value[1] : 0.0f) + pr.GLB_Value[3] / (d * d);
+    return x + (with_energy_zero ? pr.GLB_Value[Data_Model::Global_Slot::Zero] : 0.0f) +
+           pr.GLB_Value[Data_Model::Global_Slot::Dtt2] / (d * d);
   return x;
 }
 

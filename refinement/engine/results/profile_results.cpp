@@ -11,7 +11,9 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/results/agreement.h"
 #include "engine_results_internal.h"
 #include "symmetry/orbx_cell.h"
@@ -268,7 +270,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
     Update_Cell(ph, p, sigma);
     const bool hexagonal = Data_Model::Hexagonal_Axes(phase.Laue);
     for (int j = 1; j <= 6; ++j) {
-      const int k = pp.Phase_Numbers[5 + j];
+      const int k = pp.Phase_Numbers[Data_Model::Phase_Slot::Metric(j)];
       if (k == 0 || k > c.n_refined || (hexagonal && j != 1 && j != 3)) continue;
       Arrays().VALX(k) = pp.Cell_Constants[j];
       Arrays().SVALX(k) = sigma[static_cast<std::size_t>(j - 1)];

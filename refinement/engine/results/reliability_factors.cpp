@@ -3,14 +3,16 @@
 #include <cmath>
 #include <string>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
-#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -59,8 +61,8 @@ void Write_Block(int pattern, const Block& b, bool write_listing, bool write_sum
   const float gof = b.points > 0 ? std::sqrt(s.Residual / static_cast<float>(b.points)) : 0.0f;
   L(Format_IO::Write("(a,g9.2,a)", " => GoF-index:", gof, "     Sqrt(Residual/N)"));
   if (b.screen) {
-    Run_Services::Screen_Message_Entry(r_line);
-    Run_Services::Screen_Message_Entry(e_line);
+    Run_Services::Observer().Screen(r_line);
+    Run_Services::Observer().Screen(e_line);
   }
   U("");
   U(title);
@@ -86,9 +88,9 @@ void Write_Block(int pattern, const Block& b, bool write_listing, bool write_sum
   L(Format_IO::Write("(a,2g14.4)", " =>  SumYnet, Sum(w Ynet**2): ", s.Sum_Ynet, s.Sum_wYnet2));
   L("");
   if (b.screen) {
-    Run_Services::Screen_Message_Values(" Conventional Rietveld R-factors for Pattern:", pattern,
-                                        0.0f, 1);
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Observer().Screen_Values(" Conventional Rietveld R-factors for Pattern:", pattern,
+                                           0.0f, 1);
+    Run_Services::Observer().Screen(
         Format_IO::Write("(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", s.Rp_c, " Rwp:", s.Rwp_c,
                          " Rexp:", rexp_c, "                        Chi2:", chi2_c));
   }

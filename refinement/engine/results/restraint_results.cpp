@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine_results_internal.h"
 #include "text_math/format_io.h"
 

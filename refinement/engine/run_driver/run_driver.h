@@ -53,7 +53,8 @@ std::string Date_Screen_Line(bool start);
 enum class Run_End { Normal, Abnormal };
 
 // plot_request 1 asks the reader for the pattern to be drawn after every
-// cycle; the cycles' lines and hooks go through `observer`.  Raises the
+// cycle; the run's lines (from the reading of the control file to the
+// final outputs) and the cycles' hooks go through `observer`.  Raises the
 // run's fault when it stops.
 Run_End Run_Refinement(std::optional<int> plot_request = std::nullopt,
                        Run_Services::Run_Observer& observer = Run_Services::Message_Observer());

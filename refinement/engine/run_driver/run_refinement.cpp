@@ -7,7 +7,7 @@
 
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/run/front_end_state.h"
@@ -15,6 +15,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_time.h"
 #include "engine/run_setup/run_conditions.h"
 #include "text_math/file_units.h"
@@ -91,6 +92,9 @@ std::string Date_Screen_Line(bool start) {
 }
 
 Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observer) {
+  // The run's lines, from the set-up to the final outputs, go to its
+  // observer.
+  const rs::Observer_Scope scope(observer);
   // Every file the run replaces is one of a set, renamed over the older
   // files only when all of them are written (Commit_Run_Outputs).
   File_Units::Begin_Replacement_Set();
@@ -108,10 +112,10 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
   rs::Date_Time_Text(date, time);
   Both(Padded(rs::Run_Time().date_text, rs::Run_Time_State::Date_Text_Width));
   Both("");
-  rs::Screen_Message_Entry(" ");
-  rs::Screen_Message_Entry(Date_Screen_Line(true));
+  observer.Screen(" ");
+  observer.Screen(Date_Screen_Line(true));
   Both(" => PCR file code: " + std::string(ORBX_Kit::Trim_Right(rs::Front_End().pcr_code)));
-  rs::Screen_Message_Entry(" => Reading control file *.PCR ...");
+  observer.Screen(" => Reading control file *.PCR ...");
 
   int abnormal_end = 0;
   Control_File::Read_Pcr_File(plot_request);
@@ -150,8 +154,8 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
   stage_done(Run_Stage::Cycles);
   if (abnormal_end == 0) Final_Output::Final_Output(Data_Model::NPHT);
   Write_Run_End(date, time);
-  rs::Screen_Message_Entry(" ");
-  rs::Screen_Message_Entry(Date_Screen_Line(false));
+  observer.Screen(" ");
+  observer.Screen(Date_Screen_Line(false));
   File_Units::Close(rs::Run_File_Unit(2));
   File_Units::Close(rs::Summary_Unit());
   Commit_Run_Outputs();

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"

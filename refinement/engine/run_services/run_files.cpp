@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"

@@ -40,4 +40,24 @@ Run_Observer& Message_Observer() {
   return observer;
 }
 
+namespace {
+
+Run_Observer*& Current_Observer() {
+  static Run_Observer* current = nullptr;
+  return current;
+}
+
+}  // namespace
+
+Run_Observer& Observer() {
+  Run_Observer* const current = Current_Observer();
+  return current != nullptr ? *current : Message_Observer();
+}
+
+Observer_Scope::Observer_Scope(Run_Observer& observer) : previous_(Current_Observer()) {
+  Current_Observer() = &observer;
+}
+
+Observer_Scope::~Observer_Scope() { Current_Observer() = previous_; }
+
 }  // namespace Run_Services

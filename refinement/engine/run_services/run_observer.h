@@ -1,7 +1,8 @@
-// The observer of a run's cycles: every line the cycle loop shows or lists
-// and the hooks it calls after each cycle go through one Run_Observer, so
-// that the stages of a cycle compute and return their results and only the
-// loop's report turns them into text.  The front ends and the tests each
+// The observer of a run: every line the cycle loop shows or lists and the
+// hooks it calls after each cycle go through one Run_Observer, so that the
+// stages of a cycle compute and return their results and only the loop's
+// report turns them into text; the set-up, the readers and the outputs
+// send their progress lines to the same observer (Observer()).  The front ends and the tests each
 // give one to the run (Run_Driver::Run_Refinement, Least_Squares::
 // Lsq_Cycles); Message_Observer() is the observer of the message build the
 // program links (its screen lines, boxes, plot and stop checks) with the
@@ -36,5 +37,24 @@ class Run_Observer {
 
 // The observer of the linked message build.
 Run_Observer& Message_Observer();
+
+// The observer of the run in progress: the one given to the run
+// (Run_Driver::Run_Refinement, Least_Squares::Lsq_Cycles) while it runs,
+// else Message_Observer().  The set-up, the readers and the outputs send
+// their progress and warning lines to it.
+Run_Observer& Observer();
+
+// Makes an observer the run's for the extent of the scope (the one before
+// it comes back at its end).
+class Observer_Scope {
+ public:
+  explicit Observer_Scope(Run_Observer& observer);
+  ~Observer_Scope();
+  Observer_Scope(const Observer_Scope&) = delete;
+  Observer_Scope& operator=(const Observer_Scope&) = delete;
+
+ private:
+  Run_Observer* previous_;
+};
 
 }  // namespace Run_Services

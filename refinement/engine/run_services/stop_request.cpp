@@ -2,7 +2,7 @@
 #include "engine/run_services/stop_request.h"
 
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
 #include "engine/run/run_messages.h"
 #include "os/os.h"
 #include "text_math/file_units.h"

@@ -4,6 +4,11 @@
 #include <cmath>
 
 #include "codewords_internal.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/codewords.h"
 #include "text_math/format_io.h"
@@ -256,7 +261,7 @@ void Phase_Has_Atom_Codes() {
     if (!refined && (std::abs(ph.JBT) == 4 || std::abs(ph.JBT) == 6)) {
       const int furth = std::clamp(ph.Furth, 0, MPAR - 97);
       for (int e = 1; e <= furth && !refined; ++e)
-        refined = Phase_Pattern(i, 1).Phase_Numbers[97 + e] != 0;
+        refined = Phase_Pattern(i, 1).Phase_Numbers[Data_Model::Phase_Slot::Further(e)] != 0;
     }
     if (!refined) ph.Atoms_Fixed = true;
   }

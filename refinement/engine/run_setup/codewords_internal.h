@@ -5,9 +5,13 @@
 
 #include <algorithm>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Run_Setup::Codeword_Detail {
 
@@ -59,7 +63,7 @@ inline int Vectors_Of(int phase) { return std::clamp(Phase(phase).Nvk, 0, N_EQ);
 // The phase's domain set, or null.
 inline MagDom_Record* Domains_Of(int phase) {
   const int m = Phase(phase).MagDom_Index;
-  return m >= 1 && m <= Max_MagDom_Records ? &Records().MagDom[m] : nullptr;
+  return m >= 1 && m <= Max_MagDom_Records ? &MagDom_Records()[m] : nullptr;
 }
 inline int Domain_Count(const MagDom_Record& m) {
   return std::clamp(m.Domain_Count, 0, Max_Domains);

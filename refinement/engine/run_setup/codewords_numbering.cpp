@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "codewords_internal.h"
+#include "engine/data_model/global_control.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/codewords.h"
 #include "text_math/format_io.h"

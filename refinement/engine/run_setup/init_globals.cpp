@@ -137,11 +137,11 @@ void Phase_Defaults(Engine_Records& r, const Records_In_Use& used) {
   // The starting profile of phase 1 in pattern 1: scale, U, V, W and X.
   Phase_Pattern_Record& first = r.Phase_Patterns[1][1];
   first.Jtyp = 2;
-  first.Phase_Values[1] = 0.001f;
-  first.Phase_Values[3] = 0.004133f;
-  first.Phase_Values[4] = -0.007618f;
-  first.Phase_Values[5] = 0.006255f;
-  first.Phase_Values[15] = 0.018961f;
+  first.Phase_Values[Data_Model::Phase_Slot::Scale] = 0.001f;
+  first.Phase_Values[Data_Model::Phase_Slot::U] = 0.004133f;
+  first.Phase_Values[Data_Model::Phase_Slot::V] = -0.007618f;
+  first.Phase_Values[Data_Model::Phase_Slot::W] = 0.006255f;
+  first.Phase_Values[Data_Model::Phase_Slot::X] = 0.018961f;
 }
 
 void Object_Defaults(Engine_Records& r) {

@@ -4,8 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "parameter_names_internal.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/parameter_names.h"
 
@@ -54,7 +58,7 @@ void Write_Parameter_Names(int N) {
         offer(number(ph.Kvec_Numbers(v, c), ph.Kvec_Codes(v, c)),
               [&] { return Kvector_Parameter_Names(p, v, c); });
     if (ph.MagDom_Index >= 1 && ph.MagDom_Index <= Max_MagDom_Records) {
-      const MagDom_Record& m = Records().MagDom[ph.MagDom_Index];
+      const MagDom_Record& m = MagDom_Records()[ph.MagDom_Index];
       for (int d = 1; d <= std::clamp(m.Domain_Count, 0, Max_Domains); ++d)
         for (int c = 1; c <= 2; ++c)
           offer(number(static_cast<int>(m.Population_Number(d, c)), m.Population_Code(d, c)),

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "parameter_names_internal.h"
 #include "text_math/format_io.h"
 

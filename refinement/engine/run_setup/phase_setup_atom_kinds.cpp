@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_label_digits.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "symmetry/orbx_space_groups.h"
@@ -36,7 +41,7 @@ std::string Type(const Atom_Param_Record& a) {
 // The density model of a multipolar or orbital atom and its local axes.
 void Write_Density_Model(const Atom_Param_Record& a) {
   const std::string code(ORBX_Kit::Trim(a.Typ));
-  const Atom_Block_Records& blocks = Records().Atom_Blocks;
+  const Atom_Block_Records& blocks = Atom_Blocks();
   const bool has_record = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count;
   const Multipole_Record none{};
   const Multipole_Record& m = has_record ? blocks.Multipole[a.Spc] : none;
@@ -108,7 +113,7 @@ void Write_Combined_Sub_Blocks(const Atom_Param_Record& a) {
         "Codes: ", Slot_Range(a.Atom_Codes, 19 + 7 * g, 25 + 7 * g));
   }
   if (code == "SASH") {
-    const Atom_Block_Records& blocks = Records().Atom_Blocks;
+    const Atom_Block_Records& blocks = Atom_Blocks();
     if (a.Spc >= 1 && a.Spc <= blocks.SASH_Count)
       Write_Harmonics_Set(blocks.SASH[a.Spc], "(2X,A,A,A,I3)", "(2X,A)", "(15X,3F10.4)");
     return;
@@ -252,8 +257,8 @@ void Internal::Write_Symmetry_Modes(int phase) {
         "  W A R N I N G! The following polarisation vector contribution not applied ");
     mode_line(m, false);
     Put(Listing_Unit, "(A)", "  The atom label " + label + " is not in the asymmetric unit! ");
-    Run_Services::Screen_Message_Entry("  W A R N I N G! The atom label " + label +
-                                       " is not in the asymmetric unit! ");
+    Run_Services::Observer().Screen("  W A R N I N G! The atom label " + label +
+                                    " is not in the asymmetric unit! ");
   }
   Put(Listing_Unit, "(/,A)", " ==>   Amplitudes of Symmetry Modes  ");
   Put(Listing_Unit, "(A,I4,/)", "       Number of independent modes: ", ph.Num_Amplitudes);
@@ -270,7 +275,8 @@ void Internal::Write_Symmetry_Modes(int phase) {
   for (int j = 1; j <= ph.Num_Amplitudes; ++j)
     Put(Listing_Unit, "(6X,A,3X,F14.6,10X,F10.4)",
         ORBX_Kit::Padded_To_Width(ph.Amplitude_Name[j], Phase_Record::Amplitude_Name_Width),
-        pp.Phase_Values[97 + j], pp.Phase_Codes[97 + j]);
+        pp.Phase_Values[Data_Model::Phase_Slot::Further(j)],
+        pp.Phase_Codes[Data_Model::Phase_Slot::Further(j)]);
 }
 
 }  // namespace Run_Setup

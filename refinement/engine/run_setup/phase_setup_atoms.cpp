@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "scattering_tables/orbx_element_data.h"
@@ -118,7 +122,7 @@ void Internal::Write_Atom_Extra_Lines(const Atom_Param_Record& a) {
   Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Slot_Range(a.Atom_Values, 26, 32));
   Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 26, 32));
   if (ORBX_Kit::Trim(a.Typ) != "SASH") return;
-  const Atom_Block_Records& blocks = Records().Atom_Blocks;
+  const Atom_Block_Records& blocks = Atom_Blocks();
   if (a.Spc < 1 || a.Spc > blocks.SASH_Count) return;
   Write_Harmonics_Set(blocks.SASH[a.Spc], "(2X,A,A,A,I3)", "(2X,A)", "(15X,3F10.4)");
 }

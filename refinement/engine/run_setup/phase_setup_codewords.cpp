@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 
@@ -82,8 +85,9 @@ void Write_Profile_Listing(int phase, int pattern) {
         "' => Preferred orientation parameters: ',2F8.3,/,"
         "' => Asymmetry parameters     : ',4F8.3,/,' => Strain parameters        : ',3F8.3,/,"
         "' => Size   parameters        : ',2F8.3)",
-        c[1], c[17], c[2], Slot_Range(c, 3, 5), Slot_Range(c, 15, 16), Slot_Range(c, 6, 11),
-        Slot_Range(c, 12, 13), c[14], Slot_Range(c, 35, 37), strain, c[34], c[51]);
+        c[Phase_Slot::Scale], c[Phase_Slot::Shape1], c[Phase_Slot::Bov], Slot_Range(c, 3, 5),
+        Slot_Range(c, 15, 16), Slot_Range(c, 6, 11), Slot_Range(c, 12, 13), c[Phase_Slot::Asy1],
+        Slot_Range(c, 35, 37), strain, c[Phase_Slot::GauSiz], c[Phase_Slot::LorSiz]);
   } else {
     Put(Listing_Unit,
         "(/,' => Codeword - Overall scale factor: ',G13.6,/,"
@@ -98,9 +102,10 @@ void Write_Profile_Listing(int phase, int pattern) {
         "' => Codewords - Preferred orientation parameters: ',2F8.4,/,"
         "' => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ',4F12.5,"
         "/,' => Codewords - Strain parameters s2,s1,s0: ',3F12.5,/)",
-        c[1], c[17], c[2], Slot_Range(c, 3, 5), Slot_Range(c, 15, 16), c[34], c[51],
-        Slot_Range(c, 46, 48), Slot_Range(c, 49, 50), Slot_Range(c, 6, 11), Slot_Range(c, 12, 13),
-        c[14], Slot_Range(c, 35, 37), Slot_Range(c, 18, 20));
+        c[Phase_Slot::Scale], c[Phase_Slot::Shape1], c[Phase_Slot::Bov], Slot_Range(c, 3, 5),
+        Slot_Range(c, 15, 16), c[Phase_Slot::GauSiz], c[Phase_Slot::LorSiz], Slot_Range(c, 46, 48),
+        Slot_Range(c, 49, 50), Slot_Range(c, 6, 11), Slot_Range(c, 12, 13), c[Phase_Slot::Asy1],
+        Slot_Range(c, 35, 37), Slot_Range(c, 18, 20));
     if (pp.Npr == Profile::Tof_Btb_Gauss_Crossover)
       Put(Listing_Unit, "(A,4F10.4)",
           " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (Sorbeline formulation): ",
@@ -137,7 +142,7 @@ void Write_Intensity_Listing(int phase, int pattern) {
   } else {
     Put(Listing_Unit, "(/,A)",
         " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:");
-    Put(Listing_Unit, "(/,A,F8.3)", " => Scale factor : ", c[1]);
+    Put(Listing_Unit, "(/,A,F8.3)", " => Scale factor : ", c[Phase_Slot::Scale]);
     Write_Domain_Fractions(c, n);
   }
   Put(Listing_Unit, "(/,A,7F8.3,/)", " => Extinction parameters: ", Slot_Range(c, 13, 19));
@@ -198,7 +203,7 @@ void Write_Phase_Extras(int phase, int pattern) {
   }
   if (ph.Strain_Model != 0 && pp.Npr >= 7) {
     Put(Listing_Unit, "(A)", " =>  Lorentzian strain coeff.+ code ");
-    Put(Listing_Unit, "(2F14.6)", v[33], c[33]);
+    Put(Listing_Unit, "(2F14.6)", v[Phase_Slot::Lorentz_Strain], c[Phase_Slot::Lorentz_Strain]);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "scattering_tables/orbx_element_data.h"

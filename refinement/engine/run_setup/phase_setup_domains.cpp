@@ -2,6 +2,8 @@
 // magnetic-domain reflection file of the first cycle.
 #include <string>
 
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -43,7 +45,7 @@ void Internal::Write_Domain_Blocks(int unit, const MagDom_Record& d, bool transl
 // title and the line of its column labels.
 void Internal::Open_Domain_File(int phase) {
   const Phase_Record& ph = Phase(phase);
-  const MagDom_Record& d = Records().MagDom[ph.MagDom_Index];
+  const MagDom_Record& d = MagDom_Records()[ph.MagDom_Index];
   const std::string name =
       std::string(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code)) + "_mdom.hkl";
   File_Units::Open(Domain_Unit, name, {File_Units::Status::Replace, File_Units::Action::Readwrite});

@@ -7,10 +7,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "scattering_tables/orbx_element_data.h"
@@ -24,7 +29,7 @@ namespace {
 
 constexpr float Zero_Variance = 1.0e-6f;
 
-constexpr std::array<std::string_view, 19> Mode_Names = {
+constexpr std::array<std::string_view, Calculation_Mode::Last + 1> Mode_Names = {
     "CM_GENERAL",      "CM_NEUTRONS_N", "CM_NEUTRONS_NM", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
     "CM_XRAYS",        "CM_XRAYS_MIC",  "CM_XRAYS_RB",    "CM_PROFILEMATCH", "CM_GENERAL",
     "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N", "PV_NEUTRONS_NM", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
@@ -61,7 +66,7 @@ void Check_Holes() {
   bool hole = false;
   for (int i = 1; i <= Global().NREF_Count; ++i) {
     if (Parameter_Reached(i)) continue;
-    Run_Services::Screen_Message_Values(" => Hole in the matrix!, missing element:", i, 0.0f, 1);
+    Run_Services::Observer().Screen_Values(" => Hole in the matrix!, missing element:", i, 0.0f, 1);
     Put(Listing_Unit, "(A,I3,A)", " => Hole in the matrix!, element ", i,
         "in the Normal matrix is missing");
     hole = true;
@@ -133,7 +138,7 @@ void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
     const float f = g[static_cast<std::size_t>(k - 1)];
     if (pp.Irf != 4 || std::abs(f - 1.0f) * 100.0f <= 50.0f) continue;
     const Phase_Record& ph = Phase(k);
-    if (pp.Phase_Numbers[1] == 0 && Global().NREF_Count != 0) {
+    if (pp.Phase_Numbers[Data_Model::Phase_Slot::Scale] == 0 && Global().NREF_Count != 0) {
       const bool full = ph.JBT == 1 || ph.JBT == 10;
       const bool spherical = ph.JBT == -1 || ph.JBT == -10;
       if (!full && !spherical) continue;
@@ -184,14 +189,14 @@ std::string_view Calculation_Mode_Name(int mode) {
 
 void Internal::Select_Calculation_Modes() {
   Global_Control& g = Global();
-  for (int k = 1; k <= NPHT; ++k) Phase(k).Calc_Mode = 0;
-  for (int p = 1; p <= Pattern_Slots; ++p) Pattern(p).Calc_Mode = 0;
+  for (int k = 1; k <= NPHT; ++k) Phase(k).Calc_Mode = Calculation_Mode::General;
+  for (int p = 1; p <= Pattern_Slots; ++p) Pattern(p).Calc_Mode = Calculation_Mode::General;
   if (!g.Opt) return;
   for (int p = 1; p <= Pattern_Count(); ++p) {
     bool all_pv = true;
     for (int k = 1; k <= g.NPHASE; ++k)
       if (Contributes(k, p) && Phase_Pattern(k, p).Npr != Profile::Tch_Pseudo_Voigt) all_pv = false;
-    int mode = all_pv ? 10 : 0;
+    int mode = all_pv ? Calculation_Mode::Pseudo_Voigt_Offset : Calculation_Mode::General;
     for (int k = 1; k <= g.NPHASE; ++k) {
       if (!Contributes(k, p)) continue;
       Phase_Record& ph = Phase(k);
@@ -202,27 +207,31 @@ void Internal::Select_Calculation_Modes() {
           (pp.Npr == Profile::Tch_Pseudo_Voigt && Pattern(p).IXUNIT == X_Unit::Two_Theta) ||
           pp.Npr == Profile::Asymmetric_Pseudo_Voigt;
       const bool simple = plain && fast;
+      namespace cm = Calculation_Mode;
       const int jtyp = pp.Jtyp, jbt = ph.JBT;
-      ph.Calc_Mode = 0;
-      if (jbt == 4) {
-        if (jtyp == 0 || jtyp == 2) ph.Calc_Mode = 7;
-        if (std::abs(jtyp) == 1 || std::abs(jtyp) == 3) ph.Calc_Mode = 4;
-      } else if (jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3) {
-        if (jtyp == 0 || jtyp == 2) ph.Calc_Mode = simple ? 5 : 6;
-        if (jtyp == 1 || jtyp == 3) ph.Calc_Mode = simple ? 1 : 3;
-      } else if (std::abs(jbt) == 1) {
-        ph.Calc_Mode = 2;
+      ph.Calc_Mode = cm::General;
+      if (jbt == Phase_Job::Rigid_Body) {
+        if (Xray_Job(jtyp)) ph.Calc_Mode = cm::Xrays_Rigid_Body;
+        if (Neutron_Job(std::abs(jtyp))) ph.Calc_Mode = cm::Neutrons_Rigid_Body;
+      } else if (jbt == Phase_Job::Crystal_Structure ||
+                 std::abs(jbt) == Phase_Job::Profile_Matching_Scale ||
+                 std::abs(jbt) == Phase_Job::Profile_Matching_Intensities) {
+        if (Xray_Job(jtyp)) ph.Calc_Mode = simple ? cm::Xrays : cm::Xrays_Microstructure;
+        if (Neutron_Job(jtyp))
+          ph.Calc_Mode = simple ? cm::Neutrons_Nuclear : cm::Neutrons_Microstructure;
+      } else if (std::abs(jbt) == Phase_Job::Magnetic) {
+        ph.Calc_Mode = cm::Neutrons_Magnetic;
       }
     }
     bool all_one = g.NPHASE > 0, all_five = g.NPHASE > 0;
     for (int k = 1; k <= g.NPHASE; ++k) {
-      all_one = all_one && Phase(k).Calc_Mode == 1;
-      all_five = all_five && Phase(k).Calc_Mode == 5;
+      all_one = all_one && Phase(k).Calc_Mode == Calculation_Mode::Neutrons_Nuclear;
+      all_five = all_five && Phase(k).Calc_Mode == Calculation_Mode::Xrays;
     }
     if (all_one)
-      mode += 1;
+      mode += Calculation_Mode::Neutrons_Nuclear;
     else if (all_five)
-      mode += 5;
+      mode += Calculation_Mode::Xrays;
     Pattern(p).Calc_Mode = mode;
   }
 }

@@ -5,7 +5,12 @@
 #include <string>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -46,7 +51,7 @@ std::string_view Radiation_Text(int jtyp) {
 
 void Write_Domains(int phase, int pattern) {
   const Phase_Record& ph = Phase(phase);
-  const MagDom_Record& d = Records().MagDom[ph.MagDom_Index];
+  const MagDom_Record& d = MagDom_Records()[ph.MagDom_Index];
   Both(" => Magnetic Domains read for phase:", phase);
   if (d.Chirality) Put(Listing_Unit, "(A)", "    Chirality domains are included for this phase");
   Write_Domain_Blocks(Listing_Unit, d, false);
@@ -147,8 +152,8 @@ void Profile_Matching_Lines(int phase, int pattern) {
     Put(Listing_Unit, "(A)", " => Input data if irf=2: Integrated Intensities");
   if (jbt == -2 || jbt == -3) Put(Listing_Unit, "(A)", " => Input data if irf=2: F(H)^2");
   if (std::abs(jbt) == 3 && Phase_Pattern(phase, pattern).Irf != 2) {
-    Run_Services::Screen_Message_Values("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
-    Run_Services::Screen_Message_Entry("  If ABS(JBT)=3 then IRF must be = 2");
+    Run_Services::Observer().Screen_Values("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
+    Run_Services::Observer().Screen("  If ABS(JBT)=3 then IRF must be = 2");
     Run_Services::Fatal_Stop(" Illegal JBT and IRF ");
   }
 }

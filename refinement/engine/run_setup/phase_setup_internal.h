@@ -9,7 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_record.h"
 #include "text_math/file_units.h"
 
 namespace Run_Setup::Internal {

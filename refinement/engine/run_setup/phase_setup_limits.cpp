@@ -7,8 +7,11 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/parameter_names.h"
 #include "engine/run_setup/phase_setup.h"
@@ -32,7 +35,7 @@ constexpr std::size_t Justified_Width = 8;
 bool Codes_Decoded_Again() {
   Decode_Codewords();
   if (Run_Services::Error_Code() <= 0) return true;
-  Run_Services::Screen_Message_Entry(" => W A R N I N G : error after modifying codes! ");
+  Run_Services::Observer().Screen(" => W A R N I N G : error after modifying codes! ");
   return false;
 }
 
@@ -144,7 +147,7 @@ void Varied_Parameters_Listing() {
     }
   }
   Put(Listing_Unit, "(A)", "  ");
-  Run_Services::Screen_Message_Entry(" => End of preliminary calculations !");
+  Run_Services::Observer().Screen(" => End of preliminary calculations !");
 }
 
 }  // namespace Run_Setup

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/structure_factors/multipoles/multipole_form_factors.h"
 #include "phase_setup_internal.h"

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "symmetry/orbx_cell.h"
@@ -58,7 +64,7 @@ void Write_Scale_Block(int phase, int pattern) {
         Put(Listing_Unit, "(/,A,6G14.6)", labels[g - 1], Scale_Factors(v, 6 * g + 1, 6 * g + 6));
   } else {
     Put(Listing_Unit, "(/,A)", " ==> Scale and Domain Fractions:");
-    Put(Listing_Unit, "(/,A,F8.3)", " => Scale factor : ", v[1]);
+    Put(Listing_Unit, "(/,A,F8.3)", " => Scale factor : ", v[Phase_Slot::Scale]);
     Write_Domain_Fractions(v, n);
   }
   Put(Listing_Unit, "(/,A,7F14.4,/,A,6F14.4,/,A,F14.4,/)",
@@ -72,14 +78,16 @@ void Write_Constant_Wavelength_Block(const Phase_Pattern_Record& pp) {
   Put(Listing_Unit,
       "(/,A,E14.6,/,A,F8.4,/,A,F12.5,/,A,3F12.5,/,A,2F12.4,/,A,6F9.4,/,A,2F8.4,/,A,4F12.5,/,A,"
       "3F12.5,/,A,2F12.5)",
-      " => Overall scale factor: ", v[1], " => ETA (p-Voigt) OR M (Pearson VII): ", v[17],
-      " => Overall temperature factor: ", v[2], " => Halfwidth U,V,W: ", Slot_Range(v, 3, 5),
+      " => Overall scale factor: ", v[Phase_Slot::Scale],
+      " => ETA (p-Voigt) OR M (Pearson VII): ", v[Phase_Slot::Shape1],
+      " => Overall temperature factor: ", v[Phase_Slot::Bov],
+      " => Halfwidth U,V,W: ", Slot_Range(v, 3, 5),
       " => X and Y parameters: ", Slot_Range(v, 15, 16),
       " => Direct cell parameters: ", Cell_Of(pp),
       " => Preferred orientation parameters: ", Slot_Range(v, 12, 13),
-      " => Asymmetry parameters     : ", v[14], Slot_Range(v, 35, 37),
+      " => Asymmetry parameters     : ", v[Phase_Slot::Asy1], Slot_Range(v, 35, 37),
       " => Strain parameters        : ", Slot_Range(v, 18, 20),
-      " => Size   parameters        : ", v[34], v[51]);
+      " => Size   parameters        : ", v[Phase_Slot::GauSiz], v[Phase_Slot::LorSiz]);
 }
 
 void Write_Time_Of_Flight_Block(const Phase_Pattern_Record& pp) {
@@ -95,8 +103,9 @@ void Write_Time_Of_Flight_Block(const Phase_Pattern_Record& pp) {
       "' => Direct cell parameters: ',6F9.4,/,' => Preferred orientation parameters: ',2F8.4,/,"
       "' => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ',4F12.5,/,"
       "' => Strain parameters s2,s1,s0: ',3F12.5,/)",
-      v[1], v[17], v[2], Slot_Range(v, 3, 5), Slot_Range(v, 15, 16), v[34], v[51],
-      Slot_Range(v, 46, 48), Slot_Range(v, 49, 50), Cell_Of(pp), Slot_Range(v, 12, 13), v[14],
+      v[Phase_Slot::Scale], v[Phase_Slot::Shape1], v[Phase_Slot::Bov], Slot_Range(v, 3, 5),
+      Slot_Range(v, 15, 16), v[Phase_Slot::GauSiz], v[Phase_Slot::LorSiz], Slot_Range(v, 46, 48),
+      Slot_Range(v, 49, 50), Cell_Of(pp), Slot_Range(v, 12, 13), v[Phase_Slot::Asy1],
       Slot_Range(v, 35, 37), Slot_Range(v, 18, 20));
   if (pp.Npr == Profile::Tof_Btb_Gauss_Crossover)
     Put(Listing_Unit, "(A,4F10.4)",
@@ -125,9 +134,9 @@ void Write_Additional_Lines(int pattern, Phase_Pattern_Record& pp) {
     Put(Listing_Unit, "(A,/,A)", "    S_L is source width/detector distance",
         "    D_L is detector width/detector distance");
   }
-  if (pp.Npr == Profile::Tch_Pseudo_Voigt && (v[15] < 0.0f || v[16] < 0.0f)) {
-    Run_Services::Screen_Message_Entry(" Input X and/or Y parameters negative!");
-    Run_Services::Screen_Message_Entry("                (value fixed at 0.001)");
+  if (pp.Npr == Profile::Tch_Pseudo_Voigt && (v[Phase_Slot::X] < 0.0f || v[Phase_Slot::Y] < 0.0f)) {
+    Run_Services::Observer().Screen(" Input X and/or Y parameters negative!");
+    Run_Services::Observer().Screen("                (value fixed at 0.001)");
     for (int s : {15, 16})
       if (v[s] < 0.0f) v[s] = 0.001f;
   }
@@ -259,7 +268,7 @@ void Write_Local_Axes(int phase) {
     const std::string code(ORBX_Kit::Trim(a.Typ));
     if (code != "MULT" && code != "DIPO" && code != "QUAD" && code != "HXAP" && code != "DISP")
       continue;
-    Atom_Block_Records& blocks = Records().Atom_Blocks;
+    Atom_Block_Records& blocks = Atom_Blocks();
     if (a.Spc < 1 || a.Spc > blocks.Multipole_Count) continue;
     Multipole_Record& m = blocks.Multipole[a.Spc];
     Matrix3 r{};
@@ -298,7 +307,8 @@ void Internal::Cylinder_Absorption(int phase, int pattern) {
   const int npr = Phase_Pattern(phase, pattern).Npr;
   if ((npr == Profile::Triple_Pseudo_Voigt || npr > 7) && pat.IXUNIT == X_Unit::Time_Of_Flight &&
       (pat.Iabscor == 2 || pat.Iabscor == 4))
-    Reflection_Terms::Cylinder_Absorption_Coeffs(0.5f * pat.GLB_Value[9]);
+    Reflection_Terms::Cylinder_Absorption_Coeffs(0.5f *
+                                                 pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
 }
 
 void Phase_Pattern_Profiles(int phase, int k) {
@@ -314,16 +324,17 @@ void Phase_Pattern_Profiles(int phase, int k) {
     Put(Listing_Unit, "(/,A,I3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", k);
   pp.Cell_Volume = Cell_Volume(pp);
   Cylinder_Absorption(phase, k);
-  if (std::abs(ph.JBT) == 2 && std::fabs(pp.Phase_Codes[1]) >= Fixed_Code) {
-    Run_Services::Screen_Message_Values(" Scale factor fixed for phase:", phase, 0.0f, 1);
-    pp.Phase_Codes[1] = 0.0f;
+  if (std::abs(ph.JBT) == 2 &&
+      std::fabs(pp.Phase_Codes[Data_Model::Phase_Slot::Scale]) >= Fixed_Code) {
+    Run_Services::Observer().Screen_Values(" Scale factor fixed for phase:", phase, 0.0f, 1);
+    pp.Phase_Codes[Data_Model::Phase_Slot::Scale] = 0.0f;
   }
   if (intensities) {
     Write_Scale_Block(phase, k);
   } else {
-    if (pat.NORI == 1 && std::fabs(pp.Phase_Codes[12]) >= 0.2f &&
-        std::fabs(pp.Phase_Values[12] - 1.0f) < 1.0e-5f)
-      pp.Phase_Values[12] = 0.999f;
+    if (pat.NORI == 1 && std::fabs(pp.Phase_Codes[Data_Model::Phase_Slot::Pref1]) >= 0.2f &&
+        std::fabs(pp.Phase_Values[Data_Model::Phase_Slot::Pref1] - 1.0f) < 1.0e-5f)
+      pp.Phase_Values[Data_Model::Phase_Slot::Pref1] = 0.999f;
     if (pat.IXUNIT == X_Unit::Time_Of_Flight)
       Write_Time_Of_Flight_Block(pp);
     else

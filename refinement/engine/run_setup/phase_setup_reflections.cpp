@@ -7,8 +7,12 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "phase_setup_internal.h"
@@ -40,13 +44,14 @@ void Produce_Reflections(int phase, int k) {
         max, phase, ph.UB_mat ? std::optional<Real33>(ph.UB_matrix[1]) : std::nullopt);
   } else if (irf == 0 || irf == -1) {
     if (!Reflections_Wanted(k)) return;
-    Run_Services::Screen_Message_Values(" => Generating reflections for pattern: ", k, 0.0f, 1);
-    Run_Services::Screen_Message_Values("                          Phase number: ", phase, 0.0f, 1);
+    Run_Services::Observer().Screen_Values(" => Generating reflections for pattern: ", k, 0.0f, 1);
+    Run_Services::Observer().Screen_Values("                          Phase number: ", phase, 0.0f,
+                                           1);
     Reflection_Lists::Generate_Phase_Reflections(k, max, phase);
   } else if (std::abs(irf) == 3 || std::abs(irf) == 2 || irf == 1) {
     if (!Reflections_Wanted(k)) return;
-    Run_Services::Screen_Message_Values(" => Reading reflections for pattern: ", k, 0.0f, 1);
-    Run_Services::Screen_Message_Values("                       Phase number: ", phase, 0.0f, 1);
+    Run_Services::Observer().Screen_Values(" => Reading reflections for pattern: ", k, 0.0f, 1);
+    Run_Services::Observer().Screen_Values("                       Phase number: ", phase, 0.0f, 1);
     Reflection_Lists::Read_Reflection_File(k, max, phase);
   } else if (std::abs(irf) == 4) {
     if (Pattern(k).IXUNIT == X_Unit::Integrated_Intensities) Refuse_Uni10_Pattern(k);
@@ -59,7 +64,7 @@ void Produce_Reflections(int phase, int k) {
 }  // namespace
 
 void Refuse_Uni10_Pattern(int k) {
-  Run_Services::Screen_Message_Values(
+  Run_Services::Observer().Screen_Values(
       " => Laue/multiphase single-crystal data (Uni=10), pattern: ", k, 0.0f, 1);
   Run_Services::Fatal_Stop(" Uni=10 data cannot be treated yet ");
 }

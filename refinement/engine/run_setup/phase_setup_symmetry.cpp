@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -61,7 +62,7 @@ void Write_Basis_Vectors(int unit, int phase, int f) {
   const Phase_Record& ph = Phase(phase);
   int before = 0;
   for (int j = 1; j < phase; ++j) before += std::abs(Phase(j).MagMat);
-  const Basis_Functions& b = Records().Basis;
+  const Basis_Functions& b = Basis();
   const auto line = [&](std::string_view label, const auto& table, int rep) {
     Items items;
     items.Text(label);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "symmetry/orbx_space_groups.h"

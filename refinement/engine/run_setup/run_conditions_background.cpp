@@ -10,7 +10,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "run_conditions_internal.h"
@@ -28,7 +28,9 @@ constexpr std::size_t Bac_Line_Width = 256;
 constexpr float Natural_End = 9.9e32f;  // end slopes above 1e30: zero second derivative
 
 // B(k), the background coefficient k: global parameter 13 + k.
-float B(const Pattern_Record& r, int k) { return r.GLB_Value[13 + k]; }
+float B(const Pattern_Record& r, int k) {
+  return r.GLB_Value[Data_Model::Global_Slot::Background(k)];
+}
 
 // sum B(k) w^(k-1), k = 1..9, with w = x / origin - 1, and B(10..12) over
 // x, x^2, x^3 (a zero coefficient adds nothing, also at x = 0).
@@ -98,7 +100,7 @@ Points Interpolation_Points(Pattern_Record& r, int n, bool append) {
     pts.y.push_back(B(r, n));
     if (n < Data_Model::IBACP) {
       r.Bkg_Position[n + 1] = r.Thmax;
-      r.GLB_Value[13 + n + 1] = B(r, n);
+      r.GLB_Value[Data_Model::Global_Slot::Background(n + 1)] = B(r, n);
     }
   }
   return pts;
@@ -202,7 +204,7 @@ void Compute_Background(int p) {
   if (r.MORE == 2 || r.MORE == 3) {
     for (std::size_t k = 0; k < r.Background_Profiles.size(); ++k) {
       const std::vector<float>& profile = r.Background_Profiles[k];
-      const float c = r.GLB_Value[291 + static_cast<int>(k)];
+      const float c = r.GLB_Value[Data_Model::Global_Slot::Bkg_Profile(static_cast<int>(k) + 1)];
       const std::size_t rows = std::min(profile.size(), static_cast<std::size_t>(npts));
       for (std::size_t i = 0; i < rows; ++i) bk[i] += c * profile[i];
     }

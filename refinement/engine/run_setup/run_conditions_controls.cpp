@@ -12,7 +12,10 @@
 #include <string>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
 #include "scattering_tables/orbx_element_data.h"
@@ -87,7 +90,8 @@ void Write_Background_Points(Pattern_Record& r, int p) {
     Out_Line(" => Background ==> ");
     Out_Line("    Position   Intensity");
     for (int k = 1; k <= n; ++k)
-      Out("(3f12.2)", r.Bkg_Position[k], r.GLB_Value[13 + k], r.GLB_Code[13 + k]);
+      Out("(3f12.2)", r.Bkg_Position[k], r.GLB_Value[Data_Model::Global_Slot::Bkg_Point(k)],
+          r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)]);
     Out_Line(" ");
   }
   if (r.NEXCRG <= 0) return;
@@ -98,8 +102,9 @@ void Write_Background_Points(Pattern_Record& r, int p) {
     for (int k = 1; k <= n; ++k) {
       const float x = r.Bkg_Position[k];
       if (x >= r.Excl_Low[e] && x <= r.Excl_High[e]) {
-        r.GLB_Code[13 + k] = 0.0f;
-        Out("(a,f12.2,a,f12.2)", " => Background height fixed to", r.GLB_Value[13 + k],
+        r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)] = 0.0f;
+        Out("(a,f12.2,a,f12.2)", " => Background height fixed to",
+            r.GLB_Value[Data_Model::Global_Slot::Bkg_Point(k)],
             " at point (in excluded region): ", x);
       }
     }
@@ -118,7 +123,7 @@ void Xray_Scattering_Lookup(int j, int i) {
   if (row == 0) {
     const std::string line = " => Scattering coefficients not found for: " + e.Name;
     Out_Line(line);
-    Run_Services::Screen_Message_Entry(line);
+    Run_Services::Observer().Screen(line);
     Stop(" Some scattering coefficients NOT FOUND");
   }
   const auto& t = ORBX_Element_Data::Xray_Formfactor_Table[static_cast<std::size_t>(row - 1)];

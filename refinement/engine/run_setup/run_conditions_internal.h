@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_setup/run_conditions.h"

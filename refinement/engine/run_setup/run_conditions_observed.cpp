@@ -8,9 +8,10 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "run_conditions_internal.h"
@@ -131,7 +132,7 @@ void Read_Observed_Points(int p) {
   Pattern_Record& r = Pattern(p);
   const std::string head = std::string(ORBX_Kit::Trim_Right(
       Format_IO::Write("(a,i2)", " => Reading intensity file of pattern ", p)));
-  Run_Services::Screen_Message_Entry(head + "  " + Data_File_Text(p));
+  Run_Services::Observer().Screen(head + "  " + Data_File_Text(p));
   Observed_Data::Read_Pattern_Data(p);
   if (r.ICORR == 2 && r.Correction.Layout_Kind == 2) Correct_Intensities_Incident(p);
   if (r.ConstantStep == 0 && r.PL_PRF == 1) r.PL_PRF = -3;

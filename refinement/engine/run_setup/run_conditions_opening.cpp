@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/run_conditions.h"
@@ -105,7 +106,7 @@ Setup_Result Read_Numerical_Profile(int p) {
     for (int j = 1; j <= columns; ++j) t.Value(i, j) = row[2 * static_cast<std::size_t>(j) - 1];
   }
   File_Units::Close(lines.Unit());
-  Data_Model::Records().Profile_Table = t;
+  Data_Model::Profile_Table() = t;
   return std::nullopt;
 }
 

@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
 #include "text_math/format_io.h"

@@ -8,7 +8,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
 #include "run_conditions_internal.h"

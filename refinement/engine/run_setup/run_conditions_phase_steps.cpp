@@ -2,7 +2,7 @@
 // histogram of Uni 10 patterns has no routine yet: its step stops the run
 // (a phase reading such data has stopped it before).
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/run_conditions.h"
 

@@ -11,8 +11,9 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
 
@@ -29,8 +30,11 @@ void Write_Microabsorption(const Pattern_Record& r) {
   Sum_Line(" => Microabsorption is refined");
   const auto& v = r.GLB_Value;
   const auto& c = r.GLB_Code;
-  Out("(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", v[10], c[10], v[11], c[11],
-      v[12], c[12]);
+  Out("(a,3(f8.4,f8.2))",
+      " => Microabsorption parameters P0,Cp,Tau: ", v[Data_Model::Global_Slot::P0],
+      c[Data_Model::Global_Slot::P0], v[Data_Model::Global_Slot::Cp],
+      c[Data_Model::Global_Slot::Cp], v[Data_Model::Global_Slot::Tau],
+      c[Data_Model::Global_Slot::Tau]);
 }
 
 // B(k) is global parameter 13 + k.
@@ -76,29 +80,46 @@ void Write_Instrument_Constants(const Pattern_Record& r) {
   const auto& v = r.GLB_Value;
   const auto& c = r.GLB_Code;
   if (r.IXUNIT == Data_Model::X_Unit::Energy) {
-    Out("(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", r.Dtt1_Eff, c[2]);
-    Out("(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", r.Dtt2_Eff, c[3]);
+    Out("(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", r.Dtt1_Eff,
+        c[Data_Model::Global_Slot::Dtt1]);
+    Out("(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", r.Dtt2_Eff,
+        c[Data_Model::Global_Slot::Dtt2]);
     Out("(a,f10.3)", " => X-rays Energy Dispersive 2theta detector angle: ", r.Bank_Angle);
     return;
   }
   if (r.IXUNIT == Data_Model::X_Unit::Time_Of_Flight) {
-    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt1 and code: ", r.Dtt1_Eff, c[2]);
-    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt2 and code: ", r.Dtt2_Eff, c[3]);
+    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt1 and code: ", r.Dtt1_Eff,
+        c[Data_Model::Global_Slot::Dtt1]);
+    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt2 and code: ", r.Dtt2_Eff,
+        c[Data_Model::Global_Slot::Dtt2]);
     Out("(a,f10.3)", " => T.O.F. 2theta average detector angle      : ", r.Bank_Angle);
     if (r.NPROF != Data_Model::Profile::Tof_Btb_Gauss_Crossover) return;
-    Out("(a,2f10.3)", " => T.O.F. Zero for Thermal spectrum and code : ", v[4], c[4]);
-    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient 1 and code: ", r.Dtt1t_Eff, c[5]);
-    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient 2 and code: ", r.Dtt2t_Eff, c[6]);
-    Out("(a,2f10.3)", " => Cross-over position in s=1/d      and code: ", v[7], c[7]);
-    Out("(a,2f10.3)", " => Width of the cross-over region    and code: ", v[8], c[8]);
+    Out("(a,2f10.3)", " => T.O.F. Zero for Thermal spectrum and code : ",
+        v[Data_Model::Global_Slot::Zero_Thermal], c[Data_Model::Global_Slot::Zero_Thermal]);
+    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient 1 and code: ", r.Dtt1t_Eff,
+        c[Data_Model::Global_Slot::Dtt1t]);
+    Out("(a,2f10.3)", " => D-spacing to T.O.F. coefficient 2 and code: ", r.Dtt2t_Eff,
+        c[Data_Model::Global_Slot::Dtt2t]);
+    Out("(a,2f10.3)",
+        " => Cross-over position in s=1/d      and code: ", v[Data_Model::Global_Slot::Cross_Over],
+        c[Data_Model::Global_Slot::Cross_Over]);
+    Out("(a,2f10.3)",
+        " => Width of the cross-over region    and code: ", v[Data_Model::Global_Slot::Cross_Width],
+        c[Data_Model::Global_Slot::Cross_Width]);
     return;
   }
   if (r.Job_Ilo_Flag)
-    Out("(a,2f8.2,/,a,2f8.2)", " => Perpendicular Displacement parameter and code: ", v[2], c[2],
-        " => Parallel      Displacement parameter and code: ", v[3], c[3]);
+    Out("(a,2f8.2,/,a,2f8.2)",
+        " => Perpendicular Displacement parameter and code: ", v[Data_Model::Global_Slot::SyCos],
+        c[Data_Model::Global_Slot::SyCos],
+        " => Parallel      Displacement parameter and code: ", v[Data_Model::Global_Slot::SySin],
+        c[Data_Model::Global_Slot::SySin]);
   else
-    Out("(a,2f8.2,/,a,2f8.2)", " => Displacement peak-shift parameter and code: ", v[2], c[2],
-        " => Transparency peak-shift parameter and code: ", v[3], c[3]);
+    Out("(a,2f8.2,/,a,2f8.2)",
+        " => Displacement peak-shift parameter and code: ", v[Data_Model::Global_Slot::SyCos],
+        c[Data_Model::Global_Slot::SyCos],
+        " => Transparency peak-shift parameter and code: ", v[Data_Model::Global_Slot::SySin],
+        c[Data_Model::Global_Slot::SySin]);
 }
 
 // The grid of a calculated pattern, Thmin to Thmax by Step.  Points past
@@ -120,7 +141,7 @@ void Check_Point_Limit(const Pattern_Record& r) {
   if (r.NPTS <= max_point) return;
   Out("(a,i5,a,/,5x,i5,a)", " => Program can handle only", max_point, " points", r.NPTS,
       " points were input");
-  Run_Services::Screen_Message_Entry(" Too many data points NPTS>MaxPOINT!");
+  Run_Services::Observer().Screen(" Too many data points NPTS>MaxPOINT!");
   Stop(" Too many data points ");
 }
 
@@ -134,15 +155,17 @@ void Check_Fourier_Size(const Pattern_Record& r) {
   long long m = 2;
   while (m < t && m <= max_point) m *= 2;
   if (m <= max_point) return;
-  using Run_Services::Screen_Message_Values;
-  Screen_Message_Values(" Too many data points for Fourier filtering, NPTS= ", r.NPTS, 0.0f, 1);
-  Screen_Message_Values("                                          FWINDOW= ", 0, r.Fourier_Window,
-                        2);
+  Run_Services::Observer().Screen_Values(
+      " Too many data points for Fourier filtering, NPTS= ", r.NPTS, 0.0f, 1);
+  Run_Services::Observer().Screen_Values("                                          FWINDOW= ", 0,
+                                         r.Fourier_Window, 2);
   // The power that the listing names is the one the window needs.
   while (m < t) m *= 2;
-  Screen_Message_Values(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ",
-                        static_cast<int>(std::min<long long>(m, 1LL << 30)), 0.0f, 1);
-  Screen_Message_Values(" M(2^k) should be less than ", static_cast<int>(max_point), 0.0f, 1);
+  Run_Services::Observer().Screen_Values(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ",
+                                         static_cast<int>(std::min<long long>(m, 1LL << 30)), 0.0f,
+                                         1);
+  Run_Services::Observer().Screen_Values(" M(2^k) should be less than ",
+                                         static_cast<int>(max_point), 0.0f, 1);
   Stop(" You should diminish your maximum 2Theta/TOF/En ! ");
 }
 
@@ -158,11 +181,15 @@ void Setup_Pattern_Points(int p, Setup_Context& context) {
     return;
   }
   Out_Line(" => Global parameters and codes ==>");
-  Out("(a,2f10.4)", " => Zero-point: ", r.GLB_Value[1], r.GLB_Code[1]);
-  if (r.GLB_Code[9] > 0.5f && r.GLB_Value[9] > 0.01f && r.IXUNIT == Data_Model::X_Unit::Two_Theta) {
-    r.Lambda1 = r.Lambda2 = r.GLB_Value[9];
+  Out("(a,2f10.4)", " => Zero-point: ", r.GLB_Value[Data_Model::Global_Slot::Zero],
+      r.GLB_Code[Data_Model::Global_Slot::Zero]);
+  if (r.GLB_Code[Data_Model::Global_Slot::Lambda] > 0.5f &&
+      r.GLB_Value[Data_Model::Global_Slot::Lambda] > 0.01f &&
+      r.IXUNIT == Data_Model::X_Unit::Two_Theta) {
+    r.Lambda1 = r.Lambda2 = r.GLB_Value[Data_Model::Global_Slot::Lambda];
     Sum_Line(" => Wavelength is refined");
-    Out("(a,f9.6,f8.2)", " => Refined Wavelength: ", r.GLB_Value[9], r.GLB_Code[9]);
+    Out("(a,f9.6,f8.2)", " => Refined Wavelength: ", r.GLB_Value[Data_Model::Global_Slot::Lambda],
+        r.GLB_Code[Data_Model::Global_Slot::Lambda]);
   }
   Write_Microabsorption(r);
   Write_Background_Coefficients(r, p);

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "run_conditions_internal.h"
@@ -52,7 +53,7 @@ Setup_Result Read_One_Profile(Pattern_Record& r, int k, const std::string& name)
         profile[static_cast<std::size_t>(i - 1)] = y;
         continue;
       }
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(
           Format_IO::Write("(a,i6)", " Read background has been nullified at point: ", i));
       // Past the end of the file every later point is nullified too: one
       // line says so instead of one per point.
@@ -83,8 +84,8 @@ Setup_Result Read_Background_Profiles(int p) {
   Out_Line("    Coefficients of the linear combination and codes : ");
   std::vector<float> c, codes;
   for (int k = 1; k <= n; ++k) {
-    c.push_back(r.GLB_Value[290 + k]);
-    codes.push_back(r.GLB_Code[290 + k]);
+    c.push_back(r.GLB_Value[Data_Model::Global_Slot::Bkg_Profile(k)]);
+    codes.push_back(r.GLB_Code[Data_Model::Global_Slot::Bkg_Profile(k)]);
   }
   Out("(10f12.4)", c);
   Out("(10f12.4)", codes);

@@ -1,6 +1,6 @@
 // The instrumental-resolution report of every pattern with a resolution
 // file, in the conditions of the run.
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"

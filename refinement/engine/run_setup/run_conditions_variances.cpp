@@ -9,7 +9,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
@@ -147,7 +147,7 @@ void Correct_Variances_From_File(int p, int npts) {
   std::span<float> var = arrays.VAR.Column(p);
   const int n = std::clamp(npts, 0, static_cast<int>(txv.size()));
   std::vector<float> corr(static_cast<std::size_t>(n), 0.0f);
-  const float zero = r.GLB_Value[1];
+  const float zero = r.GLB_Value[Data_Model::Global_Slot::Zero];
   for (int i = 0; i < n; ++i) {
     const float tv = txv[static_cast<std::size_t>(i)];
     float h = 0.0f;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/symmetry_setup.h"
 

@@ -7,7 +7,9 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/work_cell.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/symmetry_setup.h"
 #include "symmetry/orbx_cell.h"
@@ -33,7 +35,7 @@ char Unique_Axis(const Phase_Record& ph) {
 void Apply_Class_Rule(int phase, Slots<float, MPAR>& c, bool number_rhombohedral,
                       int& maximum_lcode) {
   const Phase_Record& ph = Phase(phase);
-  Work_Cell& w = Records().Cell;
+  Work_Cell& w = Run_Work_Cell();
   switch (Lattice_Of_Laue(ph.Laue)) {
     case Laue_Lattice::Monoclinic:
       switch (Unique_Axis(ph)) {
@@ -113,7 +115,7 @@ void Cell_Constraints(int phase, int pattern) {
   Phase_Record& ph = Phase(phase);
   int unused = 0;
   Apply_Class_Rule(phase, Phase_Pattern(phase, pattern).Phase_Codes, false, unused);
-  Work_Cell& w = Records().Cell;
+  Work_Cell& w = Run_Work_Cell();
   ORBX_Cell::Cell_Type cell;
   ORBX_Cell::Build_Cell_Metrics({w.a, w.b, w.c}, {w.alpha, w.beta, w.gamma}, cell, "A");
   w.A = cell.GR[0][0];

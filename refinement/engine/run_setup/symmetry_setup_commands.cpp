@@ -5,8 +5,9 @@
 #include <array>
 
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "symmetry_setup_internal.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -91,11 +92,11 @@ void Apply_Dlim_Pairs(int phase, std::string_view text) {
     int n_pat = 0;
     float dlim = 0.0f;
     const int ios = Format_IO::Read_List(After(text, at, 4), n_pat, dlim);
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Observer().Screen(
         Format_IO::Write("(a,i3,f8.3)", " Values of n_pat and dlim: ", n_pat, dlim));
     // A pattern outside the run has no dlim to set.
     if (ios != 0 || n_pat < 1 || n_pat > Limits().NPAT) {
-      Run_Services::Screen_Message_Entry(" => W A R N I N G: Dlim not applied!");
+      Run_Services::Observer().Screen(" => W A R N I N G: Dlim not applied!");
       continue;
     }
     Phase_Pattern(phase, n_pat).dlim = dlim;

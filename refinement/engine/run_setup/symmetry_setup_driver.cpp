@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/symmetry_setup.h"
 #include "symmetry_setup_internal.h"

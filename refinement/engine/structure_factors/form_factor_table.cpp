@@ -1,4 +1,6 @@
 // Linear interpolation in a tabulated form factor.
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "structure_factors_internal.h"
 
 namespace Structure_Factors {

@@ -6,6 +6,8 @@
 #include <complex>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "structure_factors_internal.h"
 #include "valence_harmonics/orbx_spherical_harmonics.h"
@@ -39,7 +41,7 @@ void Harmonic_Shape_Form_Factor(const Data_Model::Pattern_Calculation& calc, int
   const Data_Model::Species_Table_Record& sp = calc.pattern.Species;
   const int n = std::abs(species);
   float f = Analytic_Form_Factor(sp, n, s2);
-  if (std::abs(calc.phase_patterns[phase].Jtyp) == 4) f = Mott_Bethe(sp, n, f, s2);
+  if (Data_Model::Electron_Job(calc.phase_patterns[phase].Jtyp)) f = Mott_Bethe(sp, n, f, s2);
   const float f2 = sp.Imag_Part[n];
   const float Q = 12.566371f * std::sqrt(s2);
   const double x = static_cast<double>(Q) * a.Atom_Values[19];

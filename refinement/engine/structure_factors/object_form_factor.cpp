@@ -8,7 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "structure_factors_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -114,7 +121,7 @@ Data_Model::Object_Entry& Set_Up_Object(const Data_Model::Pattern_Calculation& c
       Write_Banner();
       table.Banner_Written = true;
     }
-    Run_Services::Screen_Message_Entry(Format_IO::Write(
+    Run_Services::Observer().Screen(Format_IO::Write(
         "(a,i3)", " => Number of objects greater than the maximum:", Data_Model::Max_Objects));
     Run_Services::Fatal_Stop(" Too many form factors ");
   }
@@ -330,7 +337,7 @@ void Object_Form_Factor(const Data_Model::Pattern_Calculation& calc, int phase, 
   if (kind == "SPHS") {
     float f = f_xray() + sp.Real_Part[n];
     f_im = sp.Imag_Part[n];
-    if (std::abs(calc.phase_patterns[phase].Jtyp) == 4) f = Mott_Bethe(sp, n, f, s2);
+    if (Data_Model::Electron_Job(calc.phase_patterns[phase].Jtyp)) f = Mott_Bethe(sp, n, f, s2);
     const double R = v[19], N = v[20], x = static_cast<double>(Q) * R;
     // A shell of zero radius is its N atoms at the centre.
     const double j0 = std::abs(x) > 1e-12 ? std::sin(x) / x : 1.0;

@@ -12,6 +12,12 @@
 
 #include "structure_factors_internal.h"
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "text_math/kit_math.h"
 
 namespace Structure_Factors {
@@ -129,7 +135,7 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
   const Data_Model::Species_Table_Record& sp = pat.Species;
   const bool wanted = Atom_Derivatives_Wanted(c, phase);
   const bool acentric = centro == 1;
-  const bool electrons = std::abs(pp.Jtyp) == 4;
+  const bool electrons = Data_Model::Electron_Job(pp.Jtyp);
   if (modes) Build_Mode_Positions(c, phase, n, offset);
   const Data_Model::Mode_Phase_State& mode_state = c.objects.Mode_Phases[phase];
   const bool refined_modes =

@@ -5,8 +5,15 @@
 #include <cctype>
 #include <string>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "scattering_tables/orbx_element_data.h"
 #include "structure_factors_internal.h"
 #include "text_math/file_units.h"
@@ -24,7 +31,7 @@ void List_Line(std::string_view line) {
 
 void Species_Failure(std::string_view line, std::string_view box, bool listed) {
   if (listed) List_Line(line);
-  Run_Services::Screen_Message_Entry(line.substr(0, std::min<std::size_t>(80, line.size())));
+  Run_Services::Observer().Screen(line.substr(0, std::min<std::size_t>(80, line.size())));
   Run_Services::Fatal_Stop(box);
 }
 
@@ -224,7 +231,7 @@ void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
 // hybrid and the multipole model have no tabulated option) whose radial
 // model is 0..l.
 bool Tabulated_Orbital(const Data_Model::Atom_Param_Record& atom, int l) {
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Records().Atom_Blocks;
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
   if (l > 3 || atom.Spc < 1 || atom.Spc > blocks.Multipole_Count) return false;
   const int model = blocks.Multipole[atom.Spc].Exponents[2];
   return model >= 0 && model <= l;

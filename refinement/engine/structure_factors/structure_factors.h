@@ -34,6 +34,7 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_calculation.h"
+#include "engine/data_model/pattern_record.h"
 
 namespace Structure_Factors {
 

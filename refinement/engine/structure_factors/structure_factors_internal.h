@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/structure_factors/structure_factors.h"
 
 namespace Structure_Factors {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/simulated_examples.h"
 #include "os/os.h"
 #include "support/kestrano_w_example.h"
-#include "engine/tests/support/simulated_examples.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/tests/support/engine_test_support.h"

@@ -8,7 +8,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/data_model/slot_operations.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"

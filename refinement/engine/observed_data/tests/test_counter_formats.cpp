@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "observed_fixture_cases.h"
 #include "reflections_patterns/orbx_powder_data.h"
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
 #include "observed_fixture_cases.h"
 #include "reflections_patterns/orbx_powder_data.h"
 

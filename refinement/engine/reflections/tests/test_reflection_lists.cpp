@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_setup/init_globals.h"

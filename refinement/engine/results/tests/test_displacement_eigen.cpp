@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/results/cycle_results.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"

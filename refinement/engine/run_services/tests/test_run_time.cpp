@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "symmetry/orbx_space_groups.h"

@@ -2,8 +2,11 @@
 // coefficients; local axes from atom information; the orthonormal frame.
 #include <gtest/gtest.h>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_fixture.h"
 #include "symmetry/orbx_cell.h"

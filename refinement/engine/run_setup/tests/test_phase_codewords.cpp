@@ -1,7 +1,9 @@
 // The codeword listing of the profile parameters of a phase in a pattern.
 #include <gtest/gtest.h>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_fixture.h"
 

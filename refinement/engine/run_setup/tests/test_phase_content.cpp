@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/phase_setup_internal.h"
 #include "phase_setup_fixture.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "engine/control_file/tests/support/pcr_fixtures.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "phase_setup_fixture.h"

@@ -1,7 +1,8 @@
 // The plot window of a pattern and the anomalous column of a phase.
 #include <gtest/gtest.h>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup_internal.h"
 #include "phase_setup_fixture.h"
 

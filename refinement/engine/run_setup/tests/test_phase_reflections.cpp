@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/run_conditions.h"

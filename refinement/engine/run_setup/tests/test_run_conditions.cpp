@@ -16,7 +16,8 @@
 
 #include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
@@ -25,7 +26,6 @@
 #include "engine/run_setup/run_conditions.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
-#include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "text_math/file_units.h"
 
 namespace {

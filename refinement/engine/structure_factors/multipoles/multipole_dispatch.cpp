@@ -2,7 +2,7 @@
 // to magnetic scattering lengths, and the spherical "MPOL" amplitude.
 #include <string>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "multipole_form_factors_internal.h"
 #include "text_math/kit_text.h"
 

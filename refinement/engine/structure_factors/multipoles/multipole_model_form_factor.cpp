@@ -6,7 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "multipole_form_factors_internal.h"
 
 namespace Multipole_Form_Factors {

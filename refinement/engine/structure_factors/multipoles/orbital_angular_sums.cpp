@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "multipole_form_factors_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
 
@@ -69,11 +71,11 @@ Gaunt_Table Build_Gaunt_Table() {
 
 }  // namespace
 
-void Warn(std::string_view text) { Run_Services::Stop_Warning_Box(text); }
+void Warn(std::string_view text) { Run_Services::Observer().Warning_Box(text); }
 
 const Data_Model::Multipole_Record* Form_Factor_Record(int atom) {
   const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Records().Atom_Blocks;
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
   if (a.Spc >= 1 && a.Spc <= blocks.Multipole_Count) return &blocks.Multipole[a.Spc];
   Warn(" No exponents or local axes for the form factor of atom " + a.Atom_Label +
        ": nothing is calculated");

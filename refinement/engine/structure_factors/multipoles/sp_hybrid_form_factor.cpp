@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "multipole_form_factors_internal.h"
 
 namespace Multipole_Form_Factors {

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Engine_Test {
 

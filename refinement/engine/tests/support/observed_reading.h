@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine_test_support.h"
 

@@ -7,7 +7,9 @@
 
 #include "calculation_fixture.h"
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 
 namespace Engine_Test {

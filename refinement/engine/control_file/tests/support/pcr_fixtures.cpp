@@ -5,7 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "text_math/file_units.h"
