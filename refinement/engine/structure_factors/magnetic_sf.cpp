@@ -531,3 +531,50 @@ bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection,
 }
 
 }  // namespace Structure_Factors
+
+namespace Structure_Factors {
+
+bool Magnetic_Phase_Intensity(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
+                              int first_atom, const Real3& h, float s2, float& intensity,
+                              Sf_Workspace* work) {
+  namespace Job = Data_Model::Phase_Job;
+  const int p = c.p;
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  const int kv = c.arrays.IHKL(reflection, p);
+  intensity = 0.0f;
+  float magnetic = 0.0f;
+  switch (std::abs(ph.JBT)) {
+    case Job::Magnetic:
+      if (!Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, magnetic, {.kvec = kv}))
+        return false;
+      break;
+    case Job::Magnetic_Spherical: {
+      std::array<int, 3> H{};
+      for (int q = 0; q < 3; ++q) {
+        const float k = kv >= 1 && kv <= Data_Model::N_EQ ? ph.Kvec_Values(kv, q + 1) : 0.0f;
+        H[static_cast<std::size_t>(q)] =
+            static_cast<int>(std::lround(h[static_cast<std::size_t>(q)] - k));
+      }
+      Conical_Magnetic_Sf(c, reflection, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, H, h, s2,
+                          magnetic, kv);
+      break;
+    }
+    case Job::Nuclear_Magnetic: {
+      if (kv == 0)
+        Object_Phase_Sf(c, reflection, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, h, s2,
+                        intensity, work);
+      const bool any_moment = ph.MagMat > 0;
+      if (any_moment &&
+          !Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, magnetic, {.kvec = kv}))
+        return false;
+      break;
+    }
+    default:
+      return false;
+  }
+  c.arrays.FF_Mag(reflection, p) = magnetic;
+  intensity += magnetic;
+  return true;
+}
+
+}  // namespace Structure_Factors

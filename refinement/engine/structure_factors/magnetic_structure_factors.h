@@ -87,3 +87,17 @@ bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection,
 void Fold_Magnetic_Phases();
 
 }  // namespace Structure_Factors
+
+namespace Structure_Factors {
+
+// The intensity of reflection `reflection` (vector h) of a phase with
+// magnetic atoms, for the profile calculation: job types +-1 the magnetic
+// share, +-5 the cone, +-10 the nuclear structure factor of the
+// fundamentals (Object_Phase_Sf) plus the magnetic share; the magnetic
+// share is also kept in FF_Mag.  False for a model this program does not
+// compute (basis functions) or another job type.
+bool Magnetic_Phase_Intensity(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
+                              int first_atom, const Real3& h, float s2, float& intensity,
+                              Sf_Workspace* work = nullptr);
+
+}  // namespace Structure_Factors
