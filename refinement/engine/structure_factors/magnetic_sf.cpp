@@ -545,6 +545,7 @@ bool Magnetic_Phase_Intensity(const Data_Model::Pattern_Calculation& c, int refl
   float magnetic = 0.0f;
   switch (std::abs(ph.JBT)) {
     case Job::Magnetic:
+      if (kv == 0 && ph.Nvk != 0) break;
       if (!Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, magnetic, {.kvec = kv}))
         return false;
       break;
@@ -563,7 +564,9 @@ bool Magnetic_Phase_Intensity(const Data_Model::Pattern_Calculation& c, int refl
       if (kv == 0)
         Object_Phase_Sf(c, reflection, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, h, s2,
                         intensity, work);
-      const bool any_moment = ph.MagMat > 0;
+      // Moments modulated by propagation vectors scatter only into their
+      // satellites; without vectors they add to the fundamentals.
+      const bool any_moment = ph.MagMat > 0 && (kv != 0 || ph.Nvk == 0);
       if (any_moment &&
           !Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, magnetic, {.kvec = kv}))
         return false;
