@@ -151,6 +151,10 @@ void Final_Output(int phase_capacity) {
       }
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
     }
+    for (int k = 1; k <= nphase; ++k)
+      if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Magnetic &&
+          Data_Model::Phase(k).Nvk <= 1)
+        Write_Magnetic_Cif(k, Data_Model::Phase_Atom_Offset(k));
     if (g.ICRYG != 0) break;
     // The profile file in the layouts written here (1, +3, -3); values
     // other than 0, 2 and 4 to 7 (the IGOR, plain and Grace files, not
