@@ -32,6 +32,7 @@ struct Start {
   std::array<float, 3> moment{3.0f, 0.0f, 1.0f};  // Rx Ry Rz, or Rm Rphi Rtheta
   std::array<int, 3> moment_codes{};
   int scale_code = 0, a_code = 0, c_code = 0, back_code = 0;
+  bool save_magnetic = false;  // the SAVE_MAG_STRF command
 };
 
 std::string Code(int n) {
@@ -69,7 +70,8 @@ std::string Control_File(const Start& s) {
        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
        "!-------------------------------------------------------------------------------\n"
        "MnO-like\n!\n"
-       "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+    << (s.save_magnetic ? "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n" : "")
+    << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   std::snprintf(line, sizeof line, "   2   0   0 0.0 0.0 1.0 %3d   0   1   0   0        0.000   1   5   0\n", s.jbt);
   f << line
     << "!\nP -1                     <--Space group symbol for hkl generation\n"
@@ -157,8 +159,22 @@ class Magnetic_Run_Test : public ::testing::Test {
   Engine_Test::Scratch_Directory scratch;
 };
 
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
 TEST_F(Magnetic_Run_Test, MomentsScaleAndCellRefineBackToTheirGeneratingValues) {
-  ASSERT_EQ(Run_KestranoC("calc", Start{}), 0);
+  Start generating;
+  generating.save_magnetic = true;
+  ASSERT_EQ(Run_KestranoC("calc", generating), 0);
+  // The magnetic structure factors and interaction vectors, and the
+  // phase's reflection list, of the generating model.
+  const std::string golden = std::string(ORBX_TEST_DATA_DIR) + "/tests/data/";
+  EXPECT_EQ(Lines("calc_ph1.mstf"), Lines(golden + "magnetic_calc_ph1.mstf"));
+  EXPECT_EQ(Lines("calc1.hkl"), Lines(golden + "magnetic_calc1.hkl"));
   const std::vector<double> y = Calculated("calc.prf");
   ASSERT_EQ(y.size(), 2201u);
   std::mt19937 random(20261227u);

@@ -167,6 +167,12 @@ void Final_Output(int phase_capacity) {
         Pattern_Files::Write_Prf_File(p, r, n_vectors, bg_min[p], ymax[p]);
       File_Units::Close(Run_Services::Run_File_Unit(11));
     }
+    // Phases given by symmetry operators (their observed F2 are in BSFA).
+    for (int k = 1; k <= nphase; ++k) {
+      const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
+      if (Data_Model::Phase(k).Isy != 0 && pp.Phase_Contributes != 0 && pp.Irf < 1 && pp.Irf != -4)
+        Write_Phase_Reflections(p, r, k);
+    }
   }
 
   Parameter_List(n_refined);

@@ -100,7 +100,7 @@ bool Write_Magnetic_Cif(int p, int offset) {
   } else {
     if (ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y") K /= 2;
     for (int v = 1; v <= K; ++v) {
-      labels.push_back(ORBX_Text::Squeeze_Blanks("Kv_" + Format_IO::Write("(i2)", v)));
+      labels.push_back(Trimmed(ORBX_Text::Squeeze_Blanks("Kv_" + Format_IO::Write("(i2)", v))));
       for (int c = 1; c <= 3; ++c) {
         const float k = std::abs(ph.Kvec_Values(v, c));
         const float f = k - std::floor(k);
@@ -263,8 +263,8 @@ bool Write_Magnetic_Cif(int p, int offset) {
                                    g.m[1], g.m[2]));
   L.push_back("");
 
-  const std::string name = ORBX_Text::Squeeze_Blanks(
-      Trimmed(Run_Services::Front_End().pcr_code) + Format_IO::Write("(i2)", p) + ".mcif");
+  const std::string name = Trimmed(ORBX_Text::Squeeze_Blanks(
+      Trimmed(Run_Services::Front_End().pcr_code) + Format_IO::Write("(i2)", p) + ".mcif"));
   if (!File_Units::Write_Replacing(name, L)) {
     if (listing > 0)
       File_Units::Write_Line(listing, " => The magnetic CIF file " + name + " could not be written");
