@@ -143,6 +143,21 @@ def case_result(cs, refl):
                         if cs.get("model") == "spherical":
                             R = np.linalg.solve(unit, spherical(*at["R"]))
                             Im = np.linalg.solve(unit, spherical(*at["I"]))
+                        if cs.get("model") == "basis":
+                            # The Fourier component of image g at +k:
+                            # 1/2 sum_n c_n (BR - i BI) e^(2 pi i psi), c_n =
+                            # C_n or -i C_n; the moment is twice its real
+                            # part turning with -k.L.
+                            S = np.zeros(3, complex)
+                            for n, (kind, cn) in enumerate(zip(cs["kinds"], at["C"])):
+                                c = cn if kind == 0 else -1j * cn
+                                br = np.array(cs["BR"][gi][n]); bi = np.array(cs["BI"][gi][n])
+                                S += 0.5 * c * (br - 1j * chir * bi)
+                            S *= np.exp(2j * math.pi * at["magph"])
+                            Dm = D if kind_of(cs) != "T" else np.eye(3)
+                            m = Dm @ (2 * (S * np.exp(-2j * math.pi * (np.array(cs["kvecs"][0]) @ L))).real)
+                            F += w * m * np.exp(2j * math.pi * (Q @ (L + xg)))
+                            continue
                         if cs.get("model") == "helix":
                             uu, vv = helix_uv(*at["angles"])
                             R = np.linalg.solve(unit, at["Mr"] * uu)
@@ -160,6 +175,10 @@ def case_result(cs, refl):
     Fp = Fc - np.outer(e, e) @ Fc
     perp2 = float(np.vdot(Fp, Fp).real) * mult * mult
     return perp2, F * mult
+
+
+def kind_of(cs):
+    return cs.get("kind", "N")
 
 
 def fe_j0():
@@ -188,11 +207,19 @@ def write_case(out, name, cs):
             slots = [at["m"], at["cone"], at["phase"], *at.get("axis", [0, 0]), 0, 0, 0, 0, 0, 0, 0, 0, 0]
         elif cs.get("model") == "helix":
             slots = [at["Mr"], at["Mi"], *at["angles"], 0, at["magph"], *at.get("beta", [0] * 6)]
+        elif cs.get("model") == "basis":
+            C = at["C"] + [0.0] * (9 - len(at["C"]))
+            slots = [*C[:6], at["magph"], *C[6:9], 0, 0, 0]
         else:
             slots = [*at["R"], *at["I"], at["magph"], *at.get("beta", [0] * 6)]
         out.write(f"atom {at.get('mag', 1)} {at.get('vek', 0)} {at.get('nt', 1)} "
                   + " ".join(f"{v:.6f}" for v in [*at["x"], at["biso"], at["occ"], *slots]) + "\n")
         out.write("j0 " + " ".join(f"{v:.6f}" for v in at["j0"]) + "\n")
+    if cs.get("model") == "basis":
+        out.write("basis " + " ".join(str(k) for k in cs["kinds"]) + "\n")
+        for g in range(len(cs["ops"])):
+            for n in range(len(cs["kinds"])):
+                out.write(f"bas {g + 1} {n + 1} " + " ".join(f"{v:.6f}" for v in [*cs["BR"][g][n], *cs["BI"][g][n]]) + "\n")
     if "domain" in cs:
         out.write(f"domain {cs['kind']} " + " ".join(str(v) for v in cs["domain"])
                   + (" " + " ".join(f"{v:.6f}" for v in cs["shift"]) if "shift" in cs else "") + "\n")
@@ -273,6 +300,15 @@ def main():
     cases["cone"] = {"cell": ortho, "jbt": 5, "icent": 1, "kvecs": [[0, 0, 0.25]], "equiv": [0],
                      "ops": [ident], "atoms": [atc1, atc2],
                      "refls": refls(hkls, 0) + refls(hkls, 1)}
+    # Basis functions: three functions, the second of imaginary kind, real
+    # and imaginary parts per operator; no anisotropic factors in this model.
+    atb1 = dict(at1, C=[1.2, -0.6, 0.9], magph=0.11, beta=[0] * 6)
+    atb2 = dict(at2, C=[0.4, 1.1, -0.7], magph=-0.2)
+    cases["basis"] = {"cell": mono, "jbt": 1, "model": "basis", "icent": 1, "kvecs": [third],
+                      "equiv": [0], "ops": [ident, two_fold], "atoms": [atb1, atb2],
+                      "refls": refls(hkls, 1), "kinds": [0, 1, 0],
+                      "BR": [[[1, 0, 0], [0, 1, 0], [0, 0, 1]], [[-1, 0, 0], [0, 1, 0], [0, 0, -1]]],
+                      "BI": [[[0, 0.5, 0], [0, 0, 0], [0.3, 0, 0]], [[0, -0.5, 0], [0, 0, 0], [0.3, 0, 0]]]}
     with open(OUT, "w") as out:
         out.write("# Made by tools/structure_factors/make_magnetic_reference.py\n")
         for name, cs in cases.items():

@@ -38,9 +38,11 @@ bool Read_Moment_Lines(Pcr_Lines& lines, int atom) {
 bool Check_Moment_Indices(const Phase_Record& ph, int phase, const Atom_Param_Record& a) {
   const std::string atom = " of atom " + Adjusted(a.Atom_Label) + " in phase " +
                            std::to_string(phase);
-  if (ph.MagMat > 0 && (a.Mag < 1 || a.Mag > ph.MagMat))
+  // Basis functions: |MagMat| sets, each filled for every operator.
+  const int sets = std::abs(ph.MagMat);
+  if (sets > 0 && (a.Mag < 1 || a.Mag > sets))
     return Fault_At_Line(" => Mag = " + std::to_string(a.Mag) + atom + " outside 1.." +
-                         std::to_string(ph.MagMat) +
+                         std::to_string(sets) +
                          (ph.Isy == -2 ? " (sets of basis functions)" : " (magnetic matrix sets)"));
   const int v = std::abs(a.Vek);
   // A negative Vek also takes the next vector, unless the opposites are

@@ -206,6 +206,60 @@ struct Derivative_Entry {
   Real3 re{}, im{};
 };
 
+// Steps 8 and 9 of every member: |M_perp|^2 of F_M (only its real part
+// when `centric` is not 1), F_M in Mhv, and the chain rule through the
+// entries' derivatives of F_M.
+void Finish(const Data_Model::Pattern_Calculation& c, const Data_Model::Phase_Record& ph, int r,
+            const Magnetic_Cell& cell, const Real3& h, float s2, int centric, bool mhv_ok,
+            Real3 re_F, Real3 im_F, const std::vector<Derivative_Entry>* entries, float& result) {
+  auto& mhv = c.arrays.Mhv;
+  if (mhv_ok)
+    for (int i = 1; i <= 3; ++i)
+      mhv(i, r) = std::complex<float>(re_F[static_cast<std::size_t>(i - 1)],
+                                      im_F[static_cast<std::size_t>(i - 1)]) *
+                  ph.Mult_Factor;
+  const float g12 = cell.cos_angle[2], g13 = cell.cos_angle[1], g23 = cell.cos_angle[0];
+  const auto metric_dot = [&](const Real3& u, const Real3& v) {
+    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2] + g12 * (u[0] * v[1] + u[1] * v[0]) +
+           g13 * (u[0] * v[2] + u[2] * v[0]) + g23 * (u[1] * v[2] + u[2] * v[1]);
+  };
+  if (centric != 1) im_F = {};
+  float P = 0.0f, Q = 0.0f;
+  for (std::size_t i = 0; i < 3; ++i) {
+    P += h[i] * re_F[i] / cell.a[i];
+    Q += h[i] * im_F[i] / cell.a[i];
+  }
+  const float M2 = metric_dot(re_F, re_F) + metric_dot(im_F, im_F);
+  const float mult2 = static_cast<float>(ph.Mult_Factor_Sq);
+  result = (M2 - 0.25f * (P * P + Q * Q) / s2) * mult2;
+  if (!entries || entries->empty()) return;
+  Real3 dR{}, dI{};
+  const Real3 row_g[3] = {{1.0f, g12, g13}, {g12, 1.0f, g23}, {g13, g23, 1.0f}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    float sr = 0.0f, si = 0.0f;
+    for (std::size_t j = 0; j < 3; ++j) sr += row_g[i][j] * re_F[j], si += row_g[i][j] * im_F[j];
+    dR[i] = 2.0f * (sr - h[i] / cell.a[i] * 0.25f / s2 * P);
+    dI[i] = centric == 1 ? 2.0f * (si - h[i] / cell.a[i] * 0.25f / s2 * Q) : 0.0f;
+  }
+  float* deriv = c.deriv.data() - 1;
+  for (const Derivative_Entry& e : *entries) {
+    float d = 0.0f;
+    for (std::size_t i = 0; i < 3; ++i) d += e.re[i] * dR[i] + e.im[i] * dI[i];
+    deriv[e.number] += e.multiplier * mult2 * d;
+  }
+}
+
+// An atom with a moment on the reflection's propagation vector k: not of
+// kind 0 or 2, and its Vek 0 (every vector), k, or, negative, |Vek| or its
+// partner.
+bool Carries_Moment(const Data_Model::Atom_Param_Record& atom, int k, int nvk, bool pairs) {
+  if (atom.N_t == 0 || atom.N_t == 2) return false;
+  if (atom.Vek == 0) return true;
+  const int v = std::abs(atom.Vek);
+  const int partner = pairs ? v + nvk / 2 : v + 1;
+  return k == v || (atom.Vek < 0 && k == partner);
+}
+
 struct Family_Call {
   Moment_Model model;
   bool derivatives;
@@ -296,12 +350,7 @@ void Operators_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
       const int a = first_atom + j;
       const Data_Model::Atom_Param_Record& atom = c.atoms[a];
       // 4. Atoms without a moment, or whose vector is not this one.
-      if (atom.N_t == 0 || atom.N_t == 2) continue;
-      if (atom.Vek != 0) {
-        const int v = std::abs(atom.Vek);
-        const int partner = pairs ? v + nvk / 2 : v + 1;
-        if (k != v && !(atom.Vek < 0 && k == partner)) continue;
-      }
+      if (!Carries_Moment(atom, k, nvk, pairs)) continue;
       if (atom.Mag < 1 || atom.Mag > sets) continue;  // refused by the set-up
       const auto& v = atom.Atom_Values;
       Real3 x{v[1], v[2], v[3]};
@@ -407,43 +456,146 @@ void Operators_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
     }
   }
 
-  // 8. |M_perp|^2 with the metric of the phase's cell.
-  const float g12 = cell.cos_angle[2], g13 = cell.cos_angle[1], g23 = cell.cos_angle[0];
-  const auto metric_dot = [&](const Real3& u, const Real3& v) {
-    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2] + g12 * (u[0] * v[1] + u[1] * v[0]) +
-           g13 * (u[0] * v[2] + u[2] * v[0]) + g23 * (u[1] * v[2] + u[2] * v[1]);
-  };
-  float P = 0.0f, Q = 0.0f;
-  for (std::size_t i = 0; i < 3; ++i) {
-    P += h[i] * re_F[i] / cell.a[i];
-    Q += h[i] * im_F[i] / cell.a[i];
-  }
-  if (centric != 1) im_F = {}, Q = 0.0f;
-  const float M2 = metric_dot(re_F, re_F) + metric_dot(im_F, im_F);
-  const float mult2 = static_cast<float>(ph.Mult_Factor_Sq);
-  result = (M2 - 0.25f * (P * P + Q * Q) / s2) * mult2;
-  if (mhv_ok)
-    for (int i = 1; i <= 3; ++i)
-      mhv(i, r) = std::complex<float>(re_F[static_cast<std::size_t>(i - 1)],
-                                      im_F[static_cast<std::size_t>(i - 1)]) *
-                  ph.Mult_Factor;
-  if (!wanted || entries.empty()) return;
+  Finish(c, ph, r, cell, h, s2, centric, mhv_ok, re_F, im_F, wanted ? &entries : nullptr, result);
+}
 
-  // 9. dResult/dF_i, then the chain through each entry.
-  Real3 dR{}, dI{};
-  const Real3 row_g[3] = {{1.0f, g12, g13}, {g12, 1.0f, g23}, {g13, g23, 1.0f}};
-  for (std::size_t i = 0; i < 3; ++i) {
-    float sr = 0.0f, si = 0.0f;
-    for (std::size_t j = 0; j < 3; ++j) sr += row_g[i][j] * re_F[j], si += row_g[i][j] * im_F[j];
-    dR[i] = 2.0f * (sr - h[i] / cell.a[i] * 0.25f / s2 * P);
-    dI[i] = centric == 1 ? 2.0f * (si - h[i] / cell.a[i] * 0.25f / s2 * Q) : 0.0f;
+
+// Moments from basis functions of irreducible representations: m_g =
+// sum_n c_n (B^R_n - i s B^I_n) for operator g of the atom's set, c_n = f C_n
+// or -i s_k f C_n, summed in full complex arithmetic.
+void Basis_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, int nsym, int nat,
+              int first_atom, int icent, const Real3& h_in, float s2, float& result,
+              const Magnetic_Options& o, bool derivatives) {
+  using C = std::complex<float>;
+  const int p = c.p;
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
+  const Data_Model::Pattern_Record& pat = c.pattern;
+  const Data_Model::Basis_Functions& B = c.records.Basis;
+  auto& mhv = c.arrays.Mhv;
+  const bool mhv_ok = mhv.Size() > 0 && mhv.Extent(1) >= 1 && r >= mhv.Lower(2) &&
+                      r < mhv.Lower(2) + mhv.Extent(2);
+  result = 0.0f;
+  const int ajbt = std::abs(ph.JBT);
+  const int k = o.kvec ? *o.kvec : c.arrays.IHKL(r, p);
+  const bool pairs = ph.Nvk_Pair_Flag == "Y";
+  const bool k_equiv = k >= 1 && k <= Data_Model::N_EQ && ph.K_Equivalent[k] == 1;
+  const int nvk = ph.Nvk;
+  int centric = icent;
+  if ((ajbt == 10 || ajbt == 15) && nsym >= 1 && nsym <= Data_Model::N_EQ &&
+      ph.Time_Reversal[nsym] == -1)
+    centric = 1;
+  const float f = nvk == 0 || (ph.Hel != 1 && k_equiv) ? 1.0f : 0.5f;
+  const float s_k = k <= nvk / 2 ? -1.0f : (k_equiv ? -1.0f : 1.0f);
+  const float s = s_k * (o.opposite_chirality ? -1.0f : 1.0f);
+  Real3 h = h_in;
+  const bool on_indices = o.domain && o.domain_kind == 'T';
+  const bool on_moments = o.domain && o.domain_kind != 'T';
+  if (on_indices)
+    for (std::size_t i = 0; i < 3; ++i)
+      h[i] = (*o.domain)[0][i] * h_in[0] + (*o.domain)[1][i] * h_in[1] + (*o.domain)[2][i] * h_in[2];
+  const M3 D = o.domain ? To_M3(*o.domain) : M3{};
+  const Magnetic_Cell cell = Magnetic_Cell_Of(pp);
+  const bool wanted = derivatives && Atom_Derivatives_Wanted(c, phase);
+  int set_offset = 0;
+  for (int q = 1; q < phase; ++q) set_offset += std::abs(c.phases[q].MagMat);
+  const int sets = std::abs(ph.MagMat);
+  const int nbas = std::clamp(ph.N_Bas, 0, 9);
+  static constexpr int Coefficient_Slot[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+  const auto& group = ph.Phase_SpaceGroup.Operators;
+  nsym = std::min(nsym, static_cast<int>(group.size()));
+  Real3 re_F{}, im_F{};
+  std::vector<Derivative_Entry> entries;
+  const auto rotate = [&](const std::array<C, 3>& m) {
+    if (!on_moments) return m;
+    std::array<C, 3> out{};
+    for (std::size_t i = 0; i < 3; ++i) out[i] = D[i][0] * m[0] + D[i][1] * m[1] + D[i][2] * m[2];
+    return out;
+  };
+  for (int j = 1; j <= nat && nsym > 0; ++j) {
+    const Data_Model::Atom_Param_Record& atom = c.atoms[first_atom + j];
+    if (!Carries_Moment(atom, k, nvk, pairs)) continue;
+    if (atom.Mag < 1 || atom.Mag > sets) continue;  // refused by the reader
+    const int sigma = atom.Mag + set_offset;
+    if (sigma > Data_Model::NIREPS) continue;
+    const auto& v = atom.Atom_Values;
+    Real3 x{v[1], v[2], v[3]};
+    if (o.domain && o.shift) {
+      const Real3 dx = Apply(D, x);
+      for (std::size_t q = 0; q < 3; ++q) x[q] = dx[q] + (*o.shift)[q];
+    }
+    const float magph = v[12] - std::trunc(v[12]);
+    float j0 = 1.0f;
+    if (const int m_sp = std::abs(atom.Atom_Species_Index(2, p)); m_sp > 0)
+      j0 = Magnetic_J0(pat.Species, pat.NSCAT, m_sp, s2);
+    const float k_m = (ajbt == 10 || ajbt == 15) && centric == 2 ? 0.1348f : 0.2696f;
+    const float t_iso = std::exp(-s2 * v[4]);
+    const float w = t_iso * k_m * v[5] * j0;
+    std::array<C, 3> F_atom{}, dpos[3]{};
+    std::vector<std::array<C, 3>> dcoef(static_cast<std::size_t>(nbas));
+    for (int g = 1; g <= nsym; ++g) {
+      Real3 hr = h;
+      float ht = 0.0f;
+      if (g > 1) {
+        const auto& R = group[static_cast<std::size_t>(g - 1)].Rotation;
+        const auto& t = group[static_cast<std::size_t>(g - 1)].Translation;
+        for (std::size_t q = 0; q < 3; ++q) hr[q] = h[0] * R[0][q] + h[1] * R[1][q] + h[2] * R[2][q];
+        ht = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
+      }
+      float t = hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + s_k * magph + ht;
+      t -= std::round(t);
+      const C e(std::cos(Two_Pi * t), std::sin(Two_Pi * t));
+      std::array<C, 3> m{};
+      for (int n = 1; n <= nbas; ++n) {
+        // The coefficient's factor: f, or -i s_k f for an imaginary one.
+        const C kind = ph.Coef_Imag_Flags[n] == 1 ? C(0.0f, -s_k * f) : C(f, 0.0f);
+        std::array<C, 3> b{};
+        for (int q = 1; q <= 3; ++q)
+          b[static_cast<std::size_t>(q - 1)] =
+              kind * C(B.BASR(q, n, sigma, g), -s * B.BASI(q, n, sigma, g));
+        const std::array<C, 3> rb = rotate(b);
+        const float cn = v[Coefficient_Slot[n - 1]];
+        for (std::size_t q = 0; q < 3; ++q) {
+          m[q] += cn * rb[q];
+          if (wanted) dcoef[static_cast<std::size_t>(n - 1)][q] += rb[q] * e;
+        }
+      }
+      for (std::size_t q = 0; q < 3; ++q) {
+        const C me = m[q] * e;
+        F_atom[q] += me;
+        if (wanted)
+          for (std::size_t d = 0; d < 3; ++d) dpos[d][q] += C(0.0f, Two_Pi * hr[d]) * me;
+      }
+    }
+    for (std::size_t q = 0; q < 3; ++q) re_F[q] += w * F_atom[q].real(), im_F[q] += w * F_atom[q].imag();
+    if (!wanted) continue;
+    const auto add = [&](int slot, const std::array<C, 3>& dF, float scale) {
+      const int number = atom.Atom_Numbers[slot];
+      if (number == 0) return;
+      Derivative_Entry e{number, atom.Atom_Codes[slot]};
+      for (std::size_t q = 0; q < 3; ++q) {
+        e.re[q] = scale * dF[q].real();
+        e.im[q] = scale * dF[q].imag();
+      }
+      entries.push_back(e);
+    };
+    for (int q = 0; q < 3; ++q) {
+      std::array<C, 3> d = dpos[q];
+      if (o.domain && o.shift) {
+        d = {};
+        for (std::size_t e = 0; e < 3; ++e)
+          for (std::size_t i = 0; i < 3; ++i) d[i] += D[e][static_cast<std::size_t>(q)] * dpos[e][i];
+      }
+      add(q + 1, d, w);
+    }
+    add(4, F_atom, -s2 * w);
+    add(5, F_atom, t_iso * k_m * j0);
+    for (int n = 1; n <= nbas; ++n) add(Coefficient_Slot[n - 1], dcoef[static_cast<std::size_t>(n - 1)], w);
+    std::array<C, 3> dph{};
+    for (std::size_t q = 0; q < 3; ++q) dph[q] = C(0.0f, Two_Pi * s_k) * F_atom[q];
+    add(12, dph, w);
   }
-  float* deriv = c.deriv.data() - 1;
-  for (const Derivative_Entry& e : entries) {
-    float d = 0.0f;
-    for (std::size_t i = 0; i < 3; ++i) d += e.re[i] * dR[i] + e.im[i] * dI[i];
-    deriv[e.number] += e.multiplier * mult2 * d;
-  }
+  Finish(c, ph, r, cell, h, s2, centric, mhv_ok, re_F, im_F, wanted ? &entries : nullptr, result);
 }
 
 }  // namespace
@@ -506,6 +658,12 @@ void Magnetic_Sf_Helix(const Data_Model::Pattern_Calculation& c, int reflection,
                {Moment_Model::Helix, true, {}, 0});
 }
 
+void Magnetic_Sf_Basis(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
+                       int nsym, int nat, int first_atom, int icent, const Real3& h, float s2,
+                       float& result, const Magnetic_Options& options) {
+  Basis_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, options, true);
+}
+
 void Magnetic_Sf_Fast(const Data_Model::Pattern_Calculation& c, int table_top, int reflection,
                       int phase, int nsym, int nat, int first_atom, int icent, const Real3& h,
                       float s2, float& result, std::span<const float> form_factors,
@@ -525,7 +683,11 @@ bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection,
                       options);
     return true;
   }
-  if (ph.Isy == -2) return false;
+  if (ph.Isy == -2) {
+    Magnetic_Sf_Basis(c, reflection, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, h, s2, result,
+                      options);
+    return true;
+  }
   Magnetic_Sf(c, reflection, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, h, s2, result, options);
   return true;
 }

@@ -6,6 +6,7 @@
 //   Magnetic_Sf          |M_perp|^2 of one reflection, F_M in Mhv, and the
 //                        derivatives of the atom parameters in DERIV
 //   Magnetic_Sf_Helix    the same for helices (Mr, Mi, Chi, Phi, Theta)
+//   Magnetic_Sf_Basis    the same for basis functions of representations
 //   Magnetic_Sf_Fast     Magnetic_Sf without derivatives, its form factors
 //                        taken from a table per reflection and atom
 //   Conical_Magnetic_Sf  the magnetic intensity of a conical structure
@@ -57,6 +58,11 @@ void Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int p
 void Magnetic_Sf_Helix(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                        int nsym, int nat, int first_atom, int icent, const Real3& h, float s2,
                        float& result, const Magnetic_Options& options = {});
+// The same for moments combined from basis functions of irreducible
+// representations (Isy -2): coefficients C1..C9 in slots 6-11 and 13-15.
+void Magnetic_Sf_Basis(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
+                       int nsym, int nat, int first_atom, int icent, const Real3& h, float s2,
+                       float& result, const Magnetic_Options& options = {});
 // Without derivatives; the form factor of the j-th atom of the phase for
 // reflection r is element (table_top - r) nat + j of `form_factors`
 // (reflections in decreasing order, one block of nat values each).
@@ -74,8 +80,8 @@ void Conical_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflectio
                          const Real3& h, float s2, float& result, std::optional<int> kvec = {});
 
 // The magnetic share of a reflection by the phase's model: Hel 2 the helix,
-// otherwise the operators' routine.  Returns false (and nothing is done)
-// for a basis-function phase (Isy -2), which this program does not compute.
+// Isy -2 the basis functions, otherwise the operators' routine.  True when
+// the phase's model is one of them (always, so far).
 bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                        int first_atom, const Real3& h, float s2, float& result,
                        const Magnetic_Options& options = {});

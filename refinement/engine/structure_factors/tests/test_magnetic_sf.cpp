@@ -58,6 +58,14 @@ struct Ref_Case {
   sf::Int33 D{};
   sf::Real3 t{};
   std::vector<Ref_Reflection> refls;
+  // Basis functions: the kind of each coefficient, and per operator and
+  // function the real and imaginary parts.
+  std::vector<int> kinds;
+  struct Basis_Line {
+    int op = 0, n = 0;
+    std::array<float, 6> v{};
+  };
+  std::vector<Basis_Line> basis;
 };
 
 std::map<std::string, Ref_Case> Read_Cases() {
@@ -106,6 +114,13 @@ std::map<std::string, Ref_Case> Read_Cases() {
       for (auto& row : cs.D)
         for (int& v : row) w >> v;
       cs.shift = static_cast<bool>(w >> cs.t[0] >> cs.t[1] >> cs.t[2]);
+    } else if (tag == "basis") {
+      for (int k; w >> k;) cs.kinds.push_back(k);
+    } else if (tag == "bas") {
+      Ref_Case::Basis_Line b;
+      w >> b.op >> b.n;
+      for (float& v : b.v) w >> v;
+      cs.basis.push_back(b);
     } else if (tag == "chirality") {
       cs.chirality = true;
     } else if (tag == "refl") {
@@ -165,6 +180,19 @@ void Build(const Ref_Case& cs) {
   }
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) ph.Work_Orth_Cr(i + 1, j + 1) = cs.orth_cr[static_cast<std::size_t>(3 * i + j)];
+  if (!cs.kinds.empty()) {
+    ph.Isy = -2;
+    ph.N_Bas = static_cast<int>(cs.kinds.size());
+    for (int n = 1; n <= ph.N_Bas; ++n) ph.Coef_Imag_Flags[n] = cs.kinds[static_cast<std::size_t>(n - 1)];
+    Basis_Functions& B = Records().Basis;
+    B = Basis_Functions{};
+    B.Irreps_Total = 1;
+    for (const auto& b : cs.basis)
+      for (int q = 1; q <= 3; ++q) {
+        B.BASR(q, b.n, 1, b.op) = b.v[static_cast<std::size_t>(q - 1)];
+        B.BASI(q, b.n, 1, b.op) = b.v[static_cast<std::size_t>(q + 2)];
+      }
+  }
   Species_Table_Record& sp = Pattern(1).Species;
   for (std::size_t a = 0; a < cs.atoms.size(); ++a) {
     const Ref_Atom& r = cs.atoms[a];
@@ -218,7 +246,7 @@ using Magnetic_Sf_Test = Engine_Test::Quiet_Test<>;
 
 TEST_F(Magnetic_Sf_Test, IntensitiesAndVectorsAgreeWithSupercellSums) {
   const auto cases = Read_Cases();
-  ASSERT_GE(cases.size(), 11u);
+  ASSERT_GE(cases.size(), 12u);
   for (const auto& [name, cs] : cases) {
     Build(cs);
     double largest = 0;
@@ -258,6 +286,7 @@ TEST_F(Magnetic_Sf_Test, DerivativesAgreeWithCentralDifferences) {
       {"k_third_chiral", moments}, {"pm_pair", moments},  {"icent2", moments},
       {"domain_N", moments},       {"domain_T", moments}, {"spherical", moments},
       {"helix", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}},     {"cone", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"basis", {1, 2, 3, 4, 5, 6, 7, 8, 12}},
   };
   for (const Slots_Of& entry : table) {
     const Ref_Case& cs = cases.at(entry.name);
