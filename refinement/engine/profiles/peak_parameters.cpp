@@ -66,14 +66,14 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
     case -Job::Magnetic:
     case Job::Magnetic_Spherical:
     case -Job::Magnetic_Spherical:
+    case Job::Displacement_Modes:
+    case -Job::Displacement_Modes:
       // The magnetic share is kept apart in FF_Mag for the agreement
       // factors and listings.
       if (!Structure_Factors::Magnetic_Phase_Intensity(c, i, n, offset, hr, s2, I, &st.sf))
         unavailable();
       return I;
     case Job::Rigid_Body:
-    case Job::Displacement_Modes:
-    case -Job::Displacement_Modes:
       unavailable();
       [[fallthrough]];
     default:

@@ -260,6 +260,58 @@ bool Carries_Moment(const Data_Model::Atom_Param_Record& atom, int k, int nvk, b
   return k == v || (atom.Vek < 0 && k == partner);
 }
 
+// Step 1 of every member: the reflection's vector number k, the centric
+// flag, the Fourier factor f, the signs s_k and s, the reflection vector
+// (turned by a domain of kind T) and the domain matrix.
+struct Reflection_Setup {
+  int k = 0, nvk = 0, centric = 1, ajbt = 0;
+  bool pairs = false, on_moments = false, shifted = false, mhv_ok = false;
+  float f = 1.0f, s_k = -1.0f, s = -1.0f;
+  Real3 h{};
+  M3 D{};
+  Magnetic_Cell cell;
+};
+
+Reflection_Setup Setup(const Data_Model::Pattern_Calculation& c, int r, int phase, int nsym,
+                       int icent, const Real3& h_in, const Magnetic_Options& o, bool helix) {
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  Reflection_Setup u;
+  const auto& mhv = c.arrays.Mhv;
+  u.mhv_ok = mhv.Size() > 0 && mhv.Extent(1) >= 1 && r >= mhv.Lower(2) &&
+             r < mhv.Lower(2) + mhv.Extent(2);
+  u.ajbt = std::abs(ph.JBT);
+  u.k = o.kvec ? *o.kvec : c.arrays.IHKL(r, c.p);
+  u.pairs = ph.Nvk_Pair_Flag == "Y";
+  u.nvk = ph.Nvk;
+  const bool k_equiv = u.k >= 1 && u.k <= Data_Model::N_EQ && ph.K_Equivalent[u.k] == 1;
+  u.centric = icent;
+  if ((u.ajbt == 10 || u.ajbt == 15) && nsym >= 1 && nsym <= Data_Model::N_EQ &&
+      ph.Time_Reversal[nsym] == -1)
+    u.centric = 1;
+  u.f = !helix && (u.nvk == 0 || (ph.Hel != 1 && k_equiv)) ? 1.0f : 0.5f;
+  u.s_k = u.k <= u.nvk / 2 ? -1.0f : (k_equiv ? -1.0f : 1.0f);
+  u.s = u.s_k * (o.opposite_chirality ? -1.0f : 1.0f);
+  u.h = h_in;
+  if (o.domain && o.domain_kind == 'T')
+    for (std::size_t i = 0; i < 3; ++i)
+      u.h[i] = (*o.domain)[0][i] * h_in[0] + (*o.domain)[1][i] * h_in[1] + (*o.domain)[2][i] * h_in[2];
+  u.on_moments = o.domain && o.domain_kind != 'T';
+  u.shifted = o.domain && o.shift;
+  if (o.domain) u.D = To_M3(*o.domain);
+  u.cell = Magnetic_Cell_Of(c.phase_patterns[phase]);
+  return u;
+}
+
+// The position of an atom, moved to D x + t by a domain with a shift.
+Real3 Atom_Position(const Data_Model::Atom_Param_Record& atom, const Reflection_Setup& u,
+                    const Magnetic_Options& o) {
+  Real3 x{atom.Atom_Values[1], atom.Atom_Values[2], atom.Atom_Values[3]};
+  if (!u.shifted) return x;
+  const Real3 dx = Apply(u.D, x);
+  for (std::size_t q = 0; q < 3; ++q) x[q] = dx[q] + (*o.shift)[q];
+  return x;
+}
+
 struct Family_Call {
   Moment_Model model;
   bool derivatives;
@@ -273,40 +325,16 @@ void Operators_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
                   const Magnetic_Options& o, const Family_Call& call) {
   const int p = c.p;
   const Data_Model::Phase_Record& ph = c.phases[phase];
-  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
   const Data_Model::Pattern_Record& pat = c.pattern;
   const Data_Model::Species_Table_Record& sp = pat.Species;
-  auto& mhv = c.arrays.Mhv;
-  const bool mhv_ok = mhv.Size() > 0 && mhv.Extent(1) >= 1 && r >= mhv.Lower(2) &&
-                      r < mhv.Lower(2) + mhv.Extent(2);
   result = 0.0f;
   const int jbt = ph.JBT;
-  const int ajbt = std::abs(jbt);
-  const int k = o.kvec ? *o.kvec : c.arrays.IHKL(r, p);
-  const bool pairs = ph.Nvk_Pair_Flag == "Y";
-  const bool k_valid = k >= 1 && k <= Data_Model::N_EQ;
-  const bool k_equiv = k_valid && ph.K_Equivalent[k] == 1;
-  const int nvk = ph.Nvk;
-  // 1. Bookkeeping.
-  int centric = icent;
-  if ((ajbt == 10 || ajbt == 15) && nsym >= 1 && nsym <= Data_Model::N_EQ &&
-      ph.Time_Reversal[nsym] == -1)
-    centric = 1;
-  float f = 0.5f;
-  if (call.model == Moment_Model::Helix) f = 0.5f;
-  else if (nvk == 0 || (ph.Hel != 1 && k_equiv)) f = 1.0f;
-  const float s_k = k <= nvk / 2 ? -1.0f : (k_equiv ? -1.0f : 1.0f);
-  const float s = s_k * (o.opposite_chirality ? -1.0f : 1.0f);
-  Real3 h = h_in;
-  const bool on_indices = o.domain && o.domain_kind == 'T';
-  const bool on_moments = o.domain && o.domain_kind != 'T';
-  if (on_indices) {
-    const Int33& D = *o.domain;
-    for (std::size_t i = 0; i < 3; ++i)
-      h[i] = D[0][i] * h_in[0] + D[1][i] * h_in[1] + D[2][i] * h_in[2];
-  }
-  const Magnetic_Cell cell = Magnetic_Cell_Of(pp);
-
+  const Reflection_Setup u = Setup(c, r, phase, nsym, icent, h_in, o, call.model == Moment_Model::Helix);
+  const int ajbt = u.ajbt, k = u.k, nvk = u.nvk, centric = u.centric;
+  const bool pairs = u.pairs, on_moments = u.on_moments, mhv_ok = u.mhv_ok;
+  const float f = u.f, s_k = u.s_k, s = u.s;
+  const Real3& h = u.h;
+  const Magnetic_Cell& cell = u.cell;
   Real3 re_F{}, im_F{};
   std::vector<Derivative_Entry> entries;
   const bool wanted = call.derivatives && Atom_Derivatives_Wanted(c, phase);
@@ -333,7 +361,7 @@ void Operators_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
     }
     const int sets = std::clamp(ph.MagMat, 0, Data_Model::NMAGM);
     std::vector<M3> mag(static_cast<std::size_t>(std::max(sets, 1) * nsym));
-    const M3 D = o.domain ? To_M3(*o.domain) : M3{};
+    const M3& D = u.D;
     for (int m = 1; m <= sets; ++m)
       for (int g = 1; g <= nsym; ++g) {
         const int index = ph.MagOp_Index(m, g);
@@ -353,11 +381,7 @@ void Operators_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
       if (!Carries_Moment(atom, k, nvk, pairs)) continue;
       if (atom.Mag < 1 || atom.Mag > sets) continue;  // refused by the set-up
       const auto& v = atom.Atom_Values;
-      Real3 x{v[1], v[2], v[3]};
-      if (o.domain && o.shift) {
-        const Real3 dx = Apply(D, x);
-        for (std::size_t q = 0; q < 3; ++q) x[q] = dx[q] + (*o.shift)[q];
-      }
+      const Real3 x = Atom_Position(atom, u, o);
       const float magph = v[12] - std::trunc(v[12]);
       const float beta[6] = {v[13], v[14], v[15], v[16], v[17], v[18]};
       Atom_Sums sums;
@@ -469,33 +493,16 @@ void Basis_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, int ns
   using C = std::complex<float>;
   const int p = c.p;
   const Data_Model::Phase_Record& ph = c.phases[phase];
-  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
   const Data_Model::Pattern_Record& pat = c.pattern;
   const Data_Model::Basis_Functions& B = c.records.Basis;
-  auto& mhv = c.arrays.Mhv;
-  const bool mhv_ok = mhv.Size() > 0 && mhv.Extent(1) >= 1 && r >= mhv.Lower(2) &&
-                      r < mhv.Lower(2) + mhv.Extent(2);
   result = 0.0f;
-  const int ajbt = std::abs(ph.JBT);
-  const int k = o.kvec ? *o.kvec : c.arrays.IHKL(r, p);
-  const bool pairs = ph.Nvk_Pair_Flag == "Y";
-  const bool k_equiv = k >= 1 && k <= Data_Model::N_EQ && ph.K_Equivalent[k] == 1;
-  const int nvk = ph.Nvk;
-  int centric = icent;
-  if ((ajbt == 10 || ajbt == 15) && nsym >= 1 && nsym <= Data_Model::N_EQ &&
-      ph.Time_Reversal[nsym] == -1)
-    centric = 1;
-  const float f = nvk == 0 || (ph.Hel != 1 && k_equiv) ? 1.0f : 0.5f;
-  const float s_k = k <= nvk / 2 ? -1.0f : (k_equiv ? -1.0f : 1.0f);
-  const float s = s_k * (o.opposite_chirality ? -1.0f : 1.0f);
-  Real3 h = h_in;
-  const bool on_indices = o.domain && o.domain_kind == 'T';
-  const bool on_moments = o.domain && o.domain_kind != 'T';
-  if (on_indices)
-    for (std::size_t i = 0; i < 3; ++i)
-      h[i] = (*o.domain)[0][i] * h_in[0] + (*o.domain)[1][i] * h_in[1] + (*o.domain)[2][i] * h_in[2];
-  const M3 D = o.domain ? To_M3(*o.domain) : M3{};
-  const Magnetic_Cell cell = Magnetic_Cell_Of(pp);
+  const Reflection_Setup u = Setup(c, r, phase, nsym, icent, h_in, o, false);
+  const int ajbt = u.ajbt, k = u.k, nvk = u.nvk, centric = u.centric;
+  const bool pairs = u.pairs, on_moments = u.on_moments, mhv_ok = u.mhv_ok;
+  const float f = u.f, s_k = u.s_k, s = u.s;
+  const Real3& h = u.h;
+  const M3& D = u.D;
+  const Magnetic_Cell& cell = u.cell;
   const bool wanted = derivatives && Atom_Derivatives_Wanted(c, phase);
   int set_offset = 0;
   for (int q = 1; q < phase; ++q) set_offset += std::abs(c.phases[q].MagMat);
@@ -519,11 +526,7 @@ void Basis_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, int ns
     const int sigma = atom.Mag + set_offset;
     if (sigma > Data_Model::NIREPS) continue;
     const auto& v = atom.Atom_Values;
-    Real3 x{v[1], v[2], v[3]};
-    if (o.domain && o.shift) {
-      const Real3 dx = Apply(D, x);
-      for (std::size_t q = 0; q < 3; ++q) x[q] = dx[q] + (*o.shift)[q];
-    }
+    const Real3 x = Atom_Position(atom, u, o);
     const float magph = v[12] - std::trunc(v[12]);
     float j0 = 1.0f;
     if (const int m_sp = std::abs(atom.Atom_Species_Index(2, p)); m_sp > 0)
@@ -730,6 +733,14 @@ bool Magnetic_Phase_Intensity(const Data_Model::Pattern_Calculation& c, int refl
       // satellites; without vectors they add to the fundamentals.
       const bool any_moment = ph.MagMat > 0 && (kv != 0 || ph.Nvk == 0);
       if (any_moment &&
+          !Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, magnetic, {.kvec = kv}))
+        return false;
+      break;
+    }
+    case Job::Displacement_Modes: {
+      Modulated_Sf(c, reflection, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, h, s2, intensity);
+      const bool moments = ph.MagMat > 0 && kv >= 1 && kv <= Data_Model::N_EQ && ph.K_Used[kv] == 1;
+      if (moments &&
           !Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, magnetic, {.kvec = kv}))
         return false;
       break;

@@ -79,6 +79,19 @@ void Conical_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflectio
                          int nsym, int nat, int first_atom, int icent, const std::array<int, 3>& H,
                          const Real3& h, float s2, float& result, std::optional<int> kvec = {});
 
+// The multipliers L1, L2, L3 of the commensurate supercell of a modulated
+// phase over its vectors 1..count (those of the moments left out): the
+// least common multiples of the denominators of each component (the first
+// i/j, i <= 500, j <= 1000, within 0.001).  False, with the vector in
+// `failed_vector`, when a component has no such fraction.
+bool Kvector_Supercell(const Data_Model::Phase_Record& phase, int count, std::array<int, 3>& L,
+                       int* failed_vector = nullptr);
+// |F|^2 of a reflection of a displacively modulated phase (job type 15)
+// computed in its supercell, with ASFA, BSFA (and FHASEN) of the reflection
+// and the derivatives of the atom and mode parameters.
+void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym,
+                  int nat, int first_atom, int icent, const Real3& h, float s2, float& result);
+
 // The magnetic share of a reflection by the phase's model: Hel 2 the helix,
 // Isy -2 the basis functions, otherwise the operators' routine.  True when
 // the phase's model is one of them (always, so far).
