@@ -131,6 +131,13 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
     std::vector<double> dC, dS;  // by slot 1..64
   };
   std::vector<Atom_Terms> terms(static_cast<std::size_t>(std::max(nat, 0)));
+  // Per mode of the atom in hand: cos and sin of theta and of the image's
+  // theta, kept for the derivatives.
+  struct Mode_Phase {
+    double ct, st, ct2, st2;
+  };
+  std::vector<Mode_Phase> mp;
+  std::vector<Mode> modes;
   for (int i = 1; i <= nat; ++i) {
     const Data_Model::Atom_Param_Record& atom = c.atoms[first_atom + i];
     const auto& v = atom.Atom_Values;
@@ -155,7 +162,7 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
     at.w = v[5] * at.t_iso * f;
     at.w2 = v[5] * at.t_iso * f2;
     // Modes.
-    std::vector<Mode> modes;
+    modes.clear();
     for (int m = 1; m <= std::clamp(atom.Nki, 0, Data_Model::Max_K_Lines); ++m) {
       const int s = 19 + 7 * (m - 1);
       Mode md{{v[s], v[s + 1], v[s + 2]}, {v[s + 3], v[s + 4], v[s + 5]}, v[s + 6],
@@ -178,20 +185,25 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
           for (int n3 = 0; n3 < L[2]; ++n3) {
             const double hn = Two_Pi * (h[0] * n1 + h[1] * n2 + h[2] * n3);
             double delta = 0, delta_image = 0;
-            // Per mode: theta, and the parts of delta (for the derivatives).
-            struct Mode_Phase {
-              double ct, st, ct2, st2;
-            };
-            std::vector<Mode_Phase> mp(modes.size());
+            mp.resize(modes.size());
             for (std::size_t m = 0; m < modes.size(); ++m) {
               const Mode& md = modes[m];
               const int kv = std::clamp(md.vector, 1, Data_Model::N_EQ);
               const double kn = ph.Kvec_Values(kv, 1) * n1 + ph.Kvec_Values(kv, 2) * n2 +
                                 ph.Kvec_Values(kv, 3) * n3;
-              const double theta = Two_Pi * (kn + ph.DPhas(md.set, g) + md.psi);
-              const double theta2 =
-                  theta - Two_Pi * (ph.Kvec_Values(kv, 1) + ph.Kvec_Values(kv, 2) + ph.Kvec_Values(kv, 3));
-              mp[m] = {std::cos(theta), std::sin(theta), std::cos(theta2), std::sin(theta2)};
+              // In cycles, reduced to within half a turn before the sines.
+              double t1 = kn + ph.DPhas(md.set, g) + md.psi;
+              t1 -= std::round(t1);
+              const float theta = Two_Pi * static_cast<float>(t1);
+              mp[m].ct = std::cos(theta), mp[m].st = std::sin(theta);
+              if (icent == 2) {
+                double t2 = t1 - (ph.Kvec_Values(kv, 1) + ph.Kvec_Values(kv, 2) + ph.Kvec_Values(kv, 3));
+                t2 -= std::round(t2);
+                const float theta2 = Two_Pi * static_cast<float>(t2);
+                mp[m].ct2 = std::cos(theta2), mp[m].st2 = std::sin(theta2);
+              } else {
+                mp[m].ct2 = mp[m].ct, mp[m].st2 = mp[m].st;
+              }
               const Real3& qd = o.q[static_cast<std::size_t>(md.set - 1)];
               for (int cc = 0; cc < 3; ++cc) {
                 const double qa = Two_Pi * qd[static_cast<std::size_t>(cc)] / cell.a[static_cast<std::size_t>(cc)];
@@ -200,13 +212,17 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
               }
             }
             const double phi = phi0 + hn + delta;
-            const double cs = std::cos(phi), sn = std::sin(phi);
+            // Brought within half a turn first: the library's sines of small
+            // arguments are the fast ones.
+            const double phi_r = phi - 6.283185307179586 * std::round(phi / 6.283185307179586);
+            const double cs = std::cos(phi_r), sn = std::sin(phi_r);
             at.C += T * cs * norm;
             at.S += T * sn * norm;
             double cs2 = 0, sn2 = 0;
             const double phi2 = -phi0 + hn - delta_image;
             if (icent == 2) {
-              cs2 = std::cos(phi2), sn2 = std::sin(phi2);
+              const double phi2_r = phi2 - 6.283185307179586 * std::round(phi2 / 6.283185307179586);
+              cs2 = std::cos(phi2_r), sn2 = std::sin(phi2_r);
               at.C += T * cs2 * norm2;
               at.S += T * sn2 * norm2;
             }
