@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -326,6 +327,35 @@ TEST_F(Magnetic_Sf_Test, DerivativesAgreeWithCentralDifferences) {
         }
     }
   }
+}
+
+// A cone atom with no moment and one with no occupancy still get the
+// derivatives of the terms they enter linearly (no division by the value).
+TEST_F(Magnetic_Sf_Test, ConeDerivativesAtZeroMomentAndOccupancy) {
+  const auto cases = Read_Cases();
+  const Ref_Case& cs = cases.at("cone");
+  int checked = 0;
+  for (const auto& [atom, slot] : {std::pair{1, 6}, std::pair{2, 5}}) {
+    Build(cs);
+    Atom(atom).Atom_Values[slot] = 0.0f;  // the first atom's P6, the second's occupancy
+    const int n = Engine_Test::Refine_Atom(atom, slot);
+    Global().ICRYG = 0;
+    Phase(1).Atoms_Fixed = false;
+    for (const Ref_Reflection& r : cs.refls) {
+      auto& deriv = Arrays().DERIV;
+      deriv.Fill(0.0f);
+      const float f0 = Intensity(cs, r);
+      if (f0 < 1e-4f) continue;
+      const float analytic = deriv.All()[static_cast<std::size_t>(n - 1)];
+      const double fd = Engine_Test::Central_Difference(Atom(atom).Atom_Values[slot], 1e-3f,
+                                                        [&] { return Intensity(cs, r); });
+      EXPECT_TRUE(std::isfinite(analytic));
+      EXPECT_NEAR(analytic, fd, 3e-3 * std::abs(fd) + 5e-4 * f0)
+          << "atom " << atom << " slot " << slot << " at " << r.h << r.k << r.l;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 3);
 }
 
 }  // namespace
