@@ -7,6 +7,7 @@
 #include "control_file_internal.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/engine_codes.h"
 
 namespace Control_File {
 
@@ -33,6 +34,30 @@ bool Read_Moment_Lines(Pcr_Lines& lines, int atom) {
          lines.Numbers("fffffff", c[6], c[7], c[8], c[9], c[10], c[11], c[12]);
 }
 
+// The magnetic matrix set and the propagation vector of an atom that
+// carries a moment must be held by its phase: the structure factors index
+// both.  A fault names the atom and its line (the one just read).
+bool Check_Moment_Indices(const Phase_Record& ph, int phase, const Atom_Param_Record& a) {
+  const std::string atom = " of atom " + Adjusted(a.Atom_Label) + " in phase " +
+                           std::to_string(phase);
+  // Basis functions: |MagMat| sets, each filled for every operator.
+  const int sets = std::abs(ph.MagMat);
+  if (sets > 0 && (a.Mag < 1 || a.Mag > sets))
+    return Fault_At_Line(" => Mag = " + std::to_string(a.Mag) + atom + " outside 1.." +
+                         std::to_string(sets) +
+                         (ph.Isy == -2 ? " (sets of basis functions)" : " (magnetic matrix sets)"));
+  const int v = std::abs(a.Vek);
+  // A negative Vek also takes the next vector, unless the opposites are
+  // added to the list (then its partner is the opposite).
+  const bool pairs = ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y";
+  const int needed = a.Vek < 0 && !pairs ? v + 1 : v;
+  if (ph.Nvk > 0 && needed > ph.Nvk)
+    return Fault_At_Line(" => Vek = " + std::to_string(a.Vek) + atom +
+                         " names a propagation vector beyond the " + std::to_string(ph.Nvk) +
+                         " given");
+  return true;
+}
+
 }  // namespace
 
 bool Read_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
@@ -46,6 +71,8 @@ bool Read_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
                         v[7], v[8]))
       return false;
     if (ph.Nvk == 0) a.Vek = 0;
+    if (std::abs(ph.JBT) != Phase_Job::Magnetic_Spherical && !Check_Moment_Indices(ph, phase, a))
+      return false;
     if (!lines.Numbers("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]) ||
         !lines.Numbers("fffffff", v[9], v[10], v[11], v[13], v[14], v[15], v[12]) ||
         !lines.Numbers("fffffff", c[9], c[10], c[11], c[13], c[14], c[15], c[12]))
@@ -70,6 +97,7 @@ bool Read_Nuclear_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int las
                         a.Spc))
       return false;
     if (ph.Nvk == 0) a.Vek = 0;
+    if ((a.N_t == 1 || a.N_t == 3) && !Check_Moment_Indices(ph, phase, a)) return false;
     Check_First_Line(k, {.coordinates = true, .coordinate_text = Coordinate_Text});
     if (!lines.Numbers("fffff", c[1], c[2], c[3], c[4], c[5])) return false;
     bool read = true;

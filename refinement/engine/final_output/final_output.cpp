@@ -168,6 +168,10 @@ void Final_Output(int phase_capacity) {
       if (n_refined > 0 && pr.IANALY != 0 && Data_Model::Job_Refines(pr))
         Pattern_Files::Refinement_Analysis(analysis, analysis.phase_weight);
     }
+    for (int k = 1; k <= nphase; ++k)
+      if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Magnetic &&
+          Data_Model::Phase(k).Nvk <= 1)
+        Write_Magnetic_Cif(k, Data_Model::Phase_Atom_Offset(k));
     if (g.ICRYG != 0) break;
     // The profile file in the layouts written here (1, +3, -3; other
     // values leave an empty file), then the files of Write_Plot_Files (the
@@ -182,6 +186,12 @@ void Final_Output(int phase_capacity) {
       File_Units::Close(Run_Services::Run_File_Unit(11));
     }
     Pattern_Files::Write_Plot_Files(p, r, bg_min[p], ymax[p]);
+    // Phases given by symmetry operators (their observed F2 are in BSFA).
+    for (int k = 1; k <= nphase; ++k) {
+      const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
+      if (Data_Model::Phase(k).Isy != 0 && pp.Phase_Contributes != 0 && pp.Irf < 1 && pp.Irf != -4)
+        Write_Phase_Reflections(p, r, k);
+    }
   }
 
   Parameter_List(n_refined);

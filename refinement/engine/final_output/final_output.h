@@ -44,6 +44,19 @@ void Write_Agreement_Blocks(int pattern, const Fractions& f,
                             const Data_Model::Slots<float, Data_Model::NPHT>& r_bragg,
                             const Data_Model::Slots<float, Data_Model::NPHT>& r_f);
 
+// The magnetic CIF in P1 of phase `phase` (its atoms after `atom_offset`),
+// "<code><phase>.mcif": false, with the reason in the listing, when its
+// propagation vector has a component other than 0 and 1/2 or the file
+// cannot be written.
+bool Write_Magnetic_Cif(int phase, int atom_offset);
+
+// The reflection list of a phase in pattern p (its reflections among the
+// pattern's nref, F2obs in BSFA, F2calc in FF; equal reflections at one
+// position merged) on the per-phase reflection file, preceded, for a phase
+// with SAVE_MAG_STRF in pattern 1, by its "<code>_ph<phase>.mstf" file of
+// magnetic structure factors and interaction vectors.
+void Write_Phase_Reflections(int pattern, int nref, int phase);
+
 // `phase_capacity` is the phase limit of the run (16).
 void Final_Output(int phase_capacity);
 

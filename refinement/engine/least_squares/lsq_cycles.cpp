@@ -18,6 +18,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine_least_squares_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -77,6 +78,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
   const int ncy = g.NCY;
   for (int c = 1; c <= ncy; ++c) {
     for (auto& m : Data_Model::Cycle_Objects().Mode_Phases) m.Done = false;
+    Structure_Factors::Fold_Magnetic_Phases();
     g.Current_Cycle = c;
     Report_Cycle_Start(o, c, files);
 

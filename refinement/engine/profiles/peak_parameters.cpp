@@ -11,6 +11,7 @@
 
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_messages.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -34,7 +35,7 @@ int Atom_Offset(const Pattern_Calculation& c, int n) {
 
 // The structure-factor intensity of a reflection by the phase's job type.
 float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
-                    float s2, bool satellite, Cycle_State& st) {
+                    float s2, bool /*satellite*/, Cycle_State& st) {
   const int p = c.p;
   const Data_Model::Phase_Record& ph = c.phases[n];
   const int offset = Atom_Offset(c, n);
@@ -60,24 +61,19 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
                                              &st.sf);
       return I;
     case Job::Nuclear_Magnetic:
-    case -Job::Nuclear_Magnetic: {
-      if (satellite) unavailable();
-      Structure_Factors::Object_Phase_Sf(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
-                                         &st.sf);
-      // The magnetic share of the phase's magnetic atoms, kept apart in
-      // FF_Mag for the agreement factors and listings.
-      for (int a = offset + 1; a <= offset + ph.Nat; ++a)
-        if (c.atoms[a].Atom_Species_Index(2, p) != 0) unavailable();
-      c.arrays.FF_Mag(i, p) = 0.0f;
-      return I;
-    }
+    case -Job::Nuclear_Magnetic:
     case Job::Magnetic:
     case -Job::Magnetic:
-    case Job::Rigid_Body:
     case Job::Magnetic_Spherical:
     case -Job::Magnetic_Spherical:
     case Job::Displacement_Modes:
     case -Job::Displacement_Modes:
+      // The magnetic share is kept apart in FF_Mag for the agreement
+      // factors and listings.
+      if (!Structure_Factors::Magnetic_Phase_Intensity(c, i, n, offset, hr, s2, I, &st.sf))
+        unavailable();
+      return I;
+    case Job::Rigid_Body:
       unavailable();
       [[fallthrough]];
     default:

@@ -51,6 +51,12 @@ void Form_Factor_Results(const Cycle_Context& c, int phase,
                          const std::vector<Atom_Triples>& triples);
 // A form-factor slot whose shift would exceed this magnitude keeps its value.
 inline constexpr float Form_Factor_Shift_Limit = 10.0f;
+// The magnetic block of a magnetic phase (job types 1, 5, and 10 or 15
+// with magnetic matrices): domain populations, the relations among the
+// moment slots shifted in `triples` restored, their lines with the moduli
+// and components derived from them, and the moment restraints.
+bool Magnetic_Phase(const Data_Model::Phase_Record& phase);
+void Magnetic_Results(Cycle_Context& c, int phase, std::vector<Atom_Triples>& triples);
 // The distance and angle restraints of a phase (listing and summary).
 void Restraint_Results(Cycle_Context& c, int phase);
 // The general linear restraints of the run (listing; their sums also on

@@ -282,6 +282,7 @@ void Phase_Results(Cycle_Context& c, int ph) {
   for (Data_Model::Mode_Amplitude_Record& m : phase.Mode_Amplitudes)
     c.Apply(m.Amplitude, m.Number, m.Multiplier, g.R_at);
   Restraint_Results(c, ph);
+  Magnetic_Results(c, ph, triples);
 
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
     if (Data_Model::Phase_Pattern(ph, p).Phase_Contributes != 0 && Profiles::Pattern_In_Use(p))

@@ -42,6 +42,11 @@ void Decode_Codewords();
 // Phase exclusion and the decoding pass only; `highest` is the highest
 // number met.
 void Decode_All_Codewords(int& highest);
+// The helix constraint of a Hel 1 phase on atom `atom`: job type 1 makes
+// the imaginary part perpendicular to the real one (slot 11 derived and
+// fixed), job type -1 derives the azimuth of the imaginary part (slot 10);
+// a real part along which no value can do so leaves the slot as it is.
+void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g);
 // The highest number of all codewords (nothing is changed).
 void Highest_Code_Number(int& highest);
 // How many codewords carry the parameter number n (nothing is changed).

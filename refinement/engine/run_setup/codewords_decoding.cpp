@@ -57,53 +57,6 @@ bool Decode_Quantity(Quantity q, int& highest) {
 
 namespace {
 
-// The imaginary part of a helical moment made perpendicular to its real
-// part (slots 6-8 real, 9-11 imaginary), the parameter so set no longer
-// refined.
-void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g) {
-  Atom_Param_Record& a = Atom(atom);
-  Slots<float, NAT_P>& v = a.Atom_Values;
-  const int jbt = Phase(phase).JBT;
-  if (jbt == 1 && a.Atom_Numbers[8] != 0) {
-    // Components along the crystal axes, in the metric of unit vectors
-    // along them: I . R = 0 solved for I3.
-    const float r1 = v[6], r2 = v[7], r3 = v[8], i1 = v[9], i2 = v[10];
-    const float den = r1 * cos_b + r3 + r2 * cos_a;
-    // A real part along which no I3 can make I perpendicular (the
-    // denominator vanishes) keeps the I3 it has.
-    if (std::fabs(den) > 1e-12f)
-      v[11] =
-          -(i1 * r1 + i2 * r2 + (i2 * r1 + i1 * r2) * cos_g + (i1 * cos_b + i2 * cos_a) * r3) / den;
-    a.Atom_Codes[11] = 0.0f;
-    a.Atom_Numbers[11] = 0;
-  } else if (jbt == -1 && a.Atom_Numbers[7] != 0) {
-    // Spherical components: 6 modulus, 7 phi, 8 theta of the real part, 9-11
-    // the same of the imaginary part, in degrees.
-    const double phi_r = v[7], theta_r = v[8], theta_i = v[11];
-    if (std::fabs(theta_r - theta_i) > 90.0) {
-      v[10] = v[7];
-      v[11] = static_cast<float>(theta_r + 90.0);
-    } else {
-      // cos(phi_I - phi_R) = -cot(theta_R) cot(theta_I).  A moment along the
-      // polar axis (sin theta 0) makes the cotangent infinite: the product
-      // is then taken at its limit, and the cosine is kept within [-1, 1].
-      const double num = -std::cos(theta_r * ORBX_Kit::Degrees_To_Radians) *
-                         std::cos(theta_i * ORBX_Kit::Degrees_To_Radians);
-      const double den = std::sin(theta_r * ORBX_Kit::Degrees_To_Radians) *
-                         std::sin(theta_i * ORBX_Kit::Degrees_To_Radians);
-      double x = 0.0;
-      if (std::fabs(den) > 1e-12)
-        x = num / den;
-      else if (std::fabs(num) > 1e-12)
-        x = (num > 0.0) == (den >= 0.0) ? 1.0 : -1.0;
-      x = std::clamp(x, -1.0, 1.0);
-      v[10] = static_cast<float>(phi_r + std::acos(x) / ORBX_Kit::Degrees_To_Radians);
-    }
-    a.Atom_Codes[10] = 0.0f;
-    a.Atom_Numbers[10] = 0;
-  }
-}
-
 // Step 1 and 2: whether the call starts plain, Aut forced by an excluded
 // pattern, and the phases that contribute to no refined pattern.
 void Exclude_Phases() {
@@ -200,6 +153,50 @@ void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& hi
     if (ph.Hel == 1) Apply_Helix_Rule(phase, a, cos_a, cos_b, cos_g);
   }
   if (std::abs(ph.JBT) == 4) ph.Aniso_Mode = 1;
+}
+
+void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g) {
+  Atom_Param_Record& a = Atom(atom);
+  Slots<float, NAT_P>& v = a.Atom_Values;
+  const int jbt = Phase(phase).JBT;
+  if (jbt == 1 && a.Atom_Numbers[8] != 0) {
+    // Components along the crystal axes, in the metric of unit vectors
+    // along them: I . R = 0 solved for I3.
+    const float r1 = v[6], r2 = v[7], r3 = v[8], i1 = v[9], i2 = v[10];
+    const float den = r1 * cos_b + r3 + r2 * cos_a;
+    // A real part along which no I3 can make I perpendicular (the
+    // denominator vanishes) keeps the I3 it has.
+    if (std::fabs(den) > 1e-12f)
+      v[11] =
+          -(i1 * r1 + i2 * r2 + (i2 * r1 + i1 * r2) * cos_g + (i1 * cos_b + i2 * cos_a) * r3) / den;
+    a.Atom_Codes[11] = 0.0f;
+    a.Atom_Numbers[11] = 0;
+  } else if (jbt == -1 && a.Atom_Numbers[7] != 0) {
+    // Spherical components: 6 modulus, 7 phi, 8 theta of the real part, 9-11
+    // the same of the imaginary part, in degrees.
+    const double phi_r = v[7], theta_r = v[8], theta_i = v[11];
+    if (std::fabs(theta_r - theta_i) > 90.0) {
+      v[10] = v[7];
+      v[11] = static_cast<float>(theta_r + 90.0);
+    } else {
+      // cos(phi_I - phi_R) = -cot(theta_R) cot(theta_I).  A moment along the
+      // polar axis (sin theta 0) makes the cotangent infinite: the product
+      // is then taken at its limit, and the cosine is kept within [-1, 1].
+      const double num = -std::cos(theta_r * ORBX_Kit::Degrees_To_Radians) *
+                         std::cos(theta_i * ORBX_Kit::Degrees_To_Radians);
+      const double den = std::sin(theta_r * ORBX_Kit::Degrees_To_Radians) *
+                         std::sin(theta_i * ORBX_Kit::Degrees_To_Radians);
+      double x = 0.0;
+      if (std::fabs(den) > 1e-12)
+        x = num / den;
+      else if (std::fabs(num) > 1e-12)
+        x = (num > 0.0) == (den >= 0.0) ? 1.0 : -1.0;
+      x = std::clamp(x, -1.0, 1.0);
+      v[10] = static_cast<float>(phi_r + std::acos(x) / ORBX_Kit::Degrees_To_Radians);
+    }
+    a.Atom_Codes[10] = 0.0f;
+    a.Atom_Numbers[10] = 0;
+  }
 }
 
 void Decode_All_Codewords(int& highest) {

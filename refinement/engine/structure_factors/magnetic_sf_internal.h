@@ -1,0 +1,23 @@
+// What the sources of the magnetic structure factors share.
+#pragma once
+
+#include <array>
+
+#include "engine/data_model/engine_records.h"
+
+namespace Structure_Factors {
+
+// The direct cell of a phase in a pattern from its refined reciprocal
+// metric: a, b, c and cos(alpha), cos(beta), cos(gamma).
+struct Magnetic_Cell {
+  std::array<float, 3> a{1, 1, 1};
+  std::array<float, 3> cos_angle{};
+};
+Magnetic_Cell Magnetic_Cell_Of(const Data_Model::Phase_Pattern_Record& pp);
+
+// <j0> of magnetic species `species` at s2: the tabulated values when the
+// pattern's NSCAT is negative and reaches the species, else A e^(-a s2) +
+// B e^(-b s2) + C e^(-c s2) + D from its coefficients 1..7.
+float Magnetic_J0(const Data_Model::Species_Table_Record& sp, int nscat, int species, float s2);
+
+}  // namespace Structure_Factors
