@@ -10,6 +10,7 @@
 
 #include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"

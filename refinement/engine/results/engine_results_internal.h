@@ -9,6 +9,10 @@
 
 #include "engine/data_model/engine_limits.h"
 
+namespace Data_Model {
+struct Phase_Record;
+}
+
 namespace Results {
 
 // (new value, shift, sigma) of a slot, as the listings show them.
