@@ -44,6 +44,7 @@ void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
         twins ? Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv_Alt(c, n)
               : Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv(c, n);
     if (w.pending && events.integrated_line) events.integrated_line(w.line);
+    if (w.zero_minus && events.integrated_line) events.integrated_line(w.zero_minus_line);
   }
 }
 

@@ -42,7 +42,7 @@ bool Needs_Magnetic_Service(const Data_Model::Phase_Record& ph, int itypd) {
       jbt == Job::Rigid_Body)
     return true;
   if (jbt == Job::Nuclear_Magnetic)
-    return itypd == 2 || ph.Nvk != 0 || ph.MagMat > 0 || ph.Magnetic_Group_Flag == 1;
+    return ph.Nvk != 0 || (itypd != 2 && (ph.MagMat > 0 || ph.Magnetic_Group_Flag == 1));
   return false;
 }
 
@@ -173,7 +173,7 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
       bool contributes = true;
       if (icod != 0) {
         float f2 = 0.0f;
-        if (!Sxtal_Sf_Dispatch(c, S, phase, hkl_int, hkl, s2, f2, work)) f2 = 0.0f;
+        if (!Sxtal_Sf_Dispatch(c, S, phase, hkl_int, hkl, s2, f2, work, warning)) f2 = 0.0f;
         A.FF(S, p) = f2;
         if (flipping) {
           A.CORR(S, p) = 1.0f;
@@ -206,7 +206,7 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
         const float s22 = Internal::Stl2(pp, hkl2);
         std::fill(deriv.begin(), deriv.end(), 0.0f);
         float f22 = 0.0f;
-        if (!Sxtal_Sf_Dispatch(c, L, phase, twice, hkl2, s22, f22, work)) f22 = 0.0f;
+        if (!Sxtal_Sf_Dispatch(c, L, phase, twice, hkl2, s22, f22, work, warning)) f22 = 0.0f;
         A.FF(L, p) = f22;
         Extinction_Correction(c, L, phase, hkl2, s22, 0.5f * lambda, warning);
         const float y2 = A.CORR(L, p);
@@ -268,7 +268,8 @@ Intensity_Range Phase_Intensity_Range(const Pattern_Calculation& c, int phase) {
 
 bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
                        const std::array<int, 3>& /*hkl_int*/, const Real3& hkl, float s2,
-                       float& result, Structure_Factors::Sf_Workspace& work) {
+                       float& result, Structure_Factors::Sf_Workspace& work,
+                       Extinction_Warning& warning) {
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const int offset = Atom_Offset(c, phase);
   const Structure_Factors::Real3 h = hkl;
@@ -287,6 +288,13 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
       return true;
     case Job::Nuclear_Magnetic:
     case -Job::Nuclear_Magnetic: {
+      if (c.phase_patterns[phase].itypd == 2) {
+        const bool derivatives = c.global.NREF_Count > 0 &&
+                                 Data_Model::Least_Squares_Run(c.global.ICRYG);
+        result = Flipping_Ratio_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, s2,
+                                   warning, derivatives);
+        return true;
+      }
       // A phase without magnetic matrices nor propagation vectors: the
       // nuclear part alone (Check_Intensity_Codes refuses the others).
       const int icod = c.arrays.ICOD(slot, c.p), iww = c.arrays.IWW(slot, c.p);

@@ -71,6 +71,9 @@ struct Extinction_Warning {
   static constexpr std::size_t Line_Width = 120;
   std::string line;
   bool pending = false;
+  // The last flipping ratio whose I- was 0 (its R taken as 1).
+  std::string zero_minus_line;
+  bool zero_minus = false;
 };
 
 // CORR(reflection, c.p) = s y of reflection `reflection` of phase `phase`
@@ -84,6 +87,35 @@ void Extinction_Correction(const Data_Model::Pattern_Calculation& c, int reflect
 // Ext1 = 1e-5 in the records when it is negative under model 1.
 void Clamp_Shelx_Extinction(int pattern, int phase);
 
+// ---- flipping ratios --------------------------------------------------------------
+
+// The extinction factors of the three intensity terms of a flipping ratio
+// (the two interference signs and the magnetic term), their derivatives
+// by Ext1 .. Ext6 (dy[term][k - 1]) and by the magnetic structure factor
+// (dy_fm: dy1/dRe, dy1/dIm, dy2/dRe, dy2/dIm, dy3/dRe, dy3/dIm).
+struct Polarised_Extinction {
+  std::array<float, 3> y{1.0f, 1.0f, 1.0f};
+  std::array<std::array<float, 6>, 3> dy{};
+  std::array<float, 6> dy_fm{};
+};
+// Factors of 1 for the origin, powder clusters, no model, and a cell that
+// does not fit the reflection (then with the warning line).
+Polarised_Extinction Flipping_Ratio_Extinction(const Data_Model::Pattern_Calculation& c,
+                                               int reflection, int phase, const Real3& hkl,
+                                               float s2, float fn_re, float fn_im, float fm_re,
+                                               float fm_im, Extinction_Warning& warning);
+// R = I+/I- of reflection `reflection` of phase `phase` (its first `nsym`
+// operators, `nat` atoms after `first_atom`, icent 1 acentric): nuclear and
+// magnetic structure factors of the atoms ("MPOL" and the aspherical
+// orbital and multipole atoms magnetic), the magnetic one times the scale
+// ICOD selects (1..5 and 6: slot 12), q2 = GAM, the beam polarisations,
+// the extinction.  Writes GGI, CCI (nuclear), ASFA, BSFA (magnetic, times
+// icent), FF_Mag = |FM|^2 and FHASEN when Fou asks; with `derivatives`
+// adds dR by the scale, extinction and form-factor parameters to c.deriv.
+float Flipping_Ratio_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
+                        int nsym, int nat, int first_atom, int icent, const Real3& h, float s2,
+                        Extinction_Warning& warning, bool derivatives);
+
 // ---- structure factors -----------------------------------------------------------
 
 // |F|^2 of reflection slot `slot` of phase `phase` (hkl_int the indices,
@@ -92,7 +124,8 @@ void Clamp_Shelx_Extinction(int pattern, int phase);
 // (result untouched) for a job type that has no service here.
 bool Sxtal_Sf_Dispatch(const Data_Model::Pattern_Calculation& c, int slot, int phase,
                        const std::array<int, 3>& hkl_int, const Real3& hkl, float s2,
-                       float& result, Structure_Factors::Sf_Workspace& work);
+                       float& result, Structure_Factors::Sf_Workspace& work,
+                       Extinction_Warning& warning);
 
 // ---- the calculated intensities of a pattern ------------------------------------------
 

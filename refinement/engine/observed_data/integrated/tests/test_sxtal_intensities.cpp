@@ -570,3 +570,204 @@ TEST_F(Sxtal_Test, AgreementFactorsOfTheWorkedExample) {
 }
 
 }  // namespace
+
+// ---- flipping ratios -------------------------------------------------------------------
+
+namespace flipping {
+
+// A ferromagnet of an "MPOL" iron (<j0>, <j2> from the tables) and a "QUAD"
+// copper of hydrogen-like radial functions, with oxygen, in P 21/c.
+void Build_Flipping(int ext_model, const char* symbol = "P 1 21/c 1") {
+  Site fe{"Fe3a", "MPOL", 0.1234f, 0.2311f, 0.3412f, 0.4f};
+  Site cu{"Cu1q", "QUAD", 0.4321f, 0.1111f, 0.2222f, 0.5f};
+  Site o{"O1", "O", 0.7f, 0.33f, 0.05f, 0.8f};
+  Phase_Setup p{symbol, {7.2f, 9.1f, 10.3f, 90, 104.5f, 90}, {fe, cu, o}, 10, 7, 1};
+  Engine_Test::Pattern_Setup pattern;
+  pattern.jobtyp = 1;
+  Atom_Block_Records& b = Records().Atom_Blocks;
+  Engine_Test::Build_Calculation({p}, {pattern}, Limits_Sx);
+  b.Multipole_Count = 1;
+  const std::array<int, 6> exponents = {0, 3};
+  for (int i = 0; i < 6; ++i) b.Multipole[1].Exponents[i + 1] = exponents[static_cast<std::size_t>(i)];
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c) b.Multipole[1].Frame_Matrix(r, c) = r == c ? 1.0f : 0.0f;
+  Atom(2).Spc = 1;
+  const std::vector<float> quad = {1.2f, 0.7f, 0.2f, 30, 0.4f, 100, 0.1f, -45, 0.5f, 200, 5.0f};
+  for (std::size_t i = 0; i < quad.size(); ++i) Atom(2).Atom_Values[19 + static_cast<int>(i)] = quad[i];
+  Atom(1).Atom_Values[19] = 2.2f;  // <j0> coefficient: the spin moment
+  Atom(1).Atom_Values[20] = 0.3f;  // <j2>
+  Phase(1).Ext_Model = ext_model;
+  Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+  pp.Irf = 4;
+  pp.Jtyp = 1;
+  pp.itypd = 2;
+  pp.Lambda = 0.84f;
+  pp.RMua = 1.0f;
+  pp.Int_Stats = {};
+  pp.Phase_Values[1] = 1.3f;
+  pp.Phase_Values[12] = 0.9f;  // the sixth magnetic scale
+  Global().Polarp = 0.95f;
+  Global().Polarm = 0.92f;
+  Global().Nuclear_Flag = 0;
+  Global().ICRYG = 1;
+  Pattern(1).W_PAT = 1.0f;
+}
+
+float R_Of(int s, bool derivatives = false) {
+  sx::Extinction_Warning w;
+  const Phase_Record& ph = Phase(1);
+  const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(Arrays().IREFS(s, 1));
+  const sx::Real3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+  return sx::Flipping_Ratio_Sf(Run_Pattern_Calculation(1), s, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h,
+                               Stl2(h[0], h[1], h[2]), w, derivatives);
+}
+
+}  // namespace flipping
+
+// Every derivative of the flipping ratio (magnetic scale, extinction of
+// the four models, MPOL and QUAD form-factor parameters) against central
+// differences.
+TEST_F(Sxtal_Test, FlippingRatioDerivativesAgreeWithCentralDifferences) {
+  using namespace flipping;
+  struct Case {
+    int model;
+    std::array<float, 6> e;
+  };
+  const Case cases[] = {{0, {}},
+                        {1, {300.0f}},
+                        {2, {20.0f, 0.3f}},
+                        {3, {20.0f, 0.3f}},
+                        {4, {90, 50, 40, 3, 5, 2}}};
+  for (const Case& k : cases) {
+    Build_Flipping(k.model);
+    Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+    std::vector<float*> values;
+    std::vector<int> numbers;
+    std::vector<std::string> names;
+    const auto refine = [&](float& v, int& number, float& code, const std::string& name) {
+      number = ++Global().NREF_Count;
+      code = 1.0f;
+      values.push_back(&v);
+      numbers.push_back(number);
+      names.push_back(name);
+    };
+    refine(pp.Phase_Values[12], pp.Phase_Numbers[12], pp.Phase_Codes[12], "scale 6");
+    const int used = k.model == 4 ? 6 : k.model == 1 ? 1 : k.model == 0 ? 0 : 2;
+    for (int i = 1; i <= used; ++i) {
+      pp.Phase_Values[sx::Slot::Ext(i)] = k.e[static_cast<std::size_t>(i - 1)];
+      refine(pp.Phase_Values[sx::Slot::Ext(i)], pp.Phase_Numbers[sx::Slot::Ext(i)],
+             pp.Phase_Codes[sx::Slot::Ext(i)], "Ext" + std::to_string(i));
+    }
+    for (int slot : {19, 20})
+      refine(Atom(1).Atom_Values[slot], Atom(1).Atom_Numbers[slot], Atom(1).Atom_Codes[slot],
+             "MPOL " + std::to_string(slot));
+    for (int slot : {19, 20, 21, 22, 25, 29})
+      refine(Atom(2).Atom_Values[slot], Atom(2).Atom_Numbers[slot], Atom(2).Atom_Codes[slot],
+             "QUAD " + std::to_string(slot));
+    const int s = Add_Reflection(2, 1, -3, 1.2f, 0.01f, 6);
+    Arrays().GAM(s, 1) = 0.7f;
+    Set_Becker_Coppens(s, 0.58f, 0.48f);
+    Arrays().REFS(s, 1, 1) *= 500.0f;
+    Arrays().DERIV.Fill(0.0f);
+    const float R = R_Of(s, true);
+    EXPECT_GT(std::abs(R - 1.0f), 0.01f) << k.model;
+    const std::vector<float> analytic(Arrays().DERIV.All().begin(),
+                                      Arrays().DERIV.All().begin() + Global().NREF_Count);
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      const float step = std::max(1e-3f, 1e-2f * std::abs(*values[j]));
+      const double fd = Engine_Test::Central_Difference(*values[j], step, [&] { return R_Of(s); });
+      EXPECT_NEAR(analytic[static_cast<std::size_t>(numbers[j] - 1)], fd, 3e-3 * std::abs(fd) + 2e-6 / step)
+          << "model " << k.model << " " << names[j];
+      EXPECT_GT(std::abs(fd), 1e-7) << "model " << k.model << " " << names[j];
+    }
+  }
+}
+
+TEST_F(Sxtal_Test, FlippingRatioLimits) {
+  using namespace flipping;
+  // Centric: real structure factors.  Full polarisation, q2 = 1 and no
+  // extinction give R = (FN + FM)^2 / (FN - FM)^2.
+  Build_Flipping(0, "P -1");
+  Global().Polarp = Global().Polarm = 1.0f;
+  Dynamic_Arrays& A = Arrays();
+  const int s = Add_Reflection(1, 2, 3, 1.5f, 0.01f, 1);
+  A.GAM(s, 1) = 1.0f;
+  const float R = R_Of(s);
+  const float fn = A.GGI(s, 1), fm = A.ASFA(s, 1);
+  EXPECT_EQ(A.CCI(s, 1), 0.0f);
+  EXPECT_EQ(A.BSFA(s, 1), 0.0f);
+  EXPECT_NEAR(R, (fn + fm) * (fn + fm) / ((fn - fm) * (fn - fm)), 1e-4f * R);
+  EXPECT_FLOAT_EQ(A.FF_Mag(s, 1) * 4.0f, fm * fm);  // icent 2 doubles the stored amplitude
+  // q2 = 0: the scattering vector along the field, R = 1.
+  A.GAM(s, 1) = 0.0f;
+  EXPECT_FLOAT_EQ(R_Of(s), 1.0f);
+  // No magnetic atom: FM = 0, R = 1.
+  A.GAM(s, 1) = 0.8f;
+  Atom(1).Atom_Values[19] = Atom(1).Atom_Values[20] = 0.0f;
+  for (int k = 19; k <= NAT_P; ++k) Atom(2).Atom_Values[k] = 0.0f;
+  EXPECT_FLOAT_EQ(R_Of(s), 1.0f);
+  EXPECT_EQ(A.ASFA(s, 1), 0.0f);
+  // An atom without a species scatters nothing, instead of reading species 0.
+  Build_Flipping(0, "P -1");
+  const int t = Add_Reflection(1, 2, 3, 1.5f, 0.01f, 1);
+  A.GAM(t, 1) = 0.8f;
+  Atom(3).Atom_Values[5] = 0.0f;
+  R_Of(t);
+  const float without_o = A.GGI(t, 1);
+  Atom(3).Atom_Values[5] = 1.0f;
+  Atom(3).Atom_Species_Index(1, 1) = 0;
+  R_Of(t);
+  EXPECT_EQ(A.GGI(t, 1), without_o);
+  // I- = 0: R = 1 with a note naming the reflection, never an infinity.
+  Build_Flipping(0, "P -1");
+  Global().Polarp = Global().Polarm = 1.0f;
+  const int u = Add_Reflection(1, 2, 3, 1.5f, 0.01f, 1);
+  A.GAM(u, 1) = 1.0f;
+  R_Of(u);
+  // Scale the magnetic amplitude so that FM = FN.
+  Phase_Pattern(1, 1).Phase_Values[1] *= A.GGI(u, 1) / A.ASFA(u, 1);
+  sx::Extinction_Warning w;
+  const sx::Real3 h{1, 2, 3};
+  const float R1 = sx::Flipping_Ratio_Sf(Run_Pattern_Calculation(1), u, 1, Phase(1).Nsym,
+                                         Phase(1).Nat, 0, Phase(1).Cen, h, Stl2(1, 2, 3), w, false);
+  EXPECT_TRUE(std::isfinite(R1));
+  if (w.zero_minus) {
+    EXPECT_EQ(R1, 1.0f);
+    EXPECT_NE(w.zero_minus_line.find("1.00    2.00    3.00"), std::string::npos);
+  }
+  // The scale code 6 takes slot 12, -3 the third scale.
+  Build_Flipping(0);
+  const int v = Add_Reflection(1, 2, 3, 1.5f, 0.01f, 6);
+  A.GAM(v, 1) = 0.8f;
+  Phase_Pattern(1, 1).Phase_Values[12] = 0.9f;
+  const float r6 = R_Of(v);
+  A.ICOD(v, 1) = -3;
+  Phase_Pattern(1, 1).Phase_Values[3] = 0.9f;
+  EXPECT_FLOAT_EQ(R_Of(v), r6);
+}
+
+// The polarised extinction factors: 1 at the origin, for no model and for a
+// cell that does not fit; the pure magnetic term of a reflection without
+// magnetic scattering skipped.
+TEST_F(Sxtal_Test, PolarisedExtinctionEdgeCases) {
+  using namespace flipping;
+  Build_Flipping(1);
+  Phase_Pattern(1, 1).Phase_Values[sx::Slot::Ext(1)] = 0.0f;
+  const int s = Add_Reflection(1, 2, 3, 1.5f, 0.01f, 1);
+  Arrays().GAM(s, 1) = 0.0f;
+  const auto c = Run_Pattern_Calculation(1);
+  sx::Extinction_Warning w;
+  auto e = sx::Flipping_Ratio_Extinction(c, s, 1, {0, 0, 0}, 0.0f, 3, 0, 1, 0, w);
+  EXPECT_EQ(e.y, (std::array<float, 3>{1, 1, 1}));
+  e = sx::Flipping_Ratio_Extinction(c, s, 1, {1, 2, 3}, Stl2(1, 2, 3), 3, 0, 0, 0, w);
+  EXPECT_EQ(e.y, (std::array<float, 3>{1, 1, 1}));
+  // Ext1 = 0: factors of 1 and dy = -x/2.
+  const float lambda = Phase_Pattern(1, 1).Lambda, sl2 = Stl2(1, 2, 3) * lambda * lambda;
+  const float x = 0.001f * lambda * lambda * lambda * 9.0f / (2.0f * std::sqrt(sl2 * (1 - sl2)));
+  EXPECT_NEAR(e.dy[0][0], -0.5f * x, 1e-6f);
+  EXPECT_EQ(e.dy[2][0], 0.0f);  // I3 = 0
+  EXPECT_FALSE(w.pending);
+  e = sx::Flipping_Ratio_Extinction(c, s, 1, {1, 2, 3}, 4.0f, 3, 0, 1, 0, w);
+  EXPECT_EQ(e.y, (std::array<float, 3>{1, 1, 1}));
+  EXPECT_TRUE(w.pending);
+}
