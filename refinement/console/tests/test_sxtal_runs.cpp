@@ -261,3 +261,136 @@ TEST_F(Sxtal_Runs, EveryExtinctionModelRefinesBackToTheGeneratingValues) {
 }
 
 }  // namespace
+
+// ---- flipping ratios ----------------------------------------------------------------
+
+namespace {
+
+struct Flipping_Start {
+  Coded c0{2.2f}, scale2{0.8f}, ext1{0.0f};
+  int model = 0, cycles = 1;
+};
+
+std::string Flipping_Control_File(const Flipping_Start& s) {
+  const int refined = (s.c0.code != 0) + (s.scale2.code != 0) + (s.ext1.code != 0);
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t;
+  t += "COMM Simulated flipping ratios, P 21/c ferromagnet\n";
+  t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
+  t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
+  t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  t += "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n";
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+  t += f("(i4,a)", s.cycles,
+         "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
+  t += f("(i8,a)", refined, "    !Number of refined parameters\n");
+  t += "!  Data for PHASE number:   1\nFerromagnet\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   2   0   0 0.0 0.0 1.0  10   4   0   0   0        0.000   0   0   0\n!\n";
+  t += "P 21/c                   <--Space group symbol\n";
+  t += "!Atom   Typ  Mag Vek    X        Y        Z     Biso       Occ     N_t Spc\n";
+  t += "Fe3a   MPOL   1   0  0.12340  0.23110  0.34120  0.40000  1.00000   4   0\n";
+  t += "                  0.00     0.00     0.00     0.00     0.00\n";
+  t += f("(f9.5,a)", s.c0.value, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n");
+  t += Codes({s.c0, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+  t += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  t += "O1     O      0   0  0.43210  0.11110  0.22220  0.60000  1.00000   0   0\n";
+  t += "                  0.00     0.00     0.00     0.00     0.00\n";
+  t += "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += f("(a,f9.4,a)", "   1.0000", s.scale2.value, "   0.0000   0.0000   0.0000   0.0000    2\n");
+  t += Codes({{}, s.scale2, {}, {}, {}, {}}) + "\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  t += f("(f9.4,a,i5)", s.ext1.value, "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000",
+         s.model) + "\n";
+  t += Codes({s.ext1, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
+  t += "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n";
+  t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+  t += "! x-Lambda/2  and spare parameters\n";
+  t += "  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+  t += "     0.00     0.00     0.00     0.00     0.00\n";
+  return t;
+}
+
+struct Flipping_Truth {
+  std::string name;
+  int model = 0, reflections = 0;
+  std::map<std::string, double> values;
+  std::array<double, 5> agreement{};  // RFlip, RFlipW, R(1-Flip), R(1-Flip)W, chi2
+};
+
+std::vector<Flipping_Truth> Read_Flipping_Truth() {
+  std::vector<Flipping_Truth> out;
+  std::ifstream in(Data_Dir / "flip_truth.txt");
+  EXPECT_TRUE(in.good());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "case") {
+      Flipping_Truth c;
+      w >> c.name >> c.model >> c.reflections;
+      out.push_back(c);
+    } else if (tag == "value") {
+      std::string name;
+      double v = 0;
+      w >> name >> v;
+      out.back().values[name] = v;
+    } else if (tag == "agreement") {
+      for (double& a : out.back().agreement) w >> a;
+    }
+  }
+  return out;
+}
+
+// The five factors of the last flipping-ratio block of a listing.
+std::array<double, 5> Listed_Flipping_Agreement(const std::string& listing) {
+  std::array<double, 5> r{};
+  const char* texts[] = {" =>    RFlip-factor ", " =>    RFlipW-factor ", " =>    R(1-Flip)-factor ",
+                         " =>    R(1-Flip)W-factor ", " =>    Chi2(I+/I-) "};
+  for (const std::string& l : Engine_Test::Read_Lines(listing))
+    for (int i = 0; i < 5; ++i)
+      if (l.rfind(texts[i], 0) == 0) r[static_cast<std::size_t>(i)] = std::stod(l.substr(l.rfind('=') + 1));
+  return r;
+}
+
+}  // namespace
+
+TEST_F(Sxtal_Runs, FlippingRatiosAgreeWithNumpyAndRefineBack) {
+  for (const Flipping_Truth& c : Read_Flipping_Truth()) {
+    const std::string code = "flip_" + c.name;
+    std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+    Flipping_Start s;
+    s.model = c.model;
+    if (c.model != 0) s.ext1.value = static_cast<float>(c.values.at("Ext1"));
+    Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(s));
+    ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
+    const auto at_truth = Listed_Flipping_Agreement(code + ".out");
+    for (std::size_t i = 0; i < 5; ++i)
+      EXPECT_NEAR(at_truth[i], c.agreement[i], 6e-4 * c.agreement[i] + 1e-4) << code << " " << i;
+    // From moved starts.
+    s.cycles = 30;
+    s.c0 = {1.8f, 1};
+    s.scale2 = {0.7f, 2};
+    if (c.model != 0) s.ext1 = {0.7f * s.ext1.value, 3};
+    Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(s));
+    ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
+    const auto refined = Refined_Values(code + ".out");
+    std::map<std::string, double> want = {{"FF1_Fe3a", c.values.at("FF1_Fe3a")},
+                                          {"Scale2", c.values.at("Scale2")}};
+    if (c.model != 0) want["Ext1"] = c.values.at("Ext1");
+    std::string names;
+    for (const auto& [name, v] : refined) names += " " + name;
+    for (const auto& [name, value] : want) {
+      const auto r = refined.find(name);
+      ASSERT_NE(r, refined.end()) << code << " " << name << ":" << names;
+      EXPECT_GT(r->second.second, 0.0) << code << " " << name;
+      EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
+          << code << " " << name << " sigma " << r->second.second;
+    }
+    EXPECT_LT(Listed_Flipping_Agreement(code + ".out")[4], 1.3) << code;
+  }
+}

@@ -112,6 +112,10 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
   const float x_half = pp.Phase_Values[Slot::Lambda_Half];
   const Internal::Observation_Weights weights = Internal::Weights_Of(c, phase, 0.04f);
   const bool flipping = pp.itypd == 2;
+  // The flipping ratio of a nuclear-and-magnetic phase carries its scale
+  // inside (on the magnetic structure factor): it is not scaled again, as
+  // the least-squares sums take it.
+  const bool unscaled = flipping && std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic;
   const bool simulation = c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
   const int max_reflt = c.limits.MaxREFLT;
   Sums all, fund, sat;
@@ -136,6 +140,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
         const int j = max_reflt - range.total - harmonics;
         if (j >= 1) L = sc * x_half * A.CORR(j, p) * A.FF(j, p);
       }
+      if (unscaled) sc = 1.0f;
       fc = sc * A.CORR(i, p) * A.FF(i, p) + L;
     }
     if (simulation) A.FOBS(i, p) = fc;

@@ -109,8 +109,9 @@ Polarised_Extinction Flipping_Ratio_Extinction(const Data_Model::Pattern_Calcula
 // magnetic structure factors of the atoms ("MPOL" and the aspherical
 // orbital and multipole atoms magnetic), the magnetic one times the scale
 // ICOD selects (1..5 and 6: slot 12), q2 = GAM, the beam polarisations,
-// the extinction.  Writes GGI, CCI (nuclear), ASFA, BSFA (magnetic, times
-// icent), FF_Mag = |FM|^2 and FHASEN when Fou asks; with `derivatives`
+// the extinction, all of the whole cell (the sums over the operators times
+// the phase's amplitude multiplier).  Writes GGI, CCI (nuclear), ASFA,
+// BSFA (magnetic), FF_Mag = |FM|^2 and FHASEN when Fou asks; with `derivatives`
 // adds dR by the scale, extinction and form-factor parameters to c.deriv.
 float Flipping_Ratio_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                         int nsym, int nat, int first_atom, int icent, const Real3& h, float s2,

@@ -697,7 +697,7 @@ TEST_F(Sxtal_Test, FlippingRatioLimits) {
   EXPECT_EQ(A.CCI(s, 1), 0.0f);
   EXPECT_EQ(A.BSFA(s, 1), 0.0f);
   EXPECT_NEAR(R, (fn + fm) * (fn + fm) / ((fn - fm) * (fn - fm)), 1e-4f * R);
-  EXPECT_FLOAT_EQ(A.FF_Mag(s, 1) * 4.0f, fm * fm);  // icent 2 doubles the stored amplitude
+  EXPECT_FLOAT_EQ(A.FF_Mag(s, 1), fm * fm);
   // q2 = 0: the scattering vector along the field, R = 1.
   A.GAM(s, 1) = 0.0f;
   EXPECT_FLOAT_EQ(R_Of(s), 1.0f);
