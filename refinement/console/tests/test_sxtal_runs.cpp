@@ -76,6 +76,7 @@ struct Structure {
   std::array<Coded, 6> ext{};
   Coded half{0.0f};
   int model = 1, cycles = 1;
+  int prf = 0;  // the profile-file option
 };
 
 std::string Control_File(const Structure& s) {
@@ -90,7 +91,8 @@ std::string Control_File(const Structure& s) {
   t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
   t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
-  t += "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n";
+  t += f("(a,i4,a)", "   0   0   1   0   1   0   0   0   0", s.prf,
+         "   0   0   0   0   0   0   0\n!\n");
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
   t += f("(i4,a)", s.cycles,
          "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
@@ -269,6 +271,7 @@ namespace {
 struct Flipping_Start {
   Coded c0{2.2f}, scale2{0.8f}, ext1{0.0f};
   int model = 0, cycles = 1;
+  int prf = 0, hkl = 0;  // the profile-file and hkl-file options
 };
 
 std::string Flipping_Control_File(const Flipping_Start& s) {
@@ -279,7 +282,8 @@ std::string Flipping_Control_File(const Flipping_Start& s) {
   t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
   t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
-  t += "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n";
+  t += f("(a,i4,a,i4,a)", "   0   0   1   0   1   0   0   0   0", s.prf, "   0   0   0", s.hkl,
+         "   0   0   0\n!\n");
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
   t += f("(i4,a)", s.cycles,
          "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
@@ -393,4 +397,66 @@ TEST_F(Sxtal_Runs, FlippingRatiosAgreeWithNumpyAndRefineBack) {
     }
     EXPECT_LT(Listed_Flipping_Agreement(code + ".out")[4], 1.3) << code;
   }
+}
+
+// ---- the listings and reflection files ------------------------------------------------
+
+namespace {
+
+const std::filesystem::path Golden_Dir = Data_Dir / "golden";
+
+// The lines of `file` from the first that begins with `from` up to the
+// first empty one after it (all of them when `from` is empty).
+std::vector<std::string> Block(const std::string& file, const std::string& from) {
+  std::vector<std::string> out;
+  bool in = from.empty();
+  for (const std::string& l : Engine_Test::Read_Lines(file)) {
+    if (!in && l.rfind(from, 0) == 0) in = true;
+    if (!in) continue;
+    if (!from.empty() && l.empty()) break;
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The lines against the golden file (written anew when SXTAL_GOLDEN is set).
+void Expect_Golden(const std::vector<std::string>& lines, const std::string& golden) {
+  ASSERT_FALSE(lines.empty()) << golden;
+  const std::filesystem::path path = Golden_Dir / golden;
+  if (std::getenv("SXTAL_GOLDEN") != nullptr) {
+    std::filesystem::create_directories(Golden_Dir);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Engine_Test::Write_Text_File(path, text);
+  }
+  EXPECT_EQ(lines, Engine_Test::Read_Lines(path)) << golden;
+}
+
+}  // namespace
+
+TEST_F(Sxtal_Runs, TheListingsAndReflectionFilesAreThoseOfTheGoldenFiles) {
+  const auto truth = Read_Truth();
+  // Single-crystal intensities with a lambda/2 harmonic: the listing's
+  // table, the profile list and the worst reflections.
+  const Truth_Case& half = truth.back();
+  ASSERT_EQ(half.name, "half");
+  Structure s = Generating(half);
+  s.prf = 1;
+  Prepare(half, s);
+  ASSERT_EQ(Run(half.name), 0) << Log_Tail(half.name + "_run.log");
+  Expect_Golden(Block("half.out", " => F2cal= scale*Corr*F2"), "half_table.txt");
+  Expect_Golden(Block("half.prf", ""), "half.prf");
+  Expect_Golden(Block("half_bad_refl.hkl", ""), "half_bad_refl.hkl");
+  Expect_Golden(Block("half.sum", "     R-Factors and Chi2 for Integrated Intensity Pattern #"),
+                "half_summary.txt");
+  // Flipping ratios: the listing's table and the hkl file.
+  const auto flipping = Read_Flipping_Truth();
+  const std::string code = "flip_" + flipping.front().name;
+  std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+  Flipping_Start f;
+  f.hkl = 2;
+  Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(f));
+  ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+  Expect_Golden(Block(code + ".out", " => Flipping Ratios (I+/I-):"), "flip_table.txt");
+  Expect_Golden(Block(code + ".hkl", ""), "flip.hkl");
 }

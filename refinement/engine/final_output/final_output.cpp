@@ -12,6 +12,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/run_messages.h"
@@ -151,6 +152,11 @@ void Final_Output(int phase_capacity) {
       }
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
     }
+    // The integrated intensities: their factors, tables and files.
+    for (int k = 1; k <= nphase; ++k)
+      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4 &&
+          pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
+        Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
     if (g.ICRYG != 0) break;
     // The profile file in the layouts written here (1, +3, -3); values
     // other than 0, 2 and 4 to 7 (the IGOR, plain and Grace files, not

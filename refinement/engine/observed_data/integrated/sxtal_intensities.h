@@ -159,7 +159,15 @@ struct Sxtal_Agreement {
 };
 // The agreement of phase `phase` in pattern `pattern`; stores Chi2_Integrated,
 // R_Bragg and the weighted sums of the phase.  Mode 0 also writes the
-// factors to the screen and the listing; mode 2 writes nothing.
+// factors to the screen and the listing and keeps the largest weighted
+// difference (Max_Dif_Sig); mode 1, the final call, writes the banner and
+// factors on the listing and the summary, the table of every reflection on
+// the listing, the flipping ratios on the hkl file (JLKH 2), the sorted
+// list on the profile file (PL_PRF not 0) and "<code>_bad_refl.hkl" with
+// the reflections whose |weighted difference| exceeds 0.6 Max_Dif_Sig;
+// mode 2 writes nothing.
 Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode);
+// The largest |Fo - Fc| sqrt(w) of the last mode-0 call.
+float& Max_Dif_Sig();
 
 }  // namespace Sxtal_Intensities
