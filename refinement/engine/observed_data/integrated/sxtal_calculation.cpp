@@ -10,6 +10,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/run_fault.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/structure_factors/structure_factors.h"
@@ -106,24 +107,6 @@ Scale_Model Make_Scale_Model(const Pattern_Calculation& c, int phase, bool twins
   m.domains = std::clamp(c.phases[phase].N_Domains, 0, Slot::Max_Twin_Domains);
   m.fraction = Internal::Domain_Fractions(m.pp, m.domains);
   return m;
-}
-
-// The observation of a group: the normal-equation terms of w (Fo - G).
-void Add_Observation(const Pattern_Calculation& c, std::span<const float> a, float w, float delta,
-                     std::vector<int>& nonzero) {
-  const std::size_t stride = static_cast<std::size_t>(c.limits.MaxPARAM);
-  nonzero.clear();
-  for (std::size_t q = 0; q < a.size(); ++q)
-    if (a[q] != 0.0f) nonzero.push_back(static_cast<int>(q));
-  for (std::size_t x = 0; x < nonzero.size(); ++x) {
-    const std::size_t q = static_cast<std::size_t>(nonzero[x]);
-    const float g = a[q] * w;
-    c.vx[q] += delta * g;
-    for (std::size_t y = x; y < nonzero.size(); ++y) {
-      const std::size_t r = static_cast<std::size_t>(nonzero[y]);
-      c.rjac[r * stride + q] += g * a[r];
-    }
-  }
 }
 
 }  // namespace
@@ -244,8 +227,10 @@ namespace {
 
 Extinction_Warning Calculate(const Pattern_Calculation& c, int nparref, bool twins) {
   std::vector<int> nonzero;
+  std::vector<float> weighted;
   return Internal::Calculate_Observations(c, nparref, twins, [&](const Internal::Observation& o) {
-    if (!o.derivatives.empty()) Add_Observation(c, o.derivatives, o.w, o.fo - o.G, nonzero);
+    if (!o.derivatives.empty())
+      Profiles::Add_Normal_Equation_Terms(c, o.derivatives, o.fo - o.G, o.w, nonzero, weighted);
   });
 }
 
