@@ -22,7 +22,7 @@ fixed seed, sigma = 0.004 R.
 Run from the source root: tools/observed_data/make_flipping_run.py
 Writes refinement/console/tests/data/sxtal/flip_<case>.int (the
 integrated-intensity layout for flipping ratios) and flip_truth.txt:
-  case NAME EXT_MODEL COUNT
+  case NAME EXT_MODEL 0 COUNT
   value NAME GENERATING_VALUE
   agreement RFLIP RFLIPW R1FLIP R1FLIPW CHI2   (against the generating R)
 """
@@ -31,10 +31,11 @@ import os
 
 import numpy as np
 
+from make_sxtal_run import absent, reflections, stl2  # the same cell and group
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "refinement", "console", "tests", "data", "sxtal")
 
-CELL = (7.2, 9.1, 10.3, 90.0, 104.5, 90.0)
 LAMBDA = 0.84
 P_PLUS, P_MINUS = 0.95, 0.92
 J0_FE3 = (0.3972, 13.2442, 0.6295, 4.9034, -0.0314, 0.3496, 0.0044)
@@ -47,23 +48,6 @@ OPS = [(np.diag([1, 1, 1]), np.array([0, 0, 0])),
        (np.diag([-1, -1, -1]), np.array([0, 0, 0])),
        (np.diag([1, -1, 1]), np.array([0, 0.5, 0.5]))]
 CASES = [("plain", 0, 0.0), ("shelx", 1, 400.0)]
-
-
-def metric(cell):
-    a, b, c, al, be, ga = cell
-    al, be, ga = (math.radians(x) for x in (al, be, ga))
-    G = np.array([[a * a, a * b * math.cos(ga), a * c * math.cos(be)],
-                  [a * b * math.cos(ga), b * b, b * c * math.cos(al)],
-                  [a * c * math.cos(be), b * c * math.cos(al), c * c]])
-    return np.linalg.inv(G)
-
-
-GSTAR = metric(CELL)
-
-
-def stl2(h):
-    h = np.asarray(h, dtype=float)
-    return 0.25 * h @ GSTAR @ h
 
 
 def j0(s2):
@@ -106,36 +90,24 @@ def ratio(FN, FM, q2, h, g):
     return Ip / Im
 
 
-def absent(h):
-    hh, kk, ll = h
-    return (kk == 0 and ll % 2 != 0) or (hh == 0 and ll == 0 and kk % 2 != 0)
-
-
 def main():
     os.makedirs(OUT, exist_ok=True)
     rng = np.random.RandomState(4711)
     truth = []
     for name, model, g in CASES:
         rows = []
-        for h in range(0, 5):
-            for k in range(0, 6):
-                for l in range(-6, 7):
-                    if h == 0 and (k < 0 or (k == 0 and l <= 0)):
-                        continue
-                    hkl = (h, k, l)
-                    if absent(hkl) or math.sqrt(stl2(hkl)) > 0.35:
-                        continue
-                    FN, FM = structure_factors(hkl)
-                    if abs(FN) ** 2 < 0.5:
-                        continue
-                    code = 2 if (h + k + l) % 3 == 0 else 1
-                    if code == 2:
-                        FM *= SCALE2
-                    q2 = round(float(rng.uniform(0.3, 1.0)), 4)
-                    R = ratio(FN, FM, q2, hkl, g)
-                    sigma = 0.004 * R
-                    fo = R + sigma * rng.standard_normal()
-                    rows.append((hkl, round(fo, 5), round(sigma, 5), code, q2, R))
+        for hkl in reflections(4, 5, 6, 0.35):
+            FN, FM = structure_factors(hkl)
+            if abs(FN) ** 2 < 0.5:
+                continue
+            code = 2 if sum(hkl) % 3 == 0 else 1
+            if code == 2:
+                FM *= SCALE2
+            q2 = round(float(rng.uniform(0.3, 1.0)), 4)
+            R = ratio(FN, FM, q2, hkl, g)
+            sigma = 0.004 * R
+            fo = R + sigma * rng.standard_normal()
+            rows.append((hkl, round(fo, 5), round(sigma, 5), code, q2, R))
         lines = ["Simulated flipping ratios: %s" % name,
                  "(3i4,2f10.5,i4,5f8.4)",
                  "  %.4f   2   0   %.4f   %.4f   0   0   0" % (LAMBDA, P_PLUS, P_MINUS)]
@@ -154,7 +126,7 @@ def main():
         r1 = 100 * np.sum(np.abs(d)) / np.sum(np.abs(fo - 1.0))
         r1w = 100 * math.sqrt(np.sum(w * d * d) / np.sum(w * (fo - 1.0) ** 2))
         chi2 = np.sum(w * d * d) / len(rows)
-        truth.append("case %s %d %d" % (name, model, len(rows)))
+        truth.append("case %s %d 0.0000 %d" % (name, model, len(rows)))
         truth.append("value FF1_Fe3a %.6f" % C0)
         truth.append("value Scale2 %.6f" % SCALE2)
         if model:

@@ -34,10 +34,12 @@ import os
 
 import numpy as np
 
+# The cell of the structure-factor references and its metric.
+from make_sxtal_reference import VOLUME, stl2
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "refinement", "console", "tests", "data", "sxtal")
 
-CELL = (7.2, 9.1, 10.3, 90.0, 104.5, 90.0)
 LAMBDA = 1.2
 B_LEN = {"Fe": 0.945, "O": 0.5803, "C": 0.6646}
 # label, type, x, y, z, Biso, betas (None: isotropic)
@@ -59,23 +61,6 @@ CASES = [
     ("aniso", 4, 0.0, [0.30, 0.20, 0.15, 0.02, 0.03, 0.01]),
     ("half", 1, 0.08, [3.0, 0, 0, 0, 0, 0]),
 ]
-
-
-def metric(cell):
-    a, b, c, al, be, ga = cell
-    al, be, ga = (math.radians(x) for x in (al, be, ga))
-    G = np.array([[a * a, a * b * math.cos(ga), a * c * math.cos(be)],
-                  [a * b * math.cos(ga), b * b, b * c * math.cos(al)],
-                  [a * c * math.cos(be), b * c * math.cos(al), c * c]])
-    return np.linalg.inv(G), math.sqrt(np.linalg.det(G))
-
-
-GSTAR, VOLUME = metric(CELL)
-
-
-def stl2(h):
-    h = np.asarray(h, dtype=float)
-    return 0.25 * h @ GSTAR @ h
 
 
 def f2(h):
@@ -125,15 +110,16 @@ def extinction(model, lam, F2, h, e):
     return (1.0 + 2.0 * x + A * x * x / (1.0 + B * x)) ** -0.5
 
 
-def reflections():
+def reflections(h_max=6, k_max=8, l_max=10, s_max=0.42):
+    """The unique reflections present in P 21/c up to sin(theta)/lambda s_max."""
     out = []
-    for h in range(0, 7):
-        for k in range(0, 9):
-            for l in range(-10, 11):
+    for h in range(0, h_max + 1):
+        for k in range(0, k_max + 1):
+            for l in range(-l_max, l_max + 1):
                 if h == 0 and (k < 0 or (k == 0 and l <= 0)):
                     continue
                 hkl = (h, k, l)
-                if absent(hkl) or math.sqrt(stl2(hkl)) > 0.42:
+                if absent(hkl) or math.sqrt(stl2(hkl)) > s_max:
                     continue
                 out.append(hkl)
     return out

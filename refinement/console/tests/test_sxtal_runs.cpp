@@ -22,18 +22,22 @@ namespace {
 const std::filesystem::path Data_Dir =
     std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "sxtal";
 
+// One simulated data set: its extinction model, lambda/2 fraction and
+// observation count, the generating values and numpy's agreement factors
+// (RF2, RF2w, RF, chi2; for flipping ratios RFlip, RFlipW, R(1-Flip),
+// R(1-Flip)W, chi2).
 struct Truth_Case {
   std::string name;
   int model = 0;
   float half = 0;
   int reflections = 0;
   std::map<std::string, double> values;
-  std::array<double, 4> agreement{};  // RF2, RF2w, RF, chi2
+  std::vector<double> agreement;
 };
 
-std::vector<Truth_Case> Read_Truth() {
+std::vector<Truth_Case> Read_Truth(const char* file = "truth.txt") {
   std::vector<Truth_Case> out;
-  std::ifstream in(Data_Dir / "truth.txt");
+  std::ifstream in(Data_Dir / file);
   EXPECT_TRUE(in.good());
   std::string line;
   while (std::getline(in, line)) {
@@ -50,7 +54,7 @@ std::vector<Truth_Case> Read_Truth() {
       w >> name >> v;
       out.back().values[name] = v;
     } else if (tag == "agreement") {
-      for (double& a : out.back().agreement) w >> a;
+      for (double a = 0; w >> a;) out.back().agreement.push_back(a);
     }
   }
   return out;
@@ -197,6 +201,7 @@ TEST_F(Sxtal_Runs, AgreementAtTheGeneratingValuesEqualsNumpys) {
     ASSERT_EQ(Run(c.name), 0) << c.name;
     const auto got = Listed_Agreement(c.name + ".out");
     // The listing's G10.3: three significant digits.
+    ASSERT_EQ(c.agreement.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i)
       EXPECT_NEAR(got[i], c.agreement[i], 5e-3 * c.agreement[i] + 1e-9) << c.name << " " << i;
     const auto out = Engine_Test::Read_Lines(c.name + ".out");
@@ -318,38 +323,6 @@ std::string Flipping_Control_File(const Flipping_Start& s) {
   return t;
 }
 
-struct Flipping_Truth {
-  std::string name;
-  int model = 0, reflections = 0;
-  std::map<std::string, double> values;
-  std::array<double, 5> agreement{};  // RFlip, RFlipW, R(1-Flip), R(1-Flip)W, chi2
-};
-
-std::vector<Flipping_Truth> Read_Flipping_Truth() {
-  std::vector<Flipping_Truth> out;
-  std::ifstream in(Data_Dir / "flip_truth.txt");
-  EXPECT_TRUE(in.good());
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream w(line);
-    std::string tag;
-    w >> tag;
-    if (tag == "case") {
-      Flipping_Truth c;
-      w >> c.name >> c.model >> c.reflections;
-      out.push_back(c);
-    } else if (tag == "value") {
-      std::string name;
-      double v = 0;
-      w >> name >> v;
-      out.back().values[name] = v;
-    } else if (tag == "agreement") {
-      for (double& a : out.back().agreement) w >> a;
-    }
-  }
-  return out;
-}
-
 // The five factors of the last flipping-ratio block of a listing.
 std::array<double, 5> Listed_Flipping_Agreement(const std::string& listing) {
   std::array<double, 5> r{};
@@ -364,7 +337,7 @@ std::array<double, 5> Listed_Flipping_Agreement(const std::string& listing) {
 }  // namespace
 
 TEST_F(Sxtal_Runs, FlippingRatiosAgreeWithNumpyAndRefineBack) {
-  for (const Flipping_Truth& c : Read_Flipping_Truth()) {
+  for (const Truth_Case& c : Read_Truth("flip_truth.txt")) {
     const std::string code = "flip_" + c.name;
     std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
     Flipping_Start s;
@@ -373,6 +346,7 @@ TEST_F(Sxtal_Runs, FlippingRatiosAgreeWithNumpyAndRefineBack) {
     Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(s));
     ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
     const auto at_truth = Listed_Flipping_Agreement(code + ".out");
+    ASSERT_EQ(c.agreement.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i)
       EXPECT_NEAR(at_truth[i], c.agreement[i], 6e-4 * c.agreement[i] + 1e-4) << code << " " << i;
     // From moved starts.
@@ -450,7 +424,7 @@ TEST_F(Sxtal_Runs, TheListingsAndReflectionFilesAreThoseOfTheGoldenFiles) {
   Expect_Golden(Block("half.sum", "     R-Factors and Chi2 for Integrated Intensity Pattern #"),
                 "half_summary.txt");
   // Flipping ratios: the listing's table and the hkl file.
-  const auto flipping = Read_Flipping_Truth();
+  const auto flipping = Read_Truth("flip_truth.txt");
   const std::string code = "flip_" + flipping.front().name;
   std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
   Flipping_Start f;
