@@ -4,6 +4,7 @@
 // positions and displacements refine back from moved starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -433,4 +434,28 @@ TEST_F(Sxtal_Runs, TheListingsAndReflectionFilesAreThoseOfTheGoldenFiles) {
   ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
   Expect_Golden(Block(code + ".out", " => Flipping Ratios (I+/I-):"), "flip_table.txt");
   Expect_Golden(Block(code + ".hkl", ""), "flip.hkl");
+}
+
+// More twin domains than the scale slots hold: the reader's message names
+// the control file's line (18: that of N_Domains), and the run stops.
+TEST_F(Sxtal_Runs, TooManyTwinDomainsStopWithTheLine) {
+  const Truth_Case c = Read_Truth().front();
+  std::string pcr = Control_File(Generating(c));
+  const std::string header = "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n";
+  const auto at = pcr.find(header);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, header.size(),
+              "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   1\n"
+              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+              "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000   1      0       0      24\n");
+  std::filesystem::copy_file(Data_Dir / (c.name + ".int"), c.name + ".int");
+  Engine_Test::Write_Text_File(c.name + ".pcr", pcr);
+  EXPECT_EQ(Run(c.name), 1);
+  const auto log = Engine_Test::Read_Lines(c.name + "_run.log");
+  const auto has = [&](const std::string& text) {
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("N_Domains of phase  1: 24 lies beyond 0..23")) << Log_Tail(c.name + "_run.log");
+  EXPECT_TRUE(has("Please check your input file at line:     18")) << Log_Tail(c.name + "_run.log");
 }
