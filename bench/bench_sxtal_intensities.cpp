@@ -38,7 +38,6 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
-#include "engine/observed_data/integrated/sxtal_intensities_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run_services/message_sink.h"
@@ -226,8 +225,8 @@ struct Jacobian {
 Jacobian Cycle_Jacobian() {
   Jacobian j;
   j.n = Global().NREF_Count;
-  sx::Internal::Calculate_Observations(Run_Pattern_Calculation(1), j.n, false,
-                                       [&](const sx::Internal::Observation& o) {
+  sx::Calculate_Observations(Run_Pattern_Calculation(1), j.n, false,
+                                       [&](const sx::Observation& o) {
                                          j.d.insert(j.d.end(), o.derivatives.begin(),
                                                     o.derivatives.end());
                                          j.w.push_back(o.w);

@@ -111,8 +111,6 @@ Scale_Model Make_Scale_Model(const Pattern_Calculation& c, int phase, bool twins
 
 }  // namespace
 
-namespace Internal {
-
 Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int nparref, bool twins,
                                           const Observation_Sink& sink) {
   if (const std::string fault = Check_Intensity_Codes(c); !fault.empty())
@@ -221,14 +219,12 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
   return warning;
 }
 
-}  // namespace Internal
-
 namespace {
 
 Extinction_Warning Calculate(const Pattern_Calculation& c, int nparref, bool twins) {
   std::vector<int> nonzero;
   std::vector<float> weighted;
-  return Internal::Calculate_Observations(c, nparref, twins, [&](const Internal::Observation& o) {
+  return Calculate_Observations(c, nparref, twins, [&](const Observation& o) {
     if (!o.derivatives.empty())
       Profiles::Add_Normal_Equation_Terms(c, o.derivatives, o.fo - o.G, o.w, nonzero, weighted);
   });

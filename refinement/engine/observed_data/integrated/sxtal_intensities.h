@@ -26,6 +26,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "engine/data_model/pattern_calculation.h"
@@ -139,6 +141,20 @@ std::string Check_Intensity_Codes(const Data_Model::Pattern_Calculation& c);
 // harmonics in their scratch slots, and each observation added to c.vx
 // and c.rjac (upper triangle).  Returns the extinction warning (shown by
 // the caller once when pending).
+// One observation of the least-squares sums: the slot that closes its
+// group, the observed and calculated values, the weight and the
+// derivatives of the calculated value (DERIV(q) = derivatives[q - 1]).
+struct Observation {
+  int slot = 0;
+  float fo = 0, G = 0, w = 0;
+  std::span<const float> derivatives;
+};
+using Observation_Sink = std::function<void(const Observation&)>;
+// The calculation of a pattern's integrated intensities, each observation
+// handed to the sink (the normal equations; a test or a benchmark).
+Extinction_Warning Calculate_Observations(const Data_Model::Pattern_Calculation& c, int nparref,
+                                          bool twins, const Observation_Sink& sink);
+
 Extinction_Warning Calc_Sxtal_Intensities_Deriv(const Data_Model::Pattern_Calculation& c,
                                                 int nparref);
 Extinction_Warning Calc_Sxtal_Intensities_Deriv_Alt(const Data_Model::Pattern_Calculation& c,

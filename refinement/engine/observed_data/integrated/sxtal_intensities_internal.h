@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
-#include <span>
 
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
@@ -107,19 +105,5 @@ inline Observation_Weights Weights_Of(const Data_Model::Pattern_Calculation& c, 
   for (int i = 1; i <= 6; ++i) w.abcdef[static_cast<std::size_t>(i - 1)] = k[i];
   return w;
 }
-
-// One observation of the least-squares sums: the slot that closes its
-// group, the observed and calculated values, the weight and the
-// derivatives of the calculated value (DERIV(q) = derivatives[q - 1]).
-struct Observation {
-  int slot = 0;
-  float fo = 0, G = 0, w = 0;
-  std::span<const float> derivatives;
-};
-using Observation_Sink = std::function<void(const Observation&)>;
-// The calculation of a pattern's integrated intensities, each observation
-// handed to the sink (the normal equations, or a test).
-Extinction_Warning Calculate_Observations(const Data_Model::Pattern_Calculation& c, int nparref,
-                                          bool twins, const Observation_Sink& sink);
 
 }  // namespace Sxtal_Intensities::Internal

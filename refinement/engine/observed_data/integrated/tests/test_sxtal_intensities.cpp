@@ -109,8 +109,8 @@ struct Recorded {
 std::vector<Recorded> Observations(bool twins = false) {
   std::vector<Recorded> out;
   Arrays().DERIV.Fill(0.0f);
-  sx::Internal::Calculate_Observations(
-      Run_Pattern_Calculation(1), Global().NREF_Count, twins, [&](const sx::Internal::Observation& o) {
+  sx::Calculate_Observations(
+      Run_Pattern_Calculation(1), Global().NREF_Count, twins, [&](const sx::Observation& o) {
         out.push_back({o.slot, o.fo, o.G, o.w, {o.derivatives.begin(), o.derivatives.end()}});
       });
   return out;
