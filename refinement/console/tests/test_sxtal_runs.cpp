@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -277,7 +278,7 @@ namespace {
 struct Flipping_Start {
   Coded c0{2.2f}, scale2{0.8f}, ext1{0.0f};
   int model = 0, cycles = 1;
-  int prf = 0, hkl = 0;  // the profile-file and hkl-file options
+  int prf = 0, hkl = 0, fou = 0;  // the profile-file, hkl-file and Fourier options
 };
 
 std::string Flipping_Control_File(const Flipping_Start& s) {
@@ -288,8 +289,8 @@ std::string Flipping_Control_File(const Flipping_Start& s) {
   t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
   t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
-  t += f("(a,i4,a,i4,a)", "   0   0   1   0   1   0   0   0   0", s.prf, "   0   0   0", s.hkl,
-         "   0   0   0\n!\n");
+  t += f("(a,i4,a,2i4,a)", "   0   0   1   0   1   0   0   0   0", s.prf, "   0   0   0", s.hkl,
+         s.fou, "   0   0\n!\n");
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
   t += f("(i4,a)", s.cycles,
          "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
@@ -458,4 +459,26 @@ TEST_F(Sxtal_Runs, TooManyTwinDomainsStopWithTheLine) {
   };
   EXPECT_TRUE(has("N_Domains of phase  1: 24 lies beyond 0..23")) << Log_Tail(c.name + "_run.log");
   EXPECT_TRUE(has("Please check your input file at line:     18")) << Log_Tail(c.name + "_run.log");
+}
+
+// Fou 4 on a flipping-ratio run: the spin-density map of the phase, as a
+// binary map and a VTK grid of the cell's grid sizes (the MPOL iron is in
+// the map's atom list and adds no density).
+TEST_F(Sxtal_Runs, AFlippingRatioRunWritesTheSpinDensityMaps) {
+  const std::string code = "flip_plain";
+  std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+  Flipping_Start f;
+  f.fou = 4;
+  Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(f));
+  ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+  ASSERT_TRUE(std::filesystem::exists(code + "_dens_1.bin"));
+  ASSERT_TRUE(std::filesystem::exists(code + "_dens_1.vts"));
+  std::ifstream vts(code + "_dens_1.vts");
+  const std::string text((std::istreambuf_iterator<char>(vts)), std::istreambuf_iterator<char>());
+  // a = 7.2, b = 9.1, c = 10.3 angstrom: 36, 45 and 51 points.
+  EXPECT_NE(text.find("WholeExtent=\"0 35 0 44 0 50\""), std::string::npos);
+  const auto log = Engine_Test::Read_Lines(code + "_run.log");
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("Generating binary file with calculated spin density") != std::string::npos;
+  }));
 }

@@ -13,6 +13,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/structure_factors/density_maps/density_maps.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/run_messages.h"
@@ -157,6 +158,14 @@ void Final_Output(int phase_capacity) {
       if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4 &&
           pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
         Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
+    // The spin-density maps of the flipping-ratio phases (Fou 4).
+    if (p == 1 && pr.JFOU == 4)
+      for (int k = 1; k <= nphase; ++k) {
+        const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, 1);
+        if (std::abs(pp.Irf) != 4 || pp.itypd != 2) continue;
+        Run_Services::Screen_Message_Entry(" => Generating binary file with calculated spin density ...");
+        Density_Maps::Magnetization_Density(k, Data_Model::Phase_Atom_Offset(k), Data_Model::Phase(k).Nat);
+      }
     if (g.ICRYG != 0) break;
     // The profile file in the layouts written here (1, +3, -3); values
     // other than 0, 2 and 4 to 7 (the IGOR, plain and Grace files, not
