@@ -123,10 +123,7 @@ Density_Grid Magnetization_Density(int phase, int offset, int count, std::array<
     if (typ == "QUAD") D_Orbital_Density(phase, a, D);
     if (typ == "HXAP") F_Orbital_Density(phase, a, D);
     if (typ == "DISP") SP_Hybrid_Density(phase, a, D);
-    if (typ == "MULT")
-      Run_Services::Screen_Message_Entry(" => The multipole density of atom " +
-                                         std::string(ORBX_Kit::Trim(atom.Atom_Label)) +
-                                         " is not in the map");
+    if (typ == "MULT") Multipole_Density(phase, a, D);
   }
 
   // The cell: D spread by every operator, translations in twenty-fourths

@@ -7,8 +7,9 @@
 //                              periodically, "<code>_dens_<phase>.bin" and
 //                              ".vts"
 //   Map_Grid_Size              the grid points along an axis of a length
-//   P_, D_, F_Orbital_Density, one orbital atom's density added to the
-//   SP_Hybrid_Density          asymmetric map
+//   P_, D_, F_Orbital_Density, one model atom's density added to the
+//   SP_Hybrid_Density,         asymmetric map
+//   Multipole_Density
 //   Hydrogen_Like_Radial       the normalised hydrogen-like radial function
 //
 // Conventions
@@ -56,6 +57,9 @@ void P_Orbital_Density(int phase, int atom, Density_Grid& D);
 void D_Orbital_Density(int phase, int atom, Density_Grid& D);
 void F_Orbital_Density(int phase, int atom, Density_Grid& D);
 void SP_Hybrid_Density(int phase, int atom, Density_Grid& D);
+// The multipole expansion of a MULT atom (linear in its populations, which
+// may make it negative).
+void Multipole_Density(int phase, int atom, Density_Grid& D);
 
 // H(l, n, Z, r) with rho = 2 Z r/(n a0); 0 when n - l - 1 < 0.
 float Hydrogen_Like_Radial(int l, int n, float Z, float r);

@@ -106,16 +106,16 @@ void Angular(int l, const std::vector<Component>& parts, float r, const std::arr
 void Warn(const std::string& text) { Run_Services::Screen_Message_Entry(text); }
 
 // Orbital of degree l: slot 19 the occupation, then A(ll+), then the
-// phased components in the order (l, l, -), (l, l-1, +), (l, l-1, -), ...
-// (l, 0, +), each amplitude and phase, then Zeff.
+// phased components, each amplitude and phase, then Zeff.
 void Orbital_Density(int l, int phase, int atom, Density_Grid& D) {
   const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
   const auto& v = a.Atom_Values;
   const float occ = v[19];
   std::vector<Component> parts{{.m = l, .p = 1, .a = v[20]}};
   int slot = 21;
+  // (l, l, -), then (l, m, +), (l, m, -) for m = l - 1 .. 1, then (l, 0, +).
   for (int m = l; m >= 0; --m)
-    for (int p : {-1, 1}) {
+    for (int p : {1, -1}) {
       if (m == l && p == 1) continue;
       if (m == 0 && p == -1) continue;
       const float phi = v[slot + 1] * 0.017453292f;
@@ -200,6 +200,58 @@ void SP_Hybrid_Density(int phase, int atom, Density_Grid& D) {
     const float s = Rs * a00 / 3.5449078f;
     const float Re = s * c00 + Rp * re, Im = s * s00 + Rp * im;
     return weight * (Re * Re + Im * Im);
+  });
+}
+
+// Slots 19 ..: A(00+), Zed(s1), B(00+), Zed(s2), A(11-), A(10+), A(11+),
+// Zed(1), the five of order 2, Zed(2), the seven of order 3, Zed(3), the
+// nine of order 4, Zed(4); the radial integers ns1, ns2, n1 .. n4.
+void Multipole_Density(int phase, int atom, Density_Grid& D) {
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+  const auto& v = a.Atom_Values;
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Records().Atom_Blocks;
+  const bool record = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count;
+  std::array<int, 6> n{};
+  if (record)
+    for (int i = 0; i < 6; ++i) n[static_cast<std::size_t>(i)] = blocks.Multipole[a.Spc].Exponents[i + 1];
+  const std::array<float, 6> zed = {v[20], v[22], v[26], v[32], v[40], v[50]};
+  // R(n, zeta, r) = zeta^(n+3)/(n+2)! r^n exp(-zeta r) for n >= 1.
+  std::array<float, 6> prefactor{};
+  for (std::size_t t = 0; t < 6; ++t)
+    if (n[t] >= 1)
+      prefactor[t] = static_cast<float>(std::pow(static_cast<double>(zed[t]), n[t] + 3) / Factorial(n[t] + 2));
+  // The populations of each order with their harmonics (l, m, p).
+  struct Term {
+    int l, m, p;
+    float a;
+  };
+  const std::vector<Term> order1 = {{1, 1, -1, v[23]}, {1, 0, 1, v[24]}, {1, 1, 1, v[25]}};
+  std::vector<Term> order2, order3, order4;
+  {
+    const int m2[5][2] = {{2, -1}, {1, -1}, {0, 1}, {1, 1}, {2, 1}};
+    for (int i = 0; i < 5; ++i) order2.push_back({2, m2[i][0], m2[i][1], v[27 + i]});
+    const int m3[7][2] = {{3, -1}, {2, -1}, {1, -1}, {0, 1}, {1, 1}, {2, 1}, {3, 1}};
+    for (int i = 0; i < 7; ++i) order3.push_back({3, m3[i][0], m3[i][1], v[33 + i]});
+    const int m4[9][2] = {{4, -1}, {3, -1}, {2, -1}, {1, -1}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}};
+    for (int i = 0; i < 9; ++i) order4.push_back({4, m4[i][0], m4[i][1], v[41 + i]});
+  }
+  const float oa = a.Atom_Values[5];
+  For_Each_Point(phase, atom, D, [&](float r, const std::array<float, 3>& w) {
+    const auto sum = [&](const std::vector<Term>& terms) {
+      if (r <= 1e-5f) return Y00;
+      float s = 0;
+      for (const Term& t : terms)
+        s += t.a * ORBX_Spherical_Harmonics::Real_Spherical_Harmonic(t.l, t.m, t.p, w);
+      return s;
+    };
+    const float y0 = r <= 1e-5f ? Y00 : ORBX_Spherical_Harmonics::Real_Spherical_Harmonic(0, 0, 1, w);
+    const std::array<float, 6> T = {v[19] * (r <= 1e-5f ? Y00 : y0), v[21] * (r <= 1e-5f ? Y00 : y0),
+                                    sum(order1), sum(order2), sum(order3), sum(order4)};
+    float rho = 0;
+    for (std::size_t t = 0; t < 6; ++t)
+      if (n[t] >= 1)
+        rho += prefactor[t] * std::pow(r, static_cast<float>(n[t])) * std::exp(-zed[t] * r) * T[t];
+    return oa * rho;
   });
 }
 

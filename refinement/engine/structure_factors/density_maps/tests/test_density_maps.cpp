@@ -16,6 +16,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
+#include "engine/structure_factors/multipoles/multipole_form_factors.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 
@@ -157,3 +158,75 @@ TEST_F(Density_Test, TheMapFilesAreWritten) {
 }
 
 }  // namespace
+
+// The multipole expansion: its monopole integrates to sqrt(4 pi) times the
+// population, the higher orders to 0; a zero radial integer removes a term.
+TEST_F(Density_Test, MultipoleDensityIntegratesToItsMonopoles) {
+  std::vector<float> slots(32, 0.0f);
+  slots[0] = 1.0f, slots[1] = 3.0f;    // A(00+), Zed(s1)
+  slots[2] = 0.5f, slots[3] = 4.0f;    // B(00+), Zed(s2)
+  slots[6] = 0.3f, slots[7] = 3.5f;    // A(11+), Zed(1)
+  slots[12] = -0.2f, slots[13] = 3.0f; // A(22+), Zed(2)
+  Build("P 1", 12.0f, "MULT", {2, 3, 0}, slots, 0.8f);
+  Records().Atom_Blocks.Multipole[1].Exponents[4] = 2;  // n2
+  const double integral = Integral(dm::Magnetization_Density(1, 0, 1, {}, false));
+  EXPECT_NEAR(integral, 0.8 * 3.5449078 * (1.0 + 0.5), 0.02);
+  // ns2 = 0: the second monopole is absent.
+  Records().Atom_Blocks.Multipole[1].Exponents[2] = 0;
+  EXPECT_NEAR(Integral(dm::Magnetization_Density(1, 0, 1, {}, false)), 0.8 * 3.5449078, 0.02);
+}
+
+// The map's Fourier transform at reciprocal-lattice points equals the
+// magnetic form factor the refinement uses for the same atom (divided by
+// its 0.2696 per Bohr magneton): map and form factor read one model in one
+// unit.
+TEST_F(Density_Test, TheMapsTransformIsTheFormFactorOfTheRefinement) {
+  struct Case {
+    const char* typ;
+    std::array<int, 3> exponents;
+    std::vector<float> slots;
+  };
+  const Case cases[] = {{"DIPO", {0, -2}, {1.0f, 2.0f, 0.5f, 30, 0.8f, -40, 2.5f}},
+                        {"QUAD", {0, 3}, {1.0f, 0.7f, 0.2f, 30, 0.4f, 100, 0.1f, -45, 0.5f, 200, 2.0f}},
+                        {"HXAP", {0, -4}, {1.0f, 0.3f, -0.2f, 10, 0.5f, 50, 0.1f, -80, 0.6f, 140, -0.4f, 75, 0.3f, -20, 3.5f}},
+                        {"DISP", {2, 1, -1}, {0.9f, 0.5f, 0.3f, 35, 0.6f, -60, 0.45f, 80, 3.0f, 2.5f}}};
+  for (const Case& c : cases) {
+    Build("P 1", 12.0f, c.typ, c.exponents, c.slots);
+    const dm::Density_Grid C = dm::Magnetization_Density(1, 0, 1, {}, false);
+    const ORBX_Cell::Cell_Type& cell = Phase(1).Phase_Cell;
+    const float x0[3] = {Atom(1).Atom_Values[1], Atom(1).Atom_Values[2], Atom(1).Atom_Values[3]};
+    for (const std::array<int, 3>& h : {std::array<int, 3>{1, 0, 0}, {0, 2, 1}, {1, 1, -2}}) {
+      double re = 0, im = 0;
+      for (int k = 1; k < C.nz; ++k)
+        for (int j = 1; j < C.ny; ++j)
+          for (int i = 1; i < C.nx; ++i) {
+            const double x[3] = {(i - 1.0) / (C.nx - 1), (j - 1.0) / (C.ny - 1), (k - 1.0) / (C.nz - 1)};
+            double arg = 0;
+            for (int a = 0; a < 3; ++a) arg += h[static_cast<std::size_t>(a)] * (x[a] - x0[a]);
+            arg *= 2 * M_PI;
+            re += C.At(i, j, k) * std::cos(arg);
+            im += C.At(i, j, k) * std::sin(arg);
+          }
+      const double dv = cell.volume / ((C.nx - 1.0) * (C.ny - 1.0) * (C.nz - 1.0));
+      re *= dv, im *= dv;
+      // The unit scattering vector in Cartesian axes and (sin(theta)/lambda)^2.
+      std::array<float, 3> g{}, u{};
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+          g[static_cast<std::size_t>(a)] += cell.GR[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * h[static_cast<std::size_t>(b)];
+      float s2 = 0;
+      for (int a = 0; a < 3; ++a) s2 += 0.25f * g[static_cast<std::size_t>(a)] * h[static_cast<std::size_t>(a)];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+          u[static_cast<std::size_t>(a)] += cell.Cr_Orth_cel[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * g[static_cast<std::size_t>(b)];
+      const float norm = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+      for (float& x : u) x /= norm;
+      float f_re = 0, f_im = 0;
+      Multipole_Form_Factors::Multipole_Form_Factor(1, 1, s2, u, f_re, f_im);
+      const double f = std::hypot(f_re, f_im) / Multipole_Form_Factors::Magnetic_Length;
+      EXPECT_NEAR(std::hypot(re, im), f, 0.02 * c.slots[0]) << c.typ << " " << h[0] << h[1] << h[2]
+                                                             << " map " << re << " " << im << " ff "
+                                                             << f_re << " " << f_im;
+    }
+  }
+}
