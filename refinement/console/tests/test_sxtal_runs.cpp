@@ -85,6 +85,24 @@ struct Structure {
   int prf = 0;  // the profile-file option
 };
 
+// The head of a single-crystal control file: title, flags, output options
+// (profile, hkl and Fourier files), cycles and the refined count.
+std::string Control_Head(const std::string& title, int cycles, int refined, int prf, int hkl,
+                         int fou) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = "COMM " + title + "\n";
+  t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
+  t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
+  t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  t += f("(a,i4,a,2i4,a)", "   0   0   1   0   1   0   0   0   0", prf, "   0   0   0", hkl, fou,
+         "   0   0\n!\n");
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+  t += f("(i4,a)", cycles,
+         "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
+  t += f("(i8,a)", refined, "    !Number of refined parameters\n");
+  return t;
+}
+
 std::string Control_File(const Structure& s) {
   int refined = 0;
   for (const Coded* c : {&s.fe_x, &s.fe_y, &s.fe_z, &s.b11, &s.b22, &s.b33, &s.o_x, &s.o_b, &s.c_y,
@@ -92,17 +110,7 @@ std::string Control_File(const Structure& s) {
     refined += c->code != 0;
   for (const Coded& c : s.ext) refined += c.code != 0;
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
-  std::string t;
-  t += "COMM Simulated single crystal, P 21/c, neutrons\n";
-  t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
-  t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
-  t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
-  t += f("(a,i4,a)", "   0   0   1   0   1   0   0   0   0", s.prf,
-         "   0   0   0   0   0   0   0\n!\n");
-  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
-  t += f("(i4,a)", s.cycles,
-         "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
-  t += f("(i8,a)", refined, "    !Number of refined parameters\n");
+  std::string t = Control_Head("Simulated single crystal, P 21/c, neutrons", s.cycles, refined, s.prf, 0, 0);
   t += "!  Data for PHASE number:   1\nCrystal\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n";
@@ -284,17 +292,8 @@ struct Flipping_Start {
 std::string Flipping_Control_File(const Flipping_Start& s) {
   const int refined = (s.c0.code != 0) + (s.scale2.code != 0) + (s.ext1.code != 0);
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
-  std::string t;
-  t += "COMM Simulated flipping ratios, P 21/c ferromagnet\n";
-  t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
-  t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
-  t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
-  t += f("(a,i4,a,2i4,a)", "   0   0   1   0   1   0   0   0   0", s.prf, "   0   0   0", s.hkl,
-         s.fou, "   0   0\n!\n");
-  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
-  t += f("(i4,a)", s.cycles,
-         "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
-  t += f("(i8,a)", refined, "    !Number of refined parameters\n");
+  std::string t = Control_Head("Simulated flipping ratios, P 21/c ferromagnet", s.cycles, refined,
+                               s.prf, s.hkl, s.fou);
   t += "!  Data for PHASE number:   1\nFerromagnet\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += "   2   0   0 0.0 0.0 1.0  10   4   0   0   0        0.000   0   0   0\n!\n";
