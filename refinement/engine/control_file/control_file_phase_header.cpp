@@ -46,6 +46,16 @@ bool Read_Name(Pcr_Lines& lines, int phase) {
   return true;
 }
 
+// The twin domains of a phase take the 23 further scale slots: more have
+// no slot for their fractions.
+constexpr int Max_Twin_Domains = 23;
+bool Twin_Domains_Fit(int phase) {
+  const int n = Phase(phase).N_Domains;
+  if (n >= 0 && n <= Max_Twin_Domains) return true;
+  return Fault_At_Line(Format_IO::Write("(a,i3,a,i0,a,i0)", " N_Domains of phase", phase, ": ", n,
+                                        " lies beyond 0..", Max_Twin_Domains));
+}
+
 bool Read_Header_Lines(Pcr_Lines& lines, int phase) {
   Phase_Record& ph = Phase(phase);
   const int npat = Limits().NPAT;
@@ -63,6 +73,7 @@ bool Read_Header_Lines(Pcr_Lines& lines, int phase) {
                          pp.Brind, pp.RMua, pp.RMub, pp.RMuc, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift,
                          ph.N_Domains))
         return false;
+      if (!Twin_Domains_Fit(phase)) return false;
       if (ph.N_Domains != 0) Global().Domains_Present = true;
       pp.Jtyp = Pattern(1).JOBTYP;
     }
@@ -76,6 +87,7 @@ bool Read_Header_Lines(Pcr_Lines& lines, int phase) {
     if (!lines.Numbers("iiiiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom_More, ph.Ter,
                        ph.N_Domains))
       return false;
+    if (!Twin_Domains_Fit(phase)) return false;
     if (ph.N_Domains != 0) Global().Domains_Present = true;
   }
   int flags[Pattern_Slots + 2] = {};

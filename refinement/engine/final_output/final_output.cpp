@@ -15,6 +15,8 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/structure_factors/density_maps/density_maps.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/run_messages.h"
@@ -173,6 +175,19 @@ void Final_Output(int phase_capacity) {
       if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Magnetic &&
           Data_Model::Phase(k).Nvk <= 1)
         Write_Magnetic_Cif(k, Data_Model::Phase_Atom_Offset(k));
+    // The integrated intensities: their factors, tables and files.
+    for (int k = 1; k <= nphase; ++k)
+      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4 &&
+          pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
+        Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
+    // The spin-density maps of the flipping-ratio phases (Fou 4).
+    if (p == 1 && pr.JFOU == 4)
+      for (int k = 1; k <= nphase; ++k) {
+        const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, 1);
+        if (std::abs(pp.Irf) != 4 || pp.itypd != 2) continue;
+        Run_Services::Screen_Message_Entry(" => Generating binary file with calculated spin density ...");
+        Density_Maps::Magnetization_Density(k, Data_Model::Phase_Atom_Offset(k), Data_Model::Phase(k).Nat);
+      }
     if (g.ICRYG != 0) break;
     // The profile file in the layouts written here (1, +3, -3; other
     // values leave an empty file), then the files of Write_Plot_Files (the

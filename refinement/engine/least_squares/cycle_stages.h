@@ -43,16 +43,21 @@ struct Normal_Equations_Events {
   std::function<void()> points_started;
   std::function<void(int pattern)> pattern_started;
   std::function<void(const Pattern_Width_Warning&)> pattern_done;
+  // A progress or warning line of the integrated intensities.
+  std::function<void(const std::string&)> integrated_line = {};
 };
 // Zeroes RJAC and VX for n parameters and, for a Rietveld cycle (ICRYG 0),
 // orders the reflections, tabulates the backgrounds and runs the point
-// stage of every powder pattern.
+// stage of every powder pattern; then adds the integrated intensities of
+// every pattern in use but the Laue ones.
 Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle_State& state,
                                                const Normal_Equations_Events& events);
 
 // Chi-squared of a cycle: the sum over powder patterns of W_PAT sum w
 // (yo - yc)^2 over N - P with the integer quotient of the parameters by
-// the patterns (`final` 123 for the pass after convergence).
+// the patterns (`final` 123 for the pass after convergence; powder
+// patterns only in a Rietveld run), plus W_PAT times the chi-squared of
+// every integrated-intensity phase (its agreement factors made anew).
 float Cycle_Chi2(int cycle, int final, int n_refined);
 
 // Stage 4, first test: chi-squared above 5000 times that of the first cycle.

@@ -9,8 +9,10 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
+#include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 
@@ -21,6 +23,36 @@ namespace {
 using Data_Model::Arrays;
 
 bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(p).Int_Flag; }
+
+// The integrated intensities of every pattern in use (Laue patterns have
+// their own routine), in the twin-domain form when a phase has domains.
+void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  if (g.Integrated_Intensities == 0 || g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
+    return;
+  if (g.Single_Pattern_Layout && events.integrated_line)
+    events.integrated_line(
+        " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+  bool twins = false;
+  for (int ph = 1; ph <= g.NPHASE; ++ph) twins = twins || Data_Model::Phase(ph).N_Domains != 0;
+  for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
+    if (!Profiles::Pattern_In_Use(p) ||
+        Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
+      continue;
+    for (int ph = 1; ph <= g.NPHASE; ++ph) Sxtal_Intensities::Clamp_Shelx_Extinction(p, ph);
+    const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(p);
+    const Sxtal_Intensities::Extinction_Warning w =
+        twins ? Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv_Alt(c, n)
+              : Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv(c, n);
+    if (w.pending && events.integrated_line) events.integrated_line(w.line);
+    if (w.zero_minus && events.integrated_line) events.integrated_line(w.zero_minus_line);
+  }
+}
+
+// Whether phase ph contributes integrated intensities to pattern p.
+bool Integrated_Phase(int p, int ph) {
+  return std::abs(Data_Model::Phase_Pattern(ph, p).Irf) == 4;
+}
 
 Matrix_Copy Copy_Of_Matrix(int n) {
   Matrix_Copy m{.n = n};
@@ -40,7 +72,10 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
   Normal_Equations_Result result;
   std::fill(A.VX.All().begin(), A.VX.All().begin() + std::max(n, 0), 0.0f);
   for (int l = 1; l <= n; ++l) std::fill_n(&A.RJAC(1, l), n, 0.0f);
-  if (g.ICRYG != 0) return result;
+  if (g.ICRYG != 0) {
+    Integrated_Normal_Equations(n, events);
+    return result;
+  }
   for (int p = 1; p <= npat; ++p)
     if (Powder(p) && (g.IASG == 1 || cycle == 1))
       Profiles::Order_Contributing_Reflections(p, Data_Model::Pattern(p).NPTS);
@@ -76,6 +111,7 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     if (w.negative_gauss || w.negative_lorentz) result.warnings.push_back(w);
     result.last_warning = w.negative_gauss || w.negative_lorentz;
   }
+  Integrated_Normal_Equations(n, events);
   return result;
 }
 
@@ -85,7 +121,16 @@ float Cycle_Chi2(int cycle, int final, int n_refined) {
   double chi2 = 0.0;
   const int npat = Data_Model::Limits().NPAT;
   for (int p = 1; p <= npat; ++p) {
-    if (!Powder(p)) continue;
+    if (!Profiles::Pattern_In_Use(p) ||
+        Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
+      continue;
+    if (!Powder(p) || g.Single_Pattern_Layout)
+      for (int ph = 1; ph <= g.NPHASE; ++ph)
+        if (Integrated_Phase(p, ph)) {
+          if (final != 123) Sxtal_Intensities::Sxtal_R_Factors(p, ph, 2);
+          chi2 += Data_Model::Pattern(p).W_PAT * Data_Model::Phase_Pattern(ph, p).Chi2_Integrated;
+        }
+    if (!Powder(p) || g.ICRYG != 0) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     Agreement::Pattern_Residual_Sums(p, cycle, final);
     const float S = pr.W_PAT * pr.Agreement.All.Residual;

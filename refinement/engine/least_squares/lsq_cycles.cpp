@@ -87,13 +87,14 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
         {.points_started =
              [&o] { o.Screen(" Calculation of Yi for all points + Normal Matrix & Vector..."); },
          .pattern_started = [&o](int p) { Report_Pattern_Start(o, p); },
-         .pattern_done = [&o](const Pattern_Width_Warning& w) { Report_Width_Warning(o, w); }});
+         .pattern_done = [&o](const Pattern_Width_Warning& w) { Report_Width_Warning(o, w); },
+         .integrated_line = [&o](const std::string& line) { o.Screen(line); }});
     if (equations.last_warning) width_warning = *equations.last_warning;
 
     const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(1);
     if (std::abs(first_pattern.JOBTYP) > 1 && first_pattern.JOBTYP != 4) break;  // calculation only
     if (N > 0) o.Screen(" Solving L.S. equations...");
-    const float chi2 = g.ICRYG == 0 ? Cycle_Chi2(c, 0, N) : 0.0f;
+    const float chi2 = Cycle_Chi2(c, 0, N);
     g.Chi2_Final = chi2;
     if (c == 1) {
       if (g.Chi2_Initial < 1e-4f) g.Chi2_Initial = chi2;

@@ -335,7 +335,9 @@ class Int_Reader {
     const bool absence_counts = ph_.JBT == 0 || ph_.JBT == 10;
     Intensity_Statistics& st = pp_.Int_Stats;
     std::string line;
+    int line_number = ORBX_Text::Format_Line_Number;
     while (File_Units::Read_Line(unit_, line) == 0) {
+      ++line_number;
       if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
       Record r;
       if (!Read_Record(line, r)) break;
@@ -356,7 +358,12 @@ class Int_Reader {
       if (i < 1 || i > max_point || running + earlier_refl > max_reflt ||
           earlier_refl + max_point + running - max_reflt < pat_.NPTS)
         return Too_Many(out);
-      if (r.c < 0 || r.c > Max_Domain) r.c = 0;
+      // A scale or domain code beyond the tables of the calculation.
+      if (r.c > Max_Domain)
+        return " => Error reading the integrated-intensity file " + name_ + ", line " +
+               std::to_string(line_number) + ": the scale or domain code " + std::to_string(r.c) +
+               " lies beyond 0.." + std::to_string(Max_Domain);
+      if (r.c < 0) r.c = 0;
 
       A_.IREFS(i, p_) = Reflection_Terms::Encode_Reflection({n_, 1, r.h, r.k, r.l});
       A_.FOBS(i, p_) = r.F;

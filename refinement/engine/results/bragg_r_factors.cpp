@@ -10,6 +10,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run/run_messages.h"
@@ -34,7 +35,13 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
   };
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    if (!Profiles::Pattern_In_Use(p) || pr.Int_Flag) continue;
+    if (!Profiles::Pattern_In_Use(p)) continue;
+    if (pr.Int_Flag) {
+      for (int ph = 1; ph <= g.NPHASE; ++ph)
+        if (std::abs(Data_Model::Phase_Pattern(ph, p).Irf) == 4)
+          Sxtal_Intensities::Sxtal_R_Factors(p, ph, 0);
+      continue;
+    }
     L("");
     L(Format_IO::Write("(a,i3)", " => ---------> Pattern#", p));
     Run_Services::Observer().Screen_Values(" => ---------> Pattern#", p, 0.0f, 1);
@@ -44,6 +51,10 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.
+      if (std::abs(pp.Irf) == 4 && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities) {
+        Sxtal_Intensities::Sxtal_R_Factors(p, ph, 0);
+        continue;
+      }
       if ((Data_Model::Electron_Job(pp.Jtyp) && pp.Phase_Contributes != 0) ||
           g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
         continue;

@@ -385,6 +385,16 @@ TEST_F(Lists_Test, FaultsOfTheFile) {
       "run1.int", "t\n(3i8,2f13.4,i3)\n  1.5406  0  0  0.0  0.0  0  0  0\n" +
                       Format_IO::Write("(3i8,2f13.4,i3)", 127, -128, 0, 10.0f, 1.0f, 1) + "\n");
   EXPECT_EQ(Read_Int_Intensities_Checked(1, 1), std::nullopt);
+  // A scale or domain code beyond 24 names the file and its line.
+  Engine_Test::Write_Text_File(
+      "run1.int", "t\n(3i8,2f13.4,i3)\n  1.5406  0  0  0.0  0.0  0  0  0\n" +
+                      Format_IO::Write("(3i8,2f13.4,i3)", 1, 0, 0, 10.0f, 1.0f, 24) + "\n" +
+                      Format_IO::Write("(3i8,2f13.4,i3)", 2, 0, 0, 10.0f, 1.0f, 25) + "\n");
+  const auto code = Read_Int_Intensities_Checked(1, 1);
+  ASSERT_TRUE(code);
+  EXPECT_NE(code->find("run1.int, line 5: the scale or domain code 25 lies beyond 0..24"),
+            std::string::npos)
+      << *code;
 }
 
 // ---- overlapped-reflection groups -----------------------------------------------------

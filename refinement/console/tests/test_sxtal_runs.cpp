@@ -1,0 +1,483 @@
+// KestranoC on single-crystal neutron data simulated by numpy
+// (tools/observed_data/make_sxtal_run.py): the agreement factors at the
+// generating values equal numpy's, and scale, extinction, lambda/2 fraction,
+// positions and displacements refine back from moved starts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+#include "text_math/format_io.h"
+
+namespace {
+
+const std::filesystem::path Data_Dir =
+    std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "sxtal";
+
+// One simulated data set: its extinction model, lambda/2 fraction and
+// observation count, the generating values and numpy's agreement factors
+// (RF2, RF2w, RF, chi2; for flipping ratios RFlip, RFlipW, R(1-Flip),
+// R(1-Flip)W, chi2).
+struct Truth_Case {
+  std::string name;
+  int model = 0;
+  float half = 0;
+  int reflections = 0;
+  std::map<std::string, double> values;
+  std::vector<double> agreement;
+};
+
+std::vector<Truth_Case> Read_Truth(const char* file = "truth.txt") {
+  std::vector<Truth_Case> out;
+  std::ifstream in(Data_Dir / file);
+  EXPECT_TRUE(in.good());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "case") {
+      Truth_Case c;
+      w >> c.name >> c.model >> c.half >> c.reflections;
+      out.push_back(c);
+    } else if (tag == "value") {
+      std::string name;
+      double v = 0;
+      w >> name >> v;
+      out.back().values[name] = v;
+    } else if (tag == "agreement") {
+      for (double a = 0; w >> a;) out.back().agreement.push_back(a);
+    }
+  }
+  return out;
+}
+
+// A value with its code (0 fixed).
+struct Coded {
+  float value = 0;
+  int code = 0;
+};
+std::string Codes(std::initializer_list<Coded> v) {
+  std::string s;
+  for (const Coded& c : v) s += Format_IO::Write("(f9.2)", c.code == 0 ? 0.0f : 10.0f * c.code + 1.0f);
+  return s;
+}
+
+// The generating structure (the script's), or its moved starts with codes.
+struct Structure {
+  Coded fe_x{0.1234f}, fe_y{0.2311f}, fe_z{0.3412f};
+  Coded b11{0.004f}, b22{0.003f}, b33{0.0025f};
+  Coded o_x{0.4321f}, o_b{0.6f}, c_y{0.33f}, c_b{1.1f};
+  Coded scale{30.0f};
+  std::array<Coded, 6> ext{};
+  Coded half{0.0f};
+  int model = 1, cycles = 1;
+  int prf = 0;  // the profile-file option
+};
+
+// The head of a single-crystal control file: title, flags, output options
+// (profile, hkl and Fourier files), cycles and the refined count.
+std::string Control_Head(const std::string& title, int cycles, int refined, int prf, int hkl,
+                         int fou) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = "COMM " + title + "\n";
+  t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
+  t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
+  t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  t += f("(a,i4,a,2i4,a)", "   0   0   1   0   1   0   0   0   0", prf, "   0   0   0", hkl, fou,
+         "   0   0\n!\n");
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+  t += f("(i4,a)", cycles,
+         "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
+  t += f("(i8,a)", refined, "    !Number of refined parameters\n");
+  return t;
+}
+
+std::string Control_File(const Structure& s) {
+  int refined = 0;
+  for (const Coded* c : {&s.fe_x, &s.fe_y, &s.fe_z, &s.b11, &s.b22, &s.b33, &s.o_x, &s.o_b, &s.c_y,
+                         &s.c_b, &s.scale, &s.half})
+    refined += c->code != 0;
+  for (const Coded& c : s.ext) refined += c.code != 0;
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = Control_Head("Simulated single crystal, P 21/c, neutrons", s.cycles, refined, s.prf, 0, 0);
+  t += "!  Data for PHASE number:   1\nCrystal\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n";
+  t += "P 21/c                   <--Space group symbol\n";
+  t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+  t += f("(a,3f9.5,a)", "Fe1    FE     ", s.fe_x.value, s.fe_y.value, s.fe_z.value,
+         "  0.00000  1.00000   0   0   2    0\n");
+  t += "              " + Codes({s.fe_x, s.fe_y, s.fe_z, {}, {}}) + "\n";
+  t += f("(3f9.5,a)", s.b11.value, s.b22.value, s.b33.value, "  0.00040  0.00080 -0.00030\n");
+  t += "              " + Codes({s.b11, s.b22, s.b33, {}, {}, {}}) + "\n";
+  t += f("(a,f9.5,a,f9.5,a)", "O1     O      ", s.o_x.value, "  0.11110  0.22220", s.o_b.value,
+         "  1.00000   0   0   0    0\n");
+  t += "              " + Codes({s.o_x, {}, {}, s.o_b, {}}) + "\n";
+  t += f("(a,f9.5,a,f9.5,a)", "C1     C        0.70000", s.c_y.value, "  0.05000", s.c_b.value,
+         "  1.00000   0   0   0    0\n");
+  t += "              " + Codes({{}, s.c_y, {}, s.c_b, {}}) + "\n";
+  t += "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += f("(f9.4,a)", s.scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
+  t += Codes({s.scale, {}, {}, {}, {}, {}}) + "\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  for (const Coded& c : s.ext) t += f("(f9.4)", c.value);
+  t += f("(a,i5)", "   0.0000", s.model) + "\n";
+  t += Codes({s.ext[0], s.ext[1], s.ext[2], s.ext[3], s.ext[4], s.ext[5], {}}) + "\n";
+  t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
+  t += "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n";
+  t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+  t += "! x-Lambda/2  and spare parameters\n";
+  t += f("(f9.5,a)", s.half.value, "  0.00000  0.00000  0.00000  0.00000\n");
+  t += Codes({s.half, {}, {}, {}, {}}) + "\n";
+  return t;
+}
+
+// The last values and sigmas of the refined parameters in the listing.
+std::map<std::string, std::pair<double, double>> Refined_Values(const std::string& listing) {
+  std::map<std::string, std::pair<double, double>> out;
+  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
+    const auto at = l.find("->  Parameter number");
+    const auto colon = l.find(" : ");
+    const auto pm = l.find("( +/-");
+    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
+    std::istringstream w(l.substr(colon + 3));
+    std::string name;
+    double v = 0;
+    w >> name >> v;
+    out[name] = {v, std::stod(l.substr(pm + 5))};
+  }
+  return out;
+}
+
+// The last lines of a run's log, for the message of a failed run.
+std::string Log_Tail(const std::string& log) {
+  const auto lines = Engine_Test::Read_Lines(log);
+  std::string t;
+  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+    t += "\n" + lines[i];
+  return t;
+}
+
+class Sxtal_Runs : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+
+  static int Run(const std::string& code) {
+    return OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true);
+  }
+  static void Prepare(const Truth_Case& c, const Structure& s) {
+    std::filesystem::copy_file(Data_Dir / (c.name + ".int"), c.name + ".int");
+    Engine_Test::Write_Text_File(c.name + ".pcr", Control_File(s));
+  }
+  // The factors of the last block of the listing: RF2, RF2w, RF, chi2.
+  static std::array<double, 4> Listed_Agreement(const std::string& listing) {
+    std::array<double, 4> r{};
+    const char* texts[] = {" =>    RF2 -factor : ", " =>    RF2w-factor : ",
+                           " =>    RF  -factor : ", " =>    Chi2(Intens): "};
+    for (const std::string& l : Engine_Test::Read_Lines(listing))
+      for (int i = 0; i < 4; ++i)
+        if (l.rfind(texts[i], 0) == 0) r[static_cast<std::size_t>(i)] = std::stod(l.substr(21));
+    return r;
+  }
+};
+
+Structure Generating(const Truth_Case& c) {
+  Structure s;
+  s.model = c.model;
+  for (int i = 0; i < 6; ++i) {
+    const auto v = c.values.find("Ext" + std::to_string(i + 1));
+    if (v != c.values.end()) s.ext[static_cast<std::size_t>(i)].value = static_cast<float>(v->second);
+  }
+  s.half.value = c.half;
+  return s;
+}
+
+TEST_F(Sxtal_Runs, AgreementAtTheGeneratingValuesEqualsNumpys) {
+  for (const Truth_Case& c : Read_Truth()) {
+    Prepare(c, Generating(c));
+    ASSERT_EQ(Run(c.name), 0) << c.name;
+    const auto got = Listed_Agreement(c.name + ".out");
+    // The listing's G10.3: three significant digits.
+    ASSERT_EQ(c.agreement.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_NEAR(got[i], c.agreement[i], 5e-3 * c.agreement[i] + 1e-9) << c.name << " " << i;
+    const auto out = Engine_Test::Read_Lines(c.name + ".out");
+    bool counted = false;
+    for (const std::string& l : out)
+      counted = counted || l.find(" -> Nobserv (I>n*sigma): " +
+                                  Format_IO::Write("(i6)", c.reflections)) == 0;
+    EXPECT_TRUE(counted) << c.name;
+  }
+}
+
+TEST_F(Sxtal_Runs, EveryExtinctionModelRefinesBackToTheGeneratingValues) {
+  for (const Truth_Case& c : Read_Truth()) {
+    Structure s = Generating(c);
+    s.cycles = 30;
+    int code = 0;
+    const auto move = [&code](Coded& v, float by) {
+      v.value += by;
+      v.code = ++code;
+    };
+    move(s.scale, -4.0f);
+    move(s.fe_x, 0.004f);
+    move(s.fe_y, -0.003f);
+    move(s.fe_z, 0.003f);
+    move(s.b11, 0.001f);
+    move(s.b22, -0.0005f);
+    move(s.b33, 0.0005f);
+    move(s.o_x, -0.003f);
+    move(s.o_b, 0.3f);
+    move(s.c_y, 0.003f);
+    move(s.c_b, -0.3f);
+    // The Becker-Coppens models refine the mosaic spread; the particle
+    // size stays at its generating value (with these data the two trade
+    // against each other along a valley of equal chi-squared).
+    const int first_ext = c.model == 2 || c.model == 3 ? 1 : 0;
+    const int n_ext = c.model == 4 ? 6 : c.model == 1 ? 1 : 2;
+    for (int i = first_ext; i < n_ext; ++i)
+      move(s.ext[static_cast<std::size_t>(i)], 0.3f * s.ext[static_cast<std::size_t>(i)].value);
+    if (c.half > 0) move(s.half, 0.03f);
+    Prepare(c, s);
+    ASSERT_EQ(Run(c.name), 0) << c.name << Log_Tail(c.name + "_run.log");
+    const auto refined = Refined_Values(c.name + ".out");
+    std::string names;
+    for (const auto& [name, v] : refined) names += " " + name;
+    std::map<std::string, double> want = c.values;
+    if (first_ext == 1) want.erase("Ext1");
+    if (const auto h = want.find("x-Lambda/2"); h != want.end()) {
+      want["x-Lamb1_2"] = h->second;
+      want.erase(h);
+    }
+    want["X_Fe1"] = 0.1234, want["Y_Fe1"] = 0.2311, want["Z_Fe1"] = 0.3412;
+    want["bet11_Fe1"] = 0.004, want["bet22_Fe1"] = 0.003, want["bet33_Fe1"] = 0.0025;
+    want["X_O1"] = 0.4321, want["Biso_O1"] = 0.6, want["Y_C1"] = 0.33, want["Biso_C1"] = 1.1;
+    for (const auto& [name, value] : want) {
+      const auto r = refined.find(name);
+      ASSERT_NE(r, refined.end()) << c.name << " " << name << ":" << names;
+      EXPECT_GT(r->second.second, 0.0) << c.name << " " << name;
+      EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
+          << c.name << " " << name << " sigma " << r->second.second;
+    }
+    const auto got = Listed_Agreement(c.name + ".out");
+    EXPECT_LT(got[3], 1.3) << c.name;
+  }
+}
+
+}  // namespace
+
+// ---- flipping ratios ----------------------------------------------------------------
+
+namespace {
+
+struct Flipping_Start {
+  Coded c0{2.2f}, scale2{0.8f}, ext1{0.0f};
+  int model = 0, cycles = 1;
+  int prf = 0, hkl = 0, fou = 0;  // the profile-file, hkl-file and Fourier options
+};
+
+std::string Flipping_Control_File(const Flipping_Start& s) {
+  const int refined = (s.c0.code != 0) + (s.scale2.code != 0) + (s.ext1.code != 0);
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = Control_Head("Simulated flipping ratios, P 21/c ferromagnet", s.cycles, refined,
+                               s.prf, s.hkl, s.fou);
+  t += "!  Data for PHASE number:   1\nFerromagnet\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   2   0   0 0.0 0.0 1.0  10   4   0   0   0        0.000   0   0   0\n!\n";
+  t += "P 21/c                   <--Space group symbol\n";
+  t += "!Atom   Typ  Mag Vek    X        Y        Z     Biso       Occ     N_t Spc\n";
+  t += "Fe3a   MPOL   1   0  0.12340  0.23110  0.34120  0.40000  1.00000   4   0\n";
+  t += "                  0.00     0.00     0.00     0.00     0.00\n";
+  t += f("(f9.5,a)", s.c0.value, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n");
+  t += Codes({s.c0, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+  t += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  t += "O1     O      0   0  0.43210  0.11110  0.22220  0.60000  1.00000   0   0\n";
+  t += "                  0.00     0.00     0.00     0.00     0.00\n";
+  t += "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += f("(a,f9.4,a)", "   1.0000", s.scale2.value, "   0.0000   0.0000   0.0000   0.0000    2\n");
+  t += Codes({{}, s.scale2, {}, {}, {}, {}}) + "\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  t += f("(f9.4,a,i5)", s.ext1.value, "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000",
+         s.model) + "\n";
+  t += Codes({s.ext1, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
+  t += "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n";
+  t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+  t += "! x-Lambda/2  and spare parameters\n";
+  t += "  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+  t += "     0.00     0.00     0.00     0.00     0.00\n";
+  return t;
+}
+
+// The five factors of the last flipping-ratio block of a listing.
+std::array<double, 5> Listed_Flipping_Agreement(const std::string& listing) {
+  std::array<double, 5> r{};
+  const char* texts[] = {" =>    RFlip-factor ", " =>    RFlipW-factor ", " =>    R(1-Flip)-factor ",
+                         " =>    R(1-Flip)W-factor ", " =>    Chi2(I+/I-) "};
+  for (const std::string& l : Engine_Test::Read_Lines(listing))
+    for (int i = 0; i < 5; ++i)
+      if (l.rfind(texts[i], 0) == 0) r[static_cast<std::size_t>(i)] = std::stod(l.substr(l.rfind('=') + 1));
+  return r;
+}
+
+}  // namespace
+
+TEST_F(Sxtal_Runs, FlippingRatiosAgreeWithNumpyAndRefineBack) {
+  for (const Truth_Case& c : Read_Truth("flip_truth.txt")) {
+    const std::string code = "flip_" + c.name;
+    std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+    Flipping_Start s;
+    s.model = c.model;
+    if (c.model != 0) s.ext1.value = static_cast<float>(c.values.at("Ext1"));
+    Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(s));
+    ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
+    const auto at_truth = Listed_Flipping_Agreement(code + ".out");
+    ASSERT_EQ(c.agreement.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+      EXPECT_NEAR(at_truth[i], c.agreement[i], 6e-4 * c.agreement[i] + 1e-4) << code << " " << i;
+    // From moved starts.
+    s.cycles = 30;
+    s.c0 = {1.8f, 1};
+    s.scale2 = {0.7f, 2};
+    if (c.model != 0) s.ext1 = {0.7f * s.ext1.value, 3};
+    Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(s));
+    ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
+    const auto refined = Refined_Values(code + ".out");
+    std::map<std::string, double> want = {{"FF1_Fe3a", c.values.at("FF1_Fe3a")},
+                                          {"Scale2", c.values.at("Scale2")}};
+    if (c.model != 0) want["Ext1"] = c.values.at("Ext1");
+    std::string names;
+    for (const auto& [name, v] : refined) names += " " + name;
+    for (const auto& [name, value] : want) {
+      const auto r = refined.find(name);
+      ASSERT_NE(r, refined.end()) << code << " " << name << ":" << names;
+      EXPECT_GT(r->second.second, 0.0) << code << " " << name;
+      EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
+          << code << " " << name << " sigma " << r->second.second;
+    }
+    EXPECT_LT(Listed_Flipping_Agreement(code + ".out")[4], 1.3) << code;
+  }
+}
+
+// ---- the listings and reflection files ------------------------------------------------
+
+namespace {
+
+const std::filesystem::path Golden_Dir = Data_Dir / "golden";
+
+// The lines of `file` from the first that begins with `from` up to the
+// first empty one after it (all of them when `from` is empty).
+std::vector<std::string> Block(const std::string& file, const std::string& from) {
+  std::vector<std::string> out;
+  bool in = from.empty();
+  for (const std::string& l : Engine_Test::Read_Lines(file)) {
+    if (!in && l.rfind(from, 0) == 0) in = true;
+    if (!in) continue;
+    if (!from.empty() && l.empty()) break;
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The lines against the golden file (written anew when SXTAL_GOLDEN is set).
+void Expect_Golden(const std::vector<std::string>& lines, const std::string& golden) {
+  ASSERT_FALSE(lines.empty()) << golden;
+  const std::filesystem::path path = Golden_Dir / golden;
+  if (std::getenv("SXTAL_GOLDEN") != nullptr) {
+    std::filesystem::create_directories(Golden_Dir);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Engine_Test::Write_Text_File(path, text);
+  }
+  EXPECT_EQ(lines, Engine_Test::Read_Lines(path)) << golden;
+}
+
+}  // namespace
+
+TEST_F(Sxtal_Runs, TheListingsAndReflectionFilesAreThoseOfTheGoldenFiles) {
+  const auto truth = Read_Truth();
+  // Single-crystal intensities with a lambda/2 harmonic: the listing's
+  // table, the profile list and the worst reflections.
+  const Truth_Case& half = truth.back();
+  ASSERT_EQ(half.name, "half");
+  Structure s = Generating(half);
+  s.prf = 1;
+  Prepare(half, s);
+  ASSERT_EQ(Run(half.name), 0) << Log_Tail(half.name + "_run.log");
+  Expect_Golden(Block("half.out", " => F2cal= scale*Corr*F2"), "half_table.txt");
+  Expect_Golden(Block("half.prf", ""), "half.prf");
+  Expect_Golden(Block("half_bad_refl.hkl", ""), "half_bad_refl.hkl");
+  Expect_Golden(Block("half.sum", "     R-Factors and Chi2 for Integrated Intensity Pattern #"),
+                "half_summary.txt");
+  // Flipping ratios: the listing's table and the hkl file.
+  const auto flipping = Read_Truth("flip_truth.txt");
+  const std::string code = "flip_" + flipping.front().name;
+  std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+  Flipping_Start f;
+  f.hkl = 2;
+  Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(f));
+  ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+  Expect_Golden(Block(code + ".out", " => Flipping Ratios (I+/I-):"), "flip_table.txt");
+  Expect_Golden(Block(code + ".hkl", ""), "flip.hkl");
+}
+
+// More twin domains than the scale slots hold: the reader's message names
+// the control file's line (18: that of N_Domains), and the run stops.
+TEST_F(Sxtal_Runs, TooManyTwinDomainsStopWithTheLine) {
+  const Truth_Case c = Read_Truth().front();
+  std::string pcr = Control_File(Generating(c));
+  const std::string header = "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n";
+  const auto at = pcr.find(header);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, header.size(),
+              "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   1\n"
+              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+              "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000   1      0       0      24\n");
+  std::filesystem::copy_file(Data_Dir / (c.name + ".int"), c.name + ".int");
+  Engine_Test::Write_Text_File(c.name + ".pcr", pcr);
+  EXPECT_EQ(Run(c.name), 1);
+  const auto log = Engine_Test::Read_Lines(c.name + "_run.log");
+  const auto has = [&](const std::string& text) {
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("N_Domains of phase  1: 24 lies beyond 0..23")) << Log_Tail(c.name + "_run.log");
+  EXPECT_TRUE(has("Please check your input file at line:     18")) << Log_Tail(c.name + "_run.log");
+}
+
+// Fou 4 on a flipping-ratio run: the spin-density map of the phase, as a
+// binary map and a VTK grid of the cell's grid sizes (the MPOL iron is in
+// the map's atom list and adds no density).
+TEST_F(Sxtal_Runs, AFlippingRatioRunWritesTheSpinDensityMaps) {
+  const std::string code = "flip_plain";
+  std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+  Flipping_Start f;
+  f.fou = 4;
+  Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(f));
+  ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+  ASSERT_TRUE(std::filesystem::exists(code + "_dens_1.bin"));
+  ASSERT_TRUE(std::filesystem::exists(code + "_dens_1.vts"));
+  std::ifstream vts(code + "_dens_1.vts");
+  const std::string text((std::istreambuf_iterator<char>(vts)), std::istreambuf_iterator<char>());
+  // a = 7.2, b = 9.1, c = 10.3 angstrom: 36, 45 and 51 points.
+  EXPECT_NE(text.find("WholeExtent=\"0 35 0 44 0 50\""), std::string::npos);
+  const auto log = Engine_Test::Read_Lines(code + "_run.log");
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("Generating binary file with calculated spin density") != std::string::npos;
+  }));
+}

@@ -1,0 +1,341 @@
+// The calculated integrated intensities of a pattern: the reflection loop,
+// the scale-factor groups (or twin domains), the lambda/2 harmonic, groups
+// of overlapped reflections and the normal equations.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/profiles/profiles.h"
+#include "engine/run/run_fault.h"
+#include "engine/reflection_terms/reflection_terms.h"
+#include "engine/structure_factors/structure_factors.h"
+#include "sxtal_intensities_internal.h"
+#include "text_math/format_io.h"
+
+namespace Sxtal_Intensities {
+
+namespace {
+
+using Data_Model::Pattern_Calculation;
+namespace Job = Data_Model::Phase_Job;
+
+int Atom_Offset(const Pattern_Calculation& c, int phase) {
+  int offset = 0;
+  for (int k = 1; k < phase; ++k) offset += c.phases[k].Nat;
+  return offset;
+}
+
+bool Phase_Selected(const Pattern_Calculation& c, int phase) {
+  return std::abs(c.phase_patterns[phase].Irf) == 4 ||
+         c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
+}
+
+// The job types whose structure factors need magnetic services, which the
+// integrated-intensity calculation does not have.
+bool Needs_Magnetic_Service(const Data_Model::Phase_Record& ph, int itypd) {
+  const int jbt = std::abs(ph.JBT);
+  if (jbt == Job::Magnetic || jbt == Job::Magnetic_Spherical || jbt == Job::Displacement_Modes ||
+      jbt == Job::Rigid_Body)
+    return true;
+  if (jbt == Job::Nuclear_Magnetic)
+    return ph.Nvk != 0 || (itypd != 2 && (ph.MagMat > 0 || ph.Magnetic_Group_Flag == 1));
+  return false;
+}
+
+// The scale slot of a number 0 .. 24.
+int Scale_Slot(int number) {
+  return Slot::Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(number), 0, 24))];
+}
+
+void Put_Number(std::span<float> deriv, int number, float value) {
+  if (number >= 1 && static_cast<std::size_t>(number) <= deriv.size())
+    deriv[static_cast<std::size_t>(number - 1)] = value;
+}
+void Add_Number(std::span<float> deriv, int number, float value) {
+  if (number >= 1 && static_cast<std::size_t>(number) <= deriv.size())
+    deriv[static_cast<std::size_t>(number - 1)] += value;
+}
+
+// The scale of a reflection and the derivatives of the scale parameters,
+// standard (scale groups) or twin domains.
+struct Scale_Model {
+  const Data_Model::Phase_Pattern_Record& pp;
+  bool twins = false;
+  int domains = 0;
+  std::array<float, 25> fraction{};  // Domain_Fraction(0 .. 24)
+
+  float Scale(int number) const {
+    if (!twins) return pp.Phase_Values[Scale_Slot(number)];
+    return pp.Phase_Values[1] * fraction[static_cast<std::size_t>(std::clamp(number, 0, 24))];
+  }
+  // After DERIV has been multiplied by u: the scale derivatives of value F
+  // (own scale number `own`, 0 for none; `domain` the twin domain).
+  void Derivatives(std::span<float> deriv, int own, int domain, float F) const {
+    if (!twins) {
+      if (own == 0) return;
+      const int slot = Scale_Slot(own);
+      Put_Number(deriv, pp.Phase_Numbers[slot], pp.Phase_Codes[slot] * F);
+      return;
+    }
+    const float s0 = pp.Phase_Values[1];
+    const std::size_t d = static_cast<std::size_t>(std::clamp(domain, 0, 24));
+    Put_Number(deriv, pp.Phase_Numbers[1], pp.Phase_Codes[1] * fraction[d] * F);
+    const auto fraction_slot = [](int i) { return Slot::Scale_Slot_Table[static_cast<std::size_t>(i + 1)]; };
+    if (domain != domains) {
+      if (domain >= 1 && domain <= Slot::Max_Twin_Domains) {
+        const int slot = fraction_slot(domain);
+        Add_Number(deriv, pp.Phase_Numbers[slot], pp.Phase_Codes[slot] * s0 * F);
+      }
+    } else {
+      for (int i = 1; i < domains; ++i) {
+        const int slot = fraction_slot(i);
+        Add_Number(deriv, pp.Phase_Numbers[slot], -pp.Phase_Codes[slot] * s0 * F);
+      }
+    }
+  }
+};
+
+Scale_Model Make_Scale_Model(const Pattern_Calculation& c, int phase, bool twins) {
+  Scale_Model m{.pp = c.phase_patterns[phase]};
+  if (!twins) return m;
+  m.twins = true;
+  m.domains = std::clamp(c.phases[phase].N_Domains, 0, Slot::Max_Twin_Domains);
+  m.fraction = Internal::Domain_Fractions(m.pp, m.domains);
+  return m;
+}
+
+}  // namespace
+
+Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int nparref, bool twins,
+                                          const Observation_Sink& sink) {
+  if (const std::string fault = Check_Intensity_Codes(c); !fault.empty())
+    Run_Services::Fatal_Stop(fault);
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const int npar = std::clamp(nparref, 0, static_cast<int>(c.deriv.size()));
+  const std::span<float> deriv = c.deriv.first(static_cast<std::size_t>(npar));
+  Extinction_Warning warning;
+  std::vector<float> acc(static_cast<std::size_t>(npar), 0.0f);
+  Structure_Factors::Sf_Workspace work;
+  const int ntot = Phase_Intensity_Range(c, c.global.NPHASE).total;
+  const int max_reflt = c.limits.MaxREFLT;
+
+  for (int phase = 1; phase <= c.global.NPHASE; ++phase) {
+    if (!Phase_Selected(c, phase)) continue;
+    const Data_Model::Phase_Record& ph = c.phases[phase];
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
+    const Intensity_Range range = Phase_Intensity_Range(c, phase);
+    const Scale_Model scales = Make_Scale_Model(c, phase, twins);
+    const bool flipping_data = pp.itypd == 2;
+    const bool flipping = std::abs(ph.JBT) == Job::Nuclear_Magnetic && flipping_data;
+    const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
+                          pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
+    const float x_half = pp.Phase_Values[Slot::Lambda_Half];
+    const int p35 = pp.Phase_Numbers[Slot::Lambda_Half];
+    const Internal::Observation_Weights weights = Internal::Weights_Of(c, phase, 0.01f);
+    int harmonics = 0;
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    float G = 0.0f;
+
+    for (int S = range.last; S >= range.first; --S) {
+      const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(A.IREFS(S, p));
+      const std::array<int, 3> hkl_int = {code.h, code.k, code.l};
+      const Real3 hkl = Internal::Real_Indices(ph, hkl_int, A.IHKL(S, p));
+      const float s2 = Internal::Stl2(pp, hkl);
+      std::fill(deriv.begin(), deriv.end(), 0.0f);
+      const int icod = A.ICOD(S, p), iww = A.IWW(S, p);
+      float lambda = pp.Lambda;
+      float u = 0.0f;
+      bool contributes = true;
+      if (icod != 0) {
+        float f2 = 0.0f;
+        if (!Sxtal_Sf_Dispatch(c, S, phase, hkl_int, hkl, s2, f2, work, warning)) f2 = 0.0f;
+        A.FF(S, p) = f2;
+        if (flipping) {
+          A.CORR(S, p) = 1.0f;
+          u = 1.0f;
+        } else {
+          u = scales.Scale(std::abs(icod));
+          if (pp.Jtyp == Data_Model::Job_Type::Neutron_Tof) lambda = A.REFS(S, 5, p);
+          Extinction_Correction(c, S, phase, hkl, s2, lambda, warning);
+          for (float& d : deriv) d *= u;
+          scales.Derivatives(deriv, std::abs(icod), std::abs(icod), f2);
+        }
+        const float corr = A.CORR(S, p);
+        for (std::size_t q = 0; q < acc.size(); ++q) acc[q] += deriv[q] * corr;
+      } else {
+        A.FF(S, p) = 0.0f;
+        A.CORR(S, p) = 1.0f;
+        if (!harmonic) {
+          contributes = false;
+        } else {
+          u = scales.Scale(std::abs(iww));
+          if (pp.Jtyp == Data_Model::Job_Type::Neutron_Tof) lambda = A.REFS(S, 5, p);
+        }
+      }
+      float h_term = 0.0f;
+      if (contributes && harmonic && iww != 0) {
+        ++harmonics;
+        const int L = max_reflt - ntot - harmonics;
+        const std::array<int, 3> twice = {2 * hkl_int[0], 2 * hkl_int[1], 2 * hkl_int[2]};
+        const Real3 hkl2 = {2.0f * hkl[0], 2.0f * hkl[1], 2.0f * hkl[2]};
+        const float s22 = Internal::Stl2(pp, hkl2);
+        std::fill(deriv.begin(), deriv.end(), 0.0f);
+        float f22 = 0.0f;
+        if (!Sxtal_Sf_Dispatch(c, L, phase, twice, hkl2, s22, f22, work, warning)) f22 = 0.0f;
+        A.FF(L, p) = f22;
+        Extinction_Correction(c, L, phase, hkl2, s22, 0.5f * lambda, warning);
+        const float y2 = A.CORR(L, p);
+        for (float& d : deriv) d *= u;
+        // The scale of the harmonic of a code-0 reflection is that of its
+        // IWW: it has that scale's derivative too.
+        const int own = icod != 0 ? std::abs(icod) : std::abs(iww);
+        scales.Derivatives(deriv, own, own, f22);
+        for (std::size_t q = 0; q < acc.size(); ++q) acc[q] += deriv[q] * y2 * x_half;
+        if (p35 >= 1 && p35 <= npar)
+          acc[static_cast<std::size_t>(p35 - 1)] += pp.Phase_Codes[Slot::Lambda_Half] * f22 * u * y2;
+        h_term = x_half * f22 * y2;
+      }
+      if (contributes) G += u * (h_term + A.FF(S, p) * A.CORR(S, p));
+
+      const float fo = A.FOBS(S, p), sigma = A.SIGM(S, p);
+      if (fo >= 0.0f && Internal::Accepted(flipping_data, fo, sigma, pp.RMub)) {
+        const Internal::Weight wv = weights.Of(sigma, fo, G, A.REFS(S, 4, p));
+        const float w = wv.q * pp.RMua * (twins ? 1.0f : c.pattern.W_PAT) / std::max(1e-10f, wv.V);
+        sink({.slot = S, .fo = fo, .G = G, .w = w, .derivatives = acc});
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        G = 0.0f;
+      } else if (fo >= 0.0f) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        G = 0.0f;
+      }
+    }
+  }
+  return warning;
+}
+
+namespace {
+
+Extinction_Warning Calculate(const Pattern_Calculation& c, int nparref, bool twins) {
+  std::vector<int> nonzero;
+  std::vector<float> weighted;
+  return Calculate_Observations(c, nparref, twins, [&](const Observation& o) {
+    if (!o.derivatives.empty())
+      Profiles::Add_Normal_Equation_Terms(c, o.derivatives, o.fo - o.G, o.w, nonzero, weighted);
+  });
+}
+
+}  // namespace
+
+Intensity_Range Phase_Intensity_Range(const Pattern_Calculation& c, int phase) {
+  Intensity_Range r;
+  int through = 0;
+  for (int k = 1; k <= c.global.NPHASE; ++k) {
+    const int n = c.phase_patterns[k].Int_Stats.NREF_INT;
+    r.total += n;
+    if (k <= phase) through += n;
+  }
+  const int n = phase >= 1 && phase <= c.global.NPHASE ? c.phase_patterns[phase].Int_Stats.NREF_INT : 0;
+  const int base = std::max(0, c.limits.MaxREFLT - through);
+  r.first = base + 1;
+  r.last = base + n;
+  return r;
+}
+
+bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
+                       const std::array<int, 3>& /*hkl_int*/, const Real3& hkl, float s2,
+                       float& result, Structure_Factors::Sf_Workspace& work,
+                       Extinction_Warning& warning) {
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  const int offset = Atom_Offset(c, phase);
+  const Structure_Factors::Real3 h = hkl;
+  float f2 = 0.0f;
+  switch (ph.JBT) {
+    case Job::Crystal_Structure:
+      Structure_Factors::Object_Phase_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2,
+                                         &work);
+      result = f2;
+      return true;
+    case Job::Symmetry_Modes:
+    case -Job::Symmetry_Modes:
+      Structure_Factors::Object_Phase_Sf_Alt(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2,
+                                             f2, &work);
+      result = f2;
+      return true;
+    case Job::Nuclear_Magnetic:
+    case -Job::Nuclear_Magnetic: {
+      if (c.phase_patterns[phase].itypd == 2) {
+        const bool derivatives = c.global.NREF_Count > 0 &&
+                                 Data_Model::Least_Squares_Run(c.global.ICRYG);
+        result = Flipping_Ratio_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, s2,
+                                   warning, derivatives);
+        return true;
+      }
+      // A phase without magnetic matrices nor propagation vectors: the
+      // nuclear part alone (Check_Intensity_Codes refuses the others).
+      const int icod = c.arrays.ICOD(slot, c.p), iww = c.arrays.IWW(slot, c.p);
+      if (icod > 0 || iww > 0)
+        Structure_Factors::Object_Phase_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2,
+                                           f2, &work);
+      c.arrays.FF_Mag(slot, c.p) = 0.0f;
+      result = f2;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+std::string Check_Intensity_Codes(const Pattern_Calculation& c) {
+  const Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  int generated = 0;
+  for (int k = 1; k <= c.global.NPHASE; ++k) generated += c.phase_patterns[k].Reflection_Counts;
+  for (int phase = 1; phase <= c.global.NPHASE; ++phase) {
+    if (!Phase_Selected(c, phase)) continue;
+    const Data_Model::Phase_Record& ph = c.phases[phase];
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
+    const Intensity_Range range = Phase_Intensity_Range(c, phase);
+    if (Needs_Magnetic_Service(ph, pp.itypd))
+      return Format_IO::Write("(a,i3,a,i4,a)", " => Phase", phase, ": integrated intensities of job type",
+                              ph.JBT, " need magnetic structure factors, not available here");
+    if ((ph.N_Domains < 0 || ph.N_Domains > Slot::Max_Twin_Domains))
+      return Format_IO::Write("(a,i3,a,i4,a,i3)", " => Phase", phase, ": N_Domains =", ph.N_Domains,
+                              " exceeds the largest number of twin domains:", Slot::Max_Twin_Domains);
+    const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
+                          pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
+    int harmonics = 0;
+    for (int S = range.last; S >= range.first; --S) {
+      const int icod = A.ICOD(S, p), iww = A.IWW(S, p);
+      const int largest = ph.N_Domains > 0 ? Slot::Max_Twin_Domains : Slot::Max_Scale_Number;
+      if (std::abs(icod) > largest || std::abs(iww) > largest) {
+        const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(A.IREFS(S, p));
+        return Format_IO::Write("(a,3i4,a,i3,a,2i6,a,i3)", " => Reflection", code.h, code.k, code.l,
+                                " of phase", phase, ": scale or domain codes", icod, iww,
+                                " beyond the largest,", largest);
+      }
+      if (harmonic && iww != 0 && (icod != 0 || iww != 0)) ++harmonics;
+    }
+    const int room = c.limits.MaxREFLT - range.total - generated;
+    if (harmonics > room)
+      return Format_IO::Write("(a,i3,a,i3,a,i8,a)", " => Phase", phase, " of pattern", p,
+                              ": no room for the lambda/2 harmonics; raise MaxREFLT by",
+                              harmonics - std::max(room, 0), " reflections");
+  }
+  return {};
+}
+
+Extinction_Warning Calc_Sxtal_Intensities_Deriv(const Pattern_Calculation& c, int nparref) {
+  return Calculate(c, nparref, false);
+}
+
+Extinction_Warning Calc_Sxtal_Intensities_Deriv_Alt(const Pattern_Calculation& c, int nparref) {
+  return Calculate(c, nparref, true);
+}
+
+}  // namespace Sxtal_Intensities

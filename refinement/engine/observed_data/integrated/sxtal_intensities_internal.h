@@ -1,0 +1,109 @@
+// What the sources of Sxtal_Intensities share.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/data_model/engine_records.h"
+#include "engine/observed_data/integrated/sxtal_intensities.h"
+
+namespace Sxtal_Intensities::Internal {
+
+// The real indices: h k l plus propagation vector v of the phase (0: none).
+inline Real3 Real_Indices(const Data_Model::Phase_Record& ph, const std::array<int, 3>& h, int v) {
+  Real3 r = {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+  if (v >= 1 && v <= Data_Model::N_EQ)
+    for (int c = 0; c < 3; ++c) r[static_cast<std::size_t>(c)] += ph.Kvec_Values(v, c + 1);
+  return r;
+}
+
+// (sin(theta)/lambda)^2 = (A h^2 + B k^2 + C l^2 + D k l + E h l + F h k)/4
+// from the reciprocal metric of the phase in the pattern.
+inline float Stl2(const Data_Model::Phase_Pattern_Record& pp, const Real3& x) {
+  const auto m = [&pp](int k) { return pp.Phase_Values[5 + k]; };
+  const float h = x[0], k = x[1], l = x[2];
+  return 0.25f * (m(1) * h * h + m(2) * k * k + m(3) * l * l + m(4) * k * l + m(5) * h * l +
+                  m(6) * h * k);
+}
+
+// Domain_Fraction(0 .. 24) of a twinned phase: 0, the fractions of domains
+// 1 .. 23 from the scale slots of numbers 2 .. 24, the last domain's the
+// complement of the others.
+inline std::array<float, 25> Domain_Fractions(const Data_Model::Phase_Pattern_Record& pp,
+                                              int domains) {
+  std::array<float, 25> f{};
+  for (int j = 1; j <= Slot::Max_Twin_Domains; ++j)
+    f[static_cast<std::size_t>(j)] =
+        pp.Phase_Values[Slot::Scale_Slot_Table[static_cast<std::size_t>(j + 1)]];
+  if (domains >= 1 && domains <= Slot::Max_Twin_Domains) {
+    float sum = 0.0f;
+    for (int j = 1; j < domains; ++j) sum += f[static_cast<std::size_t>(j)];
+    f[static_cast<std::size_t>(domains)] = 1.0f - sum;
+  }
+  return f;
+}
+
+// Whether an observation enters the sums: Fo >= n sigma, and for a flipping
+// ratio |Fo - 1| >= n sigma (the rule by which the reader counts them).
+inline bool Accepted(bool flipping, float fo, float sigma, float n_sigma) {
+  return flipping ? std::abs(fo - 1.0f) >= n_sigma * sigma : fo >= n_sigma * sigma;
+}
+
+struct Weight {
+  float q = 1.0f, V = 0.0f;
+};
+
+// The weighting scheme of an integrated-intensity phase: the factor q and
+// the variance V of an observation Fo with sigma, calculated value G and
+// sin(theta)/lambda stl.  `scheme2` is the factor of P^2 in scheme 2.  The
+// variances of a phase with Rmuc above 0.9 are multiplied by its last chi^2
+// once that is above 0.1 (before the first agreement pass it is 0).
+struct Observation_Weights {
+  int scheme = 0;
+  float mean_variance = 0.0f, scheme2 = 0.01f, chi2_factor = 1.0f;
+  std::array<float, 6> abcdef{};
+
+  Weight Of(float sigma, float fo, float G, float stl) const {
+    Weight w;
+    switch (scheme) {
+      case 1:
+        w.V = mean_variance;
+        break;
+      case 2: {
+        const float P = (fo + 2.0f * G) / 3.0f;
+        w.V = sigma * sigma + scheme2 * P * P;
+        break;
+      }
+      case 3: {
+        const auto [a, b, c, d, e, f] = abcdef;
+        const float P = f * fo + (1.0f - f) * G;
+        w.V = sigma * sigma + d + e * stl + (a * P) * (a * P) + b * P;
+        if (c < -0.0001f)
+          w.q = 1.0f - std::exp(c * stl * stl);
+        else if (c > 0.0001f)
+          w.q = std::exp(c * stl * stl);
+        break;
+      }
+      default:
+        w.V = sigma * sigma;
+    }
+    w.V *= chi2_factor;
+    return w;
+  }
+};
+
+inline Observation_Weights Weights_Of(const Data_Model::Pattern_Calculation& c, int phase,
+                                      float scheme2) {
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
+  Observation_Weights w;
+  w.scheme = c.pattern.IWGT;
+  w.mean_variance = pp.Int_Stats.Mean_Variance;
+  w.scheme2 = scheme2;
+  if (pp.RMuc > 0.9f && pp.Chi2_Integrated > 0.1f) w.chi2_factor = pp.Chi2_Integrated;
+  const auto& k = c.arrays.WGHT(c.p).Coefficients;
+  for (int i = 1; i <= 6; ++i) w.abcdef[static_cast<std::size_t>(i - 1)] = k[i];
+  return w;
+}
+
+}  // namespace Sxtal_Intensities::Internal

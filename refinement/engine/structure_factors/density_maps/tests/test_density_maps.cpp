@@ -1,0 +1,232 @@
+// Magnetization-density maps: grid sizes, the normalisation of orbital
+// densities (the map integrates to the site times orbital occupations),
+// the spreading by the operators and the periodic closure, and the files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <tuple>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/data_model/engine_records.h"
+#include "engine/run/front_end_state.h"
+#include "engine/structure_factors/density_maps/density_maps.h"
+#include "engine/structure_factors/multipoles/multipole_form_factors.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
+
+namespace {
+
+using namespace Data_Model;
+namespace dm = Density_Maps;
+
+using Density_Test = Engine_Test::Quiet_Test<>;
+
+// A phase of one orbital atom of the type, the radial integer n and the
+// parameters from slot 19 on.
+void Build(const char* symbol, float a, const char* typ, std::array<int, 3> exponents,
+           const std::vector<float>& slots, float occupancy = 1.0f) {
+  Engine_Test::Phase_Setup p{symbol, {a, a, a, 90, 90, 90}, {{"Cu1", typ, 0.21f, 0.33f, 0.12f}}, 10,
+                             7, 1};
+  Engine_Test::Build_Calculation({p}, {Engine_Test::Pattern_Setup{}},
+                                 {.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 10, .MaxPARAM = 10,
+                                  .MaxOVERL = 5});
+  Atom_Block_Records& b = Records().Atom_Blocks;
+  b.Multipole_Count = 1;
+  for (int i = 0; i < 3; ++i) b.Multipole[1].Exponents[i + 1] = exponents[static_cast<std::size_t>(i)];
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c) b.Multipole[1].Frame_Matrix(r, c) = r == c ? 1.0f : 0.0f;
+  Atom(1).Spc = 1;
+  Atom(1).Atom_Values[5] = occupancy;
+  for (std::size_t i = 0; i < slots.size(); ++i) Atom(1).Atom_Values[19 + static_cast<int>(i)] = slots[i];
+}
+
+// The integral over the cell: the points below the far faces times the
+// volume of a grid cell.
+double Integral(const dm::Density_Grid& C) {
+  double sum = 0;
+  for (int k = 1; k < C.nz; ++k)
+    for (int j = 1; j < C.ny; ++j)
+      for (int i = 1; i < C.nx; ++i) sum += C.At(i, j, k);
+  const double volume = Phase(1).Phase_Cell.volume;
+  return sum * volume / ((C.nx - 1.0) * (C.ny - 1.0) * (C.nz - 1.0));
+}
+
+TEST_F(Density_Test, GridSizesFollowTheCellLengths) {
+  const std::pair<float, int> cases[] = {{6.0f, 32}, {10.0f, 50}, {12.4f, 61}, {20.0f, 61}, {6.5f, 32}};
+  for (auto [length, n] : cases) EXPECT_EQ(dm::Map_Grid_Size(length), n) << length;
+}
+
+// p, d and f orbitals of Slater and hydrogen-like radial functions and an
+// s-p hybrid: the map integrates to site occupancy times orbital
+// occupation (the grid of 0.2 angstrom resolves functions of Z near 2).
+TEST_F(Density_Test, OrbitalDensitiesIntegrateToTheirOccupations) {
+  struct Case {
+    const char* typ;
+    std::array<int, 3> exponents;
+    std::vector<float> slots;
+    float occupancy;
+  };
+  const Case cases[] = {
+      {"DIPO", {0, -2}, {0.8f, 2.0f, 0, 0, 0, 0, 2.5f}, 1.0f},
+      {"DIPO", {0, 2}, {1.0f, 0.2f, -0.7f, 15, 0.4f, 120, 1.2f}, 0.5f},
+      {"QUAD", {0, 3}, {1.0f, 0.7f, 0.2f, 30, 0.4f, 100, 0.1f, -45, 0.5f, 200, 2.0f}, 1.0f},
+      {"QUAD", {0, -3}, {0.6f, 0.7f, 0.2f, 30, 0.4f, 100, 0.1f, -45, 0.5f, 200, 3.0f}, 1.0f},
+      {"HXAP", {0, -4}, {1.0f, 0.3f, -0.2f, 10, 0.5f, 50, 0.1f, -80, 0.6f, 140, -0.4f, 75, 0.3f, -20, 3.5f}, 1.0f},
+      {"DISP", {2, 1, -1}, {0.9f, 0.5f, 0.3f, 35, 0.6f, -60, 0.45f, 80, 3.0f, 2.5f}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    Build("P 1", 12.0f, c.typ, c.exponents, c.slots, c.occupancy);
+    const dm::Density_Grid C = dm::Magnetization_Density(1, 0, 1, {}, false);
+    EXPECT_EQ(C.nx, 60);
+    EXPECT_NEAR(Integral(C), c.occupancy * c.slots[0], 0.02 * c.slots[0]) << c.typ;
+  }
+}
+
+TEST_F(Density_Test, OperatorsSpreadTheDensityAndTheFacesClose) {
+  // P -1: the atom and its image; the integral doubles.
+  Build("P -1", 10.0f, "DIPO", {0, -2}, {1.0f, 2.0f, 0, 0, 0, 0, 2.5f});
+  const dm::Density_Grid C = dm::Magnetization_Density(1, 0, 1, {}, false);
+  EXPECT_NEAR(Integral(C), 2.0, 0.04);
+  // The inverted image: rho(x) = rho(-x) on the grid.
+  for (int i = 2; i < C.nx; i += 7)
+    for (int j = 2; j < C.ny; j += 5)
+      for (int k = 2; k < C.nz; k += 3)
+        EXPECT_FLOAT_EQ(C.At(i, j, k), C.At(C.nx + 1 - i, C.ny + 1 - j, C.nz + 1 - k));
+  for (int j = 1; j <= C.ny; ++j)
+    for (int k = 1; k <= C.nz; ++k) ASSERT_EQ(C.At(C.nx, j, k), C.At(1, j, k));
+  for (int i = 1; i <= C.nx; ++i)
+    for (int j = 1; j <= C.ny; ++j) ASSERT_EQ(C.At(i, j, C.nz), C.At(i, j, 1));
+  // Every amplitude zero: no density; radial integers 0 .. l: none either.
+  Build("P 1", 10.0f, "DIPO", {0, -2}, {1.0f, 0, 0, 0, 0, 0, 2.5f});
+  EXPECT_EQ(Integral(dm::Magnetization_Density(1, 0, 1, {}, false)), 0.0);
+  Build("P 1", 10.0f, "DIPO", {0, 1}, {1.0f, 2.0f, 0, 0, 0, 0, 2.5f});
+  EXPECT_EQ(Integral(dm::Magnetization_Density(1, 0, 1, {}, false)), 0.0);
+}
+
+TEST_F(Density_Test, HydrogenLikeRadialFunctions) {
+  // H(1, 2): one Laguerre term; normalised over r^2 dr (r in angstrom).
+  for (auto [l, n, Z] : {std::tuple{1, 2, 1.5f}, std::tuple{2, 3, 2.0f}, std::tuple{1, 3, 1.2f}}) {
+    double sum = 0;
+    const double dr = 1e-3;
+    for (double r = dr / 2; r < 30; r += dr) {
+      const double h = dm::Hydrogen_Like_Radial(l, n, Z, static_cast<float>(r));
+      sum += h * h * r * r * dr;
+    }
+    EXPECT_NEAR(sum, 1.0, 2e-3) << l << " " << n;
+  }
+  EXPECT_EQ(dm::Hydrogen_Like_Radial(2, 2, 1.0f, 0.5f), 0.0f);
+}
+
+TEST_F(Density_Test, TheMapFilesAreWritten) {
+  Engine_Test::Scratch_Directory scratch;
+  Build("P 1", 6.0f, "DIPO", {0, -2}, {1.0f, 2.0f, 0, 0, 0, 0, 2.5f});
+  Run_Services::Front_End().pcr_code = "fr";
+  Phase(1).Phase_Title = "x";
+  const dm::Density_Grid C = dm::Magnetization_Density(1, 0, 1);
+  ASSERT_TRUE(std::filesystem::exists("fr_dens_1.bin"));
+  ASSERT_TRUE(std::filesystem::exists("fr_dens_1.vts"));
+  // The binary map ends with the density, nx ny nz reals, the last index
+  // fastest.
+  const auto size = std::filesystem::file_size("fr_dens_1.bin");
+  std::ifstream in("fr_dens_1.bin", std::ios::binary);
+  std::vector<char> bytes(size);
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  EXPECT_EQ(std::string(bytes.data(), 26), " Magnetization Density map");
+  EXPECT_EQ(std::string(bytes.data() + 80, 5), "04.06");
+  const std::size_t n = static_cast<std::size_t>(C.nx) * C.ny * C.nz;
+  ASSERT_GT(size, 4 * n);
+  const char* density = bytes.data() + size - 4 * n;
+  float last = 0, second = 0;
+  std::memcpy(&last, density + 4 * (n - 1), 4);
+  std::memcpy(&second, density + 4, 4);
+  EXPECT_EQ(last, C.At(C.nx, C.ny, C.nz));
+  EXPECT_EQ(second, C.At(1, 1, 2));
+  std::int32_t grid[3];
+  std::memcpy(grid, density - 4 * (2 + 3 + 6 + 2 + 3), 12);
+  EXPECT_EQ(grid[0], 32);
+  EXPECT_EQ(grid[2], 32);
+  // The VTK grid: the extents of the map.
+  std::ifstream vts("fr_dens_1.vts");
+  std::string head((std::istreambuf_iterator<char>(vts)), std::istreambuf_iterator<char>());
+  EXPECT_NE(head.find("WholeExtent=\"0 31 0 31 0 31\""), std::string::npos) << head.substr(0, 400);
+}
+
+}  // namespace
+
+// The multipole expansion: its monopole integrates to sqrt(4 pi) times the
+// population, the higher orders to 0; a zero radial integer removes a term.
+TEST_F(Density_Test, MultipoleDensityIntegratesToItsMonopoles) {
+  std::vector<float> slots(32, 0.0f);
+  slots[0] = 1.0f, slots[1] = 3.0f;    // A(00+), Zed(s1)
+  slots[2] = 0.5f, slots[3] = 4.0f;    // B(00+), Zed(s2)
+  slots[6] = 0.3f, slots[7] = 3.5f;    // A(11+), Zed(1)
+  slots[12] = -0.2f, slots[13] = 3.0f; // A(22+), Zed(2)
+  Build("P 1", 12.0f, "MULT", {2, 3, 0}, slots, 0.8f);
+  Records().Atom_Blocks.Multipole[1].Exponents[4] = 2;  // n2
+  const double integral = Integral(dm::Magnetization_Density(1, 0, 1, {}, false));
+  EXPECT_NEAR(integral, 0.8 * 3.5449078 * (1.0 + 0.5), 0.02);
+  // ns2 = 0: the second monopole is absent.
+  Records().Atom_Blocks.Multipole[1].Exponents[2] = 0;
+  EXPECT_NEAR(Integral(dm::Magnetization_Density(1, 0, 1, {}, false)), 0.8 * 3.5449078, 0.02);
+}
+
+// The map's Fourier transform at reciprocal-lattice points equals the
+// magnetic form factor the refinement uses for the same atom (divided by
+// its 0.2696 per Bohr magneton): map and form factor read one model in one
+// unit.
+TEST_F(Density_Test, TheMapsTransformIsTheFormFactorOfTheRefinement) {
+  struct Case {
+    const char* typ;
+    std::array<int, 3> exponents;
+    std::vector<float> slots;
+  };
+  const Case cases[] = {{"DIPO", {0, -2}, {1.0f, 2.0f, 0.5f, 30, 0.8f, -40, 2.5f}},
+                        {"QUAD", {0, 3}, {1.0f, 0.7f, 0.2f, 30, 0.4f, 100, 0.1f, -45, 0.5f, 200, 2.0f}},
+                        {"HXAP", {0, -4}, {1.0f, 0.3f, -0.2f, 10, 0.5f, 50, 0.1f, -80, 0.6f, 140, -0.4f, 75, 0.3f, -20, 3.5f}},
+                        {"DISP", {2, 1, -1}, {0.9f, 0.5f, 0.3f, 35, 0.6f, -60, 0.45f, 80, 3.0f, 2.5f}}};
+  for (const Case& c : cases) {
+    Build("P 1", 12.0f, c.typ, c.exponents, c.slots);
+    const dm::Density_Grid C = dm::Magnetization_Density(1, 0, 1, {}, false);
+    const ORBX_Cell::Cell_Type& cell = Phase(1).Phase_Cell;
+    const float x0[3] = {Atom(1).Atom_Values[1], Atom(1).Atom_Values[2], Atom(1).Atom_Values[3]};
+    for (const std::array<int, 3>& h : {std::array<int, 3>{1, 0, 0}, {0, 2, 1}, {1, 1, -2}}) {
+      double re = 0, im = 0;
+      for (int k = 1; k < C.nz; ++k)
+        for (int j = 1; j < C.ny; ++j)
+          for (int i = 1; i < C.nx; ++i) {
+            const double x[3] = {(i - 1.0) / (C.nx - 1), (j - 1.0) / (C.ny - 1), (k - 1.0) / (C.nz - 1)};
+            double arg = 0;
+            for (int a = 0; a < 3; ++a) arg += h[static_cast<std::size_t>(a)] * (x[a] - x0[a]);
+            arg *= 2 * M_PI;
+            re += C.At(i, j, k) * std::cos(arg);
+            im += C.At(i, j, k) * std::sin(arg);
+          }
+      const double dv = cell.volume / ((C.nx - 1.0) * (C.ny - 1.0) * (C.nz - 1.0));
+      re *= dv, im *= dv;
+      // The unit scattering vector in Cartesian axes and (sin(theta)/lambda)^2.
+      std::array<float, 3> g{}, u{};
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+          g[static_cast<std::size_t>(a)] += cell.GR[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * h[static_cast<std::size_t>(b)];
+      float s2 = 0;
+      for (int a = 0; a < 3; ++a) s2 += 0.25f * g[static_cast<std::size_t>(a)] * h[static_cast<std::size_t>(a)];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+          u[static_cast<std::size_t>(a)] += cell.Cr_Orth_cel[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * g[static_cast<std::size_t>(b)];
+      const float norm = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+      for (float& x : u) x /= norm;
+      float f_re = 0, f_im = 0;
+      Multipole_Form_Factors::Multipole_Form_Factor(1, 1, s2, u, f_re, f_im);
+      const double f = std::hypot(f_re, f_im) / Multipole_Form_Factors::Magnetic_Length;
+      EXPECT_NEAR(std::hypot(re, im), f, 0.02 * c.slots[0]) << c.typ << " " << h[0] << h[1] << h[2]
+                                                             << " map " << re << " " << im << " ff "
+                                                             << f_re << " " << f_im;
+    }
+  }
+}
