@@ -243,6 +243,98 @@ struct QN5_Numor_Tables {
 void Read_Numor_QN5_Tables(std::string_view file_name, QN5_Numor_Tables& tables);
 
 // ===========================================================================
+// Single-crystal numor reading
+// ===========================================================================
+
+// Refuses a name holding ".Z" and hands the file to the reader of the
+// instrument (QH, QJ2, QL4, QM8: first four characters of the
+// left-adjusted, upper-cased code).  The frame list goes to the QM8 reader
+// only.  A blank file or instrument name returns at once, nothing changed.
+void Read_SXTAL_Numor(std::string_view file_name, std::string_view instrument,
+                      SXTAL_Numor_Record& num, std::optional<bool> header_only = std::nullopt,
+                      std::optional<std::vector<int>> frames = std::nullopt);
+// Whole-file readers: header, then (unless Header_Only) every frame.
+void Read_Numor_QH(std::string_view file_name, SXTAL_Numor_Record& num);
+void Read_Numor_QJ2(std::string_view file_name, SXTAL_Numor_Record& num);
+void Read_Numor_QL4(std::string_view file_name, SXTAL_Numor_Record& num);
+// Frame-by-frame reader: the header once per file (the record keeps it
+// while the same file is read again), then the frames of the list (all
+// without one), one column each in the order given.  Each call opens the
+// file and goes to each frame by its line offset; no file stays open.
+void Read_Numor_QM8(std::string_view file_name, SXTAL_Numor_Record& num,
+                    std::optional<std::vector<int>> frames = std::nullopt);
+// The header lines (before the first "SSSSSSSSSS" line) and the lines of
+// one frame (its marker line included) of a QM8 numor.
+void Count_QM8_Numor_Lines(std::string_view file_name, int& header_lines, int& frame_lines);
+
+// ===========================================================================
+// Current instrument and orientation
+// ===========================================================================
+
+inline constexpr int Max_Angular_Motors = 15;
+inline constexpr int Max_Displacement_Motors = 10;
+
+// The diffractometer whose numors are being handled.
+struct Instrument_Definition {
+  std::string info;        // 80
+  std::string name_inst;   // 12
+  std::string geom;        // 15
+  std::string bl_frame;    // 6
+  std::string dist_units;  // 4
+  std::string angl_units;  // 4
+  std::string det_type;    // 30
+  float dist_sdetr = 0.0f;
+  float lambda_min = 0.0f;
+  float lambda_max = 0.0f;
+  float vert_size = 0.0f;
+  float horiz_size = 0.0f;
+  float anode_gap = 0.0f;
+  float cathode_gap = 0.0f;
+  int vert_pixels = 0;
+  int horiz_pixels = 0;
+  int geom_code = 0;
+  int ipsd = 0;
+  std::array<float, 3> e1{};
+  std::array<float, 3> e2{};
+  std::array<float, 3> e3{};
+  int num_ang = 0;
+  std::array<std::string, Max_Angular_Motors> ang_names;  // 12 each
+  std::array<std::array<float, 2>, Max_Angular_Motors> ang_limits{};  // minimum, maximum
+  std::array<float, Max_Angular_Motors> ang_offsets{};
+  int num_disp = 0;
+  std::array<std::string, Max_Displacement_Motors> disp_names;
+  std::array<std::array<float, 2>, Max_Displacement_Motors> disp_limits{};
+  std::array<float, Max_Displacement_Motors> disp_offsets{};
+  std::array<float, 3> det_offsets{};
+  Real_Table det_alphas;  // (horizontal pixel, vertical pixel)
+};
+
+// The crystal orientation in use; matrices [row][column].
+using Matrix3 = std::array<std::array<float, 3>, 3>;
+struct UB_Orientation {
+  bool orient_set = false;
+  float wave = 0.0f;
+  Matrix3 UB{};     // the setting matrix times the UB matrix given
+  Matrix3 UBinv{};  // its inverse
+  Matrix3 conv{};   // the setting matrix applied
+};
+
+inline Instrument_Definition Current_Instrm;
+inline UB_Orientation Current_Orient;
+inline bool Current_Instrm_Set = false;
+
+// Column `frame` (from 1) of the numor's counts as an image of the current
+// instrument's detector, image(h - 1, v - 1) the pixel at horizontal h and
+// vertical v: orientation 1 or 2 the column row after row (horizontal
+// fastest), 3 vertical fastest with the horizontal axis reversed, 4 code 1
+// turned by 180 degrees; any other code leaves the image as it is.  With
+// efficiency true every element is then multiplied by det_alphas.  A frame
+// the record lacks, or an image or column smaller than the detector,
+// leaves the image as it is.
+void Numor_Frame_Image(int frame, int orientation, const SXTAL_Numor_Record& num,
+                       Real_Table& image, std::optional<bool> efficiency = std::nullopt);
+
+// ===========================================================================
 // Detector calibration files
 // ===========================================================================
 
@@ -313,6 +405,12 @@ void Write_Powder_Numor_Header(const Powder_Numor_Record& num,
                                std::optional<int> unit = std::nullopt);
 void Write_Powder_Numor_Info(const Powder_Numor_Record& num,
                              std::optional<int> unit = std::nullopt);
+// The header of a single-crystal numor; the full form adds the angles,
+// the sizes and one line per frame held.  Angles are followed by the angle
+// unit of the current instrument.
+void Write_SXTAL_Numor_Info(const SXTAL_Numor_Record& num, std::optional<int> unit = std::nullopt);
+void Write_SXTAL_Numor_Full_Info(const SXTAL_Numor_Record& num,
+                                 std::optional<int> unit = std::nullopt);
 void Write_Numor_Parameter_Lists(const QN5_Numor_Tables& tables,
                                  std::optional<int> unit = std::nullopt);
 
