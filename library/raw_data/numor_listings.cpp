@@ -53,6 +53,12 @@ void Texts(const Listing& out, const Record& num, bool full) {
   out.Line("      SCAN_TYPE: " + text(num.scan_type, Numor_Scan_Type_Width));
 }
 
+void Angles(const Listing& out, const std::array<float, 5>& angles, std::string_view unit = {}) {
+  const char* const labels[] = {"      ANGLE_PHI: ", "      ANGLE_CHI: ", "    ANGLE_OMEGA: ",
+                                "    ANGLE_GAMMA: ", "      ANGLE_PSI: "};
+  for (std::size_t k = 0; k < 5; ++k) out.Real(labels[k], angles[k], unit);
+}
+
 template <class Record>
 void Temperatures(const Listing& out, const Record& num) {
   out.Real("    Temp-SETPNT: ", num.environment[0], " Kelvin");
@@ -134,11 +140,7 @@ void Write_SXTAL_Numor_Full_Info(const SXTAL_Numor_Record& num, std::optional<in
   Hkl(out, "      HKL(Max.): ", num.hkl_max);
   Hkl(out, "      DELTA-hkl: ", num.delta_hkl);
   const std::string u = Angle_Unit();
-  out.Real("      ANGLE_PHI: ", num.angles[0], u);
-  out.Real("      ANGLE_CHI: ", num.angles[1], u);
-  out.Real("    ANGLE_OMEGA: ", num.angles[2], u);
-  out.Real("    ANGLE_GAMMA: ", num.angles[3], u);
-  out.Real("      ANGLE_PSI: ", num.angles[4], u);
+  Angles(out, num.angles, u);
   Scan_Lines(out, num);
   out.Real("         PRESET: ", num.preset);
   Environment_And_UB(out, num);
@@ -186,11 +188,7 @@ void Write_Powder_Numor_Info(const Powder_Numor_Record& num, std::optional<int> 
   const Listing out{unit.value_or(Standard_Output)};
   Heading(out, "Information", num);
   Texts(out, num, true);
-  out.Real("      ANGLE_PHI: ", num.angles[0]);
-  out.Real("      ANGLE_CHI: ", num.angles[1]);
-  out.Real("    ANGLE_OMEGA: ", num.angles[2]);
-  out.Real("    ANGLE_GAMMA: ", num.angles[3]);
-  out.Real("      ANGLE_PSI: ", num.angles[4]);
+  Angles(out, num.angles);
   out.Real("     SCAN_START: ", num.scan[0]);
   out.Real("     SCAN_STEP : ", num.scan[1]);
   out.Real("     SCAN_WIDTH: ", num.scan[2]);

@@ -59,7 +59,9 @@ inline std::string Numor_Error_Message;  // empty = blank
 // While true the instrument readers stop before the counts (set and
 // cleared by a dispatcher within one call).
 inline bool Header_Only = false;
-// Command that unpacks a compressed numor to standard output.
+// Command that unpacks a compressed numor to standard output (its words
+// are the program and its first arguments, the file's path follows; blank:
+// the numor is unpacked in the program).
 inline std::string Uncompress_Command;
 
 void Reset_Error_Numor();
@@ -333,6 +335,55 @@ inline bool Current_Instrm_Set = false;
 // leaves the image as it is.
 void Numor_Frame_Image(int frame, int orientation, const SXTAL_Numor_Record& num,
                        Real_Table& image, std::optional<bool> efficiency = std::nullopt);
+
+// ===========================================================================
+// Data tree: directories, numor paths, unpacking
+// ===========================================================================
+
+// Directory values end with "/" when not empty.
+inline constexpr std::size_t Directory_Width = 512;
+inline std::string Data_Directory;         // root of the raw-data tree (VKRDATA)
+inline std::string Temp_Directory;         // receives unpacked numors
+inline std::string Instrm_Directory;       // the current instrument's files
+inline std::string Instrm_Geom_Directory;  // instrument geometry files
+inline bool Data_Dir_Ok = false;
+inline bool Temp_Dir_Ok = false;
+inline bool Instrm_Dir_Ok = false;
+inline bool Geom_Dir_Ok = false;
+
+// Data_Directory from VKRDATA (unset without it: there is no built-in
+// location) and Temp_Directory from TEMP, TMP or USERPROFILE.
+void Set_Data_Directory();
+void Set_Data_Directory_Env();
+void Set_Temp_Directory();
+// Data_Directory given; blank: paths relative to the working directory.
+void Set_Data_Directory_Path(std::string_view directory);
+// Instrm_Directory: the working directory given, or the instrument's
+// directory in the tree (<data>/<yyc>/<instrument>/ with a year and cycle,
+// <data>/data/<instrument>/ without).
+void Set_Instrm_Directory(std::optional<std::string_view> working_directory = std::nullopt,
+                          std::optional<std::string_view> instrument = std::nullopt,
+                          std::optional<int> year = std::nullopt,
+                          std::optional<int> cycle = std::nullopt);
+void Set_Instrm_Geom_Directory(std::optional<std::string_view> directory = std::nullopt);
+// The year-and-cycle directory name ("yyc"): with start true the last
+// cycle of this year, without start one cycle further back, with start
+// false the saved one again; blank once the tree's first year (72) is met.
+void Cycle_Directory_Name(std::string& name, std::optional<bool> start = std::nullopt);
+// The year Cycle_Directory_Name takes for today (nullopt: the system
+// clock's).
+void Set_Cycle_Clock(std::optional<int> year);
+// The file of a numor in the tree: <data>/<branch>/<instrument>/[block/]
+// <six digits>, the branch tried in order: the year and cycle given,
+// "data", "data-1", the cycles back from today.  A ".Z" file found in a
+// cycle is unpacked into Temp_Directory and that path returned.  path is
+// blank when nothing was found or the unpacking failed (then with a
+// message); found names the last path looked at (the ".Z" when one was
+// unpacked).  Numors above 999999 and instrument names that are not one
+// plain directory name are refused.
+void Build_Numor_Path(int numor, std::string_view instrument, std::string& path,
+                      std::optional<int> year = std::nullopt,
+                      std::optional<int> cycle = std::nullopt, std::string* found = nullptr);
 
 // ===========================================================================
 // Detector calibration files
