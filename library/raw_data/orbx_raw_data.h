@@ -336,6 +336,17 @@ inline bool Current_Instrm_Set = false;
 void Numor_Frame_Image(int frame, int orientation, const SXTAL_Numor_Record& num,
                        Real_Table& image, std::optional<bool> efficiency = std::nullopt);
 
+// The current instrument from an instrument definition file (keyword
+// lines; "!" and "#" start comments; unknown keywords are skipped); a UBMAT
+// block sets the current orientation, with the wavelength of WAVE or the
+// centre of WAVE_LIMITS.
+void Read_Current_Instrm(std::string_view file_name);
+// Current_Orient from a wavelength, a UB matrix and an optional setting
+// matrix (applied on the left); a singular product ("Singular UB or
+// Setting Matrix") leaves the whole orientation as it was.
+void Set_UB_Setting_Matrices(float wavelength, const Matrix3& ub,
+                             std::optional<Matrix3> setting = std::nullopt);
+
 // ===========================================================================
 // Data tree: directories, numor paths, unpacking
 // ===========================================================================
