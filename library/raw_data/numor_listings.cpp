@@ -59,6 +59,18 @@ void Angles(const Listing& out, const std::array<float, 5>& angles, std::string_
   for (std::size_t k = 0; k < 5; ++k) out.Real(labels[k], angles[k], unit);
 }
 
+// The angle codes and sizes, then the title of the frame table.
+template <class Record>
+void Sizes_And_Profile_Title(const Listing& out, const Record& num) {
+  out.Integer("  Calc. angl. type: ", num.calc_angle_type);
+  out.Integer("  Principal  angle: ", num.principal_angle);
+  out.Integer("  Number of frames: ", num.n_frames);
+  out.Integer("  Number of angles: ", num.n_angles);
+  out.Integer("  Number of pixels: ", num.n_pixels);
+  out.Line(" ");
+  out.Line("  Profile with all counts in detector: ");
+}
+
 template <class Record>
 void Temperatures(const Listing& out, const Record& num) {
   out.Real("    Temp-SETPNT: ", num.environment[0], " Kelvin");
@@ -144,13 +156,7 @@ void Write_SXTAL_Numor_Full_Info(const SXTAL_Numor_Record& num, std::optional<in
   Scan_Lines(out, num);
   out.Real("         PRESET: ", num.preset);
   Environment_And_UB(out, num);
-  out.Integer("  Calc. angl. type: ", num.calc_angle_type);
-  out.Integer("  Principal  angle: ", num.principal_angle);
-  out.Integer("  Number of frames: ", num.n_frames);
-  out.Integer("  Number of angles: ", num.n_angles);
-  out.Integer("  Number of pixels: ", num.n_pixels);
-  out.Line(" ");
-  out.Line("  Profile with all counts in detector: ");
+  Sizes_And_Profile_Title(out, num);
   // One line per frame the record holds (a header-only reading holds none,
   // a frame selection one column per frame read); a second angle that the
   // numor lacks prints as a blank field.
@@ -198,13 +204,7 @@ void Write_Powder_Numor_Info(const Powder_Numor_Record& num, std::optional<int> 
   out.Real("      VOLTMETER: ", num.environment[3]);
   out.Real(" Magnetic Field: ", num.environment[4]);
   out.Line(" ");
-  out.Integer("  Calc. angl. type: ", num.calc_angle_type);
-  out.Integer("  Principal  angle: ", num.principal_angle);
-  out.Integer("  Number of frames: ", num.n_frames);
-  out.Integer("  Number of angles: ", num.n_angles);
-  out.Integer("  Number of pixels: ", num.n_pixels);
-  out.Line(" ");
-  out.Line("  Profile with all counts in detector: ");
+  Sizes_And_Profile_Title(out, num);
   // Ten cells a line: the natural logarithm of each count truncated to an
   // integer; a count that is not positive (or a cell the record lacks)
   // prints as asterisks.

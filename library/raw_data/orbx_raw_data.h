@@ -347,6 +347,26 @@ void Read_Current_Instrm(std::string_view file_name);
 void Set_UB_Setting_Matrices(float wavelength, const Matrix3& ub,
                              std::optional<Matrix3> setting = std::nullopt);
 
+// The UB matrix of the built-in instruments.
+inline constexpr Matrix3 Default_UB{{{-0.0989455f, 0.0045075f, -0.1588914f},
+                                     {0.0671905f, -0.1487497f, -0.0460609f},
+                                     {-0.1005396f, -0.0642365f, 0.0607861f}}};
+// A built-in four-circle diffractometer, or (laue given, whatever its
+// value) a Laue diffractometer with the wavelength limits given (0.7 and
+// 5.5 without them); the orientation Default_UB.
+void Set_Default_Instrument(std::optional<bool> laue = std::nullopt,
+                            std::optional<std::array<float, 2>> limits = std::nullopt);
+// The current instrument and orientation as a readable listing, or (with
+// keyword_form given) as the keyword lines of an instrument definition file.
+void Write_Current_Instrm_Data(std::optional<int> unit = std::nullopt,
+                               std::optional<bool> keyword_form = std::nullopt);
+// The WAVE line and the three UBMAT rows of an instrument definition file
+// replaced (the old file kept as <file>.bak, the new one written under a
+// temporary name and renamed), and the orientation set from them with the
+// instrument's setting matrix.  A file without a WAVE line or a UBMAT block
+// of three rows is left as it is, with a message.
+void Update_Current_Instrm_UB(std::string_view file_name, const Matrix3& ub, float wavelength);
+
 // ===========================================================================
 // Data tree: directories, numor paths, unpacking
 // ===========================================================================
