@@ -3,6 +3,7 @@
 // error message within its length, tables as large as the record says).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,6 +24,17 @@ inline void Check(const rd::Powder_Numor_Record& num) {
                                                      static_cast<std::size_t>(num.counts.cols()))
     std::abort();
   if (num.title.size() > rd::Numor_Title_Width || num.header.size() > rd::Numor_Header_Width)
+    std::abort();
+}
+
+inline void Check(const rd::SXTAL_Numor_Record& num) {
+  Check_Error();
+  for (const rd::Real_Table* t : {&num.counts, &num.frame_params})
+    if (t->size() != static_cast<std::size_t>(t->rows()) * static_cast<std::size_t>(t->cols()))
+      std::abort();
+  if (!num.counts.empty() && num.counts.rows() != std::max(num.n_pixels, 0)) std::abort();
+  if (num.title.size() > rd::Numor_Title_Width || num.header.size() > rd::Numor_Header_Width ||
+      num.scan_type.size() > rd::Numor_Scan_Type_Width)
     std::abort();
 }
 

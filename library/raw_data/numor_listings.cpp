@@ -1,4 +1,5 @@
 // Listings of powder numors and of the QN5 value tables.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -31,7 +32,8 @@ struct Listing {
 
 std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
 
-void Heading(const Listing& out, std::string_view what, const Powder_Numor_Record& num) {
+template <class Record>
+void Heading(const Listing& out, std::string_view what, const Record& num) {
   out.Line(Dash_Line);
   out.Line(std::string(" ---  ") + std::string(what) + " about the NUMOR: " +
            Format_IO::Write("(i6)", num.numor) + " of instrument " + Trimmed(num.instrument));
@@ -39,7 +41,38 @@ void Heading(const Listing& out, std::string_view what, const Powder_Numor_Recor
   out.Line(" ");
 }
 
-void Temperatures(const Listing& out, const Powder_Numor_Record& num) {
+// The header, title, instrument and scan type: trimmed, or full width.
+template <class Record>
+void Texts(const Listing& out, const Record& num, bool full) {
+  const auto text = [&](const std::string& t, std::size_t width) {
+    return full ? ORBX_Kit::Padded_To_Width(t, width) : Trimmed(t);
+  };
+  out.Line("         HEADER: " + text(num.header, Numor_Header_Width));
+  out.Line("          TITLE: " + text(num.title, Numor_Title_Width));
+  out.Line("      INTRUMENT: " + text(num.instrument, Numor_Instrument_Width));
+  out.Line("      SCAN_TYPE: " + text(num.scan_type, Numor_Scan_Type_Width));
+}
+
+void Angles(const Listing& out, const std::array<float, 5>& angles, std::string_view unit = {}) {
+  const char* const labels[] = {"      ANGLE_PHI: ", "      ANGLE_CHI: ", "    ANGLE_OMEGA: ",
+                                "    ANGLE_GAMMA: ", "      ANGLE_PSI: "};
+  for (std::size_t k = 0; k < 5; ++k) out.Real(labels[k], angles[k], unit);
+}
+
+// The angle codes and sizes, then the title of the frame table.
+template <class Record>
+void Sizes_And_Profile_Title(const Listing& out, const Record& num) {
+  out.Integer("  Calc. angl. type: ", num.calc_angle_type);
+  out.Integer("  Principal  angle: ", num.principal_angle);
+  out.Integer("  Number of frames: ", num.n_frames);
+  out.Integer("  Number of angles: ", num.n_angles);
+  out.Integer("  Number of pixels: ", num.n_pixels);
+  out.Line(" ");
+  out.Line("  Profile with all counts in detector: ");
+}
+
+template <class Record>
+void Temperatures(const Listing& out, const Record& num) {
   out.Real("    Temp-SETPNT: ", num.environment[0], " Kelvin");
   out.Real("    Temp-REGUL.: ", num.environment[1], " Kelvin");
   out.Real("    Temp-SAMPLE: ", num.environment[2], " Kelvin");
@@ -58,15 +91,96 @@ void Named_Values(const Listing& out, const Numor_Table<V>& table, std::string_v
   }
 }
 
+// The unit after an angle: a blank and the instrument's four characters.
+std::string Angle_Unit() {
+  return " " + ORBX_Kit::Padded_To_Width(Current_Instrm.angl_units, 4);
+}
+
+// The unit after a scan value: reciprocal lattice units for a phi scan.
+std::string Scan_Unit(const SXTAL_Numor_Record& num) {
+  return Trimmed(num.scan_type) == "phi" ? std::string(" r.l.u.") : Angle_Unit();
+}
+
+void Hkl(const Listing& out, std::string_view label, const std::array<float, 3>& v) {
+  out.Line(std::string(label) + Format_IO::Write("(3f8.3)", v[0], v[1], v[2]));
+}
+
+void Scan_Lines(const Listing& out, const SXTAL_Numor_Record& num) {
+  const std::string u = Scan_Unit(num);
+  out.Real("     SCAN_START: ", num.scan[0], u);
+  out.Real("     SCAN_STEP : ", num.scan[1], u);
+  out.Real("     SCAN_WIDTH: ", num.scan[2], u);
+}
+
+void Environment_And_UB(const Listing& out, const SXTAL_Numor_Record& num) {
+  Temperatures(out, num);
+  out.Real("      VOLTMETER: ", num.environment[3]);
+  out.Real(" Magnetic Field: ", num.environment[4]);
+  out.Line(" ");
+  out.Line("       ORIENTATION MATRIX  UB");
+  out.Line(" " + std::string(38, '-'));
+  out.Line(" ");
+  for (const auto& row : num.ub) out.Format("(2x,3f12.7)", row[0], row[1], row[2]);
+  out.Line(" ");
+}
+
+// A count rounded to the nearest integer, halves away from zero, as I8.
+std::string Rounded_Count(double v) {
+  const double r = std::round(v);
+  if (!(std::abs(r) <= 99999999.0)) return std::string(8, '*');
+  return Format_IO::Write("(i8)", static_cast<int>(r));
+}
+
 }  // namespace
+
+void Write_SXTAL_Numor_Info(const SXTAL_Numor_Record& num, std::optional<int> unit) {
+  const Listing out{unit.value_or(Standard_Output)};
+  Heading(out, "Information", num);
+  Texts(out, num, false);
+  Hkl(out, "      HKL(Min.): ", num.hkl_min);
+  Hkl(out, "      HKL(Max.): ", num.hkl_max);
+  Scan_Lines(out, num);
+  Environment_And_UB(out, num);
+}
+
+void Write_SXTAL_Numor_Full_Info(const SXTAL_Numor_Record& num, std::optional<int> unit) {
+  const Listing out{unit.value_or(Standard_Output)};
+  Heading(out, "Information", num);
+  Texts(out, num, true);
+  out.Line("  COUPLING_FACT: " + Format_IO::Write("(f8.3)", num.coupling_factor));
+  Hkl(out, "      HKL(Min.): ", num.hkl_min);
+  Hkl(out, "      HKL(Max.): ", num.hkl_max);
+  Hkl(out, "      DELTA-hkl: ", num.delta_hkl);
+  const std::string u = Angle_Unit();
+  Angles(out, num.angles, u);
+  Scan_Lines(out, num);
+  out.Real("         PRESET: ", num.preset);
+  Environment_And_UB(out, num);
+  Sizes_And_Profile_Title(out, num);
+  // One line per frame the record holds (a header-only reading holds none,
+  // a frame selection one column per frame read); a second angle that the
+  // numor lacks prints as a blank field.
+  const auto& fp = num.frame_params;
+  const int held = std::min({std::max(num.n_frames, 0), fp.cols(), num.counts.cols()});
+  const auto param = [&](int row, int i) {
+    return row < fp.rows() ? Format_IO::Write("(f12.2)", fp(row, i)) : std::string(12, ' ');
+  };
+  for (int i = 0; i < held; ++i) {
+    double total = 0.0;
+    for (int k = 0; k < num.counts.rows(); ++k) total += num.counts(k, i);
+    out.Line(param(0, i) + param(1, i) + param(3, i) + param(4, i) +
+             (fp.rows() > 2 ? Rounded_Count(fp(2, i)) : std::string(8, ' ')) +
+             Rounded_Count(total));
+  }
+  if (held < num.n_frames)
+    out.Line("  Frames not held in the record: " +
+             Format_IO::Write("(i6)", num.n_frames - held));
+}
 
 void Write_Powder_Numor_Header(const Powder_Numor_Record& num, std::optional<int> unit) {
   const Listing out{unit.value_or(Standard_Output)};
   Heading(out, "Header Information", num);
-  out.Line("         HEADER: " + Trimmed(num.header));
-  out.Line("          TITLE: " + Trimmed(num.title));
-  out.Line("      INTRUMENT: " + Trimmed(num.instrument));
-  out.Line("      SCAN_TYPE: " + Trimmed(num.scan_type));
+  Texts(out, num, false);
   out.Real("     SCAN_START: ", num.scan[0]);
   out.Real("     SCAN_STEP : ", num.scan[1]);
   out.Real("      MONITOR: ", num.monitor);
@@ -79,15 +193,8 @@ void Write_Powder_Numor_Header(const Powder_Numor_Record& num, std::optional<int
 void Write_Powder_Numor_Info(const Powder_Numor_Record& num, std::optional<int> unit) {
   const Listing out{unit.value_or(Standard_Output)};
   Heading(out, "Information", num);
-  out.Line("         HEADER: " + ORBX_Kit::Padded_To_Width(num.header, Numor_Header_Width));
-  out.Line("          TITLE: " + ORBX_Kit::Padded_To_Width(num.title, Numor_Title_Width));
-  out.Line("      INTRUMENT: " + ORBX_Kit::Padded_To_Width(num.instrument, Numor_Instrument_Width));
-  out.Line("      SCAN_TYPE: " + ORBX_Kit::Padded_To_Width(num.scan_type, Numor_Scan_Type_Width));
-  out.Real("      ANGLE_PHI: ", num.angles[0]);
-  out.Real("      ANGLE_CHI: ", num.angles[1]);
-  out.Real("    ANGLE_OMEGA: ", num.angles[2]);
-  out.Real("    ANGLE_GAMMA: ", num.angles[3]);
-  out.Real("      ANGLE_PSI: ", num.angles[4]);
+  Texts(out, num, true);
+  Angles(out, num.angles);
   out.Real("     SCAN_START: ", num.scan[0]);
   out.Real("     SCAN_STEP : ", num.scan[1]);
   out.Real("     SCAN_WIDTH: ", num.scan[2]);
@@ -97,13 +204,7 @@ void Write_Powder_Numor_Info(const Powder_Numor_Record& num, std::optional<int> 
   out.Real("      VOLTMETER: ", num.environment[3]);
   out.Real(" Magnetic Field: ", num.environment[4]);
   out.Line(" ");
-  out.Integer("  Calc. angl. type: ", num.calc_angle_type);
-  out.Integer("  Principal  angle: ", num.principal_angle);
-  out.Integer("  Number of frames: ", num.n_frames);
-  out.Integer("  Number of angles: ", num.n_angles);
-  out.Integer("  Number of pixels: ", num.n_pixels);
-  out.Line(" ");
-  out.Line("  Profile with all counts in detector: ");
+  Sizes_And_Profile_Title(out, num);
   // Ten cells a line: the natural logarithm of each count truncated to an
   // integer; a count that is not positive (or a cell the record lacks)
   // prints as asterisks.

@@ -12,6 +12,47 @@ namespace ORBX_Raw_Data {
 
 namespace Internal {
 
+std::string Frame_Text(int f) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%-5d", f);
+  return std::string(ORBX_Kit::Trim_Right(buffer));
+}
+
+std::string Numor_Digits(int numor) {
+  if (numor < 0 || numor > 999999) return "******";
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%06d", numor);
+  return buffer;
+}
+
+std::string Instrument_Code(std::string_view instrument) {
+  return Field(ORBX_Text::Upper_Case_Copy(ORBX_Kit::Trim_Left(instrument)), 4);
+}
+
+void Dispatch_Numor(std::string_view file_name, std::string_view instrument,
+                    std::optional<bool> header_only, std::string_view kind,
+                    const std::function<bool(std::string_view, const std::string&)>& read) {
+  if (ORBX_Kit::Is_Blank(file_name) || ORBX_Kit::Is_Blank(instrument)) return;
+  const std::string code = Instrument_Code(instrument);
+  if (Refused_As_Compressed(file_name)) return;
+  const bool header = header_only.value_or(false);
+  if (header) Header_Only = true;
+  if (!read(code, std::string(ORBX_Kit::Trim_Right(file_name))))
+    Fail(" Not Implemented for the " + std::string(kind) + " Instrument name: " +
+         std::string(ORBX_Kit::Trim_Right(instrument)));
+  if (header) Header_Only = false;
+}
+
+bool Refused_As_Compressed(std::string_view file_name) {
+  // Directories are separated by "/": only the file's own name counts.
+  const std::string_view name = ORBX_Kit::Trim_Right(file_name);
+  const std::size_t slash = name.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  if (base.find(".Z") == std::string_view::npos) return false;
+  Fail(" Numor file is compressed. Please uncompress the numor before to use this routine");
+  return true;
+}
+
 bool Read_Numor_Lines(std::string_view file_name, std::string_view code,
                       std::vector<std::string>& lines, std::string_view numor_word) {
   const std::string problem = std::string(" Problems trying to read the ") +
@@ -125,6 +166,7 @@ using Internal::Fail;
 using Internal::Thousandth;
 using Internal::Value;
 using Internal::Fail_In_File;
+using Internal::Frame_Text;
 
 constexpr int QA7_Frame_Stride = 29;  // integers per frame in the counts block
 
@@ -133,52 +175,22 @@ bool Contains_Code(std::string_view text, std::string_view code) {
   return ORBX_Text::Upper_Case_Copy(text).find(code) != std::string::npos;
 }
 
-// The frame number as the messages write it: in five positions,
-// left-adjusted, without trailing blanks.
-std::string Frame_Text(int f) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%-5d", f);
-  return std::string(ORBX_Kit::Trim_Right(buffer));
-}
-
 }  // namespace
 
 void Read_Powder_Numor(std::string_view file_name, std::string_view instrument,
                        Powder_Numor_Record& num, std::optional<bool> header_only) {
   Init_Powder_Numor(num);
   Reset_Error_Numor();
-  if (ORBX_Kit::Is_Blank(file_name) || ORBX_Kit::Is_Blank(instrument)) return;
-  const std::string code =
-      Internal::Field(ORBX_Text::Upper_Case_Copy(ORBX_Kit::Trim_Left(instrument)), 4);
-  // This system separates directories by "/".
-  const std::string_view name = ORBX_Kit::Trim_Right(file_name);
-  const std::size_t slash = name.rfind('/');
-  const std::string_view dir = slash == std::string_view::npos ? std::string_view{}
-                                                               : name.substr(0, slash + 1);
-  const std::string_view base =
-      slash == std::string_view::npos ? name : name.substr(slash + 1);
-  if (base.find(".Z") != std::string_view::npos) {
-    Fail(" Numor file is compressed. Please uncompress the numor before to use this routine");
-    return;
-  }
-  const bool header = header_only.value_or(false);
-  if (header) Header_Only = true;
-  const std::string path = std::string(dir) + std::string(base);
-  if (code == "QA7") {
-    Read_Numor_QA7(path, num);
-  } else if (code == "QB3") {
-    Read_Numor_QB3(path, num);
-  } else if (code == "QC9") {
-    Read_Numor_QC9(path, num);
-  } else if (code == "QF") {
-    Read_Numor_QF(path, num);
-  } else if (code == "QN5") {
-    Read_Numor_QN5(path, num);
-  } else {
-    Fail(std::string(" Not Implemented for the Powder Instrument name: ") +
-         std::string(ORBX_Kit::Trim_Right(instrument)));
-  }
-  if (header) Header_Only = false;
+  Internal::Dispatch_Numor(file_name, instrument, header_only, "Powder",
+                           [&](std::string_view code, const std::string& path) {
+                             if (code == "QA7") Read_Numor_QA7(path, num);
+                             else if (code == "QB3") Read_Numor_QB3(path, num);
+                             else if (code == "QC9") Read_Numor_QC9(path, num);
+                             else if (code == "QF") Read_Numor_QF(path, num);
+                             else if (code == "QN5") Read_Numor_QN5(path, num);
+                             else return false;
+                             return true;
+                           });
 }
 
 void Read_Numor_QA7(std::string_view file_name, Powder_Numor_Record& num) {
@@ -299,13 +311,11 @@ void Read_Numor_QC9(std::string_view file_name, Powder_Numor_Record& num) {
   num.frame_params.Assign(n_rows, n_frames, 0.0f);
   num.time = 0.0f;
   num.monitor = 0.0f;
-  char numor_text[16];
-  std::snprintf(numor_text, sizeof numor_text, "%06d", num.numor);
   for (int f = 1; f <= n_frames; ++f) {
     if (!block.F(f + 1)) return;
     if (N_Block_Reals <= 0 || N_Block_Reals != num.n_angles + 3)
       return Fail("Problem reading Time, Monitor, Counts, Angles parameters in Frame: " +
-                  Frame_Text(f) + " Numor:" + (num.numor >= 0 && num.numor <= 999999 ? std::string(numor_text) : std::string("******")));
+                  Frame_Text(f) + " Numor:" + Internal::Numor_Digits(num.numor));
     num.frame_params(0, f - 1) = Value(Block_Reals, 1) * Thousandth;
     num.frame_params(1, f - 1) = Value(Block_Reals, 2);
     num.frame_params(2, f - 1) = Value(Block_Reals, 3);

@@ -59,7 +59,9 @@ inline std::string Numor_Error_Message;  // empty = blank
 // While true the instrument readers stop before the counts (set and
 // cleared by a dispatcher within one call).
 inline bool Header_Only = false;
-// Command that unpacks a compressed numor to standard output.
+// Command that unpacks a compressed numor to standard output (its words
+// are the program and its first arguments, the file's path follows; blank:
+// the numor is unpacked in the program).
 inline std::string Uncompress_Command;
 
 void Reset_Error_Numor();
@@ -243,6 +245,178 @@ struct QN5_Numor_Tables {
 void Read_Numor_QN5_Tables(std::string_view file_name, QN5_Numor_Tables& tables);
 
 // ===========================================================================
+// Single-crystal numor reading
+// ===========================================================================
+
+// Refuses a name holding ".Z" and hands the file to the reader of the
+// instrument (QH, QJ2, QL4, QM8: first four characters of the
+// left-adjusted, upper-cased code).  The frame list goes to the QM8 reader
+// only.  A blank file or instrument name returns at once, nothing changed.
+void Read_SXTAL_Numor(std::string_view file_name, std::string_view instrument,
+                      SXTAL_Numor_Record& num, std::optional<bool> header_only = std::nullopt,
+                      std::optional<std::vector<int>> frames = std::nullopt);
+// Whole-file readers: header, then (unless Header_Only) every frame.
+void Read_Numor_QH(std::string_view file_name, SXTAL_Numor_Record& num);
+void Read_Numor_QJ2(std::string_view file_name, SXTAL_Numor_Record& num);
+void Read_Numor_QL4(std::string_view file_name, SXTAL_Numor_Record& num);
+// Frame-by-frame reader: the header once per file (the record keeps it
+// while the same file is read again), then the frames of the list (all
+// without one), one column each in the order given.  Each call opens the
+// file and goes to each frame by its line offset; no file stays open.
+void Read_Numor_QM8(std::string_view file_name, SXTAL_Numor_Record& num,
+                    std::optional<std::vector<int>> frames = std::nullopt);
+// The header lines (before the first "SSSSSSSSSS" line) and the lines of
+// one frame (its marker line included) of a QM8 numor.
+void Count_QM8_Numor_Lines(std::string_view file_name, int& header_lines, int& frame_lines);
+
+// ===========================================================================
+// Current instrument and orientation
+// ===========================================================================
+
+inline constexpr int Max_Angular_Motors = 15;
+inline constexpr int Max_Displacement_Motors = 10;
+
+// The diffractometer whose numors are being handled.
+struct Instrument_Definition {
+  std::string info;        // 80
+  std::string name_inst;   // 12
+  std::string geom;        // 15
+  std::string bl_frame;    // 6
+  std::string dist_units;  // 4
+  std::string angl_units;  // 4
+  std::string det_type;    // 30
+  float dist_sdetr = 0.0f;
+  float lambda_min = 0.0f;
+  float lambda_max = 0.0f;
+  float vert_size = 0.0f;
+  float horiz_size = 0.0f;
+  float anode_gap = 0.0f;
+  float cathode_gap = 0.0f;
+  int vert_pixels = 0;
+  int horiz_pixels = 0;
+  int geom_code = 0;
+  int ipsd = 0;
+  std::array<float, 3> e1{};
+  std::array<float, 3> e2{};
+  std::array<float, 3> e3{};
+  int num_ang = 0;
+  std::array<std::string, Max_Angular_Motors> ang_names;  // 12 each
+  std::array<std::array<float, 2>, Max_Angular_Motors> ang_limits{};  // minimum, maximum
+  std::array<float, Max_Angular_Motors> ang_offsets{};
+  int num_disp = 0;
+  std::array<std::string, Max_Displacement_Motors> disp_names;
+  std::array<std::array<float, 2>, Max_Displacement_Motors> disp_limits{};
+  std::array<float, Max_Displacement_Motors> disp_offsets{};
+  std::array<float, 3> det_offsets{};
+  Real_Table det_alphas;  // (horizontal pixel, vertical pixel)
+};
+
+// The crystal orientation in use; matrices [row][column].
+using Matrix3 = std::array<std::array<float, 3>, 3>;
+struct UB_Orientation {
+  bool orient_set = false;
+  float wave = 0.0f;
+  Matrix3 UB{};     // the setting matrix times the UB matrix given
+  Matrix3 UBinv{};  // its inverse
+  Matrix3 conv{};   // the setting matrix applied
+};
+
+inline Instrument_Definition Current_Instrm;
+inline UB_Orientation Current_Orient;
+inline bool Current_Instrm_Set = false;
+
+// Column `frame` (from 1) of the numor's counts as an image of the current
+// instrument's detector, image(h - 1, v - 1) the pixel at horizontal h and
+// vertical v: orientation 1 or 2 the column row after row (horizontal
+// fastest), 3 vertical fastest with the horizontal axis reversed, 4 code 1
+// turned by 180 degrees; any other code leaves the image as it is.  With
+// efficiency true every element is then multiplied by det_alphas.  A frame
+// the record lacks, or an image or column smaller than the detector,
+// leaves the image as it is.
+void Numor_Frame_Image(int frame, int orientation, const SXTAL_Numor_Record& num,
+                       Real_Table& image, std::optional<bool> efficiency = std::nullopt);
+
+// The current instrument from an instrument definition file (keyword
+// lines; "!" and "#" start comments; unknown keywords are skipped); a UBMAT
+// block sets the current orientation, with the wavelength of WAVE or the
+// centre of WAVE_LIMITS.
+void Read_Current_Instrm(std::string_view file_name);
+// Current_Orient from a wavelength, a UB matrix and an optional setting
+// matrix (applied on the left); a singular product ("Singular UB or
+// Setting Matrix") leaves the whole orientation as it was.
+void Set_UB_Setting_Matrices(float wavelength, const Matrix3& ub,
+                             std::optional<Matrix3> setting = std::nullopt);
+
+// The UB matrix of the built-in instruments.
+inline constexpr Matrix3 Default_UB{{{-0.0989455f, 0.0045075f, -0.1588914f},
+                                     {0.0671905f, -0.1487497f, -0.0460609f},
+                                     {-0.1005396f, -0.0642365f, 0.0607861f}}};
+// A built-in four-circle diffractometer, or (laue given, whatever its
+// value) a Laue diffractometer with the wavelength limits given (0.7 and
+// 5.5 without them); the orientation Default_UB.
+void Set_Default_Instrument(std::optional<bool> laue = std::nullopt,
+                            std::optional<std::array<float, 2>> limits = std::nullopt);
+// The current instrument and orientation as a readable listing, or (with
+// keyword_form given) as the keyword lines of an instrument definition file.
+void Write_Current_Instrm_Data(std::optional<int> unit = std::nullopt,
+                               std::optional<bool> keyword_form = std::nullopt);
+// The WAVE line and the three UBMAT rows of an instrument definition file
+// replaced (the old file kept as <file>.bak, the new one written under a
+// temporary name and renamed), and the orientation set from them with the
+// instrument's setting matrix.  A file without a WAVE line or a UBMAT block
+// of three rows is left as it is, with a message.
+void Update_Current_Instrm_UB(std::string_view file_name, const Matrix3& ub, float wavelength);
+
+// ===========================================================================
+// Data tree: directories, numor paths, unpacking
+// ===========================================================================
+
+// Directory values end with "/" when not empty.
+inline constexpr std::size_t Directory_Width = 512;
+inline std::string Data_Directory;         // root of the raw-data tree (VKRDATA)
+inline std::string Temp_Directory;         // receives unpacked numors
+inline std::string Instrm_Directory;       // the current instrument's files
+inline std::string Instrm_Geom_Directory;  // instrument geometry files
+inline bool Data_Dir_Ok = false;
+inline bool Temp_Dir_Ok = false;
+inline bool Instrm_Dir_Ok = false;
+inline bool Geom_Dir_Ok = false;
+
+// Data_Directory from VKRDATA (unset without it: there is no built-in
+// location) and Temp_Directory from TEMP, TMP or USERPROFILE.
+void Set_Data_Directory();
+void Set_Data_Directory_Env();
+void Set_Temp_Directory();
+// Data_Directory given; blank: paths relative to the working directory.
+void Set_Data_Directory_Path(std::string_view directory);
+// Instrm_Directory: the working directory given, or the instrument's
+// directory in the tree (<data>/<yyc>/<instrument>/ with a year and cycle,
+// <data>/data/<instrument>/ without).
+void Set_Instrm_Directory(std::optional<std::string_view> working_directory = std::nullopt,
+                          std::optional<std::string_view> instrument = std::nullopt,
+                          std::optional<int> year = std::nullopt,
+                          std::optional<int> cycle = std::nullopt);
+void Set_Instrm_Geom_Directory(std::optional<std::string_view> directory = std::nullopt);
+// The year-and-cycle directory name ("yyc"): with start true the last
+// cycle of this year, without start one cycle further back, with start
+// false the saved one again; blank once the tree's first year (72) is met.
+void Cycle_Directory_Name(std::string& name, std::optional<bool> start = std::nullopt);
+// The year Cycle_Directory_Name takes for today (nullopt: the system
+// clock's).
+void Set_Cycle_Clock(std::optional<int> year);
+// The file of a numor in the tree: <data>/<branch>/<instrument>/[block/]
+// <six digits>, the branch tried in order: the year and cycle given,
+// "data", "data-1", the cycles back from today.  A ".Z" file found in a
+// cycle is unpacked into Temp_Directory and that path returned.  path is
+// blank when nothing was found or the unpacking failed (then with a
+// message); found names the last path looked at (the ".Z" when one was
+// unpacked).  Numors above 999999 and instrument names that are not one
+// plain directory name are refused.
+void Build_Numor_Path(int numor, std::string_view instrument, std::string& path,
+                      std::optional<int> year = std::nullopt,
+                      std::optional<int> cycle = std::nullopt, std::string* found = nullptr);
+
+// ===========================================================================
 // Detector calibration files
 // ===========================================================================
 
@@ -313,6 +487,12 @@ void Write_Powder_Numor_Header(const Powder_Numor_Record& num,
                                std::optional<int> unit = std::nullopt);
 void Write_Powder_Numor_Info(const Powder_Numor_Record& num,
                              std::optional<int> unit = std::nullopt);
+// The header of a single-crystal numor; the full form adds the angles,
+// the sizes and one line per frame held.  Angles are followed by the angle
+// unit of the current instrument.
+void Write_SXTAL_Numor_Info(const SXTAL_Numor_Record& num, std::optional<int> unit = std::nullopt);
+void Write_SXTAL_Numor_Full_Info(const SXTAL_Numor_Record& num,
+                                 std::optional<int> unit = std::nullopt);
 void Write_Numor_Parameter_Lists(const QN5_Numor_Tables& tables,
                                  std::optional<int> unit = std::nullopt);
 

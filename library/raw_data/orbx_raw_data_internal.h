@@ -3,6 +3,9 @@
 // readers and the texts of the first A block.
 #pragma once
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +25,31 @@ template <class T>
 T Value(const std::vector<T>& v, int k) {
   return k >= 1 && k <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(k - 1)] : T{};
 }
+
+// The instrument code of a dispatcher: the name left-adjusted, upper-cased
+// and cut to four characters.
+std::string Instrument_Code(std::string_view instrument);
+
+// What the numor dispatchers share: blank names return at once, a
+// compressed name is refused, Header_Only is set around the reading when
+// asked; read(code, file name without trailing blanks) reads the numor, or
+// returns false for a code it has no reader for (" Not Implemented for the
+// <kind> Instrument name: <instrument>").
+void Dispatch_Numor(std::string_view file_name, std::string_view instrument,
+                    std::optional<bool> header_only, std::string_view kind,
+                    const std::function<bool(std::string_view, const std::string&)>& read);
+
+// True, with the failure " Numor file is compressed. ...", when the name of
+// the file (not of its directories) holds ".Z".
+bool Refused_As_Compressed(std::string_view file_name);
+
+// The frame number as the messages write it: in five positions,
+// left-adjusted, without trailing blanks.
+std::string Frame_Text(int f);
+
+// The numor number as the messages write it: six digits, leading zeros
+// (asterisks for a number that does not fit).
+std::string Numor_Digits(int numor);
 
 // The lines of a numor file, each cut or padded to Numor_Line_Width; false
 // (and the failure " Problems trying to read the <numor_word> for <code>
@@ -46,6 +74,34 @@ struct Block_Reader {
   bool I(int occurrence);
   bool J(int occurrence);
 };
+
+// False, with the failure " The numor has no block <kind> number <k> in
+// file <name>", when the file lacks the block.
+bool Block_Present(Block_Kind kind, int occurrence, std::string_view file_name);
+
+// How the single-crystal readers take their header.
+struct SXTAL_Header {
+  std::string_view code;
+  bool area_detector_only;  // value 2 of I block 1 must be 2
+  bool blank_scan_is_q;     // a blank scan type of A block 2 becomes "q-scan"
+};
+
+// The header of a single-crystal numor (R block 1, A blocks 1 and 2, I and
+// F block 1) into the record; false after a failure.  Header tables
+// shorter than the values taken, and missing blocks, are refused.
+bool Read_SXTAL_Header(Block_Reader& block, SXTAL_Numor_Record& num, const SXTAL_Header& rules);
+
+// The values of the last F block into column `column` of frame_params:
+// time and angles times Thousandth, monitor and counts as read (as many as
+// the column holds).
+void Store_Frame_Values(SXTAL_Numor_Record& num, int column);
+// The counts of the last I block into column `column`; false, with the
+// message naming the frame, when they are not n_pixels values.
+bool Store_Frame_Counts(SXTAL_Numor_Record& num, int frame, int column);
+
+// "Problem reading Time, Monitor, Counts, Angles parameters in the Frame:
+// <f>, Numor:<six digits>".
+std::string Frame_Values_Message(int frame, int numor);
 
 // instrument := columns 1-4 of the A text, header := columns 5-14, three
 // blanks, columns 15-32.

@@ -205,4 +205,21 @@ int Run_Program(const std::vector<std::string>& argv, bool wait) {
   return Wait_For(pid);
 }
 
+int Run_Program_To_File(const std::vector<std::string>& argv, const std::string& output) {
+  if (argv.empty() || argv[0].empty() || output.empty()) return -1;
+  auto args = C_Argv(argv);
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return -1;
+  int status = -1;
+  if (::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600) == 0) {
+    std::fflush(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ) == 0)
+      status = Wait_For(pid);
+  }
+  ::posix_spawn_file_actions_destroy(&actions);
+  return status;
+}
+
 }  // namespace OS

@@ -45,5 +45,9 @@ bool Change_Directory(std::string_view path);
 // such a program runs in its own process group, is not a child of the
 // caller and is reaped by the system when it ends.
 int Run_Program(const std::vector<std::string>& argv, bool wait);
+// The same, waited for, with the program's standard output written to the
+// file `output` (created, or emptied, with permissions 0600): its exit
+// status, or -1 when it could not be started or the file not opened.
+int Run_Program_To_File(const std::vector<std::string>& argv, const std::string& output);
 
 }  // namespace OS

@@ -10,6 +10,8 @@ it writes:
 - one numor file in every block layout of the powder instruments: QA7,
   QB3-a, QB3-b, QB3-c, QC9, QF and QN5 (<name>.num), with the values put
   in each field listed in <name>.expected (what a reader must give back);
+- the single-crystal numors qh, qj2, qj2_phi, ql4 and qm8 (32 x 32 pixel
+  frames of a moving spot; omega, phi and q scans), with their .expected;
 - the four calibration files (cal_<instrument>.txt, .expected);
 - the rebinned sums of QA7 and QF numors, computed here with numpy and
   scipy: per detector strip (QA7) or bank (QF) a cubic spline whose end
@@ -319,6 +321,63 @@ def qn5(numor):
 
 
 # ---------------------------------------------------------------------------
+# Single-crystal numors: QH, QJ2, QL4 (read whole) and QM8 (frame by frame)
+# ---------------------------------------------------------------------------
+
+# Own generator, so that the powder fixtures above stay as they are.
+sx_rng = np.random.default_rng(20261228)
+SX_SIDE = 32  # 32 x 32 pixels a frame
+
+
+def sx_header(instrument, numor, scan_type, n_angles, n_frames, detector=2):
+    i1 = [int(x) for x in sx_rng.integers(0, 50, 31)]
+    i1[1], i1[3], i1[4], i1[6], i1[8], i1[23] = detector, 3, n_angles, n_frames, 2, SX_SIDE ** 2
+    f1 = [r3(x) for x in sx_rng.uniform(-2.0, 300.0, 50)]
+    f1[8:17] = [r3(x) for x in sx_rng.uniform(-0.2, 0.2, 9)]
+    title2 = f"{instrument + ' crystal ' + str(numor):<72}{scan_type:<8}"
+    lines = (block_r(numor) + block_a(header_a(instrument, "exp-sx", "28-Dec-26 09:30")) +
+             block_a(title2) + block_i(i1) + block_f(f1))
+    expected = [("numor", numor)] + header_expected(instrument, "exp-sx", "28-Dec-26 09:30") + [
+        ("title", f"{instrument} crystal {numor}"), ("principal_angle", 3),
+        ("n_angles", n_angles), ("n_frames", n_frames), ("calc_angle_type", 2),
+        ("n_pixels", SX_SIDE ** 2), ("header_ints", i1[24:31] + [0] * 4),
+        ("hkl_min", f32s(f1[0:3])), ("angles", f32s(f1[3:8])), ("ub", f32s(f1[8:17])),
+        ("wavelength", f32(f1[17])), ("hkl_max", f32s(f1[21:24])),
+        ("delta_hkl", f32s(f1[24:27])), ("aux_value", f32(f1[29])), ("scan", f32s(f1[35:38])),
+        ("preset", f32(f1[38])), ("coupling_factor", f32(f1[42])),
+        ("environment", f32s(f1[45:50]))]
+    return lines, expected
+
+
+def sx_frames(n_angles, n_frames, marker):
+    """Frames of a scan: a spot that moves across the detector."""
+    lines = []
+    fp = np.zeros((n_angles + 3, n_frames))
+    counts = np.zeros((SX_SIDE ** 2, n_frames))
+    yy, xx = np.mgrid[0:SX_SIDE, 0:SX_SIDE]
+    for f in range(n_frames):
+        cx, cy = 8 + 2 * f, 12 + f
+        spot = 400.0 * np.exp(-((xx - cx) ** 2 + (yy - cy) ** 2) / 6.0) + 3.0
+        c = [int(x) for x in sx_rng.poisson(spot).flatten()]  # horizontal position fastest
+        ff = [float(sx_rng.integers(900, 1100)), float(sx_rng.integers(9000, 11000)),
+              float(sum(c))] + [float(10000 + 250 * f + 7000 * a) for a in range(n_angles)]
+        if marker:
+            lines += block_s()
+        lines += block_f(ff) + block_i(c)
+        fp[:, f] = thousandths([ff[0]]) + [ff[1], ff[2]] + thousandths(ff[3:])
+        counts[:, f] = c
+    return lines, [("frame_params", fp.flatten()), ("counts", counts.T.flatten())]
+
+
+def sx_numor(instrument, numor, scan_type, n_angles, n_frames, expected_scan):
+    head, expected = sx_header(instrument, numor, scan_type, n_angles, n_frames)
+    frames, values = sx_frames(n_angles, n_frames, True)
+    if instrument != "QM8":
+        head = head + block_s()  # an S block the readers pass over
+    return head + frames, expected + [("scan_type", expected_scan)] + values
+
+
+# ---------------------------------------------------------------------------
 # Calibration files
 # ---------------------------------------------------------------------------
 
@@ -522,6 +581,14 @@ def main():
         write(f"qf_{k + 1}", lines, expected)
         qf_data.append(data)
     write("qn5", *qn5(55555))
+    # omega, phi and q scans; QL4 with four angles and a blank scan type
+    # ("q-scan"), QJ2 with four angles a frame (six or more values turn
+    # the scan into a q-scan).
+    write("qh", *sx_numor("QH", 12345, "omega", 2, 4, "omega"))
+    write("qj2", *sx_numor("QJ2", 23456, "phi", 4, 3, "q-scan"))
+    write("qj2_phi", *sx_numor("QJ2", 23457, "phi", 1, 3, "phi"))
+    write("ql4", *sx_numor("QL4", 34567, "", 4, 3, "q-scan"))
+    write("qm8", *sx_numor("QM8", 45678, "omega", 2, 10, "omega"))
     qa7_cal, qf_cal = calibrations()
     for name, strips_of, data, cal, step, bank in (
             ("qa7", qa7_strips, qa7_data, None, 0.5, None),

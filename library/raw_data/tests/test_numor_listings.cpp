@@ -14,28 +14,9 @@ using Numor_Test::Data;
 
 namespace {
 
-// What `write` puts on a unit, as text.
-template <class Write>
-std::string Listing(const std::string& name, Write write) {
-  const std::string path = Numor_Test::Scratch(name);
-  const int unit = File_Units::Free_Unit();
-  EXPECT_EQ(File_Units::Open(unit, path,
-                             {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}),
-            0);
-  write(unit);
-  File_Units::Close(unit);
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Numor_Test::Listing;
 
-std::string Golden(const std::string& name) {
-  std::ifstream in(Data(name));
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Numor_Test::Golden;
 
 rd::Powder_Numor_Record Small_Numor() {
   rd::Powder_Numor_Record r;

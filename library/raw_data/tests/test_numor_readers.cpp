@@ -35,18 +35,8 @@ std::vector<float> As_Floats(const A& a) {
 }
 
 // frame_params row-major (row, frame); counts frame-major (frame, cell).
-std::vector<float> Row_Major(const rd::Real_Table& t) {
-  std::vector<float> v;
-  for (int r = 0; r < t.rows(); ++r)
-    for (int c = 0; c < t.cols(); ++c) v.push_back(t(r, c));
-  return v;
-}
-std::vector<float> Column_Major(const rd::Real_Table& t) {
-  std::vector<float> v;
-  for (int c = 0; c < t.cols(); ++c)
-    for (int r = 0; r < t.rows(); ++r) v.push_back(t(r, c));
-  return v;
-}
+using Numor_Test::Column_Major;
+using Numor_Test::Row_Major;
 
 void Expect_Numor(const rd::Powder_Numor_Record& num, const Expected& e) {
   const std::map<std::string, std::string> texts = {{"instrument", num.instrument},

@@ -198,4 +198,15 @@ TEST(OS, ProgramStartedWithoutWaitingRunsAndIsReaped) {
   EXPECT_EQ(OS::Run_Program({"/no/such/program"}, false), -1);
 }
 
+TEST(OS, ProgramOutputToAFile) {
+  const fs::path out = fs::temp_directory_path() / ("orbx_os_output_" + std::to_string(getpid()));
+  ASSERT_EQ(OS::Run_Program_To_File({"printf", "%s|", "a b", "$HOME"}, out.string()), 0);
+  EXPECT_EQ(Slurp(out), "a b|$HOME|");
+  EXPECT_EQ(OS::Run_Program_To_File({"sh", "-c", "printf x; exit 3"}, out.string()), 3);
+  EXPECT_EQ(Slurp(out), "x");  // emptied, then written
+  EXPECT_EQ(OS::Run_Program_To_File({"no-such-program-orbx"}, out.string()), -1);
+  EXPECT_EQ(OS::Run_Program_To_File({"true"}, "/no/such/dir/out"), -1);
+  fs::remove(out);
+}
+
 }  // namespace

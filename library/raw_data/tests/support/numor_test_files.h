@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "text_math/file_units.h"
+
 namespace Numor_Test {
 
 inline std::string Data(const std::string& name) {
@@ -81,6 +83,46 @@ inline std::string Write_File(const std::string& name, const std::vector<std::st
   std::ofstream out(path);
   for (const auto& l : lines) out << l << '\n';
   return path;
+}
+
+// A table of a record (frame_params, counts) as the .expected files list
+// it: row after row, or column after column.
+template <class Table>
+std::vector<float> Row_Major(const Table& t) {
+  std::vector<float> v;
+  for (int r = 0; r < t.rows(); ++r)
+    for (int c = 0; c < t.cols(); ++c) v.push_back(t(r, c));
+  return v;
+}
+template <class Table>
+std::vector<float> Column_Major(const Table& t) {
+  std::vector<float> v;
+  for (int c = 0; c < t.cols(); ++c)
+    for (int r = 0; r < t.rows(); ++r) v.push_back(t(r, c));
+  return v;
+}
+
+// A whole text file.
+inline std::string Read_Text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::string Golden(const std::string& name) { return Read_Text(Data(name)); }
+
+// What `write` puts on a unit, as text.
+template <class Write>
+inline std::string Listing(const std::string& name, Write write) {
+  const std::string path = Numor_Test::Scratch(name);
+  const int unit = File_Units::Free_Unit();
+  EXPECT_EQ(File_Units::Open(unit, path,
+                             {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}),
+            0);
+  write(unit);
+  File_Units::Close(unit);
+  return Numor_Test::Read_Text(path);
 }
 
 inline std::vector<std::string> Read_Lines(const std::string& path) {
