@@ -1,5 +1,6 @@
 // The final-output dispatcher.
 #include "engine/final_output/final_output.h"
+#include "engine/final_output/final_output_internal.h"
 #include "engine/data_model/engine_codes.h"
 
 #include <algorithm>
@@ -40,11 +41,7 @@ bool Calculated_Only(const Data_Model::Pattern_Record& pr) {
   return std::abs(pr.JOBTYP) > 1 && pr.JOBTYP != Data_Model::Job_Type::Electron;
 }
 
-void Open_Checked(int kind, int d, int k) {
-  Run_Services::Open_Run_File(kind, d, k);
-  if (Run_Services::Run_Files().open_error != 0)
-    Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
-}
+using Detail::Open_Checked;
 
 // The inverse matrix (Mat 3) and the correlations above 50 %.
 void Correlations(int n) {
@@ -107,6 +104,11 @@ void Final_Output(int phase_capacity) {
   const int nphase = std::min(g.NPHASE, std::min(phase_capacity, Data_Model::NPHT));
   const int n_refined = g.NREF_Count;
 
+  // The background, difference and XYDATA files, from YC without its
+  // background.
+  for (int p = 1; p <= npat; ++p)
+    if (Profiles::Pattern_In_Use(p)) Write_Derived_Pattern(p);
+
   // The control file, through the writer's end-of-run rule (a run that made
   // chi-squared 20 % worse or more keeps the file it started from and
   // writes the new values beside it).
@@ -132,6 +134,8 @@ void Final_Output(int phase_capacity) {
     }
   }
 
+  Table seq_r_bragg{}, seq_r_f{};
+  Fractions last_fractions{};
   int n_vectors = 0;
   for (int k = 1; k <= nphase; ++k) n_vectors += Data_Model::Phase(k).Nvk;
   for (int p = 1; p <= npat; ++p) {
@@ -139,18 +143,25 @@ void Final_Output(int phase_capacity) {
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     int r = 0;
     const Fractions f = Weight_Fractions(p, r);
+    last_fractions = f;
     if (!pr.Int_Flag && g.ICRYG == 0) {
       Table r_bragg{}, r_f{};
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
         if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
         const Phase_Agreement a = Reflection_Agreement(p, k, r);
+        Write_Reflection_Table(p, k, a);
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
         pp.R_Bragg = a.r_bragg;
       }
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
+      if (p == 1) {
+        seq_r_bragg = r_bragg;
+        seq_r_f = r_f;
+      }
     }
+    if (g.IDUM != 0 && Calculated_Only(pr)) Write_Simulated_Pattern(p);
     if (g.ICRYG != 0) break;
     // The profile file in the layouts written here (1, +3, -3); values
     // other than 0, 2 and 4 to 7 (the IGOR, plain and Grace files, not
@@ -166,6 +177,7 @@ void Final_Output(int phase_capacity) {
   }
 
   Parameter_List(n_refined);
+  Write_Sequential_Summary(seq_r_bragg, seq_r_f, last_fractions);
   for (int p = 1; p <= npat; ++p)
     for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j)
       A.BK(j, p) = Profiles::Background_At_Point(j, p);
@@ -179,6 +191,7 @@ void Final_Output(int phase_capacity) {
       for (int k = 1; k <= nphase; ++k)
         if (Data_Model::Phase_Pattern(k, p).Phase_Contributes != 0)
           Profiles::Write_Phase_Contributions(p, k);
+  Dimension_Report(Listing());
 }
 
 }  // namespace Final_Output

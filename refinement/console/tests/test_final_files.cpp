@@ -1,0 +1,341 @@
+// The files that KestranoC leaves at the end of a run of the bundled
+// example when the control file's flags ask for them: the background,
+// difference and XYDATA files (Ppl), the simulated pattern (Dum), the
+// summary of a sequential series (Rpa -3, -2) and the dimension report
+// that closes the listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+const fs::path Golden = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "final_files";
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+class Final_Files : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+
+  static void Copy_Example() {
+    for (const char* f : {"nacl.pcr", "nacl.dat"}) {
+      fs::remove(f);
+      fs::copy_file(Example / f, f);
+    }
+  }
+  // Sets flag `index` (0-based) of the flag line under the comment that
+  // begins with `label` in nacl.pcr; the flags keep their four columns.
+  static void Set_Flag(const char* label, std::size_t index, int value) {
+    auto lines = Engine_Test::Read_Lines("nacl.pcr");
+    std::size_t line = 0;
+    while (line < lines.size() && lines[line].rfind(label, 0) != 0) ++line;
+    ++line;
+    ASSERT_LT(line, lines.size()) << label;
+    std::vector<std::string> w = Words(lines[line]);
+    ASSERT_LT(index, w.size());
+    w[index] = std::to_string(value);
+    std::string l;
+    for (const std::string& s : w) l += std::string(s.size() < 4 ? 4 - s.size() : 1, ' ') + s;
+    lines[line] = l;
+    std::string text;
+    for (const std::string& s : lines) text += s + "\n";
+    Engine_Test::Write_Text_File("nacl.pcr", text);
+  }
+  static constexpr const char *Job_Line = "!Job", *Output_Line = "!Ipr";
+  static constexpr std::size_t Job = 0, Dum = 7;
+  static constexpr std::size_t Ppl = 1, Rpa = 11, Hkl = 13, Fou = 14;
+
+  static int Run() {
+    std::vector<std::string> argv = {std::getenv("KESTRANOC"), "nacl", "nacl", "run"};
+    return OS::Run_Program(argv, true);
+  }
+  static std::vector<std::string> Golden_Lines(const std::string& name) {
+    return Engine_Test::Read_Lines(Golden / name);
+  }
+  static std::vector<double> Numbers(const std::vector<std::string>& lines, std::size_t from) {
+    std::vector<double> v;
+    for (std::size_t i = from; i < lines.size(); ++i)
+      for (const std::string& w : Words(lines[i])) v.push_back(std::stod(w));
+    return v;
+  }
+  // The columns of xyconv's text export of a file.
+  static std::vector<std::vector<double>> Xyconv(const std::string& file) {
+    const std::vector<std::string> argv = {"xyconv", "-t", "text", file, file + ".xy"};
+    EXPECT_EQ(OS::Run_Program(argv, true), 0) << file;
+    std::vector<std::vector<double>> rows;
+    for (const std::string& l : Engine_Test::Read_Lines(file + ".xy")) {
+      if (l.empty() || l[0] == '#') continue;
+      std::vector<double> r;
+      for (const std::string& w : Words(l)) r.push_back(std::stod(w));
+      rows.push_back(r);
+    }
+    return rows;
+  }
+};
+
+// The observed counts of the example (constant step from 10 degrees).
+std::vector<double> Observed() {
+  const auto lines = Engine_Test::Read_Lines(Example / "nacl.dat");
+  std::vector<double> y;
+  for (std::size_t i = 2; i < lines.size(); ++i)
+    for (const std::string& w : Words(lines[i])) y.push_back(std::stod(w));
+  return y;
+}
+
+TEST_F(Final_Files, BackgroundDifferenceAndXydataFilesAgreeWithTheRun) {
+  std::map<int, std::vector<std::string>> files;
+  for (int ppl : {2, 3, 4}) {
+    Copy_Example();
+    Set_Flag(Output_Line, Ppl, ppl);
+    ASSERT_EQ(Run(), 0) << ppl;
+    files[ppl] = Engine_Test::Read_Lines("nacl.bac");
+    if (ppl == 4) fs::copy_file("nacl.bac", "xydata.dat");
+  }
+  const std::vector<double> y = Observed();
+  ASSERT_EQ(y.size(), 5001u);
+  // The headers: the zero-corrected range and the file each names, the
+  // names at their full width.
+  const std::vector<std::string> head = Golden_Lines("nacl_ppl_heads.txt");
+  ASSERT_EQ(head.size(), 8u);
+  EXPECT_EQ(files[2][0], head[0] + std::string(512 - 4, ' '));
+  EXPECT_EQ(files[3][0], head[1] + std::string(512 - 4, ' '));
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(files[4][i], head[i + 2]) << i;
+  const std::vector<double> b = Numbers(files[2], 1), d = Numbers(files[3], 1);
+  ASSERT_EQ(b.size(), y.size());
+  ASSERT_EQ(d.size(), y.size());
+  EXPECT_EQ(files[2][1].size(), 80u);  // ten counts of eight columns
+  // xyconv reads the XYDATA file: x corrected by the zero, the difference
+  // plus background, and the deviation of a count.
+  const auto xy = Xyconv("xydata.dat");
+  ASSERT_EQ(xy.size(), y.size());
+  const double zero = std::stod(Words(files[2][0])[0]) - 10.0;
+  for (std::size_t j = 0; j < y.size(); ++j) {
+    ASSERT_EQ(xy[j].size(), 3u);
+    EXPECT_NEAR(xy[j][0], 10.0 + 0.02 * static_cast<double>(j) + zero, 1e-4) << j;
+    // nint(b) + nint(d) against Y - YC to within the two roundings.
+    EXPECT_NEAR(xy[j][1], b[j] + d[j], 1.0 + 1e-2) << j;
+    EXPECT_NEAR(xy[j][2], std::sqrt(std::max(1.0, y[j])), 0.006) << j;
+  }
+  // The background lies under the counts: their mean excess is the peaks'.
+  double below = 0;
+  for (std::size_t j = 0; j < y.size(); ++j) below += y[j] - b[j] >= -4.0 * std::sqrt(b[j]);
+  EXPECT_GT(below / static_cast<double>(y.size()), 0.99);
+}
+
+TEST_F(Final_Files, ASimulatedPatternIsReproduciblePoissonNoiseOfTheCalculation) {
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    Copy_Example();
+    Set_Flag(Job_Line, Job, 2);
+    Set_Flag(Job_Line, Dum, 1);
+    ASSERT_EQ(Run(), 0);
+    const auto sim = Engine_Test::Read_Lines("nacl.sim");
+    if (run == 0) first = sim;
+    else EXPECT_EQ(sim, first);
+  }
+  ASSERT_GT(first.size(), 2u);
+  EXPECT_EQ(first[0], Golden_Lines("nacl_sim_head.txt").at(0));
+  EXPECT_EQ(first[1].size(), 80u);  // eight counts of ten columns
+  const std::vector<double> n = Numbers(first, 1);
+  ASSERT_EQ(n.size(), 5001u);
+  // The calculation itself: the profile file of the same run (Y and YC
+  // with background, tab separated).
+  std::vector<double> yc, yo;
+  bool in = false;
+  for (const std::string& l : Engine_Test::Read_Lines("nacl.prf")) {
+    if (l.rfind(" 2Theta", 0) == 0) {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    std::vector<std::string> f;
+    std::stringstream s(l);
+    for (std::string c; std::getline(s, c, '\t');) f.push_back(c);
+    if (f.size() < 3 || Words(f[1]).empty()) break;
+    yo.push_back(std::stod(f[1]));
+    yc.push_back(std::stod(f[2]));
+  }
+  ASSERT_EQ(yc.size(), n.size());
+  double sum = 0, sum_sq = 0;
+  for (std::size_t j = 0; j < n.size(); ++j) {
+    EXPECT_NEAR(yo[j], n[j], 0.5) << j;
+    const double z = (n[j] - yc[j]) / std::sqrt(std::max(1.0, yc[j]));
+    sum += z;
+    sum_sq += z * z;
+  }
+  const double m = sum / static_cast<double>(n.size());
+  const double var = sum_sq / static_cast<double>(n.size()) - m * m;
+  // 5001 standardised deviates: mean within 4/sqrt(n), variance within 10 %.
+  EXPECT_LT(std::abs(m), 4.0 / std::sqrt(5001.0));
+  EXPECT_NEAR(var, 1.0, 0.1);
+}
+
+// A block of the ".seq" file as the plotter reads it: the keyword lines in
+// their order, the phase lines and the parameters.
+struct Seq_Block {
+  std::string code;
+  int numpar = 0, npatt = 0, nphase = 0, files = 0;
+  std::vector<std::pair<double, int>> temperatures;
+  double chi2 = 0;
+  std::vector<std::vector<double>> phase;  // R_Bragg R_F, V sV, fraction sF
+  std::vector<std::pair<std::string, std::pair<double, double>>> parameters;
+};
+std::vector<Seq_Block> Read_Seq(const std::string& file) {
+  const auto lines = Engine_Test::Read_Lines(file);
+  std::vector<Seq_Block> blocks;
+  std::size_t i = 0;
+  const auto next = [&]() -> const std::string& {
+    if (i >= lines.size()) throw std::runtime_error("the file ends inside a block");
+    return lines[i++];
+  };
+  const auto keyword = [&](const std::string& k) {
+    const std::string& l = next();
+    if (l.rfind(k, 0) != 0) throw std::runtime_error("missing " + k + ": " + l);
+    return l.substr(k.size());
+  };
+  while (i < lines.size()) {
+    Seq_Block b;
+    b.code = keyword("NEW_REFINEMENT       ");
+    b.numpar = std::stoi(keyword("NUMPAR "));
+    b.npatt = std::stoi(keyword("N_PATT "));
+    b.nphase = std::stoi(keyword("NPHASE "));
+    std::string par = keyword("PARVAL ");
+    b.files = std::stoi(par.substr(0, 5));
+    for (int p = 0; p < b.npatt; ++p) {
+      const std::size_t at = 7 + 19 * static_cast<std::size_t>(p % 25);
+      if (p > 0 && p % 25 == 0) par = "       " + next();
+      b.temperatures.emplace_back(std::stod(par.substr(at, 10)), std::stoi(par.substr(at + 10, 9)));
+    }
+    b.chi2 = std::stod(keyword("GLOBAL_CHI_2 "));
+    for (int k = 1; k <= b.nphase; ++k) {
+      std::vector<double> v;
+      for (const char* label : {"         R_Bragg(%):", "   Unit_Cell_Volume:", "    Weight_Fraction:"}) {
+        const std::string& l = next();
+        if (std::stoi(l.substr(0, 6)) != k || l.substr(6, 20) != label)
+          throw std::runtime_error("bad phase line: " + l);
+        v.push_back(std::stod(l.substr(26, 18)));
+        v.push_back(std::stod(l.substr(44, 18)));
+      }
+      b.phase.push_back(v);
+    }
+    for (int n = 1; n <= b.numpar; ++n) {
+      const std::string& l = next();
+      if (std::stoi(l.substr(0, 6)) != n) throw std::runtime_error("bad parameter line: " + l);
+      b.parameters.push_back({std::string(Words(l.substr(6, 20)).at(0)),
+                              {std::stod(l.substr(26, 18)), std::stod(l.substr(44, 18))}});
+    }
+    blocks.push_back(b);
+  }
+  return blocks;
+}
+
+TEST_F(Final_Files, TwoRunsOfASequentialSeriesLeaveTwoBlocks) {
+  Copy_Example();
+  Set_Flag(Output_Line, Rpa, -3);
+  ASSERT_EQ(Run(), 0);
+  const std::vector<std::string> one = Engine_Test::Read_Lines("nacl.seq");
+  // The control file is written back with -2: the next run of the series
+  // appends.
+  ASSERT_EQ(Run(), 0);
+  std::vector<Seq_Block> blocks;
+  ASSERT_NO_THROW(blocks = Read_Seq("nacl.seq"));
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(Engine_Test::Read_Lines("nacl.seq").size(), 2 * one.size());
+  for (const Seq_Block& b : blocks) {
+    EXPECT_EQ(b.code, "nacl");
+    EXPECT_EQ(b.numpar, 11);
+    EXPECT_EQ(b.npatt, 1);
+    EXPECT_EQ(b.nphase, 1);
+    ASSERT_EQ(b.phase.size(), 1u);
+    EXPECT_NEAR(b.phase[0][4], 100.0, 1e-4);  // the one phase's weight fraction
+    EXPECT_NEAR(b.phase[0][2], 5.6442 * 5.6442 * 5.6442, 2.0);
+    ASSERT_EQ(b.parameters.size(), 11u);
+  }
+  // The block's parameters are the listing's final values, except that a
+  // deviation above twice the value shows 0 and the value as deviation.
+  // The global chi-squared of the summary.
+  const auto sum = Engine_Test::Read_Lines("nacl.sum");
+  const auto chi = std::find_if(sum.begin(), sum.end(), [](const std::string& l) {
+    return l.rfind(" => Global user-weigthed Chi2 (Bragg contrib.):", 0) == 0;
+  });
+  ASSERT_NE(chi, sum.end());
+  const double want_chi2 = std::stod(chi->substr(chi->find(':') + 1));
+  EXPECT_NEAR(blocks[1].chi2, want_chi2, 1e-3 * want_chi2);
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  std::size_t checked = 0;
+  bool final_list = false;
+  for (const std::string& l : out) {
+    final_list = final_list || l.find("SYMBOLIC NAMES AND FINAL VALUES") != std::string::npos;
+    const std::size_t at = l.find(" ->  Parameter number ");
+    if (!final_list || at == std::string::npos) continue;
+    const int n = std::stoi(l.substr(at + 22, 4));
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 11);
+    const std::size_t open = l.find("( +/-");
+    double v = std::stod(l.substr(open - 18, 18)), sd = std::stod(l.substr(open + 5, 18));
+    if (sd > 2 * std::abs(v)) {
+      sd = std::abs(v);
+      v = 0;
+    }
+    const auto& got = blocks[1].parameters[static_cast<std::size_t>(n - 1)];
+    EXPECT_NE(l.find(" " + got.first + " "), std::string::npos) << l;
+    EXPECT_DOUBLE_EQ(got.second.first, v) << l;
+    EXPECT_DOUBLE_EQ(got.second.second, sd) << l;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 11u);
+}
+
+TEST_F(Final_Files, TheListingEndsWithTheDimensionReportOfTheRun) {
+  Copy_Example();
+  // The dimension file sets this run's dynamic limits.
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  = 12345     ! points\nMaxREFLX  = 2345  ! reflections\n"
+                               "MaxPARAM  =   321     ! parameters\nMaxOVERL  =  1024  ! overlaps\n");
+  ASSERT_EQ(Run(), 0);
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  const auto golden = Golden_Lines("nacl_dimension_report.txt");
+  const auto first = std::find(out.begin(), out.end(),
+                               " => Number of bytes for floating point variables: 4");
+  ASSERT_NE(first, out.end());
+  ASSERT_GE(first - out.begin(), 2);
+  ASSERT_GE(out.end() - first + 2, static_cast<long>(golden.size()));
+  const std::vector<std::string> tail(first - 2, first - 2 + static_cast<long>(golden.size()));
+  for (std::size_t i = 0; i < golden.size(); ++i) {
+    // The memory figure depends on the engine's records: its line is
+    // compared without the number, which must fill its field.
+    if (golden[i].rfind(" => Total approximate array memory", 0) == 0) {
+      EXPECT_EQ(tail[i].substr(0, 55), golden[i].substr(0, 55));
+      EXPECT_EQ(tail[i].substr(64), " bytes");
+      const std::string figure = tail[i].substr(55, 9);
+      if (figure != "*********") {
+        EXPECT_GT(std::stoll(figure), 12345LL * 4 * 10) << figure;
+      }
+      continue;
+    }
+    EXPECT_EQ(tail[i], golden[i]) << i;
+  }
+}
+
+}  // namespace
