@@ -1,0 +1,159 @@
+// The per-reflection outputs of a finished run: the listing's reflection
+// tables in each of their twelve layouts, with a header before every 60
+// rows and the Ioc rule for the reflections of the second wavelength.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/final_output/final_output.h"
+#include "engine/least_squares/least_squares.h"
+#include "engine/profiles/profiles.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/simulated_examples.h"
+
+namespace {
+
+using namespace Data_Model;
+
+const std::string Data_Dir = std::string(ORBX_TEST_DATA_DIR) + "/tests/data/";
+
+class Reflection_Outputs : public Engine_Test::Quiet_Test<> {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  void SetUp() override {
+    const Engine_Test::Simulated_Pattern s =
+        Engine_Test::Read_Simulated_Pattern(Data_Dir + "simulated_nacl_noisy.txt");
+    ASSERT_FALSE(s.y.empty());
+    Engine_Test::Build_Simulated_Example(s, 1);
+    // Two cycles give the calculated pattern and the widths of every
+    // reflection.
+    Global().NCY = 2;
+    int abnormal = 0, n = Global().NREF_Count;
+    Least_Squares::Lsq_Cycles(abnormal, n);
+    ASSERT_EQ(abnormal, 0);
+    Phase(1).Phase_Title = "NaCl";
+    int r = 0;
+    Final_Output::Weight_Fractions(1, r);
+    reflections = r;
+  }
+  int reflections = 0;
+  // The listing lines of the phase's table after its banner.
+  std::vector<std::string> Table(const Final_Output::Phase_Agreement& a) {
+    Engine_Test::Unit_Capture listing(7);
+    Final_Output::Write_Reflection_Table(1, 1, a);
+    return listing.Lines();
+  }
+};
+
+std::size_t Count(const std::vector<std::string>& lines, const std::string& start) {
+  return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.rfind(start, 0) == 0;
+  }));
+}
+
+// Every layout, chosen by the profile function, the propagation vectors,
+// Jbt 10 and the unit: its header and its first three rows, against the
+// file of the layouts.
+TEST_F(Reflection_Outputs, EachOfTheTwelveLayoutsHasItsHeaderAndColumns) {
+  struct Case {
+    const char* name;
+    int npr, nvk, jbt, unit, layout;
+  } cases[] = {
+      {"T1", 7, 1, 0, X_Unit::Time_Of_Flight, 0}, {"T2", 7, 1, 0, X_Unit::Two_Theta, 1},
+      {"T3", 9, 0, 10, X_Unit::Time_Of_Flight, 2}, {"T4", 7, 0, -10, X_Unit::Two_Theta, 3},
+      {"T5", 9, 0, 0, X_Unit::Time_Of_Flight, 4}, {"T6", 7, 0, 0, X_Unit::Two_Theta, 5},
+      {"S1", 11, 1, 0, X_Unit::Two_Theta, 6},     {"S2", 11, 0, 10, X_Unit::Two_Theta, 7},
+      {"S3", 11, 0, 0, X_Unit::Two_Theta, 8},     {"O1", 5, 2, 0, X_Unit::Two_Theta, 9},
+      {"O2", 5, 0, 10, X_Unit::Two_Theta, 10},    {"O3", 6, 0, 0, X_Unit::Two_Theta, 11},
+  };
+  std::vector<std::string> got;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Final_Output::Reflection_Table_Layout(c.npr, c.nvk != 0, std::abs(c.jbt) == 10,
+                                                     c.unit == X_Unit::Time_Of_Flight),
+              c.layout)
+        << c.name;
+    const Final_Output::Phase_Agreement a = Final_Output::Reflection_Agreement(1, 1, reflections);
+    ASSERT_GE(a.reflections.size(), 3u);
+    Final_Output::Phase_Agreement three = a;
+    three.reflections.resize(3);
+    Phase_Record& ph = Phase(1);
+    Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+    Pattern_Record& pr = Pattern(1);
+    const int npr = pp.Npr, nvk = ph.Nvk, jbt = ph.JBT, unit = pr.IXUNIT;
+    pp.Npr = c.npr;
+    ph.Nvk = c.nvk;
+    ph.JBT = c.jbt;
+    pr.IXUNIT = c.unit;
+    ph.Kvec_Values(1, 1) = 0.5f;
+    ph.Kvec_Values(1, 3) = -0.25f;
+    for (int i = 0; i < 3; ++i) Arrays().IHKL(three.reflections[static_cast<std::size_t>(i)].X, 1) = c.nvk ? 1 : 0;
+    const std::vector<std::string> t = Table(three);
+    pp.Npr = npr;
+    ph.Nvk = nvk;
+    ph.JBT = jbt;
+    pr.IXUNIT = unit;
+    got.push_back(std::string("== ") + c.name);
+    got.insert(got.end(), t.begin(), t.end());
+  }
+  const std::vector<std::string> want = Engine_Test::Read_Lines(Data_Dir + "reflection_tables.txt");
+  // ORBX_GOLDEN_DIR names a directory that receives the lines written.
+  if (const char* dir = std::getenv("ORBX_GOLDEN_DIR"); dir != nullptr && want != got) {
+    std::ofstream o(std::string(dir) + "/reflection_tables.txt");
+    for (const std::string& l : got) o << l << '\n';
+  }
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
+}
+
+// 130 rows show three headers, before rows 1, 61 and 121; with Ioc 1 the
+// reflections of the second wavelength are neither listed nor counted,
+// with Ioc 2 they are; Ioc 0 keeps the banner alone.
+TEST_F(Reflection_Outputs, HeadersEverySixtyRowsAndTheIocRule) {
+  const Final_Output::Phase_Agreement a = Final_Output::Reflection_Agreement(1, 1, reflections);
+  ASSERT_FALSE(a.reflections.empty());
+  int second = 0;
+  for (const auto& r : a.reflections)
+    second += Profiles::Decode_Reflection(Arrays().IREFS(r.X, 1)).wavelength == 2;
+  Final_Output::Phase_Agreement many;
+  while (many.reflections.size() < 130) many.reflections.insert(many.reflections.end(), a.reflections.begin(), a.reflections.end());
+  many.reflections.resize(130);
+  int second_in_many = 0;
+  for (const auto& r : many.reflections)
+    second_in_many += Profiles::Decode_Reflection(Arrays().IREFS(r.X, 1)).wavelength == 2;
+  const std::string header = "   No.  Code     H   K   L  Mult     Hw         2theta";
+  struct Case {
+    int ioc;
+    std::size_t rows;
+  } cases[] = {{0, 0}, {1, 130 - static_cast<std::size_t>(second_in_many)}, {2, 130}};
+  for (const Case& c : cases) {
+    Pattern(1).IPC = c.ioc;
+    const std::vector<std::string> t = Table(many);
+    EXPECT_EQ(Count(t, " Pattern#  1 Phase No:   1 Phase name: "), 1u) << c.ioc;
+    std::size_t rows = 0, headers = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i].rfind(header, 0) == 0) {
+        ++headers;
+        // The header comes before rows 1, 61, 121.
+        ASSERT_LT(i + 2, t.size());
+        EXPECT_EQ(std::stoi(t[i + 2].substr(1, 6)), static_cast<int>(60 * (headers - 1) + 1));
+      } else if (t[i].size() > 20 && t[i][0] == ' ' && t[i].find_first_not_of(' ') < 8 &&
+                 std::isdigit(static_cast<unsigned char>(t[i][6]))) {
+        ++rows;
+      }
+    }
+    EXPECT_EQ(rows, c.rows) << c.ioc;
+    EXPECT_EQ(headers, (c.rows + 59) / 60) << c.ioc;
+  }
+  EXPECT_GT(second, 0);  // the example has a second wavelength
+}
+
+}  // namespace
