@@ -18,6 +18,7 @@
 
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "text_math/format_io.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,7 @@ class Final_Files : public ::testing::Test {
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
 
   static void Copy_Example() {
+    for (const char* f : {"nacl.fou", "nacl.hkl", "nacl.sim", "nacl.bac"}) fs::remove(f);
     for (const char* f : {"nacl.pcr", "nacl.dat"}) {
       fs::remove(f);
       fs::copy_file(Example / f, f);
@@ -336,6 +338,118 @@ TEST_F(Final_Files, TheListingEndsWithTheDimensionReportOfTheRun) {
     }
     EXPECT_EQ(tail[i], golden[i]) << i;
   }
+}
+
+// The Fourier and reflection files of every Fou and Hkl value (Hkl 10
+// writes none) against their files.
+TEST_F(Final_Files, FourierAndReflectionFilesOfEveryLayout) {
+  const std::pair<int, int> runs[] = {{1, 1}, {-1, 2}, {2, -2}, {-2, 3}, {3, 4},
+                                      {4, 5}, {6, 1},  {-6, 1}, {7, 10}};
+  for (const auto& [fou, hkl] : runs) {
+    Copy_Example();
+    Set_Flag(Output_Line, Fou, fou);
+    Set_Flag(Output_Line, Hkl, hkl);
+    ASSERT_EQ(Run(), 0) << fou << " " << hkl;
+    EXPECT_EQ(Engine_Test::Read_Lines("nacl.fou"),
+              Golden_Lines("nacl_fou_" + std::to_string(fou) + ".txt"))
+        << fou;
+    if (hkl == 10) {
+      EXPECT_FALSE(fs::exists("nacl.hkl"));
+    } else {
+      EXPECT_EQ(Engine_Test::Read_Lines("nacl.hkl"),
+                Golden_Lines("nacl_hkl_" + std::to_string(hkl) + ".txt"))
+          << hkl;
+    }
+  }
+}
+
+// The columns of the files against one another and against the listing's
+// table: Fobs / Fcalc = sqrt(Iobs / Icalc), the deviation of Fobs is that
+// of Iobs carried through F = sqrt(I / (L S)), phases in degrees for Fou 4,
+// |F|^2 = F^2 and Q = 2 pi / d, and the Hkl 4 lines read by the format
+// their header announces.
+TEST_F(Final_Files, TheReflectionFilesAgreeWithTheListingAndEachOther) {
+  std::map<std::string, std::vector<std::string>> f;
+  for (const auto& [fou, hkl] : {std::pair{1, 1}, std::pair{4, 4}, std::pair{-1, 5}}) {
+    Copy_Example();
+    Set_Flag(Output_Line, Fou, fou);
+    Set_Flag(Output_Line, Hkl, hkl);
+    ASSERT_EQ(Run(), 0);
+    f["fou" + std::to_string(fou)] = Engine_Test::Read_Lines("nacl.fou");
+    f["hkl" + std::to_string(hkl)] = Engine_Test::Read_Lines("nacl.hkl");
+    if (hkl == 1) f["out"] = Engine_Test::Read_Lines("nacl.out");
+  }
+  // The listing's rows (T6: H K L at 18-29, Icalc, Iobs, Sigma after the
+  // width and position).
+  struct Row {
+    double icalc, iobs, sigma;
+  };
+  std::map<std::string, Row> listed;
+  bool table = false;
+  for (const std::string& l : f["out"]) {
+    if (l.rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (!table || l.size() < 87) continue;
+    if (l.substr(7, 4) != "   1") continue;
+    listed[Words(l.substr(14, 12))[0] + " " + Words(l.substr(14, 12))[1] + " " +
+           Words(l.substr(14, 12))[2]] = {std::stod(l.substr(54, 11)), std::stod(l.substr(65, 11)),
+                                          std::stod(l.substr(76, 11))};
+  }
+  ASSERT_GE(listed.size(), 10u);
+  const auto& hkl1 = f["hkl1"];
+  std::size_t rows = 0;
+  for (std::size_t i = 3; i < hkl1.size(); ++i) {
+    const std::vector<std::string> w = Words(hkl1[i]);
+    if (w.size() != 11) continue;
+    const Row& r = listed.at(w[1] + " " + w[2] + " " + w[3]);
+    EXPECT_NEAR(std::stod(w[8]), r.iobs, 0.051) << hkl1[i];
+    EXPECT_NEAR(std::stod(w[9]), r.icalc, 0.051) << hkl1[i];
+    ++rows;
+  }
+  EXPECT_EQ(rows, listed.size());
+  const auto& fou1 = f["fou1"];
+  const auto& fou4 = f["fou4"];
+  ASSERT_EQ(fou1.size(), fou4.size());
+  for (std::size_t i = 1; i < fou1.size(); ++i) {
+    const std::vector<std::string> a = Words(fou1[i]), b = Words(fou4[i]);
+    ASSERT_EQ(a.size(), 7u);
+    const Row& r = listed.at(a[0] + " " + a[1] + " " + a[2]);
+    const double fc = std::stod(a[3]), phi = std::stod(a[4]), fo = std::stod(a[5]),
+                 sf = std::stod(a[6]);
+    if (r.iobs < 50) continue;  // the listing's one decimal leaves too little
+    EXPECT_NEAR(fo / fc, std::sqrt(r.iobs / r.icalc), 2e-3) << fou1[i];
+    EXPECT_NEAR(sf, r.sigma * fo / (2 * r.iobs), 0.02 * sf + 2e-4) << fou1[i];
+    EXPECT_NEAR(std::stod(b[5]), phi * 57.29578, 0.02) << fou4[i];
+  }
+  // Hkl 4 read as its header says; its F^2 and deviations are those of
+  // Hkl 5 and of the moduli of the Fou -1 file.
+  const auto& hkl4 = f["hkl4"];
+  const auto& hkl5 = f["hkl5"];
+  ASSERT_GT(hkl4.size(), 4u);
+  const std::string layout = hkl4[2];
+  EXPECT_EQ(layout, "(3i4,2f14.4,i4)");
+  std::map<std::string, double> f2;
+  for (std::size_t i = 3; i < hkl5.size(); ++i) {
+    const std::vector<std::string> w = Words(hkl5[i]);
+    if (w.size() != 9) continue;
+    f2[w[0] + " " + w[1] + " " + w[2]] = std::stod(w[8]);
+    EXPECT_NEAR(std::stod(w[4]) * std::stod(w[4]), std::stod(w[8]), 1e-4 * std::stod(w[8]) + 1e-3);
+    EXPECT_NEAR(std::stod(w[7]), 2 * M_PI / std::stod(w[6]), 1e-5) << hkl5[i];  // d rounded to 6 decimals
+  }
+  std::size_t read = 0;
+  for (std::size_t i = 4; i < hkl4.size(); ++i) {
+    int h = 0, k = 0, l = 0, code = 0;
+    float ff = 0, sigma = 0;
+    ASSERT_EQ(Format_IO::Read(hkl4[i], layout, h, k, l, ff, sigma, code), 0) << hkl4[i];
+    EXPECT_EQ(code, 1);
+    EXPECT_GT(sigma, 0.0f);
+    const std::string key = std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l);
+    EXPECT_NEAR(ff, f2.at(key), 1e-3 * ff + 1e-3) << hkl4[i];
+    ++read;
+  }
+  EXPECT_EQ(read, f2.size());
 }
 
 }  // namespace

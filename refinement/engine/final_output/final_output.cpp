@@ -146,15 +146,18 @@ void Final_Output(int phase_capacity) {
     last_fractions = f;
     if (!pr.Int_Flag && g.ICRYG == 0) {
       Table r_bragg{}, r_f{};
+      Open_Reflection_Files(p);
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
         if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
         const Phase_Agreement a = Reflection_Agreement(p, k, r);
+        Write_Reflection_Files(p, k, a);
         Write_Reflection_Table(p, k, a);
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
         pp.R_Bragg = a.r_bragg;
       }
+      Close_Pattern_Reflection_Files(p);
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
       if (p == 1) {
         seq_r_bragg = r_bragg;
@@ -176,6 +179,7 @@ void Final_Output(int phase_capacity) {
     }
   }
 
+  Close_Reflection_Files();
   Parameter_List(n_refined);
   Write_Sequential_Summary(seq_r_bragg, seq_r_f, last_fractions);
   for (int p = 1; p <= npat; ++p)

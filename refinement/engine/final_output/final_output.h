@@ -25,6 +25,7 @@
 //                            of a sequential series (Rpa -2, -3)
 //   Write_Reflection_Table   the phase banners and reflection tables of the
 //                            listing
+//   Write_Reflection_Files   the Fourier, reflection and .sav files
 //   Dimension_Report         the array limits of the run closing the listing
 #pragma once
 
@@ -81,6 +82,14 @@ void Dimension_Report(int unit);
 // The listing's phase banner and, as the pattern's Ioc asks, the table of
 // the phase's reflections (a header before every 60 rows).
 void Write_Reflection_Table(int pattern, int phase, const Phase_Agreement& a);
+// The reflection files of a pattern: the Fourier file (Fou), the
+// reflection file (Hkl, not 0 or 10) and the extracted intensities (.sav,
+// Rpa 2) opened with the pattern; each phase writes its block and, for a
+// profile-matching phase (Jbt 2, -2), its own reflection file.
+void Open_Reflection_Files(int pattern);
+void Write_Reflection_Files(int pattern, int phase, const Phase_Agreement& a);
+void Close_Pattern_Reflection_Files(int pattern);  // ends the .sav block
+void Close_Reflection_Files();                     // after the last pattern
 // The table layout: 0-5 the family of profiles 7, 9, 10 and 13 (T1..T6),
 // 6-8 the split pseudo-Voigt, 9-11 the others; each with propagation
 // vectors, nuclear + magnetic, or neither.

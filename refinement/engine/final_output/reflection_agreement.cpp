@@ -91,7 +91,9 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
       fcalc = ls != 0.0 ? std::sqrt(std::abs(icalc / ls)) : 0.0;
       fobs = ls != 0.0 ? std::sqrt(std::abs(iobs / ls)) : 0.0;
       sigma_i = std::sqrt(a * a * (iobs - icalc) * (iobs - icalc) + s * icalc * icalc);
-      sigma_f = ls != 0.0 ? std::sqrt(std::abs(fcalc * fcalc + s / ls)) - fcalc : 0.0;
+      // The deviation of Iobs carried through F = sqrt(I / (L S)); the
+      // variance sum s alone, a relative variance, would make it vanish.
+      sigma_f = ls != 0.0 ? std::sqrt(std::abs(fcalc * fcalc + sigma_i / ls)) - fcalc : 0.0;
       sum_iobs += iobs;
       sum_di += std::abs(iobs - icalc);
       sum_fobs += fobs;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
+#include "engine/run/front_end_state.h"
+#include "text_math/format_io.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
@@ -154,6 +157,50 @@ TEST_F(Reflection_Outputs, HeadersEverySixtyRowsAndTheIocRule) {
     EXPECT_EQ(headers, (c.rows + 59) / 60) << c.ioc;
   }
   EXPECT_GT(second, 0);  // the example has a second wavelength
+}
+
+// A profile-matching phase leaves its own reflection file: intensities for
+// Jbt 2, moduli for Jbt -2; with Rpa 2 the .sav block of the pattern lists
+// the reflections inside the extraction range and ends with -100.
+TEST_F(Reflection_Outputs, AProfileMatchingPhaseWritesItsReflectionFileAndTheSavBlock) {
+  Run_Services::Front_End().pcr_code = "pm";
+  Pattern(1).Th1_TOF1 = 30.0f;
+  Pattern(1).Th2_TOF2 = 60.0f;
+  Global().JCIL = 2;
+  for (const int jbt : {2, -2}) {
+    Phase(1).JBT = jbt;
+    Final_Output::Open_Reflection_Files(1);
+    const Final_Output::Phase_Agreement a = Final_Output::Reflection_Agreement(1, 1, reflections);
+    Final_Output::Write_Reflection_Files(1, 1, a);
+    Final_Output::Close_Pattern_Reflection_Files(1);
+    const auto lines = Engine_Test::Read_Lines("pm1.hkl");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind(" Pattern#  1 Phase No:   1 NaCl                 Lambda:  1.540560 CELL:", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[1].find("  <-- The number of effective reflections may be lower"),
+              std::string::npos);
+    std::size_t i = 2, in_range = 0;
+    for (const auto& r : a.reflections) {
+      if (Profiles::Decode_Reflection(Arrays().IREFS(r.X, 1)).wavelength != 1) continue;
+      ASSERT_LT(i, lines.size());
+      const float want = jbt == 2 ? std::max(r.I0 / r.D, 1.0e-6f)
+                                  : std::sqrt(std::abs(Arrays().FF(r.X, 1) / r.D));
+      EXPECT_NEAR(std::stod(lines[i].substr(17, 15)), std::max(want, 0.001f), 6e-4) << lines[i];
+      const float sigma = jbt == 2 ? r.sigma_i : r.sigma_f;
+      EXPECT_NEAR(std::stod(lines[i].substr(32, 15)), std::max(sigma, 0.002f), 6e-4) << lines[i];
+      const float pos = Arrays().REFS(r.X, 2, 1);
+      in_range += pos >= 30.0f && pos <= 60.0f;
+      ++i;
+    }
+    EXPECT_EQ(i, lines.size());
+    const auto sav = Engine_Test::Read_Lines("pm.sav");
+    // Appended block by block: the header lines, the rows, -100.
+    ASSERT_GE(sav.size(), 3u);
+    EXPECT_EQ(sav.back(), "-100");
+    const std::size_t block = in_range + 3;
+    EXPECT_EQ(sav.size(), jbt == 2 ? block : 2 * block);
+    EXPECT_EQ(sav[sav.size() - block + 1], Format_IO::Write("(2i8,f8.2)", 1, 0, 0.0f));
+  }
 }
 
 }  // namespace
