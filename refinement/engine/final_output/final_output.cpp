@@ -153,6 +153,7 @@ void Final_Output(int phase_capacity) {
         const Phase_Agreement a = Reflection_Agreement(p, k, r);
         Write_Reflection_Files(p, k, a);
         Write_Reflection_Table(p, k, a);
+        if (pr.IRESO != 0) Write_Microstructure_File(p, k, a);
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
         pp.R_Bragg = a.r_bragg;

@@ -26,6 +26,7 @@
 //   Write_Reflection_Table   the phase banners and reflection tables of the
 //                            listing
 //   Write_Reflection_Files   the Fourier, reflection and .sav files
+//   Write_Microstructure_File the micro-structural analysis of a phase
 //   Dimension_Report         the array limits of the run closing the listing
 #pragma once
 
@@ -90,6 +91,23 @@ void Open_Reflection_Files(int pattern);
 void Write_Reflection_Files(int pattern, int phase, const Phase_Agreement& a);
 void Close_Pattern_Reflection_Files(int pattern);  // ends the .sav block
 void Close_Reflection_Files();                     // after the last pattern
+// The micro-structural analysis (Res not 0): the running sums of the
+// apparent sizes and maximum strains of a phase.
+struct Micro_Sums {
+  double size = 0.0, strain = 0.0, size2 = 0.0, strain2 = 0.0;
+};
+// The header of the file on its unit, by the pattern's unit of the
+// scattering variable.
+void Write_Micro_Header(int phase, int pattern);
+// One reflection's line; no_size / no_strain become 1 when the reflection
+// adds nothing to that average.
+void Reflection_Microstructure(int pattern, int reflection, float icalc, float iobs,
+                               Micro_Sums& sums, int& no_size, int& no_strain);
+// Whether the phase's listed reflections get lines (Ioc not 0, profiles 7,
+// 9, 10, 13, no propagation vectors, Jbt not +-10).
+bool Microstructure_Row(int pattern, int phase);
+// The whole ".mic" file of a phase: header, lines, averages (profile 7).
+void Write_Microstructure_File(int pattern, int phase, const Phase_Agreement& a);
 // The table layout: 0-5 the family of profiles 7, 9, 10 and 13 (T1..T6),
 // 6-8 the split pseudo-Voigt, 9-11 the others; each with propagation
 // vectors, nuclear + magnetic, or neither.

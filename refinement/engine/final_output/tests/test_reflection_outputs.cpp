@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,92 @@ TEST_F(Reflection_Outputs, AProfileMatchingPhaseWritesItsReflectionFileAndTheSav
     EXPECT_EQ(sav.size(), jbt == 2 ? block : 2 * block);
     EXPECT_EQ(sav[sav.size() - block + 1], Format_IO::Write("(2i8,f8.2)", 1, 0, 0.0f));
   }
+}
+
+// The micro-structural analysis of three reflections of given widths
+// against tools/final_output/microstructure_reference.py (integral
+// breadths by numerical integration of the profiles): two broadened ones
+// of the same apparent size and strain, and one resolution limited that
+// enters neither average.
+TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReference) {
+  Run_Services::Front_End().pcr_code = "mic";
+  const Final_Output::Phase_Agreement all = Final_Output::Reflection_Agreement(1, 1, reflections);
+  Final_Output::Phase_Agreement a;
+  for (const auto& r : all.reflections)
+    if (a.reflections.size() < 3 &&
+        Profiles::Decode_Reflection(Arrays().IREFS(r.X, 1)).wavelength == 1)
+      a.reflections.push_back(r);
+  ASSERT_EQ(a.reflections.size(), 3u);
+  const float given[3][8] = {{30.0f, 0.12f, 0.5f, 2.98f, 0.10f, 0.05f, 0.06f * 0.06f, 0.02f},
+                             {60.0f, 0.15f, 0.6f, 1.54f, 0.12f, 0.07f, 0.07f * 0.07f, 0.03f},
+                             {80.0f, 0.16f, 0.4f, 1.20f, 0.13f, 0.01f, 0.08f * 0.08f, 0.02f}};
+  Dynamic_Arrays& A = Arrays();
+  for (int i = 0; i < 3; ++i) {
+    const int X = a.reflections[static_cast<std::size_t>(i)].X;
+    const float* g = given[i];
+    A.REFS(X, 2, 1) = g[0];
+    A.REFS(X, 1, 1) = g[1];
+    A.GAM(X, 1) = g[2];
+    A.REFS(X, 4, 1) = g[3];
+    A.HALFG(X, 1) = g[4];
+    A.HALFL(X, 1) = g[5];
+    A.GGI(X, 1) = g[6];
+    A.CCI(X, 1) = g[7];
+    A.SPEC_REF(X, 1) = false;
+  }
+  auto& v = Phase_Pattern(1, 1).Phase_Values;
+  v[Phase_Slot::U] = 0.01f;
+  v[Phase_Slot::X] = 0.02f;
+  v[Phase_Slot::Y] = 0.03f;
+  v[Phase_Slot::GauSiz] = 0.004f;
+  v[Phase_Slot::Lorentz_Strain] = 0.0f;
+  Pattern(1).Lambda1 = 1.54056f;
+  Pattern(1).IRESO = 1;
+  Final_Output::Write_Microstructure_File(1, 1, a);
+  const auto lines = Engine_Test::Read_Lines("mic1.mic");
+  ASSERT_GE(lines.size(), 51u + 3u);
+  EXPECT_EQ(lines[0], "!  MICRO-STRUCTURAL ANALYSIS FROM KESTRANO (still under development!)");
+  EXPECT_EQ(lines[3].size(), 21u + 512u);
+  EXPECT_EQ(lines[50].substr(0, 10), "!    s=1/d");
+  EXPECT_EQ(lines[50].size(), 191u);
+
+  const auto ref = Engine_Test::Read_Lines(Data_Dir + "microstructure_reference.txt");
+  ASSERT_EQ(ref.size(), 5u);
+  const auto numbers = [](const std::string& l) {
+    std::istringstream in(l);
+    std::string kind;
+    in >> kind;
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+  };
+  const auto field = [](const std::string& l, std::size_t at, std::size_t w) {
+    return std::stod(l.substr(at, w));
+  };
+  for (int i = 0; i < 2; ++i) {
+    const std::string& l = lines[51 + static_cast<std::size_t>(i)];
+    const std::vector<double> r = numbers(ref[1 + static_cast<std::size_t>(i)]);
+    ASSERT_EQ(r.size(), 12u);
+    for (std::size_t j = 0; j < 9; ++j)
+      EXPECT_NEAR(field(l, 10 * j, 10), r[j], 2e-4 + 5e-4 * std::abs(r[j])) << i << " " << j << l;
+    EXPECT_NEAR(field(l, 90, 10), r[9], 5e-4 * r[9]) << l;    // size
+    EXPECT_NEAR(field(l, 100, 10), r[10], 5e-4 * r[10]) << l;  // strain
+    EXPECT_NEAR(field(l, 174, 10), r[11], 5e-4 * r[11]) << l;  // beta TCH
+  }
+  const std::string& limited = lines[53];
+  EXPECT_NE(limited.find(" <- Resolution limited"), std::string::npos) << limited;
+  const std::vector<double> r = numbers(ref[3]);
+  for (std::size_t j = 0; j < 7; ++j) EXPECT_NEAR(field(limited, 8 * j, 8), r[j], 6e-5) << j;
+  // The averages of the two broadened reflections only.
+  const std::vector<double> avg = numbers(ref[4]);
+  ASSERT_GE(lines.size(), 57u);
+  EXPECT_EQ(lines[54], "");
+  EXPECT_EQ(lines[55].substr(0, 63), "  Average apparent size   and standard deviation (anisotropy): ");
+  EXPECT_NEAR(std::stod(lines[55].substr(63, 9)), avg[0], 0.01 + 5e-4 * avg[0]);
+  EXPECT_NEAR(std::stod(lines[55].substr(74, 9)), avg[1], 0.02);
+  EXPECT_EQ(lines[56].substr(0, 62), "  Average maximum strain and standard deviation (anisotropy): ");
+  EXPECT_NEAR(std::stod(lines[56].substr(62, 9)), avg[2], 5e-4 * avg[2]);
+  EXPECT_NEAR(std::stod(lines[56].substr(73, 9)), avg[3], 2e-3);
 }
 
 }  // namespace
