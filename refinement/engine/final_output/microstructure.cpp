@@ -87,6 +87,28 @@ const char* const Header_Lines[] = {
     "  App-size Max-strain    h     k     l     twtet/TOF       HpVo     eta     Icalc     Iobs   Beta_TCH",
 };
 
+// The average of the sizes (or strains) of n reflections with their
+// spread, or the reasons why there is none.
+void Write_Average(int n, double sum, double sum2, bool size) {
+  if (n < 1) {
+    Put(Mic_Unit, "(/,a)",
+        size ? "  Average apparent size cannot be calculated (no size broadening)! "
+             : "  Average apparent strain cannot be calculated! ");
+    Put(Mic_Unit, "  Possible reasons: (1) The broadening of reflections is resolution limited");
+    Put(Mic_Unit, size ? "                    (2) No size parameter has been refined"
+                       : "                    (2) No strain parameter has been refined");
+    Put(Mic_Unit, "                    (3) The resolution function is not properly given");
+    return;
+  }
+  const double m = sum / n, sd = std::sqrt(std::abs(sum2 / n - m * m));
+  if (size)
+    Put(Mic_Unit, "(/,2(a,f9.2),a)", "  Average apparent size   and standard deviation (anisotropy): ",
+        static_cast<float>(m), " (", static_cast<float>(sd), ")");
+  else
+    Put(Mic_Unit, "(2(a,f9.4),a)", "  Average maximum strain and standard deviation (anisotropy): ",
+        static_cast<float>(m), " (", static_cast<float>(sd), ")");
+}
+
 }  // namespace
 
 bool Microstructure_Row(int p, int k) {
@@ -267,30 +289,8 @@ void Write_Microstructure_File(int p, int k, const Phase_Agreement& a) {
     }
   }
   if (Data_Model::Phase_Pattern(k, p).Npr == Data_Model::Profile::Tch_Pseudo_Voigt) {
-    const char* reason1 = "  Possible reasons: (1) The broadening of reflections is resolution limited";
-    const char* reason3 = "                    (3) The resolution function is not properly given";
-    if (n_size < 1) {
-      Put(Mic_Unit, "(/,a)", "  Average apparent size cannot be calculated (no size broadening)! ");
-      Put(Mic_Unit, reason1);
-      Put(Mic_Unit, "                    (2) No size parameter has been refined");
-      Put(Mic_Unit, reason3);
-    } else {
-      const double m = sums.size / n_size;
-      const double sd = std::sqrt(std::abs(sums.size2 / n_size - m * m));
-      Put(Mic_Unit, "(/,2(a,f9.2),a)", "  Average apparent size   and standard deviation (anisotropy): ",
-          static_cast<float>(m), " (", static_cast<float>(sd), ")");
-    }
-    if (n_strain < 1) {
-      Put(Mic_Unit, "(/,a)", "  Average apparent strain cannot be calculated! ");
-      Put(Mic_Unit, reason1);
-      Put(Mic_Unit, "                    (2) No strain parameter has been refined");
-      Put(Mic_Unit, reason3);
-    } else {
-      const double m = sums.strain / n_strain;
-      const double sd = std::sqrt(std::abs(sums.strain2 / n_strain - m * m));
-      Put(Mic_Unit, "(2(a,f9.4),a)", "  Average maximum strain and standard deviation (anisotropy): ",
-          static_cast<float>(m), " (", static_cast<float>(sd), ")");
-    }
+    Write_Average(n_size, sums.size, sums.size2, true);
+    Write_Average(n_strain, sums.strain, sums.strain2, false);
   }
   Detail::Close_Checked(Mic_Unit);
 }

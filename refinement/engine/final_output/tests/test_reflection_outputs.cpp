@@ -288,6 +288,27 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
   EXPECT_EQ(lines[56].substr(0, 62), "  Average maximum strain and standard deviation (anisotropy): ");
   EXPECT_NEAR(std::stod(lines[56].substr(62, 9)), avg[2], 5e-4 * avg[2]);
   EXPECT_NEAR(std::stod(lines[56].substr(73, 9)), avg[3], 2e-3);
+
+  // Ioc 0: the header, no reflection line, and neither average.
+  Pattern(1).IPC = 0;
+  Final_Output::Write_Microstructure_File(1, 1, a);
+  const auto none = Engine_Test::Read_Lines("mic1.mic");
+  ASSERT_EQ(none.size(), 51u + 10u);
+  EXPECT_EQ(none[52], "  Average apparent size cannot be calculated (no size broadening)! ");
+  EXPECT_EQ(none[57], "  Average apparent strain cannot be calculated! ");
+  EXPECT_EQ(none[59], "                    (2) No strain parameter has been refined");
+  // A time-of-flight pattern: the one header line only, the broadened
+  // reflections writing nothing.
+  Pattern(1).IPC = 1;
+  Pattern(1).IXUNIT = X_Unit::Time_Of_Flight;
+  Phase_Pattern(1, 1).Npr = Profile::Tof_Btb_Gauss;
+  for (const auto& r : a.reflections) Arrays().HALFG(r.X, 1) = 1.0f;  // sigma^2
+  Final_Output::Write_Microstructure_File(1, 1, a);
+  const auto tof = Engine_Test::Read_Lines("mic1.mic");
+  ASSERT_GE(tof.size(), 1u);
+  EXPECT_EQ(tof[0], "!   Microstructural analysis not available at present for T.O.F.");
+  for (std::size_t i = 1; i < tof.size(); ++i)
+    EXPECT_NE(tof[i].find(" <- Resolution limited"), std::string::npos) << tof[i];
 }
 
 }  // namespace
