@@ -65,7 +65,7 @@ class Final_Files : public ::testing::Test {
     Engine_Test::Write_Text_File("nacl.pcr", text);
   }
   static constexpr const char *Job_Line = "!Job", *Output_Line = "!Ipr";
-  static constexpr std::size_t Job = 0, Dum = 7;
+  static constexpr std::size_t Job = 0, Dum = 7, Res = 11;
   static constexpr std::size_t Ppl = 1, Rpa = 11, Hkl = 13, Fou = 14;
 
   static int Run() {
@@ -450,6 +450,49 @@ TEST_F(Final_Files, TheReflectionFilesAgreeWithTheListingAndEachOther) {
     ++read;
   }
   EXPECT_EQ(read, f2.size());
+}
+
+// A run with an instrumental resolution file (Res 1) leaves the phase's
+// micro-structural analysis: with the isotropic size (Y) and strain (U, X)
+// of the example every broadened reflection gives the same apparent size
+// and maximum strain, so the averages carry no spread.
+TEST_F(Final_Files, AResolutionFileRunLeavesTheMicrostructureOfThePhase) {
+  Copy_Example();
+  Set_Flag(Job_Line, Res, 1);
+  auto lines = Engine_Test::Read_Lines("nacl.pcr");
+  const auto job = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("!Job", 0) == 0; });
+  ASSERT_NE(job, lines.end());
+  lines.insert(job + 3, "nacl.irf");
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File("nacl.pcr", text);
+  Engine_Test::Write_Text_File("nacl.irf",
+                               "Instrumental resolution of the example\n"
+                               "  0.004000 -0.002000  0.003000  0.000000  0.005000  0.000000\n"
+                               "  0.004000 -0.002000  0.003000  0.000000  0.005000  0.000000\n");
+  ASSERT_EQ(Run(), 0);
+  const auto mic = Engine_Test::Read_Lines("nacl1.mic");
+  ASSERT_GT(mic.size(), 51u + 4u);
+  EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM KESTRANO (still under development!)");
+  std::vector<double> sizes, strains;
+  std::size_t i = 51;
+  for (; i < mic.size() && !mic[i].empty(); ++i) {
+    if (mic[i].find("<- Resolution limited") != std::string::npos) continue;
+    ASSERT_GE(mic[i].size(), 184u) << mic[i];
+    sizes.push_back(std::stod(mic[i].substr(90, 10)));
+    strains.push_back(std::stod(mic[i].substr(100, 10)));
+  }
+  ASSERT_GT(sizes.size(), 5u);
+  for (std::size_t j = 1; j < sizes.size(); ++j) {
+    EXPECT_NEAR(sizes[j], sizes[0], 1e-3 * sizes[0]) << j;
+    EXPECT_NEAR(strains[j], strains[0], 2e-3 * strains[0] + 1e-4) << j;
+  }
+  ASSERT_EQ(i + 3, mic.size());
+  EXPECT_EQ(mic[i + 1].substr(0, 63), "  Average apparent size   and standard deviation (anisotropy): ");
+  EXPECT_NEAR(std::stod(mic[i + 1].substr(63, 9)), sizes[0], 0.01 + 1e-3 * sizes[0]);
+  EXPECT_LT(std::stod(mic[i + 1].substr(74, 9)), 1e-3 * sizes[0] + 0.01);
+  EXPECT_EQ(mic[i + 2].substr(0, 62), "  Average maximum strain and standard deviation (anisotropy): ");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
-#include "engine/final_output/final_output_internal.h"
+#include "final_output_internal.h"
 
 namespace Final_Output {
 

@@ -1,6 +1,6 @@
 // The final-output dispatcher.
 #include "engine/final_output/final_output.h"
-#include "engine/final_output/final_output_internal.h"
+#include "final_output_internal.h"
 #include "engine/data_model/engine_codes.h"
 
 #include <algorithm>

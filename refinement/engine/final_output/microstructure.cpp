@@ -11,7 +11,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_calculation.h"
 #include "engine/final_output/final_output.h"
-#include "engine/final_output/final_output_internal.h"
+#include "final_output_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/run_time.h"

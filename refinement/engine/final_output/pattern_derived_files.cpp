@@ -10,7 +10,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
-#include "engine/final_output/final_output_internal.h"
+#include "final_output_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "random_numbers/orbx_random_numbers.h"

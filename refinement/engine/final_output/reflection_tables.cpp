@@ -10,7 +10,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
-#include "engine/final_output/final_output_internal.h"
+#include "final_output_internal.h"
 #include "engine/profiles/profiles.h"
 
 namespace Final_Output {
