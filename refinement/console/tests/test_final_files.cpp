@@ -495,4 +495,23 @@ TEST_F(Final_Files, AResolutionFileRunLeavesTheMicrostructureOfThePhase) {
   EXPECT_EQ(mic[i + 2].substr(0, 62), "  Average maximum strain and standard deviation (anisotropy): ");
 }
 
+// A file of the run that cannot be opened stops the run with a message
+// naming it, exits non-zero and replaces none of the older files.
+TEST_F(Final_Files, AnOutputThatCannotBeOpenedStopsTheRunAndNamesIt) {
+  Copy_Example();
+  Set_Flag(Output_Line, Fou, 1);
+  Set_Flag(Output_Line, Ppl, 2);
+  Engine_Test::Write_Text_File("nacl.bac", "older background\n");
+  fs::create_directory("nacl.fou");  // where the Fourier file would go
+  EXPECT_NE(Run(), 0);
+  const auto log = Engine_Test::Read_Lines("run.log");
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("nacl.fou") != std::string::npos;
+  }));
+  EXPECT_TRUE(fs::is_directory("nacl.fou"));
+  // The background file written before the failure is not left in place
+  // of the older one.
+  EXPECT_EQ(Engine_Test::Read_Lines("nacl.bac"), std::vector<std::string>{"older background"});
+}
+
 }  // namespace
