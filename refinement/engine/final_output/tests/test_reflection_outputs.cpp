@@ -289,6 +289,33 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
   EXPECT_NEAR(std::stod(lines[56].substr(62, 9)), avg[2], 5e-4 * avg[2]);
   EXPECT_NEAR(std::stod(lines[56].substr(73, 9)), avg[3], 2e-3);
 
+  // A negative GauSiz is a width all the same: the sizes of +0.004.
+  v[Phase_Slot::GauSiz] = -0.004f;
+  Final_Output::Write_Microstructure_File(1, 1, a);
+  const auto negative = Engine_Test::Read_Lines("mic1.mic");
+  ASSERT_GE(negative.size(), 53u);
+  for (std::size_t j = 51; j < 53; ++j)
+    EXPECT_EQ(negative[j].substr(90, 10), lines[j].substr(90, 10)) << negative[j];
+  v[Phase_Slot::GauSiz] = 0.004f;
+  // Observed widths equal to the instrumental ones: not resolution
+  // limited, and the sample's total breadth is 0 rather than undefined.
+  {
+    const int X = a.reflections[0].X;
+    A.GGI(X, 1) = A.HALFG(X, 1) * A.HALFG(X, 1);
+    A.CCI(X, 1) = A.HALFL(X, 1);
+    Final_Output::Write_Microstructure_File(1, 1, a);
+    const auto equal = Engine_Test::Read_Lines("mic1.mic");
+    ASSERT_GE(equal.size(), 52u);
+    EXPECT_EQ(equal[51].find("Resolution limited"), std::string::npos) << equal[51];
+    EXPECT_EQ(equal[51].substr(174, 10), "    0.0000") << equal[51];
+    for (const std::string& l : equal) {
+      EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+      EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+    }
+    A.GGI(X, 1) = given[0][6];
+    A.CCI(X, 1) = given[0][7];
+  }
+
   // Ioc 0: the header, no reflection line, and neither average.
   Pattern(1).IPC = 0;
   Final_Output::Write_Microstructure_File(1, 1, a);
@@ -301,14 +328,17 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
   // reflections writing nothing.
   Pattern(1).IPC = 1;
   Pattern(1).IXUNIT = X_Unit::Time_Of_Flight;
+  Pattern(1).Lambda1 = 0.0f;  // no wavelength: nothing divides by it
   Phase_Pattern(1, 1).Npr = Profile::Tof_Btb_Gauss;
   for (const auto& r : a.reflections) Arrays().HALFG(r.X, 1) = 1.0f;  // sigma^2
   Final_Output::Write_Microstructure_File(1, 1, a);
   const auto tof = Engine_Test::Read_Lines("mic1.mic");
   ASSERT_GE(tof.size(), 1u);
   EXPECT_EQ(tof[0], "!   Microstructural analysis not available at present for T.O.F.");
-  for (std::size_t i = 1; i < tof.size(); ++i)
+  for (std::size_t i = 1; i < tof.size(); ++i) {
     EXPECT_NE(tof[i].find(" <- Resolution limited"), std::string::npos) << tof[i];
+    EXPECT_EQ(tof[i].find("*"), std::string::npos) << tof[i];
+  }
 }
 
 }  // namespace
