@@ -31,6 +31,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
@@ -108,6 +110,17 @@ void Reflection_Microstructure(int pattern, int reflection, float icalc, float i
 bool Microstructure_Row(int pattern, int phase);
 // The whole ".mic" file of a phase: header, lines, averages (profile 7).
 void Write_Microstructure_File(int pattern, int phase, const Phase_Agreement& a);
+// The size (".siz") and strain (".str") files of a phase with propagated
+// deviations along every direction (theta 0..90, phi 0..360), each with
+// its diagram; Jvi +-5.
+void Write_Size_File(int phase, int pattern);
+void Write_Strain_File(int phase, int pattern);
+// 91 x 361 values, theta fastest: the value of direction (t, f) at f * 91 + t.
+using Direction_Grid = std::vector<float>;
+// The ".bin" diagram of a grid scaled to at most 1/1.05; kind "size" or
+// another ("strain").
+void Write_Broadening_Diagram(int phase, const Direction_Grid& grid, const std::string& stem,
+                              std::string_view kind);
 // The table layout: 0-5 the family of profiles 7, 9, 10 and 13 (T1..T6),
 // 6-8 the split pseudo-Voigt, 9-11 the others; each with propagation
 // vectors, nuclear + magnetic, or neither.

@@ -293,6 +293,10 @@ void Write_Microstructure_File(int p, int k, const Phase_Agreement& a) {
     Write_Average(n_strain, sums.strain, sums.strain2, false);
   }
   Detail::Close_Checked(Mic_Unit);
+  if (std::abs(Data_Model::Phase(k).Jvi) == 5) {
+    if (n_size > 0) Write_Size_File(k, p);
+    if (n_strain > 0) Write_Strain_File(k, p);
+  }
 }
 
 }  // namespace Final_Output

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <tuple>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -297,6 +300,59 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
   for (std::size_t j = 51; j < 53; ++j)
     EXPECT_EQ(negative[j].substr(90, 10), lines[j].substr(90, 10)) << negative[j];
   v[Phase_Slot::GauSiz] = 0.004f;
+  // Jvi 5: the size and strain files along every direction, constant for
+  // the isotropic model (the size that of the analysis lines), and their
+  // diagrams, spheres of radius 1/1.05 of the half cube.
+  Phase(1).Jvi = 5;
+  Final_Output::Write_Microstructure_File(1, 1, a);
+  Phase(1).Jvi = 0;
+  for (const char* file : {"mic_size_1.siz", "mic_strain_1.str"}) {
+    const auto table = Engine_Test::Read_Lines(file);
+    ASSERT_GT(table.size(), 32851u) << file;
+    const std::size_t first = table.size() - 32851;
+    EXPECT_EQ(table[first - 1], " " + std::string(92, '-')) << file;
+    EXPECT_EQ(table[first].substr(0, 16), "    0.00    0.00");
+    EXPECT_EQ(table.back().substr(0, 16), "   90.00  360.00");
+    const double v0 = std::stod(table[first].substr(16, 10));
+    for (std::size_t i = first; i < table.size(); i += 997)
+      EXPECT_NEAR(std::stod(table[i].substr(16, 10)), v0, 2e-4 * v0 + 1e-4) << table[i];
+    if (file[4] == 's' && file[5] == 'i') {
+      // The size of the analysis lines (size broadening only, any direction).
+      EXPECT_NEAR(v0, std::stod(lines[51].substr(90, 10)), 1e-3 * v0);
+      EXPECT_EQ(table[0], "  FILE containing size/correlation length (Angstroms) along any direction in space");
+    } else {
+      EXPECT_EQ(table[0], "  FILE containing strain along any direction in space");
+    }
+  }
+  for (const char* file : {"mic_size_1.bin", "mic_strain_1.bin"}) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::size_t Density = 61 * 61 * 61 * 4;
+    ASSERT_GT(bytes.size(), 85u + 297u + 652u + 28u + 56u + 8u + Density) << file;
+    EXPECT_EQ(bytes.substr(0, 80), file[4] == 's' && file[5] == 'i'
+                                       ? Data_Model::Padded_To_Width("Average-Size Diagram", 80)
+                                       : Data_Model::Padded_To_Width(" Micro-Strain Diagram", 80));
+    EXPECT_EQ(bytes.substr(80, 5), "04.06");
+    const std::size_t base = bytes.size() - Density;
+    const auto rho = [&](int i, int j, int k) {
+      float v = 0;
+      std::memcpy(&v, bytes.data() + base + ((static_cast<std::size_t>(i) * 61 + j) * 61 + k) * 4, 4);
+      return v;
+    };
+    // The range block before the map: 5.0 and 0.0.
+    float range[2];
+    std::memcpy(range, bytes.data() + base - 8, 8);
+    EXPECT_EQ(range[0], 5.0f);
+    EXPECT_EQ(range[1], 0.0f);
+    // Radius 1/1.05 = 28.57 voxels from the centre (30, 30, 30).
+    for (const auto& [i, j, k, inside] : {std::tuple{30, 30, 30, true}, std::tuple{30, 30, 58, true},
+                                          std::tuple{30, 30, 59, false}, std::tuple{30, 30, 2, true},
+                                          std::tuple{30, 30, 1, false}, std::tuple{58, 30, 30, true},
+                                          std::tuple{30, 1, 30, false}, std::tuple{50, 50, 50, false},
+                                          std::tuple{46, 46, 46, true}})
+      EXPECT_EQ(rho(i, j, k), inside ? 5.0f : 0.0f) << file << " " << i << " " << j << " " << k;
+  }
+
   // Observed widths equal to the instrumental ones: not resolution
   // limited, and the sample's total breadth is 0 rather than undefined.
   {
