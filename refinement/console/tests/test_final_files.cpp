@@ -464,6 +464,16 @@ TEST_F(Final_Files, AResolutionFileRunLeavesTheMicrostructureOfThePhase) {
                                 [](const std::string& l) { return l.rfind("!Job", 0) == 0; });
   ASSERT_NE(job, lines.end());
   lines.insert(job + 3, "nacl.irf");
+  // Jvi 5 (on the phase's further line) asks for the size and strain files.
+  const auto nat = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("!Nat", 0) == 0; });
+  ASSERT_NE(nat, lines.end());
+  std::vector<std::string> flags = Words(*(nat + 1));
+  flags.back() = "1";
+  std::string flag_line;
+  for (const std::string& w : flags) flag_line += "   " + w;
+  *(nat + 1) = flag_line;
+  lines.insert(nat + 2, "   5   0   0   0   0   0   1.0000   0.0000   0.0000   0.0000   0   0   0   0");
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
   Engine_Test::Write_Text_File("nacl.pcr", text);
@@ -493,6 +503,17 @@ TEST_F(Final_Files, AResolutionFileRunLeavesTheMicrostructureOfThePhase) {
   EXPECT_NEAR(std::stod(mic[i + 1].substr(63, 9)), sizes[0], 0.01 + 1e-3 * sizes[0]);
   EXPECT_LT(std::stod(mic[i + 1].substr(74, 9)), 1e-3 * sizes[0] + 0.01);
   EXPECT_EQ(mic[i + 2].substr(0, 62), "  Average maximum strain and standard deviation (anisotropy): ");
+  // The size and strain along every direction are the averages of the
+  // analysis; the diagrams are written beside them.
+  const double size = std::stod(mic[i + 1].substr(63, 9)), strain = std::stod(mic[i + 2].substr(62, 9));
+  for (const auto& [file, want] : {std::pair{"nacl_size_1.siz", size}, std::pair{"nacl_strain_1.str", strain}}) {
+    const auto table = Engine_Test::Read_Lines(file);
+    ASSERT_GT(table.size(), 32851u) << file;
+    for (std::size_t j = table.size() - 32851; j < table.size(); j += 1009)
+      EXPECT_NEAR(std::stod(table[j].substr(16, 10)), want, 1e-4 * want + 1e-4) << table[j];
+  }
+  EXPECT_TRUE(fs::exists("nacl_size_1.bin"));
+  EXPECT_TRUE(fs::exists("nacl_strain_1.bin"));
 }
 
 // A file of the run that cannot be opened stops the run with a message
