@@ -512,8 +512,24 @@ TEST_F(Final_Files, AResolutionFileRunLeavesTheMicrostructureOfThePhase) {
     for (std::size_t j = table.size() - 32851; j < table.size(); j += 1009)
       EXPECT_NEAR(std::stod(table[j].substr(16, 10)), want, 1e-4 * want + 1e-4) << table[j];
   }
-  EXPECT_TRUE(fs::exists("nacl_size_1.bin"));
-  EXPECT_TRUE(fs::exists("nacl_strain_1.bin"));
+  // Python's struct reads each diagram: a sphere of radius 1/1.05 of the
+  // half cube, 4/3 pi (30/1.05)^3 voxels.
+  const fs::path reader = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "tools" / "final_output" /
+                          "read_broadening_diagram.py";
+  for (const char* file : {"nacl_size_1.bin", "nacl_strain_1.bin"}) {
+    const std::vector<std::string> argv = {"/usr/bin/python3", reader.string(), file, "diagram.txt"};
+    ASSERT_EQ(OS::Run_Program(argv, true), 0) << file;
+    const auto read = Engine_Test::Read_Lines("diagram.txt");
+    ASSERT_EQ(read.size(), 1u);
+    const std::string title = file[5] == 's' && file[6] == 'i' ? "Average-Size Diagram" : " Micro-Strain Diagram";
+    EXPECT_EQ(read[0].substr(0, read[0].find(" | 5 0 | ")), title + " | 04.06 | 61 61 61") << read[0];
+    const std::vector<std::string> w = Words(read[0].substr(read[0].find(" | 5 0 | ") + 9));
+    ASSERT_EQ(w.size(), 3u) << read[0];
+    const double sphere = 4.0 / 3.0 * M_PI * std::pow(30.0 / 1.05, 3);
+    EXPECT_NEAR(std::stod(w[0]), sphere, 0.01 * sphere) << read[0];
+    EXPECT_LE(std::stod(w[2]), 1.0 / 1.05 + 1e-4) << read[0];
+    EXPECT_GT(std::stod(w[2]), 1.0 / 1.05 - 1.0 / 30.0) << read[0];
+  }
 }
 
 // A file of the run that cannot be opened stops the run with a message
