@@ -1,5 +1,6 @@
 // The final-output dispatcher.
 #include "engine/final_output/final_output.h"
+#include "final_output_internal.h"
 #include "engine/data_model/engine_codes.h"
 
 #include <algorithm>
@@ -45,11 +46,7 @@ bool Calculated_Only(const Data_Model::Pattern_Record& pr) {
   return std::abs(pr.JOBTYP) > 1 && pr.JOBTYP != Data_Model::Job_Type::Electron;
 }
 
-void Open_Checked(int kind, int d, int k) {
-  Run_Services::Open_Run_File(kind, d, k);
-  if (Run_Services::Run_Files().open_error != 0)
-    Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
-}
+using Detail::Open_Checked;
 
 // The inverse matrix (Mat 3) and the correlations above 50 %.
 void Correlations(int n) {
@@ -115,6 +112,10 @@ void Final_Output(int phase_capacity) {
   // The anomalous differences, on the calculated patterns without their
   // background.
   if (g.ICRYG == 0) Pattern_Files::Write_Anomalous_Differences();
+  // The background, difference and XYDATA files, from YC without its
+  // background.
+  for (int p = 1; p <= npat; ++p)
+    if (Profiles::Pattern_In_Use(p)) Write_Derived_Pattern(p);
 
   // The control file, through the writer's end-of-run rule (a run that made
   // chi-squared 20 % worse or more keeps the file it started from and
@@ -141,6 +142,8 @@ void Final_Output(int phase_capacity) {
     }
   }
 
+  Table seq_r_bragg{}, seq_r_f{};
+  Fractions last_fractions{};
   int n_vectors = 0;
   for (int k = 1; k <= nphase; ++k) n_vectors += Data_Model::Phase(k).Nvk;
   for (int p = 1; p <= npat; ++p) {
@@ -148,6 +151,7 @@ void Final_Output(int phase_capacity) {
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     int r = 0;
     const Fractions f = Weight_Fractions(p, r);
+    last_fractions = f;
     if (!pr.Int_Flag && g.ICRYG == 0) {
       Table r_bragg{}, r_f{};
       Pattern_Files::Analysis_Input analysis{.pattern = p, .phase_count = nphase,
@@ -155,10 +159,14 @@ void Final_Output(int phase_capacity) {
       for (auto* v : {&analysis.phase_chi2, &analysis.phase_rbragg, &analysis.phase_rf,
                       &analysis.phase_weight})
         v->assign(static_cast<std::size_t>(nphase + 1), 0.0f);
+      Open_Reflection_Files(p);
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
         if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
         const Phase_Agreement a = Reflection_Agreement(p, k, r);
+        Write_Reflection_Files(p, k, a);
+        Write_Reflection_Table(p, k, a);
+        if (pr.IRESO != 0) Write_Microstructure_File(p, k, a);
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
         pp.R_Bragg = a.r_bragg;
@@ -167,10 +175,16 @@ void Final_Output(int phase_capacity) {
         analysis.phase_rf[k] = a.r_f;
         analysis.phase_weight[k] = a.sum_iobs;
       }
+      Close_Pattern_Reflection_Files(p);
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
       if (n_refined > 0 && pr.IANALY != 0 && Data_Model::Job_Refines(pr))
         Pattern_Files::Refinement_Analysis(analysis, analysis.phase_weight);
+      if (p == 1) {
+        seq_r_bragg = r_bragg;
+        seq_r_f = r_f;
+      }
     }
+    if (g.IDUM != 0 && Calculated_Only(pr)) Write_Simulated_Pattern(p);
     for (int k = 1; k <= nphase; ++k)
       if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Magnetic &&
           Data_Model::Phase(k).Nvk <= 1)
@@ -210,7 +224,9 @@ void Final_Output(int phase_capacity) {
     }
   }
 
+  Close_Reflection_Files();
   Parameter_List(n_refined);
+  Write_Sequential_Summary(seq_r_bragg, seq_r_f, last_fractions);
   for (int p = 1; p <= npat; ++p)
     for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j)
       A.BK(j, p) = Profiles::Background_At_Point(j, p);
@@ -226,6 +242,7 @@ void Final_Output(int phase_capacity) {
       if (calc.phase_patterns[k].Phase_Contributes != 0)
         Profiles::Write_Phase_Contributions(calc, k);
   }
+  Dimension_Report(Listing());
 }
 
 }  // namespace Final_Output

@@ -17,9 +17,23 @@
 //                            their deviations, R_Bragg, R_F and the chi
 //                            sum of the phase
 //   Write_Agreement_Blocks   the "BRAGG R-Factors and weight fractions" blocks
+//   Write_Derived_Pattern    the background, difference or XYDATA file that
+//                            a pattern's Ppl (2, 3, 4) asks for
+//   Write_Simulated_Pattern  the calculated pattern with Poisson noise of the
+//                            run's seed (Dum of a calculated pattern)
+//   Write_Sequential_Summary the block of a run appended to the ".seq" file
+//                            of a sequential series (Rpa -2, -3)
+//   Write_Reflection_Table   the phase banners and reflection tables of the
+//                            listing
+//   Write_Reflection_Files   the Fourier, reflection and .sav files
+//   Write_Microstructure_File the micro-structural analysis of a phase
+//   Dimension_Report         the array limits of the run closing the listing
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/data_model/engine_limits.h"
 
@@ -32,8 +46,21 @@ struct Fractions {
 // r gets the pattern's reflection count (the sum over its phases).
 Fractions Weight_Fractions(int pattern, int& r);
 
+// The results of one reflection that the per-reflection outputs list.
+struct Reflection_Result {
+  int X = 0;                 // the reflection in the pattern's list
+  float iobs = 0.0f, icalc = 0.0f, sigma_i = 0.0f;
+  float fobs = 0.0f, fcalc = 0.0f, sigma_f = 0.0f;
+  float D = 1.0f;            // sqrt(w / a), 1 without observed counts
+  float a = 0.0f, s = 0.0f;  // the observed share and its variance sum
+  float I0 = 0.0f;           // |S L FF CORR|
+  float imag = 0.0f;         // the magnetic intensity of a nuclear + magnetic phase
+  float x_peak = 0.0f;       // the position with zero and displacements
+  float eta = 0.0f, eta_right = 0.0f, hwg = 0.0f, hwl = 0.0f;
+};
 struct Phase_Agreement {
   float r_bragg = 0.0f, r_f = 0.0f, chi_sum = 0.0f, sum_iobs = 0.0f;
+  std::vector<Reflection_Result> reflections;  // in reflection order
 };
 // The reflection loop of one phase in a pattern of r reflections; FOBS
 // (and BSFA for phases with symmetry operators given) of its reflections
@@ -56,6 +83,61 @@ bool Write_Magnetic_Cif(int phase, int atom_offset);
 // with SAVE_MAG_STRF in pattern 1, by its "<code>_ph<phase>.mstf" file of
 // magnetic structure factors and interaction vectors.
 void Write_Phase_Reflections(int pattern, int nref, int phase);
+
+// Written before the background enters YC.
+void Write_Derived_Pattern(int pattern);
+// Y of the pattern becomes the noisy pattern that the file holds.
+void Write_Simulated_Pattern(int pattern);
+// R_Bragg and R_F of the phases in pattern 1 and the fractions of the last
+// pattern; Rpa -3 creates the file and becomes -2, -2 appends.
+void Write_Sequential_Summary(const Data_Model::Slots<float, Data_Model::NPHT>& r_bragg,
+                              const Data_Model::Slots<float, Data_Model::NPHT>& r_f,
+                              const Fractions& last_fractions);
+void Dimension_Report(int unit);
+
+// The listing's phase banner and, as the pattern's Ioc asks, the table of
+// the phase's reflections (a header before every 60 rows).
+void Write_Reflection_Table(int pattern, int phase, const Phase_Agreement& a);
+// The reflection files of a pattern: the Fourier file (Fou), the
+// reflection file (Hkl, not 0 or 10) and the extracted intensities (.sav,
+// Rpa 2) opened with the pattern; each phase writes its block and, for a
+// profile-matching phase (Jbt 2, -2), its own reflection file.
+void Open_Reflection_Files(int pattern);
+void Write_Reflection_Files(int pattern, int phase, const Phase_Agreement& a);
+void Close_Pattern_Reflection_Files(int pattern);  // ends the .sav block
+void Close_Reflection_Files();                     // after the last pattern
+// The micro-structural analysis (Res not 0): the running sums of the
+// apparent sizes and maximum strains of a phase.
+struct Micro_Sums {
+  double size = 0.0, strain = 0.0, size2 = 0.0, strain2 = 0.0;
+};
+// The header of the file on its unit, by the pattern's unit of the
+// scattering variable.
+void Write_Micro_Header(int phase, int pattern);
+// One reflection's line; no_size / no_strain become 1 when the reflection
+// adds nothing to that average.
+void Reflection_Microstructure(int pattern, int reflection, float icalc, float iobs,
+                               Micro_Sums& sums, int& no_size, int& no_strain);
+// Whether the phase's listed reflections get lines (Ioc not 0, profiles 7,
+// 9, 10, 13, no propagation vectors, Jbt not +-10).
+bool Microstructure_Row(int pattern, int phase);
+// The whole ".mic" file of a phase: header, lines, averages (profile 7).
+void Write_Microstructure_File(int pattern, int phase, const Phase_Agreement& a);
+// The size (".siz") and strain (".str") files of a phase with propagated
+// deviations along every direction (theta 0..90, phi 0..360), each with
+// its diagram; Jvi +-5.
+void Write_Size_File(int phase, int pattern);
+void Write_Strain_File(int phase, int pattern);
+// 91 x 361 values, theta fastest: the value of direction (t, f) at f * 91 + t.
+using Direction_Grid = std::vector<float>;
+// The ".bin" diagram of a grid scaled to at most 1/1.05; kind "size" or
+// another ("strain").
+void Write_Broadening_Diagram(int phase, const Direction_Grid& grid, const std::string& stem,
+                              std::string_view kind);
+// The table layout: 0-5 the family of profiles 7, 9, 10 and 13 (T1..T6),
+// 6-8 the split pseudo-Voigt, 9-11 the others; each with propagation
+// vectors, nuclear + magnetic, or neither.
+int Reflection_Table_Layout(int npr, bool vectors, bool magnetic_nuclear, bool tof);
 
 // `phase_capacity` is the phase limit of the run (16).
 void Final_Output(int phase_capacity);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -28,6 +29,14 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   const float threshold = 1.0e-6f * pr.YMAX;
   const bool observed = std::abs(pr.JOBTYP) < 2 || pr.JOBTYP == Data_Model::Job_Type::Electron;
   double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0, sum_chi = 0;
+  const auto& v = pp.Phase_Values;
+  const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
+  const int magnetic_tail = Data_Model::Limits().MaxPOINT - Data_Model::Limits().MaxREFLT;
+  Phase_Agreement g;
+  // The shape values of the listing: those of the profile function, the
+  // widths and eta of the last reflection of a profile that has them
+  // otherwise.
+  float eta = 0.0f, eta_right = 0.0f, hwg = 0.0f, hwl = 0.0f;
   for (int X = 1; X <= r; ++X) {
     if (Profiles::Decode_Reflection(A.IREFS(X, p)).phase != k) continue;
     const float L = A.REFS(X, 3, p);
@@ -36,7 +45,36 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
     if (T > pr.Thmax || win.excluded) continue;
     const float I0 = std::abs(S * L * A.FF(X, p) * A.CORR(X, p));
     double w = 0, a = 0, s = 0, D = 1;
-    double iobs, icalc;
+    double iobs, icalc, sigma_i = 0.0, sigma_f = 0.0, fobs = 0.0, fcalc = 0.0;
+    using Data_Model::Phase_Slot::Shape1;
+    const float tt = A.REFS(X, 2, p), H = A.REFS(X, 1, p);
+    switch (pp.Npr) {
+      case Data_Model::Profile::Pseudo_Voigt:
+      case Data_Model::Profile::Split_Pseudo_Voigt:
+      case Data_Model::Profile::Asymmetric_Pseudo_Voigt:
+        eta = v[Data_Model::Phase_Slot::X] * tt + v[Shape1] +
+              v[Data_Model::Phase_Slot::Lorentz_Strain] * H;
+        if (pp.Npr == Data_Model::Profile::Split_Pseudo_Voigt)
+          eta_right = v[Data_Model::Phase_Slot::X_Right] * tt + v[Data_Model::Phase_Slot::Eta0_Right];
+        break;
+      case Data_Model::Profile::Pearson_Vii:
+        if (tt != 0.0f)
+          eta = v[Shape1] + 100.0f * v[Data_Model::Phase_Slot::X] / tt +
+                10000.0f * v[Data_Model::Phase_Slot::Y] / (tt * tt);
+        break;
+      case Data_Model::Profile::Tch_Pseudo_Voigt:
+      case Data_Model::Profile::Tof_Btb_Gauss:
+      case Data_Model::Profile::Tof_Btb_Gauss_Crossover:
+      case Data_Model::Profile::Tof_Btb_Pseudo_Voigt:
+        // Profile 13 carries its own widths and eta as well.
+        eta = A.GAM(X, p);
+        hwg = A.HALFG(X, p);
+        hwl = A.HALFL(X, p);
+        if (tof) hwg = std::sqrt(std::abs(8.0f * std::log(2.0f) * hwg));
+        break;
+      default:
+        break;
+    }
     if (observed) {
       const Agreement::Observed_Share share = Agreement::Observed_Share_Of(
           p, X, win.first, win.last, win.tan_t, win.tan_2t, threshold, true);
@@ -52,9 +90,12 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
       iobs = a * I0;
       icalc = w * I0;
       const double ls = static_cast<double>(L) * S;
-      const double fcalc = ls != 0.0 ? std::sqrt(std::abs(icalc / ls)) : 0.0;
-      const double fobs = ls != 0.0 ? std::sqrt(std::abs(iobs / ls)) : 0.0;
-      const double sigma_i = std::sqrt(a * a * (iobs - icalc) * (iobs - icalc) + s * icalc * icalc);
+      fcalc = ls != 0.0 ? std::sqrt(std::abs(icalc / ls)) : 0.0;
+      fobs = ls != 0.0 ? std::sqrt(std::abs(iobs / ls)) : 0.0;
+      sigma_i = std::sqrt(a * a * (iobs - icalc) * (iobs - icalc) + s * icalc * icalc);
+      // The deviation of Iobs carried through F = sqrt(I / (L S)); the
+      // variance sum s alone, a relative variance, would make it vanish.
+      sigma_f = ls != 0.0 ? std::sqrt(std::abs(fcalc * fcalc + sigma_i / ls)) - fcalc : 0.0;
       sum_iobs += iobs;
       sum_di += std::abs(iobs - icalc);
       sum_fobs += fobs;
@@ -62,18 +103,41 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
       if (sigma_i > 1.0e-6) sum_chi += ((iobs - icalc) / sigma_i) * ((iobs - icalc) / sigma_i);
     } else {
       iobs = icalc = S * L * A.FF(X, p) * A.CORR(X, p);
+      const double ls = static_cast<double>(L) * S;
+      fobs = fcalc = ls != 0.0 ? std::sqrt(std::abs(iobs / ls)) : 0.0;
+      sigma_f = 0.5 * std::sqrt(std::abs(A.FF(X, p)));
+      w = 1.0;
       sum_iobs = sum_fobs = 1.0;
     }
     const float lsc = L * S * A.CORR(X, p);
     if (ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4 && lsc != 0.0f)
       A.BSFA(X, p) = static_cast<float>(iobs / lsc);
     if (std::abs(ph.JBT) != 2) A.FOBS(X, p) = static_cast<float>(A.FF(X, p) / D);
+    Reflection_Result res;
+    res.X = X;
+    res.iobs = static_cast<float>(iobs);
+    res.icalc = static_cast<float>(icalc);
+    res.sigma_i = static_cast<float>(sigma_i);
+    res.fobs = static_cast<float>(fobs);
+    res.fcalc = static_cast<float>(fcalc);
+    res.sigma_f = static_cast<float>(sigma_f);
+    res.D = static_cast<float>(D);
+    res.a = static_cast<float>(a);
+    res.s = static_cast<float>(s);
+    res.I0 = I0;
+    if (std::abs(ph.JBT) == 10 && magnetic_tail + X >= 1)
+      res.imag = static_cast<float>(A.BK(magnetic_tail + X, p) * S * w * L * A.CORR(X, p));
+    res.x_peak = T;
+    res.eta = eta;
+    res.eta_right = eta_right;
+    res.hwg = hwg;
+    res.hwl = hwl;
+    g.reflections.push_back(res);
   }
   if (std::abs(sum_iobs) < 1.0e-6) {
     Run_Services::Observer().Warning_Box("Sum(Iobs)=0: have you really reflections?");
     sum_iobs = 1.0;
   }
-  Phase_Agreement g;
   g.r_bragg = static_cast<float>(100.0 * sum_di / std::max(1.0, sum_iobs));
   g.r_f = static_cast<float>(100.0 * sum_df / std::max(1.0, sum_fobs));
   g.chi_sum = static_cast<float>(sum_chi);

@@ -24,7 +24,6 @@ using File_Units::Status;
 
 constexpr Open_Options Old_Read{.status = Status::Old, .action = Action::Read};
 constexpr Open_Options Old_Readwrite{.status = Status::Old, .action = Action::Readwrite};
-constexpr Open_Options Unknown_Readwrite{.status = Status::Unknown, .action = Action::Readwrite};
 constexpr Open_Options Replace_Write{.status = Status::Replace, .action = Action::Write};
 constexpr Open_Options Replace_Readwrite{.status = Status::Replace, .action = Action::Readwrite};
 constexpr Open_Options Old_Append{
@@ -228,7 +227,7 @@ void Open_Run_File(int kind, int d, int k) {
   std::optional<std::string> failure;  // the kind's own text, else the open-error text
   switch (kind) {
     case -12:
-      opened = Open_In_Order(unit, {n.C + n.S + ".bac", n.D + ".bac"}, Unknown_Readwrite);
+      opened = Open_In_Order(unit, {n.C + n.S + ".bac", n.D + ".bac"}, Replace_Readwrite);
       failure = " => Error opening a BAC-file: " + n.D + ".bac";
       break;
     case -1:

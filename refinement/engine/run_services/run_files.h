@@ -10,7 +10,7 @@
 // working directory.
 //
 //   kind  unit  name (first try; fallbacks)                 status, action
-//   -12   12    C S .bac; D .bac                            unknown, readwrite
+//   -12   12    C S .bac; D .bac                            replace, readwrite
 //    -1    1    C .new                                      old, readwrite
 //     1    1    C .pcr                                      old, readwrite
 //     2   7, 8  C .out on 7, then C .sum on 8               replace, write

@@ -1,0 +1,554 @@
+// The files that KestranoC leaves at the end of a run of the bundled
+// example when the control file's flags ask for them: the background,
+// difference and XYDATA files (Ppl), the simulated pattern (Dum), the
+// summary of a sequential series (Rpa -3, -2) and the dimension report
+// that closes the listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+#include "text_math/format_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+const fs::path Golden = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "final_files";
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+class Final_Files : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+
+  static void Copy_Example() {
+    for (const char* f : {"nacl.fou", "nacl.hkl", "nacl.sim", "nacl.bac"}) fs::remove(f);
+    for (const char* f : {"nacl.pcr", "nacl.dat"}) {
+      fs::remove(f);
+      fs::copy_file(Example / f, f);
+    }
+  }
+  // Sets flag `index` (0-based) of the flag line under the comment that
+  // begins with `label` in nacl.pcr; the flags keep their four columns.
+  static void Set_Flag(const char* label, std::size_t index, int value) {
+    auto lines = Engine_Test::Read_Lines("nacl.pcr");
+    std::size_t line = 0;
+    while (line < lines.size() && lines[line].rfind(label, 0) != 0) ++line;
+    ++line;
+    ASSERT_LT(line, lines.size()) << label;
+    std::vector<std::string> w = Words(lines[line]);
+    ASSERT_LT(index, w.size());
+    w[index] = std::to_string(value);
+    std::string l;
+    for (const std::string& s : w) l += std::string(s.size() < 4 ? 4 - s.size() : 1, ' ') + s;
+    lines[line] = l;
+    std::string text;
+    for (const std::string& s : lines) text += s + "\n";
+    Engine_Test::Write_Text_File("nacl.pcr", text);
+  }
+  static constexpr const char *Job_Line = "!Job", *Output_Line = "!Ipr";
+  static constexpr std::size_t Job = 0, Dum = 7, Res = 11;
+  static constexpr std::size_t Ppl = 1, Rpa = 11, Hkl = 13, Fou = 14;
+
+  static int Run() {
+    std::vector<std::string> argv = {std::getenv("KESTRANOC"), "nacl", "nacl", "run"};
+    return OS::Run_Program(argv, true);
+  }
+  static std::vector<std::string> Golden_Lines(const std::string& name) {
+    return Engine_Test::Read_Lines(Golden / name);
+  }
+  static std::vector<double> Numbers(const std::vector<std::string>& lines, std::size_t from) {
+    std::vector<double> v;
+    for (std::size_t i = from; i < lines.size(); ++i)
+      for (const std::string& w : Words(lines[i])) v.push_back(std::stod(w));
+    return v;
+  }
+  // The columns of xyconv's text export of a file.
+  static std::vector<std::vector<double>> Xyconv(const std::string& file) {
+    const std::vector<std::string> argv = {"xyconv", "-t", "text", file, file + ".xy"};
+    EXPECT_EQ(OS::Run_Program(argv, true), 0) << file;
+    std::vector<std::vector<double>> rows;
+    for (const std::string& l : Engine_Test::Read_Lines(file + ".xy")) {
+      if (l.empty() || l[0] == '#') continue;
+      std::vector<double> r;
+      for (const std::string& w : Words(l)) r.push_back(std::stod(w));
+      rows.push_back(r);
+    }
+    return rows;
+  }
+};
+
+// The observed counts of the example (constant step from 10 degrees).
+std::vector<double> Observed() {
+  const auto lines = Engine_Test::Read_Lines(Example / "nacl.dat");
+  std::vector<double> y;
+  for (std::size_t i = 2; i < lines.size(); ++i)
+    for (const std::string& w : Words(lines[i])) y.push_back(std::stod(w));
+  return y;
+}
+
+TEST_F(Final_Files, BackgroundDifferenceAndXydataFilesAgreeWithTheRun) {
+  std::map<int, std::vector<std::string>> files;
+  for (int ppl : {2, 3, 4}) {
+    Copy_Example();
+    Set_Flag(Output_Line, Ppl, ppl);
+    ASSERT_EQ(Run(), 0) << ppl;
+    files[ppl] = Engine_Test::Read_Lines("nacl.bac");
+    if (ppl == 4) fs::copy_file("nacl.bac", "xydata.dat");
+  }
+  const std::vector<double> y = Observed();
+  ASSERT_EQ(y.size(), 5001u);
+  // The headers: the zero-corrected range and the file each names, the
+  // names at their full width.
+  const std::vector<std::string> head = Golden_Lines("nacl_ppl_heads.txt");
+  ASSERT_EQ(head.size(), 8u);
+  EXPECT_EQ(files[2][0], head[0] + std::string(512 - 4, ' '));
+  EXPECT_EQ(files[3][0], head[1] + std::string(512 - 4, ' '));
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(files[4][i], head[i + 2]) << i;
+  const std::vector<double> b = Numbers(files[2], 1), d = Numbers(files[3], 1);
+  ASSERT_EQ(b.size(), y.size());
+  ASSERT_EQ(d.size(), y.size());
+  EXPECT_EQ(files[2][1].size(), 80u);  // ten counts of eight columns
+  // xyconv reads the XYDATA file: x corrected by the zero, the difference
+  // plus background, and the deviation of a count.
+  const auto xy = Xyconv("xydata.dat");
+  ASSERT_EQ(xy.size(), y.size());
+  const double zero = std::stod(Words(files[2][0])[0]) - 10.0;
+  for (std::size_t j = 0; j < y.size(); ++j) {
+    ASSERT_EQ(xy[j].size(), 3u);
+    EXPECT_NEAR(xy[j][0], 10.0 + 0.02 * static_cast<double>(j) + zero, 1e-4) << j;
+    // nint(b) + nint(d) against Y - YC to within the two roundings.
+    EXPECT_NEAR(xy[j][1], b[j] + d[j], 1.0 + 1e-2) << j;
+    EXPECT_NEAR(xy[j][2], std::sqrt(std::max(1.0, y[j])), 0.006) << j;
+  }
+  // The background lies under the counts: their mean excess is the peaks'.
+  double below = 0;
+  for (std::size_t j = 0; j < y.size(); ++j) below += y[j] - b[j] >= -4.0 * std::sqrt(b[j]);
+  EXPECT_GT(below / static_cast<double>(y.size()), 0.99);
+}
+
+TEST_F(Final_Files, ASimulatedPatternIsReproduciblePoissonNoiseOfTheCalculation) {
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    Copy_Example();
+    Set_Flag(Job_Line, Job, 2);
+    Set_Flag(Job_Line, Dum, 1);
+    ASSERT_EQ(Run(), 0);
+    const auto sim = Engine_Test::Read_Lines("nacl.sim");
+    if (run == 0) first = sim;
+    else EXPECT_EQ(sim, first);
+  }
+  ASSERT_GT(first.size(), 2u);
+  EXPECT_EQ(first[0], Golden_Lines("nacl_sim_head.txt").at(0));
+  EXPECT_EQ(first[1].size(), 80u);  // eight counts of ten columns
+  const std::vector<double> n = Numbers(first, 1);
+  ASSERT_EQ(n.size(), 5001u);
+  // The calculation itself: the profile file of the same run (Y and YC
+  // with background, tab separated).
+  std::vector<double> yc, yo;
+  bool in = false;
+  for (const std::string& l : Engine_Test::Read_Lines("nacl.prf")) {
+    if (l.rfind(" 2Theta", 0) == 0) {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    std::vector<std::string> f;
+    std::stringstream s(l);
+    for (std::string c; std::getline(s, c, '\t');) f.push_back(c);
+    if (f.size() < 3 || Words(f[1]).empty()) break;
+    yo.push_back(std::stod(f[1]));
+    yc.push_back(std::stod(f[2]));
+  }
+  ASSERT_EQ(yc.size(), n.size());
+  double sum = 0, sum_sq = 0;
+  for (std::size_t j = 0; j < n.size(); ++j) {
+    EXPECT_NEAR(yo[j], n[j], 0.5) << j;
+    const double z = (n[j] - yc[j]) / std::sqrt(std::max(1.0, yc[j]));
+    sum += z;
+    sum_sq += z * z;
+  }
+  const double m = sum / static_cast<double>(n.size());
+  const double var = sum_sq / static_cast<double>(n.size()) - m * m;
+  // 5001 standardised deviates: mean within 4/sqrt(n), variance within 10 %.
+  EXPECT_LT(std::abs(m), 4.0 / std::sqrt(5001.0));
+  EXPECT_NEAR(var, 1.0, 0.1);
+}
+
+// A block of the ".seq" file as the plotter reads it: the keyword lines in
+// their order, the phase lines and the parameters.
+struct Seq_Block {
+  std::string code;
+  int numpar = 0, npatt = 0, nphase = 0, files = 0;
+  std::vector<std::pair<double, int>> temperatures;
+  double chi2 = 0;
+  std::vector<std::vector<double>> phase;  // R_Bragg R_F, V sV, fraction sF
+  std::vector<std::pair<std::string, std::pair<double, double>>> parameters;
+};
+std::vector<Seq_Block> Read_Seq(const std::string& file) {
+  const auto lines = Engine_Test::Read_Lines(file);
+  std::vector<Seq_Block> blocks;
+  std::size_t i = 0;
+  const auto next = [&]() -> const std::string& {
+    if (i >= lines.size()) throw std::runtime_error("the file ends inside a block");
+    return lines[i++];
+  };
+  const auto keyword = [&](const std::string& k) {
+    const std::string& l = next();
+    if (l.rfind(k, 0) != 0) throw std::runtime_error("missing " + k + ": " + l);
+    return l.substr(k.size());
+  };
+  while (i < lines.size()) {
+    Seq_Block b;
+    b.code = keyword("NEW_REFINEMENT       ");
+    b.numpar = std::stoi(keyword("NUMPAR "));
+    b.npatt = std::stoi(keyword("N_PATT "));
+    b.nphase = std::stoi(keyword("NPHASE "));
+    std::string par = keyword("PARVAL ");
+    b.files = std::stoi(par.substr(0, 5));
+    for (int p = 0; p < b.npatt; ++p) {
+      const std::size_t at = 7 + 19 * static_cast<std::size_t>(p % 25);
+      if (p > 0 && p % 25 == 0) par = "       " + next();
+      b.temperatures.emplace_back(std::stod(par.substr(at, 10)), std::stoi(par.substr(at + 10, 9)));
+    }
+    b.chi2 = std::stod(keyword("GLOBAL_CHI_2 "));
+    for (int k = 1; k <= b.nphase; ++k) {
+      std::vector<double> v;
+      for (const char* label : {"         R_Bragg(%):", "   Unit_Cell_Volume:", "    Weight_Fraction:"}) {
+        const std::string& l = next();
+        if (std::stoi(l.substr(0, 6)) != k || l.substr(6, 20) != label)
+          throw std::runtime_error("bad phase line: " + l);
+        v.push_back(std::stod(l.substr(26, 18)));
+        v.push_back(std::stod(l.substr(44, 18)));
+      }
+      b.phase.push_back(v);
+    }
+    for (int n = 1; n <= b.numpar; ++n) {
+      const std::string& l = next();
+      if (std::stoi(l.substr(0, 6)) != n) throw std::runtime_error("bad parameter line: " + l);
+      b.parameters.push_back({std::string(Words(l.substr(6, 20)).at(0)),
+                              {std::stod(l.substr(26, 18)), std::stod(l.substr(44, 18))}});
+    }
+    blocks.push_back(b);
+  }
+  return blocks;
+}
+
+TEST_F(Final_Files, TwoRunsOfASequentialSeriesLeaveTwoBlocks) {
+  Copy_Example();
+  Set_Flag(Output_Line, Rpa, -3);
+  ASSERT_EQ(Run(), 0);
+  const std::vector<std::string> one = Engine_Test::Read_Lines("nacl.seq");
+  // The control file is written back with -2: the next run of the series
+  // appends.
+  ASSERT_EQ(Run(), 0);
+  std::vector<Seq_Block> blocks;
+  ASSERT_NO_THROW(blocks = Read_Seq("nacl.seq"));
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(Engine_Test::Read_Lines("nacl.seq").size(), 2 * one.size());
+  for (const Seq_Block& b : blocks) {
+    EXPECT_EQ(b.code, "nacl");
+    EXPECT_EQ(b.numpar, 11);
+    EXPECT_EQ(b.npatt, 1);
+    EXPECT_EQ(b.nphase, 1);
+    ASSERT_EQ(b.phase.size(), 1u);
+    EXPECT_NEAR(b.phase[0][4], 100.0, 1e-4);  // the one phase's weight fraction
+    EXPECT_NEAR(b.phase[0][2], 5.6442 * 5.6442 * 5.6442, 2.0);
+    ASSERT_EQ(b.parameters.size(), 11u);
+  }
+  // The block's parameters are the listing's final values, except that a
+  // deviation above twice the value shows 0 and the value as deviation.
+  // The global chi-squared of the summary.
+  const auto sum = Engine_Test::Read_Lines("nacl.sum");
+  const auto chi = std::find_if(sum.begin(), sum.end(), [](const std::string& l) {
+    return l.rfind(" => Global user-weigthed Chi2 (Bragg contrib.):", 0) == 0;
+  });
+  ASSERT_NE(chi, sum.end());
+  const double want_chi2 = std::stod(chi->substr(chi->find(':') + 1));
+  EXPECT_NEAR(blocks[1].chi2, want_chi2, 1e-3 * want_chi2);
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  std::size_t checked = 0;
+  bool final_list = false;
+  for (const std::string& l : out) {
+    final_list = final_list || l.find("SYMBOLIC NAMES AND FINAL VALUES") != std::string::npos;
+    const std::size_t at = l.find(" ->  Parameter number ");
+    if (!final_list || at == std::string::npos) continue;
+    const int n = std::stoi(l.substr(at + 22, 4));
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 11);
+    const std::size_t open = l.find("( +/-");
+    double v = std::stod(l.substr(open - 18, 18)), sd = std::stod(l.substr(open + 5, 18));
+    if (sd > 2 * std::abs(v)) {
+      sd = std::abs(v);
+      v = 0;
+    }
+    const auto& got = blocks[1].parameters[static_cast<std::size_t>(n - 1)];
+    EXPECT_NE(l.find(" " + got.first + " "), std::string::npos) << l;
+    EXPECT_DOUBLE_EQ(got.second.first, v) << l;
+    EXPECT_DOUBLE_EQ(got.second.second, sd) << l;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 11u);
+}
+
+TEST_F(Final_Files, TheListingEndsWithTheDimensionReportOfTheRun) {
+  Copy_Example();
+  // The dimension file sets this run's dynamic limits.
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  = 12345     ! points\nMaxREFLX  = 2345  ! reflections\n"
+                               "MaxPARAM  =   321     ! parameters\nMaxOVERL  =  1024  ! overlaps\n");
+  ASSERT_EQ(Run(), 0);
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  const auto golden = Golden_Lines("nacl_dimension_report.txt");
+  const auto first = std::find(out.begin(), out.end(),
+                               " => Number of bytes for floating point variables: 4");
+  ASSERT_NE(first, out.end());
+  ASSERT_GE(first - out.begin(), 2);
+  ASSERT_GE(out.end() - first + 2, static_cast<long>(golden.size()));
+  const std::vector<std::string> tail(first - 2, first - 2 + static_cast<long>(golden.size()));
+  for (std::size_t i = 0; i < golden.size(); ++i) {
+    // The memory figure depends on the engine's records: its line is
+    // compared without the number, which must fill its field.
+    if (golden[i].rfind(" => Total approximate array memory", 0) == 0) {
+      EXPECT_EQ(tail[i].substr(0, 55), golden[i].substr(0, 55));
+      EXPECT_EQ(tail[i].substr(64), " bytes");
+      const std::string figure = tail[i].substr(55, 9);
+      if (figure != "*********") {
+        EXPECT_GT(std::stoll(figure), 12345LL * 4 * 10) << figure;
+      }
+      continue;
+    }
+    EXPECT_EQ(tail[i], golden[i]) << i;
+  }
+}
+
+// The Fourier and reflection files of every Fou and Hkl value (Hkl 10
+// writes none) against their files.
+TEST_F(Final_Files, FourierAndReflectionFilesOfEveryLayout) {
+  const std::pair<int, int> runs[] = {{1, 1}, {-1, 2}, {2, -2}, {-2, 3}, {3, 4},
+                                      {4, 5}, {6, 1},  {-6, 1}, {7, 10}};
+  for (const auto& [fou, hkl] : runs) {
+    Copy_Example();
+    Set_Flag(Output_Line, Fou, fou);
+    Set_Flag(Output_Line, Hkl, hkl);
+    ASSERT_EQ(Run(), 0) << fou << " " << hkl;
+    EXPECT_EQ(Engine_Test::Read_Lines("nacl.fou"),
+              Golden_Lines("nacl_fou_" + std::to_string(fou) + ".txt"))
+        << fou;
+    if (hkl == 10) {
+      EXPECT_FALSE(fs::exists("nacl.hkl"));
+    } else {
+      EXPECT_EQ(Engine_Test::Read_Lines("nacl.hkl"),
+                Golden_Lines("nacl_hkl_" + std::to_string(hkl) + ".txt"))
+          << hkl;
+    }
+  }
+}
+
+// The columns of the files against one another and against the listing's
+// table: Fobs / Fcalc = sqrt(Iobs / Icalc), the deviation of Fobs is that
+// of Iobs carried through F = sqrt(I / (L S)), phases in degrees for Fou 4,
+// |F|^2 = F^2 and Q = 2 pi / d, and the Hkl 4 lines read by the format
+// their header announces.
+TEST_F(Final_Files, TheReflectionFilesAgreeWithTheListingAndEachOther) {
+  std::map<std::string, std::vector<std::string>> f;
+  for (const auto& [fou, hkl] : {std::pair{1, 1}, std::pair{4, 4}, std::pair{-1, 5}}) {
+    Copy_Example();
+    Set_Flag(Output_Line, Fou, fou);
+    Set_Flag(Output_Line, Hkl, hkl);
+    ASSERT_EQ(Run(), 0);
+    f["fou" + std::to_string(fou)] = Engine_Test::Read_Lines("nacl.fou");
+    f["hkl" + std::to_string(hkl)] = Engine_Test::Read_Lines("nacl.hkl");
+    if (hkl == 1) f["out"] = Engine_Test::Read_Lines("nacl.out");
+  }
+  // The listing's rows (T6: H K L at 18-29, Icalc, Iobs, Sigma after the
+  // width and position).
+  struct Row {
+    double icalc, iobs, sigma;
+  };
+  std::map<std::string, Row> listed;
+  bool table = false;
+  for (const std::string& l : f["out"]) {
+    if (l.rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (!table || l.size() < 87) continue;
+    if (l.substr(7, 4) != "   1") continue;
+    listed[Words(l.substr(14, 12))[0] + " " + Words(l.substr(14, 12))[1] + " " +
+           Words(l.substr(14, 12))[2]] = {std::stod(l.substr(54, 11)), std::stod(l.substr(65, 11)),
+                                          std::stod(l.substr(76, 11))};
+  }
+  ASSERT_GE(listed.size(), 10u);
+  const auto& hkl1 = f["hkl1"];
+  std::size_t rows = 0;
+  for (std::size_t i = 3; i < hkl1.size(); ++i) {
+    const std::vector<std::string> w = Words(hkl1[i]);
+    if (w.size() != 11) continue;
+    const Row& r = listed.at(w[1] + " " + w[2] + " " + w[3]);
+    EXPECT_NEAR(std::stod(w[8]), r.iobs, 0.051) << hkl1[i];
+    EXPECT_NEAR(std::stod(w[9]), r.icalc, 0.051) << hkl1[i];
+    ++rows;
+  }
+  EXPECT_EQ(rows, listed.size());
+  const auto& fou1 = f["fou1"];
+  const auto& fou4 = f["fou4"];
+  ASSERT_EQ(fou1.size(), fou4.size());
+  for (std::size_t i = 1; i < fou1.size(); ++i) {
+    const std::vector<std::string> a = Words(fou1[i]), b = Words(fou4[i]);
+    ASSERT_EQ(a.size(), 7u);
+    const Row& r = listed.at(a[0] + " " + a[1] + " " + a[2]);
+    const double fc = std::stod(a[3]), phi = std::stod(a[4]), fo = std::stod(a[5]),
+                 sf = std::stod(a[6]);
+    if (r.iobs < 50) continue;  // the listing's one decimal leaves too little
+    EXPECT_NEAR(fo / fc, std::sqrt(r.iobs / r.icalc), 2e-3) << fou1[i];
+    EXPECT_NEAR(sf, r.sigma * fo / (2 * r.iobs), 0.02 * sf + 2e-4) << fou1[i];
+    EXPECT_NEAR(std::stod(b[5]), phi * 57.29578, 0.02) << fou4[i];
+  }
+  // Hkl 4 read as its header says; its F^2 and deviations are those of
+  // Hkl 5 and of the moduli of the Fou -1 file.
+  const auto& hkl4 = f["hkl4"];
+  const auto& hkl5 = f["hkl5"];
+  ASSERT_GT(hkl4.size(), 4u);
+  const std::string layout = hkl4[2];
+  EXPECT_EQ(layout, "(3i4,2f14.4,i4)");
+  std::map<std::string, double> f2;
+  for (std::size_t i = 3; i < hkl5.size(); ++i) {
+    const std::vector<std::string> w = Words(hkl5[i]);
+    if (w.size() != 9) continue;
+    f2[w[0] + " " + w[1] + " " + w[2]] = std::stod(w[8]);
+    EXPECT_NEAR(std::stod(w[4]) * std::stod(w[4]), std::stod(w[8]), 1e-4 * std::stod(w[8]) + 1e-3);
+    EXPECT_NEAR(std::stod(w[7]), 2 * M_PI / std::stod(w[6]), 1e-5) << hkl5[i];  // d rounded to 6 decimals
+  }
+  std::size_t read = 0;
+  for (std::size_t i = 4; i < hkl4.size(); ++i) {
+    int h = 0, k = 0, l = 0, code = 0;
+    float ff = 0, sigma = 0;
+    ASSERT_EQ(Format_IO::Read(hkl4[i], layout, h, k, l, ff, sigma, code), 0) << hkl4[i];
+    EXPECT_EQ(code, 1);
+    EXPECT_GT(sigma, 0.0f);
+    const std::string key = std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l);
+    EXPECT_NEAR(ff, f2.at(key), 1e-3 * ff + 1e-3) << hkl4[i];
+    ++read;
+  }
+  EXPECT_EQ(read, f2.size());
+}
+
+// A run with an instrumental resolution file (Res 1) leaves the phase's
+// micro-structural analysis: with the isotropic size (Y) and strain (U, X)
+// of the example every broadened reflection gives the same apparent size
+// and maximum strain, so the averages carry no spread.
+TEST_F(Final_Files, AResolutionFileRunLeavesTheMicrostructureOfThePhase) {
+  Copy_Example();
+  Set_Flag(Job_Line, Res, 1);
+  auto lines = Engine_Test::Read_Lines("nacl.pcr");
+  const auto job = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("!Job", 0) == 0; });
+  ASSERT_NE(job, lines.end());
+  lines.insert(job + 3, "nacl.irf");
+  // Jvi 5 (on the phase's further line) asks for the size and strain files.
+  const auto nat = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("!Nat", 0) == 0; });
+  ASSERT_NE(nat, lines.end());
+  std::vector<std::string> flags = Words(*(nat + 1));
+  flags.back() = "1";
+  std::string flag_line;
+  for (const std::string& w : flags) flag_line += "   " + w;
+  *(nat + 1) = flag_line;
+  lines.insert(nat + 2, "   5   0   0   0   0   0   1.0000   0.0000   0.0000   0.0000   0   0   0   0");
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File("nacl.pcr", text);
+  Engine_Test::Write_Text_File("nacl.irf",
+                               "Instrumental resolution of the example\n"
+                               "  0.004000 -0.002000  0.003000  0.000000  0.005000  0.000000\n"
+                               "  0.004000 -0.002000  0.003000  0.000000  0.005000  0.000000\n");
+  ASSERT_EQ(Run(), 0);
+  const auto mic = Engine_Test::Read_Lines("nacl1.mic");
+  ASSERT_GT(mic.size(), 51u + 4u);
+  EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM KESTRANO (still under development!)");
+  std::vector<double> sizes, strains;
+  std::size_t i = 51;
+  for (; i < mic.size() && !mic[i].empty(); ++i) {
+    if (mic[i].find("<- Resolution limited") != std::string::npos) continue;
+    ASSERT_GE(mic[i].size(), 184u) << mic[i];
+    sizes.push_back(std::stod(mic[i].substr(90, 10)));
+    strains.push_back(std::stod(mic[i].substr(100, 10)));
+  }
+  ASSERT_GT(sizes.size(), 5u);
+  for (std::size_t j = 1; j < sizes.size(); ++j) {
+    EXPECT_NEAR(sizes[j], sizes[0], 1e-3 * sizes[0]) << j;
+    EXPECT_NEAR(strains[j], strains[0], 2e-3 * strains[0] + 1e-4) << j;
+  }
+  ASSERT_EQ(i + 3, mic.size());
+  EXPECT_EQ(mic[i + 1].substr(0, 63), "  Average apparent size   and standard deviation (anisotropy): ");
+  EXPECT_NEAR(std::stod(mic[i + 1].substr(63, 9)), sizes[0], 0.01 + 1e-3 * sizes[0]);
+  EXPECT_LT(std::stod(mic[i + 1].substr(74, 9)), 1e-3 * sizes[0] + 0.01);
+  EXPECT_EQ(mic[i + 2].substr(0, 62), "  Average maximum strain and standard deviation (anisotropy): ");
+  // The size and strain along every direction are the averages of the
+  // analysis; the diagrams are written beside them.
+  const double size = std::stod(mic[i + 1].substr(63, 9)), strain = std::stod(mic[i + 2].substr(62, 9));
+  for (const auto& [file, want] : {std::pair{"nacl_size_1.siz", size}, std::pair{"nacl_strain_1.str", strain}}) {
+    const auto table = Engine_Test::Read_Lines(file);
+    ASSERT_GT(table.size(), 32851u) << file;
+    for (std::size_t j = table.size() - 32851; j < table.size(); j += 1009)
+      EXPECT_NEAR(std::stod(table[j].substr(16, 10)), want, 1e-4 * want + 1e-4) << table[j];
+  }
+  // Python's struct reads each diagram: a sphere of radius 1/1.05 of the
+  // half cube, 4/3 pi (30/1.05)^3 voxels.
+  const fs::path reader = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "tools" / "final_output" /
+                          "read_broadening_diagram.py";
+  for (const char* file : {"nacl_size_1.bin", "nacl_strain_1.bin"}) {
+    const std::vector<std::string> argv = {"/usr/bin/python3", reader.string(), file, "diagram.txt"};
+    ASSERT_EQ(OS::Run_Program(argv, true), 0) << file;
+    const auto read = Engine_Test::Read_Lines("diagram.txt");
+    ASSERT_EQ(read.size(), 1u);
+    const std::string title = file[5] == 's' && file[6] == 'i' ? "Average-Size Diagram" : " Micro-Strain Diagram";
+    EXPECT_EQ(read[0].substr(0, read[0].find(" | 5 0 | ")), title + " | 04.06 | 61 61 61") << read[0];
+    const std::vector<std::string> w = Words(read[0].substr(read[0].find(" | 5 0 | ") + 9));
+    ASSERT_EQ(w.size(), 3u) << read[0];
+    const double sphere = 4.0 / 3.0 * M_PI * std::pow(30.0 / 1.05, 3);
+    EXPECT_NEAR(std::stod(w[0]), sphere, 0.01 * sphere) << read[0];
+    EXPECT_LE(std::stod(w[2]), 1.0 / 1.05 + 1e-4) << read[0];
+    EXPECT_GT(std::stod(w[2]), 1.0 / 1.05 - 1.0 / 30.0) << read[0];
+  }
+}
+
+// A file of the run that cannot be opened stops the run with a message
+// naming it, exits non-zero and replaces none of the older files.
+TEST_F(Final_Files, AnOutputThatCannotBeOpenedStopsTheRunAndNamesIt) {
+  Copy_Example();
+  Set_Flag(Output_Line, Fou, 1);
+  Set_Flag(Output_Line, Ppl, 2);
+  Engine_Test::Write_Text_File("nacl.bac", "older background\n");
+  fs::create_directory("nacl.fou");  // where the Fourier file would go
+  EXPECT_NE(Run(), 0);
+  const auto log = Engine_Test::Read_Lines("run.log");
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("nacl.fou") != std::string::npos;
+  }));
+  EXPECT_TRUE(fs::is_directory("nacl.fou"));
+  // The background file written before the failure is not left in place
+  // of the older one.
+  EXPECT_EQ(Engine_Test::Read_Lines("nacl.bac"), std::vector<std::string>{"older background"});
+}
+
+}  // namespace
