@@ -59,12 +59,13 @@ function(orbx_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORBX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  if(T_ENV)
-    # The tests run (and are listed) through "cmake -E env", which takes any
-    # number of settings.
-    set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${T_ENV}")
-  endif()
+  # The tests run (and are listed) through "cmake -E env", which takes any
+  # number of settings.  Every test pins OpenBLAS to one kernel family (the
+  # AVX2 one, which every machine we build on has): the normal equations are
+  # summed through it, so the last digits of a refinement's golden files
+  # would otherwise depend on the processor the library detects.
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;OPENBLAS_CORETYPE=Haswell;${T_ENV}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST)

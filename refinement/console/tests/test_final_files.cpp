@@ -350,15 +350,19 @@ TEST_F(Final_Files, FourierAndReflectionFilesOfEveryLayout) {
     Set_Flag(Output_Line, Fou, fou);
     Set_Flag(Output_Line, Hkl, hkl);
     ASSERT_EQ(Run(), 0) << fou << " " << hkl;
-    EXPECT_EQ(Engine_Test::Read_Lines("nacl.fou"),
-              Golden_Lines("nacl_fou_" + std::to_string(fou) + ".txt"))
-        << fou;
+    // ORBX_GOLDEN_DIR names a directory that receives the files that differ.
+    auto check = [](const std::string& written, const std::string& golden) {
+      const std::vector<std::string> got = Engine_Test::Read_Lines(written);
+      const std::vector<std::string> want = Golden_Lines(golden);
+      if (const char* dir = std::getenv("ORBX_GOLDEN_DIR"); dir != nullptr && got != want)
+        fs::copy_file(written, fs::path(dir) / golden, fs::copy_options::overwrite_existing);
+      EXPECT_EQ(got, want) << golden;
+    };
+    check("nacl.fou", "nacl_fou_" + std::to_string(fou) + ".txt");
     if (hkl == 10) {
       EXPECT_FALSE(fs::exists("nacl.hkl"));
     } else {
-      EXPECT_EQ(Engine_Test::Read_Lines("nacl.hkl"),
-                Golden_Lines("nacl_hkl_" + std::to_string(hkl) + ".txt"))
-          << hkl;
+      check("nacl.hkl", "nacl_hkl_" + std::to_string(hkl) + ".txt");
     }
   }
 }
