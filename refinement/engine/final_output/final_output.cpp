@@ -185,6 +185,7 @@ void Final_Output(int phase_capacity) {
   for (int p = 1; p <= npat; ++p)
     for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j)
       A.BK(j, p) = Profiles::Background_At_Point(j, p);
+  if (g.JCIL == -1) Write_Cif_Files(nphase);
   const int rpa = Run_Services::Run_File_Unit(4);
   if (g.JCIL > 0 && File_Units::Is_Connected(rpa))
     File_Units::Write_Line(rpa, std::string(80, '-'));

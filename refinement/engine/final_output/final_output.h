@@ -16,10 +16,13 @@
 //                            among the reflections of a phase: Iobs, Fobs and
 //                            their deviations, R_Bragg, R_F and the chi
 //                            sum of the phase
+//   Write_Structure_Cif      the structure CIF (cif_files.cpp)
+//   Write_Powder_Cif         the powder-pattern CIF (cif_files.cpp)
 //   Write_Agreement_Blocks   the "BRAGG R-Factors and weight fractions" blocks
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/data_model/engine_limits.h"
 
@@ -43,6 +46,14 @@ Phase_Agreement Reflection_Agreement(int pattern, int phase, int r);
 void Write_Agreement_Blocks(int pattern, const Fractions& f,
                             const Data_Model::Slots<float, Data_Model::NPHT>& r_bragg,
                             const Data_Model::Slots<float, Data_Model::NPHT>& r_f);
+
+// The structure CIF of a pattern (every phase's block) and the
+// powder-pattern CIF of its profile points and reflections.  Each file is
+// written whole or not at all; a failure stops the run naming the file.
+void Write_Structure_Cif(const std::string& file_name, int phase_count, int pattern);
+void Write_Powder_Cif(const std::string& file_name, int pattern);
+// The CIF files a run with Rpa -1 leaves (the dispatcher's CIF step).
+void Write_Cif_Files(int phase_count);
 
 // `phase_capacity` is the phase limit of the run (16).
 void Final_Output(int phase_capacity);
