@@ -143,6 +143,7 @@ void Final_Output(int phase_capacity) {
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     int r = 0;
     const Fractions f = Weight_Fractions(p, r);
+    Write_Structure_Program_Inputs(p);
     if (!pr.Int_Flag && g.ICRYG == 0) {
       Table r_bragg{}, r_f{};
       Pattern_Files::Analysis_Input analysis{.pattern = p, .phase_count = nphase,

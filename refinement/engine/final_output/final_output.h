@@ -55,6 +55,15 @@ void Write_Powder_Cif(const std::string& file_name, int pattern);
 // The CIF files a run with Rpa -1 leaves (the dispatcher's CIF step).
 void Write_Cif_Files(int phase_count);
 
+// The inputs of other structure programs, of phase 1, by the pattern's Fou:
+// 2 the SHELX file, 7 the Superflip and EDMA files, 3 to 6 and above 7 the
+// Fourier template (structure_program_inputs.cpp).
+void Write_Shelx_Ins_File(int pattern);
+void Write_Fourier_Template(int pattern);
+void Write_Superflip_Input(int pattern);
+void Write_Edma_Input(int pattern);
+void Write_Structure_Program_Inputs(int pattern);
+
 // `phase_capacity` is the phase limit of the run (16).
 void Final_Output(int phase_capacity);
 
