@@ -12,6 +12,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
+#include "engine/final_output/final_output_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run/front_end_state.h"
@@ -26,22 +27,10 @@ namespace Final_Output {
 namespace {
 
 using Data_Model::Arrays;
+using namespace Internal;
 
 constexpr double Eight_Pi2 = 78.95683520871486;
 
-std::string Trim(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-std::string Left(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : Trim(s.substr(b));
-}
-std::string Pad(std::string_view s, std::size_t n) {
-  std::string r(s);
-  if (r.size() < n) r.append(n - r.size(), ' ');
-  return r;
-}
 
 // The value with its deviation on its last digits, trimmed of trailing
 // blanks (a non-negative value keeps its leading blank).
@@ -82,11 +71,6 @@ struct Cif_Lines {
   }
 };
 
-void Write_File(const std::string& name, const std::vector<std::string>& lines) {
-  if (!File_Units::Write_Replacing(name, lines))
-    Run_Services::Fatal_Stop(" => Error writing the CIF file: " + name + " (" +
-                             File_Units::Last_Error() + ")");
-}
 
 const std::string Char_Set_Test[4] = {
     "# The following lines are used to test the character set of files sent by     ",
@@ -824,7 +808,7 @@ void Write_Structure_Cif(const std::string& file_name, int phase_count, int patt
   }
   o.Blank();
   for (const std::string& s : Char_Set_Test) o(s);
-  Write_File(file_name, o.l);
+  Write_Whole_File(file_name, o.l);
 }
 
 namespace {
@@ -1051,14 +1035,21 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
   o.End_Loop(refl_end, 10);
   o.Blank();
   for (const std::string& s : Char_Set_Test) o(s);
-  Write_File(file_name, o.l);
+  Write_Whole_File(file_name, o.l);
 }
 
 }  // namespace Final_Output
 
 namespace Final_Output {
 
+void Internal::Write_Whole_File(const std::string& name, const std::vector<std::string>& lines) {
+  if (!File_Units::Write_Replacing(name, lines))
+    Run_Services::Fatal_Stop(" => Error writing the file: " + name + " (" +
+                             File_Units::Last_Error() + ")");
+}
+
 void Write_Cif_Files(int phase_count) {
+  using Internal::Trim;
   const std::string code = Trim(Run_Services::Front_End().pcr_code);
   const int npat = Data_Model::Limits().NPAT;
   const auto profile_name = [](int p) {

@@ -13,6 +13,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
+#include "engine/final_output/final_output_internal.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "symmetry/orbx_cell.h"
@@ -21,23 +22,11 @@
 
 namespace Final_Output {
 
+using namespace Internal;
+
 namespace {
 
 constexpr float Eight_Pi2 = 78.95683f;
-
-std::string Trim(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-std::string Left(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : Trim(s.substr(b));
-}
-std::string Pad(std::string_view s, std::size_t n) {
-  std::string r(s);
-  r.resize(std::max(n, r.size()), ' ');
-  return r;
-}
 
 // The run title without the "COMM" of a multi-pattern control file.
 std::string Title() {
@@ -51,12 +40,6 @@ std::string Fou_File_Name(int pattern) {
   const std::string code = Trim(Run_Services::Front_End().pcr_code);
   return Data_Model::Limits().NPAT == 1 ? code + ".fou"
                                         : code + "_" + std::to_string(pattern) + ".fou";
-}
-
-void Write_Whole(const std::string& name, const std::vector<std::string>& lines) {
-  if (!File_Units::Write_Replacing(name, lines))
-    Run_Services::Fatal_Stop(" => Error writing the file: " + name + " (" +
-                             File_Units::Last_Error() + ")");
 }
 
 std::string Cell_Fields(int pattern) {
@@ -203,7 +186,7 @@ void Write_Shelx_Ins_File(int pattern) {
   // HKLF ends the instructions that SHELX reads: it follows the atoms.
   o.emplace_back("HKLF 3");
   o.emplace_back("END  ");
-  Write_Whole(Trim(Run_Services::Front_End().pcr_code) + ".ins", o);
+  Internal::Write_Whole_File(Trim(Run_Services::Front_End().pcr_code) + ".ins", o);
 }
 
 void Write_Fourier_Template(int pattern) {
@@ -252,7 +235,7 @@ void Write_Fourier_Template(int pattern) {
                      "  ! End of file", "End "});
   for (std::string& l : o)
     if (l.empty()) l = " ";
-  Write_Whole(Trim(Run_Services::Front_End().pcr_code) + ".inp", o);
+  Internal::Write_Whole_File(Trim(Run_Services::Front_End().pcr_code) + ".inp", o);
 }
 
 void Write_Superflip_Input(int pattern) {
@@ -274,7 +257,7 @@ void Write_Superflip_Input(int pattern) {
                      "fbegin  " + Fou_File_Name(pattern), "endf"});
   for (std::string& l : o)
     if (l.empty()) l = " ";
-  Write_Whole(Trim(Run_Services::Front_End().pcr_code) + ".spf", o);
+  Internal::Write_Whole_File(Trim(Run_Services::Front_End().pcr_code) + ".spf", o);
 }
 
 void Write_Edma_Input(int pattern) {
@@ -290,7 +273,7 @@ void Write_Edma_Input(int pattern) {
   o.insert(o.end(), symmetry.begin(), symmetry.end());
   for (std::string& l : o)
     if (l.empty()) l = " ";
-  Write_Whole("edma.input", o);
+  Internal::Write_Whole_File("edma.input", o);
 }
 
 void Write_Structure_Program_Inputs(int pattern) {
