@@ -208,6 +208,32 @@ TEST_F(Structure_Program_Inputs, ShelxFilesReadBackByTheLibrarysReader) {
   }
 }
 
+// shelxfile's reading of the golden files (tools/final_output/
+// read_shelx_files.py) gives the values the files were written from.
+TEST(Shelxfile_Reading, GivesTheCellLatticeContentAndAtomsWritten) {
+  std::map<std::string, std::vector<std::vector<std::string>>> files;
+  std::string file;
+  for (const std::string& l : Engine_Test::Read_Lines(Data / "shelxfile_reading.txt")) {
+    std::istringstream w(l);
+    std::vector<std::string> v;
+    for (std::string t; w >> t;) v.push_back(t);
+    if (v.at(0) == "file") file = v.at(1);
+    else files[file].push_back(v);
+  }
+  const auto& p1 = files.at("p-1.ins");
+  EXPECT_EQ(p1[0], (std::vector<std::string>{"cell", "5.1000", "6.2000", "7.3000", "91.0000", "102.0000", "95.0000"}));
+  EXPECT_EQ(p1[1][1], "1");
+  EXPECT_EQ(files.at("p1.ins")[1][1], "-1");
+  EXPECT_EQ(files.at("i4mmm.ins")[1][1], "2");
+  EXPECT_EQ(files.at("i4mmm.ins")[2], (std::vector<std::string>{"sfac", "Ba", "Cu"}));
+  EXPECT_EQ(files.at("i4mmm.ins")[3], (std::vector<std::string>{"unit", "2", "4"}));
+  // Biso 0.78957 is Uiso 0.01; the anisotropic Cu1 has U33 0.003 c*^-2 / 2 pi^2.
+  EXPECT_EQ(p1[4][5], "0.01000");
+  const auto& cu = files.at("i4mmm.ins")[5];
+  EXPECT_EQ(cu[1], "Cu1");
+  EXPECT_NEAR(std::stod(cu[7]), 0.003 * 81.0 / 19.739208, 1e-5);
+}
+
 TEST_F(Structure_Program_Inputs, SuperflipAndEdmaListEveryOperatorOfFm3m) {
   Build("F m -3 m", {5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f},
         {{"Na1", "NA", 0.0f, 0.0f, 0.0f, 0.6f, 1.0f / 48.0f},
