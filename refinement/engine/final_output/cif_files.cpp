@@ -243,7 +243,10 @@ void Species_Loop(Cif_Lines& o, int phase, int pattern, int offset, std::array<b
 
 // The direct cell of the phase in the pattern with its deviations, from
 // the refined metric when any cell parameter is refined.
-void Phase_Cell(int phase, int pattern, Agreement::Cell6& cell, Agreement::Cell6& sigma) {
+}  // namespace
+
+void Internal::Phase_Cell_Of(int phase, int pattern, std::array<float, 6>& cell,
+                             std::array<float, 6>& sigma) {
   const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
   bool refined = false;
   for (int k = 1; k <= 6; ++k) {
@@ -259,6 +262,8 @@ void Phase_Cell(int phase, int pattern, Agreement::Cell6& cell, Agreement::Cell6
     if (pp.Phase_Numbers[Data_Model::Phase_Slot::Cell(static_cast<int>(i) + 1)] != 0)
       sigma[i] = m[i][i];
 }
+
+namespace {
 
 void Crystal_Data(Cif_Lines& o, int phase, int pattern) {
   if (phase == 0) {
@@ -284,7 +289,7 @@ void Crystal_Data(Cif_Lines& o, int phase, int pattern) {
     o("'" + Left(g.Operator_Texts[static_cast<std::size_t>(i)]) + "'");
   o.Blank();
   Agreement::Cell6 cell{}, sigma{};
-  Phase_Cell(phase, pattern, cell, sigma);
+  Phase_Cell_Of(phase, pattern, cell, sigma);
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};

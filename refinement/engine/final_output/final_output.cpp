@@ -138,9 +138,14 @@ void Final_Output(int phase_capacity) {
 
   int n_vectors = 0;
   for (int k = 1; k <= nphase; ++k) n_vectors += Data_Model::Phase(k).Nvk;
+  bool first_pass = true;
   for (int p = 1; p <= npat; ++p) {
     if (!Profiles::Pattern_In_Use(p)) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    if (first_pass)
+      for (int k = 1; k <= nphase; ++k)
+        if (Data_Model::Phase(k).Jdi == 3 || Data_Model::Phase(k).Jdi == 4) Cfl_Bond_Valence(k);
+    first_pass = false;
     int r = 0;
     const Fractions f = Weight_Fractions(p, r);
     Write_Structure_Program_Inputs(p);

@@ -64,6 +64,10 @@ void Write_Superflip_Input(int pattern);
 void Write_Edma_Input(int pattern);
 void Write_Structure_Program_Inputs(int pattern);
 
+// The CFL file of a phase (Jdi 3 or 4) and the distance, restraint and
+// bond-valence calculation of the library on it (cfl_bond_valence.cpp).
+void Cfl_Bond_Valence(int phase);
+
 // `phase_capacity` is the phase limit of the run (16).
 void Final_Output(int phase_capacity);
 

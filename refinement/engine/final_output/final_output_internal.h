@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,9 @@ inline std::string Pad(std::string_view s, std::size_t n) {
 // The file of `lines`, written whole under a temporary name and renamed
 // over `name`; a file that cannot be written stops the run naming it.
 void Write_Whole_File(const std::string& name, const std::vector<std::string>& lines);
+
+// The direct cell of a phase in a pattern (a, b, c, alpha, beta, gamma)
+// and the deviations of its refined parameters (0 for fixed ones).
+void Phase_Cell_Of(int phase, int pattern, std::array<float, 6>& cell, std::array<float, 6>& sigma);
 
 }  // namespace Final_Output::Internal

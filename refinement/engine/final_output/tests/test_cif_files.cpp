@@ -20,6 +20,7 @@
 #include "engine/tests/support/fault_text.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
 
 namespace {
 
@@ -165,6 +166,27 @@ TEST_F(Cif_Files_Test, AFileThatCannotBeWrittenStopsTheRunNamingIt) {
   const std::string powder =
       Engine_Test::Fault_Text([] { Final_Output::Write_Powder_Cif("missing/run_prof.cif", 1); });
   EXPECT_NE(powder.find("missing/run_prof.cif"), std::string::npos) << powder;
+}
+
+// The CFL writer works at the comparison tolerance 0.001 and gives the
+// default back on every way out, a stop on an unwritable file included.
+TEST_F(Cif_Files_Test, TheCflRunRestoresTheComparisonToleranceOnEveryPath) {
+  One_Atom_Phase c;
+  Structure_Cif_Of(c);
+  Phase(1).Jdi = 3;
+  Run_Services::Front_End().pcr_code = "missing/abc";
+  const std::string text = Engine_Test::Fault_Text([] { Final_Output::Cfl_Bond_Valence(1); });
+  EXPECT_NE(text.find("missing/abc_1.cfl"), std::string::npos) << text;
+  EXPECT_FLOAT_EQ(ORBX_Numerics::Comparison_Tolerance, 1.0e-5f);
+  // A phase whose group is unknown ends its CFL file with the two message
+  // lines and makes no distance listing.
+  Run_Services::Front_End().pcr_code = "abc";
+  Phase(1).Phase_SpaceGroup.HM_Symbol = "unknown";
+  Final_Output::Cfl_Bond_Valence(1);
+  const auto l = Engine_Test::Read_Lines("abc_1.cfl");
+  EXPECT_EQ(l.back(), " In a future release the user-given symmetry operators will be used");
+  EXPECT_FALSE(fs::exists("abc_1.dis"));
+  EXPECT_FLOAT_EQ(ORBX_Numerics::Comparison_Tolerance, 1.0e-5f);
 }
 
 }  // namespace

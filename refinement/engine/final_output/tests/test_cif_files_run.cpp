@@ -20,6 +20,10 @@
 #include <vector>
 
 #include "atoms_files/orbx_structure_input.h"
+#include "bond_valence_sums/orbx_bond_valence.h"
+#include "geometry_maps/orbx_geometry.h"
+#include "text_math/file_units.h"
+#include "text_math/orbx_numerics.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "symmetry/orbx_space_groups.h"
@@ -277,6 +281,60 @@ TEST_F(Cif_Files_Run, TwoPhasesWithAHexagonalAnisotropicPhaseAndAnExcludedRegion
   const auto na2 = Words(cif[line_of(" Na2 ")]);
   EXPECT_EQ(na2[4], "0.00633");
   EXPECT_EQ(Words(cif[line_of(" Cl2 ")])[6], "Uani");
+}
+
+// Jdi 3 with "BVS": the phase's CFL file read back by the library's CFL
+// reader gives the final structure; the distance listing, the restraints
+// file and the bond-valence summary are the golden files, and the summary
+// is what the library's bond-valence routines give on the same CFL file.
+TEST_F(Cif_Files_Run, TheCflFileAndTheBondValenceRunOfAPhase) {
+  const fs::path dir = "bvs";
+  fs::create_directories(dir);
+  fs::copy_file(Example / "nacl.dat", dir / "nacl.dat");
+  fs::copy_file(Data / "nacl_bvs.pcr", dir / "nacl.pcr");
+  ASSERT_EQ(Run_In(dir, "nacl"), 0);
+  for (const char* f : {"nacl_1.cfl", "nacl_1.dis", "nacl_1_sum.bvs", "ORBX_Restraints_1.tpcr"}) {
+    const auto got = Lines(dir / f), want = Lines(Data / "golden/bvs" / f);
+    ASSERT_EQ(got.size(), want.size()) << f;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << f << ":" << i + 1;
+  }
+  using namespace ORBX_Structure_Input;
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Space_Groups::SpaceGroup_Record group;
+  ORBX_Atoms::Atom_Array atoms;
+  Structure_Input_Error = false;
+  Read_Structure_File((dir / "nacl_1.cfl").string(), cell, group, atoms, "CFL");
+  ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  const auto listed = Listing_Cell(dir / "nacl.sum");
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(cell.lengths[k], listed[k].first, 1e-5);
+    EXPECT_NEAR(cell.length_sigmas[k], listed[k].second, 0.5 * listed[k].second + 1e-5);
+  }
+  EXPECT_EQ(group.Multiplicity, 192);
+  ASSERT_EQ(atoms.natoms, 2);
+  EXPECT_EQ(atoms.atom[0].label, "Na1");
+  EXPECT_NEAR(atoms.atom[1].x[0], 0.5f, 1e-6);
+
+  // The library's own bond-valence sums on the same file.
+  ORBX_Numerics::Set_Comparison_Tolerance(0.001f);
+  ORBX_Bond_Valence::Bvs_Atom_List species;
+  ORBX_Bond_Valence::Allocate_Bvs_Atom_List(atoms.natoms, species);
+  for (int i = 0; i < atoms.natoms; ++i)
+    species.Atom[static_cast<std::size_t>(i)] = atoms.atom[static_cast<std::size_t>(i)];
+  ORBX_Bond_Valence::Set_Species_Charges(species, group.Multiplicity, 0.0f);
+  ORBX_Bond_Valence::Set_Bond_Valence_Table(species);
+  ASSERT_FALSE(ORBX_Bond_Valence::Err_Bvs) << ORBX_Bond_Valence::Err_Bvs_Mess;
+  ORBX_Geometry::Write_Restraints_File(3.2f, 0.0f, cell, group, atoms);
+  const int unit = File_Units::Free_Unit();
+  File_Units::Open(unit, "own.dis", {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
+  ORBX_Bond_Valence::Calc_BVS(species, unit, {.File_Code = std::string("own")});
+  File_Units::Close(unit);
+  ORBX_Numerics::Reset_Comparison_Tolerance();
+  auto own = Lines("own_sum.bvs"), run = Lines(dir / "nacl_1_sum.bvs");
+  ASSERT_EQ(own.size(), run.size());
+  // The title names the file; every other line is the same.
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (own[i].find("Title:") == std::string::npos) EXPECT_EQ(own[i], run[i]) << i + 1;
 }
 
 }  // namespace
