@@ -233,6 +233,21 @@ TEST_F(Cif_Files_Run, TheBundledExampleWritesAStructureAndAPowderCif) {
     EXPECT_NEAR(ref.blocks[0].cell[2 * k + 1], cell[k].second, 0.5 * cell[k].second + 1e-5);
   }
   Expect_Powder(dir / "nacl_prof.cif", ref, 0.0, 0.0);
+  // xyconv (xylib's pdCIF reader) gives the points of the profile loop.
+  ASSERT_EQ(OS::Run_Program({"xyconv", "-t", "pdcif", (dir / "nacl_prof.cif").string(),
+                             (dir / "prof.xy").string()},
+                            true),
+            0);
+  std::vector<std::vector<std::string>> xy;
+  for (const std::string& l : Lines(dir / "prof.xy"))
+    if (!l.empty() && l[0] != '#' && !Words(l).empty()) xy.push_back(Words(l));
+  ASSERT_EQ(static_cast<int>(xy.size()), ref.points);
+  EXPECT_NEAR(std::stod(xy.front()[0]), Number(ref.point_rows.front()[2]), 1e-4);
+  EXPECT_NEAR(std::stod(xy.back()[0]), Number(ref.point_rows.back()[2]), 1e-4);
+  // Its columns: x, the measured x, the corrected x, Yobs, its s.u., Ycalc, Ybkg.
+  ASSERT_EQ(xy.back().size(), 7u);
+  EXPECT_NEAR(std::stod(xy.back()[3]), Number(ref.point_rows.back()[3]), 1e-3);
+  EXPECT_NEAR(std::stod(xy.back()[5]), Number(ref.point_rows.back()[4]), 1e-3);
   // The contact line names no one; the file is complete (no temporary
   // file is left beside it).
   const auto cif = Lines(dir / "nacl.cif");
