@@ -146,12 +146,18 @@ void Final_Output(int phase_capacity) {
   Fractions last_fractions{};
   int n_vectors = 0;
   for (int k = 1; k <= nphase; ++k) n_vectors += Data_Model::Phase(k).Nvk;
+  bool first_pass = true;
   for (int p = 1; p <= npat; ++p) {
     if (!Profiles::Pattern_In_Use(p)) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    if (first_pass)
+      for (int k = 1; k <= nphase; ++k)
+        if (Data_Model::Phase(k).Jdi == 3 || Data_Model::Phase(k).Jdi == 4) Cfl_Bond_Valence(k);
+    first_pass = false;
     int r = 0;
     const Fractions f = Weight_Fractions(p, r);
     last_fractions = f;
+    Write_Structure_Program_Inputs(p);
     if (!pr.Int_Flag && g.ICRYG == 0) {
       Table r_bragg{}, r_f{};
       Pattern_Files::Analysis_Input analysis{.pattern = p, .phase_count = nphase,
@@ -230,6 +236,7 @@ void Final_Output(int phase_capacity) {
   for (int p = 1; p <= npat; ++p)
     for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j)
       A.BK(j, p) = Profiles::Background_At_Point(j, p);
+  if (g.JCIL == -1) Write_Cif_Files(nphase);
   const int rpa = Run_Services::Run_File_Unit(4);
   if (g.JCIL > 0 && File_Units::Is_Connected(rpa))
     File_Units::Write_Line(rpa, std::string(80, '-'));

@@ -16,6 +16,8 @@
 //                            among the reflections of a phase: Iobs, Fobs and
 //                            their deviations, R_Bragg, R_F and the chi
 //                            sum of the phase
+//   Write_Structure_Cif      the structure CIF (cif_files.cpp)
+//   Write_Powder_Cif         the powder-pattern CIF (cif_files.cpp)
 //   Write_Agreement_Blocks   the "BRAGG R-Factors and weight fractions" blocks
 //   Write_Derived_Pattern    the background, difference or XYDATA file that
 //                            a pattern's Ppl (2, 3, 4) asks for
@@ -138,6 +140,27 @@ void Write_Broadening_Diagram(int phase, const Direction_Grid& grid, const std::
 // 6-8 the split pseudo-Voigt, 9-11 the others; each with propagation
 // vectors, nuclear + magnetic, or neither.
 int Reflection_Table_Layout(int npr, bool vectors, bool magnetic_nuclear, bool tof);
+
+// The structure CIF of a pattern (every phase's block) and the
+// powder-pattern CIF of its profile points and reflections.  Each file is
+// written whole or not at all; a failure stops the run naming the file.
+void Write_Structure_Cif(const std::string& file_name, int phase_count, int pattern);
+void Write_Powder_Cif(const std::string& file_name, int pattern);
+// The CIF files a run with Rpa -1 leaves (the dispatcher's CIF step).
+void Write_Cif_Files(int phase_count);
+
+// The inputs of other structure programs, of phase 1, by the pattern's Fou:
+// 2 the SHELX file, 7 the Superflip and EDMA files, 3 to 6 and above 7 the
+// Fourier template (structure_program_inputs.cpp).
+void Write_Shelx_Ins_File(int pattern);
+void Write_Fourier_Template(int pattern);
+void Write_Superflip_Input(int pattern);
+void Write_Edma_Input(int pattern);
+void Write_Structure_Program_Inputs(int pattern);
+
+// The CFL file of a phase (Jdi 3 or 4) and the distance, restraint and
+// bond-valence calculation of the library on it (cfl_bond_valence.cpp).
+void Cfl_Bond_Valence(int phase);
 
 // `phase_capacity` is the phase limit of the run (16).
 void Final_Output(int phase_capacity);

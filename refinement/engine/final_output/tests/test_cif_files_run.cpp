@@ -1,0 +1,355 @@
+// The CIF files of whole KestranoC runs: the bundled example and a
+// two-phase control file (a hexagonal phase with an anisotropic atom, a
+// refined Biso and an excluded region).  The reference data are what gemmi
+// and PyCifRW read of the same files (tools/final_output/read_cif_files.py):
+// the cell with its uncertainties, the group (its operators equal gemmi's),
+// the atom sites with Uiso, Uani and occupancies, the profile points and
+// the reflections.  The files of the run are read again here by the
+// library's CIF reader and by their loops, and compared with the reference
+// and with the run's own listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "atoms_files/orbx_structure_input.h"
+#include "bond_valence_sums/orbx_bond_valence.h"
+#include "geometry_maps/orbx_geometry.h"
+#include "text_math/file_units.h"
+#include "text_math/orbx_numerics.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+#include "symmetry/orbx_space_groups.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Data = fs::path(ORBX_TEST_DATA_DIR) / "tests/data";
+const fs::path Example = fs::path(ORBX_TEST_DATA_DIR) / "../../console/examples/nacl";
+constexpr double Eight_Pi2 = 78.95683520871486;
+
+std::vector<std::string> Lines(const fs::path& p) { return Engine_Test::Read_Lines(p); }
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream w(s);
+  std::vector<std::string> v;
+  for (std::string t; w >> t;) v.push_back(t);
+  return v;
+}
+// "5.64021(3)" -> 5.64021; "?" -> NaN.
+double Number(const std::string& s) {
+  const std::string v = s.substr(0, s.find('('));
+  return v == "?" ? std::nan("") : std::stod(v);
+}
+
+// What the reference says of one file.
+struct Ref_Block {
+  std::string name;
+  std::vector<double> cell;  // value, s.u. pairs
+  int operators = 0;
+  bool equal_gemmi = false;
+  std::vector<std::vector<std::string>> atoms;
+};
+struct Reference {
+  std::vector<Ref_Block> blocks;
+  std::vector<std::string> pycifrw_structure, pycifrw_powder;
+  int points = 0, reflections = 0;
+  std::vector<std::vector<std::string>> point_rows, refl_rows;
+};
+Reference Read_Reference(const std::string& name) {
+  Reference r;
+  int file = 0;
+  for (const std::string& l : Lines(Data / name)) {
+    const auto w = Words(l);
+    if (w.empty()) continue;
+    if (w[0] == "file") ++file;
+    if (w[0] == "block") r.blocks.push_back({.name = w[1]});
+    if (w[0] == "cell")
+      for (std::size_t i = 1; i < w.size(); ++i) r.blocks.back().cell.push_back(std::stod(w[i]));
+    if (w[0] == "group") {
+      const auto op = std::find(w.begin(), w.end(), "operators");
+      r.blocks.back().operators = std::stoi(*(op + 1));
+      r.blocks.back().equal_gemmi = *(op + 3) == "1";
+    }
+    if (w[0] == "atom") r.blocks.back().atoms.push_back(w);
+    if (w[0] == "pycifrw") (file == 1 ? r.pycifrw_structure : r.pycifrw_powder).assign(w.begin() + 1, w.end());
+    if (w[0] == "points") r.points = std::stoi(w[1]);
+    if (w[0] == "point") r.point_rows.push_back(w);
+    if (w[0] == "reflections") r.reflections = std::stoi(w[1]);
+    if (w[0] == "refl") r.refl_rows.push_back(w);
+  }
+  return r;
+}
+
+int Run_In(const fs::path& dir, const std::string& code) {
+  const fs::path back = fs::current_path();
+  fs::current_path(dir);
+  const int rc = OS::Run_Program({std::getenv("KESTRANOC"), code}, true);
+  fs::current_path(back);
+  return rc;
+}
+
+// The rows of a loop whose first data name is `first` (in file order).
+std::vector<std::vector<std::string>> Loop_Rows(const std::vector<std::string>& lines,
+                                                const std::string& first) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t i = 0;
+  while (i < lines.size() && Words(lines[i]) != std::vector<std::string>{first}) ++i;
+  while (i < lines.size() && (lines[i].find_first_not_of(' ') == std::string::npos ||
+                              Words(lines[i])[0][0] == '_'))
+    ++i;
+  for (; i < lines.size(); ++i) {
+    const auto w = Words(lines[i]);
+    if (w.empty() || w[0][0] == '_' || w[0][0] == '#' || w[0] == "loop_") break;
+    rows.push_back(w);
+  }
+  return rows;
+}
+
+// The cell of the listing's last " => Cell parameters" block.
+std::vector<std::pair<double, double>> Listing_Cell(const fs::path& sum) {
+  const auto l = Lines(sum);
+  std::vector<std::vector<std::pair<double, double>>> cells;
+  for (std::size_t i = 0; i + 6 < l.size(); ++i)
+    if (l[i].find(" => Cell parameters      :") != std::string::npos) {
+      std::vector<std::pair<double, double>> c;
+      for (std::size_t k = 1; k <= 6; ++k) {
+        const auto w = Words(l[i + k]);
+        c.emplace_back(std::stod(w[0]), std::stod(w[1]));
+      }
+      cells.push_back(c);
+    }
+  return cells.at(cells.size() - 1);
+}
+
+class Cif_Files_Run : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+
+  // The library's reading of structure block `block` of the file agrees
+  // with the reference block.
+  static void Expect_Library_Reading(const fs::path& cif, int block, const Ref_Block& ref) {
+    using namespace ORBX_Structure_Input;
+    const auto lines = Lines(cif);
+    ORBX_Cell::Cell_Type cell;
+    ORBX_Space_Groups::SpaceGroup_Record group;
+    ORBX_Atoms::Atom_Array atoms;
+    Structure_Input_Error = false;
+    Cif_Get_Structure(lines, static_cast<int>(lines.size()), cell, group, atoms, std::nullopt,
+                      block);
+    ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(cell.lengths[k], ref.cell[2 * k], 1e-5) << ref.name << " " << k;
+      EXPECT_NEAR(cell.length_sigmas[k], ref.cell[2 * k + 1], 1e-7) << ref.name << " " << k;
+      EXPECT_NEAR(cell.angles[k], ref.cell[6 + 2 * k], 1e-5) << ref.name << " " << k;
+    }
+    EXPECT_EQ(group.Multiplicity, ref.operators) << ref.name;
+    EXPECT_TRUE(ref.equal_gemmi) << ref.name;
+    ASSERT_EQ(atoms.natoms, static_cast<int>(ref.atoms.size())) << ref.name;
+    for (int a = 0; a < atoms.natoms; ++a) {
+      const auto& at = atoms.atom[static_cast<std::size_t>(a)];
+      const auto& w = ref.atoms[static_cast<std::size_t>(a)];
+      EXPECT_EQ(at.label, w[1]);
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(at.x[k], std::stod(w[3 + k]), 1e-5) << w[1];
+      const auto occ = std::find(w.begin(), w.end(), "occ");
+      const auto uiso = std::find(w.begin(), w.end(), "uiso");
+      const auto uani = std::find(w.begin(), w.end(), "uani");
+      // The reader holds the chemical occupancy, the site's share of it.
+      ASSERT_GT(at.mult, 0);
+      EXPECT_NEAR(at.occ * group.Multiplicity / at.mult, std::stod(*(occ + 1)), 1e-5) << w[1];
+      if (uani == w.end()) {
+        EXPECT_NEAR(at.biso / Eight_Pi2, std::stod(*(uiso + 1)), 1e-5) << w[1];
+      } else {
+        // The reader holds betas.
+        EXPECT_EQ(at.u_type, "beta") << w[1];
+        const ORBX_Cell::Aniso6 u = ORBX_Cell::Aniso_Beta_to_U(at.u, cell);
+        for (std::size_t k = 0; k < 6; ++k)
+          EXPECT_NEAR(u[k], std::stod(*(uani + 1 + static_cast<long>(k))), 1e-5) << w[1] << k;
+      }
+    }
+  }
+
+  // The powder CIF's loops against the reference: every point the
+  // reference lists, every reflection, and the excluded points absent.
+  static void Expect_Powder(const fs::path& prof, const Reference& ref, double low, double high) {
+    const auto lines = Lines(prof);
+    const auto points = Loop_Rows(lines, "_pd_proc_point_id");
+    ASSERT_EQ(static_cast<int>(points.size()), ref.points);
+    for (const auto& r : ref.point_rows) {
+      const auto it = std::find_if(points.begin(), points.end(),
+                                   [&](const auto& p) { return p[0] == r[1]; });
+      ASSERT_NE(it, points.end()) << r[1];
+      for (std::size_t k = 1; k < 5; ++k)
+        EXPECT_NEAR(Number((*it)[k]), Number(r[k + 1]), 1e-3 * std::max(1.0, Number(r[k + 1])));
+    }
+    // Point i of the example's scan lies at 10 + 0.02 (i - 1) degrees.
+    if (low < high)
+      for (const auto& p : points) {
+        const double x = 10.0 + 0.02 * (std::stoi(p[0]) - 1);
+        EXPECT_FALSE(x >= low - 1e-4 && x <= high + 1e-4) << p[0];
+      }
+    const auto refl = Loop_Rows(lines, "_refln_index_h");
+    ASSERT_EQ(static_cast<int>(refl.size()), ref.reflections);
+    for (std::size_t i = 0; i < refl.size(); ++i) {
+      const auto& r = ref.refl_rows[i];
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(refl[i][k], r[1 + k]);
+      EXPECT_NEAR(Number(refl[i][6]), Number(r[4]), 1e-3 * std::max(1.0, Number(r[4])));
+      EXPECT_NEAR(Number(refl[i][7]), Number(r[5]), 1e-3 * std::max(1.0, Number(r[5])));
+      EXPECT_NEAR(Number(refl[i][9]), Number(r[6]), 2e-5);
+    }
+  }
+};
+
+TEST_F(Cif_Files_Run, TheBundledExampleWritesAStructureAndAPowderCif) {
+  const fs::path dir = "nacl";
+  fs::create_directories(dir);
+  fs::copy_file(Example / "nacl.dat", dir / "nacl.dat");
+  // The output line with Rpa -1.
+  std::vector<std::string> l = Lines(Example / "nacl.pcr");
+  std::ofstream out(dir / "nacl.pcr");
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (i > 0 && l[i - 1].rfind("!Ipr", 0) == 0)
+      l[i] = "   0   0   1   1   1   0  -4   0   0   3   0  -1   0   0   0   0   0";
+    out << l[i] << "\n";
+  }
+  out.close();
+  ASSERT_EQ(Run_In(dir, "nacl"), 0);
+  const Reference ref = Read_Reference("cif_reference_nacl.txt");
+  ASSERT_EQ(ref.blocks.size(), 1u);
+  EXPECT_EQ(ref.pycifrw_structure, (std::vector<std::string>{"global", "nacl"}));
+  EXPECT_EQ(ref.pycifrw_powder, (std::vector<std::string>{"nacl"}));
+  Expect_Library_Reading(dir / "nacl.cif", 1, ref.blocks[0]);
+  // The reference cell is the run's own, as its summary lists it.
+  const auto cell = Listing_Cell(dir / "nacl.sum");
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_NEAR(ref.blocks[0].cell[2 * k], cell[k].first, 1e-5);
+    EXPECT_NEAR(ref.blocks[0].cell[2 * k + 1], cell[k].second, 0.5 * cell[k].second + 1e-5);
+  }
+  Expect_Powder(dir / "nacl_prof.cif", ref, 0.0, 0.0);
+  // xyconv (xylib's pdCIF reader) gives the points of the profile loop.
+  ASSERT_EQ(OS::Run_Program({"xyconv", "-t", "pdcif", (dir / "nacl_prof.cif").string(),
+                             (dir / "prof.xy").string()},
+                            true),
+            0);
+  std::vector<std::vector<std::string>> xy;
+  for (const std::string& l : Lines(dir / "prof.xy"))
+    if (!l.empty() && l[0] != '#' && !Words(l).empty()) xy.push_back(Words(l));
+  ASSERT_EQ(static_cast<int>(xy.size()), ref.points);
+  EXPECT_NEAR(std::stod(xy.front()[0]), Number(ref.point_rows.front()[2]), 1e-4);
+  EXPECT_NEAR(std::stod(xy.back()[0]), Number(ref.point_rows.back()[2]), 1e-4);
+  // Its columns: x, the measured x, the corrected x, Yobs, its s.u., Ycalc, Ybkg.
+  ASSERT_EQ(xy.back().size(), 7u);
+  EXPECT_NEAR(std::stod(xy.back()[3]), Number(ref.point_rows.back()[3]), 1e-3);
+  EXPECT_NEAR(std::stod(xy.back()[5]), Number(ref.point_rows.back()[4]), 1e-3);
+  // The contact line names no one; the file is complete (no temporary
+  // file is left beside it).
+  const auto cif = Lines(dir / "nacl.cif");
+  EXPECT_EQ(cif.at(14), "#           the maintainers of this Kestrano installation");
+  EXPECT_EQ(cif.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(Cif_Files_Run, TwoPhasesWithAHexagonalAnisotropicPhaseAndAnExcludedRegion) {
+  const fs::path dir = "two";
+  fs::create_directories(dir);
+  fs::copy_file(Example / "nacl.dat", dir / "nacl.dat");
+  fs::copy_file(Data / "two_phase_cif.pcr", dir / "nacl.pcr");
+  ASSERT_EQ(Run_In(dir, "nacl"), 0);
+  const Reference ref = Read_Reference("cif_reference_two_phase.txt");
+  ASSERT_EQ(ref.blocks.size(), 2u);
+  EXPECT_EQ(ref.pycifrw_structure,
+            (std::vector<std::string>{"global", "hexagonal_test_phase", "nacl"}));
+  for (int b = 1; b <= 2; ++b)
+    Expect_Library_Reading(dir / "nacl.cif", b, ref.blocks[static_cast<std::size_t>(b - 1)]);
+  Expect_Powder(dir / "nacl_prof.cif", ref, 10.0, 12.0);
+
+  const auto cif = Lines(dir / "nacl.cif");
+  const auto line_of = [&](const std::string& start, std::size_t from = 0) {
+    for (std::size_t i = from; i < cif.size(); ++i)
+      if (cif[i].rfind(start, 0) == 0) return i;
+    return cif.size();
+  };
+  // The hexagonal block: b as a, the angles exact.
+  const std::size_t hex = line_of("data_Hexagonal_test_phase");
+  ASSERT_LT(hex, cif.size());
+  EXPECT_EQ(cif[line_of("_cell_length_b", hex)].substr(37), cif[line_of("_cell_length_a", hex)].substr(37));
+  EXPECT_EQ(cif[line_of("_cell_angle_gamma", hex)].substr(37), "120.00000");
+  // Its species were listed by the first block: its loop holds one row of
+  // "?" only.
+  const auto species = Loop_Rows(std::vector<std::string>(cif.begin() + static_cast<long>(hex), cif.end()),
+                                 "_atom_type_symbol");
+  ASSERT_EQ(species.size(), 1u);
+  EXPECT_EQ(species[0].front(), "?");
+  // The refined Biso of Na1 becomes Uiso with its deviation; the fixed
+  // Biso of Na2 (0.5) reads 0.00633.
+  const auto na1 = Words(cif[line_of(" Na1 ")]);
+  EXPECT_NE(na1[4].find('('), std::string::npos) << cif[line_of(" Na1 ")];
+  EXPECT_EQ(na1[6], "Uiso");
+  const auto na2 = Words(cif[line_of(" Na2 ")]);
+  EXPECT_EQ(na2[4], "0.00633");
+  EXPECT_EQ(Words(cif[line_of(" Cl2 ")])[6], "Uani");
+}
+
+// Jdi 3 with "BVS": the phase's CFL file read back by the library's CFL
+// reader gives the final structure; the distance listing, the restraints
+// file and the bond-valence summary are the golden files, and the summary
+// is what the library's bond-valence routines give on the same CFL file.
+TEST_F(Cif_Files_Run, TheCflFileAndTheBondValenceRunOfAPhase) {
+  const fs::path dir = "bvs";
+  fs::create_directories(dir);
+  fs::copy_file(Example / "nacl.dat", dir / "nacl.dat");
+  fs::copy_file(Data / "nacl_bvs.pcr", dir / "nacl.pcr");
+  ASSERT_EQ(Run_In(dir, "nacl"), 0);
+  for (const char* f : {"nacl_1.cfl", "nacl_1.dis", "nacl_1_sum.bvs", "ORBX_Restraints_1.tpcr"}) {
+    const auto got = Lines(dir / f), want = Lines(Data / "golden/bvs" / f);
+    ASSERT_EQ(got.size(), want.size()) << f;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << f << ":" << i + 1;
+  }
+  using namespace ORBX_Structure_Input;
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Space_Groups::SpaceGroup_Record group;
+  ORBX_Atoms::Atom_Array atoms;
+  Structure_Input_Error = false;
+  Read_Structure_File((dir / "nacl_1.cfl").string(), cell, group, atoms, "CFL");
+  ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  const auto listed = Listing_Cell(dir / "nacl.sum");
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(cell.lengths[k], listed[k].first, 1e-5);
+    EXPECT_NEAR(cell.length_sigmas[k], listed[k].second, 0.5 * listed[k].second + 1e-5);
+  }
+  EXPECT_EQ(group.Multiplicity, 192);
+  ASSERT_EQ(atoms.natoms, 2);
+  EXPECT_EQ(atoms.atom[0].label, "Na1");
+  EXPECT_NEAR(atoms.atom[1].x[0], 0.5f, 1e-6);
+
+  // The library's own bond-valence sums on the same file.
+  ORBX_Numerics::Set_Comparison_Tolerance(0.001f);
+  ORBX_Bond_Valence::Bvs_Atom_List species;
+  ORBX_Bond_Valence::Allocate_Bvs_Atom_List(atoms.natoms, species);
+  for (int i = 0; i < atoms.natoms; ++i)
+    species.Atom[static_cast<std::size_t>(i)] = atoms.atom[static_cast<std::size_t>(i)];
+  ORBX_Bond_Valence::Set_Species_Charges(species, group.Multiplicity, 0.0f);
+  ORBX_Bond_Valence::Set_Bond_Valence_Table(species);
+  ASSERT_FALSE(ORBX_Bond_Valence::Err_Bvs) << ORBX_Bond_Valence::Err_Bvs_Mess;
+  ORBX_Geometry::Write_Restraints_File(3.2f, 0.0f, cell, group, atoms);
+  const int unit = File_Units::Free_Unit();
+  File_Units::Open(unit, "own.dis", {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
+  ORBX_Bond_Valence::Calc_BVS(species, unit, {.File_Code = std::string("own")});
+  File_Units::Close(unit);
+  ORBX_Numerics::Reset_Comparison_Tolerance();
+  auto own = Lines("own_sum.bvs"), run = Lines(dir / "nacl_1_sum.bvs");
+  ASSERT_EQ(own.size(), run.size());
+  // The title names the file; every other line is the same.
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (own[i].find("Title:") == std::string::npos) EXPECT_EQ(own[i], run[i]) << i + 1;
+}
+
+}  // namespace
