@@ -19,7 +19,10 @@ Writes, beside the console tests:
                            counts ten to a line);
   magph_reference.txt      per magnetic line (d, sum of |M_perp|^2 over the
                            Q of that d) and the magnetic Bragg R-factor of
-                           the generating model against the noisy counts.
+                           the generating model against the noisy counts;
+  magdom_pattern.dat       the same phases with two magnetic domains, the
+                           moments as they are (population 0.7) and with
+                           their a and b components exchanged (0.3).
 
 Run:  /usr/bin/python3 tools/structure_factors/make_magnetic_pattern.py
 """
@@ -48,13 +51,20 @@ MMN2 = [0.422, 17.684, 0.5948, 6.005, 0.0043, -0.609, -0.0219]  # the engine's <
 SEED = 20261227
 
 
-def magnetic_case():
+SWAP_AB = [0, 1, 0, 1, 0, 0, 0, 0, 1]
+DOMAINS = [(None, 0.7), (SWAP_AB, 0.3)]
+
+
+def magnetic_case(domain=None):
     ident = {"R": [1, 0, 0, 0, 1, 0, 0, 0, 1], "t": [0, 0, 0], "M": [[1, 0, 0, 0, 1, 0, 0, 0, 1]],
              "phase": [0.0]}
     mn = {"x": [0.0, 0.0, 0.0], "biso": BISO_MN, "occ": 1.0, "R": MOMENT, "I": [0, 0, 0],
           "magph": 0.0, "j0": MMN2}
-    return {"cell": [*CELL, 90, 90, 90], "jbt": 1, "icent": 1, "kvecs": [[0, 0, 0.5]],
+    case = {"cell": [*CELL, 90, 90, 90], "jbt": 1, "icent": 1, "kvecs": [[0, 0, 0.5]],
             "equiv": [1], "ops": [ident], "atoms": [mn]}
+    if domain is not None:
+        case.update(domain=domain, kind="N")
+    return case
 
 
 def scattering_vectors(shift):
@@ -89,7 +99,9 @@ def profile(x, x0, H):
     return np.where(np.abs(x - x0) <= WDT * H, ETA * lo + (1.0 - ETA) * g, 0.0)
 
 
-def main():
+def simulate(domains):
+    """The lines of both phases and the noisy pattern; the magnetic share is
+    the populations' sum over the domains."""
     x = START + STEP * np.arange(int(round((END - START) / STEP)) + 1)
     # Structural reflections.
     nuclear = []
@@ -99,10 +111,10 @@ def main():
              + B_O * math.exp(-BISO_O * s2) * math.cos(math.pi * sum(hkl)))
         nuclear.append((d, F * F))
     # Magnetic satellites: the supercell sum of every Q = H + k.
-    case = magnetic_case()
     magnetic = []
     for hkl, d in scattering_vectors(np.array([0.0, 0.0, 0.5])):
-        perp2, _ = case_result(case, {"hkl": hkl, "kvec": 1})
+        perp2 = sum(pop * case_result(magnetic_case(D), {"hkl": hkl, "kvec": 1})[0]
+                    for D, pop in domains)
         magnetic.append((d, perp2))
     y_nuc = np.zeros_like(x)
     y_mag = np.zeros_like(x)
@@ -117,11 +129,20 @@ def main():
     y_calc = BACK + y_nuc + y_mag
     rng = np.random.default_rng(SEED)
     counts = rng.poisson(y_calc)
-    with open(os.path.join(HERE, "magph_pattern.dat"), "w") as f:
+    return magnetic, mag_peaks, y_calc, counts
+
+
+def write_pattern(name, counts):
+    with open(os.path.join(HERE, name), "w") as f:
         f.write("Simulated neutron pattern: a nuclear phase and its magnetic partner\n")
         f.write(f"{START:.4f} {STEP:.4f} {END:.4f}\n")
         for i in range(0, len(counts), 10):
             f.write(" ".join(str(c) for c in counts[i:i + 10]) + "\n")
+
+
+def main():
+    magnetic, mag_peaks, y_calc, counts = simulate([(None, 1.0)])
+    write_pattern("magph_pattern.dat", counts)
     # The magnetic Bragg R-factor of the generating model: the observed
     # share of each reflection is its profile times (y_obs - b) / (y_calc - b)
     # at the generating values.
@@ -147,6 +168,7 @@ def main():
         f.write(f"magnetic_r {100.0 * sum_diff / sum_obs:.6f}\n")
         for d in sorted(by_d, reverse=True):
             f.write(f"line {d:.5f} {by_d[d]:.6e}\n")
+    write_pattern("magdom_pattern.dat", simulate(DOMAINS)[3])
 
 
 if __name__ == "__main__":

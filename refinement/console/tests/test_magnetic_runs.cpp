@@ -239,6 +239,10 @@ struct Partner_Start {
   float scale = 30.0f, a = 4.2f, c = 5.1f;
   std::array<float, 3> moment{3.0f, 0.0f, 1.0f};
   bool refine = true;  // scale, a, c, Rx, Rz and the background level
+  // Two magnetic domains: the moments as given and with their a and b
+  // components exchanged; the first population (the second follows).
+  bool domains = false;
+  float population = 0.7f;
 };
 
 std::string Partner_Control_File(const Partner_Start& s) {
@@ -259,7 +263,8 @@ std::string Partner_Control_File(const Partner_Start& s) {
                 " %2d  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n",
                 s.cycles);
   f << line << "!\n!\n";
-  std::snprintf(line, sizeof line, "%8d    !Number of refined parameters\n", s.refine ? 6 : 0);
+  std::snprintf(line, sizeof line, "%8d    !Number of refined parameters\n",
+                s.refine ? (s.domains ? 7 : 6) : 0);
   f << line
     << "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
        "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
@@ -300,8 +305,13 @@ std::string Partner_Control_File(const Partner_Start& s) {
   f << "!-------------------------------------------------------------------------------\n"
        "!  Data for PHASE number:   2  ==> Current R_Bragg for Pattern#  1:     0.00\n"
        "!-------------------------------------------------------------------------------\n"
-       "MnO magnetic\n!\n"
-       "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+       "MnO magnetic\n!\n";
+  if (s.domains) {
+    std::snprintf(line, sizeof line, "MAGDOM  u,v,w : %7.5f %s\nMAGDOM  v,u,w : %7.5f     0.00\n",
+                  s.population, code(7).c_str(), 1.0f - s.population);
+    f << "   commands\n" << line << "End of commands\n";
+  }
+  f << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
        "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.000   1   5   0\n"
        "!\nP 1                      <--Space group symbol\n"
        "!  Nsym   Cen  Laue MagMat\n   1   1   1   1\n!\n"
@@ -417,6 +427,34 @@ TEST_F(Magnetic_Run_Test, NuclearPhaseWithMagneticPartnerRefinesOnSimulatedData)
   // The refined model fits the magnetic lines as well as the generating one.
   const double r_refined = Last_Value_After("moved.out", " => Magnetic R-factor:");
   EXPECT_LT(r_refined, 2.0 * numpy_r);
+}
+
+// The same phases with two magnetic domains: the first domain's population
+// is refined with the scale, cell and moments from moved starts back to the
+// generating values.
+TEST_F(Magnetic_Run_Test, MagneticDomainPopulationRefinesBackToItsGeneratingValue) {
+  const std::string data = std::string(ORBX_TEST_DATA_DIR) + "/tests/data/";
+  fs::copy_file(data + "magdom_pattern.dat", "dom.dat");
+  Partner_Start moved;
+  moved.domains = true;
+  moved.population = 0.55f;
+  moved.scale = 28.0f, moved.a = 4.205f, moved.c = 5.095f;
+  moved.moment = {2.7f, 0.0f, 1.2f};
+  std::ofstream("dom.pcr") << Partner_Control_File(moved);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "dom"}, true), 0);
+  const auto v = Final_Values("dom.out");
+  for (const auto& [name, want] : std::map<std::string, double>{{"Scale_ph1_pat1", 30.0},
+                                                                {"Cell_A_ph1_pat1", 4.2},
+                                                                {"Cell_C_ph1_pat1", 5.1},
+                                                                {"Rx_Mn_ph2", 3.0},
+                                                                {"Rz_Mn_ph2", 1.0},
+                                                                {"Pop_MagD_1_ph2", 0.7}}) {
+    ASSERT_TRUE(v.count(name)) << name;
+    EXPECT_GT(v.at(name).sigma, 0.0) << name;
+    EXPECT_LE(std::abs(v.at(name).value - want), 3.0 * v.at(name).sigma)
+        << name << " " << v.at(name).value << " (" << v.at(name).sigma << ") vs " << want;
+  }
+  EXPECT_LT(v.at("Pop_MagD_1_ph2").sigma, 0.05);
 }
 
 }  // namespace
