@@ -371,6 +371,23 @@ std::map<std::string, Line_Share> Lines_By_Spacing(const std::string& hkl) {
   return lines;
 }
 
+// The refined values of the partner runs within three deviations of the
+// simulation's generating values (those of both phases, and `more`).
+void Expect_Generating_Values(const std::map<std::string, Refined>& v,
+                              std::map<std::string, double> more) {
+  more.insert({{"Scale_ph1_pat1", 30.0},
+               {"Cell_A_ph1_pat1", 4.2},
+               {"Cell_C_ph1_pat1", 5.1},
+               {"Rx_Mn_ph2", 3.0},
+               {"Rz_Mn_ph2", 1.0}});
+  for (const auto& [name, want] : more) {
+    ASSERT_TRUE(v.count(name)) << name;
+    EXPECT_GT(v.at(name).sigma, 0.0) << name;
+    EXPECT_LE(std::abs(v.at(name).value - want), 3.0 * v.at(name).sigma)
+        << name << " " << v.at(name).value << " (" << v.at(name).sigma << ") vs " << want;
+  }
+}
+
 TEST_F(Magnetic_Run_Test, NuclearPhaseWithMagneticPartnerRefinesOnSimulatedData) {
   const std::string data = std::string(ORBX_TEST_DATA_DIR) + "/tests/data/";
   // The generating model on the simulated counts, nothing refined: the
@@ -413,17 +430,7 @@ TEST_F(Magnetic_Run_Test, NuclearPhaseWithMagneticPartnerRefinesOnSimulatedData)
   moved.moment = {2.5f, 0.0f, 1.3f};
   std::ofstream("moved.pcr") << Partner_Control_File(moved);
   ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "moved"}, true), 0);
-  const auto v = Final_Values("moved.out");
-  for (const auto& [name, want] : std::map<std::string, double>{{"Scale_ph1_pat1", 30.0},
-                                                                {"Cell_A_ph1_pat1", 4.2},
-                                                                {"Cell_C_ph1_pat1", 5.1},
-                                                                {"Rx_Mn_ph2", 3.0},
-                                                                {"Rz_Mn_ph2", 1.0}}) {
-    ASSERT_TRUE(v.count(name)) << name;
-    EXPECT_GT(v.at(name).sigma, 0.0) << name;
-    EXPECT_LE(std::abs(v.at(name).value - want), 3.0 * v.at(name).sigma)
-        << name << " " << v.at(name).value << " (" << v.at(name).sigma << ") vs " << want;
-  }
+  Expect_Generating_Values(Final_Values("moved.out"), {});
   // The refined model fits the magnetic lines as well as the generating one.
   const double r_refined = Last_Value_After("moved.out", " => Magnetic R-factor:");
   EXPECT_LT(r_refined, 2.0 * numpy_r);
@@ -443,17 +450,7 @@ TEST_F(Magnetic_Run_Test, MagneticDomainPopulationRefinesBackToItsGeneratingValu
   std::ofstream("dom.pcr") << Partner_Control_File(moved);
   ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "dom"}, true), 0);
   const auto v = Final_Values("dom.out");
-  for (const auto& [name, want] : std::map<std::string, double>{{"Scale_ph1_pat1", 30.0},
-                                                                {"Cell_A_ph1_pat1", 4.2},
-                                                                {"Cell_C_ph1_pat1", 5.1},
-                                                                {"Rx_Mn_ph2", 3.0},
-                                                                {"Rz_Mn_ph2", 1.0},
-                                                                {"Pop_MagD_1_ph2", 0.7}}) {
-    ASSERT_TRUE(v.count(name)) << name;
-    EXPECT_GT(v.at(name).sigma, 0.0) << name;
-    EXPECT_LE(std::abs(v.at(name).value - want), 3.0 * v.at(name).sigma)
-        << name << " " << v.at(name).value << " (" << v.at(name).sigma << ") vs " << want;
-  }
+  Expect_Generating_Values(v, {{"Pop_MagD_1_ph2", 0.7}});
   EXPECT_LT(v.at("Pop_MagD_1_ph2").sigma, 0.05);
 }
 
