@@ -19,6 +19,28 @@
 
 namespace Structure_Factors {
 
+Real3 Crystal_Components(const Data_Model::Phase_Record& ph, const Magnetic_Cell& cell,
+                         const Real3& v) {
+  Real3 m{};
+  for (int i = 0; i < 3; ++i) {
+    float s = 0.0f;
+    for (int j = 0; j < 3; ++j) s += ph.Work_Orth_Cr(i + 1, j + 1) * v[static_cast<std::size_t>(j)];
+    m[static_cast<std::size_t>(i)] = cell.a[static_cast<std::size_t>(i)] * s;
+  }
+  return m;
+}
+
+// A moment of modulus 1 at azimuth phi and polar angle theta (degrees), and
+// its derivatives by the two angles per degree.
+void Spherical_Unit(float phi, float theta, Real3& u, Real3& du_phi, Real3& du_theta) {
+  constexpr float Degree = 0.017453292f;
+  const float sp = std::sin(phi * Degree), cp = std::cos(phi * Degree);
+  const float st = std::sin(theta * Degree), ct = std::cos(theta * Degree);
+  u = {st * cp, st * sp, ct};
+  du_phi = {-st * sp * Degree, st * cp * Degree, 0.0f};
+  du_theta = {ct * cp * Degree, ct * sp * Degree, -st * Degree};
+}
+
 namespace {
 
 constexpr float Two_Pi = 6.2831855f;
@@ -42,26 +64,6 @@ struct Prepared_Moment {
 
 enum class Moment_Model { Components, Spherical, Helix };
 
-Real3 Crystal_Components(const Data_Model::Phase_Record& ph, const Magnetic_Cell& cell,
-                         const Real3& v) {
-  Real3 m{};
-  for (int i = 0; i < 3; ++i) {
-    float s = 0.0f;
-    for (int j = 0; j < 3; ++j) s += ph.Work_Orth_Cr(i + 1, j + 1) * v[static_cast<std::size_t>(j)];
-    m[static_cast<std::size_t>(i)] = cell.a[static_cast<std::size_t>(i)] * s;
-  }
-  return m;
-}
-
-// A moment of modulus 1 at azimuth phi and polar angle theta (degrees), and
-// its derivatives by the two angles per degree.
-void Spherical_Unit(float phi, float theta, Real3& u, Real3& du_phi, Real3& du_theta) {
-  const float sp = std::sin(phi * Degree), cp = std::cos(phi * Degree);
-  const float st = std::sin(theta * Degree), ct = std::cos(theta * Degree);
-  u = {st * cp, st * sp, ct};
-  du_phi = {-st * sp * Degree, st * cp * Degree, 0.0f};
-  du_theta = {ct * cp * Degree, ct * sp * Degree, -st * Degree};
-}
 
 Real3 Scaled(const Real3& v, float s) { return {v[0] * s, v[1] * s, v[2] * s}; }
 

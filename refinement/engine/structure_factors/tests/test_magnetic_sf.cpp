@@ -14,6 +14,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/run_services/run_files.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "symmetry/orbx_space_groups.h"
@@ -462,6 +463,30 @@ TEST_F(Magnetic_Sf_Test, DomainPopulationsWeightTheShareAndGetTheirDerivatives) 
     }
     EXPECT_GT(checked, 3);
   }
+}
+
+// The listing of spherical moments as components along the axes, in a
+// monoclinic cell, against the golden text of
+// tools/structure_factors/make_moment_listing_reference.py.
+TEST_F(Magnetic_Sf_Test, SphericalMomentsAreListedAlongTheAxes) {
+  const auto cases = Read_Cases();
+  Build(cases.at("spherical"));
+  std::vector<std::string> lines;
+  {
+    Engine_Test::Unit_Capture listing(Run_Services::Run_File_Unit(2));
+    sf::Fourier_Moment_Listing(Data_Model::Run_Pattern_Calculation(1), 1, 0);
+    lines = listing.Lines();
+  }
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/moment_listing_spherical.txt");
+  std::vector<std::string> golden;
+  for (std::string l; std::getline(in, l);) golden.push_back(l);
+  ASSERT_EQ(golden.size(), 7u);
+  EXPECT_EQ(lines, golden);
+  // A phase without atoms: the heading alone.
+  Phase(1).Nat = 0;
+  Engine_Test::Unit_Capture listing(Run_Services::Run_File_Unit(2));
+  sf::Fourier_Moment_Listing(Data_Model::Run_Pattern_Calculation(1), 1, 0);
+  EXPECT_EQ(listing.Lines(), std::vector<std::string>(golden.begin(), golden.begin() + 5));
 }
 
 }  // namespace
