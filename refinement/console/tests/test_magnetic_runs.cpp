@@ -228,4 +228,230 @@ TEST_F(Magnetic_Run_Test, MomentsScaleAndCellRefineBackToTheirGeneratingValues) 
               0.1 * v.at("Scale_ph1_pat1").sigma);
 }
 
+// A structural phase and its magnetic partner: phase 1 (job type 0) is
+// named with "magph2", which links it to the magnetic phase 2 (job type 1)
+// holding the moments of its Mn atoms.  The pattern is simulated outside
+// the program (tools/structure_factors/make_magnetic_pattern.py: brute-force
+// sums over every scattering vector, a pseudo-Voigt, Poisson counts).
+struct Partner_Start {
+  int job = 1;
+  int cycles = 15;
+  float scale = 30.0f, a = 4.2f, c = 5.1f;
+  std::array<float, 3> moment{3.0f, 0.0f, 1.0f};
+  bool refine = true;  // scale, a, c, Rx, Rz and the background level
+  // Two magnetic domains: the moments as given and with their a and b
+  // components exchanged; the first population (the second follows).
+  bool domains = false;
+  float population = 0.7f;
+};
+
+std::string Partner_Control_File(const Partner_Start& s) {
+  const auto code = [&](int n) { return Code(s.refine ? n : 0); };
+  char line[256];
+  std::ostringstream f;
+  f << "COMM Nuclear phase with a magnetic partner, k = (0,0,1/2)\n"
+       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
+  std::snprintf(line, sizeof line,
+                "%4d   5   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n", s.job);
+  f << line
+    << "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+       "   0   0   1   0   1   0   4   0   0   3   0   0   0   0   0   0   0\n"
+       "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+       " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
+       "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+  std::snprintf(line, sizeof line,
+                " %2d  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n",
+                s.cycles);
+  f << line << "!\n!\n";
+  std::snprintf(line, sizeof line, "%8d    !Number of refined parameters\n",
+                s.refine ? (s.domains ? 7 : 6) : 0);
+  f << line
+    << "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
+       "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
+       "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
+       "  100.00   0.00  0.00  0.00  0.00  0.00\n"
+    << " " << code(6) << "   0.00  0.00  0.00  0.00  0.00\n";
+  const auto profile_and_cell = [&] {
+    std::snprintf(line, sizeof line,
+                  " %9.4f       0.3000   0.00000   0.00000   0.00000   0.00000       0\n", s.scale);
+    f << "!-------> Profile Parameters for Pattern #  1\n"
+         "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+      << line << " " << code(1) << "     0.000     0.000     0.000     0.000     0.000\n"
+      << "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+         "   0.100000  -0.100000   0.100000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
+    std::snprintf(line, sizeof line, " %10.6f   4.600000 %10.6f  90.000000  90.000000  90.000000\n",
+                  s.a, s.c);
+    f << line << " " << code(2) << "    0.00000 " << code(3)
+      << "    0.00000    0.00000    0.00000\n"
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  };
+  f << "!-------------------------------------------------------------------------------\n"
+       "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+       "!-------------------------------------------------------------------------------\n"
+       "MnO nuclear magph2\n!\n"
+       "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+       "   2   0   0 0.0 0.0 1.0   0   0   0   0   0        0.000   0   5   0\n"
+       "!\nP 1                      <--Space group symbol\n"
+       "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+       "Mn     MN      0.00000  0.00000  0.00000  0.30000  1.00000   0   0   0    0\n"
+       "                  0.00     0.00     0.00     0.00     0.00\n"
+       "O      O       0.50000  0.50000  0.50000  0.50000  1.00000   0   0   0    0\n"
+       "                  0.00     0.00     0.00     0.00     0.00\n";
+  profile_and_cell();
+  f << "!-------------------------------------------------------------------------------\n"
+       "!  Data for PHASE number:   2  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+       "!-------------------------------------------------------------------------------\n"
+       "MnO magnetic\n!\n";
+  if (s.domains) {
+    std::snprintf(line, sizeof line, "MAGDOM  u,v,w : %7.5f %s\nMAGDOM  v,u,w : %7.5f     0.00\n",
+                  s.population, code(7).c_str(), 1.0f - s.population);
+    f << "   commands\n" << line << "End of commands\n";
+  }
+  f << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+       "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.000   1   5   0\n"
+       "!\nP 1                      <--Space group symbol\n"
+       "!  Nsym   Cen  Laue MagMat\n   1   1   1   1\n!\n"
+       "SYMM x,y,z\nMSYM u,v,w,0.0\n"
+       "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
+       "!     Ix     Iy     Iz    beta11  beta22  beta33   MagPh\n";
+  std::snprintf(line, sizeof line,
+                "Mn     MMN2  1  0  0.00000  0.00000  0.00000  0.30000  1.00000 %8.4f %8.4f %8.4f\n",
+                s.moment[0], s.moment[1], s.moment[2]);
+  f << line << "                   0.00     0.00     0.00     0.00     0.00 " << code(4)
+    << "    0.00 " << code(5) << "\n"
+    << "                  0.000   0.000   0.000   0.00000 0.00000 0.00000  0.00000\n"
+       "                   0.00    0.00    0.00      0.00    0.00    0.00     0.00\n";
+  profile_and_cell();
+  f << "! Propagation vectors:\n"
+       "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
+       "    0.000000    0.000000    0.000000\n"
+       "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+       "      10.000    120.000       1\n";
+  return f.str();
+}
+
+// The last value printed after `caption` in a listing.
+double Last_Value_After(const std::string& path, const std::string& caption) {
+  std::ifstream in(path);
+  double value = std::nan("");
+  for (std::string l; std::getline(in, l);) {
+    const auto at = l.find(caption);
+    if (at != std::string::npos) value = std::stod(l.substr(at + caption.size()));
+  }
+  return value;
+}
+
+// |M_perp|^2 times multiplicity of a reflection list, summed per d-spacing,
+// and the sum of the multiplicities (which bounds the rounding of the
+// printed F2, three decimals).
+struct Line_Share {
+  double share = 0.0;
+  int mult = 0;
+};
+std::map<std::string, Line_Share> Lines_By_Spacing(const std::string& hkl) {
+  std::map<std::string, Line_Share> lines;
+  std::ifstream in(hkl);
+  std::string l;
+  while (std::getline(in, l) && l.find("d-spacing") == std::string::npos) {
+  }
+  while (std::getline(in, l)) {
+    std::istringstream w(l);
+    int h, k, m, n, mult;
+    double obs, calc, qx, qy, qz, d;
+    if (!(w >> h >> k >> m >> n >> mult >> obs >> calc >> qx >> qy >> qz >> d)) break;
+    char key[16];
+    std::snprintf(key, sizeof key, "%.5f", d);
+    lines[key].share += mult * calc;
+    lines[key].mult += mult;
+  }
+  return lines;
+}
+
+// The refined values of the partner runs within three deviations of the
+// simulation's generating values (those of both phases, and `more`).
+void Expect_Generating_Values(const std::map<std::string, Refined>& v,
+                              std::map<std::string, double> more) {
+  more.insert({{"Scale_ph1_pat1", 30.0},
+               {"Cell_A_ph1_pat1", 4.2},
+               {"Cell_C_ph1_pat1", 5.1},
+               {"Rx_Mn_ph2", 3.0},
+               {"Rz_Mn_ph2", 1.0}});
+  for (const auto& [name, want] : more) {
+    ASSERT_TRUE(v.count(name)) << name;
+    EXPECT_GT(v.at(name).sigma, 0.0) << name;
+    EXPECT_LE(std::abs(v.at(name).value - want), 3.0 * v.at(name).sigma)
+        << name << " " << v.at(name).value << " (" << v.at(name).sigma << ") vs " << want;
+  }
+}
+
+TEST_F(Magnetic_Run_Test, NuclearPhaseWithMagneticPartnerRefinesOnSimulatedData) {
+  const std::string data = std::string(ORBX_TEST_DATA_DIR) + "/tests/data/";
+  // The generating model on the simulated counts, nothing refined: the
+  // magnetic phase's |M_perp|^2 per line and its magnetic R-factor are
+  // those of the outside sums.
+  fs::copy_file(data + "magph_pattern.dat", "gen.dat");
+  Partner_Start generating;
+  generating.refine = false;
+  generating.cycles = 1;
+  std::ofstream("gen.pcr") << Partner_Control_File(generating);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "gen"}, true), 0);
+  std::map<std::string, double> numpy_lines;
+  double numpy_r = 0.0;
+  {
+    std::ifstream ref(data + "magph_reference.txt");
+    for (std::string l; std::getline(ref, l);) {
+      std::istringstream w(l);
+      std::string tag, d;
+      double value;
+      w >> tag;
+      if (tag == "magnetic_r") w >> numpy_r;
+      if (tag == "line" && (w >> d >> value)) numpy_lines[d] = value;
+    }
+  }
+  ASSERT_GT(numpy_lines.size(), 30u);
+  const auto run_lines = Lines_By_Spacing("gen2.hkl");
+  ASSERT_FALSE(run_lines.empty());
+  for (const auto& [d, share] : run_lines) {
+    ASSERT_TRUE(numpy_lines.count(d)) << "d = " << d;
+    EXPECT_NEAR(share.share, numpy_lines.at(d), 5e-4 * share.mult + 2e-4 * numpy_lines.at(d))
+        << "d = " << d;
+  }
+  const double r_mag = Last_Value_After("gen.out", " => Magnetic R-factor:");
+  EXPECT_NEAR(r_mag, numpy_r, 0.01 * numpy_r) << "numpy " << numpy_r;
+
+  // From moved starts back to the generating values.
+  fs::copy_file(data + "magph_pattern.dat", "moved.dat");
+  Partner_Start moved;
+  moved.scale = 27.0f, moved.a = 4.21f, moved.c = 5.09f;
+  moved.moment = {2.5f, 0.0f, 1.3f};
+  std::ofstream("moved.pcr") << Partner_Control_File(moved);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "moved"}, true), 0);
+  Expect_Generating_Values(Final_Values("moved.out"), {});
+  // The refined model fits the magnetic lines as well as the generating one.
+  const double r_refined = Last_Value_After("moved.out", " => Magnetic R-factor:");
+  EXPECT_LT(r_refined, 2.0 * numpy_r);
+}
+
+// The same phases with two magnetic domains: the first domain's population
+// is refined with the scale, cell and moments from moved starts back to the
+// generating values.
+TEST_F(Magnetic_Run_Test, MagneticDomainPopulationRefinesBackToItsGeneratingValue) {
+  const std::string data = std::string(ORBX_TEST_DATA_DIR) + "/tests/data/";
+  fs::copy_file(data + "magdom_pattern.dat", "dom.dat");
+  Partner_Start moved;
+  moved.domains = true;
+  moved.population = 0.55f;
+  moved.scale = 28.0f, moved.a = 4.205f, moved.c = 5.095f;
+  moved.moment = {2.7f, 0.0f, 1.2f};
+  std::ofstream("dom.pcr") << Partner_Control_File(moved);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "dom"}, true), 0);
+  const auto v = Final_Values("dom.out");
+  Expect_Generating_Values(v, {{"Pop_MagD_1_ph2", 0.7}});
+  EXPECT_LT(v.at("Pop_MagD_1_ph2").sigma, 0.05);
+}
+
 }  // namespace

@@ -145,7 +145,9 @@ void Write_Phase_Reflections(int p, int nref, int phase) {
       if (A.REFS(j, 2, p) - A.REFS(i, 2, p) < 0.001f && 200.0 * std::abs(f - g) / (f + g) < 0.1)
         continue;
     }
-    entries.push_back({i, sum_calc, sum_obs, count * A.MLT(i, p)});
+    // The merged reflections are equal: the entry lists their F2 once, with
+    // their multiplicities summed, so that Mult x F2 stays the group's share.
+    entries.push_back({i, sum_calc / count, sum_obs / count, count * A.MLT(i, p)});
     sum_calc = sum_obs = 0;
     count = 0;
   }

@@ -37,7 +37,8 @@ constexpr std::array<std::string_view, Calculation_Mode::Last + 1> Mode_Names = 
 constexpr std::size_t Mode_Name_Width = 15;
 
 // Where parameter i is refined: pattern and phase parameters first, then
-// the atoms (counted per phase), the propagation vectors.
+// the atoms (counted per phase), the propagation vectors, the magnetic
+// domain populations.
 bool Parameter_Reached(int i) {
   const int np = Global().NPHASE;
   for (int p = 1; p <= Pattern_Count(); ++p) {
@@ -58,6 +59,14 @@ bool Parameter_Reached(int i) {
     for (int v = 1; v <= Phase(k).Nvk; ++v)
       for (int c = 1; c <= 3; ++c)
         if (Phase(k).Kvec_Numbers(v, c) == i) return true;
+  for (int k = 1; k <= np; ++k) {
+    const int set = Phase(k).MagDom_Index;
+    if (set < 1 || set > Max_MagDom_Records) continue;
+    const MagDom_Record& m = MagDom_Records()[set];
+    for (int d = 1; d <= std::clamp(m.Domain_Count, 0, Max_Domains); ++d)
+      for (int c = 1; c <= 2; ++c)
+        if (static_cast<int>(m.Population_Number(d, c)) == i) return true;
+  }
   return false;
 }
 

@@ -11,12 +11,35 @@
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "magnetic_sf_internal.h"
 #include "structure_factors_internal.h"
 #include "symmetry/orbx_space_groups.h"
 
 namespace Structure_Factors {
+
+Real3 Crystal_Components(const Data_Model::Phase_Record& ph, const Magnetic_Cell& cell,
+                         const Real3& v) {
+  Real3 m{};
+  for (int i = 0; i < 3; ++i) {
+    float s = 0.0f;
+    for (int j = 0; j < 3; ++j) s += ph.Work_Orth_Cr(i + 1, j + 1) * v[static_cast<std::size_t>(j)];
+    m[static_cast<std::size_t>(i)] = cell.a[static_cast<std::size_t>(i)] * s;
+  }
+  return m;
+}
+
+// A moment of modulus 1 at azimuth phi and polar angle theta (degrees), and
+// its derivatives by the two angles per degree.
+void Spherical_Unit(float phi, float theta, Real3& u, Real3& du_phi, Real3& du_theta) {
+  constexpr float Degree = 0.017453292f;
+  const float sp = std::sin(phi * Degree), cp = std::cos(phi * Degree);
+  const float st = std::sin(theta * Degree), ct = std::cos(theta * Degree);
+  u = {st * cp, st * sp, ct};
+  du_phi = {-st * sp * Degree, st * cp * Degree, 0.0f};
+  du_theta = {ct * cp * Degree, ct * sp * Degree, -st * Degree};
+}
 
 namespace {
 
@@ -41,26 +64,6 @@ struct Prepared_Moment {
 
 enum class Moment_Model { Components, Spherical, Helix };
 
-Real3 Crystal_Components(const Data_Model::Phase_Record& ph, const Magnetic_Cell& cell,
-                         const Real3& v) {
-  Real3 m{};
-  for (int i = 0; i < 3; ++i) {
-    float s = 0.0f;
-    for (int j = 0; j < 3; ++j) s += ph.Work_Orth_Cr(i + 1, j + 1) * v[static_cast<std::size_t>(j)];
-    m[static_cast<std::size_t>(i)] = cell.a[static_cast<std::size_t>(i)] * s;
-  }
-  return m;
-}
-
-// A moment of modulus 1 at azimuth phi and polar angle theta (degrees), and
-// its derivatives by the two angles per degree.
-void Spherical_Unit(float phi, float theta, Real3& u, Real3& du_phi, Real3& du_theta) {
-  const float sp = std::sin(phi * Degree), cp = std::cos(phi * Degree);
-  const float st = std::sin(theta * Degree), ct = std::cos(theta * Degree);
-  u = {st * cp, st * sp, ct};
-  du_phi = {-st * sp * Degree, st * cp * Degree, 0.0f};
-  du_theta = {ct * cp * Degree, ct * sp * Degree, -st * Degree};
-}
 
 Real3 Scaled(const Real3& v, float s) { return {v[0] * s, v[1] * s, v[2] * s}; }
 
@@ -699,6 +702,70 @@ bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection,
 
 namespace Structure_Factors {
 
+namespace {
+
+// The magnetic share of a reflection over the phase's set of magnetic
+// domains (none: the phase's own routine once): M = sum_i pop(i,1) M+(i),
+// plus sum_i pop(i,2) M-(i) of the opposite-chirality domains when the set
+// has them.  The atom derivatives of each domain enter weighted by its
+// population; the populations sum to one with the last one following the
+// others, so a refined population gets M(i) - M(last).  Mhv keeps the
+// vector of the last domain computed.
+bool Domain_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
+                        int first_atom, const Real3& h, float s2, int kv, float& result) {
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  const int set = ph.MagDom_Index;
+  const Data_Model::MagDom_Record* m =
+      set >= 1 && set <= Data_Model::Max_MagDom_Records ? &c.records.MagDom[set] : nullptr;
+  const int n = m ? std::clamp(m->Domain_Count, 0, Data_Model::Max_Domains) : 0;
+  if (n == 0) return Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, result, {.kvec = kv});
+  const bool derivatives =
+      c.global.NREF_Count != 0 && Data_Model::Least_Squares_Run(c.global.ICRYG);
+  const std::size_t refined =
+      derivatives ? std::min(c.deriv.size(), static_cast<std::size_t>(c.global.NREF_Count)) : 0;
+  std::vector<float> own(derivatives ? c.deriv.size() : 0, 0.0f);
+  const Data_Model::Pattern_Calculation dc =
+      derivatives ? Data_Model::With_Own_Outputs(c, own, c.vx, c.rjac, c.objects) : c;
+  const int components = m->Chirality ? 2 : 1;
+  // The translations go only to the operators' routine.
+  const bool with_shift = m->Time_Reversal && ph.Hel != 2 && ph.Isy != -2;
+  float values[Data_Model::Max_Domains][2] = {};
+  result = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    Int33 D{};
+    for (int r = 0; r < 3; ++r)
+      for (int q = 0; q < 3; ++q)
+        D[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)] = m->Rotation[i](r + 1, q + 1);
+    const Real3 t{m->Translation[i][1], m->Translation[i][2], m->Translation[i][3]};
+    for (int k = 1; k <= components; ++k) {
+      const Magnetic_Options o{.opposite_chirality = k == 2,
+                               .domain = &D,
+                               .shift = with_shift ? &t : nullptr,
+                               .domain_kind = m->Twin ? 'T' : 'N',
+                               .kvec = kv};
+      std::fill(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(refined), 0.0f);
+      float v = 0.0f;
+      if (!Phase_Magnetic_Sf(dc, reflection, phase, first_atom, h, s2, v, o)) return false;
+      const float pop = m->Population(i, k);
+      values[i - 1][k - 1] = v;
+      result += pop * v;
+      for (std::size_t q = 0; q < refined; ++q) c.deriv[q] += pop * own[q];
+    }
+  }
+  if (!derivatives) return true;
+  const float last = values[n - 1][components - 1];
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= components; ++k) {
+      const int number = static_cast<int>(m->Population_Number(i, k));
+      if (number < 1 || static_cast<std::size_t>(number) > refined) continue;
+      c.deriv[static_cast<std::size_t>(number - 1)] +=
+          m->Population_Code(i, k) * (values[i - 1][k - 1] - last);
+    }
+  return true;
+}
+
+}  // namespace
+
 bool Magnetic_Phase_Intensity(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                               int first_atom, const Real3& h, float s2, float& intensity,
                               Sf_Workspace* work) {
@@ -711,8 +778,7 @@ bool Magnetic_Phase_Intensity(const Data_Model::Pattern_Calculation& c, int refl
   switch (std::abs(ph.JBT)) {
     case Job::Magnetic:
       if (kv == 0 && ph.Nvk != 0) break;
-      if (!Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, magnetic, {.kvec = kv}))
-        return false;
+      if (!Domain_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, kv, magnetic)) return false;
       break;
     case Job::Magnetic_Spherical: {
       std::array<int, 3> H{};
@@ -733,7 +799,7 @@ bool Magnetic_Phase_Intensity(const Data_Model::Pattern_Calculation& c, int refl
       // satellites; without vectors they add to the fundamentals.
       const bool any_moment = ph.MagMat > 0 && (kv != 0 || ph.Nvk == 0);
       if (any_moment &&
-          !Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, magnetic, {.kvec = kv}))
+          !Domain_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, kv, magnetic))
         return false;
       break;
     }
@@ -741,7 +807,7 @@ bool Magnetic_Phase_Intensity(const Data_Model::Pattern_Calculation& c, int refl
       Modulated_Sf(c, reflection, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, h, s2, intensity);
       const bool moments = ph.MagMat > 0 && kv >= 1 && kv <= Data_Model::N_EQ && ph.K_Used[kv] == 1;
       if (moments &&
-          !Phase_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, magnetic, {.kvec = kv}))
+          !Domain_Magnetic_Sf(c, reflection, phase, first_atom, h, s2, kv, magnetic))
         return false;
       break;
     }

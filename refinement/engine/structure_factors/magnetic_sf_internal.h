@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/data_model/engine_records.h"
+#include "engine/structure_factors/structure_factors.h"
 
 namespace Structure_Factors {
 
@@ -14,6 +15,14 @@ struct Magnetic_Cell {
   std::array<float, 3> cos_angle{};
 };
 Magnetic_Cell Magnetic_Cell_Of(const Data_Model::Phase_Pattern_Record& pp);
+
+// Cartesian components v (the frame of the phase's Work_Orth_Cr) as
+// components along the unit vectors of the cell axes.
+Real3 Crystal_Components(const Data_Model::Phase_Record& ph, const Magnetic_Cell& cell,
+                         const Real3& v);
+// A moment of modulus 1 at azimuth phi and polar angle theta (degrees), and
+// its derivatives by the two angles per degree.
+void Spherical_Unit(float phi, float theta, Real3& u, Real3& du_phi, Real3& du_theta);
 
 // <j0> of magnetic species `species` at s2: the tabulated values when the
 // pattern's NSCAT is negative and reaches the species, else A e^(-a s2) +

@@ -99,6 +99,13 @@ bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection,
                        int first_atom, const Real3& h, float s2, float& result,
                        const Magnetic_Options& options = {});
 
+// Into the run's listing, for a phase whose moments are given in spherical
+// form (slots 6-11: modulus, azimuth, polar angle of R and of I, degrees):
+// each atom's R and I as components along the unit vectors of the cell
+// axes, and its magnetic phase; first_atom is the number of atoms of the
+// phases before.
+void Fourier_Moment_Listing(const Data_Model::Pattern_Calculation& c, int phase, int first_atom);
+
 // Once per cycle before the structure factors: every refined magnetic
 // phase of the run's atoms (slot 12 of magnetic phases, slot 8 of conical
 // ones) brought to its fractional part with sign, and the listing's

@@ -14,6 +14,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/run_services/run_files.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "symmetry/orbx_space_groups.h"
@@ -356,6 +357,136 @@ TEST_F(Magnetic_Sf_Test, ConeDerivativesAtZeroMomentAndOccupancy) {
     }
   }
   EXPECT_GT(checked, 3);
+}
+
+// The profile intensity of a phase with two magnetic domains (the identity
+// and a turn of the moments), with and without chirality domains: the
+// populations' sum of each domain's |M_perp|^2, and the derivatives of the
+// refined populations (the last population follows from the others, so
+// the differences move it too) and of every moment slot against central
+// differences of that sum.
+TEST_F(Magnetic_Sf_Test, DomainPopulationsWeightTheShareAndGetTheirDerivatives) {
+  const auto cases = Read_Cases();
+  const Ref_Case& cs = cases.at("k_third");
+  const sf::Int33 turn{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  const sf::Int33 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (const bool chiral : {false, true}) {
+    Build(cs);
+    MagDom_Record& m = Records().MagDom[1];
+    m = MagDom_Record{};
+    m.Domain_Count = 2;
+    m.Chirality = chiral;
+    for (int r = 1; r <= 3; ++r)
+      for (int q = 1; q <= 3; ++q) {
+        m.Rotation[1](r, q) = identity[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(q - 1)];
+        m.Rotation[2](r, q) = turn[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(q - 1)];
+      }
+    // Populations summing to one; the refined ones: (1,1) without
+    // chirality, all but (2,2) with it.
+    const std::vector<std::pair<int, int>> refined =
+        chiral ? std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 2}}
+               : std::vector<std::pair<int, int>>{{1, 1}};
+    m.Population(1, 1) = chiral ? 0.45f : 0.65f;
+    m.Population(2, 1) = chiral ? 0.25f : 0.35f;
+    m.Population(1, 2) = chiral ? 0.2f : 0.0f;
+    m.Population(2, 2) = chiral ? 0.1f : 0.0f;
+    Phase(1).MagDom_Index = 1;
+    for (int a = 1; a <= 2; ++a)
+      for (int slot : {6, 7, 8, 9, 10, 11, 12}) Engine_Test::Refine_Atom(a, slot);
+    for (const auto& [d, c] : refined) {
+      const int number = ++Global().NREF_Count;
+      m.Population_Number(d, c) = static_cast<float>(number);
+      m.Population_Code(d, c) = 1.0f;
+    }
+    Global().ICRYG = 0;
+    Phase(1).Atoms_Fixed = false;
+    const auto calc = Data_Model::Run_Pattern_Calculation(1);
+    const auto share = [&](const Ref_Reflection& r) {
+      const sf::Real3 h = Vector_Of(cs, r);
+      float intensity = 0.0f;
+      Arrays().IHKL(1, 1) = r.kvec;
+      EXPECT_TRUE(sf::Magnetic_Phase_Intensity(calc, 1, 1, 0, h, S2(h), intensity));
+      return intensity;
+    };
+    // The last population, from the others.
+    const auto normalise = [&] {
+      float others = 0.0f;
+      for (int d = 1; d <= 2; ++d)
+        for (int c = 1; c <= (chiral ? 2 : 1); ++c)
+          if (!(d == 2 && c == (chiral ? 2 : 1))) others += m.Population(d, c);
+      m.Population(2, chiral ? 2 : 1) = 1.0f - others;
+    };
+    int checked = 0;
+    for (const Ref_Reflection& r : cs.refls) {
+      // Each domain alone, by the routine of one domain.
+      const auto one = [&](const sf::Int33& D, bool opposite) {
+        float v = 0.0f;
+        const sf::Real3 h = Vector_Of(cs, r);
+        sf::Magnetic_Options o;
+        o.kvec = r.kvec;
+        o.domain = &D;
+        o.opposite_chirality = opposite;
+        EXPECT_TRUE(sf::Phase_Magnetic_Sf(calc, 1, 1, 0, h, S2(h), v, o));
+        return v;
+      };
+      double want = m.Population(1, 1) * one(identity, false) + m.Population(2, 1) * one(turn, false);
+      if (chiral)
+        want += m.Population(1, 2) * one(identity, true) + m.Population(2, 2) * one(turn, true);
+      auto& deriv = Arrays().DERIV;
+      deriv.Fill(0.0f);
+      const float f0 = share(r);
+      EXPECT_NEAR(f0, want, 1e-5 * std::abs(want) + 1e-7) << r.h << r.k << r.l;
+      if (f0 < 1e-4f) continue;
+      const std::vector<float> analytic(deriv.All().begin(), deriv.All().end());
+      for (const auto& [d, c] : refined) {
+        float& pop = m.Population(d, c);
+        const double fd = Engine_Test::Central_Difference(pop, 1e-3f, [&] {
+          normalise();
+          return share(r);
+        });
+        normalise();
+        const int n = static_cast<int>(m.Population_Number(d, c));
+        EXPECT_NEAR(analytic[static_cast<std::size_t>(n - 1)], fd, 2e-3 * std::abs(fd) + 2e-4 * f0)
+            << "chirality " << chiral << " population " << d << "," << c << " at " << r.h << r.k << r.l;
+        ++checked;
+      }
+      for (int a = 1; a <= 2; ++a)
+        for (int slot : {6, 7, 8, 9, 10, 11, 12}) {
+          const int n = Atom(a).Atom_Numbers[slot];
+          const float step = slot == 12 ? 5e-3f : 1e-2f;
+          const double fd = Engine_Test::Central_Difference(Atom(a).Atom_Values[slot], step,
+                                                            [&] { return share(r); });
+          EXPECT_NEAR(analytic[static_cast<std::size_t>(n - 1)], fd, 3e-3 * std::abs(fd) + 5e-4 * f0)
+              << "chirality " << chiral << " atom " << a << " slot " << slot << " at " << r.h << r.k
+              << r.l;
+        }
+    }
+    EXPECT_GT(checked, 3);
+  }
+}
+
+// The listing of spherical moments as components along the axes, in a
+// monoclinic cell, against the golden text of
+// tools/structure_factors/make_moment_listing_reference.py.
+TEST_F(Magnetic_Sf_Test, SphericalMomentsAreListedAlongTheAxes) {
+  const auto cases = Read_Cases();
+  Build(cases.at("spherical"));
+  std::vector<std::string> lines;
+  {
+    Engine_Test::Unit_Capture listing(Run_Services::Run_File_Unit(2));
+    sf::Fourier_Moment_Listing(Data_Model::Run_Pattern_Calculation(1), 1, 0);
+    lines = listing.Lines();
+  }
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/moment_listing_spherical.txt");
+  std::vector<std::string> golden;
+  for (std::string l; std::getline(in, l);) golden.push_back(l);
+  ASSERT_EQ(golden.size(), 7u);
+  EXPECT_EQ(lines, golden);
+  // A phase without atoms: the heading alone.
+  Phase(1).Nat = 0;
+  Engine_Test::Unit_Capture listing(Run_Services::Run_File_Unit(2));
+  sf::Fourier_Moment_Listing(Data_Model::Run_Pattern_Calculation(1), 1, 0);
+  EXPECT_EQ(listing.Lines(), std::vector<std::string>(golden.begin(), golden.begin() + 5));
 }
 
 }  // namespace
