@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
@@ -71,9 +72,13 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
       c.arrays.FF_Mag(i, p) = 0.0f;
       return I;
     }
+    case Job::Rigid_Body:
+    case -Job::Rigid_Body:
+      if (satellite) unavailable();
+      Rigid_Bodies::Rigid_Body_Sf(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I);
+      return I;
     case Job::Magnetic:
     case -Job::Magnetic:
-    case Job::Rigid_Body:
     case Job::Magnetic_Spherical:
     case -Job::Magnetic_Spherical:
     case Job::Displacement_Modes:
