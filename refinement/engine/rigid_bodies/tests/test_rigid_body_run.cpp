@@ -237,15 +237,17 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   auto& ring = start.atoms[0].v;
   ring[12] += 0.01, ring[13] -= 0.008, ring[14] += 0.006, ring[7] += 0.05, ring[8] -= 0.04,
   ring[15] += 0.05;
-  auto& tls = start.atoms[6].v;
-  tls[12] -= 0.008, tls[13] += 0.01, tls[7] -= 0.04, tls[8] += 0.05;
+  auto& head = start.atoms[6].v;
+  head[12] -= 0.008, head[13] += 0.01, head[7] -= 0.04, head[8] += 0.05;
   auto& fe = start.atoms[9].v;
   fe[1] += 0.006, fe[2] -= 0.005, fe[3] += 0.004;
   const Codes codes = {{"C1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
                        {"N1", {{12, 81}, {13, 91}, {14, 101}, {7, 111}, {8, 121}, {15, 131}}},
-                       {"Fe", {{1, 141}, {2, 151}, {3, 161}}}};
+                       {"Fe", {{1, 141}, {2, 151}, {3, 161}}},
+                       {"TLS", {{0, 171}, {1, 181}, {2, 191}, {6, 201}}}};
+  start.tls[0] += 0.01, start.tls[1] -= 0.01, start.tls[2] += 0.008, start.tls[6] += 0.002;
   fs::create_directories("fit");
-  Write("fit/rb.pcr", Control_File(start, codes, 15, 16, 11.0));
+  Write("fit/rb.pcr", Control_File(start, codes, 15, 20, 11.0));
   Write_Data("fit/rb.dat", yobs);
   ASSERT_EQ(Run_In("fit", "rb"), 0);
   const auto fitted = Read_Atoms("fit/rb.pcr");
@@ -259,6 +261,24 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   for (int k : {12, 13, 14}) check("N1", k, truth.atoms[6].v[static_cast<std::size_t>(k)], 1e-3);
   for (int k : {7, 8, 15}) check("N1", k, truth.atoms[6].v[static_cast<std::size_t>(k)], 2e-2);
   for (int k : {1, 2, 3}) check("Fe", k, truth.atoms[9].v[static_cast<std::size_t>(k)], 1e-3);
+  // The scale and the TLS tensors of the phase block.
+  const std::vector<std::string> l = Engine_Test::Read_Lines("fit/rb.pcr");
+  std::map<std::string, double> tls;
+  double scale = 0;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    std::istringstream w(l[i]);
+    std::string name;
+    double value = 0;
+    if (w >> name >> value)
+      for (const char* n : Tls_Names)
+        if (name == n) tls[name] = value;
+    if (i > 0 && l[i - 1].rfind("!  Scale", 0) == 0) scale = std::stod(l[i]);
+  }
+  EXPECT_NEAR(scale, truth.scale, 0.01 * truth.scale);
+  for (int k : {0, 1, 2})
+    EXPECT_NEAR(tls[Tls_Names[k]], truth.tls[static_cast<std::size_t>(k)], 3e-3) << Tls_Names[k];
+  EXPECT_NEAR(tls["L11"], truth.tls[6], 1e-3);
+  EXPECT_NEAR(tls["S22"], -(tls["S11"] + tls["S33"]), 1e-6) << "S22 kept dependent";
 }
 
 }  // namespace
