@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "engine/run/run_fault.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "engine/tests/support/calculation_fixture.h"
+#include "symmetry/orbx_cell.h"
 
 namespace {
 
@@ -81,6 +86,9 @@ void Build_Rigid(const Model& m, int jtyp = 0) {
   Engine_Test::Pattern_Setup pattern;
   pattern.jobtyp = jtyp;
   Engine_Test::Build_Calculation({p}, {pattern}, Small);
+  // The run set-up's Cartesian frame: x along a, y in the ab plane.
+  ORBX_Cell::Build_Cell_Metrics({m.cell[0], m.cell[1], m.cell[2]}, {m.cell[3], m.cell[4], m.cell[5]},
+                                Phase(1).Phase_Cell, "A");
   rb::Reset_Tables();
   for (int a = 1; a <= 12; ++a) {
     auto& v = Atom(a).Atom_Values;
@@ -197,6 +205,48 @@ TEST_F(Rigid_Body_Test, PlacedGroupsScatterAsTheSameFreeAtoms) {
   }
 }
 
+// The positions and |F|^2 of tools/rigid_bodies/make_rigid_body_reference.py,
+// built there from the group parameters with numpy (unit scatterers).
+TEST_F(Rigid_Body_Test, PositionsAndIntensitiesAgreeWithTheNumpyReference) {
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/rigid_body_reference.txt");
+  ASSERT_TRUE(in.good());
+  std::map<std::string, std::vector<std::string>> lines;
+  std::string line, model;
+  while (std::getline(in, line)) {
+    if (line.rfind("model ", 0) == 0)
+      model = line.substr(6);
+    else
+      lines[model].push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  for (const Model& m : {Orthogonal, Monoclinic, Hexagonal}) {
+    Build_Rigid(m);
+    for (int a = 1; a <= 12; ++a) Atom(a).Atom_Species_Index(1, 1) = 0;
+    int reflections = 0;
+    for (const std::string& l : lines.at(m.symbol)) {
+      std::istringstream w(l);
+      std::string tag;
+      w >> tag;
+      if (tag == "refl") {
+        rb::Real3 h{};
+        double want = 0;
+        w >> h[0] >> h[1] >> h[2] >> want;
+        EXPECT_NEAR(F2(h), want, 2e-4 * want + 2e-3) << m.symbol << " " << l;
+        ++reflections;
+      } else {
+        int n = 0;
+        double x, y, z;
+        w >> n >> x >> y >> z;
+        F2({1, 0, 0});
+        EXPECT_NEAR(Atom(n).Atom_Values[1], x, 2e-6) << m.symbol << " atom " << n;
+        EXPECT_NEAR(Atom(n).Atom_Values[2], y, 2e-6) << m.symbol << " atom " << n;
+        EXPECT_NEAR(Atom(n).Atom_Values[3], z, 2e-6) << m.symbol << " atom " << n;
+      }
+    }
+    EXPECT_EQ(reflections, 12) << m.symbol;
+  }
+}
+
 TEST_F(Rigid_Body_Test, FastAndFullAgreeWithoutTls) {
   for (const Model& m : {Monoclinic, Hexagonal}) {
     Build_Rigid(m);
@@ -244,15 +294,15 @@ TEST_F(Rigid_Body_Test, EveryDerivativeAgreesWithCentralDifferences) {
         ps.push_back({what, &Phase_Pattern(1, 1).Phase_Values[slot],
                       Engine_Test::Refine_Phase(1, 1, slot), step});
       };
-      atom("free x", 12, 1, 1e-3f);
-      atom("free z", 12, 3, 1e-3f);
+      atom("free x", 12, 1, 3e-4f);
+      atom("free z", 12, 3, 3e-4f);
       atom("free beta11", 12, 9, 1e-3f);
       atom("free beta23", 12, 14, 1e-3f);
       atom("free occ", 12, 5, 1e-3f);
       atom("ring B", 3, 4, 1e-2f);
       atom("ring occ", 4, 5, 1e-3f);
-      atom("ring centre x", 1, 12, 1e-3f);
-      atom("ring centre z", 1, 14, 1e-3f);
+      atom("ring centre x", 1, 12, 3e-4f);
+      atom("ring centre z", 1, 14, 3e-4f);
       atom("ring theta", 1, 7, 1e-2f);
       atom("ring phi", 1, 8, 1e-2f);
       atom("ring chi", 1, 15, 1e-2f);
@@ -261,7 +311,7 @@ TEST_F(Rigid_Body_Test, EveryDerivativeAgreesWithCentralDifferences) {
       atom("satellite chi", 7, 15, 1e-2f);
       atom("satellite r", 8, 9, 1e-3f);
       atom("satellite theta_a", 8, 10, 1e-2f);
-      atom("tls centre y", 9, 13, 1e-3f);
+      atom("tls centre y", 9, 13, 3e-4f);
       atom("tls theta", 9, 7, 1e-2f);
       atom("tls phi", 9, 8, 1e-2f);
       atom("tls chi", 9, 15, 1e-2f);
