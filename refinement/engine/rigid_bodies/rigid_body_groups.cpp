@@ -10,6 +10,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/run/run_fault.h"
 #include "geometry_maps/orbx_geometry.h"
+#include "molecules/orbx_molecules.h"
 #include "rigid_bodies_internal.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_vector_algebra.h"
@@ -86,6 +87,43 @@ Real3 Position(const Atom_Param_Record& a) {
   return {a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]};
 }
 
+// A Z-matrix molecule: its atoms' distances, bond angles and torsions
+// (P9-P11, angles in radians) against the atoms named by P6-P8 (the first
+// atom's P6-P8 are the group's kind and angles), built in the molecule frame
+// by the molecule library, then placed as the atoms of a standard group.
+void Place_Zmatrix_Molecule(Data_Model::Slots<Atom_Param_Record, Data_Model::NATS>& atoms,
+                            const Mat3& W, int g, int first, int count) {
+  namespace mol = ORBX_Molecules;
+  Rigid_Body_Tables& tb = Tables();
+  const Group_Record& G = tb.Groups[g];
+  mol::Molecule_Record m;
+  mol::Setup_Molecule_Arrays(m, count);
+  m.Coordinates_Type = 'Z';
+  constexpr float To_Degrees = 57.29577951308232f;
+  for (int j = 0; j < count; ++j) {
+    const auto& v = atoms[first + j].Atom_Values;
+    m.Atom_Names[static_cast<std::size_t>(j)] = std::string(Data_Model::Cut_Field(atoms[first + j].Atom_Label, 6));
+    m.Atom_Coords[static_cast<std::size_t>(j)] = {v[9], v[10] * To_Degrees, v[11] * To_Degrees};
+    m.Atom_Connectivity[static_cast<std::size_t>(j)] =
+        j == 0 ? std::array<int, 3>{} : std::array<int, 3>{Nint(v[6]), Nint(v[7]), Nint(v[8])};
+  }
+  mol::Reset_Error_Molecules();
+  mol::Zmatrix_to_Cartesian(m);
+  if (mol::Molecules_Error)
+    Stop({" => Z-matrix molecule opened by " + Atom_Name(atoms[first], first) + ": " +
+          mol::Molecules_Error_Message},
+         " The Z-matrix of a rigid-body molecule cannot be built");
+  for (int j = 0; j < count; ++j) {
+    const int a = first + j;
+    const auto& p = m.Atom_Coords[static_cast<std::size_t>(j)];
+    tb.Atom_Spherical[a] = Polar({p[0], p[1], p[2]});
+    const Real3 d = Times(G.Rotation, Spherical_Vector(tb.Atom_Spherical[a]));
+    tb.Rb_Rotated_Cartesian[a] = d;
+    const Real3 w = Times(W, d);
+    for (int k = 0; k < 3; ++k) atoms[a].Atom_Values[k + 1] = G.Centre[k] + w[k];
+  }
+}
+
 }  // namespace
 
 void Internal_Partials(int kind, const Real3& p, const Real3& spherical, std::array<Real3, 3>& d) {
@@ -127,6 +165,11 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
   int g = tb.Groups_Before_Phase[phase];
   const int first_group = g + 1;
   int tls_counter = First_Tls_Parameter - 1;
+  // The Z-matrix molecules of the phase: group, first atom, atom count.
+  struct Molecule_Span {
+    int group = 0, first = 0, count = 0;
+  };
+  std::vector<Molecule_Span> molecules;
 
   const auto open_group = [&](int a) {
     Atom_Param_Record& at = atoms[a];
@@ -247,7 +290,16 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
             " " + Atom_Name(at, a) + " is not of group " + G.Label},
            "  Atoms in a group must have the same label");
     const int kind = std::abs(G.Kind);
-    if (kind == Group_Kind::Zmatrix) return;
+    if (kind == Group_Kind::Zmatrix) {
+      if (molecules.empty() || molecules.back().group != g) molecules.push_back({g, a, 0});
+      ++molecules.back().count;
+      for (int q = 9; q <= 11; ++q)
+        if (at.Atom_Numbers[q] != 0)
+          Stop({" => The internal coordinates of " + Atom_Name(at, a) +
+                " are Z-matrix values: refine the molecule by its centre and orientation"},
+               " Z-matrix internal coordinates cannot be refined");
+      return;
+    }
     if (kind == Group_Kind::From_Positions) {
       // Internal coordinates from the given position, in the frame just
       // derived; the atom is spherical from now on.
@@ -299,6 +351,7 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
   }
   tb.Groups_Before_Phase[phase + 1] = g;
   tb.Group_Count = g;
+  for (const Molecule_Span& m : molecules) Place_Zmatrix_Molecule(atoms, W, m.group, m.first, m.count);
 
   if (!listing) return;
   // Free atoms whose P9-P14 are Uij (P15 = 1): betas once, 2 pi^2 W U W^T.

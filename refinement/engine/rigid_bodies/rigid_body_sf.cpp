@@ -264,7 +264,10 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     std::array<Real3, 3> du{};
     Internal_Partials(at.Mag, {at.Atom_Values[9], at.Atom_Values[10], at.Atom_Values[11]},
                       tb.Atom_Spherical[b], du);
-    for (int q = 0; q < 3; ++q) add(b, 9 + q, Dot(cg, Times(G.Rotation, du[q])));
+    // A Z-matrix molecule's internal coordinates are not refined (the
+    // set-up refuses them).
+    if (std::abs(G.Kind) != Group_Kind::Zmatrix)
+      for (int q = 0; q < 3; ++q) add(b, 9 + q, Dot(cg, Times(G.Rotation, du[q])));
     const float g_theta = Dot(cg, Times(G.dTheta, u0)), g_phi = Dot(cg, Times(G.dPhi, u0));
     add(G.First_Atom, 15, Dot(cg, Times(G.dChi, u0)));
     if (std::abs(G.Kind) != Group_Kind::Satellite) {

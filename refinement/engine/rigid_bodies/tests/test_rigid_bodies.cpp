@@ -275,7 +275,8 @@ void Expect_Derivatives(const std::vector<Parameter>& ps, const rb::Real3& h, co
   for (const Parameter& p : ps) {
     const double fd = Engine_Test::Central_Difference(*p.value, p.step, [&] { return F2(h); });
     const float d = analytic[static_cast<std::size_t>(p.number - 1)];
-    EXPECT_NEAR(d, fd, 1e-2 * std::abs(fd) + 4e-4 * f0)
+    // The floor: the rounding of |F|^2 in single precision over twice the step.
+    EXPECT_NEAR(d, fd, 1e-2 * std::abs(fd) + 4e-4 * f0 + 5e-2)
         << cell << " " << p.what << " at " << h[0] << " " << h[1] << " " << h[2];
   }
 }
@@ -423,6 +424,99 @@ TEST_F(Rigid_Body_Test, FreeAtomUijBecomeBetasOnce) {
   const float once = v[9];
   F2({1, 2, 3});
   EXPECT_EQ(v[9], once);
+}
+
+}  // namespace
+
+namespace {
+
+// A Z-matrix molecule of five atoms (kind 4) beside a free atom.
+void Build_Zmatrix(const Model& m) {
+  Phase_Setup p;
+  p.symbol = m.symbol;
+  p.cell = m.cell;
+  p.jbt = 4;
+  const char* labels[] = {"Q1", "Q2", "Q3", "Q4", "Q5", "Fe"};
+  for (int i = 0; i < 6; ++i) p.sites.push_back(Site{labels[i], i == 5 ? "Fe" : "C", 0, 0, 0, 1.0f});
+  Engine_Test::Build_Calculation({p}, {Engine_Test::Pattern_Setup{}}, Small);
+  ORBX_Cell::Build_Cell_Metrics({m.cell[0], m.cell[1], m.cell[2]}, {m.cell[3], m.cell[4], m.cell[5]},
+                                Phase(1).Phase_Cell, "A");
+  rb::Reset_Tables();
+  const float z[5][6] = {{0, 0, 0, 0, 0, 0},          {1.50f, 0, 0, 1, 0, 0},
+                         {1.40f, 110, 0, 1, 2, 0},    {1.30f, 115, 60, 3, 1, 2},
+                         {1.45f, 105, -120, 4, 3, 1}};
+  for (int a = 1; a <= 6; ++a) {
+    auto& v = Atom(a).Atom_Values;
+    v = {};
+    v[4] = 1.0f, v[5] = 1.0f;
+    if (a <= 5) {
+      v[9] = z[a - 1][0], v[10] = z[a - 1][1] * Deg, v[11] = z[a - 1][2] * Deg;
+      v[6] = z[a - 1][3], v[7] = z[a - 1][4], v[8] = z[a - 1][5];
+    }
+  }
+  auto& h = Atom(1).Atom_Values;
+  h[6] = 4.0f, h[7] = 0.8f, h[8] = -0.6f, h[15] = 0.35f, h[12] = 0.3f, h[13] = 0.2f, h[14] = 0.6f;
+  auto& f = Atom(6).Atom_Values;
+  f[1] = 0.7f, f[2] = 0.1f, f[3] = 0.85f;
+  Global().ICRYG = 0;
+}
+
+rb::Real3 Cartesian(int a) {
+  const auto& C = Phase(1).Phase_Cell.Cr_Orth_cel;
+  const auto& v = Atom(a).Atom_Values;
+  rb::Real3 x{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) x[i] += C[i][j] * v[j + 1];
+  return x;
+}
+
+TEST_F(Rigid_Body_Test, ZmatrixMoleculeKeepsItsGeometryAndRefinesOnCentreAndOrientation) {
+  for (const Model& m : {Monoclinic, Hexagonal}) {
+    Build_Zmatrix(m);
+    F2({1, 2, 3});
+    const auto sub = [](rb::Real3 a, rb::Real3 b) { return rb::Real3{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    const auto dot = [](rb::Real3 a, rb::Real3 b) { return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2]; };
+    const auto cross = [](rb::Real3 a, rb::Real3 b) {
+      return rb::Real3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    struct Row { int atom, n1, n2, n3; double d, angle, torsion; };
+    const Row rows[] = {{2, 1, 0, 0, 1.5, 0, 0}, {3, 1, 2, 0, 1.4, 110, 0}, {4, 3, 1, 2, 1.3, 115, 60},
+                        {5, 4, 3, 1, 1.45, 105, -120}};
+    for (const Row& r : rows) {
+      const rb::Real3 p = Cartesian(r.atom), a = Cartesian(r.n1);
+      EXPECT_NEAR(std::sqrt(dot(sub(p, a), sub(p, a))), r.d, 1e-4) << m.symbol << " atom " << r.atom;
+      if (r.n2 == 0) continue;
+      const rb::Real3 b = Cartesian(r.n2);
+      const double c = dot(sub(p, a), sub(b, a)) / std::sqrt(dot(sub(p, a), sub(p, a)) * dot(sub(b, a), sub(b, a)));
+      EXPECT_NEAR(std::acos(c) / Deg, r.angle, 1e-2) << m.symbol << " atom " << r.atom;
+      if (r.n3 == 0) continue;
+      // The dihedral (atom, N1, N2, N3) with its sign changed, the molecule
+      // library's torsion.
+      const rb::Real3 b0 = sub(a, p), b1 = sub(b, a), b2 = sub(Cartesian(r.n3), b);
+      const rb::Real3 n1 = cross(b0, b1), n2 = cross(b1, b2);
+      const double y = dot(cross(n1, n2), b1) / std::sqrt(dot(b1, b1)), x = dot(n1, n2);
+      EXPECT_NEAR(-std::atan2(y, x) / Deg, r.torsion, 2e-2) << m.symbol << " atom " << r.atom;
+    }
+    std::vector<Parameter> ps;
+    const auto atom = [&](const char* what, int a, int slot, float step) {
+      ps.push_back({what, &Atom(a).Atom_Values[slot], Engine_Test::Refine_Atom(a, slot), step});
+    };
+    atom("molecule centre x", 1, 12, 3e-4f);
+    atom("molecule centre z", 1, 14, 1e-3f);
+    atom("molecule theta", 1, 7, 1e-2f);
+    atom("molecule phi", 1, 8, 1e-2f);
+    atom("molecule chi", 1, 15, 1e-2f);
+    atom("member B", 3, 4, 1e-2f);
+    for (const auto& h : Reflections) Expect_Derivatives(ps, h, m.symbol);
+  }
+}
+
+TEST_F(Rigid_Body_Test, ZmatrixInternalCoordinatesAreRefusedAsRefinedParameters) {
+  Build_Zmatrix(Monoclinic);
+  Engine_Test::Refine_Atom(4, 10);
+  const std::string text = Stop_Text([] { F2({1, 2, 3}); });
+  EXPECT_NE(text.find(" Z-matrix internal coordinates cannot be refined"), std::string::npos) << text;
+  EXPECT_NE(text.find("Q4"), std::string::npos) << text;
 }
 
 }  // namespace
