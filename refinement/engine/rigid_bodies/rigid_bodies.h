@@ -138,6 +138,12 @@ void Rigid_Body_Sf_Fast(const Data_Model::Pattern_Calculation& c, int reflection
                         int nsym, int natoms, int offset, int icent, const Real3& h, float s2,
                         float& f2);
 
+// The principal axes of T (x 100, A^2) and L (degrees^2) of group `group`
+// on unit1, and also on unit2, headed, when key1 equals key2.
+void Write_TL_Diagonalisation(const std::string& label, const std::array<float, 6>& t_tensor,
+                              const std::array<float, 6>& l_tensor, int group, int unit1,
+                              int unit2, int key1, int key2);
+
 // U (Cartesian, symmetric) of an atom at offset r from the TLS origin.
 Mat3 Tls_Displacement(const std::array<float, 6>& T, const std::array<float, 6>& L,
                       const std::array<float, 9>& S, const Real3& r);

@@ -42,6 +42,11 @@ inline Real3 Spherical_Vector(const Real3& s) {
 // 1 Cartesian, 2 cylindrical), as the columns d[q].
 void Internal_Partials(int kind, const Real3& p, const Real3& spherical, std::array<Real3, 3>& d);
 
+// The TLS block of a listed TLS group on the listing, its principal axes
+// also on the summary in the last cycle.
+void Write_Tls_Block(const Group_Record& G, int group, const Mat3& W, int listing, int summary,
+                     bool last_cycle);
+
 // The set-up; `listing` false for the global searches' form (no centres of
 // mass, no TLS tensors, no listing).
 void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,

@@ -9,6 +9,7 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/run/run_fault.h"
+#include "engine/run_services/run_files.h"
 #include "geometry_maps/orbx_geometry.h"
 #include "molecules/orbx_molecules.h"
 #include "rigid_bodies_internal.h"
@@ -354,6 +355,10 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
   for (const Molecule_Span& m : molecules) Place_Zmatrix_Molecule(atoms, W, m.group, m.first, m.count);
 
   if (!listing) return;
+  for (int k = first_group; k <= g; ++k)
+    if (tb.Groups[k].Kind == -Group_Kind::Tls)
+      Write_Tls_Block(tb.Groups[k], k, W, Run_Services::Run_File_Unit(2),
+                      Run_Services::Summary_Unit(), c.global.Current_Cycle == c.global.NCY);
   // Free atoms whose P9-P14 are Uij (P15 = 1): betas once, 2 pi^2 W U W^T.
   for (int a = offset + 1; a <= offset + natoms; ++a) {
     if (tb.Group_Atom_Number[a] != 0) continue;

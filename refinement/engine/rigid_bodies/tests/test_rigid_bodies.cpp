@@ -15,9 +15,11 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/run/run_fault.h"
+#include "engine/run_services/run_files.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "symmetry/orbx_cell.h"
+#include "text_math/file_units.h"
 
 namespace {
 
@@ -517,6 +519,80 @@ TEST_F(Rigid_Body_Test, ZmatrixInternalCoordinatesAreRefusedAsRefinedParameters)
   const std::string text = Stop_Text([] { F2({1, 2, 3}); });
   EXPECT_NE(text.find(" Z-matrix internal coordinates cannot be refined"), std::string::npos) << text;
   EXPECT_NE(text.find("Q4"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Read_All(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST(Rigid_Body_Listing, PrincipalAxesOfTAndL) {
+  const std::string a = ::testing::TempDir() + "/tl_a.txt", b = ::testing::TempDir() + "/tl_b.txt";
+  ASSERT_EQ(File_Units::Open(81, a), 0);
+  ASSERT_EQ(File_Units::Open(82, b), 0);
+  // numpy's eigh of the same tensors gives these eigenvalues and, up to
+  // their signs, these eigenvectors; the order is that of the rotations.
+  rb::Write_TL_Diagonalisation("C", {0.012f, 0.015f, 0.010f, 0.002f, -0.001f, 0.0015f},
+                               {0.0020f, 0.0015f, 0.0025f, 0.0004f, -0.0003f, 0.0002f}, 3, 81, 82,
+                               1, 1);
+  File_Units::Close(81);
+  File_Units::Close(82);
+  const std::vector<std::string> want = {
+      " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 3(C )",
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)",
+      "       1.2075   ----    0.78844   -0.25116   -0.56151",
+      "       1.6141   ----   -0.39882   -0.90370   -0.15579",
+      "       0.8784   ----    0.46831   -0.34677    0.81267",
+      " => Diagonalization of L-tensor(degrees**2) of RBG no. 3(C )",
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)",
+      "       7.0958   ----    0.75601    0.55974    0.33932",
+      "       3.9323   ----    0.50420   -0.82857    0.24342",
+      "       8.6688   ----    0.41740   -0.01295   -0.90863"};
+  EXPECT_EQ(Read_All(a), want);
+  std::vector<std::string> summary = {"", " => TL-tensors of RBG defined for the refined phase(s) below:", ""};
+  summary.insert(summary.end(), want.begin(), want.end());
+  summary.push_back(" ");
+  EXPECT_EQ(Read_All(b), summary);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Rigid_Body_Test, AListedTlsGroupPrintsItsTensorsAndAxes) {
+  Build_Rigid(Orthogonal);
+  Atom(9).Atom_Values[6] = -5.01f;
+  Global().NCY = 1000;  // not the last cycle: nothing on the summary
+  std::vector<std::string> lines;
+  {
+    Engine_Test::Unit_Capture listing(Run_Services::Run_File_Unit(2));
+    F2({1, 0, 0});
+    lines = listing.Lines();
+  }
+  // T in A^2, L x (180/pi)^2, S x 180/pi (S22 = -(S11 + S33)), the axes
+  // those of the principal-axes test.
+  const std::vector<std::string> want = {
+      " ==> TLS option: coord. of centre of mass: 0.678 0.189 0.754",
+      "    |0.0120 0.0020 -.0010 |    |  6.57   1.31  -0.98 |    |0.0573 0.0344 -.0286 |",
+      " T= |       0.0150 0.0015 | L= |         4.92   0.66 | S= |0.0115 -.0344 0.0172 |",
+      "    |              0.0100 |    |                8.21 |    |-.0401 0.0229 -.0229 |",
+      " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 3(N )",
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)",
+      "       1.2075   ----    0.78844   -0.25116   -0.56151",
+      "       1.6141   ----   -0.39882   -0.90370   -0.15579",
+      "       0.8784   ----    0.46831   -0.34677    0.81267",
+      " => Diagonalization of L-tensor(degrees**2) of RBG no. 3(N )",
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)",
+      "       7.0958   ----    0.75601    0.55974    0.33932",
+      "       3.9323   ----    0.50420   -0.82857    0.24342",
+      "       8.6688   ----    0.41740   -0.01295   -0.90863"};
+  EXPECT_EQ(lines, want);
 }
 
 }  // namespace
