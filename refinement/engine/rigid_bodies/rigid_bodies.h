@@ -103,10 +103,13 @@ struct Rigid_Body_Tables {
   std::array<int, Data_Model::NPHT + 2> Groups_Before_Phase{};
   std::array<bool, Data_Model::NPHT + 1> Groups_Set_Up{};
   int Groups_Cycle = -1;
-  bool Ort_File_Written = false;
+  // The atom file "<code><phase>.ort" of each phase, written at the phase's
+  // first set-up with listing in a run.
+  std::array<bool, Data_Model::NPHT + 1> Ort_File_Written{};
 };
 Rigid_Body_Tables& Tables();
-// Forgets every set-up (a new run of the program in the same process).
+// Forgets every set-up: each run starts its groups afresh (its cycle
+// numbers start again) and writes its own ".ort" files.
 void Reset_Tables();
 
 // The label's text up to its first digit (cut to 2 characters) and the

@@ -37,6 +37,22 @@ inline Real3 Spherical_Vector(const Real3& s) {
   return {s[0] * std::sin(s[1]) * std::cos(s[2]), s[0] * std::sin(s[1]) * std::sin(s[2]),
           s[0] * std::cos(s[1])};
 }
+// W U W^T: a Cartesian tensor in the crystal axes of the positions.
+inline Mat3 Crystal_Tensor(const Mat3& W, const Mat3& U) {
+  Mat3 B{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double b = 0;
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) b += double(W[i][k]) * U[k][l] * W[j][l];
+      B[i][j] = static_cast<float>(b);
+    }
+  return B;
+}
+// The TLS group whose tensors atom a takes (its own, or its satellite's
+// main group), 0 when none; r its offset from that group's TLS origin.
+int Tls_Group_Of(int a, Real3& r);
+
 // The partial derivatives of the unrotated internal position by the
 // internal coordinates P9, P10, P11 of an atom of KIND `kind` (0 spherical,
 // 1 Cartesian, 2 cylindrical), as the columns d[q].
@@ -46,6 +62,11 @@ void Internal_Partials(int kind, const Real3& p, const Real3& spherical, std::ar
 // also on the summary in the last cycle.
 void Write_Tls_Block(const Group_Record& G, int group, const Mat3& W, int listing, int summary,
                      bool last_cycle);
+
+// The atom file "<code><phase>.ort": for each free atom and each TLS atom
+// its position and its betas.
+void Write_Ort_File(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
+                    const std::string& code);
 
 // The set-up; `listing` false for the global searches' form (no centres of
 // mass, no TLS tensors, no listing).

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
 #include "geometry_maps/orbx_geometry.h"
 #include "molecules/orbx_molecules.h"
 #include "rigid_bodies_internal.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_vector_algebra.h"
 
 namespace Rigid_Bodies {
@@ -369,10 +371,7 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
     const int n = Nint(v[15]);
     if (n == 1) {
       const Mat3 U{{{v[9], v[12], v[13]}, {v[12], v[10], v[14]}, {v[13], v[14], v[11]}}};
-      Mat3 Wt{};
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) Wt[i][j] = W[j][i];
-      const Mat3 B = Product(Product(W, U), Wt);
+      const Mat3 B = Crystal_Tensor(W, U);
       v[9] = Two_Pi_Squared * B[0][0], v[10] = Two_Pi_Squared * B[1][1];
       v[11] = Two_Pi_Squared * B[2][2], v[12] = Two_Pi_Squared * B[0][1];
       v[13] = Two_Pi_Squared * B[0][2], v[14] = Two_Pi_Squared * B[1][2];
@@ -381,6 +380,11 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
            "Parameter xl(iat,15) is 1 (Uij)");
     }
     v[15] = 0.0f;
+  }
+  const std::string code(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code));
+  if (!tb.Ort_File_Written[phase] && !code.empty()) {
+    tb.Ort_File_Written[phase] = true;
+    Write_Ort_File(c, phase, natoms, offset, code);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
 #include "rigid_bodies_internal.h"
 #include "text_math/file_units.h"
@@ -81,6 +82,38 @@ void Write_Tls_Block(const Group_Record& G, int group, const Mat3& W, int listin
            s * S[8], s * S[2]))
     Put(listing, l);
   Write_TL_Diagonalisation(G.Label, T, L, group, listing, summary, last_cycle ? 1 : 0, 1);
+}
+
+void Write_Ort_File(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
+                    const std::string& code) {
+  const Rigid_Body_Tables& tb = Tables();
+  const Mat3& W = c.phases[phase].Phase_Cell.Orth_Cr_cel;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= natoms; ++i) {
+    const int a = offset + i;
+    const Data_Model::Atom_Param_Record& at = c.atoms[a];
+    const auto& v = at.Atom_Values;
+    std::array<float, 6> beta{};
+    if (tb.Group_Atom_Number[a] == 0) {
+      beta = {v[9], v[10], v[11], v[12], v[13], v[14]};
+    } else {
+      Real3 r{};
+      const int cg = Tls_Group_Of(a, r);
+      if (cg == 0) continue;
+      const Group_Record& T = tb.Groups[cg];
+      const Mat3 B = Crystal_Tensor(W, Tls_Displacement(T.T, T.L, T.S, r));
+      const float t = 19.739208802178716f;
+      beta = {t * B[0][0], t * B[1][1], t * B[2][2], t * B[0][1], t * B[0][2], t * B[1][2]};
+    }
+    std::string species(Data_Model::Cut_Field(at.Typ, 2));
+    species.resize(2, ' ');
+    lines.push_back(Format_IO::Write("(a,a,i2,3f8.5)", "ATOM      ", species, i, v[1], v[2], v[3]));
+    lines.push_back(Format_IO::Write("(a,a,i2,1x,6f8.5)", "BETA      ", species, i, beta[0],
+                                     beta[1], beta[2], beta[3], beta[4], beta[5]));
+  }
+  const std::string name = code + std::to_string(phase) + ".ort";
+  if (!File_Units::Write_Replacing(name, lines))
+    Run_Services::Fatal_Stop(" => Error writing file: " + name + " " + File_Units::Last_Error());
 }
 
 }  // namespace Rigid_Bodies

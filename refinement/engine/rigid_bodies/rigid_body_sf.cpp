@@ -72,30 +72,11 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     Atom_Sums& z = sums[static_cast<std::size_t>(i - 1)];
     const int g = tb.Atom_Group[a];
     const bool free_atom = tb.Group_Atom_Number[a] == 0;
-    // The TLS group of the atom: its own, or its satellite's main group.
-    if (!free_atom && derivatives) {
-      const Group_Record& G = tb.Groups[g];
-      const int cg = std::abs(G.Kind) == Group_Kind::Satellite ? G.Main : g;
-      if (tb.Groups[cg].Is_Tls) {
-        z.tls_group = cg;
-        Real3 r = tb.Rb_Rotated_Cartesian[a];
-        if (cg != g)
-          for (int k = 0; k < 3; ++k) r[k] += tb.Rb_Rotated_Cartesian[G.Ref_Atoms[0]][k];
-        const Group_Record& T = tb.Groups[cg];
-        for (int k = 0; k < 3; ++k) r[k] -= T.Mass_Centre[k];
-        z.r = r;
-      }
-    }
+    if (!free_atom && derivatives) z.tls_group = Tls_Group_Of(a, z.r);
     Mat3 B{};
     if (z.tls_group != 0) {
       const Group_Record& T = tb.Groups[z.tls_group];
-      const Mat3 U = Tls_Displacement(T.T, T.L, T.S, z.r);
-      B = Product(Product(W, U), [&] {
-        Mat3 t{};
-        for (int x = 0; x < 3; ++x)
-          for (int y = 0; y < 3; ++y) t[x][y] = W[y][x];
-        return t;
-      }());
+      B = Crystal_Tensor(W, Tls_Displacement(T.T, T.L, T.S, z.r));
     }
     const float beta[6] = {v[9], v[10], v[11], v[12], v[13], v[14]};
     for (int l = 0; l < nsym; ++l) {
@@ -316,6 +297,20 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
 }
 
 }  // namespace
+
+int Tls_Group_Of(int a, Real3& r) {
+  const Rigid_Body_Tables& tb = Tables();
+  const int g = tb.Atom_Group[a];
+  if (tb.Group_Atom_Number[a] == 0 || g == 0) return 0;
+  const Group_Record& G = tb.Groups[g];
+  const int cg = std::abs(G.Kind) == Group_Kind::Satellite ? G.Main : g;
+  if (!tb.Groups[cg].Is_Tls) return 0;
+  r = tb.Rb_Rotated_Cartesian[a];
+  if (cg != g)
+    for (int k = 0; k < 3; ++k) r[k] += tb.Rb_Rotated_Cartesian[G.Ref_Atoms[0]][k];
+  for (int k = 0; k < 3; ++k) r[k] -= tb.Groups[cg].Mass_Centre[k];
+  return cg;
+}
 
 Mat3 Tls_Displacement(const std::array<float, 6>& T, const std::array<float, 6>& L,
                       const std::array<float, 9>& S, const Real3& r) {

@@ -227,6 +227,13 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   double peak = 0;
   for (double y : ycalc) peak = std::max(peak, y);
   ASSERT_GT(peak, 2000.0) << "a pattern with peaks";
+  // The atom file of the phase: the TLS atoms and the free atom, two lines
+  // each, at the values of the first set-up.
+  const std::vector<std::string> ort = Engine_Test::Read_Lines("calc/rb1.ort");
+  ASSERT_EQ(ort.size(), 8u);
+  EXPECT_EQ(ort[0].substr(0, 14), "ATOM      N  7");
+  EXPECT_EQ(ort[6], "ATOM      FE10 0.13000 0.71000 0.38000");
+  EXPECT_EQ(ort[7], "BETA      FE10  0.00000 0.00000 0.00000 0.00000 0.00000 0.00000");
 
   std::mt19937 random(48);
   std::vector<double> yobs;
