@@ -98,7 +98,10 @@ struct Rigid_Body_Tables {
   std::array<int, Data_Model::NATS + 1> Atom_Group{};  // 0 for a free atom
   std::array<Real3, Data_Model::NATS + 1> Atom_Spherical{};
   std::array<Real3, Data_Model::NATS + 1> Rb_Rotated_Cartesian{};
-  std::array<float, Data_Model::NATS + 1> Atom_Mass{};  // in its centre of mass (0: not in one)
+  std::array<float, Data_Model::NATS + 1> Atom_Mass{};
+  // d(offset)/d(theta, phi, chi of its group) and d(offset)/d(P9, P10, P11)
+  // of a grouped atom, for the derivatives.
+  std::array<std::array<Real3, 6>, Data_Model::NATS + 1> Atom_Jacobian{};  // in its centre of mass (0: not in one)
   // Per phase.
   std::array<int, Data_Model::NPHT + 2> Groups_Before_Phase{};
   std::array<bool, Data_Model::NPHT + 1> Groups_Set_Up{};

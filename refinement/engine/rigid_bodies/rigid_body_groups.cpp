@@ -86,6 +86,8 @@ Real3 Internal_Spherical(const Atom_Param_Record& a) {
   }
 }
 
+void Fill_Jacobian(int a, const Group_Record& G, const Atom_Param_Record& at);
+
 Real3 Position(const Atom_Param_Record& a) {
   return {a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]};
 }
@@ -122,6 +124,7 @@ void Place_Zmatrix_Molecule(Data_Model::Slots<Atom_Param_Record, Data_Model::NAT
     tb.Atom_Spherical[a] = Polar({p[0], p[1], p[2]});
     const Real3 d = Times(G.Rotation, Spherical_Vector(tb.Atom_Spherical[a]));
     tb.Rb_Rotated_Cartesian[a] = d;
+    Fill_Jacobian(a, G, atoms[a]);
     const Real3 w = Times(W, d);
     for (int k = 0; k < 3; ++k) atoms[a].Atom_Values[k + 1] = G.Centre[k] + w[k];
   }
@@ -147,6 +150,21 @@ void Internal_Partials(int kind, const Real3& p, const Real3& spherical, std::ar
     }
   }
 }
+
+namespace {
+
+void Fill_Jacobian(int a, const Group_Record& G, const Atom_Param_Record& at) {
+  Rigid_Body_Tables& tb = Tables();
+  const Real3 u0 = Spherical_Vector(tb.Atom_Spherical[a]);
+  std::array<Real3, 3> du{};
+  Internal_Partials(at.Mag, {at.Atom_Values[9], at.Atom_Values[10], at.Atom_Values[11]},
+                    tb.Atom_Spherical[a], du);
+  auto& J = tb.Atom_Jacobian[a];
+  J[0] = Times(G.dTheta, u0), J[1] = Times(G.dPhi, u0), J[2] = Times(G.dChi, u0);
+  for (int q = 0; q < 3; ++q) J[3 + q] = Times(G.Rotation, du[q]);
+}
+
+}  // namespace
 
 void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
                    bool listing) {
@@ -316,6 +334,7 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
     tb.Atom_Spherical[a] = Internal_Spherical(at);
     const Real3 d = Times(G.Rotation, Spherical_Vector(tb.Atom_Spherical[a]));
     tb.Rb_Rotated_Cartesian[a] = d;
+    Fill_Jacobian(a, G, at);
     const Real3 w = Times(W, d);
     for (int k = 0; k < 3; ++k) v[k + 1] = G.Centre[k] + w[k];
     if (!listing) return;

@@ -43,10 +43,10 @@ struct Atom_Sums {
   double C = 0, S = 0;
   double Ps[3] = {}, Pc[3] = {};
   double Qc[6] = {}, Qs[6] = {};
-  double Dc[Tls_Block] = {}, Ds[Tls_Block] = {};
   double Rc[3] = {}, Rs[3] = {};  // d/dr of the TLS exponent times T cos, T sin
   float f = 0, f2 = 0, t_iso = 0, occ = 0;
   int tls_group = 0;  // the group whose tensors the atom takes
+  int tls_sums = -1;  // its row of TLS derivative sums
   Real3 r{};          // its offset from the TLS origin
 };
 
@@ -63,7 +63,15 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
   const auto& ops = ph.Phase_SpaceGroup.Operators;
   nsym = std::clamp(nsym, 0, static_cast<int>(ops.size()));
 
-  std::vector<Atom_Sums> sums(static_cast<std::size_t>(std::max(natoms, 0)));
+  thread_local std::vector<Atom_Sums> sums;
+  sums.assign(static_cast<std::size_t>(std::max(natoms, 0)), Atom_Sums{});
+  // The scattering factor of each species once per reflection.
+  thread_local std::array<float, Data_Model::N_SPE + 1> species_f;
+  thread_local std::array<bool, Data_Model::N_SPE + 1> species_done;
+  species_done.fill(false);
+  // Per TLS atom: sum D_k T cos phi (k < 21) and sum D_k T sin phi.
+  thread_local std::vector<std::array<double, 2 * Tls_Block>> tls_sums;
+  tls_sums.clear();
   double Ar = 0, Ai = 0, Br = 0, Bi = 0;  // A', A'', B', B''
   for (int i = 1; i <= natoms; ++i) {
     const int a = offset + i;
@@ -73,6 +81,11 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     const int g = tb.Atom_Group[a];
     const bool free_atom = tb.Group_Atom_Number[a] == 0;
     if (!free_atom && derivatives) z.tls_group = Tls_Group_Of(a, z.r);
+    if (z.tls_group != 0) {
+      z.tls_sums = static_cast<int>(tls_sums.size());
+      tls_sums.emplace_back();
+      tls_sums.back().fill(0.0);
+    }
     Mat3 B{};
     if (z.tls_group != 0) {
       const Group_Record& T = tb.Groups[z.tls_group];
@@ -94,8 +107,10 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
       } else if (z.tls_group != 0) {
         Q = Two_Pi_Squared * Dot(hr, Times(B, hr));
       }
-      const double T = std::exp(-static_cast<double>(Q));
-      const double tc = T * std::cos(arg), ts = T * std::sin(arg);
+      const double T = Q != 0.0f ? std::exp(-static_cast<double>(Q)) : 1.0;
+      double sn = 0, cs = 0;
+      ::sincos(static_cast<double>(arg), &sn, &cs);
+      const double tc = T * cs, ts = T * sn;
       z.C += tc;
       if (acentric) z.S += ts;
       if (!derivatives) continue;
@@ -115,9 +130,10 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
         std::array<float, Tls_Block> D{};
         Real3 dr{};
         Tls_Exponent_Derivatives(hr, W, z.r, G.L, G.S, D, dr);
+        auto& dsum = tls_sums[static_cast<std::size_t>(z.tls_sums)];
         for (int k = 0; k < Tls_Block; ++k) {
-          z.Dc[k] += D[k] * tc;
-          if (acentric) z.Ds[k] += D[k] * ts;
+          dsum[static_cast<std::size_t>(k)] += D[k] * tc;
+          if (acentric) dsum[static_cast<std::size_t>(Tls_Block + k)] += D[k] * ts;
         }
         for (int k = 0; k < 3; ++k) {
           z.Rc[k] += dr[k] * tc;
@@ -128,7 +144,12 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     z.t_iso = std::exp(-s2 * v[4]);
     z.occ = v[5];
     const int sp = at.Atom_Species_Index(1, p);
-    z.f = sp > 0 ? Structure_Factors::Species_Scattering_Factor(c, phase, sp, s2) : 1.0f;
+    if (sp > 0 && !species_done[static_cast<std::size_t>(sp)]) {
+      species_f[static_cast<std::size_t>(sp)] =
+          Structure_Factors::Species_Scattering_Factor(c, phase, sp, s2);
+      species_done[static_cast<std::size_t>(sp)] = true;
+    }
+    z.f = sp > 0 ? species_f[static_cast<std::size_t>(sp)] : 1.0f;
     z.f2 = sp > 0 ? c.pattern.Species.Imag_Part[sp] : 0.0f;
     const double w = static_cast<double>(z.occ) * z.t_iso;
     Ar += z.C * z.f * w;
@@ -190,7 +211,9 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
 
   // Fractional gradients of the positions and Cartesian gradients of the
   // TLS offsets, per atom of the phase.
-  std::vector<Real3> grad_x(sums.size()), grad_r(sums.size());
+  thread_local std::vector<Real3> grad_x, grad_r;
+  grad_x.assign(sums.size(), Real3{});
+  grad_r.assign(sums.size(), Real3{});
   for (int i = 1; i <= natoms; ++i) {
     const int a = offset + i;
     const Atom_Sums& z = sums[static_cast<std::size_t>(i - 1)];
@@ -212,14 +235,18 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
         add(a, 9 + k, -(k < 3 ? 1.0 : 2.0) * (aC * z.Qc[k] + aS * z.Qs[k]));
     } else if (z.tls_group != 0) {
       const int first = tb.Groups[z.tls_group].Tls_First;
-      for (int q = 0; q < Tls_Block; ++q) add_phase(first + q, aC * z.Dc[q] + aS * z.Ds[q]);
+      const auto& dsum = tls_sums[static_cast<std::size_t>(z.tls_sums)];
+      for (int q = 0; q < Tls_Block; ++q)
+        add_phase(first + q, aC * dsum[static_cast<std::size_t>(q)] +
+                                 aS * dsum[static_cast<std::size_t>(Tls_Block + q)]);
     }
   }
   if (tb.Groups_Before_Phase[phase + 1] == tb.Groups_Before_Phase[phase]) return;
 
   // The TLS origin at a centre of mass moves with every atom of its group:
   // d r_a / d d_b = -(m_b / M) for the atoms b of that centre.
-  std::vector<Real3> com_grad(Max_Groups + 1, Real3{});
+  thread_local std::array<Real3, Max_Groups + 1> com_grad;
+  com_grad.fill(Real3{});
   for (int i = 1; i <= natoms; ++i) {
     const Atom_Sums& z = sums[static_cast<std::size_t>(i - 1)];
     if (z.tls_group == 0 || tb.Groups[z.tls_group].Sub_Option != 1) continue;
@@ -237,20 +264,16 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     }
     const int g = tb.Atom_Group[b];
     const Group_Record& G = tb.Groups[g];
-    const Atom_Param_Record& at = c.atoms[b];
     const Real3 wg = Times_Transposed(W, gx);
     Real3 cg{};
     for (int k = 0; k < 3; ++k) cg[k] = wg[k] + gd[k];
-    const Real3 u0 = Spherical_Vector(tb.Atom_Spherical[b]);
-    std::array<Real3, 3> du{};
-    Internal_Partials(at.Mag, {at.Atom_Values[9], at.Atom_Values[10], at.Atom_Values[11]},
-                      tb.Atom_Spherical[b], du);
+    const auto& J = tb.Atom_Jacobian[b];
     // A Z-matrix molecule's internal coordinates are not refined (the
     // set-up refuses them).
     if (std::abs(G.Kind) != Group_Kind::Zmatrix)
-      for (int q = 0; q < 3; ++q) add(b, 9 + q, Dot(cg, Times(G.Rotation, du[q])));
-    const float g_theta = Dot(cg, Times(G.dTheta, u0)), g_phi = Dot(cg, Times(G.dPhi, u0));
-    add(G.First_Atom, 15, Dot(cg, Times(G.dChi, u0)));
+      for (int q = 0; q < 3; ++q) add(b, 9 + q, Dot(cg, J[3 + q]));
+    const float g_theta = Dot(cg, J[0]), g_phi = Dot(cg, J[1]);
+    add(G.First_Atom, 15, Dot(cg, J[2]));
     if (std::abs(G.Kind) != Group_Kind::Satellite) {
       for (int k = 0; k < 3; ++k) add(G.First_Atom, 12 + k, gx[k]);
       add(G.First_Atom, 7, g_theta);
