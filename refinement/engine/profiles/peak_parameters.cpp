@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/run/run_messages.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine_profiles_internal.h"
@@ -59,6 +60,11 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
     case -Job::Symmetry_Modes:
       Structure_Factors::Object_Phase_Sf_Alt(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
                                              &st.sf);
+      return I;
+    case Job::Rigid_Body:
+    case -Job::Rigid_Body:
+      if (satellite) unavailable();
+      Rigid_Bodies::Rigid_Body_Sf(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I);
       return I;
     case Job::Nuclear_Magnetic:
     case -Job::Nuclear_Magnetic:

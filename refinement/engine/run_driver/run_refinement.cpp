@@ -10,6 +10,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
@@ -120,6 +121,9 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
   int abnormal_end = 0;
   Control_File::Read_Pcr_File(plot_request);
   Stop_On_Open_Error();
+  // The rigid-body groups of a run are set up afresh (its cycles count from
+  // the start again) and write their own atom files.
+  Rigid_Bodies::Reset_Tables();
   if (rs::Error_Code() != 0) Stop_On_Reading_Errors(" Error reading the PCR file:");
 
   // The suffix is decided anew by every run: a run of one pattern after a

@@ -40,6 +40,18 @@ bool Atom_Derivatives_Wanted(const Data_Model::Pattern_Calculation& c, int phase
          !c.phases[phase].Atoms_Fixed;
 }
 
+float Species_Scattering_Factor(const Data_Model::Pattern_Calculation& c, int phase, int species,
+                                float s2) {
+  const Data_Model::Species_Table_Record& sp = c.pattern.Species;
+  if (c.pattern.NSCAT < 0 && species <= -c.pattern.NSCAT && sp.Table_Points[species] >= 1) {
+    float value = 1.0f;
+    Form_Factor_Table_Value(sp, 2000.0f * std::sqrt(s2), species, value);
+    return value + sp.Real_Part[species];
+  }
+  const float f = Analytic_Form_Factor(sp, species, s2);
+  return std::abs(c.phase_patterns[phase].Jtyp) == 4 ? Mott_Bethe(sp, species, f, s2) : f;
+}
+
 int Object_Kind_Position(std::string_view type) {
   const std::string t = Field4(type);
   for (std::size_t j = 0; j < Object_Kind_Codes.size(); ++j)

@@ -78,6 +78,14 @@ void Form_Factor_Table_Value(const Data_Model::Species_Table_Record& table, floa
                              float& value);
 void Form_Factor_Table_Value(int pattern, float x, int species, float& value);
 
+// The real scattering factor (f' included) of species `species` of the
+// pattern of c at s2 = (sin theta/lambda)^2, as the structure factors of
+// this module take it: the table when the pattern has tabulated species,
+// else the coefficients, turned into electron scattering for |Jtyp| 4 of
+// `phase`.
+float Species_Scattering_Factor(const Data_Model::Pattern_Calculation& c, int phase, int species,
+                                float s2);
+
 // ---- structure factors ---------------------------------------------------------
 
 // Scratch of the structure-factor routines, kept by a caller that computes

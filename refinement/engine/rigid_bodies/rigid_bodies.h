@@ -1,0 +1,163 @@
+// Rigid_Bodies: the atoms of a rigid-body phase (job type 4) grouped into
+// rigid bodies, optionally with TLS displacement tensors, and the squared
+// structure factors of such phases with the derivatives of every refined
+// atom, group and TLS parameter.
+//
+//   Split_Atom_Label        the group prefix and number of an atom label
+//   Atomic_Mass_Of          the mass of an element of the centre-of-mass table
+//   Set_Rigid_Body_Groups   the groups of one phase from the current
+//                           parameters: positions, rotation matrices and
+//                           their derivatives, centres of mass, TLS tensors
+//   Rigid_Body_Sf           |F|^2 of one reflection, derivatives in DERIV
+//   Rigid_Body_Sf_Fast      the same without derivatives and without TLS
+//   Tls_Displacement, Tls_Exponent_Derivatives   U of a TLS atom and the
+//                           derivatives of its displacement exponent
+//
+// Conventions
+// - The atom slots 1-16 of a rigid-body phase are the parameters P1-P16:
+//   x, y, z, Biso, Occ, the group kind P6, the group's theta P7 and phi P8,
+//   internal coordinates P9-P11 (by the atom's KIND, Mag: 0 spherical, 1
+//   Cartesian, 2 cylindrical), the group centre P12-P14, chi P15 and the
+//   satellite references P16.  Free atoms keep beta11..beta23 in P9-P14.
+// - Angles are in radians.  Rotations are M = Rz(phi) Ry(theta) Rz(chi).
+// - One matrix convention throughout, that of the positions: an atom of a
+//   group sits at x = centre + W d, W = Orth_Cr_cel of the phase's cell and
+//   d the Cartesian offset M u of its internal position u.  Hence a
+//   Cartesian U gives beta = 2 pi^2 W U W^T, the Cartesian scattering vector
+//   of h' is W^T h', and a fractional gradient g becomes W^T g on d.
+// - TLS: the k-th TLS group (kind 5) of a phase owns the phase parameters
+//   98 + 21 (k - 1) ... in the order T11 T22 T33 T12 T13 T23, L11 ... L23,
+//   S11 S22 S33 S12 S13 S23 S21 S31 S32.  S22 is not free: every set-up
+//   writes S22 = -(S11 + S33) and the derivatives take the same element as
+//   the dependent one.  U = T + A L A^T + A S + (A S)^T with A r-cross
+//   (A = [[0, r3, -r2], [-r3, 0, r1], [r2, -r1, 0]]) and r the atom's
+//   offset from the TLS origin (the centre of mass with sub-option 1, else
+//   the group centre).
+// - Derivatives are written times the multiplier of the parameter's code,
+//   as its shift is applied.  Every failure of the set-up is fatal
+//   (Run_Services::Fatal_Stop) and names the atom.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_calculation.h"
+
+namespace Rigid_Bodies {
+
+using Real3 = std::array<float, 3>;
+using Mat3 = std::array<std::array<float, 3>, 3>;  // m[i][j]: row i, column j
+
+inline constexpr int Max_Groups = 90;
+inline constexpr int Max_Phase_Atoms = 830;
+inline constexpr int Tls_Block = 21;
+inline constexpr int First_Tls_Parameter = 98;
+
+// Group kinds (|P6| rounded).
+namespace Group_Kind {
+inline constexpr int Standard = 1;
+inline constexpr int Satellite = 2;
+inline constexpr int From_Positions = 3;
+inline constexpr int Zmatrix = 4;
+inline constexpr int Tls = 5;
+}  // namespace Group_Kind
+
+struct Group_Record {
+  std::string Label;        // prefix of the atom that opened the group
+  int First_Atom = 0;       // global number of that atom
+  int Kind = 0;             // signed; negative asks for the listing
+  int Sub_Option = 0;       // centre of mass (1), or the main group of a satellite
+  int Main = 0;             // satellites: the main group
+  std::array<int, 2> Ref_Atoms{};
+  Real3 Ref1_Position{}, Ref2_Position{};
+  float Theta = 0, Phi = 0, Chi = 0;
+  Real3 Centre{};           // fractional
+  Mat3 Orientation{};       // Rz(phi) Ry(theta)
+  Mat3 Chi_Matrix{};        // Rz(chi)
+  Mat3 Rotation{};          // M
+  Mat3 dTheta{}, dPhi{}, dChi{};
+  float Mass = 0;
+  Real3 Mass_Centre{};      // Cartesian offset of the centre of mass from the centre
+  bool Is_Tls = false;
+  int Tls_First = 0;        // first phase parameter of its TLS block (kind 5)
+  std::array<float, 6> T{}, L{};
+  std::array<float, 9> S{};  // S11 S22 S33 S12 S13 S23 S21 S31 S32
+};
+
+// The tables the set-up fills and the structure factors read; module data
+// of the engine, kept for the program's life.
+struct Rigid_Body_Tables {
+  std::array<Group_Record, Max_Groups + 1> Groups{};  // 1..90
+  int Group_Count = 0;                                 // last group opened by any set-up
+  // Per global atom.
+  std::array<std::string, Data_Model::NATS + 1> Atom_Label_Prefix{};
+  std::array<int, Data_Model::NATS + 1> Group_Atom_Number{};
+  std::array<int, Data_Model::NATS + 1> Atom_Group{};  // 0 for a free atom
+  std::array<Real3, Data_Model::NATS + 1> Atom_Spherical{};
+  std::array<Real3, Data_Model::NATS + 1> Rb_Rotated_Cartesian{};
+  std::array<float, Data_Model::NATS + 1> Atom_Mass{};
+  // d(offset)/d(theta, phi, chi of its group) and d(offset)/d(P9, P10, P11)
+  // of a grouped atom, for the derivatives.
+  std::array<std::array<Real3, 6>, Data_Model::NATS + 1> Atom_Jacobian{};  // in its centre of mass (0: not in one)
+  // Per phase.
+  std::array<int, Data_Model::NPHT + 2> Groups_Before_Phase{};
+  std::array<bool, Data_Model::NPHT + 1> Groups_Set_Up{};
+  int Groups_Cycle = -1;
+  // The atom file "<code><phase>.ort" of each phase, written at the phase's
+  // first set-up with listing in a run.
+  std::array<bool, Data_Model::NPHT + 1> Ort_File_Written{};
+};
+Rigid_Body_Tables& Tables();
+// Forgets every set-up: each run starts its groups afresh (its cycle
+// numbers start again) and writes its own ".ort" files.
+void Reset_Tables();
+
+// The label's text up to its first digit (cut to 2 characters) and the
+// integer from that digit on; no digit: the first two characters and 0.
+// False when what follows the first digit is not an integer (C1a).
+bool Split_Atom_Label(std::string_view label, std::string& prefix, int& number);
+
+// The mass of the element of `symbol` (its first two characters, turned to
+// upper case in place); false when the table has no such element.
+bool Atomic_Mass_Of(std::string& symbol, float& mass);
+
+// Sets up the groups of `phase` (atoms offset + 1 .. offset + natoms) from
+// the current parameters: writes the generated positions, kinds and angles
+// back into the atoms, S22 of every TLS block into the phase parameters of
+// pattern c.p, and the tables.
+void Set_Rigid_Body_Groups(const Data_Model::Pattern_Calculation& c, int phase, int natoms,
+                           int offset);
+
+// |F|^2 (times the phase's intensity multiplier) of reflection `reflection`
+// of pattern c.p: the Friedel average, or A^2 + B^2 for single-crystal
+// intensities (|Irf| 4, |iPow| < 2), with the derivatives of that same
+// quantity added to c.deriv.  Sets the phase up at its first reflection of
+// a cycle (the run's Current_Cycle).
+void Rigid_Body_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym,
+                   int natoms, int offset, int icent, const Real3& h, float s2, float& f2);
+// Without derivatives and without TLS displacements (grouped atoms have no
+// displacement beyond Biso): the global searches' form.
+void Rigid_Body_Sf_Fast(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
+                        int nsym, int natoms, int offset, int icent, const Real3& h, float s2,
+                        float& f2);
+
+// The principal axes of T (x 100, A^2) and L (degrees^2) of group `group`
+// on unit1, and also on unit2, headed, when key1 equals key2.
+void Write_TL_Diagonalisation(const std::string& label, const std::array<float, 6>& t_tensor,
+                              const std::array<float, 6>& l_tensor, int group, int unit1,
+                              int unit2, int key1, int key2);
+
+// U (Cartesian, symmetric) of an atom at offset r from the TLS origin.
+Mat3 Tls_Displacement(const std::array<float, 6>& T, const std::array<float, 6>& L,
+                      const std::array<float, 9>& S, const Real3& r);
+// The derivatives of E = -2 pi^2 s^T U s, s = W^T h', by the 21 TLS
+// parameters (S22 dependent: its place is 0, those of S11 and S33 carry
+// d/dS11 - d/dS22 and d/dS33 - d/dS22), and by r in dr.
+void Tls_Exponent_Derivatives(const Real3& h, const Mat3& W, const Real3& r,
+                              const std::array<float, 6>& L, const std::array<float, 9>& S,
+                              std::array<float, Tls_Block>& D, Real3& dr);
+
+}  // namespace Rigid_Bodies

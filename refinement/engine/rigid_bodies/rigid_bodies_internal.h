@@ -1,0 +1,76 @@
+// What the sources of the rigid-body module share: small 3-vector and
+// matrix helpers and the set-up's entry with or without its extras.
+#pragma once
+
+#include <cmath>
+
+#include "engine/rigid_bodies/rigid_bodies.h"
+
+namespace Rigid_Bodies {
+
+inline Real3 Times(const Mat3& m, const Real3& v) {
+  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
+          m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+}
+// m^T v.
+inline Real3 Times_Transposed(const Mat3& m, const Real3& v) {
+  return {m[0][0] * v[0] + m[1][0] * v[1] + m[2][0] * v[2],
+          m[0][1] * v[0] + m[1][1] * v[1] + m[2][1] * v[2],
+          m[0][2] * v[0] + m[1][2] * v[1] + m[2][2] * v[2]};
+}
+inline Mat3 Product(const Mat3& a, const Mat3& b) {
+  Mat3 c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+  return c;
+}
+inline float Dot(const Real3& a, const Real3& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline Real3 Cross(const Real3& a, const Real3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+// (r sin theta cos phi, r sin theta sin phi, r cos theta).
+inline Real3 Spherical_Vector(const Real3& s) {
+  return {s[0] * std::sin(s[1]) * std::cos(s[2]), s[0] * std::sin(s[1]) * std::sin(s[2]),
+          s[0] * std::cos(s[1])};
+}
+// W U W^T: a Cartesian tensor in the crystal axes of the positions.
+inline Mat3 Crystal_Tensor(const Mat3& W, const Mat3& U) {
+  Mat3 B{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double b = 0;
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) b += double(W[i][k]) * U[k][l] * W[j][l];
+      B[i][j] = static_cast<float>(b);
+    }
+  return B;
+}
+// The TLS group whose tensors atom a takes (its own, or its satellite's
+// main group), 0 when none; r its offset from that group's TLS origin.
+int Tls_Group_Of(int a, Real3& r);
+
+// The partial derivatives of the unrotated internal position by the
+// internal coordinates P9, P10, P11 of an atom of KIND `kind` (0 spherical,
+// 1 Cartesian, 2 cylindrical), as the columns d[q].
+void Internal_Partials(int kind, const Real3& p, const Real3& spherical, std::array<Real3, 3>& d);
+
+// The TLS block of a listed TLS group on the listing, its principal axes
+// also on the summary in the last cycle.
+void Write_Tls_Block(const Group_Record& G, int group, const Mat3& W, int listing, int summary,
+                     bool last_cycle);
+
+// The atom file "<code><phase>.ort": for each free atom and each TLS atom
+// its position and its betas.
+void Write_Ort_File(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
+                    const std::string& code);
+
+// The set-up; `listing` false for the global searches' form (no centres of
+// mass, no TLS tensors, no listing).
+void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
+                   bool listing);
+
+}  // namespace Rigid_Bodies
