@@ -36,7 +36,7 @@ int Atom_Offset(const Pattern_Calculation& c, int n) {
 
 // The structure-factor intensity of a reflection by the phase's job type.
 float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
-                    float s2, bool /*satellite*/, Cycle_State& st) {
+                    float s2, bool satellite, Cycle_State& st) {
   const int p = c.p;
   const Data_Model::Phase_Record& ph = c.phases[n];
   const int offset = Atom_Offset(c, n);
@@ -79,9 +79,6 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
       if (!Structure_Factors::Magnetic_Phase_Intensity(c, i, n, offset, hr, s2, I, &st.sf))
         unavailable();
       return I;
-    case Job::Rigid_Body:
-      unavailable();
-      [[fallthrough]];
     default:
       return 0.0f;
   }
@@ -137,7 +134,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
   float hr[3] = {static_cast<float>(rc.h), static_cast<float>(rc.k), static_cast<float>(rc.l)};
   const int kv = A.IHKL(i, p);
   if (kv != 0)
-    for (int c = 0; c < 3; ++c) hr[c] += ph.Kvec_Values(kv, c + 1);
+    for (int j = 0; j < 3; ++j) hr[j] += ph.Kvec_Values(kv, j + 1);
 
   // Width inputs.
   const bool second = w == 2 && pr.Lambda2_UVW == 1;
@@ -168,8 +165,8 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
     const float m = hr[axis];
     const float o1 = hr[(axis + 1) % 3], o2 = hr[(axis + 2) % 3];
     if (std::lround(o1) != 0 || std::lround(o2) != 0) {
-      const float c = ph.Layer_Coefficients[ph.Layer_Axis];
-      layer = lambda * 114.59155f * (m * c * c / std::sqrt(Q)) / ang.cos_t;
+      const float coefficient = ph.Layer_Coefficients[ph.Layer_Axis];
+      layer = lambda * 114.59155f * (m * coefficient * coefficient / std::sqrt(Q)) / ang.cos_t;
     }
   }
 

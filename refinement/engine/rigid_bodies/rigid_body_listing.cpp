@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
 #include "rigid_bodies_internal.h"
