@@ -106,4 +106,20 @@ inline Observation_Weights Weights_Of(const Data_Model::Pattern_Calculation& c, 
   return w;
 }
 
+// The magnetic share of reflection `slot` of phase `phase` (its atoms after
+// `first_atom`), by the propagation vector IHKL of the slot:
+//   Full         job type +-1 and the satellites of +-10: the phase's model
+//                (helix, basis functions or operators), summed over the
+//                domains of its set (with their opposite chiralities when
+//                the set has them) or mixed by the chiral fraction; the
+//                derivatives of the populations and of the fraction added
+//   Fundamental  the moments on the fundamentals of job type +-10: the
+//                helix not consulted, the domains summed by their first
+//                populations, no chirality and no population derivatives
+//   Modulated    job type +-15: the chiral mixing, no domain sets
+// The atom derivatives of each term go to c.deriv times its weight.
+enum class Share_Kind { Full, Fundamental, Modulated };
+float Magnetic_Share(const Data_Model::Pattern_Calculation& c, int slot, int phase, int first_atom,
+                     const Real3& h, float s2, Share_Kind kind);
+
 }  // namespace Sxtal_Intensities::Internal
