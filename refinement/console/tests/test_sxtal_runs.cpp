@@ -481,3 +481,89 @@ TEST_F(Sxtal_Runs, AFlippingRatioRunWritesTheSpinDensityMaps) {
     return l.find("Generating binary file with calculated spin density") != std::string::npos;
   }));
 }
+
+// ---- a nuclear and magnetic phase -----------------------------------------------------
+
+namespace {
+
+// The phase of tools/observed_data/make_sxtal_magnetic_run.py (job type 10,
+// k = (0, 0, 1/2)): Mn's moment and the scale, with their codes.
+struct Magnetic_Start {
+  Coded scale{300.0f};
+  std::array<Coded, 3> moment{{{2.8f}, {0.9f}, {1.6f}}};
+  int cycles = 1;
+};
+
+std::string Magnetic_Control_File(const Magnetic_Start& s) {
+  int refined = s.scale.code != 0;
+  for (const Coded& m : s.moment) refined += m.code != 0;
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = Control_Head("Simulated single crystal, nuclear and magnetic phase", s.cycles,
+                               refined, 0, 0, 0);
+  t += "!  Data for PHASE number:   1\nMn and O, k = (0,0,1/2)\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   2   0   0 0.0 0.0 1.0  10   4   1   0   0        0.000   1   0   0\n!\n";
+  t += "P -1                     <--Space group symbol for hkl generation\n";
+  t += "!Nsym Cen Laue MagMat\n   1   1   1   1\n";
+  t += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
+  t += "   1   0   0   0   1   0   0   0   1    0.000000\n";
+  t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
+  t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n";
+  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  t += f("(3f9.4,a)", s.moment[0].value, s.moment[1].value, s.moment[2].value,
+         "   0.0000   0.0000   0.0000   0.0000\n");
+  t += Codes({s.moment[0], s.moment[1], s.moment[2], {}, {}, {}, {}}) + "\n";
+  t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
+  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  t += "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += f("(f9.4,a)", s.scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
+  t += Codes({s.scale, {}, {}, {}, {}, {}}) + "\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
+  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
+  t += "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000\n";
+  t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+  t += "! x-Lambda/2  and spare parameters\n";
+  t += "  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+  t += "     0.00     0.00     0.00     0.00     0.00\n";
+  t += "! Propagation vectors:\n";
+  t += "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n";
+  t += "    0.000000    0.000000    0.000000\n";
+  return t;
+}
+
+}  // namespace
+
+TEST_F(Sxtal_Runs, AMagneticPhaseAgreesWithNumpyAndRefinesBack) {
+  const auto truth = Read_Truth("magnetic_truth.txt");
+  ASSERT_EQ(truth.size(), 1u);
+  const Truth_Case& c = truth[0];
+  std::filesystem::copy_file(Data_Dir / "magnetic.int", "magnetic.int");
+  // At the generating values: numpy's agreement factors.
+  Engine_Test::Write_Text_File("magnetic.pcr", Magnetic_Control_File({}));
+  ASSERT_EQ(Run("magnetic"), 0) << Log_Tail("magnetic_run.log");
+  const auto at_truth = Listed_Agreement("magnetic.out");
+  ASSERT_EQ(c.agreement.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(at_truth[i], c.agreement[i], 5e-3 * c.agreement[i] + 1e-9) << i;
+  // From moved starts: the scale and the moment back within their deviations.
+  Magnetic_Start s;
+  s.cycles = 30;
+  s.scale = {260.0f, 1};
+  s.moment = {{{2.3f, 2}, {1.3f, 3}, {1.2f, 4}}};
+  Engine_Test::Write_Text_File("magnetic.pcr", Magnetic_Control_File(s));
+  ASSERT_EQ(Run("magnetic"), 0) << Log_Tail("magnetic_run.log");
+  const auto refined = Refined_Values("magnetic.out");
+  std::string names;
+  for (const auto& [name, v] : refined) names += " " + name;
+  for (const auto& [name, value] : c.values) {
+    const auto r = refined.find(name);
+    ASSERT_NE(r, refined.end()) << name << ":" << names;
+    EXPECT_GT(r->second.second, 0.0) << name;
+    EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
+        << name << " sigma " << r->second.second;
+  }
+  EXPECT_LT(Listed_Agreement("magnetic.out")[3], 1.3);
+}
