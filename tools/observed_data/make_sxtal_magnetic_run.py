@@ -12,7 +12,9 @@ of tools/structure_factors/make_magnetic_reference.py.  I = scale |F|^2 with
 Gaussian noise of a fixed seed, sigma = sqrt(4 + (0.02 I)^2).
 
 Run from the source root: tools/observed_data/make_sxtal_magnetic_run.py
-Writes refinement/console/tests/data/sxtal/magnetic.int and
+Writes refinement/console/tests/data/sxtal/magnetic.int (every
+reflection, for the phase of job type 10), magnetic_sat.int (the
+satellites alone, for the magnetic atom as a phase of job type 1) and
 magnetic_truth.txt (case, value and agreement lines as truth.txt).
 """
 import math
@@ -82,6 +84,14 @@ def main():
         if fo < 3.0 * sigma:
             continue
         rows.append((hkl, m, round(fo, 2), round(sigma, 2), I))
+    truth = []
+    for name, kept in (("magnetic", rows), ("magnetic_sat", [r for r in rows if r[1] == 1])):
+        truth += write_case(name, kept)
+    with open(os.path.join(OUT, "magnetic_truth.txt"), "w") as f:
+        f.write("\n".join(truth) + "\n")
+
+
+def write_case(name, rows):
     lines = ["Simulated single-crystal neutron data: nuclear and magnetic phase",
              "(4i4,2f12.2,i5,3f8.4)",
              "  %.4f   0   0   0.0000   0.0000   0   0   0" % LAMBDA,
@@ -89,7 +99,7 @@ def main():
              "   1   0.0000   0.0000   0.5000"]
     for hkl, m, fo, sigma, _ in rows:
         lines.append("%4d%4d%4d%4d%12.2f%12.2f%5d%8.4f%8.4f%8.4f" % (hkl + (m, fo, sigma, 1, 0, 0, 0)))
-    with open(os.path.join(OUT, "magnetic.int"), "w") as f:
+    with open(os.path.join(OUT, name + ".int"), "w") as f:
         f.write("\n".join(lines) + "\n")
     fo = np.array([r[2] for r in rows])
     sg = np.array([r[3] for r in rows])
@@ -100,13 +110,11 @@ def main():
     rf2w = 100 * math.sqrt(np.sum(w * d * d) / np.sum(w * fo * fo))
     rf = 100 * np.sum(np.abs(np.sqrt(fo) - np.sqrt(fc))) / np.sum(np.sqrt(fo))
     chi2 = np.sum(w * d * d) / len(rows)
-    truth = ["case magnetic 0 0.0000 %d" % len(rows), "value Scale1 %.6f" % SCALE]
-    for name, v in zip(("Rx_Mn", "Ry_Mn", "Rz_Mn"), MOMENT):
-        truth.append("value %s %.6f" % (name, v))
+    truth = ["case %s 0 0.0000 %d" % (name, len(rows)), "value Scale1 %.6f" % SCALE]
+    for label, v in zip(("Rx_Mn", "Ry_Mn", "Rz_Mn"), MOMENT):
+        truth.append("value %s %.6f" % (label, v))
     truth.append("agreement %.6f %.6f %.6f %.6f" % (rf2, rf2w, rf, chi2))
-    with open(os.path.join(OUT, "magnetic_truth.txt"), "w") as f:
-        f.write("\n".join(truth) + "\n")
-
+    return truth
 
 if __name__ == "__main__":
     main()

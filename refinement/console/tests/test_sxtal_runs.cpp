@@ -486,12 +486,14 @@ TEST_F(Sxtal_Runs, AFlippingRatioRunWritesTheSpinDensityMaps) {
 
 namespace {
 
-// The phase of tools/observed_data/make_sxtal_magnetic_run.py (job type 10,
-// k = (0, 0, 1/2)): Mn's moment and the scale, with their codes.
+// The phase of tools/observed_data/make_sxtal_magnetic_run.py (k = (0, 0,
+// 1/2)): Mn's moment and the scale, with their codes; job type 10 with O,
+// or 1, Mn alone.
 struct Magnetic_Start {
   Coded scale{300.0f};
   std::array<Coded, 3> moment{{{2.8f}, {0.9f}, {1.6f}}};
   int cycles = 1;
+  int jbt = 10;
 };
 
 std::string Magnetic_Control_File(const Magnetic_Start& s) {
@@ -502,19 +504,31 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
                                refined, 0, 0, 0);
   t += "!  Data for PHASE number:   1\nMn and O, k = (0,0,1/2)\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-  t += "   2   0   0 0.0 0.0 1.0  10   4   1   0   0        0.000   1   0   0\n!\n";
+  t += f("(a,i4,a)", s.jbt == 1 ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", s.jbt,
+         "   4   1   0   0        0.000   1   0   0\n!\n");
   t += "P -1                     <--Space group symbol for hkl generation\n";
   t += "!Nsym Cen Laue MagMat\n   1   1   1   1\n";
   t += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
   t += "   1   0   0   0   1   0   0   0   1    0.000000\n";
   t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
-  t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n";
-  t += "                   0.00     0.00     0.00     0.00     0.00\n";
-  t += f("(3f9.4,a)", s.moment[0].value, s.moment[1].value, s.moment[2].value,
-         "   0.0000   0.0000   0.0000   0.0000\n");
-  t += Codes({s.moment[0], s.moment[1], s.moment[2], {}, {}, {}, {}}) + "\n";
-  t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
-  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  if (s.jbt == 1) {
+    // The magnetic layout: the moment on the atom's line.
+    t += f("(a,3f9.4,a)", "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000",
+           s.moment[0].value, s.moment[1].value, s.moment[2].value, "\n");
+    t += "  " + Codes({{}, {}, {}, {}, {}, s.moment[0], s.moment[1], s.moment[2]}) + "\n";
+    t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+    t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  } else {
+    t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00\n";
+    t += f("(3f9.4,a)", s.moment[0].value, s.moment[1].value, s.moment[2].value,
+           "   0.0000   0.0000   0.0000   0.0000\n");
+    t += Codes({s.moment[0], s.moment[1], s.moment[2], {}, {}, {}, {}}) + "\n";
+  }
+  if (s.jbt != 1) {
+    t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  }
   t += "!-------> Profile Parameters for Pattern #  1\n";
   t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
   t += f("(f9.4,a)", s.scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
@@ -536,34 +550,46 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
 
 }  // namespace
 
+// Job type 10 on fundamentals and satellites refines the scale and the
+// moment; job type 1 on the satellites alone the moment at the scale of the
+// nuclear phase (the two trade against each other there).
 TEST_F(Sxtal_Runs, AMagneticPhaseAgreesWithNumpyAndRefinesBack) {
   const auto truth = Read_Truth("magnetic_truth.txt");
-  ASSERT_EQ(truth.size(), 1u);
-  const Truth_Case& c = truth[0];
-  std::filesystem::copy_file(Data_Dir / "magnetic.int", "magnetic.int");
-  // At the generating values: numpy's agreement factors.
-  Engine_Test::Write_Text_File("magnetic.pcr", Magnetic_Control_File({}));
-  ASSERT_EQ(Run("magnetic"), 0) << Log_Tail("magnetic_run.log");
-  const auto at_truth = Listed_Agreement("magnetic.out");
-  ASSERT_EQ(c.agreement.size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i)
-    EXPECT_NEAR(at_truth[i], c.agreement[i], 5e-3 * c.agreement[i] + 1e-9) << i;
-  // From moved starts: the scale and the moment back within their deviations.
-  Magnetic_Start s;
-  s.cycles = 30;
-  s.scale = {260.0f, 1};
-  s.moment = {{{2.3f, 2}, {1.3f, 3}, {1.2f, 4}}};
-  Engine_Test::Write_Text_File("magnetic.pcr", Magnetic_Control_File(s));
-  ASSERT_EQ(Run("magnetic"), 0) << Log_Tail("magnetic_run.log");
-  const auto refined = Refined_Values("magnetic.out");
-  std::string names;
-  for (const auto& [name, v] : refined) names += " " + name;
-  for (const auto& [name, value] : c.values) {
-    const auto r = refined.find(name);
-    ASSERT_NE(r, refined.end()) << name << ":" << names;
-    EXPECT_GT(r->second.second, 0.0) << name;
-    EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
-        << name << " sigma " << r->second.second;
+  ASSERT_EQ(truth.size(), 2u);
+  for (const Truth_Case& c : truth) {
+    const bool alone = c.name == "magnetic_sat";
+    const int jbt = alone ? 1 : 10;
+    const std::string code = c.name;
+    std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+    // At the generating values: numpy's agreement factors.
+    Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File({.jbt = jbt}));
+    ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
+    const auto at_truth = Listed_Agreement(code + ".out");
+    ASSERT_EQ(c.agreement.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_NEAR(at_truth[i], c.agreement[i], 5e-3 * c.agreement[i] + 1e-9) << code << " " << i;
+    // From moved starts: the scale and the moment back within their deviations.
+    Magnetic_Start s;
+    s.jbt = jbt;
+    s.cycles = 30;
+    int n = 0;
+    if (!alone) s.scale = {260.0f, ++n};
+    s.moment = {{{2.3f, n + 1}, {1.3f, n + 2}, {1.2f, n + 3}}};
+    Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File(s));
+    ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
+    const auto refined = Refined_Values(code + ".out");
+    std::string names;
+    for (const auto& [name, v] : refined) names += " " + name;
+    std::map<std::string, double> want = c.values;
+    if (alone) want.erase("Scale1");
+    EXPECT_EQ(refined.size(), want.size()) << code << ":" << names;
+    for (const auto& [name, value] : want) {
+      const auto r = refined.find(name);
+      ASSERT_NE(r, refined.end()) << code << " " << name << ":" << names;
+      EXPECT_GT(r->second.second, 0.0) << code << " " << name;
+      EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
+          << code << " " << name << " sigma " << r->second.second;
+    }
+    EXPECT_LT(Listed_Agreement(code + ".out")[3], 1.3) << code;
   }
-  EXPECT_LT(Listed_Agreement("magnetic.out")[3], 1.3);
 }
