@@ -26,6 +26,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "structure_factors"))
 from make_magnetic_reference import case_result  # noqa: E402
+from make_sxtal_run import agreement  # noqa: E402
 
 OUT = os.path.join(HERE, "..", "..", "refinement", "console", "tests", "data", "sxtal")
 CELL = [4.2, 4.6, 5.1, 90.0, 90.0, 90.0]
@@ -101,15 +102,8 @@ def write_case(name, rows):
         lines.append("%4d%4d%4d%4d%12.2f%12.2f%5d%8.4f%8.4f%8.4f" % (hkl + (m, fo, sigma, 1, 0, 0, 0)))
     with open(os.path.join(OUT, name + ".int"), "w") as f:
         f.write("\n".join(lines) + "\n")
-    fo = np.array([r[2] for r in rows])
-    sg = np.array([r[3] for r in rows])
-    fc = np.array([r[4] for r in rows])
-    w = 1.0 / sg ** 2
-    d = fo - fc
-    rf2 = 100 * np.sum(np.abs(d)) / np.sum(fo)
-    rf2w = 100 * math.sqrt(np.sum(w * d * d) / np.sum(w * fo * fo))
-    rf = 100 * np.sum(np.abs(np.sqrt(fo) - np.sqrt(fc))) / np.sum(np.sqrt(fo))
-    chi2 = np.sum(w * d * d) / len(rows)
+    rf2, rf2w, rf, chi2 = agreement([r[2] for r in rows], [r[3] for r in rows],
+                                     [r[4] for r in rows])
     truth = ["case %s 0 0.0000 %d" % (name, len(rows)), "value Scale1 %.6f" % SCALE]
     for label, v in zip(("Rx_Mn", "Ry_Mn", "Rz_Mn"), MOMENT):
         truth.append("value %s %.6f" % (label, v))
