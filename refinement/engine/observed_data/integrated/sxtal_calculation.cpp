@@ -16,6 +16,7 @@
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sxtal_intensities_internal.h"
+#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
 namespace Sxtal_Intensities {
@@ -40,6 +41,25 @@ bool Phase_Selected(const Pattern_Calculation& c, int phase) {
 // calculation does not have: rigid bodies.
 bool Unsupported_Job(const Data_Model::Phase_Record& ph) {
   return std::abs(ph.JBT) == Job::Rigid_Body;
+}
+
+// In the first cycle, one record of the domain file for a phase with a
+// domain set (the pattern's hkl option 10): the real indices, the magnetic
+// share and each domain's structure factor (then those of the opposite
+// chiralities), 48 values a line, the layout taken again from its start
+// on the next line.
+void Write_Domain_Record(const Pattern_Calculation& c, int phase, const Real3& hkl, float magnetic,
+                         const Internal::Domain_Terms& terms) {
+  if (c.phases[phase].MagDom_Index == 0 || c.pattern.JLKH != 10 || c.global.Current_Cycle != 1 ||
+      !File_Units::Is_Connected(Internal::Domain_File_Unit))
+    return;
+  std::vector<float> values = {hkl[0], hkl[1], hkl[2], magnetic};
+  const std::size_t n = static_cast<std::size_t>(std::clamp(terms.count, 0, 24));
+  values.insert(values.end(), terms.plus.begin() + 1, terms.plus.begin() + 1 + static_cast<std::ptrdiff_t>(n));
+  if (terms.chiral)
+    values.insert(values.end(), terms.minus.begin() + 1,
+                  terms.minus.begin() + 1 + static_cast<std::ptrdiff_t>(n));
+  File_Units::Write(Internal::Domain_File_Unit, "(3f7.2,48f10.4)", values);
 }
 
 // The scale slot of a number 0 .. 24.
@@ -256,6 +276,11 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int kv = A.IHKL(slot, c.p);
   float f2 = 0.0f;
+  Internal::Domain_Terms terms;
+  const auto record = [&](float magnetic) {
+    Write_Domain_Record(c, phase, hkl, magnetic, terms);
+    return magnetic;
+  };
   switch (ph.JBT) {
     case Job::Crystal_Structure:
       Structure_Factors::Object_Phase_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2,
@@ -272,9 +297,9 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
     case -Job::Magnetic: {
       // A phase whose moments are modulated scatters no magnetic
       // intensity into the fundamentals.
-      const float m = kv == 0 && ph.Nvk != 0
-                          ? 0.0f
-                          : Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Full);
+      const float m = record(kv == 0 && ph.Nvk != 0 ? 0.0f
+                                                    : Internal::Magnetic_Share(c, slot, phase, offset, h, s2,
+                                                                               Share_Kind::Full, &terms));
       A.FF_Mag(slot, c.p) = m;
       result = m;
       return true;
@@ -283,7 +308,7 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
     case -Job::Magnetic_Spherical:
       Structure_Factors::Conical_Magnetic_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen,
                                              hkl_int, h, s2, f2, kv);
-      A.FF_Mag(slot, c.p) = f2;
+      A.FF_Mag(slot, c.p) = record(f2);
       result = f2;
       return true;
     case Job::Nuclear_Magnetic:
@@ -297,7 +322,8 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
       }
       if (kv != 0) {
         // A satellite: the moments alone.
-        const float m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Full);
+        const float m =
+            record(Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Full, &terms));
         A.FF_Mag(slot, c.p) = m;
         result = m;
         return true;
@@ -311,8 +337,8 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
                                            f2, &work);
       float m = 0.0f;
       if ((ph.MagMat > 0 && ph.Nvk == 0) || ph.Magnetic_Group_Flag == 1)
-        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Fundamental);
-      A.FF_Mag(slot, c.p) = m;
+        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Fundamental, &terms);
+      A.FF_Mag(slot, c.p) = record(m);
       result = f2 + m;
       return true;
     }
@@ -321,8 +347,8 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
       Structure_Factors::Modulated_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
       float m = 0.0f;
       if (ph.MagMat > 0 && kv >= 1 && kv <= Data_Model::N_EQ && ph.K_Used[kv] == 1)
-        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Modulated);
-      A.FF_Mag(slot, c.p) = m;
+        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Modulated, &terms);
+      A.FF_Mag(slot, c.p) = record(m);
       result = f2 + m;
       return true;
     }

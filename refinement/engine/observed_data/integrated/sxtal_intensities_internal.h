@@ -118,8 +118,20 @@ inline Observation_Weights Weights_Of(const Data_Model::Pattern_Calculation& c, 
 //                populations, no chirality and no population derivatives
 //   Modulated    job type +-15: the chiral mixing, no domain sets
 // The atom derivatives of each term go to c.deriv times its weight.
+// `domains`, when given, receives the structure factor of each domain
+// evaluated (and of its opposite chirality) for the domain file.
 enum class Share_Kind { Full, Fundamental, Modulated };
+struct Domain_Terms {
+  int count = 0;  // domains evaluated (0: no domain loop ran)
+  bool chiral = false;
+  std::array<float, 25> plus{}, minus{};  // by domain 1..count
+};
 float Magnetic_Share(const Data_Model::Pattern_Calculation& c, int slot, int phase, int first_atom,
-                     const Real3& h, float s2, Share_Kind kind);
+                     const Real3& h, float s2, Share_Kind kind, Domain_Terms* domains = nullptr);
+
+// The unit of the domain file "<code>_mdom.hkl", which the run set-up
+// opens with its header when a phase has a domain set and the pattern's
+// hkl option is 10.
+inline constexpr int Domain_File_Unit = 30;
 
 }  // namespace Sxtal_Intensities::Internal

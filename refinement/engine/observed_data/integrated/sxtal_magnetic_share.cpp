@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/magdom_record.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "sxtal_intensities_internal.h"
 
@@ -65,7 +66,7 @@ class Weighted_Terms {
 }  // namespace
 
 float Magnetic_Share(const Pattern_Calculation& c, int slot, int phase, int first_atom,
-                     const Real3& h, float s2, Share_Kind kind) {
+                     const Real3& h, float s2, Share_Kind kind, Domain_Terms* domains_out) {
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
   const int kv = c.arrays.IHKL(slot, c.p);
@@ -75,6 +76,7 @@ float Magnetic_Share(const Pattern_Calculation& c, int slot, int phase, int firs
       return Service(cc, slot, phase, first_atom, h, s2, kind, o);
     });
   };
+  if (domains_out) *domains_out = {};
   const bool domains = kind != Share_Kind::Modulated && ph.MagDom_Index >= 1 &&
                        ph.MagDom_Index <= Data_Model::Max_MagDom_Records;
   if (!domains) {
@@ -111,6 +113,12 @@ float Magnetic_Share(const Pattern_Calculation& c, int slot, int phase, int firs
       minus[k] = call(set.Population(i, 2), o);
       M += set.Population(i, 2) * minus[k];
     }
+  }
+  if (domains_out) {
+    domains_out->count = n;
+    domains_out->chiral = chirality;
+    std::copy(plus.begin(), plus.end(), domains_out->plus.begin());
+    std::copy(minus.begin(), minus.end(), domains_out->minus.begin());
   }
   if (kind != Share_Kind::Full || n == 0) return M;
   // The populations sum to one: the last one (the last chirality

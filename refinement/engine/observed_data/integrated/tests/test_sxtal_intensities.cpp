@@ -21,6 +21,7 @@
 #include "engine/observed_data/integrated/sxtal_intensities_internal.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/format_io.h"
 
 namespace {
 
@@ -845,6 +846,32 @@ float Magnetic_Of(int s, bool opposite, const msf::Int33* D = nullptr, char kind
   return m;
 }
 
+const msf::Int33 Identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+const msf::Int33 Swap = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+
+// The phase's domain set: the identity and Swap, populations 0.7 and 0.3,
+// or with opposite chiralities 0.4, 0.3 and 0.2, 0.1.
+MagDom_Record& Two_Domains(bool chirality) {
+  MagDom_Record& set = Records().MagDom[1];
+  set = {};
+  Phase(1).MagDom_Index = 1;
+  set.Domain_Count = 2;
+  set.Chirality = chirality;
+  for (int r = 1; r <= 3; ++r)
+    for (int q = 1; q <= 3; ++q) {
+      const std::size_t i = static_cast<std::size_t>(r - 1), j = static_cast<std::size_t>(q - 1);
+      set.Rotation[1](r, q) = Identity[i][j];
+      set.Rotation[2](r, q) = Swap[i][j];
+    }
+  if (chirality) {
+    set.Population(1, 1) = 0.4f, set.Population(2, 1) = 0.3f;
+    set.Population(1, 2) = 0.2f, set.Population(2, 2) = 0.1f;
+  } else {
+    set.Population(1, 1) = 0.7f, set.Population(2, 1) = 0.3f;
+  }
+  return set;
+}
+
 struct Magnetic_Case {
   const char* name;
   bool chiral_fraction;  // the phase mixes its chiralities (no domain set)
@@ -858,7 +885,6 @@ TEST_F(Sxtal_Test, MagneticSharesAndTheirDerivativesAgreeWithCentralDifferences)
   const Magnetic_Case cases[] = {{"chiral fraction", true, 0, false},
                                  {"two domains", false, 2, false},
                                  {"two chiral domains", false, 2, true}};
-  const msf::Int33 swap = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
   for (const Magnetic_Case& cs : cases) {
     Build_Magnetic();
     Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
@@ -883,18 +909,7 @@ TEST_F(Sxtal_Test, MagneticSharesAndTheirDerivativesAgreeWithCentralDifferences)
              Engine_Test::Refine_Phase(1, 1, sx::Slot::Chiral_Fraction));
     }
     if (cs.domains > 0) {
-      Phase(1).MagDom_Index = 1;
-      set.Domain_Count = cs.domains;
-      set.Chirality = cs.chirality;
-      for (int r = 1; r <= 3; ++r) set.Rotation[1](r, r) = 1;
-      for (int r = 1; r <= 3; ++r)
-        for (int q = 1; q <= 3; ++q)
-          set.Rotation[2](r, q) = swap[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(q - 1)];
-      const float populations[2][2] = {{0.7f, 0.3f}, {0.2f, 0.1f}};
-      const float* shares = cs.chirality ? &populations[1][0] : &populations[0][0];
-      set.Population(1, 1) = cs.chirality ? 0.4f : shares[0];
-      set.Population(2, 1) = cs.chirality ? 0.3f : shares[1];
-      if (cs.chirality) set.Population(1, 2) = 0.2f, set.Population(2, 2) = 0.1f;
+      Two_Domains(cs.chirality);
       // The last population is the complement of the others: its code is
       // cleared and a change of another is taken from it.
       float* last = cs.chirality ? &set.Population(2, 2) : &set.Population(2, 1);
@@ -919,9 +934,8 @@ TEST_F(Sxtal_Test, MagneticSharesAndTheirDerivativesAgreeWithCentralDifferences)
     if (cs.chiral_fraction) {
       want = 0.75f * Magnetic_Of(s1, false) + 0.25f * Magnetic_Of(s1, true);
     } else {
-      const msf::Int33 one = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
       for (int d = 1; d <= 2; ++d) {
-        const msf::Int33* D = d == 1 ? &one : &swap;
+        const msf::Int33* D = d == 1 ? &Identity : &Swap;
         want += set.Population(d, 1) * Magnetic_Of(s1, false, D);
         if (cs.chirality) want += set.Population(d, 2) * Magnetic_Of(s1, true, D);
       }
@@ -960,4 +974,28 @@ TEST_F(Sxtal_Test, RigidBodiesAreStillRefusedWithAMessage) {
   EXPECT_NE(fault.find("job type   4 need rigid-body structure factors"), std::string::npos) << fault;
   Phase(1).JBT = 1;
   EXPECT_EQ(sx::Check_Intensity_Codes(Run_Pattern_Calculation(1)), "");
+}
+
+TEST_F(Sxtal_Test, TheDomainFileHoldsEachDomainsShareInTheFirstCycle) {
+  for (int cycle : {1, 2}) {
+    Build_Magnetic();
+    Two_Domains(true);
+    Pattern(1).JLKH = 10;
+    Global().Current_Cycle = cycle;
+    const int s = Add_Satellite(2, 1, -1);
+    Engine_Test::Unit_Capture file(sx::Internal::Domain_File_Unit);
+    const auto obs = Observations();
+    ASSERT_EQ(obs.size(), 1u);
+    const auto lines = file.Lines();
+    if (cycle == 2) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string want =
+        Format_IO::Write("(3f7.2,5f10.4)", 2.0f + 1.0f / 3.0f, 1.0f, -1.0f, Arrays().FF_Mag(s, 1),
+                         Magnetic_Of(s, false, &Identity), Magnetic_Of(s, false, &Swap),
+                         Magnetic_Of(s, true, &Identity), Magnetic_Of(s, true, &Swap));
+    EXPECT_EQ(lines[0], want);
+  }
 }
