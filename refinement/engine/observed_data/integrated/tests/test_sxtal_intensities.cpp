@@ -999,3 +999,58 @@ TEST_F(Sxtal_Test, TheDomainFileHoldsEachDomainsShareInTheFirstCycle) {
     EXPECT_EQ(lines[0], want);
   }
 }
+
+// The dispatch by job type: what the magnetic and nuclear services give
+// for each kind of reflection, and the magnetic share kept in FF_Mag.
+TEST_F(Sxtal_Test, TheDispatchCombinesNuclearAndMagneticSharesByJobType) {
+  struct Case {
+    const char* name;
+    int jbt, nvk, kvec, icod, iww;
+    bool nuclear, magnetic;  // the shares the result holds
+  };
+  const Case cases[] = {
+      {"job 1 satellite", 1, 1, 1, 1, 0, false, true},
+      {"job 1 fundamental of a modulated phase", 1, 1, 0, 1, 0, false, false},
+      {"job 10 satellite", 10, 1, 1, 1, 0, false, true},
+      {"job 10 fundamental, moments on the fundamentals", 10, 0, 0, 1, 0, true, true},
+      {"job 10 fundamental without nuclear share of its own", 10, 0, 0, -3, 0, false, true},
+      {"job 10 code -3 with a harmonic", 10, 0, 0, -3, 2, true, true},
+      {"job 10 fundamental of a modulated phase", 10, 1, 0, 1, 0, true, false},
+  };
+  for (const Case& cs : cases) {
+    Build_Magnetic();
+    Phase(1).JBT = cs.jbt;
+    Phase(1).Nvk = cs.nvk;
+    const int s = Add_Reflection(2, 1, -1, 100.0f, 1.0f, cs.icod, cs.iww);
+    Arrays().IHKL(s, 1) = cs.kvec;
+    const float k = cs.kvec == 1 ? 1.0f / 3.0f : 0.0f;
+    const sx::Real3 h = {2.0f + k, 1.0f, -1.0f};
+    const float s2 = Stl2(h[0], h[1], h[2]);
+    const auto calc = Run_Pattern_Calculation(1);
+    float nuclear = 0.0f, magnetic = 0.0f;
+    msf::Object_Phase_Sf(calc, s, 1, 1, 2, 0, 1, h, s2, nuclear);
+    msf::Magnetic_Sf(calc, s, 1, 1, 2, 0, 1, h, s2, magnetic, {.kvec = cs.kvec});
+    ASSERT_GT(nuclear, 0.0f);
+    ASSERT_GT(magnetic, 0.0f);
+    msf::Sf_Workspace work;
+    sx::Extinction_Warning warning;
+    float result = -1.0f;
+    Arrays().FF_Mag(s, 1) = -1.0f;
+    ASSERT_TRUE(sx::Sxtal_Sf_Dispatch(calc, s, 1, {2, 1, -1}, h, s2, result, work, warning)) << cs.name;
+    const float want = (cs.nuclear ? nuclear : 0.0f) + (cs.magnetic ? magnetic : 0.0f);
+    EXPECT_NEAR(result, want, 1e-5f * (nuclear + magnetic)) << cs.name;
+    EXPECT_NEAR(Arrays().FF_Mag(s, 1), cs.magnetic ? magnetic : 0.0f, 1e-5f * magnetic) << cs.name;
+  }
+  // Job types with no service here leave the result untouched.
+  for (int jbt : {2, 3, 7, -4}) {
+    Build_Magnetic();
+    Phase(1).JBT = jbt;
+    const int s = Add_Reflection(2, 1, -1, 100.0f);
+    msf::Sf_Workspace work;
+    sx::Extinction_Warning warning;
+    float result = -1.0f;
+    EXPECT_FALSE(sx::Sxtal_Sf_Dispatch(Run_Pattern_Calculation(1), s, 1, {2, 1, -1}, {2, 1, -1},
+                                       0.05f, result, work, warning));
+    EXPECT_EQ(result, -1.0f) << jbt;
+  }
+}
