@@ -1041,6 +1041,24 @@ TEST_F(Sxtal_Test, TheDispatchCombinesNuclearAndMagneticSharesByJobType) {
     EXPECT_NEAR(result, want, 1e-5f * (nuclear + magnetic)) << cs.name;
     EXPECT_NEAR(Arrays().FF_Mag(s, 1), cs.magnetic ? magnetic : 0.0f, 1e-5f * magnetic) << cs.name;
   }
+  // A cone (job type 5): its whole intensity is the magnetic share.
+  for (int kvec : {0, 1}) {
+    Build_Magnetic();
+    Phase(1).JBT = 5;
+    const int s = Add_Reflection(2, 1, -1, 100.0f);
+    Arrays().IHKL(s, 1) = kvec;
+    const sx::Real3 h = {2.0f + (kvec == 1 ? 1.0f / 3.0f : 0.0f), 1.0f, -1.0f};
+    const float s2 = Stl2(h[0], h[1], h[2]);
+    const auto calc = Run_Pattern_Calculation(1);
+    float cone = 0.0f, result = 0.0f;
+    msf::Conical_Magnetic_Sf(calc, s, 1, 1, 2, 0, 1, {2, 1, -1}, h, s2, cone, kvec);
+    ASSERT_GT(cone, 0.0f);
+    msf::Sf_Workspace work;
+    sx::Extinction_Warning warning;
+    ASSERT_TRUE(sx::Sxtal_Sf_Dispatch(calc, s, 1, {2, 1, -1}, h, s2, result, work, warning));
+    EXPECT_FLOAT_EQ(result, cone) << kvec;
+    EXPECT_FLOAT_EQ(Arrays().FF_Mag(s, 1), cone) << kvec;
+  }
   // Job types with no service here leave the result untouched.
   for (int jbt : {2, 3, 7, -4}) {
     Build_Magnetic();
