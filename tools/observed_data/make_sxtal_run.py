@@ -125,6 +125,18 @@ def reflections(h_max=6, k_max=8, l_max=10, s_max=0.42):
     return out
 
 
+def agreement(fo, sigma, fc):
+    """RF2, RF2w, RF and chi^2 of observations fo (sigma) against fc."""
+    fo, sg, fc = np.array(fo), np.array(sigma), np.array(fc)
+    w = 1.0 / sg ** 2
+    d = fo - fc
+    rf2 = 100 * np.sum(np.abs(d)) / np.sum(fo)
+    rf2w = 100 * math.sqrt(np.sum(w * d * d) / np.sum(w * fo * fo))
+    rf = 100 * np.sum(np.abs(np.sqrt(fo) - np.sqrt(fc))) / np.sum(np.sqrt(fo))
+    chi2 = np.sum(w * d * d) / len(fo)
+    return rf2, rf2w, rf, chi2
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     rng = np.random.RandomState(20261227)
@@ -152,15 +164,8 @@ def main():
             lines.append("%4d%4d%4d%12.2f%12.2f%5d%8.4f%8.4f%8.4f" % (h + (fo, sigma, 1, 0, 0, 0)))
         with open(os.path.join(OUT, name + ".int"), "w") as f:
             f.write("\n".join(lines) + "\n")
-        fo = np.array([r[1] for r in rows])
-        sg = np.array([r[2] for r in rows])
-        fc = np.array([r[3] for r in rows])
-        w = 1.0 / sg ** 2
-        d = fo - fc
-        rf2 = 100 * np.sum(np.abs(d)) / np.sum(fo)
-        rf2w = 100 * math.sqrt(np.sum(w * d * d) / np.sum(w * fo * fo))
-        rf = 100 * np.sum(np.abs(np.sqrt(fo) - np.sqrt(fc))) / np.sum(np.sqrt(fo))
-        chi2 = np.sum(w * d * d) / len(rows)
+        rf2, rf2w, rf, chi2 = agreement([r[1] for r in rows], [r[2] for r in rows],
+                                         [r[3] for r in rows])
         truth.append("case %s %d %.4f %d" % (name, model, half, len(rows)))
         truth.append("value Scale1 %.6f" % SCALE)
         for i in range({1: 1, 2: 2, 3: 2, 4: 6}[model]):

@@ -103,6 +103,17 @@ std::string Control_Head(const std::string& title, int cycles, int refined, int 
   return t;
 }
 
+// The cell lines of the phase's pattern block and its x-Lambda/2 lines.
+std::string Cell_And_Harmonic(const std::string& cell, const Coded& half) {
+  std::string t = "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
+  t += cell + "\n";
+  t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+  t += "! x-Lambda/2  and spare parameters\n";
+  t += Format_IO::Write("(f9.5,a)", half.value, "  0.00000  0.00000  0.00000  0.00000\n");
+  t += Codes({half, {}, {}, {}, {}}) + "\n";
+  return t;
+}
+
 std::string Control_File(const Structure& s) {
   int refined = 0;
   for (const Coded* c : {&s.fe_x, &s.fe_y, &s.fe_z, &s.b11, &s.b22, &s.b33, &s.o_x, &s.o_b, &s.c_y,
@@ -135,12 +146,7 @@ std::string Control_File(const Structure& s) {
   for (const Coded& c : s.ext) t += f("(f9.4)", c.value);
   t += f("(a,i5)", "   0.0000", s.model) + "\n";
   t += Codes({s.ext[0], s.ext[1], s.ext[2], s.ext[3], s.ext[4], s.ext[5], {}}) + "\n";
-  t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
-  t += "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n";
-  t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
-  t += "! x-Lambda/2  and spare parameters\n";
-  t += f("(f9.5,a)", s.half.value, "  0.00000  0.00000  0.00000  0.00000\n");
-  t += Codes({s.half, {}, {}, {}, {}}) + "\n";
+  t += Cell_And_Harmonic("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000", s.half);
   return t;
 }
 
@@ -159,6 +165,23 @@ std::map<std::string, std::pair<double, double>> Refined_Values(const std::strin
     out[name] = {v, std::stod(l.substr(pm + 5))};
   }
   return out;
+}
+
+// Each wanted value refined (listed with a deviation above 0) to within
+// four deviations of its generating value; `code` names the run.
+void Expect_Refined_Back(const std::string& code, const std::map<std::string, double>& want,
+                         bool only_these = false) {
+  const auto refined = Refined_Values(code + ".out");
+  std::string names;
+  for (const auto& [name, v] : refined) names += " " + name;
+  if (only_these) EXPECT_EQ(refined.size(), want.size()) << code << ":" << names;
+  for (const auto& [name, value] : want) {
+    const auto r = refined.find(name);
+    ASSERT_NE(r, refined.end()) << code << " " << name << ":" << names;
+    EXPECT_GT(r->second.second, 0.0) << code << " " << name;
+    EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
+        << code << " " << name << " sigma " << r->second.second;
+  }
 }
 
 // The last lines of a run's log, for the message of a failed run.
@@ -253,9 +276,6 @@ TEST_F(Sxtal_Runs, EveryExtinctionModelRefinesBackToTheGeneratingValues) {
     if (c.half > 0) move(s.half, 0.03f);
     Prepare(c, s);
     ASSERT_EQ(Run(c.name), 0) << c.name << Log_Tail(c.name + "_run.log");
-    const auto refined = Refined_Values(c.name + ".out");
-    std::string names;
-    for (const auto& [name, v] : refined) names += " " + name;
     std::map<std::string, double> want = c.values;
     if (first_ext == 1) want.erase("Ext1");
     if (const auto h = want.find("x-Lambda/2"); h != want.end()) {
@@ -265,13 +285,7 @@ TEST_F(Sxtal_Runs, EveryExtinctionModelRefinesBackToTheGeneratingValues) {
     want["X_Fe1"] = 0.1234, want["Y_Fe1"] = 0.2311, want["Z_Fe1"] = 0.3412;
     want["bet11_Fe1"] = 0.004, want["bet22_Fe1"] = 0.003, want["bet33_Fe1"] = 0.0025;
     want["X_O1"] = 0.4321, want["Biso_O1"] = 0.6, want["Y_C1"] = 0.33, want["Biso_C1"] = 1.1;
-    for (const auto& [name, value] : want) {
-      const auto r = refined.find(name);
-      ASSERT_NE(r, refined.end()) << c.name << " " << name << ":" << names;
-      EXPECT_GT(r->second.second, 0.0) << c.name << " " << name;
-      EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
-          << c.name << " " << name << " sigma " << r->second.second;
-    }
+    Expect_Refined_Back(c.name, want);
     const auto got = Listed_Agreement(c.name + ".out");
     EXPECT_LT(got[3], 1.3) << c.name;
   }
@@ -315,12 +329,7 @@ std::string Flipping_Control_File(const Flipping_Start& s) {
   t += f("(f9.4,a,i5)", s.ext1.value, "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000",
          s.model) + "\n";
   t += Codes({s.ext1, {}, {}, {}, {}, {}, {}}) + "\n";
-  t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
-  t += "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n";
-  t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
-  t += "! x-Lambda/2  and spare parameters\n";
-  t += "  0.00000  0.00000  0.00000  0.00000  0.00000\n";
-  t += "     0.00     0.00     0.00     0.00     0.00\n";
+  t += Cell_And_Harmonic("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000", {});
   return t;
 }
 
@@ -357,19 +366,10 @@ TEST_F(Sxtal_Runs, FlippingRatiosAgreeWithNumpyAndRefineBack) {
     if (c.model != 0) s.ext1 = {0.7f * s.ext1.value, 3};
     Engine_Test::Write_Text_File(code + ".pcr", Flipping_Control_File(s));
     ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
-    const auto refined = Refined_Values(code + ".out");
     std::map<std::string, double> want = {{"FF1_Fe3a", c.values.at("FF1_Fe3a")},
                                           {"Scale2", c.values.at("Scale2")}};
     if (c.model != 0) want["Ext1"] = c.values.at("Ext1");
-    std::string names;
-    for (const auto& [name, v] : refined) names += " " + name;
-    for (const auto& [name, value] : want) {
-      const auto r = refined.find(name);
-      ASSERT_NE(r, refined.end()) << code << " " << name << ":" << names;
-      EXPECT_GT(r->second.second, 0.0) << code << " " << name;
-      EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
-          << code << " " << name << " sigma " << r->second.second;
-    }
+    Expect_Refined_Back(code, want);
     EXPECT_LT(Listed_Flipping_Agreement(code + ".out")[4], 1.3) << code;
   }
 }
@@ -480,4 +480,101 @@ TEST_F(Sxtal_Runs, AFlippingRatioRunWritesTheSpinDensityMaps) {
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
     return l.find("Generating binary file with calculated spin density") != std::string::npos;
   }));
+}
+
+// ---- a nuclear and magnetic phase -----------------------------------------------------
+
+namespace {
+
+// The phase of tools/observed_data/make_sxtal_magnetic_run.py (k = (0, 0,
+// 1/2)): Mn's moment and the scale, with their codes; job type 10 with O,
+// or 1, Mn alone.
+struct Magnetic_Start {
+  Coded scale{300.0f};
+  std::array<Coded, 3> moment{{{2.8f}, {0.9f}, {1.6f}}};
+  int cycles = 1;
+  int jbt = 10;
+};
+
+std::string Magnetic_Control_File(const Magnetic_Start& s) {
+  int refined = s.scale.code != 0;
+  for (const Coded& m : s.moment) refined += m.code != 0;
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = Control_Head("Simulated single crystal, nuclear and magnetic phase", s.cycles,
+                               refined, 0, 0, 0);
+  t += "!  Data for PHASE number:   1\nMn and O, k = (0,0,1/2)\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += f("(a,i4,a)", s.jbt == 1 ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", s.jbt,
+         "   4   1   0   0        0.000   1   0   0\n!\n");
+  t += "P -1                     <--Space group symbol for hkl generation\n";
+  t += "!Nsym Cen Laue MagMat\n   1   1   1   1\n";
+  t += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
+  t += "   1   0   0   0   1   0   0   0   1    0.000000\n";
+  t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
+  if (s.jbt == 1) {
+    // The magnetic layout: the moment on the atom's line.
+    t += f("(a,3f9.4,a)", "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000",
+           s.moment[0].value, s.moment[1].value, s.moment[2].value, "\n");
+    t += "  " + Codes({{}, {}, {}, {}, {}, s.moment[0], s.moment[1], s.moment[2]}) + "\n";
+    t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+    t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  } else {
+    t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00\n";
+    t += f("(3f9.4,a)", s.moment[0].value, s.moment[1].value, s.moment[2].value,
+           "   0.0000   0.0000   0.0000   0.0000\n");
+    t += Codes({s.moment[0], s.moment[1], s.moment[2], {}, {}, {}, {}}) + "\n";
+  }
+  if (s.jbt != 1) {
+    t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  }
+  t += "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += f("(f9.4,a)", s.scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
+  t += Codes({s.scale, {}, {}, {}, {}, {}}) + "\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
+  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += Cell_And_Harmonic("   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000", {});
+  t += "! Propagation vectors:\n";
+  t += "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n";
+  t += "    0.000000    0.000000    0.000000\n";
+  return t;
+}
+
+}  // namespace
+
+// Job type 10 on fundamentals and satellites refines the scale and the
+// moment; job type 1 on the satellites alone the moment at the scale of the
+// nuclear phase (the two trade against each other there).
+TEST_F(Sxtal_Runs, AMagneticPhaseAgreesWithNumpyAndRefinesBack) {
+  const auto truth = Read_Truth("magnetic_truth.txt");
+  ASSERT_EQ(truth.size(), 2u);
+  for (const Truth_Case& c : truth) {
+    const bool alone = c.name == "magnetic_sat";
+    const int jbt = alone ? 1 : 10;
+    const std::string code = c.name;
+    std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+    // At the generating values: numpy's agreement factors.
+    Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File({.jbt = jbt}));
+    ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
+    const auto at_truth = Listed_Agreement(code + ".out");
+    ASSERT_EQ(c.agreement.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_NEAR(at_truth[i], c.agreement[i], 5e-3 * c.agreement[i] + 1e-9) << code << " " << i;
+    // From moved starts: the scale and the moment back within their deviations.
+    Magnetic_Start s;
+    s.jbt = jbt;
+    s.cycles = 30;
+    int n = 0;
+    if (!alone) s.scale = {260.0f, ++n};
+    s.moment = {{{2.3f, n + 1}, {1.3f, n + 2}, {1.2f, n + 3}}};
+    Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File(s));
+    ASSERT_EQ(Run(code), 0) << code << Log_Tail(code + "_run.log");
+    std::map<std::string, double> want = c.values;
+    if (alone) want.erase("Scale1");
+    Expect_Refined_Back(code, want, true);
+    EXPECT_LT(Listed_Agreement(code + ".out")[3], 1.3) << code;
+  }
 }

@@ -13,8 +13,10 @@
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_fault.h"
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sxtal_intensities_internal.h"
+#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
 namespace Sxtal_Intensities {
@@ -35,16 +37,29 @@ bool Phase_Selected(const Pattern_Calculation& c, int phase) {
          c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
 }
 
-// The job types whose structure factors need magnetic services, which the
-// integrated-intensity calculation does not have.
-bool Needs_Magnetic_Service(const Data_Model::Phase_Record& ph, int itypd) {
-  const int jbt = std::abs(ph.JBT);
-  if (jbt == Job::Magnetic || jbt == Job::Magnetic_Spherical || jbt == Job::Displacement_Modes ||
-      jbt == Job::Rigid_Body)
-    return true;
-  if (jbt == Job::Nuclear_Magnetic)
-    return ph.Nvk != 0 || (itypd != 2 && (ph.MagMat > 0 || ph.Magnetic_Group_Flag == 1));
-  return false;
+// The job types whose structure factors the integrated-intensity
+// calculation does not have: rigid bodies.
+bool Unsupported_Job(const Data_Model::Phase_Record& ph) {
+  return std::abs(ph.JBT) == Job::Rigid_Body;
+}
+
+// In the first cycle, one record of the domain file for a phase with a
+// domain set (the pattern's hkl option 10): the real indices, the magnetic
+// share and each domain's structure factor (then those of the opposite
+// chiralities), 48 values a line, the layout taken again from its start
+// on the next line.
+void Write_Domain_Record(const Pattern_Calculation& c, int phase, const Real3& hkl, float magnetic,
+                         const Internal::Domain_Terms& terms) {
+  if (c.phases[phase].MagDom_Index == 0 || c.pattern.JLKH != 10 || c.global.Current_Cycle != 1 ||
+      !File_Units::Is_Connected(Internal::Domain_File_Unit))
+    return;
+  std::vector<float> values = {hkl[0], hkl[1], hkl[2], magnetic};
+  const std::size_t n = static_cast<std::size_t>(std::clamp(terms.count, 0, 24));
+  values.insert(values.end(), terms.plus.begin() + 1, terms.plus.begin() + 1 + static_cast<std::ptrdiff_t>(n));
+  if (terms.chiral)
+    values.insert(values.end(), terms.minus.begin() + 1,
+                  terms.minus.begin() + 1 + static_cast<std::ptrdiff_t>(n));
+  File_Units::Write(Internal::Domain_File_Unit, "(3f7.2,48f10.4)", values);
 }
 
 // The scale slot of a number 0 .. 24.
@@ -186,6 +201,9 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
         const Real3 hkl2 = {2.0f * hkl[0], 2.0f * hkl[1], 2.0f * hkl[2]};
         const float s22 = Internal::Stl2(pp, hkl2);
         std::fill(deriv.begin(), deriv.end(), 0.0f);
+        // The harmonic of a satellite lies at 2(H + k), no satellite of
+        // the phase's vectors: it is computed as a fundamental there.
+        A.IHKL(L, p) = 0;
         float f22 = 0.0f;
         if (!Sxtal_Sf_Dispatch(c, L, phase, twice, hkl2, s22, f22, work, warning)) f22 = 0.0f;
         A.FF(L, p) = f22;
@@ -248,13 +266,21 @@ Intensity_Range Phase_Intensity_Range(const Pattern_Calculation& c, int phase) {
 }
 
 bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
-                       const std::array<int, 3>& /*hkl_int*/, const Real3& hkl, float s2,
+                       const std::array<int, 3>& hkl_int, const Real3& hkl, float s2,
                        float& result, Structure_Factors::Sf_Workspace& work,
                        Extinction_Warning& warning) {
+  using Internal::Share_Kind;
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const int offset = Atom_Offset(c, phase);
   const Structure_Factors::Real3 h = hkl;
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int kv = A.IHKL(slot, c.p);
   float f2 = 0.0f;
+  Internal::Domain_Terms terms;
+  const auto record = [&](float magnetic) {
+    Write_Domain_Record(c, phase, hkl, magnetic, terms);
+    return magnetic;
+  };
   switch (ph.JBT) {
     case Job::Crystal_Structure:
       Structure_Factors::Object_Phase_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2,
@@ -267,6 +293,24 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
                                              f2, &work);
       result = f2;
       return true;
+    case Job::Magnetic:
+    case -Job::Magnetic: {
+      // A phase whose moments are modulated scatters no magnetic
+      // intensity into the fundamentals.
+      const float m = record(kv == 0 && ph.Nvk != 0 ? 0.0f
+                                                    : Internal::Magnetic_Share(c, slot, phase, offset, h, s2,
+                                                                               Share_Kind::Full, &terms));
+      A.FF_Mag(slot, c.p) = m;
+      result = m;
+      return true;
+    }
+    case Job::Magnetic_Spherical:
+    case -Job::Magnetic_Spherical:
+      Structure_Factors::Conical_Magnetic_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen,
+                                             hkl_int, h, s2, f2, kv);
+      A.FF_Mag(slot, c.p) = record(f2);
+      result = f2;
+      return true;
     case Job::Nuclear_Magnetic:
     case -Job::Nuclear_Magnetic: {
       if (c.phase_patterns[phase].itypd == 2) {
@@ -276,14 +320,36 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
                                    warning, derivatives);
         return true;
       }
-      // A phase without magnetic matrices nor propagation vectors: the
-      // nuclear part alone (Check_Intensity_Codes refuses the others).
-      const int icod = c.arrays.ICOD(slot, c.p), iww = c.arrays.IWW(slot, c.p);
+      if (kv != 0) {
+        // A satellite: the moments alone.
+        const float m =
+            record(Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Full, &terms));
+        A.FF_Mag(slot, c.p) = m;
+        result = m;
+        return true;
+      }
+      // A fundamental: the nuclear part unless the reflection has none of
+      // its own (a code of 0 or below without a harmonic), and the moments
+      // of a phase that puts them on the fundamentals.
+      const int icod = A.ICOD(slot, c.p), iww = A.IWW(slot, c.p);
       if (icod > 0 || iww > 0)
         Structure_Factors::Object_Phase_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2,
                                            f2, &work);
-      c.arrays.FF_Mag(slot, c.p) = 0.0f;
-      result = f2;
+      float m = 0.0f;
+      if ((ph.MagMat > 0 && ph.Nvk == 0) || ph.Magnetic_Group_Flag == 1)
+        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Fundamental, &terms);
+      A.FF_Mag(slot, c.p) = record(m);
+      result = f2 + m;
+      return true;
+    }
+    case Job::Displacement_Modes:
+    case -Job::Displacement_Modes: {
+      Structure_Factors::Modulated_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+      float m = 0.0f;
+      if (ph.MagMat > 0 && kv >= 1 && kv <= Data_Model::N_EQ && ph.K_Used[kv] == 1)
+        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Modulated, &terms);
+      A.FF_Mag(slot, c.p) = record(m);
+      result = f2 + m;
       return true;
     }
     default:
@@ -301,9 +367,9 @@ std::string Check_Intensity_Codes(const Pattern_Calculation& c) {
     const Data_Model::Phase_Record& ph = c.phases[phase];
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
     const Intensity_Range range = Phase_Intensity_Range(c, phase);
-    if (Needs_Magnetic_Service(ph, pp.itypd))
+    if (Unsupported_Job(ph))
       return Format_IO::Write("(a,i3,a,i4,a)", " => Phase", phase, ": integrated intensities of job type",
-                              ph.JBT, " need magnetic structure factors, not available here");
+                              ph.JBT, " need rigid-body structure factors, not available here");
     if ((ph.N_Domains < 0 || ph.N_Domains > Slot::Max_Twin_Domains))
       return Format_IO::Write("(a,i3,a,i4,a,i3)", " => Phase", phase, ": N_Domains =", ph.N_Domains,
                               " exceeds the largest number of twin domains:", Slot::Max_Twin_Domains);

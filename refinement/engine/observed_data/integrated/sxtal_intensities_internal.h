@@ -106,4 +106,32 @@ inline Observation_Weights Weights_Of(const Data_Model::Pattern_Calculation& c, 
   return w;
 }
 
+// The magnetic share of reflection `slot` of phase `phase` (its atoms after
+// `first_atom`), by the propagation vector IHKL of the slot:
+//   Full         job type +-1 and the satellites of +-10: the phase's model
+//                (helix, basis functions or operators), summed over the
+//                domains of its set (with their opposite chiralities when
+//                the set has them) or mixed by the chiral fraction; the
+//                derivatives of the populations and of the fraction added
+//   Fundamental  the moments on the fundamentals of job type +-10: the
+//                helix not consulted, the domains summed by their first
+//                populations, no chirality and no population derivatives
+//   Modulated    job type +-15: the chiral mixing, no domain sets
+// The atom derivatives of each term go to c.deriv times its weight.
+// `domains`, when given, receives the structure factor of each domain
+// evaluated (and of its opposite chirality) for the domain file.
+enum class Share_Kind { Full, Fundamental, Modulated };
+struct Domain_Terms {
+  int count = 0;  // domains evaluated (0: no domain loop ran)
+  bool chiral = false;
+  std::array<float, 25> plus{}, minus{};  // by domain 1..count
+};
+float Magnetic_Share(const Data_Model::Pattern_Calculation& c, int slot, int phase, int first_atom,
+                     const Real3& h, float s2, Share_Kind kind, Domain_Terms* domains = nullptr);
+
+// The unit of the domain file "<code>_mdom.hkl", which the run set-up
+// opens with its header when a phase has a domain set and the pattern's
+// hkl option is 10.
+inline constexpr int Domain_File_Unit = 30;
+
 }  // namespace Sxtal_Intensities::Internal

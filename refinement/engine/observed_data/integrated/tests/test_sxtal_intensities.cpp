@@ -19,6 +19,9 @@
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/fault_text.h"
 #include "engine/observed_data/integrated/sxtal_intensities_internal.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/format_io.h"
 
 namespace {
 
@@ -44,15 +47,9 @@ Phase_Setup P21c(int jtyp) {
   return p;
 }
 
-// An integrated-intensity pattern of phase 1 without reflections yet.
-void Build(int jtyp, float lambda) {
-  Engine_Test::Pattern_Setup pattern;
-  pattern.jobtyp = jtyp == 0 ? 0 : 1;
-  Engine_Test::Build_Calculation({P21c(jtyp)}, {pattern}, Limits_Sx);
-  if (jtyp == 0) {
-    Species_Table_Record& sp = Pattern(1).Species;
-    for (int i = 1; i <= sp.Count; ++i) sp.Real_Part[i] = sp.Imag_Part[i] = 0.0f;
-  }
+// Phase 1 of pattern 1 as an integrated-intensity phase without
+// reflections, unit weights, a least-squares run.
+Phase_Pattern_Record& Integrated_Pattern(int jtyp, float lambda) {
   Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
   pp.Irf = 4;
   pp.Jtyp = jtyp;
@@ -63,6 +60,19 @@ void Build(int jtyp, float lambda) {
   Pattern(1).W_PAT = 1.0f;
   Pattern(1).IWGT = 0;
   Global().ICRYG = 1;
+  return pp;
+}
+
+// An integrated-intensity pattern of phase 1 without reflections yet.
+void Build(int jtyp, float lambda) {
+  Engine_Test::Pattern_Setup pattern;
+  pattern.jobtyp = jtyp == 0 ? 0 : 1;
+  Engine_Test::Build_Calculation({P21c(jtyp)}, {pattern}, Limits_Sx);
+  if (jtyp == 0) {
+    Species_Table_Record& sp = Pattern(1).Species;
+    for (int i = 1; i <= sp.Count; ++i) sp.Real_Part[i] = sp.Imag_Part[i] = 0.0f;
+  }
+  Integrated_Pattern(jtyp, lambda);
 }
 
 float Stl2(float h, float k, float l) {
@@ -597,20 +607,13 @@ void Build_Flipping(int ext_model, const char* symbol = "P 1 21/c 1") {
   Atom(1).Atom_Values[19] = 2.2f;  // <j0> coefficient: the spin moment
   Atom(1).Atom_Values[20] = 0.3f;  // <j2>
   Phase(1).Ext_Model = ext_model;
-  Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
-  pp.Irf = 4;
-  pp.Jtyp = 1;
+  Phase_Pattern_Record& pp = Integrated_Pattern(1, 0.84f);
   pp.itypd = 2;
-  pp.Lambda = 0.84f;
-  pp.RMua = 1.0f;
-  pp.Int_Stats = {};
   pp.Phase_Values[1] = 1.3f;
   pp.Phase_Values[12] = 0.9f;  // the sixth magnetic scale
   Global().Polarp = 0.95f;
   Global().Polarm = 0.92f;
   Global().Nuclear_Flag = 0;
-  Global().ICRYG = 1;
-  Pattern(1).W_PAT = 1.0f;
 }
 
 float R_Of(int s, bool derivatives = false) {
@@ -770,4 +773,302 @@ TEST_F(Sxtal_Test, PolarisedExtinctionEdgeCases) {
   e = sx::Flipping_Ratio_Extinction(c, s, 1, {1, 2, 3}, 4.0f, 3, 0, 1, 0, w);
   EXPECT_EQ(e.y, (std::array<float, 3>{1, 1, 1}));
   EXPECT_TRUE(w.pending);
+}
+
+// ---- magnetic phases ------------------------------------------------------------------
+
+namespace {
+
+namespace msf = Structure_Factors;
+
+// A magnetic phase of two atoms (job type 1) in P 1, its moments modulated
+// by k = (1/3, 0, 0), not equivalent to -k; the reflections are satellites.
+void Build_Magnetic() {
+  Engine_Test::Phase_Setup setup;
+  setup.symbol = "P 1";
+  setup.cell = {5.2f, 5.9f, 7.1f, 90, 90, 90};
+  setup.jbt = 1;
+  setup.jtyp = 1;
+  setup.sites = {{"M1", "MFE3", 0.11f, 0.23f, 0.37f, 0.4f, 1.0f},
+                 {"M2", "MFE3", 0.61f, 0.05f, 0.82f, 0.6f, 0.8f}};
+  Engine_Test::Pattern_Setup pattern;
+  pattern.jobtyp = 1;
+  Engine_Test::Build_Calculation({setup}, {pattern}, Limits_Sx);
+  Phase_Record& ph = Phase(1);
+  ph.JBT = 1;
+  ph.Nsym = 1;
+  ph.Cen = 1;
+  ph.MagMat = 1;
+  ph.Mult_Factor = 1.0f;
+  ph.Mult_Factor_Sq = 1;
+  int identity = 0;
+  ORBX_Space_Groups::Rotation_Symbol_Index({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1, 36, identity);
+  ph.MagOp_Index(1, 1) = identity;
+  ph.Nvk = 1;
+  ph.Nvk_Pair_Flag = "N";
+  ph.Kvec_Values(1, 1) = 1.0f / 3.0f;
+  ph.K_Equivalent[1] = 0;
+  for (int i = 1; i <= 3; ++i) ph.Work_Orth_Cr(i, i) = 1.0f / setup.cell[static_cast<std::size_t>(i - 1)];
+  const std::array<std::array<float, 7>, 2> moments = {
+      {{1.5f, -0.7f, 2.2f, 0.3f, 1.1f, -0.8f, 0.13f}, {-0.4f, 1.9f, 0.6f, 0.9f, 0.0f, 0.5f, -0.31f}}};
+  Species_Table_Record& sp = Pattern(1).Species;
+  const std::array<float, 7> j0 = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
+  for (int a = 1; a <= 2; ++a) {
+    Atom_Param_Record& at = Atom(a);
+    at.Mag = 1;
+    at.N_t = 1;
+    for (int s = 0; s < 7; ++s) at.Atom_Values[6 + s] = moments[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(s)];
+    const int slot = N_SPE - a + 1;
+    for (int k = 0; k < 7; ++k) sp.Coefficients(k + 1, slot) = j0[static_cast<std::size_t>(k)];
+    at.Atom_Species_Index(2, 1) = slot;
+  }
+  Integrated_Pattern(1, 1.2f).Phase_Values[1] = 2.0f;
+  Phase(1).Ext_Model = 0;
+}
+
+// A satellite (H + k) of the magnetic phase.
+int Add_Satellite(int h, int k, int l) {
+  const int s = Add_Reflection(h, k, l, 1.0e4f);
+  Arrays().IHKL(s, 1) = 1;
+  Arrays().REFS(s, 4, 1) = std::sqrt(Stl2(h + 1.0f / 3.0f, static_cast<float>(k), static_cast<float>(l)));
+  return s;
+}
+
+// |M_perp|^2 of one chirality and domain of the satellite in slot s, by the
+// magnetic structure factor itself.
+float Magnetic_Of(int s, bool opposite, const msf::Int33* D = nullptr, char kind = 'N') {
+  const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(Arrays().IREFS(s, 1));
+  const msf::Real3 h = {code.h + 1.0f / 3.0f, static_cast<float>(code.k), static_cast<float>(code.l)};
+  float m = 0.0f;
+  Arrays().DERIV.Fill(0.0f);
+  msf::Magnetic_Sf(Run_Pattern_Calculation(1), s, 1, 1, 2, 0, 1, h, Stl2(h[0], h[1], h[2]), m,
+                   {.opposite_chirality = opposite, .domain = D, .domain_kind = kind, .kvec = 1});
+  return m;
+}
+
+const msf::Int33 Identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+const msf::Int33 Swap = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+
+// The phase's domain set: the identity and Swap, populations 0.7 and 0.3,
+// or with opposite chiralities 0.4, 0.3 and 0.2, 0.1.
+MagDom_Record& Two_Domains(bool chirality) {
+  MagDom_Record& set = Records().MagDom[1];
+  set = {};
+  Phase(1).MagDom_Index = 1;
+  set.Domain_Count = 2;
+  set.Chirality = chirality;
+  for (int r = 1; r <= 3; ++r)
+    for (int q = 1; q <= 3; ++q) {
+      const std::size_t i = static_cast<std::size_t>(r - 1), j = static_cast<std::size_t>(q - 1);
+      set.Rotation[1](r, q) = Identity[i][j];
+      set.Rotation[2](r, q) = Swap[i][j];
+    }
+  if (chirality) {
+    set.Population(1, 1) = 0.4f, set.Population(2, 1) = 0.3f;
+    set.Population(1, 2) = 0.2f, set.Population(2, 2) = 0.1f;
+  } else {
+    set.Population(1, 1) = 0.7f, set.Population(2, 1) = 0.3f;
+  }
+  return set;
+}
+
+struct Magnetic_Case {
+  const char* name;
+  bool chiral_fraction;  // the phase mixes its chiralities (no domain set)
+  int domains;           // the domains of its set (0: none)
+  bool chirality;        // the set has opposite-chirality domains
+};
+
+}  // namespace
+
+TEST_F(Sxtal_Test, MagneticSharesAndTheirDerivativesAgreeWithCentralDifferences) {
+  const Magnetic_Case cases[] = {{"chiral fraction", true, 0, false},
+                                 {"two domains", false, 2, false},
+                                 {"two chiral domains", false, 2, true}};
+  for (const Magnetic_Case& cs : cases) {
+    Build_Magnetic();
+    Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+    MagDom_Record& set = Records().MagDom[1];
+    set = {};
+    std::vector<float*> values;
+    std::vector<int> numbers;
+    std::vector<float*> partners;  // moved against the value (the complement), or null
+    const auto refine = [&](float* v, int number, float* partner = nullptr) {
+      values.push_back(v);
+      numbers.push_back(number);
+      partners.push_back(partner);
+    };
+    refine(&pp.Phase_Values[1], Engine_Test::Refine_Phase(1, 1, 1));
+    refine(&Atom(1).Atom_Values[6], Engine_Test::Refine_Atom(1, 6));
+    refine(&Atom(2).Atom_Values[10], Engine_Test::Refine_Atom(2, 10));
+    refine(&Atom(1).Atom_Values[12], Engine_Test::Refine_Atom(1, 12));
+    if (cs.chiral_fraction) {
+      Phase(1).K_Not_Equiv = true;
+      pp.Phase_Values[sx::Slot::Chiral_Fraction] = 0.25f;
+      refine(&pp.Phase_Values[sx::Slot::Chiral_Fraction],
+             Engine_Test::Refine_Phase(1, 1, sx::Slot::Chiral_Fraction));
+    }
+    if (cs.domains > 0) {
+      Two_Domains(cs.chirality);
+      // The last population is the complement of the others: its code is
+      // cleared and a change of another is taken from it.
+      float* last = cs.chirality ? &set.Population(2, 2) : &set.Population(2, 1);
+      const auto refine_population = [&](int d, int c) {
+        const int n = ++Global().NREF_Count;
+        set.Population_Number(d, c) = static_cast<float>(n);
+        set.Population_Code(d, c) = 1.0f;
+        refine(&set.Population(d, c), n, last);
+      };
+      refine_population(1, 1);
+      if (cs.chirality) {
+        refine_population(2, 1);
+        refine_population(1, 2);
+      }
+    }
+    const int s1 = Add_Satellite(1, 0, 0);
+    Add_Satellite(0, 1, 1);
+    Add_Satellite(2, 1, -1);
+
+    // The value: the mixture of the structure factors of the terms.
+    float want = 0.0f;
+    if (cs.chiral_fraction) {
+      want = 0.75f * Magnetic_Of(s1, false) + 0.25f * Magnetic_Of(s1, true);
+    } else {
+      for (int d = 1; d <= 2; ++d) {
+        const msf::Int33* D = d == 1 ? &Identity : &Swap;
+        want += set.Population(d, 1) * Magnetic_Of(s1, false, D);
+        if (cs.chirality) want += set.Population(d, 2) * Magnetic_Of(s1, true, D);
+      }
+    }
+    const auto obs = Observations();
+    ASSERT_EQ(obs.size(), 3u) << cs.name;
+    EXPECT_NEAR(obs[0].G, 2.0f * want, 1e-5f * obs[0].G) << cs.name;
+    EXPECT_NEAR(Arrays().FF_Mag(s1, 1), want, 1e-5f * want) << cs.name;
+    EXPECT_GT(obs[0].G, 0.0f) << cs.name;
+    for (std::size_t i = 0; i < obs.size(); ++i)
+      for (std::size_t j = 0; j < values.size(); ++j) {
+        float& v = *values[j];
+        float* partner = partners[j];
+        const float step = std::max(1e-3f, 1e-3f * std::abs(v));
+        const auto G = [&](float by) {
+          v += by;
+          if (partner) *partner -= by;
+          const double g = G_Of(i);
+          v -= by;
+          if (partner) *partner += by;
+          return g;
+        };
+        const double fd = (G(step) - G(-step)) / (2.0 * step);
+        const float got = Observations()[i].d[static_cast<std::size_t>(numbers[j] - 1)];
+        EXPECT_NEAR(got, fd, 3e-3 * std::abs(fd) + 2e-5 * obs[i].G)
+            << cs.name << " reflection " << i << " parameter " << j;
+      }
+  }
+}
+
+TEST_F(Sxtal_Test, RigidBodiesAreStillRefusedWithAMessage) {
+  Build(1, 1.2f);
+  Phase(1).JBT = 4;
+  Add_Reflection(1, 2, 3, 100.0f);
+  const std::string fault = sx::Check_Intensity_Codes(Run_Pattern_Calculation(1));
+  EXPECT_NE(fault.find("job type   4 need rigid-body structure factors"), std::string::npos) << fault;
+  Phase(1).JBT = 1;
+  EXPECT_EQ(sx::Check_Intensity_Codes(Run_Pattern_Calculation(1)), "");
+}
+
+TEST_F(Sxtal_Test, TheDomainFileHoldsEachDomainsShareInTheFirstCycle) {
+  for (int cycle : {1, 2}) {
+    Build_Magnetic();
+    Two_Domains(true);
+    Pattern(1).JLKH = 10;
+    Global().Current_Cycle = cycle;
+    const int s = Add_Satellite(2, 1, -1);
+    Engine_Test::Unit_Capture file(sx::Internal::Domain_File_Unit);
+    const auto obs = Observations();
+    ASSERT_EQ(obs.size(), 1u);
+    const auto lines = file.Lines();
+    if (cycle == 2) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string want =
+        Format_IO::Write("(3f7.2,5f10.4)", 2.0f + 1.0f / 3.0f, 1.0f, -1.0f, Arrays().FF_Mag(s, 1),
+                         Magnetic_Of(s, false, &Identity), Magnetic_Of(s, false, &Swap),
+                         Magnetic_Of(s, true, &Identity), Magnetic_Of(s, true, &Swap));
+    EXPECT_EQ(lines[0], want);
+  }
+}
+
+// The dispatch by job type: what the magnetic and nuclear services give
+// for each kind of reflection, and the magnetic share kept in FF_Mag.
+TEST_F(Sxtal_Test, TheDispatchCombinesNuclearAndMagneticSharesByJobType) {
+  struct Case {
+    const char* name;
+    int jbt, nvk, kvec, icod, iww;
+    bool nuclear, magnetic;  // the shares the result holds
+  };
+  const Case cases[] = {
+      {"job 1 satellite", 1, 1, 1, 1, 0, false, true},
+      {"job 1 fundamental of a modulated phase", 1, 1, 0, 1, 0, false, false},
+      {"job 10 satellite", 10, 1, 1, 1, 0, false, true},
+      {"job 10 fundamental, moments on the fundamentals", 10, 0, 0, 1, 0, true, true},
+      {"job 10 fundamental without nuclear share of its own", 10, 0, 0, -3, 0, false, true},
+      {"job 10 code -3 with a harmonic", 10, 0, 0, -3, 2, true, true},
+      {"job 10 fundamental of a modulated phase", 10, 1, 0, 1, 0, true, false},
+  };
+  for (const Case& cs : cases) {
+    Build_Magnetic();
+    Phase(1).JBT = cs.jbt;
+    Phase(1).Nvk = cs.nvk;
+    const int s = Add_Reflection(2, 1, -1, 100.0f, 1.0f, cs.icod, cs.iww);
+    Arrays().IHKL(s, 1) = cs.kvec;
+    const float k = cs.kvec == 1 ? 1.0f / 3.0f : 0.0f;
+    const sx::Real3 h = {2.0f + k, 1.0f, -1.0f};
+    const float s2 = Stl2(h[0], h[1], h[2]);
+    const auto calc = Run_Pattern_Calculation(1);
+    float nuclear = 0.0f, magnetic = 0.0f;
+    msf::Object_Phase_Sf(calc, s, 1, 1, 2, 0, 1, h, s2, nuclear);
+    msf::Magnetic_Sf(calc, s, 1, 1, 2, 0, 1, h, s2, magnetic, {.kvec = cs.kvec});
+    ASSERT_GT(nuclear, 0.0f);
+    ASSERT_GT(magnetic, 0.0f);
+    msf::Sf_Workspace work;
+    sx::Extinction_Warning warning;
+    float result = -1.0f;
+    Arrays().FF_Mag(s, 1) = -1.0f;
+    ASSERT_TRUE(sx::Sxtal_Sf_Dispatch(calc, s, 1, {2, 1, -1}, h, s2, result, work, warning)) << cs.name;
+    const float want = (cs.nuclear ? nuclear : 0.0f) + (cs.magnetic ? magnetic : 0.0f);
+    EXPECT_NEAR(result, want, 1e-5f * (nuclear + magnetic)) << cs.name;
+    EXPECT_NEAR(Arrays().FF_Mag(s, 1), cs.magnetic ? magnetic : 0.0f, 1e-5f * magnetic) << cs.name;
+  }
+  // A cone (job type 5): its whole intensity is the magnetic share.
+  for (int kvec : {0, 1}) {
+    Build_Magnetic();
+    Phase(1).JBT = 5;
+    const int s = Add_Reflection(2, 1, -1, 100.0f);
+    Arrays().IHKL(s, 1) = kvec;
+    const sx::Real3 h = {2.0f + (kvec == 1 ? 1.0f / 3.0f : 0.0f), 1.0f, -1.0f};
+    const float s2 = Stl2(h[0], h[1], h[2]);
+    const auto calc = Run_Pattern_Calculation(1);
+    float cone = 0.0f, result = 0.0f;
+    msf::Conical_Magnetic_Sf(calc, s, 1, 1, 2, 0, 1, {2, 1, -1}, h, s2, cone, kvec);
+    ASSERT_GT(cone, 0.0f);
+    msf::Sf_Workspace work;
+    sx::Extinction_Warning warning;
+    ASSERT_TRUE(sx::Sxtal_Sf_Dispatch(calc, s, 1, {2, 1, -1}, h, s2, result, work, warning));
+    EXPECT_FLOAT_EQ(result, cone) << kvec;
+    EXPECT_FLOAT_EQ(Arrays().FF_Mag(s, 1), cone) << kvec;
+  }
+  // Job types with no service here leave the result untouched.
+  for (int jbt : {2, 3, 7, -4}) {
+    Build_Magnetic();
+    Phase(1).JBT = jbt;
+    const int s = Add_Reflection(2, 1, -1, 100.0f);
+    msf::Sf_Workspace work;
+    sx::Extinction_Warning warning;
+    float result = -1.0f;
+    EXPECT_FALSE(sx::Sxtal_Sf_Dispatch(Run_Pattern_Calculation(1), s, 1, {2, 1, -1}, {2, 1, -1},
+                                       0.05f, result, work, warning));
+    EXPECT_EQ(result, -1.0f) << jbt;
+  }
 }
