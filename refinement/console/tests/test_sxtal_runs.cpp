@@ -174,7 +174,9 @@ void Expect_Refined_Back(const std::string& code, const std::map<std::string, do
   const auto refined = Refined_Values(code + ".out");
   std::string names;
   for (const auto& [name, v] : refined) names += " " + name;
-  if (only_these) EXPECT_EQ(refined.size(), want.size()) << code << ":" << names;
+  if (only_these) {
+    EXPECT_EQ(refined.size(), want.size()) << code << ":" << names;
+  }
   for (const auto& [name, value] : want) {
     const auto r = refined.find(name);
     ASSERT_NE(r, refined.end()) << code << " " << name << ":" << names;
