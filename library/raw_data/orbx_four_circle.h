@@ -24,6 +24,10 @@
 
 #include "symmetry/orbx_cell.h"
 
+namespace ORBX_Raw_Data {
+struct SXTAL_Numor_Record;
+}
+
 namespace ORBX_Four_Circle {
 
 using Vec3 = std::array<float, 3>;
@@ -131,5 +135,71 @@ void Laue_Angles_From_Vector(const Vec3& z, float& lambda, float& gamma, float& 
 void Bisecting_To_Normal_Beam(const std::array<float, 4>& setting, std::array<float, 3>& nb,
                               int& ierr);
 void Normal_Beam_To_Bisecting(const std::array<float, 3>& nb, std::array<float, 4>& setting);
+
+// ---------------------------------------------------------------------------
+// Area-detector window, pixel angles and scan positions
+// ---------------------------------------------------------------------------
+
+// det_kind: 1 curved about a horizontal axis perpendicular to the beam,
+// 2 flat, 3 curved about the vertical axis.  Pixels count from 0; the
+// centre lies at 0.5 (n - 1).
+struct Detector_Window {
+  float x_offset = 0.0f;
+  float z_offset = 0.0f;
+  float distance = 0.0f;  // radius of curvature for the curved kinds
+  float y_offset = 0.0f;  // added to distance
+  float h_step = 0.0f;
+  float v_step = 0.0f;
+  int n_horiz = 0;
+  int n_vert = 0;
+  int det_kind = 0;
+};
+
+// A time-of-flight area detector; pixel coordinates centred on it.
+struct TOF_Detector {
+  float flight_path = 0.0f;  // moderator to sample
+  float distance = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  float x_offset = 0.0f;
+  float y_offset = 0.0f;
+  float z_offset = 0.0f;
+  float time_offset = 0.0f;
+  float time_factor = 0.0f;  // (tof + time_offset)/path -> wavelength
+  int n_horiz = 0;
+  int n_vert = 0;
+};
+
+inline Detector_Window Current_Window;
+inline TOF_Detector Current_TOF_Detector;
+
+// All six given: the window from them with zero offsets.  Any absent: every
+// field from the current instrument.
+void Set_Detector_Window(std::optional<float> distance = std::nullopt,
+                         std::optional<float> h_step = std::nullopt,
+                         std::optional<float> v_step = std::nullopt,
+                         std::optional<int> n_horiz = std::nullopt,
+                         std::optional<int> n_vert = std::nullopt,
+                         std::optional<int> det_kind = std::nullopt);
+// Replaces the time-of-flight detector.
+void Set_TOF_Detector(const TOF_Detector& detector);
+
+// direction >= 0: pixel (col, row) to (gamma, nu) and the position relative
+// to the centre; direction < 0: (gamma, nu) to the pixel, ierr -1 outside.
+void Detector_Pixel_Angles(int direction, float gamma_det, float& gamma, float& nu, float& x_det,
+                           float& z_det, float& col, float& row, int& ierr);
+// Kind-1 geometry whatever the window's kind; ierr written only on failure.
+void Curved_Detector_Pixel_Angles(int direction, float& gamma, float& nu, float& col, float& row,
+                                  int& ierr);
+// ierr written only on failure.
+void TOF_Detector_Pixel_Angles(int direction, float gamma_det, float& lambda, float& nu,
+                               float& gamma, float& x_det, float& z_det, float& col, float& tof,
+                               float& row, int& ierr);
+// Scattering vector in the phi-axis frame of pixel (row, col) of a frame
+// (from 1) of a single-crystal numor, at the current orientation's
+// wavelength.  A frame the numor does not hold, or a window of another
+// kind, gives the null vector.
+void Scan_Positions(int row, int col, int frame, const ORBX_Raw_Data::SXTAL_Numor_Record& numor,
+                    Vec3& z1);
 
 }  // namespace ORBX_Four_Circle

@@ -141,3 +141,91 @@ def main():
 
 if __name__ == "__main__":
     main()
+
+
+# ---------------------------------------------------------------------------
+# Scattering vectors of the pixels of single-crystal frames
+# ---------------------------------------------------------------------------
+# Window: 32 x 32 pixels, 2.0 mm horizontal and 1.8 mm vertical steps at
+# 488 mm, offsets (x, y, z) = (1.5, -2.0, 3.0) from the instrument; the
+# current orientation's wavelength 1.1 A.  Kinds: 1 cylinder about a
+# horizontal axis, 2 flat, 3 cylinder about the vertical axis.
+WINDOW = dict(distance=488.0, h_step=2.0, v_step=1.8, n=32, offsets=(1.5, -2.0, 3.0))
+SCAN_WAVE = 1.1
+DETECTOR_OUT = os.path.join(HERE, "..", "..", "library", "raw_data", "tests", "data",
+                            "four_circle_detector_reference.txt")
+
+
+def pixel_angles(kind, col, row, gamma_det):
+    w = WINDOW
+    xo, yo, zo = w["offsets"]
+    c = 0.5 * (w["n"] - 1)
+    x = xo + (c - col) * w["h_step"]
+    if kind == 1:
+        a = (c - row) * w["v_step"] / w["distance"]
+        y = w["distance"] * np.cos(a) + yo
+        z = w["distance"] * np.sin(a) + zo
+    else:
+        y = w["distance"] + yo
+        z = zo - (c - row) * w["v_step"] if kind == 2 else zo + (c - row) * w["v_step"]
+    if kind == 3:
+        return gamma_det + np.degrees(x / y), np.degrees(np.arctan2(z, y))
+    return gamma_det + np.degrees(np.arctan2(x, y)), np.degrees(np.arctan2(z, np.hypot(x, y)))
+
+
+def qm8_omega_numor():
+    """Angles and frame angles of the committed QM8 omega scan (qm8.num)."""
+    path = os.path.join(os.path.dirname(DETECTOR_OUT), "qm8.expected")
+    values = {}
+    for line in open(path):
+        if ":" in line and "|" not in line:
+            k, v = line.split(":", 1)
+            values[k.strip()] = [float(t) for t in v.split()]
+    n_frames = int(values["n_frames"][0])
+    fp = np.array(values["frame_params"]).reshape(-1, n_frames)
+    angles = values["angles"][:4]
+    return angles, [[fp[3, f]] for f in range(n_frames)]
+
+
+def scan_numors():
+    omega_angles, omega_frames = qm8_omega_numor()
+    yield "omega", omega_angles, omega_frames
+    yield "phi", [12.0, 45.0, 20.0, 30.0], [[100.0 + 3 * f] for f in range(10)]
+    yield "q-scan", [0.0, 0.0, 0.0, 0.0], [[30 + 0.5 * f, 15 + 0.25 * f, 40.0 - f, -60.0 + 2 * f]
+                                            for f in range(10)]
+
+
+def scan_vector(scan, angles, frame_angles, kind, row, col):
+    phi, chi, omega, gamma_det = angles
+    if scan == "omega":
+        omega = frame_angles[0]
+    elif scan == "phi":
+        phi = frame_angles[0]
+    elif scan == "q-scan":
+        gamma_det, omega, chi, phi = frame_angles
+    gamma, nu = pixel_angles(kind, col, row, gamma_det)
+    h = lab_vector(SCAN_WAVE, gamma, nu)
+    return (phi_m(omega) @ chi_m(chi) @ phi_m(phi)).T @ h
+
+
+def detector_main():
+    lines = []
+    for scan, angles, frames in scan_numors():
+        lines.append(f"numor {scan} " + " ".join(f"{a:.6f}" for a in angles) + f" {len(frames)}")
+        for fa in frames:
+            lines.append("frame " + " ".join(f"{a:.6f}" for a in fa))
+        for kind in (1, 2, 3):
+            for frame in (1, len(frames)):
+                for row in range(32):
+                    for col in range(32):
+                        if kind != 2 and (row % 5 or col % 5):
+                            continue
+                        z = scan_vector(scan, angles, frames[frame - 1], kind, row, col)
+                        lines.append(f"{kind} {frame} {row} {col} " +
+                                     " ".join(f"{v:.9e}" for v in z))
+    with open(DETECTOR_OUT, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    detector_main()

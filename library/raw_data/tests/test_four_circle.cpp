@@ -668,3 +668,235 @@ TEST(FourCircleAngles, HklFromCurrentOrientationAndLimits) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Detector window and scan positions
+// ---------------------------------------------------------------------------
+
+namespace {
+
+namespace rd = ORBX_Raw_Data;
+
+// The window of the reference: from the instrument, with offsets.
+void Reference_Window(int kind) {
+  rd::Current_Instrm.det_offsets = {1.5f, -2.0f, 3.0f};
+  rd::Current_Instrm.dist_sdetr = 488.0f;
+  rd::Current_Instrm.cathode_gap = 2.0f;
+  rd::Current_Instrm.anode_gap = 1.8f;
+  rd::Current_Instrm.horiz_pixels = 32;
+  rd::Current_Instrm.vert_pixels = 32;
+  rd::Current_Instrm.ipsd = kind;
+  fc::Set_Detector_Window();
+}
+
+TEST(FourCircleDetector, WindowFromArgumentsOrInstrument) {
+  fc::Set_Detector_Window(488.0f, 2.0f, 2.0f, 32, 32, 2);
+  const fc::Detector_Window& w = fc::Current_Window;
+  EXPECT_EQ(w.distance, 488.0f);
+  EXPECT_EQ(w.n_horiz, 32);
+  EXPECT_EQ(w.x_offset, 0.0f);
+  float gamma = 0, nu = 9, x = 0, z = 0, col = 15.5f, row = 15.5f;
+  int ierr = 9;
+  fc::Detector_Pixel_Angles(1, 20.0f, gamma, nu, x, z, col, row, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_FLOAT_EQ(gamma, 20.0f);
+  EXPECT_EQ(nu, 0.0f);
+  col = 0.0f;
+  fc::Detector_Pixel_Angles(1, 20.0f, gamma, nu, x, z, col, row, ierr);
+  EXPECT_NEAR(gamma, 20.0 + std::atan2(31.0, 488.0) * 180 / M_PI, 1e-5);
+  EXPECT_FLOAT_EQ(x, 31.0f);
+  // Five of six arguments: everything from the instrument.
+  Reference_Window(3);
+  fc::Set_Detector_Window(100.0f, 1.0f, 1.0f, 8, 8);
+  EXPECT_EQ(w.distance, 488.0f);
+  EXPECT_EQ(w.v_step, 1.8f);
+  EXPECT_EQ(w.det_kind, 3);
+  EXPECT_EQ(w.y_offset, -2.0f);
+}
+
+TEST(FourCircleDetector, PixelAnglesPixelRoundTrips) {
+  for (int kind : {1, 2, 3}) {
+    Reference_Window(kind);
+    int inside = 0;
+    for (float row : {0.5f, 3.0f, 15.5f, 22.25f, 30.5f}) {
+      for (float col : {0.75f, 9.0f, 15.5f, 27.0f, 30.9f}) {
+        float gamma = 0, nu = 0, x = 0, z = 0, c = col, r = row;
+        int ierr = 9;
+        fc::Detector_Pixel_Angles(0, 35.0f, gamma, nu, x, z, c, r, ierr);
+        EXPECT_EQ(ierr, 0);
+        // Above the centre row: nu positive for the flat kind, negative for
+        // the curved ones.
+        if (row > 16.0f) EXPECT_EQ(nu > 0.0f, kind == 2) << kind;
+        float c2 = -1, r2 = -1, x2 = 0, z2 = 0;
+        fc::Detector_Pixel_Angles(-1, 35.0f, gamma, nu, x2, z2, c2, r2, ierr);
+        EXPECT_EQ(ierr, 0) << kind << " " << row << " " << col;
+        EXPECT_NEAR(c2, col, 2e-3) << kind;
+        EXPECT_NEAR(r2, row, 2e-3) << kind;
+        ++inside;
+      }
+    }
+    EXPECT_EQ(inside, 25);
+    // Row 0 exactly and a pixel beyond the edge are outside.
+    float gamma = 0, nu = 0, x = 0, z = 0, c = 12.0f, r = 0.0f;
+    int ierr = 0;
+    fc::Detector_Pixel_Angles(0, 35.0f, gamma, nu, x, z, c, r, ierr);
+    float c2 = 0, r2 = 0;
+    fc::Detector_Pixel_Angles(-1, 35.0f + 20.0f, gamma, nu, x, z, c2, r2, ierr);
+    EXPECT_EQ(ierr, -1) << kind;
+  }
+  // Row 0 exactly on a window without offsets.
+  fc::Set_Detector_Window(488.0f, 2.0f, 2.0f, 32, 32, 2);
+  float gamma = 20, nu = std::atan2(-31.0f, 488.0f) * 180 / float(M_PI), x, z, c, r;
+  int ierr = 0;
+  fc::Detector_Pixel_Angles(-1, 20.0f, gamma, nu, x, z, c, r, ierr);
+  EXPECT_NEAR(r, 0.0f, 1e-4);
+  EXPECT_EQ(ierr, -1);
+}
+
+TEST(FourCircleDetector, CurvedAndTimeOfFlight) {
+  Reference_Window(1);
+  // The kind-1 rule, whatever the window's kind.
+  fc::Current_Window.det_kind = 2;
+  float gamma = 35, nu = 0, col = 15.5f + 1.5f / 2.0f, row = 7.0f;
+  int ierr = 0;
+  fc::Curved_Detector_Pixel_Angles(0, gamma, nu, col, row, ierr);
+  fc::Current_Window.det_kind = 1;
+  float g1 = 0, n1 = 0, x = 0, z = 0, c = col, r = 7.0f;
+  fc::Detector_Pixel_Angles(0, 35.0f, g1, n1, x, z, c, r, ierr);
+  EXPECT_FLOAT_EQ(gamma, g1);
+  EXPECT_FLOAT_EQ(nu, n1);
+  float c2 = 0, r2 = 0;
+  fc::Curved_Detector_Pixel_Angles(-1, gamma, nu, c2, r2, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_NEAR(c2, col, 1e-4);
+  EXPECT_NEAR(r2, 7.0f, 2e-3);
+
+  fc::TOF_Detector t;
+  t.flight_path = 10000.0f;
+  t.distance = 500.0f;
+  t.width = 256.0f;
+  t.height = 128.0f;
+  t.x_offset = 2.0f;
+  t.y_offset = -1.0f;
+  t.z_offset = 0.5f;
+  t.time_offset = 3.0f;
+  t.time_factor = 3.956f;
+  t.n_horiz = 64;
+  t.n_vert = 32;
+  fc::Set_TOF_Detector(t);
+  float lambda = 0, tof = 5000.0f;
+  col = 10.0f;
+  row = -6.0f;
+  ierr = 0;
+  fc::TOF_Detector_Pixel_Angles(0, 40.0f, lambda, nu, gamma, x, z, col, tof, row, ierr);
+  EXPECT_EQ(ierr, 0);
+  float col_back = 0, row_back = 0, tof_back = 0;
+  fc::TOF_Detector_Pixel_Angles(-1, 40.0f, lambda, nu, gamma, x, z, col_back, tof_back, row_back,
+                                ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_NEAR(col_back, 10.0f, 1e-3);
+  EXPECT_NEAR(row_back, -6.0f, 1e-3);
+  EXPECT_NEAR(tof_back, 5000.0f, 0.05f);
+  col = 40.0f;
+  fc::TOF_Detector_Pixel_Angles(0, 40.0f, lambda, nu, gamma, x, z, col, tof, row, ierr);
+  EXPECT_EQ(ierr, -1);
+  ierr = 0;
+  gamma = 131.0f;
+  fc::TOF_Detector_Pixel_Angles(-1, 40.0f, lambda, nu, gamma, x, z, col, tof, row, ierr);
+  EXPECT_EQ(ierr, -1);
+}
+
+rd::SXTAL_Numor_Record Scan_Numor(const std::string& scan, const std::array<float, 4>& angles,
+                                  const std::vector<std::vector<float>>& frames) {
+  rd::SXTAL_Numor_Record num;
+  if (scan == "omega") {
+    rd::Read_SXTAL_Numor(Data("qm8.num"), "QM8", num);
+    EXPECT_FALSE(rd::Numor_Error) << rd::Numor_Error_Message;
+    EXPECT_EQ(num.scan_type.substr(0, 5), "omega");
+    return num;
+  }
+  const int n_angles = static_cast<int>(frames[0].size());
+  // frame_params: time, monitor, total count, then the angles.
+  rd::Init_SXTAL_Numor(num, n_angles + 3, 1024, static_cast<int>(frames.size()));
+  num.n_angles = n_angles;
+  num.scan_type = scan;
+  num.wavelength = 0.7f;  // not the orientation's: never used
+  for (int i = 0; i < 4; ++i) num.angles[i] = angles[i];
+  for (std::size_t f = 0; f < frames.size(); ++f)
+    for (int a = 0; a < n_angles; ++a) num.frame_params(3 + a, static_cast<int>(f)) = frames[f][a];
+  return num;
+}
+
+TEST(FourCircleDetector, ScanPositionsAgainstReference) {
+  std::ifstream in(Data("four_circle_detector_reference.txt"));
+  ASSERT_TRUE(in.good());
+  const Mat3 I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  rd::Set_UB_Setting_Matrices(1.1f, I);
+  std::string line;
+  rd::SXTAL_Numor_Record num;
+  std::string scan;
+  std::array<float, 4> angles{};
+  std::vector<std::vector<float>> frames;
+  int checked = 0, current_kind = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    if (line.rfind("numor", 0) == 0) {
+      std::string key;
+      int n = 0;
+      s >> key >> scan >> angles[0] >> angles[1] >> angles[2] >> angles[3] >> n;
+      frames.clear();
+      continue;
+    }
+    if (line.rfind("frame", 0) == 0) {
+      std::string key;
+      s >> key;
+      std::vector<float> fa;
+      float v;
+      while (s >> v) fa.push_back(v);
+      frames.push_back(fa);
+      if (frames.size() == 10) num = Scan_Numor(scan, angles, frames);
+      continue;
+    }
+    int kind, frame, row, col;
+    D3 z;
+    s >> kind >> frame >> row >> col >> z[0] >> z[1] >> z[2];
+    if (kind != current_kind) {
+      Reference_Window(kind);
+      current_kind = kind;
+    }
+    Vec3 z1{};
+    fc::Scan_Positions(row, col, frame, num, z1);
+    Expect_Near3(Dbl(z1), z, 2e-6, scan + " " + std::to_string(kind));
+    ++checked;
+  }
+  EXPECT_EQ(checked, 6732);
+}
+
+TEST(FourCircleDetector, ScanPositionsEdges) {
+  Reference_Window(2);
+  const Mat3 I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  rd::Set_UB_Setting_Matrices(1.1f, I);
+  rd::SXTAL_Numor_Record twotheta = Scan_Numor("2theta", {10, 20, 30, 40}, {{99}, {77}});
+  Vec3 a{}, b{}, expected{};
+  fc::Scan_Positions(4, 9, 1, twotheta, a);
+  fc::Scan_Positions(4, 9, 2, twotheta, b);
+  EXPECT_EQ(a, b);  // every frame at the numor's angles
+  float gamma = 0, nu = 0, x = 0, z = 0, col = 9, row = 4;
+  int ierr = 0;
+  fc::Detector_Pixel_Angles(0, 40.0f, gamma, nu, x, z, col, row, ierr);
+  fc::Z1_From_Lifting_Setting(1.1f, 20.0f, 10.0f, gamma, 30.0f, nu, expected);
+  EXPECT_EQ(a, expected);
+  // Another wavelength scales every vector.
+  rd::Set_UB_Setting_Matrices(2.2f, I);
+  fc::Scan_Positions(4, 9, 1, twotheta, b);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(b[i], 0.5f * a[i], 1e-7);
+  // A frame the numor does not hold gives the null vector.
+  rd::SXTAL_Numor_Record omega = Scan_Numor("phi", {10, 20, 30, 40}, {{99}, {77}});
+  b = {9, 9, 9};
+  fc::Scan_Positions(4, 9, 3, omega, b);
+  EXPECT_EQ(b, (Vec3{0, 0, 0}));
+  fc::Scan_Positions(4, 9, 0, omega, b);
+  EXPECT_EQ(b, (Vec3{0, 0, 0}));
+}
+
+}  // namespace
