@@ -202,4 +202,28 @@ void TOF_Detector_Pixel_Angles(int direction, float gamma_det, float& lambda, fl
 void Scan_Positions(int row, int col, int frame, const ORBX_Raw_Data::SXTAL_Numor_Record& numor,
                     Vec3& z1);
 
+// ---------------------------------------------------------------------------
+// Azimuthal settings, psi scans and the flat-cone setting
+// ---------------------------------------------------------------------------
+
+// psi of the setting (omega, chi, phi) for the reflection z1 (d its indices
+// or a zone axis, M the UB matrix); ierr -1 for a degenerate frame.
+void Psi_From_Angles(const Vec3& d, const Vec3& z1, float omega, float chi, float phi,
+                     const Mat3& M, float& psi, int& ierr);
+// In: the setting whose scattering vector stays fixed; out: the setting at psi.
+void Angles_From_Psi(const Vec3& d, const Vec3& z1, float psi, const Mat3& M, float& omega,
+                     float& chi, float& phi, int& ierr);
+// Settings of a psi scan about z held along (0, sin psi0, cos psi0), n steps
+// from x_start to x_end; limits[i] = (minimum, maximum) of omega, chi, phi.
+// flag -1 marks a reachable step.  A failed decomposition writes the
+// geometry module's message to standard output.
+void Psi_Scan_Angles(const Vec3& z, float psi0, float x_start, float x_end, int n,
+                     const std::array<std::array<float, 2>, 3>& limits, std::span<float> x,
+                     std::span<float> omega, std::span<float> chi, std::span<float> phi,
+                     std::span<int> flag, Mat3* M0 = nullptr);
+// The flat-cone setting: zone axis uvw (its sign may be reversed) horizontal
+// and the reflection z1 of one of its layers in the detector.
+void Flat_Cone_Angles(float lambda, const Vec3& z1, const Mat3& UB, Vec3& uvw, float& psi,
+                      float& chi, float& phi, float& gamma, float& omega, float& nu, int& ierr);
+
 }  // namespace ORBX_Four_Circle

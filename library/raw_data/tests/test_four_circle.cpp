@@ -13,7 +13,9 @@
 #include "raw_data/orbx_four_circle.h"
 #include "raw_data/orbx_raw_data.h"
 #include "raw_data/tests/support/numor_test_files.h"
+#include "geometry_maps/orbx_geometry.h"
 #include "symmetry/orbx_cell.h"
+#include "text_math/orbx_vector_algebra.h"
 
 namespace fc = ORBX_Four_Circle;
 using fc::Mat3;
@@ -897,6 +899,137 @@ TEST(FourCircleDetector, ScanPositionsEdges) {
   EXPECT_EQ(b, (Vec3{0, 0, 0}));
   fc::Scan_Positions(4, 9, 0, omega, b);
   EXPECT_EQ(b, (Vec3{0, 0, 0}));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Azimuthal settings
+// ---------------------------------------------------------------------------
+
+namespace {
+
+TEST(FourCirclePsi, AnglesFromPsiRoundTrip) {
+  int checked = 0;
+  for (const Reference_Case& c : Reference()) {
+    const Mat3 UB = Reference_UB(c);
+    for (std::size_t k = 0; k < c.rows.size(); k += 7) {
+      const Reference_Row& r = c.rows[k];
+      const Vec3 z{float(r.z[0]), float(r.z[1]), float(r.z[2])};
+      for (float psi : {-150.0f, -45.0f, 0.0f, 30.0f, 120.0f, 179.0f}) {
+        float om = float(r.two_theta / 2), chi = float(r.chi1), phi = float(r.phi1);
+        int ierr = -9;
+        fc::Angles_From_Psi(r.h, z, psi, UB, om, chi, phi, ierr);
+        ASSERT_EQ(ierr, 0);
+        // The scattering vector stays in diffraction position.
+        Expect_Near3(To_Lab(r.z, om, chi, phi), Lab_Vector(c.lambda, r.two_theta, 0), 1e-4, "psi");
+        float back = 999;
+        fc::Psi_From_Angles(r.h, z, om, chi, phi, UB, back, ierr);
+        ASSERT_EQ(ierr, 0);
+        EXPECT_NEAR(Wrapped_Difference(back, psi), 0.0, 5e-3) << psi;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 300);
+}
+
+TEST(FourCirclePsi, DegenerateFrames) {
+  const Mat3 I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  float psi = 77;
+  int ierr = 0;
+  // Scattering vector vertical in the laboratory (its reference is b*).
+  fc::Psi_From_Angles({0, 0, 1}, {0, 0, 0.3f}, 0.0f, 0.0f, 0.0f, I, psi, ierr);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(psi, 77.0f);
+  fc::Psi_From_Angles({0, 0, 0}, {0.3f, 0, 0}, 10.0f, 0.0f, 0.0f, I, psi, ierr);
+  EXPECT_EQ(ierr, -1);
+  // Reflection along its reference axis c*.
+  fc::Psi_From_Angles({1, 0, 0}, {0, 0, 0.3f}, 10.0f, 0.0f, 0.0f, I, psi, ierr);
+  EXPECT_EQ(ierr, -1);
+  float om = 1, chi = 2, phi = 3;
+  fc::Angles_From_Psi({0, 0, 0}, {0.3f, 0, 0}, 20.0f, I, om, chi, phi, ierr);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(om, 1.0f);
+}
+
+TEST(FourCirclePsi, PsiScans) {
+  const std::array<std::array<float, 2>, 3> wide{{{-180, 180}, {-180, 180}, {-180, 180}}};
+  const Vec3 z{0.2f, -0.1f, 0.3f};
+  std::array<float, 3> x{}, om{}, chi{}, phi{};
+  std::array<int, 3> flag{};
+  Mat3 M0{};
+  fc::Psi_Scan_Angles(z, 20.0f, 0.0f, 180.0f, 3, wide, x, om, chi, phi, flag, &M0);
+  EXPECT_EQ(x, (std::array<float, 3>{0, 90, 180}));
+  EXPECT_EQ(flag, (std::array<int, 3>{-1, -1, -1}));
+  // Every step holds z along w = (0, sin 20, cos 20).
+  const double zn = std::sqrt(0.04 + 0.01 + 0.09);
+  for (int i = 0; i < 3; ++i)
+    Expect_Near3(To_Lab(Dbl(z), om[i], chi[i], phi[i]),
+                 {0, zn * std::sin(Rad(20)), zn * std::cos(Rad(20))}, 1e-5, "scan step");
+  Expect_Near3(Dbl(Apply(M0, z)), {0, zn * std::sin(Rad(20)), zn * std::cos(Rad(20))}, 1e-5, "M0");
+  // Limits that neither setting meets: angles kept, x and flag zero.
+  const std::array<std::array<float, 2>, 3> tight{{{-0.1f, 0.1f}, {-0.1f, 0.1f}, {-0.1f, 0.1f}}};
+  std::array<float, 3> om2{};
+  fc::Psi_Scan_Angles(z, 20.0f, 0.0f, 180.0f, 3, tight, x, om2, chi, phi, flag);
+  EXPECT_EQ(flag, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(x, (std::array<float, 3>{0, 0, 0}));
+  EXPECT_NE(om2, (std::array<float, 3>{0, 0, 0}));
+  // n = 0 writes zeros; n = 1 gives the start.
+  x = {5, 5, 5};
+  fc::Psi_Scan_Angles(z, 20.0f, 10.0f, 180.0f, 0, wide, x, om, chi, phi, flag);
+  EXPECT_EQ(x, (std::array<float, 3>{0, 0, 0}));
+  EXPECT_EQ(om, (std::array<float, 3>{0, 0, 0}));
+  fc::Psi_Scan_Angles(z, 20.0f, 10.0f, 180.0f, 1, wide, x, om, chi, phi, flag);
+  EXPECT_EQ(x[0], 10.0f);
+  EXPECT_EQ(flag[0], -1);
+  // A state left set by an earlier failure does not skip the scan.
+  ORBX_Geometry::Err_Geom = true;
+  fc::Psi_Scan_Angles(z, 20.0f, 0.0f, 180.0f, 3, wide, x, om, chi, phi, flag);
+  EXPECT_EQ(flag, (std::array<int, 3>{-1, -1, -1}));
+}
+
+TEST(FourCirclePsi, FlatCone) {
+  const Reference_Case& mono = Reference()[0];
+  const Mat3 UB = Reference_UB(mono);
+  int checked = 0;
+  // Zone [0 0 1]: layers l = const; reflections of layers 1 and 2.
+  for (const Vec3& h : {Vec3{1, 2, 1}, Vec3{-2, 1, 1}, Vec3{3, -1, 2}, Vec3{0, 3, 1}}) {
+    for (float sense : {1.0f, -1.0f}) {
+      Vec3 uvw{0, 0, sense};
+      const Vec3 z1 = Apply(UB, h);
+      float psi, chi, phi, gamma, omega, nu;
+      int ierr = -9;
+      fc::Flat_Cone_Angles(mono.lambda, z1, UB, uvw, psi, chi, phi, gamma, omega, nu, ierr);
+      ASSERT_EQ(ierr, 0);
+      // The zone axis toward the reflection: a reversed axis is turned back.
+      EXPECT_EQ(uvw[2], 1.0f);
+      Expect_Near3(To_Lab(Dbl(z1), omega, chi, phi), Lab_Vector(mono.lambda, gamma, nu), 1e-4,
+                   "flat cone");
+      // The zone axis (its phi-frame direction) lies horizontal at (cos g, -sin g, 0).
+      const Mat3 G = ORBX_Vector_Algebra::Invert_Matrix3_Plain(fc::Mat3{
+          {{UB[0][0], UB[1][0], UB[2][0]}, {UB[0][1], UB[1][1], UB[2][1]},
+           {UB[0][2], UB[1][2], UB[2][2]}}});
+      Vec3 n = Apply(G, uvw);
+      const float nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      for (float& v : n) v /= nn;
+      Expect_Near3(To_Lab(Dbl(n), omega, chi, phi),
+                   {std::cos(Rad(gamma)), -std::sin(Rad(gamma)), 0}, 1e-4, "zone axis");
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 8);
+  // Failures: a null reflection and a null zone axis.
+  Vec3 uvw{0, 0, 1};
+  float psi = 5, chi = 5, phi = 5, gamma = 5, omega = 5, nu = 5;
+  int ierr = 0;
+  fc::Flat_Cone_Angles(mono.lambda, {0, 0, 0}, UB, uvw, psi, chi, phi, gamma, omega, nu, ierr);
+  EXPECT_EQ(ierr, 1);
+  EXPECT_EQ(gamma, 0.0f);
+  uvw = {0, 0, 0};
+  fc::Flat_Cone_Angles(mono.lambda, Apply(UB, {1, 2, 1}), UB, uvw, psi, chi, phi, gamma, omega,
+                       nu, ierr);
+  EXPECT_EQ(ierr, -1);
 }
 
 }  // namespace
