@@ -934,6 +934,24 @@ TEST(FourCirclePsi, AnglesFromPsiRoundTrip) {
   EXPECT_GT(checked, 300);
 }
 
+TEST(FourCirclePsi, ChiZeroAndHalfTurn) {
+  // z1 along x with c* vertical: psi 0 leaves chi at 0, psi 180 turns it to 180.
+  const Mat3 I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const Vec3 z{0.3f, 0, 0};
+  const float theta = std::asin(0.15f) * 180.0f / float(M_PI);
+  for (float psi : {0.0f, 180.0f}) {
+    float om = theta, chi = 0, phi = 0;
+    int ierr = -9;
+    fc::Angles_From_Psi({1, 0, 0}, z, psi, I, om, chi, phi, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(chi, psi == 0.0f ? 0.0f : 180.0f);
+    Expect_Near3(To_Lab(Dbl(z), om, chi, phi), Lab_Vector(1.0, 2 * theta, 0), 1e-5, "chi 0/180");
+    float back = 999;
+    fc::Psi_From_Angles({1, 0, 0}, z, om, chi, phi, I, back, ierr);
+    EXPECT_NEAR(Wrapped_Difference(back, psi), 0.0, 1e-3);
+  }
+}
+
 TEST(FourCirclePsi, DegenerateFrames) {
   const Mat3 I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   float psi = 77;
