@@ -47,6 +47,7 @@ inline constexpr int NSOL = 10;  // stored solutions of the global searches
 // holds slots 1 to 80, Table<T, N1, N2> is indexed (i, j), and an index
 // outside them raises an internal fault through Slot_Index_Fault.
 using Run_Services::Slot_Index_Fault;
+using Run_Services::Growing_Slots;
 using Run_Services::Slots;
 using Run_Services::Table;
 

@@ -207,14 +207,14 @@ struct Phase_Record {
   Slots<Real33, 3> UB_matrix{};
   Slots<float, 4> Shift_Axis{};
 
-  // Soft constraints.
-  Slots<Distance_Restraint_Record, NCONST> Distance_Restraint{};
-  Slots<Angle_Restraint_Record, NCONST> Angle_Restraint{};
-  Slots<Moment_Restraint_Record, NCONST> Moment_Restraint{};
+  // Soft constraints (stored up to the last one read).
+  Growing_Slots<Distance_Restraint_Record, NCONST> Distance_Restraint;
+  Growing_Slots<Angle_Restraint_Record, NCONST> Angle_Restraint;
+  Growing_Slots<Moment_Restraint_Record, NCONST> Moment_Restraint;
 
   // Names of the further parameters n = 1..Furth (further parameter n is
-  // phase-parameter slot 97 + n).
-  Slots<std::string, MPAR> Amplitude_Name{};
+  // phase-parameter slot 97 + n; stored up to the last one named).
+  Growing_Slots<std::string, MPAR> Amplitude_Name;
 
   // ---- structure factors, broadening, shifts and restraints ----
   int Object_Site_Count = 0;             // sites of object codes (counted once per pattern)

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/run/run_fault.h"
 
@@ -54,6 +55,78 @@ class Slots {
     return static_cast<std::size_t>(i - First);
   }
   std::array<T, N> data_{};
+};
+
+// Slots of a large table that a record mostly leaves at their defaults
+// (the names of a phase's further parameters, its soft constraints): only
+// the slots up to the highest one written are stored, so that a record
+// whose table is unused is small to copy, reset and compare.  A slot not
+// yet stored reads as the default value; writing through the non-const
+// index stores every slot up to it.  Slots once stored keep their place
+// (the store is reserved whole at its first use), so a reference to a slot
+// stays valid while later slots are written.  Two tables are equal when
+// every slot reads the same.
+template <class T, int N, int Lower = 1>
+class Growing_Slots {
+ public:
+  static constexpr int First = Lower;
+  static constexpr int Last = Lower + N - 1;
+
+  Growing_Slots() = default;
+  Growing_Slots(const Growing_Slots& other) { Assign(other); }
+  Growing_Slots(Growing_Slots&&) noexcept = default;
+  Growing_Slots& operator=(const Growing_Slots& other) {
+    if (this != &other) Assign(other);
+    return *this;
+  }
+  Growing_Slots& operator=(Growing_Slots&&) noexcept = default;
+
+  T& operator[](int i) {
+    const std::size_t k = Offset(i);
+    if (k >= data_.size()) {
+      if (data_.capacity() < static_cast<std::size_t>(N)) data_.reserve(N);
+      data_.resize(k + 1);
+    }
+    return data_[k];
+  }
+  const T& operator[](int i) const {
+    const std::size_t k = Offset(i);
+    return k < data_.size() ? data_[k] : Default_Value();
+  }
+
+  static constexpr int size() { return N; }
+  // The slots stored: those from First to First + Stored() - 1.
+  int Stored() const { return static_cast<int>(data_.size()); }
+
+  friend bool operator==(const Growing_Slots& a, const Growing_Slots& b) {
+    const std::size_t common = std::min(a.data_.size(), b.data_.size());
+    for (std::size_t k = 0; k < common; ++k)
+      if (!(a.data_[k] == b.data_[k])) return false;
+    const std::vector<T>& longer = a.data_.size() > b.data_.size() ? a.data_ : b.data_;
+    for (std::size_t k = common; k < longer.size(); ++k)
+      if (!(longer[k] == Default_Value())) return false;
+    return true;
+  }
+
+ private:
+  static std::size_t Offset(int i) {
+    if (i < First || i > Last) [[unlikely]]
+      Slot_Index_Fault(i, First, Last);
+    return static_cast<std::size_t>(i - First);
+  }
+  static const T& Default_Value() {
+    static const T value{};
+    return value;
+  }
+  void Assign(const Growing_Slots& other) {
+    if (other.data_.empty()) {
+      data_.clear();
+      return;
+    }
+    if (data_.capacity() < static_cast<std::size_t>(N)) data_.reserve(N);
+    data_ = other.data_;  // within the capacity: no reallocation
+  }
+  std::vector<T> data_;
 };
 
 // A table of several indices, each counted from 1, called in the order the
