@@ -728,7 +728,9 @@ TEST(FourCircleDetector, PixelAnglesPixelRoundTrips) {
         EXPECT_EQ(ierr, 0);
         // Above the centre row: nu positive for the flat kind, negative for
         // the curved ones.
-        if (row > 16.0f) EXPECT_EQ(nu > 0.0f, kind == 2) << kind;
+        if (row > 16.0f) {
+          EXPECT_EQ(nu > 0.0f, kind == 2) << kind;
+        }
         float c2 = -1, r2 = -1, x2 = 0, z2 = 0;
         fc::Detector_Pixel_Angles(-1, 35.0f, gamma, nu, x2, z2, c2, r2, ierr);
         EXPECT_EQ(ierr, 0) << kind << " " << row << " " << col;
