@@ -103,7 +103,8 @@ TEST_F(Scene_Files, TheExampleWithViewBackgroundBoxAndDisplayItems) {
 
 // A nuclear and magnetic phase (Jbt 10, or -10 with spherical moments) of
 // the propagation vector (0, 0, 1/2), calculated only.
-std::string Magnetic_Control_File(int jbt, const char* moment) {
+// Hel 2 gives the moments as a helix: Mr Mi Chi, then Phi Theta.
+std::string Magnetic_Control_File(int jbt, const char* moment, int hel = 0) {
   std::ostringstream f;
   f << "COMM Nuclear and magnetic phase with k = (0,0,1/2)\n"
        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
@@ -127,8 +128,18 @@ std::string Magnetic_Control_File(int jbt, const char* moment) {
        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   char line[256];
   std::snprintf(line, sizeof line,
-                "   3   0   0 0.0 0.0 1.0 %3d   0   1   0   0        0.000   1   5   0\n", jbt);
-  f << line
+                "   3   0   0 0.0 0.0 1.0 %3d   0   1   0   0        0.000   1   5   %d\n", jbt,
+                hel != 0 ? 1 : 0);
+  f << line;
+  if (hel != 0) {
+    std::snprintf(line, sizeof line,
+                  "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift "
+                  "N_Domains\n   0   0 %3d   0   0   0  1.0000 0.0000 0.0000 0.0000   1      0       0"
+                  "       0\n",
+                  hel);
+    f << line;
+  }
+  f
     << "!\nP -1                     <--Space group symbol for hkl generation\n"
        "!Nsym Cen Laue MagMat\n   1   1   1   1\n"
        "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
@@ -168,20 +179,41 @@ std::string Magnetic_Control_File(int jbt, const char* moment) {
 TEST_F(Scene_Files, ANuclearAndMagneticPhaseCarriesItsMagneticSection) {
   struct Case {
     const char* code;
-    int jbt;
+    int jbt, hel;
     const char* moment;
-    Scene_File::Vec3 mn;  // the moment of Mn along the axes
+    Scene_File::Vec3 mn, mn_im;  // the moment of Mn along the axes
   };
   const double d = std::acos(-1.0) / 180.0;
+  // The helix: columns 1 and 2 of Rz(Phi) Ry(Theta) Rz(Chi), times Mr and
+  // Mi (the cell is orthogonal: Cartesian and axis components agree).
+  using M3 = std::array<std::array<double, 3>, 3>;
+  const auto rz = [](double a) {
+    return M3{{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}};
+  };
+  const auto ry = [](double a) {
+    return M3{{{std::cos(a), 0, std::sin(a)}, {0, 1, 0}, {-std::sin(a), 0, std::cos(a)}}};
+  };
+  const auto mul = [](const M3& a, const M3& b) {
+    M3 r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
+    return r;
+  };
+  const M3 e = mul(mul(rz(30 * d), ry(40 * d)), rz(20 * d));
   const Case cases[] = {
-      {"comp", 10, "   3.0000   0.0000   1.0000   0.0000   0.0000   0.0000   0.0000\n", {3.0, 0.0, 1.0}},
-      {"sph", -10, "   2.5000  30.0000  65.0000   0.0000   0.0000   0.0000   0.0000\n",
+      {"comp", 10, 0, "   3.0000   0.0000   1.0000   0.0000   0.0000   0.0000   0.0000\n",
+       {3.0, 0.0, 1.0}, {}},
+      {"sph", -10, 0, "   2.5000  30.0000  65.0000   0.0000   0.0000   0.0000   0.0000\n",
        {2.5 * std::sin(65 * d) * std::cos(30 * d), 2.5 * std::sin(65 * d) * std::sin(30 * d),
-        2.5 * std::cos(65 * d)}},
+        2.5 * std::cos(65 * d)},
+       {}},
+      {"hel", 10, 2, "   3.0000   2.0000  20.0000  30.0000  40.0000   0.0000   0.0000\n",
+       {3 * e[0][0], 3 * e[1][0], 3 * e[2][0]}, {2 * e[0][1], 2 * e[1][1], 2 * e[2][1]}},
   };
   for (const Case& c : cases) {
     const std::string code = c.code;
-    Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File(c.jbt, c.moment));
+    Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File(c.jbt, c.moment, c.hel));
     ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0) << code;
     EXPECT_EQ(Engine_Test::Read_Lines(code + "1.vtl"),
               Engine_Test::Read_Lines(Golden / (code + "1.vtl")))
@@ -208,9 +240,11 @@ TEST_F(Scene_Files, ANuclearAndMagneticPhaseCarriesItsMagneticSection) {
     EXPECT_EQ(mn.mag, 1);
     EXPECT_EQ(mn.text, "COLOR  1.00 0.84 0.00 1.00");
     for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(mn.re[q], c.mn[q], 1e-5) << code << q;
-    EXPECT_EQ(mn.im, (Scene_File::Vec3{}));
-    const Scene_File::Vec3 fe = c.jbt == 10 ? Scene_File::Vec3{0, 0, 2} : Scene_File::Vec3{0, 0, 0};
-    for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(m.sites[1].moments[0].re[q], fe[q], 1e-5) << code;
+    for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(mn.im[q], c.mn_im[q], 1e-5) << code << q;
+    if (c.hel == 0) {
+      const Scene_File::Vec3 fe = c.jbt == 10 ? Scene_File::Vec3{0, 0, 2} : Scene_File::Vec3{};
+      for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(m.sites[1].moments[0].re[q], fe[q], 1e-5) << code;
+    }
   }
 }
 
