@@ -1,7 +1,8 @@
 // The scene files of the structure viewer that KestranoC leaves at the end
 // of a run: the bundled example with a view, a background, a compound
 // name, a box, display items and a BOND line typed in its control file,
-// and a nuclear and magnetic phase (components and spherical moments).
+// and a nuclear and magnetic phase (components, spherical and helical
+// moments); the atom-coordinate file against gemmi's orbits.
 // Each is held to its golden file and read back by the viewer's reader,
 // whose values are those of the run's records; the reader's own rules
 // (case, comments, sections) on small texts.
