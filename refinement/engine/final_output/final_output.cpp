@@ -142,6 +142,10 @@ void Final_Output(int phase_capacity) {
     }
   }
 
+  // The viewer's scene files, once per run (all open together, so that a
+  // magnetic phase can join its partner's file).
+  if (g.ICRYG == 0) Write_Scene_Files(nphase);
+
   Table seq_r_bragg{}, seq_r_f{};
   Fractions last_fractions{};
   int n_vectors = 0;
@@ -208,6 +212,10 @@ void Final_Output(int phase_capacity) {
         Run_Services::Screen_Message_Entry(" => Generating binary file with calculated spin density ...");
         Density_Maps::Magnetization_Density(k, Data_Model::Phase_Atom_Offset(k), Data_Model::Phase(k).Nat);
       }
+    if (p == 1)
+      for (int k = 1; k <= nphase; ++k)
+        if (Data_Model::Phase(k).Jdi != 0)
+          Write_Atom_Coordinates_File(k, Data_Model::Phase_Atom_Offset(k));
     if (g.ICRYG != 0) break;
     // The profile file in the layouts written here (1, +3, -3; other
     // values leave an empty file), then the files of Write_Plot_Files (the

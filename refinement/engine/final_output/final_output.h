@@ -30,6 +30,7 @@
 //   Write_Reflection_Files   the Fourier, reflection and .sav files
 //   Write_Microstructure_File the micro-structural analysis of a phase
 //   Dimension_Report         the array limits of the run closing the listing
+//   Write_Scene_Files        the scene files of the structure viewer
 #pragma once
 
 #include <array>
@@ -161,6 +162,18 @@ void Write_Structure_Program_Inputs(int pattern);
 // The CFL file of a phase (Jdi 3 or 4) and the distance, restraint and
 // bond-valence calculation of the library on it (cfl_bond_valence.cpp).
 void Cfl_Bond_Valence(int phase);
+
+// The scene of one phase for the structure viewer on an open unit; mode 0
+// the structure, -1 a magnetic phase alone, -10 a nuclear and magnetic
+// phase, k >= 1 the magnetic section appended to the file of phase k.
+void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode);
+// The "<code><k>.vtl" files of the first `phase_count` phases, on units
+// 130 + k (closed when every phase is written).
+void Write_Scene_Files(int phase_count);
+
+// The "<code><k>.atm" file of a phase (Jdi not 0): every position its
+// operators generate, in the transformed cell, kept once.
+void Write_Atom_Coordinates_File(int phase, int atom_offset);
 
 // `phase_capacity` is the phase limit of the run (16).
 void Final_Output(int phase_capacity);

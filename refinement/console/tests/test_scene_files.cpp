@@ -1,0 +1,326 @@
+// The scene files of the structure viewer that KestranoC leaves at the end
+// of a run: the bundled example with a view, a background, a compound
+// name, a box, display items and a BOND line typed in its control file,
+// and a nuclear and magnetic phase (components, spherical and helical
+// moments); the atom-coordinate file against gemmi's orbits.
+// Each is held to its golden file and read back by the viewer's reader,
+// whose values are those of the run's records; the reader's own rules
+// (case, comments, sections) on small texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/final_output/scene_file.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+const fs::path Golden = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "scenes";
+
+std::string Replaced(std::string s, const std::string& from, const std::string& to) {
+  const std::size_t at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+  return s;
+}
+
+std::string Text_Of(const fs::path& p) {
+  std::ifstream in(p);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Scene_File::Scene Read(const std::string& path) {
+  Scene_File::Scene scene;
+  std::string error;
+  EXPECT_TRUE(Scene_File::Read_Scene_File(path, scene, error)) << error;
+  return scene;
+}
+
+// The cell of the control file that the run wrote at its end.
+std::vector<double> Final_Cell(const std::string& pcr) {
+  std::ifstream in(pcr);
+  std::string line;
+  while (std::getline(in, line) && line.find("#Cell Info") == std::string::npos) {
+  }
+  std::getline(in, line);
+  std::istringstream w(line);
+  std::vector<double> cell(6);
+  for (double& v : cell) w >> v;
+  return cell;
+}
+
+int Run_Program_On(const std::string& code) {
+  return OS::Run_Program({std::getenv("KESTRANOC"), code, code, "run"}, true);
+}
+
+class Scene_Files : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+};
+
+TEST_F(Scene_Files, TheExampleWithViewBackgroundBoxAndDisplayItems) {
+  fs::copy_file(Example / "nacl.dat", "nacl.dat");
+  std::string pcr = Text_Of(Example / "nacl.pcr");
+  pcr = Replaced(pcr, "NaCl\n!\n!Nat", "NaCl VIEW 1 1 0 BKG WHITE\n!\n!Nat");
+  pcr = Replaced(pcr, "0.020833   0   0   0    0\n",
+                 "0.020833   0   0   0    0  # RADIUS 0.8 COLOR RED BOND Na1 Cl1 0.0 3.0\n");
+  pcr = Replaced(pcr, "90.000000  90.000000  90.000000\n",
+                 "90.000000  90.000000  90.000000 # rock salt BOX -0.1 1.1 -0.1 1.1 -0.1 1.1\n");
+  Engine_Test::Write_Text_File("nacl.pcr", pcr);
+  ASSERT_EQ(Run_Program_On("nacl"), 0);
+  EXPECT_EQ(Engine_Test::Read_Lines("nacl1.vtl"), Engine_Test::Read_Lines(Golden / "nacl1.vtl"));
+
+  const Scene_File::Scene s = Read("nacl1.vtl");
+  EXPECT_EQ(s.title, "NaCl VIEW 1 1 0 BKG WHITE");
+  EXPECT_EQ(s.space_group, "F m -3 m");
+  const std::vector<double> cell = Final_Cell("nacl.pcr");
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(s.cell[i], cell[i], 1e-6) << i;
+  EXPECT_EQ(s.cell_tail, "rock salt");
+  EXPECT_EQ(s.box, (std::array<double, 6>{-0.1, 1.1, -0.1, 1.1, -0.1, 1.1}));
+  EXPECT_EQ(s.view, "VIEW 1 1 0");
+  EXPECT_EQ(s.background, "1.00 1.00 1.00 1.00");
+  ASSERT_EQ(s.atoms.size(), 2u);
+  EXPECT_EQ(s.atoms[0].label, "Na1");
+  EXPECT_EQ(s.atoms[0].species, "NA");
+  EXPECT_EQ(s.atoms[0].text, "RADIUS 0.8 COLOR  1.00 0.00 0.00 1.00");
+  EXPECT_EQ(s.atoms[1].x, (Scene_File::Vec3{0.5, 0.5, 0.5}));
+  EXPECT_EQ(s.bonds, std::vector<std::string>{"BOND Na1 Cl1 0.0 3.0"});
+  EXPECT_TRUE(s.sections.empty());
+}
+
+// A nuclear and magnetic phase (Jbt 10, or -10 with spherical moments) of
+// the propagation vector (0, 0, 1/2), calculated only.
+// Hel 2 gives the moments as a helix: Mr Mi Chi, then Phi Theta.
+std::string Magnetic_Control_File(int jbt, const char* moment, int hel = 0) {
+  std::ostringstream f;
+  f << "COMM Nuclear and magnetic phase with k = (0,0,1/2)\n"
+       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+       "   3   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+       "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+       "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
+       "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+       " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
+       "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+       "  1  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n"
+       "!\n!\n       0    !Number of refined parameters\n"
+       "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
+       "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
+       "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
+       "  100.00   0.00  0.00  0.00  0.00  0.00\n"
+       "    0.00   0.00  0.00  0.00  0.00  0.00\n"
+       "!-------------------------------------------------------------------------------\n"
+       "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+       "!-------------------------------------------------------------------------------\n"
+       "MnO-like rotax 0 0 1 30\n!\n"
+       "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "   3   0   0 0.0 0.0 1.0 %3d   0   1   0   0        0.000   1   5   %d\n", jbt,
+                hel != 0 ? 1 : 0);
+  f << line;
+  if (hel != 0) {
+    std::snprintf(line, sizeof line,
+                  "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift "
+                  "N_Domains\n   0   0 %3d   0   0   0  1.0000 0.0000 0.0000 0.0000   1      0       0"
+                  "       0\n",
+                  hel);
+    f << line;
+  }
+  f
+    << "!\nP -1                     <--Space group symbol for hkl generation\n"
+       "!Nsym Cen Laue MagMat\n   1   1   1   1\n"
+       "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+       "   1   0   0   0   1   0   0   0   1    0.000000\n"
+       "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n"
+       "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0 # COLOR gold\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+    << moment
+    << "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "Fe   MFE3  1  0   0.25000  0.25000  0.50000  0.30000  1.00000   1   0 # ENVELOP 1 2\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+       "   0.0000   0.0000   2.0000   0.0000   0.0000   0.0000   0.0000\n"
+       "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0 # POLY Mn\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+       "!-------> Profile Parameters for Pattern #  1\n"
+       "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+       "   10.0000       0.5000   0.00000   0.00000   0.00000   0.00000       0\n"
+       "     0.00     0.000     0.000     0.000     0.000     0.000\n"
+       "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+       "   0.100000  -0.100000   0.100000   0.000000   0.000000   0.000000   0.000000    0\n"
+       "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+       "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+       "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000\n"
+       "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+       "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
+       "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+       "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "! Propagation vectors:\n"
+       "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
+       "    0.000000    0.000000    0.000000\n"
+       "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+       "      10.000    120.000       1\n";
+  return f.str();
+}
+
+TEST_F(Scene_Files, ANuclearAndMagneticPhaseCarriesItsMagneticSection) {
+  struct Case {
+    const char* code;
+    int jbt, hel;
+    const char* moment;
+    Scene_File::Vec3 mn, mn_im;  // the moment of Mn along the axes
+  };
+  const double d = std::acos(-1.0) / 180.0;
+  // The helix: columns 1 and 2 of Rz(Phi) Ry(Theta) Rz(Chi), times Mr and
+  // Mi (the cell is orthogonal: Cartesian and axis components agree).
+  using M3 = std::array<std::array<double, 3>, 3>;
+  const auto rz = [](double a) {
+    return M3{{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}};
+  };
+  const auto ry = [](double a) {
+    return M3{{{std::cos(a), 0, std::sin(a)}, {0, 1, 0}, {-std::sin(a), 0, std::cos(a)}}};
+  };
+  const auto mul = [](const M3& a, const M3& b) {
+    M3 r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
+    return r;
+  };
+  const M3 e = mul(mul(rz(30 * d), ry(40 * d)), rz(20 * d));
+  const Case cases[] = {
+      {"comp", 10, 0, "   3.0000   0.0000   1.0000   0.0000   0.0000   0.0000   0.0000\n",
+       {3.0, 0.0, 1.0}, {}},
+      {"sph", -10, 0, "   2.5000  30.0000  65.0000   0.0000   0.0000   0.0000   0.0000\n",
+       {2.5 * std::sin(65 * d) * std::cos(30 * d), 2.5 * std::sin(65 * d) * std::sin(30 * d),
+        2.5 * std::cos(65 * d)},
+       {}},
+      {"hel", 10, 2, "   3.0000   2.0000  20.0000  30.0000  40.0000   0.0000   0.0000\n",
+       {3 * e[0][0], 3 * e[1][0], 3 * e[2][0]}, {2 * e[0][1], 2 * e[1][1], 2 * e[2][1]}},
+  };
+  for (const Case& c : cases) {
+    const std::string code = c.code;
+    Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File(c.jbt, c.moment, c.hel));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0) << code;
+    EXPECT_EQ(Engine_Test::Read_Lines(code + "1.vtl"),
+              Engine_Test::Read_Lines(Golden / (code + "1.vtl")))
+        << code;
+    const Scene_File::Scene s = Read(code + "1.vtl");
+    EXPECT_EQ(s.view, "rotax 0 0 1 30");
+    ASSERT_EQ(s.atoms.size(), 3u) << code;
+    EXPECT_EQ(s.atoms[0].species, "MN");  // the element of MMN2
+    EXPECT_EQ(s.atoms[2].species, "O");
+    EXPECT_EQ(s.polyhedra, std::vector<std::string>{"POLY Mn"});
+    ASSERT_EQ(s.sections.size(), 1u) << code;
+    const Scene_File::Magnetic_Section& m = s.sections[0];
+    EXPECT_EQ(m.lattice, 'P');
+    ASSERT_EQ(m.k.size(), 1u);
+    EXPECT_EQ(m.k[0], (Scene_File::Vec3{0.0, 0.0, 0.5}));
+    ASSERT_EQ(m.sites.size(), 2u) << code;  // the magnetic atoms only
+    EXPECT_EQ(m.sites[0].label, "Mn");
+    EXPECT_EQ(m.sites[0].envelope, "");
+    EXPECT_EQ(m.sites[1].envelope, "ENVELOP 1 2");
+    EXPECT_EQ(m.sites[1].x, (Scene_File::Vec3{0.25, 0.25, 0.5}));
+    ASSERT_EQ(m.sites[0].moments.size(), 1u);
+    const Scene_File::Scene_Moment& mn = m.sites[0].moments[0];
+    EXPECT_EQ(mn.k, 1);
+    EXPECT_EQ(mn.mag, 1);
+    EXPECT_EQ(mn.text, "COLOR  1.00 0.84 0.00 1.00");
+    for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(mn.re[q], c.mn[q], 1e-5) << code << q;
+    for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(mn.im[q], c.mn_im[q], 1e-5) << code << q;
+    if (c.hel == 0) {
+      const Scene_File::Vec3 fe = c.jbt == 10 ? Scene_File::Vec3{0, 0, 2} : Scene_File::Vec3{};
+      for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(m.sites[1].moments[0].re[q], fe[q], 1e-5) << code;
+    }
+  }
+}
+
+// The atom-coordinate file of the example (Jdi 1) with Cl moved to a
+// position of multiplicity 96: the positions of each atom are, modulo the
+// centring, the orbit gemmi generates for the group (duplicates within
+// 2e-4 kept once, the special position of Na giving one).
+TEST_F(Scene_Files, AtomCoordinatesAreTheOrbitsOfTheGroup) {
+  fs::copy_file(Example / "nacl.dat", "nacl.dat");
+  std::string pcr = Text_Of(Example / "nacl.pcr");
+  pcr = Replaced(pcr, "   0   7   0\n!\nF m -3 m",
+                 "   0   7   1\n!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref "
+                 "Ph_Shift N_Domains\n   0   1   0   0   0   0  1.0000 0.0000 0.0000 0.0000   0      0"
+                 "       0       0\n!\nF m -3 m");
+  pcr = Replaced(pcr, "Cl1    CL      0.50000  0.50000  0.50000", "Cl1    CL      0.50000  0.25000  0.10000");
+  Engine_Test::Write_Text_File("nacl.pcr", pcr);
+  ASSERT_EQ(Run_Program_On("nacl"), 0);
+  const std::vector<std::string> lines = Engine_Test::Read_Lines("nacl1.atm");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "TITLE  Atom coordinates of phase no:  1");
+  EXPECT_EQ(lines[2], "SPGR F m -3 m            ");
+  EXPECT_EQ(lines[3], "Na1_1     0.00000 0.00000 0.00000");
+  EXPECT_EQ(lines.size(), 3u + 1u + 24u);
+  const std::string script =
+      std::string(ORBX_TEST_DATA_DIR) + "/../../tools/final_output/check_atm.py";
+  EXPECT_EQ(OS::Run_Program({"/usr/bin/python3", script, "--modulo-centring", "nacl1.atm", "Na1", "0",
+                             "0", "0", "Cl1", "0.5", "0.25", "0.1"},
+                            true),
+            0);
+}
+
+// The reader's rules on texts of its own.
+TEST(Scene_Reader, CaseCommentsSectionsAndErrorsNamingTheLine) {
+  const std::string text =
+      "! header\n#Cell Info CELL 1 2 3 4 5 6\n  spaceg P 1\ncell 3 4 5 90 90 120 display\n"
+      "box 0 1 0 1 0 1\nAtom Fe1 FE 0.1 0.2 0.3 color 1 0 0 1\n"
+      " \nARROW_DISP\n{\nlattice i\nK     0.00000   0.00000   0.00000\nk 0.5 0 0\n"
+      "symm x,y,z\nmsym u,v,w,0.0\nmatom Fe1 FE 0.1 0.2 0.3 SCALE 2.0 GROUP\n"
+      "skp 1 1 1 2 3 0 0 0 0.0\nskp 2 1 0 0 1 0 0 0 0.25 RADIUS 1\n}\n";
+  Scene_File::Scene s;
+  std::string error;
+  ASSERT_TRUE(Scene_File::Read_Scene(text, s, error)) << error;
+  EXPECT_EQ(s.space_group, "P 1");
+  EXPECT_EQ(s.cell, (std::array<double, 6>{3, 4, 5, 90, 90, 120}));
+  EXPECT_EQ(s.cell_tail, "display");
+  EXPECT_EQ(s.atoms.at(0).text, "color 1 0 0 1");
+  ASSERT_EQ(s.sections.size(), 1u);
+  const Scene_File::Magnetic_Section& m = s.sections[0];
+  EXPECT_TRUE(m.arrows);
+  EXPECT_EQ(m.lattice, 'I');
+  ASSERT_EQ(m.sites.size(), 1u);
+  EXPECT_EQ(m.sites[0].scale, 2.0);
+  ASSERT_EQ(m.sites[0].moments.size(), 2u);
+  EXPECT_EQ(m.sites[0].moments[1].k, 2);
+  EXPECT_EQ(m.sites[0].moments[1].phase, 0.25);
+  EXPECT_EQ(m.sites[0].moments[1].text, "RADIUS 1");
+
+  struct Bad {
+    std::string text, error;
+  };
+  const Bad bad[] = {
+      {"CELL 1 2 3\n", "line 1: CELL needs six numbers"},
+      {"{\nK 0 0 0\nSKP 1 1 0 0 0 0 0 0 0\n}\n", "line 3: SKP before the first MATOM line of its section"},
+      {"{\nK 0 0 0\nMATOM A B 0 0 0\nSKP 2 1 0 0 0 0 0 0 0\n}\n",
+       "line 4: SKP refers to K line 2 of a section with 1"},
+      {"{\nMSYM u,v,w,0.0\n}\n", "line 2: MSYM without its SYMM line"},
+      {"{\nK 0 0 0\n", "line 2: magnetic section without its closing \"}\""},
+      {"}\n", "line 1: \"}\" without \"{\""},
+      {"ATOM A B 0 0 nan\n", "line 1: ATOM needs a label, a species and three coordinates"},
+      {std::string(300, 'x') + "\n", "line 1: line longer than 256 characters"},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(Scene_File::Read_Scene(b.text, s, error)) << b.text;
+    EXPECT_EQ(error, b.error);
+  }
+}
+
+}  // namespace

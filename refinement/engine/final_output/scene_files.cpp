@@ -1,0 +1,405 @@
+// The scene files of the structure viewer: the structure of a phase (its
+// symmetry, cell, display box, view and background, the atoms of the
+// asymmetric unit with their display texts and the BOND, CONN and POLY
+// lines of the control file) and, for a magnetic phase, the magnetic
+// section with the Fourier components of every site's moment.
+//
+// The texts the user typed in the phase name, the cell line and the atom
+// lines reach the viewer: view keywords and BKG from the name, a compound
+// name and a BOX line from the cell line, display items from the atoms
+// (colour names become their red, green, blue and opacity values).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/final_output/final_output.h"
+#include "final_output_internal.h"
+#include "engine/results/vector_conversions.h"
+#include "engine/run/front_end_state.h"
+#include "text_math/file_units.h"
+#include "text_math/kit_text.h"
+#include "text_math/orbx_text.h"
+
+namespace Final_Output {
+
+namespace {
+
+using Detail::Put;
+constexpr std::size_t Work_Width = 132;
+constexpr int First_Scene_Unit = 130;
+
+struct Colour {
+  const char* name;
+  float r, g, b;
+};
+constexpr std::array<Colour, 19> Scene_Colour_Table{{
+    {"BLACK", 0.00f, 0.00f, 0.00f},    {"WHITE", 1.00f, 1.00f, 1.00f},
+    {"YELLOW", 1.00f, 1.00f, 0.00f},   {"RED", 1.00f, 0.00f, 0.00f},
+    {"GREEN", 0.00f, 1.00f, 0.00f},    {"BLUE", 0.00f, 0.00f, 1.00f},
+    {"GREY", 0.50f, 0.50f, 0.50f},     {"VIOLET", 0.90f, 0.50f, 0.90f},
+    {"CYAN", 0.00f, 1.00f, 1.00f},     {"BROWN", 0.54f, 0.27f, 0.07f},
+    {"DARKGREEN", 0.00f, 0.39f, 0.00f}, {"SEAGREEN", 0.18f, 0.54f, 0.34f},
+    {"ORANGE", 1.00f, 0.64f, 0.00f},   {"SALMON", 0.97f, 0.50f, 0.44f},
+    {"PINK", 1.00f, 0.75f, 0.79f},     {"DEEPPINK", 1.00f, 0.08f, 0.57f},
+    {"MAGENTA", 1.00f, 0.00f, 1.00f},  {"PURPLE", 0.63f, 0.12f, 0.94f},
+    {"GOLD", 1.00f, 0.84f, 0.00f},
+}};
+
+std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
+std::string Upper(std::string_view s) { return ORBX_Text::Upper_Case_Copy(s); }
+// Texts are blank-padded to their width: a name sought with its blanks
+// then also matches at the end of a shorter text.
+std::string Padded(std::string_view s, std::size_t width = Work_Width) {
+  return ORBX_Kit::Padded_To_Width(s, width);
+}
+std::string From(std::string_view s, std::size_t at) {
+  return at < s.size() ? std::string(s.substr(at)) : std::string();
+}
+// s[from, to) (empty when to <= from).
+std::string Between(std::string_view s, std::size_t from, std::size_t to) {
+  if (to <= from || from >= s.size()) return {};
+  return std::string(s.substr(from, std::min(to, s.size()) - from));
+}
+
+std::string Colour_Values(const Colour& c) {
+  return Format_IO::Write_Records("(4f5.2)", c.r, c.g, c.b, 1.0f).front();
+}
+// The first table name (from GOLD down to BLACK, each with its blanks to
+// nine characters) found in `search`, or nullptr.
+const Colour* Find_Colour(std::string_view search, std::size_t& at) {
+  const std::string padded = Padded(search, std::max(search.size(), Work_Width) + 9);
+  for (std::size_t r = Scene_Colour_Table.size(); r-- > 0;) {
+    const std::string name = Padded(Scene_Colour_Table[r].name, 9);
+    if (const std::size_t n = padded.find(name); n != std::string::npos && n < search.size()) {
+      at = n;
+      return &Scene_Colour_Table[r];
+    }
+  }
+  return nullptr;
+}
+// A display text that names COLOR: the colour name and all after it
+// become the four values.
+void Colour_Display_Text(std::string& text) {
+  const std::string up = Upper(text);
+  if (up.find("COLOR") == std::string::npos) return;
+  std::size_t at = 0;
+  if (const Colour* c = Find_Colour(up, at)) text = text.substr(0, at) + Colour_Values(*c);
+}
+void Colour_Background_Text(std::string& text) {
+  std::size_t at = 0;
+  if (const Colour* c = Find_Colour(text, at)) text = Colour_Values(*c);
+}
+
+// The text of an atom after its "#", up to its first structural keyword
+// (POLY only where `poly` says so).
+std::string Display_Text(std::string_view info, bool poly) {
+  const std::string up = Upper(info);
+  const std::size_t hash = up.find('#');
+  const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
+  for (const char* key : {"BOND", "CONN", "POLY"}) {
+    if (std::string_view(key) == "POLY" && !poly) break;
+    if (const std::size_t n = up.find(key); n != std::string::npos) return Between(info, from, n);
+  }
+  return From(info, from);
+}
+
+// The element of a magnetic form-factor code: MFE3 gives FE, MV3 gives V.
+std::string Element_Of_Code(std::string_view species) {
+  const std::string s = Padded(species, 4);
+  std::string e = s.substr(1, 2);
+  if (std::string_view("1234567890").find(e[1]) != std::string_view::npos) e.resize(1);
+  return e;
+}
+
+struct Phase_Texts {
+  std::string view, background;
+};
+Phase_Texts View_And_Background(const std::string& name) {
+  const std::string cut(ORBX_Kit::Cut_To_Width(name, Work_Width));
+  const std::string work = Upper(cut);
+  Phase_Texts t;
+  for (const char* key : {"ROTAX", "VIEW", "SVIEW", "ROTXYZ"})
+    if (const std::size_t n = work.find(key); n != std::string::npos) t.view = From(cut, n);
+  if (ORBX_Kit::Trim(t.view).empty()) {
+    if (const std::size_t n = work.find("BKG"); n != std::string::npos) t.background = From(work, n + 3);
+  } else if (const std::size_t n = t.view.find("BKG"); n != std::string::npos) {
+    t.background = From(t.view, n + 3);
+    t.view.resize(n);
+  }
+  return t;
+}
+
+std::string Position_Fields(const Data_Model::Atom_Param_Record& a) {
+  return Format_IO::Write_Records("(3f9.5)", a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3])
+      .front();
+}
+std::string Vector_Fields(const std::array<float, 3>& v) {
+  return Format_IO::Write_Records("(3f9.5)", v[0], v[1], v[2]).front();
+}
+
+void Write_Symmetry(int unit, const Data_Model::Phase_Record& ph, int mode) {
+  if (mode == -10 && (ph.Isy == -1 || ph.Isy == 2)) {
+    for (const std::string& line : ph.Sym_Lines) {
+      if (Upper(line).find("MSYM") != std::string::npos) continue;
+      Put(unit, "GENR " + std::string(ORBX_Kit::Trim(From(line, 4))));
+    }
+    if (ph.Cen == 2) Put(unit, "GENR -x,-y,-z");
+    const char centring = ph.SG_Symbol.empty() ? ' ' : ph.SG_Symbol.front();
+    switch (centring) {
+      case 'A': Put(unit, "GENR x,y+1/2,z+1/2"); break;
+      case 'B': Put(unit, "GENR x+1/2,y,z+1/2"); break;
+      case 'C': Put(unit, "GENR x+1/2,y+1/2,z"); break;
+      case 'I': Put(unit, "GENR x+1/2,y+1/2,z+1/2"); break;
+      case 'R':
+        Put(unit, "GENR x+2/3,y+1/3,z+1/3");
+        Put(unit, "GENR x+1/3 ,y+2/3,z+2/3");
+        break;
+      case 'F':
+        Put(unit, "GENR x+1/2,y+1/2,z");
+        Put(unit, "GENR x+1/2,y,z+1/2");
+        break;
+      default: break;
+    }
+    return;
+  }
+  Put(unit, "SPACEG " + Padded(ph.SG_Symbol, Data_Model::Phase_Record::SG_Symbol_Width));
+}
+
+void Write_Cell_And_Box(int unit, const Data_Model::Phase_Record& ph) {
+  const std::string& info = ph.Cell_Info;
+  const std::string up = Upper(info);
+  const std::size_t box = up.find("BOX"), hash = up.find('#');
+  const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
+  std::string tail;
+  if (box == std::string::npos)
+    tail = hash == std::string::npos ? " DISPLAY MULTIPLE" : Trimmed(From(info, from));
+  else
+    tail = Between(info, from, box);
+  const auto& c = ph.Phase_Cell;
+  Put(unit, Format_IO::Write_Records("('CELL ',3f12.6,3f9.4,'  ')", c.lengths[0], c.lengths[1],
+                                     c.lengths[2], c.angles[0], c.angles[1], c.angles[2])
+                    .front() +
+                tail);
+  Put(unit, box == std::string::npos ? std::string("BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ")
+                                     : From(info, box));
+}
+
+// ---- the magnetic section --------------------------------------------------
+
+using Vec3 = std::array<float, 3>;
+
+// crystal(V): the components along the cell axes of a Cartesian vector.
+Vec3 Crystal(const Data_Model::Phase_Record& ph, const Vec3& v) {
+  Vec3 r{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    double s = 0.0;
+    for (std::size_t j = 0; j < 3; ++j) s += ph.Phase_Cell.Orth_Cr_cel[i][j] * v[j];
+    r[i] = static_cast<float>(ph.Phase_Cell.lengths[i] * s);
+  }
+  return r;
+}
+Vec3 Scaled(float s, const Vec3& v) { return {s * v[0], s * v[1], s * v[2]}; }
+
+struct Section_State {
+  std::string envelope;
+};
+
+// The display text of a magnetic atom (the envelope text kept across
+// atoms until another atom gives a new one).
+std::string Magnetic_Texts(const Data_Model::Atom_Param_Record& a, bool poly, Section_State& s) {
+  const std::string& info = a.Atom_Comment;
+  if (const std::size_t e = Upper(info).find("ENVELOP"); e != std::string::npos) {
+    s.envelope = From(info, e);
+    return {};
+  }
+  std::string text = Display_Text(info, poly);
+  Colour_Display_Text(text);
+  return text;
+}
+
+void Put_Matom(int unit, std::string_view label, std::size_t width, const std::string& species,
+               const std::string& position, const Section_State& s) {
+  Put(unit, Trimmed("MATOM " + Padded(label, width) + "  " + Padded(species, 4) + "  " + position +
+                    "  SCALE 1.0 GROUP " + s.envelope));
+}
+void Put_Skp(int unit, int k, int mag, const Vec3& re, const Vec3& im, float phase,
+             const std::string* display) {
+  std::string line = Format_IO::Write_Records("('SKP',9x,2i3)", k, mag).front() + Vector_Fields(re) +
+                     "  " + Vector_Fields(im) + "  " +
+                     Format_IO::Write_Records("(f9.5)", phase).front();
+  if (display != nullptr) line += "  " + Trimmed(*display);
+  Put(unit, line);
+}
+
+Vec3 Euler_Column(float phi, float theta, float chi, int column) {
+  const double d = std::acos(-1.0) / 180.0;
+  const double cp = std::cos(phi * d), sp = std::sin(phi * d), ct = std::cos(theta * d),
+               st = std::sin(theta * d), cc = std::cos(chi * d), sc = std::sin(chi * d);
+  if (column == 1)
+    return {static_cast<float>(cp * ct * cc - sp * sc), static_cast<float>(sp * ct * cc + cp * sc),
+            static_cast<float>(-st * cc)};
+  return {static_cast<float>(-cp * ct * sc - sp * cc), static_cast<float>(cp * cc - sp * ct * sc),
+          static_cast<float>(st * sc)};
+}
+
+Results::Matrix3 Float_Matrix(const Data_Model::Phase_Record& ph) {
+  Results::Matrix3 m{};
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) m[r][c] = static_cast<float>(ph.Phase_Cell.Orth_Cr_cel[r][c]);
+  return m;
+}
+
+void Write_Components(int unit, const Data_Model::Phase_Record& ph, int offset, int mode,
+                      Section_State& s) {
+  const bool poly = mode >= 1 || (mode < -1 && mode != -10);
+  const int spherical_job = mode == -10 ? -10 : -1;
+  const Vec3 lengths{static_cast<float>(ph.Phase_Cell.lengths[0]),
+                     static_cast<float>(ph.Phase_Cell.lengths[1]),
+                     static_cast<float>(ph.Phase_Cell.lengths[2])};
+  for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    if (mode == -10 && a.N_t != 1 && a.N_t != 3) continue;
+    const std::string display = Magnetic_Texts(a, poly, s);
+    const auto& v = a.Atom_Values;
+    Vec3 re{v[6], v[7], v[8]}, im{v[9], v[10], v[11]};
+    if (ph.Hel == 2) {
+      re = Crystal(ph, Scaled(v[6], Euler_Column(v[9], v[10], v[8], 1)));
+      im = Crystal(ph, Scaled(v[7], Euler_Column(v[9], v[10], v[8], 2)));
+    } else if (ph.JBT == spherical_job) {
+      re = Results::Spherical_To_Crystal(v[6], v[7], v[8], Float_Matrix(ph), lengths);
+      im = Results::Spherical_To_Crystal(v[9], v[10], v[11], Float_Matrix(ph), lengths);
+    }
+    bool shared = false;
+    for (int j = offset + 1; j < i && !shared; ++j) {
+      const auto& w = Data_Model::Atom(j).Atom_Values;
+      shared = std::fabs(w[1] - v[1]) + std::fabs(w[2] - v[2]) + std::fabs(w[3] - v[3]) < 0.001f;
+    }
+    if (!shared) Put_Matom(unit, a.Atom_Label, 6, Element_Of_Code(a.Typ), Position_Fields(a), s);
+    Put_Skp(unit, a.Vek == 0 ? 1 : std::abs(a.Vek), a.Mag, re, im, v[12], &display);
+  }
+}
+
+void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
+  Put(unit, " ");
+  Put(unit, "{");
+  Put(unit, "LATTICE " + std::string(1, ph.SG_Symbol.empty() ? ' ' : ph.SG_Symbol.front()));
+  const std::string null_k = "K     0.00000   0.00000   0.00000";
+  auto k_line = [&](int j) {
+    Put(unit, Format_IO::Write_Records("('K  ',3f10.5)", ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2),
+                                       ph.Kvec_Values(j, 3))
+                  .front());
+  };
+  if (ph.Nvk == 0) {
+    Put(unit, null_k);
+  } else {
+    const int n = ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y" ? ph.Nvk / 2 : ph.Nvk;
+    for (int j = 1; j <= n; ++j) k_line(j);
+  }
+  if (!ph.Sym_Lines.empty() && ph.Isy != -2) {
+    for (const std::string& line : ph.Sym_Lines) Put(unit, Trimmed(ORBX_Kit::Trim_Left(line)));
+  } else {
+    Put(unit, "SYMM  x,y,z");
+    Put(unit, "MSYM  u,v,w,0.0");
+  }
+  Section_State s;
+  Write_Components(unit, ph, offset, mode, s);
+  Put(unit, "}");
+}
+
+// The search text of a magnetic phase's partner: "magph" and p over seven
+// characters.
+std::string Partner_Text(int p) { return Padded("magph" + std::to_string(p), 7); }
+
+}  // namespace
+
+void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const Phase_Texts t = View_And_Background(ph.Phase_Title);
+  if (mode != 0 && mode != -1 && mode != -10) {
+    Write_Magnetic_Section(unit, phase, atom_offset, mode);
+    return;
+  }
+  Put(unit, "!   FILE for Vistrelle: generated automatically by Kestrano ");
+  Put(unit, "!Title: " + (mode == -10 ? Trimmed(ph.Phase_Title) : ph.Phase_Title));
+  Write_Symmetry(unit, ph, mode);
+  Write_Cell_And_Box(unit, ph);
+  if (!ORBX_Kit::Trim(t.view).empty()) Put(unit, Trimmed(ORBX_Kit::Trim_Left(t.view)));
+  if (!ORBX_Kit::Trim(t.background).empty()) {
+    std::string bkg = t.background;
+    Colour_Background_Text(bkg);
+    Put(unit, "BKG " + Trimmed(ORBX_Kit::Trim_Left(bkg)));
+  }
+  if (mode != -1) {
+    for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
+      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+      std::string display = Display_Text(a.Atom_Comment, true);
+      Colour_Display_Text(display);
+      const std::string species =
+          mode == -10 && (a.N_t == 1 || a.N_t == 3) ? Element_Of_Code(a.Typ) : a.Typ;
+      Put(unit, "ATOM " + Padded(a.Atom_Label, 6) + "  " + Padded(species, 4) + "  " +
+                    Position_Fields(a) + "  " + Trimmed(display));
+    }
+    for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
+      const std::string& info = Data_Model::Atom(i).Atom_Comment;
+      if (ORBX_Kit::Trim(info).empty()) continue;
+      const std::string up = Upper(info);
+      for (const char* key : {"BOND", "CONN", "POLY"})
+        if (const std::size_t n = up.find(key); n != std::string::npos) Put(unit, From(info, n));
+    }
+  }
+  if (mode == -1 || mode == -10) Write_Magnetic_Section(unit, phase, atom_offset, mode);
+}
+
+void Write_Scene_Files(int phase_count) {
+  const std::string& code = Run_Services::Front_End().pcr_code;
+  auto open = [&](int k) {
+    const int unit = First_Scene_Unit + k;
+    const std::string name = code + std::to_string(k) + ".vtl";
+    if (File_Units::Open(unit, name,
+                         {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) == 0)
+      return unit;
+    // The scene is a view of the results, not a result: a name the
+    // directory cannot take (a code at the length limit) leaves the other
+    // outputs of the run, with the reason in the listing.
+    File_Units::Write_Line(Run_Services::Run_File_Unit(2), " => No scene file for phase " +
+                                                               std::to_string(k) + ": " + name +
+                                                               " cannot be written " +
+                                                               File_Units::Last_Error());
+    return -1;
+  };
+  for (int k = 1; k <= phase_count; ++k) {
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
+    const int jbt = std::abs(ph.JBT);
+    if (ph.Jvi == 1 || ph.Jvi == 2) continue;
+    if (jbt == Data_Model::Phase_Job::Profile_Matching_Scale ||
+        jbt == Data_Model::Phase_Job::Profile_Matching_Intensities)
+      continue;
+    const int offset = Data_Model::Phase_Atom_Offset(k);
+    if (jbt == Data_Model::Phase_Job::Magnetic || jbt == Data_Model::Phase_Job::Magnetic_Spherical) {
+      // The partner's file must be open: a partner that got no scene file
+      // of its own leaves the section in the magnetic phase's own file.
+      const std::string text = Partner_Text(k);
+      int partner = 0;
+      for (int m = 1; m < k && partner == 0; ++m)
+        if (Padded(Data_Model::Phase(m).Phase_Title, Data_Model::Phase_Record::Title_Width)
+                .find(text) != std::string::npos)
+          partner = m;
+      if (partner != 0 && File_Units::Is_Connected(First_Scene_Unit + partner)) {
+        Write_Vistrelle_File(k, offset, First_Scene_Unit + partner, partner);
+        continue;
+      }
+      if (const int unit = open(k); unit > 0) Write_Vistrelle_File(k, offset, unit, -1);
+      continue;
+    }
+    if (const int unit = open(k); unit > 0)
+      Write_Vistrelle_File(k, offset, unit, jbt == Data_Model::Phase_Job::Nuclear_Magnetic ? -10 : 0);
+  }
+  for (int k = 1; k <= phase_count; ++k) Detail::Close_Checked(First_Scene_Unit + k);
+}
+
+}  // namespace Final_Output
