@@ -77,7 +77,10 @@ void Tabulate_Background(const Pattern_Calculation& c) {
   const auto& G = pr.GLB_Value;
   const int kind = Data_Model::Background_Kind(pr);
   const int npts = pr.NPTS;
-  for (int i = 1; i <= npts; ++i) {
+  // Each point's background on its own: the points go in chunks to the
+  // point stage's threads.
+  For_Each_Chunk(static_cast<std::size_t>(std::max(npts, 0)), [&](std::size_t from, std::size_t to) {
+  for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
     const float x = A.TXV(i, pattern);
     float bk = 0.0f;
     if (pr.Background_Interpolated) {
@@ -122,6 +125,7 @@ void Tabulate_Background(const Pattern_Calculation& c) {
     if (Data_Model::Job_Refines(pr) && (bk < 0.0f || bk > pr.YMAX)) bk = 0.0f;
     A.BK(i, pattern) = bk;
   }
+  });
 }
 
 float Background_At_Point(const Pattern_Calculation& c, int i) {

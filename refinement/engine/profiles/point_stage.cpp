@@ -199,6 +199,40 @@ int Point_Stage_Threads() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body) {
+  const std::size_t chunks = (items + Chunk_Points - 1) / Chunk_Points;
+  constexpr std::size_t Chunks_Per_Thread = 8;
+  const std::size_t threads =
+      std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
+                            (chunks + Chunks_Per_Thread - 1) / Chunks_Per_Thread);
+  if (chunks == 0) return;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::exception_ptr fault;
+  const auto run = [&] {
+    try {
+      for (std::size_t k = next.fetch_add(1); k < chunks && !failed; k = next.fetch_add(1))
+        body(k * Chunk_Points, std::min(items, (k + 1) * Chunk_Points));
+    } catch (...) {
+      std::lock_guard lock(mutex);
+      if (!fault) fault = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> pool;
+  {
+    const File_Units::Signal_Block masked;
+    try {
+      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+    } catch (const std::system_error&) {
+    }
+  }
+  run();
+  for (std::thread& t : pool) t.join();
+  if (fault) std::rethrow_exception(fault);
+}
+
 void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
                  const std::function<void(int point, bool with_reflections)>& visit) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;
