@@ -196,6 +196,7 @@ int Point_Stage_Threads() {
     const long n = std::strtol(text, &end, 10);
     if (end != text && *end == '\0' && n >= 1) return static_cast<int>(std::min(n, 1024L));
   }
+  if (const int n = Data_Model::Limits().Threads; n >= 1) return std::min(n, 1024);
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 

@@ -227,7 +227,8 @@ struct Cycle_State {
 };
 
 // The number of threads of the point stage: KESTRANO_THREADS when it holds
-// a positive number, else the machine's processors.
+// a positive number, else the dimension file's Threads line, else the
+// machine's processors.
 int Point_Stage_Threads();
 
 // body(from, to) for the items [from, to) of each fixed chunk of the point
