@@ -39,6 +39,7 @@ struct Dynamic_Limits {
   int MaxREFLT = Default_MaxREFLT;  // reflections per pattern (key MaxREFLX)
   int MaxPARAM = Default_MaxPARAM;  // refinable parameters
   int MaxOVERL = Default_MaxOVERL;  // reflections contributing to one point
+  int Threads = 0;  // threads of the point stage (key Threads; 0: not given, the processors)
   bool operator==(const Dynamic_Limits&) const = default;
 };
 
@@ -46,7 +47,9 @@ struct Dynamic_Limits {
 Dynamic_Limits& Limits();
 
 // Sets MaxPOINT, MaxREFLT, MaxPARAM and MaxOVERL of Limits() from the
-// dimension file, or the defaults when there is none.  Warnings go through
+// dimension file, or the defaults when there is none; a later line
+// "Threads = n !" sets the threads of the point stage (KESTRANO_THREADS,
+// when it holds a count, wins over it).  Warnings go through
 // the message services.  Limits whose arrays the machine cannot hold
 // (Dimension_Beyond_Memory against Usable_Memory) stop the program, before
 // anything is allocated, with lines naming the key, its value and the

@@ -77,8 +77,11 @@ void Tabulate_Background(const Pattern_Calculation& c) {
   const auto& G = pr.GLB_Value;
   const int kind = Data_Model::Background_Kind(pr);
   const int npts = pr.NPTS;
-  for (int i = 1; i <= npts; ++i) {
-    const float x = A.TXV(i, pattern);
+  // Each point's background on its own: the points go in chunks to the
+  // point stage's threads.
+  For_Each_Chunk(static_cast<std::size_t>(std::max(npts, 0)), [&](std::size_t from, std::size_t to) {
+  for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
+    const float x = A.TXV.Unchecked(i, pattern);
     float bk = 0.0f;
     if (pr.Background_Interpolated) {
       const Interpolation_Weight w = Interpolated_Background_Weight(c, i);
@@ -120,17 +123,18 @@ void Tabulate_Background(const Pattern_Calculation& c) {
           bk += G[G_Slot::Bkg_Profile(static_cast<int>(k) + 1)] *
                 pr.Background_Profiles[k][static_cast<std::size_t>(i - 1)];
     if (Data_Model::Job_Refines(pr) && (bk < 0.0f || bk > pr.YMAX)) bk = 0.0f;
-    A.BK(i, pattern) = bk;
+    A.BK.Unchecked(i, pattern) = bk;
   }
+  });
 }
 
 float Background_At_Point(const Pattern_Calculation& c, int i) {
   const Data_Model::Pattern_Record& pr = c.pattern;
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const int pattern = c.p;
-  if (Data_Model::Background_Kind(pr) != Background::From_File) return A.BK(i, pattern);
+  if (Data_Model::Background_Kind(pr) != Background::From_File) return A.BK.Unchecked(i, pattern);
   const auto& G = pr.GLB_Value;
-  const float x = A.TXV(i, pattern);
+  const float x = A.TXV.Unchecked(i, pattern);
   const float xp = (1.0f + G[G_Slot::Bkg_File_X_Slope]) * x + G[G_Slot::Bkg_File_Slope];
   float h;
   if (pr.ConstantStep != 0)
@@ -140,8 +144,8 @@ float Background_At_Point(const Pattern_Calculation& c, int i) {
             ? 1.0f + static_cast<float>(i - 1) * (xp - pr.Thmin) / (x - pr.Thmin)
             : 1.0f;
   const int t = std::clamp(static_cast<int>(h), 1, std::max(1, pr.NPTS - 1));
-  const float b0 = A.BK(t, pattern);
-  const float b1 = pr.NPTS >= 2 ? A.BK(t + 1, pattern) : b0;
+  const float b0 = A.BK.Unchecked(t, pattern);
+  const float b1 = pr.NPTS >= 2 ? A.BK.Unchecked(t + 1, pattern) : b0;
   return (b0 + (b1 - b0) * (h - static_cast<float>(t))) * G[G_Slot::Bkg_File_Scale] +
          G[G_Slot::Bkg_File_Offset];
 }

@@ -196,7 +196,42 @@ int Point_Stage_Threads() {
     const long n = std::strtol(text, &end, 10);
     if (end != text && *end == '\0' && n >= 1) return static_cast<int>(std::min(n, 1024L));
   }
+  if (const int n = Data_Model::Limits().Threads; n >= 1) return std::min(n, 1024);
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body) {
+  const std::size_t chunks = (items + Chunk_Points - 1) / Chunk_Points;
+  constexpr std::size_t Chunks_Per_Thread = 8;
+  const std::size_t threads =
+      std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
+                            (chunks + Chunks_Per_Thread - 1) / Chunks_Per_Thread);
+  if (chunks == 0) return;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::exception_ptr fault;
+  const auto run = [&] {
+    try {
+      for (std::size_t k = next.fetch_add(1); k < chunks && !failed; k = next.fetch_add(1))
+        body(k * Chunk_Points, std::min(items, (k + 1) * Chunk_Points));
+    } catch (...) {
+      std::lock_guard lock(mutex);
+      if (!fault) fault = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> pool;
+  {
+    const File_Units::Signal_Block masked;
+    try {
+      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+    } catch (const std::system_error&) {
+    }
+  }
+  run();
+  for (std::thread& t : pool) t.join();
+  if (fault) std::rethrow_exception(fault);
 }
 
 void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,

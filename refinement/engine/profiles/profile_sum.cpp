@@ -398,29 +398,29 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
 
   if (refine) Background_Derivatives(c, b, x_b, deriv_out);
   const float yc = static_cast<float>(S);
-  A.YC(b, p) = yc;
+  A.YC.Unchecked(b, p) = yc;
   if (!refine || N == 0) return {};
 
   const float g = Background_At_Point(c, b);
-  const float r = A.Y(b, p) - yc - g;
-  float var = A.VAR(b, p);
+  const float r = A.Y.Unchecked(b, p) - yc - g;
+  float var = A.VAR.Unchecked(b, p);
   float w;
   switch (pr.IWGT) {
     case 1: {
-      const int iww = A.IWW(b, p) != 0 ? A.IWW(b, p) : 1;
+      const int iww = A.IWW.Unchecked(b, p) != 0 ? A.IWW.Unchecked(b, p) : 1;
       var = std::abs((yc + g) / static_cast<float>(iww)) * pr.Cnorm;
-      A.VAR(b, p) = var;
+      A.VAR.Unchecked(b, p) = var;
       w = 1.0f / var;
       break;
     }
     case 2: {
-      const float t = 0.2f * (2.0f * (yc + g) + A.Y(b, p)) / 3.0f;
+      const float t = 0.2f * (2.0f * (yc + g) + A.Y.Unchecked(b, p)) / 3.0f;
       w = 1.0f / (t * t + var);
       break;
     }
     case 3: {
       const auto& k = A.WGHT(p).Coefficients;  // c2..c7 of the weighting line
-      const float ym = k[6] * A.Y(b, p) + (1.0f - k[6]) * (yc + g);
+      const float ym = k[6] * A.Y.Unchecked(b, p) + (1.0f - k[6]) * (yc + g);
       w = 1.0f / ((k[1] * ym) * (k[1] * ym) + var + k[2] * ym + k[4]);
       break;
     }

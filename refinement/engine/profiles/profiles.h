@@ -227,8 +227,16 @@ struct Cycle_State {
 };
 
 // The number of threads of the point stage: KESTRANO_THREADS when it holds
-// a positive number, else the machine's processors.
+// a positive number, else the dimension file's Threads line, else the
+// machine's processors.
 int Point_Stage_Threads();
+
+// body(from, to) for the items [from, to) of each fixed chunk of the point
+// stage's size, on the point stage's threads, in no particular order: for
+// work whose every item is written apart from the others (the adding of
+// what the items give stays with the caller, in item order).
+void For_Each_Chunk(std::size_t items,
+                    const std::function<void(std::size_t from, std::size_t to)>& body);
 
 // Fills KR of every point of `pattern`, with the listings its flags ask
 // for; stops on excessive overlap, on no reflections and on the invalid

@@ -3,6 +3,7 @@
 // calculated contributions.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -60,17 +61,34 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
         continue;
       if (pp.Phase_Contributes == 0) continue;
       const int jbt = std::abs(Data_Model::Phase(ph).JBT);
+      // The observed share of each of the phase's reflections, apart from
+      // the others on the point stage's threads; the sums in reflection order.
+      std::vector<int> own;
+      for (int t = 1; t <= nref; ++t)
+        if (Profiles::Decode_Reflection(A.IREFS(t, p)).phase == ph) own.push_back(t);
+      struct Share_Of {
+        bool excluded = true;
+        Observed_Share share;
+      };
+      std::vector<Share_Of> shares(own.size());
+      Profiles::For_Each_Chunk(own.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t e = from; e < to; ++e) {
+          const int t = own[e];
+          const Reflection_Window win = Reflection_Window_Of(p, t, pp.Npr, false);
+          shares[e].excluded = win.excluded;
+          if (!win.excluded)
+            shares[e].share = Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t,
+                                                threshold, false, profiles);
+        }
+      });
       double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0;
-      for (int t = 1; t <= nref; ++t) {
+      for (std::size_t e = 0; e < own.size(); ++e) {
+        const int t = own[e];
         const Profiles::Reflection_Code code = Profiles::Decode_Reflection(A.IREFS(t, p));
-        if (code.phase != ph) continue;
-        const Reflection_Window win = Reflection_Window_Of(p, t, pp.Npr, false);
-        if (win.excluded) continue;
+        if (shares[e].excluded) continue;
         const float ct =
             A.FF(t, p) * A.CORR(t, p) * pp.Phase_Values[Scale_Slot::Scale] * A.REFS(t, 3, p);
-        const Observed_Share share =
-            Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t, threshold, false,
-                              profiles);
+        const Observed_Share& share = shares[e].share;
         const double s_calc = share.w, s_obs = share.a;
         const double iobs = std::max(1e-8, ct * s_obs);
         double icalc = ct * s_calc, ratio = 1.0;

@@ -61,9 +61,9 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
   Profiles::Reflection_Point rp;
   Observed_Share share;
   for (int j = first; j <= last; ++j) {
-    const int kr = A.KR(j, p);
+    const int kr = A.KR.Unchecked(j, p);
     if (kr == 0 || kr == maxreflt) continue;
-    const float xj = A.TXV(j, p);
+    const float xj = A.TXV.Unchecked(j, p);
     float phi = 0.0f;
     if (profiles) {
       if (!profiles->Value(j, t, phi) || phi == 0.0f) continue;
@@ -72,16 +72,16 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
       phi = Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A;
     }
     // The step at the last point is the one before it.
-    const float step = j < pr.NPTS ? A.TXV(j + 1, p) - xj : xj - A.TXV(j - 1, p);
+    const float step = j < pr.NPTS ? A.TXV.Unchecked(j + 1, p) - xj : xj - A.TXV(j - 1, p);
     const double omega = static_cast<double>(step) * phi;
     const float b = Profiles::Background_At_Point(calc, j);
-    const float c = yc_with_background ? A.YC(j, p) - b : A.YC(j, p);
+    const float c = yc_with_background ? A.YC.Unchecked(j, p) - b : A.YC.Unchecked(j, p);
     share.w += omega;
     if (std::abs(c) < threshold) {
       share.a += omega;
     } else {
-      share.a += omega * (A.Y(j, p) - b) / c;
-      share.s += (omega / c) * (omega / c) * A.VAR(j, p);
+      share.a += omega * (A.Y.Unchecked(j, p) - b) / c;
+      share.s += (omega / c) * (omega / c) * A.VAR.Unchecked(j, p);
     }
   }
   return share;

@@ -1,6 +1,7 @@
 // Residual sums and agreement statistics of a powder pattern, and the
 // correlated-residuals factor Scor (J.-F. Berar and P. Lelann, J. Appl.
 // Cryst. 24 (1991) 1).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -70,55 +71,71 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const int maxreflt = Data_Model::Limits().MaxREFLT;
   const std::vector<char> excluded = Excluded_Points(pattern);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(pattern);
+  // The terms of each point on the point stage's threads, each point apart
+  // from the others; then their sums in point order.
+  struct Point_Terms {
+    float ydif, yobs, ycal, wyobs2, residual, ynet, wynet2, deviance, inv_ycal, d;
+    bool bragg;
+  };
+  std::vector<Point_Terms> terms(static_cast<std::size_t>(std::max(pr.NPTS, 0)) + 1);
+  Profiles::For_Each_Chunk(terms.size() - 1, [&](std::size_t from, std::size_t to) {
+    for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
+      if (excluded[static_cast<std::size_t>(i)]) continue;
+      Point_Terms& t = terms[static_cast<std::size_t>(i)];
+      const float yo = A.Y.Unchecked(i, pattern), bk = Profiles::Background_At_Point(calc, i);
+      const float yt = A.YC.Unchecked(i, pattern) + bk, r = yo - yt;
+      const float var = A.VAR.Unchecked(i, pattern);
+      // A point without a positive variance carries no weight.
+      const float inv_s2 = var > 0.0f ? 1.0f / var : 0.0f;
+      t.d = r * std::sqrt(inv_s2);
+      const int kr = A.KR.Unchecked(i, pattern);
+      t.bragg = kr != 0 && kr != maxreflt;
+      t.ydif = std::abs(r);
+      t.yobs = yo;
+      t.ycal = yt;
+      t.wyobs2 = yo * yo * inv_s2;
+      t.residual = r * r * inv_s2;
+      t.ynet = yo - bk;
+      t.wynet2 = (yo - bk) * (yo - bk) * inv_s2;
+      t.deviance = std::abs(yt) > 1e-10f && std::abs(yo) > 1e-10f
+                       ? 2.0f * (yo * std::log(std::abs(yo / yt)) - r)
+                       : 0.0f;
+      t.inv_ycal = std::abs(yt) > 1e-10f ? 1.0f / yt / 6.0f : 0.0f;
+    }
+  });
   Agreement_Sums all, non_bragg;
   float bragg_dw = 0.0f;
   bool have_prev = false, have_prev_bragg = false;
   float d_prev = 0.0f, d_prev_bragg = 0.0f;
   for (int i = 1; i <= pr.NPTS; ++i) {
     if (excluded[static_cast<std::size_t>(i)]) continue;
-    const float yo = A.Y(i, pattern), bk = Profiles::Background_At_Point(i, pattern);
-    const float yt = A.YC(i, pattern) + bk, r = yo - yt;
-    const float var = A.VAR(i, pattern);
-    // A point without a positive variance carries no weight.
-    const float inv_s2 = var > 0.0f ? 1.0f / var : 0.0f;
-    const float d = r * std::sqrt(inv_s2);
-    const int kr = A.KR(i, pattern);
-    const bool bragg = kr != 0 && kr != maxreflt;
-    Agreement_Sums t;
-    t.Sum_Ydif = std::abs(r);
-    t.Sum_Yobs = yo;
-    t.Sum_Ycal = yt;
-    t.Sum_wYobs2 = yo * yo * inv_s2;
-    t.Residual = r * r * inv_s2;
-    t.Sum_Ynet = yo - bk;
-    t.Sum_wYnet2 = (yo - bk) * (yo - bk) * inv_s2;
-    if (std::abs(yt) > 1e-10f && std::abs(yo) > 1e-10f)
-      t.Deviance = 2.0f * (yo * std::log(std::abs(yo / yt)) - r);
-    if (std::abs(yt) > 1e-10f) t.Sum_Inv_Ycal = 1.0f / yt / 6.0f;
-    if (have_prev) t.DW_Numerator = (d - d_prev) * (d - d_prev);
+    const Point_Terms& t = terms[static_cast<std::size_t>(i)];
+    const float d = t.d;
+    const float dw = have_prev ? (d - d_prev) * (d - d_prev) : 0.0f;
     d_prev = d;
     have_prev = true;
     // The Durbin-Watson numerator of the Bragg points is summed over
     // consecutive Bragg points of its own.
-    if (bragg) {
+    if (t.bragg) {
       if (have_prev_bragg) bragg_dw += (d - d_prev_bragg) * (d - d_prev_bragg);
       d_prev_bragg = d;
       have_prev_bragg = true;
     }
-    const auto add = [](Agreement_Sums& s, const Agreement_Sums& v) {
-      s.Sum_Ydif += v.Sum_Ydif;
-      s.Sum_Yobs += v.Sum_Yobs;
-      s.Sum_Ycal += v.Sum_Ycal;
-      s.Sum_wYobs2 += v.Sum_wYobs2;
-      s.Residual += v.Residual;
-      s.Sum_Ynet += v.Sum_Ynet;
-      s.Sum_wYnet2 += v.Sum_wYnet2;
-      s.Deviance += v.Deviance;
-      s.Sum_Inv_Ycal += v.Sum_Inv_Ycal;
-      s.DW_Numerator += v.DW_Numerator;
+    const auto add = [&](Agreement_Sums& s) {
+      s.Sum_Ydif += t.ydif;
+      s.Sum_Yobs += t.yobs;
+      s.Sum_Ycal += t.ycal;
+      s.Sum_wYobs2 += t.wyobs2;
+      s.Residual += t.residual;
+      s.Sum_Ynet += t.ynet;
+      s.Sum_wYnet2 += t.wynet2;
+      s.Deviance += t.deviance;
+      s.Sum_Inv_Ycal += t.inv_ycal;
+      s.DW_Numerator += dw;
     };
-    add(all, t);
-    if (!bragg) add(non_bragg, t);
+    add(all);
+    if (!t.bragg) add(non_bragg);
   }
   Agreement_Sums bragg = all;
   bragg.Sum_Ydif -= non_bragg.Sum_Ydif;
@@ -151,7 +168,7 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     const int kr = A.KR(i, pattern);
     if (excluded[static_cast<std::size_t>(i)] || kr == 0 || kr == maxreflt) continue;
     const double r = static_cast<double>(A.Y(i, pattern)) -
-                     Profiles::Background_At_Point(i, pattern) - A.YC(i, pattern);
+                     Profiles::Background_At_Point(calc, i) - A.YC(i, pattern);
     const double s2 = A.VAR(i, pattern) > 0.0f ? A.VAR(i, pattern) : 1.0;
     if (r_prev * r > 0.0) {
       if (!in_run) {

@@ -274,3 +274,37 @@ TEST(Dimension_Memory, TheUsableMemoryRefusesTheLargestMaxPOINT) {
 }
 
 }  // namespace
+
+// The threads of the point stage from a line after the four limits; what
+// is no positive count leaves the processors' count with two lines.
+TEST_F(Dimension_File_Test, AThreadsLineAfterTheLimitsSetsThePointStageThreads) {
+  const std::string limits = "MaxPOINT = 10 ! p\nMaxREFLX = 20 ! r\nMaxPARAM = 30 ! x\n"
+                             "MaxOVERL = 40 ! o\n";
+  const std::vector<std::string> warning = {
+      "=>       WARNING: error reading Threads  in file kestrano.dim",
+      " =>                  One thread a processor adopted"};
+  struct Case {
+    const char* name;
+    std::string content;
+    int threads;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"no line", limits, 0, {}},
+      {"a count", limits + "Threads = 3 ! point stage\n", 3, {}},
+      {"after a comment line", limits + "! more\nThreads = 6 !\n", 6, {}},
+      {"zero", limits + "Threads = 0 !\n", 0, warning},
+      {"negative", limits + "Threads = -2 !\n", 0, warning},
+      {"no number", limits + "Threads = many !\n", 0, warning},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink::Clear();
+    Write_Text_File("kestrano.dim", c.content);
+    Dynamic_Limits read{.Threads = 9};
+    Read_Dimension_File("kestrano.dim", read);
+    EXPECT_EQ(read.MaxOVERL, 40);
+    EXPECT_EQ(read.Threads, c.threads);
+    EXPECT_EQ(sink::Lines(), c.lines);
+  }
+}

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -177,3 +179,26 @@ INSTANTIATE_TEST_SUITE_P(Profiles, Concurrent_Patterns_Test,
                          [](const auto& p) { return "Npr" + std::to_string(p.param); });
 
 }  // namespace
+
+// The point stage's threads: KESTRANO_THREADS when it holds a count, else
+// the dimension file's Threads line, else the processors.
+TEST(Point_Stage_Thread_Count, TheVariableWinsOverTheDimensionFile) {
+  const int kept = Limits().Threads;
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  struct Case {
+    std::optional<std::string> variable;
+    int file;
+    int expected;
+  };
+  for (const Case& c : std::vector<Case>{{std::nullopt, 0, processors},
+                                         {std::nullopt, 3, 3},
+                                         {"5", 3, 5},
+                                         {"none", 3, 3},
+                                         {"0", 0, processors}}) {
+    SCOPED_TRACE(c.variable.value_or("(unset)") + " / " + std::to_string(c.file));
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", c.variable};
+    Limits().Threads = c.file;
+    EXPECT_EQ(Profiles::Point_Stage_Threads(), c.expected);
+  }
+  Limits().Threads = kept;
+}

@@ -216,8 +216,12 @@ TEST_F(Agreement_Test, ProfileMatchingIntensitiesFollowTheObservedOnes) {
   }
   EXPECT_LT(previous, 0.5f);
   EXPECT_NEAR(Arrays().FF(3, 1), 2000.0f, 20.0f);
-  EXPECT_TRUE(std::find(sink::Lines().begin(), sink::Lines().end(),
-                        " => ---------> Pattern#       1") != sink::Lines().end());
+  // The lines come as a copy: one copy for the search's both ends.  The
+  // screen's line of the pattern, as the observer indents it.
+  const std::vector<std::string> lines = sink::Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.ends_with(" => ---------> Pattern#       1");
+  }));
 }
 
 TEST_F(Agreement_Test, DirectCellAndItsStandardDeviations) {
