@@ -43,6 +43,7 @@
 #include "engine/run_services/message_sink.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "engine/tests/support/calculation_fixture.h"
+#include "gemmi_structure_factors.h"
 #include "os/os.h"
 #include "reflections_patterns/orbx_hkl.h"
 
@@ -191,23 +192,7 @@ void BM_Gemmi_Structure_Factors(benchmark::State& state) {
     std::ofstream g(reflections);
     for (const auto& h : s.hkl) g << h[0] << ' ' << h[1] << ' ' << h[2] << '\n';
   }
-  const std::string script = std::string(ORBX_SOURCE_DIR) + "/bench/structure_factors_gemmi.py";
-  for (auto _ : state) {
-    const int status =
-        OS::Run_Program({"/usr/bin/python3", script, sites, reflections, "3", output}, true);
-    double seconds = 0, sum = 0, cpu_seconds = 0;
-    long count = 0;
-    std::ifstream in(output);
-    if (status != 0 || !(in >> seconds >> count >> sum >> cpu_seconds)) {
-      state.SkipWithError("python3-gemmi is not available");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    state.counters["reflections"] = static_cast<double>(count);
-    state.counters["relative_sum"] = std::abs(ours - sum) / sum;
-    state.counters["cpu_ms"] = 1e3 * cpu_seconds;
-  }
-  for (const std::string& f : {sites, reflections, output}) std::remove(f.c_str());
+  Bench_Support::Time_Gemmi_Structure_Factors(state, sites, reflections, output, ours);
 }
 BENCHMARK(BM_Gemmi_Structure_Factors)
     ->UseManualTime()
