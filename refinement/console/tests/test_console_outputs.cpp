@@ -263,7 +263,9 @@ TEST_F(Kestrano_C_Outputs, ASignalAtAnyMomentLeavesOneWholeSetOfOutputs) {
   int old_kept = 0, new_written = 0;
   for (int i = 0; i < Tries; ++i) {
     const int sig = signals[i % 3];
-    const auto after = run_time * (i + 1) / 20;  // the last third after the end
+    // Two thirds spread over the run, the last third well after its end (a
+    // loaded machine may run a signalled run slower than the timing run).
+    const auto after = i < 20 ? run_time * (i + 1) / 20 : run_time * 3;
     SCOPED_TRACE("signal " + std::to_string(sig) + " after " + std::to_string(after.count()) +
                  " us");
     const fs::path d = Directory_With_Older_Outputs("signal_" + std::to_string(i));
