@@ -37,6 +37,9 @@ class Table_Use {
   void (*release_)();
 };
 
+// n zeros; false after the message when the storage cannot be obtained.
+bool Allocate_Zeros(std::vector<float>& v, int n, std::string_view message);
+
 // Counts that a routine may trust: natoms and NRef within their arrays,
 // never below 0.
 int Atom_Count(const Atom_Array& atoms);

@@ -63,12 +63,12 @@ float Phase_Degrees(double b, double a) {
   return static_cast<float>(p >= 360.0 ? 0.0 : p);
 }
 
-void Sums_By_Radiation(const std::string& key, Reflection_Array& reflections,
-                       const Atom_Array& atoms, const SpaceGroup_Record& group) {
-  if (key == "XRA" || key == "ELE")
-    Sum_Xray_Structure_Factors(reflections, atoms, group.Centrosymmetry_Code);
-  else if (key == "NUC")
-    Sum_Nuclear_Structure_Factors(reflections, atoms, group.Centrosymmetry_Code);
+// |F|, phase, A and B of one reflection record.
+void Store(ORBX_Hkl::Reflection_Sf_Record& r, double a, double b) {
+  r.Fc = static_cast<float>(std::sqrt(a * a + b * b));
+  r.Phase = Phase_Degrees(b, a);
+  r.A = static_cast<float>(a);
+  r.B = static_cast<float>(b);
 }
 
 // The sums may read the tables for these reflections and atoms.
@@ -78,6 +78,29 @@ bool Sum_Tables_Fit(int natoms, int nref) {
          Bj.Rows == natoms && Bj.Columns >= nref && static_cast<int>(AFP.size()) == natoms &&
          static_cast<int>(AFPP.size()) == natoms;
 }
+
+// The sums of every reflection: term(j, i, a, b) adds atom j's part at
+// reflection i, put stores a and b into the record.
+template <class Term, class Put>
+void Sum_List(Reflection_Array& reflections, const Atom_Array& atoms, Term term, Put put) {
+  const int natoms = Internal::Atom_Count(atoms);
+  const int nref = Internal::Reflection_Count(reflections);
+  if (!Sum_Tables_Fit(natoms, nref)) return;
+  for (int i = 0; i < nref; ++i) {
+    double a = 0.0, b = 0.0;
+    for (int j = 0; j < natoms; ++j) term(j, i, a, b);
+    put(reflections.Ref[static_cast<std::size_t>(i)], a, b);
+  }
+}
+
+void Sums_By_Radiation(const std::string& key, Reflection_Array& reflections,
+                       const Atom_Array& atoms, const SpaceGroup_Record& group) {
+  if (key == "XRA" || key == "ELE")
+    Sum_Xray_Structure_Factors(reflections, atoms, group.Centrosymmetry_Code);
+  else if (key == "NUC")
+    Sum_Nuclear_Structure_Factors(reflections, atoms, group.Centrosymmetry_Code);
+}
+
 
 }  // namespace
 
@@ -151,52 +174,36 @@ void Modify_Structure_Factors(Reflection_Array& reflections, const Atom_Array& a
 
 void Sum_Xray_Structure_Factors(Reflection_Array& reflections, const Atom_Array& atoms,
                                 int centrosymmetry_code) {
-  const int natoms = Internal::Atom_Count(atoms);
-  const int nref = Internal::Reflection_Count(reflections);
-  if (!Sum_Tables_Fit(natoms, nref)) return;
   const bool centric = centrosymmetry_code == 2;
-  for (int i = 0; i < nref; ++i) {
-    double a = 0.0, b = 0.0;
-    for (int j = 0; j < natoms; ++j) {
-      const double t = TEMP_OCC(j, i), f = AF0(j, i) * t, fpp = AFPP[static_cast<std::size_t>(j)] * t;
-      const double aj = Aj(j, i), bj = centric ? 0.0 : Bj(j, i);
-      a += f * aj - fpp * bj;
-      b += f * bj + fpp * aj;
-    }
-    ORBX_Hkl::Reflection_Sf_Record& r = reflections.Ref[static_cast<std::size_t>(i)];
-    r.Fc = static_cast<float>(std::sqrt(a * a + b * b));
-    r.Phase = Phase_Degrees(b, a);
-    r.A = static_cast<float>(a);
-    r.B = static_cast<float>(b);
-  }
+  Sum_List(
+      reflections, atoms,
+      [centric](int j, int i, double& a, double& b) {
+        const double t = TEMP_OCC(j, i), f = AF0(j, i) * t;
+        const double fpp = AFPP[static_cast<std::size_t>(j)] * t;
+        const double aj = Aj(j, i), bj = centric ? 0.0 : Bj(j, i);
+        a += f * aj - fpp * bj;
+        b += f * bj + fpp * aj;
+      },
+      Store);
 }
 
 void Sum_Nuclear_Structure_Factors(Reflection_Array& reflections, const Atom_Array& atoms,
                                    int centrosymmetry_code) {
-  const int natoms = Internal::Atom_Count(atoms);
-  const int nref = Internal::Reflection_Count(reflections);
-  if (!Sum_Tables_Fit(natoms, nref)) return;
   const bool centric = centrosymmetry_code == 2;
-  for (int i = 0; i < nref; ++i) {
-    double a = 0.0, b = 0.0;
-    for (int j = 0; j < natoms; ++j) {
-      const double f = AFP[static_cast<std::size_t>(j)] * static_cast<double>(TEMP_OCC(j, i));
-      a += f * Aj(j, i);
-      if (!centric) b += f * Bj(j, i);
-    }
-    ORBX_Hkl::Reflection_Sf_Record& r = reflections.Ref[static_cast<std::size_t>(i)];
-    if (centric) {
-      r.Fc = static_cast<float>(std::abs(a));
-      r.Phase = a < 0.0 ? 180.0f : 0.0f;
-      r.A = static_cast<float>(a);
-      r.B = 0.0f;
-    } else {
-      r.Fc = static_cast<float>(std::sqrt(a * a + b * b));
-      r.Phase = Phase_Degrees(b, a);
-      r.A = static_cast<float>(a);
-      r.B = static_cast<float>(b);
-    }
-  }
+  Sum_List(
+      reflections, atoms,
+      [centric](int j, int i, double& a, double& b) {
+        const double f = AFP[static_cast<std::size_t>(j)] * static_cast<double>(TEMP_OCC(j, i));
+        a += f * Aj(j, i);
+        if (!centric) b += f * Bj(j, i);
+      },
+      [centric](ORBX_Hkl::Reflection_Sf_Record& r, double a, double b) {
+        if (!centric) return Store(r, a, b);
+        r.Fc = static_cast<float>(std::abs(a));
+        r.Phase = a < 0.0 ? 180.0f : 0.0f;
+        r.A = static_cast<float>(a);
+        r.B = 0.0f;
+      });
 }
 
 }  // namespace ORBX_Structure_Factors

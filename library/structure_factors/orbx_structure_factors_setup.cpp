@@ -104,24 +104,18 @@ float Electron_Factor(float z, const std::array<float, 4>& a, const std::array<f
   return static_cast<float>(Mott_Bethe * limit);
 }
 
-}  // namespace Internal
-
-namespace {
-
-// Storage of one zero per atom; false after the message when it cannot be
-// obtained.
 bool Allocate_Zeros(std::vector<float>& v, int n, std::string_view message) {
   try {
     v.assign(static_cast<std::size_t>(n), 0.0f);
   } catch (const std::bad_alloc&) {
     v.clear();
-    Internal::Set_Error(message);
+    Set_Error(message);
     return false;
   }
   return true;
 }
 
-}  // namespace
+}  // namespace Internal
 
 void Scattering_Factors_Alloc(const Atom_Array& atoms, std::optional<std::string_view> radiation,
                               std::optional<float> wavelength, std::optional<int> unit) {
@@ -130,8 +124,8 @@ void Scattering_Factors_Alloc(const Atom_Array& atoms, std::optional<std::string
   // AFP and AFPP now belong to this atom list, no longer to the list tables.
   Internal::AFP_Owner = Internal::Afp_Owner::None;
   const int n = Internal::Atom_Count(atoms);
-  if (!Allocate_Zeros(AFP, n, "Error on memory for AFP")) return;
-  if (!Allocate_Zeros(AFPP, n, "Error on memory for AFPP")) return;
+  if (!Internal::Allocate_Zeros(AFP, n, "Error on memory for AFP")) return;
+  if (!Internal::Allocate_Zeros(AFPP, n, "Error on memory for AFPP")) return;
   if (SF_Radiation == "XRA")
     Set_Xray_Coefficients(atoms, wavelength, false, unit);
   else if (SF_Radiation == "ELE")

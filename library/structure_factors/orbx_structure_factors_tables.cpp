@@ -32,14 +32,7 @@ bool Shape(Column_Table<T>& t, int rows, int columns, std::string_view message) 
 }
 
 bool Shape(std::vector<float>& v, int n, std::string_view message) {
-  try {
-    v.assign(static_cast<std::size_t>(n), 0.0f);
-  } catch (const std::bad_alloc&) {
-    v.clear();
-    Internal::Set_Error(message);
-    return false;
-  }
-  return true;
+  return Internal::Allocate_Zeros(v, n, message);
 }
 
 template <class T>
@@ -79,6 +72,16 @@ void Fill_Form_Table(const Reflection_Array& reflections, const Internal::Specie
                          f[static_cast<std::size_t>(k)] + AFP[static_cast<std::size_t>(j)], s2);
     }
   }
+}
+
+// The start of a form table: the species of the atoms (the form-factor
+// table filled by the caller) and the tables it fills, shaped.
+Internal::Species_Lookup Begin_Form_Table(const Reflection_Array& reflections,
+                                          const Atom_Array& atoms) {
+  Internal::Clear_Error();
+  Internal::AFP_Owner = Internal::Afp_Owner::None;
+  Ensure_Form_Shapes(Internal::Atom_Count(atoms), Internal::Reflection_Count(reflections));
+  return Internal::Look_Up_Species(atoms);
 }
 
 void Scale(std::vector<float>& v, float factor) {
@@ -142,12 +145,9 @@ void Set_Form_Tables(const Reflection_Array& reflections, const Atom_Array& atom
 
 void Set_Xray_Form_Table(const Reflection_Array& reflections, const Atom_Array& atoms,
                          std::optional<float> wavelength, std::optional<int> unit) {
-  Internal::Clear_Error();
-  Internal::AFP_Owner = Internal::Afp_Owner::None;
   const Internal::Table_Use table(ED::Xray_Formfactor_Table, ED::Fill_Xray_Formfactor_Table,
                                   ED::Free_Xray_Formfactor_Table);
-  const Internal::Species_Lookup species = Internal::Look_Up_Species(atoms);
-  Ensure_Form_Shapes(Internal::Atom_Count(atoms), Internal::Reflection_Count(reflections));
+  const Internal::Species_Lookup species = Begin_Form_Table(reflections, atoms);
   if (unit) Internal::Write_Xray_Heading(*unit);
   if (wavelength)
     Internal::Set_Anomalous_Terms(atoms, *wavelength);
@@ -163,12 +163,9 @@ void Set_Xray_Form_Table(const Reflection_Array& reflections, const Atom_Array& 
 
 void Set_Electron_Form_Table(const Reflection_Array& reflections, const Atom_Array& atoms,
                              std::optional<int> unit) {
-  Internal::Clear_Error();
-  Internal::AFP_Owner = Internal::Afp_Owner::None;
   const Internal::Table_Use table(ED::Xray_Formfactor_Table, ED::Fill_Xray_Formfactor_Table,
                                   ED::Free_Xray_Formfactor_Table);
-  const Internal::Species_Lookup species = Internal::Look_Up_Species(atoms);
-  Ensure_Form_Shapes(Internal::Atom_Count(atoms), Internal::Reflection_Count(reflections));
+  const Internal::Species_Lookup species = Begin_Form_Table(reflections, atoms);
   if (unit) Internal::Write_Electron_Heading(*unit);
   if (!species.Missing_Symbol.empty()) {
     Internal::Set_Missing_Species_Error(species);
