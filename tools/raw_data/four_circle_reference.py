@@ -173,9 +173,9 @@ def pixel_angles(kind, col, row, gamma_det):
     return gamma_det + np.degrees(np.arctan2(x, y)), np.degrees(np.arctan2(z, np.hypot(x, y)))
 
 
-def qm8_omega_numor():
-    """Angles and frame angles of the committed QM8 omega scan (qm8.num)."""
-    path = os.path.join(os.path.dirname(DETECTOR_OUT), "qm8.expected")
+def qm8_numor(name):
+    """Angles and frame angles of a committed QM8 scan (<name>.num)."""
+    path = os.path.join(os.path.dirname(DETECTOR_OUT), name + ".expected")
     values = {}
     for line in open(path):
         if ":" in line and "|" not in line:
@@ -184,15 +184,13 @@ def qm8_omega_numor():
     n_frames = int(values["n_frames"][0])
     fp = np.array(values["frame_params"]).reshape(-1, n_frames)
     angles = values["angles"][:4]
-    return angles, [[fp[3, f]] for f in range(n_frames)]
+    return angles, [list(fp[3:, f]) for f in range(n_frames)]
 
 
 def scan_numors():
-    omega_angles, omega_frames = qm8_omega_numor()
-    yield "omega", omega_angles, omega_frames
-    yield "phi", [12.0, 45.0, 20.0, 30.0], [[100.0 + 3 * f] for f in range(10)]
-    yield "q-scan", [0.0, 0.0, 0.0, 0.0], [[30 + 0.5 * f, 15 + 0.25 * f, 40.0 - f, -60.0 + 2 * f]
-                                            for f in range(10)]
+    for scan, name in (("omega", "qm8"), ("phi", "qm8_phi"), ("q-scan", "qm8_qscan")):
+        angles, frames = qm8_numor(name)
+        yield scan, angles, frames
 
 
 def scan_vector(scan, angles, frame_angles, kind, row, col):

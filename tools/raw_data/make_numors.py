@@ -10,8 +10,9 @@ it writes:
 - one numor file in every block layout of the powder instruments: QA7,
   QB3-a, QB3-b, QB3-c, QC9, QF and QN5 (<name>.num), with the values put
   in each field listed in <name>.expected (what a reader must give back);
-- the single-crystal numors qh, qj2, qj2_phi, ql4 and qm8 (32 x 32 pixel
-  frames of a moving spot; omega, phi and q scans), with their .expected;
+- the single-crystal numors qh, qj2, qj2_phi, ql4, qm8, qm8_phi and
+  qm8_qscan (32 x 32 pixel frames of a moving spot; omega, phi and q
+  scans), with their .expected;
 - the four calibration files (cal_<instrument>.txt, .expected);
 - the rebinned sums of QA7 and QF numors, computed here with numpy and
   scipy: per detector strip (QA7) or bank (QF) a cubic spline whose end
@@ -599,6 +600,10 @@ def main():
         strips, _ = strips_of(data, cal)
         x_min, x_max = range_of(strips)
         write_reference(name, *rebin(strips, f32(x_min), f32(x_max), f32(step), bank))
+    # QM8 phi and q scans, whose frames the detector's scan positions read
+    # (after everything above, whose random values they leave as they were).
+    write("qm8_phi", *sx_numor("QM8", 45679, "phi", 1, 10, "phi"))
+    write("qm8_qscan", *sx_numor("QM8", 45680, "q-scan", 4, 10, "q-scan"))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "raw_data/tests/support/numor_test_files.h"
 #include "geometry_maps/orbx_geometry.h"
 #include "symmetry/orbx_cell.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_vector_algebra.h"
 
 namespace fc = ORBX_Four_Circle;
@@ -813,12 +815,6 @@ TEST(FourCircleDetector, CurvedAndTimeOfFlight) {
 rd::SXTAL_Numor_Record Scan_Numor(const std::string& scan, const std::array<float, 4>& angles,
                                   const std::vector<std::vector<float>>& frames) {
   rd::SXTAL_Numor_Record num;
-  if (scan == "omega") {
-    rd::Read_SXTAL_Numor(Data("qm8.num"), "QM8", num);
-    EXPECT_FALSE(rd::Numor_Error) << rd::Numor_Error_Message;
-    EXPECT_EQ(num.scan_type.substr(0, 5), "omega");
-    return num;
-  }
   const int n_angles = static_cast<int>(frames[0].size());
   // frame_params: time, monitor, total count, then the angles.
   rd::Init_SXTAL_Numor(num, n_angles + 3, 1024, static_cast<int>(frames.size()));
@@ -831,36 +827,34 @@ rd::SXTAL_Numor_Record Scan_Numor(const std::string& scan, const std::array<floa
   return num;
 }
 
+// The omega, phi and q-scan numors of QM8 (qm8.num, qm8_phi.num,
+// qm8_qscan.num, made by tools/raw_data/make_numors.py) as the reader gives
+// them, every pixel's vector against the script's forward model.
 TEST(FourCircleDetector, ScanPositionsAgainstReference) {
   std::ifstream in(Data("four_circle_detector_reference.txt"));
   ASSERT_TRUE(in.good());
   const Mat3 I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   rd::Set_UB_Setting_Matrices(1.1f, I);
+  const std::map<std::string, std::string> files{
+      {"omega", "qm8.num"}, {"phi", "qm8_phi.num"}, {"q-scan", "qm8_qscan.num"}};
   std::string line;
   rd::SXTAL_Numor_Record num;
+  std::map<std::string, int> checked;
+  int current_kind = 0;
   std::string scan;
-  std::array<float, 4> angles{};
-  std::vector<std::vector<float>> frames;
-  int checked = 0, current_kind = 0;
   while (std::getline(in, line)) {
     std::istringstream s(line);
     if (line.rfind("numor", 0) == 0) {
       std::string key;
-      int n = 0;
-      s >> key >> scan >> angles[0] >> angles[1] >> angles[2] >> angles[3] >> n;
-      frames.clear();
+      std::array<float, 4> angles{};
+      s >> key >> scan >> angles[0] >> angles[1] >> angles[2] >> angles[3];
+      rd::Read_SXTAL_Numor(Data(files.at(scan)), "QM8", num);
+      ASSERT_FALSE(rd::Numor_Error) << rd::Numor_Error_Message;
+      ASSERT_EQ(std::string(ORBX_Kit::Trim_Right(num.scan_type)), scan);
+      for (int i = 0; i < 4; ++i) EXPECT_NEAR(num.angles[i], angles[i], 1e-5f) << scan;
       continue;
     }
-    if (line.rfind("frame", 0) == 0) {
-      std::string key;
-      s >> key;
-      std::vector<float> fa;
-      float v;
-      while (s >> v) fa.push_back(v);
-      frames.push_back(fa);
-      if (frames.size() == 10) num = Scan_Numor(scan, angles, frames);
-      continue;
-    }
+    if (line.rfind("frame", 0) == 0) continue;  // the numor's own frames are read
     int kind, frame, row, col;
     D3 z;
     s >> kind >> frame >> row >> col >> z[0] >> z[1] >> z[2];
@@ -871,9 +865,11 @@ TEST(FourCircleDetector, ScanPositionsAgainstReference) {
     Vec3 z1{};
     fc::Scan_Positions(row, col, frame, num, z1);
     Expect_Near3(Dbl(z1), z, 2e-6, scan + " " + std::to_string(kind));
-    ++checked;
+    ++checked[scan];
   }
-  EXPECT_EQ(checked, 6732);
+  EXPECT_EQ(checked["omega"], 2244);
+  EXPECT_EQ(checked["phi"], 2244);
+  EXPECT_EQ(checked["q-scan"], 2244);
 }
 
 TEST(FourCircleDetector, ScanPositionsEdges) {

@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SxtalFixtures,
                          ::testing::Values(Fixture_Case{"qh", "QH"}, Fixture_Case{"qj2", "qj2"},
                                            Fixture_Case{"qj2_phi", "QJ2 with more words"},
                                            Fixture_Case{"ql4", " QL4"},
-                                           Fixture_Case{"qm8", "QM8"}),
+                                           Fixture_Case{"qm8", "QM8"},
+                                           Fixture_Case{"qm8_phi", "QM8"},
+                                           Fixture_Case{"qm8_qscan", "QM8"}),
                          [](const auto& p) { return std::string(p.param.file); });
 
 // ---------------------------------------------------------------------------
