@@ -85,7 +85,11 @@ inline std::vector<std::array<float, 4>> Coeff_B;      // per species, b1..b4
 inline std::vector<float> Coeff_C;                     // per species, c
 inline std::vector<float> Coeff_Z;                     // per species, atomic number
 // Per atom: f' (X-rays) or the Fermi length in 1e-12 cm (neutrons); f''
-// (X-rays).  Zero when not set.  Both families fill them for their atoms.
+// (X-rays).  Zero when not set.  Both families fill them for their atoms,
+// the list family with its centric and lattice factors inside: a set-up of
+// one family replaces the other's, whose routines then refuse them
+// (Structure_Factors_Calc, Listed_Structure_Factor) or build their tables
+// again (Compute_List_Structure_Factors, Modify_Structure_Factors).
 inline std::vector<float> AFP;
 inline std::vector<float> AFPP;
 
@@ -218,8 +222,9 @@ float Form_Factor_Sum(float s, const std::array<float, 4>& a, const std::array<f
 // |F(h)|^2 and |F(-h)|^2.  radiation "X", "E" or "N".  With `deriv`, adds
 // sign(multiplier) d(sf2)/dp of every parameter p whose refinement code m
 // is not 0 into deriv[m - 1] (codes beyond the span are skipped); with
-// `fc`, the complex F(h).  Atoms that were not set up, or another
-// radiation letter, give the error state and sf2 = 0.
+// `fc`, the complex F(h).  Atoms that were not set up (or whose set-up a
+// list set-up replaced), or another radiation letter, give the error state
+// and sf2 = 0.  The beta_ij derivatives are those of anisotropic atoms.
 void Structure_Factors_Calc(std::string_view mode, std::string_view radiation, const Int3& h,
                             float s2, const Atom_Array& atoms, const SpaceGroup_Record& group,
                             float& sf2, std::optional<std::span<float>> deriv = std::nullopt,
@@ -227,7 +232,8 @@ void Structure_Factors_Calc(std::string_view mode, std::string_view radiation, c
 // The same for reflection n (1-based) of the list tables, TEMP_OCC filled;
 // radiation "N" for neutrons, anything else the X-ray and electron tables.
 // s2 serves the Biso derivative (and the occupancy derivative of an atom of
-// occupancy 0).
+// occupancy 0).  A reflection the tables do not hold, or tables whose AFP
+// and AFPP a one-reflection set-up replaced: the error state, sf2 = 0.
 void Listed_Structure_Factor(std::string_view mode, std::string_view radiation, int n, float s2,
                              const Atom_Array& atoms, const SpaceGroup_Record& group, float& sf2,
                              std::optional<std::span<float>> deriv = std::nullopt,
