@@ -17,8 +17,8 @@
 // |F|^2 of the module and of gemmi (the same calculation, two programs).
 //
 // Measured on the development machine (RelWithDebInfo, g++ 12, shared,
-// load about 9): the list on built tables 456 ms, with its set-up 496 ms;
-// gemmi 1617 ms (3.5 times as long); relative_sum 1.1e-8.
+// load about 9): the list on built tables 135-158 ms, with its set-up
+// 148-167 ms; gemmi 1614 ms (10 to 12 times as long); relative_sum 9e-9.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -77,6 +77,10 @@ void Set_Anomalous_Terms(const Atom_Array& atoms, float wavelength);
 float Electron_Factor(float z, const std::array<float, 4>& a, const std::array<float, 4>& b,
                       double f, float s2);
 
+// cos(2 pi t) and sin(2 pi t) of n values t in [-1/2, 1/2] turns, within
+// 2e-7; t, c and s hold room for n rounded up to a multiple of four.
+void Cos_Sin_Turns(const float* t, float* c, float* s, int n);
+
 // Listings of the set-ups.
 void Write_Xray_Heading(int unit);
 void Write_Missed_Lambda(int unit);

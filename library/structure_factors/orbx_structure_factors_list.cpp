@@ -3,6 +3,7 @@
 // of a few atoms.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "orbx_structure_factors.h"
@@ -126,12 +127,56 @@ void Atom_Phase_Sums(int n, const Atom_Array& atoms, const SpaceGroup_Record& gr
   n = std::max(n, 0);
   if (!Phase_Tables_Fit(natoms, n, nops)) return;
   const bool centric = Internal::Centric(group);
-  std::vector<Phase_Atom> list;
-  list.reserve(static_cast<std::size_t>(natoms));
-  for (int j = 0; j < natoms; ++j) list.push_back(Phase_Atom_Of(atoms.atom[static_cast<std::size_t>(j)]));
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < natoms; ++j)
-      Phase_Sums_Of(list[static_cast<std::size_t>(j)], i, nops, centric, Aj(j, i), Bj(j, i));
+  // The coordinates by column, the anisotropic atoms apart; buffers with
+  // room for a last group of four.
+  const auto padded = static_cast<std::size_t>((natoms + 3) / 4 * 4);
+  std::vector<double> x(padded), y(padded), z(padded);
+  std::vector<Phase_Atom> aniso;
+  std::vector<int> aniso_index;
+  for (int j = 0; j < natoms; ++j) {
+    const Phase_Atom p = Phase_Atom_Of(atoms.atom[static_cast<std::size_t>(j)]);
+    x[static_cast<std::size_t>(j)] = p.x;
+    y[static_cast<std::size_t>(j)] = p.y;
+    z[static_cast<std::size_t>(j)] = p.z;
+    if (p.aniso) {
+      aniso.push_back(p);
+      aniso_index.push_back(j);
+    }
+  }
+  std::vector<float> turns(padded), c(padded), s(padded);
+  std::vector<double> aj(padded), bj(padded);  // the sums of one reflection
+  constexpr double Round_Magic = 6755399441055744.0;  // 1.5 * 2^52
+  for (int i = 0; i < n; ++i) {
+    std::fill(aj.begin(), aj.end(), 0.0);
+    std::fill(bj.begin(), bj.end(), 0.0);
+    for (int k = 0; k < nops; ++k) {
+      const Int3& hr = HR(k, i);
+      const double h = hr[0], kk = hr[1], l = hr[2], ht = HTR(k, i);
+      for (int j = 0; j < natoms; ++j) {
+        const auto u = static_cast<std::size_t>(j);
+        const double arg = h * x[u] + kk * y[u] + l * z[u] + ht;
+        // The argument reduced to one turn keeps single-precision sines exact.
+        turns[u] = static_cast<float>(arg - ((arg + Round_Magic) - Round_Magic));
+      }
+      Internal::Cos_Sin_Turns(turns.data(), c.data(), s.data(), natoms);
+      for (std::size_t m = 0; m < aniso.size(); ++m) {
+        const Phase_Atom& a = aniso[m];
+        const auto u = static_cast<std::size_t>(aniso_index[m]);
+        const float t = static_cast<float>(
+            std::exp(-(a.beta[0] * h * h + a.beta[1] * kk * kk + a.beta[2] * l * l +
+                       2.0 * (a.beta[3] * h * kk + a.beta[4] * h * l + a.beta[5] * kk * l))));
+        c[u] *= t;
+        s[u] *= t;
+      }
+      for (std::size_t j = 0; j < padded; ++j) aj[j] += c[j];
+      if (!centric)
+        for (std::size_t j = 0; j < padded; ++j) bj[j] += s[j];
+    }
+    for (int j = 0; j < natoms; ++j) {
+      Aj(j, i) = static_cast<float>(aj[static_cast<std::size_t>(j)]);
+      Bj(j, i) = static_cast<float>(bj[static_cast<std::size_t>(j)]);
+    }
+  }
 }
 
 void Modify_Structure_Factors(Reflection_Array& reflections, const Atom_Array& atoms,
@@ -205,5 +250,48 @@ void Sum_Nuclear_Structure_Factors(Reflection_Array& reflections, const Atom_Arr
         r.B = 0.0f;
       });
 }
+
+namespace Internal {
+
+// Four at a time: t = q/4 + y with q = round(4t) and |y| <= 1/8, the sine
+// and cosine of 2 pi y by their Taylor series to the ninth and eighth
+// powers (error below 3e-8 on |2 pi y| <= pi/4), then turned by q quarter
+// turns.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+
+void Cos_Sin_Turns(const float* t, float* c, float* s, int n) {
+  const Float4 round_magic = Float4{} + 12582912.0f;  // 1.5 * 2^23
+  const Float4 two_pi = Float4{} + 6.28318530717958648f;
+  for (int i = 0; i < n; i += 4) {
+    Float4 x;
+    __builtin_memcpy(&x, t + i, sizeof x);
+    const Float4 shifted = 4.0f * x + round_magic;
+    const Float4 q = shifted - round_magic;
+    Int4 quarter;
+    __builtin_memcpy(&quarter, &shifted, sizeof quarter);
+    quarter &= 3;
+    const Float4 a = two_pi * (x - 0.25f * q);
+    const Float4 a2 = a * a;
+    const Float4 sin_a =
+        a * (1.0f + a2 * (-1.0f / 6 + a2 * (1.0f / 120 + a2 * (-1.0f / 5040 + a2 * (1.0f / 362880)))));
+    const Float4 cos_a =
+        1.0f + a2 * (-0.5f + a2 * (1.0f / 24 + a2 * (-1.0f / 720 + a2 * (1.0f / 40320))));
+    // Quarter 1 and 3 swap cosine and sine; quarters 1, 2 negate the
+    // cosine, 2, 3 the sine.
+    const Int4 swap = -(quarter & 1);
+    Int4 ci, si;
+    __builtin_memcpy(&ci, &cos_a, sizeof ci);
+    __builtin_memcpy(&si, &sin_a, sizeof si);
+    Int4 cr = (ci & ~swap) | (si & swap);
+    Int4 sr = (si & ~swap) | (ci & swap);
+    cr ^= ((quarter + 1) & 2) << 30;
+    sr ^= (quarter & 2) << 30;
+    __builtin_memcpy(c + i, &cr, sizeof cr);
+    __builtin_memcpy(s + i, &sr, sizeof sr);
+  }
+}
+
+}  // namespace Internal
 
 }  // namespace ORBX_Structure_Factors

@@ -4,13 +4,16 @@
 // keys, the anisotropic factor of a recomputed atom, electrons at s = 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <complex>
 #include <string>
 #include <vector>
 
 #include "scattering_tables/orbx_element_data.h"
 #include "structure_factors/orbx_structure_factors.h"
+#include "structure_factors/orbx_structure_factors_internal.h"
 #include "structure_factors/tests/support/sf_fixtures.h"
 #include "text_math/tests/support/test_files.h"
 
@@ -433,6 +436,25 @@ TEST(OneReflection, RefusedCalls) {
   EXPECT_EQ(sf2, 0.0f);
   sf::Listed_Structure_Factor("S", "X", 4, 0.1f, atoms, group, sf2);
   EXPECT_GT(sf2, 0.0f);
+}
+
+// The four-wide cosines and sines of the list's phase sums over a whole
+// turn: every quarter, its boundaries and the ends.
+TEST(ListSums, CosinesAndSinesOfTurns) {
+  std::vector<float> t;
+  for (int i = -50000; i <= 50000; ++i) t.push_back(static_cast<float>(i) / 100000.0f);
+  for (float e : {0.125f, 0.375f, -0.125f, -0.375f, 0.49999997f, -0.49999997f, 1e-30f})
+    t.push_back(e);
+  const std::size_t n = t.size();
+  t.resize((n + 3) / 4 * 4, 0.0f);
+  std::vector<float> c(t.size()), s(t.size());
+  sf::Internal::Cos_Sin_Turns(t.data(), c.data(), s.data(), static_cast<int>(n));
+  double worst = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = 2.0 * std::numbers::pi * t[i];
+    worst = std::max({worst, std::abs(c[i] - std::cos(a)), std::abs(s[i] - std::sin(a))});
+  }
+  EXPECT_LT(worst, 2e-7);
 }
 
 TEST(OneReflection, FormFactorSum) {
