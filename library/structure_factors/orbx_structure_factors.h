@@ -27,7 +27,8 @@
 //   inside the scattering factors.  A group whose centre lies off the origin
 //   (code 0) is summed over its reduced operators and their inversion
 //   products, as an acentric group: its structure factors are those of the
-//   whole group, with no factor 2.
+//   whole group, with no factor 2.  A reflection that the lattice centring
+//   forbids has F = 0 in both families.
 // - Anisotropic displacements: an atom whose thermal_type is "aniso" reads
 //   its six u values as beta_11, beta_22, beta_33, beta_12, beta_13, beta_23
 //   of T = exp(-(beta_11 h^2 + ... + 2 beta_12 h k + ...)), on top of

@@ -52,6 +52,12 @@ std::string Radiation_Key(std::optional<std::string_view> radiation);
 // The operators summed: the reduced list, and for a centre off the origin
 // (code 0) its inversion products after it.
 int Summed_Operator_Count(const SpaceGroup_Record& group);
+// A reflection that the lattice centring forbids (sum of exp(2 pi i h.t)
+// over the centring vectors zero): its structure factor is 0, whatever
+// the reduced operators sum to.
+bool Forbidden_By_Centring(const Int3& h, const SpaceGroup_Record& group);
+// Per reflection of the list tables, Forbidden_By_Centring.
+inline std::vector<unsigned char> Forbidden_Reflections;
 bool Centric(const SpaceGroup_Record& group);  // code 2: the centre at the origin
 // 2 for code 2, times the number of lattice points when above 1.
 float Centric_Lattice_Factor(const SpaceGroup_Record& group);

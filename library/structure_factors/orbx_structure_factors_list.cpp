@@ -87,9 +87,11 @@ void Sum_List(Reflection_Array& reflections, const Atom_Array& atoms, Term term,
   const int natoms = Internal::Atom_Count(atoms);
   const int nref = Internal::Reflection_Count(reflections);
   if (!Sum_Tables_Fit(natoms, nref)) return;
+  const auto& forbidden = Internal::Forbidden_Reflections;
   for (int i = 0; i < nref; ++i) {
     double a = 0.0, b = 0.0;
-    for (int j = 0; j < natoms; ++j) term(j, i, a, b);
+    if (static_cast<std::size_t>(i) >= forbidden.size() || !forbidden[static_cast<std::size_t>(i)])
+      for (int j = 0; j < natoms; ++j) term(j, i, a, b);
     put(reflections.Ref[static_cast<std::size_t>(i)], a, b);
   }
 }

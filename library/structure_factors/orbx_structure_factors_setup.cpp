@@ -41,6 +41,16 @@ int Summed_Operator_Count(const SpaceGroup_Record& group) {
   return std::min(n, static_cast<int>(group.Operators.size()));
 }
 
+bool Forbidden_By_Centring(const Int3& h, const SpaceGroup_Record& group) {
+  if (group.Centring_Count <= 1) return false;
+  double sum = 0.0;
+  for (const auto& t : group.Centring_Vectors)
+    sum += std::cos(6.283185307179586 * (h[0] * static_cast<double>(t[0]) +
+                                         h[1] * static_cast<double>(t[1]) +
+                                         h[2] * static_cast<double>(t[2])));
+  return sum < 0.5;
+}
+
 bool Centric(const SpaceGroup_Record& group) { return group.Centrosymmetry_Code == 2; }
 
 float Centric_Lattice_Factor(const SpaceGroup_Record& group) {

@@ -189,7 +189,7 @@ void Structure_Factors_Calc(std::string_view mode, std::string_view radiation, c
     q.t_occ = Occupancy_Derivative(a, q.t, s2);
   }
   Rotated ops;
-  const int nops = Internal::Summed_Operator_Count(group);
+  const int nops = Internal::Forbidden_By_Centring(h, group) ? 0 : Internal::Summed_Operator_Count(group);
   for (int k = 0; k < nops; ++k) {
     const ORBX_Space_Groups::Symmetry_Operator& op = group.Operators[static_cast<std::size_t>(k)];
     ops.hr.push_back(ORBX_Hkl::Hkl_Times_Rotation_Int(h, op.Rotation));
@@ -225,8 +225,11 @@ void Listed_Structure_Factor(std::string_view mode, std::string_view radiation, 
     q.t = TEMP_OCC(j, i);
     q.t_occ = Occupancy_Derivative(atoms.atom[static_cast<std::size_t>(j)], q.t, s2);
   }
+  // No operator of a reflection the centring forbids: F = 0.
   Rotated ops;
-  for (int k = 0; k < nops; ++k) {
+  const auto& forbidden = Internal::Forbidden_Reflections;
+  const bool none = static_cast<std::size_t>(i) < forbidden.size() && forbidden[static_cast<std::size_t>(i)];
+  for (int k = 0; k < (none ? 0 : nops); ++k) {
     ops.hr.push_back(HR(k, i));
     ops.ht.push_back(HTR(k, i));
   }

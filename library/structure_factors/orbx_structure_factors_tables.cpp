@@ -185,8 +185,11 @@ void Set_Hkl_Operator_Tables(const Reflection_Array& reflections, const SpaceGro
   if (!Has_Shape(HR, nops, nref)) Shape(HR, nops, nref, "Error on memory for HR");
   if (!Has_Shape(HTR, nops, nref)) Shape(HTR, nops, nref, "Error on memory for HTR");
   if (!Has_Shape(HR, nops, nref) || !Has_Shape(HTR, nops, nref)) return;
+  Internal::Forbidden_Reflections.assign(static_cast<std::size_t>(nref), 0);
   for (int i = 0; i < nref; ++i) {
     const Int3& h = reflections.Ref[static_cast<std::size_t>(i)].H;
+    Internal::Forbidden_Reflections[static_cast<std::size_t>(i)] =
+        Internal::Forbidden_By_Centring(h, group);
     for (int k = 0; k < nops; ++k) {
       const ORBX_Space_Groups::Symmetry_Operator& op = group.Operators[static_cast<std::size_t>(k)];
       HR(k, i) = ORBX_Hkl::Hkl_Times_Rotation_Int(h, op.Rotation);

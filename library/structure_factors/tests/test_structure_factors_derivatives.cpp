@@ -64,7 +64,7 @@ struct Case {
   bool listed;      // Listed_Structure_Factor (else Structure_Factors_Calc)
 };
 
-const ORBX_Hkl::Int3 H{2, 3, -1};
+const ORBX_Hkl::Int3 H{3, 1, -2};  // allowed by every group below
 constexpr float S = 0.31f;
 
 class Derivatives : public ::testing::TestWithParam<Case> {};

@@ -413,6 +413,43 @@ TEST(OneReflection, AnomalousTermWithTheFactors) {
   EXPECT_EQ(sf2, 0.0f);
 }
 
+// A reflection that the lattice centring forbids has F = 0 in both
+// families (the reduced operators alone would give it the lattice factor
+// times their sum); an allowed one beside it does not.
+TEST(OneReflection, CentringAbsences) {
+  const auto atoms = Iron_Oxide();
+  struct Row {
+    const char* group;
+    ORBX_Hkl::Int3 forbidden, allowed;
+  };
+  for (const Row& r : {Row{"C 2/c", {1, 0, 0}, {1, 1, 0}}, Row{"I 41/a m d", {1, 0, 0}, {1, 0, 1}},
+                       Row{"F m m m", {1, 1, 0}, {1, 1, 1}}, Row{"R -3 m", {1, 0, 0}, {1, 0, 1}}}) {
+    const auto group = SF_Test::Group_Of(r.group);
+    sf::Scattering_Factors_Alloc(atoms, "XRA", 1.54f);
+    float absent = 1, present = 0;
+    std::vector<float> deriv(3, 0.0f);
+    auto refined = atoms;
+    refined.atom[0].x_code = {1, 2, 3};
+    refined.atom[0].x_mult = {1, 1, 1};
+    std::complex<float> fc{1, 1};
+    sf::Structure_Factors_Calc("S", "X", r.forbidden, 0.04f, refined, group, absent,
+                               std::span<float>(deriv), &fc);
+    sf::Structure_Factors_Calc("S", "X", r.allowed, 0.04f, refined, group, present);
+    EXPECT_EQ(absent, 0.0f) << r.group;
+    EXPECT_EQ(fc, std::complex<float>{}) << r.group;
+    EXPECT_EQ(deriv, std::vector<float>(3, 0.0f)) << r.group;
+    EXPECT_GT(present, 1.0f) << r.group;
+    auto list = SF_Test::Reflections_Of({{r.forbidden, 0.2f, {}}, {r.allowed, 0.2f, {}}});
+    sf::Compute_List_Structure_Factors(atoms, group, list, "NUC");
+    EXPECT_EQ(list.Ref[0].Fc, 0.0f) << r.group;
+    EXPECT_GT(list.Ref[1].Fc, 0.1f) << r.group;
+    sf::Listed_Structure_Factor("S", "N", 1, 0.04f, atoms, group, absent);
+    sf::Listed_Structure_Factor("S", "N", 2, 0.04f, atoms, group, present);
+    EXPECT_EQ(absent, 0.0f) << r.group;
+    EXPECT_GT(present, 0.01f) << r.group;
+  }
+}
+
 // Atoms that were not set up, another radiation letter, a reflection
 // outside the tables: the error state and sf2 = 0, never a read outside
 // the tables.
