@@ -17,8 +17,8 @@
 // |F|^2 of the module and of gemmi (the same calculation, two programs).
 //
 // Measured on the development machine (RelWithDebInfo, g++ 12, shared,
-// load about 9): the list on built tables 135-158 ms, with its set-up
-// 148-167 ms; gemmi 1614 ms (10 to 12 times as long); relative_sum 9e-9.
+// load about 9): the list on built tables 135-159 ms, with its set-up
+// 148-171 ms; gemmi 1457-1614 ms (9 to 12 times as long); relative_sum 9e-9.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
