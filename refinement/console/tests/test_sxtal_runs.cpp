@@ -15,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "console/tests/support/refined_values.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
 
 namespace {
+
+using Console_Test::Expect_Refined_Back;
+using Console_Test::Log_Tail;
 
 const std::filesystem::path Data_Dir =
     std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "sxtal";
@@ -147,51 +151,6 @@ std::string Control_File(const Structure& s) {
   t += f("(a,i5)", "   0.0000", s.model) + "\n";
   t += Codes({s.ext[0], s.ext[1], s.ext[2], s.ext[3], s.ext[4], s.ext[5], {}}) + "\n";
   t += Cell_And_Harmonic("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000", s.half);
-  return t;
-}
-
-// The last values and sigmas of the refined parameters in the listing.
-std::map<std::string, std::pair<double, double>> Refined_Values(const std::string& listing) {
-  std::map<std::string, std::pair<double, double>> out;
-  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
-    const auto at = l.find("->  Parameter number");
-    const auto colon = l.find(" : ");
-    const auto pm = l.find("( +/-");
-    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
-    std::istringstream w(l.substr(colon + 3));
-    std::string name;
-    double v = 0;
-    w >> name >> v;
-    out[name] = {v, std::stod(l.substr(pm + 5))};
-  }
-  return out;
-}
-
-// Each wanted value refined (listed with a deviation above 0) to within
-// four deviations of its generating value; `code` names the run.
-void Expect_Refined_Back(const std::string& code, const std::map<std::string, double>& want,
-                         bool only_these = false) {
-  const auto refined = Refined_Values(code + ".out");
-  std::string names;
-  for (const auto& [name, v] : refined) names += " " + name;
-  if (only_these) {
-    EXPECT_EQ(refined.size(), want.size()) << code << ":" << names;
-  }
-  for (const auto& [name, value] : want) {
-    const auto r = refined.find(name);
-    ASSERT_NE(r, refined.end()) << code << " " << name << ":" << names;
-    EXPECT_GT(r->second.second, 0.0) << code << " " << name;
-    EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
-        << code << " " << name << " sigma " << r->second.second;
-  }
-}
-
-// The last lines of a run's log, for the message of a failed run.
-std::string Log_Tail(const std::string& log) {
-  const auto lines = Engine_Test::Read_Lines(log);
-  std::string t;
-  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
-    t += "\n" + lines[i];
   return t;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
 #include "engine/profiles/profiles.h"
@@ -201,9 +202,12 @@ void Final_Output(int phase_capacity) {
         Write_Magnetic_Cif(k, Data_Model::Phase_Atom_Offset(k));
     // The integrated intensities: their factors, tables and files.
     for (int k = 1; k <= nphase; ++k)
-      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4 &&
-          pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
-        Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
+      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4) {
+        if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
+          Laue_Intensities::Laue_R_Factors(p, k, 1, 1);
+        else
+          Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
+      }
     // The spin-density maps of the flipping-ratio phases (Fou 4).
     if (p == 1 && pr.JFOU == 4)
       for (int k = 1; k <= nphase; ++k) {

@@ -1,0 +1,62 @@
+// What the whole-run tests of KestranoC read back from a run: the refined
+// values and deviations of the listing, the check that they came back to
+// the generating values, and the tail of the run's log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "engine/tests/support/engine_test_support.h"
+
+namespace Console_Test {
+
+// The last values and sigmas of the refined parameters in the listing.
+inline std::map<std::string, std::pair<double, double>> Refined_Values(const std::string& listing) {
+  std::map<std::string, std::pair<double, double>> out;
+  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
+    const auto at = l.find("->  Parameter number");
+    const auto colon = l.find(" : ");
+    const auto pm = l.find("( +/-");
+    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
+    std::istringstream w(l.substr(colon + 3));
+    std::string name;
+    double v = 0;
+    w >> name >> v;
+    out[name] = {v, std::stod(l.substr(pm + 5))};
+  }
+  return out;
+}
+
+// Each wanted value refined (listed with a deviation above 0) to within
+// four deviations of its generating value; `code` names the run.
+inline void Expect_Refined_Back(const std::string& code, const std::map<std::string, double>& want,
+                         bool only_these = false) {
+  const auto refined = Refined_Values(code + ".out");
+  std::string names;
+  for (const auto& [name, v] : refined) names += " " + name;
+  if (only_these) {
+    EXPECT_EQ(refined.size(), want.size()) << code << ":" << names;
+  }
+  for (const auto& [name, value] : want) {
+    const auto r = refined.find(name);
+    ASSERT_NE(r, refined.end()) << code << " " << name << ":" << names;
+    EXPECT_GT(r->second.second, 0.0) << code << " " << name;
+    EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
+        << code << " " << name << " sigma " << r->second.second;
+  }
+}
+
+// The last lines of a run's log, for the message of a failed run.
+inline std::string Log_Tail(const std::string& log) {
+  const auto lines = Engine_Test::Read_Lines(log);
+  std::string t;
+  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+    t += "\n" + lines[i];
+  return t;
+}
+
+}  // namespace Console_Test
