@@ -37,6 +37,7 @@ struct Laue_Start {
   bool refine_ext = true, refine_spectrum = true;
   int cycles = 10;
   int iwgt = 0;
+  int fou = 0;  // the Fourier-file option
 };
 
 std::string Control_File(const Laue_Start& s) {
@@ -47,7 +48,7 @@ std::string Control_File(const Laue_Start& s) {
   t += f("(a,i4,a)", "   1   0   1   0   0   0   0   0", s.iwgt,
          "   0   0   0   0   0   0  10   0   0   1\n!\n");
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
-  t += "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n!\n";
+  t += f("(a,i4,a)", "   0   0   1   0   1   0   0   0   0   1   0   0   0   0", s.fou, "   0   0\n!\n");
   t += "!   Information about Laue patterns\n";
   t += "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
        "Delta(SinT/Lamb)\n";
@@ -209,6 +210,49 @@ TEST_F(Laue_Runs, TabulatedFluxAndPhaseColumnRefineBack) {
   s.scale = 44.0f, s.ext1 = 0.9f;
   ASSERT_EQ(Run("table_run", s), 0) << Log_Tail("table_run_run.log");
   Expect_Refined_Back("table_run", Truth("table"), true);
+}
+
+// The Fourier reflection file in each layout: golden files, and the moduli
+// and deviations of layout 5 recomputed from the listed Iobs, Ical and
+// correction of every reflection and the sigma of the reflection file.
+TEST_F(Laue_Runs, FourierFileLayoutsFollowTheListedIntensities) {
+  for (int fou = 1; fou <= 5; ++fou) {
+    SCOPED_TRACE(fou);
+    Laue_Start s;
+    s.refine_ext = false, s.refine_spectrum = false;
+    s.cycles = 1;
+    s.fou = fou;
+    ASSERT_EQ(Run("fourier", s), 0) << Log_Tail("fourier_run.log");
+    Console_Test::Expect_Golden_Head("fourier.fou", Data_Dir / "golden" / ("laue_fou" + std::to_string(fou) + ".fou"), 40);
+    if (fou != 5) continue;
+    // The listing's table: h k l ivk cod Iobs Ical Ical(mag) Dif/sig y mark stl lambda.
+    std::vector<std::vector<double>> table;
+    bool in_table = false;
+    for (const std::string& l : Engine_Test::Read_Lines("fourier.out")) {
+      if (l.rfind("   h   k   l ivk   cod      Iobs", 0) == 0) {
+        in_table = true;
+        continue;
+      }
+      if (!in_table) continue;
+      if (l.size() < 121) break;
+      table.push_back({std::stod(l.substr(22, 13)), std::stod(l.substr(35, 13)), std::stod(l.substr(76, 12))});
+    }
+    const auto sigma = Numbers_Of(Data_Dir / "cheb.int", 2);
+    const auto fourier = Numbers_Of("fourier.fou", 0);
+    ASSERT_EQ(table.size(), sigma.size());
+    ASSERT_EQ(fourier.size(), sigma.size());
+    const double scale = 50.0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const double fo = table[i][0], fc = table[i][1], y = table[i][2], sg = sigma[i][4];
+      if (fc < 1.0) continue;  // the listing's four decimals carry too few digits
+      const double Fc = std::sqrt(fc / (scale * y)), rho = std::sqrt(fo / fc);
+      const double sF = std::max(0.001 * rho * Fc, fo > 0 ? rho * sg / (2 * fo) / (scale * y) : rho * sg / (scale * y));
+      EXPECT_NEAR(fourier[i][3], Fc, 2e-3 * Fc + 1e-5) << i;
+      EXPECT_NEAR(fourier[i][5], rho * Fc, 2e-3 * rho * Fc + 1e-5) << i;
+      EXPECT_NEAR(fourier[i][6], sF, 3e-3 * sF + 2e-6) << i;
+      EXPECT_NEAR(fourier[i][7], 0.5 / sigma[i][6], 1e-5) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ struct Structure {
   Coded half{0.0f};
   int model = 1, cycles = 1;
   int prf = 0;  // the profile-file option
+  int fou = 0;  // the Fourier-file option
 };
 
 // The head of a single-crystal control file: title, flags, output options
@@ -125,7 +126,8 @@ std::string Control_File(const Structure& s) {
     refined += c->code != 0;
   for (const Coded& c : s.ext) refined += c.code != 0;
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
-  std::string t = Control_Head("Simulated single crystal, P 21/c, neutrons", s.cycles, refined, s.prf, 0, 0);
+  std::string t =
+      Control_Head("Simulated single crystal, P 21/c, neutrons", s.cycles, refined, s.prf, 0, s.fou);
   t += "!  Data for PHASE number:   1\nCrystal\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n";
@@ -163,7 +165,8 @@ class Sxtal_Runs : public ::testing::Test {
     return OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true);
   }
   static void Prepare(const Truth_Case& c, const Structure& s) {
-    std::filesystem::copy_file(Data_Dir / (c.name + ".int"), c.name + ".int");
+    std::filesystem::copy_file(Data_Dir / (c.name + ".int"), c.name + ".int",
+                               std::filesystem::copy_options::overwrite_existing);
     Engine_Test::Write_Text_File(c.name + ".pcr", Control_File(s));
   }
   // The factors of the last block of the listing: RF2, RF2w, RF, chi2.
@@ -249,6 +252,45 @@ TEST_F(Sxtal_Runs, EveryExtinctionModelRefinesBackToTheGeneratingValues) {
     Expect_Refined_Back(c.name, want);
     const auto got = Listed_Agreement(c.name + ".out");
     EXPECT_LT(got[3], 1.3) << c.name;
+  }
+}
+
+// The Fourier reflection file of a single crystal in each layout (golden
+// files of the first lines); the moduli of layout 4 follow the listed
+// F2obs, F2cal and extinction.
+TEST_F(Sxtal_Runs, FourierFileLayouts) {
+  const Truth_Case c = Read_Truth().front();
+  for (int fou = 1; fou <= 5; ++fou) {
+    SCOPED_TRACE(fou);
+    Structure s = Generating(c);
+    s.fou = fou;
+    Prepare(c, s);
+    ASSERT_EQ(Run(c.name), 0) << Log_Tail(c.name + "_run.log");
+    Console_Test::Expect_Golden_Head(c.name + ".fou",
+                                     Data_Dir / "golden" / ("sxtal_fou" + std::to_string(fou) + ".fou"), 40);
+    if (fou != 4) continue;
+    std::vector<std::array<double, 3>> table;  // F2obs, F2cal, y
+    bool in_table = false;
+    for (const std::string& l : Engine_Test::Read_Lines(c.name + ".out")) {
+      if (l.rfind("   h   k   l ivk   cod      F2obs", 0) == 0) {
+        in_table = true;
+        continue;
+      }
+      if (!in_table) continue;
+      if (l.size() < 88) break;
+      table.push_back({std::stod(l.substr(22, 13)), std::stod(l.substr(35, 13)), std::stod(l.substr(76, 12))});
+    }
+    std::vector<std::array<double, 3>> fourier;  // |Fo| |Fc| phi
+    for (const std::string& l : Engine_Test::Read_Lines(c.name + ".fou"))
+      fourier.push_back({std::stod(l.substr(12, 12)), std::stod(l.substr(24, 12)), std::stod(l.substr(36, 12))});
+    ASSERT_EQ(table.size(), fourier.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const auto [fo, fc, y] = table[i];
+      if (fc < 1.0) continue;
+      const double Fc = std::sqrt(fc / (30.0 * y));
+      EXPECT_NEAR(fourier[i][1], Fc, 2e-3 * Fc + 1e-4) << i;
+      EXPECT_NEAR(fourier[i][0], std::sqrt(std::max(fo, 0.0) / fc) * Fc, 2e-3 * Fc + 1e-4) << i;
+    }
   }
 }
 

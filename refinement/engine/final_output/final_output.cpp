@@ -201,6 +201,10 @@ void Final_Output(int phase_capacity) {
           Data_Model::Phase(k).Nvk <= 1)
         Write_Magnetic_Cif(k, Data_Model::Phase_Atom_Offset(k));
     // The integrated intensities: their factors, tables and files.
+    // The Fourier reflection file of an integrated-intensity pattern stays
+    // open across its phases.
+    const bool integrated_fourier = pr.Int_Flag && pr.JFOU != 0;
+    if (integrated_fourier) Detail::Open_Checked(7, p, 0);
     for (int k = 1; k <= nphase; ++k)
       if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4) {
         if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
@@ -208,6 +212,7 @@ void Final_Output(int phase_capacity) {
         else
           Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
       }
+    if (integrated_fourier) Detail::Close_Checked(Run_Services::Run_File_Unit(7));
     // The spin-density maps of the flipping-ratio phases (Fou 4).
     if (p == 1 && pr.JFOU == 4)
       for (int k = 1; k <= nphase; ++k) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -57,6 +60,22 @@ inline std::string Log_Tail(const std::string& log) {
   for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
     t += "\n" + lines[i];
   return t;
+}
+
+// The first `lines` lines of a run's file equal those of its golden file
+// (written anew with ORBX_WRITE_GOLDEN set).
+inline void Expect_Golden_Head(const std::filesystem::path& file, const std::filesystem::path& golden,
+                               std::size_t lines) {
+  auto got = Engine_Test::Read_Lines(file);
+  if (got.size() > lines) got.resize(lines);
+  if (std::getenv("ORBX_WRITE_GOLDEN")) {
+    std::filesystem::create_directories(golden.parent_path());
+    std::ofstream o(golden);
+    for (const auto& l : got) o << l << "\n";
+  }
+  const auto want = Engine_Test::Read_Lines(golden);
+  ASSERT_FALSE(want.empty()) << golden;
+  EXPECT_EQ(got, want) << file;
 }
 
 }  // namespace Console_Test

@@ -238,7 +238,11 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
   double G = 0.0;
   int points = 0;
   std::optional<Final_Files> files;
-  if (mode == 1) files.emplace(pattern, phase, pp, L.Max_Dif_Sig_Laue);
+  std::optional<Sxtal_Intensities::Internal::Fourier_File> fourier;
+  if (mode == 1) {
+    fourier.emplace(pattern, phase);
+    files.emplace(pattern, phase, pp, L.Max_Dif_Sig_Laue);
+  }
 
   for (int i = range.last; i >= range.first; --i) {
     const int v = A.IHKL(i, p), icod = A.ICOD(i, p);
@@ -263,6 +267,7 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
     }
     if (fo < 0.0f) {
       if (files) files->Member(row);
+      if (fourier) fourier->Member(i, sc);
       continue;
     }
     row.G = static_cast<float>(G);
@@ -295,6 +300,7 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
       if (mode == 0 && std::abs(row.d) > L.Max_Dif_Sig_Laue) L.Max_Dif_Sig_Laue = std::abs(row.d);
     }
     if (files) files->Observed(row);
+    if (fourier) fourier->Observed(i, sc, fo, sigma, static_cast<float>(G), false);
     G = 0.0;
   }
   if (plot && p == c.global.Plot_Pattern) {

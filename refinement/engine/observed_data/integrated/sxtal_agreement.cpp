@@ -332,7 +332,11 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
   int harmonics = 0;
   float max_dif = 0.0f;
   std::optional<Final_Outputs> outputs;
-  if (mode == 1) outputs.emplace(pattern, phase, pp, Max_Dif_Sig());
+  std::optional<Internal::Fourier_File> fourier;
+  if (mode == 1) {
+    outputs.emplace(pattern, phase, pp, Max_Dif_Sig());
+    fourier.emplace(pattern, phase);
+  }
 
   for (int i = range.last; i >= range.first; --i) {
     const int v = A.IHKL(i, p);
@@ -341,6 +345,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
     const int g = std::min(std::abs(icod), Slot::Max_Scale_Number);
     float sc = domains > 0 ? S * fraction[static_cast<std::size_t>(g)]
                            : pp.Phase_Values[Slot::Scale_Slot_Table[static_cast<std::size_t>(g)]];
+    const float own_scale = sc;
     float fc = 0.0f;
     if (icod != 0 || harmonic) {
       if (icod == 0)
@@ -372,6 +377,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
     // least-squares sums do).
     if (fo < 0.0f) {
       if (outputs) outputs->Member(row);
+      if (fourier) fourier->Member(i, own_scale);
       continue;
     }
     const bool accepted = icod != 0 && Internal::Accepted(flipping, fo, sigma, pp.RMub);
@@ -395,6 +401,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
       row.mark = "     ";
     }
     if (outputs) outputs->Observed(i, row);
+    if (fourier) fourier->Observed(i, own_scale, fo, sigma, static_cast<float>(G), flipping);
     G = 0.0;
   }
   outputs.reset();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
@@ -128,6 +130,24 @@ struct Domain_Terms {
 };
 float Magnetic_Share(const Data_Model::Pattern_Calculation& c, int slot, int phase, int first_atom,
                      const Real3& h, float s2, Share_Kind kind, Domain_Terms* domains = nullptr);
+
+// The Fourier reflection file of the final call of the agreement factors
+// (the pattern's Fou not 0; the final-output driver opens the file, kind 7,
+// before the calls and closes it after them): the phase line (|Fou| 1 and
+// 2), then the entries of each group in the layout of |Fou|.  Each member
+// of a group is noted with its scale; the observed reflection that closes
+// the group writes the entries of the group's members with a code, from
+// its first member on, and its own.
+class Fourier_File {
+ public:
+  Fourier_File(int pattern, int phase);
+  void Member(int slot, float scale);
+  void Observed(int slot, float scale, float fo, float sigma, float G, bool flipping);
+
+ private:
+  int p_ = 0, fou_ = 0, unit_ = 0;
+  std::vector<std::pair<int, float>> members_;
+};
 
 // The unit of the domain file "<code>_mdom.hkl", which the run set-up
 // opens with its header when a phase has a domain set and the pattern's
