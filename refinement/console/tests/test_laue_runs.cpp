@@ -212,6 +212,32 @@ TEST_F(Laue_Runs, TabulatedFluxAndPhaseColumnRefineBack) {
   Expect_Refined_Back("table_run", Truth("table"), true);
 }
 
+// The final listing's table, the profile list and the bad-reflection file.
+TEST_F(Laue_Runs, ListingProfileListAndBadReflectionsAreGolden) {
+  Laue_Start s;
+  s.refine_ext = false, s.refine_spectrum = false;
+  s.cycles = 1;
+  ASSERT_EQ(Run("listing", s), 0) << Log_Tail("listing_run.log");
+  std::vector<std::string> table;
+  bool in_table = false;
+  for (const std::string& l : Engine_Test::Read_Lines("listing.out")) {
+    in_table = in_table || l.rfind(" => Ical= scale*Corr*F2", 0) == 0;
+    if (in_table && table.size() < 40) table.push_back(l);
+  }
+  {
+    std::ofstream o("listing_table.txt");
+    for (const auto& l : table) o << l << "\n";
+  }
+  const auto golden = Data_Dir / "golden";
+  Console_Test::Expect_Golden_Head("listing_table.txt", golden / "laue_table.txt", 40);
+  Console_Test::Expect_Golden_Head("listing.prf", golden / "laue.prf", 40);
+  Console_Test::Expect_Golden_Head("listing_bad_refl.hkl", golden / "laue_bad_refl.hkl", 40);
+  // The profile list runs in increasing sin(theta)/lambda.
+  const auto prf = Numbers_Of("listing.prf", 2);
+  ASSERT_GT(prf.size(), 100u);
+  for (std::size_t i = 1; i < prf.size(); ++i) EXPECT_LE(prf[i - 1][0], prf[i][0]) << i;
+}
+
 // The Fourier reflection file in each layout: golden files, and the moduli
 // and deviations of layout 5 recomputed from the listed Iobs, Ical and
 // correction of every reflection and the sigma of the reflection file.
