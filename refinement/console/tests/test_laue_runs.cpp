@@ -238,6 +238,75 @@ TEST_F(Laue_Runs, ListingProfileListAndBadReflectionsAreGolden) {
   for (std::size_t i = 1; i < prf.size(); ++i) EXPECT_LE(prf[i - 1][0], prf[i][0]) << i;
 }
 
+// Fou -5 writes the records that Fou 5 then merges: the groups and means of
+// the data-reduction file equal cctbx's merge_equivalents on those records
+// (Friedel pairs merged for neutrons), the internal agreement numpy's
+// evaluation of the same sums (tools/least_squares/make_merge_reference.py),
+// and the Fourier file holds the unique reflections.
+TEST_F(Laue_Runs, MergedFourierRecordsAgreeWithCctbx) {
+  Laue_Start s;
+  s.refine_ext = false, s.refine_spectrum = false;
+  s.cycles = 1;
+  s.fou = -5;
+  ASSERT_EQ(Run("merge", s), 0) << Log_Tail("merge_run.log");
+  EXPECT_FALSE(std::filesystem::exists("merge.mrg"));
+  Console_Test::Expect_Golden_Head("merge.fou", Data_Dir / "merge_input.fou", 100000);
+  s.fou = 5;
+  ASSERT_EQ(Run("merge", s), 0) << Log_Tail("merge_run.log");
+  // The reference: "group MEAN h k l h k l ..." lines and the statistics.
+  std::map<std::array<int, 3>, double> mean_of;
+  std::map<std::string, double> stats;
+  std::size_t groups = 0;
+  {
+    std::ifstream in(Data_Dir / "merge_reference.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream w(line);
+      std::string tag;
+      w >> tag;
+      if (tag == "group") {
+        double mean = 0;
+        w >> mean;
+        ++groups;
+        for (std::array<int, 3> h; w >> h[0] >> h[1] >> h[2];) mean_of[h] = mean;
+      } else {
+        w >> stats[tag];
+      }
+    }
+  }
+  ASSERT_GT(groups, 100u);
+  // The final list of the data-reduction file: h k l <Y> sigma Fcalc Phase s.
+  std::vector<std::vector<double>> list;
+  bool in_list = false;
+  for (const std::string& l : Engine_Test::Read_Lines("merge.mrg")) {
+    if (l.rfind("   h   k   l       Fobs", 0) == 0) {
+      in_list = true;
+      continue;
+    }
+    if (!in_list) continue;
+    if (l.empty()) break;
+    std::istringstream w(l);
+    std::vector<double> row;
+    for (double v = 0; w >> v;) row.push_back(v);
+    list.push_back(row);
+  }
+  ASSERT_EQ(list.size(), groups);
+  for (const auto& row : list) {
+    const std::array<int, 3> h = {static_cast<int>(row[0]), static_cast<int>(row[1]), static_cast<int>(row[2])};
+    const auto r = mean_of.find(h);
+    ASSERT_NE(r, mean_of.end()) << h[0] << " " << h[1] << " " << h[2];
+    EXPECT_NEAR(row[3], r->second, 2e-6 * std::abs(r->second) + 2e-8) << h[0] << " " << h[1] << " " << h[2];
+  }
+  const auto value = [](const std::string& l) { return std::stod(l.substr(l.find(':') + 1)); };
+  for (const std::string& l : Engine_Test::Read_Lines("merge.mrg")) {
+    if (l.find("R-internal") != std::string::npos) EXPECT_NEAR(value(l), stats["r_internal"], 0.006);
+    if (l.find("R-weighted") != std::string::npos) EXPECT_NEAR(value(l), stats["r_weighted"], 0.006);
+    if (l.find("valid independent") != std::string::npos) EXPECT_EQ(value(l), static_cast<double>(groups));
+    if (l.find("Number of equivalent") != std::string::npos) EXPECT_EQ(value(l), stats["equivalent"]);
+  }
+  EXPECT_EQ(Engine_Test::Read_Lines("merge.fou").size(), groups);
+}
+
 // The Fourier reflection file in each layout: golden files, and the moduli
 // and deviations of layout 5 recomputed from the listed Iobs, Ical and
 // correction of every reflection and the sigma of the reflection file.
