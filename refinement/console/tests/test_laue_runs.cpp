@@ -316,7 +316,7 @@ TEST_F(Laue_Runs, FourierFileLayoutsFollowTheListedIntensities) {
     Laue_Start s;
     s.refine_ext = false, s.refine_spectrum = false;
     s.cycles = 1;
-    s.fou = fou;
+    s.fou = fou == 5 ? -5 : fou;  // -5: the layout of 5 without the merging
     ASSERT_EQ(Run("fourier", s), 0) << Log_Tail("fourier_run.log");
     Console_Test::Expect_Golden_Head("fourier.fou", Data_Dir / "golden" / ("laue_fou" + std::to_string(fou) + ".fou"), 40);
     if (fou != 5) continue;

@@ -255,6 +255,80 @@ TEST_F(Sxtal_Runs, EveryExtinctionModelRefinesBackToTheGeneratingValues) {
   }
 }
 
+// A simulation run (Cry 4) writes its calculated intensities as "<code>.int";
+// that file read back as the observations of a refinement gives the same
+// reflections and values.
+TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
+  const auto pcr = [](int cry, const std::string& scale_code, const std::string& tail) {
+    return "COMM Simulated single crystal\n"
+           "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n" +
+           Format_IO::Write("(a,i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0   0",
+                            cry, "   0   0   0   0\n") +
+           "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+           "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+           "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+           "  1  0.10  1.00  1.00  1.00  1.00    10.0000   0.000000    50.0000   0.000   0.000\n!\n" +
+           (cry == 4 ? "       0" : "       1") + "    !Number of refined parameters\n"
+           "!  Data for PHASE number:   1\nCrystal\n!\n"
+           "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+           "   2   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n"
+           "P 21/c                   <--Space group symbol\n"
+           "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+           "Fe1    FE      0.12340  0.23110  0.34120  0.50000  1.00000   0   0   0    0\n"
+           "                  0.00     0.00     0.00     0.00     0.00\n"
+           "O1     O       0.43210  0.11110  0.22220  0.60000  1.00000   0   0   0    0\n"
+           "                  0.00     0.00     0.00     0.00     0.00\n"
+           "!-------> Profile Parameters for Pattern #  1\n"
+           "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n"
+           " 30.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n" +
+           scale_code + "     0.00     0.00     0.00     0.00     0.00\n"
+           "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
+           "  0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n"
+           "    0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+           "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+           "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n"
+           "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+           "! x-Lambda/2  and spare parameters\n  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+           "     0.00     0.00     0.00     0.00     0.00\n" + tail;
+  };
+  Engine_Test::Write_Text_File(
+      "sim.pcr", pcr(4, "    0.00",
+                     "! Parameters for Single X-tal calculations\n"
+                     "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+                     "  1.2000       0       0   0.00000   0.00000    0\n"));
+  ASSERT_EQ(Run("sim"), 0) << Log_Tail("sim_run.log");
+  const auto written = Engine_Test::Read_Lines("sim.int");
+  ASSERT_GT(written.size(), 100u);
+  EXPECT_EQ(written[1], "(3i4,2f13.4,i3,4f8.4)");
+  EXPECT_EQ(written[3], "  1.2000       0       0");
+  std::vector<std::array<double, 4>> simulated;  // h k l F2
+  for (std::size_t i = 5; i < written.size(); ++i) {
+    std::istringstream w(written[i]);
+    std::array<double, 4> r{};
+    w >> r[0] >> r[1] >> r[2] >> r[3];
+    simulated.push_back(r);
+  }
+  std::filesystem::copy_file("sim.int", "back.int");
+  Engine_Test::Write_Text_File("back.pcr", pcr(1, "   11.00", ""));
+  ASSERT_EQ(Run("back"), 0) << Log_Tail("back_run.log");
+  std::vector<std::array<double, 4>> read;
+  bool in_table = false;
+  for (const std::string& l : Engine_Test::Read_Lines("back.out")) {
+    if (l.rfind("   h   k   l ivk   cod      F2obs", 0) == 0) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    if (l.size() < 88) break;
+    std::istringstream w(l);
+    std::array<double, 4> r{};
+    double v = 0, cod = 0;
+    w >> r[0] >> r[1] >> r[2] >> v >> cod >> r[3];
+    read.push_back(r);
+  }
+  EXPECT_EQ(read, simulated);
+}
+
 // The Fourier reflection file of a single crystal in each layout (golden
 // files of the first lines); the moduli of layout 4 follow the listed
 // F2obs, F2cal and extinction.
@@ -263,7 +337,7 @@ TEST_F(Sxtal_Runs, FourierFileLayouts) {
   for (int fou = 1; fou <= 5; ++fou) {
     SCOPED_TRACE(fou);
     Structure s = Generating(c);
-    s.fou = fou;
+    s.fou = fou == 5 ? -5 : fou;  // -5: the layout of 5 without the merging
     Prepare(c, s);
     ASSERT_EQ(Run(c.name), 0) << Log_Tail(c.name + "_run.log");
     Console_Test::Expect_Golden_Head(c.name + ".fou",

@@ -30,8 +30,22 @@ bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(
 // their own routine), in the twin-domain form when a phase has domains.
 void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
   const Data_Model::Global_Control& g = Data_Model::Global();
-  if (g.Integrated_Intensities == 0 || g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
+  if (g.Integrated_Intensities == 0) return;
+  if (g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities) {
+    // A simulation: the calculated values of every reflection (FF and
+    // CORR), no normal equations; the agreement then takes them as the
+    // observations.
+    for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
+      if (!Profiles::Pattern_In_Use(p) ||
+          Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
+        continue;
+      if (events.integrated_line) events.integrated_line(" Simulation of single crystal intensities");
+      const Sxtal_Intensities::Extinction_Warning w = Sxtal_Intensities::Calculate_Observations(
+          Data_Model::Run_Pattern_Calculation(p), 0, false, [](const Sxtal_Intensities::Observation&) {});
+      if (w.pending && events.integrated_line) events.integrated_line(w.line);
+    }
     return;
+  }
   if (g.Single_Pattern_Layout && events.integrated_line)
     events.integrated_line(
         " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");

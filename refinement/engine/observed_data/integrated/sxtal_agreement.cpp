@@ -440,6 +440,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
     Max_Dif_Sig() = max_dif;
   }
   if (mode == 1) Write_Mode1(pattern, r, pp, vectors);
+  if (simulation) Write_Int_File(phase, pattern);
   return r;
 }
 
