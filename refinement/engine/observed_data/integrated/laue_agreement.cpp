@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,21 +27,6 @@ namespace {
 using Data_Model::Pattern_Calculation;
 namespace Slot = Sxtal_Intensities::Slot;
 
-float Percent(double n, double d) { return d > 0.0 ? static_cast<float>(100.0 * n / d) : 0.0f; }
-float Percent_Root(double n, double d) {
-  return d > 0.0 ? static_cast<float>(100.0 * std::sqrt(n / d)) : 0.0f;
-}
-
-struct Sums {
-  double A = 0, B = 0, C = 0;
-};
-
-constexpr const char* Single_Format =
-    "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ "
-    "' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)";
-constexpr const char* Grouped_Format =
-    "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ "
-    "' =>    Chi2(Intens): ',g10.3)";
 constexpr const char* Ical_Line = " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2";
 
 struct Row {
@@ -60,17 +44,7 @@ class Final_Files {
       : pp_(pp), max_dif_(max_dif) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
     const Data_Model::Global_Control& g = Data_Model::Global();
-    if (pr.PL_PRF != 0) {
-      Run_Services::Open_Run_File(11, pattern, -phase);
-      if (Run_Services::Run_Files().open_error != 0)
-        Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
-      prf_ = Run_Services::Run_File_Unit(11);
-      const std::string title = g.Title.rfind("COMM", 0) == 0 ? g.Title.substr(4) : g.Title;
-      File_Units::Write_Line(prf_, ORBX_Kit::Trim_Right(ORBX_Kit::Cut_Text(title, 150)));
-      File_Units::Write_Line(prf_,
-                             " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
-                             "        Additional information            ");
-    }
+    if (pr.PL_PRF != 0) prf_ = Sxtal_Intensities::Internal::Open_Profile_List(pattern, phase);
     Listing(Ical_Line);
     Listing("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)"
             "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
@@ -161,54 +135,6 @@ void Write_Correction_File() {
   File_Units::Close(unit);
 }
 
-void Write_Factors(int mode, int pattern, const Sxtal_Intensities::Sxtal_Agreement& r,
-                   const Data_Model::Phase_Pattern_Record& pp, bool vectors) {
-  const int listing = Run_Services::Listing().Unit(), summary = Run_Services::Summary_Unit();
-  const bool grouped = std::abs(pp.ipow) > 1;
-  const auto block = [&](int u) {
-    if (grouped)
-      File_Units::Write(u, Grouped_Format, r.phase, r.RF2, r.RF2w, r.chi2);
-    else
-      File_Units::Write(u, Single_Format, r.phase, r.RF2, r.RF2w, r.RF, r.chi2);
-  };
-  if (mode == 0) {
-    const auto screen = [](std::string_view text, float v) {
-      Run_Services::Screen_Message_Values(text, 0, v, 2);
-    };
-    Run_Services::Screen_Message_Values(" => Phase:", r.phase, 0.0f, 1);
-    screen(" =>    RF2 -factor : ", r.RF2);
-    screen(" =>    RF2w-factor : ", r.RF2w);
-    if (!grouped) screen(" =>    RF  -factor : ", r.RF);
-    screen(" =>    Chi2(Intens): ", r.chi2);
-    block(listing);
-    if (!grouped && vectors) {
-      screen(" => RF2-satellites : ", r.RF2_Sat);
-      screen(" => RF -satellites : ", r.RF_Sat);
-    }
-    return;
-  }
-  const auto both = [&](const std::string& text) {
-    for (int u : {listing, summary}) File_Units::Write_Line(u, text);
-  };
-  both("");
-  both("     -----------------------------------------------------");
-  both(Format_IO::Write("(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", pattern));
-  both("     -----------------------------------------------------");
-  block(summary);
-  block(listing);
-  if (grouped || !vectors) return;
-  for (int u : {summary, listing}) {
-    File_Units::Write(u, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", r.RF2_Fund);
-    File_Units::Write(u, "(a,g10.3)", " =>    RF  - fundamental reflections: ", r.RF_Fund);
-    File_Units::Write(u, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", r.RF2w_Fund);
-  }
-  for (int u : {summary, listing}) {
-    File_Units::Write(u, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", r.RF2_Sat);
-    File_Units::Write(u, "(a,g10.3)", " =>    RF  - satellite   reflections: ", r.RF_Sat);
-    File_Units::Write(u, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", r.RF2w_Sat);
-  }
-}
-
 }  // namespace
 
 Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mode, int cycle) {
@@ -234,7 +160,7 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
       Sxtal_Intensities::Internal::Weights_Of(c, phase, 0.04f);
   const bool simulation = c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
   const bool plot = pr.LST2 == 4 && pr.IOT >= 0;
-  Sums all, fund, sat;
+  Sxtal_Intensities::Internal::Sums all, fund, sat;
   double G = 0.0;
   int points = 0;
   std::optional<Final_Files> files;
@@ -286,8 +212,8 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
       const Sxtal_Intensities::Internal::Weight wv =
           weights.Of(sigma, fo, static_cast<float>(G), A.REFS(i, 4, p));
       const double w = wv.q / std::max(1e-10f, wv.V);
-      Sums& part = v == 0 ? fund : sat;
-      for (Sums* s : {&all, &part}) {
+      Sxtal_Intensities::Internal::Sums& part = v == 0 ? fund : sat;
+      for (Sxtal_Intensities::Internal::Sums* s : {&all, &part}) {
         s->A += a;
         s->B += std::abs(delta);
         s->C += w * delta * delta;
@@ -309,43 +235,32 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
   }
   files.reset();
 
-  // Factors of sums that hold nothing are 0, not NaN.
-  int refined = 0;
-  {
-    std::set<int> numbers;
-    for (int k = 1; k <= Data_Model::MPAR; ++k)
-      if (pp.Phase_Numbers[k] > 0) numbers.insert(pp.Phase_Numbers[k]);
-    int offset = 0;
-    for (int k = 1; k < phase; ++k) offset += c.phases[k].Nat;
-    for (int a = offset + 1; a <= offset + ph.Nat; ++a)
-      for (int k = 1; k <= Data_Model::NAT_P; ++k)
-        if (c.atoms[a].Atom_Numbers[k] > 0) numbers.insert(c.atoms[a].Atom_Numbers[k]);
-    for (int s = 1; s <= Data_Model::NGL; ++s)
-      if (pr.GLB_Number[s] > 0) numbers.insert(pr.GLB_Number[s]);
-    refined = static_cast<int>(numbers.size());
-  }
+  // Factors of sums that hold nothing are 0, not NaN; the pattern's refined
+  // spectrum, efficiency and absorption count in P.
+  const int refined = Sxtal_Intensities::Internal::Phase_Parameter_Count(c, phase, true);
   const int n_minus_p = st.Nobserv - refined;
   r.chi2 = n_minus_p > 0 ? static_cast<float>(all.C / n_minus_p) : 0.0f;
-  r.RF2 = Percent(all.B, st.SumF2);
-  r.RF2w = Percent_Root(all.C, st.SumF2w);
-  r.RF = Percent(all.A, st.SumF);
+  r.RF2 = Sxtal_Intensities::Internal::Percent(all.B, st.SumF2);
+  r.RF2w = Sxtal_Intensities::Internal::Percent_Root(all.C, st.SumF2w);
+  r.RF = Sxtal_Intensities::Internal::Percent(all.A, st.SumF);
   const bool vectors = ph.Nvk != 0;
   if (vectors) {
     if (st.SumF_Fund > 1.0f) {
-      r.RF_Fund = Percent(fund.A, st.SumF_Fund);
-      r.RF2_Fund = Percent(fund.B, st.SumF2_Fund);
-      r.RF2w_Fund = Percent_Root(fund.C, st.SumF2w_Fund);
+      r.RF_Fund = Sxtal_Intensities::Internal::Percent(fund.A, st.SumF_Fund);
+      r.RF2_Fund = Sxtal_Intensities::Internal::Percent(fund.B, st.SumF2_Fund);
+      r.RF2w_Fund = Sxtal_Intensities::Internal::Percent_Root(fund.C, st.SumF2w_Fund);
     }
     if (st.SumF_Sat > 1.0f) {
-      r.RF_Sat = Percent(sat.A, st.SumF_Sat);
-      r.RF2_Sat = Percent(sat.B, st.SumF2_Sat);
-      r.RF2w_Sat = Percent_Root(sat.C, st.SumF2w_Sat);
+      r.RF_Sat = Sxtal_Intensities::Internal::Percent(sat.A, st.SumF_Sat);
+      r.RF2_Sat = Sxtal_Intensities::Internal::Percent(sat.B, st.SumF2_Sat);
+      r.RF2w_Sat = Sxtal_Intensities::Internal::Percent_Root(sat.C, st.SumF2w_Sat);
     }
   }
   pp.Chi2_Integrated = r.chi2;
   pp.R_Bragg = r.RF2;
   r.max_dif_sig = L.Max_Dif_Sig_Laue;
-  if (mode == 0 || mode == 1) Write_Factors(mode, pattern, r, pp, vectors);
+  if (mode == 0) Sxtal_Intensities::Internal::Write_Mode0(r, pp, vectors);
+  if (mode == 1) Sxtal_Intensities::Internal::Write_Mode1(pattern, r, pp, vectors);
   if (mode == 1) Write_Correction_File();
   return r;
 }
