@@ -571,6 +571,7 @@ struct Magnetic_Start {
   std::array<Coded, 3> moment{{{2.8f}, {0.9f}, {1.6f}}};
   int cycles = 1;
   int jbt = 10;
+  bool merge = false;  // the command MAG_MERGE
 };
 
 std::string Magnetic_Control_File(const Magnetic_Start& s) {
@@ -580,6 +581,7 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
   std::string t = Control_Head("Simulated single crystal, nuclear and magnetic phase", s.cycles,
                                refined, 0, 0, 0);
   t += "!  Data for PHASE number:   1\nMn and O, k = (0,0,1/2)\n!\n";
+  if (s.merge) t += "COMMANDS\nMAG_MERGE\nEND COMMANDS\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += f("(a,i4,a)", s.jbt == 1 ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", s.jbt,
          "   4   1   0   0        0.000   1   0   0\n!\n");
@@ -625,6 +627,61 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
 // Job type 10 on fundamentals and satellites refines the scale and the
 // moment; job type 1 on the satellites alone the moment at the scale of the
 // nuclear phase (the two trade against each other there).
+// MAG_MERGE: the observations of the magnetic phase merged by equal
+// calculated intensities into "<code>_1_1.mrg" and "<code>_1_1_merged.int",
+// whose format line describes its fields; the merged file read back gives
+// the merged reflections.
+TEST_F(Sxtal_Runs, MagneticMergingWritesAFileThatReadsBack) {
+  const std::string code = "magnetic_sat";
+  std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+  Magnetic_Start s;
+  s.jbt = 1;
+  s.merge = true;
+  Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File(s));
+  ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+  const auto merged = Engine_Test::Read_Lines(code + "_1_1_merged.int");
+  ASSERT_GT(merged.size(), 8u);
+  EXPECT_EQ(merged[1], "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)");
+  EXPECT_EQ(merged[2], "!  Lambda  Itypdata  iPow ");
+  EXPECT_EQ(merged[4], "    1");
+  // Each line: h k l ivk <Y> sigma cod Ic s h1 h2 h3, h3 = l + 0.5 for ivk 1.
+  std::vector<std::array<double, 5>> lines;  // h k l ivk <Y>
+  for (std::size_t i = 6; i < merged.size(); ++i) {
+    std::istringstream w(merged[i]);
+    std::array<double, 12> v{};
+    for (double& x : v) w >> x;
+    EXPECT_NEAR(v[11], v[2] + (v[3] == 1 ? 0.5 : 0.0), 1e-6) << merged[i];
+    lines.push_back({v[0], v[1], v[2], v[3], v[4]});
+  }
+  bool listed = false;
+  for (const std::string& l : Engine_Test::Read_Lines(code + "_1_1.mrg"))
+    listed = listed || l.find(" => RF-factor (obs-calc) after averaging     : ") == 0;
+  EXPECT_TRUE(listed);
+  // Read back as the observations of a run of its own.
+  std::filesystem::copy_file(code + "_1_1_merged.int", "merged_back.int");
+  s.merge = false;
+  Engine_Test::Write_Text_File("merged_back.pcr", Magnetic_Control_File(s));
+  ASSERT_EQ(Run("merged_back"), 0) << Log_Tail("merged_back_run.log");
+  std::vector<std::array<double, 5>> read;
+  bool in_table = false;
+  for (const std::string& l : Engine_Test::Read_Lines("merged_back.out")) {
+    if (l.rfind("   h   k   l ivk   cod      F2obs", 0) == 0) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    if (l.size() < 88) break;
+    std::istringstream w(l);
+    std::array<double, 5> r{};
+    double cod = 0;
+    w >> r[0] >> r[1] >> r[2] >> r[3] >> cod >> r[4];
+    read.push_back(r);
+  }
+  ASSERT_EQ(read.size(), lines.size());
+  for (std::size_t i = 0; i < read.size(); ++i)
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(read[i][k], lines[i][k], 1e-3) << i << " " << k;
+}
+
 TEST_F(Sxtal_Runs, AMagneticPhaseAgreesWithNumpyAndRefinesBack) {
   const auto truth = Read_Truth("magnetic_truth.txt");
   ASSERT_EQ(truth.size(), 2u);
