@@ -16,6 +16,9 @@
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities_internal.h"
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/reflections/reflection_lists.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
@@ -327,6 +330,25 @@ TEST_F(Laue_Test, TwinDomainFormDerivativesEqualCentralDifferences) {
   }
 }
 
+// Three observations -1, -1, 300 are one term of the sums: the observation
+// against the sum of the three calculated intensities.
+TEST_F(Laue_Test, AGroupIsOneTermOfTheAgreement) {
+  Build();
+  Add_Observation(2, 3, 1, -1.0f, 1.1f);
+  Add_Observation(1, 1, 2, -1.0f, 1.2f);
+  Add_Observation(3, 1, 1, 300.0f, 1.3f, 10.0f, 4.0f);
+  Intensity_Statistics& st = Phase_Pattern(1, 1).Int_Stats;
+  st.SumF2 = 300.0f, st.SumF = std::sqrt(300.0f), st.Nobserv = 1;
+  lx::Setup_Wavelength_Histogram();
+  const auto obs = Observations();
+  ASSERT_EQ(obs.size(), 1u);
+  const sx::Sxtal_Agreement a = lx::Laue_R_Factors(1, 1, 0, 1);
+  EXPECT_EQ(a.accepted, 1);
+  EXPECT_NEAR(a.RF2, 100.0 * std::abs(300.0 - obs[0].G) / 300.0, 1e-3);
+  EXPECT_NEAR(a.max_dif_sig, std::abs(300.0 - obs[0].G) / 4.0, 1e-3);
+  EXPECT_NEAR(Phase_Pattern(1, 1).Int_Stats.SumF2w, 300.0 * 300.0 / 16.0, 1e-2);
+}
+
 TEST_F(Laue_Test, AgreementOfAPhaseWithoutObservationsIsZero) {
   Build();
   lx::Setup_Wavelength_Histogram();
@@ -380,6 +402,18 @@ TEST_F(Laue_Test, ReaderStoresWhatTheFilesGive) {
   EXPECT_FLOAT_EQ(st.Mean_Variance, (4.0f + 4.0f + 25.0f) / 3.0f);
 }
 
+// Every run reads its files again (a second run of the same pattern in
+// the same program gets its own data).
+TEST_F(Laue_Test, EveryRunReadsItsFiles) {
+  for (const float f2 : {100.0f, 250.0f}) {
+    Build();
+    Write("a.int", "t\n  1  2  3  " + std::to_string(f2) + "  1.0  0  1.5  0  12.5  1.2  0  0\n");
+    Read_Files({"a.int"});
+    EXPECT_EQ(Phase_Pattern(1, 1).Int_Stats.NREF_INT, 1);
+    EXPECT_EQ(Arrays().FOBS(Limits().MaxREFLT, 1), f2);
+  }
+}
+
 TEST_F(Laue_Test, ReaderRefusesBadFilesNamingFileAndLine) {
   struct Case {
     const char* what;
@@ -417,6 +451,51 @@ TEST_F(Laue_Test, PhaseColumnTagsTheObservations) {
   Write("a.int", "t\n  1  2  3  100.0  1.0  0  1.5  0  12.5  1.2  0  0  2.0\n");
   Read_Files({"a.int"});
   EXPECT_EQ(Arrays().Code_ph(Limits().MaxREFLT, 1), 2);
+}
+
+// The calculated-intensity file of a simulation with a propagation vector:
+// its format line declares the widths written, and the integrated-intensity
+// reader gives back the reflections, satellites and values.
+TEST_F(Laue_Test, SimulatedIntensityFileWithVectorsReadsBack) {
+  Build();
+  Pattern(1).IXUNIT = 0;
+  Phase(1).Nvk = 1;
+  Phase(1).Kvec_Values(1, 3) = 0.5f;
+  Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+  pp.Lambda = 1.2f;
+  Global().Title = "COMM simulated";
+  Run_Services::Front_End().pcr_code = "simk";
+  Run_Services::Front_End().data_name[1] = "simk";
+  Run_Services::Front_End().data_ext[1] = ".int";
+  Run_Services::Run_Files() = Run_Services::Run_File_State{};
+  Dynamic_Arrays& A = Arrays();
+  const std::vector<std::array<int, 4>> hkl = {{1, 0, 0, 0}, {1, 1, 0, 1}, {0, 1, 2, 1}};
+  for (std::size_t i = 0; i < hkl.size(); ++i) {
+    const int s = Add_Observation(hkl[i][0], hkl[i][1], hkl[i][2], 10.0f * static_cast<float>(i + 1), 1.2f);
+    A.IHKL(s, 1) = hkl[i][3];
+    A.CORR(s, 1) = 0.9f;
+  }
+  pp.Reflection_Counts = static_cast<int>(hkl.size());
+  sx::Write_Int_File(1, 1);
+  const auto lines = Engine_Test::Read_Lines("simk.int");
+  ASSERT_EQ(lines.size(), 6u + 1u + hkl.size());
+  EXPECT_EQ(lines[0], "COMM simulated");
+  EXPECT_EQ(lines[1], "(4i4,2f13.4,i3,2f14.4,4x,3f9.4)");
+  EXPECT_EQ(lines[4], "    1");
+  EXPECT_EQ(lines[5], "    1   0.00000   0.00000   0.50000");
+  EXPECT_EQ(lines[7], "   1   0   0   0      10.0000       0.1000  1        0.9000        0.0000       1.0000   0.0000   0.0000");
+  // Read back as the phase's observations.
+  pp.Int_Stats = {};
+  for (int s = 1; s <= Limits().MaxREFLT; ++s) A.FOBS(s, 1) = 0.0f;
+  ASSERT_FALSE(Reflection_Lists::Read_Int_Intensities_Checked(1, 1).has_value());
+  ASSERT_EQ(pp.Int_Stats.NREF_INT, static_cast<int>(hkl.size()));
+  for (std::size_t i = 0; i < hkl.size(); ++i) {
+    const int s = Limits().MaxREFLT - static_cast<int>(i);
+    const Reflection_Terms::Reflection_Code c = Reflection_Terms::Decode_Reflection(A.IREFS(s, 1));
+    EXPECT_EQ((std::array<int, 4>{c.h, c.k, c.l, A.IHKL(s, 1)}), hkl[i]) << i;
+    EXPECT_FLOAT_EQ(A.FOBS(s, 1), 10.0f * static_cast<float>(i + 1)) << i;
+    EXPECT_FLOAT_EQ(A.SIGM(s, 1), 0.1f) << i;
+  }
 }
 
 }  // namespace
