@@ -212,6 +212,23 @@ TEST_F(Laue_Runs, TabulatedFluxAndPhaseColumnRefineBack) {
   Expect_Refined_Back("table_run", Truth("table"), true);
 }
 
+// A garbled reflection file stops the run: exit status 1, and the listing
+// names the file and the line.
+TEST_F(Laue_Runs, AGarbledReflectionFileStopsTheRunNamingFileAndLine) {
+  Laue_Start s;
+  s.cycles = 1;
+  Engine_Test::Write_Text_File("bad.pcr", Control_File(s));
+  std::ofstream(std::filesystem::path("cheb.int"), std::ios::trunc)
+      << "title\n   1   2   3   100.0   2.0   0.0   1.5   0.0   10.0\n";
+  const int status = OS::Run_Program({std::getenv("KESTRANOC"), "bad", "bad", "bad_run"}, true);
+  EXPECT_EQ(status, 1);
+  bool said = false;
+  for (const std::string& l : Engine_Test::Read_Lines("bad.out"))
+    said = said || l.find("Error reading the Laue reflection file cheb.int, line 2: too few values") !=
+                       std::string::npos;
+  EXPECT_TRUE(said) << Log_Tail("bad_run.log");
+}
+
 // The final listing's table, the profile list and the bad-reflection file.
 TEST_F(Laue_Runs, ListingProfileListAndBadReflectionsAreGolden) {
   Laue_Start s;
