@@ -21,6 +21,7 @@
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/recorded_observations.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
 
@@ -98,25 +99,15 @@ int Add_Observation(int h, int k, int l, float fo, float lambda, float beta = 10
   return s;
 }
 
-struct Recorded {
-  int slot;
-  float fo, G, w;
-  std::vector<float> d;
-};
+using Recorded = Engine_Test::Recorded_Observation;
 
 std::vector<Recorded> Observations(bool twins = false) {
-  std::vector<Recorded> out;
-  Arrays().DERIV.Fill(0.0f);
-  lx::Calculate_Laue_Observations(
-      Run_Pattern_Calculation(1), Global().NREF_Count, twins, [&](const sx::Observation& o) {
-        out.push_back({o.slot, o.fo, o.G, o.w, {o.derivatives.begin(), o.derivatives.end()}});
-      });
-  return out;
+  return Engine_Test::Record_Observations(lx::Calculate_Laue_Observations, twins);
 }
 
+// The calculated value of observation i.
 double G_Of(std::size_t i, bool twins = false) {
-  const auto obs = Observations(twins);
-  return i < obs.size() ? obs[i].G : std::nan("");
+  return Engine_Test::Calculated_Value(lx::Calculate_Laue_Observations, i, twins);
 }
 
 class Laue_Test : public Engine_Test::Quiet_Test<> {
