@@ -339,16 +339,9 @@ TEST_F(Laue_Runs, FourierFileLayoutsFollowTheListedIntensities) {
     if (fou != 5) continue;
     // The listing's table: h k l ivk cod Iobs Ical Ical(mag) Dif/sig y mark stl lambda.
     std::vector<std::vector<double>> table;
-    bool in_table = false;
-    for (const std::string& l : Engine_Test::Read_Lines("fourier.out")) {
-      if (l.rfind("   h   k   l ivk   cod      Iobs", 0) == 0) {
-        in_table = true;
-        continue;
-      }
-      if (!in_table) continue;
-      if (l.size() < 121) break;
+    for (const std::string& l :
+         Console_Test::Table_Lines("fourier.out", "   h   k   l ivk   cod      Iobs", 121))
       table.push_back({std::stod(l.substr(22, 13)), std::stod(l.substr(35, 13)), std::stod(l.substr(76, 12))});
-    }
     const auto sigma = Numbers_Of(Data_Dir / "cheb.int", 2);
     const auto fourier = Numbers_Of("fourier.fou", 0);
     ASSERT_EQ(table.size(), sigma.size());

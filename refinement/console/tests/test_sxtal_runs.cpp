@@ -312,14 +312,7 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
   Engine_Test::Write_Text_File("back.pcr", pcr(1, "   11.00", ""));
   ASSERT_EQ(Run("back"), 0) << Log_Tail("back_run.log");
   std::vector<std::array<double, 4>> read;
-  bool in_table = false;
-  for (const std::string& l : Engine_Test::Read_Lines("back.out")) {
-    if (l.rfind("   h   k   l ivk   cod      F2obs", 0) == 0) {
-      in_table = true;
-      continue;
-    }
-    if (!in_table) continue;
-    if (l.size() < 88) break;
+  for (const std::string& l : Console_Test::Table_Lines("back.out", "   h   k   l ivk   cod      F2obs", 88)) {
     std::istringstream w(l);
     std::array<double, 4> r{};
     double v = 0, cod = 0;
@@ -344,16 +337,9 @@ TEST_F(Sxtal_Runs, FourierFileLayouts) {
                                      Data_Dir / "golden" / ("sxtal_fou" + std::to_string(fou) + ".fou"), 40);
     if (fou != 4) continue;
     std::vector<std::array<double, 3>> table;  // F2obs, F2cal, y
-    bool in_table = false;
-    for (const std::string& l : Engine_Test::Read_Lines(c.name + ".out")) {
-      if (l.rfind("   h   k   l ivk   cod      F2obs", 0) == 0) {
-        in_table = true;
-        continue;
-      }
-      if (!in_table) continue;
-      if (l.size() < 88) break;
+    for (const std::string& l :
+         Console_Test::Table_Lines(c.name + ".out", "   h   k   l ivk   cod      F2obs", 88))
       table.push_back({std::stod(l.substr(22, 13)), std::stod(l.substr(35, 13)), std::stod(l.substr(76, 12))});
-    }
     std::vector<std::array<double, 3>> fourier;  // |Fo| |Fc| phi
     for (const std::string& l : Engine_Test::Read_Lines(c.name + ".fou"))
       fourier.push_back({std::stod(l.substr(12, 12)), std::stod(l.substr(24, 12)), std::stod(l.substr(36, 12))});
@@ -663,14 +649,8 @@ TEST_F(Sxtal_Runs, MagneticMergingWritesAFileThatReadsBack) {
   Engine_Test::Write_Text_File("merged_back.pcr", Magnetic_Control_File(s));
   ASSERT_EQ(Run("merged_back"), 0) << Log_Tail("merged_back_run.log");
   std::vector<std::array<double, 5>> read;
-  bool in_table = false;
-  for (const std::string& l : Engine_Test::Read_Lines("merged_back.out")) {
-    if (l.rfind("   h   k   l ivk   cod      F2obs", 0) == 0) {
-      in_table = true;
-      continue;
-    }
-    if (!in_table) continue;
-    if (l.size() < 88) break;
+  for (const std::string& l :
+       Console_Test::Table_Lines("merged_back.out", "   h   k   l ivk   cod      F2obs", 88)) {
     std::istringstream w(l);
     std::array<double, 5> r{};
     double cod = 0;

@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include "engine/tests/support/engine_test_support.h"
@@ -76,6 +78,23 @@ inline void Expect_Golden_Head(const std::filesystem::path& file, const std::fil
   const auto want = Engine_Test::Read_Lines(golden);
   ASSERT_FALSE(want.empty()) << golden;
   EXPECT_EQ(got, want) << file;
+}
+
+// The lines of a listing's table: those after the first line that begins
+// with `header`, up to the first shorter than `width` columns.
+inline std::vector<std::string> Table_Lines(const std::string& listing, std::string_view header,
+                                            std::size_t width) {
+  std::vector<std::string> rows;
+  bool in_table = false;
+  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
+    if (!in_table) {
+      in_table = l.rfind(header, 0) == 0;
+      continue;
+    }
+    if (l.size() < width) break;
+    rows.push_back(l);
+  }
+  return rows;
 }
 
 }  // namespace Console_Test
