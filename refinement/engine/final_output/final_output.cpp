@@ -16,6 +16,8 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/least_squares/merge_equivalents.h"
+#include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
 #include "engine/profiles/profiles.h"
@@ -200,10 +202,27 @@ void Final_Output(int phase_capacity) {
           Data_Model::Phase(k).Nvk <= 1)
         Write_Magnetic_Cif(k, Data_Model::Phase_Atom_Offset(k));
     // The integrated intensities: their factors, tables and files.
+    // The Fourier reflection file of an integrated-intensity pattern stays
+    // open across its phases.
+    const bool integrated_fourier = pr.Int_Flag && pr.JFOU != 0;
+    if (integrated_fourier) Detail::Open_Checked(7, p, 0);
     for (int k = 1; k <= nphase; ++k)
-      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4 &&
-          pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
-        Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
+      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4) {
+        if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
+          Laue_Intensities::Laue_R_Factors(p, k, 1, 1);
+        else
+          Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
+        // The observations of a magnetic phase merged by equal calculated
+        // intensities.
+        const int jbt = std::abs(Data_Model::Phase(k).JBT);
+        if ((jbt == 1 || jbt == 5) && Data_Model::Phase(k).MAG_MERGE)
+          Least_Squares::Merge_Equivalents_Kvec(p, k);
+      }
+    if (integrated_fourier) {
+      // Fou 5: the file holds the records that the merging reads back.
+      if (pr.JFOU == 5) Least_Squares::Merge_Equivalents(Run_Services::Run_File_Unit(7), 1);
+      Detail::Close_Checked(Run_Services::Run_File_Unit(7));
+    }
     // The spin-density maps of the flipping-ratio phases (Fou 4).
     if (p == 1 && pr.JFOU == 4)
       for (int k = 1; k <= nphase; ++k) {

@@ -61,13 +61,6 @@ void Global_Optimisation_Settings();
 void Varied_Parameters_Listing();
 void Final_Checks();
 
-// Data of Uni 10 (Laue and multiphase single-crystal intensities) need
-// their own intensity reader and wavelength histogram, which the engine
-// does not have yet: rather than treat them as ordinary integrated
-// intensities, the run stops here (the pattern's number on the screen,
-// then the stop box).
-[[noreturn]] void Refuse_Uni10_Pattern(int pattern);
-
 // The first scale estimate g(k) of the integrated-intensity phases of
 // a pattern (intensities simulated with the starting model against the
 // observed ones), which the final checks apply where it is far from 1.  The

@@ -10,6 +10,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
@@ -54,20 +55,16 @@ void Produce_Reflections(int phase, int k) {
     Run_Services::Observer().Screen_Values("                       Phase number: ", phase, 0.0f, 1);
     Reflection_Lists::Read_Reflection_File(k, max, phase);
   } else if (std::abs(irf) == 4) {
-    if (Pattern(k).IXUNIT == X_Unit::Integrated_Intensities) Refuse_Uni10_Pattern(k);
-    Reflection_Lists::Read_Int_Intensities(k, phase);
+    if (Pattern(k).IXUNIT == X_Unit::Integrated_Intensities)
+      Laue_Intensities::Read_Laue_Raw_Intensities(k, phase);
+    else
+      Reflection_Lists::Read_Int_Intensities(k, phase);
   } else {
     Run_Services::Fatal_Stop(" Illegal IRF value ");
   }
 }
 
 }  // namespace
-
-void Refuse_Uni10_Pattern(int k) {
-  Run_Services::Observer().Screen_Values(
-      " => Laue/multiphase single-crystal data (Uni=10), pattern: ", k, 0.0f, 1);
-  Run_Services::Fatal_Stop(" Uni=10 data cannot be treated yet ");
-}
 
 void Phase_Reflections_And_Factors(int phase, int k) {
   if (!Contributes(phase, k)) return;
