@@ -121,7 +121,7 @@ std::vector<Start_Message> Locate_Installation() {
     const std::vector<std::string> lines = File_Lines(wkn, opened);
     if (!opened) return error("wkn.set");
     for (const std::string& raw : lines) {
-      const std::string line(ORBX_Kit::Trim_Left(ORBX_Kit::Cut_Text(raw, 132)));
+      const std::string line(ORBX_Kit::Trim_Left(ORBX_Kit::Cut_Text(raw, 512)));
       if (line.empty() || line[0] == '!') continue;
       if (ORBX_Text::Upper_Case_Copy(line.substr(0, 5)) != "LASTD") continue;
       const std::size_t eq = line.find('=');
@@ -145,7 +145,7 @@ std::vector<Start_Message> Locate_Installation() {
     const std::vector<std::string> lines = File_Lines(kdir, opened);
     if (!opened) return error(".kestrano_dir");
     const std::string line1 = lines.empty() ? "" : Trimmed(lines[0]);
-    const std::string line2 = lines.size() < 2 ? "" : Trimmed(ORBX_Kit::Cut_Text(lines[1], 132));
+    const std::string line2 = lines.size() < 2 ? "" : Trimmed(ORBX_Kit::Cut_Text(lines[1], 512));
     if (ORBX_Kit::Is_Blank(line2))
       s.Last_Pcr_File.clear();
     else if (line2.find('/') != std::string::npos)
