@@ -1,6 +1,7 @@
 // The file commands of the main window: opening pattern, profile and
 // buffer files and the recent files, and saving buffers, pattern exports
 // and background points.
+#include <algorithm>
 #include <cmath>
 
 #include "background_file.h"
@@ -359,8 +360,15 @@ void Write_Xys_File() {
                     .text = "Cancel", .row = 6, .column = 1, .closes = true});
   wk::Load_Dialog({.id = Xys_Dialog, .title = "Export Data as *.xys", .fields = fields,
                    .default_button = wk::OK_Button});
-  wk::Set_Field_Real(Xys_Dialog, Xys_Xmin, p.Xmin);
-  wk::Set_Field_Real(Xys_Dialog, Xys_Xmax, p.Xmax);
+  // The range preset covers every point: the header range of an older
+  // profile file is that of its grid before the shift correction.
+  float x_lo = p.Xmin, x_hi = p.Xmax;
+  if (p.Npts >= 1 && p.X.size() >= static_cast<std::size_t>(p.Npts)) {
+    x_lo = std::min(x_lo, p.X.front());
+    x_hi = std::max(x_hi, p.X[p.Npts - 1]);
+  }
+  wk::Set_Field_Real(Xys_Dialog, Xys_Xmin, x_lo);
+  wk::Set_Field_Real(Xys_Dialog, Xys_Xmax, x_hi);
   wk::Set_Field_Real(Xys_Dialog, Xys_A, 0.0f);
   wk::Set_Field_Real(Xys_Dialog, Xys_B, 0.0f);
   if (wk::Run_Dialog(Xys_Dialog) != wk::OK_Button) return wk::Unload_Dialog(Xys_Dialog);
