@@ -171,8 +171,6 @@ int Exported_Profile() {
 }  // namespace
 
 void Open_Pattern_Files(std::string_view given) {
-  Profile_List& l = List();
-  const int before = l.nperfiles;
   std::vector<std::string> paths;
   if (ORBX_Kit::Is_Blank(given)) {
     paths = wk::Select_Files(
@@ -190,6 +188,12 @@ void Open_Pattern_Files(std::string_view given) {
     format = Ask_Data_Format();
     if (format == 0) return;
   }
+  Open_Pattern_List(paths, format);
+}
+
+void Open_Pattern_List(const std::vector<std::string>& paths, int format) {
+  Profile_List& l = List();
+  const int before = l.nperfiles;
   Root().Data_Format = format;
   // The names are opened from the last of the selection to the first.
   for (auto it = paths.rbegin(); it != paths.rend(); ++it) {

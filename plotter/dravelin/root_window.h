@@ -97,6 +97,9 @@ void Focus_Full_Range();
 
 // The file commands.
 void Open_Pattern_Files(std::string_view name);
+// The files chosen, in one format (1 to 14, the numbers of the format
+// dialog), opened from the last to the first.
+void Open_Pattern_List(const std::vector<std::string>& paths, int format);
 void Open_Recent_File(std::string_view name);
 void Open_Prf_File(std::string_view name);
 void Read_Buffer_File(std::string_view name);
