@@ -63,6 +63,29 @@ struct Reference {
   std::vector<Reference_Reflection> reflections;
 };
 
+// The reference parser's lines (as tools/plotter/prf_reference.py prints
+// them) read back.
+inline Reference Parse_Reference(const fs::path& lines_file) {
+  Reference r;
+  for (const std::string& line : Engine_Test::Read_Lines(lines_file)) {
+    std::istringstream w(line.substr(2));
+    if (line[0] == 'P') {
+      double x, y, c;
+      w >> x >> y >> c;
+      r.x.push_back(x);
+      r.yobs.push_back(y);
+      r.ycalc.push_back(c);
+    } else if (line[0] == 'R') {
+      Reference_Reflection f;
+      w >> f.pos >> f.phase >> f.h >> f.k >> f.l >> f.kvec >> f.code;
+      r.reflections.push_back(f);
+    } else if (line[0] == 'L') {
+      r.reflections.back().label = line.substr(2);
+    }
+  }
+  return r;
+}
+
 // What the reference parser gives of a profile file.
 inline Reference Reference_Of(const fs::path& prf) {
   const fs::path out = prf.string() + ".ref";
@@ -70,26 +93,7 @@ inline Reference Reference_Of(const fs::path& prf) {
       {"/usr/bin/python3", (Source / "tools/plotter/prf_reference.py").string(), prf.string()},
       out.string());
   EXPECT_EQ(rc, 0) << prf;
-  return [&] {
-    Reference r;
-    for (const std::string& line : Engine_Test::Read_Lines(out)) {
-      std::istringstream w(line.substr(2));
-      if (line[0] == 'P') {
-        double x, y, c;
-        w >> x >> y >> c;
-        r.x.push_back(x);
-        r.yobs.push_back(y);
-        r.ycalc.push_back(c);
-      } else if (line[0] == 'R') {
-        Reference_Reflection f;
-        w >> f.pos >> f.phase >> f.h >> f.k >> f.l >> f.kvec >> f.code;
-        r.reflections.push_back(f);
-      } else if (line[0] == 'L') {
-        r.reflections.back().label = line.substr(2);
-      }
-    }
-    return r;
-  }();
+  return Parse_Reference(out);
 }
 
 // The records of a read against the reference, point by point and

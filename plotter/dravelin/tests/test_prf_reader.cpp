@@ -32,6 +32,12 @@ Read_Result Read_Text(const std::string& text, const std::string& name = "t.prf"
   return r;
 }
 
+Read_Result Read_Fixture(const std::string& name) {
+  Read_Result r;
+  Read_Prf_File((Dravelin_Runs::Data / name).string(), r.p, r.c, r.status, r.message);
+  return r;
+}
+
 std::string Point(float x, float y, float yc, float bg) {
   char b[80];
   std::snprintf(b, sizeof b, "%12.4f\t%8.1f\t%8.1f\t%8.1f\t%8.1f", x, y, yc, y - yc, bg);
@@ -62,43 +68,20 @@ class Prf_Reader : public ::testing::Test {
 };
 
 TEST_F(Prf_Reader, TheFixturesOfTheSpecialLayoutsReadAsTheReferenceParserReadsThem) {
-  const fs::path data = Dravelin_Runs::Data;
   for (const char* stem : {"cubic_mono", "cubic_pdf"}) {
     SCOPED_TRACE(stem);
-    Diffraction_Pattern p;
-    Profile_Companion c;
-    int status = 1;
-    std::string message;
-    Read_Prf_File((data / (std::string(stem) + ".prf")).string(), p, c, status, message);
-    ASSERT_EQ(status, 0) << message;
-    Dravelin_Runs::Reference ref;
-    for (const std::string& line : Engine_Test::Read_Lines(data / (std::string(stem) + ".ref"))) {
-      std::istringstream w(line.substr(2));
-      if (line[0] == 'P') {
-        double x, y, yc;
-        w >> x >> y >> yc;
-        ref.x.push_back(x);
-        ref.yobs.push_back(y);
-        ref.ycalc.push_back(yc);
-      } else if (line[0] == 'R') {
-        Dravelin_Runs::Reference_Reflection f;
-        w >> f.pos >> f.phase >> f.h >> f.k >> f.l >> f.kvec >> f.code;
-        ref.reflections.push_back(f);
-      } else {
-        ref.reflections.back().label = line.substr(2);
-      }
-    }
-    Dravelin_Runs::Expect_Matches(p, c, ref);
+    const Read_Result r = Read_Fixture(std::string(stem) + ".prf");
+    ASSERT_EQ(r.status, 0) << r.message;
+    Dravelin_Runs::Expect_Matches(
+        r.p, r.c, Dravelin_Runs::Parse_Reference(Dravelin_Runs::Data / (std::string(stem) + ".ref")));
   }
 }
 
 TEST_F(Prf_Reader, IntegratedIntensitiesAreOneProfileOfKindMono) {
-  Diffraction_Pattern p;
-  Profile_Companion c;
-  int status = 1;
-  std::string message;
-  Read_Prf_File((Dravelin_Runs::Data / "cubic_mono.prf").string(), p, c, status, message);
-  ASSERT_EQ(status, 0);
+  const Read_Result r = Read_Fixture("cubic_mono.prf");
+  const Diffraction_Pattern& p = r.p;
+  const Profile_Companion& c = r.c;
+  ASSERT_EQ(r.status, 0);
   EXPECT_EQ(p.Scat_Var, "mono");
   EXPECT_EQ(c.File_Kind, "MONO");
   EXPECT_EQ(c.N_Phases, 1);
@@ -112,12 +95,10 @@ TEST_F(Prf_Reader, IntegratedIntensitiesAreOneProfileOfKindMono) {
 }
 
 TEST_F(Prf_Reader, PairDistributionsScaleTheirValuesAndNumberPhasesByReflectionFile) {
-  Diffraction_Pattern p;
-  Profile_Companion c;
-  int status = 1;
-  std::string message;
-  Read_Prf_File((Dravelin_Runs::Data / "cubic_pdf.prf").string(), p, c, status, message);
-  ASSERT_EQ(status, 0);
+  const Read_Result r = Read_Fixture("cubic_pdf.prf");
+  const Diffraction_Pattern& p = r.p;
+  const Profile_Companion& c = r.c;
+  ASSERT_EQ(r.status, 0);
   EXPECT_EQ(p.Scat_Var, "Distance");
   EXPECT_FLOAT_EQ(p.Sigma[0], 12.5f);  // 0.0125 in the file
   // Three "Pairs" lines (one blank): 3 + 2 + 4 reflections.
