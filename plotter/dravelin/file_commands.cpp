@@ -240,7 +240,12 @@ void Open_Prf_File(std::string_view given) {
   int status = -1;
   std::string message;
   Read_Prf_File(name, l.Profiles[n], l.Companions[n], status, message);
-  if (status != 0) return Show_Error_Box(ORBX_Kit::Trim_Right(message));
+  if (status != 0) {
+    // The reader's words, and where in which file it stopped.
+    std::string where = "File: " + name;
+    if (Prf_Error_Line() > 0) where += ", line " + std::to_string(Prf_Error_Line());
+    return Show_Error_Box(std::string(ORBX_Kit::Trim_Right(message)) + "\r" + where);
+  }
   if (l.nperfiles == 0 || l.X_Space_Name == "----") l.X_Space_Name = l.Profiles[n].Scat_Var;
   // Which entry shows a profile-file profile is found anew from the list.
   if (l.Prf_In_Memory && l.ProfilePRFactive == 0) Recompute_Prf_Active();

@@ -312,13 +312,18 @@ bool Read_Current_Layout(Lines& lines, const std::string& line2, Diffraction_Pat
   return true;
 }
 
+int error_line = 0;
+
 }  // namespace
+
+int Prf_Error_Line() { return error_line; }
 
 void Read_Prf_File(std::string_view file_name, Diffraction_Pattern& p, Profile_Companion& c,
                    int& status, std::string& message) {
   Companion_Reset(c);
   Profile_Reset(p);
   status = -1;
+  error_line = 0;
   const std::string name(ORBX_Kit::Trim_Right(file_name));
   if (!File_Units::File_Exists(name) || File_Units::Directory_Exists(name)) {
     message = "ERROR 00: File not found";
@@ -344,11 +349,13 @@ void Read_Prf_File(std::string_view file_name, Diffraction_Pattern& p, Profile_C
   std::string line1, line2;
   if (!lines.Get(line1)) {
     message = "ERROR: Reading line 1";
+    error_line = 1;
     return;
   }
   line1 = Cut(line1, 200);
   if (line1.rfind("IGOR", 0) == 0) {
     message = "ERROR: file type IGOR";
+    error_line = 1;
     return;
   }
   std::string_view title = ORBX_Kit::Trim_Left(line1);
@@ -356,6 +363,7 @@ void Read_Prf_File(std::string_view file_name, Diffraction_Pattern& p, Profile_C
   p.Title = Cut(ORBX_Kit::Trim_Right(title), 180);
   if (!lines.Get(line2)) {
     message = "ERROR: Reading line 2";
+    error_line = 2;
     return;
   }
   line2 = Cut(line2, 200);
@@ -369,6 +377,7 @@ void Read_Prf_File(std::string_view file_name, Diffraction_Pattern& p, Profile_C
   else
     ok = Read_Current_Layout(lines, line2, p, c, message);
   if (ok) status = 0;
+  else error_line = static_cast<int>(std::max<std::size_t>(lines.Number(), 1));
 }
 
 }  // namespace Dravelin

@@ -20,6 +20,10 @@ namespace Dravelin {
 void Read_Prf_File(std::string_view file_name, Diffraction_Pattern& pattern,
                    Profile_Companion& companion, int& status, std::string& message);
 
+// The line of the file at which the last failed reading stopped (1-based;
+// 0 when no line was at fault, as for a file that does not exist).
+int Prf_Error_Line();
+
 // The shift of an abscissa: glb1 alone for time of flight, otherwise
 // glb1 + glb8 cos(x/2) + glb9 sin(x/2) with x in degrees (single precision).
 // The corrected abscissa is x minus it.

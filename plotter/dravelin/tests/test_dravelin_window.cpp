@@ -335,7 +335,8 @@ TEST_F(Dravelin_Window, ABadProfileFileLeavesTheListAsItWas) {
   seam::Script_Action([&] { count = List().nperfiles; });
   Run();
   EXPECT_EQ(count, 0);
-  EXPECT_TRUE(Shown("ERROR: file type IGOR"));
+  EXPECT_TRUE(Shown("ERROR: file type IGOR\rFile: " + (scratch.Path() / "igor.prf").string() +
+                    ", line 1"));
   EXPECT_EQ(Start().Recent_Files[0], "-");
 }
 

@@ -279,10 +279,17 @@ TEST_F(Prf_Reader, EachFailureHasItsMessageAndTheFileIsLeftClosed) {
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(r.message, k.message);
     EXPECT_EQ(File_Units::Unit_Of_File("t.prf"), -1);
+    EXPECT_GE(Prf_Error_Line(), 1);
   }
+  // Where the reading stopped: the missing second point after line 5.
+  const Read_Result short_profile = Read_Text(
+      "t\n" + h7 + "\n" + counts + Headings_Plus + "\n" + Point(10, 1, 1, 1) + "\n");
+  EXPECT_EQ(short_profile.message, "Error reading profile for Prf=+3");
+  EXPECT_EQ(Prf_Error_Line(), 5);
   Read_Result missing;
   Read_Prf_File("nothing.prf", missing.p, missing.c, missing.status, missing.message);
   EXPECT_EQ(missing.message, "ERROR 00: File not found");
+  EXPECT_EQ(Prf_Error_Line(), 0);
 }
 
 }  // namespace
