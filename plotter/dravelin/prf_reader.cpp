@@ -98,8 +98,9 @@ int Count_Columns(std::string_view line) {
 int Phase_Code(int phase) { return phase <= 8 ? phase : 8 - phase; }
 
 int Reflection_Code(int phase, int h, int k, int l) {
-  const std::int64_t v = static_cast<std::int64_t>(Phase_Code(phase)) * 134217728 + 16777216 +
-                         static_cast<std::int64_t>(h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+  const auto w = [](int i) { return static_cast<std::int64_t>(i); };
+  const std::int64_t v = w(Phase_Code(phase)) * 134217728 + 16777216 + (w(h) + 128) * 65536 +
+                         (w(k) + 128) * 256 + (w(l) + 128);
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 

@@ -311,6 +311,9 @@ TEST_F(Dravelin_Window, ASecondProfileFileReplacesTheShownOneOnlyOnYes) {
   seam::Script_Menu_Command(Command::Open_Prf);
   seam::Script_Action(look);
   seam::Script_Action([&] {
+    // A shown profile-file profile whose place was lost is found again
+    // (the program does not stop).
+    List().ProfilePRFactive = 0;
     seam::Queue_File_Answer({b.string()});
     seam::Queue_Box_Answer(wk::Pressed_Yes);
   });
