@@ -122,8 +122,12 @@ void Dravelin_Main(const std::vector<std::string>& args) {
   Root().Running = true;
   while (Root().Running) {
     const wk::Message m = wk::Wait_Message();
+    // Each message to the handler of its window; those of any other
+    // window are dropped.
     if (m.window == 0)
       ihand_winroot(m);
+    else if (Text_Editor_Window != 0 && m.window == Text_Editor_Window)
+      Close_Child_Window(m);
     else if (m.window == ClipBoard_Dialog)
       Clipboard_Dialog_Handler(m);
   }

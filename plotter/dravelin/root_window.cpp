@@ -325,6 +325,29 @@ void ihand_winroot(const wk::Message& m) {
   }
 }
 
+void Open_ClipBoard_Dialog() {
+  if (Start().ClipBoard_Is_Open) return;
+  wk::Load_Dialog({.id = ClipBoard_Dialog,
+                   .title = "Dravelin ClipBoard",
+                   .fields = {{.id = ClipBoard_Text, .kind = wk::Field_Kind::Text, .row = 0,
+                               .column = 0, .row_span = 2, .lines = 12},
+                              {.id = ClipBoard_Close, .kind = wk::Field_Kind::Push_Button,
+                               .text = "Close", .row = 0, .column = 1},
+                              {.id = ClipBoard_Clear, .kind = wk::Field_Kind::Push_Button,
+                               .text = "Clear", .row = 1, .column = 1}},
+                   .default_button = ClipBoard_Close});
+  wk::Show_Dialog(ClipBoard_Dialog);
+  Start().ClipBoard_Is_Open = true;
+}
+
+void Close_Child_Window(const wk::Message& m) {
+  if (m.kind == wk::Message_Kind::Close_Request ||
+      (m.kind == wk::Message_Kind::Push_Button && m.value == wk::Cancel_Button)) {
+    if (wk::Window_Exists(Text_Editor_Window)) wk::Close_Window(Text_Editor_Window);
+    Text_Editor_Window = 0;
+  }
+}
+
 void Clipboard_Dialog_Handler(const wk::Message& m) {
   if (m.kind == wk::Message_Kind::Push_Button && m.value == ClipBoard_Clear) {
     wk::Set_Field_Text(ClipBoard_Dialog, ClipBoard_Text, " ");

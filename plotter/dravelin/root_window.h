@@ -72,8 +72,14 @@ Root_State& Root();
 void Dravelin_Main(const std::vector<std::string>& arguments);
 // The handler of the main window's messages.
 void ihand_winroot(const Window_Kit::Message& message);
-// The handler of the ClipBoard dialog's messages.
+// The ClipBoard dialog: opened modeless (when it is not open) by the
+// plot's reflection picking, served by its handler from the main loop.
+void Open_ClipBoard_Dialog();
 void Clipboard_Dialog_Handler(const Window_Kit::Message& message);
+// The internal text editor's child window (0 while none is open): closed
+// on its close request or its Cancel button.
+inline int Text_Editor_Window = 0;
+void Close_Child_Window(const Window_Kit::Message& message);
 
 // The menus and tool bars of the main window.
 Window_Kit::Menu Main_Menu();

@@ -23,6 +23,7 @@
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -541,6 +542,72 @@ TEST_F(Dravelin_Window, TheCommandLinesFileQuotedOrOfAnyCaseOfExtension) {
   seam::Clear_Records();
   Run({"noextension"});
   EXPECT_TRUE(Shown("ERROR: Unkown Data File format"));
+}
+
+TEST_F(Dravelin_Window, CopyProfileAddsACopyOfTheFirstProfile) {
+  int count = 0;
+  std::string title, name, kind, first;
+  seam::Script_Menu_Command(Command::Copy_Profile);
+  seam::Script_Action([&] {
+    count = List().nperfiles;
+    title = List().Profiles[2].Title;
+    name = List().Companions[2].File_Name;
+    kind = List().Companions[2].File_Kind;
+    first = List().Companions[1].File_Name;
+  });
+  Run({(Data / "cubic_mono.prf").string()});
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(title, "Copy of cubic_mono.prf");
+  EXPECT_EQ(name, "<copy>");
+  EXPECT_EQ(kind, "COPY");
+  EXPECT_EQ(first, "cubic_mono.prf");
+}
+
+TEST_F(Dravelin_Window, TheCalculationSubModesSetTheirPromptsAndFlags) {
+  std::vector<std::string> prompts;
+  const auto look = [&] { prompts.push_back(wk::Status_Text(1)); };
+  for (int c : {40096, 40093, 40094, 40138, 40144, 40145, 40095, 40099}) {
+    seam::Script_Menu_Command(c);
+    seam::Script_Action(look);
+  }
+  std::string mode;
+  seam::Script_Action([&] { mode = Root().Plot_Mode; });
+  seam::Script_Menu_Command(40138);
+  bool insert = false, del = true;
+  seam::Script_Action([&] {
+    insert = Root().Bgr_Insert_Mode;
+    del = Root().Bgr_Delete_Mode;
+    mode += " " + Root().Plot_Mode;
+  });
+  Run({(Data / "cubic_mono.prf").string()});
+  EXPECT_EQ(prompts, (std::vector<std::string>{
+                         "Peaks allocation: ", "Peaks allocation: Insert peak",
+                         "Peaks allocation: Delete peak", "Background allocation: ",
+                         "Background allocation: Insert point", "Background allocation: Delete point",
+                         "Select the range for fitting procedure on two Background points", " "}));
+  EXPECT_EQ(mode, "single calculation");
+  EXPECT_FALSE(insert);
+  EXPECT_FALSE(del);
+}
+
+TEST_F(Dravelin_Window, TheClipBoardClearsAndClosesFromTheMainLoop) {
+  std::string after_clear;
+  bool open_after = true, loaded_after = true;
+  seam::Script_Action([] {
+    Open_ClipBoard_Dialog();
+    wk::Set_Field_Text(ClipBoard_Dialog, ClipBoard_Text, "  10.5000 (  1  1  1) ph: 1");
+  });
+  seam::Script_Button(ClipBoard_Dialog, ClipBoard_Clear);
+  seam::Script_Action([&] { after_clear = wk::Field_Text(ClipBoard_Dialog, ClipBoard_Text); });
+  seam::Script_Button(ClipBoard_Dialog, ClipBoard_Close);
+  seam::Script_Action([&] {
+    open_after = Start().ClipBoard_Is_Open;
+    loaded_after = wk::Dialog_Loaded(ClipBoard_Dialog);
+  });
+  Run();
+  EXPECT_EQ(std::string(ORBX_Kit::Trim(after_clear)), "");
+  EXPECT_FALSE(open_after);
+  EXPECT_FALSE(loaded_after);
 }
 
 // The plot shows the profile file: observed, calculated and difference in
