@@ -188,6 +188,18 @@ TEST_F(Plotter_Files, BackgroundPointsInTheOrderTheyWereChosen) {
                                       "! Position      Background_value",
                                       "       30.50000      101.00000",
                                       "       12.25000       99.50000"}));
+  // The library's background reader takes the points back (its own
+  // straight lines between them).
+  t.Bgr_Pos = {12.25f, 30.5f};
+  t.Bgr_Value = {99.5f, 101.0f};
+  ASSERT_TRUE(File_Units::Write_Replacing("points.bgr", Background_Lines(t)));
+  Diffraction_Pattern p = Profile_Of({12.25f, 20.0f, 30.5f}, {1, 1, 1});
+  pd::Allocate_Pattern_Arrays(p);
+  p.X = {12.25f, 20.0f, 30.5f};
+  pd::Read_Background_File("points.bgr", "INT", p);
+  ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Message;
+  EXPECT_FLOAT_EQ(p.Bgr[0], 99.5f);
+  EXPECT_FLOAT_EQ(p.Bgr[2], 101.0f);
 }
 
 TEST_F(Plotter_Files, ResolutionFileKeywordsAndNumberLines) {
