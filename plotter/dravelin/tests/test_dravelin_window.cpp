@@ -610,6 +610,44 @@ TEST_F(Dravelin_Window, TheClipBoardClearsAndClosesFromTheMainLoop) {
   EXPECT_FALSE(loaded_after);
 }
 
+TEST_F(Dravelin_Window, ARelativeNameIsTakenFromWhereTheProgramStarted) {
+  // The last working directory differs from the start-up directory.
+  Engine_Test::Env_Setting suite{"KESTRANO", (scratch.Path() / "home").string()};
+  fs::create_directories(scratch.Path() / "home/.qvx");
+  fs::create_directories(scratch.Path() / "elsewhere");
+  Engine_Test::Write_Text_File(scratch.Path() / "home/.qvx/dravelin.dir",
+                               (scratch.Path() / "elsewhere").string() + "\n");
+  fs::copy_file(Data / "cubic_mono.prf", scratch.Path() / "here.prf");
+  int count = 0;
+  fs::path during;
+  seam::Script_Action([&] {
+    count = List().nperfiles;
+    during = fs::current_path();
+  });
+  Run({"here.prf"});
+  EXPECT_EQ(during, scratch.Path());
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(Shown("Kestrano path not found..."));
+}
+
+TEST_F(Dravelin_Window, RecentFilesOpenByTheCaseOfTheirExtension) {
+  fs::copy_file(Data / "cubic_mono.prf", scratch.Path() / "r.prf");
+  Engine_Test::Write_Text_File(scratch.Path() / "dravelin.mlf",
+                               (scratch.Path() / "r.prf").string() + "\nx.xye\nData.Dat\nnoext\n");
+  std::string first_item;
+  int count = 0;
+  seam::Script_Action([&] { first_item = wk::Menu_Text(Command::Recent_1); });
+  for (int c : {40067, 40068, 40069}) seam::Script_Menu_Command(c);
+  seam::Script_Menu_Command(Command::Recent_1);
+  seam::Script_Action([&] { count = List().nperfiles; });
+  Run();
+  EXPECT_EQ(first_item, "1. " + (scratch.Path() / "r.prf").string());
+  const std::vector<std::string> texts = Box_Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Unknown file extension"), 2);
+  EXPECT_TRUE(Shown("Bad name: without extension"));
+  EXPECT_EQ(count, 1);
+}
+
 // The plot shows the profile file: observed, calculated and difference in
 // their colours and the ticks of the reflections.
 TEST_F(Dravelin_Window, TheProfileFileIsDrawnInItsColours) {
