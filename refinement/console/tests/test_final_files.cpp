@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -340,6 +341,28 @@ TEST_F(Final_Files, TheListingEndsWithTheDimensionReportOfTheRun) {
   }
 }
 
+// The reflection table of a listing (layout T6: H K L at 15-26, Icalc,
+// Iobs and Sigma after the width and position), by "h k l".
+struct Listed_Row {
+  double icalc, iobs, sigma;
+};
+std::map<std::string, Listed_Row> Listed_Rows(const std::vector<std::string>& out) {
+  std::map<std::string, Listed_Row> listed;
+  bool table = false;
+  for (const std::string& l : out) {
+    if (l.rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (!table || l.size() < 87) continue;
+    if (l.substr(7, 4) != "   1") continue;
+    const std::vector<std::string> hkl = Words(l.substr(14, 12));
+    listed[hkl[0] + " " + hkl[1] + " " + hkl[2]] = {
+        std::stod(l.substr(54, 11)), std::stod(l.substr(65, 11)), std::stod(l.substr(76, 11))};
+  }
+  return listed;
+}
+
 // The Fourier and reflection files of every Fou and Hkl value (Hkl 10
 // writes none) against their files.
 TEST_F(Final_Files, FourierAndReflectionFilesOfEveryLayout) {
@@ -383,24 +406,8 @@ TEST_F(Final_Files, TheReflectionFilesAgreeWithTheListingAndEachOther) {
     f["hkl" + std::to_string(hkl)] = Engine_Test::Read_Lines("nacl.hkl");
     if (hkl == 1) f["out"] = Engine_Test::Read_Lines("nacl.out");
   }
-  // The listing's rows (T6: H K L at 18-29, Icalc, Iobs, Sigma after the
-  // width and position).
-  struct Row {
-    double icalc, iobs, sigma;
-  };
-  std::map<std::string, Row> listed;
-  bool table = false;
-  for (const std::string& l : f["out"]) {
-    if (l.rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) {
-      table = true;
-      continue;
-    }
-    if (!table || l.size() < 87) continue;
-    if (l.substr(7, 4) != "   1") continue;
-    listed[Words(l.substr(14, 12))[0] + " " + Words(l.substr(14, 12))[1] + " " +
-           Words(l.substr(14, 12))[2]] = {std::stod(l.substr(54, 11)), std::stod(l.substr(65, 11)),
-                                          std::stod(l.substr(76, 11))};
-  }
+  const std::map<std::string, Listed_Row> listed = Listed_Rows(f["out"]);
+  using Row = Listed_Row;
   ASSERT_GE(listed.size(), 10u);
   const auto& hkl1 = f["hkl1"];
   std::size_t rows = 0;
@@ -454,6 +461,96 @@ TEST_F(Final_Files, TheReflectionFilesAgreeWithTheListingAndEachOther) {
     ++read;
   }
   EXPECT_EQ(read, f2.size());
+}
+
+// The example as a profile-matching phase (Jbt 2: the scale fixed, the
+// intensities following the data from cycle to cycle) refines the cell,
+// zero, widths and background from moved starts; the intensities it
+// extracts are those of the structure (the Rietveld run of the same data),
+// the weak ones too, and its own reflection file lists them.  The run's
+// end lies past the last peak that is generated (profile matching extends
+// no range beyond Thmax): the control file excludes that tail.
+TEST_F(Final_Files, AProfileMatchingRunExtractsTheIntensitiesOfTheStructure) {
+  Copy_Example();
+  ASSERT_EQ(Run(), 0);
+  const std::map<std::string, Listed_Row> rietveld = Listed_Rows(Engine_Test::Read_Lines("nacl.out"));
+  ASSERT_EQ(rietveld.size(), 13u);
+  Copy_Example();
+  auto text = Engine_Test::Read_Lines("nacl.pcr");
+  std::string pcr;
+  for (const std::string& l : text) pcr += l + "\n";
+  // Each start and code as it stands in the example, and what replaces it.
+  const std::pair<const char*, const char*> edits[] = {
+      {"   0   7   1   0   0   0   0   0", "   0   7   1   0   1   0   0   0"},  // Nex 1
+      {"!\n!\n      11    !Number",
+       "!\n! Excluded regions (LowT  HighT) for Pattern#  1\n      108.80      110.00\n!\n!\n"
+       "      10    !Number"},
+      {"  0.0080  81.00", " -0.0050  71.00"},
+      {"  440.00  -48.00  108.00", "  400.00  -50.00  100.00"},
+      {"   91.00  101.00  111.00", "   81.00   91.00  101.00"},
+      {"   0   0   0   0   0      233.771", "   2   0   0   0   0      233.771"},  // Jbt 2
+      {"    11.00000     0.000", "     0.00000     0.000"},                       // the scale
+      {"   0.015600  -0.004900   0.007200   0.049000   0.010800",
+       "   0.013000  -0.008000   0.006500   0.040000   0.015000"},
+      {"      31.000     41.000     51.000     61.000     71.000",
+       "      21.000     31.000     41.000     51.000     61.000"},
+      {"   5.644200   5.644200   5.644200", "   5.641500   5.641500   5.641500"},
+      {"    21.00000   21.00000   21.00000", "    11.00000   11.00000   11.00000"}};
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, std::strlen(from), to);
+  }
+  Engine_Test::Write_Text_File("nacl.pcr", pcr);
+  ASSERT_EQ(Run(), 0);
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
+    return l.find(" => Profile Matching (fixed scale)") != std::string::npos;
+  }));
+  // The final values against the generating ones of the example.
+  std::map<std::string, std::pair<double, double>> refined;
+  bool final_list = false;
+  for (const std::string& l : out) {
+    final_list = final_list || l.find("SYMBOLIC NAMES AND FINAL VALUES") != std::string::npos;
+    const std::size_t at = l.find(" ->  Parameter number ");
+    const std::size_t open = l.find("( +/-");
+    if (!final_list || at == std::string::npos || open == std::string::npos) continue;
+    refined[Words(l.substr(at)).at(5)] = {std::stod(l.substr(open - 18, 18)),
+                                          std::stod(l.substr(open + 5, 18))};
+  }
+  ASSERT_EQ(refined.size(), 10u);
+  for (const auto& [name, want] : {std::pair{"Cell_A_ph1_pat1", 5.6402}, std::pair{"Zero_pat1", -0.012},
+                                   std::pair{"Y-cos_ph1_pat1", 0.018}}) {
+    const auto& [value, sigma] = refined.at(name);
+    EXPECT_GT(sigma, 0.0) << name;
+    EXPECT_LE(std::abs(value - want), 3.0 * sigma) << name << " " << value << " +- " << sigma;
+  }
+  const auto sum = Engine_Test::Read_Lines("nacl.sum");
+  const auto chi = std::find_if(sum.rbegin(), sum.rend(), [](const std::string& l) {
+    return l.rfind(" => Rp:", 0) == 0 && l.find("Chi2:") != std::string::npos;
+  });
+  ASSERT_NE(chi, sum.rend());
+  EXPECT_NEAR(std::stod(chi->substr(chi->find("Chi2:") + 5, 6)), 1.0, 0.15) << *chi;
+  // Every extracted intensity is the structure's within the deviations.
+  const std::map<std::string, Listed_Row> matched = Listed_Rows(out);
+  ASSERT_EQ(matched.size(), rietveld.size());
+  for (const auto& [hkl, row] : matched) {
+    const Listed_Row& r = rietveld.at(hkl);
+    EXPECT_GT(row.iobs, 0.0) << hkl;
+    EXPECT_NEAR(row.iobs, r.icalc, 4.0 * std::hypot(row.sigma, r.sigma) + 2e-3 * r.icalc)
+        << hkl << ": " << row.iobs << " vs " << r.icalc;
+  }
+  // The phase's reflection file: the same reflections, in intensity.
+  const auto hkl = Engine_Test::Read_Lines("nacl1.hkl");
+  ASSERT_EQ(hkl.size(), 2 + matched.size());
+  EXPECT_EQ(hkl[0].rfind(" Pattern#  1 Phase No:   1 NaCl", 0), 0u) << hkl[0];
+  for (std::size_t i = 2; i < hkl.size(); ++i) {
+    const std::vector<std::string> w = Words(hkl[i]);
+    ASSERT_EQ(w.size(), 8u) << hkl[i];
+    const Listed_Row& row = matched.at(w[0] + " " + w[1] + " " + w[2]);
+    EXPECT_NEAR(std::stod(w[4]), row.iobs, 0.03 * row.iobs + 3.0 * row.sigma) << hkl[i];
+    EXPECT_NEAR(std::stod(w[5]), row.sigma, 0.0015) << hkl[i];
+  }
 }
 
 // A run with an instrumental resolution file (Res 1) leaves the phase's
