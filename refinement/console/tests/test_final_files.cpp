@@ -97,6 +97,25 @@ class Final_Files : public ::testing::Test {
   }
 };
 
+// The calculated column (with background) of a profile file.
+std::vector<double> Calculated_Column(const std::string& prf) {
+  std::vector<double> yc;
+  bool in = false;
+  for (const std::string& l : Engine_Test::Read_Lines(prf)) {
+    if (l.rfind(" 2Theta", 0) == 0) {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    std::vector<std::string> f;
+    std::stringstream s(l);
+    for (std::string c; std::getline(s, c, '\t');) f.push_back(c);
+    if (f.size() < 3 || Words(f[1]).empty()) break;
+    yc.push_back(std::stod(f[2]));
+  }
+  return yc;
+}
+
 // The observed counts of the example (constant step from 10 degrees).
 std::vector<double> Observed() {
   const auto lines = Engine_Test::Read_Lines(Example / "nacl.dat");
@@ -551,6 +570,50 @@ TEST_F(Final_Files, AProfileMatchingRunExtractsTheIntensitiesOfTheStructure) {
     EXPECT_NEAR(std::stod(w[4]), row.iobs, 0.03 * row.iobs + 3.0 * row.sigma) << hkl[i];
     EXPECT_NEAR(std::stod(w[5]), row.sigma, 0.0015) << hkl[i];
   }
+}
+
+// The Hkl 5 file of a calculation (Job 2) is a reflection file of the
+// program itself: a second run whose phase takes its |F| from it (Jbt -3,
+// Irf 2, no atoms) calculates the same pattern and lists the same
+// intensities.
+TEST_F(Final_Files, TheHkl5FileGivesASecondRunTheSameIntensities) {
+  Copy_Example();
+  Set_Flag(Job_Line, Job, 2);
+  Set_Flag(Output_Line, Hkl, 5);
+  ASSERT_EQ(Run(), 0);
+  const std::vector<double> first = Calculated_Column("nacl.prf");
+  const std::map<std::string, Listed_Row> listed = Listed_Rows(Engine_Test::Read_Lines("nacl.out"));
+  ASSERT_EQ(listed.size(), 15u);
+  fs::copy_file("nacl.hkl", "fromfile1.hkl");
+  fs::copy_file("nacl.dat", "fromfile.dat");
+  std::vector<std::string> pcr = Engine_Test::Read_Lines(Example / "nacl.pcr");
+  std::string text;
+  for (std::size_t i = 0; i < pcr.size(); ++i) {
+    if (pcr[i].rfind("!Atom", 0) == 0) {
+      i += 4;  // the two atoms and their code lines
+      continue;
+    }
+    if (i > 0 && pcr[i - 1].rfind("!Nat", 0) == 0) {
+      ASSERT_EQ(pcr[i].substr(0, 32), "   2   0   0 0.0 0.0 1.0   0   0");
+      pcr[i] = "   0   0   0 0.0 0.0 1.0  -3   2" + pcr[i].substr(32);
+    }
+    if (i > 0 && pcr[i - 1].rfind(Job_Line, 0) == 0) pcr[i] = "   2" + pcr[i].substr(4);
+    text += pcr[i] + "\n";
+  }
+  Engine_Test::Write_Text_File("fromfile.pcr", text);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "fromfile", "fromfile", "run"}, true), 0);
+  const auto out = Engine_Test::Read_Lines("fromfile.out");
+  EXPECT_NE(std::find(out.begin(), out.end(),
+                      " => The Number of Reflections read for phase     1 and pattern#   1 is:     30"),
+            out.end());
+  const std::map<std::string, Listed_Row> again = Listed_Rows(out);
+  ASSERT_EQ(again.size(), listed.size());
+  for (const auto& [hkl, row] : again)
+    EXPECT_NEAR(row.icalc, listed.at(hkl).icalc, 1e-4 * row.icalc + 0.051) << hkl;
+  const std::vector<double> second = Calculated_Column("fromfile.prf");
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_NEAR(second[i], first[i], 1e-4 * first[i] + 0.051) << i;
 }
 
 // A run with an instrumental resolution file (Res 1) leaves the phase's
