@@ -97,9 +97,12 @@ class Final_Files : public ::testing::Test {
   }
 };
 
-// The calculated column (with background) of a profile file.
-std::vector<double> Calculated_Column(const std::string& prf) {
-  std::vector<double> yc;
+// The observed and calculated (with background) columns of a profile file.
+struct Profile_Columns {
+  std::vector<double> yo, yc;
+};
+Profile_Columns Read_Profile_Columns(const std::string& prf) {
+  Profile_Columns c;
   bool in = false;
   for (const std::string& l : Engine_Test::Read_Lines(prf)) {
     if (l.rfind(" 2Theta", 0) == 0) {
@@ -111,9 +114,10 @@ std::vector<double> Calculated_Column(const std::string& prf) {
     std::stringstream s(l);
     for (std::string c; std::getline(s, c, '\t');) f.push_back(c);
     if (f.size() < 3 || Words(f[1]).empty()) break;
-    yc.push_back(std::stod(f[2]));
+    c.yo.push_back(std::stod(f[1]));
+    c.yc.push_back(std::stod(f[2]));
   }
-  return yc;
+  return c;
 }
 
 // The observed counts of the example (constant step from 10 degrees).
@@ -183,21 +187,9 @@ TEST_F(Final_Files, ASimulatedPatternIsReproduciblePoissonNoiseOfTheCalculation)
   ASSERT_EQ(n.size(), 5001u);
   // The calculation itself: the profile file of the same run (Y and YC
   // with background, tab separated).
-  std::vector<double> yc, yo;
-  bool in = false;
-  for (const std::string& l : Engine_Test::Read_Lines("nacl.prf")) {
-    if (l.rfind(" 2Theta", 0) == 0) {
-      in = true;
-      continue;
-    }
-    if (!in) continue;
-    std::vector<std::string> f;
-    std::stringstream s(l);
-    for (std::string c; std::getline(s, c, '\t');) f.push_back(c);
-    if (f.size() < 3 || Words(f[1]).empty()) break;
-    yo.push_back(std::stod(f[1]));
-    yc.push_back(std::stod(f[2]));
-  }
+  const Profile_Columns columns = Read_Profile_Columns("nacl.prf");
+  const std::vector<double>& yc = columns.yc;
+  const std::vector<double>& yo = columns.yo;
   ASSERT_EQ(yc.size(), n.size());
   double sum = 0, sum_sq = 0;
   for (std::size_t j = 0; j < n.size(); ++j) {
@@ -483,19 +475,13 @@ TEST_F(Final_Files, TheReflectionFilesAgreeWithTheListingAndEachOther) {
 }
 
 // The example as a profile-matching phase (Jbt 2: the scale fixed, the
-// intensities following the data from cycle to cycle) refines the cell,
-// zero, widths and background from moved starts; the intensities it
-// extracts are those of the structure (the Rietveld run of the same data),
-// the weak ones too, and its own reflection file lists them.  The run's
-// end lies past the last peak that is generated (profile matching extends
-// no range beyond Thmax): the control file excludes that tail.
-TEST_F(Final_Files, AProfileMatchingRunExtractsTheIntensitiesOfTheStructure) {
-  Copy_Example();
-  ASSERT_EQ(Run(), 0);
-  const std::map<std::string, Listed_Row> rietveld = Listed_Rows(Engine_Test::Read_Lines("nacl.out"));
-  ASSERT_EQ(rietveld.size(), 13u);
-  Copy_Example();
-  auto text = Engine_Test::Read_Lines("nacl.pcr");
+// intensities following the data from cycle to cycle): cell, zero, widths
+// and background from moved starts.  The run's end lies past the last peak
+// that is generated (profile matching extends no range beyond Thmax): the
+// control file excludes that tail.
+// The example's nacl.pcr is rewritten in place.
+void Write_Profile_Matching_Example() {
+  const auto text = Engine_Test::Read_Lines("nacl.pcr");
   std::string pcr;
   for (const std::string& l : text) pcr += l + "\n";
   // Each start and code as it stands in the example, and what replaces it.
@@ -521,6 +507,19 @@ TEST_F(Final_Files, AProfileMatchingRunExtractsTheIntensitiesOfTheStructure) {
     pcr.replace(at, std::strlen(from), to);
   }
   Engine_Test::Write_Text_File("nacl.pcr", pcr);
+}
+
+// The example as a profile-matching phase refines the cell, zero, widths
+// and background from moved starts; the intensities it extracts are those
+// of the structure (the Rietveld run of the same data), the weak ones too,
+// and its own reflection file lists them.
+TEST_F(Final_Files, AProfileMatchingRunExtractsTheIntensitiesOfTheStructure) {
+  Copy_Example();
+  ASSERT_EQ(Run(), 0);
+  const std::map<std::string, Listed_Row> rietveld = Listed_Rows(Engine_Test::Read_Lines("nacl.out"));
+  ASSERT_EQ(rietveld.size(), 13u);
+  Copy_Example();
+  Write_Profile_Matching_Example();
   ASSERT_EQ(Run(), 0);
   const auto out = Engine_Test::Read_Lines("nacl.out");
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
@@ -581,7 +580,7 @@ TEST_F(Final_Files, TheHkl5FileGivesASecondRunTheSameIntensities) {
   Set_Flag(Job_Line, Job, 2);
   Set_Flag(Output_Line, Hkl, 5);
   ASSERT_EQ(Run(), 0);
-  const std::vector<double> first = Calculated_Column("nacl.prf");
+  const std::vector<double> first = Read_Profile_Columns("nacl.prf").yc;
   const std::map<std::string, Listed_Row> listed = Listed_Rows(Engine_Test::Read_Lines("nacl.out"));
   ASSERT_EQ(listed.size(), 15u);
   fs::copy_file("nacl.hkl", "fromfile1.hkl");
@@ -610,10 +609,90 @@ TEST_F(Final_Files, TheHkl5FileGivesASecondRunTheSameIntensities) {
   ASSERT_EQ(again.size(), listed.size());
   for (const auto& [hkl, row] : again)
     EXPECT_NEAR(row.icalc, listed.at(hkl).icalc, 1e-4 * row.icalc + 0.051) << hkl;
-  const std::vector<double> second = Calculated_Column("fromfile.prf");
+  const std::vector<double> second = Read_Profile_Columns("fromfile.prf").yc;
   ASSERT_EQ(second.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i)
     EXPECT_NEAR(second[i], first[i], 1e-4 * first[i] + 0.051) << i;
+}
+
+// The Hkl 4 file of a profile-matching run is an integrated-intensity file
+// of the program: its header announces the format of its lines, and a
+// single-crystal run of the structure (Cry 1, X-rays, the wavelength of the
+// file) reads every F^2 and refines the scale that the fixed scale of the
+// profile matching left in them, 0.0100 / 0.0115 (the example's generating
+// scale over its start).
+TEST_F(Final_Files, TheHkl4FileOfAProfileMatchingRunIsReadByASecondRun) {
+  Copy_Example();
+  Write_Profile_Matching_Example();
+  Set_Flag(Output_Line, Hkl, 4);
+  ASSERT_EQ(Run(), 0);
+  const auto hkl = Engine_Test::Read_Lines("nacl.hkl");
+  ASSERT_EQ(hkl.size(), 4u + 13u);
+  EXPECT_EQ(hkl[2], "(3i4,2f14.4,i4)");
+  EXPECT_EQ(hkl[3], "  1.5406   0   0");
+  fs::copy_file("nacl.hkl", "sx.int");
+  Engine_Test::Write_Text_File(
+      "sx.pcr",
+      "COMM NaCl from the intensities of a profile-matching run\n"
+      "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+      "   0   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n"
+      "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+      "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+      "  5  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n"
+      "       1    !Number of refined parameters\n"
+      "!  Data for PHASE number:   1\nNaCl\n!\n"
+      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   2   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n"
+      "F m -3 m                 <--Space group symbol\n"
+      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+      "Na1    NA      0.00000  0.00000  0.00000  0.64000  0.020833   0   0   0    0\n"
+      "                   0.00     0.00     0.00     0.00     0.00\n"
+      "Cl1    CL      0.50000  0.50000  0.50000  0.82000  0.020833   0   0   0    0\n"
+      "                   0.00     0.00     0.00     0.00     0.00\n"
+      "!-------> Profile Parameters for Pattern #  1\n"
+      "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n"
+      "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+      "    11.00     0.00     0.00     0.00     0.00     0.00\n"
+      "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
+      "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000\n"
+      "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  and spare parameters\n"
+      "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+      "     0.00     0.00     0.00     0.00     0.00\n");
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "sx", "sx", "run"}, true), 0);
+  const auto out = Engine_Test::Read_Lines("sx.out");
+  // The observations the second run lists, by h k l: F2obs as the file has it.
+  std::map<std::string, std::string> read;
+  bool table = false;
+  for (const std::string& l : out) {
+    if (l.rfind("   h   k   l ivk   cod      F2obs", 0) == 0) table = true;
+    else if (table && Words(l).size() < 6) table = false;
+    else if (table) read[Words(l)[0] + " " + Words(l)[1] + " " + Words(l)[2]] = Words(l)[5];
+  }
+  ASSERT_EQ(read.size(), 13u);
+  for (std::size_t i = 4; i < hkl.size(); ++i) {
+    const std::vector<std::string> w = Words(hkl[i]);
+    ASSERT_EQ(w.size(), 6u) << hkl[i];
+    EXPECT_EQ(read.at(w[0] + " " + w[1] + " " + w[2]), w[3]) << hkl[i];
+  }
+  // The scattering factors of the file's wavelength (Cu K-alpha: f' of Cl 0.347).
+  EXPECT_NE(std::find(out.begin(), out.end(),
+                      " CL     11.4604   0.0104   7.1964   1.1662   6.2556  18.5194   1.6455  "
+                      "47.7784  -9.5574  17.0005  17.0000   0.3470   0.7020"),
+            out.end());
+  double scale = 0, sigma = 0;
+  for (const std::string& l : out)
+    if (const std::size_t open = l.find("( +/-");
+        l.find("Scale1") != std::string::npos && open != std::string::npos) {
+      scale = std::stod(l.substr(open - 18, 18));
+      sigma = std::stod(l.substr(open + 5, 18));
+    }
+  EXPECT_GT(sigma, 0.0);
+  EXPECT_NEAR(scale, 0.0100 / 0.0115, 3.0 * sigma);
 }
 
 // A run with an instrumental resolution file (Res 1) leaves the phase's
