@@ -775,6 +775,99 @@ TEST_F(Final_Files, AResolutionFileRunLeavesTheMicrostructureOfThePhase) {
   }
 }
 
+// A pattern of a known isotropic size (500 A) and maximum strain (10e-4)
+// simulated outside the program (tools/final_output/make_size_strain_pattern.py:
+// the size and strain laws in the TCH widths over an instrument given as the
+// run's resolution file, Poisson counts) is refined from moved starts:
+// the sample's Lorentzian size term Y and Gaussian strain term U come back
+// to their generating values, the analysis file gives the size and strain
+// within their deviations, every broadened reflection the same, and the
+// size and strain files carry the averages along every direction.
+TEST_F(Final_Files, ASimulatedSizeAndStrainAreRefinedBackByTheAnalysis) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "size_strain";
+  for (const char* f : {"sizestrain.dat", "sizestrain.irf"}) fs::copy_file(data / f, f);
+  std::map<std::string, double> truth;
+  for (const std::string& l : Engine_Test::Read_Lines(data / "truth.txt")) {
+    const std::vector<std::string> w = Words(l);
+    if (w.size() == 3 && w[0] == "value") truth[w[1]] = std::stod(w[2]);
+  }
+  ASSERT_EQ(truth.size(), 10u);
+  std::string pcr;
+  for (const std::string& l : Engine_Test::Read_Lines(Example / "nacl.pcr")) pcr += l + "\n";
+  const std::pair<const char*, const char*> edits[] = {
+      {"   0   7   1   0   0   0   0   0   0   0   1   0", "   0   7   1   0   0   0   0   0   0   0   1   1"},
+      {"!\n!Ipr", "!\nsizestrain.irf\n!\n!Ipr"},
+      {"      11    !Number", "       8    !Number"},
+      {"  0.0080  81.00", "  0.0080  51.00"},
+      {"   91.00  101.00  111.00", "   61.00   71.00   81.00"},
+      {"   0.015600  -0.004900   0.007200   0.049000   0.010800",
+       "   0.035000   0.000000   0.000000   0.000000   0.090000"},
+      {"      31.000     41.000     51.000     61.000     71.000",
+       "      31.000      0.000      0.000      0.000     41.000"},
+      // Jvi 5 on the phase's further line: the size and strain files.
+      {"   2   0   0 0.0 0.0 1.0   0   0   0   0   0      233.771   0   7   0",
+       "   2   0   0 0.0 0.0 1.0   0   0   0   0   0      233.771   0   7   1\n"
+       "   5   0   0   0   0   0   1.0000   0.0000   0.0000   0.0000   0   0   0   0"}};
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, std::strlen(from), to);
+  }
+  Engine_Test::Write_Text_File("sizestrain.pcr", pcr);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "sizestrain", "sizestrain", "run"}, true), 0);
+  std::map<std::string, std::pair<double, double>> refined;
+  bool final_list = false;
+  for (const std::string& l : Engine_Test::Read_Lines("sizestrain.out")) {
+    final_list = final_list || l.find("SYMBOLIC NAMES AND FINAL VALUES") != std::string::npos;
+    const std::size_t at = l.find(" ->  Parameter number "), open = l.find("( +/-");
+    if (final_list && at != std::string::npos && open != std::string::npos)
+      refined[Words(l.substr(at)).at(5)] = {std::stod(l.substr(open - 18, 18)),
+                                            std::stod(l.substr(open + 5, 18))};
+  }
+  ASSERT_EQ(refined.size(), 8u);
+  const auto [u, su] = refined.at("U-Cagl_ph1_pat1");
+  const auto [y, sy] = refined.at("Y-cos_ph1_pat1");
+  EXPECT_LE(std::abs(u - truth.at("Us")), 3 * su) << u << " +- " << su;
+  EXPECT_LE(std::abs(y - truth.at("Ys")), 3 * sy) << y << " +- " << sy;
+  for (const auto& [name, want] : {std::pair{"Scale_ph1_pat1", truth.at("scale")},
+                                   std::pair{"Cell_A_ph1_pat1", truth.at("a")},
+                                   std::pair{"Zero_pat1", truth.at("zero")}}) {
+    const auto& [v, sigma] = refined.at(name);
+    EXPECT_LE(std::abs(v - want), 3 * sigma) << name << " " << v << " +- " << sigma;
+  }
+
+  // The analysis: size D ~ 1/Y, strain e ~ sqrt(U), so their deviations.
+  const double size = truth.at("size"), strain = truth.at("strain");
+  const double s_size = size * sy / y, s_strain = 0.5 * strain * su / u;
+  const auto mic = Engine_Test::Read_Lines("sizestrain1.mic");
+  std::vector<double> sizes, strains;
+  std::size_t i = 51;
+  for (; i < mic.size() && !mic[i].empty(); ++i) {
+    if (mic[i].find("<- Resolution limited") != std::string::npos) continue;
+    sizes.push_back(std::stod(mic[i].substr(90, 10)));
+    strains.push_back(std::stod(mic[i].substr(100, 10)));
+  }
+  ASSERT_GE(sizes.size(), 12u);
+  for (std::size_t j = 0; j < sizes.size(); ++j) {
+    EXPECT_NEAR(sizes[j], size, 3 * s_size) << j;
+    EXPECT_NEAR(strains[j], strain, 3 * s_strain) << j;
+    EXPECT_NEAR(sizes[j], sizes[0], 1e-3 * sizes[0]) << j;
+    EXPECT_NEAR(strains[j], strains[0], 2e-3 * strains[0]) << j;
+  }
+  ASSERT_EQ(i + 3, mic.size());
+  const double average_size = std::stod(mic[i + 1].substr(63, 9));
+  const double average_strain = std::stod(mic[i + 2].substr(62, 9));
+  EXPECT_NEAR(average_size, size, 3 * s_size);
+  EXPECT_NEAR(average_strain, strain, 3 * s_strain);
+  for (const auto& [file, want] : {std::pair{"sizestrain_size_1.siz", average_size},
+                                   std::pair{"sizestrain_strain_1.str", average_strain}}) {
+    const auto table = Engine_Test::Read_Lines(file);
+    ASSERT_GT(table.size(), 32851u) << file;
+    for (std::size_t j = table.size() - 32851; j < table.size(); j += 1013)
+      EXPECT_NEAR(std::stod(table[j].substr(16, 10)), want, 1e-4 * want + 1e-3) << table[j];
+  }
+}
+
 // A file of the run that cannot be opened stops the run with a message
 // naming it, exits non-zero and replaces none of the older files.
 TEST_F(Final_Files, AnOutputThatCannotBeOpenedStopsTheRunAndNamesIt) {
