@@ -20,6 +20,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace fs = std::filesystem;
 
@@ -693,6 +694,100 @@ TEST_F(Final_Files, TheHkl4FileOfAProfileMatchingRunIsReadByASecondRun) {
     }
   EXPECT_GT(sigma, 0.0);
   EXPECT_NEAR(scale, 0.0100 / 0.0115, 3.0 * sigma);
+}
+
+// The compact list of a profile-matching phase: with Jvi 11 its
+// overlapped reflections go, grouped, to a cluster file of integrated
+// intensities (the phase's extracted intensities and deviations, the
+// exactly overlapped 3 3 3 and 5 1 1 one group carried by its last member),
+// with Jvi 12 to a ".pow" list of Mult times F^2 with a ".cdr" template.
+TEST_F(Final_Files, TheCompactListOfAProfileMatchingPhaseGroupsItsReflections) {
+  for (const int jvi : {11, 12}) {
+    SCOPED_TRACE(jvi);
+    Copy_Example();
+    Write_Profile_Matching_Example();
+    if (jvi == 12) Set_Flag(Output_Line, Hkl, 4);
+    auto lines = Engine_Test::Read_Lines("nacl.pcr");
+    const auto nat = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.rfind("!Nat", 0) == 0; });
+    ASSERT_NE(nat, lines.end());
+    ASSERT_EQ((nat + 1)->back(), '0');
+    (nat + 1)->back() = '1';  // More: the line of Jvi follows
+    lines.insert(nat + 2, Format_IO::Write("(i4,a)", jvi,
+                                           "   0   0   0   0   0   1.0000   0.0000   0.0000   0.0000   0   0   0   0"));
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Engine_Test::Write_Text_File("nacl.pcr", text);
+    ASSERT_EQ(Run(), 0);
+    // The phase's own reflection file: h k l mult value sigma pos fwhm.
+    std::map<std::string, std::vector<std::string>> phase_file;
+    const auto own = Engine_Test::Read_Lines("nacl1.hkl");
+    for (std::size_t i = 2; i < own.size(); ++i) {
+      const std::vector<std::string> w = Words(own[i]);
+      phase_file[w.at(0) + " " + w.at(1) + " " + w.at(2)] = w;
+    }
+    ASSERT_EQ(phase_file.size(), 13u);
+    if (jvi == 11) {
+      EXPECT_FALSE(fs::exists("nacl.pow"));
+      const auto cluster = Engine_Test::Read_Lines("nacl1_cltr.int");
+      ASSERT_EQ(cluster.size(), 4u + 13u);
+      const std::string layout(ORBX_Kit::Trim_Right(cluster[1]));
+      EXPECT_EQ(layout, "(3i4,2f16.5,i4,3f14.4)");
+      for (std::size_t i = 4; i < cluster.size(); ++i) {
+        int h = 0, k = 0, l = 0, code = 0;
+        float value = 0, sigma = 0, a = 0, b = 0, pos = 0;
+        ASSERT_EQ(Format_IO::Read(cluster[i], layout, h, k, l, value, sigma, code, a, b, pos), 0)
+            << cluster[i];
+        const std::string key = std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l);
+        const std::vector<std::string>& w = phase_file.at(key);
+        EXPECT_NEAR(pos, std::stod(w[6]), 1e-4) << cluster[i];
+        if (key == "3 3 3") {
+          EXPECT_EQ(value, -1.0f);  // a member of the group that the next entry closes
+          EXPECT_NEAR(sigma, std::stod(w[5]), 6e-4) << cluster[i];
+        } else if (key == "5 1 1") {
+          // The group's sum and the deviation of the sum.
+          const std::vector<std::string>& member = phase_file.at("3 3 3");
+          EXPECT_NEAR(value, std::stod(w[4]) + std::stod(member[4]), 2e-3);
+          EXPECT_NEAR(sigma, std::hypot(std::stod(w[5]), std::stod(member[5])), 2e-3);
+        } else {
+          EXPECT_NEAR(value, std::stod(w[4]), 6e-4) << cluster[i];
+          EXPECT_NEAR(sigma, std::stod(w[5]), 6e-4) << cluster[i];
+        }
+      }
+    } else {
+      // Mult F^2 against the F^2 of the Hkl 4 file of the same run.
+      std::map<std::string, double> f2;
+      const auto hkl4 = Engine_Test::Read_Lines("nacl.hkl");
+      for (std::size_t i = 4; i < hkl4.size(); ++i) {
+        const std::vector<std::string> w = Words(hkl4[i]);
+        f2[w.at(0) + " " + w.at(1) + " " + w.at(2)] = std::stod(w.at(3));
+      }
+      const auto pow = Engine_Test::Read_Lines("nacl.pow");
+      ASSERT_EQ(pow.size(), 13u);
+      std::map<std::string, std::vector<std::string>> listed;
+      for (const std::string& l : pow) {
+        const std::vector<std::string> w = Words(l);
+        ASSERT_EQ(w.size(), 9u) << l;
+        const std::string key = w[0] + " " + w[1] + " " + w[2];
+        listed[key] = w;
+        const std::vector<std::string>& own_row = phase_file.at(key);
+        EXPECT_EQ(w[4], own_row[3]) << l;                                 // Mult
+        EXPECT_NEAR(std::stod(w[7]), std::stod(own_row[6]), 1e-3) << l;  // position
+        if (key != "3 3 3" && key != "5 1 1") {
+          EXPECT_EQ(w[5], "1") << l;
+          EXPECT_NEAR(std::stod(w[3]), std::stod(w[4]) * f2.at(key), 2e-3 * std::stod(w[3])) << l;
+        }
+      }
+      EXPECT_EQ(listed.at("3 3 3")[5], "2");
+      EXPECT_EQ(listed.at("5 1 1")[5], "2");
+      EXPECT_EQ(listed.at("3 3 3")[6], listed.at("5 1 1")[6]);
+      const auto cdr = Engine_Test::Read_Lines("nacl.cdr");
+      ASSERT_GT(cdr.size(), 5u);
+      EXPECT_EQ(cdr[1], "CELL ");
+      EXPECT_EQ(cdr[2].substr(0, 8), Format_IO::Write("(f8.4)", 5.6402f));
+      EXPECT_EQ(cdr[4], "-5");  // F centred, centric at the origin
+    }
+  }
 }
 
 // A run with an instrumental resolution file (Res 1) leaves the phase's
