@@ -542,4 +542,20 @@ TEST(Anomalous_Run, ThreePatternsWriteTheMeasuredAndSimulatedDifferences) {
                 (ycr - ynr) - (curves[1][0].second - curves[2][0].second), 2e-5 + 1e-6 * ycr)
         << hkl;
   }
+  // numpy's recomputation of both profiles from the Hkl 5 files and the
+  // profile values of the control file (tools/anomalous/check_nonresonant_profile.py),
+  // below the tails of the reflections past the range's end.
+  const fs::path script = fs::path(ORBX_TEST_DATA_DIR) / "../../../tools/anomalous/check_nonresonant_profile.py";
+  ASSERT_EQ(OS::Run_Program({"/usr/bin/python3", script.string(), "anm_31.pgf", "anm_3.hkl", "anm_1.hkl",
+                             "deviation.txt", "1.54056", "1.54439", "0.5", "0.8", "-0.012", "0.012",
+                             "-0.007", "0.006", "0.035", "0.018", "0.01", "10", "108"},
+                            true),
+            0);
+  std::istringstream deviation(Lines("deviation.txt").at(0));
+  double calculated = -1, nonresonant = -1;
+  deviation >> calculated >> nonresonant;
+  EXPECT_GE(calculated, 0.0);
+  EXPECT_LT(calculated, 2e-4);
+  EXPECT_GE(nonresonant, 0.0);
+  EXPECT_LT(nonresonant, 2e-4);
 }
