@@ -20,14 +20,13 @@ the curve's largest value, over the points below XMAX (the Hkl 5 files
 list the reflections of the range: the tails of those beyond its end are
 left out of the comparison).
 """
-import math
 import os
 import sys
 
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "final_output"))
-from make_size_strain_pattern import pseudo_voigt, tch  # noqa: E402
+from make_size_strain_pattern import add_peaks  # noqa: E402
 
 
 def pgf_curves(path):
@@ -51,21 +50,8 @@ def squared_factors(path):
 
 
 def profile(x, reflections, f2, lam, ratio, cthm, zero, uvw, xy, scale, wdt):
-    y = np.zeros_like(x)
-    for hkl, (mult, d, _) in reflections.items():
-        for w, l in enumerate(lam):
-            s = l / (2.0 * d)
-            if s >= 1.0:
-                continue
-            theta = math.asin(s)
-            tt, ct = math.tan(theta), math.cos(theta)
-            lp = (1.0 + cthm * math.cos(2.0 * theta) ** 2) / (2.0 * math.sin(theta) ** 2 * ct)
-            h, eta = tch(math.sqrt(uvw[0] * tt * tt + uvw[1] * tt + uvw[2]), xy[0] * tt + xy[1] / ct)
-            delta = x - (2.0 * math.degrees(theta) + zero)
-            inside = np.abs(delta) <= wdt * h
-            strength = scale * mult * f2[hkl] * (1.0 if w == 0 else ratio) * lp
-            y[inside] += strength * pseudo_voigt(delta[inside], h, eta)
-    return y
+    peaks = [(d, scale * mult * f2[hkl]) for hkl, (mult, d, _) in reflections.items()]
+    return add_peaks(np.zeros_like(x), x, peaks, lam, ratio, cthm, zero, uvw, xy, wdt)
 
 
 def main():

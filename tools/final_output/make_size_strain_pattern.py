@@ -70,26 +70,32 @@ def pseudo_voigt(delta, h, eta):
     return (1.0 - eta) * gauss + eta * lorentz
 
 
-def calculated(x):
-    t = x / BKPOS - 1.0
-    y = sum(b * t ** k for k, b in enumerate(BACKGROUND))
-    ui, vi, wi, xi, yi = INSTRUMENT
-    for mult, d, f2 in structure_factors(NACL, 0.8):
-        for w, lam in enumerate(LAMBDA):
-            s = lam / (2.0 * d)
+def add_peaks(y, x, peaks, lam, ratio, cthm, zero, uvw, xy, wdt):
+    """Adds to y(x) each peak (d, strength) at both wavelengths: strength
+    times the Lorentz-polarisation factor times the TCH pseudo-Voigt of unit
+    area of the widths HG^2 = U tan^2 + V tan + W, HL = X tan + Y/cos, cut
+    at wdt widths, at 2theta + zero (the second wavelength times ratio)."""
+    for d, strength in peaks:
+        for w, l in enumerate(lam):
+            s = l / (2.0 * d)
             if s >= 1.0:
                 continue
             theta = math.asin(s)
             tt, ct = math.tan(theta), math.cos(theta)
-            lp = (1.0 + CTHM * math.cos(2.0 * theta) ** 2) / (2.0 * math.sin(theta) ** 2 * ct)
-            hg = math.sqrt((ui + US) * tt * tt + vi * tt + wi)
-            hl = xi * tt + (yi + YS) / ct
-            h, eta = tch(hg, hl)
-            delta = x - (2.0 * math.degrees(theta) + ZERO)
-            inside = np.abs(delta) <= WDT * h
-            strength = SCALE * mult * f2 * (1.0 if w == 0 else RATIO) * lp
-            y[inside] += strength * pseudo_voigt(delta[inside], h, eta)
+            lp = (1.0 + cthm * math.cos(2.0 * theta) ** 2) / (2.0 * math.sin(theta) ** 2 * ct)
+            h, eta = tch(math.sqrt(uvw[0] * tt * tt + uvw[1] * tt + uvw[2]), xy[0] * tt + xy[1] / ct)
+            delta = x - (2.0 * math.degrees(theta) + zero)
+            inside = np.abs(delta) <= wdt * h
+            y[inside] += strength * (1.0 if w == 0 else ratio) * lp * pseudo_voigt(delta[inside], h, eta)
     return y
+
+
+def calculated(x):
+    t = x / BKPOS - 1.0
+    y = sum(b * t ** k for k, b in enumerate(BACKGROUND))
+    ui, vi, wi, xi, yi = INSTRUMENT
+    peaks = [(d, SCALE * mult * f2) for mult, d, f2 in structure_factors(NACL, 0.8)]
+    return add_peaks(y, x, peaks, LAMBDA, RATIO, CTHM, ZERO, (ui + US, vi, wi), (xi, yi + YS), WDT)
 
 
 def main():
