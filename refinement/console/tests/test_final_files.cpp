@@ -113,7 +113,7 @@ Profile_Columns Read_Profile_Columns(const std::string& prf) {
     if (!in) continue;
     std::vector<std::string> f;
     std::stringstream s(l);
-    for (std::string c; std::getline(s, c, '\t');) f.push_back(c);
+    for (std::string field; std::getline(s, field, '\t');) f.push_back(field);
     if (f.size() < 3 || Words(f[1]).empty()) break;
     c.yo.push_back(std::stod(f[1]));
     c.yc.push_back(std::stod(f[2]));

@@ -283,21 +283,21 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
         Put(su, "(4i4,f14.3,f12.4,f12.6)", c.h, c.k, c.l, mult, std::max(r.iobs, 0.001f), pos, d);
       if (compact_wanted) {
         // The compact list of the overlapped-reflection groups.
-        Reflection_Lists::Compact_Reflection e{.reflection = X};
+        Reflection_Lists::Compact_Reflection entry{.reflection = X};
         const float f2 = std::max(FF / r.D, 1.0e-4f), sf2 = std::max(sigma_f2, 2.0e-4f);
         if (pp.Jtyp == -1) {
-          e.intensity = f2, e.sigma = sf2;
+          entry.intensity = f2, entry.sigma = sf2;
         } else if (ph.Jvi == -11) {
-          e.intensity = std::sqrt(f2);
-          e.sigma = sf2 * 0.5f / e.intensity;
+          entry.intensity = std::sqrt(f2);
+          entry.sigma = sf2 * 0.5f / entry.intensity;
         } else if (std::abs(ph.Jvi) == 12) {
-          e.intensity = f2 * static_cast<float>(mult);
-          e.sigma = sf2 * static_cast<float>(mult);
+          entry.intensity = f2 * static_cast<float>(mult);
+          entry.sigma = sf2 * static_cast<float>(mult);
         } else {
-          e.intensity = std::max(r.I0 / r.D, 1.0e-4f);
-          e.sigma = std::max(r.sigma_i, 2.0e-4f);
+          entry.intensity = std::max(r.I0 / r.D, 1.0e-4f);
+          entry.sigma = std::max(r.sigma_i, 2.0e-4f);
         }
-        compact.push_back(e);
+        compact.push_back(entry);
       }
     }
   }
