@@ -616,25 +616,11 @@ TEST_F(Final_Files, TheHkl5FileGivesASecondRunTheSameIntensities) {
     EXPECT_NEAR(second[i], first[i], 1e-4 * first[i] + 0.051) << i;
 }
 
-// The Hkl 4 file of a profile-matching run is an integrated-intensity file
-// of the program: its header announces the format of its lines, and a
-// single-crystal run of the structure (Cry 1, X-rays, the wavelength of the
-// file) reads every F^2 and refines the scale that the fixed scale of the
-// profile matching left in them, 0.0100 / 0.0115 (the example's generating
-// scale over its start).
-TEST_F(Final_Files, TheHkl4FileOfAProfileMatchingRunIsReadByASecondRun) {
-  Copy_Example();
-  Write_Profile_Matching_Example();
-  Set_Flag(Output_Line, Hkl, 4);
-  ASSERT_EQ(Run(), 0);
-  const auto hkl = Engine_Test::Read_Lines("nacl.hkl");
-  ASSERT_EQ(hkl.size(), 4u + 13u);
-  EXPECT_EQ(hkl[2], "(3i4,2f14.4,i4)");
-  EXPECT_EQ(hkl[3], "  1.5406   0   0");
-  fs::copy_file("nacl.hkl", "sx.int");
-  Engine_Test::Write_Text_File(
-      "sx.pcr",
-      "COMM NaCl from the intensities of a profile-matching run\n"
+// A single-crystal control file (Cry 1, X-rays) of the NaCl structure that
+// reads the integrated intensities of "sx.int" and refines their scale from
+// `scale`.
+std::string Sxtal_Control_File(const std::string& scale) {
+  return std::string("COMM NaCl from the intensities of a profile-matching run\n"
       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
       "   0   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n"
       "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
@@ -653,7 +639,7 @@ TEST_F(Final_Files, TheHkl4FileOfAProfileMatchingRunIsReadByASecondRun) {
       "                   0.00     0.00     0.00     0.00     0.00\n"
       "!-------> Profile Parameters for Pattern #  1\n"
       "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n"
-      "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+      "   " + scale + "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
       "    11.00     0.00     0.00     0.00     0.00     0.00\n"
       "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
       "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n"
@@ -664,6 +650,25 @@ TEST_F(Final_Files, TheHkl4FileOfAProfileMatchingRunIsReadByASecondRun) {
       "! x-Lambda/2  and spare parameters\n"
       "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
       "     0.00     0.00     0.00     0.00     0.00\n");
+}
+
+// The Hkl 4 file of a profile-matching run is an integrated-intensity file
+// of the program: its header announces the format of its lines, and a
+// single-crystal run of the structure (Cry 1, X-rays, the wavelength of the
+// file) reads every F^2 and refines the scale that the fixed scale of the
+// profile matching left in them, 0.0100 / 0.0115 (the example's generating
+// scale over its start).
+TEST_F(Final_Files, TheHkl4FileOfAProfileMatchingRunIsReadByASecondRun) {
+  Copy_Example();
+  Write_Profile_Matching_Example();
+  Set_Flag(Output_Line, Hkl, 4);
+  ASSERT_EQ(Run(), 0);
+  const auto hkl = Engine_Test::Read_Lines("nacl.hkl");
+  ASSERT_EQ(hkl.size(), 4u + 13u);
+  EXPECT_EQ(hkl[2], "(3i4,2f14.4,i4)");
+  EXPECT_EQ(hkl[3], "  1.5406   0   0");
+  fs::copy_file("nacl.hkl", "sx.int");
+  Engine_Test::Write_Text_File("sx.pcr", Sxtal_Control_File("1.0000"));
   ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "sx", "sx", "run"}, true), 0);
   const auto out = Engine_Test::Read_Lines("sx.out");
   // The observations the second run lists, by h k l: F2obs as the file has it.
@@ -699,8 +704,9 @@ TEST_F(Final_Files, TheHkl4FileOfAProfileMatchingRunIsReadByASecondRun) {
 // The compact list of a profile-matching phase: with Jvi 11 its
 // overlapped reflections go, grouped, to a cluster file of integrated
 // intensities (the phase's extracted intensities and deviations, the
-// exactly overlapped 3 3 3 and 5 1 1 one group carried by its last member),
-// with Jvi 12 to a ".pow" list of Mult times F^2 with a ".cdr" template.
+// exactly overlapped 3 3 3 and 5 1 1 one group carried by its last member)
+// that a single-crystal run reads back, with Jvi 12 to a ".pow" list of
+// Mult times F^2 with a ".cdr" template.
 TEST_F(Final_Files, TheCompactListOfAProfileMatchingPhaseGroupsItsReflections) {
   for (const int jvi : {11, 12}) {
     SCOPED_TRACE(jvi);
@@ -754,6 +760,21 @@ TEST_F(Final_Files, TheCompactListOfAProfileMatchingPhaseGroupsItsReflections) {
           EXPECT_NEAR(sigma, std::stod(w[5]), 6e-4) << cluster[i];
         }
       }
+      // A single-crystal run of the structure reads the clusters back and
+      // refines their scale (j LP F^2 of the profile matching's fixed
+      // scale and F^2) to the example's generating 0.0100.
+      fs::copy_file("nacl1_cltr.int", "sx.int");
+      Engine_Test::Write_Text_File("sx.pcr", Sxtal_Control_File("0.0110"));
+      ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "sx", "sx", "run"}, true), 0);
+      double scale = 0, deviation = 0;
+      for (const std::string& l : Engine_Test::Read_Lines("sx.out"))
+        if (const std::size_t open = l.find("( +/-");
+            l.find("Scale1") != std::string::npos && open != std::string::npos) {
+          scale = std::stod(l.substr(open - 18, 18));
+          deviation = std::stod(l.substr(open + 5, 18));
+        }
+      EXPECT_GT(deviation, 0.0);
+      EXPECT_NEAR(scale, 0.0100, 3.0 * deviation);
     } else {
       // Mult F^2 against the F^2 of the Hkl 4 file of the same run.
       std::map<std::string, double> f2;
