@@ -70,14 +70,25 @@ void Phase_Reflections_And_Factors(int phase, int k) {
   if (!Contributes(phase, k)) return;
   Phase_Record& ph = Phase(phase);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
-  Produce_Reflections(phase, k);
-  Clip_Plot_Window(k);
-  const int t = Anomalous_Column(phase, k, Pattern(k).Lambda_Index);
   const int jbt = ph.JBT;
   const bool matching = std::abs(jbt) == 2 || std::abs(jbt) == 3;
-  if (!matching || (jbt == 2 && ph.Nat != 0))
+  // The anomalous column of integrated intensities comes from the
+  // wavelength their file gives: it is taken when the factors are made.
+  const auto scattering_factors = [&] {
+    const int t = Anomalous_Column(phase, k, Pattern(k).Lambda_Index);
     Structure_Factors::Scattering_Factors(k, phase, ph.Nat, std::abs(Pattern(k).NSCAT), t,
                                           std::abs(pp.Jtyp));
+  };
+  // A profile-matching phase with atoms starts the intensities of the
+  // reflections it generates from their structure factors: its species
+  // need their scattering data before the reflections are made (with none,
+  // every |F|^2 is wrong and those that come out 0 can never grow).
+  const bool generated = Global().ICRYG != 4 && (pp.Irf == 0 || pp.Irf == -1);
+  const bool factors_first = jbt == 2 && ph.Nat != 0 && generated;
+  if (factors_first) scattering_factors();
+  Produce_Reflections(phase, k);
+  Clip_Plot_Window(k);
+  if (!matching || (jbt == 2 && ph.Nat != 0 && !factors_first)) scattering_factors();
   Write_Initial_Multipole_Form_Factors(phase, k);
   int first = 0, last = 0;
   Reflection_Range(phase, k, first, last);
