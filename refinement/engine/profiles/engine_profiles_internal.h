@@ -48,6 +48,16 @@ enum Parameter_Group : unsigned char {
   G_Tch_P33,      // slot 33 of profile 7
   G_Tch_X,        // X of profile 7
   G_Tch_Lorentz,  // HL of profile 7
+  // Time of flight: the Gaussian variance, the Lorentzian width, the strain
+  // slots, the Lorentzian strain coefficient, the rise, decay and storage
+  // constants.
+  G_Tof_Sigma2,
+  G_Tof_Gamma,
+  G_Tof_Strain,
+  G_Tof_Lstrain,
+  G_Tof_Alpha,
+  G_Tof_Beta,
+  G_Tof_Kappa,
   G_Count
 };
 
@@ -73,6 +83,32 @@ inline float Gauss_Tail(float a) { return a > 87.0f ? 0.0f : std::exp(-a); }
 // The groups of the refined parameters of every phase of pattern c.p
 // (state.groups, state.groups_pattern).
 void Build_Groups(const Pattern_Calculation& c, Cycle_State& state);
+
+// ---- time-of-flight and energy-dispersive patterns --------------------------------
+
+// A pattern of time of flight or energy: its own peak parameters and point sums.
+inline bool Dispersive(const Data_Model::Pattern_Record& pr) {
+  return pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight || pr.IXUNIT == Data_Model::X_Unit::Energy;
+}
+// The structure-factor intensity of reflection i of phase n by the phase's
+// job type (0 for a job type without one); its derivatives go to c.deriv.
+float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
+                    float s2, bool satellite, Cycle_State& st);
+// The groups of the refined parameters of a dispersive pattern.
+void Build_Dispersive_Groups(const Pattern_Calculation& c, Cycle_State& state);
+// Position, widths, exponentials, intensity and derivative coefficients of
+// reflection i of a time-of-flight or energy pattern.
+void Dispersive_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& state);
+// What the point adds to the peak position REFS(k, 2) of a reflection of
+// spacing d: the zero and the d^2 term of time of flight (nothing for the
+// two-regime profile 10, whose REFS(2) is whole), the zero and the 1/d^2
+// term of energy.
+float Dispersive_Position_Offset(const Data_Model::Pattern_Record& pr, int nprof, float d);
+// The peaks of reflections first..last at x_b of a dispersive pattern, and
+// their derivatives added to deriv[1..N]; phi as in Point_Value.
+double Dispersive_Point_Sum(const Pattern_Calculation& c, float x_b, int first, int last,
+                            const Cycle_State& state, Profile_Work& work, float* deriv,
+                            float* phi);
 
 // One point's residual r = y - yc - background and weight w (times the
 // pattern's weight; 0 when the point adds no normal-equation terms).

@@ -34,7 +34,8 @@ int Atom_Offset(const Pattern_Calculation& c, int n) {
   return offset;
 }
 
-// The structure-factor intensity of a reflection by the phase's job type.
+}  // namespace
+
 float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
                     float s2, bool satellite, Cycle_State& st) {
   const int p = c.p;
@@ -83,6 +84,8 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
       return 0.0f;
   }
 }
+
+namespace {
 
 void Negative_Width_Line(const char* text, float two_theta, int phase, const char* fix) {
   File_Units::Write_Line(Listing_Unit(), Format_IO::Write("(a,f8.3,a,i4,a)", text, two_theta,
@@ -360,7 +363,10 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
 }  // namespace
 
 void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
-  Reflection_Parameters(c, i, st);
+  if (Dispersive(c.pattern))
+    Dispersive_Peak_Parameters(c, i, st);
+  else
+    Reflection_Parameters(c, i, st);
   // The profile's constants from the widths and position just worked out
   // (from those the arrays hold when the reflection was not computed).
   const Cycle_State::Stored_Angles& a = st.stored_angles[static_cast<std::size_t>(i - 1)];

@@ -120,6 +120,7 @@ void Add_Multiple(float* __restrict col, const float* __restrict e, float d, int
 }  // namespace
 
 void Build_Groups(const Pattern_Calculation& c, Cycle_State& st) {
+  if (Dispersive(c.pattern)) return Build_Dispersive_Groups(c, st);
   const int p = c.p;
   const int N = c.global.NREF_Count;
   const Data_Model::Pattern_Record& pr = c.pattern;
@@ -266,7 +267,9 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
   const bool refine = Data_Model::Job_Refines(pr);
   double S = 0.0;
   const std::size_t stored_count = std::min(st.stored_angles.size(), st.constants.size());
-  for (int k = first; first != 0 && k <= last; ++k) {
+  const bool dispersive = Dispersive(pr);
+  if (dispersive) S = Dispersive_Point_Sum(c, x_b, first, last, st, work, deriv, phi);
+  for (int k = first; !dispersive && first != 0 && k <= last; ++k) {
     const std::size_t j = static_cast<std::size_t>(k - 1);
     const Cycle_State::Stored_Angles stored =
         j < stored_count ? st.stored_angles[j] : Cycle_State::Stored_Angles{};

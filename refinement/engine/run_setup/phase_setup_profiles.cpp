@@ -14,11 +14,13 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "symmetry/orbx_cell.h"
+#include "text_math/format_io.h"
 #include "text_math/kit_matrix.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
@@ -311,9 +313,44 @@ void Internal::Cylinder_Absorption(int phase, int pattern) {
                                                  pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
 }
 
+namespace {
+
+// A time-of-flight or energy phase whose profile function or job type has
+// no peak laws for its data stops the set-up, naming phase and value.
+void Refuse_Dispersive_Phase(int phase, int k) {
+  const Pattern_Record& pat = Pattern(k);
+  const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
+  const int npr = pp.Npr, jbt = Phase(phase).JBT;
+  if (std::abs(pp.Irf) == 4) return;
+  const auto refuse = [&](const char* what, int value, const char* data, const char* laws) {
+    Run_Services::Raise_Fault(
+        {{Format_IO::Write("(a,i3,a,a,i4,a,a)", " => Phase", phase, ":", what, value,
+                           " has no laws for ", data),
+          std::string(" => Use ") + laws},
+         Format_IO::Write("(a,a,a,i3)", " => ", what, " not available for phase", phase)});
+  };
+  if (pat.IXUNIT == X_Unit::Time_Of_Flight) {
+    if (npr != Profile::Tch_Pseudo_Voigt && npr != Profile::Tof_Btb_Gauss &&
+        npr != Profile::Tof_Btb_Gauss_Crossover && npr != Profile::Tof_Btb_Pseudo_Voigt)
+      refuse(" profile function", npr, "time-of-flight data", "Npr = 7, 9, 10 or 13");
+    const int a = std::abs(jbt);
+    if (a != 0 && a != 1 && a != 2 && a != 3 && a != 4 && a != 5 && a != 6 && a != 10)
+      refuse(" job type", jbt, "time-of-flight data", "Jbt = 0, 1, 2, 3, 4, 5, 6 or 10");
+  } else if (pat.IXUNIT == X_Unit::Energy) {
+    if (npr < 0 || npr > Profile::Tch_Pseudo_Voigt || npr == Profile::Triple_Pseudo_Voigt)
+      refuse(" profile function", npr, "energy-dispersive data", "Npr = 0, 1, 2, 3, 5, 6 or 7");
+    const int a = std::abs(jbt);
+    if (a != 0 && a != 2 && a != 3 && a != 4)
+      refuse(" job type", jbt, "energy-dispersive data", "Jbt = 0, 2, 3 or 4");
+  }
+}
+
+}  // namespace
+
 void Phase_Pattern_Profiles(int phase, int k) {
   Phase_Record& ph = Phase(phase);
   if (!Contributes(phase, k)) return;
+  Refuse_Dispersive_Phase(phase, k);
   Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   const Pattern_Record& pat = Pattern(k);
   const bool intensities = std::abs(pp.Irf) == 4 || Global().ICRYG == 4;
