@@ -327,7 +327,7 @@ void Refuse_Dispersive_Phase(int phase, int k) {
         {{Format_IO::Write("(a,i3,a,a,i4,a,a)", " => Phase", phase, ":", what, value,
                            " has no laws for ", data),
           std::string(" => Use ") + laws},
-         Format_IO::Write("(a,a,a,i3)", " => ", what, " not available for phase", phase)});
+         Format_IO::Write("(a,a,a,i3)", " =>", what, " not available for phase", phase)});
   };
   if (pat.IXUNIT == X_Unit::Time_Of_Flight) {
     if (npr != Profile::Tch_Pseudo_Voigt && npr != Profile::Tof_Btb_Gauss &&
