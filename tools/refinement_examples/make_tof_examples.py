@@ -26,6 +26,15 @@ Writes, under refinement/console/tests/data/tof/:
   nacl_banks.his   both banks in the multi-bank format (fac_y 1, deviations)
   nacl_banks.gsa   both banks in the GSAS format (CONST, ESD)
   truth.txt        value NAME VALUE (per bank NAME1, NAME2)
+and an energy-dispersive X-ray pattern of the same phase (cctbx's |F|^2
+with the International Tables 1992 form factors and the Ag K-alpha f', f''
+of the engine's table, the column of a pattern without a wavelength;
+Lorentz factor d^2 times the multiplicity; the Thompson-Cox-Hastings
+pseudo-Voigt of unit area, cut at 10 widths, with HG^2 = U E0^2 + V E0 + W and
+HL = X E0 + Y, E0 = StE1/d, at E = Zero + E0 + StE2/d^2; the same
+Chebyshev background over the energy range):
+  nacl_energy.dat  the counts in the free format (title, range line, counts)
+  energy_truth.txt value NAME VALUE
 Run: tools/refinement_examples/make_tof_examples.py
 """
 import math
@@ -68,6 +77,51 @@ def reflections(d_min):
     f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
     return [(d, m, abs(v) ** 2) for d, m, v in
             zip(ms.d_spacings().data(), ms.multiplicities().data(), f.data())]
+
+
+def xray_reflections(d_min):
+    cs = crystal.symmetry(unit_cell=(A, A, A, 90, 90, 90), space_group_symbol="F m -3 m")
+    sc = flex.xray_scatterer([xray.scatterer(l, site=xyz, b=b, scattering_type=t,
+                                             fp=AG_ANOMALOUS[t][0], fdp=AG_ANOMALOUS[t][1])
+                              for l, t, xyz, b in SITES])
+    xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
+    xs.scattering_type_registry(table="it1992")
+    ms = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
+    f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+    return [(d, m, abs(v) ** 2) for d, m, v in
+            zip(ms.d_spacings().data(), ms.multiplicities().data(), f.data())]
+
+
+# f' and f'' of the engine's anomalous table at Ag K-alpha, the column a
+# pattern without a wavelength takes.
+AG_ANOMALOUS = {"Na": (0.016, 0.015), "Cl": (0.083, 0.098)}
+ENERGY = dict(emin=22.0, step=0.01, emax=58.0, zero=0.03, ste1=71.1, ste2=0.0,
+              U=4e-5, V=1e-3, W=0.02, X=0.002, Y=0.01, scale=0.02,
+              bck=[150.0, -20.0, 8.0, -3.0])
+
+
+def energy_pattern(rng):
+    e = ENERGY
+    x_e = np.arange(e["emin"], e["emax"] + 0.5 * e["step"], e["step"])
+    x = np.clip(2.0 * (x_e - 0.5 * (e["emin"] + e["emax"])) / (e["emax"] - e["emin"]), -1.0, 1.0)
+    model = np.full_like(x_e, e["bck"][0])
+    for m, c in enumerate(e["bck"][1:], start=1):
+        model += c * np.cos(m * np.arccos(x))
+    for d, mult, f2 in xray_reflections(e["ste1"] / (e["emax"] + 2.0)):
+        e0 = e["ste1"] / d
+        E = e["zero"] + e0 + e["ste2"] / d ** 2
+        # The reflections within the range, as the program generates them.
+        if E < e["emin"] or E > e["emax"]:
+            continue
+        hg = math.sqrt(e["U"] * e0 ** 2 + e["V"] * e0 + e["W"])
+        H, eta = tch(hg, e["X"] * e0 + e["Y"])
+        t = (x_e - E) / H
+        # Cut at WDT = 10 widths, as the control file's peak range.
+        pv = (np.abs(t) <= 10.0) * (eta * 2.0 / (math.pi * H) / (1.0 + 4.0 * t * t)
+              + (1.0 - eta) * 2.0 * math.sqrt(math.log(2.0) / math.pi) / H
+              * np.exp(-4.0 * math.log(2.0) * t * t))
+        model += e["scale"] * mult * f2 * d * d * pv
+    return x_e, model, rng.poisson(model).astype(float)
 
 
 def tch(hg, hl):
@@ -166,6 +220,18 @@ def main():
                 f.write("value %s%d %.6g\n" % (name, k, b[name]))
             for m, c in enumerate(b["bck"]):
                 f.write("value bck%d_%d %.6g\n" % (m, k, c))
+    x_e, _, y_e = energy_pattern(rng)
+    with open(os.path.join(OUT, "nacl_energy.dat"), "w") as f:
+        f.write("NaCl, simulated energy-dispersive pattern (make_tof_examples.py)\n")
+        f.write("%.4f %.4f %.4f\n" % (x_e[0], ENERGY["step"], x_e[-1]))
+        for i in range(0, len(y_e), 10):
+            f.write(" ".join("%d" % v for v in y_e[i:i + 10]) + "\n")
+    with open(os.path.join(OUT, "energy_truth.txt"), "w") as f:
+        for name, v in ENERGY.items():
+            if name != "bck":
+                f.write("value %s %.6g\n" % (name, v))
+        for m, c in enumerate(ENERGY["bck"]):
+            f.write("value bck%d %.6g\n" % (m, c))
 
 
 if __name__ == "__main__":
