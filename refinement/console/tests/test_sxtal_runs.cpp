@@ -153,17 +153,7 @@ std::string Control_File(const Structure& s) {
 // The last values and sigmas of the refined parameters in the listing.
 std::map<std::string, std::pair<double, double>> Refined_Values(const std::string& listing) {
   std::map<std::string, std::pair<double, double>> out;
-  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
-    const auto at = l.find("->  Parameter number");
-    const auto colon = l.find(" : ");
-    const auto pm = l.find("( +/-");
-    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
-    std::istringstream w(l.substr(colon + 3));
-    std::string name;
-    double v = 0;
-    w >> name >> v;
-    out[name] = {v, std::stod(l.substr(pm + 5))};
-  }
+  for (const auto& p : Engine_Test::Listed_Parameters(listing)) out[p.name] = {p.value, p.sigma};
   return out;
 }
 

@@ -34,26 +34,42 @@ std::map<std::string, double> Read_Truth() {
   return out;
 }
 
-// The refined values and deviations of the listing's last table.
+// The refined values and deviations of the listing's last table, by name
+// and by number ("#n", for the parameters listed without a name).
 std::map<std::string, std::pair<double, double>> Refined_Values(const std::string& listing) {
   std::map<std::string, std::pair<double, double>> out;
-  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
-    const auto colon = l.find(" : ");
-    const auto pm = l.find("( +/-");
-    if (l.find("->  Parameter number") == std::string::npos || colon == std::string::npos ||
-        pm == std::string::npos)
-      continue;
-    // By name, and by number ("#n") for the parameters listed without one.
-    std::istringstream w(l.substr(colon + 3));
-    std::string name;
-    double v = 0;
-    w >> name;
-    if (!(std::istringstream(name) >> v)) w >> v;
-    const double sigma = std::stod(l.substr(pm + 5));
-    out[name] = {v, sigma};
-    out["#" + std::to_string(std::stoi(l.substr(l.find("number") + 6)))] = {v, sigma};
+  for (const auto& p : Engine_Test::Listed_Parameters(listing)) {
+    if (!p.name.empty()) out[p.name] = {p.value, p.sigma};
+    out["#" + std::to_string(p.number)] = {p.value, p.sigma};
   }
   return out;
+}
+
+// The phase block of NaCl up to its atoms: its contributions to
+// `patterns` patterns, each with profile `npr` and radiation `jtyp`.
+std::string Nacl_Phase(int patterns, int npr, int jtyp) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = "!-------------------------------------------------------------------------------\n";
+  t += "!  Data for PHASE number:   1\n";
+  t += "!-------------------------------------------------------------------------------\nNaCl\n!\n";
+  t += "!Nat Dis Ang Jbt Isy Str Furth        ATZ    Nvk More\n";
+  t += "   2   0   0   0   0   0   0        0.0000   0   0\n!\n";
+  t += f("(a,i2,a)", "! Contributions (0/1) of this phase to the ", patterns, " patterns\n");
+  for (int p = 1; p <= patterns; ++p) t += "   1";
+  t += "\n";
+  for (int p = 1; p <= patterns; ++p) {
+    t += f("(a,i2)", "! Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern# ", p) + "\n";
+    t += f("(a,2i4,a)", "   0", npr, jtyp, "   0   0\n");
+    t += "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
+    t += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+  }
+  t += "!\nF m -3 m                 <--Space group symbol\n";
+  t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+  t += "Na1    NA      0.00000  0.00000  0.00000  0.64000  0.02083   0   0   0    0\n";
+  t += "                  0.00     0.00     0.00     0.00     0.00\n";
+  t += "Cl1    CL      0.50000  0.50000  0.50000  0.82000  0.02083   0   0   0    0\n";
+  t += "                  0.00     0.00     0.00     0.00     0.00\n";
+  return t;
 }
 
 struct Bank_Start {
@@ -102,24 +118,7 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
     t += "    0.00   0.00  0.00  0.00  0.00  0.00\n    0.00   0.00  0.00  0.00  0.00  0.00\n";
     t += "! No more Chebyshev coefficients\n";
   }
-  t += "!-------------------------------------------------------------------------------\n";
-  t += "!  Data for PHASE number:   1\n";
-  t += "!-------------------------------------------------------------------------------\nNaCl\n!\n";
-  t += "!Nat Dis Ang Jbt Isy Str Furth        ATZ    Nvk More\n";
-  t += "   2   0   0   0   0   0   0        0.0000   0   0\n!\n";
-  t += "! Contributions (0/1) of this phase to the  2 patterns\n   1   1\n";
-  for (int p = 1; p <= 2; ++p) {
-    t += f("(a,i2)", "! Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern# ", p) + "\n";
-    t += f("(a,i4,a)", "   0", npr, "   1   0   0\n");
-    t += "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
-    t += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
-  }
-  t += "!\nF m -3 m                 <--Space group symbol\n";
-  t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
-  t += "Na1    NA      0.00000  0.00000  0.00000  0.64000  0.02083   0   0   0    0\n";
-  t += "                  0.00     0.00     0.00     0.00     0.00\n";
-  t += "Cl1    CL      0.50000  0.50000  0.50000  0.82000  0.02083   0   0   0    0\n";
-  t += "                  0.00     0.00     0.00     0.00     0.00\n";
+  t += Nacl_Phase(2, npr, 1);
   const float sig2[2] = {3.0f, 2.0f}, sig0[2] = {20.0f, 15.0f}, gam2[2] = {0.4f, 0.3f},
               beta1[2] = {0.006f, 0.005f};
   for (int p = 0; p < 2; ++p) {
@@ -187,7 +186,7 @@ TEST_P(Tof_Runs, BothBanksRefineBackToTheGeneratingValues) {
       {"Bck_0_pat2", "bck0_2"},     {"Bck_1_pat2", "bck1_2"},      {"Bck_2_pat2", "bck2_2"},
       {"Bck_3_pat2", "bck3_2"}};
   const auto refined = Refined_Values("tof.out");
-  EXPECT_EQ(refined.size(), 2 * names.size());
+  EXPECT_EQ(refined.size(), 2 * names.size());  // by name and by number
   for (const auto& [name, key] : names) {
     const auto r = refined.find(name);
     ASSERT_NE(r, refined.end()) << name;
@@ -255,21 +254,7 @@ std::string Energy_Control_File(float scale, float zero, float a, float U, float
   t += "   41.00   51.00   61.00   71.00  0.00  0.00\n";
   t += "    0.00   0.00  0.00  0.00  0.00  0.00\n    0.00   0.00  0.00  0.00  0.00  0.00\n";
   t += "! No more Chebyshev coefficients\n";
-  t += "!-------------------------------------------------------------------------------\n";
-  t += "!  Data for PHASE number:   1\n";
-  t += "!-------------------------------------------------------------------------------\nNaCl\n!\n";
-  t += "!Nat Dis Ang Jbt Isy Str Furth        ATZ    Nvk More\n";
-  t += "   2   0   0   0   0   0   0        0.0000   0   0\n!\n";
-  t += "! Contributions (0/1) of this phase to the  1 patterns\n   1\n";
-  t += f("(a,i4,a)", "! Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0", npr, "   0   0   0\n");
-  t += "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
-  t += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
-  t += "!\nF m -3 m                 <--Space group symbol\n";
-  t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
-  t += "Na1    NA      0.00000  0.00000  0.00000  0.64000  0.02083   0   0   0    0\n";
-  t += "                  0.00     0.00     0.00     0.00     0.00\n";
-  t += "Cl1    CL      0.50000  0.50000  0.50000  0.82000  0.02083   0   0   0    0\n";
-  t += "                  0.00     0.00     0.00     0.00     0.00\n";
+  t += Nacl_Phase(1, npr, 0);
   t += "!-------> Profile Parameters for Pattern #  1\n";
   t += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
   t += f("(f12.6,a)", scale, "       0.0000   0.00000   0.00000   0.00000   0.00000       0\n");

@@ -39,7 +39,8 @@ constexpr float Eight_Ln2 = 5.5451775f;
 // LSiz) in the slots of EtaRght0 and X-Rght.
 constexpr int LStr = Slot::Eta0_Right, LSiz = Slot::X_Right;
 
-// What both kinds of data share: the decoded reflection, its real indices,
+// What both kinds of data share (the caller has cleared the derivatives
+// and the reflection's stored terms): the decoded reflection, its real indices,
 // 1/d^2 and the broadening and shift terms.
 struct Reflection_Start {
   int n = 0, w = 1, kv = 0;
@@ -54,12 +55,7 @@ bool Start_Reflection(const Pattern_Calculation& c, int i, Cycle_State& st, Refl
                       bool energy) {
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
-  std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
   const std::size_t row = static_cast<std::size_t>(i - 1);
-  if (st.stored_terms.size() <= row) st.stored_terms.resize(row + 1);
-  if (st.stored_angles.size() <= row) st.stored_angles.resize(row + 1);
-  if (st.constants.size() <= row) st.constants.resize(row + 1);
-  st.stored_terms[row].clear();
   const Reflection_Code code = Decode_Reflection(A.IREFS(i, p));
   r.n = code.phase;
   r.w = code.wavelength;

@@ -91,24 +91,13 @@ Tof_Value Tof_Profile(const Pattern_Calculation& c, int nprof, float delta, floa
 }  // namespace
 
 void Build_Dispersive_Groups(const Pattern_Calculation& c, Cycle_State& st) {
-  const int p = c.p;
-  const int N = c.global.NREF_Count;
   const Data_Model::Pattern_Record& pr = c.pattern;
   const bool energy = pr.IXUNIT == Data_Model::X_Unit::Energy;
-  st.groups.assign(Data_Model::NPHT + 1,
-                   std::vector<unsigned char>(static_cast<std::size_t>(N) + 1, G_Intensity));
-  st.groups_pattern = p;
-  for (int n = 1; n <= c.global.NPHASE; ++n) {
+  Assign_Groups(c, st, [&](int n, const Group_Setter& g_set) {
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
-    if (pp.Phase_Contributes == 0) continue;
-    auto& gr = st.groups[static_cast<std::size_t>(n)];
-    const auto set_number = [&](int k, Parameter_Group g) {
-      if (k >= 1 && k <= N) gr[static_cast<std::size_t>(k)] = g;
-    };
-    const auto set = [&](int slot, Parameter_Group g) { set_number(pp.Phase_Numbers[slot], g); };
-    const auto set_range = [&](int from, int to, Parameter_Group g) {
-      for (int s = from; s <= to; ++s) set(s, g);
-    };
+    const auto set_number = [&](int k, Parameter_Group g) { g_set.Number(k, g); };
+    const auto set = [&](int slot, Parameter_Group g) { g_set.Slot(slot, g); };
+    const auto set_range = [&](int from, int to, Parameter_Group g) { g_set.Range(from, to, g); };
     const int nprof = pp.Npr;
     const Data_Model::Phase_Record& ph = c.phases[n];
     // The position: the pattern's constants, the shifts, the metric.
@@ -138,7 +127,7 @@ void Build_Dispersive_Groups(const Pattern_Calculation& c, Cycle_State& st) {
         set(Slot::X, mixing);
         set(Slot::Y, G_None);
       }
-      continue;
+      return;
     }
     set_range(Slot::U, Slot::W, G_Tof_Sigma2);
     set(Slot::GauSiz, G_Tof_Sigma2);
@@ -158,29 +147,13 @@ void Build_Dispersive_Groups(const Pattern_Calculation& c, Cycle_State& st) {
       for (int slot = G_Slot::Zero_Thermal; slot <= G_Slot::Cross_Width; ++slot)
         set_number(pr.GLB_Number[slot], G_Position);
     }
-  }
-  // The five parameters of special reflections.
-  const Data_Model::Dynamic_Arrays& A = c.arrays;
-  int nref = 0;
-  for (int ph = 1; ph <= c.global.NPHASE; ++ph) nref += c.phase_patterns[ph].Reflection_Counts;
-  for (int r = 1; r <= nref && !energy; ++r) {
-    if (!A.SPEC_REF(r, p)) continue;
-    const int n = Decode_Reflection(A.IREFS(r, p)).phase;
-    if (n < 1 || n > Data_Model::NPHT) continue;
-    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
-    const int s = A.ICOD(r, p);
-    if (s < 1 || s + 4 > Data_Model::MPAR) continue;
-    auto& gr = st.groups[static_cast<std::size_t>(n)];
-    const auto set = [&](int slot, Parameter_Group g) {
-      const int k = pp.Phase_Numbers[slot];
-      if (k >= 1 && k <= N) gr[static_cast<std::size_t>(k)] = g;
-    };
-    set(s, G_Tof_Sigma2);
-    set(s + 1, G_Tof_Gamma);
-    set(s + 2, G_Position);
-    set(s + 3, G_Tof_Sigma2);
-    set(s + 4, G_Tof_Gamma);
-  }
+  });
+  // The five parameters of special reflections (none in energy data).
+  if (!energy)
+    Special_Reflection_Groups(c, st, [](int) {
+      return std::array<Parameter_Group, 5>{G_Tof_Sigma2, G_Tof_Gamma, G_Position, G_Tof_Sigma2,
+                                            G_Tof_Gamma};
+    });
 }
 
 double Dispersive_Point_Sum(const Pattern_Calculation& c, float x_b, int first, int last,

@@ -1,8 +1,11 @@
 // What the sources of the profile module share.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <span>
+#include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -83,6 +86,28 @@ inline float Gauss_Tail(float a) { return a > 87.0f ? 0.0f : std::exp(-a); }
 // The groups of the refined parameters of every phase of pattern c.p
 // (state.groups, state.groups_pattern).
 void Build_Groups(const Pattern_Calculation& c, Cycle_State& state);
+// The groups of one phase's refined parameters: by number, by slot, by a
+// range of slots (numbers outside 1..N are left alone).
+struct Group_Setter {
+  std::vector<unsigned char>& groups;
+  const Data_Model::Phase_Pattern_Record& pp;
+  int N;
+  void Number(int k, Parameter_Group g) const {
+    if (k >= 1 && k <= N) groups[static_cast<std::size_t>(k)] = g;
+  }
+  void Slot(int slot, Parameter_Group g) const { Number(pp.Phase_Numbers[slot], g); }
+  void Range(int from, int to, Parameter_Group g) const {
+    for (int s = from; s <= to; ++s) Slot(s, g);
+  }
+};
+// Every parameter of every phase of pattern c.p in the intensity group,
+// then `phase` for each phase that contributes to the pattern.
+void Assign_Groups(const Pattern_Calculation& c, Cycle_State& state,
+                   const std::function<void(int phase, const Group_Setter& set)>& phase);
+// The groups of the five parameters of every special reflection (D-HG^2,
+// D-HL, Shift, Del_U, Del_Y), by the profile number of its phase.
+void Special_Reflection_Groups(const Pattern_Calculation& c, Cycle_State& state,
+                               const std::function<std::array<Parameter_Group, 5>(int)>& of);
 
 // ---- time-of-flight and energy-dispersive patterns --------------------------------
 

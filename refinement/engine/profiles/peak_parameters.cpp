@@ -114,13 +114,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
   const Data_Model::Global_Control& g = c.global;
-  std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
-  // What a reflection that is not computed leaves: no terms, no profile.
   const std::size_t row = static_cast<std::size_t>(i - 1);
-  if (st.stored_terms.size() <= row) st.stored_terms.resize(row + 1);
-  if (st.stored_angles.size() <= row) st.stored_angles.resize(row + 1);
-  if (st.constants.size() <= row) st.constants.resize(row + 1);
-  st.stored_terms[row].clear();
   const Reflection_Code rc = Decode_Reflection(A.IREFS(i, p));
   const int n = rc.phase;
   if (n < 1 || n > Data_Model::NPHT) return;
@@ -363,6 +357,13 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
 }  // namespace
 
 void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
+  // What a reflection that is not computed leaves: no terms, no profile.
+  std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
+  const std::size_t row = static_cast<std::size_t>(i - 1);
+  if (st.stored_terms.size() <= row) st.stored_terms.resize(row + 1);
+  if (st.stored_angles.size() <= row) st.stored_angles.resize(row + 1);
+  if (st.constants.size() <= row) st.constants.resize(row + 1);
+  st.stored_terms[row].clear();
   if (Dispersive(c.pattern))
     Dispersive_Peak_Parameters(c, i, st);
   else

@@ -15,21 +15,19 @@
 #include "engine/profiles/engine_profiles_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run_services/message_sink.h"
+#include "engine/profiles/tests/profile_fixture.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "reflections_patterns/orbx_hkl.h"
 
 namespace {
 
 using namespace Data_Model;
-
-enum class Kind { Phase, Global, Metric };
-
-struct Parameter {
-  const char* name;
-  Kind kind;
-  int slot;
-  float step;
-};
+using Profile_Test::Kind;
+using Profile_Test::Mover;
+using Profile_Test::Parameter;
+using Profile_Test::Refine;
+using Profile_Test::Run_Sweep;
+using Profile_Test::Sweep;
 
 // NaCl on a time-of-flight bank (unit 1: TOF 5000..16000 us, Dtt1 6000)
 // or an energy-dispersive detector (unit 2: 20..60 keV, StE1 71), fixed
@@ -119,31 +117,6 @@ void Order() {
   Profiles::Order_Contributing_Reflections(1, Pattern(1).NPTS);
 }
 
-struct Sweep {
-  std::vector<float> yc;
-  std::vector<std::vector<float>> deriv;
-};
-Sweep Run_Sweep(bool derivatives) {
-  const Pattern_Record& pr = Pattern(1);
-  const int N = Global().NREF_Count;
-  Profiles::Cycle_State state;
-  Sweep s;
-  s.yc.assign(static_cast<std::size_t>(pr.NPTS), 0.0f);
-  if (derivatives)
-    s.deriv.assign(static_cast<std::size_t>(pr.NPTS),
-                   std::vector<float>(static_cast<std::size_t>(N)));
-  const Pattern_Calculation c = Run_Pattern_Calculation(1);
-  Profiles::Tabulate_Background(c);
-  Profiles::Point_Stage(c, state, [&](int i, bool) {
-    s.yc[static_cast<std::size_t>(i - 1)] = Arrays().YC(i, 1) + Profiles::Background_At_Point(i, 1);
-    if (derivatives)
-      for (int q = 1; q <= N; ++q)
-        s.deriv[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(q - 1)] =
-            Arrays().DERIV(q);
-  });
-  return s;
-}
-
 // Energy peaks end at WDT widths: points near an edge are left out.
 bool Core(int i) {
   const Dynamic_Arrays& A = Arrays();
@@ -158,36 +131,6 @@ bool Core(int i) {
     if (x > 0.9f && x < 1.1f) return false;
   }
   return true;
-}
-
-std::function<void(float)> Mover(const Parameter& p) {
-  switch (p.kind) {
-    case Kind::Phase:
-      return [slot = p.slot](float d) { Phase_Pattern(1, 1).Phase_Values[slot] += d; };
-    case Kind::Global:
-      return [slot = p.slot](float d) { Pattern(1).GLB_Value[slot] += d; };
-    case Kind::Metric:
-      return [](float d) {
-        for (int s = 6; s <= 8; ++s) Phase_Pattern(1, 1).Phase_Values[s] += d;
-      };
-  }
-  return {};
-}
-
-int Refine(const Parameter& p) {
-  switch (p.kind) {
-    case Kind::Phase:
-      return Engine_Test::Refine_Phase(1, 1, p.slot);
-    case Kind::Global:
-      return Engine_Test::Refine_Global(1, p.slot);
-    case Kind::Metric: {
-      const int n = Engine_Test::Refine_Phase(1, 1, 6);
-      Engine_Test::Refine_Phase(1, 1, 7, 1.0f, n);
-      Engine_Test::Refine_Phase(1, 1, 8, 1.0f, n);
-      return n;
-    }
-  }
-  return 0;
 }
 
 void Expect_Derivatives(const Case& c, const std::vector<Parameter>& params,
