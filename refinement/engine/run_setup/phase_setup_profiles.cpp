@@ -313,11 +313,8 @@ void Internal::Cylinder_Absorption(int phase, int pattern) {
                                                  pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
 }
 
-namespace {
-
-// A time-of-flight or energy phase whose profile function or job type has
-// no peak laws for its data stops the set-up, naming phase and value.
 void Refuse_Dispersive_Phase(int phase, int k) {
+  if (!Contributes(phase, k)) return;
   const Pattern_Record& pat = Pattern(k);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   const int npr = pp.Npr, jbt = Phase(phase).JBT;
@@ -345,12 +342,9 @@ void Refuse_Dispersive_Phase(int phase, int k) {
   }
 }
 
-}  // namespace
-
 void Phase_Pattern_Profiles(int phase, int k) {
   Phase_Record& ph = Phase(phase);
   if (!Contributes(phase, k)) return;
-  Refuse_Dispersive_Phase(phase, k);
   Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   const Pattern_Record& pat = Pattern(k);
   const bool intensities = std::abs(pp.Irf) == 4 || Global().ICRYG == 4;
