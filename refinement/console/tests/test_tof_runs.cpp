@@ -6,6 +6,7 @@
 // profile function has no time-of-flight laws stops the set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +75,7 @@ std::string Nacl_Phase(int patterns, int npr, int jtyp) {
 
 struct Bank_Start {
   float zero, dtt1, sig1, gam1, alph1, beta0, scale;
-  float bck0, bck1;
+  float bck0, bck1, bck2 = 0, bck3 = 0;
 };
 
 // The control file: two banks of one data file (format `ins`), profile
@@ -82,8 +83,12 @@ struct Bank_Start {
 // the cell is refined against it.  Codes: 1 scale1, 2 zero1, 3 the cell,
 // 4-7 background 1, 8 zero2, 9 Dtt1 2, 10-13 background 2, 14-16 Sig-1,
 // Gam-1, alph1 of bank 1, 17 scale2, 18-20 those of bank 2, 21, 22 beta0.
+// With `lookup` the banks take their widths, exponentials, zero and Dtt1
+// from the look-up file "TOF_irf_file.irf" (Res 5): the phase's terms and
+// the pattern's shifts are 0 and nothing is refined.
 std::string Control_File(const std::string& data, int ins, int npr, float a,
-                         const Bank_Start (&b)[2]) {
+                         const Bank_Start (&b)[2], bool lookup = false) {
+  const float on = lookup ? 0.0f : 1.0f;  // the codes, the width terms
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = "COMM NaCl on two time-of-flight banks\n";
   t += "NPATT      2       1 1 <- Flags for patterns (1:refined, 0: excluded)\n";
@@ -91,8 +96,12 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
   t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
   t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
   for (int p = 1; p <= 2; ++p)
-    t += f("(a,i4,a,i2)", "  -1", npr, "  -5   0   0   0   0   0   0   0   1   0   0   0  !-> Patt#: ", p) + "\n";
+    t += f("(a,i4,a,i4,a,i2)", "  -1", npr, "  -5   0   0   0   0   0", lookup ? 5 : 0,
+           "   0   1   0   0   0  !-> Patt#: ", p) + "\n";
   t += "!\n!File names of data(patterns) files\n" + data + "\n" + data + "\n";
+  if (lookup)
+    for (int p = 1; p <= 2; ++p)
+      t += f("(a,i2)", "!  Resolution file for Pattern# ", p) + "\nTOF_irf_file.irf\n";
   t += "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
   t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
   for (int p = 1; p <= 2; ++p)
@@ -102,19 +111,20 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 20  0.02  1.00  1.00  1.00  1.00\n";
   t += "!    TOF-min      <Step>       TOF-max  -> Patt#: 1\n  5000.0000     4.0000  18000.0000\n";
   t += "!    TOF-min      <Step>       TOF-max  -> Patt#: 2\n  3500.0000     4.0000  12500.0000\n";
-  t += "!\n      22    !Number of refined parameters\n!\n";
+  t += f("(i8,a)", lookup ? 0 : 22, "    !Number of refined parameters\n!\n");
   const float bank_angle[2] = {150.0f, 90.0f};
   for (int p = 0; p < 2; ++p) {
     const int base = p == 0 ? 0 : 6;
     t += f("(a,i2)", "!  Zero    Code    Dtt1    Code    Dtt2    Code 2ThetaBank ->Patt# ", p + 1) +
          "\n";
-    t += f("(f10.4,f7.2,f11.4,f7.2,a,f10.4)", b[p].zero, 10.0f * (base + 2) + 1.0f, b[p].dtt1,
-           p == 0 ? 0.0f : 91.0f, p == 0 ? "  -1.5000  0.00" : "  -0.8000  0.00", bank_angle[p]) +
+    t += f("(f10.4,f7.2,f11.4,f7.2,f9.4,a,f10.4)", on * b[p].zero, on * (10.0f * (base + 2) + 1.0f),
+           on * b[p].dtt1, p == 0 ? 0.0f : on * 91.0f, on * (p == 0 ? -1.5f : -0.8f), "  0.00",
+           bank_angle[p]) +
          "\n";
     t += "!   Background coefficients/codes  (Chebyshev)\n";
-    t += f("(2f9.2,a)", b[p].bck0, b[p].bck1, "  0.00  0.00  0.00  0.00\n");
-    t += f("(4f8.2,a)", 10.0f * (base + 4) + 1, 10.0f * (base + 5) + 1, 10.0f * (base + 6) + 1,
-           10.0f * (base + 7) + 1, "  0.00  0.00\n");
+    t += f("(4f9.2,a)", b[p].bck0, b[p].bck1, b[p].bck2, b[p].bck3, "  0.00  0.00\n");
+    t += f("(4f8.2,a)", on * (10.0f * (base + 4) + 1), on * (10.0f * (base + 5) + 1),
+           on * (10.0f * (base + 6) + 1), on * (10.0f * (base + 7) + 1), "  0.00  0.00\n");
     t += "    0.00   0.00  0.00  0.00  0.00  0.00\n    0.00   0.00  0.00  0.00  0.00  0.00\n";
     t += "! No more Chebyshev coefficients\n";
   }
@@ -126,20 +136,21 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
     t += f("(a,i2)", "!-------> Profile Parameters for Pattern # ", p + 1) + "\n";
     t += "!  Scale        Extinct      Bov      Str1      Str2      Str3   Strain-Model\n";
     t += f("(f10.4,a)", b[p].scale, "       0.0000   0.00000   0.00000   0.00000   0.00000       0\n");
-    t += f("(f12.5,a)", p == 0 ? 11.0f : 171.0f, "     0.000     0.000     0.000     0.000     0.000\n");
+    t += f("(f12.5,a)", on * (p == 0 ? 11.0f : 171.0f), "     0.000     0.000     0.000     0.000     0.000\n");
     t += "!  Sigma-2     Sigma-1     Sigma-0     Sigma-Q     Iso-GStrain Iso-GSize  Ani-LSize  Size-Model\n";
-    t += f("(3f12.6,a)", sig2[p], b[p].sig1, sig0[p], "    0.000000    0.000000   0.000000   0.000000    0\n");
-    t += f("(a,f11.3,a)", "       0.000", 10.0f * first + 1.0f, "      0.000      0.000      0.000      0.000      0.000\n");
+    t += f("(3f12.6,a)", on * sig2[p], on * b[p].sig1, on * sig0[p], "    0.000000    0.000000   0.000000   0.000000    0\n");
+    t += f("(a,f11.3,a)", "       0.000", on * (10.0f * first + 1.0f), "      0.000      0.000      0.000      0.000      0.000\n");
     t += "!  Gamma-2     Gamma-1     Gamma-0      Iso-LorStrain    Iso-LorSize\n";
-    t += f("(2f12.6,a)", gam2[p], b[p].gam1, "    0.000000    0.000000    0.000000\n");
-    t += f("(a,f11.3,a)", "       0.000", 10.0f * (first + 1) + 1.0f, "      0.000      0.000      0.000\n");
+    t += f("(2f12.6,a)", on * gam2[p], on * b[p].gam1, "    0.000000    0.000000    0.000000\n");
+    t += f("(a,f11.3,a)", "       0.000", on * (10.0f * (first + 1) + 1.0f), "      0.000      0.000      0.000\n");
     t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
     t += f("(3f11.6,a)", a, a, a, "  90.000000  90.000000  90.000000\n");
-    t += "    31.00000   31.00000   31.00000    0.00000    0.00000    0.00000\n";
+    t += f("(3f12.5,a)", on * 31.0f, on * 31.0f, on * 31.0f, "    0.00000    0.00000    0.00000\n");
     t += "!  Pref1    Pref2    alph0    beta0     alpha1    beta1\n";
-    t += f("(a,3f9.5,a)", "  0.00000  0.00000  0.00000", b[p].beta0, b[p].alph1, beta1[p], "\n");
-    t += f("(a,2f9.2,a)", "     0.00     0.00     0.00", 10.0f * (21 + p) + 1.0f,
-           10.0f * (first + 2) + 1.0f, "     0.00\n");
+    t += f("(a,3f9.5,a)", "  0.00000  0.00000  0.00000", on * b[p].beta0, on * b[p].alph1,
+           on * beta1[p], "\n");
+    t += f("(a,2f9.2,a)", "     0.00     0.00     0.00", on * (10.0f * (21 + p) + 1.0f),
+           on * (10.0f * (first + 2) + 1.0f), "     0.00\n");
     t += "!  Absorption correction parameters\n  0.00000     0.00  0.00000     0.00\n";
   }
   t += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   5000.000  18000.000       1\n";
@@ -153,6 +164,24 @@ std::string Log_Tail(const std::string& log) {
   for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
     t += "\n" + lines[i];
   return t;
+}
+
+// The calculated column of a profile file (TOF, Yobs, Ycal, ...).
+std::vector<double> Calculated(const std::string& prf) {
+  std::vector<double> out;
+  bool table = false;
+  for (const std::string& l : Engine_Test::Read_Lines(prf)) {
+    if (l.rfind(" T.O.F.\t", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (!table) continue;
+    std::istringstream w(l);
+    double x = 0, yobs = 0, ycal = 0;
+    if (!(w >> x >> yobs >> ycal)) break;
+    out.push_back(ycal);
+  }
+  return out;
 }
 
 class Tof_Runs : public ::testing::TestWithParam<int> {
@@ -202,6 +231,43 @@ TEST_P(Tof_Runs, BothBanksRefineBackToTheGeneratingValues) {
       chi2.push_back(std::stod(l.substr(75)));
   ASSERT_GE(chi2.size(), 8u);
   for (std::size_t i = chi2.size() - 4; i < chi2.size(); ++i) EXPECT_LT(chi2[i], 1.15);
+
+  // The run leaves its profile as a look-up file of two banks; a run that
+  // takes it as its resolution, with the refined scale, cell and
+  // backgrounds, calculates the same pattern.
+  const auto irf = Engine_Test::Read_Lines("TOF_irf_file.irf");
+  ASSERT_GE(irf.size(), 4u);
+  EXPECT_EQ(irf[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
+  int banks = 0, ends = 0;
+  for (const std::string& l : irf) {
+    banks += l.rfind("! ----------------------------------------------------  Bank", 0) == 0;
+    ends += l == "END";
+  }
+  EXPECT_EQ(banks, 2);
+  EXPECT_EQ(ends, 2);
+  const auto v = [&](const char* name) { return static_cast<float>(refined.at(name).first); };
+  Bank_Start fitted[2] = {
+      {0, 0, 0, 0, 0, 0, v("Scale_ph1_pat1"), v("Bck_0_pat1"), v("Bck_1_pat1"), v("Bck_2_pat1"),
+       v("Bck_3_pat1")},
+      {0, 0, 0, 0, 0, 0, v("Scale_ph1_pat2"), v("Bck_0_pat2"), v("Bck_1_pat2"), v("Bck_2_pat2"),
+       v("Bck_3_pat2")}};
+  for (int p = 1; p <= 2; ++p)
+    std::filesystem::rename("tof_" + std::to_string(p) + ".prf", "first_" + std::to_string(p) + ".prf");
+  Engine_Test::Write_Text_File("tof.pcr",
+                               Control_File(data, ins, 9, v("Cell_A_ph1_pat1"), fitted, true));
+  ASSERT_EQ(Run("tof"), 0) << Log_Tail("tof_run.log");
+  for (int p = 1; p <= 2; ++p) {
+    const auto first = Calculated("first_" + std::to_string(p) + ".prf");
+    const auto second = Calculated("tof_" + std::to_string(p) + ".prf");
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_FALSE(first.empty());
+    double worst = 0, top = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      worst = std::max(worst, std::abs(first[i] - second[i]));
+      top = std::max(top, first[i]);
+    }
+    EXPECT_LT(worst, 0.01 * top) << "bank " << p;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Tof_Runs, ::testing::Values(14, 12),
