@@ -176,14 +176,7 @@ void Expect_Refined_Back(const std::string& code, const std::map<std::string, do
   }
 }
 
-// The last lines of a run's log, for the message of a failed run.
-std::string Log_Tail(const std::string& log) {
-  const auto lines = Engine_Test::Read_Lines(log);
-  std::string t;
-  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
-    t += "\n" + lines[i];
-  return t;
-}
+using Engine_Test::Log_Tail;
 
 class Sxtal_Runs : public ::testing::Test {
  protected:

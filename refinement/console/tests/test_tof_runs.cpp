@@ -157,14 +157,7 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
   return t;
 }
 
-// The last lines of a run's log, for the message of a failed run.
-std::string Log_Tail(const std::string& log) {
-  const auto lines = Engine_Test::Read_Lines(log);
-  std::string t;
-  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
-    t += "\n" + lines[i];
-  return t;
-}
+using Engine_Test::Log_Tail;
 
 // The calculated column of a profile file (TOF, Yobs, Ycal, ...).
 std::vector<double> Calculated(const std::string& prf) {

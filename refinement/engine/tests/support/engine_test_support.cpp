@@ -78,6 +78,14 @@ std::vector<std::string> Read_Lines(const fs::path& path) {
   return lines;
 }
 
+std::string Log_Tail(const fs::path& log) {
+  const auto lines = Read_Lines(log);
+  std::string t;
+  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+    t += "\n" + lines[i];
+  return t;
+}
+
 std::vector<Listed_Parameter> Listed_Parameters(const fs::path& listing) {
   std::vector<Listed_Parameter> out;
   for (const std::string& l : Read_Lines(listing)) {

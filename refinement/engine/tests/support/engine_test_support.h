@@ -49,6 +49,9 @@ void Write_Text_File(const std::filesystem::path& path, const std::string& text)
 // The lines of a file; of one still being written on a unit, the lines
 // written so far (flushed), wherever the unit writes them.
 std::vector<std::string> Read_Lines(const std::filesystem::path& path);
+// The last 25 lines of a file (a run's log), each after a line break, for
+// the message of a failed run.
+std::string Log_Tail(const std::filesystem::path& log);
 // The refined parameters of a listing's last table ("->  Parameter number
 // n ... : name value ( +/- sigma )"), in order; a parameter listed without
 // a name has an empty one.
