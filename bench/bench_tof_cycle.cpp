@@ -27,6 +27,7 @@
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/calculation_fixture.h"
+#include "numpy_reference.h"
 #include "os/os.h"
 #include "reflections_patterns/orbx_hkl.h"
 
@@ -183,21 +184,8 @@ void BM_Numpy_Tof_Profile(benchmark::State& state) {
     for (int i = 1; i <= pr.NPTS; ++i) g << A.TXV(i, 1) << '\n';
   }
   const std::string script = std::string(ORBX_SOURCE_DIR) + "/bench/tof_profile_numpy.py";
-  for (auto _ : state) {
-    const int status =
-        OS::Run_Program({"/usr/bin/python3", script, reflections, points, "3", output}, true);
-    double seconds = 0, sum = 0, cpu_seconds = 0;
-    long count = 0;
-    std::ifstream in(output);
-    if (status != 0 || !(in >> seconds >> count >> sum >> cpu_seconds)) {
-      state.SkipWithError("python3-numpy is not available");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    state.counters["points"] = static_cast<double>(count);
-    state.counters["relative_sum"] = std::abs(ours - sum) / sum;
-    state.counters["cpu_ms"] = 1e3 * cpu_seconds;
-  }
+  Bench::Run_Numpy_Reference(state, {"/usr/bin/python3", script, reflections, points, "3", output}, output,
+                              "points", ours);
   for (const std::string& f : {reflections, points, output}) std::remove(f.c_str());
 }
 BENCHMARK(BM_Numpy_Tof_Profile)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
