@@ -298,6 +298,34 @@ TEST_P(Dispersive_Derivative_Test, TheMetricAndPositionLawAgreeWithCentralDiffer
   });
 }
 
+// A special reflection's own Gaussian and Lorentzian terms and shift
+// (slots s .. s + 4: D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2) act on
+// it alone.
+TEST_P(Dispersive_Derivative_Test, SpecialReflectionParametersAgreeWithCentralDifferences) {
+  const Case& c = GetParam();
+  if (c.unit != 1) GTEST_SKIP() << "energy data have no special reflections";
+  constexpr int s = 100;
+  Expect_Derivatives(c,
+                     {{"D-HG^2", Kind::Phase, s, 2.0f},
+                      {"D-HL", Kind::Phase, s + 1, 0.05f},
+                      {"Shift", Kind::Phase, s + 2, 0.5f},
+                      {"Del_U", Kind::Phase, s + 3, 1.0f},
+                      {"Del_Y", Kind::Phase, s + 4, 0.05f}},
+                     [&] {
+                       for (const auto& [slot, value] : Tof_Widths)
+                         Phase_Pattern(1, 1).Phase_Values[slot] = value;
+                       auto& v = Phase_Pattern(1, 1).Phase_Values;
+                       v[s] = 5.0f, v[s + 1] = 0.3f, v[s + 2] = 1.0f, v[s + 3] = 2.0f,
+                       v[s + 4] = 0.1f;
+                       // The strongest reflections of the middle of the range.
+                       for (int r = 1; r <= Phase_Pattern(1, 1).Reflection_Counts; ++r)
+                         if (Arrays().REFS(r, 2, 1) > 9000.0f && Arrays().REFS(r, 2, 1) < 11000.0f) {
+                           Arrays().SPEC_REF(r, 1) = true;
+                           Arrays().ICOD(r, 1) = s;
+                         }
+                     });
+}
+
 INSTANTIATE_TEST_SUITE_P(Laws, Dispersive_Derivative_Test, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& p) {
                            return std::string(p.param.unit == 1 ? "Tof" : "Energy") + "Npr" +
