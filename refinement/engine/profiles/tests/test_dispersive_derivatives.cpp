@@ -301,9 +301,10 @@ TEST_P(Dispersive_Derivative_Test, TheMetricAndPositionLawAgreeWithCentralDiffer
 // A special reflection's own Gaussian and Lorentzian terms and shift
 // (slots s .. s + 4: D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2) act on
 // it alone.
-TEST_P(Dispersive_Derivative_Test, SpecialReflectionParametersAgreeWithCentralDifferences) {
+// (Energy data have no special reflections.)
+using Tof_Special_Test = Dispersive_Derivative_Test;
+TEST_P(Tof_Special_Test, SpecialReflectionParametersAgreeWithCentralDifferences) {
   const Case& c = GetParam();
-  if (c.unit != 1) GTEST_SKIP() << "energy data have no special reflections";
   constexpr int s = 100;
   Expect_Derivatives(c,
                      {{"D-HG^2", Kind::Phase, s, 2.0f},
@@ -326,10 +327,11 @@ TEST_P(Dispersive_Derivative_Test, SpecialReflectionParametersAgreeWithCentralDi
                      });
 }
 
-INSTANTIATE_TEST_SUITE_P(Laws, Dispersive_Derivative_Test, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<Case>& p) {
-                           return std::string(p.param.unit == 1 ? "Tof" : "Energy") + "Npr" +
-                                  std::to_string(p.param.npr);
-                         });
+std::string Case_Name(const ::testing::TestParamInfo<Case>& p) {
+  return std::string(p.param.unit == 1 ? "Tof" : "Energy") + "Npr" + std::to_string(p.param.npr);
+}
+INSTANTIATE_TEST_SUITE_P(Laws, Dispersive_Derivative_Test, ::testing::ValuesIn(Cases), Case_Name);
+INSTANTIATE_TEST_SUITE_P(Laws, Tof_Special_Test,
+                         ::testing::ValuesIn(Cases.begin(), Cases.begin() + 4), Case_Name);
 
 }  // namespace
