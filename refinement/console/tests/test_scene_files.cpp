@@ -261,6 +261,9 @@ TEST_F(Scene_Files, AtomCoordinatesAreTheOrbitsOfTheGroup) {
                  "Ph_Shift N_Domains\n   0   1   0   0   0   0  1.0000 0.0000 0.0000 0.0000   0      0"
                  "       0       0\n!\nF m -3 m");
   pcr = Replaced(pcr, "Cl1    CL      0.50000  0.50000  0.50000", "Cl1    CL      0.50000  0.25000  0.10000");
+  // One cycle: with Cl moved the example no longer fits its pattern, and a
+  // long refinement of it ends where the profile checks stop it.
+  pcr = Replaced(pcr, "\n 30  0.10  1.00", "\n  1  0.10  1.00");
   Engine_Test::Write_Text_File("nacl.pcr", pcr);
   ASSERT_EQ(Run_Program_On("nacl"), 0);
   const std::vector<std::string> lines = Engine_Test::Read_Lines("nacl1.atm");

@@ -153,6 +153,8 @@ void Final_Output(int phase_capacity) {
   int n_vectors = 0;
   for (int k = 1; k <= nphase; ++k) n_vectors += Data_Model::Phase(k).Nvk;
   bool first_pass = true;
+  Tof_Irf_File irf;
+  Open_Tof_Irf_File(irf, npat);
   for (int p = 1; p <= npat; ++p) {
     if (!Profiles::Pattern_In_Use(p)) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
@@ -172,12 +174,14 @@ void Final_Output(int phase_capacity) {
                       &analysis.phase_weight})
         v->assign(static_cast<std::size_t>(nphase + 1), 0.0f);
       Open_Reflection_Files(p);
+      Tof_Irf_Bank_Start(irf, p);
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
         if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
         const Phase_Agreement a = Reflection_Agreement(p, k, r);
         Write_Reflection_Files(p, k, a);
         Write_Reflection_Table(p, k, a);
+        Tof_Irf_Rows(irf, p, k, a);
         if (pr.IRESO != 0) Write_Microstructure_File(p, k, a);
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
@@ -187,6 +191,7 @@ void Final_Output(int phase_capacity) {
         analysis.phase_rf[k] = a.r_f;
         analysis.phase_weight[k] = a.sum_iobs;
       }
+      Tof_Irf_Bank_End(irf, p);
       Close_Pattern_Reflection_Files(p);
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
       if (n_refined > 0 && pr.IANALY != 0 && Data_Model::Job_Refines(pr))
@@ -256,6 +261,7 @@ void Final_Output(int phase_capacity) {
         Write_Phase_Reflections(p, r, k);
     }
   }
+  Close_Tof_Irf_File(irf);
 
   Close_Reflection_Files();
   Parameter_List(n_refined);

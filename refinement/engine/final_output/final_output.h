@@ -101,6 +101,25 @@ void Dimension_Report(int unit);
 // The listing's phase banner and, as the pattern's Ioc asks, the table of
 // the phase's reflections (a header before every 60 rows).
 void Write_Reflection_Table(int pattern, int phase, const Phase_Agreement& a);
+
+// "TOF_irf_file.irf": the refined profile of every time-of-flight pattern
+// without a resolution file as a numerical look-up table, one block per
+// bank (its rows the distinct d-spacings of the listed reflections).
+// Opened before the pattern loop when some pattern qualifies; each bank's
+// block starts before its phases, takes each phase's rows after its
+// reflection table and ends after its last phase.
+struct Tof_Irf_File {
+  static constexpr const char* Name = "TOF_irf_file.irf";
+  int unit = 0;     // 0: no file
+  int pattern = 0;  // the bank being written
+  int rows = 0;
+  float last_d = 0.0f;
+};
+void Open_Tof_Irf_File(Tof_Irf_File& f, int patterns);
+void Tof_Irf_Bank_Start(Tof_Irf_File& f, int pattern);
+void Tof_Irf_Rows(Tof_Irf_File& f, int pattern, int phase, const Phase_Agreement& a);
+void Tof_Irf_Bank_End(Tof_Irf_File& f, int pattern);
+void Close_Tof_Irf_File(Tof_Irf_File& f);
 // The reflection files of a pattern: the Fourier file (Fou), the
 // reflection file (Hkl, not 0 or 10) and the extracted intensities (.sav,
 // Rpa 2) opened with the pattern; each phase writes its block and, for a

@@ -109,8 +109,10 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     events.pattern_started(p);
     state.negative_gauss = state.negative_lorentz = 0;
     // The general constant-wavelength family computes every mode here
-    // (the optimised families compute the same values).
-    if (pr.IXUNIT == 0) {
+    // (the optimised families compute the same values); time of flight and
+    // energy have their own peak parameters and point sums.
+    if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta || pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ||
+        pr.IXUNIT == Data_Model::X_Unit::Energy) {
       // The points outside the excluded regions, and those reflections reach.
       const int maxreflt = Data_Model::Limits().MaxREFLT;
       for (int i = 1; i <= pr.NPTS; ++i) {

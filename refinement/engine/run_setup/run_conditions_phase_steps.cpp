@@ -16,7 +16,10 @@ Phase_Steps Default_Phase_Steps() {
   s.Heading = Phase_Heading_Lines;
   s.Symmetry_And_Counts = Phase_Symmetry_And_Counts;
   s.Atoms = Phase_Atom_Setup;
-  s.Cell_And_Profiles = Phase_Pattern_Profiles;
+  s.Cell_And_Profiles = [](int phase, int pattern) {
+    Refuse_Dispersive_Phase(phase, pattern);
+    Phase_Pattern_Profiles(phase, pattern);
+  };
   s.Vectors_And_Constraints = Phase_Vectors_And_Constraints;
   s.Reflections = Phase_Reflections_And_Factors;
   // The generated reflections and the indexing of the Laue patterns, with

@@ -22,17 +22,7 @@ namespace Console_Test {
 // The last values and sigmas of the refined parameters in the listing.
 inline std::map<std::string, std::pair<double, double>> Refined_Values(const std::string& listing) {
   std::map<std::string, std::pair<double, double>> out;
-  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
-    const auto at = l.find("->  Parameter number");
-    const auto colon = l.find(" : ");
-    const auto pm = l.find("( +/-");
-    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
-    std::istringstream w(l.substr(colon + 3));
-    std::string name;
-    double v = 0;
-    w >> name >> v;
-    out[name] = {v, std::stod(l.substr(pm + 5))};
-  }
+  for (const auto& p : Engine_Test::Listed_Parameters(listing)) out[p.name] = {p.value, p.sigma};
   return out;
 }
 
@@ -55,14 +45,7 @@ inline void Expect_Refined_Back(const std::string& code, const std::map<std::str
   }
 }
 
-// The last lines of a run's log, for the message of a failed run.
-inline std::string Log_Tail(const std::string& log) {
-  const auto lines = Engine_Test::Read_Lines(log);
-  std::string t;
-  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
-    t += "\n" + lines[i];
-  return t;
-}
+using Engine_Test::Log_Tail;
 
 // The first `lines` lines of a run's file equal those of its golden file
 // (written anew with ORBX_WRITE_GOLDEN set).

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
@@ -75,6 +76,38 @@ std::vector<std::string> Read_Lines(const fs::path& path) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+std::string Log_Tail(const fs::path& log) {
+  const auto lines = Read_Lines(log);
+  std::string t;
+  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+    t += "\n" + lines[i];
+  return t;
+}
+
+std::vector<Listed_Parameter> Listed_Parameters(const fs::path& listing) {
+  std::vector<Listed_Parameter> out;
+  for (const std::string& l : Read_Lines(listing)) {
+    const auto at = l.find("->  Parameter number");
+    const auto colon = l.find(" : ");
+    const auto pm = l.find("( +/-");
+    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
+    Listed_Parameter p;
+    p.number = std::atoi(l.c_str() + at + 20);
+    std::istringstream w(l.substr(colon + 3, pm - colon - 3));
+    std::string first;
+    w >> first;
+    if (std::istringstream(first) >> p.value) {
+      // No name: the first item is the value.
+    } else {
+      p.name = first;
+      w >> p.value;
+    }
+    p.sigma = std::atof(l.c_str() + pm + 5);
+    out.push_back(p);
+  }
+  return out;
 }
 
 namespace {

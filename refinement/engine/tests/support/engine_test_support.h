@@ -49,6 +49,18 @@ void Write_Text_File(const std::filesystem::path& path, const std::string& text)
 // The lines of a file; of one still being written on a unit, the lines
 // written so far (flushed), wherever the unit writes them.
 std::vector<std::string> Read_Lines(const std::filesystem::path& path);
+// The last 25 lines of a file (a run's log), each after a line break, for
+// the message of a failed run.
+std::string Log_Tail(const std::filesystem::path& log);
+// The refined parameters of a listing's last table ("->  Parameter number
+// n ... : name value ( +/- sigma )"), in order; a parameter listed without
+// a name has an empty one.
+struct Listed_Parameter {
+  int number = 0;
+  std::string name;
+  double value = 0, sigma = 0;
+};
+std::vector<Listed_Parameter> Listed_Parameters(const std::filesystem::path& listing);
 // Where the lines of `path` are: the temporary file of a unit that is
 // replacing it (flushed), otherwise the path itself.
 std::filesystem::path Written_File(const std::filesystem::path& path);
