@@ -125,6 +125,12 @@ void Final_Output(int phase_capacity) {
 
   if (n_refined >= 2 && g.MAT != 0) Correlations(n_refined);
 
+  // The profile decompositions, from the calculated patterns without their
+  // background.
+  for (int p = 1; p <= npat; ++p)
+    if (Profiles::Pattern_In_Use(p) && Data_Model::Pattern(p).IOT == -1 && g.ICRYG == 0)
+      Write_Spr_File(p, Data_Model::Pattern(p).NPTS);
+
   // The calculated pattern now carries its background.
   Data_Model::Slots<float, Data_Model::Pattern_Slots> ymax{}, bg_min{};
   for (int p = 1; p <= npat; ++p) {

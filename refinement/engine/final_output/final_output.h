@@ -31,6 +31,7 @@
 //   Write_Microstructure_File the micro-structural analysis of a phase
 //   Dimension_Report         the array limits of the run closing the listing
 //   Write_Scene_Files        the scene files of the structure viewer
+//   Write_Spr_File           the profile decomposition of a pattern
 #pragma once
 
 #include <array>
@@ -170,6 +171,11 @@ void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode);
 // The "<code><k>.vtl" files of the first `phase_count` phases, on units
 // 130 + k (closed when every phase is written).
 void Write_Scene_Files(int phase_count);
+
+// The profile-decomposition file of a pattern (Ipr -1) with `points`
+// points: the weights of the reflections of its profile-matching phase at
+// the points of their peaks (profile_decomposition.cpp).
+void Write_Spr_File(int pattern, int points);
 
 // The "<code><k>.atm" file of a phase (Jdi not 0): every position its
 // operators generate, in the transformed cell, kept once.
