@@ -474,6 +474,12 @@ TEST_F(Reader_Test, EachFaultGivesItsListAndCode) {
        {{"       0       3\n", "       0      13\n"}},
        100,
        {" More than 12 coefficients of the real/imaginary switch (Var-Real/Imag):    13"}},
+      {"more basis functions than an atom has coefficients",
+       "sa",
+       {{"   1   1   1   1   1\n! Real(0)", "   1   1   1   1  10\n! Real(0)"}},
+       100,
+       {" More than 9 basis functions (N_Bas) in phase  1: an atom carries nine coefficients",
+        " => Please check your input file at line:     22 !"}},
   };
   for (const Fault_Case& c : cases) {
     SCOPED_TRACE(c.what);
