@@ -44,12 +44,13 @@ void Set_Background_Kinds() {
   }
 }
 
-// The hooks after a cycle's results: the live plot and the stop-request
-// file when LST2 asks for them, the user's request always.
-void After_Cycle(Run_Observer& o) {
+// The hooks after a cycle's results: the live plot, the stop-request file
+// and the scene files when LST2 asks for them, the user's request always.
+void After_Cycle(Run_Observer& o, const std::function<void()>& cycle_scenes) {
   Data_Model::Global_Control& g = Data_Model::Global();
   const int option = Data_Model::Pattern(1).LST2;
   if (option == 4 || option == -4) o.Plot(g.Current_Cycle);
+  if (option == 5 && cycle_scenes) cycle_scenes();
   int cycle = g.Current_Cycle;
   if (option == -4) o.Stop_File(cycle);
   o.User_Request(cycle);
@@ -62,7 +63,8 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
   Lsq_Cycles(abnormal_end, n_refined, Run_Services::Observer());
 }
 
-void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o) {
+void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o,
+                const std::function<void()>& cycle_scenes) {
   const Run_Services::Observer_Scope scope(o);
   Data_Model::Global_Control& g = Data_Model::Global();
   Data_Model::Dynamic_Arrays& A = Arrays();
@@ -116,7 +118,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
     o.Screen_Values(" Writing results for cycle", c, 0.0f, 1);
     Results::Cycle_Results(c, 0, &state);
 
-    After_Cycle(o);
+    After_Cycle(o, cycle_scenes);
     if (g.NCY < g.Current_Cycle) {
       o.Screen_Values(" Termination forced by user at cycle", c, 0.0f, 1);
       o.Screen(" The program proceeds with final calculations");

@@ -16,7 +16,7 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/engine_records.h"
 #include "os/os.h"
-#include "pcr_fixtures.h"
+#include "engine/control_file/tests/support/pcr_fixtures.h"
 
 namespace {
 
