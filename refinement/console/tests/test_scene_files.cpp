@@ -249,6 +249,162 @@ TEST_F(Scene_Files, ANuclearAndMagneticPhaseCarriesItsMagneticSection) {
   }
 }
 
+// The head and tail of a calculated neutron pattern of one phase with the
+// propagation vector (0, 0, 1/2), the phase's lines between them.
+std::string One_Phase_File(const std::string& phase_lines) {
+  return "COMM One magnetic phase with k = (0,0,1/2)\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   3   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
+         "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+         " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+         "  1  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n"
+         "!\n!\n       0    !Number of refined parameters\n"
+         "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
+         "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
+         "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
+         "  100.00   0.00  0.00  0.00  0.00  0.00\n"
+         "    0.00   0.00  0.00  0.00  0.00  0.00\n"
+         "!-------------------------------------------------------------------------------\n"
+         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+         "!-------------------------------------------------------------------------------\n" +
+         phase_lines +
+         "!-------> Profile Parameters for Pattern #  1\n"
+         "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+         "   10.0000       0.5000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "     0.00     0.000     0.000     0.000     0.000     0.000\n"
+         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+         "   0.100000  -0.100000   0.100000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+         "! Propagation vectors:\n"
+         "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
+         "    0.000000    0.000000    0.000000\n"
+         "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+         "      10.000    120.000       1\n";
+}
+
+// A phase of basis functions (two operators, two functions of one
+// representation with imaginary parts, the second coefficient imaginary),
+// a cone and a nuclear and magnetic phase whose symmetry carries time
+// reversal: their magnetic sections, against moments and operators worked
+// out by hand from the same numbers.
+TEST_F(Scene_Files, BasisFunctionsConesAndTimeReversal) {
+  const std::string basis =
+      "Basis functions\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   1   0   0 0.0 0.0 1.0   1   0  -2   0   0        0.000   1   5   0\n!\n"
+      "P 2                      <--Space group symbol for hkl generation\n"
+      "! Nsym   Cen  Laue Ireps N_Bas\n     2     1     2    -1     2\n"
+      "! Real(0)-Imaginary(1) indicator for Ci\n  0  1\n!\n"
+      "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0 0 0\n"
+      "SYMM -x,y,-z\nBASR -1 0 0  0 1 0\nBASI  0 0 1  0 0 0.5\n!\n"
+      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ      C1      C2      C3\n"
+      "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   2.000   1.500   0.000 # COLOR red\n"
+      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+      "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.2500\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::string cone =
+      "A cone\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   2   0   0 0.0 0.0 1.0   5   0   0   0   0        0.000   1   5   0\n!\n"
+      "P 1                      <--Space group symbol for hkl generation\n"
+      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ     Mom    Phic   Phase\n"
+      "Mn   MMN2  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   4.000  30.000   0.100\n"
+      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+      "  90.0000  60.0000   0.0000   0.0000   0.0000   0.0000   0.0500\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "Mn2  MMN2  1  1   0.50000  0.50000  0.50000  0.30000  1.00000   2.000  90.000   0.000\n"
+      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+      "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::string reversal =
+      "Time reversal\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   1   0   0 0.0 0.0 1.0  10   0   0   0   0        0.000   1   5   0\n!\n"
+      "P 1 2/m 1            Magnetic symmetry below\n"
+      "! Time Reversal Operations on Crystal Space Group\n  1 -1 -1\n"
+      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n"
+      "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   1   0\n"
+      "                   0.00     0.00     0.00     0.00     0.00\n"
+      "   0.0000   3.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const double d = std::acos(-1.0) / 180.0;
+  struct Case {
+    const char* code;
+    const std::string* phase;
+  };
+  for (const Case& c : {Case{"basis", &basis}, Case{"cone", &cone}, Case{"trev", &reversal}}) {
+    const std::string code = c.code;
+    SCOPED_TRACE(code);
+    Engine_Test::Write_Text_File(code + ".pcr", One_Phase_File(*c.phase));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0);
+    EXPECT_EQ(Engine_Test::Read_Lines(code + "1.vtl"),
+              Engine_Test::Read_Lines(Golden / (code + "1.vtl")));
+    const Scene_File::Scene s = Read(code + "1.vtl");
+    ASSERT_EQ(s.sections.size(), 1u);
+    const Scene_File::Magnetic_Section& m = s.sections[0];
+    const auto expect_vec = [](const Scene_File::Vec3& got, const Scene_File::Vec3& want) {
+      for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(got[q], want[q], 2e-5) << q;
+    };
+    if (code == "basis") {
+      // M = C1 B1 + i C2 B2 on each operator's image of the site.
+      ASSERT_EQ(m.sites.size(), 2u);
+      EXPECT_EQ(m.sites[0].label, "Fe_1");
+      EXPECT_EQ(m.sites[1].label, "Fe_2");
+      expect_vec(m.sites[1].x, {-0.1, 0.2, -0.3});
+      ASSERT_EQ(m.sites[1].moments.size(), 1u);
+      expect_vec(m.sites[0].moments[0].re, {2.0, 0.0, 0.0});
+      expect_vec(m.sites[0].moments[0].im, {0.0, 1.5, 0.0});
+      expect_vec(m.sites[1].moments[0].re, {-2.0, 0.0, -0.75});
+      expect_vec(m.sites[1].moments[0].im, {0.0, 1.5, 2.0});
+      EXPECT_EQ(m.sites[1].moments[0].phase, 0.25);
+      EXPECT_EQ(m.sites[1].moments[0].text, "COLOR  1.00 0.00 0.00 1.00");
+    } else if (code == "cone") {
+      // The frame of the first atom's axis (Phi 90, Theta 60): e1, e2 and
+      // the axis e3; the cell is orthogonal, so crystal components along
+      // the axes are the Cartesian ones.
+      const Scene_File::Vec3 e1{0.0, 0.5, -std::sqrt(0.75)}, e2{-1.0, 0.0, 0.0},
+          e3{0.0, std::sqrt(0.75), 0.5};
+      ASSERT_EQ(m.k.size(), 2u);
+      EXPECT_EQ(m.k[0], (Scene_File::Vec3{0, 0, 0}));
+      ASSERT_EQ(m.sites.size(), 2u);
+      for (std::size_t a = 0; a < 2; ++a) {
+        const double mom = a == 0 ? 4.0 : 2.0, psi = (a == 0 ? 30.0 : 90.0) * d;
+        const auto& mo = m.sites[a].moments;
+        ASSERT_EQ(mo.size(), 2u);
+        EXPECT_EQ(mo[0].k, 1);
+        EXPECT_EQ(mo[1].k, 2);
+        for (std::size_t q = 0; q < 3; ++q) {
+          EXPECT_NEAR(mo[0].re[q], mom * std::cos(psi) * e3[q], 2e-5);
+          EXPECT_NEAR(mo[1].re[q], mom * std::sin(psi) * e1[q], 2e-5);
+          EXPECT_NEAR(mo[1].im[q], mom * std::sin(psi) * e2[q], 2e-5);
+        }
+      }
+      // k1 . r + Phase + MagPh.
+      EXPECT_NEAR(m.sites[0].moments[1].phase, 0.5 * 0.3 + 0.1 + 0.05, 2e-5);
+      EXPECT_NEAR(m.sites[1].moments[1].phase, 0.25, 2e-5);
+    } else {
+      // The reduced set of P 2/m and its products with the centre, each
+      // with its time reversal: s R, s = tau for a rotation and -tau for
+      // an improper one.
+      std::vector<std::pair<std::string, std::string>> pairs;
+      for (const auto& p : m.symmetry) pairs.push_back({p.symm, p.msym});
+      EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{
+                           {"x,y,z", "u,v,w,0.0"},
+                           {"-x,y,-z", "u,-v,w,0.0"},
+                           {"-x,-y,-z", "-u,-v,-w,0.0"},
+                           {"x,-y,z", "-u,v,-w,0.0"}}));
+      ASSERT_EQ(m.sites.size(), 1u);
+      expect_vec(m.sites[0].moments[0].re, {0.0, 3.0, 0.0});
+    }
+  }
+}
+
 // The atom-coordinate file of the example (Jdi 1) with Cl moved to a
 // position of multiplicity 96: the positions of each atom are, modulo the
 // centring, the orbit gemmi generates for the group (duplicates within

@@ -20,6 +20,7 @@
 #include "final_output_internal.h"
 #include "engine/results/vector_conversions.h"
 #include "engine/run/front_end_state.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
@@ -283,6 +284,124 @@ void Write_Components(int unit, const Data_Model::Phase_Record& ph, int offset, 
   }
 }
 
+// The sites of a phase given by basis functions: every image of each
+// magnetic atom under the phase's operators, with the moment the atom's
+// coefficients give the basis functions of its representation there.
+void Write_Basis_Functions(int unit, int p, int offset, int mode, Section_State& s) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
+  const Data_Model::Basis_Functions& basis = Data_Model::Basis();
+  const bool poly = mode >= 1 || mode == -10;
+  int before = 0;  // the representations of the phases before
+  for (int q = 1; q < p; ++q) before += std::abs(Data_Model::Phase(q).MagMat);
+  const auto& ops = ph.Phase_SpaceGroup.Operators;
+  const int nsym = std::min<int>(ph.Nsym, static_cast<int>(ops.size()));
+  const int functions = std::clamp(ph.N_Bas, 0, Data_Model::Atom_Basis_Coefficients);
+  for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    if (a.N_t == 0 || a.N_t == 2) continue;
+    const std::string display = Magnetic_Texts(a, poly, s);
+    const auto& v = a.Atom_Values;
+    // C1..C6 on the moment slots, C7..C9 in the places of beta11..beta33.
+    const std::array<float, Data_Model::Atom_Basis_Coefficients> c{v[6],  v[7],  v[8],
+                                                                   v[9],  v[10], v[11],
+                                                                   v[13], v[14], v[15]};
+    const int rep = before + a.Mag;
+    for (int j = 1; j <= nsym; ++j) {
+      const auto& op = ops[static_cast<std::size_t>(j - 1)];
+      const ORBX_Space_Groups::Real_Vector3 r =
+          ORBX_Space_Groups::Apply_Symmetry_Op(op, {v[1], v[2], v[3]});
+      Vec3 re{}, im{};
+      if (rep >= 1 && rep <= Data_Model::NIREPS && j <= Data_Model::N_EQ)
+        for (int b = 1; b <= functions; ++b) {
+          const bool imaginary = ph.Coef_Imag_Flags[b] == 1;
+          const float cb = c[static_cast<std::size_t>(b - 1)];
+          for (int q = 1; q <= 3; ++q) {
+            const float br = basis.BASR(q, b, rep, j), bi = basis.BASI(q, b, rep, j);
+            // c B with c real, or i c B with c imaginary.
+            re[static_cast<std::size_t>(q - 1)] += imaginary ? -cb * bi : cb * br;
+            im[static_cast<std::size_t>(q - 1)] += imaginary ? cb * br : cb * bi;
+          }
+        }
+      const std::string label =
+          std::string(ORBX_Kit::Cut_To_Width(
+              Trimmed(ORBX_Kit::Trim_Left(a.Atom_Label)) + "_" + std::to_string(j), 10));
+      Put_Matom(unit, label, 10, Element_Of_Code(a.Typ),
+                Format_IO::Write_Records("(3f9.5)", static_cast<float>(r[0]),
+                                         static_cast<float>(r[1]), static_cast<float>(r[2]))
+                    .front(),
+                s);
+      Put_Skp(unit, a.Vek == 0 ? 1 : std::abs(a.Vek), 1, re, im, v[12], &display);
+    }
+  }
+}
+
+// The sites of a cone phase: the rotating part of each moment in the plane
+// normal to the cone axis of the first atom, and, when the phase's
+// intensities are calculated (Irf 0), the axial part on the null vector.
+void Write_Cone(int unit, const Data_Model::Phase_Record& ph, int offset, int mode, bool axial,
+                Section_State& s) {
+  const double d = std::acos(-1.0) / 180.0;
+  Vec3 e1{}, e2{}, e3{};
+  for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    const std::string display = Magnetic_Texts(a, mode >= 1, s);
+    const auto& v = a.Atom_Values;
+    if (i == offset + 1) {
+      const double cp = std::cos(v[9] * d), sp = std::sin(v[9] * d), ct = std::cos(v[10] * d),
+                   st = std::sin(v[10] * d);
+      e1 = {static_cast<float>(cp * ct), static_cast<float>(sp * ct), static_cast<float>(-st)};
+      e2 = {static_cast<float>(-sp), static_cast<float>(cp), 0.0f};
+      e3 = {static_cast<float>(cp * st), static_cast<float>(sp * st), static_cast<float>(ct)};
+    }
+    const float m = v[6];
+    const float sin_psi = static_cast<float>(std::sin(v[7] * d));
+    const float cos_psi = static_cast<float>(std::cos(v[7] * d));
+    const Vec3 re = Crystal(ph, Scaled(m * sin_psi, e1)), im = Crystal(ph, Scaled(m * sin_psi, e2));
+    const float phase = ph.Kvec_Values(1, 1) * v[1] + ph.Kvec_Values(1, 2) * v[2] +
+                        ph.Kvec_Values(1, 3) * v[3] + v[8] + v[12];
+    Put_Matom(unit, a.Atom_Label, 6, Element_Of_Code(a.Typ), Position_Fields(a), s);
+    if (axial) {
+      Put_Skp(unit, 1, 1, Crystal(ph, Scaled(m * cos_psi, e3)), {}, 0.0f, &display);
+      Put_Skp(unit, 2, 1, re, im, phase, nullptr);
+    } else {
+      Put_Skp(unit, 1, 1, re, im, phase, &display);
+    }
+  }
+}
+
+// The transformation of a moment by rotation R with time reversal tau:
+// s R with s = tau for a proper rotation and -tau for an improper one, as
+// "u,v,w" text.
+std::string Moment_Operator_Text(const ORBX_Space_Groups::Int_Matrix3& R, int tau) {
+  const int det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) -
+                  R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+                  R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+  const int sign = det >= 0 ? tau : -tau;
+  ORBX_Space_Groups::Int_Matrix3 m = R;
+  for (auto& row : m)
+    for (int& x : row) x *= sign;
+  std::string text = ORBX_Space_Groups::Operator_To_Text(m, {0.0, 0.0, 0.0});
+  for (char& ch : text) ch = ch == 'x' ? 'u' : ch == 'y' ? 'v' : ch == 'z' ? 'w' : ch;
+  return text;
+}
+
+// The operators of a nuclear and magnetic phase with their time reversal:
+// the reduced set, and its products with the inversion when the group is
+// centric at the origin.
+void Write_Time_Reversal_Symmetry(int unit, const Data_Model::Phase_Record& ph) {
+  const auto& g = ph.Phase_SpaceGroup;
+  const int n = std::min<int>(g.Reduced_Count, Data_Model::N_EQ);
+  const bool centric = g.Centrosymmetry_Code == 2;
+  for (int block = 0; block < (centric ? 2 : 1); ++block)
+    for (int j = 1; j <= n; ++j) {
+      const std::size_t at = static_cast<std::size_t>(block * n + j - 1);
+      if (at >= g.Operators.size() || at >= g.Operator_Texts.size()) return;
+      const int tau = block == 0 ? ph.Time_Reversal[j] : ph.Time_Reversal[n + 1] * ph.Time_Reversal[j];
+      Put(unit, "SYMM " + Padded(g.Operator_Texts[at], ORBX_Space_Groups::SpaceGroup_Record::Operator_Text_Width));
+      Put(unit, "MSYM " + Trimmed(Moment_Operator_Text(g.Operators[at].Rotation, tau)) + ",0.0");
+    }
+}
+
 void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
   Put(unit, " ");
@@ -294,20 +413,32 @@ void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
                                        ph.Kvec_Values(j, 3))
                   .front());
   };
-  if (ph.Nvk == 0) {
+  const bool cone = std::abs(ph.JBT) == Data_Model::Phase_Job::Magnetic_Spherical;
+  const bool axial = cone && Data_Model::Phase_Pattern(p, 1).Irf == 0;
+  if (cone) {
+    if (axial) Put(unit, null_k);
+    k_line(1);
+  } else if (ph.Nvk == 0) {
     Put(unit, null_k);
   } else {
     const int n = ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y" ? ph.Nvk / 2 : ph.Nvk;
     for (int j = 1; j <= n; ++j) k_line(j);
   }
-  if (!ph.Sym_Lines.empty() && ph.Isy != -2) {
+  if (!cone && !ph.Sym_Lines.empty() && ph.Isy != -2) {
     for (const std::string& line : ph.Sym_Lines) Put(unit, Trimmed(ORBX_Kit::Trim_Left(line)));
+  } else if (!cone && mode == -10 && ph.Time_Reversal[1] == 1) {
+    Write_Time_Reversal_Symmetry(unit, ph);
   } else {
     Put(unit, "SYMM  x,y,z");
     Put(unit, "MSYM  u,v,w,0.0");
   }
   Section_State s;
-  Write_Components(unit, ph, offset, mode, s);
+  if (cone)
+    Write_Cone(unit, ph, offset, mode, axial, s);
+  else if (ph.Isy == -2)
+    Write_Basis_Functions(unit, p, offset, mode, s);
+  else
+    Write_Components(unit, ph, offset, mode, s);
   Put(unit, "}");
 }
 
