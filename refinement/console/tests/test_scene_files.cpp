@@ -433,6 +433,30 @@ TEST_F(Scene_Files, AtomCoordinatesAreTheOrbitsOfTheGroup) {
             0);
 }
 
+// The polyhedra-program files of the example (F m -3 m: the inversion and
+// the three centring translations) in both layouts, with the labels Na1
+// and Cl of layout 2 split into element and number; no scene file then.
+TEST_F(Scene_Files, PolyhedraFilesOfBothLayouts) {
+  for (int jvi : {1, 2}) {
+    const std::string code = "abc" + std::to_string(jvi);
+    SCOPED_TRACE(code);
+    fs::copy_file(Example / "nacl.dat", code + ".dat");
+    std::string pcr = Text_Of(Example / "nacl.pcr");
+    pcr = Replaced(pcr, "   0   7   0\n!\nF m -3 m",
+                   "   0   7   1\n!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  "
+                   "Nsp_Ref Ph_Shift N_Domains\n   " +
+                       std::to_string(jvi) +
+                       "   0   0   0   0   0  1.0000 0.0000 0.0000 0.0000   0      0       0       0"
+                       "\n!\nF m -3 m");
+    pcr = Replaced(pcr, "Cl1    CL  ", "Cl     CL  ");
+    Engine_Test::Write_Text_File(code + ".pcr", pcr);
+    ASSERT_EQ(Run_Program_On(code), 0);
+    EXPECT_EQ(Engine_Test::Read_Lines(code + "1.sch"),
+              Engine_Test::Read_Lines(Golden / (code + "1.sch")));
+    EXPECT_FALSE(fs::exists(code + "1.vtl"));
+  }
+}
+
 // The reader's rules on texts of its own.
 TEST(Scene_Reader, CaseCommentsSectionsAndErrorsNamingTheLine) {
   const std::string text =

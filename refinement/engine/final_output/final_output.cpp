@@ -16,6 +16,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/least_squares/least_squares.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
 #include "engine/profiles/profiles.h"
@@ -151,6 +152,12 @@ void Final_Output(int phase_capacity) {
   // The viewer's scene files, once per run (all open together, so that a
   // magnetic phase can join its partner's file).
   if (g.ICRYG == 0) Write_Scene_Files(nphase);
+  // The polyhedra files of the phases whose Jvi asks for them instead.
+  for (int k = 1; k <= nphase; ++k) {
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
+    if ((ph.Jvi == 1 || ph.Jvi == 2) && std::abs(ph.JBT) != Data_Model::Phase_Job::Magnetic)
+      Least_Squares::Write_Polyhedra_File(k);
+  }
 
   Table seq_r_bragg{}, seq_r_f{};
   Fractions last_fractions{};

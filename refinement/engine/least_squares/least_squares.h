@@ -38,6 +38,11 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined);
 void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& observer,
                 const std::function<void()>& cycle_scenes = {});
 
+// The "<code><phase>.sch" file of a polyhedra drawing program for a phase
+// whose Jvi is 1 (atoms, operators, centring) or 2 (drawing keywords and
+// atoms); a file that cannot be opened stops the run.
+void Write_Polyhedra_File(int phase);
+
 // The leading n x n block of `matrix` (column-major, leading dimension
 // `ld`) is replaced by its inverse and `vector` by the solution; a pivot
 // below 1e-37 stops the program.
