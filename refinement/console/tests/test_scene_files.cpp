@@ -20,6 +20,7 @@
 #include "engine/final_output/scene_file.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "text_math/format_io.h"
 
 namespace fs = std::filesystem;
 
@@ -454,6 +455,85 @@ TEST_F(Scene_Files, PolyhedraFilesOfBothLayouts) {
     EXPECT_EQ(Engine_Test::Read_Lines(code + "1.sch"),
               Engine_Test::Read_Lines(Golden / (code + "1.sch")));
     EXPECT_FALSE(fs::exists(code + "1.vtl"));
+  }
+}
+
+// The atom-coordinate file of a nuclear and magnetic phase of P 1 2/m 1
+// whose two-fold axis and centre carry time reversal (1 -1 -1), for Jdi 1
+// (the control file's atom lines) and -1 (ATOM and MK_P lines): the four
+// images of the site with the moment each operator gives it, worked out by
+// hand (the centre reverses the moment, the two-fold turns it and reverses
+// it) and with the phase k . tau of the translation that brings each image
+// into the cell.
+TEST_F(Scene_Files, MagneticAtomCoordinatesCarryTheOperatorsMoments) {
+  struct Image {
+    Scene_File::Vec3 x;
+    double my, phase;
+  };
+  const Image want[] = {{{0.1, 0.2, 0.3}, 3.0, 0.0},
+                        {{0.9, 0.2, 0.7}, -3.0, 0.5},
+                        {{0.9, 0.8, 0.7}, -3.0, 0.5},
+                        {{0.1, 0.8, 0.3}, 3.0, 0.0}};
+  for (int jdi : {1, -1}) {
+    const std::string code = jdi == 1 ? "trev_atm" : "trev_mkp";
+    SCOPED_TRACE(code);
+    const std::string phase =
+        "Time reversal\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+        "   1   0   0 0.0 0.0 1.0  10   0   0   0   0        0.000   1   5   1\n"
+        "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+        "   0" + Format_IO::Write("(i4)", jdi) +
+        "   0   0   0   0  1.0000 0.0000 0.0000 0.0000   0      0       0       0\n!\n"
+        "P 1 2/m 1            Magnetic symmetry below\n"
+        "! Time Reversal Operations on Crystal Space Group\n  1 -1 -1\n"
+        "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n"
+        "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   1   0\n"
+        "                   0.00     0.00     0.00     0.00     0.00\n"
+        "   0.0000   3.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    Engine_Test::Write_Text_File(code + ".pcr", One_Phase_File(phase));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0);
+    const std::vector<std::string> lines = Engine_Test::Read_Lines(code + "1.atm");
+    EXPECT_EQ(lines, Engine_Test::Read_Lines(Golden / (code + "1.atm")));
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[3], "JBTV   1");
+    EXPECT_EQ(lines[4], "VECK   1");
+    // The records: position, moment and phase of each image.
+    std::vector<std::vector<double>> got;
+    for (std::size_t n = 6; n < lines.size(); ++n) {
+      std::istringstream w(lines[n]);
+      std::string word, second;
+      w >> word >> second;  // the label and type, or ATOM and the label
+      std::vector<double> v;
+      for (double x; w >> x;) v.push_back(x);
+      if (jdi == 1 && word == "Fe") {
+        // Mag Vek x y z B occ mR; codes; mI betas phase; codes.
+        ASSERT_GE(v.size(), 10u);
+        std::istringstream third(lines.at(n + 2));
+        std::vector<double> t;
+        for (double x; third >> x;) t.push_back(x);
+        ASSERT_EQ(t.size(), 7u);
+        got.push_back({v[2], v[3], v[4], v[7], v[8], v[9], t[6]});
+      } else if (jdi == -1 && word == "ATOM") {
+        std::istringstream next(lines.at(n + 1));
+        std::string mk;
+        int number = 0;
+        next >> mk >> number;
+        EXPECT_EQ(mk, "MK_P");
+        std::vector<double> t;
+        for (double x; next >> x;) t.push_back(x);
+        ASSERT_EQ(t.size(), 7u);
+        // x y z B occ, then the type.
+        got.push_back({v[0], v[1], v[2], t[0], t[1], t[2], t[6]});
+      }
+    }
+    ASSERT_EQ(got.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(got[i][q], want[i].x[q], 1e-5) << i;
+      EXPECT_NEAR(got[i][3], 0.0, 1e-3) << i;
+      EXPECT_NEAR(got[i][4], want[i].my, 1e-3) << i;
+      EXPECT_NEAR(got[i][5], 0.0, 1e-3) << i;
+      EXPECT_NEAR(got[i][6], want[i].phase, 1e-5) << i;
+    }
   }
 }
 
