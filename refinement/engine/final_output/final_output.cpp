@@ -123,6 +123,9 @@ void Final_Output(int phase_capacity) {
   // writes the new values beside it).
   Control_File::Write_Pcr_File_At_Run_End();
   File_Units::Close(1);
+  for (int k = 1; k <= nphase; ++k)
+    if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Symmetry_Modes)
+      Write_Mode_Structures(k, Data_Model::Phase(k).Nat);
 
   if (n_refined >= 2 && g.MAT != 0) Correlations(n_refined);
 

@@ -172,6 +172,13 @@ void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode);
 // 130 + k (closed when every phase is written).
 void Write_Scene_Files(int phase_count);
 
+// The structures of a phase of symmetry modes (|Jbt| 6): the single-mode or
+// representation structures in the listing and their scene files, the
+// final structure with propagated deviations in the listing, the summary
+// and the phase's CFL file; the final positions then replace the phase's
+// atom coordinates (mode_structures.cpp).
+void Write_Mode_Structures(int phase, int nat);
+
 // The profile-decomposition file of a pattern (Ipr -1) with `points`
 // points: the weights of the reflections of its profile-matching phase at
 // the points of their peaks (profile_decomposition.cpp).

@@ -448,6 +448,20 @@ std::string Partner_Text(int p) { return Padded("magph" + std::to_string(p), 7);
 
 }  // namespace
 
+std::string Internal::Scene_Display_Text(const std::string& info) {
+  std::string display = Display_Text(info, true);
+  Colour_Display_Text(display);
+  return display;
+}
+std::vector<std::string> Internal::Scene_Structure_Lines(const std::string& info) {
+  std::vector<std::string> lines;
+  if (ORBX_Kit::Trim(info).empty()) return lines;
+  const std::string up = Upper(info);
+  for (const char* key : {"BOND", "CONN", "POLY"})
+    if (const std::size_t n = up.find(key); n != std::string::npos) lines.push_back(From(info, n));
+  return lines;
+}
+
 void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   const Phase_Texts t = View_And_Background(ph.Phase_Title);
@@ -468,20 +482,15 @@ void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
   if (mode != -1) {
     for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
       const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
-      std::string display = Display_Text(a.Atom_Comment, true);
-      Colour_Display_Text(display);
+      const std::string display = Internal::Scene_Display_Text(a.Atom_Comment);
       const std::string species =
           mode == -10 && (a.N_t == 1 || a.N_t == 3) ? Element_Of_Code(a.Typ) : a.Typ;
       Put(unit, "ATOM " + Padded(a.Atom_Label, 6) + "  " + Padded(species, 4) + "  " +
                     Position_Fields(a) + "  " + Trimmed(display));
     }
-    for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
-      const std::string& info = Data_Model::Atom(i).Atom_Comment;
-      if (ORBX_Kit::Trim(info).empty()) continue;
-      const std::string up = Upper(info);
-      for (const char* key : {"BOND", "CONN", "POLY"})
-        if (const std::size_t n = up.find(key); n != std::string::npos) Put(unit, From(info, n));
-    }
+    for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i)
+      for (const std::string& line : Internal::Scene_Structure_Lines(Data_Model::Atom(i).Atom_Comment))
+        Put(unit, line);
   }
   if (mode == -1 || mode == -10) Write_Magnetic_Section(unit, phase, atom_offset, mode);
 }

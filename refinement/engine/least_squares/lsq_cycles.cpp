@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
@@ -80,6 +81,8 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
   const int ncy = g.NCY;
   for (int c = 1; c <= ncy; ++c) {
     for (auto& m : Data_Model::Cycle_Objects().Mode_Phases) m.Done = false;
+    for (int k = 1; k <= std::min(g.NPHASE, Data_Model::NPHT); ++k)
+      Data_Model::Take_Mode_Amplitudes(Data_Model::Phase(k), Data_Model::Phase_Pattern(k, 1));
     Structure_Factors::Fold_Magnetic_Phases();
     g.Current_Cycle = c;
     Report_Cycle_Start(o, c, files);

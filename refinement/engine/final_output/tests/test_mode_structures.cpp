@@ -1,0 +1,132 @@
+// A phase of symmetry modes in whole KestranoC runs: a polar mode of
+// amplitude 0.05 moves Ti and O along c.  The calculated pattern is that
+// of the same structure given by its displaced atoms; the run leaves the
+// scene file of the mode (the reference structure with displacement
+// arrows), the CFL file of the final positions, which the library's CFL
+// reader reads back, and a structure CIF whose atoms are the final ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "atoms_files/orbx_structure_input.h"
+#include "engine/final_output/scene_file.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Data = fs::path(ORBX_TEST_DATA_DIR) / "tests/data";
+
+std::string Text_Of(const fs::path& p) {
+  std::ifstream in(p);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+void Replace(std::string& s, const std::string& from, const std::string& to) {
+  const std::size_t at = s.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  s.replace(at, from.size(), to);
+}
+int Run_In(const fs::path& dir, const std::string& code) {
+  const fs::path back = fs::current_path();
+  fs::current_path(dir);
+  const int rc = OS::Run_Program({std::getenv("KESTRANOC"), code}, true);
+  fs::current_path(back);
+  return rc;
+}
+// The calculated column of a profile file (x, Yobs, Ycal, ...).
+std::vector<double> Calculated(const fs::path& prf) {
+  std::vector<double> y;
+  const auto lines = Engine_Test::Read_Lines(prf);
+  for (std::size_t i = 4; i < lines.size(); ++i) {
+    std::string l = lines[i];
+    for (char& c : l) c = c == '\t' ? ' ' : c;
+    std::istringstream w(l);
+    double x = 0, yo = 0, yc = 0;
+    if (!(w >> x >> yo >> yc)) break;
+    y.push_back(yc);
+  }
+  return y;
+}
+
+class Mode_Structures : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+};
+
+TEST_F(Mode_Structures, APolarModeMovesTheAtomsOfEveryOutput) {
+  std::string modes = Text_Of(Data / "mode_phase.pcr");
+  // The same structure with its atoms where the mode puts them.
+  std::string atoms = modes;
+  Replace(atoms, "   3   0   0 0.0 0.0 1.0   6", "   3   0   0 0.0 0.0 1.0   0");
+  Replace(atoms, "0.50000  0.50000  0.50000  0.40000", "0.50000  0.50000  0.55000  0.40000");
+  Replace(atoms, "0.50000  0.50000  0.00000  0.60000", "0.50000  0.50000 -0.02500  0.60000");
+  const std::size_t from = atoms.find("! Polarisation"), to = atoms.find("!-------> Profile");
+  atoms.erase(from, to - from);
+  for (const auto& [dir, text] : {std::pair{"modes", &modes}, std::pair{"atoms", &atoms}}) {
+    fs::create_directory(dir);
+    std::ofstream(fs::path(dir) / "m.pcr") << *text;
+    ASSERT_EQ(Run_In(dir, "m"), 0) << dir;
+  }
+  const std::vector<double> a = Calculated("modes/m.prf"), b = Calculated("atoms/m.prf");
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(a.size(), 100u);
+  double largest = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i], b[i], 2e-3 + 1e-5 * b[i]) << i;
+    largest = std::max(largest, b[i]);
+  }
+  EXPECT_GT(largest, 150.0);  // the peaks stand above the background of 100
+
+  EXPECT_EQ(Engine_Test::Read_Lines("modes/m_1_mode_1.vtl"),
+            Engine_Test::Read_Lines(Data / "golden/m_1_mode_1.vtl"));
+  EXPECT_EQ(Engine_Test::Read_Lines("modes/m_1.cfl"), Engine_Test::Read_Lines(Data / "golden/m_1.cfl"));
+
+  // The scene: the reference atoms and the arrows of the displacements,
+  // ten times a, b, c times the displacement, along c.
+  Scene_File::Scene scene;
+  std::string error;
+  ASSERT_TRUE(Scene_File::Read_Scene_File("modes/m_1_mode_1.vtl", scene, error)) << error;
+  ASSERT_EQ(scene.atoms.size(), 3u);
+  EXPECT_EQ(scene.atoms[1].x, (Scene_File::Vec3{0.5, 0.5, 0.5}));
+  ASSERT_EQ(scene.sections.size(), 1u);
+  const Scene_File::Magnetic_Section& arrows = scene.sections[0];
+  EXPECT_TRUE(arrows.arrows);
+  EXPECT_EQ(arrows.symmetry.size(), 8u);
+  ASSERT_EQ(arrows.sites.size(), 2u);  // Ba does not move
+  EXPECT_EQ(arrows.sites[0].label, "Ti");
+  ASSERT_EQ(arrows.sites[0].moments.size(), 1u);
+  EXPECT_NEAR(arrows.sites[0].moments[0].re[2], 10 * 4.1 * 0.05, 1e-5);
+  EXPECT_NEAR(arrows.sites[1].moments[0].re[2], -10 * 4.1 * 0.025, 1e-5);
+
+  // The CFL file and the CIF hold the final positions.
+  using namespace ORBX_Structure_Input;
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Space_Groups::SpaceGroup_Record group;
+  ORBX_Atoms::Atom_Array cfl_atoms;
+  Structure_Input_Error = false;
+  Read_Structure_File("modes/m_1.cfl", cell, group, cfl_atoms, "CFL");
+  ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  ASSERT_EQ(cfl_atoms.natoms, 3);
+  EXPECT_NEAR(cfl_atoms.atom[1].x[2], 0.55f, 1e-6);
+  EXPECT_NEAR(cfl_atoms.atom[2].x[2], -0.025f, 1e-6);
+  EXPECT_EQ(group.Multiplicity, 8);
+  ORBX_Atoms::Atom_Array cif_atoms;
+  Read_Structure_File("modes/m.cif", cell, group, cif_atoms, "CIF");
+  ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+  ASSERT_EQ(cif_atoms.natoms, 3);
+  EXPECT_NEAR(cif_atoms.atom[1].x[2], 0.55f, 1e-6);
+  EXPECT_NEAR(cif_atoms.atom[2].x[2], -0.025f, 1e-6);
+}
+
+}  // namespace
