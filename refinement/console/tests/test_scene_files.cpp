@@ -103,30 +103,55 @@ TEST_F(Scene_Files, TheExampleWithViewBackgroundBoxAndDisplayItems) {
   EXPECT_TRUE(s.sections.empty());
 }
 
+// The head and tail of a calculated neutron pattern of one phase with the
+// propagation vector (0, 0, 1/2), the phase's lines between them.
+std::string One_Phase_File(const std::string& phase_lines,
+                           const std::string& title = "One magnetic phase with k = (0,0,1/2)") {
+  return "COMM " + title + "\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   3   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
+         "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+         " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+         "  1  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n"
+         "!\n!\n       0    !Number of refined parameters\n"
+         "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
+         "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
+         "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
+         "  100.00   0.00  0.00  0.00  0.00  0.00\n"
+         "    0.00   0.00  0.00  0.00  0.00  0.00\n"
+         "!-------------------------------------------------------------------------------\n"
+         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+         "!-------------------------------------------------------------------------------\n" +
+         phase_lines +
+         "!-------> Profile Parameters for Pattern #  1\n"
+         "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+         "   10.0000       0.5000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "     0.00     0.000     0.000     0.000     0.000     0.000\n"
+         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+         "   0.100000  -0.100000   0.100000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+         "! Propagation vectors:\n"
+         "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
+         "    0.000000    0.000000    0.000000\n"
+         "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+         "      10.000    120.000       1\n";
+}
+
 // A nuclear and magnetic phase (Jbt 10, or -10 with spherical moments) of
 // the propagation vector (0, 0, 1/2), calculated only.
 // Hel 2 gives the moments as a helix: Mr Mi Chi, then Phi Theta.
 std::string Magnetic_Control_File(int jbt, const char* moment, int hel = 0) {
   std::ostringstream f;
-  f << "COMM Nuclear and magnetic phase with k = (0,0,1/2)\n"
-       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-       "   3   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-       "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-       "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
-       "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
-       " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
-       "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
-       "  1  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n"
-       "!\n!\n       0    !Number of refined parameters\n"
-       "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
-       "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
-       "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
-       "  100.00   0.00  0.00  0.00  0.00  0.00\n"
-       "    0.00   0.00  0.00  0.00  0.00  0.00\n"
-       "!-------------------------------------------------------------------------------\n"
-       "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
-       "!-------------------------------------------------------------------------------\n"
-       "MnO-like rotax 0 0 1 30\n!\n"
+  f << "MnO-like rotax 0 0 1 30\n!\n"
        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   char line[256];
   std::snprintf(line, sizeof line,
@@ -156,26 +181,8 @@ std::string Magnetic_Control_File(int jbt, const char* moment, int hel = 0) {
        "   0.0000   0.0000   2.0000   0.0000   0.0000   0.0000   0.0000\n"
        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
        "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0 # POLY Mn\n"
-       "                   0.00     0.00     0.00     0.00     0.00\n"
-       "!-------> Profile Parameters for Pattern #  1\n"
-       "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
-       "   10.0000       0.5000   0.00000   0.00000   0.00000   0.00000       0\n"
-       "     0.00     0.000     0.000     0.000     0.000     0.000\n"
-       "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
-       "   0.100000  -0.100000   0.100000   0.000000   0.000000   0.000000   0.000000    0\n"
-       "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
-       "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-       "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000\n"
-       "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-       "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
-       "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
-       "     0.00     0.00     0.00     0.00     0.00     0.00\n"
-       "! Propagation vectors:\n"
-       "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
-       "    0.000000    0.000000    0.000000\n"
-       "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
-       "      10.000    120.000       1\n";
-  return f.str();
+       "                   0.00     0.00     0.00     0.00     0.00\n";
+  return One_Phase_File(f.str(), "Nuclear and magnetic phase with k = (0,0,1/2)");
 }
 
 TEST_F(Scene_Files, ANuclearAndMagneticPhaseCarriesItsMagneticSection) {
@@ -248,48 +255,6 @@ TEST_F(Scene_Files, ANuclearAndMagneticPhaseCarriesItsMagneticSection) {
       for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(m.sites[1].moments[0].re[q], fe[q], 1e-5) << code;
     }
   }
-}
-
-// The head and tail of a calculated neutron pattern of one phase with the
-// propagation vector (0, 0, 1/2), the phase's lines between them.
-std::string One_Phase_File(const std::string& phase_lines) {
-  return "COMM One magnetic phase with k = (0,0,1/2)\n"
-         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-         "   3   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-         "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-         "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
-         "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
-         " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
-         "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
-         "  1  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n"
-         "!\n!\n       0    !Number of refined parameters\n"
-         "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
-         "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
-         "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
-         "  100.00   0.00  0.00  0.00  0.00  0.00\n"
-         "    0.00   0.00  0.00  0.00  0.00  0.00\n"
-         "!-------------------------------------------------------------------------------\n"
-         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
-         "!-------------------------------------------------------------------------------\n" +
-         phase_lines +
-         "!-------> Profile Parameters for Pattern #  1\n"
-         "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
-         "   10.0000       0.5000   0.00000   0.00000   0.00000   0.00000       0\n"
-         "     0.00     0.000     0.000     0.000     0.000     0.000\n"
-         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
-         "   0.100000  -0.100000   0.100000   0.000000   0.000000   0.000000   0.000000    0\n"
-         "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
-         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-         "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000\n"
-         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
-         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
-         "     0.00     0.00     0.00     0.00     0.00     0.00\n"
-         "! Propagation vectors:\n"
-         "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
-         "    0.000000    0.000000    0.000000\n"
-         "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
-         "      10.000    120.000       1\n";
 }
 
 // A phase of basis functions (two operators, two functions of one
@@ -403,6 +368,62 @@ TEST_F(Scene_Files, BasisFunctionsConesAndTimeReversal) {
       ASSERT_EQ(m.sites.size(), 1u);
       expect_vec(m.sites[0].moments[0].re, {0.0, 3.0, 0.0});
     }
+  }
+}
+
+// The domain scenes of a magnetic phase: a MAGDOM set turns the moments
+// only, a MAGDOMT set the positions too (with its translation), a TWIN set
+// writes none; against the rotations applied by hand to the moment
+// (1, 2, 3) at (0.1, 0.2, 0.3).
+TEST_F(Scene_Files, MagneticDomainScenes) {
+  struct Case {
+    const char* code;
+    const char* commands;
+    int files;
+    Scene_File::Vec3 x, m;  // the site and moment of the last domain
+  };
+  const Case cases[] = {
+      {"magdom", "MAGDOM  u,v,w : 0.60000     0.00\nMAGDOM  v,u,w : 0.40000     0.00\n", 2,
+       {0.1, 0.2, 0.3}, {2.0, 1.0, 3.0}},
+      {"magdomt", "MAGDOMT  x,y,z : 0.50000     0.00\nMAGDOMT  -x+1/2,y,-z : 0.50000     0.00\n",
+       2, {0.4, 0.2, -0.3}, {-1.0, 2.0, -3.0}},
+      {"twin", "MAGDOM  u,v,w : 0.50000     0.00 TWIN\nMAGDOM  -u,v,-w : 0.50000     0.00 TWIN\n",
+       0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string code = c.code;
+    SCOPED_TRACE(code);
+    const std::string phase =
+        "Domains\n   commands\n" + std::string(c.commands) +
+        "End of commands\n"
+        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+        "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.000   1   5   0\n"
+        "!\nP 1                      <--Space group symbol\n"
+        "!  Nsym   Cen  Laue MagMat\n   1   1   1   1\n!\n"
+        "SYMM x,y,z\nMSYM u,v,w,0.0\n"
+        "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
+        "Mn     MMN2  1  0  0.10000  0.20000  0.30000  0.30000  1.00000   1.0000   2.0000   3.0000\n"
+        "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+        "                  0.000   0.000   0.000   0.00000 0.00000 0.00000  0.00000\n"
+        "                   0.00    0.00    0.00      0.00    0.00    0.00     0.00\n";
+    Engine_Test::Write_Text_File(code + ".pcr", One_Phase_File(phase));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0);
+    const std::string last = code + "_ph1_dom2.vtl";
+    EXPECT_EQ(fs::exists(code + "_ph1_dom1.vtl"), c.files > 0);
+    EXPECT_EQ(fs::exists(last), c.files > 1);
+    if (c.files == 0) continue;
+    EXPECT_EQ(Engine_Test::Read_Lines(last), Engine_Test::Read_Lines(Golden / last));
+    const Scene_File::Scene first = Read(code + "_ph1_dom1.vtl"), s = Read(last);
+    for (const Scene_File::Scene* scene : {&first, &s}) {
+      ASSERT_EQ(scene->sections.size(), 1u);
+      ASSERT_EQ(scene->sections[0].sites.size(), 1u);
+      ASSERT_EQ(scene->sections[0].sites[0].moments.size(), 1u);
+    }
+    const auto& one = first.sections[0].sites[0];
+    EXPECT_EQ(one.x, (Scene_File::Vec3{0.1, 0.2, 0.3}));
+    EXPECT_EQ(one.moments[0].re, (Scene_File::Vec3{1.0, 2.0, 3.0}));
+    EXPECT_EQ(s.sections[0].sites[0].x, c.x);
+    EXPECT_EQ(s.sections[0].sites[0].moments[0].re, c.m);
   }
 }
 

@@ -126,6 +126,8 @@ void Final_Output(int phase_capacity) {
   for (int k = 1; k <= nphase; ++k)
     if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Symmetry_Modes)
       Write_Mode_Structures(k, Data_Model::Phase(k).Nat);
+  for (int k = 1; k <= nphase; ++k)
+    if (Data_Model::Phase(k).MagDom_Index != 0) Write_Magnetic_Domain_Files(k);
 
   if (n_refined >= 2 && g.MAT != 0) Correlations(n_refined);
 

@@ -179,6 +179,11 @@ void Write_Scene_Files(int phase_count);
 // atom coordinates (mode_structures.cpp).
 void Write_Mode_Structures(int phase, int nat);
 
+// The "<code>_ph<k>_dom<d>.vtl" scene of every domain of a magnetic phase's
+// domain set (none for a TWIN set): the structure with the domain's
+// rotation applied to the moments, and to the positions for MAGDOMT.
+void Write_Magnetic_Domain_Files(int phase);
+
 // The profile-decomposition file of a pattern (Ipr -1) with `points`
 // points: the weights of the reflections of its profile-matching phase at
 // the points of their peaks (profile_decomposition.cpp).
