@@ -71,7 +71,7 @@ std::string Moment_Letters(const std::string& symbol) {
 }
 
 struct Mode_Phase {
-  int phase = 0, offset = 0;
+  int offset = 0;
   const Data_Model::Phase_Record* ph = nullptr;
   std::vector<float> amplitude;  // A(u), u = 1.. at [u - 1]
   std::vector<int> number;       // P(u)
@@ -183,14 +183,12 @@ constexpr const char* Column_Header =
 
 }  // namespace
 
-void Write_Mode_Structures(int phase, int nat) {
+void Write_Mode_Structures(int phase, int /*nat: the atoms are the phase's own*/) {
   Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   const Data_Model::Phase_Pattern_Record& first = Data_Model::Phase_Pattern(phase, 1);
   Mode_Phase m;
-  m.phase = phase;
   m.offset = Data_Model::Phase_Atom_Offset(phase);
   m.ph = &ph;
-  (void)nat;
   const int n_amp = std::clamp(ph.Furth, 0, Data_Model::MPAR - 97);
   for (int u = 1; u <= n_amp; ++u) {
     m.amplitude.push_back(first.Phase_Values[Data_Model::Phase_Slot::Further(u)]);
