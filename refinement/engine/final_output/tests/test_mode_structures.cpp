@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "atoms_files/orbx_structure_input.h"
@@ -127,6 +128,72 @@ TEST_F(Mode_Structures, APolarModeMovesTheAtomsOfEveryOutput) {
   ASSERT_EQ(cif_atoms.natoms, 3);
   EXPECT_NEAR(cif_atoms.atom[1].x[2], 0.55f, 1e-6);
   EXPECT_NEAR(cif_atoms.atom[2].x[2], -0.025f, 1e-6);
+}
+
+
+// "0.550(3)" gives 0.550 and 0.003.
+std::pair<double, double> Value_And_Sigma(const std::string& text) {
+  const std::size_t open = text.find('(');
+  const std::string v = text.substr(0, open);
+  if (open == std::string::npos) return {std::stod(v), 0.0};
+  const std::size_t dot = v.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(v.size() - dot - 1);
+  return {std::stod(v), std::stod(text.substr(open + 1)) * std::pow(10.0, -decimals)};
+}
+
+// The amplitude refined from 0.03 against the pattern of the displaced
+// atoms (its calculated counts as the observed ones) comes back to 0.05;
+// the final positions carry the deviation of the amplitude times the
+// coefficient and component of each vector (1 for Ti, 1/2 for O).
+TEST_F(Mode_Structures, TheAmplitudeRefinesBackAndItsDeviationReachesThePositions) {
+  std::string atoms = Text_Of(Data / "mode_phase.pcr");
+  Replace(atoms, "   3   0   0 0.0 0.0 1.0   6", "   3   0   0 0.0 0.0 1.0   0");
+  Replace(atoms, "0.50000  0.50000  0.50000  0.40000", "0.50000  0.50000  0.55000  0.40000");
+  Replace(atoms, "0.50000  0.50000  0.00000  0.60000", "0.50000  0.50000 -0.02500  0.60000");
+  atoms.erase(atoms.find("! Polarisation"), atoms.find("!-------> Profile") - atoms.find("! Polarisation"));
+  Engine_Test::Write_Text_File("atoms.pcr", atoms);
+  ASSERT_EQ(Run_In(".", "atoms"), 0);
+  const std::vector<double> y = Calculated("atoms.prf");
+  ASSERT_EQ(y.size(), 2201u);
+  std::ostringstream dat;
+  dat << "The displaced atoms\n10.0000 0.0500 120.0000\n";
+  for (std::size_t i = 0; i < y.size(); ++i)
+    dat << std::lround(y[i]) << (i % 10 == 9 || i + 1 == y.size() ? "\n" : " ");
+  Engine_Test::Write_Text_File("ref.dat", dat.str());
+
+  std::string pcr = Text_Of(Data / "mode_phase.pcr");
+  Replace(pcr, "\n   3   5   1   0", "\n   1   5   1   0");
+  Replace(pcr, "       0    !Number of refined", "       1    !Number of refined");
+  Replace(pcr, "Q1          0.05000     0.00", "Q1          0.03000    11.00");
+  Replace(pcr, "\n  1  0.01  1.00", "\n  9  0.01  1.00");
+  Engine_Test::Write_Text_File("ref.pcr", pcr);
+  ASSERT_EQ(Run_In(".", "ref"), 0);
+
+  double q = std::nan(""), sq = 0.0;
+  for (const std::string& l : Engine_Test::Read_Lines("ref.out")) {
+    const std::size_t at = l.find("Q1_ph1_pat1");
+    const std::size_t pm = l.find("( +/-");
+    if (at == std::string::npos || pm == std::string::npos) continue;
+    q = std::stod(l.substr(at + 11, pm - at - 11));
+    sq = std::stod(l.substr(pm + 5));
+  }
+  ASSERT_GT(sq, 0.0);
+  EXPECT_NEAR(q, 0.05, 3.0 * sq);
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& l : Engine_Test::Read_Lines("ref_1.cfl")) {
+    std::istringstream w(l);
+    std::vector<std::string> words;
+    for (std::string t; w >> t;) words.push_back(t);
+    if (!words.empty() && words[0] == "Atom") rows.push_back(words);
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  const auto ti = Value_And_Sigma(rows[1].at(5)), o = Value_And_Sigma(rows[2].at(5));
+  EXPECT_NEAR(ti.first, 0.5 + q, 1e-3);
+  EXPECT_NEAR(o.first, -0.5 * q, 1e-4);
+  // The value texts round the deviation to its leading digit(s).
+  EXPECT_NEAR(ti.second, sq, 0.3 * sq);
+  EXPECT_NEAR(o.second, 0.5 * sq, 0.3 * 0.5 * sq);
+  EXPECT_EQ(Value_And_Sigma(rows[0].at(5)).second, 0.0);  // Ba has no mode
 }
 
 }  // namespace
