@@ -3,7 +3,8 @@
 // of the same structure given by its displaced atoms; the run leaves the
 // scene file of the mode (the reference structure with displacement
 // arrows), the CFL file of the final positions, which the library's CFL
-// reader reads back, and a structure CIF whose atoms are the final ones.
+// reader reads back, and a structure CIF whose atoms are the final ones
+// (also as gemmi and PyCifRW read it).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -128,6 +129,20 @@ TEST_F(Mode_Structures, APolarModeMovesTheAtomsOfEveryOutput) {
   ASSERT_EQ(cif_atoms.natoms, 3);
   EXPECT_NEAR(cif_atoms.atom[1].x[2], 0.55f, 1e-6);
   EXPECT_NEAR(cif_atoms.atom[2].x[2], -0.025f, 1e-6);
+  // gemmi's and PyCifRW's reading of the CIF (tools/final_output/read_cif_files.py).
+  const std::string script =
+      std::string(ORBX_TEST_DATA_DIR) + "/../../../tools/final_output/read_cif_files.py";
+  ASSERT_EQ(OS::Run_Program_To_File({"/usr/bin/python3", script, "modes", "m.cif"}, "reading.txt"), 0);
+  std::vector<std::string> read_atoms;
+  bool pycifrw = false;
+  for (const std::string& l : Engine_Test::Read_Lines("reading.txt")) {
+    if (l.rfind("atom ", 0) == 0) read_atoms.push_back(l.substr(0, l.find(" uiso")));
+    pycifrw = pycifrw || l.rfind("pycifrw ", 0) == 0;
+  }
+  EXPECT_TRUE(pycifrw);
+  EXPECT_EQ(read_atoms, (std::vector<std::string>{"atom Ba BA 0.000000 0.000000 0.000000",
+                                                  "atom Ti TI 0.500000 0.500000 0.550000",
+                                                  "atom O O 0.500000 0.500000 -0.025000"}));
 }
 
 
