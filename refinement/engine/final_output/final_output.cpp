@@ -16,6 +16,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/least_squares/least_squares.h"
 #include "engine/least_squares/merge_equivalents.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
@@ -124,8 +125,19 @@ void Final_Output(int phase_capacity) {
   // writes the new values beside it).
   Control_File::Write_Pcr_File_At_Run_End();
   File_Units::Close(1);
+  for (int k = 1; k <= nphase; ++k)
+    if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Symmetry_Modes)
+      Write_Mode_Structures(k, Data_Model::Phase(k).Nat);
+  for (int k = 1; k <= nphase; ++k)
+    if (Data_Model::Phase(k).MagDom_Index != 0) Write_Magnetic_Domain_Files(k);
 
   if (n_refined >= 2 && g.MAT != 0) Correlations(n_refined);
+
+  // The profile decompositions, from the calculated patterns without their
+  // background.
+  for (int p = 1; p <= npat; ++p)
+    if (Profiles::Pattern_In_Use(p) && Data_Model::Pattern(p).IOT == -1 && g.ICRYG == 0)
+      Write_Spr_File(p, Data_Model::Pattern(p).NPTS);
 
   // The calculated pattern now carries its background.
   Data_Model::Slots<float, Data_Model::Pattern_Slots> ymax{}, bg_min{};
@@ -147,6 +159,12 @@ void Final_Output(int phase_capacity) {
   // The viewer's scene files, once per run (all open together, so that a
   // magnetic phase can join its partner's file).
   if (g.ICRYG == 0) Write_Scene_Files(nphase);
+  // The polyhedra files of the phases whose Jvi asks for them instead.
+  for (int k = 1; k <= nphase; ++k) {
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
+    if ((ph.Jvi == 1 || ph.Jvi == 2) && std::abs(ph.JBT) != Data_Model::Phase_Job::Magnetic)
+      Least_Squares::Write_Polyhedra_File(k);
+  }
 
   Table seq_r_bragg{}, seq_r_f{};
   Fractions last_fractions{};
