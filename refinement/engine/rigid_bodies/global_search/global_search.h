@@ -1,0 +1,137 @@
+// Global_Search: the searches for a starting structure on integrated
+// intensities, simulated annealing (Cry 3) and Monte Carlo sampling (Cry 2),
+// with what they share.
+//
+//   Natm_Nref_Check       fills the scattering-factor cache of a phase and a
+//                         reflection range (VAR columns 1 and 2) and CORR
+//   Sa_Nuclear_Sf         |F|^2 of one reflection from the cache, no derivatives
+//   Sa_Cost               the annealing cost of a configuration: R(F^2) in
+//                         per cent, a reduced chi^2, or R of powder clusters
+//   Sa_Parameter_Map, Sa_Trial_Step, Sa_Gather_Values, Sa_Set_Parameter
+//                         where a search parameter lives and how a step moves it
+//   Store_Solution, Restore_Best_Solution, Random_Configuration
+//                         the solution store (Solution_RF2, SOLUC)
+//   Write_Solution_Files  "<code><n>.so": the best configurations in the
+//                         layout of the control file's phase blocks
+//   Simulated_Annealing, Monte_Carlo_Search   the two searches of a run
+//
+// Conventions
+// - Single precision.  Patterns, phases, reflections and parameter numbers
+//   count from 1.  The integrated intensities of a pattern lie at the top of
+//   its reflection arrays, phase 1 highest; a search walks a phase's
+//   reflections from its highest index (`first`) down to `last`.
+// - The cache row of reflection m of the range first..last and atom j of the
+//   phase is (first - m) Nat + j: column 1 the scattering factor, column 2
+//   the magnetic form factor (written only for atoms with a magnetic species).
+// - The places of a phase, in their visiting order: the 64 atom columns of
+//   each atom, the phase's 1800 phase parameters of the pattern, the first
+//   then second population of each magnetic domain.  The first place of a
+//   search parameter takes its value; every later place moves by its own
+//   multiplier times the shift of the first.
+// - The searches stop through Run_Services::Fatal_Stop when a cache does not
+//   fit; nothing else stops them.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_calculation.h"
+#include "engine/run/slot_tables.h"
+
+namespace Global_Search {
+
+using Real3 = std::array<float, 3>;
+using Metric = std::array<std::array<float, 3>, 3>;  // m[i][j]: row i, column j
+
+// The cost of a store position that no configuration filled.
+inline constexpr float Sentinel_Cost = 9.9999e34f;
+// The cost given to a configuration whose cost is undefined (a zero
+// denominator, a NaN): larger than any real cost, below the sentinel.
+inline constexpr float Undefined_Cost = 1.0e30f;
+
+// ---- scattering-factor cache and nuclear terms ---------------------------------
+
+// The reciprocal-metric matrix of a phase in a pattern from its phase
+// parameters 6..11: diagonal A B C, (2,3) D, (1,3) E, (1,2) F, lower 0.
+Metric Reciprocal_Metric(int pattern, int phase);
+// s^2 = (sin theta/lambda)^2 = (sum_{i<=j} M_ij h_i h_j)/4.
+float Stl2(const Metric& m, const Real3& h);
+// The scattering vector of reflection m of pattern c.p for `phase`: its
+// indices plus the propagation vector IHKL(m) of the phase.
+Real3 Scattering_Vector(const Data_Model::Pattern_Calculation& c, int phase, int m);
+
+// Fills the cache and CORR for reflections first down to last of `phase`
+// (atoms atom_offset + 1 ..).  Nat (first - last + 1) above MaxPOINT shows
+// the two messages and stops the run.
+void Natm_Nref_Check(const Data_Model::Pattern_Calculation& c, int phase, int atom_offset,
+                     int first, int last, const Metric& m);
+// |F(h)|^2 of reflection m (times the phase's intensity multiplier) from the
+// cache filled from `first`; ASFA, BSFA of m stored (added to for Irf 3, -4).
+float Sa_Nuclear_Sf(const Data_Model::Pattern_Calculation& c, int first, int m, int phase,
+                    int nsym, int nat, int atom_offset, int icent, const Real3& h, float s2);
+
+// ---- the annealing cost ----------------------------------------------------------
+
+// The cost of the phase's current configuration over reflections first down
+// to last (FF of each stored; scales rescaled when Nscalef is not 0; with
+// `plot` the observed and calculated pairs go to Y, YC, TXV of the pattern
+// and their count to Plot_Point_Count).  A configuration whose cost is undefined gets
+// Undefined_Cost.
+float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offset, int first,
+              int last, float sum_obs, bool plot = false);
+// The number of pairs the last cost with `plot` put into Y, YC and TXV.
+int& Plot_Point_Count();
+
+// ---- parameter places ---------------------------------------------------------------
+
+// Where each search parameter lives: entry i of one of the three lists holds
+// its first place (atom place 65 g + column, phase place the slot number,
+// domain place d or M + d); count(i) > 0 the number of atom places, < 0 minus
+// the number of phase or domain places, 0 none.  Further places follow from
+// entry N + 1 on, one running position shared by the three lists.
+struct Sa_Place_Lists {
+  std::vector<int> atom, phase, domain;  // index 1..
+  std::vector<int> count;                // index 1..N
+};
+Sa_Place_Lists Sa_Parameter_Map(int pattern, int phase, int nat, int atom_offset, int n);
+// Applies `step` to every place of search parameter i (the further places
+// read from `position` on, which advances past them).  A domain population
+// is moved against its balancing population; the step is halved while the
+// balancing one would leave 0..1, at most until it is zero (no move then);
+// `halved` tells whether it was.
+void Sa_Trial_Step(int pattern, int phase, int i, int& position, const Sa_Place_Lists& lists,
+                   float& step, bool& halved);
+// DVX(p) = the value of the first place of every parameter number p of the
+// phase.
+void Sa_Gather_Values(int pattern, int phase, int atom_offset, int nat);
+// Parameter b takes the value v at its first place (old value in DERIV(b),
+// SHF(b) the shift), its other places follow.
+void Sa_Set_Parameter(int pattern, int phase, int atom_offset, int nat, int b, float v);
+
+// ---- the solution store ---------------------------------------------------------------
+
+// The costs of the stored solutions 1..NSOL, ascending (the run's; the
+// configurations are SOLUC's columns).
+Data_Model::Slots<float, Data_Model::NSOL>& Solution_RF2();
+
+void Random_Configuration(int pattern, int phase, int atom_offset, int nat);
+// The phase's current configuration becomes solution `slot` (1..Nsolu), the
+// ones from there on moving down; a non-zero print flag lists it on the screen.
+void Store_Solution(int pattern, int slot, int configuration, int phase, int atom_offset, int nat,
+                    float cost, int print);
+void Restore_Best_Solution(int pattern, int phase, int atom_offset, int nat);
+// The value of the first place of parameter p in the phase (0 and false when
+// it has none).
+bool First_Place_Value(int pattern, int phase, int atom_offset, int nat, int p, float& value);
+
+// ---- solution files ------------------------------------------------------------------
+
+void Write_Solution_Files(int pattern);
+
+// ---- the searches -----------------------------------------------------------------------
+
+void Simulated_Annealing(int pattern, int n);
+void Monte_Carlo_Search(int pattern);
+
+}  // namespace Global_Search

@@ -1,0 +1,257 @@
+// Whole KestranoC runs of the global searches on single-crystal intensities
+// of cctbx (tools/global_search/make_search_reference.py): simulated
+// annealing from random starts finds the three atoms of a P 21/c structure
+// (up to the group's origin choices, whose orbits gemmi wrote), the same
+// seed gives the same files, and the Monte Carlo search keeps its best
+// configurations in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+#include "text_math/format_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Data_Dir = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+
+struct Start {
+  std::string label, typ;
+  std::array<float, 3> x;
+  float biso;
+};
+const std::vector<Start> Atoms = {{"Fe1", "FE", {0.1234f, 0.2311f, 0.3412f}, 0.5f},
+                                  {"O1", "O", {0.4321f, 0.1111f, 0.2222f}, 0.6f},
+                                  {"Mn1", "MN", {0.7000f, 0.3300f, 0.0500f}, 1.1f}};
+
+struct Search {
+  int cry = 3;
+  int seed = 2;
+  int init_conf = 0;
+  int num_temps = 120;
+  int cycles = 30;  // NCyclM, or Nconfg of the Monte Carlo search
+  int nsolu = 3;
+  int num_ref = 0;
+  float t_ini = 5.0f;
+  float anneal = 0.95f;
+  float accept = 0.001f;
+  int ls2 = 0;
+  int nalgor = 0;
+  int bound = 1;
+  std::vector<std::array<float, 3>> starts = {Atoms[0].x, Atoms[1].x, Atoms[2].x};
+};
+
+std::string Control_File(const Search& s) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = "COMM Search for three atoms in P 21/c, neutrons\n";
+  t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
+  t += f("(a,i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0   9", s.cry,
+         "   0   0   0   0\n!\n");
+  t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  t += f("(a,i4,a)", "   0   0   1   0   1   0", s.ls2, "   0   0   0   0   0   0   0   0   0   0\n!\n");
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+  t += "   1  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n";
+  t += "       0    !Number of refined parameters\n";
+  t += "!  Data for PHASE number:   1\nThree atoms\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n";
+  t += "P 21/c                   <--Space group symbol\n";
+  t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+  for (std::size_t a = 0; a < Atoms.size(); ++a) {
+    const Start& at = Atoms[a];
+    t += f("(a6,1x,a4,2x,5f9.5,a)", at.label, at.typ, s.starts[a][0], s.starts[a][1],
+           s.starts[a][2], at.biso, 1.0f, "   0   0   0    0\n");
+    const float p = static_cast<float>(3 * a);
+    t += f("(13x,5f9.2)", 10 * (p + 1) + 1, 10 * (p + 2) + 1, 10 * (p + 3) + 1, 0.0f, 0.0f) + "\n";
+  }
+  t += "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n";
+  t += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
+  t += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
+  t += "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n";
+  t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+  t += "! x-Lambda/2  and spare parameters\n";
+  t += "  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+  t += "     0.00     0.00     0.00     0.00     0.00\n";
+  t += "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  const char* xyz = "XYZ";
+  for (int p = 1; p <= 9; ++p)
+    t += f("(i4,3f12.4,i4,2x,a)", p, 0.0f, 1.0f, 0.1f, s.bound,
+           std::string(1, xyz[(p - 1) % 3]) + "_" + Atoms[static_cast<std::size_t>((p - 1) / 3)].label) +
+         "\n";
+  if (s.cry == 3) {
+    t += "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random\n";
+    t += f("(3f8.3,3i9,i13)", s.t_ini, s.anneal, s.accept, s.num_temps, 5, s.init_conf, s.seed) + "\n";
+    t += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n";
+    t += f("(5i8)", s.cycles, s.nsolu, s.num_ref, 1, s.nalgor) + "\n";
+    t += "! ISwap     Var-Real/Imag\n       0       0\n";
+  } else if (s.cry == 2) {
+    t += "! Nconfg   Nsolu  Num_Ref  Nscalef\n";
+    t += f("(4i8)", s.cycles, s.nsolu, s.num_ref, 1) + "\n";
+  }
+  return t;
+}
+
+// The atoms of a solution file: label and x y z.
+std::map<std::string, std::array<double, 3>> Solution_Atoms(const std::string& file) {
+  std::map<std::string, std::array<double, 3>> out;
+  for (const std::string& l : Engine_Test::Read_Lines(file)) {
+    for (const Start& a : Atoms)
+      if (l.rfind(a.label + " ", 0) == 0) {
+        std::istringstream w(l.substr(7));
+        std::string typ;
+        std::array<double, 3> x{};
+        w >> typ >> x[0] >> x[1] >> x[2];
+        out[a.label] = x;
+      }
+  }
+  return out;
+}
+
+struct Truth {
+  std::vector<std::array<double, 3>> origins;
+  // per origin, per label: the orbit
+  std::vector<std::map<std::string, std::vector<std::array<double, 3>>>> orbits;
+};
+
+Truth Read_Truth() {
+  Truth t;
+  std::ifstream in(Data_Dir / "annealing_truth.txt");
+  EXPECT_TRUE(in.good());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    std::array<double, 3> v{};
+    if (tag == "origin") {
+      w >> v[0] >> v[1] >> v[2];
+      t.origins.push_back(v);
+      t.orbits.emplace_back();
+    } else if (tag == "orbit") {
+      std::string label;
+      w >> label >> v[0] >> v[1] >> v[2];
+      t.orbits.back()[label].push_back(v);
+    }
+  }
+  return t;
+}
+
+double Periodic_Distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  double worst = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    double d = std::fmod(std::abs(a[static_cast<std::size_t>(i)] - b[static_cast<std::size_t>(i)]), 1.0);
+    worst = std::max(worst, std::min(d, 1.0 - d));
+  }
+  return worst;
+}
+
+// The largest deviation (fractional, per coordinate) of the found atoms from
+// the generating structure at the origin choice that fits them best.
+double Structure_Deviation(const std::map<std::string, std::array<double, 3>>& found) {
+  const Truth t = Read_Truth();
+  double best = 1.0;
+  for (std::size_t o = 0; o < t.origins.size(); ++o) {
+    double worst = 0.0;
+    for (const Start& a : Atoms) {
+      const auto f = found.find(a.label);
+      if (f == found.end()) return 1.0;
+      double nearest = 1.0;
+      for (const auto& p : t.orbits[o].at(a.label)) nearest = std::min(nearest, Periodic_Distance(f->second, p));
+      worst = std::max(worst, nearest);
+    }
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+// The cost of stored solution k from the listing's " Sol#:" lines.
+std::vector<double> Listed_Solutions(const std::string& listing) {
+  std::vector<double> out;
+  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
+    if (l.rfind(" Sol#:", 0) != 0) continue;
+    // The cost after the label's colon; a position no configuration
+    // filled shows asterisks.
+    const std::string cost = l.substr(l.find(": ", 8) + 2);
+    out.push_back(cost.find('*') != std::string::npos ? 1e30 : std::stod(cost));
+  }
+  return out;
+}
+
+std::string Log_Tail(const std::string& log) {
+  const auto lines = Engine_Test::Read_Lines(log);
+  std::string t;
+  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i) t += "\n" + lines[i];
+  return t;
+}
+
+class Search_Runs : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+
+  static int Run(const std::string& code, const Search& s) {
+    fs::copy_file(Data_Dir / "annealing.int", code + ".int", fs::copy_options::overwrite_existing);
+    Engine_Test::Write_Text_File(code + ".pcr", Control_File(s));
+    return OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true);
+  }
+};
+
+TEST_F(Search_Runs, AnnealingFromTheGeneratingStructureScoresItNearZero) {
+  Search s;
+  s.init_conf = 1;
+  s.num_temps = 0;
+  ASSERT_EQ(Run("start", s), 0) << Log_Tail("start_run.log");
+  const auto costs = Listed_Solutions("start.out");
+  ASSERT_FALSE(costs.empty());
+  // Intensities written with two decimals: RF2 at the true structure is
+  // the rounding alone.
+  EXPECT_LT(costs[0], 0.05);
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("start1.so")), 1e-4);
+}
+
+TEST_F(Search_Runs, AnnealingFindsTheStructureFromRandomStartsAndRepeatsWithItsSeed) {
+  Search s;
+  s.starts = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+  for (const char* dir : {"first", "second"}) {
+    fs::create_directory(dir);
+    fs::current_path(dir);
+    ASSERT_EQ(Run("sa", s), 0) << Log_Tail("sa_run.log");
+    fs::current_path("..");
+  }
+  const auto costs = Listed_Solutions("first/sa.out");
+  ASSERT_EQ(costs.size(), 3u);
+  EXPECT_LT(costs[0], 3.0);
+  EXPECT_TRUE(std::is_sorted(costs.begin(), costs.end()));
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("first/sa1.so")), 0.02);
+  for (const char* ext : {".anl", ".cfg", "1.so"})
+    EXPECT_EQ(Engine_Test::Read_Lines(std::string("first/sa") + ext),
+              Engine_Test::Read_Lines(std::string("second/sa") + ext))
+        << ext;
+  // The control file written carries the best configuration.
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("first/sa.pcr")), 0.02);
+
+  s.seed = 5;
+  ASSERT_EQ(Run("other", s), 0) << Log_Tail("other_run.log");
+  EXPECT_LT(Listed_Solutions("other.out").at(0), 3.0);
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("other1.so")), 0.02);
+  EXPECT_NE(Engine_Test::Read_Lines("other.cfg"), Engine_Test::Read_Lines("first/sa.cfg"));
+}
+
+}  // namespace
