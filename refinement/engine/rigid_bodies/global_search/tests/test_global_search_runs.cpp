@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,14 +51,16 @@ struct Search {
   int ls2 = 0;
   int nalgor = 0;
   int bound = 1;
+  int searched = 9;  // the first `searched` coordinates carry codes and limits
   std::vector<std::array<float, 3>> starts = {Atoms[0].x, Atoms[1].x, Atoms[2].x};
 };
 
-std::string Control_File(const Search& s) {
+// The head and phase header in the layout of one pattern.
+std::string Single_Pattern_Head(const Search& s) {
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = "COMM Search for three atoms in P 21/c, neutrons\n";
   t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
-  t += f("(a,i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0   9", s.cry,
+  t += f("(a,2i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0", s.searched, s.cry,
          "   0   0   0   0\n!\n");
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
   t += f("(a,i4,a)", "   0   0   1   0   1   0", s.ls2, "   0   0   0   0   0   0   0   0   0   0\n!\n");
@@ -67,14 +70,50 @@ std::string Control_File(const Search& s) {
   t += "!  Data for PHASE number:   1\nThree atoms\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n";
+  return t;
+}
+
+// The same in the layout of several patterns, whose pattern line flags
+// integrated intensities (the run kind -2 is not taken for them).
+std::string Multi_Pattern_Head(const Search& s, const std::string& code) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = "COMM Search for three atoms in P 21/c, neutrons\n";
+  t += "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)\nW_PAT   1.000\n";
+  t += "!Nph Dum Ias Nre Cry Opt Aut\n";
+  t += f("(a,2i4,a)", "   1   0   0", s.searched, s.cry, "   0   0\n");
+  t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+  t += "   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1\n!\n";
+  t += "!File names of data(patterns) files\n" + code + ".int\n!\n";
+  t += "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  t += f("(a,i4,a)", "   0   0   1   0", s.ls2, "   0   0   0   0   0   0  !-> Patt#: 1\n!\n");
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.10  1.00  1.00  1.00  1.00\n!\n";
+  t += "       0    !Number of refined parameters\n";
+  t += "!  Data for PHASE number:   1\nThree atoms\n!\n";
+  t += "!Nat Dis Ang Jbt Isy Str Furth        ATZ    Nvk More\n";
+  t += "   3   0   0   0   0   0   0        0.0000   0   0\n";
+  t += "! Contributions (0/1) of this phase to the  1 patterns\n   1\n";
+  t += "! Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0   1   0   0\n";
+  t += "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n";
+  t += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n";
+  return t;
+}
+
+std::string Control_File(const Search& s, const std::string& head) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = head;
   t += "P 21/c                   <--Space group symbol\n";
   t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
   for (std::size_t a = 0; a < Atoms.size(); ++a) {
     const Start& at = Atoms[a];
     t += f("(a6,1x,a4,2x,5f9.5,a)", at.label, at.typ, s.starts[a][0], s.starts[a][1],
            s.starts[a][2], at.biso, 1.0f, "   0   0   0    0\n");
-    const float p = static_cast<float>(3 * a);
-    t += f("(13x,5f9.2)", 10 * (p + 1) + 1, 10 * (p + 2) + 1, 10 * (p + 3) + 1, 0.0f, 0.0f) + "\n";
+    std::array<float, 3> codes{};
+    for (int c = 0; c < 3; ++c) {
+      const int p = static_cast<int>(3 * a) + c + 1;
+      codes[static_cast<std::size_t>(c)] = p <= s.searched ? 10.0f * static_cast<float>(p) + 1.0f : 0.0f;
+    }
+    t += f("(13x,5f9.2)", codes[0], codes[1], codes[2], 0.0f, 0.0f) + "\n";
   }
   t += "!-------> Profile Parameters for Pattern #  1\n";
   t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
@@ -91,7 +130,7 @@ std::string Control_File(const Search& s) {
   t += "     0.00     0.00     0.00     0.00     0.00\n";
   t += "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
   const char* xyz = "XYZ";
-  for (int p = 1; p <= 9; ++p)
+  for (int p = 1; p <= s.searched; ++p)
     t += f("(i4,3f12.4,i4,2x,a)", p, 0.0f, 1.0f, 0.1f, s.bound,
            std::string(1, xyz[(p - 1) % 3]) + "_" + Atoms[static_cast<std::size_t>((p - 1) / 3)].label) +
          "\n";
@@ -188,7 +227,8 @@ std::vector<double> Listed_Solutions(const std::string& listing) {
     if (l.rfind(" Sol#:", 0) != 0) continue;
     // The cost after the label's colon; a position no configuration
     // filled shows asterisks.
-    const std::string cost = l.substr(l.find(": ", 8) + 2);
+    const auto rf2 = l.find("RF2=");
+    const std::string cost = rf2 != std::string::npos ? l.substr(rf2 + 4) : l.substr(l.find(": ", 8) + 2);
     out.push_back(cost.find('*') != std::string::npos ? 1e30 : std::stod(cost));
   }
   return out;
@@ -206,9 +246,10 @@ class Search_Runs : public ::testing::Test {
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
 
-  static int Run(const std::string& code, const Search& s) {
+  static int Run(const std::string& code, const Search& s, bool multi = false) {
     fs::copy_file(Data_Dir / "annealing.int", code + ".int", fs::copy_options::overwrite_existing);
-    Engine_Test::Write_Text_File(code + ".pcr", Control_File(s));
+    Engine_Test::Write_Text_File(
+        code + ".pcr", Control_File(s, multi ? Multi_Pattern_Head(s, code) : Single_Pattern_Head(s)));
     return OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true);
   }
 };
@@ -252,6 +293,101 @@ TEST_F(Search_Runs, AnnealingFindsTheStructureFromRandomStartsAndRepeatsWithItsS
   EXPECT_LT(Listed_Solutions("other.out").at(0), 3.0);
   EXPECT_LT(Structure_Deviation(Solution_Atoms("other1.so")), 0.02);
   EXPECT_NE(Engine_Test::Read_Lines("other.cfg"), Engine_Test::Read_Lines("first/sa.cfg"));
+}
+
+}  // namespace
+
+namespace {
+
+// RF2 (per cent) of a structure against the observed intensities of the
+// data file, the scale fitted as the search does (sum Fo / sum Ic), summed
+// here directly in double precision: the four operators of P 21/c and the
+// scattering lengths of the reference script.  Without `fitted` the scale
+// is 1 (a run that does not rescale).
+double Recomputed_Rf2(const std::map<std::string, std::array<double, 3>>& atoms, bool fitted = true) {
+  const std::map<std::string, double> b = {{"Fe1", 0.945}, {"O1", 0.5803}, {"Mn1", -0.373}};
+  const std::map<std::string, double> biso = {{"Fe1", 0.5}, {"O1", 0.6}, {"Mn1", 1.1}};
+  const double pi = 3.141592653589793;
+  const double beta = 104.5 * pi / 180;
+  const double a = 7.2, bb = 9.1, c = 10.3;
+  std::vector<double> fo, ic;
+  const auto lines = Engine_Test::Read_Lines(Data_Dir / "annealing.int");
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    std::istringstream w(lines[i]);
+    int h, k, l;
+    double f, sigma;
+    w >> h >> k >> l >> f >> sigma;
+    const double sb = std::sin(beta), cb = std::cos(beta);
+    const double inv_d2 = (h * h / (a * a) + k * k * sb * sb / (bb * bb) + l * l / (c * c) -
+                           2.0 * h * l * cb / (a * c)) /
+                          (sb * sb);
+    const double s2 = inv_d2 / 4;
+    std::complex<double> F = 0;
+    for (const auto& [label, x] : atoms) {
+      const double t = b.at(label) * std::exp(-biso.at(label) * s2);
+      const double ops[4][3] = {{x[0], x[1], x[2]},
+                                {-x[0], x[1] + 0.5, -x[2] + 0.5},
+                                {-x[0], -x[1], -x[2]},
+                                {x[0], -x[1] + 0.5, x[2] + 0.5}};
+      for (const auto& p : ops) F += t * std::polar(1.0, 2 * pi * (h * p[0] + k * p[1] + l * p[2]));
+    }
+    fo.push_back(f);
+    ic.push_back(std::norm(F));
+  }
+  double so = 0, sc = 0, num = 0;
+  for (std::size_t i = 0; i < fo.size(); ++i) so += fo[i], sc += ic[i];
+  const double k = fitted ? so / sc : 1.0;
+  for (std::size_t i = 0; i < fo.size(); ++i) num += std::abs(fo[i] - k * ic[i]);
+  return 100 * num / so;
+}
+
+// The values after a screen text in the run's log.
+std::vector<double> Logged_Values(const std::string& log, const std::string& text) {
+  std::vector<double> out;
+  for (const std::string& l : Engine_Test::Read_Lines(log))
+    if (const auto at = l.find(text); at != std::string::npos)
+      out.push_back(std::stod(l.substr(at + text.size())));
+  return out;
+}
+
+bool Logged(const std::string& log, const std::string& text) {
+  for (const std::string& l : Engine_Test::Read_Lines(log))
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(Search_Runs, MonteCarloKeepsItsBestConfigurationsInOrderAndScoresTheBestOnAll) {
+  Search s;
+  s.cry = 2;
+  s.searched = 3;  // Fe1 alone, O1 and Mn1 at their places
+  s.cycles = 2000;
+  s.nsolu = 4;
+  s.num_ref = 120;
+  s.starts[0] = {0.5f, 0.5f, 0.5f};
+  ASSERT_EQ(Run("mc", s), 0) << Log_Tail("mc_run.log");
+  const auto costs = Listed_Solutions("mc.out");
+  ASSERT_EQ(costs.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(costs.begin(), costs.end()));
+  EXPECT_TRUE(Logged("mc_run.log", "**** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"));
+  const auto all = Logged_Values("mc_run.log", " => RF2-Factor for the best solution (all reflections): ");
+  ASSERT_EQ(all.size(), 1u);
+  const auto best = Solution_Atoms("mc1.so");
+  EXPECT_NEAR(all[0], Recomputed_Rf2(best), 2e-3 * all[0] + 2e-3);
+  // The control file written carries the best configuration and the
+  // compared count.
+  EXPECT_EQ(Solution_Atoms("mc.pcr").at("Fe1"), best.at("Fe1"));
+
+  // The grid title, no draws and no search line (so no rescaling): the
+  // final pass scores the structure as read.
+  s.cry = -2;
+  s.starts[0] = Atoms[0].x;
+  ASSERT_EQ(Run("grid", s, true), 0) << Log_Tail("grid_run.log");
+  EXPECT_TRUE(Logged("grid_run.log", "**** GRID SEARCH FOR STARTING CONFIGURATION ****"));
+  const auto grid = Logged_Values("grid_run.log", " => RF2-Factor for the best solution (all reflections): ");
+  ASSERT_EQ(grid.size(), 1u);
+  EXPECT_NEAR(grid[0], Recomputed_Rf2(Solution_Atoms("grid.pcr"), false), 2e-3 * grid[0]);
+  EXPECT_FALSE(fs::exists("grid1.so"));
+  EXPECT_NEAR(Solution_Atoms("grid.pcr").at("Fe1")[0], Atoms[0].x[0], 1e-5);
 }
 
 }  // namespace
