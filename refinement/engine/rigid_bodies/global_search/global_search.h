@@ -131,6 +131,10 @@ void Write_Solution_Files(int pattern);
 
 // ---- the searches -----------------------------------------------------------------------
 
+// Stops the run, naming the phase, when a phase of integrated intensities
+// in the pattern has a job type whose intensities the searches cannot make
+// (they have 0, 4 and 6).
+void Check_Search_Phases(int pattern);
 void Simulated_Annealing(int pattern, int n);
 void Monte_Carlo_Search(int pattern);
 

@@ -22,8 +22,6 @@ namespace Global_Search {
 
 using namespace Internal;
 
-void Check_Search_Phases(int pattern);
-
 namespace {
 
 namespace Job = Data_Model::Phase_Job;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -52,6 +53,7 @@ struct Search {
   int nalgor = 0;
   int bound = 1;
   int searched = 9;  // the first `searched` coordinates carry codes and limits
+  int thermal_cycles = 5;
   std::vector<std::array<float, 3>> starts = {Atoms[0].x, Atoms[1].x, Atoms[2].x};
 };
 
@@ -136,7 +138,8 @@ std::string Control_File(const Search& s, const std::string& head) {
          "\n";
   if (s.cry == 3) {
     t += "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random\n";
-    t += f("(3f8.3,3i9,i13)", s.t_ini, s.anneal, s.accept, s.num_temps, 5, s.init_conf, s.seed) + "\n";
+    t += f("(3f8.3,3i9,i13)", s.t_ini, s.anneal, s.accept, s.num_temps, s.thermal_cycles, s.init_conf,
+           s.seed) + "\n";
     t += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n";
     t += f("(5i8)", s.cycles, s.nsolu, s.num_ref, 1, s.nalgor) + "\n";
     t += "! ISwap     Var-Real/Imag\n       0       0\n";
@@ -285,8 +288,39 @@ TEST_F(Search_Runs, AnnealingFindsTheStructureFromRandomStartsAndRepeatsWithItsS
     EXPECT_EQ(Engine_Test::Read_Lines(std::string("first/sa") + ext),
               Engine_Test::Read_Lines(std::string("second/sa") + ext))
         << ext;
-  // The control file written carries the best configuration.
+  // The control file written carries the best configuration, the steps the
+  // walk adapted and the count of reflections compared.
   EXPECT_LT(Structure_Deviation(Solution_Atoms("first/sa.pcr")), 0.02);
+  const auto pcr = Engine_Test::Read_Lines("first/sa.pcr");
+  const auto at = std::find(pcr.begin(), pcr.end(), "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
+  ASSERT_NE(at, pcr.end());
+  EXPECT_EQ(at[1], "      30       3     352       1       0");
+  int adapted = 0;
+  for (auto l = std::find(pcr.begin(), pcr.end(), "! Limits for selected parameters (+ steps & BoundCond for SA):") + 1;
+       l != pcr.end() && l->rfind("!", 0) != 0; ++l)
+    adapted += l->substr(28, 12) != "      0.1000";
+  EXPECT_EQ(adapted, 9);
+
+  // The best solution file pasted into the control file as its phase block
+  // gives the same cost again.
+  const std::string so = [] {
+    std::ifstream in("first/sa1.so");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  std::string text = Control_File(s, Single_Pattern_Head(s));
+  const auto from = text.find("!  Data for PHASE number:"), to = text.find("!-------> Profile");
+  text = text.substr(0, from) + so.substr(so.find("!  Data for PHASE number:")) + text.substr(to);
+  for (const std::string key : {"InitConf  Seed_Random\n"}) {
+    const auto line = text.find(key) + key.size();
+    text.replace(line, text.find('\n', line) - line,
+                 Format_IO::Write("(3f8.3,3i9,i13)", s.t_ini, s.anneal, s.accept, 0, 5, 1, s.seed));
+  }
+  fs::copy_file(Data_Dir / "annealing.int", "paste.int");
+  Engine_Test::Write_Text_File("paste.pcr", text);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "paste", "paste", "paste_run"}, true), 0)
+      << Log_Tail("paste_run.log");
+  // (positions written with five decimals).
+  EXPECT_NEAR(Listed_Solutions("paste.out").at(0), costs[0], 5e-3);
 
   s.seed = 5;
   ASSERT_EQ(Run("other", s), 0) << Log_Tail("other_run.log");
@@ -388,6 +422,45 @@ TEST_F(Search_Runs, MonteCarloKeepsItsBestConfigurationsInOrderAndScoresTheBestO
   EXPECT_NEAR(grid[0], Recomputed_Rf2(Solution_Atoms("grid.pcr"), false), 2e-3 * grid[0]);
   EXPECT_FALSE(fs::exists("grid1.so"));
   EXPECT_NEAR(Solution_Atoms("grid.pcr").at("Fe1")[0], Atoms[0].x[0], 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+struct Bad_Input {
+  std::string name;
+  Search search;
+  int status;
+  std::string message;
+};
+
+TEST_F(Search_Runs, BadSearchSettingsStopOrAreClampedWithTheirMessage) {
+  const auto with = [](auto change) {
+    Search s;
+    s.num_temps = 2;
+    change(s);
+    return s;
+  };
+  const std::vector<Bad_Input> cases = {
+      {"sa_cool", with([](Search& s) { s.anneal = 0.0f; }), 1,
+       "The cooling factor Anneal of simulated annealing must be above 0"},
+      {"sa_ncyc", with([](Search& s) { s.cycles = 5; }), 1,
+       "NCyclM of simulated annealing must be above NumThCyc"},
+      {"sa_many", with([](Search& s) { s.nsolu = 12; }), 0, " => Nsolu =    12 is above the 10"},
+  };
+  for (const Bad_Input& c : cases) {
+    EXPECT_EQ(Run(c.name, c.search), c.status) << c.name << Log_Tail(c.name + "_run.log");
+    EXPECT_TRUE(Logged(c.name + "_run.log", c.message)) << c.name << Log_Tail(c.name + "_run.log");
+    if (c.status != 0) {
+      EXPECT_FALSE(fs::exists(c.name + ".anl")) << c.name;
+      EXPECT_FALSE(fs::exists(c.name + "1.so")) << c.name;
+    }
+  }
+  // Ten solutions kept, nine files (the digits 9 down to 1).
+  EXPECT_TRUE(fs::exists("sa_many9.so"));
+  EXPECT_FALSE(fs::exists("sa_many10.so"));
+  EXPECT_EQ(Listed_Solutions("sa_many.out").size(), 10u);
 }
 
 }  // namespace
