@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/final_output/scene_file.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
@@ -461,6 +462,43 @@ TEST_F(Search_Runs, BadSearchSettingsStopOrAreClampedWithTheirMessage) {
   EXPECT_TRUE(fs::exists("sa_many9.so"));
   EXPECT_FALSE(fs::exists("sa_many10.so"));
   EXPECT_EQ(Listed_Solutions("sa_many.out").size(), 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// Golden files of a short walk (two temperatures of six cycles); set
+// ORBX_WRITE_GOLDEN to write them anew.
+TEST_F(Search_Runs, TheAnnealingFilesAndTheCycleSceneAsWritten) {
+  Search s;
+  s.num_temps = 2;
+  s.cycles = 6;
+  s.nsolu = 2;
+  s.ls2 = 5;
+  s.starts = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+  ASSERT_EQ(Run("short", s), 0) << Log_Tail("short_run.log");
+  for (const char* ext : {".anl", ".cfg", "1.so"}) {
+    const fs::path golden = Data_Dir / (std::string("golden_short") + ext);
+    if (std::getenv("ORBX_WRITE_GOLDEN")) fs::copy_file("short" + std::string(ext), golden, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Engine_Test::Read_Lines("short" + std::string(ext)), Engine_Test::Read_Lines(golden)) << ext;
+  }
+  // The scene of the last cycle holds the configuration of the last line
+  // of the configuration file.
+  Scene_File::Scene scene;
+  std::string error;
+  ASSERT_TRUE(Scene_File::Read_Scene_File("simann.vtl", scene, error)) << error;
+  ASSERT_EQ(scene.atoms.size(), 3u);
+  const auto cfg = Engine_Test::Read_Lines("short.cfg");
+  std::istringstream last(cfg.back());
+  double nt, t, e;
+  last >> nt >> t >> e;
+  for (const Scene_File::Scene_Atom& a : scene.atoms)
+    for (int c = 0; c < 3; ++c) {
+      double x = 0;
+      last >> x;
+      EXPECT_NEAR(a.x[static_cast<std::size_t>(c)], x, 1e-4) << a.label;
+    }
 }
 
 }  // namespace
