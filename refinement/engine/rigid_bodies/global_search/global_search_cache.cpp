@@ -9,6 +9,7 @@
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/global_search/global_search.h"
+#include "global_search_internal.h"
 #include "engine/run/run_fault.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "text_math/kit_math.h"
@@ -107,72 +108,117 @@ void Natm_Nref_Check(const Data_Model::Pattern_Calculation& c, int phase, int at
   }
 }
 
-float Sa_Nuclear_Sf(const Data_Model::Pattern_Calculation& c, int first, int m, int phase,
-                    int nsym, int nat, int atom_offset, int icent, const Real3& h, float s2) {
+namespace Internal {
+
+Nuclear_Phase::Nuclear_Phase(const Data_Model::Pattern_Calculation& c, int phase, int nsym_in,
+                             int nat_in, int atom_offset, int icent) {
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
   const Data_Model::Species_Table_Record& sp = c.pattern.Species;
-  Data_Model::Dynamic_Arrays& A = c.arrays;
-  const auto& ops = ph.Phase_SpaceGroup.Operators;
-  nsym = std::clamp(nsym, 0, static_cast<int>(ops.size()));
-  // h' = h^T R, its quadratic terms and h.t of each operator, once per
-  // reflection.
+  nsym = std::clamp(nsym_in, 0, static_cast<int>(ph.Phase_SpaceGroup.Operators.size()));
+  nat = std::clamp(nat_in, 0, Data_Model::NATS);
+  acentric = icent == 1;
+  add_stored = pp.Irf == 3 || pp.Irf == -4;
+  pairs_apart = std::abs(pp.Irf) == 4 && std::abs(pp.ipow) < 2;
+  multiplier = static_cast<float>(ph.Mult_Factor_Sq);
+  for (int k = 0; k < nsym; ++k) {
+    const auto& op = ph.Phase_SpaceGroup.Operators[static_cast<std::size_t>(k)];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) R[k][i][j] = static_cast<float>(op.Rotation[i][j]);
+    for (int i = 0; i < 3; ++i) tr[k][i] = static_cast<float>(op.Translation[i]);
+  }
+  for (int j = 1; j <= nat; ++j) {
+    const Data_Model::Atom_Param_Record& atom = c.atoms[atom_offset + j];
+    const auto& v = atom.Atom_Values;
+    Nuclear_Atom& a = atoms[j - 1];
+    a.x = v[1], a.y = v[2], a.z = v[3], a.biso = v[4], a.occ = v[5];
+    for (int k = 0; k < 6; ++k) a.beta[k] = v[13 + k];
+    a.aniso = false;
+    for (float b : a.beta) a.aniso = a.aniso || b != 0.0f;
+    const int s = std::abs(atom.Atom_Species_Index(1, c.p));
+    a.f_im = s >= 1 && s <= Data_Model::N_SPE ? sp.Imag_Part[s] : 0.0f;
+  }
+}
+
+float Nuclear_Intensity(const Nuclear_Phase& n, const float* f, const Real3& h, float s2,
+                        float& asfa, float& bsfa) {
+  // h' = h^T R, its quadratic terms and h.t of each operator.
   struct Op_Terms {
     float h1, h2, h3, ht, q[6];
   };
   Op_Terms terms[Data_Model::N_EQ];
-  for (int j = 0; j < nsym; ++j) {
-    const auto& R = ops[static_cast<std::size_t>(j)].Rotation;
-    const auto& t = ops[static_cast<std::size_t>(j)].Translation;
-    Op_Terms& o = terms[j];
+  for (int k = 0; k < n.nsym; ++k) {
+    const auto& R = n.R[k];
+    Op_Terms& o = terms[k];
     o.h1 = h[0] * R[0][0] + h[1] * R[1][0] + h[2] * R[2][0];
     o.h2 = h[0] * R[0][1] + h[1] * R[1][1] + h[2] * R[2][1];
     o.h3 = h[0] * R[0][2] + h[1] * R[1][2] + h[2] * R[2][2];
-    o.ht = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
+    o.ht = h[0] * n.tr[k][0] + h[1] * n.tr[k][1] + h[2] * n.tr[k][2];
     o.q[0] = o.h1 * o.h1, o.q[1] = o.h2 * o.h2, o.q[2] = o.h3 * o.h3;
     o.q[3] = 2.0f * o.h1 * o.h2, o.q[4] = 2.0f * o.h1 * o.h3, o.q[5] = 2.0f * o.h2 * o.h3;
   }
-  const bool acentric = icent == 1;
-  const long long row0 = static_cast<long long>(first - m) * nat;
+  // The phases of a block of atoms under every operator, then their
+  // cosines and sines four at a time, block by block.
+  constexpr int Block = 512;
+  float t[Block + 4], cs[Block + 4], sn[Block + 4];
+  const int per_block = n.nsym > 0 ? std::max(1, Block / n.nsym) : 1;
   float Ar = 0, Ai = 0, Br = 0, Bi = 0;
-  for (int j = 1; j <= nat; ++j) {
-    const Data_Model::Atom_Param_Record& atom = c.atoms[atom_offset + j];
-    const auto& v = atom.Atom_Values;
-    const float w = v[5] * std::exp(-v[4] * s2);
-    const float f = A.VAR(row0 + j, 1);
-    const int s = std::abs(atom.Atom_Species_Index(1, c.p));
-    const float f2 = s >= 1 && s <= Data_Model::N_SPE ? sp.Imag_Part[s] : 0.0f;
-    const float b11 = v[13], b22 = v[14], b33 = v[15], b12 = v[16], b13 = v[17], b23 = v[18];
-    const bool aniso = b11 != 0 || b22 != 0 || b33 != 0 || b12 != 0 || b13 != 0 || b23 != 0;
-    const float x = v[1], y = v[2], z = v[3];
-    float a = 0, b = 0;
-    for (int k = 0; k < nsym; ++k) {
-      const Op_Terms& o = terms[k];
-      float T = 1.0f;
-      if (aniso)
-        T = std::exp(-(b11 * o.q[0] + b22 * o.q[1] + b33 * o.q[2] + b12 * o.q[3] + b13 * o.q[4] +
-                       b23 * o.q[5]));
-      const float phi = ORBX_Kit::Two_Pi_sp * (o.h1 * x + o.h2 * y + o.h3 * z + o.ht);
-      a += T * std::cos(phi);
-      if (acentric) b += T * std::sin(phi);
+  for (int j0 = 0; j0 < n.nat; j0 += per_block) {
+    const int j1 = std::min(n.nat, j0 + per_block);
+    int count = 0;
+    for (int j = j0; j < j1; ++j) {
+      const Nuclear_Atom& at = n.atoms[j];
+      for (int k = 0; k < n.nsym; ++k) {
+        const Op_Terms& o = terms[k];
+        t[count++] = o.h1 * at.x + o.h2 * at.y + o.h3 * at.z + o.ht;
+      }
     }
-    Ar += f * w * a;
-    Ai += f2 * w * a;
-    if (acentric) {
-      Br += f * w * b;
-      Bi += f2 * w * b;
+    const int padded = (count + 3) / 4 * 4;
+    for (int k = count; k < padded; ++k) t[k] = 0.0f;
+    Structure_Factors::Cos_Sin_Cycles(t, cs, sn, static_cast<std::size_t>(padded));
+    int next = 0;
+    for (int j = j0; j < j1; ++j) {
+      const Nuclear_Atom& at = n.atoms[j];
+      const float w = at.occ * std::exp(-at.biso * s2);
+      float a = 0, b = 0;
+      for (int k = 0; k < n.nsym; ++k, ++next) {
+        float T = 1.0f;
+        if (at.aniso) {
+          const Op_Terms& o = terms[k];
+          T = std::exp(-(at.beta[0] * o.q[0] + at.beta[1] * o.q[1] + at.beta[2] * o.q[2] +
+                         at.beta[3] * o.q[3] + at.beta[4] * o.q[4] + at.beta[5] * o.q[5]));
+        }
+        a += T * cs[next];
+        b += T * sn[next];
+      }
+      if (!n.acentric) b = 0.0f;
+      const float fw = f[j] * w, fiw = at.f_im * w;
+      Ar += fw * a;
+      Ai += fiw * a;
+      Br += fw * b;
+      Bi += fiw * b;
     }
   }
-  if (pp.Irf == 3 || pp.Irf == -4) {
-    Ar += A.ASFA(m, c.p);
-    Br += A.BSFA(m, c.p);
+  if (n.add_stored) {
+    Ar += asfa;
+    Br += bsfa;
   } else {
-    A.ASFA(m, c.p) = Ar - Bi;
-    A.BSFA(m, c.p) = Br + Ai;
+    asfa = Ar - Bi;
+    bsfa = Br + Ai;
   }
   float I = Ar * Ar + Ai * Ai + Br * Br + Bi * Bi;
-  if (std::abs(pp.Irf) == 4 && std::abs(pp.ipow) < 2) I += 2.0f * (Br * Ai - Bi * Ar);
-  return static_cast<float>(ph.Mult_Factor_Sq) * I;
+  if (n.pairs_apart) I += 2.0f * (Br * Ai - Bi * Ar);
+  return n.multiplier * I;
+}
+
+}  // namespace Internal
+
+float Sa_Nuclear_Sf(const Data_Model::Pattern_Calculation& c, int first, int m, int phase,
+                    int nsym, int nat, int atom_offset, int icent, const Real3& h, float s2) {
+  const Internal::Nuclear_Phase n(c, phase, nsym, nat, atom_offset, icent);
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const float* f = A.VAR.Column(1).data() + static_cast<long long>(first - m) * n.nat;
+  return Internal::Nuclear_Intensity(n, f, h, s2, A.ASFA(m, c.p), A.BSFA(m, c.p));
 }
 
 }  // namespace Global_Search

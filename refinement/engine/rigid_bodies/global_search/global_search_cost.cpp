@@ -12,6 +12,7 @@
 #include "engine/rigid_bodies/global_search/global_search.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/structure_factors/structure_factors.h"
+#include "global_search_internal.h"
 
 namespace Global_Search {
 
@@ -70,10 +71,23 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
   Data_Model::Dynamic_Arrays& A = c.arrays;
   Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, p);
   const Data_Model::Global_Control& g = c.global;
-  for (int m = first; m >= last; --m) {
-    const Real3 h = Scattering_Vector(c, phase, m);
-    const float stl = A.REFS(m, 4, p);
-    A.FF(m, p) = Intensity(c, first, m, phase, atom_offset, h, stl * stl);
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  if (ph.JBT == Job::Crystal_Structure) {
+    // The atoms gathered once for the whole range.
+    const Internal::Nuclear_Phase n(c, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen);
+    const float* cache = A.VAR.Column(1).data();
+    for (int m = first; m >= last; --m) {
+      const float stl = A.REFS(m, 4, p);
+      A.FF(m, p) = Internal::Nuclear_Intensity(n, cache + static_cast<long long>(first - m) * n.nat,
+                                               Scattering_Vector(c, phase, m), stl * stl,
+                                               A.ASFA(m, p), A.BSFA(m, p));
+    }
+  } else {
+    for (int m = first; m >= last; --m) {
+      const Real3 h = Scattering_Vector(c, phase, m);
+      const float stl = A.REFS(m, 4, p);
+      A.FF(m, p) = Intensity(c, first, m, phase, atom_offset, h, stl * stl);
+    }
   }
   Weighting w;
   w.scheme = c.pattern.IWGT;
