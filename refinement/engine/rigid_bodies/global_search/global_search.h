@@ -2,9 +2,7 @@
 // intensities, simulated annealing (Cry 3) and Monte Carlo sampling (Cry 2),
 // with what they share.
 //
-//   Natm_Nref_Check       fills the scattering-factor cache of a phase and a
-//                         reflection range (VAR columns 1 and 2) and CORR
-//   Sa_Nuclear_Sf         |F|^2 of one reflection from the cache, no derivatives
+//   (search_terms.h: the scattering-factor cache and the nuclear sum)
 //   Sa_Cost               the annealing cost of a configuration: R(F^2) in
 //                         per cent, a reduced chi^2, or R of powder clusters
 //   Sa_Parameter_Map, Sa_Trial_Step, Sa_Gather_Values, Sa_Set_Parameter
@@ -20,9 +18,6 @@
 //   count from 1.  The integrated intensities of a pattern lie at the top of
 //   its reflection arrays, phase 1 highest; a search walks a phase's
 //   reflections from its highest index (`first`) down to `last`.
-// - The cache row of reflection m of the range first..last and atom j of the
-//   phase is (first - m) Nat + j: column 1 the scattering factor, column 2
-//   the magnetic form factor (written only for atoms with a magnetic species).
 // - The places of a phase, in their visiting order: the 64 atom columns of
 //   each atom, the phase's 1800 phase parameters of the pattern, the first
 //   then second population of each magnetic domain.  The first place of a
@@ -37,39 +32,16 @@
 
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_calculation.h"
+#include "engine/rigid_bodies/global_search/search_terms.h"
 #include "engine/run/slot_tables.h"
 
 namespace Global_Search {
-
-using Real3 = std::array<float, 3>;
-using Metric = std::array<std::array<float, 3>, 3>;  // m[i][j]: row i, column j
 
 // The cost of a store position that no configuration filled.
 inline constexpr float Sentinel_Cost = 9.9999e34f;
 // The cost given to a configuration whose cost is undefined (a zero
 // denominator, a NaN): larger than any real cost, below the sentinel.
 inline constexpr float Undefined_Cost = 1.0e30f;
-
-// ---- scattering-factor cache and nuclear terms ---------------------------------
-
-// The reciprocal-metric matrix of a phase in a pattern from its phase
-// parameters 6..11: diagonal A B C, (2,3) D, (1,3) E, (1,2) F, lower 0.
-Metric Reciprocal_Metric(int pattern, int phase);
-// s^2 = (sin theta/lambda)^2 = (sum_{i<=j} M_ij h_i h_j)/4.
-float Stl2(const Metric& m, const Real3& h);
-// The scattering vector of reflection m of pattern c.p for `phase`: its
-// indices plus the propagation vector IHKL(m) of the phase.
-Real3 Scattering_Vector(const Data_Model::Pattern_Calculation& c, int phase, int m);
-
-// Fills the cache and CORR for reflections first down to last of `phase`
-// (atoms atom_offset + 1 ..).  Nat (first - last + 1) above MaxPOINT shows
-// the two messages and stops the run.
-void Natm_Nref_Check(const Data_Model::Pattern_Calculation& c, int phase, int atom_offset,
-                     int first, int last, const Metric& m);
-// |F(h)|^2 of reflection m (times the phase's intensity multiplier) from the
-// cache filled from `first`; ASFA, BSFA of m stored (added to for Irf 3, -4).
-float Sa_Nuclear_Sf(const Data_Model::Pattern_Calculation& c, int first, int m, int phase,
-                    int nsym, int nat, int atom_offset, int icent, const Real3& h, float s2);
 
 // ---- the annealing cost ----------------------------------------------------------
 

@@ -74,11 +74,11 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
   const Data_Model::Phase_Record& ph = c.phases[phase];
   if (ph.JBT == Job::Crystal_Structure) {
     // The atoms gathered once for the whole range.
-    const Internal::Nuclear_Phase n(c, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen);
+    const Nuclear_Phase n(c, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen);
     const float* cache = A.VAR.Column(1).data();
     for (int m = first; m >= last; --m) {
       const float stl = A.REFS(m, 4, p);
-      A.FF(m, p) = Internal::Nuclear_Intensity(n, cache + static_cast<long long>(first - m) * n.nat,
+      A.FF(m, p) = Nuclear_Intensity(n, cache + static_cast<long long>(first - m) * n.nat,
                                                Scattering_Vector(c, phase, m), stl * stl,
                                                A.ASFA(m, p), A.BSFA(m, p));
     }

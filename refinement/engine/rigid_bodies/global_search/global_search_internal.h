@@ -89,28 +89,6 @@ void Propagate(int pattern, int phase, int atom_offset, int nat, int kinds, V&& 
   });
 }
 
-// The atoms and operators of a phase gathered once for the nuclear
-// intensities of many reflections (Sa_Nuclear_Sf's sum).
-struct Nuclear_Atom {
-  float x, y, z, biso, occ, f_im;
-  float beta[6];
-  bool aniso;
-};
-struct Nuclear_Phase {
-  Nuclear_Phase(const Data_Model::Pattern_Calculation& c, int phase, int nsym, int nat,
-                int atom_offset, int icent);
-  int nsym = 0, nat = 0;
-  bool acentric = false, add_stored = false, pairs_apart = false;
-  float multiplier = 1.0f;
-  float R[Data_Model::N_EQ][3][3];
-  float tr[Data_Model::N_EQ][3];
-  Nuclear_Atom atoms[Data_Model::NATS];
-};
-// The intensity of one reflection with the scattering factors f[0..nat-1]
-// of its cache row; asfa, bsfa are stored (or, for Irf 3 and -4, added).
-float Nuclear_Intensity(const Nuclear_Phase& n, const float* f, const Real3& h, float s2,
-                        float& asfa, float& bsfa);
-
 // Lines of the searches: to the screen, the listing and the summary.
 void Screen(const std::string& line);
 void Listed(const std::string& line);  // listing and summary

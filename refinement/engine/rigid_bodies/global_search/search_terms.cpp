@@ -8,8 +8,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/rigid_bodies/global_search/global_search.h"
-#include "global_search_internal.h"
+#include "engine/rigid_bodies/global_search/search_terms.h"
 #include "engine/run/run_fault.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "text_math/kit_math.h"
@@ -107,8 +106,6 @@ void Natm_Nref_Check(const Data_Model::Pattern_Calculation& c, int phase, int at
     }
   }
 }
-
-namespace Internal {
 
 Nuclear_Phase::Nuclear_Phase(const Data_Model::Pattern_Calculation& c, int phase, int nsym_in,
                              int nat_in, int atom_offset, int icent) {
@@ -211,14 +208,12 @@ float Nuclear_Intensity(const Nuclear_Phase& n, const float* f, const Real3& h, 
   return n.multiplier * I;
 }
 
-}  // namespace Internal
-
 float Sa_Nuclear_Sf(const Data_Model::Pattern_Calculation& c, int first, int m, int phase,
                     int nsym, int nat, int atom_offset, int icent, const Real3& h, float s2) {
-  const Internal::Nuclear_Phase n(c, phase, nsym, nat, atom_offset, icent);
+  const Nuclear_Phase n(c, phase, nsym, nat, atom_offset, icent);
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const float* f = A.VAR.Column(1).data() + static_cast<long long>(first - m) * n.nat;
-  return Internal::Nuclear_Intensity(n, f, h, s2, A.ASFA(m, c.p), A.BSFA(m, c.p));
+  return Nuclear_Intensity(n, f, h, s2, A.ASFA(m, c.p), A.BSFA(m, c.p));
 }
 
 }  // namespace Global_Search
