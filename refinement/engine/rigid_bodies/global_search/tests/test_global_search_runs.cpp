@@ -68,7 +68,9 @@ std::string Single_Pattern_Head(const Search& s) {
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
   t += f("(a,i4,a)", "   0   0   1   0   1   0", s.ls2, "   0   0   0   0   0   0   0   0   0   0\n!\n");
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
-  t += "   1  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n";
+  // The range: sin(theta)/lambda of the data, or 2theta of a simulation.
+  t += f("(a,f11.4,a)", "   1  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000", s.cry == 4 ? 60.0f : 0.6f,
+         "   0.000   0.000\n!\n");
   t += "       0    !Number of refined parameters\n";
   t += "!  Data for PHASE number:   1\nThree atoms\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
@@ -144,6 +146,9 @@ std::string Control_File(const Search& s, const std::string& head) {
     t += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n";
     t += f("(5i8)", s.cycles, s.nsolu, s.num_ref, 1, s.nalgor) + "\n";
     t += "! ISwap     Var-Real/Imag\n       0       0\n";
+  } else if (s.cry == 4) {
+    t += "! Parameters for Single X-tal calculations\n! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n";
+    t += "  1.2000       0       0   0.00000   0.00000    0\n";
   } else if (s.cry == 2) {
     t += "! Nconfg   Nsolu  Num_Ref  Nscalef\n";
     t += f("(4i8)", s.cycles, s.nsolu, s.num_ref, 1) + "\n";
@@ -499,6 +504,22 @@ TEST_F(Search_Runs, TheAnnealingFilesAndTheCycleSceneAsWritten) {
       last >> x;
       EXPECT_NEAR(a.x[static_cast<std::size_t>(c)], x, 1e-4) << a.label;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A simulation run (Cry 4) of the same phase: its reflections generated
+// and their intensities calculated from the searches' cache, whose
+// agreement with the least-squares calculation the unit tests show.
+TEST_F(Search_Runs, ASimulationRunCalculatesTheSingleCrystalIntensities) {
+  Search s;
+  s.cry = 4;
+  s.searched = 0;
+  ASSERT_EQ(Run("simulation", s), 0) << Log_Tail("simulation_run.log");
+  EXPECT_TRUE(Logged("simulation_run.log", " Simulation of single crystal intensities"));
+  EXPECT_FALSE(Logged("simulation.out", "The final number of reflections is:            0"));
 }
 
 }  // namespace
