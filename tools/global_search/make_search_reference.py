@@ -13,6 +13,12 @@
 2. annealing.int: integrated intensities I = 100 F^2 (cctbx) of the same
    structure, every unique reflection up to sin(theta)/lambda 0.40, sigma =
    sqrt(4 + (0.02 I)^2), no noise, in the single-crystal data layout.
+4. rigid_body.int, rigid_body_truth.txt: the same for a rigid hexagon of
+   six carbon atoms (d = 1.39 A in its plane, B 1.2) at centre
+   (0.21, 0.33, 0.41) turned by M = Rz(phi) Ry(theta) Rz(chi), theta 0.6,
+   phi 0.9, chi 0.3 (radians), x = centre + W M u with W the inverse of the
+   orthogonalisation (a along x, b in the xy plane); the truth lists every
+   atom's orbit at each origin choice as for annealing_truth.txt.
 3. annealing_truth.txt: for each of the 8 origin choices of P 21/c (the
    inversion centres at 0 or 1/2 along each axis) the positions of every
    atom of the structure's orbit, generated with gemmi's operators:
@@ -135,19 +141,69 @@ def annealing_data(xs):
 
 
 def truth():
+    truth_of(ATOMS, "annealing_truth.txt")
+
+
+def truth_of(atoms, name):
     sg = gemmi.SpaceGroup(SYMBOL)
     lines = []
     for tx in (0.0, 0.5):
         for ty in (0.0, 0.5):
             for tz in (0.0, 0.5):
                 lines.append("origin %.1f %.1f %.1f" % (tx, ty, tz))
-                for label, _, site, _ in ATOMS:
+                for label, _, site, _ in atoms:
                     for op in sg.operations():
                         p = op.apply_to_xyz(list(site))
                         q = [(p[0] + tx) % 1.0, (p[1] + ty) % 1.0, (p[2] + tz) % 1.0]
                         lines.append("orbit %s %.6f %.6f %.6f" % (label, q[0], q[1], q[2]))
-    with open(os.path.join(OUT, "annealing_truth.txt"), "w") as out:
+    with open(os.path.join(OUT, name), "w") as out:
         out.write("\n".join(lines) + "\n")
+
+
+def rigid_atoms():
+    a, b, c, al, be, ga = [math.radians(v) if i > 2 else v for i, v in enumerate(CELL)]
+    ca, cb, cg, sg = math.cos(al), math.cos(be), math.cos(ga), math.sin(ga)
+    v = math.sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg)
+    orth = np.array([[a, b * cg, c * cb], [0, b * sg, c * (ca - cb * cg) / sg], [0, 0, c * v / sg]])
+    W = np.linalg.inv(orth)
+
+    def rz(t):
+        return np.array([[math.cos(t), -math.sin(t), 0], [math.sin(t), math.cos(t), 0], [0, 0, 1]])
+
+    def ry(t):
+        return np.array([[math.cos(t), 0, math.sin(t)], [0, 1, 0], [-math.sin(t), 0, math.cos(t)]])
+
+    M = rz(0.9) @ ry(0.6) @ rz(0.3)
+    centre = np.array([0.21, 0.33, 0.41])
+    out = []
+    for j in range(6):
+        th, ph = math.pi / 2, math.radians(60 * j)
+        u = 1.39 * np.array([math.sin(th) * math.cos(ph), math.sin(th) * math.sin(ph), math.cos(th)])
+        x = centre + W @ (M @ u)
+        out.append(("C%d" % (j + 1), "C", tuple(x), 1.2))
+    return out
+
+
+def rigid_body(xs_atoms):
+    sym = crystal.symmetry(unit_cell=CELL, space_group_symbol=SYMBOL)
+    scatterers = flex.xray_scatterer()
+    for label, typ, site, b in xs_atoms:
+        scatterers.append(xray.scatterer(label=label, site=site, u=b / (8 * math.pi ** 2),
+                                         scattering_type=typ))
+    xs = xray.structure(crystal_symmetry=sym, scatterers=scatterers)
+    xs.scattering_type_registry(custom_dict={"C": xray_scattering.gaussian(0.6646)})
+    ms = xs.build_miller_set(anomalous_flag=False, d_min=1.0 / (2 * 0.40))
+    indices = list(ms.indices())
+    f2 = f2_of(xs, indices)
+    lines = ["Simulated single-crystal neutron data for the rigid-body search",
+             "(3i4,2f12.2,i5,3f8.4)",
+             "  1.2000   0   0   0.0000   0.0000   0   0   0"]
+    for h, v in sorted(zip(indices, [100.0 * v for v in f2])):
+        sigma = math.sqrt(4.0 + (0.02 * v) ** 2)
+        lines.append("%4d%4d%4d%12.2f%12.2f%5d%8.4f%8.4f%8.4f" % (h + (v, sigma, 1, 0, 0, 0)))
+    with open(os.path.join(OUT, "rigid_body.int"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    truth_of(xs_atoms, "rigid_body_truth.txt")
 
 
 def main():
@@ -156,6 +212,7 @@ def main():
     cost_reference(xs)
     annealing_data(xs)
     truth()
+    rigid_body(rigid_atoms())
 
 
 if __name__ == "__main__":

@@ -523,3 +523,116 @@ TEST_F(Search_Runs, ASimulationRunCalculatesTheSingleCrystalIntensities) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rigid hexagon of carbon atoms searched on its centre and orientation
+// (six search parameters): the control file of a rigid-body phase.
+std::string Rigid_Control_File(const Search& s, const std::array<float, 6>& start) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  Search head = s;
+  head.searched = 6;
+  std::string t = Single_Pattern_Head(head);
+  t = t.substr(0, t.find("!Nat Dis Ang"));
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   6   0   0 0.0 0.0 1.0   4   4   0   0   0        0.000   0   0   0\n!\n";
+  t += "P 21/c                   <--Space group symbol\n";
+  t += "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n";
+  t += "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n";
+  const double pi = 3.141592653589793;
+  // start: theta, phi, X0, Y0, Z0, chi
+  for (int j = 0; j < 6; ++j) {
+    t += f("(a6,1x,a4,2x,8f9.5,a)", "C" + std::to_string(j + 1), "C", 0.0f, 0.0f, 0.0f, 1.2f, 1.0f,
+           j == 0 ? 1.0f : 0.0f, j == 0 ? start[0] : 0.0f, j == 0 ? start[1] : 0.0f, "   0\n");
+    t += f("(8x,8f9.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, j == 0 ? 11.0f : 0.0f, j == 0 ? 21.0f : 0.0f) +
+         "\n";
+    const float d = 1.39f, theta = static_cast<float>(pi / 2), phi = static_cast<float>(pi / 3 * j);
+    if (j == 0) {
+      t += f("(2x,8f9.5,a)", d, theta, phi, start[2], start[3], start[4], start[5], 0.0f, "   0    0\n");
+      t += f("(8x,7f9.2)", 0.0f, 0.0f, 0.0f, 31.0f, 41.0f, 51.0f, 61.0f) + "\n";
+    } else {
+      t += f("(2x,8f9.5)", d, theta, phi, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f) + "\n";
+      t += f("(8x,7f9.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f) + "\n";
+    }
+  }
+  std::string body = Control_File(s, "");
+  body = body.substr(body.find("!-------> Profile"));
+  // The limits: theta, phi, the centre, chi.
+  const auto limits = body.find("! Limits for selected parameters");
+  const auto after = body.find("! T_ini");
+  std::string lim = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  const char* names[6] = {"Theta_C1", "Phi_C1", "X0_C1", "Y0_C1", "Z0_C1", "Chi_C1"};
+  const float hi[6] = {static_cast<float>(pi), static_cast<float>(2 * pi), 1, 1, 1, static_cast<float>(2 * pi)};
+  for (int p = 1; p <= 6; ++p)
+    lim += f("(i4,3f12.4,i4,2x,a)", p, 0.0f, hi[p - 1], 0.1f, 1, names[p - 1]) + "\n";
+  return t + body.substr(0, limits) + lim + body.substr(after);
+}
+
+// Every found atom near a generating position (any of the ring's atoms,
+// which the hexagon's own symmetry permutes) at the best origin choice.
+double Ring_Deviation(const std::map<std::string, std::array<double, 3>>& found) {
+  Truth t;
+  std::ifstream in(Data_Dir / "rigid_body_truth.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string tag, label;
+    std::array<double, 3> v{};
+    w >> tag;
+    if (tag == "origin") {
+      t.orbits.emplace_back();
+    } else if (tag == "orbit") {
+      w >> label >> v[0] >> v[1] >> v[2];
+      t.orbits.back()["ring"].push_back(v);
+    }
+  }
+  double best = 1.0;
+  for (const auto& o : t.orbits) {
+    double worst = found.empty() ? 1.0 : 0.0;
+    for (const auto& [label, x] : found) {
+      double nearest = 1.0;
+      for (const auto& p : o.at("ring")) nearest = std::min(nearest, Periodic_Distance(x, p));
+      worst = std::max(worst, nearest);
+    }
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+std::map<std::string, std::array<double, 3>> Ring_Atoms(const std::string& file) {
+  std::map<std::string, std::array<double, 3>> out;
+  for (const std::string& l : Engine_Test::Read_Lines(file))
+    for (int j = 1; j <= 6; ++j)
+      if (l.rfind("C" + std::to_string(j) + " ", 0) == 0) {
+        std::istringstream w(l.substr(7));
+        std::string typ;
+        std::array<double, 3> x{};
+        w >> typ >> x[0] >> x[1] >> x[2];
+        out["C" + std::to_string(j)] = x;
+      }
+  return out;
+}
+
+TEST_F(Search_Runs, ARigidBodyIsScoredAtItsGeneratingValuesAndFoundFromRandomStarts) {
+  fs::copy_file(Data_Dir / "rigid_body.int", "ring.int");
+  Search s;
+  s.init_conf = 1;
+  s.num_temps = 0;
+  Engine_Test::Write_Text_File("ring.pcr", Rigid_Control_File(s, {0.6f, 0.9f, 0.21f, 0.33f, 0.41f, 0.3f}));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "ring", "ring", "ring_run"}, true), 0)
+      << Log_Tail("ring_run.log");
+  ASSERT_FALSE(Listed_Solutions("ring.out").empty());
+  EXPECT_LT(Listed_Solutions("ring.out")[0], 0.05);
+  EXPECT_LT(Ring_Deviation(Ring_Atoms("ring1.so")), 1e-4);
+
+  s.init_conf = 0;
+  s.num_temps = 120;
+  fs::copy_file(Data_Dir / "rigid_body.int", "ring_sa.int");
+  Engine_Test::Write_Text_File("ring_sa.pcr", Rigid_Control_File(s, {1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 1.0f}));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "ring_sa", "ring_sa", "ring_sa_run"}, true), 0)
+      << Log_Tail("ring_sa_run.log");
+  EXPECT_LT(Listed_Solutions("ring_sa.out").at(0), 3.0);
+  EXPECT_LT(Ring_Deviation(Ring_Atoms("ring_sa1.so")), 0.02);
+}
+
+}  // namespace
