@@ -198,6 +198,57 @@ TEST_F(Search_Test, ExcludedReflectionsAndTheRescaleOfAllScales) {
   EXPECT_EQ(gs::Sa_Cost(c, 1, 0, first, last, sum_obs), gs::Undefined_Cost);
 }
 
+// Powder clusters (Ipr -1): each cluster's calculated value is the scale
+// times its reflections' intensities weighted by factors stored in the
+// order opposite to the reflections; R and chi^2 over the clusters.
+TEST_F(Search_Test, ClustersOfReflectionsAgainstTheirObservedIntensities) {
+  const Cost_Reference ref = Read_Reference();
+  const auto [first, last] = Reference_Range(ref);
+  const auto c = Run_Pattern_Calculation(1);
+  gs::Sa_Cost(c, 1, 0, first, last, Sum_Obs(first, last));  // FF of every reflection
+  std::vector<double> ff(static_cast<std::size_t>(first + 1));
+  for (int m = last; m <= first; ++m) ff[static_cast<std::size_t>(m)] = Arrays().FF(m, 1);
+  Profile_Intensity_Data& data = Global().Profile_Intensities;
+  data = {};
+  const auto cluster = [&](int low, std::vector<float> factors, float yobs, float sigma2) {
+    Profile_Intensity_Record r;
+    r.NRef = static_cast<int>(factors.size());
+    r.Last_Position = low;
+    r.jLPC_x_Omega = factors;
+    r.yobs = yobs, r.sigma2 = sigma2, r.Cluster_Position = 10.0f + static_cast<float>(low);
+    data.Clusters.push_back(r);
+  };
+  cluster(last + 2, {0.5f, 1.0f, 2.0f}, 30.0f, 4.0f);
+  cluster(last + 6, {3.0f}, 12.0f, 2.0f);
+  cluster(last + 8, {1.0f, 0.25f}, 40.0f, 9.0f);
+  data.N_Clusters = 3;
+  data.Sum_Yobs = 82.0f;
+  data.Mean_Sigma2 = 5.0f;
+  Pattern(1).IOT = -1;
+  const double s0 = ref.scale;
+  const int L = last;
+  const double y[3] = {s0 * (2.0 * ff[L + 2] + 1.0 * ff[L + 3] + 0.5 * ff[L + 4]), s0 * 3.0 * ff[L + 6],
+                       s0 * (0.25 * ff[L + 8] + 1.0 * ff[L + 9])};
+  const double yo[3] = {30, 12, 40}, s2[3] = {4, 2, 9};
+  double r = 0, chi2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    r += std::abs(yo[i] - y[i]);
+    const double P = (yo[i] + 2 * y[i]) / 3;
+    chi2 += (yo[i] - y[i]) * (yo[i] - y[i]) / (s2[i] + 0.04 * P * P);
+  }
+  // Only the first scale counts, whatever the reflections' codes say.
+  Arrays().ICOD(L + 6, 1) = 0;
+  EXPECT_NEAR(gs::Sa_Cost(c, 1, 0, first, last, 1.0f, true), 100.0 * r / 82.0, 1e-4 * r);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(data.Clusters[static_cast<std::size_t>(i)].ycal, y[i], 1e-5 * y[i]) << i;
+  EXPECT_EQ(gs::Plot_Point_Count(), 3);
+  EXPECT_EQ(Arrays().TXV(2, 1), 10.0f + static_cast<float>(L + 6));
+  Global().Accept_Negative = true;
+  Global().NRELL = 1;
+  Pattern(1).IWGT = 2;
+  EXPECT_NEAR(gs::Sa_Cost(c, 1, 0, first, last, 1.0f), chi2 / 2.0, 1e-4 * chi2);
+}
+
 TEST_F(Search_Test, TheCacheTakesNatTimesNrefUpToMaxPointAndStopsOneRowAbove) {
   Build();
   int first = 0, last = 0;
