@@ -15,6 +15,7 @@
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_time.h"
+#include "symmetry/orbx_space_groups.h"
 #include "global_search_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -34,10 +35,56 @@ std::string Code() {
   return std::string(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code));
 }
 
-// The annealing files of a run: ".anl" and ".cfg".
+// The annealing files of a run: ".anl", ".cfg" and the movie ".snl".
 struct Annealing_Files {
-  int anl = -1, cfg = -1;
+  int anl = -1, cfg = -1, snl = -1;
 };
+
+// Only the first nuclear frame the program writes carries atom labels.
+bool& First_Frame() {
+  static bool first = true;
+  return first;
+}
+
+void Movie_Header(int unit, int pattern, int phase) {
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  std::string_view title = g.Title;  // its text after the line's "COMM"
+  if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
+  File_Units::Write_Line(unit, "   Kestrano Simulated Annealing for: " + std::string(ORBX_Kit::Trim_Right(title)));
+  File_Units::Write(unit, "(A,I4)", "NFRAMES ",
+                    static_cast<int>(std::min<long long>(static_cast<long long>(g.NumTemps) * g.Nconfg, 9999)));
+  std::vector<float> cell;
+  for (int k = 1; k <= 6; ++k) cell.push_back(pp.Cell_Constants[k]);
+  File_Units::Write(unit, "(A,6F12.7)", "CELL ", cell);
+  File_Units::Write_Line(unit, "LATT " + ph.Phase_SpaceGroup.Lattice_Letter);
+  if (ph.JBT == Job::Crystal_Structure || ph.JBT == Job::Rigid_Body)
+    File_Units::Write_Line(unit, "Crystal Structure ");
+}
+
+// One frame of the movie: every atom of the phase at every position of its
+// orbit.
+void Nuclear_Frame(int unit, int phase, int atom_offset) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  File_Units::Write_Line(unit, "   ");
+  std::vector<ORBX_Space_Groups::Real_Vector3> orbit;
+  for (int n = atom_offset + 1; n <= atom_offset + ph.Nat; ++n) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
+    const std::string label =
+        First_Frame() ? ORBX_Kit::Padded_To_Width(ORBX_Kit::Padded_To_Width(a.Typ, 4) + "  " + a.Atom_Label, 16)
+                      : std::string(16, ' ');
+    int count = 0;
+    ORBX_Space_Groups::Point_Orbit({a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]},
+                                   ph.Phase_SpaceGroup, count, orbit);
+    for (int k = 0; k < count && k < 192; ++k) {
+      const auto& x = orbit[static_cast<std::size_t>(k)];
+      File_Units::Write(unit, "(3F14.8,10X,A)", static_cast<float>(x[0]), static_cast<float>(x[1]),
+                        static_cast<float>(x[2]), label);
+    }
+  }
+  First_Frame() = false;
+}
 
 int Open_Annealing_File(const std::string& name) {
   const int unit = File_Units::Free_Unit(100, 499);
@@ -125,6 +172,12 @@ void Simulated_Annealing(int pattern, int n) {
   const bool clusters = iot == -1 || iot == -2;
   std::string label = clusters ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
   Annealing_Files files;
+  const bool movie = Data_Model::Pattern(pattern).LST2 == 6;
+  if (movie) {
+    files.snl = File_Units::Free_Unit(100, 499);
+    if (files.snl < 0 || File_Units::Open_Replacing(files.snl, Code() + ".snl") != 0)
+      Run_Services::Fatal_Stop(" => Error opening file: " + Code() + ".snl " + File_Units::Last_Error());
+  }
   files.anl = Open_Annealing_File(Code() + ".anl");
   files.cfg = Open_Annealing_File(Code() + ".cfg");
   bool switching = true;
@@ -145,6 +198,7 @@ void Simulated_Annealing(int pattern, int n) {
     File_Units::Write_Line(files.anl, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " +
                                           Names_Header(n));
     File_Units::Write_Line(files.cfg, "! NT    Temp   R-optimum" + Names_Header(n));
+    if (movie) Movie_Header(files.snl, pattern, phase);
     int S = 0;
     for (int k = 1; k <= phase; ++k) S += Data_Model::Phase_Pattern(k, pattern).Int_Stats.NREF_INT;
     const int nref = pp.Int_Stats.NREF_INT;
@@ -304,6 +358,8 @@ void Simulated_Annealing(int pattern, int n) {
         }
         File_Units::Write_Line(files.cfg, File_Row(NT, {T, E}, {x.begin() + 1, x.end()}));
         Write_Cycle_Scene(pattern, phase, atom_offset);
+        if (movie && (ph.JBT == Job::Crystal_Structure || std::abs(ph.JBT) == Job::Rigid_Body))
+          Nuclear_Frame(files.snl, phase, atom_offset);
         if (cycle > g.NumThCyc)
           for (int i = 1; i <= n; ++i) {
             const std::size_t e = static_cast<std::size_t>(i);
@@ -437,6 +493,7 @@ void Simulated_Annealing(int pattern, int n) {
     for (int i = 1; i <= n; ++i) A.DVX(i) = s[static_cast<std::size_t>(i)];
   File_Units::Close(files.anl);
   File_Units::Close(files.cfg);
+  if (movie) File_Units::Close(files.snl);
   Write_Solution_Files(pattern);
   if (clusters) {
     Listed("");

@@ -636,3 +636,39 @@ TEST_F(Search_Runs, ARigidBodyIsScoredAtItsGeneratingValuesAndFoundFromRandomSta
 }
 
 }  // namespace
+
+namespace {
+
+// The movie of a walk (Ls2 6): a header, then one frame per cycle of every
+// atom's orbit, the labels in the first frame only.
+TEST_F(Search_Runs, TheAnnealingMovieHoldsAFramePerCycle) {
+  Search s;
+  s.num_temps = 2;
+  s.cycles = 6;
+  s.ls2 = 6;
+  ASSERT_EQ(Run("movie", s), 0) << Log_Tail("movie_run.log");
+  const auto l = Engine_Test::Read_Lines("movie.snl");
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[0], "   Kestrano Simulated Annealing for:  Search for three atoms in P 21/c, neutrons");
+  EXPECT_EQ(l[1], "NFRAMES   12");
+  // The single-precision cell with seven decimals.
+  EXPECT_EQ(l[2], "CELL    7.1999998   9.1000004  10.3000002  90.0000000 104.5000000  90.0000000");
+  EXPECT_EQ(l[3], "LATT P");
+  EXPECT_EQ(l[4], "Crystal Structure ");
+  // 12 frames of 3 atoms x 4 positions, each after a line of three blanks.
+  ASSERT_EQ(l.size(), 5u + 12u * 13u);
+  for (int f = 0; f < 12; ++f) {
+    EXPECT_EQ(l[5 + 13 * static_cast<std::size_t>(f)], "   ") << f;
+    const std::string& first = l[6 + 13 * static_cast<std::size_t>(f)];
+    EXPECT_EQ(first.substr(52), f == 0 ? "FE    Fe1       " : std::string(16, ' ')) << f;
+  }
+  // The positions of a frame are the orbit of its first: x, then -x+... of P 21/c.
+  std::istringstream a(l[6].substr(0, 42)), b(l[7].substr(0, 42));
+  double x1, y1, z1, x2, y2, z2;
+  a >> x1 >> y1 >> z1;
+  b >> x2 >> y2 >> z2;
+  EXPECT_NEAR(std::fmod(x1 + x2, 1.0), 0.0, 1e-6);
+  EXPECT_NEAR(std::fmod(y2 - y1 + 1.5, 1.0), 0.0, 1e-6);
+}
+
+}  // namespace
