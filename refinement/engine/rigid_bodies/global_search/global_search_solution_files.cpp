@@ -181,7 +181,9 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
   w.Line("!");
   w.Put("(A,I3,A,F8.2)", "!  Data for PHASE number: ", phase, "  ==> Current R_Bragg: ",
         Solution_RF2()[n]);
-  if (std::abs(ph.JBT) == Data_Model::Phase_Job::Profile_Matching_Scale && pp.Irf != 2) pp.Irf = 2;
+  // A profile-matching phase of constant scale is written with Irf 2; the
+  // record keeps its own.
+  const int irf = std::abs(ph.JBT) == Data_Model::Phase_Job::Profile_Matching_Scale ? 2 : pp.Irf;
   w.Line(ORBX_Kit::Padded_To_Width(ph.Phase_Title, Data_Model::Phase_Record::Title_Width));
   w.Line("!");
   if (ph.Phase_Command_Count > 0) {
@@ -192,7 +194,7 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
   }
   w.Line("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
   w.Put("(3I4,3F4.1,5I4,F12.2,3I4)", ph.Nat, ph.Dis, ph.Mom, pp.PO_Axis_Hkl(1, 1),
-        pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), ph.JBT, pp.Irf, ph.Isy, ph.Str, ph.Furth,
+        pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), ph.JBT, irf, ph.Isy, ph.Str, ph.Furth,
         ph.ATZ, ph.Nvk, pp.Npr, ph.More);
   w.Line("!");
   if (ph.More != 0) {
@@ -223,9 +225,13 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
       }
     }
   }
-  // Solution n into the phase's atoms (phase parameters and domains keep
-  // what the search left).
+  // Solution n into the phase's atoms for the lines (phase parameters and
+  // domains keep what the search left); the atoms are given back their
+  // values afterwards, so that writing the files changes no record (a
+  // search that stored nothing leaves its phase as it was).
   const int nat = ph.Nat;
+  std::vector<Data_Model::Slots<float, Data_Model::NAT_P>> kept;
+  for (int a = atom_offset + 1; a <= atom_offset + nat; ++a) kept.push_back(Data_Model::Atom(a).Atom_Values);
   Propagate(pattern, phase, atom_offset, nat, Atom_Places, [&](int p) { return A.SOLUC(p, n); });
   const int jbt = std::abs(ph.JBT);
   if (ph.JBT == 0)
@@ -234,6 +240,8 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
     Rigid_Body_Atoms(w, atom_offset, nat);
   else
     Magnetic_Atoms(w, ph, atom_offset, nat);
+  for (int a = atom_offset + 1; a <= atom_offset + nat; ++a)
+    Data_Model::Atom(a).Atom_Values = kept[static_cast<std::size_t>(a - atom_offset - 1)];
 }
 
 }  // namespace

@@ -88,6 +88,17 @@ TEST_F(Simulation_Test, SimulatedIntensitiesEqualTheLeastSquaresOnes) {
   }
 }
 
+// A job type without an intensity service stores 0, not the value an
+// earlier reflection left.
+TEST_F(Simulation_Test, AJobTypeWithoutAServiceStoresZero) {
+  Build(4);
+  Add_Reflections({});
+  Phase(1).JBT = 2;
+  for (std::size_t i = 0; i < Indices.size(); ++i) Arrays().FF(Slot(i), 1) = 7.0f;
+  sim::Simulate_Sxtal_Intensities(1);
+  for (std::size_t i = 0; i < Indices.size(); ++i) EXPECT_EQ(Arrays().FF(Slot(i), 1), 0.0f) << i;
+}
+
 // The calculated value of reflection i (scale, F^2, extinction).
 float Calculated(std::size_t i) {
   return Phase_Pattern(1, 1).Phase_Values[1] * Arrays().FF(Slot(i), 1) * Arrays().CORR(Slot(i), 1);

@@ -14,9 +14,11 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/global_search/global_search.h"
+#include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_time.h"
 #include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
 
 namespace {
@@ -403,6 +405,39 @@ TEST_F(Search_Test, TheStoreKeepsSolutionsInOrderAndTheRestoreKeepsConstraints) 
   EXPECT_GE(drawn, 0.2f);
   EXPECT_LT(drawn, 0.4f);
   EXPECT_FLOAT_EQ(Atom(2).Atom_Values[1], o - 0.5f * (drawn - 0.3f));
+}
+
+// The solution files show each stored solution in the atoms' lines and
+// leave every record as it was: the atoms, and the Irf of a profile-matching
+// phase that the file writes as 2.
+TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
+  Engine_Test::Scratch_Directory scratch;
+  Build();
+  Run_Services::Front_End().pcr_code = "unit";
+  Global().NRELL = 0;
+  Global().Nsolu = 2;
+  Arrays().SOLUC.Fill(0.0f);
+  Engine_Test::Refine_Atom(1, 1, 1.0f, 1);
+  Search_Parameter(1, 1, 0.0f, 1.0f);
+  Arrays().SOLUC(1, 1) = 0.625f;
+  Arrays().SOLUC(1, 2) = 0.875f;
+  gs::Solution_RF2()[1] = 1.5f;
+  gs::Solution_RF2()[2] = gs::Sentinel_Cost;
+  Phase(1).JBT = 2;
+  Phase_Pattern(1, 1).Irf = 4;
+  const float x = Atom(1).Atom_Values[1];
+  gs::Write_Solution_Files(1);
+  EXPECT_EQ(Atom(1).Atom_Values[1], x);
+  EXPECT_EQ(Phase_Pattern(1, 1).Irf, 4);
+  const auto one = Engine_Test::Read_Lines("unit1.so"), two = Engine_Test::Read_Lines("unit2.so");
+  ASSERT_GT(one.size(), 8u);
+  EXPECT_EQ(one[1], "!  Data for PHASE number:   1  ==> Current R_Bragg:     1.50");
+  EXPECT_EQ(two[1], "!  Data for PHASE number:   1  ==> Current R_Bragg: ********");
+  EXPECT_EQ(one[5].substr(24, 8), "   2   2");  // Jbt, and Irf as written
+  bool shown = false;
+  for (const std::string& l : one) shown = shown || l.find("0.62500") != std::string::npos;
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(std::filesystem::exists("unit3.so"));
 }
 
 }  // namespace
