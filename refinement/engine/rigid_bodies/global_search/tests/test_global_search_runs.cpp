@@ -51,6 +51,7 @@ struct Search {
   float anneal = 0.95f;
   float accept = 0.001f;
   int ls2 = 0;
+  int ipr = 0;  // -1: the observations are clusters of reflections
   int nalgor = 0;
   int bound = 1;
   int searched = 9;  // the first `searched` coordinates carry codes and limits
@@ -66,7 +67,7 @@ std::string Single_Pattern_Head(const Search& s) {
   t += f("(a,2i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0", s.searched, s.cry,
          "   0   0   0   0\n!\n");
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
-  t += f("(a,i4,a)", "   0   0   1   0   1   0", s.ls2, "   0   0   0   0   0   0   0   0   0   0\n!\n");
+  t += f("(i4,a,i4,a)", s.ipr, "   0   1   0   1   0", s.ls2, "   0   0   0   0   0   0   0   0   0   0\n!\n");
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
   // The range: sin(theta)/lambda of the data, or 2theta of a simulation.
   t += f("(a,f11.4,a)", "   1  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000", s.cry == 4 ? 60.0f : 0.6f,
@@ -672,6 +673,73 @@ TEST_F(Search_Runs, TheAnnealingMovieHoldsAFramePerCycle) {
   b >> x2 >> y2 >> z2;
   EXPECT_NEAR(std::fmod(x1 + x2, 1.0), 0.0, 1e-6);
   EXPECT_NEAR(std::fmod(y2 - y1 + 1.5, 1.0), 0.0, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Clusters of two neighbouring reflections of the data file as the
+// profile-intensity file of a profile-matching run would give them (no
+// writer of that file exists yet): the sum of their observations, unit
+// factors, the first reflection's number as position.
+void Write_Cluster_File(const std::string& name) {
+  const auto lines = Engine_Test::Read_Lines(Data_Dir / "annealing.int");
+  std::vector<double> fo;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    std::istringstream w(lines[i]);
+    int h, k, l;
+    double f;
+    w >> h >> k >> l >> f;
+    fo.push_back(f);
+  }
+  const int n = static_cast<int>(fo.size()) / 2;
+  std::string t = "Clusters of two reflections\n";
+  t += Format_IO::Write("(2i4)", n, 2 * n) + "\n";
+  t += "!   i  j  first  last    yobs   sigma2   ycal   backg  position\n!\n";
+  for (int c = 0; c < n; ++c) {
+    const double y = fo[static_cast<std::size_t>(2 * c)] + fo[static_cast<std::size_t>(2 * c + 1)];
+    t += Format_IO::Write("(2i4,2i5,5f12.4)", c + 1, c + 1, 2 * c + 1, 2 * c + 2, static_cast<float>(y), 4.0f,
+                          0.0f, 1.0f, static_cast<float>(2 * c + 1)) +
+         "\n";
+    t += Format_IO::Write("(24x,2f12.4)", 1.0f, 1.0f) + "\n";
+  }
+  Engine_Test::Write_Text_File(name, t);
+}
+
+TEST_F(Search_Runs, ClustersOfPowderReflectionsAreScoredAndSearched) {
+  Search s;
+  s.ipr = -1;
+  s.init_conf = 1;
+  s.num_temps = 0;
+  Write_Cluster_File("clusters.spr");
+  const int status = Run("clusters", s);
+  ASSERT_EQ(status, 0) << Log_Tail("clusters_run.log");
+  const auto costs = Listed_Solutions("clusters.out");
+  ASSERT_FALSE(costs.empty());
+  EXPECT_LT(costs[0], 0.05);
+  // The observed and calculated profile of the best configuration: the
+  // cluster's observation plus background, its calculated value plus
+  // background, the background.
+  const auto out = Engine_Test::Read_Lines("clusters.out");
+  const auto at = std::find(out.begin(), out.end(),
+                            "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  ASSERT_NE(at, out.end());
+  ASSERT_GT(out.end() - at, 4);
+  std::istringstream first(at[3]);
+  double position, yo, yc, bk;
+  first >> position >> yo >> yc >> bk;
+  EXPECT_EQ(position, 1.0);
+  EXPECT_EQ(bk, 1.0);
+  EXPECT_NEAR(yc, yo, 0.01 * yo);
+
+  s.init_conf = 0;
+  s.num_temps = 120;
+  s.starts = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+  Write_Cluster_File("cluster_sa.spr");
+  ASSERT_EQ(Run("cluster_sa", s), 0) << Log_Tail("cluster_sa_run.log");
+  EXPECT_LT(Listed_Solutions("cluster_sa.out").at(0), 3.0);
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("cluster_sa1.so")), 0.02);
 }
 
 }  // namespace
