@@ -105,7 +105,7 @@ void Write_Solution_Files(int pattern);
 
 // Stops the run, naming the phase, when a phase of integrated intensities
 // in the pattern has a job type whose intensities the searches cannot make
-// (they have 0, 4 and 6).
+// (they have 0, 1, 4, 5, 6 and 10).
 void Check_Search_Phases(int pattern);
 void Simulated_Annealing(int pattern, int n);
 void Monte_Carlo_Search(int pattern);

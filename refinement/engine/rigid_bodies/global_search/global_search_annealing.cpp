@@ -152,10 +152,12 @@ void Check_Search_Phases(int pattern) {
   for (int phase = 1; phase <= g.NPHASE; ++phase) {
     if (std::abs(Data_Model::Phase_Pattern(phase, pattern).Irf) != 4) continue;
     const int jbt = std::abs(Data_Model::Phase(phase).JBT);
-    if (jbt == Job::Crystal_Structure || jbt == Job::Rigid_Body || jbt == Job::Symmetry_Modes) continue;
+    if (jbt == Job::Crystal_Structure || jbt == Job::Rigid_Body || jbt == Job::Symmetry_Modes ||
+        jbt == Job::Magnetic || jbt == Job::Magnetic_Spherical || jbt == Job::Nuclear_Magnetic)
+      continue;
     Run_Services::Fatal_Stop(Format_IO::Write(
         "(A,I3,A,I4,A)", " => Phase", phase, ": job type", Data_Model::Phase(phase).JBT,
-        " has no structure factor in the global searches (job types 0, 4 and 6 only)"));
+        " has no structure factor in the global searches (job types 0, 1, 4, 5, 6 and 10)"));
   }
 }
 

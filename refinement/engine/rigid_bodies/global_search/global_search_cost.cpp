@@ -9,6 +9,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/global_search/global_search.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/structure_factors/structure_factors.h"
@@ -33,10 +34,23 @@ float Defined(double cost) {
 // The intensity of reflection m by the phase's job type (the searches
 // refuse the job types that have none here before they start).
 float Intensity(const Data_Model::Pattern_Calculation& c, int first, int m, int phase,
-                int atom_offset, const Real3& h, float s2) {
+                int atom_offset, const Real3& h, float s2, Structure_Factors::Sf_Workspace& work,
+                Sxtal_Intensities::Extinction_Warning& warning) {
   const Data_Model::Phase_Record& ph = c.phases[phase];
   float f2 = 0.0f;
   switch (std::abs(ph.JBT)) {
+    case Job::Magnetic:
+    case Job::Magnetic_Spherical:
+    case Job::Nuclear_Magnetic: {
+      // The magnetic job types through the single-crystal dispatch, which
+      // forms no derivatives outside the least-squares runs.
+      const Reflection_Terms::Reflection_Code code =
+          Reflection_Terms::Decode_Reflection(std::abs(c.arrays.IREFS(m, c.p)));
+      if (!Sxtal_Intensities::Sxtal_Sf_Dispatch(c, m, phase, {code.h, code.k, code.l}, h, s2, f2, work,
+                                                warning))
+        f2 = 0.0f;
+      return f2;
+    }
     case Job::Crystal_Structure:
       return Sa_Nuclear_Sf(c, first, m, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2);
     case Job::Rigid_Body:
@@ -83,10 +97,12 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
                                                A.ASFA(m, p), A.BSFA(m, p));
     }
   } else {
+    Structure_Factors::Sf_Workspace work;
+    Sxtal_Intensities::Extinction_Warning warning;
     for (int m = first; m >= last; --m) {
       const Real3 h = Scattering_Vector(c, phase, m);
       const float stl = A.REFS(m, 4, p);
-      A.FF(m, p) = Intensity(c, first, m, phase, atom_offset, h, stl * stl);
+      A.FF(m, p) = Intensity(c, first, m, phase, atom_offset, h, stl * stl, work, warning);
     }
   }
   Weighting w;

@@ -10,6 +10,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_observer.h"
@@ -53,12 +54,16 @@ Evaluation Evaluate(const Data_Model::Pattern_Calculation& c, int phase, int ato
     float f2 = 0.0f;
     if (std::abs(ph.JBT) == Job::Rigid_Body)
       Rigid_Bodies::Rigid_Body_Sf(c, r, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
-    else if (std::abs(ph.JBT) == Job::Symmetry_Modes)
-      Structure_Factors::Object_Phase_Sf_Alt(c, r, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h,
-                                             s2, f2, &work);
-    else
+    else if (ph.JBT == Job::Crystal_Structure)
       Structure_Factors::Object_Phase_Sf(c, r, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2,
                                          f2, &work);
+    else {
+      const Reflection_Terms::Reflection_Code code =
+          Reflection_Terms::Decode_Reflection(std::abs(A.IREFS(r, p)));
+      if (!Sxtal_Intensities::Sxtal_Sf_Dispatch(c, r, phase, {code.h, code.k, code.l}, h, s2, f2, work,
+                                                warning))
+        f2 = 0.0f;
+    }
     A.FF(r, p) = f2;
     const float lambda = pp.Jtyp == Data_Model::Job_Type::Neutron_Tof ? A.REFS(r, 5, p) : pp.Lambda;
     Sxtal_Intensities::Extinction_Correction(c, r, phase, h, s2, lambda, warning);

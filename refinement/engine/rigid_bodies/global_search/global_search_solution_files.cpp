@@ -14,6 +14,7 @@
 #include "engine/run/run_fault.h"
 #include "engine/run_setup/codewords.h"
 #include "global_search_internal.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -146,6 +147,31 @@ void Rigid_Body_Atoms(const Writer& w, int atom_offset, int nat) {
   }
 }
 
+// The atoms of a nuclear and magnetic phase (|Jbt| 10).
+void Nuclear_Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph, int atom_offset,
+                            int nat) {
+  w.Line("!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type");
+  w.Line("!Line below:Codes");
+  w.Line(ph.JBT > 0 ? "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh"
+                    : "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh");
+  w.Line("!Line below:Codes or...");
+  w.Line("!    beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes");
+  for (int n = atom_offset + 1; n <= atom_offset + nat; ++n) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
+    w.Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", ORBX_Kit::Padded_To_Width(a.Atom_Label, 6),
+          ORBX_Kit::Padded_To_Width(a.Typ, 4), a.Mag, a.Vek, Values(a, Range(1, 5)), a.N_t);
+    w.Put("(22X,5F10.2)", Codes(a, Range(1, 5)));
+    if (a.N_t == 1 || a.N_t == 3) {
+      w.Put("(7F10.5,A)", Values(a, Range(6, 12)), " <-MagPar");
+      w.Put("(7F10.2)", Codes(a, Range(6, 12)));
+    }
+    if (a.N_t == 2 || a.N_t == 3) {
+      w.Put("(6F10.5,A)", Values(a, Range(13, 18)), " <-Betas");
+      w.Put("(6F10.2)", Codes(a, Range(13, 18)));
+    }
+  }
+}
+
 // The atoms of a magnetic phase: four lines each.
 void Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph, int atom_offset, int nat) {
   const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z       Biso   Occ  ";
@@ -212,16 +238,26 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
       for (const std::string& l : ph.Sym_Lines) w.Line(std::string(ORBX_Kit::Trim_Right(l)));
       w.Line("!");
     } else if (ph.Nsym != 0) {
-      w.Line("!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3");
-      const auto& ops = ph.Phase_SpaceGroup.Operators;
-      for (int o = 0; o < std::min<int>(ph.Nsym, static_cast<int>(ops.size())); ++o) {
-        std::string line;
+      // The operators by their numbers in the rotation catalogue, each
+      // followed by its magnetic operators in a magnetic phase.
+      const auto rows = [](int index) {
+        const ORBX_Space_Groups::Int_Matrix3 m = ORBX_Space_Groups::Rotation_Catalogue_Entry(std::abs(index));
+        std::vector<int> r;
         for (int i = 0; i < 3; ++i)
-          line += Format_IO::Write("(3I4,F12.6)", ops[static_cast<std::size_t>(o)].Rotation[i][0],
-                                   ops[static_cast<std::size_t>(o)].Rotation[i][1],
-                                   ops[static_cast<std::size_t>(o)].Rotation[i][2],
-                                   static_cast<float>(ops[static_cast<std::size_t>(o)].Translation[i]));
-        w.Line(line);
+          for (int j = 0; j < 3; ++j) r.push_back(index == 0 ? 0 : (index < 0 ? -1 : 1) * m[i][j]);
+        return r;
+      };
+      const int magmat = std::clamp(ph.MagMat, 0, Data_Model::NMAGM);
+      const int jbt = std::abs(ph.JBT);
+      const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10;
+      w.Line("!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3");
+      if (magnetic && magmat != 0) w.Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+      for (int i = 1; i <= std::min(ph.Nsym, Data_Model::N_EQ); ++i) {
+        const std::vector<int> r = rows(ph.SymOp_Index[i]);
+        const Data_Model::Real3& t = ph.SymOp_Trans[i];
+        w.Put("(3(3I4,F12.6))", r[0], r[1], r[2], t[1], r[3], r[4], r[5], t[2], r[6], r[7], r[8], t[3]);
+        if (magnetic)
+          for (int m = 1; m <= magmat; ++m) w.Put("(9I4,F12.6)", rows(ph.MagOp_Index(m, i)), ph.MPhas(m, i));
       }
     }
   }
@@ -238,6 +274,8 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
     Crystal_Atoms(w, atom_offset, nat);
   else if (jbt == Data_Model::Phase_Job::Rigid_Body)
     Rigid_Body_Atoms(w, atom_offset, nat);
+  else if (jbt == Data_Model::Phase_Job::Nuclear_Magnetic)
+    Nuclear_Magnetic_Atoms(w, ph, atom_offset, nat);
   else
     Magnetic_Atoms(w, ph, atom_offset, nat);
   for (int a = atom_offset + 1; a <= atom_offset + nat; ++a)

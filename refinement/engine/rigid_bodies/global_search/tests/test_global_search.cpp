@@ -272,21 +272,21 @@ TEST_F(Search_Test, TheCacheTakesNatTimesNrefUpToMaxPointAndStopsOneRowAbove) {
 }
 
 TEST_F(Search_Test, JobTypesWithoutASearchIntensityAreRefusedByName) {
-  for (const int jbt : {1, -1, 5, 10, 2}) {
+  for (const int jbt : {2, -2, 3, 7, 15}) {
     Build();
     Phase(1).JBT = jbt;
     const std::string text = Engine_Test::Fault_Text([] { gs::Check_Search_Phases(1); });
     EXPECT_NE(text.find("has no structure factor in the global searches"), std::string::npos)
         << jbt << text;
   }
-  for (const int jbt : {0, 4, -4, 6}) {
+  for (const int jbt : {0, 4, -4, 6, 1, -1, 5, 10, -10}) {
     Build();
     Phase(1).JBT = jbt;
     EXPECT_EQ(Engine_Test::Fault_Text([] { gs::Check_Search_Phases(1); }), "no fault was raised") << jbt;
   }
   // A phase not of integrated intensities is not searched: not refused.
   Build();
-  Phase(1).JBT = 1;
+  Phase(1).JBT = 2;
   Phase_Pattern(1, 1).Irf = 0;
   EXPECT_EQ(Engine_Test::Fault_Text([] { gs::Check_Search_Phases(1); }), "no fault was raised");
 }
