@@ -15,6 +15,7 @@
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_time.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
 #include "symmetry/orbx_space_groups.h"
 #include "global_search_internal.h"
 #include "text_math/file_units.h"
@@ -488,6 +489,7 @@ void Simulated_Annealing(int pattern, int n) {
       for (int i = 1; i <= n; ++i) values.push_back(A.SOLUC(A.ILI(i), k));
       Groups_Everywhere({values});
     }
+    if (ph.JBT < 0) Structure_Factors::Fourier_Moment_Listing(c, phase, atom_offset);
   }
 
   // 7. The end of the run.

@@ -750,18 +750,17 @@ namespace {
 // origin with its moment, O at the centre, k = (0, 0, 1/2); data of
 // tools/observed_data/make_sxtal_magnetic_run.py): the moment searched on
 // its three components from a random start.
-TEST_F(Search_Runs, AMagneticPhaseIsSearchedOnItsMoment) {
-  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / ".." / "console" / "tests" / "data" /
-                        "sxtal" / "magnetic.int";
-  fs::copy_file(data, "moment.int");
+// Job type 10 searches the moment on its three components; job type -10
+// on its two angles at the known modulus (spherical components, degrees).
+std::string Moment_Control_File(int jbt) {
   Search s;
-  s.searched = 3;
+  s.searched = jbt > 0 ? 3 : 2;
   s.num_temps = 80;
   std::string head = Single_Pattern_Head(s);
   head = head.substr(0, head.find("!  Data for PHASE number:"));
   std::string t = head + "!  Data for PHASE number:   1\nMn and O, k = (0,0,1/2)\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-  t += "   2   0   0 0.0 0.0 1.0  10   4   1   0   0        0.000   1   0   0\n!\n";
+  t += Format_IO::Write("(a,i4,a)", "   2   0   0 0.0 0.0 1.0", jbt, "   4   1   0   0        0.000   1   0   0\n!\n");
   t += "P -1                     <--Space group symbol for hkl generation\n";
   t += "!Nsym Cen Laue MagMat\n   1   1   1   1\n";
   t += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
@@ -769,8 +768,13 @@ TEST_F(Search_Runs, AMagneticPhaseIsSearchedOnItsMoment) {
   t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
   t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n";
   t += "                   0.00     0.00     0.00     0.00     0.00\n";
-  t += "   1.0000   1.0000   1.0000   0.0000   0.0000   0.0000   0.0000\n";
-  t += "    11.00    21.00    31.00     0.00     0.00     0.00     0.00\n";
+  if (jbt > 0) {
+    t += "   1.0000   1.0000   1.0000   0.0000   0.0000   0.0000   0.0000\n";
+    t += "    11.00    21.00    31.00     0.00     0.00     0.00     0.00\n";
+  } else {
+    t += "   3.3481  90.0000  90.0000   0.0000   0.0000   0.0000   0.0000\n";
+    t += "     0.00    11.00    21.00     0.00     0.00     0.00     0.00\n";
+  }
   t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
   t += "                   0.00     0.00     0.00     0.00     0.00\n";
   std::string body = Control_File(s, "");
@@ -779,30 +783,55 @@ TEST_F(Search_Runs, AMagneticPhaseIsSearchedOnItsMoment) {
                "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000");
   const auto limits = body.find("! Limits for selected parameters"), after = body.find("! T_ini");
   std::string lim = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
-  const char* names[3] = {"Rx_Mn", "Ry_Mn", "Rz_Mn"};
-  for (int p = 1; p <= 3; ++p)
-    lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", p, -4.0f, 4.0f, 0.5f, 0, names[p - 1]) + "\n";
+  if (jbt > 0) {
+    const char* names[3] = {"Rx_Mn", "Ry_Mn", "Rz_Mn"};
+    for (int p = 1; p <= 3; ++p)
+      lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", p, -4.0f, 4.0f, 0.5f, 0, names[p - 1]) + "\n";
+  } else {
+    lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", 1, 0.0f, 360.0f, 20.0f, 1, "Rphi_Mn") + "\n";
+    lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", 2, 0.0f, 180.0f, 20.0f, 0, "Rthe_Mn") + "\n";
+  }
   body = body.substr(0, limits) + lim + body.substr(after);
-  // The propagation vector after the cell and the harmonic lines.
   const auto search = body.find("! Limits for selected parameters");
   body.insert(search, "! Propagation vectors:\n   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
                       "    0.000000    0.000000    0.000000\n");
-  Engine_Test::Write_Text_File("moment.pcr", t + body);
-  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "moment", "moment", "moment_run"}, true), 0)
-      << Log_Tail("moment_run.log");
-  EXPECT_LT(Listed_Solutions("moment.out").at(0), 8.0);
-  // The moment of the best solution, up to its sign.
-  const auto lines = Engine_Test::Read_Lines("moment1.so");
-  const auto mn = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Mn     MMN2", 0) == 0; });
-  ASSERT_NE(mn, lines.end());
-  std::istringstream w(mn[2]);
-  double m[3];
-  w >> m[0] >> m[1] >> m[2];
-  const double sign = m[0] < 0 ? -1.0 : 1.0;
+  return t + body;
+}
+
+TEST_F(Search_Runs, AMagneticPhaseIsSearchedOnItsMoment) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / ".." / "console" / "tests" / "data" /
+                        "sxtal" / "magnetic.int";
   const double truth[3] = {2.8, 0.9, 1.6};
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(sign * m[i], truth[i], 0.15) << i;
-  // The operator with its magnetic matrix, as the control file has them.
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "   1   0   0   0   1   0   0   0   1    0.000000"), lines.end());
+  for (const int jbt : {10, -10}) {
+    const std::string code = jbt > 0 ? "moment" : "angles";
+    fs::copy_file(data, code + ".int");
+    Engine_Test::Write_Text_File(code + ".pcr", Moment_Control_File(jbt));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0)
+        << Log_Tail(code + "_run.log");
+    EXPECT_LT(Listed_Solutions(code + ".out").at(0), 8.0) << code;
+    // The moment of the best solution, up to its sign.
+    const auto lines = Engine_Test::Read_Lines(code + "1.so");
+    const auto mn = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind("Mn     MMN2", 0) == 0; });
+    ASSERT_NE(mn, lines.end());
+    std::istringstream w(mn[2]);
+    double v[3];
+    w >> v[0] >> v[1] >> v[2];
+    double m[3] = {v[0], v[1], v[2]};
+    if (jbt < 0) {
+      const double d = 3.141592653589793 / 180;
+      m[0] = v[0] * std::sin(v[2] * d) * std::cos(v[1] * d);
+      m[1] = v[0] * std::sin(v[2] * d) * std::sin(v[1] * d);
+      m[2] = v[0] * std::cos(v[2] * d);
+    }
+    const double sign = m[0] < 0 ? -1.0 : 1.0;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sign * m[i], truth[i], 0.15) << code << " " << i;
+    // The operator with its magnetic matrix, as the control file has them.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "   1   0   0   0   1   0   0   0   1    0.000000"),
+              lines.end());
+  }
+  // The listing of the spherical moments along the cell axes.
+  EXPECT_TRUE(Logged("angles.out", " => Crystallographic components of Fourier Coefficients of Magnetic Moments"));
 }
 
 }  // namespace
