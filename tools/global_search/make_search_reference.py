@@ -126,18 +126,21 @@ def cost_reference(xs):
         out.write("\n".join(lines) + "\n")
 
 
-def annealing_data(xs):
+def write_int(xs, title, name):
+    """I = 100 F^2 of every unique reflection to sin(theta)/lambda 0.40."""
     ms = xs.build_miller_set(anomalous_flag=False, d_min=1.0 / (2 * 0.40))
     indices = list(ms.indices())
     f2 = f2_of(xs, indices)
-    lines = ["Simulated single-crystal neutron data for the annealing search",
-             "(3i4,2f12.2,i5,3f8.4)",
-             "  1.2000   0   0   0.0000   0.0000   0   0   0"]
+    lines = [title, "(3i4,2f12.2,i5,3f8.4)", "  1.2000   0   0   0.0000   0.0000   0   0   0"]
     for h, v in sorted(zip(indices, [100.0 * v for v in f2])):
         sigma = math.sqrt(4.0 + (0.02 * v) ** 2)
         lines.append("%4d%4d%4d%12.2f%12.2f%5d%8.4f%8.4f%8.4f" % (h + (v, sigma, 1, 0, 0, 0)))
-    with open(os.path.join(OUT, "annealing.int"), "w") as out:
+    with open(os.path.join(OUT, name), "w") as out:
         out.write("\n".join(lines) + "\n")
+
+
+def annealing_data(xs):
+    write_int(xs, "Simulated single-crystal neutron data for the annealing search", "annealing.int")
 
 
 def truth():
@@ -192,17 +195,7 @@ def rigid_body(xs_atoms):
                                          scattering_type=typ))
     xs = xray.structure(crystal_symmetry=sym, scatterers=scatterers)
     xs.scattering_type_registry(custom_dict={"C": xray_scattering.gaussian(0.6646)})
-    ms = xs.build_miller_set(anomalous_flag=False, d_min=1.0 / (2 * 0.40))
-    indices = list(ms.indices())
-    f2 = f2_of(xs, indices)
-    lines = ["Simulated single-crystal neutron data for the rigid-body search",
-             "(3i4,2f12.2,i5,3f8.4)",
-             "  1.2000   0   0   0.0000   0.0000   0   0   0"]
-    for h, v in sorted(zip(indices, [100.0 * v for v in f2])):
-        sigma = math.sqrt(4.0 + (0.02 * v) ** 2)
-        lines.append("%4d%4d%4d%12.2f%12.2f%5d%8.4f%8.4f%8.4f" % (h + (v, sigma, 1, 0, 0, 0)))
-    with open(os.path.join(OUT, "rigid_body.int"), "w") as out:
-        out.write("\n".join(lines) + "\n")
+    write_int(xs, "Simulated single-crystal neutron data for the rigid-body search", "rigid_body.int")
     truth_of(xs_atoms, "rigid_body_truth.txt")
 
 
