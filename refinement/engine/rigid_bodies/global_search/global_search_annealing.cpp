@@ -230,6 +230,7 @@ void Simulated_Annealing(int pattern, int n) {
           g.NAlgor == 0 && !marked(i) ? range[static_cast<std::size_t>(i)] : A.DVX(i);
 
     // 4. The starting configuration.
+    const std::vector<float> before = Search_Values(pattern, phase, atom_offset, nat);
     std::vector<float> x(static_cast<std::size_t>(n) + 1, 0.0f);
     if (g.InitConf != 1) {
       Data_Model::MagDom_Record* dom = Domains_Of(phase);
@@ -274,11 +275,9 @@ void Simulated_Annealing(int pattern, int n) {
                   });
       }
     }
-    for (int i = 1; i <= n; ++i) {
-      float v = 0.0f;
-      First_Place_Value(pattern, phase, atom_offset, nat, A.ILI(i), v);
-      x[static_cast<std::size_t>(i)] = v;
-    }
+    const std::vector<float> start = Search_Values(pattern, phase, atom_offset, nat);
+    for (int i = 1; i <= std::min(n, static_cast<int>(start.size())); ++i)
+      x[static_cast<std::size_t>(i)] = start[static_cast<std::size_t>(i - 1)];
     const Sa_Place_Lists lists = Sa_Parameter_Map(pattern, phase, nat, atom_offset, n);
 
     // 5. The walk.
@@ -462,8 +461,12 @@ void Simulated_Annealing(int pattern, int n) {
     }
 
     // 6. The end of the phase: the best configuration on all reflections.
+    // A search that stored nothing (Nsolu 0) leaves the phase as it was
+    // before it.
     if (nsolu >= 1 && Solution_RF2()[1] < Sentinel_Cost)
       Restore_Best_Solution(pattern, phase, atom_offset, nat);
+    else
+      Return_To(pattern, phase, atom_offset, nat, before);
     ++g.Current_Cycle;
     pp.R_Bragg = Sa_Cost(c, phase, atom_offset, H, L, pp.Int_Stats.SumF2);
     Screen("");

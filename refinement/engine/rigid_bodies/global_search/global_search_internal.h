@@ -89,6 +89,12 @@ void Propagate(int pattern, int phase, int atom_offset, int nat, int kinds, V&& 
   });
 }
 
+// The values of the first places of the search parameters 1..NRELL of a
+// phase (0 for one without a place), and their return to those values,
+// propagated: what a search that stores nothing leaves.
+std::vector<float> Search_Values(int pattern, int phase, int atom_offset, int nat);
+void Return_To(int pattern, int phase, int atom_offset, int nat, const std::vector<float>& values);
+
 // Lines of the searches: to the screen, the listing and the summary.
 void Screen(const std::string& line);
 void Listed(const std::string& line);  // listing and summary

@@ -145,6 +145,7 @@ void Monte_Carlo_Search(int pattern) {
     for (int k = 1; k <= nsolu; ++k) Solution_RF2()[k] = 1.0e25f;
     int improvements = 0;
     bool stored = false;
+    const std::vector<float> before = Search_Values(pattern, phase, atom_offset, nat);
     if (g.Nconfg > 0) {
       g.Current_Cycle = 1;
       for (int s = 1; s <= g.Nconfg; ++s) {
@@ -176,8 +177,11 @@ void Monte_Carlo_Search(int pattern) {
       Screen(title);
       Screen("");
     }
-    // A search that stored nothing leaves the phase as it was.
-    if (stored) Restore_Best_Solution(pattern, phase, atom_offset, nat);
+    // A search that stored nothing leaves the phase as it was before it.
+    if (stored)
+      Restore_Best_Solution(pattern, phase, atom_offset, nat);
+    else
+      Return_To(pattern, phase, atom_offset, nat, before);
     Solutions_Listing(phase);
     ++g.Current_Cycle;
     const Evaluation e = Evaluate(c, phase, atom_offset, last, B + 1, pp.Int_Stats.SumF2, work);

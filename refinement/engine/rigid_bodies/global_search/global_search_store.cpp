@@ -68,4 +68,30 @@ void Store_Solution(int pattern, int slot, int configuration, int phase, int ato
     for (const std::string& line : Group_Lines(group, {values}, false, 0)) o.Screen(line);
 }
 
+namespace Internal {
+
+std::vector<float> Search_Values(int pattern, int phase, int atom_offset, int nat) {
+  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  std::vector<float> v;
+  for (int i = 1; i <= Data_Model::Global().NRELL; ++i) {
+    float x = 0.0f;
+    First_Place_Value(pattern, phase, atom_offset, nat, A.ILI(i), x);
+    v.push_back(x);
+  }
+  return v;
+}
+
+void Return_To(int pattern, int phase, int atom_offset, int nat, const std::vector<float>& values) {
+  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  Propagate(pattern, phase, atom_offset, nat, Atom_Places | Phase_Places | Domain_Places, [&](int p) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (A.ILI(static_cast<int>(i) + 1) == p) return values[i];
+    float x = 0.0f;
+    First_Place_Value(pattern, phase, atom_offset, nat, p, x);
+    return x;
+  });
+}
+
+}  // namespace Internal
+
 }  // namespace Global_Search

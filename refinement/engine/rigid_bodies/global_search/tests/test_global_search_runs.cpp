@@ -467,6 +467,16 @@ TEST_F(Search_Runs, BadSearchSettingsStopOrAreClampedWithTheirMessage) {
       EXPECT_FALSE(fs::exists(c.name + "1.so")) << c.name;
     }
   }
+  // A search that keeps no solution leaves the structure as it was read,
+  // the annealing and the Monte Carlo search alike.
+  for (const int cry : {3, 2}) {
+    Search s = with([](Search& s) { s.nsolu = 0; });
+    s.cry = cry;
+    const std::string code = cry == 3 ? "sa_keep_none" : "mc_keep_none";
+    ASSERT_EQ(Run(code, s), 0) << Log_Tail(code + "_run.log");
+    EXPECT_LT(Structure_Deviation(Solution_Atoms(code + ".pcr")), 1e-5) << code;
+    EXPECT_FALSE(fs::exists(code + "1.so")) << code;
+  }
   // Ten solutions kept, nine files (the digits 9 down to 1).
   EXPECT_TRUE(fs::exists("sa_many9.so"));
   EXPECT_FALSE(fs::exists("sa_many10.so"));
