@@ -87,13 +87,15 @@ Evaluation Evaluate(const Data_Model::Pattern_Calculation& c, int phase, int ato
   return e;
 }
 
+constexpr const char* Best_Title = "     => BEST STARTING CONFIGURATIONS FOR PHASE:";
+
 void Solutions_Listing(int phase) {
   const Data_Model::Global_Control& g = Data_Model::Global();
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   Screen("");
-  Run_Services::Observer().Screen_Values("     => BEST STARTING CONFIGURATIONS FOR PHASE:", phase, 0.0f, 1);
+  Run_Services::Observer().Screen_Values(Best_Title, phase, 0.0f, 1);
   Listed("");
-  Listed(Format_IO::Write("(5X,A,I3)", "=> BEST STARTING CONFIGURATIONS FOR PHASE:", phase));
+  Listed(Format_IO::Write("(5X,A,I3)", Best_Title, phase));
   Listed("");
   const std::string refs =
       Format_IO::Write("(A,I6,A)", " -> Configuration parameters (", g.Num_Ref, " reflections):");
