@@ -97,6 +97,15 @@ void Restore_Best_Solution(int pattern, int phase, int atom_offset, int nat);
 // it has none).
 bool First_Place_Value(int pattern, int phase, int atom_offset, int nat, int p, float& value);
 
+// ---- scenes -------------------------------------------------------------------------------
+
+// The current structure of `phase` as a scene on `unit`: title, group, cell,
+// box, one line per atom (its position, displaced by the cycle's symmetry
+// modes, and the scene part of its comment with a colour name turned into
+// its r g b 1.0), then the BOND, CONN and POLY lines of the comments.
+// Nothing for a phase without atoms.
+void Sa_Scene_Current(const Data_Model::Pattern_Calculation& c, int phase, int atom_offset, int unit);
+
 // ---- solution files ------------------------------------------------------------------
 
 void Write_Solution_Files(int pattern);

@@ -123,7 +123,7 @@ void Write_Cycle_Scene(int pattern, int phase, int atom_offset) {
   if (ls2 != 4 && ls2 != 5) return;
   const int jbt = std::abs(Data_Model::Phase(phase).JBT);
   int kind = 0;
-  if (jbt == Job::Crystal_Structure || jbt == Job::Rigid_Body)
+  if (jbt == Job::Crystal_Structure || jbt == Job::Rigid_Body || jbt == Job::Symmetry_Modes)
     kind = 0;
   else if (jbt == Job::Magnetic || jbt == Job::Magnetic_Spherical)
     kind = -1;
@@ -136,7 +136,10 @@ void Write_Cycle_Scene(int pattern, int phase, int atom_offset) {
       File_Units::Open(unit, "simann.vtl",
                        {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
     return;
-  Final_Output::Write_Vistrelle_File(phase, atom_offset, unit, kind);
+  if (jbt == Job::Symmetry_Modes)
+    Sa_Scene_Current(Data_Model::Run_Pattern_Calculation(pattern), phase, atom_offset, unit);
+  else
+    Final_Output::Write_Vistrelle_File(phase, atom_offset, unit, kind);
   File_Units::Flush(unit);
   File_Units::Close(unit);
 }

@@ -440,4 +440,35 @@ TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
   EXPECT_FALSE(std::filesystem::exists("unit3.so"));
 }
 
+// The scene of the current structure: the colour names of the comments
+// (DARKGREEN, not GREEN) turned into their values, the bond lines after the
+// atoms, nothing for a phase without atoms.
+TEST_F(Search_Test, TheSceneOfTheCurrentStructure) {
+  Build();
+  Atom(1).Atom_Comment = "# color darkgreen";
+  Atom(2).Atom_Comment = "# color red BOND Fe O 0 2.2";
+  Atom(3).Atom_Comment = "";
+  std::vector<std::string> lines;
+  {
+    Engine_Test::Unit_Capture scene(41);
+    gs::Sa_Scene_Current(Run_Pattern_Calculation(1), 1, 0, 41);
+    lines = scene.Lines();
+  }
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "!Title: Current Structure output by Simulated Annealing");
+  EXPECT_EQ(lines[1].substr(0, 7), "SPACEG ");
+  EXPECT_EQ(lines[1].size(), 80u);
+  EXPECT_EQ(lines[2].substr(0, 41), "CELL      7.20000     9.10000    10.30000");
+  EXPECT_EQ(lines[3], "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
+  // The positions at columns 17, 29 and 41, two blanks, the scene part.
+  EXPECT_EQ(lines[4], "Atom Fe1    Fe   0.12340     0.23110     0.34120   color  0.00 0.39 0.00 1.00");
+  EXPECT_EQ(lines[5], "Atom O1     O    0.43210     0.11110     0.22220   color  1.00 0.00 0.00 1.00");
+  EXPECT_EQ(lines[6], "Atom Mn1    Mn   0.70000     0.33000     0.05000  ");
+  EXPECT_EQ(lines[7], "BOND Fe O 0 2.2");
+  Phase(1).Nat = 0;
+  Engine_Test::Unit_Capture empty(42);
+  gs::Sa_Scene_Current(Run_Pattern_Calculation(1), 1, 0, 42);
+  EXPECT_TRUE(empty.Lines().empty());
+}
+
 }  // namespace
