@@ -106,6 +106,11 @@ bool First_Place_Value(int pattern, int phase, int atom_offset, int nat, int p, 
 // Nothing for a phase without atoms.
 void Sa_Scene_Current(const Data_Model::Pattern_Calculation& c, int phase, int atom_offset, int unit);
 
+// Every atom of `phase` at every position of its orbit, after a line of
+// three blanks; only the first such list of the program (the first frame of
+// an annealing movie) carries the atoms' types and labels.
+void Write_Orbit_List(int phase, int atom_offset, int unit);
+
 // ---- solution files ------------------------------------------------------------------
 
 void Write_Solution_Files(int pattern);

@@ -16,7 +16,6 @@
 #include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_time.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
-#include "symmetry/orbx_space_groups.h"
 #include "global_search_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -41,12 +40,6 @@ struct Annealing_Files {
   int anl = -1, cfg = -1, snl = -1;
 };
 
-// Only the first nuclear frame the program writes carries atom labels.
-bool& First_Frame() {
-  static bool first = true;
-  return first;
-}
-
 void Movie_Header(int unit, int pattern, int phase) {
   const Data_Model::Global_Control& g = Data_Model::Global();
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
@@ -64,28 +57,7 @@ void Movie_Header(int unit, int pattern, int phase) {
     File_Units::Write_Line(unit, "Crystal Structure ");
 }
 
-// One frame of the movie: every atom of the phase at every position of its
-// orbit.
-void Nuclear_Frame(int unit, int phase, int atom_offset) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  File_Units::Write_Line(unit, "   ");
-  std::vector<ORBX_Space_Groups::Real_Vector3> orbit;
-  for (int n = atom_offset + 1; n <= atom_offset + ph.Nat; ++n) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
-    const std::string label =
-        First_Frame() ? ORBX_Kit::Padded_To_Width(ORBX_Kit::Padded_To_Width(a.Typ, 4) + "  " + a.Atom_Label, 16)
-                      : std::string(16, ' ');
-    int count = 0;
-    ORBX_Space_Groups::Point_Orbit({a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]},
-                                   ph.Phase_SpaceGroup, count, orbit);
-    for (int k = 0; k < count && k < 192; ++k) {
-      const auto& x = orbit[static_cast<std::size_t>(k)];
-      File_Units::Write(unit, "(3F14.8,10X,A)", static_cast<float>(x[0]), static_cast<float>(x[1]),
-                        static_cast<float>(x[2]), label);
-    }
-  }
-  First_Frame() = false;
-}
+
 
 int Open_Annealing_File(const std::string& name) {
   const int unit = File_Units::Free_Unit(100, 499);
@@ -364,7 +336,7 @@ void Simulated_Annealing(int pattern, int n) {
         File_Units::Write_Line(files.cfg, File_Row(NT, {T, E}, {x.begin() + 1, x.end()}));
         Write_Cycle_Scene(pattern, phase, atom_offset);
         if (movie && (ph.JBT == Job::Crystal_Structure || std::abs(ph.JBT) == Job::Rigid_Body))
-          Nuclear_Frame(files.snl, phase, atom_offset);
+          Write_Orbit_List(phase, atom_offset, files.snl);
         if (cycle > g.NumThCyc)
           for (int i = 1; i <= n; ++i) {
             const std::size_t e = static_cast<std::size_t>(i);

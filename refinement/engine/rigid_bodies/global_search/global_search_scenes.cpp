@@ -1,5 +1,6 @@
 // The current structure of a search as a scene for the structure viewer.
 #include <algorithm>
+#include <vector>
 #include <array>
 #include <cctype>
 #include <string>
@@ -11,6 +12,7 @@
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/orbx_text.h"
 
 namespace Global_Search {
@@ -67,6 +69,11 @@ std::string Value_Text(float v) {
   return t;
 }
 
+bool& First_Frame() {
+  static bool first = true;
+  return first;
+}
+
 }  // namespace
 
 void Sa_Scene_Current(const Data_Model::Pattern_Calculation& c, int phase, int atom_offset, int unit) {
@@ -108,6 +115,27 @@ void Sa_Scene_Current(const Data_Model::Pattern_Calculation& c, int phase, int a
       if (const std::size_t at = upper.find(word); at != std::string::npos)
         File_Units::Write_Line(unit, std::string(ORBX_Kit::Trim_Right(comment.substr(at))));
   }
+}
+
+void Write_Orbit_List(int phase, int atom_offset, int unit) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  File_Units::Write_Line(unit, "   ");
+  std::vector<ORBX_Space_Groups::Real_Vector3> orbit;
+  for (int n = atom_offset + 1; n <= atom_offset + ph.Nat; ++n) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
+    const std::string label =
+        First_Frame() ? ORBX_Kit::Padded_To_Width(ORBX_Kit::Padded_To_Width(a.Typ, 4) + "  " + a.Atom_Label, 16)
+                      : std::string(16, ' ');
+    int count = 0;
+    ORBX_Space_Groups::Point_Orbit({a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]},
+                                   ph.Phase_SpaceGroup, count, orbit);
+    for (int k = 0; k < count && k < 192; ++k) {
+      const auto& x = orbit[static_cast<std::size_t>(k)];
+      File_Units::Write(unit, "(3F14.8,10X,A)", static_cast<float>(x[0]), static_cast<float>(x[1]),
+                        static_cast<float>(x[2]), label);
+    }
+  }
+  First_Frame() = false;
 }
 
 }  // namespace Global_Search
