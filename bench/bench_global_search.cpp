@@ -7,6 +7,7 @@
 //     (bench/search_cost_numpy.py, timed inside Python, median of its
 //     passes), in the same run; "relative_R" compares the two costs,
 //     "cpu_ms" is numpy's processor time per cost.
+// Figures and ratios are in the notes of the change that brought them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
