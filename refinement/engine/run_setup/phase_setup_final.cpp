@@ -136,8 +136,12 @@ void Check_Capacity_And_Scale() {
 Scale_Estimate& Scale_Estimate_Source() {
   // By default the ratio of the observed to the calculated intensities of
   // each phase at its starting values.
+  // A phase whose ratio is not defined (nothing observed or calculated)
+  // keeps its scales: its estimate stays 1, never 0.
   static Scale_Estimate source = [](int p, std::array<float, NPHT>& g) {
     Sxtal_Simulation::Simulate_Flipping_Ratios(p, g);
+    for (float& r : g)
+      if (!(r > 0.0f)) r = 1.0f;
   };
   return source;
 }

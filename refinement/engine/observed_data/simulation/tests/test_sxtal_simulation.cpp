@@ -155,6 +155,11 @@ TEST_F(Simulation_Test, TheSetUpsScaleEstimateIsTheRatioOfTheSums) {
   ASSERT_TRUE(static_cast<bool>(Run_Setup::Scale_Estimate_Source()));
   Run_Setup::Scale_Estimate_Source()(1, g);
   EXPECT_NEAR(g[0], 4.0f, 1e-4f);
+  // Nothing observed: no estimate (1), not a scale of 0.
+  Phase_Pattern(1, 1).RMub = 1e9f;
+  g.fill(1.0f);
+  Run_Setup::Scale_Estimate_Source()(1, g);
+  EXPECT_EQ(g[0], 1.0f);
 }
 
 }  // namespace
