@@ -1,11 +1,14 @@
 // The live plot's state, its hook in the cycles and the pane it draws in.
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/rigid_bodies/global_search/global_search.h"
 #include "live_plot_internal.h"
 #include "window_kit/window_kit.h"
 
@@ -70,7 +73,10 @@ Pattern_Data Plot_Data() {
       d.pattern > a.Y.Columns() || d.pattern > a.YC.Columns())
     return d;
   const long long room = std::min({a.TXV.Column_Size(), a.Y.Column_Size(), a.YC.Column_Size()});
-  d.npts = static_cast<int>(std::clamp<long long>(p.NPTS, 0, room));
+  // An annealing plots the pairs of its last plotted cost.
+  const bool annealing = std::abs(Data_Model::Global().ICRYG) == Data_Model::Run_Kind::Simulated_Annealing;
+  d.npts = static_cast<int>(
+      std::clamp<long long>(annealing ? Global_Search::Plot_Point_Count() : p.NPTS, 0, room));
   const auto n = static_cast<std::size_t>(d.npts);
   d.x = a.TXV.Column(d.pattern).first(n);
   d.y = a.Y.Column(d.pattern).first(n);

@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run_services/run_observer.h"
 
 namespace Control_File {
 
@@ -84,11 +85,32 @@ bool Read_Limits(Pcr_Lines& lines, int& largest) {
   return true;
 }
 
+// The store of the global searches keeps at most NSOL solutions: a larger
+// Nsolu is lowered to it, with a message; a negative one keeps none.
+bool Clamp_Nsolu(Global_Control& g) {
+  if (g.Nsolu > NSOL) {
+    Run_Services::Observer().Screen(
+        Format_IO::Write("(a,i6,a,i3,a,i6)", " => Nsolu =", g.Nsolu, " is above the", NSOL,
+                         " solutions kept: lowered to them, line", ORBX_Text::Format_Line_Number));
+    g.Nsolu = NSOL;
+  }
+  if (g.Nsolu < 0) g.Nsolu = 0;
+  return true;
+}
+
+// A search varies the parameters that have limits: without any it has
+// nothing to do.
+bool Some_Search_Parameter(const Global_Control& g) {
+  if (g.NRELL > 0) return true;
+  return Fault_At_Line(" A global search (Cry 2 or 3) needs parameters with limits, and Nre is 0");
+}
+
 bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
   Global_Control& g = Global();
   if (g.ICRYG == 2) {
     g.NREF_Count = largest;
-    return lines.Numbers("iiii", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef);
+    return lines.Numbers("iiii", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef) && Some_Search_Parameter(g) &&
+           Clamp_Nsolu(g);
   }
   if (g.ICRYG == 3) {
     g.NREF_Count = largest;
@@ -98,9 +120,19 @@ bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
     g.Seed_Words.fill(g.Seed_Random);
     g.Accept_Negative = g.Accept < 0.0f;
     g.Accept = std::fabs(g.Accept);
-    if (!lines.Numbers("iiiii", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef, g.NAlgor) ||
-        !lines.Numbers("iiiii", g.ISwap, g.Var_Real_Imag))
-      return false;
+    if (!Some_Search_Parameter(g)) return false;
+    // A cooling factor of 0 or less never cools (or flips the sign of the
+    // temperature): the walk would not end as a search.
+    if (!(g.Anneal > 0.0f))
+      return Fault_At_Line(" The cooling factor Anneal of simulated annealing must be above 0:" +
+                           Format_IO::Write("(f8.3)", g.Anneal));
+    if (!lines.Numbers("iiiii", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef, g.NAlgor)) return false;
+    // The statistics of a temperature are taken over NCyclM - NumThCyc
+    // cycles: there must be at least one.
+    if (g.NumThCyc < 0 || g.Nconfg <= g.NumThCyc)
+      return Fault_At_Line(" NCyclM of simulated annealing must be above NumThCyc (and NumThCyc 0 or more):" +
+                           Format_IO::Write("(2i8)", g.Nconfg, g.NumThCyc));
+    if (!Clamp_Nsolu(g) || !lines.Numbers("iiiii", g.ISwap, g.Var_Real_Imag)) return false;
     if (g.Var_Real_Imag != 0 && Phase(1).Isy == -2) {
       if (g.Var_Real_Imag > Max_Switch_Coefficients)
         return Fault_At_Line(

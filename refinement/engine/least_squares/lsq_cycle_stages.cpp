@@ -1,6 +1,7 @@
 // The stages of one least-squares cycle: what each computes, without a line
 // of text (the loop's report writes them).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/least_squares/least_squares.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/observed_data/simulation/sxtal_simulation.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 
@@ -30,22 +32,25 @@ bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(
 // their own routine), in the twin-domain form when a phase has domains.
 void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
   const Data_Model::Global_Control& g = Data_Model::Global();
-  if (g.Integrated_Intensities == 0) return;
   if (g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities) {
-    // A simulation: the calculated values of every reflection (FF and
-    // CORR), no normal equations; the agreement then takes them as the
-    // observations.
+    // A simulation: the calculated values only (flipping ratios become the
+    // observations).
     for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-      if (!Profiles::Pattern_In_Use(p) ||
+      if (!Profiles::Pattern_In_Use(p) || !Data_Model::Pattern(p).Int_Flag ||
           Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
         continue;
-      if (events.integrated_line) events.integrated_line(" Simulation of single crystal intensities");
-      const Sxtal_Intensities::Extinction_Warning w = Sxtal_Intensities::Calculate_Observations(
-          Data_Model::Run_Pattern_Calculation(p), 0, false, [](const Sxtal_Intensities::Observation&) {});
-      if (w.pending && events.integrated_line) events.integrated_line(w.line);
+      if (Data_Model::Phase_Pattern(1, p).itypd == 2) {
+        if (events.integrated_line) events.integrated_line(" Simulation of flipping ratios");
+        std::array<float, Data_Model::NPHT> ratio{};
+        Sxtal_Simulation::Simulate_Flipping_Ratios(p, ratio);
+      } else {
+        if (events.integrated_line) events.integrated_line(" Simulation of single crystal intensities");
+        Sxtal_Simulation::Simulate_Sxtal_Intensities(p);
+      }
     }
     return;
   }
+  if (g.Integrated_Intensities == 0) return;
   if (g.Single_Pattern_Layout && events.integrated_line)
     events.integrated_line(
         " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");

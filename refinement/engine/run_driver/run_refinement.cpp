@@ -8,9 +8,11 @@
 
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
+#include "engine/rigid_bodies/global_search/global_search.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
@@ -148,10 +150,10 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
 
   Data_Model::Global_Control& g = Data_Model::Global();
   const int kind = std::abs(g.ICRYG);
-  if (kind == 3 || kind == 2) {
-    // Simulated annealing and the Monte Carlo search are not part of this
-    // program yet: say so and end the run without pretending a result.
-    rs::Fatal_Stop(" Global optimisation (Cry = 2 or 3) is not available in this program");
+  if (kind == Data_Model::Run_Kind::Simulated_Annealing) {
+    Global_Search::Simulated_Annealing(1, g.NRELL);
+  } else if (kind == Data_Model::Run_Kind::Monte_Carlo) {
+    Global_Search::Monte_Carlo_Search(1);
   } else {
     int n_refined = g.NREF_Count;
     Least_Squares::Lsq_Cycles(abnormal_end, n_refined, observer, [&] {

@@ -14,6 +14,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/observed_data/simulation/sxtal_simulation.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
@@ -133,7 +134,15 @@ void Check_Capacity_And_Scale() {
 }  // namespace
 
 Scale_Estimate& Scale_Estimate_Source() {
-  static Scale_Estimate source;
+  // By default the ratio of the observed to the calculated intensities of
+  // each phase at its starting values.
+  // A phase whose ratio is not defined (nothing observed or calculated)
+  // keeps its scales: its estimate stays 1, never 0.
+  static Scale_Estimate source = [](int p, std::array<float, NPHT>& g) {
+    Sxtal_Simulation::Simulate_Flipping_Ratios(p, g);
+    for (float& r : g)
+      if (!(r > 0.0f)) r = 1.0f;
+  };
   return source;
 }
 

@@ -28,46 +28,6 @@ using Data_Model::NAT_P;
 
 constexpr float Two_Pi = ORBX_Kit::Two_Pi_sp;
 
-// cos and sin of 2 pi t(i), i < n, n a multiple of 4, four phases in one
-// register.  t is brought to the nearest quarter cycle m/4 and a remainder
-// of at most 1/8 cycle (pi/4), where the Taylor series to the 9th (sine)
-// and 8th (cosine) power are within 4e-8; the quarter turns rotate the pair
-// back.  Within 1e-7 of cos and sin of 2 pi t for |t| up to 50 cycles (the
-// reduction in single precision included), without the cost of a library
-// call per atom and operator, and without a branch (the turn of each atom
-// is a coin toss).
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int __attribute__((vector_size(16)));
-using Bits4 = unsigned __attribute__((vector_size(16)));
-
-void Cos_Sin_Cycles(const float* t, float* c, float* s, std::size_t n) {
-  const Float4 zero{}, half{0.5f, 0.5f, 0.5f, 0.5f};
-  const Bits4 one{1u, 1u, 1u, 1u}, two{2u, 2u, 2u, 2u};
-  for (std::size_t b = 0; b < n; b += 4) {
-    Float4 tv;
-    std::memcpy(&tv, t + b, sizeof tv);
-    const Float4 q = tv * 4.0f;
-    // Nearest integer, halves away from zero: q + 0.5 or q - 0.5, truncated.
-    const Float4 towards = half + __builtin_convertvector(q < zero, Float4);
-    const Int4 m = __builtin_convertvector(q + towards, Int4);
-    const Float4 x = Two_Pi * (tv - 0.25f * __builtin_convertvector(m, Float4));
-    const Float4 x2 = x * x;
-    const Float4 sx =
-        x *
-        (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
-    const Float4 cx =
-        1.0f + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320))));
-    // Quarter turns 0..3: (c, s) = (cx, sx), (-sx, cx), (-cx, -sx), (sx, -cx).
-    const Bits4 mb = std::bit_cast<Bits4>(m);
-    const Bits4 odd = -(mb & one);  // all bits set for an odd turn
-    const Bits4 sxb = std::bit_cast<Bits4>(sx), cxb = std::bit_cast<Bits4>(cx);
-    const Bits4 a = (sxb & odd) | (cxb & ~odd), bb = (cxb & odd) | (sxb & ~odd);
-    const Bits4 cb = a ^ (((mb + one) & two) << 30u), sb = bb ^ ((mb & two) << 30u);
-    std::memcpy(c + b, &cb, sizeof cb);
-    std::memcpy(s + b, &sb, sizeof sb);
-  }
-}
-
 // h' = h R, h.t and the factors of the anisotropic exponent for one operator.
 struct Operator_Terms {
   float h1, h2, h3, ht;
@@ -421,6 +381,51 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
 }
 
 }  // namespace
+
+namespace {
+
+// cos and sin of 2 pi t(i), i < n, n a multiple of 4, four phases in one
+// register.  t is brought to the nearest quarter cycle m/4 and a remainder
+// of at most 1/8 cycle (pi/4), where the Taylor series to the 9th (sine)
+// and 8th (cosine) power are within 4e-8; the quarter turns rotate the pair
+// back.  Within 1e-7 of cos and sin of 2 pi t for |t| up to 50 cycles (the
+// reduction in single precision included), without the cost of a library
+// call per atom and operator, and without a branch (the turn of each atom
+// is a coin toss).
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int __attribute__((vector_size(16)));
+using Bits4 = unsigned __attribute__((vector_size(16)));
+
+}  // namespace
+
+void Cos_Sin_Cycles(const float* t, float* c, float* s, std::size_t n) {
+  const Float4 zero{}, half{0.5f, 0.5f, 0.5f, 0.5f};
+  const Bits4 one{1u, 1u, 1u, 1u}, two{2u, 2u, 2u, 2u};
+  for (std::size_t b = 0; b < n; b += 4) {
+    Float4 tv;
+    std::memcpy(&tv, t + b, sizeof tv);
+    const Float4 q = tv * 4.0f;
+    // Nearest integer, halves away from zero: q + 0.5 or q - 0.5, truncated.
+    const Float4 towards = half + __builtin_convertvector(q < zero, Float4);
+    const Int4 m = __builtin_convertvector(q + towards, Int4);
+    const Float4 x = Two_Pi * (tv - 0.25f * __builtin_convertvector(m, Float4));
+    const Float4 x2 = x * x;
+    const Float4 sx =
+        x *
+        (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
+    const Float4 cx =
+        1.0f + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320))));
+    // Quarter turns 0..3: (c, s) = (cx, sx), (-sx, cx), (-cx, -sx), (sx, -cx).
+    const Bits4 mb = std::bit_cast<Bits4>(m);
+    const Bits4 odd = -(mb & one);  // all bits set for an odd turn
+    const Bits4 sxb = std::bit_cast<Bits4>(sx), cxb = std::bit_cast<Bits4>(cx);
+    const Bits4 a = (sxb & odd) | (cxb & ~odd), bb = (cxb & odd) | (sxb & ~odd);
+    const Bits4 cb = a ^ (((mb + one) & two) << 30u), sb = bb ^ ((mb & two) << 30u);
+    std::memcpy(c + b, &cb, sizeof cb);
+    std::memcpy(s + b, &sb, sizeof sb);
+  }
+}
+
 
 void Object_Phase_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym,
                      int n, int offset, int centro_code, const Real3& h, float s2, float& f2,

@@ -86,6 +86,10 @@ void Form_Factor_Table_Value(int pattern, float x, int species, float& value);
 float Species_Scattering_Factor(const Data_Model::Pattern_Calculation& c, int phase, int species,
                                 float s2);
 
+// cos and sin of 2 pi t(i) for i < n, n a multiple of 4, four at once:
+// within 1e-7 of the library's for |t| up to 50 cycles, no call per term.
+void Cos_Sin_Cycles(const float* t, float* c, float* s, std::size_t n);
+
 // ---- structure factors ---------------------------------------------------------
 
 // Scratch of the structure-factor routines, kept by a caller that computes

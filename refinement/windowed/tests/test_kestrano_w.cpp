@@ -12,6 +12,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
+#include "engine/rigid_bodies/global_search/global_search.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
@@ -323,6 +324,51 @@ TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
   EXPECT_GE(marks, 3);
   EXPECT_FALSE(Near(image, zoomed.Px(0.5 * (zoomed.l.x_min + zoomed.l.x_max)) + 0.5,
                     zoomed.Py(zoomed.l.y_min - 0.5f * zoomed.l.y_offset), Mark, 1));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// An annealing run (Ls2 4): the live plot shows the observed integrated
+// intensities (red) and those of the configuration at the last
+// temperature (black) against sin(theta)/lambda, and the run leaves the
+// files KestranoC writes for the same control file.
+TEST_F(Kestrano_W, AnAnnealingPlotsObservedAgainstCalculatedIntensities) {
+  namespace lp = Windowed_Live_Plot;
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / "engine" / "rigid_bodies" /
+                        "global_search" / "tests" / "data";
+  const fs::path console = scratch.Path() / "console", windowed = scratch.Path() / "windowed";
+  for (const fs::path& dir : {console, windowed}) {
+    fs::create_directories(dir);
+    fs::copy_file(data / "live_plot.pcr", dir / "sa.pcr");
+    fs::copy_file(data / "annealing.int", dir / "sa.int");
+  }
+  ASSERT_TRUE(OS::Change_Directory(console.string()));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "sa", "sa.int", "run"}, true), 0);
+  ASSERT_TRUE(OS::Change_Directory(windowed.string()));
+  seam::Image image;
+  Frame_Map frame;
+  seam::Script_Action([&] {
+    frame = {lp::Plot_State().Plot_Limits, wk::Drawing_Width(0), wk::Drawing_Height(0)};
+    image = seam::Grab_Drawing(0);
+  });
+  Run_Program({"sa"});
+  for (const char* f : {"sa.anl", "sa.cfg", "sa1.so", "sa.pcr"})
+    Expect_Same_File(windowed / f, console / f);
+  ASSERT_GT(frame.width, 100);
+  const Data_Model::Dynamic_Arrays& a = Data_Model::Arrays();
+  const int n = Global_Search::Plot_Point_Count();
+  ASSERT_EQ(n, 352);
+  // The strongest observation and the strongest calculated value.
+  int obs = 1, calc = 1;
+  for (int i = 1; i <= n; ++i) {
+    if (a.Y(i, 1) > a.Y(obs, 1)) obs = i;
+    if (a.YC(i, 1) > a.YC(calc, 1)) calc = i;
+  }
+  EXPECT_TRUE(Near(image, frame.Px(a.TXV(obs, 1)), frame.Py(a.Y(obs, 1)), Observed))
+      << a.TXV(obs, 1) << " " << a.Y(obs, 1);
+  EXPECT_TRUE(Near(image, frame.Px(a.TXV(calc, 1)), frame.Py(a.YC(calc, 1)), Calculated))
+      << a.TXV(calc, 1) << " " << a.YC(calc, 1);
+  // The calculated values are not the observed ones: a random start.
+  EXPECT_NE(a.Y(obs, 1), a.YC(obs, 1));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 

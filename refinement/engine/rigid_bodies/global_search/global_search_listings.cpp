@@ -1,0 +1,61 @@
+// The lines the searches show and list: the three destinations and the
+// parameter groups of eight.
+#include <algorithm>
+#include <string>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/run_services/run_observer.h"
+#include "global_search_internal.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+
+namespace Global_Search {
+
+Data_Model::Slots<float, Data_Model::NSOL>& Solution_RF2() {
+  static Data_Model::Slots<float, Data_Model::NSOL> costs{};
+  return costs;
+}
+
+namespace Internal {
+
+void Screen(const std::string& line) { Run_Services::Observer().Screen(line); }
+void Listed(const std::string& line) {
+  Run_Services::Observer().Listing(line);
+  Run_Services::Observer().Summary(line);
+}
+void Everywhere(const std::string& line) {
+  Screen(line);
+  Listed(line);
+}
+
+int Group_Count() { return std::max(Data_Model::Global().NRELL, 0) / 8 + 1; }
+
+std::vector<std::string> Group_Lines(int group, const std::vector<std::vector<float>>& rows,
+                                     bool names, int lead) {
+  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const int n = Data_Model::Global().NRELL;
+  const int from = 8 * (group - 1) + 1, to = std::min(8 * group, n);
+  const std::string head(static_cast<std::size_t>(lead), ' ');
+  std::vector<std::string> out;
+  if (names) {
+    std::string line = head;
+    for (int i = from; i <= to; ++i)
+      line += " " + ORBX_Kit::Padded_To_Width(ORBX_Kit::Cut_Text(A.NAMPAR(A.ILI(i)).View(), 8), 8);
+    out.push_back(line);
+  }
+  std::string numbers = head;
+  for (int i = from; i <= to; ++i) numbers += Format_IO::Write("(I9)", A.ILI(i));
+  out.push_back(numbers);
+  for (const std::vector<float>& row : rows) {
+    std::string line = head;
+    for (int i = from; i <= to; ++i)
+      if (static_cast<std::size_t>(i) <= row.size())
+        line += Format_IO::Write("(F9.4)", row[static_cast<std::size_t>(i - 1)]);
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace Internal
+}  // namespace Global_Search

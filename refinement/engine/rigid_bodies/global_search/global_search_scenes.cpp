@@ -1,0 +1,141 @@
+// The current structure of a search as a scene for the structure viewer.
+#include <algorithm>
+#include <vector>
+#include <array>
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
+#include "global_search_internal.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/orbx_text.h"
+
+namespace Global_Search {
+
+namespace {
+
+struct Scene_Colour {
+  const char* name;  // blank-padded to 9 characters where it is looked for
+  float r, g, b;
+};
+constexpr std::array<Scene_Colour, 19> Scene_Colour_Table = {{
+    {"BLACK", 0, 0, 0},         {"WHITE", 1, 1, 1},          {"YELLOW", 1, 1, 0},
+    {"RED", 1, 0, 0},           {"GREEN", 0, 1, 0},          {"BLUE", 0, 0, 1},
+    {"GREY", 0.5f, 0.5f, 0.5f}, {"VIOLET", 0.9f, 0.5f, 0.9f}, {"CYAN", 0, 1, 1},
+    {"BROWN", 0.54f, 0.27f, 0.07f}, {"DARKGREEN", 0, 0.39f, 0}, {"SEAGREEN", 0.18f, 0.54f, 0.34f},
+    {"ORANGE", 1, 0.64f, 0},    {"SALMON", 0.97f, 0.5f, 0.44f}, {"PINK", 1, 0.75f, 0.79f},
+    {"DEEPPINK", 1, 0.08f, 0.57f}, {"MAGENTA", 1, 0, 1},      {"PURPLE", 0.63f, 0.12f, 0.94f},
+    {"GOLD", 1, 0.84f, 0},
+}};
+constexpr std::size_t Colour_Name_Width = 9;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The scene part of an atom's comment: after its first "#", before the
+// first of BOND, CONN or POLY (in that order of preference), its colour
+// name turned into r g b 1.0.
+std::string Scene_Part(const std::string& comment) {
+  const std::size_t hash = comment.find('#');
+  std::string part = hash == std::string::npos ? comment : comment.substr(hash + 1);
+  const std::string upper = Upper(part);
+  for (const char* word : {"BOND", "CONN", "POLY"})
+    if (const std::size_t at = upper.find(word); at != std::string::npos) {
+      part = part.substr(0, at);
+      break;
+    }
+  // Looked for in the text as a fixed field, blank-padded.
+  const std::string field = Upper(ORBX_Kit::Padded_To_Width(part, Data_Model::Atom_Param_Record::Comment_Width + 10));
+  if (field.find("COLOR") == std::string::npos) return part;
+  for (int k = 18; k >= 0; --k) {
+    const Scene_Colour& c = Scene_Colour_Table[static_cast<std::size_t>(k)];
+    const std::size_t at = field.find(ORBX_Kit::Padded_To_Width(c.name, Colour_Name_Width));
+    if (at == std::string::npos) continue;
+    return part.substr(0, std::min(at, part.size())) + Format_IO::Write("(4F5.2)", c.r, c.g, c.b, 1.0f);
+  }
+  return part;
+}
+
+std::string Value_Text(float v) {
+  std::string t;
+  ORBX_Text::Value_Sigma_Text(v, 0.0f, t);
+  return t;
+}
+
+bool& First_Frame() {
+  static bool first = true;
+  return first;
+}
+
+}  // namespace
+
+void Sa_Scene_Current(const Data_Model::Pattern_Calculation& c, int phase, int atom_offset, int unit) {
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  if (ph.Nat <= 0) return;
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
+  File_Units::Write_Line(unit, "!Title: Current Structure output by Simulated Annealing");
+  File_Units::Write_Line(unit, ORBX_Kit::Padded_To_Width(
+                                   "SPACEG " + ORBX_Kit::Padded_To_Width(ph.SG_Symbol, Data_Model::Phase_Record::SG_Symbol_Width),
+                                   80));
+  File_Units::Write_Line(unit, ORBX_Kit::Padded_To_Width(
+                                   Format_IO::Write("(A,3F12.5,3F12.3)", "CELL ", pp.Cell_Constants[1],
+                                                    pp.Cell_Constants[2], pp.Cell_Constants[3],
+                                                    pp.Cell_Constants[4], pp.Cell_Constants[5],
+                                                    pp.Cell_Constants[6]),
+                                   80));
+  File_Units::Write_Line(unit, "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
+  // Positions displaced by symmetry modes are those of the cycle's table.
+  const Data_Model::Mode_Phase_State& modes = c.objects.Mode_Phases[phase];
+  const bool displaced = std::abs(ph.JBT) == Data_Model::Phase_Job::Symmetry_Modes && modes.Done;
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const Data_Model::Atom_Param_Record& a = c.atoms[atom_offset + j];
+    std::string line = "Atom " + ORBX_Kit::Padded_To_Width(a.Atom_Label, 6) + " " +
+                       ORBX_Kit::Padded_To_Width(a.Typ, 4);
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t i = static_cast<std::size_t>(j - 1);
+      const float x = displaced && i < modes.Position.size() ? modes.Position[i][static_cast<std::size_t>(k)]
+                                                             : a.Atom_Values[k + 1];
+      line = ORBX_Kit::Padded_To_Width(line, 16 + 12 * static_cast<std::size_t>(k)) + Value_Text(x);
+    }
+    File_Units::Write_Line(unit, std::string(ORBX_Kit::Trim_Right(line)) + "  " +
+                                     std::string(ORBX_Kit::Trim_Right(Scene_Part(a.Atom_Comment))));
+  }
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const std::string& comment = c.atoms[atom_offset + j].Atom_Comment;
+    if (ORBX_Kit::Is_Blank(comment)) continue;
+    const std::string upper = Upper(comment);
+    for (const char* word : {"BOND", "CONN", "POLY"})
+      if (const std::size_t at = upper.find(word); at != std::string::npos)
+        File_Units::Write_Line(unit, std::string(ORBX_Kit::Trim_Right(comment.substr(at))));
+  }
+}
+
+void Write_Orbit_List(int phase, int atom_offset, int unit) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  File_Units::Write_Line(unit, "   ");
+  std::vector<ORBX_Space_Groups::Real_Vector3> orbit;
+  for (int n = atom_offset + 1; n <= atom_offset + ph.Nat; ++n) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
+    const std::string label =
+        First_Frame() ? ORBX_Kit::Padded_To_Width(ORBX_Kit::Padded_To_Width(a.Typ, 4) + "  " + a.Atom_Label, 16)
+                      : std::string(16, ' ');
+    int count = 0;
+    ORBX_Space_Groups::Point_Orbit({a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]},
+                                   ph.Phase_SpaceGroup, count, orbit);
+    for (int k = 0; k < count && k < 192; ++k) {
+      const auto& x = orbit[static_cast<std::size_t>(k)];
+      File_Units::Write(unit, "(3F14.8,10X,A)", static_cast<float>(x[0]), static_cast<float>(x[1]),
+                        static_cast<float>(x[2]), label);
+    }
+  }
+  First_Frame() = false;
+}
+
+}  // namespace Global_Search
