@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -150,28 +151,11 @@ std::string Control_File(const Structure& s) {
   return t;
 }
 
-// The last values and sigmas of the refined parameters in the listing.
-std::map<std::string, std::pair<double, double>> Refined_Values(const std::string& listing) {
-  std::map<std::string, std::pair<double, double>> out;
-  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
-    const auto at = l.find("->  Parameter number");
-    const auto colon = l.find(" : ");
-    const auto pm = l.find("( +/-");
-    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
-    std::istringstream w(l.substr(colon + 3));
-    std::string name;
-    double v = 0;
-    w >> name >> v;
-    out[name] = {v, std::stod(l.substr(pm + 5))};
-  }
-  return out;
-}
-
 // Each wanted value refined (listed with a deviation above 0) to within
 // four deviations of its generating value; `code` names the run.
 void Expect_Refined_Back(const std::string& code, const std::map<std::string, double>& want,
                          bool only_these = false) {
-  const auto refined = Refined_Values(code + ".out");
+  const auto refined = Engine_Test::Refined_Values(code + ".out");
   std::string names;
   for (const auto& [name, v] : refined) names += " " + name;
   if (only_these) {
@@ -478,6 +462,50 @@ TEST_F(Sxtal_Runs, AFlippingRatioRunWritesTheSpinDensityMaps) {
   const std::string text((std::istreambuf_iterator<char>(vts)), std::istreambuf_iterator<char>());
   // a = 7.2, b = 9.1, c = 10.3 angstrom: 36, 45 and 51 points.
   EXPECT_NE(text.find("WholeExtent=\"0 35 0 44 0 50\""), std::string::npos);
+  // VTK's own reader finds the grid, the cell's points and the density of
+  // the binary map (last index fastest there, first index fastest here).
+  const auto bin_size = std::filesystem::file_size(code + "_dens_1.bin");
+  const std::size_t n = std::size_t{36} * 45 * 51;
+  ASSERT_GT(bin_size, 4 * n);
+  std::ifstream bin(code + "_dens_1.bin", std::ios::binary);
+  std::vector<float> map(n);
+  bin.seekg(static_cast<std::streamoff>(bin_size - 4 * n));
+  bin.read(reinterpret_cast<char*>(map.data()), static_cast<std::streamsize>(4 * n));
+  const auto bin_at = [&](int i, int j, int k) { return map[static_cast<std::size_t>((i * 45 + j) * 51 + k)]; };
+  const std::filesystem::path reader = std::filesystem::path(ORBX_TEST_DATA_DIR) / ".." / ".." /
+                                       "tools" / "structure_factors" / "read_density_grid.py";
+  const int corner[][3] = {{0, 0, 0}, {35, 0, 0}, {0, 44, 0}, {0, 0, 50}, {7, 30, 12}, {20, 3, 41}};
+  std::vector<std::string> argv = {"/usr/bin/python3", reader.string(), code + "_dens_1.vts", "grid.txt"};
+  for (const auto& c : corner)
+    for (int v : c) argv.push_back(std::to_string(v));
+  ASSERT_EQ(OS::Run_Program(argv, true), 0);
+  const auto read = Engine_Test::Read_Lines("grid.txt");
+  ASSERT_EQ(read.size(), 3u + std::size(corner));
+  EXPECT_EQ(read[0], "dims 36 45 51");
+  EXPECT_EQ(read[1], "points " + std::to_string(n));
+  double sum = 0;
+  for (float v : map) sum += v;
+  EXPECT_NEAR(std::stod(read[2].substr(4)), sum, 1e-5 * std::abs(sum) + 1e-6);
+  std::vector<std::array<double, 4>> at;
+  for (std::size_t p = 0; p < std::size(corner); ++p) {
+    std::istringstream line(read[3 + p]);
+    int i = -1, j = -1, k = -1;
+    std::array<double, 4> v{};
+    line >> i >> j >> k >> v[0] >> v[1] >> v[2] >> v[3];
+    ASSERT_EQ(i, corner[p][0]) << read[3 + p];
+    EXPECT_NEAR(v[3], bin_at(corner[p][0], corner[p][1], corner[p][2]),
+                1e-6 * std::abs(v[3]) + 1e-12) << read[3 + p];
+    at.push_back(v);
+  }
+  // The origin at 0; the edges along a, b and c of the cell's lengths,
+  // beta between a and c.
+  EXPECT_NEAR(std::hypot(at[0][0], at[0][1], at[0][2]), 0.0, 1e-6);
+  const auto length = [&](int p) { return std::hypot(at[static_cast<std::size_t>(p)][0], at[static_cast<std::size_t>(p)][1], at[static_cast<std::size_t>(p)][2]); };
+  EXPECT_NEAR(length(1), 7.2, 1e-4);
+  EXPECT_NEAR(length(2), 9.1, 1e-4);
+  EXPECT_NEAR(length(3), 10.3, 1e-4);
+  const double dot = at[1][0] * at[3][0] + at[1][1] * at[3][1] + at[1][2] * at[3][2];
+  EXPECT_NEAR(std::acos(dot / (length(1) * length(3))) * 180.0 / M_PI, 104.5, 1e-3);
   const auto log = Engine_Test::Read_Lines(code + "_run.log");
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
     return l.find("Generating binary file with calculated spin density") != std::string::npos;

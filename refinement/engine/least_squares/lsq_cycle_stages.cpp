@@ -128,7 +128,7 @@ float Cycle_Chi2(int cycle, int final, int n_refined) {
     if (!Powder(p) || g.Single_Pattern_Layout)
       for (int ph = 1; ph <= g.NPHASE; ++ph)
         if (Integrated_Phase(p, ph)) {
-          if (final != 123) Sxtal_Intensities::Sxtal_R_Factors(p, ph, 2);
+          if (final != 123) Sxtal_Intensities::Sxtal_R_Factors(p, ph, 2, cycle);
           chi2 += Data_Model::Pattern(p).W_PAT * Data_Model::Phase_Pattern(ph, p).Chi2_Integrated;
         }
     if (!Powder(p) || g.ICRYG != 0) continue;

@@ -4,6 +4,7 @@
 // orientations, the free atom and the scale back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iomanip>
 #include <cstdlib>
@@ -83,6 +84,45 @@ Model Generating_Model() {
   return m;
 }
 
+// The four lines of each atom of the phase, with the codes of `codes`.
+std::string Atom_Lines(const Model& m, const Codes& codes) {
+  std::ostringstream o;
+  for (const Rigid_Atom& a : m.atoms) {
+    const auto c = codes.count(a.label) ? codes.at(a.label) : std::map<int, double>{};
+    const auto code = [&](int k) { return c.count(k) ? c.at(k) : 0.0; };
+    o << a.label << std::string(7 - a.label.size(), ' ') << a.typ
+      << std::string(5 - a.typ.size(), ' ');
+    for (int k = 1; k <= 8; ++k) o << F(a.v[k]);
+    o << "   0\n        ";
+    for (int k = 1; k <= 8; ++k) o << F(code(k), 9, 2);
+    o << "\n  ";
+    if (a.head) {
+      for (int k = 9; k <= 16; ++k) o << F(a.v[k]);
+      o << "   0 " << std::setw(4) << a.kind << "\n        ";
+      for (int k = 9; k <= 15; ++k) o << F(code(k), 9, 2);
+    } else {
+      for (int k = 9; k <= 11; ++k) o << F(a.v[k]);
+      for (int k = 0; k < 5; ++k) o << F(0.0);
+      o << "\n        ";
+      for (int k = 9; k <= 11; ++k) o << F(code(k), 9, 2);
+      for (int k = 0; k < 4; ++k) o << F(0.0, 9, 2);
+    }
+    o << "\n";
+  }
+  return o.str();
+}
+
+// The 21 TLS values of the phase's further parameters.
+std::string Tls_Lines(const Model& m, const Codes& codes) {
+  std::ostringstream o;
+  const auto tc = codes.count("TLS") ? codes.at("TLS") : std::map<int, double>{};
+  for (int k = 0; k < 21; ++k)
+    o << Tls_Names[k] << std::string(10 - std::string(Tls_Names[k]).size(), ' ')
+      << F(m.tls[static_cast<std::size_t>(k)], 10, 5) << F(tc.count(k) ? tc.at(k) : 0.0, 9, 2)
+      << "\n";
+  return o.str();
+}
+
 std::string Control_File(const Model& m, const Codes& codes, int ncy, int nref,
                          double scale_code) {
   std::ostringstream o;
@@ -112,28 +152,7 @@ std::string Control_File(const Model& m, const Codes& codes, int ncy, int nref,
     << "!\nP 1 21/c 1               <--Space group symbol\n"
        "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
        "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n";
-  for (const Rigid_Atom& a : m.atoms) {
-    const auto c = codes.count(a.label) ? codes.at(a.label) : std::map<int, double>{};
-    const auto code = [&](int k) { return c.count(k) ? c.at(k) : 0.0; };
-    o << a.label << std::string(7 - a.label.size(), ' ') << a.typ
-      << std::string(5 - a.typ.size(), ' ');
-    for (int k = 1; k <= 8; ++k) o << F(a.v[k]);
-    o << "   0\n        ";
-    for (int k = 1; k <= 8; ++k) o << F(code(k), 9, 2);
-    o << "\n  ";
-    if (a.head) {
-      for (int k = 9; k <= 16; ++k) o << F(a.v[k]);
-      o << "   0 " << std::setw(4) << a.kind << "\n        ";
-      for (int k = 9; k <= 15; ++k) o << F(code(k), 9, 2);
-    } else {
-      for (int k = 9; k <= 11; ++k) o << F(a.v[k]);
-      for (int k = 0; k < 5; ++k) o << F(0.0);
-      o << "\n        ";
-      for (int k = 9; k <= 11; ++k) o << F(code(k), 9, 2);
-      for (int k = 0; k < 4; ++k) o << F(0.0, 9, 2);
-    }
-    o << "\n";
-  }
+  o << Atom_Lines(m, codes);
   o << "!-------> Profile Parameters for Pattern #  1\n"
        "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
     << "  " << F(m.scale, 9, 6) << "   0.0000   0.00000   0.00000   0.00000   0.00000       0\n"
@@ -148,11 +167,7 @@ std::string Control_File(const Model& m, const Codes& codes, int ncy, int nref,
        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
        "! TLS parameters:\n";
-  const auto tc = codes.count("TLS") ? codes.at("TLS") : std::map<int, double>{};
-  for (int k = 0; k < 21; ++k)
-    o << Tls_Names[k] << std::string(10 - std::string(Tls_Names[k]).size(), ' ')
-      << F(m.tls[static_cast<std::size_t>(k)], 10, 5) << F(tc.count(k) ? tc.at(k) : 0.0, 9, 2)
-      << "\n";
+  o << Tls_Lines(m, codes);
   o << "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n     10.000     90.000       1\n";
   return o.str();
 }
@@ -211,6 +226,44 @@ std::map<std::string, std::array<double, 17>> Read_Atoms(const fs::path& pcr) {
   return out;
 }
 
+// The TLS values of a control file's further parameters, by name.
+std::map<std::string, double> Tls_Values(const fs::path& pcr) {
+  std::map<std::string, double> tls;
+  for (const std::string& l : Engine_Test::Read_Lines(pcr)) {
+    std::istringstream w(l);
+    std::string name;
+    double v = 0;
+    if (w >> name >> v)
+      for (const char* n : Tls_Names)
+        if (name == n) tls[name] = v;
+  }
+  return tls;
+}
+
+// The refinements' starts: the scale times `scale_by`, both group centres
+// and orientations, the free atom, T11..T33 and L11 moved from the
+// generating values; their codes, parameters 1 to 19 after the scale.
+Model Moved_Start(const Model& truth, double scale_by) {
+  Model start = truth;
+  start.scale *= scale_by;
+  auto& ring = start.atoms[0].v;
+  ring[12] += 0.01, ring[13] -= 0.008, ring[14] += 0.006, ring[7] += 0.05, ring[8] -= 0.04,
+  ring[15] += 0.05;
+  auto& head = start.atoms[6].v;
+  head[12] -= 0.008, head[13] += 0.01, head[7] -= 0.04, head[8] += 0.05;
+  auto& fe = start.atoms[9].v;
+  fe[1] += 0.006, fe[2] -= 0.005, fe[3] += 0.004;
+  start.tls[0] += 0.01, start.tls[1] -= 0.01, start.tls[2] += 0.008, start.tls[6] += 0.002;
+  return start;
+}
+
+Codes Moved_Codes() {
+  return {{"C1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
+          {"N1", {{12, 81}, {13, 91}, {14, 101}, {7, 111}, {8, 121}, {15, 131}}},
+          {"Fe", {{1, 141}, {2, 151}, {3, 161}}},
+          {"TLS", {{0, 171}, {1, 181}, {2, 191}, {6, 201}}}};
+}
+
 class Rigid_Body_Run : public ::testing::Test {
  protected:
   Engine_Test::Scratch_Directory scratch_;
@@ -239,20 +292,8 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   std::vector<double> yobs;
   for (double y : ycalc) yobs.push_back(std::max(0.0, y + std::normal_distribution<double>(0, std::sqrt(y))(random)));
 
-  Model start = truth;
-  start.scale *= 1.05;
-  auto& ring = start.atoms[0].v;
-  ring[12] += 0.01, ring[13] -= 0.008, ring[14] += 0.006, ring[7] += 0.05, ring[8] -= 0.04,
-  ring[15] += 0.05;
-  auto& head = start.atoms[6].v;
-  head[12] -= 0.008, head[13] += 0.01, head[7] -= 0.04, head[8] += 0.05;
-  auto& fe = start.atoms[9].v;
-  fe[1] += 0.006, fe[2] -= 0.005, fe[3] += 0.004;
-  const Codes codes = {{"C1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
-                       {"N1", {{12, 81}, {13, 91}, {14, 101}, {7, 111}, {8, 121}, {15, 131}}},
-                       {"Fe", {{1, 141}, {2, 151}, {3, 161}}},
-                       {"TLS", {{0, 171}, {1, 181}, {2, 191}, {6, 201}}}};
-  start.tls[0] += 0.01, start.tls[1] -= 0.01, start.tls[2] += 0.008, start.tls[6] += 0.002;
+  const Model start = Moved_Start(truth, 1.05);
+  const Codes codes = Moved_Codes();
   fs::create_directories("fit");
   Write("fit/rb.pcr", Control_File(start, codes, 15, 20, 11.0));
   Write_Data("fit/rb.dat", yobs);
@@ -270,22 +311,177 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   for (int k : {1, 2, 3}) check("Fe", k, truth.atoms[9].v[static_cast<std::size_t>(k)], 1e-3);
   // The scale and the TLS tensors of the phase block.
   const std::vector<std::string> l = Engine_Test::Read_Lines("fit/rb.pcr");
-  std::map<std::string, double> tls;
+  std::map<std::string, double> tls = Tls_Values("fit/rb.pcr");
   double scale = 0;
-  for (std::size_t i = 0; i < l.size(); ++i) {
-    std::istringstream w(l[i]);
-    std::string name;
-    double value = 0;
-    if (w >> name >> value)
-      for (const char* n : Tls_Names)
-        if (name == n) tls[name] = value;
-    if (i > 0 && l[i - 1].rfind("!  Scale", 0) == 0) scale = std::stod(l[i]);
-  }
+  for (std::size_t i = 1; i < l.size(); ++i)
+    if (l[i - 1].rfind("!  Scale", 0) == 0) scale = std::stod(l[i]);
   EXPECT_NEAR(scale, truth.scale, 0.01 * truth.scale);
   for (int k : {0, 1, 2})
     EXPECT_NEAR(tls[Tls_Names[k]], truth.tls[static_cast<std::size_t>(k)], 3e-3) << Tls_Names[k];
   EXPECT_NEAR(tls["L11"], truth.tls[6], 1e-3);
   EXPECT_NEAR(tls["S22"], -(tls["S11"] + tls["S33"]), 1e-6) << "S22 kept dependent";
+}
+
+
+// ---- single-crystal intensities ------------------------------------------------------
+
+// The single-crystal control file of the same phase: neutron F^2, the
+// scale and a Becker-Coppens extinction kept at its value, then the TLS
+// block of the phase.
+std::string Sxtal_Control_File(const Model& m, const Codes& codes, int ncy, int nref,
+                               double scale_code) {
+  std::ostringstream o;
+  o << "COMM rigid-body model, simulated single-crystal intensities\n"
+       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+       "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n"
+       "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+       "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+       "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+    << std::setw(4) << ncy
+    << "  0.01  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n"
+    << std::setw(8) << nref << "    !Number of refined parameters\n"
+    << "!  Data for PHASE number:   1\nRigid-body model\n!\n"
+       "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+    << std::setw(4) << m.atoms.size()
+    << "   0   0 0.0 0.0 1.0   4   4   0   0  21        0.000   0   0   0\n!\n"
+       "P 1 21/c 1               <--Space group symbol\n"
+       "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+       "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"
+    << Atom_Lines(m, codes)
+    << "!-------> Profile Parameters for Pattern #  1\n"
+       "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n"
+    << F(m.scale, 9, 4) << "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+    << F(scale_code, 9, 2) << "     0.00     0.00     0.00     0.00     0.00\n"
+    << "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
+       "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+       "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+       "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n"
+       "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+       "! x-Lambda/2  and spare parameters\n"
+       "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+       "     0.00     0.00     0.00     0.00     0.00\n"
+       "! TLS parameters:\n"
+    << Tls_Lines(m, codes);
+  return o.str();
+}
+
+struct Sxtal_Reflection {
+  int h = 0, k = 0, l = 0;
+  double f2 = 0, sigma = 1;
+};
+
+// The reflections of P 1 21/c 1 up to sin(theta)/lambda 0.45 (h >= 0,
+// k >= 0; the screw's and the glide's absences left out).
+std::vector<Sxtal_Reflection> Reflection_List() {
+  const double a = 7.2, b = 9.1, c = 10.3, beta = 104.5 * 3.141592653589793 / 180;
+  const double sb = std::sin(beta), cb = std::cos(beta);
+  std::vector<Sxtal_Reflection> out;
+  for (int h = 0; h <= 7; ++h)
+    for (int k = 0; k <= 9; ++k)
+      for (int l = -10; l <= 10; ++l) {
+        if (h == 0 && k == 0 && l <= 0) continue;
+        if (h == 0 && l < 0) continue;
+        if (k == 0 && l % 2 != 0) continue;
+        if (h == 0 && l == 0 && k % 2 != 0) continue;
+        const double d2 = (h * h / (a * a) + l * l / (c * c) - 2.0 * h * l * cb / (a * c)) /
+                              (sb * sb) + k * k / (b * b);
+        if (std::sqrt(d2) / 2 <= 0.45) out.push_back({h, k, l});
+      }
+  return out;
+}
+
+void Write_Intensities(const fs::path& p, const std::vector<Sxtal_Reflection>& r) {
+  std::ofstream o(p);
+  o << "Rigid-body model, simulated single-crystal intensities\n(3i4,2f12.2,i5,3f8.4)\n"
+       "  1.2000   0   0   0.0000   0.0000   0   0   0\n";
+  char line[128];
+  for (const Sxtal_Reflection& x : r) {
+    std::snprintf(line, sizeof line, "%4d%4d%4d%12.2f%12.2f%5d  0.0000  0.0000  0.0000\n", x.h,
+                  x.k, x.l, x.f2, x.sigma, 1);
+    o << line;
+  }
+}
+
+// The calculated F^2 of the listing's reflection table, by h k l.
+std::map<std::array<int, 3>, double> Listed_F2cal(const fs::path& listing) {
+  const std::vector<std::string> l = Engine_Test::Read_Lines(listing);
+  std::map<std::array<int, 3>, double> out;
+  std::size_t i = 0;
+  while (i < l.size() && l[i].find(" => F2cal= scale*Corr*F2") == std::string::npos) ++i;
+  for (i += 2; i < l.size(); ++i) {
+    std::istringstream w(l[i]);
+    std::array<int, 3> hkl{};
+    int ivk = 0, cod = 0;
+    double obs = 0, cal = 0;
+    if (!(w >> hkl[0] >> hkl[1] >> hkl[2] >> ivk >> cod >> obs >> cal)) break;
+    out[hkl] = cal;
+  }
+  return out;
+}
+
+// Single-crystal intensities of the rigid-body phase, calculated by the
+// program at the generating values with noise of a fixed seed: centres,
+// orientations, T, L, S, the free atom and the scale refine back from
+// moved starts to within four deviations.
+TEST_F(Rigid_Body_Run, SingleCrystalIntensitiesRefineTheGroupsAndTheirTls) {
+  Model truth = Generating_Model();
+  truth.scale = 2.0;
+  truth.tls[12] = 0.002, truth.tls[15] = 0.0015, truth.tls[16] = -0.001;  // S11, S12, S13
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  ASSERT_GT(list.size(), 300u);
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
+  fs::create_directories("calc");
+  Write("calc/rbx.pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0));
+  Write_Intensities("calc/rbx.int", list);
+  ASSERT_EQ(Run_In("calc", "rbx"), 0);
+  const auto calculated = Listed_F2cal("calc/rbx.out");
+  ASSERT_EQ(calculated.size(), list.size());
+  std::mt19937 random(4848);
+  for (Sxtal_Reflection& r : list) {
+    const double f2 = calculated.at({r.h, r.k, r.l});
+    r.sigma = 0.03 * f2 + 0.5;
+    r.f2 = f2 + std::normal_distribution<double>(0, r.sigma)(random);
+  }
+
+  Model start = Moved_Start(truth, 1.06);
+  start.tls[12] = 0, start.tls[15] = 0, start.tls[16] = 0;
+  Codes codes = Moved_Codes();
+  codes["TLS"].insert({{12, 211}, {15, 221}, {16, 231}});
+  fs::create_directories("fit");
+  Write("fit/rbx.pcr", Sxtal_Control_File(start, codes, 20, 23, 11.0));
+  Write_Intensities("fit/rbx.int", list);
+  ASSERT_EQ(Run_In("fit", "rbx"), 0);
+  const auto refined = Engine_Test::Refined_Values("fit/rbx.out");
+  std::string names;
+  for (const auto& [name, v] : refined) names += " " + name;
+  EXPECT_EQ(refined.size(), 23u) << names;
+  const auto& C1 = truth.atoms[0].v;
+  const auto& N1 = truth.atoms[6].v;
+  const auto& Fe = truth.atoms[9].v;
+  const std::map<std::string, double> want = {
+      {"X_RGB_C1", C1[12]}, {"Y_RGB_C1", C1[13]}, {"Z_RGB_C1", C1[14]}, {"ThRGB_C1", C1[7]},
+      {"PhRGB_C1", C1[8]},  {"ChRGB_C1", C1[15]}, {"X_RGB_N1", N1[12]}, {"Y_RGB_N1", N1[13]},
+      {"Z_RGB_N1", N1[14]}, {"ThRGB_N1", N1[7]},  {"PhRGB_N1", N1[8]},  {"ChRGB_N1", N1[15]},
+      {"X_Fe", Fe[1]},      {"Y_Fe", Fe[2]},      {"Z_Fe", Fe[3]},      {"Scale1", truth.scale},
+      {"T11", truth.tls[0]}, {"T22", truth.tls[1]}, {"T33", truth.tls[2]}, {"L11", truth.tls[6]},
+      {"S11", truth.tls[12]}, {"S12", truth.tls[15]}, {"S13", truth.tls[16]}};
+  for (const auto& [name, value] : want) {
+    const auto r = refined.find(name);
+    ASSERT_NE(r, refined.end()) << name << ":" << names;
+    EXPECT_GT(r->second.second, 0.0) << name;
+    EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
+        << name << " deviation " << r->second.second;
+  }
+  // The moved starts lay well outside those deviations: the refinement,
+  // not the start, brought them back.
+  EXPECT_GT(std::abs(start.atoms[0].v[12] - C1[12]), 4.0 * refined.at("X_RGB_C1").second);
+  EXPECT_GT(std::abs(start.tls[15] - truth.tls[15]), 4.0 * refined.at("S12").second);
+  // S22 stays -(S11 + S33) in the control file the run wrote.
+  std::map<std::string, double> tls = Tls_Values("fit/rbx.pcr");
+  ASSERT_EQ(tls.size(), 21u);
+  EXPECT_NEAR(tls["S22"], -(tls["S11"] + tls["S33"]), 1e-6);
+  EXPECT_NEAR(tls["S12"], refined.at("S12").first, 1e-5);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
@@ -75,6 +76,22 @@ std::vector<std::string> Read_Lines(const fs::path& path) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+std::map<std::string, std::pair<double, double>> Refined_Values(const fs::path& listing) {
+  std::map<std::string, std::pair<double, double>> out;
+  for (const std::string& l : Read_Lines(listing)) {
+    const auto at = l.find("->  Parameter number");
+    const auto colon = l.find(" : ");
+    const auto pm = l.find("( +/-");
+    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
+    std::istringstream w(l.substr(colon + 3));
+    std::string name;
+    double v = 0;
+    w >> name >> v;
+    out[name] = {v, std::stod(l.substr(pm + 5))};
+  }
+  return out;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
@@ -49,6 +50,9 @@ void Write_Text_File(const std::filesystem::path& path, const std::string& text)
 // The lines of a file; of one still being written on a unit, the lines
 // written so far (flushed), wherever the unit writes them.
 std::vector<std::string> Read_Lines(const std::filesystem::path& path);
+// The refined parameters of a run's listing, name -> (value, deviation),
+// from its last "->  Parameter number" lines.
+std::map<std::string, std::pair<double, double>> Refined_Values(const std::filesystem::path& listing);
 // Where the lines of `path` are: the temporary file of a unit that is
 // replacing it (flushed), otherwise the path itself.
 std::filesystem::path Written_File(const std::filesystem::path& path);
