@@ -484,4 +484,82 @@ TEST_F(Rigid_Body_Run, SingleCrystalIntensitiesRefineTheGroupsAndTheirTls) {
   EXPECT_NEAR(tls["S12"], refined.at("S12").first, 1e-5);
 }
 
+
+// A Z-matrix molecule of five atoms (distances, bond angles and torsions
+// against earlier atoms) beside a free iron, in single-crystal intensities
+// calculated by the program: the molecule's centre and orientation, the
+// iron and the scale refine back from moved starts to within four
+// deviations.
+TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
+  const double deg = 3.141592653589793 / 180;
+  Model truth;
+  truth.scale = 2.0;
+  const double z[5][6] = {{0, 0, 0, 4, 0.8, -0.6},     {1.50, 0, 0, 1, 0, 0},
+                          {1.40, 110, 0, 1, 2, 0},     {1.30, 115, 60, 3, 1, 2},
+                          {1.45, 105, -120, 4, 3, 1}};
+  for (int j = 0; j < 5; ++j) {
+    Rigid_Atom a{"Q" + std::to_string(j + 1), "C"};
+    a.v[4] = 1.0, a.v[5] = 1.0;
+    a.v[9] = z[j][0], a.v[10] = z[j][1] * deg, a.v[11] = z[j][2] * deg;
+    a.v[6] = z[j][3], a.v[7] = z[j][4], a.v[8] = z[j][5];
+    if (j == 0) {
+      a.head = true;
+      a.v[12] = 0.3, a.v[13] = 0.2, a.v[14] = 0.6, a.v[15] = 0.35;
+    }
+    truth.atoms.push_back(a);
+  }
+  Rigid_Atom fe{"Fe", "FE"};
+  fe.head = true;
+  fe.v[1] = 0.13, fe.v[2] = 0.71, fe.v[3] = 0.38, fe.v[4] = 0.6, fe.v[5] = 1.0;
+  truth.atoms.push_back(fe);
+
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
+  fs::create_directories("calc");
+  Write("calc/zm.pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0));
+  Write_Intensities("calc/zm.int", list);
+  ASSERT_EQ(Run_In("calc", "zm"), 0);
+  const auto calculated = Listed_F2cal("calc/zm.out");
+  ASSERT_EQ(calculated.size(), list.size());
+  std::mt19937 random(4849);
+  for (Sxtal_Reflection& r : list) {
+    const double f2 = calculated.at({r.h, r.k, r.l});
+    r.sigma = 0.03 * f2 + 0.5;
+    r.f2 = f2 + std::normal_distribution<double>(0, r.sigma)(random);
+  }
+
+  Model start = truth;
+  start.scale *= 1.06;
+  auto& head = start.atoms[0].v;
+  head[12] += 0.01, head[13] -= 0.008, head[14] += 0.006, head[7] += 0.05, head[8] -= 0.04,
+  head[15] += 0.05;
+  auto& iron = start.atoms[5].v;
+  iron[1] += 0.006, iron[2] -= 0.005, iron[3] += 0.004;
+  const Codes codes = {{"Q1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
+                       {"Fe", {{1, 81}, {2, 91}, {3, 101}}}};
+  fs::create_directories("fit");
+  Write("fit/zm.pcr", Sxtal_Control_File(start, codes, 20, 10, 11.0));
+  Write_Intensities("fit/zm.int", list);
+  ASSERT_EQ(Run_In("fit", "zm"), 0);
+  const auto refined = Engine_Test::Refined_Values("fit/zm.out");
+  std::string names;
+  for (const auto& [name, v] : refined) names += " " + name;
+  EXPECT_EQ(refined.size(), 10u) << names;
+  const auto& Q1 = truth.atoms[0].v;
+  const std::map<std::string, std::pair<double, double>> want = {
+      {"X_RGB_Q1", {Q1[12], head[12]}}, {"Y_RGB_Q1", {Q1[13], head[13]}},
+      {"Z_RGB_Q1", {Q1[14], head[14]}}, {"ThRGB_Q1", {Q1[7], head[7]}},
+      {"PhRGB_Q1", {Q1[8], head[8]}},   {"ChRGB_Q1", {Q1[15], head[15]}},
+      {"X_Fe", {fe.v[1], iron[1]}},     {"Y_Fe", {fe.v[2], iron[2]}},
+      {"Z_Fe", {fe.v[3], iron[3]}},     {"Scale1", {truth.scale, start.scale}}};
+  for (const auto& [name, values] : want) {
+    const auto r = refined.find(name);
+    ASSERT_NE(r, refined.end()) << name << ":" << names;
+    EXPECT_GT(r->second.second, 0.0) << name;
+    EXPECT_NEAR(r->second.first, values.first, 4.0 * r->second.second)
+        << name << " deviation " << r->second.second;
+    EXPECT_GT(std::abs(values.second - values.first), 4.0 * r->second.second) << name << " start";
+  }
+}
+
 }  // namespace
