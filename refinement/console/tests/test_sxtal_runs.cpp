@@ -527,6 +527,31 @@ struct Magnetic_Start {
   int jbt = 10;
 };
 
+// The P 1 symmetry block of the magnetic phases: the identity and its
+// magnetic matrix.
+constexpr const char* Magnetic_Identity_Block =
+    "!Nsym Cen Laue MagMat\n   1   1   1   1\n"
+    "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+    "   1   0   0   0   1   0   0   0   1    0.000000\n";
+
+// The pattern block of the magnetic phases (a = 4.2, b = 4.6, c = 5.1
+// orthogonal, no extinction): the scale with its code and the one
+// propagation vector.
+std::string Magnetic_Pattern_Block(const Coded& scale, const char* kvec) {
+  std::string t = "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += Format_IO::Write("(f9.4,a)", scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
+  t += Codes({scale, {}, {}, {}, {}, {}}) + "\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
+  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += Cell_And_Harmonic("   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000", {});
+  t += "! Propagation vectors:\n";
+  t += std::string("   ") + kvec + "           Propagation Vector  1\n";
+  t += "    0.000000    0.000000    0.000000\n";
+  return t;
+}
+
 std::string Magnetic_Control_File(const Magnetic_Start& s) {
   int refined = s.scale.code != 0;
   for (const Coded& m : s.moment) refined += m.code != 0;
@@ -538,9 +563,7 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
   t += f("(a,i4,a)", s.jbt == 1 ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", s.jbt,
          "   4   1   0   0        0.000   1   0   0\n!\n");
   t += "P -1                     <--Space group symbol for hkl generation\n";
-  t += "!Nsym Cen Laue MagMat\n   1   1   1   1\n";
-  t += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
-  t += "   1   0   0   0   1   0   0   0   1    0.000000\n";
+  t += Magnetic_Identity_Block;
   t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
   if (s.jbt == 1) {
     // The magnetic layout: the moment on the atom's line.
@@ -560,18 +583,7 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
     t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
     t += "                   0.00     0.00     0.00     0.00     0.00\n";
   }
-  t += "!-------> Profile Parameters for Pattern #  1\n";
-  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
-  t += f("(f9.4,a)", s.scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
-  t += Codes({s.scale, {}, {}, {}, {}, {}}) + "\n";
-  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
-  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
-  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
-  t += Cell_And_Harmonic("   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000", {});
-  t += "! Propagation vectors:\n";
-  t += "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n";
-  t += "    0.000000    0.000000    0.000000\n";
-  return t;
+  return t + Magnetic_Pattern_Block(s.scale, "0.0000000   0.0000000   0.5000000");
 }
 
 }  // namespace
@@ -641,9 +653,7 @@ std::string Domain_Control_File(const Domain_Start& s) {
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += "   2   0   0 0.0 0.0 1.0   1   4   1   0   0        0.000  -1   0   0\n!\n";
   t += "P 1                      <--Space group symbol for hkl generation\n";
-  t += "!Nsym Cen Laue MagMat\n   1   1   1   1\n";
-  t += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
-  t += "   1   0   0   0   1   0   0   0   1    0.000000\n";
+  t += Magnetic_Identity_Block;
   t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
   t += "Mn1  MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   0.5000   2.5000   0.0000\n";
   t += "  " + Codes({{}, {}, {}, {}, {}, {}, {}, {}}) + "\n";
@@ -653,18 +663,7 @@ std::string Domain_Control_File(const Domain_Start& s) {
   t += "  " + Codes({{}, {}, {}, {}, {}, {}, {}, {}}) + "\n";
   t += "   0.7000   1.1000  -0.5000   0.0000   0.0000   0.0000   0.1300\n";
   t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
-  t += "!-------> Profile Parameters for Pattern #  1\n";
-  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
-  t += f("(f9.4,a)", s.scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
-  t += Codes({s.scale, {}, {}, {}, {}, {}}) + "\n";
-  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
-  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
-  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
-  t += Cell_And_Harmonic("   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000", {});
-  t += "! Propagation vectors:\n";
-  t += "   0.3333333   0.0000000   0.0000000           Propagation Vector  1\n";
-  t += "    0.000000    0.000000    0.000000\n";
-  return t;
+  return t + Magnetic_Pattern_Block(s.scale, "0.3333333   0.0000000   0.0000000");
 }
 
 struct Satellite {
@@ -727,23 +726,12 @@ TEST_F(Sxtal_Runs, DomainPopulationsOfBothChiralitiesRefineBack) {
   start.populations = {{{0.30f, 2}, {0.30f, 3}, {0.25f, 4}}};
   Engine_Test::Write_Text_File("dom.pcr", Domain_Control_File(start));
   ASSERT_EQ(Run("dom"), 0) << Log_Tail("dom_run.log");
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "dom.out", {{"Scale1", {truth.scale.value, start.scale.value}},
+                  {"Pop_MagD_1", {truth.populations[0].value, start.populations[0].value}},
+                  {"Pop_Chir_MagD_1", {truth.populations[1].value, start.populations[1].value}},
+                  {"Pop_MagD_2", {truth.populations[2].value, start.populations[2].value}}});
   const auto refined = Engine_Test::Refined_Values("dom.out");
-  std::string names;
-  for (const auto& [name, v] : refined) names += " " + name;
-  ASSERT_EQ(refined.size(), 4u) << names;
-  const std::map<std::string, std::pair<double, double>> want = {
-      {"Scale1", {truth.scale.value, start.scale.value}},
-      {"Pop_MagD_1", {truth.populations[0].value, start.populations[0].value}},
-      {"Pop_Chir_MagD_1", {truth.populations[1].value, start.populations[1].value}},
-      {"Pop_MagD_2", {truth.populations[2].value, start.populations[2].value}}};
-  for (const auto& [name, values] : want) {
-    const auto r = refined.find(name);
-    ASSERT_NE(r, refined.end()) << name << ":" << names;
-    EXPECT_GT(r->second.second, 0.0) << name;
-    EXPECT_NEAR(r->second.first, values.first, 4.0 * r->second.second)
-        << name << " deviation " << r->second.second;
-    EXPECT_GT(std::abs(values.second - values.first), 4.0 * r->second.second) << name << " start";
-  }
   EXPECT_LT(Listed_Agreement("dom.out")[3], 1.3);
   // The control file the run wrote: the last population the complement
   // of the refined three.

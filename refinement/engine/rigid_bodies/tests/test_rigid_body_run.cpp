@@ -4,6 +4,7 @@
 // orientations, the free atom and the scale back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iomanip>
@@ -420,6 +421,29 @@ std::map<std::array<int, 3>, double> Listed_F2cal(const fs::path& listing) {
   return out;
 }
 
+// The reflections of Reflection_List with the F^2 the program calculates
+// for `truth` (a run in "calc/") and noise of a fixed seed, sigma 3 % + 0.5.
+std::vector<Sxtal_Reflection> Simulated_Intensities(const Model& truth, const std::string& code,
+                                                    unsigned seed) {
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  EXPECT_GT(list.size(), 300u);
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
+  fs::create_directories("calc");
+  Write("calc/" + code + ".pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0));
+  Write_Intensities("calc/" + code + ".int", list);
+  EXPECT_EQ(Run_In("calc", code), 0);
+  const auto calculated = Listed_F2cal("calc/" + code + ".out");
+  EXPECT_EQ(calculated.size(), list.size());
+  std::mt19937 random(seed);
+  for (Sxtal_Reflection& r : list) {
+    const auto c = calculated.find({r.h, r.k, r.l});
+    const double f2 = c == calculated.end() ? 0.0 : c->second;
+    r.sigma = 0.03 * f2 + 0.5;
+    r.f2 = f2 + std::normal_distribution<double>(0, r.sigma)(random);
+  }
+  return list;
+}
+
 // Single-crystal intensities of the rigid-body phase, calculated by the
 // program at the generating values with noise of a fixed seed: centres,
 // orientations, T, L, S, the free atom and the scale refine back from
@@ -428,55 +452,38 @@ TEST_F(Rigid_Body_Run, SingleCrystalIntensitiesRefineTheGroupsAndTheirTls) {
   Model truth = Generating_Model();
   truth.scale = 2.0;
   truth.tls[12] = 0.002, truth.tls[15] = 0.0015, truth.tls[16] = -0.001;  // S11, S12, S13
-  std::vector<Sxtal_Reflection> list = Reflection_List();
-  ASSERT_GT(list.size(), 300u);
-  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
-  fs::create_directories("calc");
-  Write("calc/rbx.pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0));
-  Write_Intensities("calc/rbx.int", list);
-  ASSERT_EQ(Run_In("calc", "rbx"), 0);
-  const auto calculated = Listed_F2cal("calc/rbx.out");
-  ASSERT_EQ(calculated.size(), list.size());
-  std::mt19937 random(4848);
-  for (Sxtal_Reflection& r : list) {
-    const double f2 = calculated.at({r.h, r.k, r.l});
-    r.sigma = 0.03 * f2 + 0.5;
-    r.f2 = f2 + std::normal_distribution<double>(0, r.sigma)(random);
-  }
+  std::vector<Sxtal_Reflection> list;
+  ASSERT_NO_FATAL_FAILURE(list = Simulated_Intensities(truth, "rbx", 4848));
 
   Model start = Moved_Start(truth, 1.06);
-  start.tls[12] = 0, start.tls[15] = 0, start.tls[16] = 0;
+  start.tls[6] = truth.tls[6] + 0.006;
+  start.tls[12] = 0, start.tls[15] = 0, start.tls[16] = 0.003;
   Codes codes = Moved_Codes();
   codes["TLS"].insert({{12, 211}, {15, 221}, {16, 231}});
   fs::create_directories("fit");
   Write("fit/rbx.pcr", Sxtal_Control_File(start, codes, 20, 23, 11.0));
   Write_Intensities("fit/rbx.int", list);
   ASSERT_EQ(Run_In("fit", "rbx"), 0);
-  const auto refined = Engine_Test::Refined_Values("fit/rbx.out");
-  std::string names;
-  for (const auto& [name, v] : refined) names += " " + name;
-  EXPECT_EQ(refined.size(), 23u) << names;
   const auto& C1 = truth.atoms[0].v;
   const auto& N1 = truth.atoms[6].v;
   const auto& Fe = truth.atoms[9].v;
-  const std::map<std::string, double> want = {
-      {"X_RGB_C1", C1[12]}, {"Y_RGB_C1", C1[13]}, {"Z_RGB_C1", C1[14]}, {"ThRGB_C1", C1[7]},
-      {"PhRGB_C1", C1[8]},  {"ChRGB_C1", C1[15]}, {"X_RGB_N1", N1[12]}, {"Y_RGB_N1", N1[13]},
-      {"Z_RGB_N1", N1[14]}, {"ThRGB_N1", N1[7]},  {"PhRGB_N1", N1[8]},  {"ChRGB_N1", N1[15]},
-      {"X_Fe", Fe[1]},      {"Y_Fe", Fe[2]},      {"Z_Fe", Fe[3]},      {"Scale1", truth.scale},
-      {"T11", truth.tls[0]}, {"T22", truth.tls[1]}, {"T33", truth.tls[2]}, {"L11", truth.tls[6]},
-      {"S11", truth.tls[12]}, {"S12", truth.tls[15]}, {"S13", truth.tls[16]}};
-  for (const auto& [name, value] : want) {
-    const auto r = refined.find(name);
-    ASSERT_NE(r, refined.end()) << name << ":" << names;
-    EXPECT_GT(r->second.second, 0.0) << name;
-    EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
-        << name << " deviation " << r->second.second;
-  }
-  // The moved starts lay well outside those deviations: the refinement,
-  // not the start, brought them back.
-  EXPECT_GT(std::abs(start.atoms[0].v[12] - C1[12]), 4.0 * refined.at("X_RGB_C1").second);
-  EXPECT_GT(std::abs(start.tls[15] - truth.tls[15]), 4.0 * refined.at("S12").second);
+  const auto& c1 = start.atoms[0].v;
+  const auto& n1 = start.atoms[6].v;
+  const auto& fe = start.atoms[9].v;
+  const double none = std::nan("");
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "fit/rbx.out",
+      {{"X_RGB_C1", {C1[12], c1[12]}}, {"Y_RGB_C1", {C1[13], c1[13]}}, {"Z_RGB_C1", {C1[14], c1[14]}},
+       {"ThRGB_C1", {C1[7], c1[7]}},   {"PhRGB_C1", {C1[8], c1[8]}},   {"ChRGB_C1", {C1[15], c1[15]}},
+       {"X_RGB_N1", {N1[12], n1[12]}}, {"Y_RGB_N1", {N1[13], n1[13]}}, {"Z_RGB_N1", {N1[14], none}},
+       {"ThRGB_N1", {N1[7], n1[7]}},   {"PhRGB_N1", {N1[8], n1[8]}},   {"ChRGB_N1", {N1[15], none}},
+       {"X_Fe", {Fe[1], fe[1]}},       {"Y_Fe", {Fe[2], fe[2]}},       {"Z_Fe", {Fe[3], fe[3]}},
+       {"Scale1", {truth.scale, start.scale}},
+       {"T11", {truth.tls[0], start.tls[0]}}, {"T22", {truth.tls[1], start.tls[1]}},
+       {"T33", {truth.tls[2], start.tls[2]}}, {"L11", {truth.tls[6], start.tls[6]}},
+       {"S11", {truth.tls[12], start.tls[12]}}, {"S12", {truth.tls[15], start.tls[15]}},
+       {"S13", {truth.tls[16], start.tls[16]}}});
+  const auto refined = Engine_Test::Refined_Values("fit/rbx.out");
   // S22 stays -(S11 + S33) in the control file the run wrote.
   std::map<std::string, double> tls = Tls_Values("fit/rbx.pcr");
   ASSERT_EQ(tls.size(), 21u);
@@ -513,20 +520,8 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
   fe.v[1] = 0.13, fe.v[2] = 0.71, fe.v[3] = 0.38, fe.v[4] = 0.6, fe.v[5] = 1.0;
   truth.atoms.push_back(fe);
 
-  std::vector<Sxtal_Reflection> list = Reflection_List();
-  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
-  fs::create_directories("calc");
-  Write("calc/zm.pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0));
-  Write_Intensities("calc/zm.int", list);
-  ASSERT_EQ(Run_In("calc", "zm"), 0);
-  const auto calculated = Listed_F2cal("calc/zm.out");
-  ASSERT_EQ(calculated.size(), list.size());
-  std::mt19937 random(4849);
-  for (Sxtal_Reflection& r : list) {
-    const double f2 = calculated.at({r.h, r.k, r.l});
-    r.sigma = 0.03 * f2 + 0.5;
-    r.f2 = f2 + std::normal_distribution<double>(0, r.sigma)(random);
-  }
+  std::vector<Sxtal_Reflection> list;
+  ASSERT_NO_FATAL_FAILURE(list = Simulated_Intensities(truth, "zm", 4849));
 
   Model start = truth;
   start.scale *= 1.06;
@@ -541,24 +536,79 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
   Write("fit/zm.pcr", Sxtal_Control_File(start, codes, 20, 10, 11.0));
   Write_Intensities("fit/zm.int", list);
   ASSERT_EQ(Run_In("fit", "zm"), 0);
-  const auto refined = Engine_Test::Refined_Values("fit/zm.out");
-  std::string names;
-  for (const auto& [name, v] : refined) names += " " + name;
-  EXPECT_EQ(refined.size(), 10u) << names;
   const auto& Q1 = truth.atoms[0].v;
-  const std::map<std::string, std::pair<double, double>> want = {
-      {"X_RGB_Q1", {Q1[12], head[12]}}, {"Y_RGB_Q1", {Q1[13], head[13]}},
-      {"Z_RGB_Q1", {Q1[14], head[14]}}, {"ThRGB_Q1", {Q1[7], head[7]}},
-      {"PhRGB_Q1", {Q1[8], head[8]}},   {"ChRGB_Q1", {Q1[15], head[15]}},
-      {"X_Fe", {fe.v[1], iron[1]}},     {"Y_Fe", {fe.v[2], iron[2]}},
-      {"Z_Fe", {fe.v[3], iron[3]}},     {"Scale1", {truth.scale, start.scale}}};
-  for (const auto& [name, values] : want) {
-    const auto r = refined.find(name);
-    ASSERT_NE(r, refined.end()) << name << ":" << names;
-    EXPECT_GT(r->second.second, 0.0) << name;
-    EXPECT_NEAR(r->second.first, values.first, 4.0 * r->second.second)
-        << name << " deviation " << r->second.second;
-    EXPECT_GT(std::abs(values.second - values.first), 4.0 * r->second.second) << name << " start";
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "fit/zm.out",
+      {{"X_RGB_Q1", {Q1[12], head[12]}}, {"Y_RGB_Q1", {Q1[13], head[13]}},
+       {"Z_RGB_Q1", {Q1[14], head[14]}}, {"ThRGB_Q1", {Q1[7], head[7]}},
+       {"PhRGB_Q1", {Q1[8], head[8]}},   {"ChRGB_Q1", {Q1[15], head[15]}},
+       {"X_Fe", {fe.v[1], iron[1]}},     {"Y_Fe", {fe.v[2], iron[2]}},
+       {"Z_Fe", {fe.v[3], iron[3]}},     {"Scale1", {truth.scale, start.scale}}});
+}
+
+// The set-up's listing of a whole run, for groups and a free atom that ask
+// for it (negative P6): the banner, the standard group, two satellite
+// groups (one reference atom; two), the TLS group with its tensors and
+// principal axes, the free atom with its Uij turned into betas; in the last
+// cycle the principal axes also on the summary.  Golden files (written
+// anew when RIGID_GOLDEN is set).
+TEST_F(Rigid_Body_Run, TheListingOfTheGroupsIsThatOfTheGoldenFiles) {
+  Model m = Generating_Model();
+  m.scale = 2.0;
+  m.tls[12] = 0.002, m.tls[15] = 0.0015, m.tls[16] = -0.001;
+  m.atoms[0].v[6] = -1.0;
+  m.atoms[6].v[6] = -5.0;
+  // Satellites on ring atom C2 (global 2): O with one reference, S with C2
+  // and C3.
+  const double deg = 3.141592653589793 / 180;
+  const std::vector<Rigid_Atom> satellites = {
+      {"O1", "O", {}, true}, {"O2", "O"}, {"S1", "S", {}, true}, {"S2", "S"}};
+  std::vector<Rigid_Atom> atoms(m.atoms.begin(), m.atoms.begin() + 6);
+  for (Rigid_Atom a : satellites) {
+    a.v[4] = 1.5, a.v[5] = 1.0;
+    a.v[9] = a.head ? 1.25 : 2.3, a.v[10] = (a.head ? 20 : 35) * deg,
+    a.v[11] = (a.head ? 40 : -70) * deg;
+    if (a.head) a.v[6] = -2.01, a.v[16] = a.label[0] == 'O' ? 2.0 : 2.03, a.v[15] = 0.3;
+    atoms.push_back(a);
+  }
+  atoms.insert(atoms.end(), m.atoms.begin() + 6, m.atoms.end());
+  Rigid_Atom& fe = atoms.back();
+  fe.v[6] = -1.0;
+  fe.v[9] = 0.01, fe.v[10] = 0.012, fe.v[11] = 0.009, fe.v[12] = 0.001, fe.v[13] = -0.002,
+  fe.v[14] = 0.0005, fe.v[15] = 1.0;
+  m.atoms = atoms;
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
+  Write("rbl.pcr", Sxtal_Control_File(m, {}, 1, 0, 0.0));
+  Write_Intensities("rbl.int", list);
+  ASSERT_EQ(Run_In(".", "rbl"), 0);
+  const fs::path golden = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+  // From the line holding `from` to the one before the first line that
+  // begins with `to` (or, `with_end`, to the first line that is `to`).
+  const auto block = [](const std::vector<std::string>& l, const std::string& from,
+                        const std::string& to, bool with_end) {
+    const auto b = std::find_if(l.begin(), l.end(),
+                                [&](const std::string& x) { return x.find(from) != std::string::npos; });
+    auto e = std::find_if(b, l.end(), [&](const std::string& x) {
+      return with_end ? x == to : x.rfind(to, 0) == 0;
+    });
+    if (with_end && e != l.end()) ++e;
+    return std::vector<std::string>(b, e);
+  };
+  const std::vector<std::string> out = block(Engine_Test::Read_Lines("rbl.out"),
+                                             "Rigid-body-constraints / TLS option", " +++", false);
+  const std::vector<std::string> sum =
+      block(Engine_Test::Read_Lines("rbl.sum"), " => TL-tensors of RBG defined", " ", true);
+  ASSERT_GT(out.size(), 30u);
+  ASSERT_GT(sum.size(), 10u);
+  for (const auto& [lines, name] : {std::pair{out, "rigid_body_listing.txt"},
+                                    std::pair{sum, "rigid_body_summary.txt"}}) {
+    if (std::getenv("RIGID_GOLDEN") != nullptr) {
+      std::string text;
+      for (const std::string& l : lines) text += l + "\n";
+      Engine_Test::Write_Text_File(golden / name, text);
+    }
+    EXPECT_EQ(lines, Engine_Test::Read_Lines(golden / name)) << name;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cmath>
 #include <cstdlib>
 
 #include <cstring>
@@ -92,6 +93,24 @@ std::map<std::string, std::pair<double, double>> Refined_Values(const fs::path& 
     out[name] = {v, std::stod(l.substr(pm + 5))};
   }
   return out;
+}
+
+void Expect_Refined_Back_From_Starts(const fs::path& listing,
+                                     const std::map<std::string, std::pair<double, double>>& want) {
+  const auto refined = Refined_Values(listing);
+  std::string names;
+  for (const auto& [name, v] : refined) names += " " + name;
+  EXPECT_EQ(refined.size(), want.size()) << listing << ":" << names;
+  for (const auto& [name, values] : want) {
+    const auto r = refined.find(name);
+    ASSERT_NE(r, refined.end()) << listing << " " << name << ":" << names;
+    const auto [value, sigma] = r->second;
+    EXPECT_GT(sigma, 0.0) << name;
+    EXPECT_NEAR(value, values.first, 4.0 * sigma) << name << " deviation " << sigma;
+    if (!std::isnan(values.second)) {
+      EXPECT_GT(std::abs(values.second - values.first), 4.0 * sigma) << name << " start";
+    }
+  }
 }
 
 namespace {

@@ -53,6 +53,13 @@ std::vector<std::string> Read_Lines(const std::filesystem::path& path);
 // The refined parameters of a run's listing, name -> (value, deviation),
 // from its last "->  Parameter number" lines.
 std::map<std::string, std::pair<double, double>> Refined_Values(const std::filesystem::path& listing);
+// The refined parameters of `listing` are exactly `want`'s (name ->
+// generating value and start), each listed with a deviation above 0 and
+// within four deviations of its generating value; a start that is not NaN
+// lay beyond four deviations (the refinement, not the start, brought the
+// value back).
+void Expect_Refined_Back_From_Starts(const std::filesystem::path& listing,
+                                     const std::map<std::string, std::pair<double, double>>& want);
 // Where the lines of `path` are: the temporary file of a unit that is
 // replacing it (flushed), otherwise the path itself.
 std::filesystem::path Written_File(const std::filesystem::path& path);
