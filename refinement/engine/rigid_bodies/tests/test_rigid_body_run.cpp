@@ -548,7 +548,8 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
 
 // The set-up's listing of a whole run, for groups and a free atom that ask
 // for it (negative P6): the banner, the standard group, two satellite
-// groups (one reference atom; two), the TLS group with its tensors and
+// groups (one reference atom; two), a group from given positions about its
+// centre of mass, the TLS group with its tensors and
 // principal axes, the free atom with its Uij turned into betas; in the last
 // cycle the principal axes also on the summary.  Golden files (written
 // anew when RIGID_GOLDEN is set).
@@ -572,6 +573,20 @@ TEST_F(Rigid_Body_Run, TheListingOfTheGroupsIsThatOfTheGoldenFiles) {
     atoms.push_back(a);
   }
   atoms.insert(atoms.end(), m.atoms.begin() + 6, m.atoms.end());
+  // A group from given positions (kind -3) about its centre of mass
+  // (sub-option 1): the frame from the head and the two points of P9-P14.
+  const double given[3][3] = {{0.52, 0.48, 0.11}, {0.66, 0.50, 0.12}, {0.55, 0.63, 0.08}};
+  for (int j = 0; j < 3; ++j) {
+    Rigid_Atom k{"K" + std::to_string(j + 1), "C"};
+    k.v[1] = given[j][0], k.v[2] = given[j][1], k.v[3] = given[j][2], k.v[4] = 0.9, k.v[5] = 1.0;
+    if (j == 0) {
+      k.head = true;
+      k.v[6] = -3.01;
+      k.v[9] = 0.60, k.v[10] = 0.48, k.v[11] = 0.11, k.v[12] = 0.52, k.v[13] = 0.58,
+      k.v[14] = 0.13;
+    }
+    atoms.insert(atoms.end() - 1, k);
+  }
   Rigid_Atom& fe = atoms.back();
   fe.v[6] = -1.0;
   fe.v[9] = 0.01, fe.v[10] = 0.012, fe.v[11] = 0.009, fe.v[12] = 0.001, fe.v[13] = -0.002,
