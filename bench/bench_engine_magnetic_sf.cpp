@@ -25,6 +25,7 @@
 #include "engine/run_services/message_sink.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/tests/support/calculation_fixture.h"
+#include "numpy_reference.h"
 #include "os/os.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "symmetry/orbx_space_groups.h"
@@ -192,21 +193,8 @@ void BM_Numpy_Magnetic_Sf(benchmark::State& state) {
       g << s.h[r][0] << ' ' << s.h[r][1] << ' ' << s.h[r][2] << ' ' << s.s2[r] << '\n';
   }
   const std::string script = std::string(ORBX_SOURCE_DIR) + "/bench/magnetic_sf_numpy.py";
-  for (auto _ : state) {
-    const int status =
-        OS::Run_Program({"/usr/bin/python3", script, phase, reflections, "5", output}, true);
-    double seconds = 0, sum = 0, cpu_seconds = 0;
-    long count = 0;
-    std::ifstream in(output);
-    if (status != 0 || !(in >> seconds >> count >> sum >> cpu_seconds)) {
-      state.SkipWithError("python3-numpy is not available");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    state.counters["reflections"] = static_cast<double>(count);
-    state.counters["relative_sum"] = std::abs(ours - sum) / sum;
-    state.counters["cpu_ms"] = 1e3 * cpu_seconds;
-  }
+  Bench::Run_Numpy_Reference(state, {"/usr/bin/python3", script, phase, reflections, "5", output}, output,
+                              "reflections", ours);
   for (const std::string& f : {phase, reflections, output}) std::remove(f.c_str());
 }
 BENCHMARK(BM_Numpy_Magnetic_Sf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -359,21 +347,8 @@ void BM_Numpy_Modulated_Sf(benchmark::State& state) {
       g << s.h[r][0] << ' ' << s.h[r][1] << ' ' << s.h[r][2] << ' ' << s.s2[r] << '\n';
   }
   const std::string script = std::string(ORBX_SOURCE_DIR) + "/bench/modulated_sf_numpy.py";
-  for (auto _ : state) {
-    const int status =
-        OS::Run_Program({"/usr/bin/python3", script, phase, reflections, "5", output}, true);
-    double seconds = 0, sum = 0, cpu_seconds = 0;
-    long count = 0;
-    std::ifstream in(output);
-    if (status != 0 || !(in >> seconds >> count >> sum >> cpu_seconds)) {
-      state.SkipWithError("python3-numpy is not available");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    state.counters["reflections"] = static_cast<double>(count);
-    state.counters["relative_sum"] = std::abs(ours - sum) / sum;
-    state.counters["cpu_ms"] = 1e3 * cpu_seconds;
-  }
+  Bench::Run_Numpy_Reference(state, {"/usr/bin/python3", script, phase, reflections, "5", output}, output,
+                              "reflections", ours);
   for (const std::string& f : {phase, reflections, output}) std::remove(f.c_str());
 }
 BENCHMARK(BM_Numpy_Modulated_Sf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -127,7 +127,8 @@ float Axial_Log_Term(float delta);
 
 // Set by the callers before a time-of-flight evaluation: adds the
 // Lorentzian part (through exp(z) E1(z)) to the Gaussian convolution.
-inline bool Tof_Lorentzian_On = false;
+// Each thread has its own switch.
+inline thread_local bool Tof_Lorentzian_On = false;
 
 // Derivative records: d/dalpha, d/dbeta, d/ddelta, d/dsigma^2, d/dH, then
 // d/deta and d/dkappa for the profiles that have them.

@@ -103,6 +103,8 @@ QStringList Run_File_Dialog(QFileDialog::FileMode file_mode, bool save, File_Mod
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(file_mode);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // The programs ask themselves before they replace a file.
+  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (mode == File_Mode::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
   QStringList filters = Name_Filters(filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);

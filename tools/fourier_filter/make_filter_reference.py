@@ -47,5 +47,6 @@ def case(name, npts, window, seed):
             out.write(f"{float(r):.9g} {v:.9g}\n")
 
 
-case("window0_200", 200, 0.0, 1)
-case("window30_1000", 1000, 30.0, 2)
+if __name__ == "__main__":
+    case("window0_200", 200, 0.0, 1)
+    case("window30_1000", 1000, 30.0, 2)

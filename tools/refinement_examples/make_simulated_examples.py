@@ -211,11 +211,8 @@ def write_background_examples(rng):
     for kind, nba, bg, slots, points, coefficients, nref, curve in background_kinds():
         y = add_peaks(bg.copy(), BG_X, [NACL], [BG_SCALE])
         counts = rng.poisson(y)
-        with open(os.path.join(BACKGROUNDS, kind + ".dat"), "w") as f:
-            f.write("NaCl, background kind %s (make_simulated_examples.py)\n" % kind)
-            f.write("%.4f %.4f %.4f\n" % (BG_X[0], BG_X[1] - BG_X[0], BG_X[-1]))
-            for i in range(0, len(counts), 10):
-                f.write(" ".join("%d" % c for c in counts[i:i + 10]) + "\n")
+        write_counts(os.path.join(BACKGROUNDS, kind + ".dat"),
+                     "NaCl, background kind %s (make_simulated_examples.py)" % kind, BG_X, counts)
         if curve is not None:
             with open(os.path.join(BACKGROUNDS, kind + ".bac"), "w") as f:
                 f.write("Background curve of kind %s (make_simulated_examples.py)\n" % kind)
@@ -314,13 +311,19 @@ FIXED_PROFILE = "       0.000      0.000      0.000      0.000      0.000      0
 FIXED_CELL = "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000"
 
 
-def write_example(x, counts, scale, background):
-    os.makedirs(EXAMPLE, exist_ok=True)
-    with open(os.path.join(EXAMPLE, "nacl.dat"), "w") as f:
-        f.write("NaCl, simulated Cu K-alpha pattern (make_simulated_examples.py)\n")
+def write_counts(path, title, x, counts):
+    """A data file in the free format: title, range line, ten counts a line."""
+    with open(path, "w") as f:
+        f.write(title + "\n")
         f.write("%.4f %.4f %.4f\n" % (x[0], x[1] - x[0], x[-1]))
         for i in range(0, len(counts), 10):
             f.write(" ".join("%d" % c for c in counts[i:i + 10]) + "\n")
+
+
+def write_example(x, counts, scale, background):
+    os.makedirs(EXAMPLE, exist_ok=True)
+    write_counts(os.path.join(EXAMPLE, "nacl.dat"),
+                 "NaCl, simulated Cu K-alpha pattern (make_simulated_examples.py)", x, counts)
     # The starts of the tests: scale +15 %, a +0.004, the profile and
     # background moved by tens of per cent, the zero by 0.02 degrees.
     with open(os.path.join(EXAMPLE, "nacl.pcr"), "w") as f:

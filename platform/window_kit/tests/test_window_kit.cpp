@@ -413,7 +413,14 @@ TEST_F(Window_Kit_Test, FileSelectorsReturnTheChoiceAndRecordTitleAndFilter) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, (dir / "new.sum").string());
 
-  ASSERT_EQ(seam::Shown_File_Selectors().size(), 4u);
+  // An existing file is chosen at once: no question of the selector's own.
+  seam::Queue_File_Answer({(dir / "x.dat").string()});
+  auto existing = wk::Select_File(wk::File_Mode::Save, "Data|*.dat|", "Save as", dir.string());
+  ASSERT_TRUE(existing);
+  EXPECT_EQ(*existing, (dir / "x.dat").string());
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+
+  ASSERT_EQ(seam::Shown_File_Selectors().size(), 5u);
   EXPECT_EQ(seam::Shown_File_Selectors()[0].title, "Select input PCR file");
   EXPECT_EQ(seam::Shown_File_Selectors()[0].filter, filter);
   EXPECT_EQ(seam::Shown_File_Selectors()[3].mode, wk::File_Mode::Save);

@@ -662,6 +662,39 @@ TEST_F(Kestrano_C, TheFourierFilteredBackgroundFollowsTheSimulatedOne) {
   EXPECT_LT(worst, 0.1);
 }
 
+// The run's Fourier-filtered background is the fixed point of the filter:
+// numpy's low-pass of the final residual Y - Ycal of the profile file
+// (tools/fourier_filter/check_run_background.py, window 300) adds less than
+// a count anywhere, where it adds about a hundred to the flat start.  A
+// dimension file too small for the filter's transform stops the run at its
+// set-up with the power of two it needs.
+TEST_F(Kestrano_C, TheFourierFilteredBackgroundIsNumpysLowPassOfItsResidual) {
+  Copy_Background_Example("fourier");
+  ASSERT_EQ(Run({"fourier", "fourier", "fourier_run"}), 0);
+  const std::filesystem::path script = std::filesystem::path(ORBX_TEST_DATA_DIR) / ".." / ".." /
+                                       "tools" / "fourier_filter" / "check_run_background.py";
+  ASSERT_EQ(OS::Run_Program({"/usr/bin/python3", script.string(), "fourier.prf", "300", "added.txt"},
+                            true),
+            0);
+  std::istringstream added(Engine_Test::Read_Lines("added.txt").at(0));
+  int points = 0;
+  double largest = -1, mean = -1;
+  added >> points >> largest >> mean;
+  EXPECT_EQ(points, 2001);
+  EXPECT_GE(largest, 0.0);
+  EXPECT_LT(largest, 1.0);
+  EXPECT_LT(mean, 0.2);
+
+  Copy_Background_Example("fourier");
+  Engine_Test::Write_Text_File("kestrano.dim", "MaxPOINT  =  4096     ! points\n");
+  EXPECT_NE(Run({"fourier", "fourier", "fourier_run"}), 0);
+  const auto log = Engine_Test::Read_Lines("fourier_run.log");
+  for (const char* line : {" => Too many data points for Fourier filtering, NPTS=    2001",
+                           " => Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)=    8192",
+                           " => M(2^k) should be less than    4096"})
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+}
+
 // The chi-squared rule of the rewrite at the end of a run: a file without
 // the "Current global Chi2" comment is judged against the run's first
 // cycle.  Relaxation 4 on the background makes the refinement diverge (from

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +98,29 @@ class Final_Files : public ::testing::Test {
   }
 };
 
+// The observed and calculated (with background) columns of a profile file.
+struct Profile_Columns {
+  std::vector<double> yo, yc;
+};
+Profile_Columns Read_Profile_Columns(const std::string& prf) {
+  Profile_Columns c;
+  bool in = false;
+  for (const std::string& l : Engine_Test::Read_Lines(prf)) {
+    if (l.rfind(" 2Theta", 0) == 0) {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    std::vector<std::string> f;
+    std::stringstream s(l);
+    for (std::string field; std::getline(s, field, '\t');) f.push_back(field);
+    if (f.size() < 3 || Words(f[1]).empty()) break;
+    c.yo.push_back(std::stod(f[1]));
+    c.yc.push_back(std::stod(f[2]));
+  }
+  return c;
+}
+
 // The observed counts of the example (constant step from 10 degrees).
 std::vector<double> Observed() {
   const auto lines = Engine_Test::Read_Lines(Example / "nacl.dat");
@@ -163,21 +188,9 @@ TEST_F(Final_Files, ASimulatedPatternIsReproduciblePoissonNoiseOfTheCalculation)
   ASSERT_EQ(n.size(), 5001u);
   // The calculation itself: the profile file of the same run (Y and YC
   // with background, tab separated).
-  std::vector<double> yc, yo;
-  bool in = false;
-  for (const std::string& l : Engine_Test::Read_Lines("nacl.prf")) {
-    if (l.rfind(" 2Theta", 0) == 0) {
-      in = true;
-      continue;
-    }
-    if (!in) continue;
-    std::vector<std::string> f;
-    std::stringstream s(l);
-    for (std::string c; std::getline(s, c, '\t');) f.push_back(c);
-    if (f.size() < 3 || Words(f[1]).empty()) break;
-    yo.push_back(std::stod(f[1]));
-    yc.push_back(std::stod(f[2]));
-  }
+  const Profile_Columns columns = Read_Profile_Columns("nacl.prf");
+  const std::vector<double>& yc = columns.yc;
+  const std::vector<double>& yo = columns.yo;
   ASSERT_EQ(yc.size(), n.size());
   double sum = 0, sum_sq = 0;
   for (std::size_t j = 0; j < n.size(); ++j) {
@@ -340,6 +353,28 @@ TEST_F(Final_Files, TheListingEndsWithTheDimensionReportOfTheRun) {
   }
 }
 
+// The reflection table of a listing (layout T6: H K L at 15-26, Icalc,
+// Iobs and Sigma after the width and position), by "h k l".
+struct Listed_Row {
+  double icalc, iobs, sigma;
+};
+std::map<std::string, Listed_Row> Listed_Rows(const std::vector<std::string>& out) {
+  std::map<std::string, Listed_Row> listed;
+  bool table = false;
+  for (const std::string& l : out) {
+    if (l.rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (!table || l.size() < 87) continue;
+    if (l.substr(7, 4) != "   1") continue;
+    const std::vector<std::string> hkl = Words(l.substr(14, 12));
+    listed[hkl[0] + " " + hkl[1] + " " + hkl[2]] = {
+        std::stod(l.substr(54, 11)), std::stod(l.substr(65, 11)), std::stod(l.substr(76, 11))};
+  }
+  return listed;
+}
+
 // The Fourier and reflection files of every Fou and Hkl value (Hkl 10
 // writes none) against their files.
 TEST_F(Final_Files, FourierAndReflectionFilesOfEveryLayout) {
@@ -383,24 +418,8 @@ TEST_F(Final_Files, TheReflectionFilesAgreeWithTheListingAndEachOther) {
     f["hkl" + std::to_string(hkl)] = Engine_Test::Read_Lines("nacl.hkl");
     if (hkl == 1) f["out"] = Engine_Test::Read_Lines("nacl.out");
   }
-  // The listing's rows (T6: H K L at 18-29, Icalc, Iobs, Sigma after the
-  // width and position).
-  struct Row {
-    double icalc, iobs, sigma;
-  };
-  std::map<std::string, Row> listed;
-  bool table = false;
-  for (const std::string& l : f["out"]) {
-    if (l.rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) {
-      table = true;
-      continue;
-    }
-    if (!table || l.size() < 87) continue;
-    if (l.substr(7, 4) != "   1") continue;
-    listed[Words(l.substr(14, 12))[0] + " " + Words(l.substr(14, 12))[1] + " " +
-           Words(l.substr(14, 12))[2]] = {std::stod(l.substr(54, 11)), std::stod(l.substr(65, 11)),
-                                          std::stod(l.substr(76, 11))};
-  }
+  const std::map<std::string, Listed_Row> listed = Listed_Rows(f["out"]);
+  using Row = Listed_Row;
   ASSERT_GE(listed.size(), 10u);
   const auto& hkl1 = f["hkl1"];
   std::size_t rows = 0;
@@ -454,6 +473,342 @@ TEST_F(Final_Files, TheReflectionFilesAgreeWithTheListingAndEachOther) {
     ++read;
   }
   EXPECT_EQ(read, f2.size());
+}
+
+// The example as a profile-matching phase (Jbt 2: the scale fixed, the
+// intensities following the data from cycle to cycle): cell, zero, widths
+// and background from moved starts.  The run's end lies past the last peak
+// that is generated (profile matching extends no range beyond Thmax): the
+// control file excludes that tail.
+// The example's nacl.pcr is rewritten in place.
+void Write_Profile_Matching_Example() {
+  const auto text = Engine_Test::Read_Lines("nacl.pcr");
+  std::string pcr;
+  for (const std::string& l : text) pcr += l + "\n";
+  // Each start and code as it stands in the example, and what replaces it.
+  const std::pair<const char*, const char*> edits[] = {
+      {"   0   7   1   0   0   0   0   0", "   0   7   1   0   1   0   0   0"},  // Nex 1
+      {"!\n!\n      11    !Number",
+       "!\n! Excluded regions (LowT  HighT) for Pattern#  1\n      108.80      110.00\n!\n!\n"
+       "      10    !Number"},
+      {"  0.0080  81.00", " -0.0050  71.00"},
+      {"  440.00  -48.00  108.00", "  400.00  -50.00  100.00"},
+      {"   91.00  101.00  111.00", "   81.00   91.00  101.00"},
+      {"   0   0   0   0   0      233.771", "   2   0   0   0   0      233.771"},  // Jbt 2
+      {"    11.00000     0.000", "     0.00000     0.000"},                       // the scale
+      {"   0.015600  -0.004900   0.007200   0.049000   0.010800",
+       "   0.013000  -0.008000   0.006500   0.040000   0.015000"},
+      {"      31.000     41.000     51.000     61.000     71.000",
+       "      21.000     31.000     41.000     51.000     61.000"},
+      {"   5.644200   5.644200   5.644200", "   5.641500   5.641500   5.641500"},
+      {"    21.00000   21.00000   21.00000", "    11.00000   11.00000   11.00000"}};
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, std::strlen(from), to);
+  }
+  Engine_Test::Write_Text_File("nacl.pcr", pcr);
+}
+
+// The example as a profile-matching phase refines the cell, zero, widths
+// and background from moved starts; the intensities it extracts are those
+// of the structure (the Rietveld run of the same data), the weak ones too,
+// and its own reflection file lists them.
+TEST_F(Final_Files, AProfileMatchingRunExtractsTheIntensitiesOfTheStructure) {
+  Copy_Example();
+  ASSERT_EQ(Run(), 0);
+  const std::map<std::string, Listed_Row> rietveld = Listed_Rows(Engine_Test::Read_Lines("nacl.out"));
+  ASSERT_EQ(rietveld.size(), 13u);
+  Copy_Example();
+  Write_Profile_Matching_Example();
+  ASSERT_EQ(Run(), 0);
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
+    return l.find(" => Profile Matching (fixed scale)") != std::string::npos;
+  }));
+  // The final values against the generating ones of the example.
+  std::map<std::string, std::pair<double, double>> refined;
+  bool final_list = false;
+  for (const std::string& l : out) {
+    final_list = final_list || l.find("SYMBOLIC NAMES AND FINAL VALUES") != std::string::npos;
+    const std::size_t at = l.find(" ->  Parameter number ");
+    const std::size_t open = l.find("( +/-");
+    if (!final_list || at == std::string::npos || open == std::string::npos) continue;
+    refined[Words(l.substr(at)).at(5)] = {std::stod(l.substr(open - 18, 18)),
+                                          std::stod(l.substr(open + 5, 18))};
+  }
+  ASSERT_EQ(refined.size(), 10u);
+  for (const auto& [name, want] : {std::pair{"Cell_A_ph1_pat1", 5.6402}, std::pair{"Zero_pat1", -0.012},
+                                   std::pair{"Y-cos_ph1_pat1", 0.018}}) {
+    const auto& [value, sigma] = refined.at(name);
+    EXPECT_GT(sigma, 0.0) << name;
+    EXPECT_LE(std::abs(value - want), 3.0 * sigma) << name << " " << value << " +- " << sigma;
+  }
+  const auto sum = Engine_Test::Read_Lines("nacl.sum");
+  const auto chi = std::find_if(sum.rbegin(), sum.rend(), [](const std::string& l) {
+    return l.rfind(" => Rp:", 0) == 0 && l.find("Chi2:") != std::string::npos;
+  });
+  ASSERT_NE(chi, sum.rend());
+  EXPECT_NEAR(std::stod(chi->substr(chi->find("Chi2:") + 5, 6)), 1.0, 0.15) << *chi;
+  // Every extracted intensity is the structure's within the deviations.
+  const std::map<std::string, Listed_Row> matched = Listed_Rows(out);
+  ASSERT_EQ(matched.size(), rietveld.size());
+  for (const auto& [hkl, row] : matched) {
+    const Listed_Row& r = rietveld.at(hkl);
+    EXPECT_GT(row.iobs, 0.0) << hkl;
+    EXPECT_NEAR(row.iobs, r.icalc, 4.0 * std::hypot(row.sigma, r.sigma) + 2e-3 * r.icalc)
+        << hkl << ": " << row.iobs << " vs " << r.icalc;
+  }
+  // The phase's reflection file: the same reflections, in intensity.
+  const auto hkl = Engine_Test::Read_Lines("nacl1.hkl");
+  ASSERT_EQ(hkl.size(), 2 + matched.size());
+  EXPECT_EQ(hkl[0].rfind(" Pattern#  1 Phase No:   1 NaCl", 0), 0u) << hkl[0];
+  for (std::size_t i = 2; i < hkl.size(); ++i) {
+    const std::vector<std::string> w = Words(hkl[i]);
+    ASSERT_EQ(w.size(), 8u) << hkl[i];
+    const Listed_Row& row = matched.at(w[0] + " " + w[1] + " " + w[2]);
+    EXPECT_NEAR(std::stod(w[4]), row.iobs, 0.03 * row.iobs + 3.0 * row.sigma) << hkl[i];
+    EXPECT_NEAR(std::stod(w[5]), row.sigma, 0.0015) << hkl[i];
+  }
+}
+
+// The Hkl 5 file of a calculation (Job 2) is a reflection file of the
+// program itself: a second run whose phase takes its |F| from it (Jbt -3,
+// Irf 2, no atoms) calculates the same pattern and lists the same
+// intensities.
+TEST_F(Final_Files, TheHkl5FileGivesASecondRunTheSameIntensities) {
+  Copy_Example();
+  Set_Flag(Job_Line, Job, 2);
+  Set_Flag(Output_Line, Hkl, 5);
+  ASSERT_EQ(Run(), 0);
+  const std::vector<double> first = Read_Profile_Columns("nacl.prf").yc;
+  const std::map<std::string, Listed_Row> listed = Listed_Rows(Engine_Test::Read_Lines("nacl.out"));
+  ASSERT_EQ(listed.size(), 15u);
+  fs::copy_file("nacl.hkl", "fromfile1.hkl");
+  fs::copy_file("nacl.dat", "fromfile.dat");
+  std::vector<std::string> pcr = Engine_Test::Read_Lines(Example / "nacl.pcr");
+  std::string text;
+  for (std::size_t i = 0; i < pcr.size(); ++i) {
+    if (pcr[i].rfind("!Atom", 0) == 0) {
+      i += 4;  // the two atoms and their code lines
+      continue;
+    }
+    if (i > 0 && pcr[i - 1].rfind("!Nat", 0) == 0) {
+      ASSERT_EQ(pcr[i].substr(0, 32), "   2   0   0 0.0 0.0 1.0   0   0");
+      pcr[i] = "   0   0   0 0.0 0.0 1.0  -3   2" + pcr[i].substr(32);
+    }
+    if (i > 0 && pcr[i - 1].rfind(Job_Line, 0) == 0) pcr[i] = "   2" + pcr[i].substr(4);
+    text += pcr[i] + "\n";
+  }
+  Engine_Test::Write_Text_File("fromfile.pcr", text);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "fromfile", "fromfile", "run"}, true), 0);
+  const auto out = Engine_Test::Read_Lines("fromfile.out");
+  EXPECT_NE(std::find(out.begin(), out.end(),
+                      " => The Number of Reflections read for phase     1 and pattern#   1 is:     30"),
+            out.end());
+  const std::map<std::string, Listed_Row> again = Listed_Rows(out);
+  ASSERT_EQ(again.size(), listed.size());
+  for (const auto& [hkl, row] : again)
+    EXPECT_NEAR(row.icalc, listed.at(hkl).icalc, 1e-4 * row.icalc + 0.051) << hkl;
+  const std::vector<double> second = Read_Profile_Columns("fromfile.prf").yc;
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_NEAR(second[i], first[i], 1e-4 * first[i] + 0.051) << i;
+}
+
+// A single-crystal control file (Cry 1, X-rays) of the NaCl structure that
+// reads the integrated intensities of "sx.int" and refines their scale from
+// `scale`.
+std::string Sxtal_Control_File(const std::string& scale) {
+  return std::string("COMM NaCl from the intensities of a profile-matching run\n"
+      "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+      "   0   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n"
+      "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+      "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+      "  5  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n"
+      "       1    !Number of refined parameters\n"
+      "!  Data for PHASE number:   1\nNaCl\n!\n"
+      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   2   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n"
+      "F m -3 m                 <--Space group symbol\n"
+      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+      "Na1    NA      0.00000  0.00000  0.00000  0.64000  0.020833   0   0   0    0\n"
+      "                   0.00     0.00     0.00     0.00     0.00\n"
+      "Cl1    CL      0.50000  0.50000  0.50000  0.82000  0.020833   0   0   0    0\n"
+      "                   0.00     0.00     0.00     0.00     0.00\n"
+      "!-------> Profile Parameters for Pattern #  1\n"
+      "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n"
+      "   " + scale + "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+      "    11.00     0.00     0.00     0.00     0.00     0.00\n"
+      "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
+      "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000\n"
+      "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  and spare parameters\n"
+      "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+      "     0.00     0.00     0.00     0.00     0.00\n");
+}
+
+// The Hkl 4 file of a profile-matching run is an integrated-intensity file
+// of the program: its header announces the format of its lines, and a
+// single-crystal run of the structure (Cry 1, X-rays, the wavelength of the
+// file) reads every F^2 and refines the scale that the fixed scale of the
+// profile matching left in them, 0.0100 / 0.0115 (the example's generating
+// scale over its start).
+TEST_F(Final_Files, TheHkl4FileOfAProfileMatchingRunIsReadByASecondRun) {
+  Copy_Example();
+  Write_Profile_Matching_Example();
+  Set_Flag(Output_Line, Hkl, 4);
+  ASSERT_EQ(Run(), 0);
+  const auto hkl = Engine_Test::Read_Lines("nacl.hkl");
+  ASSERT_EQ(hkl.size(), 4u + 13u);
+  EXPECT_EQ(hkl[2], "(3i4,2f14.4,i4)");
+  EXPECT_EQ(hkl[3], "  1.5406   0   0");
+  fs::copy_file("nacl.hkl", "sx.int");
+  Engine_Test::Write_Text_File("sx.pcr", Sxtal_Control_File("1.0000"));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "sx", "sx", "run"}, true), 0);
+  const auto out = Engine_Test::Read_Lines("sx.out");
+  // The observations the second run lists, by h k l: F2obs as the file has it.
+  std::map<std::string, std::string> read;
+  bool table = false;
+  for (const std::string& l : out) {
+    if (l.rfind("   h   k   l ivk   cod      F2obs", 0) == 0) table = true;
+    else if (table && Words(l).size() < 6) table = false;
+    else if (table) read[Words(l)[0] + " " + Words(l)[1] + " " + Words(l)[2]] = Words(l)[5];
+  }
+  ASSERT_EQ(read.size(), 13u);
+  for (std::size_t i = 4; i < hkl.size(); ++i) {
+    const std::vector<std::string> w = Words(hkl[i]);
+    ASSERT_EQ(w.size(), 6u) << hkl[i];
+    EXPECT_EQ(read.at(w[0] + " " + w[1] + " " + w[2]), w[3]) << hkl[i];
+  }
+  // The scattering factors of the file's wavelength (Cu K-alpha: f' of Cl 0.347).
+  EXPECT_NE(std::find(out.begin(), out.end(),
+                      " CL     11.4604   0.0104   7.1964   1.1662   6.2556  18.5194   1.6455  "
+                      "47.7784  -9.5574  17.0005  17.0000   0.3470   0.7020"),
+            out.end());
+  double scale = 0, sigma = 0;
+  for (const std::string& l : out)
+    if (const std::size_t open = l.find("( +/-");
+        l.find("Scale1") != std::string::npos && open != std::string::npos) {
+      scale = std::stod(l.substr(open - 18, 18));
+      sigma = std::stod(l.substr(open + 5, 18));
+    }
+  EXPECT_GT(sigma, 0.0);
+  EXPECT_NEAR(scale, 0.0100 / 0.0115, 3.0 * sigma);
+}
+
+// The compact list of a profile-matching phase: with Jvi 11 its
+// overlapped reflections go, grouped, to a cluster file of integrated
+// intensities (the phase's extracted intensities and deviations, the
+// exactly overlapped 3 3 3 and 5 1 1 one group carried by its last member)
+// that a single-crystal run reads back, with Jvi 12 to a ".pow" list of
+// Mult times F^2 with a ".cdr" template.
+TEST_F(Final_Files, TheCompactListOfAProfileMatchingPhaseGroupsItsReflections) {
+  for (const int jvi : {11, 12}) {
+    SCOPED_TRACE(jvi);
+    Copy_Example();
+    Write_Profile_Matching_Example();
+    if (jvi == 12) Set_Flag(Output_Line, Hkl, 4);
+    auto lines = Engine_Test::Read_Lines("nacl.pcr");
+    const auto nat = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.rfind("!Nat", 0) == 0; });
+    ASSERT_NE(nat, lines.end());
+    ASSERT_EQ((nat + 1)->back(), '0');
+    (nat + 1)->back() = '1';  // More: the line of Jvi follows
+    lines.insert(nat + 2, Format_IO::Write("(i4,a)", jvi,
+                                           "   0   0   0   0   0   1.0000   0.0000   0.0000   0.0000   0   0   0   0"));
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Engine_Test::Write_Text_File("nacl.pcr", text);
+    ASSERT_EQ(Run(), 0);
+    // The phase's own reflection file: h k l mult value sigma pos fwhm.
+    std::map<std::string, std::vector<std::string>> phase_file;
+    const auto own = Engine_Test::Read_Lines("nacl1.hkl");
+    for (std::size_t i = 2; i < own.size(); ++i) {
+      const std::vector<std::string> w = Words(own[i]);
+      phase_file[w.at(0) + " " + w.at(1) + " " + w.at(2)] = w;
+    }
+    ASSERT_EQ(phase_file.size(), 13u);
+    if (jvi == 11) {
+      EXPECT_FALSE(fs::exists("nacl.pow"));
+      const auto cluster = Engine_Test::Read_Lines("nacl1_cltr.int");
+      ASSERT_EQ(cluster.size(), 4u + 13u);
+      const std::string layout(ORBX_Kit::Trim_Right(cluster[1]));
+      EXPECT_EQ(layout, "(3i4,2f16.5,i4,3f14.4)");
+      for (std::size_t i = 4; i < cluster.size(); ++i) {
+        int h = 0, k = 0, l = 0, code = 0;
+        float value = 0, sigma = 0, a = 0, b = 0, pos = 0;
+        ASSERT_EQ(Format_IO::Read(cluster[i], layout, h, k, l, value, sigma, code, a, b, pos), 0)
+            << cluster[i];
+        const std::string key = std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l);
+        const std::vector<std::string>& w = phase_file.at(key);
+        EXPECT_NEAR(pos, std::stod(w[6]), 1e-4) << cluster[i];
+        if (key == "3 3 3") {
+          EXPECT_EQ(value, -1.0f);  // a member of the group that the next entry closes
+          EXPECT_NEAR(sigma, std::stod(w[5]), 6e-4) << cluster[i];
+        } else if (key == "5 1 1") {
+          // The group's sum and the deviation of the sum.
+          const std::vector<std::string>& member = phase_file.at("3 3 3");
+          EXPECT_NEAR(value, std::stod(w[4]) + std::stod(member[4]), 2e-3);
+          EXPECT_NEAR(sigma, std::hypot(std::stod(w[5]), std::stod(member[5])), 2e-3);
+        } else {
+          EXPECT_NEAR(value, std::stod(w[4]), 6e-4) << cluster[i];
+          EXPECT_NEAR(sigma, std::stod(w[5]), 6e-4) << cluster[i];
+        }
+      }
+      // A single-crystal run of the structure reads the clusters back and
+      // refines their scale (j LP F^2 of the profile matching's fixed
+      // scale and F^2) to the example's generating 0.0100.
+      fs::copy_file("nacl1_cltr.int", "sx.int");
+      Engine_Test::Write_Text_File("sx.pcr", Sxtal_Control_File("0.0110"));
+      ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "sx", "sx", "run"}, true), 0);
+      double scale = 0, deviation = 0;
+      for (const std::string& l : Engine_Test::Read_Lines("sx.out"))
+        if (const std::size_t open = l.find("( +/-");
+            l.find("Scale1") != std::string::npos && open != std::string::npos) {
+          scale = std::stod(l.substr(open - 18, 18));
+          deviation = std::stod(l.substr(open + 5, 18));
+        }
+      EXPECT_GT(deviation, 0.0);
+      EXPECT_NEAR(scale, 0.0100, 3.0 * deviation);
+    } else {
+      // Mult F^2 against the F^2 of the Hkl 4 file of the same run.
+      std::map<std::string, double> f2;
+      const auto hkl4 = Engine_Test::Read_Lines("nacl.hkl");
+      for (std::size_t i = 4; i < hkl4.size(); ++i) {
+        const std::vector<std::string> w = Words(hkl4[i]);
+        f2[w.at(0) + " " + w.at(1) + " " + w.at(2)] = std::stod(w.at(3));
+      }
+      const auto pow = Engine_Test::Read_Lines("nacl.pow");
+      ASSERT_EQ(pow.size(), 13u);
+      std::map<std::string, std::vector<std::string>> listed;
+      for (const std::string& l : pow) {
+        const std::vector<std::string> w = Words(l);
+        ASSERT_EQ(w.size(), 9u) << l;
+        const std::string key = w[0] + " " + w[1] + " " + w[2];
+        listed[key] = w;
+        const std::vector<std::string>& own_row = phase_file.at(key);
+        EXPECT_EQ(w[4], own_row[3]) << l;                                 // Mult
+        EXPECT_NEAR(std::stod(w[7]), std::stod(own_row[6]), 1e-3) << l;  // position
+        if (key != "3 3 3" && key != "5 1 1") {
+          EXPECT_EQ(w[5], "1") << l;
+          EXPECT_NEAR(std::stod(w[3]), std::stod(w[4]) * f2.at(key), 2e-3 * std::stod(w[3])) << l;
+        }
+      }
+      EXPECT_EQ(listed.at("3 3 3")[5], "2");
+      EXPECT_EQ(listed.at("5 1 1")[5], "2");
+      EXPECT_EQ(listed.at("3 3 3")[6], listed.at("5 1 1")[6]);
+      const auto cdr = Engine_Test::Read_Lines("nacl.cdr");
+      ASSERT_GT(cdr.size(), 5u);
+      EXPECT_EQ(cdr[1], "CELL ");
+      EXPECT_EQ(cdr[2].substr(0, 8), Format_IO::Write("(f8.4)", 5.6402f));
+      EXPECT_EQ(cdr[4], "-5");  // F centred, centric at the origin
+    }
+  }
 }
 
 // A run with an instrumental resolution file (Res 1) leaves the phase's
@@ -533,6 +888,99 @@ TEST_F(Final_Files, AResolutionFileRunLeavesTheMicrostructureOfThePhase) {
     EXPECT_NEAR(std::stod(w[0]), sphere, 0.01 * sphere) << read[0];
     EXPECT_LE(std::stod(w[2]), 1.0 / 1.05 + 1e-4) << read[0];
     EXPECT_GT(std::stod(w[2]), 1.0 / 1.05 - 1.0 / 30.0) << read[0];
+  }
+}
+
+// A pattern of a known isotropic size (500 A) and maximum strain (10e-4)
+// simulated outside the program (tools/final_output/make_size_strain_pattern.py:
+// the size and strain laws in the TCH widths over an instrument given as the
+// run's resolution file, Poisson counts) is refined from moved starts:
+// the sample's Lorentzian size term Y and Gaussian strain term U come back
+// to their generating values, the analysis file gives the size and strain
+// within their deviations, every broadened reflection the same, and the
+// size and strain files carry the averages along every direction.
+TEST_F(Final_Files, ASimulatedSizeAndStrainAreRefinedBackByTheAnalysis) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "size_strain";
+  for (const char* f : {"sizestrain.dat", "sizestrain.irf"}) fs::copy_file(data / f, f);
+  std::map<std::string, double> truth;
+  for (const std::string& l : Engine_Test::Read_Lines(data / "truth.txt")) {
+    const std::vector<std::string> w = Words(l);
+    if (w.size() == 3 && w[0] == "value") truth[w[1]] = std::stod(w[2]);
+  }
+  ASSERT_EQ(truth.size(), 10u);
+  std::string pcr;
+  for (const std::string& l : Engine_Test::Read_Lines(Example / "nacl.pcr")) pcr += l + "\n";
+  const std::pair<const char*, const char*> edits[] = {
+      {"   0   7   1   0   0   0   0   0   0   0   1   0", "   0   7   1   0   0   0   0   0   0   0   1   1"},
+      {"!\n!Ipr", "!\nsizestrain.irf\n!\n!Ipr"},
+      {"      11    !Number", "       8    !Number"},
+      {"  0.0080  81.00", "  0.0080  51.00"},
+      {"   91.00  101.00  111.00", "   61.00   71.00   81.00"},
+      {"   0.015600  -0.004900   0.007200   0.049000   0.010800",
+       "   0.035000   0.000000   0.000000   0.000000   0.090000"},
+      {"      31.000     41.000     51.000     61.000     71.000",
+       "      31.000      0.000      0.000      0.000     41.000"},
+      // Jvi 5 on the phase's further line: the size and strain files.
+      {"   2   0   0 0.0 0.0 1.0   0   0   0   0   0      233.771   0   7   0",
+       "   2   0   0 0.0 0.0 1.0   0   0   0   0   0      233.771   0   7   1\n"
+       "   5   0   0   0   0   0   1.0000   0.0000   0.0000   0.0000   0   0   0   0"}};
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, std::strlen(from), to);
+  }
+  Engine_Test::Write_Text_File("sizestrain.pcr", pcr);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "sizestrain", "sizestrain", "run"}, true), 0);
+  std::map<std::string, std::pair<double, double>> refined;
+  bool final_list = false;
+  for (const std::string& l : Engine_Test::Read_Lines("sizestrain.out")) {
+    final_list = final_list || l.find("SYMBOLIC NAMES AND FINAL VALUES") != std::string::npos;
+    const std::size_t at = l.find(" ->  Parameter number "), open = l.find("( +/-");
+    if (final_list && at != std::string::npos && open != std::string::npos)
+      refined[Words(l.substr(at)).at(5)] = {std::stod(l.substr(open - 18, 18)),
+                                            std::stod(l.substr(open + 5, 18))};
+  }
+  ASSERT_EQ(refined.size(), 8u);
+  const auto [u, su] = refined.at("U-Cagl_ph1_pat1");
+  const auto [y, sy] = refined.at("Y-cos_ph1_pat1");
+  EXPECT_LE(std::abs(u - truth.at("Us")), 3 * su) << u << " +- " << su;
+  EXPECT_LE(std::abs(y - truth.at("Ys")), 3 * sy) << y << " +- " << sy;
+  for (const auto& [name, want] : {std::pair{"Scale_ph1_pat1", truth.at("scale")},
+                                   std::pair{"Cell_A_ph1_pat1", truth.at("a")},
+                                   std::pair{"Zero_pat1", truth.at("zero")}}) {
+    const auto& [v, sigma] = refined.at(name);
+    EXPECT_LE(std::abs(v - want), 3 * sigma) << name << " " << v << " +- " << sigma;
+  }
+
+  // The analysis: size D ~ 1/Y, strain e ~ sqrt(U), so their deviations.
+  const double size = truth.at("size"), strain = truth.at("strain");
+  const double s_size = size * sy / y, s_strain = 0.5 * strain * su / u;
+  const auto mic = Engine_Test::Read_Lines("sizestrain1.mic");
+  std::vector<double> sizes, strains;
+  std::size_t i = 51;
+  for (; i < mic.size() && !mic[i].empty(); ++i) {
+    if (mic[i].find("<- Resolution limited") != std::string::npos) continue;
+    sizes.push_back(std::stod(mic[i].substr(90, 10)));
+    strains.push_back(std::stod(mic[i].substr(100, 10)));
+  }
+  ASSERT_GE(sizes.size(), 12u);
+  for (std::size_t j = 0; j < sizes.size(); ++j) {
+    EXPECT_NEAR(sizes[j], size, 3 * s_size) << j;
+    EXPECT_NEAR(strains[j], strain, 3 * s_strain) << j;
+    EXPECT_NEAR(sizes[j], sizes[0], 1e-3 * sizes[0]) << j;
+    EXPECT_NEAR(strains[j], strains[0], 2e-3 * strains[0]) << j;
+  }
+  ASSERT_EQ(i + 3, mic.size());
+  const double average_size = std::stod(mic[i + 1].substr(63, 9));
+  const double average_strain = std::stod(mic[i + 2].substr(62, 9));
+  EXPECT_NEAR(average_size, size, 3 * s_size);
+  EXPECT_NEAR(average_strain, strain, 3 * s_strain);
+  for (const auto& [file, want] : {std::pair{"sizestrain_size_1.siz", average_size},
+                                   std::pair{"sizestrain_strain_1.str", average_strain}}) {
+    const auto table = Engine_Test::Read_Lines(file);
+    ASSERT_GT(table.size(), 32851u) << file;
+    for (std::size_t j = table.size() - 32851; j < table.size(); j += 1013)
+      EXPECT_NEAR(std::stod(table[j].substr(16, 10)), want, 1e-4 * want + 1e-3) << table[j];
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "text_math/format_io.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,7 @@ struct Start {
   std::array<int, 3> moment_codes{};
   int scale_code = 0, a_code = 0, c_code = 0, back_code = 0;
   bool save_magnetic = false;  // the SAVE_MAG_STRF command
+  int hkl = 0;                 // the reflection-file flag
 };
 
 std::string Code(int n) {
@@ -52,9 +54,10 @@ std::string Control_File(const Start& s) {
        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
   std::snprintf(line, sizeof line, "%4d   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n", s.job);
   f << line
-    << "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-       "   0   0   1   0   1   0   4   0   0   3   0   0   0   0   0   0   0\n"
-       "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+    << "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  std::snprintf(line, sizeof line, "   0   0   1   0   1   0   4   0   0   3   0   0   0%4d   0   0   0\n", s.hkl);
+  f << line
+    << "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
        " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
        "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
        " 15  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n"
@@ -166,6 +169,30 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
+// Poisson counts of a fixed seed about the calculated pattern y (2theta
+// from 10 by 0.05 degrees) as a data file.
+void Write_Counts(const std::vector<double>& y, const std::string& file) {
+  std::mt19937 random(20261227u);
+  std::ofstream data(file);
+  data << "Simulated neutron pattern with counting noise\n10.0000 0.0500 120.0000\n";
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    std::poisson_distribution<int> counts(y[i]);
+    data << counts(random) << ((i + 1) % 10 == 0 ? "\n" : " ");
+  }
+  data << "\n";
+}
+
+// The moved starts of the refinements: scale, cell, moment and background.
+Start Moved() {
+  Start moved;
+  moved.job = 1;
+  moved.scale = 9.0f, moved.a = 4.21f, moved.c = 5.09f;
+  moved.moment = {2.5f, 0.0f, 1.3f};
+  moved.scale_code = 1, moved.a_code = 2, moved.c_code = 3, moved.moment_codes = {4, 0, 5};
+  moved.back_code = 6;
+  return moved;
+}
+
 TEST_F(Magnetic_Run_Test, MomentsScaleAndCellRefineBackToTheirGeneratingValues) {
   Start generating;
   generating.save_magnetic = true;
@@ -177,16 +204,7 @@ TEST_F(Magnetic_Run_Test, MomentsScaleAndCellRefineBackToTheirGeneratingValues) 
   EXPECT_EQ(Lines("calc1.hkl"), Lines(golden + "magnetic_calc1.hkl"));
   const std::vector<double> y = Calculated("calc.prf");
   ASSERT_EQ(y.size(), 2201u);
-  std::mt19937 random(20261227u);
-  {
-    std::ofstream data("mag.dat");
-    data << "Simulated neutron pattern with counting noise\n10.0000 0.0500 120.0000\n";
-    for (std::size_t i = 0; i < y.size(); ++i) {
-      std::poisson_distribution<int> counts(y[i]);
-      data << counts(random) << ((i + 1) % 10 == 0 ? "\n" : " ");
-    }
-    data << "\n";
-  }
+  Write_Counts(y, "mag.dat");
   const auto expect_within = [](const std::map<std::string, Refined>& v, const std::string& name,
                                 double want) {
     ASSERT_TRUE(v.count(name)) << name;
@@ -196,12 +214,7 @@ TEST_F(Magnetic_Run_Test, MomentsScaleAndCellRefineBackToTheirGeneratingValues) 
         << name << " " << r.value << " (" << r.sigma << ") vs " << want;
   };
   // Components along the axes.
-  Start moved;
-  moved.job = 1;
-  moved.scale = 9.0f, moved.a = 4.21f, moved.c = 5.09f;
-  moved.moment = {2.5f, 0.0f, 1.3f};
-  moved.scale_code = 1, moved.a_code = 2, moved.c_code = 3, moved.moment_codes = {4, 0, 5};
-  moved.back_code = 6;
+  const Start moved = Moved();
   ASSERT_EQ(Run_KestranoC("mag", moved), 0);
   const auto v = Final_Values("mag.out");
   expect_within(v, "Scale_ph1_pat1", 10.0);
@@ -226,6 +239,92 @@ TEST_F(Magnetic_Run_Test, MomentsScaleAndCellRefineBackToTheirGeneratingValues) 
   EXPECT_NEAR(s.at("Rmom_Mn_ph1").value, std::hypot(rx, rz), 0.5 * s.at("Rmom_Mn_ph1").sigma);
   EXPECT_NEAR(s.at("Scale_ph1_pat1").value, v.at("Scale_ph1_pat1").value,
               0.1 * v.at("Scale_ph1_pat1").sigma);
+}
+
+// The reflection files of a refined magnetic phase with a propagation
+// vector (Jbt 10): Hkl 1 lists each reflection as the satellite it is
+// (ivk and h + k), with the listing's intensities; Hkl 4 announces the
+// format of its lines and the vector; Hkl 5 gives |F|, F^2 and Q = 2 pi/d.
+TEST_F(Magnetic_Run_Test, TheReflectionFilesOfAMagneticPhaseWithAVector) {
+  ASSERT_EQ(Run_KestranoC("calc", Start{}), 0);
+  const std::vector<double> y = Calculated("calc.prf");
+  ASSERT_EQ(y.size(), 2201u);
+  for (const int hkl : {1, 4, 5}) {
+    const std::string code = "hkl" + std::to_string(hkl);
+    Write_Counts(y, code + ".dat");
+    Start s = Moved();
+    s.hkl = hkl;
+    ASSERT_EQ(Run_KestranoC(code, s), 0) << hkl;
+  }
+  const auto words = [](const std::string& l) {
+    std::istringstream in(l);
+    std::vector<std::string> w;
+    for (std::string x; in >> x;) w.push_back(x);
+    return w;
+  };
+  // The listing's table: No. Code H K L IVK Mult Hw ETA 2theta Icalc Iobs
+  // Sigma H1 H2 H3 d CORR.
+  // A header comes before every 60 rows; the first table is the phase's.
+  std::vector<std::vector<std::string>> listed;
+  bool table = false, done = false;
+  for (const std::string& l : Lines("hkl1.out")) {
+    if (l.rfind("   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    2theta/TOF", 0) == 0) {
+      table = !done;
+      continue;
+    }
+    const std::vector<std::string> w = words(l);
+    if (!table || w.empty()) continue;
+    if (w.size() == 18) {
+      listed.push_back(w);
+    } else {
+      table = false;
+      done = !listed.empty();
+    }
+  }
+  ASSERT_GT(listed.size(), 50u);
+  const auto h1 = Lines("hkl1.hkl"), h4 = Lines("hkl4.hkl"), h5 = Lines("hkl5.hkl");
+  ASSERT_EQ(h1.size(), 3 + listed.size() + 1);  // the blank line after the phase
+  EXPECT_EQ(h1[2], " Code h   k   l  Mult     D(A)      2T         HW       Iobs    Icalc   io-ic");
+  EXPECT_EQ(h1.back(), std::string(8, ' '));
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const std::vector<std::string>& t = listed[i];
+    const std::vector<std::string> w = words(h1[3 + i]);
+    ASSERT_EQ(w.size(), 10u) << h1[3 + i];
+    EXPECT_EQ(w[0], t[5]) << h1[3 + i];  // ivk
+    for (int c = 0; c < 3; ++c)            // h + k
+      EXPECT_NEAR(std::stod(w[1 + c]), std::stod(t[13 + c]), 1e-4) << h1[3 + i];
+    EXPECT_EQ(w[4], t[6]) << h1[3 + i];
+    EXPECT_NEAR(std::stod(w[5]), std::stod(t[16]), 1e-5) << h1[3 + i];
+    EXPECT_EQ(w[6], t[9]) << h1[3 + i];
+    EXPECT_EQ(w[7], t[7]) << h1[3 + i];
+    EXPECT_NEAR(std::stod(w[8]), std::stod(t[11]), 0.051) << h1[3 + i];
+    EXPECT_NEAR(std::stod(w[9]), std::stod(t[10]), 0.051) << h1[3 + i];
+  }
+  // Hkl 4: the format, wavelength and vector lines, then h k l ivk F^2
+  // sigma 1 by that format; Hkl 5: the same F^2 with |F| and Q.
+  ASSERT_EQ(h4.size(), 6 + listed.size());
+  EXPECT_EQ(h4[2], "(4i4,2f14.4,i4)");
+  EXPECT_EQ(h4[3], "  2.4000   0   0");
+  EXPECT_EQ(h4[4], "   1");
+  EXPECT_EQ(h4[5], "  1   0.00000   0.00000   0.50000");
+  ASSERT_EQ(h5.size(), 5 + listed.size());
+  EXPECT_EQ(h5[3], " Number of propagation vectors:  1");
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    int h = 0, k = 0, l = 0, ivk = 0, code = 0;
+    float f2 = 0, sigma = 0;
+    ASSERT_EQ(Format_IO::Read(h4[6 + i], h4[2], h, k, l, ivk, f2, sigma, code), 0) << h4[6 + i];
+    EXPECT_EQ(code, 1);
+    const std::vector<std::string> w = words(h5[5 + i]);
+    ASSERT_EQ(w.size(), 10u) << h5[5 + i];
+    EXPECT_EQ(std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) + " " +
+                  std::to_string(ivk),
+              w[0] + " " + w[1] + " " + w[2] + " " + w[3]);
+    EXPECT_EQ(std::to_string(ivk), listed[i][5]);
+    const double F = std::stod(w[5]), F2 = std::stod(w[9]);
+    EXPECT_NEAR(f2, F2, 1e-4 + 1e-5 * F2) << h4[6 + i];
+    EXPECT_NEAR(F * F, F2, 2e-5 * F + 1e-5) << h5[5 + i];
+    EXPECT_NEAR(std::stod(w[8]), 2 * M_PI / std::stod(w[7]), 2e-5) << h5[5 + i];
+  }
 }
 
 // A structural phase and its magnetic partner: phase 1 (job type 0) is

@@ -20,6 +20,7 @@
 #include "engine/final_output/scene_file.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "text_math/format_io.h"
 
 namespace fs = std::filesystem;
 
@@ -102,30 +103,55 @@ TEST_F(Scene_Files, TheExampleWithViewBackgroundBoxAndDisplayItems) {
   EXPECT_TRUE(s.sections.empty());
 }
 
+// The head and tail of a calculated neutron pattern of one phase with the
+// propagation vector (0, 0, 1/2), the phase's lines between them.
+std::string One_Phase_File(const std::string& phase_lines,
+                           const std::string& title = "One magnetic phase with k = (0,0,1/2)") {
+  return "COMM " + title + "\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   3   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
+         "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+         " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+         "  1  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n"
+         "!\n!\n       0    !Number of refined parameters\n"
+         "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
+         "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
+         "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
+         "  100.00   0.00  0.00  0.00  0.00  0.00\n"
+         "    0.00   0.00  0.00  0.00  0.00  0.00\n"
+         "!-------------------------------------------------------------------------------\n"
+         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+         "!-------------------------------------------------------------------------------\n" +
+         phase_lines +
+         "!-------> Profile Parameters for Pattern #  1\n"
+         "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+         "   10.0000       0.5000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "     0.00     0.000     0.000     0.000     0.000     0.000\n"
+         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+         "   0.100000  -0.100000   0.100000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+         "! Propagation vectors:\n"
+         "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
+         "    0.000000    0.000000    0.000000\n"
+         "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+         "      10.000    120.000       1\n";
+}
+
 // A nuclear and magnetic phase (Jbt 10, or -10 with spherical moments) of
 // the propagation vector (0, 0, 1/2), calculated only.
 // Hel 2 gives the moments as a helix: Mr Mi Chi, then Phi Theta.
 std::string Magnetic_Control_File(int jbt, const char* moment, int hel = 0) {
   std::ostringstream f;
-  f << "COMM Nuclear and magnetic phase with k = (0,0,1/2)\n"
-       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-       "   3   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-       "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-       "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
-       "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
-       " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
-       "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
-       "  1  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n"
-       "!\n!\n       0    !Number of refined parameters\n"
-       "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
-       "  0.0000   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
-       "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
-       "  100.00   0.00  0.00  0.00  0.00  0.00\n"
-       "    0.00   0.00  0.00  0.00  0.00  0.00\n"
-       "!-------------------------------------------------------------------------------\n"
-       "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
-       "!-------------------------------------------------------------------------------\n"
-       "MnO-like rotax 0 0 1 30\n!\n"
+  f << "MnO-like rotax 0 0 1 30\n!\n"
        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   char line[256];
   std::snprintf(line, sizeof line,
@@ -155,26 +181,8 @@ std::string Magnetic_Control_File(int jbt, const char* moment, int hel = 0) {
        "   0.0000   0.0000   2.0000   0.0000   0.0000   0.0000   0.0000\n"
        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
        "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0 # POLY Mn\n"
-       "                   0.00     0.00     0.00     0.00     0.00\n"
-       "!-------> Profile Parameters for Pattern #  1\n"
-       "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
-       "   10.0000       0.5000   0.00000   0.00000   0.00000   0.00000       0\n"
-       "     0.00     0.000     0.000     0.000     0.000     0.000\n"
-       "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
-       "   0.100000  -0.100000   0.100000   0.000000   0.000000   0.000000   0.000000    0\n"
-       "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
-       "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-       "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000\n"
-       "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-       "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
-       "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
-       "     0.00     0.00     0.00     0.00     0.00     0.00\n"
-       "! Propagation vectors:\n"
-       "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
-       "    0.000000    0.000000    0.000000\n"
-       "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
-       "      10.000    120.000       1\n";
-  return f.str();
+       "                   0.00     0.00     0.00     0.00     0.00\n";
+  return One_Phase_File(f.str(), "Nuclear and magnetic phase with k = (0,0,1/2)");
 }
 
 TEST_F(Scene_Files, ANuclearAndMagneticPhaseCarriesItsMagneticSection) {
@@ -249,6 +257,176 @@ TEST_F(Scene_Files, ANuclearAndMagneticPhaseCarriesItsMagneticSection) {
   }
 }
 
+// A phase of basis functions (two operators, two functions of one
+// representation with imaginary parts, the second coefficient imaginary),
+// a cone and a nuclear and magnetic phase whose symmetry carries time
+// reversal: their magnetic sections, against moments and operators worked
+// out by hand from the same numbers.
+TEST_F(Scene_Files, BasisFunctionsConesAndTimeReversal) {
+  const std::string basis =
+      "Basis functions\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   1   0   0 0.0 0.0 1.0   1   0  -2   0   0        0.000   1   5   0\n!\n"
+      "P 2                      <--Space group symbol for hkl generation\n"
+      "! Nsym   Cen  Laue Ireps N_Bas\n     2     1     2    -1     2\n"
+      "! Real(0)-Imaginary(1) indicator for Ci\n  0  1\n!\n"
+      "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0 0 0\n"
+      "SYMM -x,y,-z\nBASR -1 0 0  0 1 0\nBASI  0 0 1  0 0 0.5\n!\n"
+      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ      C1      C2      C3\n"
+      "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   2.000   1.500   0.000 # COLOR red\n"
+      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+      "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.2500\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::string cone =
+      "A cone\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   2   0   0 0.0 0.0 1.0   5   0   0   0   0        0.000   1   5   0\n!\n"
+      "P 1                      <--Space group symbol for hkl generation\n"
+      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ     Mom    Phic   Phase\n"
+      "Mn   MMN2  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   4.000  30.000   0.100\n"
+      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+      "  90.0000  60.0000   0.0000   0.0000   0.0000   0.0000   0.0500\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "Mn2  MMN2  1  1   0.50000  0.50000  0.50000  0.30000  1.00000   2.000  90.000   0.000\n"
+      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+      "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::string reversal =
+      "Time reversal\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   1   0   0 0.0 0.0 1.0  10   0   0   0   0        0.000   1   5   0\n!\n"
+      "P 1 2/m 1            Magnetic symmetry below\n"
+      "! Time Reversal Operations on Crystal Space Group\n  1 -1 -1\n"
+      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n"
+      "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   1   0\n"
+      "                   0.00     0.00     0.00     0.00     0.00\n"
+      "   0.0000   3.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const double d = std::acos(-1.0) / 180.0;
+  struct Case {
+    const char* code;
+    const std::string* phase;
+  };
+  for (const Case& c : {Case{"basis", &basis}, Case{"cone", &cone}, Case{"trev", &reversal}}) {
+    const std::string code = c.code;
+    SCOPED_TRACE(code);
+    Engine_Test::Write_Text_File(code + ".pcr", One_Phase_File(*c.phase));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0);
+    EXPECT_EQ(Engine_Test::Read_Lines(code + "1.vtl"),
+              Engine_Test::Read_Lines(Golden / (code + "1.vtl")));
+    const Scene_File::Scene s = Read(code + "1.vtl");
+    ASSERT_EQ(s.sections.size(), 1u);
+    const Scene_File::Magnetic_Section& m = s.sections[0];
+    const auto expect_vec = [](const Scene_File::Vec3& got, const Scene_File::Vec3& want) {
+      for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(got[q], want[q], 2e-5) << q;
+    };
+    if (code == "basis") {
+      // M = C1 B1 + i C2 B2 on each operator's image of the site.
+      ASSERT_EQ(m.sites.size(), 2u);
+      EXPECT_EQ(m.sites[0].label, "Fe_1");
+      EXPECT_EQ(m.sites[1].label, "Fe_2");
+      expect_vec(m.sites[1].x, {-0.1, 0.2, -0.3});
+      ASSERT_EQ(m.sites[1].moments.size(), 1u);
+      expect_vec(m.sites[0].moments[0].re, {2.0, 0.0, 0.0});
+      expect_vec(m.sites[0].moments[0].im, {0.0, 1.5, 0.0});
+      expect_vec(m.sites[1].moments[0].re, {-2.0, 0.0, -0.75});
+      expect_vec(m.sites[1].moments[0].im, {0.0, 1.5, 2.0});
+      EXPECT_EQ(m.sites[1].moments[0].phase, 0.25);
+      EXPECT_EQ(m.sites[1].moments[0].text, "COLOR  1.00 0.00 0.00 1.00");
+    } else if (code == "cone") {
+      // The frame of the first atom's axis (Phi 90, Theta 60): e1, e2 and
+      // the axis e3; the cell is orthogonal, so crystal components along
+      // the axes are the Cartesian ones.
+      const Scene_File::Vec3 e1{0.0, 0.5, -std::sqrt(0.75)}, e2{-1.0, 0.0, 0.0},
+          e3{0.0, std::sqrt(0.75), 0.5};
+      ASSERT_EQ(m.k.size(), 2u);
+      EXPECT_EQ(m.k[0], (Scene_File::Vec3{0, 0, 0}));
+      ASSERT_EQ(m.sites.size(), 2u);
+      for (std::size_t a = 0; a < 2; ++a) {
+        const double mom = a == 0 ? 4.0 : 2.0, psi = (a == 0 ? 30.0 : 90.0) * d;
+        const auto& mo = m.sites[a].moments;
+        ASSERT_EQ(mo.size(), 2u);
+        EXPECT_EQ(mo[0].k, 1);
+        EXPECT_EQ(mo[1].k, 2);
+        for (std::size_t q = 0; q < 3; ++q) {
+          EXPECT_NEAR(mo[0].re[q], mom * std::cos(psi) * e3[q], 2e-5);
+          EXPECT_NEAR(mo[1].re[q], mom * std::sin(psi) * e1[q], 2e-5);
+          EXPECT_NEAR(mo[1].im[q], mom * std::sin(psi) * e2[q], 2e-5);
+        }
+      }
+      // k1 . r + Phase + MagPh.
+      EXPECT_NEAR(m.sites[0].moments[1].phase, 0.5 * 0.3 + 0.1 + 0.05, 2e-5);
+      EXPECT_NEAR(m.sites[1].moments[1].phase, 0.25, 2e-5);
+    } else {
+      // The reduced set of P 2/m and its products with the centre, each
+      // with its time reversal: s R, s = tau for a rotation and -tau for
+      // an improper one.
+      std::vector<std::pair<std::string, std::string>> pairs;
+      for (const auto& p : m.symmetry) pairs.push_back({p.symm, p.msym});
+      EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{
+                           {"x,y,z", "u,v,w,0.0"},
+                           {"-x,y,-z", "u,-v,w,0.0"},
+                           {"-x,-y,-z", "-u,-v,-w,0.0"},
+                           {"x,-y,z", "-u,v,-w,0.0"}}));
+      ASSERT_EQ(m.sites.size(), 1u);
+      expect_vec(m.sites[0].moments[0].re, {0.0, 3.0, 0.0});
+    }
+  }
+}
+
+// The domain scenes of a magnetic phase: a MAGDOM set turns the moments
+// only, a MAGDOMT set the positions too (with its translation), a TWIN set
+// writes none; against the rotations applied by hand to the moment
+// (1, 2, 3) at (0.1, 0.2, 0.3).
+TEST_F(Scene_Files, MagneticDomainScenes) {
+  struct Case {
+    const char* code;
+    const char* commands;
+    int files;
+    Scene_File::Vec3 x, m;  // the site and moment of the last domain
+  };
+  const Case cases[] = {
+      {"magdom", "MAGDOM  u,v,w : 0.60000     0.00\nMAGDOM  v,u,w : 0.40000     0.00\n", 2,
+       {0.1, 0.2, 0.3}, {2.0, 1.0, 3.0}},
+      {"magdomt", "MAGDOMT  x,y,z : 0.50000     0.00\nMAGDOMT  -x+1/2,y,-z : 0.50000     0.00\n",
+       2, {0.4, 0.2, -0.3}, {-1.0, 2.0, -3.0}},
+      {"twin", "MAGDOM  u,v,w : 0.50000     0.00 TWIN\nMAGDOM  -u,v,-w : 0.50000     0.00 TWIN\n",
+       0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string code = c.code;
+    SCOPED_TRACE(code);
+    const std::string phase =
+        "Domains\n   commands\n" + std::string(c.commands) +
+        "End of commands\n"
+        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+        "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.000   1   5   0\n"
+        "!\nP 1                      <--Space group symbol\n"
+        "!  Nsym   Cen  Laue MagMat\n   1   1   1   1\n!\n"
+        "SYMM x,y,z\nMSYM u,v,w,0.0\n"
+        "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
+        "Mn     MMN2  1  0  0.10000  0.20000  0.30000  0.30000  1.00000   1.0000   2.0000   3.0000\n"
+        "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+        "                  0.000   0.000   0.000   0.00000 0.00000 0.00000  0.00000\n"
+        "                   0.00    0.00    0.00      0.00    0.00    0.00     0.00\n";
+    Engine_Test::Write_Text_File(code + ".pcr", One_Phase_File(phase));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0);
+    const std::string last = code + "_ph1_dom2.vtl";
+    EXPECT_EQ(fs::exists(code + "_ph1_dom1.vtl"), c.files > 0);
+    EXPECT_EQ(fs::exists(last), c.files > 1);
+    if (c.files == 0) continue;
+    EXPECT_EQ(Engine_Test::Read_Lines(last), Engine_Test::Read_Lines(Golden / last));
+    const Scene_File::Scene first = Read(code + "_ph1_dom1.vtl"), s = Read(last);
+    for (const Scene_File::Scene* scene : {&first, &s}) {
+      ASSERT_EQ(scene->sections.size(), 1u);
+      ASSERT_EQ(scene->sections[0].sites.size(), 1u);
+      ASSERT_EQ(scene->sections[0].sites[0].moments.size(), 1u);
+    }
+    const auto& one = first.sections[0].sites[0];
+    EXPECT_EQ(one.x, (Scene_File::Vec3{0.1, 0.2, 0.3}));
+    EXPECT_EQ(one.moments[0].re, (Scene_File::Vec3{1.0, 2.0, 3.0}));
+    EXPECT_EQ(s.sections[0].sites[0].x, c.x);
+    EXPECT_EQ(s.sections[0].sites[0].moments[0].re, c.m);
+  }
+}
+
 // The atom-coordinate file of the example (Jdi 1) with Cl moved to a
 // position of multiplicity 96: the positions of each atom are, modulo the
 // centring, the orbit gemmi generates for the group (duplicates within
@@ -261,6 +439,9 @@ TEST_F(Scene_Files, AtomCoordinatesAreTheOrbitsOfTheGroup) {
                  "Ph_Shift N_Domains\n   0   1   0   0   0   0  1.0000 0.0000 0.0000 0.0000   0      0"
                  "       0       0\n!\nF m -3 m");
   pcr = Replaced(pcr, "Cl1    CL      0.50000  0.50000  0.50000", "Cl1    CL      0.50000  0.25000  0.10000");
+  // One cycle: with Cl moved the example no longer fits its pattern, and a
+  // long refinement of it ends where the profile checks stop it.
+  pcr = Replaced(pcr, "\n 30  0.10  1.00", "\n  1  0.10  1.00");
   Engine_Test::Write_Text_File("nacl.pcr", pcr);
   ASSERT_EQ(Run_Program_On("nacl"), 0);
   const std::vector<std::string> lines = Engine_Test::Read_Lines("nacl1.atm");
@@ -275,6 +456,109 @@ TEST_F(Scene_Files, AtomCoordinatesAreTheOrbitsOfTheGroup) {
                              "0", "0", "Cl1", "0.5", "0.25", "0.1"},
                             true),
             0);
+}
+
+// The polyhedra-program files of the example (F m -3 m: the inversion and
+// the three centring translations) in both layouts, with the labels Na1
+// and Cl of layout 2 split into element and number; no scene file then.
+TEST_F(Scene_Files, PolyhedraFilesOfBothLayouts) {
+  for (int jvi : {1, 2}) {
+    const std::string code = "abc" + std::to_string(jvi);
+    SCOPED_TRACE(code);
+    fs::copy_file(Example / "nacl.dat", code + ".dat");
+    std::string pcr = Text_Of(Example / "nacl.pcr");
+    pcr = Replaced(pcr, "   0   7   0\n!\nF m -3 m",
+                   "   0   7   1\n!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  "
+                   "Nsp_Ref Ph_Shift N_Domains\n   " +
+                       std::to_string(jvi) +
+                       "   0   0   0   0   0  1.0000 0.0000 0.0000 0.0000   0      0       0       0"
+                       "\n!\nF m -3 m");
+    pcr = Replaced(pcr, "Cl1    CL  ", "Cl     CL  ");
+    Engine_Test::Write_Text_File(code + ".pcr", pcr);
+    ASSERT_EQ(Run_Program_On(code), 0);
+    EXPECT_EQ(Engine_Test::Read_Lines(code + "1.sch"),
+              Engine_Test::Read_Lines(Golden / (code + "1.sch")));
+    EXPECT_FALSE(fs::exists(code + "1.vtl"));
+  }
+}
+
+// The atom-coordinate file of a nuclear and magnetic phase of P 1 2/m 1
+// whose two-fold axis and centre carry time reversal (1 -1 -1), for Jdi 1
+// (the control file's atom lines) and -1 (ATOM and MK_P lines): the four
+// images of the site with the moment each operator gives it, worked out by
+// hand (the centre reverses the moment, the two-fold turns it and reverses
+// it) and with the phase k . tau of the translation that brings each image
+// into the cell.
+TEST_F(Scene_Files, MagneticAtomCoordinatesCarryTheOperatorsMoments) {
+  struct Image {
+    Scene_File::Vec3 x;
+    double my, phase;
+  };
+  const Image want[] = {{{0.1, 0.2, 0.3}, 3.0, 0.0},
+                        {{0.9, 0.2, 0.7}, -3.0, 0.5},
+                        {{0.9, 0.8, 0.7}, -3.0, 0.5},
+                        {{0.1, 0.8, 0.3}, 3.0, 0.0}};
+  for (int jdi : {1, -1}) {
+    const std::string code = jdi == 1 ? "trev_atm" : "trev_mkp";
+    SCOPED_TRACE(code);
+    const std::string phase =
+        "Time reversal\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+        "   1   0   0 0.0 0.0 1.0  10   0   0   0   0        0.000   1   5   1\n"
+        "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+        "   0" + Format_IO::Write("(i4)", jdi) +
+        "   0   0   0   0  1.0000 0.0000 0.0000 0.0000   0      0       0       0\n!\n"
+        "P 1 2/m 1            Magnetic symmetry below\n"
+        "! Time Reversal Operations on Crystal Space Group\n  1 -1 -1\n"
+        "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n"
+        "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   1   0\n"
+        "                   0.00     0.00     0.00     0.00     0.00\n"
+        "   0.0000   3.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    Engine_Test::Write_Text_File(code + ".pcr", One_Phase_File(phase));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0);
+    const std::vector<std::string> lines = Engine_Test::Read_Lines(code + "1.atm");
+    EXPECT_EQ(lines, Engine_Test::Read_Lines(Golden / (code + "1.atm")));
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[3], "JBTV   1");
+    EXPECT_EQ(lines[4], "VECK   1");
+    // The records: position, moment and phase of each image.
+    std::vector<std::vector<double>> got;
+    for (std::size_t n = 6; n < lines.size(); ++n) {
+      std::istringstream w(lines[n]);
+      std::string word, second;
+      w >> word >> second;  // the label and type, or ATOM and the label
+      std::vector<double> v;
+      for (double x; w >> x;) v.push_back(x);
+      if (jdi == 1 && word == "Fe") {
+        // Mag Vek x y z B occ mR; codes; mI betas phase; codes.
+        ASSERT_GE(v.size(), 10u);
+        std::istringstream third(lines.at(n + 2));
+        std::vector<double> t;
+        for (double x; third >> x;) t.push_back(x);
+        ASSERT_EQ(t.size(), 7u);
+        got.push_back({v[2], v[3], v[4], v[7], v[8], v[9], t[6]});
+      } else if (jdi == -1 && word == "ATOM") {
+        std::istringstream next(lines.at(n + 1));
+        std::string mk;
+        int number = 0;
+        next >> mk >> number;
+        EXPECT_EQ(mk, "MK_P");
+        std::vector<double> t;
+        for (double x; next >> x;) t.push_back(x);
+        ASSERT_EQ(t.size(), 7u);
+        // x y z B occ, then the type.
+        got.push_back({v[0], v[1], v[2], t[0], t[1], t[2], t[6]});
+      }
+    }
+    ASSERT_EQ(got.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(got[i][q], want[i].x[q], 1e-5) << i;
+      EXPECT_NEAR(got[i][3], 0.0, 1e-3) << i;
+      EXPECT_NEAR(got[i][4], want[i].my, 1e-3) << i;
+      EXPECT_NEAR(got[i][5], 0.0, 1e-3) << i;
+      EXPECT_NEAR(got[i][6], want[i].phase, 1e-5) << i;
+    }
+  }
 }
 
 // The reader's rules on texts of its own.

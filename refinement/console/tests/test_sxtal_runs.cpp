@@ -17,11 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "console/tests/support/refined_values.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
 
 namespace {
+
+using Console_Test::Expect_Refined_Back;
+using Console_Test::Log_Tail;
 
 const std::filesystem::path Data_Dir =
     std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "sxtal";
@@ -85,6 +89,7 @@ struct Structure {
   Coded half{0.0f};
   int model = 1, cycles = 1;
   int prf = 0;  // the profile-file option
+  int fou = 0;  // the Fourier-file option
 };
 
 // The head of a single-crystal control file: title, flags, output options
@@ -123,7 +128,8 @@ std::string Control_File(const Structure& s) {
     refined += c->code != 0;
   for (const Coded& c : s.ext) refined += c.code != 0;
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
-  std::string t = Control_Head("Simulated single crystal, P 21/c, neutrons", s.cycles, refined, s.prf, 0, 0);
+  std::string t =
+      Control_Head("Simulated single crystal, P 21/c, neutrons", s.cycles, refined, s.prf, 0, s.fou);
   t += "!  Data for PHASE number:   1\nCrystal\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n";
@@ -152,34 +158,6 @@ std::string Control_File(const Structure& s) {
   return t;
 }
 
-// Each wanted value refined (listed with a deviation above 0) to within
-// four deviations of its generating value; `code` names the run.
-void Expect_Refined_Back(const std::string& code, const std::map<std::string, double>& want,
-                         bool only_these = false) {
-  const auto refined = Engine_Test::Refined_Values(code + ".out");
-  std::string names;
-  for (const auto& [name, v] : refined) names += " " + name;
-  if (only_these) {
-    EXPECT_EQ(refined.size(), want.size()) << code << ":" << names;
-  }
-  for (const auto& [name, value] : want) {
-    const auto r = refined.find(name);
-    ASSERT_NE(r, refined.end()) << code << " " << name << ":" << names;
-    EXPECT_GT(r->second.second, 0.0) << code << " " << name;
-    EXPECT_NEAR(r->second.first, value, 4.0 * r->second.second)
-        << code << " " << name << " sigma " << r->second.second;
-  }
-}
-
-// The last lines of a run's log, for the message of a failed run.
-std::string Log_Tail(const std::string& log) {
-  const auto lines = Engine_Test::Read_Lines(log);
-  std::string t;
-  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
-    t += "\n" + lines[i];
-  return t;
-}
-
 class Sxtal_Runs : public ::testing::Test {
  protected:
   Engine_Test::Scratch_Directory scratch;
@@ -189,7 +167,8 @@ class Sxtal_Runs : public ::testing::Test {
     return OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true);
   }
   static void Prepare(const Truth_Case& c, const Structure& s) {
-    std::filesystem::copy_file(Data_Dir / (c.name + ".int"), c.name + ".int");
+    std::filesystem::copy_file(Data_Dir / (c.name + ".int"), c.name + ".int",
+                               std::filesystem::copy_options::overwrite_existing);
     Engine_Test::Write_Text_File(c.name + ".pcr", Control_File(s));
   }
   // The factors of the last block of the listing: RF2, RF2w, RF, chi2.
@@ -275,6 +254,105 @@ TEST_F(Sxtal_Runs, EveryExtinctionModelRefinesBackToTheGeneratingValues) {
     Expect_Refined_Back(c.name, want);
     const auto got = Listed_Agreement(c.name + ".out");
     EXPECT_LT(got[3], 1.3) << c.name;
+  }
+}
+
+// A simulation run (Cry 4) writes its calculated intensities as "<code>.int";
+// that file read back as the observations of a refinement gives the same
+// reflections and values.
+TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
+  const auto pcr = [](int cry, const std::string& scale_code, const std::string& tail) {
+    return "COMM Simulated single crystal\n"
+           "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n" +
+           Format_IO::Write("(a,i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0   0",
+                            cry, "   0   0   0   0\n") +
+           "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+           "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+           "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+           "  1  0.10  1.00  1.00  1.00  1.00    10.0000   0.000000    50.0000   0.000   0.000\n!\n" +
+           (cry == 4 ? "       0" : "       1") + "    !Number of refined parameters\n"
+           "!  Data for PHASE number:   1\nCrystal\n!\n"
+           "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+           "   2   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n"
+           "P 21/c                   <--Space group symbol\n"
+           "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+           "Fe1    FE      0.12340  0.23110  0.34120  0.50000  1.00000   0   0   0    0\n"
+           "                  0.00     0.00     0.00     0.00     0.00\n"
+           "O1     O       0.43210  0.11110  0.22220  0.60000  1.00000   0   0   0    0\n"
+           "                  0.00     0.00     0.00     0.00     0.00\n"
+           "!-------> Profile Parameters for Pattern #  1\n"
+           "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n"
+           " 30.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n" +
+           scale_code + "     0.00     0.00     0.00     0.00     0.00\n"
+           "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
+           "  0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n"
+           "    0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+           "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+           "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n"
+           "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+           "! x-Lambda/2  and spare parameters\n  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+           "     0.00     0.00     0.00     0.00     0.00\n" + tail;
+  };
+  Engine_Test::Write_Text_File(
+      "sim.pcr", pcr(4, "    0.00",
+                     "! Parameters for Single X-tal calculations\n"
+                     "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+                     "  1.2000       0       0   0.00000   0.00000    0\n"));
+  ASSERT_EQ(Run("sim"), 0) << Log_Tail("sim_run.log");
+  const auto written = Engine_Test::Read_Lines("sim.int");
+  ASSERT_GT(written.size(), 100u);
+  EXPECT_EQ(written[1], "(3i4,2f13.4,i3,4f8.4)");
+  EXPECT_EQ(written[3], "  1.2000       0       0");
+  std::vector<std::array<double, 4>> simulated;  // h k l F2
+  for (std::size_t i = 5; i < written.size(); ++i) {
+    std::istringstream w(written[i]);
+    std::array<double, 4> r{};
+    w >> r[0] >> r[1] >> r[2] >> r[3];
+    simulated.push_back(r);
+  }
+  std::filesystem::copy_file("sim.int", "back.int");
+  Engine_Test::Write_Text_File("back.pcr", pcr(1, "   11.00", ""));
+  ASSERT_EQ(Run("back"), 0) << Log_Tail("back_run.log");
+  std::vector<std::array<double, 4>> read;
+  for (const std::string& l : Console_Test::Table_Lines("back.out", "   h   k   l ivk   cod      F2obs", 88)) {
+    std::istringstream w(l);
+    std::array<double, 4> r{};
+    double v = 0, cod = 0;
+    w >> r[0] >> r[1] >> r[2] >> v >> cod >> r[3];
+    read.push_back(r);
+  }
+  EXPECT_EQ(read, simulated);
+}
+
+// The Fourier reflection file of a single crystal in each layout (golden
+// files of the first lines); the moduli of layout 4 follow the listed
+// F2obs, F2cal and extinction.
+TEST_F(Sxtal_Runs, FourierFileLayouts) {
+  const Truth_Case c = Read_Truth().front();
+  for (int fou = 1; fou <= 5; ++fou) {
+    SCOPED_TRACE(fou);
+    Structure s = Generating(c);
+    s.fou = fou == 5 ? -5 : fou;  // -5: the layout of 5 without the merging
+    Prepare(c, s);
+    ASSERT_EQ(Run(c.name), 0) << Log_Tail(c.name + "_run.log");
+    Console_Test::Expect_Golden_Head(c.name + ".fou",
+                                     Data_Dir / "golden" / ("sxtal_fou" + std::to_string(fou) + ".fou"), 40);
+    if (fou != 4) continue;
+    std::vector<std::array<double, 3>> table;  // F2obs, F2cal, y
+    for (const std::string& l :
+         Console_Test::Table_Lines(c.name + ".out", "   h   k   l ivk   cod      F2obs", 88))
+      table.push_back({std::stod(l.substr(22, 13)), std::stod(l.substr(35, 13)), std::stod(l.substr(76, 12))});
+    std::vector<std::array<double, 3>> fourier;  // |Fo| |Fc| phi
+    for (const std::string& l : Engine_Test::Read_Lines(c.name + ".fou"))
+      fourier.push_back({std::stod(l.substr(12, 12)), std::stod(l.substr(24, 12)), std::stod(l.substr(36, 12))});
+    ASSERT_EQ(table.size(), fourier.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const auto [fo, fc, y] = table[i];
+      if (fc < 1.0) continue;
+      const double Fc = std::sqrt(fc / (30.0 * y));
+      EXPECT_NEAR(fourier[i][1], Fc, 2e-3 * Fc + 1e-4) << i;
+      EXPECT_NEAR(fourier[i][0], std::sqrt(std::max(fo, 0.0) / fc) * Fc, 2e-3 * Fc + 1e-4) << i;
+    }
   }
 }
 
@@ -525,6 +603,7 @@ struct Magnetic_Start {
   std::array<Coded, 3> moment{{{2.8f}, {0.9f}, {1.6f}}};
   int cycles = 1;
   int jbt = 10;
+  bool merge = false;  // the command MAG_MERGE
 };
 
 // The P 1 symmetry block of the magnetic phases: the identity and its
@@ -559,6 +638,7 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
   std::string t = Control_Head("Simulated single crystal, nuclear and magnetic phase", s.cycles,
                                refined, 0, 0, 0);
   t += "!  Data for PHASE number:   1\nMn and O, k = (0,0,1/2)\n!\n";
+  if (s.merge) t += "COMMANDS\nMAG_MERGE\nEND COMMANDS\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += f("(a,i4,a)", s.jbt == 1 ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", s.jbt,
          "   4   1   0   0        0.000   1   0   0\n!\n");
@@ -591,6 +671,55 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
 // Job type 10 on fundamentals and satellites refines the scale and the
 // moment; job type 1 on the satellites alone the moment at the scale of the
 // nuclear phase (the two trade against each other there).
+// MAG_MERGE: the observations of the magnetic phase merged by equal
+// calculated intensities into "<code>_1_1.mrg" and "<code>_1_1_merged.int",
+// whose format line describes its fields; the merged file read back gives
+// the merged reflections.
+TEST_F(Sxtal_Runs, MagneticMergingWritesAFileThatReadsBack) {
+  const std::string code = "magnetic_sat";
+  std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+  Magnetic_Start s;
+  s.jbt = 1;
+  s.merge = true;
+  Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File(s));
+  ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+  const auto merged = Engine_Test::Read_Lines(code + "_1_1_merged.int");
+  ASSERT_GT(merged.size(), 8u);
+  EXPECT_EQ(merged[1], "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)");
+  EXPECT_EQ(merged[2], "!  Lambda  Itypdata  iPow ");
+  EXPECT_EQ(merged[4], "    1");
+  // Each line: h k l ivk <Y> sigma cod Ic s h1 h2 h3, h3 = l + 0.5 for ivk 1.
+  std::vector<std::array<double, 5>> lines;  // h k l ivk <Y>
+  for (std::size_t i = 6; i < merged.size(); ++i) {
+    std::istringstream w(merged[i]);
+    std::array<double, 12> v{};
+    for (double& x : v) w >> x;
+    EXPECT_NEAR(v[11], v[2] + (v[3] == 1 ? 0.5 : 0.0), 1e-6) << merged[i];
+    lines.push_back({v[0], v[1], v[2], v[3], v[4]});
+  }
+  bool listed = false;
+  for (const std::string& l : Engine_Test::Read_Lines(code + "_1_1.mrg"))
+    listed = listed || l.find(" => RF-factor (obs-calc) after averaging     : ") == 0;
+  EXPECT_TRUE(listed);
+  // Read back as the observations of a run of its own.
+  std::filesystem::copy_file(code + "_1_1_merged.int", "merged_back.int");
+  s.merge = false;
+  Engine_Test::Write_Text_File("merged_back.pcr", Magnetic_Control_File(s));
+  ASSERT_EQ(Run("merged_back"), 0) << Log_Tail("merged_back_run.log");
+  std::vector<std::array<double, 5>> read;
+  for (const std::string& l :
+       Console_Test::Table_Lines("merged_back.out", "   h   k   l ivk   cod      F2obs", 88)) {
+    std::istringstream w(l);
+    std::array<double, 5> r{};
+    double cod = 0;
+    w >> r[0] >> r[1] >> r[2] >> r[3] >> cod >> r[4];
+    read.push_back(r);
+  }
+  ASSERT_EQ(read.size(), lines.size());
+  for (std::size_t i = 0; i < read.size(); ++i)
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(read[i][k], lines[i][k], 1e-3) << i << " " << k;
+}
+
 TEST_F(Sxtal_Runs, AMagneticPhaseAgreesWithNumpyAndRefinesBack) {
   const auto truth = Read_Truth("magnetic_truth.txt");
   ASSERT_EQ(truth.size(), 2u);
@@ -731,7 +860,7 @@ TEST_F(Sxtal_Runs, DomainPopulationsOfBothChiralitiesRefineBack) {
                   {"Pop_MagD_1", {truth.populations[0].value, start.populations[0].value}},
                   {"Pop_Chir_MagD_1", {truth.populations[1].value, start.populations[1].value}},
                   {"Pop_MagD_2", {truth.populations[2].value, start.populations[2].value}}});
-  const auto refined = Engine_Test::Refined_Values("dom.out");
+  const auto refined = Console_Test::Refined_Values("dom.out");
   EXPECT_LT(Listed_Agreement("dom.out")[3], 1.3);
   // The control file the run wrote: the last population the complement
   // of the refined three.

@@ -191,6 +191,11 @@ void Apply_Cell_Limits();
 // for reflections from a file, |Jbt| 3, nor for a profile-matching phase
 // without atoms), and whether an atom type names a multipole form factor.
 bool Atom_Block_Follows(int jbt, int nat);
+// Whether the distance and bond-valence lines follow the header of a phase
+// whose More line is there: when its Jdi asks for the distance and
+// bond-valence run (3, 4) that reads them, and, as files written before
+// kept them, when its Jvi is 3 or 4.
+bool Bond_Valence_Lines_Follow(int more, int jvi, int jdi);
 bool Is_Multipole_Type(std::string_view typ);
 
 // Reads the control file open on unit 1.  plot_request 1 asks for the

@@ -166,6 +166,10 @@ bool Atom_Block_Follows(int jbt, int nat) {
   return jbt != 3 && !(jbt == 2 && nat == 0);
 }
 
+bool Bond_Valence_Lines_Follow(int more, int jvi, int jdi) {
+  return more != 0 && (jdi == 3 || jdi == 4 || jvi == 3 || jvi == 4);
+}
+
 bool Read_Parameter_Blocks(Pcr_Lines& lines) {
   Global_Control& g = Global();
   if (!lines.Numbers("i", g.NREF_Count)) return false;

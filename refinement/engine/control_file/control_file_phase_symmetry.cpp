@@ -332,9 +332,13 @@ bool Read_Header(Pcr_Lines& lines, int phase) {
     return lines.Numbers("iiiii", ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
   if (ph.Isy == -2) {
     if (!lines.Numbers("iiiii", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat, ph.N_Bas)) return false;
-    if (ph.N_Bas > NBASIS)
-      return Fault_At_Line(" More than " + std::to_string(NBASIS) +
-                           " basis functions (N_Bas) in phase " + Phase_Number(phase));
+    // An atom line carries nine coefficients (C1 to C6 and, in the places
+    // of beta11 to beta33, C7 to C9): more functions would take values that
+    // the file cannot give.
+    if (ph.N_Bas > Atom_Basis_Coefficients)
+      return Fault_At_Line(" More than " + std::to_string(Atom_Basis_Coefficients) +
+                           " basis functions (N_Bas) in phase " + Phase_Number(phase) +
+                           ": an atom carries nine coefficients");
     int flags[NBASIS] = {};
     if (!lines.Numbers(std::string(NBASIS, 'i'), flags)) return false;
     for (int k = 1; k <= ph.N_Bas; ++k) ph.Coef_Imag_Flags[k] = flags[k - 1];

@@ -22,7 +22,7 @@ constexpr std::size_t Symbol_Width = Phase_Record::SG_Symbol_Width;
 
 bool Read_Bond_Valence_Lines(Pcr_Lines& lines, int phase) {
   Phase_Record& ph = Phase(phase);
-  if (ph.More == 0 || (ph.Jvi != 3 && ph.Jvi != 4)) return true;
+  if (!Bond_Valence_Lines_Follow(ph.More, ph.Jvi, ph.Jdi)) return true;
   if (!lines.Numbers("ff3", ph.Max_dst, ph.Max_Angle, ph.BVS_Flag)) return false;
   ph.BVS_Flag = ORBX_Text::Upper_Case_Copy(ph.BVS_Flag);
   if (ph.BVS_Flag != "BVS") return true;

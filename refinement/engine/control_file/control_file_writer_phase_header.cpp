@@ -26,8 +26,7 @@ bool Moment_Variant(const Phase_Record& ph) {
 }
 
 void Write_Bond_Valence(Context& c, const Phase_Record& ph) {
-  // The reader takes these lines after a More line whose Jvi is 3 or 4.
-  if (ph.More == 0 || (ph.Jvi != 3 && ph.Jvi != 4)) return;
+  if (!Bond_Valence_Lines_Follow(ph.More, ph.Jvi, ph.Jdi)) return;
   c.Line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
   c.Put("(2F12.4,8X,A3)", ph.Max_dst, ph.Max_Angle, ph.BVS_Flag);
   if (ph.BVS_Flag != "BVS") return;

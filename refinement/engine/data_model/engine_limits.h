@@ -35,6 +35,9 @@ inline constexpr int IEXCL = 30;    // excluded regions per pattern
 inline constexpr int NCONST = 500;  // soft constraints per phase and kind
 inline constexpr int NMAGM = 8;     // magnetic (or displacement) matrices per operator
 inline constexpr int NBASIS = 12;   // basis functions per irreducible representation
+// The coefficients of the basis functions an atom of the control file
+// carries (C1..C9): the functions of a phase that the reader accepts.
+inline constexpr int Atom_Basis_Coefficients = 9;
 inline constexpr int NIREPS = 9;    // irreducible representations of the run
 inline constexpr int N_LINC = 30;   // linear restraints
 inline constexpr int N_SPE =

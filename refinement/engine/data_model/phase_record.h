@@ -394,4 +394,21 @@ Phase_Pattern_Record& Phase_Pattern(int i, int p);
 // The run's basis functions.
 Basis_Functions& Basis();
 
+// The amplitudes of a phase of symmetry modes (|Jbt| 6) as its further
+// parameters of the first pattern hold them: value, refined-parameter
+// number and multiplier (after the decoding of the codes); the slots are
+// the amplitudes' one store, which the cycles shift and the control file
+// writes back.
+inline void Take_Mode_Amplitudes(Phase_Record& ph, const Phase_Pattern_Record& first) {
+  if (ph.JBT != 6 && ph.JBT != -6) return;
+  const int n = ph.Furth < 0 ? 0 : (ph.Furth > MPAR - 97 ? MPAR - 97 : ph.Furth);
+  ph.Mode_Amplitudes.resize(static_cast<std::size_t>(n));
+  for (int u = 1; u <= n; ++u) {
+    Mode_Amplitude_Record& m = ph.Mode_Amplitudes[static_cast<std::size_t>(u - 1)];
+    m.Amplitude = first.Phase_Values[Phase_Slot::Further(u)];
+    m.Number = first.Phase_Numbers[Phase_Slot::Further(u)];
+    m.Multiplier = first.Phase_Codes[Phase_Slot::Further(u)];
+  }
+}
+
 }  // namespace Data_Model

@@ -5,8 +5,14 @@
 // centring vectors).  A cell transformation with |Jdi| 2 adds the inverted
 // and centring-translated images of the kept positions.
 //
+// A magnetic phase gets its propagation vectors and, for every position
+// its operators give a magnetic atom, the moment they carry there with its
+// phase (as atom lines of the control file, or as ATOM and MK_P lines for
+// Jdi -1).
+//
 // The expansion works on copies: the phase's operators, multiplicity and
 // records are left as the run had them, for the outputs written after it.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -16,7 +22,9 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/final_output/final_output.h"
 #include "final_output_internal.h"
+#include "engine/results/vector_conversions.h"
 #include "engine/run_services/run_files.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 
@@ -24,6 +32,8 @@ namespace Final_Output {
 
 namespace {
 
+using Internal::Pad;
+using Internal::Trim;
 using Vec3 = std::array<double, 3>;
 constexpr double Same = 0.0002;
 
@@ -35,6 +45,12 @@ double Reduced(double v) {
   return v;
 }
 Vec3 Reduced(const Vec3& v) { return {Reduced(v[0]), Reduced(v[1]), Reduced(v[2])}; }
+// Reduced(v) and the whole number added to v to give it.
+double Reduced(double v, double& tau) {
+  const double r = Reduced(v);
+  tau = std::round(r - v);
+  return r;
+}
 double Reduced_Once(double v) {
   if (v >= 0.99999) v -= 1.0;
   if (v < 0.0) v += 1.0;
@@ -89,6 +105,229 @@ bool Kept(const std::vector<Vec3>& kept, const Vec3& p, const std::vector<Vec3>&
   return false;
 }
 
+using Float3 = std::array<float, 3>;
+
+Float3 Times(const ORBX_Space_Groups::Int_Matrix3& m, int sign, const Float3& v) {
+  Float3 r{};
+  for (std::size_t i = 0; i < 3; ++i)
+    r[i] = static_cast<float>(sign * (m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2]));
+  return r;
+}
+Float3 Orth_Times(const Data_Model::Phase_Record& ph, const Float3& v) {
+  Float3 r{};
+  for (std::size_t i = 0; i < 3; ++i)
+    r[i] = static_cast<float>(ph.Phase_Cell.Orth_Cr_cel[i][0] * v[0] +
+                              ph.Phase_Cell.Orth_Cr_cel[i][1] * v[1] +
+                              ph.Phase_Cell.Orth_Cr_cel[i][2] * v[2]);
+  return r;
+}
+
+// One operator of a magnetic phase with what it does to the moments of
+// each magnetic matrix m: the signed rotation code and the phase.
+struct Magnetic_Operator {
+  ORBX_Space_Groups::Int_Matrix3 rotation{};
+  Vec3 translation{};
+  std::vector<int> codes;     // by m - 1
+  std::vector<float> phases;  // by m - 1
+};
+
+// The operators of a magnetic phase, completed by the centre of symmetry
+// when the phase is centric (Cen 2): copies, the phase keeps its own.
+std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record& ph) {
+  namespace sg = ORBX_Space_Groups;
+  const int nsym = std::clamp(ph.Nsym, 0, Data_Model::N_EQ);
+  const int nmag = std::clamp(ph.MagMat, 0, Data_Model::NMAGM);
+  const int jbt = std::abs(ph.JBT);
+  const bool time_reversal = ph.Isy == 0 && ph.Mag_Mark == 1 &&
+                             (jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+                              jbt == Data_Model::Phase_Job::Displacement_Modes);
+  std::vector<Magnetic_Operator> ops;
+  for (int j = 1; j <= nsym; ++j) {
+    Magnetic_Operator o;
+    const int index = ph.SymOp_Index[j];
+    o.rotation = sg::Rotation_Catalogue_Entry(std::abs(index));
+    if (index < 0)
+      for (auto& row : o.rotation)
+        for (int& x : row) x = -x;
+    for (std::size_t i = 0; i < 3; ++i) o.translation[i] = ph.SymOp_Trans[j][static_cast<int>(i) + 1];
+    for (int m = 1; m <= nmag; ++m) {
+      o.codes.push_back(ph.MagOp_Index(m, j));
+      o.phases.push_back(ph.MPhas(m, j));
+    }
+    ops.push_back(o);
+  }
+  if (ph.Cen == 2)
+    for (int j = 1; j <= nsym; ++j) {
+      Magnetic_Operator o = ops[static_cast<std::size_t>(j - 1)];
+      for (auto& row : o.rotation)
+        for (int& x : row) x = -x;
+      for (double& t : o.translation) t = -t;
+      // The moment is axial: the inverted operator turns it as the operator
+      // does, reversed when the symmetry gives the centre with time
+      // reversal.
+      if (time_reversal)
+        for (int& c : o.codes) c *= ph.Time_Reversal[nsym + 1] < 0 ? -1 : 1;
+      for (int m = 1; m <= nmag; ++m)
+        o.phases[static_cast<std::size_t>(m - 1)] =
+            nsym + j <= Data_Model::N_EQ ? ph.MPhas(m, nsym + j) : 0.0f;
+      ops.push_back(o);
+    }
+  if (ph.JBT == Data_Model::Phase_Job::Magnetic_Spherical || ops.empty()) {
+    Magnetic_Operator identity;
+    identity.rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    identity.codes.assign(static_cast<std::size_t>(nmag), 1);
+    identity.phases.assign(static_cast<std::size_t>(nmag), 0.0f);
+    if (ops.empty()) ops.push_back(identity);
+    ops.resize(1);
+  }
+  return ops;
+}
+
+// The records of a magnetic phase: each position its operators give every
+// magnetic atom, with the moment those operators carry there and its
+// phase, in the layout of the control file's atoms (Jdi not -1) or as
+// ATOM and MK_P lines (Jdi -1).
+void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int phase, int offset,
+                            const Expansion& e) {
+  namespace sg = ORBX_Space_Groups;
+  using Detail::Put;
+  const int jbt = std::abs(ph.JBT);
+  const bool cone = jbt == Data_Model::Phase_Job::Magnetic_Spherical;
+  const bool axial = cone && Data_Model::Phase_Pattern(phase, 1).Irf == 0;
+  const int nk = Trim(ph.Nvk_Pair_Flag) == "Y" ? std::abs(ph.Nvk) / 2 : std::abs(ph.Nvk);
+  const auto k_of = [&](int j) {
+    return Float3{ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2), ph.Kvec_Values(j, 3)};
+  };
+  Put(unit, "(a,i3)", std::string("JBTV "), 1);
+  if (axial) {
+    Put(unit, "(a,i3)", std::string("VECK "), nk + 1);
+    Put(unit, "(a,i1,a,3f9.5)", std::string("Vk_"), 1, std::string(" "), 0.0f, 0.0f, 0.0f);
+    const Float3 k = k_of(1);
+    Put(unit, "(a,i1,a,3f9.5)", std::string("Vk_"), 2, std::string(" "), k[0], k[1], k[2]);
+  } else {
+    Put(unit, "(a,i3)", std::string("VECK "), nk);
+    for (int j = 1; j <= std::min(nk, Data_Model::N_EQ); ++j) {
+      const Float3 k = k_of(j);
+      // Vectors beyond 9 show their number with as many digits as it takes.
+      Put(unit, "(a,i0,a,3f9.5,3x,a)", std::string("Vk_"), j, std::string(" "), k[0], k[1], k[2],
+          Pad(" MAG", 16));
+    }
+  }
+
+  const std::vector<Magnetic_Operator> ops = Magnetic_Operators(ph);
+  const auto& cell = ph.Phase_Cell;
+  const double d = std::acos(-1.0) / 180.0;
+  Float3 u1{}, u2{}, u3{};
+  if (cone && ph.Nat > 0) {
+    const auto& v = Data_Model::Atom(offset + 1).Atom_Values;
+    const double cp = std::cos(v[9] * d), sp = std::sin(v[9] * d), ct = std::cos(v[10] * d),
+                 st = std::sin(v[10] * d);
+    const double a = cell.lengths[0], b = cell.lengths[1], c = cell.lengths[2];
+    u1 = {static_cast<float>(a * cp * ct), static_cast<float>(b * sp * ct), static_cast<float>(-c * st)};
+    u2 = {static_cast<float>(-a * sp), static_cast<float>(b * cp), 0.0f};
+    u3 = {static_cast<float>(a * cp * st), static_cast<float>(b * sp * st), static_cast<float>(c * ct)};
+  }
+  Results::Matrix3 orth{};
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t q = 0; q < 3; ++q) orth[r][q] = static_cast<float>(cell.Orth_Cr_cel[r][q]);
+  const Results::Vector3 lengths{static_cast<float>(cell.lengths[0]),
+                                 static_cast<float>(cell.lengths[1]),
+                                 static_cast<float>(cell.lengths[2])};
+  const bool spherical = ph.JBT == -1 || ph.JBT == -10 || ph.JBT == -15;
+  const auto scaled = [](float s, const Float3& v) { return Float3{s * v[0], s * v[1], s * v[2]}; };
+
+  for (int g = offset + 1; g <= offset + ph.Nat; ++g) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
+    if ((jbt == 10 || jbt == 15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) continue;
+    const auto& v = a.Atom_Values;
+    const auto& code = a.Atom_Codes;
+    int vk = a.Vek;
+    if (vk < 0) vk = Trim(ph.Nvk_Pair_Flag) == "Y" ? nk + std::abs(vk) : std::abs(vk) + 1;
+    if (vk == 0 || vk > Data_Model::N_EQ) vk = 1;
+    const Float3 k = ph.Nvk == 0 ? Float3{} : k_of(vk);
+    Float3 mr{v[6], v[7], v[8]}, mi{v[9], v[10], v[11]}, mf{};
+    if (cone) {
+      const float sin_psi = static_cast<float>(std::sin(v[7] * d));
+      const float cos_psi = static_cast<float>(std::cos(v[7] * d));
+      mr = Orth_Times(ph, scaled(v[6] * sin_psi, u1));
+      mi = Orth_Times(ph, scaled(v[6] * sin_psi, u2));
+      if (axial) mf = Orth_Times(ph, scaled(v[6] * cos_psi, u3));
+    } else if (spherical) {
+      mr = Results::Spherical_To_Crystal(v[6], v[7], v[8], orth, lengths);
+      mi = Results::Spherical_To_Crystal(v[9], v[10], v[11], orth, lengths);
+    }
+    const Float3 x0{v[1], v[2], v[3]};
+    std::vector<Vec3> kept;
+    for (std::size_t j = 0; j < ops.size(); ++j) {
+      const Magnetic_Operator& op = ops[j];
+      Vec3 q{x0[0], x0[1], x0[2]};
+      if (!cone)
+        for (std::size_t i = 0; i < 3; ++i)
+          q[i] = op.rotation[i][0] * x0[0] + op.rotation[i][1] * x0[1] +
+                 op.rotation[i][2] * x0[2] + op.translation[i];
+      Vec3 r{}, tau{};
+      for (std::size_t i = 0; i < 3; ++i) r[i] = Reduced(q[i], tau[i]);
+      Vec3 dq{};
+      for (std::size_t i = 0; i < 3; ++i) dq[i] = q[i] - e.origin[i];
+      Vec3 p{};
+      for (std::size_t i = 0; i < 3; ++i)
+        p[i] = e.tinv[i][0] * dq[0] + e.tinv[i][1] * dq[1] + e.tinv[i][2] * dq[2];
+      p = Reduced(p);
+      if (j > 0 && Kept(kept, p, {})) continue;
+      kept.push_back(p);
+      float phi = static_cast<float>(k[0] * tau[0] + k[1] * tau[1] + k[2] * tau[2]) + v[12];
+      Float3 re = mr, im = mi;
+      if (cone) {
+        phi += v[8] - static_cast<float>(k[0] * r[0] + k[1] * r[1] + k[2] * r[2]);
+      } else if (a.Mag != 0) {
+        const std::size_t m = static_cast<std::size_t>(a.Mag - 1);
+        const int c = m < op.codes.size() ? op.codes[m] : 0;
+        if (c == 0) {
+          re = {};
+          im = {};
+        } else {
+          const sg::Int_Matrix3 s = sg::Rotation_Catalogue_Entry(std::abs(c));
+          re = Times(s, c < 0 ? -1 : 1, mr);
+          im = Times(s, c < 0 ? -1 : 1, mi);
+        }
+        if (m < op.phases.size()) phi += op.phases[m];
+      }
+      const std::string label = Pad(a.Atom_Label, 6).substr(0, 6);
+      const std::string type = Pad(a.Typ, 4).substr(0, 4);
+      const float rx = static_cast<float>(r[0]), ry = static_cast<float>(r[1]),
+                  rz = static_cast<float>(r[2]);
+      if (ph.Jdi == -1) {
+        const int number = std::max(1, std::abs(a.Vek));
+        const auto atom_line = [&] {
+          Put(unit, "(a,a,1x,5f9.5,5x,a)", std::string("ATOM "), label, rx, ry, rz, v[4], 1.0f,
+              type);
+        };
+        const auto mk_line = [&](int n, const Float3& x, const Float3& y, float ph_) {
+          Put(unit, "(a,i3,1x,6f9.3,f9.5)", std::string("MK_P "), n, x[0], x[1], x[2], y[0], y[1],
+              y[2], ph_);
+        };
+        if (cone) {
+          atom_line();
+          if (axial) {
+            mk_line(1, mf, {}, 0.0f);
+            mk_line(2, re, im, phi);
+          } else {
+            mk_line(number, re, im, phi);
+          }
+        } else {
+          if (std::abs(a.Vek) <= 1) atom_line();
+          mk_line(number, re, im, phi);
+        }
+        continue;
+      }
+      Put(unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)", label, type,
+          a.Mag, a.Vek, rx, ry, rz, v[4], 1.0f, re[0], re[1], re[2], code[1], code[2], code[3],
+          code[4], code[5], code[6], code[7], code[8], im[0], im[1], im[2], v[13], v[14], v[15],
+          phi, code[9], code[10], code[11], code[13], code[14], code[15], code[12]);
+    }
+  }
+}
+
 std::string Name(const std::string& label, std::size_t n) {
   return ORBX_Kit::Padded_To_Width(
       std::string(ORBX_Kit::Trim(label)) + "_" + std::to_string(n), 8);
@@ -100,8 +339,8 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   const int jbt = std::abs(ph.JBT);
   const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && ph.Jdi != 2);
-  // The records of magnetic and supercell phases are not written here.
-  if (magnetic || jbt == 15) return;
+  // The records of supercell phases are not written here.
+  if (jbt == Data_Model::Phase_Job::Displacement_Modes) return;
   Detail::Open_Checked(18, 0, phase);
   const int unit = Run_Services::Run_File_Unit(18);
   using Detail::Put;
@@ -131,6 +370,11 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
        ++m)
     e.centring.push_back({group.Centring_Vectors[m][0], group.Centring_Vectors[m][1],
                           group.Centring_Vectors[m][2]});
+  if (magnetic) {
+    Write_Magnetic_Records(unit, ph, phase, atom_offset, e);
+    Detail::Close_Checked(unit);
+    return;
+  }
   const std::vector<ORBX_Space_Groups::Symmetry_Operator>& ops = group.Operators;
 
   for (int g = atom_offset + 1; g <= atom_offset + ph.Nat; ++g) {

@@ -63,6 +63,23 @@ std::string Ion_Name(const Data_Model::Phase_Record& ph, const Data_Model::Atom_
   return at.Typ;
 }
 
+}  // namespace
+
+std::string Internal::Cfl_Atom_Line(const Data_Model::Phase_Record& ph,
+                                    const Data_Model::Atom_Param_Record& at,
+                                    const std::array<float, 5>& values,
+                                    const std::array<float, 5>& sigmas) {
+  std::string l = "Atom " + Pad(at.Atom_Label, 6).substr(0, 6) + " " +
+                  Pad(Ion_Name(ph, at), 4).substr(0, 4) + "  ";
+  for (std::size_t k = 0; k < 5; ++k) {
+    const std::size_t column = 18 + 14 * k;
+    l = Pad(l, column).substr(0, column) + Vs(values[k], sigmas[k]);
+  }
+  return l;
+}
+
+namespace {
+
 std::vector<std::string> Cfl_Lines(int phase, int pattern) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   std::vector<std::string> o{"!", Trim("Title  CFL-file generated from Kestrano for phase: " + ph.Phase_Title), "!"};
@@ -85,13 +102,12 @@ std::vector<std::string> Cfl_Lines(int phase, int pattern) {
     const int offset = Data_Model::Phase_Atom_Offset(phase);
     for (int a = offset + 1; a <= offset + ph.Nat; ++a) {
       const Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
-      std::string l = "Atom " + Pad(at.Atom_Label, 6).substr(0, 6) + " " +
-                      Pad(Ion_Name(ph, at), 4).substr(0, 4) + "  ";
-      for (int k = 1; k <= 5; ++k) {
-        const std::size_t column = 18 + 14 * static_cast<std::size_t>(k - 1);
-        l = Pad(l, column).substr(0, column) + Vs(at.Atom_Values[k], Sigma_Of(at.Atom_Numbers[k]));
+      std::array<float, 5> v{}, s{};
+      for (std::size_t k = 0; k < 5; ++k) {
+        v[k] = at.Atom_Values[static_cast<int>(k) + 1];
+        s[k] = Sigma_Of(at.Atom_Numbers[static_cast<int>(k) + 1]);
       }
-      o.push_back(Trim(l));
+      o.push_back(Trim(Cfl_Atom_Line(ph, at, v, s)));
     }
     o.emplace_back("!");
   }

@@ -16,6 +16,9 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/least_squares/least_squares.h"
+#include "engine/least_squares/merge_equivalents.h"
+#include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
 #include "engine/profiles/profiles.h"
@@ -122,8 +125,19 @@ void Final_Output(int phase_capacity) {
   // writes the new values beside it).
   Control_File::Write_Pcr_File_At_Run_End();
   File_Units::Close(1);
+  for (int k = 1; k <= nphase; ++k)
+    if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Symmetry_Modes)
+      Write_Mode_Structures(k, Data_Model::Phase(k).Nat);
+  for (int k = 1; k <= nphase; ++k)
+    if (Data_Model::Phase(k).MagDom_Index != 0) Write_Magnetic_Domain_Files(k);
 
   if (n_refined >= 2 && g.MAT != 0) Correlations(n_refined);
+
+  // The profile decompositions, from the calculated patterns without their
+  // background.
+  for (int p = 1; p <= npat; ++p)
+    if (Profiles::Pattern_In_Use(p) && Data_Model::Pattern(p).IOT == -1 && g.ICRYG == 0)
+      Write_Spr_File(p, Data_Model::Pattern(p).NPTS);
 
   // The calculated pattern now carries its background.
   Data_Model::Slots<float, Data_Model::Pattern_Slots> ymax{}, bg_min{};
@@ -145,12 +159,20 @@ void Final_Output(int phase_capacity) {
   // The viewer's scene files, once per run (all open together, so that a
   // magnetic phase can join its partner's file).
   if (g.ICRYG == 0) Write_Scene_Files(nphase);
+  // The polyhedra files of the phases whose Jvi asks for them instead.
+  for (int k = 1; k <= nphase; ++k) {
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
+    if ((ph.Jvi == 1 || ph.Jvi == 2) && std::abs(ph.JBT) != Data_Model::Phase_Job::Magnetic)
+      Least_Squares::Write_Polyhedra_File(k);
+  }
 
   Table seq_r_bragg{}, seq_r_f{};
   Fractions last_fractions{};
   int n_vectors = 0;
   for (int k = 1; k <= nphase; ++k) n_vectors += Data_Model::Phase(k).Nvk;
   bool first_pass = true;
+  Tof_Irf_File irf;
+  Open_Tof_Irf_File(irf, npat);
   for (int p = 1; p <= npat; ++p) {
     if (!Profiles::Pattern_In_Use(p)) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
@@ -170,12 +192,14 @@ void Final_Output(int phase_capacity) {
                       &analysis.phase_weight})
         v->assign(static_cast<std::size_t>(nphase + 1), 0.0f);
       Open_Reflection_Files(p);
+      Tof_Irf_Bank_Start(irf, p);
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
         if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
         const Phase_Agreement a = Reflection_Agreement(p, k, r);
         Write_Reflection_Files(p, k, a);
         Write_Reflection_Table(p, k, a);
+        Tof_Irf_Rows(irf, p, k, a);
         if (pr.IRESO != 0) Write_Microstructure_File(p, k, a);
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
@@ -185,6 +209,7 @@ void Final_Output(int phase_capacity) {
         analysis.phase_rf[k] = a.r_f;
         analysis.phase_weight[k] = a.sum_iobs;
       }
+      Tof_Irf_Bank_End(irf, p);
       Close_Pattern_Reflection_Files(p);
       Write_Agreement_Blocks(p, f, r_bragg, r_f);
       if (n_refined > 0 && pr.IANALY != 0 && Data_Model::Job_Refines(pr))
@@ -200,10 +225,27 @@ void Final_Output(int phase_capacity) {
           Data_Model::Phase(k).Nvk <= 1)
         Write_Magnetic_Cif(k, Data_Model::Phase_Atom_Offset(k));
     // The integrated intensities: their factors, tables and files.
+    // The Fourier reflection file of an integrated-intensity pattern stays
+    // open across its phases.
+    const bool integrated_fourier = pr.Int_Flag && pr.JFOU != 0;
+    if (integrated_fourier) Detail::Open_Checked(7, p, 0);
     for (int k = 1; k <= nphase; ++k)
-      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4 &&
-          pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
-        Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
+      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4) {
+        if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
+          Laue_Intensities::Laue_R_Factors(p, k, 1, 1);
+        else
+          Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
+        // The observations of a magnetic phase merged by equal calculated
+        // intensities.
+        const int jbt = std::abs(Data_Model::Phase(k).JBT);
+        if ((jbt == 1 || jbt == 5) && Data_Model::Phase(k).MAG_MERGE)
+          Least_Squares::Merge_Equivalents_Kvec(p, k);
+      }
+    if (integrated_fourier) {
+      // Fou 5: the file holds the records that the merging reads back.
+      if (pr.JFOU == 5) Least_Squares::Merge_Equivalents(Run_Services::Run_File_Unit(7), 1);
+      Detail::Close_Checked(Run_Services::Run_File_Unit(7));
+    }
     // The spin-density maps of the flipping-ratio phases (Fou 4).
     if (p == 1 && pr.JFOU == 4)
       for (int k = 1; k <= nphase; ++k) {
@@ -237,6 +279,7 @@ void Final_Output(int phase_capacity) {
         Write_Phase_Reflections(p, r, k);
     }
   }
+  Close_Tof_Irf_File(irf);
 
   Close_Reflection_Files();
   Parameter_List(n_refined);

@@ -31,6 +31,7 @@
 //   Write_Microstructure_File the micro-structural analysis of a phase
 //   Dimension_Report         the array limits of the run closing the listing
 //   Write_Scene_Files        the scene files of the structure viewer
+//   Write_Spr_File           the profile decomposition of a pattern
 #pragma once
 
 #include <array>
@@ -101,6 +102,25 @@ void Dimension_Report(int unit);
 // The listing's phase banner and, as the pattern's Ioc asks, the table of
 // the phase's reflections (a header before every 60 rows).
 void Write_Reflection_Table(int pattern, int phase, const Phase_Agreement& a);
+
+// "TOF_irf_file.irf": the refined profile of every time-of-flight pattern
+// without a resolution file as a numerical look-up table, one block per
+// bank (its rows the distinct d-spacings of the listed reflections).
+// Opened before the pattern loop when some pattern qualifies; each bank's
+// block starts before its phases, takes each phase's rows after its
+// reflection table and ends after its last phase.
+struct Tof_Irf_File {
+  static constexpr const char* Name = "TOF_irf_file.irf";
+  int unit = 0;     // 0: no file
+  int pattern = 0;  // the bank being written
+  int rows = 0;
+  float last_d = 0.0f;
+};
+void Open_Tof_Irf_File(Tof_Irf_File& f, int patterns);
+void Tof_Irf_Bank_Start(Tof_Irf_File& f, int pattern);
+void Tof_Irf_Rows(Tof_Irf_File& f, int pattern, int phase, const Phase_Agreement& a);
+void Tof_Irf_Bank_End(Tof_Irf_File& f, int pattern);
+void Close_Tof_Irf_File(Tof_Irf_File& f);
 // The reflection files of a pattern: the Fourier file (Fou), the
 // reflection file (Hkl, not 0 or 10) and the extracted intensities (.sav,
 // Rpa 2) opened with the pattern; each phase writes its block and, for a
@@ -170,6 +190,23 @@ void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode);
 // The "<code><k>.vtl" files of the first `phase_count` phases, on units
 // 130 + k (closed when every phase is written).
 void Write_Scene_Files(int phase_count);
+
+// The structures of a phase of symmetry modes (|Jbt| 6): the single-mode or
+// representation structures in the listing and their scene files, the
+// final structure with propagated deviations in the listing, the summary
+// and the phase's CFL file; the final positions then replace the phase's
+// atom coordinates (mode_structures.cpp).
+void Write_Mode_Structures(int phase, int nat);
+
+// The "<code>_ph<k>_dom<d>.vtl" scene of every domain of a magnetic phase's
+// domain set (none for a TWIN set): the structure with the domain's
+// rotation applied to the moments, and to the positions for MAGDOMT.
+void Write_Magnetic_Domain_Files(int phase);
+
+// The profile-decomposition file of a pattern (Ipr -1) with `points`
+// points: the weights of the reflections of its profile-matching phase at
+// the points of their peaks (profile_decomposition.cpp).
+void Write_Spr_File(int pattern, int points);
 
 // The "<code><k>.atm" file of a phase (Jdi not 0): every position its
 // operators generate, in the transformed cell, kept once.

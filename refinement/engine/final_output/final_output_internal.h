@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
@@ -72,5 +74,17 @@ void Write_Whole_File(const std::string& name, const std::vector<std::string>& l
 // The direct cell of a phase in a pattern (a, b, c, alpha, beta, gamma)
 // and the deviations of its refined parameters (0 for fixed ones).
 void Phase_Cell_Of(int phase, int pattern, std::array<float, 6>& cell, std::array<float, 6>& sigma);
+
+// The atom line of a CFL file: "Atom", label, species (the bond-valence
+// ion when the phase asks for the sums), then x, y, z, Biso and Occ with
+// their deviations from columns 19, 33, 47, 61 and 75.
+std::string Cfl_Atom_Line(const Data_Model::Phase_Record& ph, const Data_Model::Atom_Param_Record& at,
+                          const std::array<float, 5>& values, const std::array<float, 5>& sigmas);
+
+// What an atom's free text shows in a scene file: the text after "#" up to
+// its first BOND, CONN or POLY, with a colour name as its four values; and
+// the BOND, CONN and POLY lines it gives.
+std::string Scene_Display_Text(const std::string& info);
+std::vector<std::string> Scene_Structure_Lines(const std::string& info);
 
 }  // namespace Final_Output::Internal

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -13,6 +14,7 @@
 #include "engine/final_output/final_output.h"
 #include "final_output_internal.h"
 #include "engine/profiles/profiles.h"
+#include "engine/reflections/reflection_lists.h"
 #include "engine/run/front_end_state.h"
 
 namespace Final_Output {
@@ -145,6 +147,8 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
     }
   }
   int pu = 0;
+  const bool compact_wanted = std::abs(jbt) == 2 && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12);
+  std::vector<Reflection_Lists::Compact_Reflection> compact;
   if (std::abs(jbt) == 2) {
     Detail::Open_Checked(Phase_Hkl_Kind, p, k);
     pu = Run_Services::Run_Files().open_unit;
@@ -277,10 +281,29 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
         Put(pu, "(3i4,i5,2f15.3,2(1x,f12.4))", c.h, c.k, c.l, mult, v, s, pos, H);
       if (g.JCIL == 2 && pos >= pr.Th1_TOF1 && pos <= pr.Th2_TOF2)
         Put(su, "(4i4,f14.3,f12.4,f12.6)", c.h, c.k, c.l, mult, std::max(r.iobs, 0.001f), pos, d);
+      if (compact_wanted) {
+        // The compact list of the overlapped-reflection groups.
+        Reflection_Lists::Compact_Reflection entry{.reflection = X};
+        const float f2 = std::max(FF / r.D, 1.0e-4f), sf2 = std::max(sigma_f2, 2.0e-4f);
+        if (pp.Jtyp == -1) {
+          entry.intensity = f2, entry.sigma = sf2;
+        } else if (ph.Jvi == -11) {
+          entry.intensity = std::sqrt(f2);
+          entry.sigma = sf2 * 0.5f / entry.intensity;
+        } else if (std::abs(ph.Jvi) == 12) {
+          entry.intensity = f2 * static_cast<float>(mult);
+          entry.sigma = sf2 * static_cast<float>(mult);
+        } else {
+          entry.intensity = std::max(r.I0 / r.D, 1.0e-4f);
+          entry.sigma = std::max(r.sigma_i, 2.0e-4f);
+        }
+        compact.push_back(entry);
+      }
     }
   }
   if (Hkl_File(hkl) && hkl == 1) Put(hu, "(a)", std::string(8, ' '));
   if (pu != 0) Detail::Close_Checked(pu);
+  if (compact_wanted) Reflection_Lists::Write_Pow_Cdr_Files(compact, k, p);
 }
 
 }  // namespace Final_Output

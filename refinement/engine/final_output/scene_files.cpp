@@ -16,10 +16,12 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/magdom_record.h"
 #include "engine/final_output/final_output.h"
 #include "final_output_internal.h"
 #include "engine/results/vector_conversions.h"
 #include "engine/run/front_end_state.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
@@ -283,6 +285,144 @@ void Write_Components(int unit, const Data_Model::Phase_Record& ph, int offset, 
   }
 }
 
+// The coefficients C1..C9 of an atom of a basis-function phase: C1..C6 on
+// the moment slots, C7..C9 in the places of beta11..beta33.
+std::array<float, Data_Model::Atom_Basis_Coefficients> Basis_Coefficients(
+    const Data_Model::Atom_Param_Record& a) {
+  const auto& v = a.Atom_Values;
+  return {v[6], v[7], v[8], v[9], v[10], v[11], v[13], v[14], v[15]};
+}
+
+// The moment sum_b c_b B_b of representation `rep` at operator j, with c_b
+// real, or i c_b when the phase marks function b imaginary.
+void Basis_Moment(const Data_Model::Phase_Record& ph, int rep, int j,
+                  const std::array<float, Data_Model::Atom_Basis_Coefficients>& c, Vec3& re,
+                  Vec3& im) {
+  const Data_Model::Basis_Functions& basis = Data_Model::Basis();
+  re = {};
+  im = {};
+  if (rep < 1 || rep > Data_Model::NIREPS || j < 1 || j > Data_Model::N_EQ) return;
+  const int functions = std::clamp(ph.N_Bas, 0, Data_Model::Atom_Basis_Coefficients);
+  for (int b = 1; b <= functions; ++b) {
+    const bool imaginary = ph.Coef_Imag_Flags[b] == 1;
+    const float cb = c[static_cast<std::size_t>(b - 1)];
+    for (int q = 1; q <= 3; ++q) {
+      const float br = basis.BASR(q, b, rep, j), bi = basis.BASI(q, b, rep, j);
+      re[static_cast<std::size_t>(q - 1)] += imaginary ? -cb * bi : cb * br;
+      im[static_cast<std::size_t>(q - 1)] += imaginary ? cb * br : cb * bi;
+    }
+  }
+}
+
+// The representations of the phases before phase p.
+int Representations_Before(int p) {
+  int before = 0;
+  for (int q = 1; q < p; ++q) before += std::abs(Data_Model::Phase(q).MagMat);
+  return before;
+}
+
+// The sites of a phase given by basis functions: every image of each
+// magnetic atom under the phase's operators, with the moment the atom's
+// coefficients give the basis functions of its representation there.
+void Write_Basis_Functions(int unit, int p, int offset, int mode, Section_State& s) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
+  const bool poly = mode >= 1 || mode == -10;
+  const int before = Representations_Before(p);
+  const auto& ops = ph.Phase_SpaceGroup.Operators;
+  const int nsym = std::min<int>(ph.Nsym, static_cast<int>(ops.size()));
+  for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    if (a.N_t == 0 || a.N_t == 2) continue;
+    const std::string display = Magnetic_Texts(a, poly, s);
+    const auto& v = a.Atom_Values;
+    const auto c = Basis_Coefficients(a);
+    const int rep = before + a.Mag;
+    for (int j = 1; j <= nsym; ++j) {
+      const auto& op = ops[static_cast<std::size_t>(j - 1)];
+      const ORBX_Space_Groups::Real_Vector3 r =
+          ORBX_Space_Groups::Apply_Symmetry_Op(op, {v[1], v[2], v[3]});
+      Vec3 re{}, im{};
+      Basis_Moment(ph, rep, j, c, re, im);
+      const std::string label =
+          std::string(ORBX_Kit::Cut_To_Width(
+              Trimmed(ORBX_Kit::Trim_Left(a.Atom_Label)) + "_" + std::to_string(j), 10));
+      Put_Matom(unit, label, 10, Element_Of_Code(a.Typ),
+                Format_IO::Write_Records("(3f9.5)", static_cast<float>(r[0]),
+                                         static_cast<float>(r[1]), static_cast<float>(r[2]))
+                    .front(),
+                s);
+      Put_Skp(unit, a.Vek == 0 ? 1 : std::abs(a.Vek), 1, re, im, v[12], &display);
+    }
+  }
+}
+
+// The sites of a cone phase: the rotating part of each moment in the plane
+// normal to the cone axis of the first atom, and, when the phase's
+// intensities are calculated (Irf 0), the axial part on the null vector.
+void Write_Cone(int unit, const Data_Model::Phase_Record& ph, int offset, int mode, bool axial,
+                Section_State& s) {
+  const double d = std::acos(-1.0) / 180.0;
+  Vec3 e1{}, e2{}, e3{};
+  for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    const std::string display = Magnetic_Texts(a, mode >= 1, s);
+    const auto& v = a.Atom_Values;
+    if (i == offset + 1) {
+      const double cp = std::cos(v[9] * d), sp = std::sin(v[9] * d), ct = std::cos(v[10] * d),
+                   st = std::sin(v[10] * d);
+      e1 = {static_cast<float>(cp * ct), static_cast<float>(sp * ct), static_cast<float>(-st)};
+      e2 = {static_cast<float>(-sp), static_cast<float>(cp), 0.0f};
+      e3 = {static_cast<float>(cp * st), static_cast<float>(sp * st), static_cast<float>(ct)};
+    }
+    const float m = v[6];
+    const float sin_psi = static_cast<float>(std::sin(v[7] * d));
+    const float cos_psi = static_cast<float>(std::cos(v[7] * d));
+    const Vec3 re = Crystal(ph, Scaled(m * sin_psi, e1)), im = Crystal(ph, Scaled(m * sin_psi, e2));
+    const float phase = ph.Kvec_Values(1, 1) * v[1] + ph.Kvec_Values(1, 2) * v[2] +
+                        ph.Kvec_Values(1, 3) * v[3] + v[8] + v[12];
+    Put_Matom(unit, a.Atom_Label, 6, Element_Of_Code(a.Typ), Position_Fields(a), s);
+    if (axial) {
+      Put_Skp(unit, 1, 1, Crystal(ph, Scaled(m * cos_psi, e3)), {}, 0.0f, &display);
+      Put_Skp(unit, 2, 1, re, im, phase, nullptr);
+    } else {
+      Put_Skp(unit, 1, 1, re, im, phase, &display);
+    }
+  }
+}
+
+// The transformation of a moment by rotation R with time reversal tau:
+// s R with s = tau for a proper rotation and -tau for an improper one, as
+// "u,v,w" text.
+std::string Moment_Operator_Text(const ORBX_Space_Groups::Int_Matrix3& R, int tau) {
+  const int det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) -
+                  R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+                  R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+  const int sign = det >= 0 ? tau : -tau;
+  ORBX_Space_Groups::Int_Matrix3 m = R;
+  for (auto& row : m)
+    for (int& x : row) x *= sign;
+  std::string text = ORBX_Space_Groups::Operator_To_Text(m, {0.0, 0.0, 0.0});
+  for (char& ch : text) ch = ch == 'x' ? 'u' : ch == 'y' ? 'v' : ch == 'z' ? 'w' : ch;
+  return text;
+}
+
+// The operators of a nuclear and magnetic phase with their time reversal:
+// the reduced set, and its products with the inversion when the group is
+// centric at the origin.
+void Write_Time_Reversal_Symmetry(int unit, const Data_Model::Phase_Record& ph) {
+  const auto& g = ph.Phase_SpaceGroup;
+  const int n = std::min<int>(g.Reduced_Count, Data_Model::N_EQ);
+  const bool centric = g.Centrosymmetry_Code == 2;
+  for (int block = 0; block < (centric ? 2 : 1); ++block)
+    for (int j = 1; j <= n; ++j) {
+      const std::size_t at = static_cast<std::size_t>(block * n + j - 1);
+      if (at >= g.Operators.size() || at >= g.Operator_Texts.size()) return;
+      const int tau = block == 0 ? ph.Time_Reversal[j] : ph.Time_Reversal[n + 1] * ph.Time_Reversal[j];
+      Put(unit, "SYMM " + Padded(g.Operator_Texts[at], ORBX_Space_Groups::SpaceGroup_Record::Operator_Text_Width));
+      Put(unit, "MSYM " + Trimmed(Moment_Operator_Text(g.Operators[at].Rotation, tau)) + ",0.0");
+    }
+}
+
 void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
   Put(unit, " ");
@@ -294,20 +434,32 @@ void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
                                        ph.Kvec_Values(j, 3))
                   .front());
   };
-  if (ph.Nvk == 0) {
+  const bool cone = std::abs(ph.JBT) == Data_Model::Phase_Job::Magnetic_Spherical;
+  const bool axial = cone && Data_Model::Phase_Pattern(p, 1).Irf == 0;
+  if (cone) {
+    if (axial) Put(unit, null_k);
+    k_line(1);
+  } else if (ph.Nvk == 0) {
     Put(unit, null_k);
   } else {
     const int n = ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y" ? ph.Nvk / 2 : ph.Nvk;
     for (int j = 1; j <= n; ++j) k_line(j);
   }
-  if (!ph.Sym_Lines.empty() && ph.Isy != -2) {
+  if (!cone && !ph.Sym_Lines.empty() && ph.Isy != -2) {
     for (const std::string& line : ph.Sym_Lines) Put(unit, Trimmed(ORBX_Kit::Trim_Left(line)));
+  } else if (!cone && mode == -10 && ph.Time_Reversal[1] == 1) {
+    Write_Time_Reversal_Symmetry(unit, ph);
   } else {
     Put(unit, "SYMM  x,y,z");
     Put(unit, "MSYM  u,v,w,0.0");
   }
   Section_State s;
-  Write_Components(unit, ph, offset, mode, s);
+  if (cone)
+    Write_Cone(unit, ph, offset, mode, axial, s);
+  else if (ph.Isy == -2)
+    Write_Basis_Functions(unit, p, offset, mode, s);
+  else
+    Write_Components(unit, ph, offset, mode, s);
   Put(unit, "}");
 }
 
@@ -315,7 +467,142 @@ void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
 // characters.
 std::string Partner_Text(int p) { return Padded("magph" + std::to_string(p), 7); }
 
+using Int33 = Data_Model::Table<int, 3, 3>;
+Vec3 Times(const Int33& r, const Vec3& v) {
+  Vec3 o{};
+  for (int i = 1; i <= 3; ++i)
+    o[static_cast<std::size_t>(i - 1)] = r(i, 1) * v[0] + r(i, 2) * v[1] + r(i, 3) * v[2];
+  return o;
+}
+
+// The scene of domain d of a magnetic phase: the phase's magnetic
+// structure with the domain's rotation applied to every moment, and to
+// the positions (with its translation) for a set given with MAGDOMT.
+std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& set, int d) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
+  const Int33& R = set.Rotation[d];
+  const Data_Model::Real3& t = set.Translation[d];
+  const auto place = [&](const Vec3& x) {
+    if (!set.Time_Reversal) return x;
+    Vec3 y = Times(R, x);
+    for (int i = 1; i <= 3; ++i) y[static_cast<std::size_t>(i - 1)] += t[i];
+    return y;
+  };
+  std::vector<std::string> o;
+  o.push_back(Format_IO::Write("(a,i2)", "!   FILE for Vistrelle: Magnetic Domain #", d));
+  o.push_back("!Title: " + Padded(ph.Phase_Title, Data_Model::Phase_Record::Title_Width));
+  o.push_back("SPACEG " + Padded(ph.SG_Symbol, Data_Model::Phase_Record::SG_Symbol_Width));
+  {
+    const std::string& info = ph.Cell_Info;
+    const std::string up = Upper(info);
+    const std::size_t box = up.find("BOX"), hash = up.find('#');
+    const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
+    std::string tail = box != std::string::npos ? Between(info, from, box)
+                       : hash != std::string::npos ? From(info, from)
+                                                   : " DISPLAY MULTIPLE";
+    const auto& c = ph.Phase_Cell;
+    o.push_back(Format_IO::Write("(a,3f12.6,3f9.4,2x,a)", "CELL ", c.lengths[0], c.lengths[1],
+                                 c.lengths[2], c.angles[0], c.angles[1], c.angles[2], tail));
+    o.push_back(box == std::string::npos ? std::string("BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ")
+                                         : From(info, box));
+  }
+  o.emplace_back(" ");
+  o.emplace_back("{");
+  o.push_back("LATTICE " + std::string(1, ph.SG_Symbol.empty() ? ' ' : ph.SG_Symbol.front()));
+  if (ph.Nvk == 0) {
+    o.emplace_back("K     0.00000   0.00000   0.00000");
+  } else {
+    const int n = ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y" ? ph.Nvk / 2 : ph.Nvk;
+    for (int j = 1; j <= n; ++j)
+      o.push_back(Format_IO::Write("('K  ',3f10.5)", ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2),
+                                   ph.Kvec_Values(j, 3)));
+  }
+  if (ph.Isy == -2 || ph.Sym_Lines.empty()) {
+    o.emplace_back("SYMM  x,y,z");
+    o.emplace_back("MSYM  u,v,w,0.0");
+  } else {
+    for (const std::string& line : ph.Sym_Lines) o.push_back(Trimmed(ORBX_Kit::Trim_Left(line)));
+  }
+  const int offset = Data_Model::Phase_Atom_Offset(p);
+  Section_State s;
+  const auto matom = [&](const std::string& label, const std::string& species, const Vec3& x) {
+    o.push_back(Trimmed("MATOM " + Padded(label, 6) + "  " + Padded(species, 4) + "  " +
+                        Vector_Fields(x) + "  SCALE 1.0 GROUP " + Trimmed(s.envelope)));
+  };
+  const auto skp = [&](int k, int mag, const Vec3& m, const Vec3& n, float phase,
+                       const std::string& text) {
+    o.push_back(Format_IO::Write("(a,2i3)", "SKP         ", k, mag) + Vector_Fields(m) + "  " +
+                Vector_Fields(n) + "  " + Format_IO::Write("(f9.5)", phase) + "  " + Trimmed(text));
+  };
+  for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    const auto& v = a.Atom_Values;
+    if (ph.Isy == -2 && (a.N_t == 0 || a.N_t == 2)) continue;
+    const std::string text = Magnetic_Texts(a, false, s);
+    const Vec3 x = place({v[1], v[2], v[3]});
+    const int k = a.Vek == 0 ? 1 : std::abs(a.Vek);
+    if (ph.Isy == -2) {
+      const auto& ops = ph.Phase_SpaceGroup.Operators;
+      const int nsym = std::min<int>(ph.Nsym, static_cast<int>(ops.size()));
+      const auto c = Basis_Coefficients(a);
+      for (int j = 1; j <= nsym; ++j) {
+        const auto& op = ops[static_cast<std::size_t>(j - 1)];
+        const auto y = ORBX_Space_Groups::Apply_Symmetry_Op(op, {x[0], x[1], x[2]});
+        Vec3 m{}, n{};
+        Basis_Moment(ph, Representations_Before(p) + a.Mag, j, c, m, n);
+        matom(std::string(ORBX_Kit::Cut_To_Width(
+                  Trimmed(ORBX_Kit::Trim_Left(a.Atom_Label)) + "_" + std::to_string(j), 10)),
+              Element_Of_Code(a.Typ),
+              {static_cast<float>(y[0]), static_cast<float>(y[1]), static_cast<float>(y[2])});
+        skp(k, 1, Times(R, m), Times(R, n), v[12], text);
+      }
+      continue;
+    }
+    Vec3 m{v[6], v[7], v[8]}, n{v[9], v[10], v[11]};
+    if (ph.Hel == 2) {
+      m = Crystal(ph, Scaled(v[6], Euler_Column(v[9], v[10], v[8], 1)));
+      n = Crystal(ph, Scaled(v[7], Euler_Column(v[9], v[10], v[8], 2)));
+    } else if (ph.JBT == -1) {
+      const Vec3 lengths{static_cast<float>(ph.Phase_Cell.lengths[0]),
+                         static_cast<float>(ph.Phase_Cell.lengths[1]),
+                         static_cast<float>(ph.Phase_Cell.lengths[2])};
+      m = Results::Spherical_To_Crystal(v[6], v[7], v[8], Float_Matrix(ph), lengths);
+      n = Results::Spherical_To_Crystal(v[9], v[10], v[11], Float_Matrix(ph), lengths);
+    }
+    matom(a.Atom_Label, Element_Of_Code(a.Typ), x);
+    skp(k, a.Mag, Times(R, m), Times(R, n), v[12], text);
+  }
+  o.emplace_back("}");
+  return o;
+}
+
 }  // namespace
+
+void Write_Magnetic_Domain_Files(int phase) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const int index = ph.MagDom_Index;
+  if (index < 1 || index > Data_Model::Max_MagDom_Records) return;
+  const Data_Model::MagDom_Record& set = Data_Model::MagDom_Records()[index];
+  if (set.Twin) return;
+  const std::string code = Trimmed(Run_Services::Front_End().pcr_code);
+  for (int d = 1; d <= std::min(set.Domain_Count, Data_Model::Max_Domains); ++d)
+    Internal::Write_Whole_File(code + "_ph" + std::to_string(phase) + "_dom" + std::to_string(d) + ".vtl",
+                               Domain_Scene(phase, set, d));
+}
+
+std::string Internal::Scene_Display_Text(const std::string& info) {
+  std::string display = Display_Text(info, true);
+  Colour_Display_Text(display);
+  return display;
+}
+std::vector<std::string> Internal::Scene_Structure_Lines(const std::string& info) {
+  std::vector<std::string> lines;
+  if (ORBX_Kit::Trim(info).empty()) return lines;
+  const std::string up = Upper(info);
+  for (const char* key : {"BOND", "CONN", "POLY"})
+    if (const std::size_t n = up.find(key); n != std::string::npos) lines.push_back(From(info, n));
+  return lines;
+}
 
 void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
@@ -337,20 +624,15 @@ void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
   if (mode != -1) {
     for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
       const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
-      std::string display = Display_Text(a.Atom_Comment, true);
-      Colour_Display_Text(display);
+      const std::string display = Internal::Scene_Display_Text(a.Atom_Comment);
       const std::string species =
           mode == -10 && (a.N_t == 1 || a.N_t == 3) ? Element_Of_Code(a.Typ) : a.Typ;
       Put(unit, "ATOM " + Padded(a.Atom_Label, 6) + "  " + Padded(species, 4) + "  " +
                     Position_Fields(a) + "  " + Trimmed(display));
     }
-    for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
-      const std::string& info = Data_Model::Atom(i).Atom_Comment;
-      if (ORBX_Kit::Trim(info).empty()) continue;
-      const std::string up = Upper(info);
-      for (const char* key : {"BOND", "CONN", "POLY"})
-        if (const std::size_t n = up.find(key); n != std::string::npos) Put(unit, From(info, n));
-    }
+    for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i)
+      for (const std::string& line : Internal::Scene_Structure_Lines(Data_Model::Atom(i).Atom_Comment))
+        Put(unit, line);
   }
   if (mode == -1 || mode == -10) Write_Magnetic_Section(unit, phase, atom_offset, mode);
 }

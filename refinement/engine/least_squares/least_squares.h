@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 
 #include "engine/data_model/engine_limits.h"
@@ -31,7 +32,16 @@ namespace Least_Squares {
 // without one), as do the lines of the results it writes.  A
 // divergence with IDUM 2 raises the run's fault.
 void Lsq_Cycles(int& abnormal_end, int& n_refined);
-void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& observer);
+// `cycle_scenes`, when given, writes the scene files of every phase; it is
+// called after each cycle whose first pattern's per-cycle option (LST2) is
+// 5 (the writer belongs to the final outputs, which come after the cycles).
+void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& observer,
+                const std::function<void()>& cycle_scenes = {});
+
+// The "<code><phase>.sch" file of a polyhedra drawing program for a phase
+// whose Jvi is 1 (atoms, operators, centring) or 2 (drawing keywords and
+// atoms); a file that cannot be opened stops the run.
+void Write_Polyhedra_File(int phase);
 
 // The leading n x n block of `matrix` (column-major, leading dimension
 // `ld`) is replaced by its inverse and `vector` by the solution; a pivot

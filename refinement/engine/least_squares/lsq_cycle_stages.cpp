@@ -13,6 +13,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
+#include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
@@ -25,26 +26,41 @@ using Data_Model::Arrays;
 
 bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(p).Int_Flag; }
 
-// The integrated intensities of every pattern in use (Laue patterns have
+// The integrated intensities of every pattern in use (Laue patterns by
 // their own routine), in the twin-domain form when a phase has domains.
 void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
   const Data_Model::Global_Control& g = Data_Model::Global();
-  if (g.Integrated_Intensities == 0 || g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
+  if (g.Integrated_Intensities == 0) return;
+  if (g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities) {
+    // A simulation: the calculated values of every reflection (FF and
+    // CORR), no normal equations; the agreement then takes them as the
+    // observations.
+    for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
+      if (!Profiles::Pattern_In_Use(p) ||
+          Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
+        continue;
+      if (events.integrated_line) events.integrated_line(" Simulation of single crystal intensities");
+      const Sxtal_Intensities::Extinction_Warning w = Sxtal_Intensities::Calculate_Observations(
+          Data_Model::Run_Pattern_Calculation(p), 0, false, [](const Sxtal_Intensities::Observation&) {});
+      if (w.pending && events.integrated_line) events.integrated_line(w.line);
+    }
     return;
+  }
   if (g.Single_Pattern_Layout && events.integrated_line)
     events.integrated_line(
         " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
   bool twins = false;
   for (int ph = 1; ph <= g.NPHASE; ++ph) twins = twins || Data_Model::Phase(ph).N_Domains != 0;
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-    if (!Profiles::Pattern_In_Use(p) ||
-        Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
-      continue;
+    if (!Profiles::Pattern_In_Use(p)) continue;
+    const bool laue = Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
     for (int ph = 1; ph <= g.NPHASE; ++ph) Sxtal_Intensities::Clamp_Shelx_Extinction(p, ph);
     const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(p);
     const Sxtal_Intensities::Extinction_Warning w =
-        twins ? Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv_Alt(c, n)
-              : Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv(c, n);
+        laue ? (twins ? Laue_Intensities::Calc_Laue_Intensities_Deriv_Alt(c, n)
+                      : Laue_Intensities::Calc_Laue_Intensities_Deriv(c, n))
+        : twins ? Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv_Alt(c, n)
+                : Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv(c, n);
     if (w.pending && events.integrated_line) events.integrated_line(w.line);
     if (w.zero_minus && events.integrated_line) events.integrated_line(w.zero_minus_line);
   }
@@ -93,8 +109,10 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     events.pattern_started(p);
     state.negative_gauss = state.negative_lorentz = 0;
     // The general constant-wavelength family computes every mode here
-    // (the optimised families compute the same values).
-    if (pr.IXUNIT == 0) {
+    // (the optimised families compute the same values); time of flight and
+    // energy have their own peak parameters and point sums.
+    if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta || pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ||
+        pr.IXUNIT == Data_Model::X_Unit::Energy) {
       // The points outside the excluded regions, and those reflections reach.
       const int maxreflt = Data_Model::Limits().MaxREFLT;
       for (int i = 1; i <= pr.NPTS; ++i) {
@@ -122,13 +140,17 @@ float Cycle_Chi2(int cycle, int final, int n_refined) {
   double chi2 = 0.0;
   const int npat = Data_Model::Limits().NPAT;
   for (int p = 1; p <= npat; ++p) {
-    if (!Profiles::Pattern_In_Use(p) ||
-        Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
-      continue;
+    if (!Profiles::Pattern_In_Use(p)) continue;
+    const bool laue = Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
     if (!Powder(p) || g.Single_Pattern_Layout)
       for (int ph = 1; ph <= g.NPHASE; ++ph)
         if (Integrated_Phase(p, ph)) {
-          if (final != 123) Sxtal_Intensities::Sxtal_R_Factors(p, ph, 2, cycle);
+          if (final != 123) {
+            if (laue)
+              Laue_Intensities::Laue_R_Factors(p, ph, 2, cycle);
+            else
+              Sxtal_Intensities::Sxtal_R_Factors(p, ph, 2, cycle);
+          }
           chi2 += Data_Model::Pattern(p).W_PAT * Data_Model::Phase_Pattern(ph, p).Chi2_Integrated;
         }
     if (!Powder(p) || g.ICRYG != 0) continue;

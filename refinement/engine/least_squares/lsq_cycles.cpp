@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
@@ -44,12 +45,13 @@ void Set_Background_Kinds() {
   }
 }
 
-// The hooks after a cycle's results: the live plot and the stop-request
-// file when LST2 asks for them, the user's request always.
-void After_Cycle(Run_Observer& o) {
+// The hooks after a cycle's results: the live plot, the stop-request file
+// and the scene files when LST2 asks for them, the user's request always.
+void After_Cycle(Run_Observer& o, const std::function<void()>& cycle_scenes) {
   Data_Model::Global_Control& g = Data_Model::Global();
   const int option = Data_Model::Pattern(1).LST2;
   if (option == 4 || option == -4) o.Plot(g.Current_Cycle);
+  if (option == 5 && cycle_scenes) cycle_scenes();
   int cycle = g.Current_Cycle;
   if (option == -4) o.Stop_File(cycle);
   o.User_Request(cycle);
@@ -62,7 +64,8 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined) {
   Lsq_Cycles(abnormal_end, n_refined, Run_Services::Observer());
 }
 
-void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o) {
+void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o,
+                const std::function<void()>& cycle_scenes) {
   const Run_Services::Observer_Scope scope(o);
   Data_Model::Global_Control& g = Data_Model::Global();
   Data_Model::Dynamic_Arrays& A = Arrays();
@@ -78,6 +81,8 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
   const int ncy = g.NCY;
   for (int c = 1; c <= ncy; ++c) {
     for (auto& m : Data_Model::Cycle_Objects().Mode_Phases) m.Done = false;
+    for (int k = 1; k <= std::min(g.NPHASE, Data_Model::NPHT); ++k)
+      Data_Model::Take_Mode_Amplitudes(Data_Model::Phase(k), Data_Model::Phase_Pattern(k, 1));
     Structure_Factors::Fold_Magnetic_Phases();
     g.Current_Cycle = c;
     Report_Cycle_Start(o, c, files);
@@ -116,7 +121,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
     o.Screen_Values(" Writing results for cycle", c, 0.0f, 1);
     Results::Cycle_Results(c, 0, &state);
 
-    After_Cycle(o);
+    After_Cycle(o, cycle_scenes);
     if (g.NCY < g.Current_Cycle) {
       o.Screen_Values(" Termination forced by user at cycle", c, 0.0f, 1);
       o.Screen(" The program proceeds with final calculations");

@@ -128,12 +128,9 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
         left = W * (H + 1.3862944f / A.REFS(r, 5, pattern));
         right = W * (H + 1.3862944f / A.REFS(r, 6, pattern));
       }
-      const float d = A.REFS(r, 4, pattern);
-      s = pr.GLB_Value[G_Slot::Zero] + pr.GLB_Value[G_Slot::Zero_Thermal] +
-          pr.GLB_Value[G_Slot::Dtt2] * d * d;
+      s = Dispersive_Position_Offset(pr, pp.Npr, A.REFS(r, 4, pattern));
     } else if (pr.IXUNIT == X_Unit::Energy) {
-      const float d = A.REFS(r, 4, pattern);
-      s = pr.GLB_Value[G_Slot::Dtt2] / (d * d) + pr.GLB_Value[G_Slot::Zero];
+      s = Dispersive_Position_Offset(pr, pp.Npr, A.REFS(r, 4, pattern));
     }
     const int b = Point_Index(calc, x - left + s);
     const int e = Point_Index(calc, x + right + s);

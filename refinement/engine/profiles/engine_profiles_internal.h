@@ -1,8 +1,11 @@
 // What the sources of the profile module share.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <span>
+#include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -48,6 +51,16 @@ enum Parameter_Group : unsigned char {
   G_Tch_P33,      // slot 33 of profile 7
   G_Tch_X,        // X of profile 7
   G_Tch_Lorentz,  // HL of profile 7
+  // Time of flight: the Gaussian variance, the Lorentzian width, the strain
+  // slots, the Lorentzian strain coefficient, the rise, decay and storage
+  // constants.
+  G_Tof_Sigma2,
+  G_Tof_Gamma,
+  G_Tof_Strain,
+  G_Tof_Lstrain,
+  G_Tof_Alpha,
+  G_Tof_Beta,
+  G_Tof_Kappa,
   G_Count
 };
 
@@ -73,6 +86,54 @@ inline float Gauss_Tail(float a) { return a > 87.0f ? 0.0f : std::exp(-a); }
 // The groups of the refined parameters of every phase of pattern c.p
 // (state.groups, state.groups_pattern).
 void Build_Groups(const Pattern_Calculation& c, Cycle_State& state);
+// The groups of one phase's refined parameters: by number, by slot, by a
+// range of slots (numbers outside 1..N are left alone).
+struct Group_Setter {
+  std::vector<unsigned char>& groups;
+  const Data_Model::Phase_Pattern_Record& pp;
+  int N;
+  void Number(int k, Parameter_Group g) const {
+    if (k >= 1 && k <= N) groups[static_cast<std::size_t>(k)] = g;
+  }
+  void Slot(int slot, Parameter_Group g) const { Number(pp.Phase_Numbers[slot], g); }
+  void Range(int from, int to, Parameter_Group g) const {
+    for (int s = from; s <= to; ++s) Slot(s, g);
+  }
+};
+// Every parameter of every phase of pattern c.p in the intensity group,
+// then `phase` for each phase that contributes to the pattern.
+void Assign_Groups(const Pattern_Calculation& c, Cycle_State& state,
+                   const std::function<void(int phase, const Group_Setter& set)>& phase);
+// The groups of the five parameters of every special reflection (D-HG^2,
+// D-HL, Shift, Del_U, Del_Y), by the profile number of its phase.
+void Special_Reflection_Groups(const Pattern_Calculation& c, Cycle_State& state,
+                               const std::function<std::array<Parameter_Group, 5>(int)>& of);
+
+// ---- time-of-flight and energy-dispersive patterns --------------------------------
+
+// A pattern of time of flight or energy: its own peak parameters and point sums.
+inline bool Dispersive(const Data_Model::Pattern_Record& pr) {
+  return pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight || pr.IXUNIT == Data_Model::X_Unit::Energy;
+}
+// The structure-factor intensity of reflection i of phase n by the phase's
+// job type (0 for a job type without one); its derivatives go to c.deriv.
+float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
+                    float s2, bool satellite, Cycle_State& st);
+// The groups of the refined parameters of a dispersive pattern.
+void Build_Dispersive_Groups(const Pattern_Calculation& c, Cycle_State& state);
+// Position, widths, exponentials, intensity and derivative coefficients of
+// reflection i of a time-of-flight or energy pattern.
+void Dispersive_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& state);
+// What the point adds to the peak position REFS(k, 2) of a reflection of
+// spacing d: the zero and the d^2 term of time of flight (nothing for the
+// two-regime profile 10, whose REFS(2) is whole), the zero and the 1/d^2
+// term of energy.
+float Dispersive_Position_Offset(const Data_Model::Pattern_Record& pr, int nprof, float d);
+// The peaks of reflections first..last at x_b of a dispersive pattern, and
+// their derivatives added to deriv[1..N]; phi as in Point_Value.
+double Dispersive_Point_Sum(const Pattern_Calculation& c, float x_b, int first, int last,
+                            const Cycle_State& state, Profile_Work& work, float* deriv,
+                            float* phi);
 
 // One point's residual r = y - yc - background and weight w (times the
 // pattern's weight; 0 when the point adds no normal-equation terms).

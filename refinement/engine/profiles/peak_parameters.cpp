@@ -34,7 +34,8 @@ int Atom_Offset(const Pattern_Calculation& c, int n) {
   return offset;
 }
 
-// The structure-factor intensity of a reflection by the phase's job type.
+}  // namespace
+
 float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
                     float s2, bool satellite, Cycle_State& st) {
   const int p = c.p;
@@ -84,6 +85,8 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
   }
 }
 
+namespace {
+
 void Negative_Width_Line(const char* text, float two_theta, int phase, const char* fix) {
   File_Units::Write_Line(Listing_Unit(), Format_IO::Write("(a,f8.3,a,i4,a)", text, two_theta,
                                                           " for phase no. ", phase, fix));
@@ -111,13 +114,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
   const Data_Model::Global_Control& g = c.global;
-  std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
-  // What a reflection that is not computed leaves: no terms, no profile.
   const std::size_t row = static_cast<std::size_t>(i - 1);
-  if (st.stored_terms.size() <= row) st.stored_terms.resize(row + 1);
-  if (st.stored_angles.size() <= row) st.stored_angles.resize(row + 1);
-  if (st.constants.size() <= row) st.constants.resize(row + 1);
-  st.stored_terms[row].clear();
   const Reflection_Code rc = Decode_Reflection(A.IREFS(i, p));
   const int n = rc.phase;
   if (n < 1 || n > Data_Model::NPHT) return;
@@ -360,7 +357,17 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
 }  // namespace
 
 void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
-  Reflection_Parameters(c, i, st);
+  // What a reflection that is not computed leaves: no terms, no profile.
+  std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
+  const std::size_t row = static_cast<std::size_t>(i - 1);
+  if (st.stored_terms.size() <= row) st.stored_terms.resize(row + 1);
+  if (st.stored_angles.size() <= row) st.stored_angles.resize(row + 1);
+  if (st.constants.size() <= row) st.constants.resize(row + 1);
+  st.stored_terms[row].clear();
+  if (Dispersive(c.pattern))
+    Dispersive_Peak_Parameters(c, i, st);
+  else
+    Reflection_Parameters(c, i, st);
   // The profile's constants from the widths and position just worked out
   // (from those the arrays hold when the reflection was not computed).
   const Cycle_State::Stored_Angles& a = st.stored_angles[static_cast<std::size_t>(i - 1)];

@@ -8,6 +8,8 @@
 // and width factors, and a parameter of the split pseudo-Voigt also acts on
 // the other side of the peak through the normalisation of both halves.
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <span>
 
@@ -120,23 +122,13 @@ void Add_Multiple(float* __restrict col, const float* __restrict e, float d, int
 }  // namespace
 
 void Build_Groups(const Pattern_Calculation& c, Cycle_State& st) {
-  const int p = c.p;
-  const int N = c.global.NREF_Count;
+  if (Dispersive(c.pattern)) return Build_Dispersive_Groups(c, st);
   const Data_Model::Pattern_Record& pr = c.pattern;
-  st.groups.assign(Data_Model::NPHT + 1,
-                   std::vector<unsigned char>(static_cast<std::size_t>(N) + 1, G_Intensity));
-  st.groups_pattern = p;
-  for (int n = 1; n <= c.global.NPHASE; ++n) {
+  Assign_Groups(c, st, [&](int n, const Group_Setter& g_set) {
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
-    if (pp.Phase_Contributes == 0) continue;
-    auto& gr = st.groups[static_cast<std::size_t>(n)];
-    const auto set_number = [&](int k, Parameter_Group g) {
-      if (k >= 1 && k <= N) gr[static_cast<std::size_t>(k)] = g;
-    };
-    const auto set = [&](int slot, Parameter_Group g) { set_number(pp.Phase_Numbers[slot], g); };
-    const auto set_range = [&](int from, int to, Parameter_Group g) {
-      for (int s = from; s <= to; ++s) set(s, g);
-    };
+    const auto set_number = [&](int k, Parameter_Group g) { g_set.Number(k, g); };
+    const auto set = [&](int slot, Parameter_Group g) { g_set.Slot(slot, g); };
+    const auto set_range = [&](int from, int to, Parameter_Group g) { g_set.Range(from, to, g); };
     const int nprof = pp.Npr;
     for (int slot : {G_Slot::Zero, G_Slot::SyCos, G_Slot::SySin, G_Slot::Lambda})
       set_number(pr.GLB_Number[slot], G_Position);
@@ -146,15 +138,41 @@ void Build_Groups(const Pattern_Calculation& c, Cycle_State& st) {
     set_range(Slot::Metric(1), Slot::Metric(6), G_Metric);
     const Data_Model::Phase_Record& ph = c.phases[n];
     for (int kv = 1; kv <= std::min(std::abs(ph.Nvk) * 2, Data_Model::N_EQ); ++kv)
-      for (int c = 1; c <= 3; ++c) set_number(ph.Kvec_Numbers(kv, c), G_Metric);
+      for (int e = 1; e <= 3; ++e) set_number(ph.Kvec_Numbers(kv, e), G_Metric);
     set(Slot::Asy1, G_Asy_Fa);
     set(Slot::Asy3, G_Asy_Fa);
     set(Slot::Asy2, G_Asy_Fb);
     set(Slot::Asy4, G_Asy_Fb);
     for (const Slot_Group& g : Profile_Groups(nprof)) set_range(g.from, g.to, g.group);
-  }
+  });
   // The five parameters of special reflections: D-HG^2, D-HL, Shift,
   // Del_U, Del_Y; those that do not enter the reflection's profile get 0.
+  Special_Reflection_Groups(c, st, [](int nprof) {
+    const bool tch = nprof == Profile::Tch_Pseudo_Voigt;
+    return std::array<Parameter_Group, 5>{tch ? G_Tch_Gauss : G_Width,
+                                          tch ? G_Tch_Lorentz : G_None, G_Position,
+                                          tch ? G_Tch_Gauss : G_None,
+                                          tch ? G_Tch_Lorentz : G_None};
+  });
+}
+
+void Assign_Groups(const Pattern_Calculation& c, Cycle_State& st,
+                   const std::function<void(int phase, const Group_Setter& set)>& phase) {
+  const int N = c.global.NREF_Count;
+  st.groups.assign(Data_Model::NPHT + 1,
+                   std::vector<unsigned char>(static_cast<std::size_t>(N) + 1, G_Intensity));
+  st.groups_pattern = c.p;
+  for (int n = 1; n <= c.global.NPHASE; ++n) {
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
+    if (pp.Phase_Contributes == 0) continue;
+    phase(n, Group_Setter{st.groups[static_cast<std::size_t>(n)], pp, N});
+  }
+}
+
+void Special_Reflection_Groups(const Pattern_Calculation& c, Cycle_State& st,
+                               const std::function<std::array<Parameter_Group, 5>(int)>& of) {
+  const int p = c.p;
+  const int N = c.global.NREF_Count;
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   int nref = 0;
   for (int ph = 1; ph <= c.global.NPHASE; ++ph) nref += c.phase_patterns[ph].Reflection_Counts;
@@ -166,16 +184,11 @@ void Build_Groups(const Pattern_Calculation& c, Cycle_State& st) {
     const int s = A.ICOD(r, p);
     if (s < 1 || s + 4 > Data_Model::MPAR) continue;
     auto& gr = st.groups[static_cast<std::size_t>(n)];
-    const auto set = [&](int slot, Parameter_Group g) {
-      const int k = pp.Phase_Numbers[slot];
-      if (k >= 1 && k <= N) gr[static_cast<std::size_t>(k)] = g;
-    };
-    const bool tch = pp.Npr == Profile::Tch_Pseudo_Voigt;
-    set(s, tch ? G_Tch_Gauss : G_Width);
-    set(s + 1, tch ? G_Tch_Lorentz : G_None);
-    set(s + 2, G_Position);
-    set(s + 3, tch ? G_Tch_Gauss : G_None);
-    set(s + 4, tch ? G_Tch_Lorentz : G_None);
+    const std::array<Parameter_Group, 5> g = of(pp.Npr);
+    for (int e = 0; e < 5; ++e) {
+      const int k = pp.Phase_Numbers[s + e];
+      if (k >= 1 && k <= N) gr[static_cast<std::size_t>(k)] = g[static_cast<std::size_t>(e)];
+    }
   }
 }
 
@@ -266,7 +279,9 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
   const bool refine = Data_Model::Job_Refines(pr);
   double S = 0.0;
   const std::size_t stored_count = std::min(st.stored_angles.size(), st.constants.size());
-  for (int k = first; first != 0 && k <= last; ++k) {
+  const bool dispersive = Dispersive(pr);
+  if (dispersive) S = Dispersive_Point_Sum(c, x_b, first, last, st, work, deriv, phi);
+  for (int k = first; !dispersive && first != 0 && k <= last; ++k) {
     const std::size_t j = static_cast<std::size_t>(k - 1);
     const Cycle_State::Stored_Angles stored =
         j < stored_count ? st.stored_angles[j] : Cycle_State::Stored_Angles{};

@@ -228,6 +228,8 @@ float Profile_Value(const Pattern_Calculation& c, int nprof, float x, Profile_Wo
     case Profile::Tof_Btb_Gauss:
     case Profile::Tof_Btb_Gauss_Crossover: {
       float value = 0.0f;
+      // The Lorentzian part where the reflection has one (eta > 0).
+      ORBX_Peak_Shapes::Tof_Lorentzian_On = work.tof[3] > 0.0f;
       ORBX_Peak_Shapes::Profile_TOF_BtB_Gauss(work.delta, work.tof[0], work.tof[1], work.tof[2],
                                               work.tof[3], value);
       return value;
@@ -244,6 +246,7 @@ float Profile_Value(const Pattern_Calculation& c, int nprof, float x, Profile_Wo
     }
     case Profile::Tof_Btb_Pseudo_Voigt: {
       float value = 0.0f;
+      ORBX_Peak_Shapes::Tof_Lorentzian_On = work.tof[3] > 0.0f;
       ORBX_Peak_Shapes::Profile_TOF_BtB_PV(
           work.delta, work.tof[5], work.tof[0], work.tof[1], work.tof[2], work.tof[3], work.tof[4],
           c.pattern.GLB_Value[Data_Model::Global_Slot::Lambda], value);

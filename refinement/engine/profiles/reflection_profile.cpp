@@ -58,16 +58,9 @@ Reflection_Constants Reflection_Constants_Of(const Pattern_Calculation& c, int k
     const float disp = pr.Displacement_Law ? std::cos(two) : std::cos(0.5f * two);
     s = v[Slot::Ph_Zero] + (G[G_Slot::SySin] + v[Slot::Ph_SySin]) * std::sin(two) +
         (G[G_Slot::SyCos] + v[Slot::Ph_SyCos]) * disp;
-  } else if (pr.IXUNIT == X_Unit::Time_Of_Flight) {
-    const float d = A.REFS(k, 4, p);
-    s = nprof == Profile::Tof_Btb_Gauss_Crossover
-            ? -G[G_Slot::Zero]
-            : G[G_Slot::Dtt2] * d * d + G[G_Slot::Zero_Thermal];
-  } else if (pr.IXUNIT == X_Unit::Energy) {
-    const float d = A.REFS(k, 4, p);
-    s = G[G_Slot::Dtt2] / (d * d);
   }
-  r.x_peak = tt + G[G_Slot::Zero] + s;
+  r.x_peak = Dispersive(pr) ? tt + Dispersive_Position_Offset(pr, nprof, A.REFS(k, 4, p))
+                            : tt + G[G_Slot::Zero] + s;
   work.x_peak = r.x_peak;
   if (nprof == Profile::Tch_Pseudo_Voigt || nprof == Profile::Asymmetric_Pseudo_Voigt) {
     if (nprof == Profile::Tch_Pseudo_Voigt) shape.ETA_SHAPE = A.GAM(k, p);

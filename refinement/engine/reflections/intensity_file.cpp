@@ -533,6 +533,10 @@ class Int_Reader {
       refs(2) = static_cast<float>(A_.MLT(i, p_)) *
                 Reflection_Terms::Powder_Lp_Absorption(pp_.Jtyp, powder_[0], powder_[1], powder_[2],
                                                        sin2, cos_t);
+      // The intensity calculation takes a cluster's correction from row 1
+      // (1 for time of flight): j LP belongs there too, or every cluster
+      // would calculate as 0.
+      refs(1) = refs(2);
     } else if (h.iPow == -2) {
       refs(1) = 1.0f;
       if (nvk_ > 0) {

@@ -104,18 +104,23 @@ std::vector<std::string> Cdr_Lines(int phase, int pattern) {
 
 void Write_Pow_Cdr_Files(int count, int phase, int pattern) {
   const Dynamic_Arrays& A = Arrays();
+  std::vector<Compact_Reflection> compact(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 1; i <= count; ++i)
+    compact[static_cast<std::size_t>(i - 1)] = {static_cast<int>(A.FHASEN(i, pattern)),
+                                                A.FOBS(i, pattern), A.SIGM(i, pattern)};
+  Write_Pow_Cdr_Files(compact, phase, pattern);
+}
+
+void Write_Pow_Cdr_Files(const std::vector<Compact_Reflection>& compact, int phase, int pattern) {
+  const Dynamic_Arrays& A = Arrays();
   const Phase_Record& ph = Phase(phase);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   const Pattern_Record& pat = Pattern(pattern);
   const int jvi = ph.Jvi;
-  const int n = std::max(count, 0);
-  std::vector<Entry> list(static_cast<std::size_t>(n));
-  for (int i = 1; i <= n; ++i) {
-    Entry& e = list[static_cast<std::size_t>(i - 1)];
-    e.r = static_cast<int>(A.FHASEN(i, pattern));
-    e.I = A.FOBS(i, pattern);
-    e.sigma = A.SIGM(i, pattern);
-  }
+  const int n = static_cast<int>(compact.size());
+  std::vector<Entry> list(compact.size());
+  for (std::size_t i = 0; i < compact.size(); ++i)
+    list[i] = {.r = compact[i].reflection, .I = compact[i].intensity, .sigma = compact[i].sigma};
   const auto x = [&](const Entry& e) { return A.REFS(e.r, 2, pattern); };
   const auto H = [&](const Entry& e) { return A.REFS(e.r, 1, pattern); };
 

@@ -40,6 +40,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/data_model/engine_limits.h"
 
@@ -126,6 +127,13 @@ std::optional<std::string> Read_Int_Intensities_Checked(int pattern, int phase);
 // `count` list entries: FOBS(i), SIGM(i) and the reflection number FHASEN(i)
 // of each, in pattern p's arrays.
 void Write_Pow_Cdr_Files(int count, int phase, int pattern);
+// The same from a list of the caller's (which leaves those arrays alone):
+// reflection number, extracted intensity and its deviation of each entry.
+struct Compact_Reflection {
+  int reflection = 0;
+  float intensity = 0.0f, sigma = 0.0f;
+};
+void Write_Pow_Cdr_Files(const std::vector<Compact_Reflection>& list, int phase, int pattern);
 
 // ---- simulated single crystals ------------------------------------------------------
 

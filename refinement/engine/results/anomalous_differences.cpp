@@ -7,6 +7,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/front_end_state.h"
@@ -17,6 +19,7 @@
 #include "text_math/format_io.h"
 #include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
+#include "random_numbers/orbx_random_numbers.h"
 
 namespace Pattern_Files {
 
@@ -195,17 +198,150 @@ Pgf_Plot Anomalous_Difference_Plot(int p, int q, int np, int nq) {
   return plot;
 }
 
-void Anomalous_Difference_Patterns(int p, int q, int np, int nq) {
-  const Pgf_Plot plot = Anomalous_Difference_Plot(p, q, np, nq);
-  if (plot.x.empty()) return;
+namespace {
+
+// "<stem>.pgf" dated now.
+void Write_Pgf(const std::string& stem, const Pgf_Plot& plot) {
   std::string date8, time10;
   Run_Services::Date_Time_Text(date8, time10);
   const std::string date_line = "# " + date8.substr(6, 2) + "-" + date8.substr(4, 2) + "-" +
                                 date8.substr(0, 4) + "  at " + time10.substr(0, 2) + ":" +
                                 time10.substr(2, 2) + ":" + time10.substr(4, 2);
-  const std::string name = File_Stem(p, q) + ".pgf";
+  const std::string name = stem + ".pgf";
   if (!File_Units::Write_Replacing(name, Pgf_Lines(plot, date_line)))
     Run_Services::Fatal_Stop(" => Error writing file: " + name + " " + File_Units::Last_Error());
+}
+
+}  // namespace
+
+void Anomalous_Difference_Patterns(int p, int q, int np, int nq) {
+  const Pgf_Plot plot = Anomalous_Difference_Plot(p, q, np, nq);
+  if (plot.x.empty()) return;
+  Write_Pgf(File_Stem(p, q), plot);
+}
+
+std::vector<int> Match_Reflections(int p, int q) {
+  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const int np = Profiles::Pattern_Reflection_Count(p), nq = Profiles::Pattern_Reflection_Count(q);
+  std::vector<int> match(static_cast<std::size_t>(std::max(np, 0)) + 1, 0);
+  int from = 1;
+  for (int h = 1; h <= np; ++h) {
+    const int code = A.IREFS(h, p);
+    for (int m = from; m <= nq; ++m)
+      if (A.IREFS(m, q) == code) {
+        match[static_cast<std::size_t>(h)] = m;
+        from = std::max(1, m - 5);
+        break;
+      }
+  }
+  return match;
+}
+
+void Calc_Nonresonant_Profile(int p, int q, std::vector<float>& out) {
+  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const int npts = std::max(pr.NPTS, 0);
+  out.assign(std::max(out.size(), static_cast<std::size_t>(npts)), 0.0f);
+  const std::vector<int> match = Match_Reflections(p, q);
+  const int maxreflt = Data_Model::Limits().MaxREFLT;
+  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(p);
+  Profiles::Profile_Work work;
+  for (int R = 1; R <= Data_Model::Global().NPHASE; ++R) {
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, p);
+    const float scale = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
+    for (int i = 1; i <= npts; ++i) {
+      const int kr = A.KR(i, p);
+      if (kr == maxreflt) continue;
+      const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
+      if (first == 0 || last == 0 || last < first) continue;
+      const float x = A.TXV(i, p);
+      double sum = 0.0;
+      for (int j = first; j <= last; ++j) {
+        const int m = j < static_cast<int>(match.size()) ? match[static_cast<std::size_t>(j)] : 0;
+        if (m == 0 || Profiles::Decode_Reflection(A.IREFS(j, p)).phase != R) continue;
+        // The reflection's profile at the point, as the cycles make it
+        // (position with its shifts, widths, shape, asymmetry).
+        const float two_theta = A.REFS(j, 2, p);
+        const float t = 0.5f * two_theta * ORBX_Kit::Degrees_To_Radians_sp;
+        const float tan_2t = std::abs(two_theta - 90.0f) < 1e-5f ? 1e37f : std::tan(2.0f * t);
+        Profiles::Reflection_Point rp;
+        if (!Profiles::Reflection_Profile_At(c, j, x, std::tan(t), tan_2t, work, rp)) continue;
+        const float omega = Profiles::Profile_Value(c, pp.Npr, rp.x, work, x);
+        sum += static_cast<double>(scale) * A.REFS(j, 3, p) * A.CORR(j, p) * A.FF(m, q) * omega *
+               rp.A;
+      }
+      out[static_cast<std::size_t>(i - 1)] += static_cast<float>(sum);
+    }
+  }
+}
+
+void Anomalous_Simulated_Difference_Patterns(int p, int q, int np) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const int n = std::min(np, pr.NPTS);
+  if (n < 1) return;
+  std::vector<float> yn(static_cast<std::size_t>(n)), ycr(yn.size()), bg(yn.size());
+  float highest = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    bg[k] = Profiles::Background_At_Point(i, p);
+    yn[k] = A.Y(i, p) - bg[k];
+    ycr[k] = A.YC(i, p);
+    highest = i == 1 ? yn[k] : std::max(highest, yn[k]);
+  }
+  // The net observed maximum becomes 100 (no scaling of a pattern without
+  // a positive net count).
+  const float s = highest > 0.0f ? 100.0f / highest : 1.0f;
+  std::vector<float> ynr;
+  Calc_Nonresonant_Profile(p, q, ynr);
+  ynr.resize(yn.size());
+  // The counts of the non-resonant profile, from the run's seed words.
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  const int seed[] = {g.Seed_Words[1], g.Seed_Words[2]};
+  ORBX_Random_Numbers::Set_Random_Seeds(std::span<const int>(seed));
+  std::vector<float> ysim(yn.size());
+  for (std::size_t k = 0; k < yn.size(); ++k) {
+    ysim[k] = static_cast<float>(ORBX_Random_Numbers::Random_Poisson(ynr[k] + bg[k])) - bg[k];
+    yn[k] *= s, ycr[k] *= s, ynr[k] *= s, ysim[k] *= s;
+  }
+  Prf_3111_Curves curves;
+  std::string title = Trimmed(g.Title);
+  if (title.rfind("COMM", 0) == 0) title = title.substr(4);
+  curves.title = "Anomalous-Difference patterns for : " + title;
+  float e = 0.0f, low = 0.0f, top = 0.0f;
+  for (std::size_t k = 0; k < yn.size(); ++k) {
+    const float obs = yn[k] - ysim[k], cal = ycr[k] - ynr[k];
+    curves.first.push_back(obs);
+    curves.second.push_back(cal);
+    e = k == 0 ? obs : std::min(e, obs);
+    top = k == 0 ? obs : std::max(top, obs);
+  }
+  e *= 1.2f;
+  for (std::size_t k = 0; k < yn.size(); ++k)
+    low = k == 0 ? curves.first[k] - curves.second[k] : std::min(low, curves.first[k] - curves.second[k]);
+  int n_vectors = 0;
+  for (int ph = 1; ph <= g.NPHASE; ++ph)
+    if (Data_Model::Phase_Pattern(ph, p).Phase_Contributes != 0) n_vectors += Data_Model::Phase(ph).Nvk;
+  const std::string stem = File_Stem(p, q);
+  const std::vector<std::string> prf =
+      Prf_3111_Lines(p, n_vectors, Profiles::Pattern_Reflection_Count(p),
+                     pr.GLB_Value[Data_Model::Global_Slot::Zero], curves);
+  if (!File_Units::Write_Replacing(stem + ".prf", prf))
+    Run_Services::Fatal_Stop(" => Error writing file: " + stem + ".prf " + File_Units::Last_Error());
+
+  Pgf_Plot plot;
+  const Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  plot.code_p = Trimmed(fe.data_name[p]);
+  plot.code_q = Trimmed(fe.data_name[q]);
+  for (int i = 1; i <= n; ++i) plot.x.push_back(A.TXV(i, p));
+  std::vector<float> dif(yn.size());
+  for (std::size_t k = 0; k < yn.size(); ++k) dif[k] = ycr[k] - ynr[k] + e;
+  plot.curves = {yn, ycr, ynr, dif};
+  plot.xmin = pr.Thmin;
+  plot.xmax = pr.Thmax;
+  plot.ymin = low + e;
+  plot.ymax = top;
+  Write_Pgf(stem, plot);
 }
 
 void Write_Anomalous_Differences() {
@@ -219,6 +355,9 @@ void Write_Anomalous_Differences() {
     if (Data_Model::Pattern(p).Anm == 1) {
       Anomalous_Difference_Patterns(p, q, Data_Model::Pattern(p).NPTS, Data_Model::Pattern(q).NPTS);
       Run_Services::Screen_Message_Entry(" Calculating Anomalous_Difference_Patterns ");
+    } else if (Data_Model::Pattern(p).Anm == 2) {
+      Anomalous_Simulated_Difference_Patterns(p, q, Data_Model::Pattern(p).NPTS);
+      Run_Services::Screen_Message_Entry(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
   }
 }

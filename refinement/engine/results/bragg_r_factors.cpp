@@ -11,6 +11,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
@@ -27,7 +28,6 @@ namespace Scale_Slot = Data_Model::Phase_Slot;
 }  // namespace
 
 void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State* state) {
-  (void)cycle;
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const Data_Model::Global_Control& g = Data_Model::Global();
   const int listing = Profiles::Listing_Unit();
@@ -39,8 +39,12 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
     if (!Profiles::Pattern_In_Use(p)) continue;
     if (pr.Int_Flag) {
       for (int ph = 1; ph <= g.NPHASE; ++ph)
-        if (std::abs(Data_Model::Phase_Pattern(ph, p).Irf) == 4)
-          Sxtal_Intensities::Sxtal_R_Factors(p, ph, 0);
+        if (std::abs(Data_Model::Phase_Pattern(ph, p).Irf) == 4) {
+          if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
+            Laue_Intensities::Laue_R_Factors(p, ph, 0, cycle);
+          else
+            Sxtal_Intensities::Sxtal_R_Factors(p, ph, 0);
+        }
       continue;
     }
     L("");

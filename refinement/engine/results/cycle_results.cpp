@@ -38,7 +38,8 @@ bool Phase_In_Use(int phase) {
 
 }  // namespace
 
-Triple Cycle_Context::Apply(float& value, int k, float m, float R) {
+Triple Cycle_Context::Apply(float& value, int k, float m, float R,
+                            const std::function<void(float& value, Triple& t)>& check) {
   Triple t;
   if (k < 1 || k > n_refined) {
     t.value = value;
@@ -52,6 +53,10 @@ Triple Cycle_Context::Apply(float& value, int k, float m, float R) {
   else
     value += t.shift;
   t.value = value;
+  if (check && !limits) {
+    check(value, t);
+    t.value = value;
+  }
   if (!published[static_cast<std::size_t>(k)] && m > 0.0f) {
     A.VALX(k) = value;
     A.SVALX(k) = t.sigma;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 
 namespace Data_Model {
 struct Phase_Record;
+struct Phase_Pattern_Record;
+struct Pattern_Record;
 }
 
 namespace Results {
@@ -31,8 +34,11 @@ struct Cycle_Context {
 
   // Applies the shift of the slot (value, parameter number k, multiplier
   // m) with the relaxation factor R and publishes it; a slot without a
-  // parameter keeps its value with zero shift and sigma.
-  Triple Apply(float& value, int k, float m, float R);
+  // parameter keeps its value with zero shift and sigma.  `check` (when
+  // given) sees the shifted value and its triple before the publication
+  // and may fix both (not after a shift under limits).
+  Triple Apply(float& value, int k, float m, float R,
+               const std::function<void(float& value, Triple& t)>& check = {});
 
   void L(const std::string& line) const;  // listing, under out_listing
   void S(const std::string& line) const;  // summary, under out_summary
@@ -44,6 +50,17 @@ struct Cycle_Context {
 
 // The triples of every slot of one atom, by slot (1..NAT_P).
 using Atom_Triples = std::array<Triple, Data_Model::NAT_P + 1>;
+
+// The checks of the profile parameters of phase `phase` in a pattern,
+// with their screen lines and their listing lines on unit `listing`.
+// Check_Profile_Slot: slot `slot` just shifted by `shift`; true when it was
+// fixed (value, sigma and the halved multiplier).  Check_Profile_Phase: the
+// scale factors, extinction, absorption and preferred-orientation values.
+bool Check_Profile_Slot(int slot, const Data_Model::Pattern_Record& pr,
+                        const Data_Model::Phase_Pattern_Record& pp, float& value, float shift,
+                        float& sigma, float& multiplier, int listing);
+void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
+                         Data_Model::Phase_Pattern_Record& pp, int listing);
 
 // The blocks of Cycle_Results, in its order.
 void Phase_Results(Cycle_Context& c, int phase);

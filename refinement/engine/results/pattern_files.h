@@ -29,6 +29,14 @@ int Intensity_Decimals(float ymax);
 void Write_Prf_File(int pattern, int n_reflections, int n_vectors, float bg_min, float ymax);
 // Layout 1.
 void Write_Prf_File_3111(int pattern, int n_vectors, int n_reflections, float zero, float ymax);
+// The lines of layout 1 for pattern p with another title line and two
+// other curves in place of Y and YC (fixed format f7.3).
+struct Prf_3111_Curves {
+  std::string title;
+  std::vector<float> first, second;
+};
+std::vector<std::string> Prf_3111_Lines(int p, int n_vectors, int n_reflections, float zero,
+                                        const Prf_3111_Curves& curves);
 
 
 // The other files of a finished run for pattern p, chosen by its flags (the
@@ -73,9 +81,22 @@ std::vector<std::string> Pgf_Lines(const Pgf_Plot& plot, const std::string& date
 // every pattern in use with Anm 1 against the last pattern with Anm -1,
 // "<code>_<p><q>.pgf" (with "_" between the numbers when one has two
 // digits).  Anomalous_Difference_Plot gives the curves of one pair.
+// Also, for every pattern with Anm 2, the simulated differences: the
+// profile file "<code>_<p><q>.prf" (layout 1: the normalised net observed
+// minus its simulated non-resonant counterpart, the calculated minus the
+// non-resonant profile) and a four-curve ".pgf"; the noise from the run's
+// seed words, so that a control file gives the same files.
 void Write_Anomalous_Differences();
 void Anomalous_Difference_Patterns(int p, int q, int np, int nq);
 Pgf_Plot Anomalous_Difference_Plot(int p, int q, int np, int nq);
+void Anomalous_Simulated_Difference_Patterns(int p, int q, int np);
+// The non-resonant profile of pattern p: its reflections with the squared
+// structure factors of the same reflections (by packed code) of pattern q,
+// without background, into out[0 .. npts(p) - 1] (out cleared first).
+void Calc_Nonresonant_Profile(int p, int q, std::vector<float>& out);
+// For each reflection 1..N_p of p (entry 0 unused) the number of the same
+// reflection in q, or 0.
+std::vector<int> Match_Reflections(int p, int q);
 // y (the values at the n increasing x) replaced by its linear interpolation
 // at start + j step, j = 0 .. count - 1 (the end values beyond the ends).
 void Resample_Uniform_Grid(int n, std::span<const float> x, std::vector<float>& y, float start,

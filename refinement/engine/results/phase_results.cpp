@@ -278,9 +278,8 @@ void Phase_Results(Cycle_Context& c, int ph) {
   }
   // 5. Form factors.
   if (form_factors) Form_Factor_Results(c, ph, triples);
-  // Mode amplitudes of the phase.
-  for (Data_Model::Mode_Amplitude_Record& m : phase.Mode_Amplitudes)
-    c.Apply(m.Amplitude, m.Number, m.Multiplier, g.R_at);
+  // The mode amplitudes move with the phase's further parameters (below),
+  // their one store.
   Restraint_Results(c, ph);
   Magnetic_Results(c, ph, triples);
 

@@ -28,7 +28,13 @@ constexpr char Tab[] = "\t";
 constexpr int Zero_Ph_Slot = 95, SyCos_Ph_Slot = 96, SySin_Ph_Slot = 97;
 
 int Unit() { return Run_Services::Run_File_Unit(11); }
-void Line(const std::string& text) { File_Units::Write_Line(Unit(), text); }
+// The lines go to the unit of run-file kind 11, or, while a caller writes
+// another file in one of these layouts, to its list (set for that call only).
+std::vector<std::string>* Line_Sink = nullptr;
+void Line(const std::string& text) {
+  if (Line_Sink != nullptr) Line_Sink->push_back(text);
+  else File_Units::Write_Line(Unit(), text);
+}
 
 // The control file's title (a leading "COMM" dropped) and the cell and
 // space group of phase 1.
@@ -199,24 +205,24 @@ void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float
   }
 }
 
-void Write_Prf_File_3111(int p, int n_vectors, int n_reflections, float zero, float ymax) {
+namespace {
+
+// Layout 1 with the given title line, curves and decimals of the curves.
+void Prf_3111(int p, int n_vectors, int n_reflections, float zero, const std::string& title,
+              const std::vector<float>& y, const std::vector<float>& yc, int decimals) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const int npts = pr.NPTS;
-  Line(Title_Line());
+  Line(title);
   Line(Format_IO::Write("(a,f9.4)", "3111   1.0000", zero));
   Line(Format_IO::Write("(2f8.3,f8.5,2i8)", pr.Thmax, pr.Thmin, pr.Step, 8, pr.IXUNIT));
   const auto t = Header_Terms(pr);
   Line(Format_IO::Write("(i3,i7,5f10.5)", Data_Model::Global().NPHASE, npts, pr.Lambda1, pr.Lambda2,
                         t[0], t[1], t[2]));
   Count_Lines(Phase_Counts(p), "i5", false, 0);
-  const std::string f7 = "(8(f7." + std::to_string(Intensity_Decimals(ymax)) + ",1x))";
-  std::vector<float> y, yc, refs;
+  const std::string f7 = "(8(f7." + std::to_string(decimals) + ",1x))";
+  std::vector<float> refs;
   std::vector<int> codes, ihkl;
-  for (int i = 1; i <= npts; ++i) {
-    y.push_back(A.Y(i, p));
-    yc.push_back(A.YC(i, p));
-  }
   for (int j = 1; j <= n_reflections; ++j) {
     codes.push_back(A.IREFS(j, p));
     refs.push_back(A.REFS(j, 2, p));
@@ -236,6 +242,27 @@ void Write_Prf_File_3111(int p, int n_vectors, int n_reflections, float zero, fl
     Vector_Lines();
     records("(24i3)", ihkl);
   }
+}
+
+}  // namespace
+
+void Write_Prf_File_3111(int p, int n_vectors, int n_reflections, float zero, float ymax) {
+  const Data_Model::Dynamic_Arrays& A = Arrays();
+  std::vector<float> y, yc;
+  for (int i = 1; i <= Data_Model::Pattern(p).NPTS; ++i) {
+    y.push_back(A.Y(i, p));
+    yc.push_back(A.YC(i, p));
+  }
+  Prf_3111(p, n_vectors, n_reflections, zero, Title_Line(), y, yc, Intensity_Decimals(ymax));
+}
+
+std::vector<std::string> Prf_3111_Lines(int p, int n_vectors, int n_reflections, float zero,
+                                        const Prf_3111_Curves& curves) {
+  std::vector<std::string> lines;
+  Line_Sink = &lines;
+  Prf_3111(p, n_vectors, n_reflections, zero, curves.title, curves.first, curves.second, 3);
+  Line_Sink = nullptr;
+  return lines;
 }
 
 }  // namespace Pattern_Files

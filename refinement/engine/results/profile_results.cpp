@@ -234,9 +234,15 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   // A. Every slot.
   std::vector<Triple> t(static_cast<std::size_t>(Data_Model::MPAR) + 1);
   bool metric = false;
+  const auto check = [&](int s) {
+    return [&, s](float& value, Triple& r) {
+      Check_Profile_Slot(s, pr, pp, value, r.shift, r.sigma, pp.Phase_Codes[s], c.listing);
+    };
+  };
   for (int s = 1; s <= Data_Model::MPAR; ++s) {
     t[static_cast<std::size_t>(s)] =
-        c.Apply(pp.Phase_Values[s], pp.Phase_Numbers[s], pp.Phase_Codes[s], g.R_pr);
+        c.Apply(pp.Phase_Values[s], pp.Phase_Numbers[s], pp.Phase_Codes[s], g.R_pr,
+                integrated ? std::function<void(float&, Triple&)>{} : check(s));
     metric = metric || (pp.Phase_Numbers[s] != 0 && s >= 6 && s <= 11);
   }
   const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
@@ -253,6 +259,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
                                   : " ==> PROFILE PARAMETERS FOR PATTERN#";
   c.L(Format_IO::Write_Records("(/,a,i3)", heading, p));
   c.S(Format_IO::Write_Records("(/,a,i3)", heading, p));
+  Check_Profile_Phase(ph, pr, pp, c.listing);
 
   // E. Propagation vectors.
   const int nvk = std::clamp(phase.Nvk, 0, Data_Model::N_EQ);

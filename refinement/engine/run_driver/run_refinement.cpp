@@ -1,4 +1,5 @@
 // One refinement run.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -153,7 +154,9 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
     rs::Fatal_Stop(" Global optimisation (Cry = 2 or 3) is not available in this program");
   } else {
     int n_refined = g.NREF_Count;
-    Least_Squares::Lsq_Cycles(abnormal_end, n_refined, observer);
+    Least_Squares::Lsq_Cycles(abnormal_end, n_refined, observer, [&] {
+      Final_Output::Write_Scene_Files(std::min(g.NPHASE, Data_Model::NPHT));
+    });
   }
   stage_done(Run_Stage::Cycles);
   if (abnormal_end == 0) Final_Output::Final_Output(Data_Model::NPHT);

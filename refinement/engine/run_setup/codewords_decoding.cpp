@@ -240,6 +240,7 @@ void Decode_Codewords() {
     }
   }
   g.Codes_Decoded = true;
+  for (int i = 1; i <= Phases_In_Use(); ++i) Take_Mode_Amplitudes(Phase(i), Phase_Pattern(i, 1));
   if (plain && Run_Services::Error_Code() == 0) {
     // An Aut forced only by excluded patterns lasts for this call.
     g.NREF_Count = 0;

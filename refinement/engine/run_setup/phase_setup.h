@@ -53,6 +53,10 @@ void Phase_Heading_Lines(int phase);
 void Phase_Symmetry_And_Counts(int phase);
 void Phase_Atom_Setup(int phase);
 void Phase_Pattern_Profiles(int phase, int pattern);
+// A time-of-flight or energy-dispersive phase whose profile function or job
+// type has no peak laws for its data stops the set-up, naming phase and
+// value (the step before Phase_Pattern_Profiles).
+void Refuse_Dispersive_Phase(int phase, int pattern);
 void Phase_Vectors_And_Constraints(int phase);
 void Phase_Reflections_And_Factors(int phase, int pattern);
 bool Codes_Decoded_Again();
@@ -60,13 +64,6 @@ void Parameter_Limits_Listing();
 void Global_Optimisation_Settings();
 void Varied_Parameters_Listing();
 void Final_Checks();
-
-// Data of Uni 10 (Laue and multiphase single-crystal intensities) need
-// their own intensity reader and wavelength histogram, which the engine
-// does not have yet: rather than treat them as ordinary integrated
-// intensities, the run stops here (the pattern's number on the screen,
-// then the stop box).
-[[noreturn]] void Refuse_Uni10_Pattern(int pattern);
 
 // The first scale estimate g(k) of the integrated-intensity phases of
 // a pattern (intensities simulated with the starting model against the

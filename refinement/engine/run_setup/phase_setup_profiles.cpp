@@ -14,11 +14,13 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "symmetry/orbx_cell.h"
+#include "text_math/format_io.h"
 #include "text_math/kit_matrix.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
@@ -309,6 +311,35 @@ void Internal::Cylinder_Absorption(int phase, int pattern) {
       (pat.Iabscor == 2 || pat.Iabscor == 4))
     Reflection_Terms::Cylinder_Absorption_Coeffs(0.5f *
                                                  pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
+}
+
+void Refuse_Dispersive_Phase(int phase, int k) {
+  if (!Contributes(phase, k)) return;
+  const Pattern_Record& pat = Pattern(k);
+  const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
+  const int npr = pp.Npr, jbt = Phase(phase).JBT;
+  if (std::abs(pp.Irf) == 4) return;
+  const auto refuse = [&](const char* what, int value, const char* data, const char* laws) {
+    Run_Services::Raise_Fault(
+        {{Format_IO::Write("(a,i3,a,a,i4,a,a)", " => Phase", phase, ":", what, value,
+                           " has no laws for ", data),
+          std::string(" => Use ") + laws},
+         Format_IO::Write("(a,a,a,i3)", " =>", what, " not available for phase", phase)});
+  };
+  if (pat.IXUNIT == X_Unit::Time_Of_Flight) {
+    if (npr != Profile::Tch_Pseudo_Voigt && npr != Profile::Tof_Btb_Gauss &&
+        npr != Profile::Tof_Btb_Gauss_Crossover && npr != Profile::Tof_Btb_Pseudo_Voigt)
+      refuse(" profile function", npr, "time-of-flight data", "Npr = 7, 9, 10 or 13");
+    const int a = std::abs(jbt);
+    if (a != 0 && a != 1 && a != 2 && a != 3 && a != 4 && a != 5 && a != 6 && a != 10)
+      refuse(" job type", jbt, "time-of-flight data", "Jbt = 0, 1, 2, 3, 4, 5, 6 or 10");
+  } else if (pat.IXUNIT == X_Unit::Energy) {
+    if (npr < 0 || npr > Profile::Tch_Pseudo_Voigt || npr == Profile::Triple_Pseudo_Voigt)
+      refuse(" profile function", npr, "energy-dispersive data", "Npr = 0, 1, 2, 3, 5, 6 or 7");
+    const int a = std::abs(jbt);
+    if (a != 0 && a != 2 && a != 3 && a != 4)
+      refuse(" job type", jbt, "energy-dispersive data", "Jbt = 0, 2, 3 or 4");
+  }
 }
 
 void Phase_Pattern_Profiles(int phase, int k) {

@@ -10,6 +10,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
@@ -54,8 +55,10 @@ void Produce_Reflections(int phase, int k) {
     Run_Services::Observer().Screen_Values("                       Phase number: ", phase, 0.0f, 1);
     Reflection_Lists::Read_Reflection_File(k, max, phase);
   } else if (std::abs(irf) == 4) {
-    if (Pattern(k).IXUNIT == X_Unit::Integrated_Intensities) Refuse_Uni10_Pattern(k);
-    Reflection_Lists::Read_Int_Intensities(k, phase);
+    if (Pattern(k).IXUNIT == X_Unit::Integrated_Intensities)
+      Laue_Intensities::Read_Laue_Raw_Intensities(k, phase);
+    else
+      Reflection_Lists::Read_Int_Intensities(k, phase);
   } else {
     Run_Services::Fatal_Stop(" Illegal IRF value ");
   }
@@ -63,24 +66,29 @@ void Produce_Reflections(int phase, int k) {
 
 }  // namespace
 
-void Refuse_Uni10_Pattern(int k) {
-  Run_Services::Observer().Screen_Values(
-      " => Laue/multiphase single-crystal data (Uni=10), pattern: ", k, 0.0f, 1);
-  Run_Services::Fatal_Stop(" Uni=10 data cannot be treated yet ");
-}
-
 void Phase_Reflections_And_Factors(int phase, int k) {
   if (!Contributes(phase, k)) return;
   Phase_Record& ph = Phase(phase);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
-  Produce_Reflections(phase, k);
-  Clip_Plot_Window(k);
-  const int t = Anomalous_Column(phase, k, Pattern(k).Lambda_Index);
   const int jbt = ph.JBT;
   const bool matching = std::abs(jbt) == 2 || std::abs(jbt) == 3;
-  if (!matching || (jbt == 2 && ph.Nat != 0))
+  // The anomalous column of integrated intensities comes from the
+  // wavelength their file gives: it is taken when the factors are made.
+  const auto scattering_factors = [&] {
+    const int t = Anomalous_Column(phase, k, Pattern(k).Lambda_Index);
     Structure_Factors::Scattering_Factors(k, phase, ph.Nat, std::abs(Pattern(k).NSCAT), t,
                                           std::abs(pp.Jtyp));
+  };
+  // A profile-matching phase with atoms starts the intensities of the
+  // reflections it generates from their structure factors: its species
+  // need their scattering data before the reflections are made (with none,
+  // every |F|^2 is wrong and those that come out 0 can never grow).
+  const bool generated = Global().ICRYG != 4 && (pp.Irf == 0 || pp.Irf == -1);
+  const bool factors_first = jbt == 2 && ph.Nat != 0 && generated;
+  if (factors_first) scattering_factors();
+  Produce_Reflections(phase, k);
+  Clip_Plot_Window(k);
+  if (!matching || (jbt == 2 && ph.Nat != 0 && !factors_first)) scattering_factors();
   Write_Initial_Multipole_Form_Factors(phase, k);
   int first = 0, last = 0;
   Reflection_Range(phase, k, first, last);

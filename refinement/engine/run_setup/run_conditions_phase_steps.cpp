@@ -1,8 +1,11 @@
-// The phase side of the run set-up as the engine has it.  The wavelength
-// histogram of Uni 10 patterns has no routine yet: its step stops the run
-// (a phase reading such data has stopped it before).
+// The phase side of the run set-up as the engine has it.
+#include <algorithm>
+#include <vector>
+
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/run_conditions.h"
 
@@ -13,12 +16,28 @@ Phase_Steps Default_Phase_Steps() {
   s.Heading = Phase_Heading_Lines;
   s.Symmetry_And_Counts = Phase_Symmetry_And_Counts;
   s.Atoms = Phase_Atom_Setup;
-  s.Cell_And_Profiles = Phase_Pattern_Profiles;
+  s.Cell_And_Profiles = [](int phase, int pattern) {
+    Refuse_Dispersive_Phase(phase, pattern);
+    Phase_Pattern_Profiles(phase, pattern);
+  };
   s.Vectors_And_Constraints = Phase_Vectors_And_Constraints;
   s.Reflections = Phase_Reflections_And_Factors;
+  // The generated reflections and the indexing of the Laue patterns, with
+  // the wavelengths of their tabulated spectra.
   s.Wavelength_Histogram = [] {
+    bool laue = false;
     for (int p = 1; p <= Data_Model::Pattern_Slots; ++p)
-      if (Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities) Refuse_Uni10_Pattern(p);
+      laue = laue || Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
+    if (!laue) return;
+    std::vector<std::vector<float>> spectra(static_cast<std::size_t>(Data_Model::Limits().NPAT));
+    const auto& table = Spectra().Histogram;
+    for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
+      const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
+      if (r.Inc_Spect != 2 || !table.Allocated() || table.Extent(2) < p) continue;
+      for (int j = 1; j <= std::min<long long>(r.N_Histogram, table.Extent(1)); ++j)
+        spectra[static_cast<std::size_t>(p - 1)].push_back(table(j, p));
+    }
+    Laue_Intensities::Setup_Wavelength_Histogram(std::move(spectra));
   };
   s.Codes_Again = Codes_Decoded_Again;
   s.Parameter_Limits = Parameter_Limits_Listing;

@@ -474,6 +474,12 @@ TEST_F(Reader_Test, EachFaultGivesItsListAndCode) {
        {{"       0       3\n", "       0      13\n"}},
        100,
        {" More than 12 coefficients of the real/imaginary switch (Var-Real/Imag):    13"}},
+      {"more basis functions than an atom has coefficients",
+       "sa",
+       {{"   1   1   1   1   1\n! Real(0)", "   1   1   1   1  10\n! Real(0)"}},
+       100,
+       {" More than 9 basis functions (N_Bas) in phase  1: an atom carries nine coefficients",
+        " => Please check your input file at line:     22 !"}},
   };
   for (const Fault_Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -547,6 +553,39 @@ TEST_F(Reader_Test, LinesReadWholeAreCounted) {
                                                       {" 10  0.0005", " 1x  0.0005"}})),
       0);
   EXPECT_EQ(Error_Lines().back(), " => Please check your input file at line:     18 !");
+}
+
+// The distance and bond-valence lines follow the More line when its Jdi
+// asks for the distance and bond-valence run (3, 4), and when its Jvi is 3
+// or 4 as in files written before; otherwise the next line is the space
+// group's.
+TEST_F(Reader_Test, BondValenceLinesByJdiAndJvi) {
+  const auto& f = Get("multi_tof_energy");
+  const std::string more = "   3   0   0   0   0   0   0\n! Contributions";
+  const std::string bvs =
+      "! Max_dst(dist) (angles)  Bond-Valence Calc.\n   3.0000 120.0000 bvs\n"
+      "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+      "   1   1  5.00\nFE+3\nO-2\n!\n";
+  struct Case {
+    const char* jvi_jdi;
+    bool lines;  // the file keeps the lines
+    bool read;   // they are read
+  };
+  const Case cases[] = {
+      {"   0   3", true, true},  {"   0   4", true, true},  {"   3   0", true, true},
+      {"   4   1", true, true},  {"   0   1", false, false}, {"   0   0", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jvi_jdi);
+    std::vector<std::pair<std::string, std::string>> r = {
+        {more, std::string(c.jvi_jdi) + more.substr(8)}};
+    if (!c.lines) r.push_back({bvs, ""});
+    ASSERT_EQ(Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, r)), 0)
+        << Pcr_Fixtures::Error_Lines().front();
+    EXPECT_EQ(Phase(1).BVS_Flag == "BVS", c.read);
+    EXPECT_EQ(Phase(1).Max_dst, c.read ? 3.0f : 2.5f);
+    EXPECT_EQ(Phase(1).Phase_SpaceGroup.Group_Number, 14);
+  }
 }
 
 // ---- the head ------------------------------------------------------------------

@@ -515,6 +515,18 @@ TEST_F(Writer_Test, FormsThatReadBack) {
        [] { return Pattern(1).NORI == 4 && Phase(1).Dis == 1; }},
       {"shift lines of Sol 2", [] { Phase(1).Sol = 2; },
        [] { return Phase(1).Sol == 2 && Phase(1).Dis == 1; }},
+      {"bond-valence lines of a phase with Jdi 3 and Jvi 0",
+       [] {
+         Phase(1).Jvi = 0;
+         Phase(1).Jdi = 3;
+       },
+       [] {
+         return Phase(1).Jdi == 3 && Phase(1).BVS_Flag == "BVS" && Phase(1).Max_dst == 3.0f &&
+                Phase(1).Anion_Names[1] == "O-2";
+       }},
+      {"a phase with Jdi 1 keeps its More line",
+       [] { Phase(1).Jvi = 0; Phase(1).Jdi = 1; },
+       [] { return Phase(1).More == 1 && Phase(1).Jdi == 1 && Phase(1).Max_dst == 2.5f; }},
   };
   const auto& f = Pcr_Fixtures::Get("multi_tof_energy");
   for (const Case& k : cases) {

@@ -352,4 +352,49 @@ TEST_F(Cif_Files_Run, TheCflFileAndTheBondValenceRunOfAPhase) {
     if (own[i].find("Title:") == std::string::npos) EXPECT_EQ(own[i], run[i]) << i + 1;
 }
 
+
+// A single-crystal run (Cry 1) with Rpa -1 writes the structure CIF alone:
+// gemmi and PyCifRW read it (tools/final_output/read_cif_files.py, run on
+// the file of the run), the library's reader gives what gemmi gives, and
+// the Uij of the anisotropic atom are its betas of the rewritten control
+// file over 2 pi^2 a*_i a*_j of the monoclinic cell.
+TEST_F(Cif_Files_Run, ASingleCrystalRunWritesItsStructureCif) {
+  const fs::path dir = "sxtal";
+  fs::create_directories(dir);
+  fs::copy_file(Data / "sxtal_cif.pcr", dir / "aniso.pcr");
+  fs::copy_file(fs::path(ORBX_TEST_DATA_DIR) / "../../console/tests/data/sxtal/aniso.int",
+                dir / "aniso.int");
+  ASSERT_EQ(Run_In(dir, "aniso"), 0);
+  EXPECT_FALSE(fs::exists(dir / "aniso_prof.cif"));
+  const std::string script =
+      std::string(ORBX_TEST_DATA_DIR) + "/../../../tools/final_output/read_cif_files.py";
+  ASSERT_EQ(OS::Run_Program_To_File({"/usr/bin/python3", script, dir.string(), "aniso.cif"},
+                                    "reading.txt"),
+            0);
+  const Reference ref = Read_Reference(fs::absolute("reading.txt").string());
+  EXPECT_EQ(ref.pycifrw_structure, (std::vector<std::string>{"crystal", "global"}));
+  ASSERT_EQ(ref.blocks.size(), 1u);
+  EXPECT_EQ(ref.blocks[0].operators, 4);
+  Expect_Library_Reading(dir / "aniso.cif", 1, ref.blocks[0]);
+
+  // The betas of Fe1: the line after its codes in the rewritten file.
+  const auto pcr = Lines(dir / "aniso.pcr");
+  std::size_t at = 0;
+  while (at < pcr.size() && pcr[at].rfind("Fe1 ", 0) != 0) ++at;
+  ASSERT_LT(at + 2, pcr.size());
+  std::vector<double> beta;
+  for (const std::string& w : Words(pcr[at + 2])) beta.push_back(std::stod(w));
+  ASSERT_EQ(beta.size(), 6u);
+  const auto& fe = ref.blocks[0].atoms.at(0);
+  const auto uani = std::find(fe.begin(), fe.end(), "uani");
+  ASSERT_NE(uani, fe.end());
+  const double pi = std::acos(-1.0), sb = std::sin(104.5 * pi / 180.0);
+  const double r[3] = {1.0 / (7.2 * sb), 1.0 / 9.1, 1.0 / (10.3 * sb)};
+  const int i[6] = {0, 1, 2, 0, 0, 1}, j[6] = {0, 1, 2, 1, 2, 2};
+  for (std::size_t k = 0; k < 6; ++k)
+    EXPECT_NEAR(std::stod(*(uani + 1 + static_cast<long>(k))),
+                beta[k] / (2.0 * pi * pi * r[i[k]] * r[j[k]]), 2e-5)
+        << k;
+}
+
 }  // namespace

@@ -28,31 +28,6 @@ namespace {
 
 using Data_Model::Pattern_Calculation;
 
-// The refined parameters of a phase: the distinct numbers of its parameter
-// slots in the pattern and of its atoms.
-int Phase_Parameter_Count(const Pattern_Calculation& c, int phase) {
-  std::set<int> numbers;
-  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
-  for (int k = 1; k <= Data_Model::MPAR; ++k)
-    if (pp.Phase_Numbers[k] > 0) numbers.insert(pp.Phase_Numbers[k]);
-  int offset = 0;
-  for (int k = 1; k < phase; ++k) offset += c.phases[k].Nat;
-  for (int a = offset + 1; a <= offset + c.phases[phase].Nat; ++a)
-    for (int k = 1; k <= Data_Model::NAT_P; ++k)
-      if (c.atoms[a].Atom_Numbers[k] > 0) numbers.insert(c.atoms[a].Atom_Numbers[k]);
-  return static_cast<int>(numbers.size());
-}
-
-// 100 n / d, or 0 when the denominator is not positive.
-float Percent(double n, double d) { return d > 0.0 ? static_cast<float>(100.0 * n / d) : 0.0f; }
-float Percent_Root(double n, double d) {
-  return d > 0.0 ? static_cast<float>(100.0 * std::sqrt(n / d)) : 0.0f;
-}
-
-struct Sums {
-  double A = 0, B = 0, C = 0;
-};
-
 constexpr const char* Single_Format =
     "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ "
     "' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)";
@@ -70,8 +45,10 @@ constexpr const char* Flipping_Format =
     "' =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)             "
     "     = ',g11.4)";
 
-void Write_Mode0(const Sxtal_Agreement& r, const Data_Model::Phase_Pattern_Record& pp,
-                 bool vectors) {
+}  // namespace
+
+void Internal::Write_Mode0(const Sxtal_Agreement& r, const Data_Model::Phase_Pattern_Record& pp,
+                           bool vectors) {
   const Run_Services::Listing out;
   const auto screen = [](std::string_view text, float v) {
     Run_Services::Screen_Message_Values(text, 0, v, 2);
@@ -102,6 +79,8 @@ void Write_Mode0(const Sxtal_Agreement& r, const Data_Model::Phase_Pattern_Recor
   }
 }
 
+namespace {
+
 // The outputs of the final call (mode 1): the reflection table on the
 // listing, the flipping-ratio hkl file, the sorted profile list and the
 // bad-reflection file.
@@ -112,17 +91,7 @@ class Final_Outputs {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
     const Data_Model::Global_Control& g = Data_Model::Global();
     flipping_ = pp.itypd == 2;
-    if (pr.PL_PRF != 0) {
-      Run_Services::Open_Run_File(11, pattern, -phase);
-      if (Run_Services::Run_Files().open_error != 0)
-        Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
-      prf_ = Run_Services::Run_File_Unit(11);
-      const std::string title = g.Title.rfind("COMM", 0) == 0 ? g.Title.substr(4) : g.Title;
-      File_Units::Write_Line(prf_, ORBX_Kit::Trim_Right(ORBX_Kit::Cut_Text(title, 150)));
-      File_Units::Write_Line(prf_,
-                             " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
-                             "        Additional information            ");
-    }
+    if (pr.PL_PRF != 0) prf_ = Internal::Open_Profile_List(pattern, phase);
     if (std::abs(pp.ipow) == 2) {
       Listing(pp.ipow == 2 ? " => Ical= scale*j*LP*Corr*F2  (C.W.)" : " => Ical=  j*F2  (T.O.F.)");
       Listing(std::string("   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)") +
@@ -262,9 +231,10 @@ class Final_Outputs {
   std::vector<Entry> entries_;
 };
 
-// The banner and factors of the final call, on the listing and the summary.
-void Write_Mode1(int pattern, const Sxtal_Agreement& r, const Data_Model::Phase_Pattern_Record& pp,
-                 bool vectors) {
+}  // namespace
+
+void Internal::Write_Mode1(int pattern, const Sxtal_Agreement& r,
+                           const Data_Model::Phase_Pattern_Record& pp, bool vectors) {
   const int listing = Run_Services::Listing().Unit(), summary = Run_Services::Summary_Unit();
   const auto both = [&](const std::string& text) {
     for (int u : {listing, summary}) File_Units::Write_Line(u, text);
@@ -295,7 +265,35 @@ void Write_Mode1(int pattern, const Sxtal_Agreement& r, const Data_Model::Phase_
   }
 }
 
-}  // namespace
+int Internal::Open_Profile_List(int pattern, int phase) {
+  Run_Services::Open_Run_File(11, pattern, -phase);
+  if (Run_Services::Run_Files().open_error != 0)
+    Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
+  const int unit = Run_Services::Run_File_Unit(11);
+  const std::string& t = Data_Model::Global().Title;
+  const std::string title = t.rfind("COMM", 0) == 0 ? t.substr(4) : t;
+  File_Units::Write_Line(unit, ORBX_Kit::Trim_Right(ORBX_Kit::Cut_Text(title, 150)));
+  File_Units::Write_Line(unit,
+                         " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
+                         "        Additional information            ");
+  return unit;
+}
+
+int Internal::Phase_Parameter_Count(const Pattern_Calculation& c, int phase, bool globals) {
+  std::set<int> numbers;
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
+  for (int k = 1; k <= Data_Model::MPAR; ++k)
+    if (pp.Phase_Numbers[k] > 0) numbers.insert(pp.Phase_Numbers[k]);
+  int offset = 0;
+  for (int k = 1; k < phase; ++k) offset += c.phases[k].Nat;
+  for (int a = offset + 1; a <= offset + c.phases[phase].Nat; ++a)
+    for (int k = 1; k <= Data_Model::NAT_P; ++k)
+      if (c.atoms[a].Atom_Numbers[k] > 0) numbers.insert(c.atoms[a].Atom_Numbers[k]);
+  if (globals)
+    for (int s = 1; s <= Data_Model::NGL; ++s)
+      if (c.pattern.GLB_Number[s] > 0) numbers.insert(c.pattern.GLB_Number[s]);
+  return static_cast<int>(numbers.size());
+}
 
 float& Max_Dif_Sig() {
   static float largest = 0.0f;
@@ -328,12 +326,16 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
   const bool unscaled = flipping && std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic;
   const bool simulation = c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
   const int max_reflt = c.limits.MaxREFLT;
-  Sums all, fund, sat;
+  Internal::Sums all, fund, sat;
   double G = 0.0;
   int harmonics = 0;
   float max_dif = 0.0f;
   std::optional<Final_Outputs> outputs;
-  if (mode == 1) outputs.emplace(pattern, phase, pp, Max_Dif_Sig());
+  std::optional<Internal::Fourier_File> fourier;
+  if (mode == 1) {
+    outputs.emplace(pattern, phase, pp, Max_Dif_Sig());
+    fourier.emplace(pattern, phase);
+  }
   // The live plot's points (LST2 4): Fobs and the calculated value of each
   // accepted observation against its sin(theta)/lambda, in the point arrays
   // of an integrated-intensity pattern (never over a powder pattern's
@@ -355,6 +357,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
     const int g = std::min(std::abs(icod), Slot::Max_Scale_Number);
     float sc = domains > 0 ? S * fraction[static_cast<std::size_t>(g)]
                            : pp.Phase_Values[Slot::Scale_Slot_Table[static_cast<std::size_t>(g)]];
+    const float own_scale = sc;
     float fc = 0.0f;
     if (icod != 0 || harmonic) {
       if (icod == 0)
@@ -386,6 +389,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
     // least-squares sums do).
     if (fo < 0.0f) {
       if (outputs) outputs->Member(row);
+      if (fourier) fourier->Member(i, own_scale);
       continue;
     }
     const bool accepted = icod != 0 && Internal::Accepted(flipping, fo, sigma, pp.RMub);
@@ -402,8 +406,8 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
       const double w = wv.q / std::max(1e-10f, wv.V);
       const double a = std::abs(std::sqrt(fo) - std::sqrt(std::abs(G)));
       const double obs = flipping ? (fo - 1.0) * (fo - 1.0) : static_cast<double>(fo) * fo;
-      Sums& part = v == 0 ? fund : sat;
-      for (Sums* s : {&all, &part}) {
+      Internal::Sums& part = v == 0 ? fund : sat;
+      for (Internal::Sums* s : {&all, &part}) {
         s->A += a;
         s->B += std::abs(delta);
         s->C += w * delta * delta;
@@ -415,6 +419,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
       row.mark = "     ";
     }
     if (outputs) outputs->Observed(i, row);
+    if (fourier) fourier->Observed(i, own_scale, fo, sigma, static_cast<float>(G), flipping);
     G = 0.0;
   }
   outputs.reset();
@@ -423,40 +428,41 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
     Run_Services::Observer().Plot(plot_number);
   }
 
-  const int n_minus_p = st.Nobserv - Phase_Parameter_Count(c, phase);
+  const int n_minus_p = st.Nobserv - Internal::Phase_Parameter_Count(c, phase, false);
   r.chi2 = n_minus_p > 0 ? static_cast<float>(all.C / n_minus_p) : 0.0f;
   if (flipping) {
-    r.RFlip = Percent(all.B, std::max(1.0f, st.SumFlip));
-    r.RFlipW = Percent_Root(all.C, std::max(1.0f, st.SumFlipW));
-    r.R1_Flip = Percent(all.B, st.SumF2);
-    r.R1_FlipW = Percent_Root(all.C, st.SumF2w);
+    r.RFlip = Internal::Percent(all.B, std::max(1.0f, st.SumFlip));
+    r.RFlipW = Internal::Percent_Root(all.C, std::max(1.0f, st.SumFlipW));
+    r.R1_Flip = Internal::Percent(all.B, st.SumF2);
+    r.R1_FlipW = Internal::Percent_Root(all.C, st.SumF2w);
     pp.R_Bragg = r.R1_Flip;
   } else {
-    r.RF2 = Percent(all.B, st.SumF2);
-    r.RF2w = Percent_Root(all.C, st.SumF2w);
-    r.RF = Percent(all.A, st.SumF);
+    r.RF2 = Internal::Percent(all.B, st.SumF2);
+    r.RF2w = Internal::Percent_Root(all.C, st.SumF2w);
+    r.RF = Internal::Percent(all.A, st.SumF);
     pp.R_Bragg = r.RF2;
   }
   const bool vectors = ph.Nvk != 0;
   if (vectors) {
     if (st.SumF_Fund > 1.0f) {
-      r.RF_Fund = Percent(fund.A, st.SumF_Fund);
-      r.RF2_Fund = Percent(fund.B, st.SumF2_Fund);
-      r.RF2w_Fund = Percent_Root(fund.C, st.SumF2w_Fund);
+      r.RF_Fund = Internal::Percent(fund.A, st.SumF_Fund);
+      r.RF2_Fund = Internal::Percent(fund.B, st.SumF2_Fund);
+      r.RF2w_Fund = Internal::Percent_Root(fund.C, st.SumF2w_Fund);
     }
     if (st.SumF_Sat > 1.0f) {
-      r.RF_Sat = Percent(sat.A, st.SumF_Sat);
-      r.RF2_Sat = Percent(sat.B, st.SumF2_Sat);
-      r.RF2w_Sat = Percent_Root(sat.C, st.SumF2w_Sat);
+      r.RF_Sat = Internal::Percent(sat.A, st.SumF_Sat);
+      r.RF2_Sat = Internal::Percent(sat.B, st.SumF2_Sat);
+      r.RF2w_Sat = Internal::Percent_Root(sat.C, st.SumF2w_Sat);
     }
   }
   pp.Chi2_Integrated = r.chi2;
   r.max_dif_sig = max_dif;
   if (mode == 0) {
-    Write_Mode0(r, pp, vectors);
+    Internal::Write_Mode0(r, pp, vectors);
     Max_Dif_Sig() = max_dif;
   }
-  if (mode == 1) Write_Mode1(pattern, r, pp, vectors);
+  if (mode == 1) Internal::Write_Mode1(pattern, r, pp, vectors);
+  if (simulation) Write_Int_File(phase, pattern);
   return r;
 }
 

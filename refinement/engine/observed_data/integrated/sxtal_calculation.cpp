@@ -159,6 +159,10 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
     const float x_half = pp.Phase_Values[Slot::Lambda_Half];
     const int p35 = pp.Phase_Numbers[Slot::Lambda_Half];
     const Internal::Observation_Weights weights = Internal::Weights_Of(c, phase, 0.01f);
+    // Time of flight, and every Laue observation (whose phase has no
+    // wavelength of its own), take the reflection's wavelength.
+    const bool own_wavelength = pp.Jtyp == Data_Model::Job_Type::Neutron_Tof ||
+                                c.pattern.IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
     int harmonics = 0;
     std::fill(acc.begin(), acc.end(), 0.0f);
     float G = 0.0f;
@@ -182,7 +186,7 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
           u = 1.0f;
         } else {
           u = scales.Scale(std::abs(icod));
-          if (pp.Jtyp == Data_Model::Job_Type::Neutron_Tof) lambda = A.REFS(S, 5, p);
+          if (own_wavelength) lambda = A.REFS(S, 5, p);
           Extinction_Correction(c, S, phase, hkl, s2, lambda, warning);
           for (float& d : deriv) d *= u;
           scales.Derivatives(deriv, std::abs(icod), std::abs(icod), f2);
@@ -196,7 +200,7 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
           contributes = false;
         } else {
           u = scales.Scale(std::abs(iww));
-          if (pp.Jtyp == Data_Model::Job_Type::Neutron_Tof) lambda = A.REFS(S, 5, p);
+          if (own_wavelength) lambda = A.REFS(S, 5, p);
         }
       }
       float h_term = 0.0f;

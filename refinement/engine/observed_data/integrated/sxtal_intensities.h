@@ -190,4 +190,12 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
 // The largest |Fo - Fc| sqrt(w) of the last mode-0 call.
 float& Max_Dif_Sig();
 
+// "<code>.int": the values of a simulation run (FOBS) of phase `phase` in
+// pattern `pattern` as an integrated-intensity file (title, format line,
+// wavelength and kind, the UB matrix and vectors when the phase has them,
+// then one line per reflection of the top NREFL_PH slots, pseudo sigma
+// 0.1, code 1).  Written at the end of every agreement call of a
+// simulation run; the file is closed when complete.
+void Write_Int_File(int phase, int pattern);
+
 }  // namespace Sxtal_Intensities

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
@@ -128,6 +130,51 @@ struct Domain_Terms {
 };
 float Magnetic_Share(const Data_Model::Pattern_Calculation& c, int slot, int phase, int first_atom,
                      const Real3& h, float s2, Share_Kind kind, Domain_Terms* domains = nullptr);
+
+// The Fourier reflection file of the final call of the agreement factors
+// (the pattern's Fou not 0; the final-output driver opens the file, kind 7,
+// before the calls and closes it after them): the phase line (|Fou| 1 and
+// 2), then the entries of each group in the layout of |Fou|.  Each member
+// of a group is noted with its scale; the observed reflection that closes
+// the group writes the entries of the group's members with a code, from
+// its first member on, and its own.
+class Fourier_File {
+ public:
+  Fourier_File(int pattern, int phase);
+  void Member(int slot, float scale);
+  void Observed(int slot, float scale, float fo, float sigma, float G, bool flipping);
+
+ private:
+  int p_ = 0, fou_ = 0, unit_ = 0;
+  std::vector<std::pair<int, float>> members_;
+};
+
+// ---- the agreement factors ------------------------------------------------------
+
+// 100 n / d, or 0 when the denominator is not positive (sums that hold
+// nothing give factors of 0).
+inline float Percent(double n, double d) {
+  return d > 0.0 ? static_cast<float>(100.0 * n / d) : 0.0f;
+}
+inline float Percent_Root(double n, double d) {
+  return d > 0.0 ? static_cast<float>(100.0 * std::sqrt(n / d)) : 0.0f;
+}
+struct Sums {
+  double A = 0, B = 0, C = 0;
+};
+// The refined parameters of a phase (the P of N - P): the distinct numbers
+// of its parameter slots in the pattern and of its atoms, and with
+// `globals` those of the pattern's global parameters.
+int Phase_Parameter_Count(const Data_Model::Pattern_Calculation& c, int phase, bool globals);
+// The profile list of a phase in the final call (the profile file of the
+// pattern for the phase): opened, with the run's title and the column line;
+// a file that does not open stops the run.
+int Open_Profile_List(int pattern, int phase);
+// The factors on the screen and the listing (mode 0), and the final banner
+// and factors on the listing and the summary (mode 1).
+void Write_Mode0(const Sxtal_Agreement& r, const Data_Model::Phase_Pattern_Record& pp, bool vectors);
+void Write_Mode1(int pattern, const Sxtal_Agreement& r, const Data_Model::Phase_Pattern_Record& pp,
+                 bool vectors);
 
 // The unit of the domain file "<code>_mdom.hkl", which the run set-up
 // opens with its header when a phase has a domain set and the pattern's

@@ -102,4 +102,38 @@ Difference Compare(int number, const std::function<void(float)>& move, float ste
   return d;
 }
 
+std::function<void(float)> Mover(const Parameter& p) {
+  switch (p.kind) {
+    case Kind::Phase:
+      return [slot = p.slot](float d) { Phase_Pattern(1, 1).Phase_Values[slot] += d; };
+    case Kind::Global:
+      return [slot = p.slot](float d) { Pattern(1).GLB_Value[slot] += d; };
+    case Kind::Atom:
+      return [p](float d) { Atom(p.atom).Atom_Values[p.slot] += d; };
+    case Kind::Metric:
+      return [](float d) {
+        for (int s = 6; s <= 8; ++s) Phase_Pattern(1, 1).Phase_Values[s] += d;
+      };
+  }
+  return {};
+}
+
+int Refine(const Parameter& p) {
+  switch (p.kind) {
+    case Kind::Phase:
+      return Engine_Test::Refine_Phase(1, 1, p.slot);
+    case Kind::Global:
+      return Engine_Test::Refine_Global(1, p.slot);
+    case Kind::Atom:
+      return Engine_Test::Refine_Atom(p.atom, p.slot);
+    case Kind::Metric: {
+      const int n = Engine_Test::Refine_Phase(1, 1, 6);
+      Engine_Test::Refine_Phase(1, 1, 7, 1.0f, n);
+      Engine_Test::Refine_Phase(1, 1, 8, 1.0f, n);
+      return n;
+    }
+  }
+  return 0;
+}
+
 }  // namespace Profile_Test

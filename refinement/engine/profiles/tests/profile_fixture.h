@@ -47,4 +47,19 @@ struct Difference {
 Difference Compare(int number, const std::function<void(float)>& move, float step,
                    bool weighted = false);
 
+// A refined parameter of phase 1 in pattern 1: a phase slot, a global slot,
+// a slot of atom `atom`, or the cubic metric (slots 6 to 8 together).
+enum class Kind { Phase, Global, Atom, Metric };
+struct Parameter {
+  const char* name;
+  Kind kind;
+  int slot;
+  float step;
+  int atom = 1;
+};
+// What adds its argument to the values the parameter sets, and its
+// refined-parameter number (registered here).
+std::function<void(float)> Mover(const Parameter& p);
+int Refine(const Parameter& p);
+
 }  // namespace Profile_Test

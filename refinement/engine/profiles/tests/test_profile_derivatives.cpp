@@ -16,16 +16,6 @@ namespace {
 
 using namespace Profile_Test;
 
-enum class Kind { Phase, Global, Atom, Metric };
-
-struct Parameter {
-  const char* name;
-  Kind kind;
-  int slot;  // the atom's slot for Kind::Atom (atom 1 or 2 by `atom`)
-  float step;
-  int atom = 1;
-};
-
 // The profile's own shape parameters, and those that act through the
 // intensity, the widths, the position and the asymmetry factor.
 const std::vector<Parameter> Common = {
@@ -84,40 +74,6 @@ void Fill_Profile_Table() {
     t.Value(i, 2) = 0.6f * 0.93943727f * std::exp(-2.7725887f * u * u) +
                     0.4f * 0.63661975f / (1.0f + 4.0f * u * u);
   }
-}
-
-std::function<void(float)> Mover(const Parameter& p) {
-  switch (p.kind) {
-    case Kind::Phase:
-      return [slot = p.slot](float d) { Phase_Pattern(1, 1).Phase_Values[slot] += d; };
-    case Kind::Global:
-      return [slot = p.slot](float d) { Pattern(1).GLB_Value[slot] += d; };
-    case Kind::Atom:
-      return [p](float d) { Atom(p.atom).Atom_Values[p.slot] += d; };
-    case Kind::Metric:
-      return [](float d) {
-        for (int s = 6; s <= 8; ++s) Phase_Pattern(1, 1).Phase_Values[s] += d;
-      };
-  }
-  return {};
-}
-
-int Refine(const Parameter& p) {
-  switch (p.kind) {
-    case Kind::Phase:
-      return Engine_Test::Refine_Phase(1, 1, p.slot);
-    case Kind::Global:
-      return Engine_Test::Refine_Global(1, p.slot);
-    case Kind::Atom:
-      return Engine_Test::Refine_Atom(p.atom, p.slot);
-    case Kind::Metric: {
-      const int n = Engine_Test::Refine_Phase(1, 1, 6);
-      Engine_Test::Refine_Phase(1, 1, 7, 1.0f, n);
-      Engine_Test::Refine_Phase(1, 1, 8, 1.0f, n);
-      return n;
-    }
-  }
-  return 0;
 }
 
 void Expect_Derivatives(const Profile_Case& c, const std::vector<Parameter>& params, int jbt,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -383,3 +384,178 @@ TEST_F(Plot_Files_Run, VariableStepCalculatedPatternReadByXylib) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example's pattern three times, at the Mo K-alpha wavelength (the
+// non-resonant reference, Anm -1) and twice at Cu K-alpha (Anm 1, measured
+// differences; Anm 2, simulated differences), one NaCl phase, nothing
+// refined, the Hkl 5 file of every pattern.
+std::string Three_Pattern_Control_File() {
+  const double lambda[3][2] = {{0.7093, 0.71359}, {1.54056, 1.54439}, {1.54056, 1.54439}};
+  const int anm[3] = {-1, 1, 2};
+  char line[256];
+  std::string t = "COMM NaCl at three wavelengths\n"
+                  "NPATT   3  1 1 1 <- Flags for patterns (1:refined, 0: excluded)\n"
+                  "W_PAT   1.000 1.000 1.000\n"
+                  "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+                  "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+  for (int p = 0; p < 3; ++p) {
+    std::snprintf(line, sizeof line,
+                  "   0   7   0   0   0   0   0   0   0   0   0   0 %3d   0  !-> Patt#: %d\n", anm[p], p + 1);
+    t += line;
+  }
+  t += "!\n!File names of data(patterns) files\nref.dat\nres1.dat\nres2.dat\n!\n"
+       "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n"
+       "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  for (int p = 1; p <= 3; ++p)
+    t += "   0   0   1   0   0   0   1   0   5   0   0  !-> Patt#: " + std::to_string(p) + "\n";
+  t += "!\n";
+  for (int p = 0; p < 3; ++p) {
+    t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# " +
+         std::to_string(p + 1) + "\n";
+    std::snprintf(line, sizeof line,
+                  " %8.6f %8.6f  0.50000   70.000 10.0000  0.8000  0.0000    0.00    0.0000  0.0000\n",
+                  lambda[p][0], lambda[p][1]);
+    t += line;
+  }
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.10  1.00  1.00  1.00  1.00\n";
+  for (int p = 1; p <= 3; ++p)
+    t += "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: " + std::to_string(p) +
+         "\n    10.0000   0.020000   110.0000   0.000   0.000\n";
+  t += "!\n!\n       0    !Number of refined parameters\n";
+  for (int p = 1; p <= 3; ++p)
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# " +
+         std::to_string(p) +
+         "\n -0.0120   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0\n"
+         "!   Background coefficients/codes  for Pattern#  " +
+         std::to_string(p) +
+         "  (Polynomial of 6th degree)\n  400.00  -60.00  90.00  0.00  0.00  0.00\n"
+         "    0.00   0.00  0.00  0.00  0.00  0.00\n";
+  t += "!-------------------------------------------------------------------------------\n"
+       "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+       "!-------------------------------------------------------------------------------\n"
+       "NaCl\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ    Nvk More\n"
+       "   2   0   0   0   0   0   0      233.771   0   0\n"
+       "! Contributions (0/1) of this phase to the  3 patterns\n   1   1   1\n";
+  for (int p = 1; p <= 3; ++p)
+    t += "! Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  " + std::to_string(p) +
+         "\n   0   7   0   0   0\n"
+         "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  " +
+         std::to_string(p) + "\n  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+  t += "!\nF m -3 m                 <--Space group symbol\n"
+       "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+       "Na1    NA      0.00000  0.00000  0.00000  0.64000  0.020833   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+       "Cl1    CL      0.50000  0.50000  0.50000  0.82000  0.020833   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n";
+  for (int p = 1; p <= 3; ++p)
+    t += "!-------> Profile Parameters for Pattern #  " + std::to_string(p) +
+         "\n!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+         "  0.010000   0.0000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "     0.00000     0.000     0.000     0.000     0.000     0.000\n"
+         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+         "   0.012000  -0.007000   0.006000   0.035000   0.018000   0.000000   0.000000    0\n"
+         "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000\n"
+         "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  t += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n     10.000    110.000       1\n";
+  return t;
+}
+
+// The curves of a plotter graphics file: x and y of each block.
+std::vector<std::vector<std::pair<double, double>>> Pgf_Curves(const fs::path& file) {
+  std::vector<std::vector<std::pair<double, double>>> curves;
+  for (const std::string& l : Lines(file)) {
+    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) curves.emplace_back();
+    if (l.empty() || l[0] == '#' || curves.empty()) continue;
+    std::istringstream w(l);
+    double x = 0, y = 0;
+    if (w >> x >> y) curves.back().emplace_back(x, y);
+  }
+  return curves;
+}
+
+// F^2 of the Hkl 5 file of a pattern, by "h k l".
+std::map<std::string, double> Squared_Factors(const fs::path& file) {
+  std::map<std::string, double> f2;
+  const std::vector<std::string> l = Lines(file);
+  for (std::size_t i = 3; i < l.size(); ++i) {
+    std::istringstream w(l[i]);
+    std::vector<std::string> v;
+    for (std::string s; w >> s;) v.push_back(s);
+    if (v.size() == 9) f2[v[0] + " " + v[1] + " " + v[2]] = std::stod(v[8]);
+  }
+  return f2;
+}
+
+}  // namespace
+
+// A three-pattern run (Anm -1, 1, 2): the measured differences of the
+// resonant pattern against the reference (three curves), and the simulated
+// ones: the profile of pattern 3 recomputed with the structure factors of
+// the reference, which at the top of each strong peak falls short of the
+// calculated one by the factor F^2(Mo) / F^2(Cu) of the two Hkl 5 files;
+// the net observed peaks at 100; a fixed control file gives the same
+// simulated file again.
+TEST(Anomalous_Run, ThreePatternsWriteTheMeasuredAndSimulatedDifferences) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    for (const char* f : {"ref.dat", "res1.dat", "res2.dat"})
+      fs::copy_file(Example / "nacl.dat", f, fs::copy_options::overwrite_existing);
+    Engine_Test::Write_Text_File("anm.pcr", Three_Pattern_Control_File());
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "anm", "anm", "run"}, true), 0);
+    if (run == 0) first = Lines("anm_31.prf");
+    else EXPECT_EQ(Lines("anm_31.prf"), first);
+  }
+  EXPECT_EQ(Pgf_Curves("anm_21.pgf").size(), 3u);
+  ASSERT_GT(first.size(), 6u);
+  EXPECT_EQ(first[0], "Anomalous-Difference patterns for :  NaCl at three wavelengths");
+  EXPECT_EQ(first[1], "3111   1.0000  -0.0120");
+  EXPECT_EQ(first[3], "  1   5001   1.54056   1.54439  -0.01200   0.00000   0.00000");
+  const auto curves = Pgf_Curves("anm_31.pgf");
+  ASSERT_EQ(curves.size(), 4u);
+  for (const auto& c : curves) ASSERT_EQ(c.size(), 5001u);
+  double top = 0;
+  for (const auto& [x, y] : curves[0]) top = std::max(top, y);
+  EXPECT_EQ(top, 100.0);
+  const std::map<std::string, double> mo = Squared_Factors("anm_1.hkl"), cu = Squared_Factors("anm_3.hkl");
+  // Strong reflections apart from their neighbours: 2theta at Cu K-alpha1.
+  const std::pair<const char*, double> peaks[] = {
+      {"2 0 0", 31.70}, {"2 2 0", 45.45}, {"2 2 2", 56.47}, {"4 0 0", 66.22}, {"4 2 0", 75.29}};
+  for (const auto& [hkl, two_theta] : peaks) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < curves[1].size(); ++i)
+      if (std::abs(curves[1][i].first - two_theta) < 0.1 && curves[1][i].second > curves[1][at].second)
+        at = i;
+    ASSERT_GT(at, 0u) << hkl;
+    const double ycr = curves[1][at].second, ynr = curves[2][at].second;
+    EXPECT_NEAR(ynr / ycr, mo.at(hkl) / cu.at(hkl), 5e-3) << hkl;
+    // The fourth curve is their difference raised by the offset E.
+    EXPECT_NEAR(curves[3][at].second - curves[3][0].second,
+                (ycr - ynr) - (curves[1][0].second - curves[2][0].second), 2e-5 + 1e-6 * ycr)
+        << hkl;
+  }
+  // numpy's recomputation of both profiles from the Hkl 5 files and the
+  // profile values of the control file (tools/anomalous/check_nonresonant_profile.py),
+  // below the tails of the reflections past the range's end.
+  const fs::path script = fs::path(ORBX_TEST_DATA_DIR) / "../../../tools/anomalous/check_nonresonant_profile.py";
+  ASSERT_EQ(OS::Run_Program({"/usr/bin/python3", script.string(), "anm_31.pgf", "anm_3.hkl", "anm_1.hkl",
+                             "deviation.txt", "1.54056", "1.54439", "0.5", "0.8", "-0.012", "0.012",
+                             "-0.007", "0.006", "0.035", "0.018", "0.01", "10", "108"},
+                            true),
+            0);
+  std::istringstream deviation(Lines("deviation.txt").at(0));
+  double calculated = -1, nonresonant = -1;
+  deviation >> calculated >> nonresonant;
+  EXPECT_GE(calculated, 0.0);
+  EXPECT_LT(calculated, 2e-4);
+  EXPECT_GE(nonresonant, 0.0);
+  EXPECT_LT(nonresonant, 2e-4);
+}

@@ -483,14 +483,16 @@ TEST_F(Rigid_Body_Run, SingleCrystalIntensitiesRefineTheGroupsAndTheirTls) {
        {"T33", {truth.tls[2], start.tls[2]}}, {"L11", {truth.tls[6], start.tls[6]}},
        {"S11", {truth.tls[12], start.tls[12]}}, {"S12", {truth.tls[15], start.tls[15]}},
        {"S13", {truth.tls[16], start.tls[16]}}});
-  const auto refined = Engine_Test::Refined_Values("fit/rbx.out");
-  // S22 stays -(S11 + S33) in the control file the run wrote.
+  // S22 stays -(S11 + S33) in the control file the run wrote, beside the
+  // refined S12 of the listing.
   std::map<std::string, double> tls = Tls_Values("fit/rbx.pcr");
   ASSERT_EQ(tls.size(), 21u);
   EXPECT_NEAR(tls["S22"], -(tls["S11"] + tls["S33"]), 1e-6);
-  EXPECT_NEAR(tls["S12"], refined.at("S12").first, 1e-5);
+  double s12 = std::nan("");
+  for (const Engine_Test::Listed_Parameter& p : Engine_Test::Listed_Parameters("fit/rbx.out"))
+    if (p.name == "S12") s12 = p.value;
+  EXPECT_NEAR(tls["S12"], s12, 1e-5);
 }
-
 
 // A Z-matrix molecule of five atoms (distances, bond angles and torsions
 // against earlier atoms) beside a free iron, in single-crystal intensities

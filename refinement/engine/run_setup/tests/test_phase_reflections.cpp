@@ -62,7 +62,7 @@ TEST_F(Phase_Reflections_Test, ExcludedPatternGetsNoGeneratedReflections) {
   EXPECT_EQ(Phase_Pattern(1, 1).Reflection_Counts, 6);
 }
 
-TEST_F(Phase_Reflections_Test, StopsForAnUnknownSourceAndForUni10Data) {
+TEST_F(Phase_Reflections_Test, StopsForAnUnknownSourceAndForUni10DataWithoutReflections) {
   struct Case {
     const char* what;
     int irf, uni;
@@ -71,8 +71,8 @@ TEST_F(Phase_Reflections_Test, StopsForAnUnknownSourceAndForUni10Data) {
   const Case cases[] = {
       {"Irf 5", 5, 0, "Illegal IRF value"},
       {"Irf -6", -6, 0, "Illegal IRF value"},
-      {"Uni 10 intensities", 4, 10, "pattern: +1(.|\n)*Uni=10 data cannot be treated yet"},
-      {"Uni 10, Irf -4", -4, 10, "Uni=10 data cannot be treated yet"},
+      {"Uni 10 intensities, no file", 4, 10, "Zero reflections!!"},
+      {"Uni 10, Irf -4, no file", -4, 10, "Zero reflections!!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,13 +84,5 @@ TEST_F(Phase_Reflections_Test, StopsForAnUnknownSourceAndForUni10Data) {
   }
 }
 
-// After the phase loop a pattern of Uni 10 stops the run in place of its
-// wavelength histogram, whatever slot holds it.
-TEST_F(Phase_Reflections_Test, WavelengthHistogramStepStopsForUni10) {
-  Pattern(3).IXUNIT = 10;
-  EXPECT_THAT(Engine_Test::Fault_Text(
-                  [&] { Echoed([] { Run_Setup::Default_Phase_Steps().Wavelength_Histogram(); }); }),
-              ::testing::ContainsRegex("pattern: +3(.|\n)*Uni=10 data cannot be treated"));
-}
 
 }  // namespace

@@ -253,16 +253,16 @@ TEST(Run_Conditions, EnginePhaseStepsRunEveryBlockInOrder) {
   EXPECT_EQ(Phase_Pattern(1, 1).Reflection_Counts, 32);
 }
 
-// Uni 10 data have no reader of their own yet: the run stops at the phase's
-// intensities rather than read them as ordinary integrated intensities.
-TEST(Run_Conditions, Uni10DataStopTheRun) {
+// Uni 10 data are read by the Laue reader: the fixture's reflection files
+// hold a title and no reflection, which stops the run.
+TEST(Run_Conditions, Uni10FilesWithoutReflectionsStopTheRun) {
   // The stopped run cannot remove its own scratch files: they go here.
   const Engine_Test::Scratch_Directory outer;
   EXPECT_THAT(Engine_Test::Fault_Text([&] {
                 Run_Fixture("laue", {}, Run_Setup::Default_Phase_Steps(), {},
                             [] { Run_Services::Message_Sink::Set_Echo(true); });
               }),
-              ::testing::ContainsRegex("Uni=10 data cannot be treated yet"));
+              ::testing::ContainsRegex("Zero reflections!!"));
 }
 
 }  // namespace

@@ -188,6 +188,47 @@ TEST_F(Structure_Factor_Test, AtomDerivativesAgreeWithCentralDifferences) {
       {1, 0, 4});
 }
 
+// A phase of symmetry modes: the derivatives by two refined amplitudes
+// (one with a multiplier of one half), each moving atoms along its own
+// vectors, against central differences of |F|^2 in the amplitude.
+TEST_F(Structure_Factor_Test, ModeAmplitudeDerivativesAgreeWithCentralDifferences) {
+  Build(P21c(), Radiation::Xray_Anomalous);
+  Phase_Record& ph = Phase(1);
+  ph.JBT = 6;
+  ph.Mode_Vectors = {{.Nm = 1, .Atm = "Fe1", .Irrep = "GM1+", .Coeff = 1.0f, .Vx = 0.3f, .Vy = 0.5f, .Vz = -0.2f},
+                     {.Nm = 1, .Atm = "O1", .Irrep = "GM1+", .Coeff = 0.5f, .Vx = 0.0f, .Vy = 1.0f, .Vz = 0.0f},
+                     {.Nm = 2, .Atm = "C1", .Irrep = "GM2+", .Coeff = 1.0f, .Vx = 1.0f, .Vy = 0.0f, .Vz = 0.4f}};
+  ph.Mode_Amplitudes = {{.Amplitude = 0.02f, .Number = 1, .Multiplier = 1.0f},
+                        {.Amplitude = -0.01f, .Number = 2, .Multiplier = 0.5f}};
+  // Two refined parameters, the amplitudes, in a least-squares run.
+  Global().NREF_Count = 2;
+  Global().ICRYG = 0;
+  ph.Atoms_Fixed = false;
+  const auto f2 = [&](const sf::Real3& h) {
+    Cycle_Objects().Mode_Phases[1].Done = false;
+    float f = 0.0f;
+    sf::Object_Phase_Sf_Alt(Data_Model::Run_Pattern_Calculation(1), 1, 1, ph.Nsym, ph.Nat, 0,
+                            ph.Cen, h, S2(h), f);
+    return f;
+  };
+  for (const sf::Real3 h : {sf::Real3{1, 2, 3}, sf::Real3{2, -1, 1}}) {
+    auto& deriv = Arrays().DERIV;
+    deriv.Fill(0.0f);
+    const float f0 = f2(h);
+    ASSERT_GT(f0, 0.0f);
+    const std::vector<float> analytic(deriv.All().begin(), deriv.All().end());
+    for (std::size_t m = 0; m < 2; ++m) {
+      Mode_Amplitude_Record& a = ph.Mode_Amplitudes[m];
+      const double fd = a.Multiplier * Engine_Test::Central_Difference(a.Amplitude, 1e-4f, [&] {
+                          return f2(h);
+                        });
+      EXPECT_GT(std::abs(fd), 1e-3 * f0) << m;  // the mode moves the intensity
+      EXPECT_NEAR(analytic[static_cast<std::size_t>(a.Number - 1)], fd, 2e-3 * std::abs(fd) + 1e-4 * f0)
+          << "amplitude " << m + 1 << " at " << h[0] << " " << h[1] << " " << h[2];
+    }
+  }
+}
+
 TEST_F(Structure_Factor_Test, ZeroOccupancyKeepsItsDerivativeAndFixedAtomsHaveNone) {
   Build(NaCl(), Radiation::Xray);
   const int n = Engine_Test::Refine_Atom(2, 5);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -79,36 +80,54 @@ std::vector<std::string> Read_Lines(const fs::path& path) {
   return lines;
 }
 
-std::map<std::string, std::pair<double, double>> Refined_Values(const fs::path& listing) {
-  std::map<std::string, std::pair<double, double>> out;
+std::string Log_Tail(const fs::path& log) {
+  const auto lines = Read_Lines(log);
+  std::string t;
+  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+    t += "\n" + lines[i];
+  return t;
+}
+
+std::vector<Listed_Parameter> Listed_Parameters(const fs::path& listing) {
+  std::vector<Listed_Parameter> out;
   for (const std::string& l : Read_Lines(listing)) {
     const auto at = l.find("->  Parameter number");
     const auto colon = l.find(" : ");
     const auto pm = l.find("( +/-");
     if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
-    std::istringstream w(l.substr(colon + 3));
-    std::string name;
-    double v = 0;
-    w >> name >> v;
-    out[name] = {v, std::stod(l.substr(pm + 5))};
+    Listed_Parameter p;
+    p.number = std::atoi(l.c_str() + at + 20);
+    std::istringstream w(l.substr(colon + 3, pm - colon - 3));
+    std::string first;
+    w >> first;
+    if (std::istringstream(first) >> p.value) {
+      // No name: the first item is the value.
+    } else {
+      p.name = first;
+      w >> p.value;
+    }
+    p.sigma = std::atof(l.c_str() + pm + 5);
+    out.push_back(p);
   }
   return out;
 }
 
 void Expect_Refined_Back_From_Starts(const fs::path& listing,
                                      const std::map<std::string, std::pair<double, double>>& want) {
-  const auto refined = Refined_Values(listing);
+  // By name, the last listing of each.
+  std::map<std::string, Listed_Parameter> refined;
+  for (const Listed_Parameter& p : Listed_Parameters(listing)) refined[p.name] = p;
   std::string names;
-  for (const auto& [name, v] : refined) names += " " + name;
+  for (const auto& [name, p] : refined) names += " " + name;
   EXPECT_EQ(refined.size(), want.size()) << listing << ":" << names;
   for (const auto& [name, values] : want) {
     const auto r = refined.find(name);
     ASSERT_NE(r, refined.end()) << listing << " " << name << ":" << names;
-    const auto [value, sigma] = r->second;
-    EXPECT_GT(sigma, 0.0) << name;
-    EXPECT_NEAR(value, values.first, 4.0 * sigma) << name << " deviation " << sigma;
+    const Listed_Parameter& p = r->second;
+    EXPECT_GT(p.sigma, 0.0) << name;
+    EXPECT_NEAR(p.value, values.first, 4.0 * p.sigma) << name << " deviation " << p.sigma;
     if (!std::isnan(values.second)) {
-      EXPECT_GT(std::abs(values.second - values.first), 4.0 * sigma) << name << " start";
+      EXPECT_GT(std::abs(values.second - values.first), 4.0 * p.sigma) << name << " start";
     }
   }
 }

@@ -50,9 +50,18 @@ void Write_Text_File(const std::filesystem::path& path, const std::string& text)
 // The lines of a file; of one still being written on a unit, the lines
 // written so far (flushed), wherever the unit writes them.
 std::vector<std::string> Read_Lines(const std::filesystem::path& path);
-// The refined parameters of a run's listing, name -> (value, deviation),
-// from its last "->  Parameter number" lines.
-std::map<std::string, std::pair<double, double>> Refined_Values(const std::filesystem::path& listing);
+// The last 25 lines of a file (a run's log), each after a line break, for
+// the message of a failed run.
+std::string Log_Tail(const std::filesystem::path& log);
+// The refined parameters of a listing's last table ("->  Parameter number
+// n ... : name value ( +/- sigma )"), in order; a parameter listed without
+// a name has an empty one.
+struct Listed_Parameter {
+  int number = 0;
+  std::string name;
+  double value = 0, sigma = 0;
+};
+std::vector<Listed_Parameter> Listed_Parameters(const std::filesystem::path& listing);
 // The refined parameters of `listing` are exactly `want`'s (name ->
 // generating value and start), each listed with a deviation above 0 and
 // within four deviations of its generating value; a start that is not NaN

@@ -18,6 +18,7 @@
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/recorded_observations.h"
 #include "engine/tests/support/fault_text.h"
 #include "engine/observed_data/integrated/sxtal_intensities_internal.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
@@ -111,26 +112,15 @@ void Set_Becker_Coppens(int s, float A_coef, float B_coef) {
   A.REFS(s, 3, 1) = B_coef;
 }
 
-struct Recorded {
-  int slot;
-  float fo, G, w;
-  std::vector<float> d;
-};
+using Recorded = Engine_Test::Recorded_Observation;
 
 std::vector<Recorded> Observations(bool twins = false) {
-  std::vector<Recorded> out;
-  Arrays().DERIV.Fill(0.0f);
-  sx::Calculate_Observations(
-      Run_Pattern_Calculation(1), Global().NREF_Count, twins, [&](const sx::Observation& o) {
-        out.push_back({o.slot, o.fo, o.G, o.w, {o.derivatives.begin(), o.derivatives.end()}});
-      });
-  return out;
+  return Engine_Test::Record_Observations(sx::Calculate_Observations, twins);
 }
 
 // The calculated value of observation i.
 double G_Of(std::size_t i, bool twins = false) {
-  const auto obs = Observations(twins);
-  return i < obs.size() ? obs[i].G : std::nan("");
+  return Engine_Test::Calculated_Value(sx::Calculate_Observations, i, twins);
 }
 
 using Sxtal_Test = Engine_Test::Quiet_Test<>;

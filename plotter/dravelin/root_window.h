@@ -1,0 +1,121 @@
+// The plotter's main window: the start-up of the program, its one message
+// loop, the menus and tool bars with the table of their commands, the
+// handler of the main window's messages, the file commands and the exit
+// sequence.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window_kit/window_kit.h"
+
+namespace Dravelin {
+
+// Command numbers the tests and the other programs' drivers name.
+namespace Command {
+inline constexpr int Save_Background = 40002;
+inline constexpr int Exit = 40005;
+inline constexpr int Save_Buffer = 40009;
+inline constexpr int Open_Pattern = 40014;
+inline constexpr int Open_Buffer = 40015;
+inline constexpr int Open_Prf = 40016;
+inline constexpr int D_Space = 40017;
+inline constexpr int About = 40018;
+inline constexpr int Reset = 40019;
+inline constexpr int Focus = 40021;
+inline constexpr int Recent_1 = 40038;
+inline constexpr int Recent_2 = 40067;
+inline constexpr int Copy_Profile = 40102;
+inline constexpr int Left = 40106;
+inline constexpr int Right = 40109;
+inline constexpr int All_Left = 40133;
+inline constexpr int All_Right = 40116;
+inline constexpr int Go_Up = 40118;
+inline constexpr int Go_Down = 40119;
+inline constexpr int Contract = 40136;
+inline constexpr int Expand = 40137;
+inline constexpr int Save_Dat = 40208;
+inline constexpr int Save_Xys = 40209;
+}  // namespace Command
+inline constexpr int Recent_Commands[5] = {40038, 40067, 40068, 40069, 40070};
+
+// Dialogs.
+inline constexpr int Format_Dialog = 104;
+inline constexpr int Format_Radio_Group = 1002;
+inline constexpr int About_Dialog = 103;
+inline constexpr int Xys_Dialog = 183;
+inline constexpr int Xys_Xmin = 1674, Xys_Xmax = 1681, Xys_A = 1685, Xys_B = 1686;
+inline constexpr int ClipBoard_Dialog = 128;
+inline constexpr int ClipBoard_Text = 1264, ClipBoard_Clear = 1266, ClipBoard_Close = 1267;
+
+// The main window's state.
+struct Root_State {
+  std::string Plot_Mode = "none";
+  int Move_Mode = 0;
+  float View_X_Min = 0, View_X_Max = 1, View_Y_Min = 0, View_Y_Max = 1;
+  float Data_X_Min = 0, Data_X_Max = 1;
+  bool Target_At_Centre = false;
+  bool Peak_Insert_Mode = false, Peak_Delete_Mode = false;
+  bool Bgr_Insert_Mode = false, Bgr_Delete_Mode = false;
+  int N_Peaks = 0;
+  int Calculation_Sub_Mode = 0;
+  int Data_Format = 0;
+  std::string Error_Message_Buffer;
+  bool Running = false;  // the message loop runs until the exit sequence ends it
+};
+Root_State& Root();
+
+// The program: start-up and the message loop; returns when the user
+// leaves the program.  Arguments after the program's name: [file [width
+// height]].
+void Dravelin_Main(const std::vector<std::string>& arguments);
+// The handler of the main window's messages.
+void ihand_winroot(const Window_Kit::Message& message);
+// The ClipBoard dialog: opened modeless (when it is not open) by the
+// plot's reflection picking, served by its handler from the main loop.
+void Open_ClipBoard_Dialog();
+void Clipboard_Dialog_Handler(const Window_Kit::Message& message);
+// The internal text editor's child window (0 while none is open): closed
+// on its close request or its Cancel button.
+inline int Text_Editor_Window = 0;
+void Close_Child_Window(const Window_Kit::Message& message);
+
+// The menus and tool bars of the main window.
+Window_Kit::Menu Main_Menu();
+std::vector<Window_Kit::Tool_Bar> Main_Tool_Bars();
+// The five recent-file items of the File menu.
+void Update_Recent_Files_Menu();
+// The menus and tool bars of the plot modes.
+void Menu_State_None();
+void Menu_State_Single();
+void Menu_State_Multi();
+void Menu_State_Calculation(int sub_mode);
+
+// The plot: the empty window, the rebuild after the list changed and the
+// redraw of the current view (what the plot modes draw in full comes with
+// the plotting engine; this draws observed, calculated, difference and
+// reflection ticks).
+void Plot_Empty_Window();
+void Plot_ReMake();
+void Plot_Redraw();
+void Focus_Full_Range();
+
+// The file commands.
+void Open_Pattern_Files(std::string_view name);
+// The files chosen, in one format (1 to 14, the numbers of the format
+// dialog), opened from the last to the first.
+void Open_Pattern_List(const std::vector<std::string>& paths, int format);
+void Open_Recent_File(std::string_view name);
+void Open_Prf_File(std::string_view name);
+void Read_Buffer_File(std::string_view name);
+void Write_Buffer_File();
+void Write_Dat_File();
+void Write_Xys_File();
+void Write_Background_File(int& status, std::string& message);
+
+// The library's error box, and the box of the commands that come later.
+void Show_Error_Box(std::string_view text);
+void Show_Later_Box(int command);
+
+}  // namespace Dravelin

@@ -1,0 +1,666 @@
+// Dravelin driven as a user drives it: the real main window, its menus,
+// boxes, dialogs and file selectors on Qt's offscreen platform, answered
+// through the window kit's test seam; the profile files of KestranoC runs
+// opened from the File menu and saved as XY against the reference parser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+#include "plotter/dravelin/background_file.h"
+#include "plotter/dravelin/configuration.h"
+#include "plotter/dravelin/preferences.h"
+#include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/root_window.h"
+#include "plotter/dravelin/tests/dravelin_runs.h"
+#include "support/pixel_checks.h"
+#include "text_math/file_units.h"
+#include "text_math/kit_text.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+namespace pd = ORBX_Powder_Data;
+using namespace Dravelin;
+using namespace Dravelin_Runs;
+
+const fs::path Powder = Source / "library/reflections_patterns/tests/data/powder";
+
+class Dravelin_Window : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting home{"HOME", (scratch.Path() / "home").string()};
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  void SetUp() override {
+    fs::create_directories(scratch.Path() / "home");
+    seam::Clear_Records();
+    Preferences() = Plotter_Preferences{};
+  }
+  void TearDown() override { File_Units::Close_All_Units(); }
+  // The program on `args` after what the test has scripted; the user then
+  // leaves it and answers Yes to "Are you sure?".
+  void Run(const std::vector<std::string>& args = {}) {
+    seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Yes); });
+    seam::Script_Menu_Command(Command::Exit);
+    Dravelin_Main(args);
+  }
+  static std::vector<std::string> Box_Texts() {
+    std::vector<std::string> t;
+    for (const auto& b : seam::Shown_Boxes()) t.push_back(b.text);
+    return t;
+  }
+  // Texts as the boxes show them: a carriage return breaks the line.
+  static bool Shown(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    const auto t = Box_Texts();
+    return std::find(t.begin(), t.end(), text) != t.end();
+  }
+  // A free-format pattern file of n points from x0 by step.
+  static void Free_File(const fs::path& name, float x0, float step, int n, float scale = 1.0f) {
+    std::string text = Format_Head(x0, step, x0 + step * (n - 1));
+    for (int i = 0; i < n; ++i) text += " " + std::to_string(scale * (100 + 10 * i)) + "\n";
+    Engine_Test::Write_Text_File(name, text);
+  }
+  // An XY file with sigma of n points.
+  static void Xy_File(const fs::path& name, float x0, float step, int n) {
+    std::string text = "XYDATA\nTITLE made up\n";
+    for (int i = 0; i < n; ++i)
+      text += std::to_string(x0 + step * i) + " " + std::to_string(100 + 10 * i) + " 10\n";
+    Engine_Test::Write_Text_File(name, text);
+  }
+  static std::string Format_Head(float a, float b, float c) {
+    char h[80];
+    std::snprintf(h, sizeof h, "%10.4f%10.4f%10.4f  made up\n", a, b, c);
+    return h;
+  }
+};
+
+TEST_F(Dravelin_Window, StartsEmptyWithItsTitleMenusAndTheFirstRunsBoxes) {
+  std::string title, recent;
+  bool recent_enabled = true;
+  int width = 0;
+  seam::Script_Action([&] {
+    title = wk::Window_Title(0);
+    recent = wk::Menu_Text(Command::Recent_1);
+    recent_enabled = wk::Menu_Enabled(Command::Recent_1);
+    width = wk::Window_Width(0);
+  });
+  Run();
+  EXPECT_EQ(title, "Dravelin-2006 Version: 0.50-2012");
+  EXPECT_EQ(recent, "1. <Empty>");
+  EXPECT_FALSE(recent_enabled);
+  EXPECT_EQ(width, 800);
+  ASSERT_GE(seam::Shown_Boxes().size(), 3u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Kestrano path not found...");
+  EXPECT_EQ(seam::Shown_Boxes()[1].title, "Loading preferences file");
+  EXPECT_EQ(seam::Shown_Boxes()[1].text,
+            "WARNING: No preferences file.\nDefault preferences will be used\n"
+            "Go to <Options> menu, click on <Preferences>\nand then on <Save global preferences>");
+  EXPECT_EQ(seam::Shown_Boxes().back().text, "Are you sure?");
+  EXPECT_EQ(seam::Shown_Boxes().back().default_button, 2);
+  // Exit wrote the directory file and the recent files.
+  EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "home/.qvx/dravelin.dir"),
+            std::vector<std::string>{scratch.Path().string()});
+  EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "dravelin.mlf").size(), 5u);
+}
+
+TEST_F(Dravelin_Window, NoToTheExitQuestionKeepsTheProgramButTheDirectoryFileIsWritten) {
+  seam::Queue_Box_Answer(wk::Pressed_No);
+  seam::Script_Menu_Command(Command::Exit);
+  bool written = false;
+  seam::Script_Action([&] { written = fs::exists(scratch.Path() / "home/.qvx/dravelin.dir"); });
+  Run();
+  EXPECT_TRUE(written);
+  const std::vector<std::string> texts = Box_Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Are you sure?"), 2);
+  EXPECT_FALSE(fs::exists(scratch.Path() / "dravelin.mlf.tmp"));
+}
+
+TEST_F(Dravelin_Window, APreferencesFileSetsTheWindowAndABadOneSaysWhy) {
+  Preferences().Main_Width = 640;
+  Preferences().Main_Height = 480;
+  Preferences().Confirm_Exit = false;
+  bool error = true;
+  std::string message;
+  Write_Preferences_File(error, message, "global");
+  ASSERT_FALSE(error);
+  Preferences() = Plotter_Preferences{};
+  int width = 0;
+  seam::Script_Action([&] { width = wk::Window_Width(0); });
+  seam::Script_Menu_Command(Command::Exit);  // no question: Confirm_Exit is off
+  Dravelin_Main({"none.dat", "1024", "768"});
+  EXPECT_EQ(width, 640);
+  EXPECT_FALSE(Shown("Are you sure?"));
+  // An unreadable file: the defaults, and the size of the command line.
+  Engine_Test::Write_Text_File(scratch.Path() / "home/.qvx/drvwo050.set", "only\n");
+  seam::Clear_Records();
+  seam::Script_Action([&] { width = wk::Window_Width(0); });
+  Run({"none.dat", "1024", "abc"});
+  EXPECT_EQ(width, 1024);
+  EXPECT_TRUE(Shown("ERROR: loading preferences file.\rError reading line 2 of header\r"
+                    "Default preferences will be used"));
+}
+
+// Every command of the menus and tool bars reaches its handler: those of
+// later versions say so in a box, the others act.
+TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
+  std::set<int> commands;
+  std::map<int, std::string> captions;
+  std::function<void(const wk::Menu&)> walk = [&](const wk::Menu& m) {
+    for (const auto& i : m) {
+      if (i.command) {
+        commands.insert(i.command);
+        captions[i.command] = i.text;
+      }
+      walk(i.items);
+    }
+  };
+  walk(Main_Menu());
+  for (const auto& b : Main_Tool_Bars())
+    for (const auto& t : b.buttons)
+      if (t.command) {
+        commands.insert(t.command);
+        if (!captions.count(t.command)) captions[t.command] = t.tip;
+      }
+  // Acted on here (the recent files and the end come last).
+  const std::set<int> own = {40002, 40005, 40009, 40014, 40015, 40016, 40018, 40019, 40021,
+                             40038, 40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096,
+                             40097, 40099, 40102, 40105, 40106, 40109, 40110, 40111, 40113,
+                             40116, 40118, 40119, 40133, 40136, 40137, 40138, 40139, 40144,
+                             40145, 40146, 40147, 40148, 40208, 40209};
+  const std::set<int> silent = {40112, 40140, 40143, 40153};
+  const fs::path prf = Data / "cubic_mono.prf";
+  for (int c : commands)
+    if (c != Command::Exit && c != Command::Reset) seam::Script_Menu_Command(c);
+  seam::Script_Menu_Command(Command::Reset);
+  Run({prf.string()});
+  std::map<std::string, int> later;
+  for (const std::string& t : Box_Texts())
+    if (t.find("This command comes with a later version of Dravelin-2006.") != std::string::npos)
+      ++later[t.substr(0, t.find('\n'))];
+  for (int c : commands) {
+    if (own.count(c) || silent.count(c)) continue;
+    std::string caption = captions[c];
+    std::erase(caption, '&');
+    EXPECT_GE(later["\"" + caption + "\""], 1) << c << " " << caption;
+  }
+  EXPECT_EQ(later.count("\"Copy profile\""), 0u);
+  // The About dialog, the file selectors and the dialogs of the own
+  // commands were shown.
+  std::set<int> dialogs;
+  for (const auto& d : seam::Shown_Dialogs()) dialogs.insert(d.dialog);
+  EXPECT_TRUE(dialogs.count(About_Dialog));
+  EXPECT_TRUE(dialogs.count(Xys_Dialog));
+  EXPECT_TRUE(Shown("No background points has been selected"));
+}
+
+TEST_F(Dravelin_Window, ViewNavigationMovesTheLimitsByTheirShares) {
+  Free_File(scratch.Path() / "p.dat", 5.0f, 1.0f, 96);
+  struct Step {
+    int command;
+    float x0, x1;
+  };
+  std::vector<std::array<float, 4>> seen;
+  const auto look = [&] {
+    seen.push_back({Root().View_X_Min, Root().View_X_Max, Root().View_Y_Min, Root().View_Y_Max});
+  };
+  seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  seam::Script_Action([&] {
+    Root().View_X_Min = 10;
+    Root().View_X_Max = 20;
+    Root().View_Y_Min = 0;
+    Root().View_Y_Max = 1000;
+  });
+  for (int c : {Command::Right, Command::Left, Command::Expand, Command::Contract, Command::Go_Up,
+                Command::Go_Down, Command::All_Left, Command::All_Right}) {
+    seam::Script_Menu_Command(c);
+    seam::Script_Action(look);
+  }
+  Run({(scratch.Path() / "p.dat").string()});
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_FLOAT_EQ(seen[0][0], 11);
+  EXPECT_FLOAT_EQ(seen[0][1], 21);
+  EXPECT_FLOAT_EQ(seen[1][0], 10);
+  EXPECT_FLOAT_EQ(seen[2][0], 10.5f);
+  EXPECT_FLOAT_EQ(seen[2][1], 19.5f);
+  EXPECT_NEAR(seen[3][0], 10.05f, 1e-4);
+  EXPECT_FLOAT_EQ(seen[4][2], -50);
+  EXPECT_FLOAT_EQ(seen[4][3], 950);
+  EXPECT_FLOAT_EQ(seen[5][2], 0);
+  EXPECT_FLOAT_EQ(seen[6][0], 5);  // the data begin at 5
+  EXPECT_FLOAT_EQ(seen[7][1], 100);
+}
+
+struct Layout_Case {
+  const char* name;
+  Example example;
+  int prf;
+};
+
+class Dravelin_Runs_Window : public Dravelin_Window,
+                             public ::testing::WithParamInterface<Layout_Case> {};
+
+// KestranoC's profile file opened from the File menu and saved as XY: the
+// ".xys" holds the corrected x and y of the reference parser, the list the
+// reflections with its phases, indices, codes and labels.
+TEST_P(Dravelin_Runs_Window, TheProfileFileOfARunOpensAndSavesAsXY) {
+  const fs::path prf = Run_Example(scratch.Path() / "run", GetParam().example, GetParam().prf);
+  const Reference ref = Reference_Of(prf);
+  const fs::path xys = scratch.Path() / "saved";
+  seam::Queue_File_Answer({prf.string()});
+  seam::Script_Menu_Command(Command::Open_Prf);
+  seam::Script_Action([&] {
+    ASSERT_EQ(List().nperfiles, 1);
+    Expect_Matches(List().Profiles[1], List().Companions[1], ref);
+    EXPECT_TRUE(List().Prf_In_Memory);
+    EXPECT_EQ(Root().Plot_Mode, "single");
+    seam::Queue_Dialog_Answer({.dialog = Xys_Dialog});
+    seam::Queue_File_Answer({xys.string()});
+  });
+  seam::Script_Menu_Command(Command::Save_Xys);
+  Run();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_EQ(Start().Recent_Files[0], prf.string());
+  const std::vector<std::string> lines = Engine_Test::Read_Lines(xys.string() + ".xys");
+  ASSERT_EQ(lines.size(), 6 + ref.x.size());
+  EXPECT_EQ(lines[3], "! File name: " + xys.string());
+  for (std::size_t i = 0; i < ref.x.size(); ++i) {
+    std::istringstream w(lines[6 + i]);
+    double x, y, s;
+    w >> x >> y >> s;
+    ASSERT_NEAR(x, ref.x[i], 0.6e-4) << i;
+    ASSERT_NEAR(y, ref.yobs[i], 0.6e-3) << i;
+  }
+  // The library's reader reads the saved file.
+  pd::Diffraction_Pattern back;
+  pd::Read_Pattern_File(xys.string() + ".xys", back, "XYSIGMA");
+  ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Message;
+  EXPECT_EQ(back.Npts, static_cast<int>(ref.x.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Dravelin_Runs_Window,
+                         ::testing::Values(Layout_Case{"NaclPlus3", Example::Nacl, 3},
+                                           Layout_Case{"NaclMinus3", Example::Nacl, -3},
+                                           Layout_Case{"Nacl3111", Example::Nacl, 1},
+                                           Layout_Case{"TwoPhasePlus3", Example::Two_Phase, 3},
+                                           Layout_Case{"TwoPhaseMinus3", Example::Two_Phase, -3},
+                                           Layout_Case{"TwoPhase3111", Example::Two_Phase, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Dravelin_Window, ASecondProfileFileReplacesTheShownOneOnlyOnYes) {
+  const fs::path a = Data / "cubic_mono.prf", b = Data / "cubic_pdf.prf";
+  std::vector<std::string> names;
+  int count = 0;
+  const auto look = [&] {
+    count = List().nperfiles;
+    names.push_back(List().Companions[1].File_Name);
+  };
+  seam::Queue_File_Answer({b.string()});
+  seam::Queue_Box_Answer(wk::Pressed_No);
+  seam::Script_Menu_Command(Command::Open_Prf);
+  seam::Script_Action(look);
+  seam::Script_Action([&] {
+    // A shown profile-file profile whose place was lost is found again
+    // (the program does not stop).
+    List().ProfilePRFactive = 0;
+    seam::Queue_File_Answer({b.string()});
+    seam::Queue_Box_Answer(wk::Pressed_Yes);
+  });
+  seam::Script_Menu_Command(Command::Open_Prf);
+  seam::Script_Action(look);
+  Run({a.string()});
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(names, (std::vector<std::string>{"cubic_mono.prf", "cubic_pdf.prf"}));
+  EXPECT_TRUE(Shown("The main window contain a PRF profile:\r\rcubic_mono.prf\r\r"
+                    "Do you want overwrite this profile?"));
+  // Both went to the head of the recent files, even the one kept out.
+  EXPECT_EQ(Start().Recent_Files[0], b.string());
+  EXPECT_EQ(Start().Recent_Files[1], a.string());
+  EXPECT_EQ(Start().Recent_Files[2], "-");
+}
+
+TEST_F(Dravelin_Window, ABadProfileFileLeavesTheListAsItWas) {
+  Engine_Test::Write_Text_File(scratch.Path() / "igor.prf", "IGOR\nWAVES\n");
+  seam::Queue_File_Answer({(scratch.Path() / "igor.prf").string()});
+  seam::Script_Menu_Command(Command::Open_Prf);
+  int count = -1;
+  seam::Script_Action([&] { count = List().nperfiles; });
+  Run();
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(Shown("ERROR: file type IGOR\rFile: " + (scratch.Path() / "igor.prf").string() +
+                    ", line 1"));
+  EXPECT_EQ(Start().Recent_Files[0], "-");
+}
+
+// A fixture of each format of dialog 104 loads what the library's reader
+// reads of it.
+TEST_F(Dravelin_Window, EachFormatOfTheDialogLoadsWhatTheLibraryReads) {
+  const std::vector<std::pair<const char*, const char*>> files = {
+      {"free.dat", "FreeFormat"},        {"psd_qb3.dat", "QB3"},
+      {"nls.dat", "NLS"},                {"instrument_hb6.dat", "HB6"},
+      {"qa7.dat", "QA7"},                {"old_qa7.dat", "QA7OLD"},
+      {"dmc.dat", "DMC"},                {"socabim_counts.uxd", "SOCABIM"},
+      {"xysigma.xys", "XYSIGMA"},        {"gsas_std.gsa", "GSAS"},
+      {"gsas_tof.gsa", "GSASTOF"},       {"scan.xrdml", "PANALYTICAL"},
+      {"time_variable.dat", "TIMEVARIABLE"}, {"isis.his", "ISIS"}};
+  std::vector<int> counts;
+  std::vector<std::vector<float>> ys;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    // Under a name that the selector's filter shows.
+    const std::string name = files[k].first;
+    const fs::path f = scratch.Path() / (name == "isis.his" ? "isis.dat" : name);
+    fs::copy_file(Powder / name, f);
+    seam::Script_Action([&, f, k] {
+      seam::Queue_File_Answer({f.string()});
+      if (k + 1 != 9)  // an ".xy" name needs no dialog
+        seam::Queue_Dialog_Answer(
+            {.dialog = Format_Dialog, .entries = {{Format_Radio_Group, static_cast<long long>(k + 1)}}});
+    });
+    seam::Script_Menu_Command(Command::Open_Pattern);
+    seam::Script_Action([&] {
+      counts.push_back(List().nperfiles);
+      ys.push_back(List().nperfiles ? List().Profiles[List().nperfiles].Y : std::vector<float>{});
+    });
+    seam::Script_Menu_Command(Command::Reset);
+  }
+  Run();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  ASSERT_EQ(counts.size(), files.size());
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(files[k].first);
+    if (k + 1 == 14) {
+      std::vector<pd::Diffraction_Pattern> banks(7);
+      int n = 7;
+      pd::Read_Pattern_Multi((Powder / files[k].first).string(), banks, n, "ISIS");
+      EXPECT_EQ(counts[k], n);
+      EXPECT_EQ(ys[k], banks[n - 1].Y);
+      continue;
+    }
+    pd::Diffraction_Pattern p;
+    pd::Read_Pattern_File((Powder / files[k].first).string(), p, files[k].second);
+    ASSERT_FALSE(pd::Pattern_Error);
+    EXPECT_EQ(counts[k], 1);
+    p.Y.resize(p.Npts);
+    EXPECT_EQ(ys[k], p.Y);
+  }
+}
+
+TEST_F(Dravelin_Window, ASelectionOpensFromItsLastNameAndXYSkipsTheDialog) {
+  for (const char* n : {"a.dat", "b.dat", "c.dat"}) Free_File(scratch.Path() / n, 10, 0.5f, 20);
+  Xy_File(scratch.Path() / "d.xy", 10, 0.5f, 20);
+  std::vector<std::string> order;
+  bool uniform = false;
+  seam::Queue_File_Answer({(scratch.Path() / "a.dat").string(), (scratch.Path() / "b.dat").string(),
+                           (scratch.Path() / "c.dat").string()});
+  seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  seam::Script_Menu_Command(Command::Open_Pattern);
+  seam::Script_Action([&] {
+    for (int k = 1; k <= List().nperfiles; ++k) order.push_back(List().Companions[k].File_Name);
+    uniform = List().Uniform_Profiles;
+    seam::Queue_File_Answer({(scratch.Path() / "d.xy").string()});
+  });
+  seam::Script_Menu_Command(Command::Open_Pattern);
+  int after = 0;
+  seam::Script_Action([&] { after = List().nperfiles; });
+  Run();
+  EXPECT_EQ(order, (std::vector<std::string>{"c.dat", "b.dat", "a.dat"}));
+  EXPECT_TRUE(uniform);
+  EXPECT_EQ(after, 4);
+  EXPECT_EQ(std::count_if(seam::Shown_Dialogs().begin(), seam::Shown_Dialogs().end(),
+                          [](const auto& d) { return d.dialog == Format_Dialog; }),
+            1);
+}
+
+TEST_F(Dravelin_Window, TheChecksAndTheCapacityGiveTheirMessages) {
+  // Decreasing abscissas, and a file of no points.
+  Engine_Test::Write_Text_File(scratch.Path() / "down.dat", Format_Head(20, -0.5f, 10) + " 1 2 3\n");
+  Free_File(scratch.Path() / "ok.dat", 10, 0.5f, 20);
+  Free_File(scratch.Path() / "ok2.dat", 10, 0.5f, 20);
+  std::vector<std::string> opened;
+  const auto open = [&](const std::string& n) {
+    seam::Script_Action([&, n] {
+      seam::Queue_File_Answer({(scratch.Path() / n).string()});
+      seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+    });
+    seam::Script_Menu_Command(Command::Open_Pattern);
+  };
+  open("down.dat");
+  int count = -1;
+  seam::Script_Action([&] { count = List().nperfiles; });
+  // A list holding 1999 profiles takes one more.
+  open("ok.dat");
+  seam::Script_Action([&] {
+    Profile_List& l = List();
+    for (int k = 2; k <= 1999; ++k) {
+      l.Profiles[k] = l.Profiles[1];
+      l.Companions[k] = l.Companions[1];
+    }
+    l.nperfiles = 1999;
+  });
+  open("ok2.dat");
+  open("ok2.dat");
+  int last = 0;
+  seam::Script_Action([&] { last = List().nperfiles; });
+  seam::Script_Menu_Command(Command::Reset);
+  Run();
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(last, 2000);
+  const auto t = Box_Texts();
+  EXPECT_TRUE(std::any_of(t.begin(), t.end(), [](const std::string& s) {
+    return s == "ERROR Opening file: down.dat\nxmin value >= xmax value" ||
+           s == "ERROR Opening file: down.dat\nx(1)>=x(npts)" ||
+           s.rfind("ERROR in file: down.dat", 0) == 0;
+  }));
+  EXPECT_TRUE(Shown(Capacity_Message));
+}
+
+TEST_F(Dravelin_Window, ABufferEntryThatFailsDropsOnlyItself) {
+  Free_File(scratch.Path() / "a.dat", 10, 0.5f, 20);
+  Free_File(scratch.Path() / "c.dat", 10, 0.5f, 20, 2.0f);
+  Engine_Test::Write_Text_File(scratch.Path() / "set.buf",
+                               "! three runs\nTITLE Three runs\na.dat\n" +
+                                   (scratch.Path() / "missing.dat").string() + "\nc.dat\n");
+  std::vector<std::string> names;
+  bool uniform = false;
+  seam::Queue_File_Answer({(scratch.Path() / "set.buf").string()});
+  seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  seam::Script_Menu_Command(Command::Open_Buffer);
+  seam::Script_Action([&] {
+    for (int k = 1; k <= List().nperfiles; ++k) names.push_back(List().Companions[k].File_Name);
+    uniform = List().Uniform_Profiles;
+    seam::Queue_File_Answer({(scratch.Path() / "again").string()});
+  });
+  seam::Script_Menu_Command(Command::Save_Buffer);
+  Run();
+  EXPECT_EQ(names, (std::vector<std::string>{"a.dat", "c.dat"}));
+  EXPECT_TRUE(uniform);
+  EXPECT_EQ(Preferences().Title_Multi, "Three runs");
+  const auto t = Box_Texts();
+  EXPECT_TRUE(std::any_of(t.begin(), t.end(), [](const std::string& s) {
+    return s.rfind("ERROR Opening file: missing.dat\n", 0) == 0;
+  }));
+  // Saved again: the loaded data files by their directory and name.
+  EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "again.buf"),
+            (std::vector<std::string>{"/a.dat", "/c.dat"}));
+  EXPECT_EQ(Start().Recent_Files[0], (scratch.Path() / "set.buf").string());
+}
+
+TEST_F(Dravelin_Window, ExportsOfTheShownProfileAndWithoutOne) {
+  Free_File(scratch.Path() / "a.dat", 10, 0.5f, 25);
+  seam::Script_Menu_Command(Command::Save_Dat);  // nothing loaded yet
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "a.dat").string()});
+    seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  });
+  seam::Script_Menu_Command(Command::Open_Pattern);
+  seam::Script_Action([&] { seam::Queue_File_Answer({(scratch.Path() / "out").string()}); });
+  seam::Script_Menu_Command(Command::Save_Dat);
+  // The same name again: No keeps the file.
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "out.dat").string()});
+    seam::Queue_Box_Answer(wk::Pressed_No);
+  });
+  seam::Script_Menu_Command(Command::Save_Dat);
+  Run();
+  EXPECT_TRUE(Shown("No profile is shown: there is nothing to export."));
+  EXPECT_TRUE(Shown("The file exist,\rDo you want overwrite it?"));
+  const std::vector<std::string> dat = Engine_Test::Read_Lines(scratch.Path() / "out.dat");
+  ASSERT_EQ(dat.size(), 4u);  // the header and 25 values in lines of 10
+  EXPECT_EQ(dat[0], "      10.000000       0.500000      22.000000  made up");
+  EXPECT_EQ(dat[1].substr(0, 16), " 100.000 110.000");  // up to 340: three decimals
+}
+
+TEST_F(Dravelin_Window, TheCommandLinesFileQuotedOrOfAnyCaseOfExtension) {
+  fs::create_directories(scratch.Path() / "my runs");
+  fs::copy_file(Data / "cubic_mono.prf", scratch.Path() / "my runs/cubic mono.prf");
+  Xy_File(scratch.Path() / "data.XY", 10, 0.5f, 20);
+  int count = 0;
+  std::string kind;
+  seam::Script_Action([&] {
+    count = List().nperfiles;
+    kind = count ? List().Companions[1].File_Kind : "";
+  });
+  Run({"\"my runs/cubic mono.prf\""});
+  EXPECT_EQ(count, 1) << ::testing::PrintToString(Box_Texts());
+  EXPECT_EQ(kind, "MONO");
+  seam::Clear_Records();
+  seam::Script_Action([&] { count = List().nperfiles; });
+  Run({"data.XY"});
+  EXPECT_EQ(count, 1);
+  seam::Clear_Records();
+  Run({"noextension"});
+  EXPECT_TRUE(Shown("ERROR: Unkown Data File format"));
+}
+
+TEST_F(Dravelin_Window, CopyProfileAddsACopyOfTheFirstProfile) {
+  int count = 0;
+  std::string title, name, kind, first;
+  seam::Script_Menu_Command(Command::Copy_Profile);
+  seam::Script_Action([&] {
+    count = List().nperfiles;
+    title = List().Profiles[2].Title;
+    name = List().Companions[2].File_Name;
+    kind = List().Companions[2].File_Kind;
+    first = List().Companions[1].File_Name;
+  });
+  Run({(Data / "cubic_mono.prf").string()});
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(title, "Copy of cubic_mono.prf");
+  EXPECT_EQ(name, "<copy>");
+  EXPECT_EQ(kind, "COPY");
+  EXPECT_EQ(first, "cubic_mono.prf");
+}
+
+TEST_F(Dravelin_Window, TheCalculationSubModesSetTheirPromptsAndFlags) {
+  std::vector<std::string> prompts;
+  const auto look = [&] { prompts.push_back(wk::Status_Text(1)); };
+  for (int c : {40096, 40093, 40094, 40138, 40144, 40145, 40095, 40099}) {
+    seam::Script_Menu_Command(c);
+    seam::Script_Action(look);
+  }
+  std::string mode;
+  seam::Script_Action([&] { mode = Root().Plot_Mode; });
+  seam::Script_Menu_Command(40138);
+  bool insert = false, del = true;
+  seam::Script_Action([&] {
+    insert = Root().Bgr_Insert_Mode;
+    del = Root().Bgr_Delete_Mode;
+    mode += " " + Root().Plot_Mode;
+  });
+  Run({(Data / "cubic_mono.prf").string()});
+  EXPECT_EQ(prompts, (std::vector<std::string>{
+                         "Peaks allocation: ", "Peaks allocation: Insert peak",
+                         "Peaks allocation: Delete peak", "Background allocation: ",
+                         "Background allocation: Insert point", "Background allocation: Delete point",
+                         "Select the range for fitting procedure on two Background points", " "}));
+  EXPECT_EQ(mode, "single calculation");
+  EXPECT_FALSE(insert);
+  EXPECT_FALSE(del);
+}
+
+TEST_F(Dravelin_Window, TheClipBoardClearsAndClosesFromTheMainLoop) {
+  std::string after_clear;
+  bool open_after = true, loaded_after = true;
+  seam::Script_Action([] {
+    Open_ClipBoard_Dialog();
+    wk::Set_Field_Text(ClipBoard_Dialog, ClipBoard_Text, "  10.5000 (  1  1  1) ph: 1");
+  });
+  seam::Script_Button(ClipBoard_Dialog, ClipBoard_Clear);
+  seam::Script_Action([&] { after_clear = wk::Field_Text(ClipBoard_Dialog, ClipBoard_Text); });
+  seam::Script_Button(ClipBoard_Dialog, ClipBoard_Close);
+  seam::Script_Action([&] {
+    open_after = Start().ClipBoard_Is_Open;
+    loaded_after = wk::Dialog_Loaded(ClipBoard_Dialog);
+  });
+  Run();
+  EXPECT_EQ(std::string(ORBX_Kit::Trim(after_clear)), "");
+  EXPECT_FALSE(open_after);
+  EXPECT_FALSE(loaded_after);
+}
+
+TEST_F(Dravelin_Window, ARelativeNameIsTakenFromWhereTheProgramStarted) {
+  // The last working directory differs from the start-up directory.
+  Engine_Test::Env_Setting suite{"KESTRANO", (scratch.Path() / "home").string()};
+  fs::create_directories(scratch.Path() / "home/.qvx");
+  fs::create_directories(scratch.Path() / "elsewhere");
+  Engine_Test::Write_Text_File(scratch.Path() / "home/.qvx/dravelin.dir",
+                               (scratch.Path() / "elsewhere").string() + "\n");
+  fs::copy_file(Data / "cubic_mono.prf", scratch.Path() / "here.prf");
+  int count = 0;
+  fs::path during;
+  seam::Script_Action([&] {
+    count = List().nperfiles;
+    during = fs::current_path();
+  });
+  Run({"here.prf"});
+  EXPECT_EQ(during, scratch.Path());
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(Shown("Kestrano path not found..."));
+}
+
+TEST_F(Dravelin_Window, RecentFilesOpenByTheCaseOfTheirExtension) {
+  fs::copy_file(Data / "cubic_mono.prf", scratch.Path() / "r.prf");
+  Engine_Test::Write_Text_File(scratch.Path() / "dravelin.mlf",
+                               (scratch.Path() / "r.prf").string() + "\nx.xye\nData.Dat\nnoext\n");
+  std::string first_item;
+  int count = 0;
+  seam::Script_Action([&] { first_item = wk::Menu_Text(Command::Recent_1); });
+  for (int c : {40067, 40068, 40069}) seam::Script_Menu_Command(c);
+  seam::Script_Menu_Command(Command::Recent_1);
+  seam::Script_Action([&] { count = List().nperfiles; });
+  Run();
+  EXPECT_EQ(first_item, "1. " + (scratch.Path() / "r.prf").string());
+  const std::vector<std::string> texts = Box_Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Unknown file extension"), 2);
+  EXPECT_TRUE(Shown("Bad name: without extension"));
+  EXPECT_EQ(count, 1);
+}
+
+// The plot shows the profile file: observed, calculated and difference in
+// their colours and the ticks of the reflections.
+TEST_F(Dravelin_Window, TheProfileFileIsDrawnInItsColours) {
+  const fs::path prf = Run_Example(scratch.Path() / "run", Example::Nacl, 3);
+  seam::Image picture;
+  seam::Script_Action([&] { picture = seam::Grab_Drawing(0); });
+  Run({prf.string()});
+  ASSERT_GT(picture.width, 100);
+  const Plotter_Preferences p;
+  EXPECT_GT(Pixel_Checks::Pixels_Of(picture, wk::Colour_Of_Number(p.Ycalc_Colour), 40), 50);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(picture, wk::Colour_Of_Number(p.Ydif_Colour), 40), 50);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(picture, wk::Colour_Of_Number(p.Refl_Colour), 40), 20);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(picture, wk::Colour_Of_Number(p.Profile_Styles[0].Marker_Colour), 40), 20);
+}
+
+}  // namespace

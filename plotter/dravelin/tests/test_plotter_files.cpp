@@ -1,0 +1,280 @@
+// The plotter's own files: the ".dat" and ".xys" exports (against scipy's
+// spline, and read back by the library's readers), buffer files, the
+// background points and the resolution-file reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "plotter/dravelin/background_file.h"
+#include "plotter/dravelin/buffer_file.h"
+#include "plotter/dravelin/pattern_exports.h"
+#include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/resolution_file.h"
+#include "plotter/dravelin/tests/dravelin_runs.h"
+#include "text_math/file_units.h"
+
+namespace {
+
+using namespace Dravelin;
+namespace pd = ORBX_Powder_Data;
+namespace fs = std::filesystem;
+
+Diffraction_Pattern Profile_Of(const std::vector<float>& x, const std::vector<float>& y,
+                               const std::string& title = "made up") {
+  Diffraction_Pattern p;
+  p.Title = title;
+  p.Scat_Var = "2theta";
+  p.Npts = static_cast<int>(x.size());
+  p.X = x;
+  p.Y = y;
+  p.Alloc_X = p.Alloc_Y = true;
+  p.Xmin = x.front();
+  p.Xmax = x.back();
+  return p;
+}
+
+Diffraction_Pattern Points_File(const std::string& name) {
+  std::vector<float> x, y;
+  for (const std::string& l : Engine_Test::Read_Lines(Dravelin_Runs::Data / (name + "_points.txt"))) {
+    std::istringstream w(l);
+    float a, b;
+    w >> a >> b;
+    x.push_back(a);
+    y.push_back(b);
+  }
+  return Profile_Of(x, y);
+}
+
+class Plotter_Files : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  void SetUp() override { Reset_All_Profiles(); }
+};
+
+TEST_F(Plotter_Files, DatValuesAreScipysSplineOnTheEvenGridWithTheTablesDecimals) {
+  for (const auto& [name, decimals] : {std::pair{"small", 3}, std::pair{"large", 1}}) {
+    SCOPED_TRACE(name);
+    const Diffraction_Pattern p = Points_File(name);
+    const std::vector<std::string> lines = Dat_Lines(p);
+    std::vector<double> want;
+    for (const std::string& l : Engine_Test::Read_Lines(Dravelin_Runs::Data / (std::string(name) + "_spline.txt")))
+      want.push_back(std::stod(l));
+    ASSERT_EQ(lines.size(), 1 + (want.size() + 9) / 10);
+    char head[80];
+    std::snprintf(head, sizeof head, " %14.6f %14.6f %14.6f  made up", p.Xmin,
+                  (p.Xmax - p.Xmin) / (p.Npts - 1), p.Xmax);
+    EXPECT_EQ(lines[0], head);
+    std::size_t k = 0;
+    for (std::size_t r = 1; r < lines.size(); ++r)
+      for (std::size_t at = 0; at + 8 <= lines[r].size(); at += 8, ++k) {
+        const std::string field = lines[r].substr(at, 8);
+        EXPECT_EQ(field.size() - field.find('.') - 1, static_cast<std::size_t>(decimals));
+        EXPECT_NEAR(std::stod(field), want[k], 1.5 * std::pow(10.0, -decimals)) << k;
+      }
+    EXPECT_EQ(k, want.size());
+    // The library's free-format reader reads the file back on the grid.
+    ASSERT_TRUE(File_Units::Write_Replacing("back.dat", lines));
+    Diffraction_Pattern back;
+    pd::Read_Pattern_File("back.dat", back, "FreeFormat");
+    ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Message;
+    ASSERT_EQ(back.Npts, p.Npts);
+    EXPECT_NEAR(back.X[back.Npts - 1], p.Xmax, 1e-4);
+    EXPECT_NEAR(back.Y[3], want[3], 1.5 * std::pow(10.0, -decimals));
+  }
+}
+
+TEST_F(Plotter_Files, DatDecimalsFollowTheRoundedLargestValue) {
+  struct Case {
+    float largest;
+    int decimals;
+  } cases[] = {{99.4f, 4}, {99.6f, 3}, {-0.4f, 4}, {-0.6f, 1}, {999.4f, 3}, {999.5f, 2},
+               {9999.4f, 2}, {9999.5f, 1}, {0.0f, 4}};
+  for (const Case& c : cases) EXPECT_EQ(Dat_Decimals(c.largest), c.decimals) << c.largest;
+  // Two points: one line of two values, the step the whole range.
+  const std::vector<std::string> two = Dat_Lines(Profile_Of({5.0f, 7.5f}, {1.0f, 2.0f}, "t"));
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0], "       5.000000       2.500000       7.500000  t");
+  EXPECT_EQ(two[1], "  1.0000  2.0000");
+}
+
+TEST_F(Plotter_Files, XysKeepsTheRangeLessTheLineAndReadsBack) {
+  Diffraction_Pattern p = Profile_Of({10, 11, 12, 13}, {100, 200, 400, 900}, "four");
+  p.Sigma = {4, 16, 25, 36};
+  p.Alloc_Sigma = true;
+  const std::vector<std::string> lines = Xys_Lines(p, "/w/four.xys", 11.0f, 12.0f, 2.0f, 1.0f);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "XYDATA");
+  EXPECT_EQ(lines[1], "TITLE: four");
+  EXPECT_EQ(lines[3], "! File name: /w/four.xys");
+  EXPECT_EQ(lines[4], "! Scattering variable: 2theta");
+  EXPECT_EQ(lines[5], "! 2theta     Intensity");
+  EXPECT_EQ(lines[6], "       11.0000         177.000         4.000");
+  EXPECT_EQ(lines[7], "       12.0000         375.000         5.000");
+  // A range upside down: the header alone.
+  EXPECT_EQ(Xys_Lines(p, "x", 12.0f, 11.0f, 0, 0).size(), 6u);
+  // Without variances sigma comes from the counts.
+  p.Sigma.clear();
+  p.Alloc_Sigma = false;
+  const std::vector<std::string> counts = Xys_Lines(p, "x", 0.0f, 100.0f, 0, 0);
+  EXPECT_EQ(counts[9], "       13.0000         900.000        30.000");
+  ASSERT_TRUE(File_Units::Write_Replacing("back.xys", counts));
+  Diffraction_Pattern back;
+  pd::Read_Pattern_File("back.xys", back, "XYSIGMA");
+  ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Message;
+  ASSERT_EQ(back.Npts, 4);
+  EXPECT_FLOAT_EQ(back.Y[2], 400.0f);
+  EXPECT_NEAR(back.Sigma[3], 900.0f, 1e-2);  // variances again
+  EXPECT_EQ(With_Extension("pattern", ".xys"), "pattern.xys");
+  EXPECT_EQ(With_Extension("run.1", ".dat"), "run.1");
+  EXPECT_EQ(With_Extension("./dir/pattern", ".dat"), "./dir/pattern.dat");
+}
+
+TEST_F(Plotter_Files, BufferHeadersBodyAndTheFirstBlankLine) {
+  const Buffer_Contents b = Parse_Buffer({"! comment", "  # another", "COMMENT First title",
+                                          "TITLE Second title", "/data/a.dat", "b.dat",
+                                          "/c.dat", "", "/data/never.dat"},
+                                         "/buf");
+  EXPECT_EQ(b.title, "Second title");
+  EXPECT_EQ(b.header_lines, 4);
+  ASSERT_EQ(b.entries.size(), 3u);
+  EXPECT_EQ(b.entries[0].path, "/data/a.dat");
+  EXPECT_EQ(b.entries[0].directory, "/data");
+  EXPECT_EQ(b.entries[1].path, "/buf/b.dat");
+  EXPECT_EQ(b.entries[1].directory, "");
+  EXPECT_EQ(b.entries[2].path, "/buf/c.dat");
+  // Keywords count in capitals only: "title" is a data file.
+  const Buffer_Contents lower = Parse_Buffer({"title mine", "x.dat"}, "/d");
+  EXPECT_FALSE(lower.title);
+  EXPECT_EQ(lower.entries.size(), 2u);
+  EXPECT_TRUE(Parse_Buffer({"", "a.dat"}, "/d").entries.empty());
+  EXPECT_EQ(Parse_Buffer({"TITLE"}, "/d").title, "");
+}
+
+TEST_F(Plotter_Files, BufferLinesNameTheDataProfilesOnly) {
+  Profile_List& l = List();
+  l.nperfiles = 3;
+  l.Companions[1].File_Dir = "/d";
+  l.Companions[1].File_Name = "a.dat";
+  l.Companions[1].File_Kind = "DATA";
+  l.Companions[2].File_Name = "r.prf";
+  l.Companions[2].File_Kind = "PRF";
+  l.Companions[3].File_Name = "bare.dat";
+  l.Companions[3].File_Kind = "DATA";
+  const std::vector<std::string> lines = Buffer_Lines();
+  EXPECT_EQ(lines, (std::vector<std::string>{"/d/a.dat", "/bare.dat"}));
+  // What the writer writes, the reader reads: the bare name in the
+  // buffer's own directory.
+  const Buffer_Contents b = Parse_Buffer(lines, "/buf");
+  ASSERT_EQ(b.entries.size(), 2u);
+  EXPECT_EQ(b.entries[1].path, "/buf/bare.dat");
+}
+
+TEST_F(Plotter_Files, BackgroundPointsInTheOrderTheyWereChosen) {
+  Profile_List& l = List();
+  l.nperfiles = 1;
+  l.Companions[1].File_Dir = "/d";
+  l.Companions[1].File_Name = "a.dat";
+  l.Profiles[1].Instrument = "0  - FREEFORMAT";
+  Background_Table t;
+  t.N_Bgr_Points = 2;
+  t.Bgr_Pos = {30.5f, 12.25f};
+  t.Bgr_Value = {101.0f, 99.5f};
+  EXPECT_EQ(Background_Lines(t),
+            (std::vector<std::string>{"! Data file : /d/a.dat", "! Format    : 0  - FREEFORMAT",
+                                      "! Position      Background_value",
+                                      "       30.50000      101.00000",
+                                      "       12.25000       99.50000"}));
+  // The library's background reader takes the points back (its own
+  // straight lines between them).
+  t.Bgr_Pos = {12.25f, 30.5f};
+  t.Bgr_Value = {99.5f, 101.0f};
+  ASSERT_TRUE(File_Units::Write_Replacing("points.bgr", Background_Lines(t)));
+  Diffraction_Pattern p = Profile_Of({12.25f, 20.0f, 30.5f}, {1, 1, 1});
+  pd::Allocate_Pattern_Arrays(p);
+  p.X = {12.25f, 20.0f, 30.5f};
+  pd::Read_Background_File("points.bgr", "INT", p);
+  ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Message;
+  EXPECT_FLOAT_EQ(p.Bgr[0], 99.5f);
+  EXPECT_FLOAT_EQ(p.Bgr[2], 101.0f);
+}
+
+TEST_F(Plotter_Files, ResolutionFileKeywordsAndNumberLines) {
+  Engine_Test::Write_Text_File("r.irf",
+                               "Instrument  ireso 6  of the lab\n! comment\n\n"
+                               "wave 1.5406 1.5444 0.5\nWAVELENGTH 9 9 9\n"
+                               "ASYM 0.02 0.03\nD2TOF 7000.5 -1.5\nJOBT XRC NEUT\n"
+                               "GEOM SYNC 0.25\nPROF 7\n1 2 3\n4 5\n1 2 3 4 5 6\n12\n"
+                               "THRG 10 0.02 120\nTOFRG 1000 2 9000\nSIGMA 1 2 abc\n");
+  int status = 1;
+  std::string message;
+  Read_Irf_File("r", status, message);
+  ASSERT_EQ(status, 0);
+  const Irf_Resolution& r = Resolution();
+  EXPECT_EQ(r.Ireso, 6);
+  EXPECT_TRUE(r.Wave_Given);
+  EXPECT_FLOAT_EQ(r.Wave[1], 1.5444f);
+  EXPECT_TRUE(r.Asym_Given);
+  EXPECT_FLOAT_EQ(r.Asym[1], 0.03f);
+  EXPECT_TRUE(r.D2tof_Given);
+  EXPECT_FLOAT_EQ(r.D2tof[1], -1.5f);  // two values with ireso 6
+  EXPECT_EQ(r.Job_Code, 3);            // the second word wins
+  EXPECT_EQ(r.Geom_Code, 3);
+  EXPECT_FLOAT_EQ(r.Geom_Param, 0.25f);
+  EXPECT_EQ(r.Prof_Function, 7);
+  EXPECT_FALSE(r.Prof_Given);
+  EXPECT_EQ(r.Irf_Table_Rows, 1);
+  EXPECT_TRUE(r.Six_Values_Given);
+  EXPECT_FLOAT_EQ(r.Six_Values[0][5], 6.0f);
+  EXPECT_EQ(r.Irf_Integer, 12);
+  EXPECT_TRUE(r.Thrg_Given && r.Tofrg_Given);
+  EXPECT_FLOAT_EQ(r.X_Range[2], 9000.0f);
+  EXPECT_FALSE(r.Sigma_Given);
+  Engine_Test::Write_Text_File("t.irf", "title only\n");
+  Read_Irf_File("t", status, message);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(Resolution().Wave_Given);
+  Read_Irf_File("missing", status, message);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(message, "Error when openning the IRF File: missing.irf");
+  Engine_Test::Write_Text_File("e.irf", "");
+  Read_Irf_File("e", status, message);
+  EXPECT_EQ(message, "Error reading IRF File: e.irf");
+}
+
+TEST_F(Plotter_Files, ProfileRecordsCopySortAndResize) {
+  Profile_List& l = List();
+  l.nperfiles = 3;
+  std::vector<float> keys = {2, 1, 2};
+  for (int k = 1; k <= 3; ++k) l.Companions[k].File_Name = "p" + std::to_string(k);
+  Sort_Profiles_By_Key(1, keys);
+  EXPECT_EQ(l.Companions[1].File_Name, "p2");
+  EXPECT_EQ(l.Companions[2].File_Name, "p1");
+  EXPECT_EQ(l.Companions[3].File_Name, "p3");
+  EXPECT_EQ(keys, (std::vector<float>{1, 2, 2}));
+  Sort_Profiles_By_Key(2, keys);
+  EXPECT_EQ(l.Companions[1].File_Name, "p1");
+  EXPECT_EQ(l.Companions[3].File_Name, "p2");
+  Sort_Profiles_By_Key(3, keys);
+  EXPECT_EQ(l.Companions[1].File_Name, "p1");
+  Diffraction_Pattern a = Profile_Of({1, 2, 3}, {4, 5, 6});
+  Diffraction_Pattern b = Profile_Of({1}, {2});
+  b.Ycalc = {9};
+  b.Alloc_Ycalc = true;
+  Profile_Copy(a, b);
+  EXPECT_TRUE(b.Ycalc.empty());
+  EXPECT_FALSE(b.Alloc_Ycalc);
+  EXPECT_EQ(b.Y, a.Y);
+  a.Npts = 2;
+  Resize_Profile_Arrays(a);
+  EXPECT_EQ(a.X, (std::vector<float>{1, 2}));
+  a.Monitor = 7;
+  Profile_Reset(a);
+  EXPECT_EQ(a.Monitor, 7);
+  EXPECT_TRUE(a.X.empty());
+}
+
+}  // namespace

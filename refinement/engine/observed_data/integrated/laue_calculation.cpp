@@ -1,0 +1,166 @@
+// The calculated intensities of a Laue pattern: the structure factors of the
+// measured generated reflections, once each, and every observation from its
+// generated reflection, its own corrections and its scale, grouped and
+// added to the normal equations.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/observed_data/integrated/laue_intensities.h"
+#include "engine/profiles/profiles.h"
+#include "engine/reflection_terms/reflection_terms.h"
+#include "engine/run/run_fault.h"
+#include "engine/structure_factors/structure_factors.h"
+#include "sxtal_intensities_internal.h"
+#include "text_math/format_io.h"
+
+namespace Laue_Intensities {
+
+namespace {
+
+using Data_Model::Pattern_Calculation;
+using Sxtal_Intensities::Extinction_Warning;
+namespace Slot = Sxtal_Intensities::Slot;
+
+int Scale_Slot(int number) {
+  return Slot::Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(number), 0, 24))];
+}
+
+}  // namespace
+
+Extinction_Warning Calculate_Laue_Observations(const Pattern_Calculation& c, int nparref,
+                                               bool twins,
+                                               const Sxtal_Intensities::Observation_Sink& sink) {
+  // The twin-domain form has no incident spectrum, efficiency or Lorentz
+  // factor: it is the single-crystal calculation of the twinned
+  // observations, each with its own indices, wavelength and extinction.
+  if (twins) return Sxtal_Intensities::Calculate_Observations(c, nparref, true, sink);
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const int npar = std::clamp(nparref, 0, static_cast<int>(c.deriv.size()));
+  const std::span<float> deriv = c.deriv.first(static_cast<std::size_t>(npar));
+  Extinction_Warning warning;
+  Structure_Factors::Sf_Workspace work;
+  Laue_State& L = Laue();
+  const int total = Sxtal_Intensities::Phase_Intensity_Range(c, c.global.NPHASE).total;
+  std::vector<float> G(static_cast<std::size_t>(npar), 0.0f);
+  std::vector<float> dersto;
+  for (int i = 1; i <= c.limits.MaxREFLT; ++i) A.FF(i, p) = 0.0f;
+
+  for (int ph = 1; ph <= c.global.NPHASE && ph < static_cast<int>(L.Ngen_Laue.size()); ++ph) {
+    const int ngen = L.Ngen_Laue[static_cast<std::size_t>(ph)];
+    const int column = L.Laue_Column[static_cast<std::size_t>(ph)];
+    if (c.phase_patterns[ph].Phase_Contributes == 0 || ngen == 0 || column == 0) continue;
+    const Data_Model::Phase_Record& phase = c.phases[ph];
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[ph];
+    auto& gen = L.columns[static_cast<std::size_t>(column - 1)];
+    // The generated reflections are computed in the bottom slots of the
+    // reflection arrays, which must stay below the observations.
+    if (ngen > c.limits.MaxREFLT - total)
+      Run_Services::Fatal_Stop(Format_IO::Write(
+          "(a,i3,a,i8,a,i8,a)", " => Laue phase", ph, ": its", ngen,
+          " generated reflections and the", total, " observations exceed MaxREFLT"));
+    const Sxtal_Intensities::Intensity_Range range = Sxtal_Intensities::Phase_Intensity_Range(c, ph);
+    dersto.assign(static_cast<std::size_t>(ngen) * static_cast<std::size_t>(npar), 0.0f);
+    for (int a = 1; a <= ngen; ++a) {
+      Generated_Reflection& r = gen[static_cast<std::size_t>(a - 1)];
+      if (!r.measured) continue;
+      const Real3 h = Sxtal_Intensities::Internal::Real_Indices(phase, r.hkl, r.kvec);
+      std::fill(deriv.begin(), deriv.end(), 0.0f);
+      A.IHKL(a, p) = r.kvec;
+      A.ICOD(a, p) = 1;
+      A.IWW(a, p) = 0;
+      float f2 = 0.0f;
+      if (!Sxtal_Intensities::Sxtal_Sf_Dispatch(c, a, ph, r.hkl, h, r.stl * r.stl, f2, work, warning))
+        f2 = 0.0f;
+      r.store = f2;
+      std::copy(deriv.begin(), deriv.end(),
+                dersto.begin() + static_cast<std::ptrdiff_t>(a - 1) * npar);
+    }
+    const Sxtal_Intensities::Internal::Observation_Weights weights =
+        Sxtal_Intensities::Internal::Weights_Of(c, ph, 0.01f);
+    std::fill(G.begin(), G.end(), 0.0f);
+    float S = 0.0f;
+    int b = 0;
+    for (int i = range.last; i >= range.first; --i) {
+      std::fill(deriv.begin(), deriv.end(), 0.0f);
+      const int a = A.KR(i, p);
+      if (a <= 0 || a > ngen) continue;
+      const Generated_Reflection& r = gen[static_cast<std::size_t>(a - 1)];
+      const int icod = A.ICOD(i, p);
+      if (icod == 0) {
+        A.FF(i, p) = 0.0f;
+        A.CORR(i, p) = 1.0f;
+      } else {
+        ++b;
+        const int slot = Scale_Slot(icod);
+        const float scale = pp.Phase_Values[slot];
+        const float lambda = A.REFS(i, 5, p);
+        if (b <= static_cast<int>(L.corrections.size()))
+          L.corrections[static_cast<std::size_t>(b - 1)].lambda = lambda;
+        const Real3 H = Sxtal_Intensities::Internal::Real_Indices(phase, r.hkl, r.kvec);
+        const float F2 = r.store;
+        if (F2 >= 1e-10f)
+          for (int u = 0; u < npar; ++u)
+            deriv[static_cast<std::size_t>(u)] =
+                dersto[static_cast<std::size_t>(a - 1) * static_cast<std::size_t>(npar) +
+                       static_cast<std::size_t>(u)] /
+                F2;
+        Incident_Spectrum_Interpolate(c, i, ph, H, r.stl, lambda, F2, b, warning);
+        const float ical = A.CORR(i, p) * scale * F2;
+        const int number = pp.Phase_Numbers[slot];
+        if (number >= 1 && number <= npar)
+          deriv[static_cast<std::size_t>(number - 1)] =
+              scale < 1e-15f ? 0.0f : pp.Phase_Codes[slot] / scale;
+        for (int u = 0; u < npar; ++u) G[static_cast<std::size_t>(u)] += deriv[static_cast<std::size_t>(u)] * ical;
+        S += ical;
+        A.FF(i, p) = F2;
+        A.FF_Mag(i, p) = A.FF_Mag(a, p);
+        A.ASFA(i, p) = A.ASFA(a, p);
+        A.BSFA(i, p) = A.BSFA(a, p);
+        A.FHASEN(i, p) = A.FHASEN(a, p);
+      }
+      const float fo = A.FOBS(i, p), sigma = A.SIGM(i, p);
+      if (fo < pp.RMub * sigma) {
+        if (fo >= 0.0f) {
+          std::fill(G.begin(), G.end(), 0.0f);
+          S = 0.0f;
+        }
+        continue;
+      }
+      const Sxtal_Intensities::Internal::Weight wv = weights.Of(sigma, fo, S, A.REFS(i, 4, p));
+      const float w = wv.q * pp.RMua * c.pattern.W_PAT / std::max(1e-10f, wv.V);
+      sink({.slot = i, .fo = fo, .G = S, .w = w, .derivatives = G});
+      std::fill(G.begin(), G.end(), 0.0f);
+      S = 0.0f;
+    }
+    L.N_Corr = b;
+  }
+  return warning;
+}
+
+namespace {
+
+Extinction_Warning Calculate(const Pattern_Calculation& c, int nparref, bool twins) {
+  std::vector<int> nonzero;
+  std::vector<float> weighted;
+  return Calculate_Laue_Observations(c, nparref, twins, [&](const Sxtal_Intensities::Observation& o) {
+    if (!o.derivatives.empty())
+      Profiles::Add_Normal_Equation_Terms(c, o.derivatives, o.fo - o.G, o.w, nonzero, weighted);
+  });
+}
+
+}  // namespace
+
+Extinction_Warning Calc_Laue_Intensities_Deriv(const Pattern_Calculation& c, int nparref) {
+  return Calculate(c, nparref, false);
+}
+
+Extinction_Warning Calc_Laue_Intensities_Deriv_Alt(const Pattern_Calculation& c, int nparref) {
+  return Calculate(c, nparref, true);
+}
+
+}  // namespace Laue_Intensities

@@ -1,0 +1,134 @@
+// The checks of a phase's profile parameters after the shifts of a cycle:
+// a value that makes the profile meaningless goes back to a fixed value or
+// to its value before the shift, its multiplier is halved, and the fix is
+// reported on the screen and in the listing (in every cycle).
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/run_services/run_observer.h"
+#include "engine_results_internal.h"
+#include "text_math/file_units.h"
+
+namespace Results {
+
+namespace {
+
+namespace Profile = Data_Model::Profile;
+namespace X_Unit = Data_Model::X_Unit;
+
+// One slot check: when `applies`, a value below 0 takes `fixed` (or, when
+// `previous`, its value before the shift) and `sigma`.
+struct Slot_Check {
+  int slot;
+  float fixed;
+  bool previous;
+  float sigma;
+  const char* text;
+};
+
+constexpr Slot_Check Shape_Checks[] = {
+    {15, 0.0001f, false, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"},
+    {33, 0.00001f, false, 1.0f,
+     " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2"},
+    {16, 0.0001f, false, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2"}};
+constexpr Slot_Check Absorption_Check = {
+    41, 0.0001f, false, 1.0f,
+    " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2"};
+constexpr Slot_Check Tof_Width_Checks[] = {
+    {47, 0.0f, true, 0.0f,
+     " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2"},
+    {4, 0.0f, true, 0.0f,
+     " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2"}};
+
+void Report(const std::string& screen, const std::string& listing, int unit) {
+  Run_Services::Observer().Screen(screen);
+  if (unit > 0) File_Units::Write_Line(unit, listing);
+}
+
+void Halve(float& multiplier) { multiplier *= 0.5f; }
+
+}  // namespace
+
+bool Check_Profile_Slot(int slot, const Data_Model::Pattern_Record& pr,
+                        const Data_Model::Phase_Pattern_Record& pp, float& value, float shift,
+                        float& sigma, float& multiplier, int listing) {
+  const bool shapes = pp.Npr == Profile::Tch_Pseudo_Voigt || pp.Npr == Profile::Triple_Pseudo_Voigt;
+  const bool tof = pr.IXUNIT == X_Unit::Time_Of_Flight;
+  const auto fire = [&](const Slot_Check& k) {
+    if (k.slot != slot || !(value < 0.0f)) return false;
+    value = k.previous ? value - shift : k.fixed;
+    sigma = k.sigma;
+    Halve(multiplier);
+    Report(k.text, k.text, listing);
+    return true;
+  };
+  if (shapes)
+    for (const Slot_Check& k : Shape_Checks)
+      if (fire(k)) return true;
+  if (tof && pr.Iabscor == 4 && fire(Absorption_Check)) return true;
+  if (tof && pr.IRESO == 0)
+    for (const Slot_Check& k : Tof_Width_Checks)
+      if (fire(k)) return true;
+  return false;
+}
+
+void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
+                         Data_Model::Phase_Pattern_Record& pp, int listing) {
+  auto& v = pp.Phase_Values;
+  auto& m = pp.Phase_Codes;
+  const auto& observer = Run_Services::Observer;
+  if (std::abs(pp.Irf) == 4) {
+    static constexpr int Scales[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+    for (const int s : Scales) {
+      if (!(v[s] < 0.0f)) continue;
+      v[s] = 1e-10f;
+      Halve(m[s]);
+      const int number = s <= 5 ? s : s == 12 ? 6 : s;
+      observer().Screen_Values(" WARNING, Negative Scale factor number:", number, 0.0f, 1);
+      Report(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts",
+             " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2", listing);
+    }
+    return;
+  }
+  if (v[1] < 0.0f) {
+    v[1] = 1e-10f;
+    Halve(m[1]);
+    observer().Screen_Values(" WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
+    Report(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts",
+           " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2", listing);
+  }
+  if (pr.IXUNIT == X_Unit::Time_Of_Flight) {
+    if (v[17] < 0.0f) {
+      v[17] = 0.0001f;
+      Halve(m[17]);
+      observer().Screen_Values(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
+      Report(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts",
+             " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2", listing);
+    }
+    if (pr.Iabscor == 4 && v[41] < 0.0f) {
+      v[41] = 0.0001f;
+      Halve(m[41]);
+      Report(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2",
+             " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2", listing);
+    }
+  }
+  const auto fix = [&](int s, float to, const char* text) {
+    v[s] = to;
+    Halve(m[s]);
+    Report(text, text, listing);
+  };
+  if (v[13] < 0.0f)
+    fix(13, 0.0f, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
+  if (v[13] > 1.0f)
+    fix(13, 1.0f,
+        " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
+  if (pr.NORI == 1 && v[12] < 0.0f)
+    fix(12, 1.0f, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
+}
+
+}  // namespace Results
