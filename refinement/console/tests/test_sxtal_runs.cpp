@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -539,6 +541,50 @@ TEST_F(Sxtal_Runs, AFlippingRatioRunWritesTheSpinDensityMaps) {
   const std::string text((std::istreambuf_iterator<char>(vts)), std::istreambuf_iterator<char>());
   // a = 7.2, b = 9.1, c = 10.3 angstrom: 36, 45 and 51 points.
   EXPECT_NE(text.find("WholeExtent=\"0 35 0 44 0 50\""), std::string::npos);
+  // VTK's own reader finds the grid, the cell's points and the density of
+  // the binary map (last index fastest there, first index fastest here).
+  const auto bin_size = std::filesystem::file_size(code + "_dens_1.bin");
+  const std::size_t n = std::size_t{36} * 45 * 51;
+  ASSERT_GT(bin_size, 4 * n);
+  std::ifstream bin(code + "_dens_1.bin", std::ios::binary);
+  std::vector<float> map(n);
+  bin.seekg(static_cast<std::streamoff>(bin_size - 4 * n));
+  bin.read(reinterpret_cast<char*>(map.data()), static_cast<std::streamsize>(4 * n));
+  const auto bin_at = [&](int i, int j, int k) { return map[static_cast<std::size_t>((i * 45 + j) * 51 + k)]; };
+  const std::filesystem::path reader = std::filesystem::path(ORBX_TEST_DATA_DIR) / ".." / ".." /
+                                       "tools" / "structure_factors" / "read_density_grid.py";
+  const int corner[][3] = {{0, 0, 0}, {35, 0, 0}, {0, 44, 0}, {0, 0, 50}, {7, 30, 12}, {20, 3, 41}};
+  std::vector<std::string> argv = {"/usr/bin/python3", reader.string(), code + "_dens_1.vts", "grid.txt"};
+  for (const auto& c : corner)
+    for (int v : c) argv.push_back(std::to_string(v));
+  ASSERT_EQ(OS::Run_Program(argv, true), 0);
+  const auto read = Engine_Test::Read_Lines("grid.txt");
+  ASSERT_EQ(read.size(), 3u + std::size(corner));
+  EXPECT_EQ(read[0], "dims 36 45 51");
+  EXPECT_EQ(read[1], "points " + std::to_string(n));
+  double sum = 0;
+  for (float v : map) sum += v;
+  EXPECT_NEAR(std::stod(read[2].substr(4)), sum, 1e-5 * std::abs(sum) + 1e-6);
+  std::vector<std::array<double, 4>> at;
+  for (std::size_t p = 0; p < std::size(corner); ++p) {
+    std::istringstream line(read[3 + p]);
+    int i = -1, j = -1, k = -1;
+    std::array<double, 4> v{};
+    line >> i >> j >> k >> v[0] >> v[1] >> v[2] >> v[3];
+    ASSERT_EQ(i, corner[p][0]) << read[3 + p];
+    EXPECT_NEAR(v[3], bin_at(corner[p][0], corner[p][1], corner[p][2]),
+                1e-6 * std::abs(v[3]) + 1e-12) << read[3 + p];
+    at.push_back(v);
+  }
+  // The origin at 0; the edges along a, b and c of the cell's lengths,
+  // beta between a and c.
+  EXPECT_NEAR(std::hypot(at[0][0], at[0][1], at[0][2]), 0.0, 1e-6);
+  const auto length = [&](int p) { return std::hypot(at[static_cast<std::size_t>(p)][0], at[static_cast<std::size_t>(p)][1], at[static_cast<std::size_t>(p)][2]); };
+  EXPECT_NEAR(length(1), 7.2, 1e-4);
+  EXPECT_NEAR(length(2), 9.1, 1e-4);
+  EXPECT_NEAR(length(3), 10.3, 1e-4);
+  const double dot = at[1][0] * at[3][0] + at[1][1] * at[3][1] + at[1][2] * at[3][2];
+  EXPECT_NEAR(std::acos(dot / (length(1) * length(3))) * 180.0 / M_PI, 104.5, 1e-3);
   const auto log = Engine_Test::Read_Lines(code + "_run.log");
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
     return l.find("Generating binary file with calculated spin density") != std::string::npos;
@@ -560,6 +606,31 @@ struct Magnetic_Start {
   bool merge = false;  // the command MAG_MERGE
 };
 
+// The P 1 symmetry block of the magnetic phases: the identity and its
+// magnetic matrix.
+constexpr const char* Magnetic_Identity_Block =
+    "!Nsym Cen Laue MagMat\n   1   1   1   1\n"
+    "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+    "   1   0   0   0   1   0   0   0   1    0.000000\n";
+
+// The pattern block of the magnetic phases (a = 4.2, b = 4.6, c = 5.1
+// orthogonal, no extinction): the scale with its code and the one
+// propagation vector.
+std::string Magnetic_Pattern_Block(const Coded& scale, const char* kvec) {
+  std::string t = "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += Format_IO::Write("(f9.4,a)", scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
+  t += Codes({scale, {}, {}, {}, {}, {}}) + "\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
+  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += Cell_And_Harmonic("   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000", {});
+  t += "! Propagation vectors:\n";
+  t += std::string("   ") + kvec + "           Propagation Vector  1\n";
+  t += "    0.000000    0.000000    0.000000\n";
+  return t;
+}
+
 std::string Magnetic_Control_File(const Magnetic_Start& s) {
   int refined = s.scale.code != 0;
   for (const Coded& m : s.moment) refined += m.code != 0;
@@ -572,9 +643,7 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
   t += f("(a,i4,a)", s.jbt == 1 ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", s.jbt,
          "   4   1   0   0        0.000   1   0   0\n!\n");
   t += "P -1                     <--Space group symbol for hkl generation\n";
-  t += "!Nsym Cen Laue MagMat\n   1   1   1   1\n";
-  t += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
-  t += "   1   0   0   0   1   0   0   0   1    0.000000\n";
+  t += Magnetic_Identity_Block;
   t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
   if (s.jbt == 1) {
     // The magnetic layout: the moment on the atom's line.
@@ -594,18 +663,7 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
     t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
     t += "                   0.00     0.00     0.00     0.00     0.00\n";
   }
-  t += "!-------> Profile Parameters for Pattern #  1\n";
-  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
-  t += f("(f9.4,a)", s.scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
-  t += Codes({s.scale, {}, {}, {}, {}, {}}) + "\n";
-  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
-  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
-  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
-  t += Cell_And_Harmonic("   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000", {});
-  t += "! Propagation vectors:\n";
-  t += "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n";
-  t += "    0.000000    0.000000    0.000000\n";
-  return t;
+  return t + Magnetic_Pattern_Block(s.scale, "0.0000000   0.0000000   0.5000000");
 }
 
 }  // namespace
@@ -691,4 +749,132 @@ TEST_F(Sxtal_Runs, AMagneticPhaseAgreesWithNumpyAndRefinesBack) {
     Expect_Refined_Back(code, want, true);
     EXPECT_LT(Listed_Agreement(code + ".out")[3], 1.3) << code;
   }
+}
+
+// ---- a magnetic phase with a domain set of both chiralities ---------------------------
+
+namespace {
+
+// Two manganese atoms of a helix-like structure (k = (1/3, 0, 0), real and
+// imaginary components, phases apart) in P 1; the domain set of the
+// identity and the exchange of u and v, each in both chiralities, its
+// populations (the last the complement of the others) and the scale with
+// their codes.
+struct Domain_Start {
+  Coded scale{300.0f};
+  std::array<Coded, 3> populations{{{0.40f}, {0.25f}, {0.20f}}};
+  int cycles = 1;
+};
+
+std::string Domain_Control_File(const Domain_Start& s) {
+  int refined = s.scale.code != 0;
+  for (const Coded& p : s.populations) refined += p.code != 0;
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  const auto code = [](const Coded& c) { return c.code == 0 ? 0.0f : 10.0f * c.code + 1.0f; };
+  const auto& p = s.populations;
+  std::string t = Control_Head("Simulated single crystal, magnetic domains", s.cycles, refined, 0, 0, 0);
+  t += "!  Data for PHASE number:   1\nMn helix, k = (1/3,0,0)\n!\n";
+  t += "   commands\n";
+  t += f("(a,2f9.5,2f9.2)", "MAGDOM  u,v,w,1.0 : ", p[0].value, p[1].value, code(p[0]), code(p[1])) + "\n";
+  t += f("(a,2f9.5,2f9.2)", "MAGDOM  v,u,w,1.0 : ", p[2].value,
+         1.0f - p[0].value - p[1].value - p[2].value, code(p[2]), 0.0f) + "\n";
+  t += "End of commands\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   2   0   0 0.0 0.0 1.0   1   4   1   0   0        0.000  -1   0   0\n!\n";
+  t += "P 1                      <--Space group symbol for hkl generation\n";
+  t += Magnetic_Identity_Block;
+  t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
+  t += "Mn1  MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   0.5000   2.5000   0.0000\n";
+  t += "  " + Codes({{}, {}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += "   0.0000   0.0000   2.0000   0.0000   0.0000   0.0000   0.0000\n";
+  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += "Mn2  MMN2  1  0   0.31000  0.12000  0.58000  0.30000  1.00000   1.2000  -0.8000   0.9000\n";
+  t += "  " + Codes({{}, {}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += "   0.7000   1.1000  -0.5000   0.0000   0.0000   0.0000   0.1300\n";
+  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  return t + Magnetic_Pattern_Block(s.scale, "0.3333333   0.0000000   0.0000000");
+}
+
+struct Satellite {
+  int h = 0, k = 0, l = 0;
+  double f2 = 100.0, sigma = 1.0;
+};
+
+void Write_Satellites(const std::string& file, const std::vector<Satellite>& list) {
+  std::string t = "Simulated single-crystal neutron data: magnetic domains\n(4i4,2f12.2,i5,3f8.4)\n"
+                  "  1.2000   0   0   0.0000   0.0000   0   0   0\n   2\n   1   0.3333   0.0000   0.0000\n"
+                  "   2  -0.3333   0.0000   0.0000\n";
+  for (const Satellite& s : list)
+    t += Format_IO::Write("(4i4,2f12.2,i5,a)", s.h, s.k, s.l, 1, static_cast<float>(s.f2),
+                          static_cast<float>(s.sigma), 1, "  0.0000  0.0000  0.0000\n");
+  Engine_Test::Write_Text_File(file, t);
+}
+
+}  // namespace
+
+// Intensities of the satellites calculated by the program for the domain
+// set at its generating populations, with noise of a fixed seed: the
+// populations of both chiralities and the scale refine back from moved
+// starts to within four deviations, and the dependent population is the
+// complement of the refined ones.
+TEST_F(Sxtal_Runs, DomainPopulationsOfBothChiralitiesRefineBack) {
+  std::vector<Satellite> list;
+  for (int h = -4; h <= 4; ++h)
+    for (int k = 0; k <= 5; ++k)
+      for (int l = -5; l <= 5; ++l) {
+        const double q = (h + 1.0 / 3) / 4.2, r = k / 4.6, s = l / 5.1;
+        if (std::sqrt(q * q + r * r + s * s) / 2 <= 0.55) list.push_back({h, k, l});
+      }
+  ASSERT_GT(list.size(), 60u);
+  const Domain_Start truth;
+  Write_Satellites("dom.int", list);
+  Engine_Test::Write_Text_File("dom.pcr", Domain_Control_File(truth));
+  ASSERT_EQ(Run("dom"), 0) << Log_Tail("dom_run.log");
+  const std::vector<std::string> table = Block("dom.out", " => F2cal= scale*Corr*F2");
+  ASSERT_EQ(table.size(), list.size() + 2);
+  std::map<std::array<int, 3>, double> calculated;
+  for (std::size_t i = 2; i < table.size(); ++i) {
+    std::istringstream w(table[i]);
+    std::array<int, 3> hkl{};
+    int ivk = 0, cod = 0;
+    double obs = 0, cal = 0;
+    ASSERT_TRUE(w >> hkl[0] >> hkl[1] >> hkl[2] >> ivk >> cod >> obs >> cal) << table[i];
+    calculated[hkl] = cal;
+  }
+  std::mt19937 random(4141);
+  for (Satellite& s : list) {
+    const auto c = calculated.find({s.h, s.k, s.l});
+    ASSERT_NE(c, calculated.end()) << s.h << " " << s.k << " " << s.l;
+    s.sigma = 0.01 * c->second + 0.5;
+    s.f2 = std::max(0.0, c->second + std::normal_distribution<double>(0, s.sigma)(random));
+  }
+  Write_Satellites("dom.int", list);
+  Domain_Start start;
+  start.cycles = 30;
+  start.scale = {270.0f, 1};
+  start.populations = {{{0.30f, 2}, {0.30f, 3}, {0.25f, 4}}};
+  Engine_Test::Write_Text_File("dom.pcr", Domain_Control_File(start));
+  ASSERT_EQ(Run("dom"), 0) << Log_Tail("dom_run.log");
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "dom.out", {{"Scale1", {truth.scale.value, start.scale.value}},
+                  {"Pop_MagD_1", {truth.populations[0].value, start.populations[0].value}},
+                  {"Pop_Chir_MagD_1", {truth.populations[1].value, start.populations[1].value}},
+                  {"Pop_MagD_2", {truth.populations[2].value, start.populations[2].value}}});
+  const auto refined = Console_Test::Refined_Values("dom.out");
+  EXPECT_LT(Listed_Agreement("dom.out")[3], 1.3);
+  // The control file the run wrote: the last population the complement
+  // of the refined three.
+  std::vector<float> populations;
+  for (const std::string& l : Engine_Test::Read_Lines("dom.pcr"))
+    if (l.rfind("MAGDOM", 0) == 0) {
+      // Two populations, then their codes.
+      std::istringstream w(l.substr(l.find(':') + 1));
+      float plus = 0, minus = 0;
+      if (w >> plus >> minus) populations.insert(populations.end(), {plus, minus});
+    }
+  ASSERT_EQ(populations.size(), 4u);
+  float sum = 0;
+  for (const auto& [name, r] : refined)
+    if (name != "Scale1") sum += static_cast<float>(r.first);
+  EXPECT_NEAR(populations.back(), 1.0f - sum, 2e-4f);
 }

@@ -154,7 +154,7 @@ float Cycle_Chi2(int cycle, int final, int n_refined) {
             if (laue)
               Laue_Intensities::Laue_R_Factors(p, ph, 2, cycle);
             else
-              Sxtal_Intensities::Sxtal_R_Factors(p, ph, 2);
+              Sxtal_Intensities::Sxtal_R_Factors(p, ph, 2, cycle);
           }
           chi2 += Data_Model::Pattern(p).W_PAT * Data_Model::Phase_Pattern(ph, p).Chi2_Integrated;
         }

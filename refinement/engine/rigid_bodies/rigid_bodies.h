@@ -109,6 +109,8 @@ struct Rigid_Body_Tables {
   // The atom file "<code><phase>.ort" of each phase, written at the phase's
   // first set-up with listing in a run.
   std::array<bool, Data_Model::NPHT + 1> Ort_File_Written{};
+  // The listing's banner, printed at the first set-up with listing of a run.
+  bool Banner_Printed = false;
 };
 Rigid_Body_Tables& Tables();
 // Forgets every set-up: each run starts its groups afresh (its cycle

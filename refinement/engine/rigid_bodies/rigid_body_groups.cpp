@@ -380,11 +380,8 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
   for (const Molecule_Span& m : molecules) Place_Zmatrix_Molecule(atoms, W, m.group, m.first, m.count);
 
   if (!listing) return;
-  for (int k = first_group; k <= g; ++k)
-    if (tb.Groups[k].Kind == -Group_Kind::Tls)
-      Write_Tls_Block(tb.Groups[k], k, W, Run_Services::Run_File_Unit(2),
-                      Run_Services::Summary_Unit(), c.global.Current_Cycle == c.global.NCY);
   // Free atoms whose P9-P14 are Uij (P15 = 1): betas once, 2 pi^2 W U W^T.
+  std::vector<bool> converted(static_cast<std::size_t>(offset + natoms + 1), false);
   for (int a = offset + 1; a <= offset + natoms; ++a) {
     if (tb.Group_Atom_Number[a] != 0) continue;
     auto& v = atoms[a].Atom_Values;
@@ -398,12 +395,15 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
       v[9] = Two_Pi_Squared * B[0][0], v[10] = Two_Pi_Squared * B[1][1];
       v[11] = Two_Pi_Squared * B[2][2], v[12] = Two_Pi_Squared * B[0][1];
       v[13] = Two_Pi_Squared * B[0][2], v[14] = Two_Pi_Squared * B[1][2];
+      converted[static_cast<std::size_t>(a)] = true;
     } else if (n != 0) {
       Stop({"Error in converting atomic temperature factors", " " + Atom_Name(atoms[a], a)},
            "Parameter xl(iat,15) is 1 (Uij)");
     }
     v[15] = 0.0f;
   }
+  Write_Group_Listing(c, phase, natoms, offset, converted, Run_Services::Run_File_Unit(2),
+                      Run_Services::Summary_Unit());
   const std::string code(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code));
   if (!tb.Ort_File_Written[phase] && !code.empty()) {
     tb.Ort_File_Written[phase] = true;

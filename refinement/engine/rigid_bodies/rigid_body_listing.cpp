@@ -4,6 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -14,6 +19,9 @@
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_vector_algebra.h"
+#include "text_math/kit_text.h"
+#include "engine/run/run_messages.h"
+#include "text_math/orbx_numerics.h"
 
 namespace Rigid_Bodies {
 
@@ -86,6 +94,218 @@ void Write_Tls_Block(const Group_Record& G, int group, const Mat3& W, int listin
            s * S[8], s * S[2]))
     Put(listing, l);
   Write_TL_Diagonalisation(G.Label, T, L, group, listing, summary, last_cycle ? 1 : 0, 1);
+}
+
+namespace {
+
+// A screen line: the text in a line of 150 characters.
+std::string Screen_Line(std::string text) {
+  text.resize(std::max<std::size_t>(text.size(), 150), ' ');
+  return text;
+}
+
+// A line on the screen and, as on the screen (150 characters), on the
+// listing.
+void Both(int listing, const std::string& text) {
+  const std::string line = Screen_Line(text);
+  Run_Services::Screen_Message_Entry(line);
+  Put(listing, line);
+}
+
+std::string Label6(const Data_Model::Atom_Param_Record& at) {
+  std::string l(Data_Model::Cut_Field(at.Atom_Label, 6));
+  l.resize(6, ' ');
+  return l;
+}
+
+std::string Prefix2(const std::string& p) {
+  std::string l = p.substr(0, std::min<std::size_t>(2, p.size()));
+  l.resize(2, ' ');
+  return l;
+}
+
+// The TLS block's screen lines (the listing's are Write_Tls_Block's).
+void Screen_Tls_Block(const Group_Record& G, const Mat3& W) {
+  const Real3 m = Times(W, G.Mass_Centre);
+  const auto screen = [](const std::string& l) { Run_Services::Screen_Message_Entry(Screen_Line(l)); };
+  screen(Format_IO::Write("(a,a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:",
+                          G.Centre[0] + m[0], G.Centre[1] + m[1], G.Centre[2] + m[2]));
+  const auto& T = G.T;
+  const auto& L = G.L;
+  const auto& S = G.S;
+  const float d = Degrees_Squared, s = Degrees;
+  screen(Format_IO::Write(
+      "(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", T[0], T[3],
+      T[4], d * L[0], d * L[3], d * L[4], s * S[0], s * S[3], s * S[4]));
+  screen(Format_IO::Write(
+      "(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", T[1],
+      T[5], d * L[1], d * L[5], s * S[6], s * S[1], s * S[5]));
+  screen(Format_IO::Write(
+      "(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')", T[2],
+      d * L[2], s * S[7], s * S[8], s * S[2]));
+}
+
+// The lines of a satellite group's atom: its distance to the first
+// reference atom and, with a second reference, the angle at the first.
+void Satellite_Lines(const Data_Model::Pattern_Calculation& c, const Group_Record& G, int a,
+                     const Mat3& Cr, int listing) {
+  namespace va = ORBX_Vector_Algebra;
+  const Rigid_Body_Tables& tb = Tables();
+  const Data_Model::Atom_Param_Record& at = c.atoms[a];
+  const auto& v = at.Atom_Values;
+  const int ra1 = G.Ref_Atoms[0], ra2 = G.Ref_Atoms[1];
+  const va::Real_Matrix3 M{{{Cr[0][0], Cr[0][1], Cr[0][2]},
+                            {Cr[1][0], Cr[1][1], Cr[1][2]},
+                            {Cr[2][0], Cr[2][1], Cr[2][2]}}};
+  const auto distance = [&](const Real3& p, const Real3& q) {
+    return va::Transformed_Vector_Length(M, {p[0] - q[0], p[1] - q[1], p[2] - q[2]});
+  };
+  const Real3 x{v[1], v[2], v[3]};
+  const auto zero = [&](int p, int q) {
+    return " **** The distance (" + Label6(c.atoms[p]) + ")-(" + Label6(c.atoms[q]) +
+           ") is zero ****";
+  };
+  const int na = tb.Group_Atom_Number[a], n1 = tb.Group_Atom_Number[ra1];
+  const float d1 = distance(G.Ref1_Position, x);
+  if (d1 < 1e-6f) Both(listing, zero(a, ra1));
+  const std::string short_line =
+      Format_IO::Write("(1x,i2,3f6.3,f8.3,a,i2,a,i2,a,f6.3,a,f6.3)", na, v[1], v[2], v[3], v[4],
+                       " D(", na, "-", n1, ") :", d1, "                      RZ:",
+                       tb.Atom_Spherical[a][2]);
+  if (ra2 == 0) {
+    Both(listing, short_line);
+    return;
+  }
+  const float d2 = distance(G.Ref2_Position, G.Ref1_Position);
+  if (d2 < 1e-6f) {
+    Run_Services::Screen_Message_Entry(Screen_Line(" *** PB of distance in the main chain ***"));
+    Both(listing, zero(ra2, ra1));
+  }
+  const float d3 = distance(G.Ref2_Position, x);
+  if (d3 < 1e-6f) Both(listing, zero(a, ra2));
+  float angle = 0.0f;
+  if (d1 >= 1e-6f && d2 >= 1e-6f)
+    angle = ORBX_Numerics::Arccos_Degrees_sp(
+        std::clamp((d1 * d1 + d2 * d2 - d3 * d3) / (2.0f * d2 * d1), -1.0f, 1.0f));
+  if (std::abs(angle) <= 1e-7f) {
+    Both(listing, short_line);
+    return;
+  }
+  Both(listing, Format_IO::Write("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,"
+                                 "'-',i2,') :',f8.3,' RZ:',f6.3)",
+                                 na, v[1], v[2], v[3], v[4], na, n1, d1, na, n1,
+                                 tb.Group_Atom_Number[ra2], angle, tb.Atom_Spherical[a][2]));
+}
+
+}  // namespace
+
+void Write_Group_Listing(const Data_Model::Pattern_Calculation& c, int phase, int natoms,
+                         int offset, const std::vector<bool>& converted, int listing,
+                         int summary) {
+  Rigid_Body_Tables& tb = Tables();
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  const Mat3& W = ph.Phase_Cell.Orth_Cr_cel;
+  const Mat3& Cr = ph.Phase_Cell.Cr_Orth_cel;
+  const auto screen = [](const std::string& l) { Run_Services::Screen_Message_Entry(Screen_Line(l)); };
+  const std::string title = "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
+  const std::string credit =
+      "Rigid bodies, TLS groups and Z-matrix molecules of the refined phases   ";
+  if (!tb.Banner_Printed) {
+    tb.Banner_Printed = true;
+    screen(" ");
+    screen("        " + title);
+    screen(" ");
+    screen("    " + credit);
+    screen("    " + std::string(72, '='));
+    Put(listing, "");
+    Put(listing, "        " + title);
+    Put(listing, "");
+    Put(listing, "    " + credit);
+    Put(listing, "    " + std::string(72, '='));
+    Put(listing, "");
+  }
+  const int first_group = tb.Groups_Before_Phase[phase] + 1;
+  const int last_group = tb.Groups_Before_Phase[phase + 1];
+  bool negative = false;
+  for (int g = first_group; g <= last_group; ++g) negative = negative || tb.Groups[g].Kind < 0;
+  if (negative) {
+    screen(" ");
+    screen(Format_IO::Write("(a,i2)", "==========> Phase ", phase));
+    Put(listing, "");
+    Put(listing, Format_IO::Write("(a,i2)", " ==========> Phase ", phase));
+  }
+  for (int g = first_group; g <= last_group; ++g) {
+    const Group_Record& G = tb.Groups[g];
+    if (std::abs(G.Kind) != Group_Kind::From_Positions || G.Sub_Option != 1) continue;
+    const Real3 m = Times(W, G.Mass_Centre);
+    Put(listing, "");
+    Put(listing, Format_IO::Write("(a,i2,a,f8.1,a)", " => Mass of RBG no.: ", g, " is ", G.Mass,
+                                  " atomic units"));
+    Put(listing, Format_IO::Write("(a,3f9.4)", " => Fractional coordinates of the Center of Mass:",
+                                  G.Centre[0] + m[0], G.Centre[1] + m[1], G.Centre[2] + m[2]));
+    Put(listing, "");
+  }
+  const char* const heading = " Nr   X     Y     Z     Biso      D     Alpha     Rz";
+  for (int a = offset + 1; a <= offset + natoms; ++a) {
+    const Data_Model::Atom_Param_Record& at = c.atoms[a];
+    const auto& v = at.Atom_Values;
+    if (tb.Group_Atom_Number[a] == 0) {
+      if (v[6] >= 0.0f) continue;
+      Both(listing, Format_IO::Write("(1x,a,3f6.3,a,f6.3)", Label6(at), v[1], v[2], v[3],
+                                     "  Biso:", v[4]));
+      float sum = 0.0f;
+      for (int k = 9; k <= 14; ++k) sum += std::abs(v[k]);
+      if (sum < 1e-7f) continue;
+      if (converted[static_cast<std::size_t>(a)])
+        Both(listing, "==> Converting Uij factors into Betaij factors");
+      Both(listing, Format_IO::Write("(a,6f10.5)", " Betaij: ", v[9], v[10], v[11], v[12], v[13],
+                                     v[14]));
+      continue;
+    }
+    const int g = tb.Atom_Group[a];
+    const Group_Record& G = tb.Groups[g];
+    const int kind = G.Kind;
+    if (kind >= 0 || kind == -Group_Kind::Zmatrix) continue;
+    if (G.First_Atom == a) {
+      if (kind != -Group_Kind::Satellite) {
+        screen(" ");
+        screen(Format_IO::Write("(1x,a,a,a,i2)", "==> Standard option : rigid-body group ",
+                                Prefix2(G.Label), " Nr ", g));
+        Put(listing, "");
+        Put(listing, Format_IO::Write("(a,a,a,i2)", " ==> Standard option : rigid-body group ",
+                                      Prefix2(G.Label), " Nr ", g));
+        if (kind == -Group_Kind::From_Positions)
+          Both(listing, " ==> Generating spherical coordinates");
+      } else {
+        const int ra1 = G.Ref_Atoms[0], ra2 = G.Ref_Atoms[1];
+        Both(listing, Format_IO::Write("(a,a,a,i2,5a,i2)", " ==> Satellite group ",
+                                       Prefix2(G.Label), " Nr ", g,
+                                       "  -> reference atoms : (", Label6(c.atoms[ra1]), ",",
+                                       Label6(c.atoms[ra2 == 0 ? ra1 : ra2]), ") of group Nr ",
+                                       G.Main));
+      }
+      Both(listing, Format_IO::Write("(a,a,a,3f6.3,a,f6.3,a,f6.3,a,f6.3)", " ", Prefix2(G.Label),
+                                     " :", G.Centre[0], G.Centre[1], G.Centre[2], "    Theta :",
+                                     G.Theta, "  Phi :", G.Phi, "  Chi :", G.Chi));
+      if (kind == -Group_Kind::Tls) {
+        Write_Tls_Block(G, g, W, listing, summary, c.global.Current_Cycle == c.global.NCY);
+        Screen_Tls_Block(G, W);
+      }
+      if (kind != -Group_Kind::Satellite) {
+        Put(listing, heading);
+        screen(heading);
+      }
+    }
+    if (kind == -Group_Kind::Satellite) {
+      Satellite_Lines(c, G, a, Cr, listing);
+      continue;
+    }
+    const Real3& sp = tb.Atom_Spherical[a];
+    const std::string line = Format_IO::Write("(1x,i2,3f6.3,4f8.3)", tb.Group_Atom_Number[a], v[1],
+                                              v[2], v[3], v[4], sp[0], sp[1], sp[2]);
+    screen(line);
+    Put(listing, Screen_Line(line));
+  }
 }
 
 void Write_Ort_File(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -566,6 +567,82 @@ TEST_F(Kestrano_W, AMalformedSeriesLineIsShownAndTheProgramGoesOn) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Kestrano stopped!");
   EXPECT_EQ(seam::Shown_Boxes()[0].title, "Stop/Warning Box");
+}
+
+}  // namespace
+
+namespace {
+
+// A single-crystal refinement of the scale with the per-cycle plot (Ls2 4)
+// on simulated neutron intensities: the live plot shows Fobs (red) and
+// Fcalc (black) of every accepted reflection against sin(theta)/lambda, the
+// difference (blue) over its base line.
+TEST_F(Kestrano_W, ASingleCrystalRunPlotsFobsAndFcalcAgainstSinThetaOverLambda) {
+  namespace lp = Windowed_Live_Plot;
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+  fs::copy_file(data / "sxtal.pcr", scratch.Path() / "sxtal.pcr");
+  fs::copy_file(data / ".." / ".." / ".." / "console" / "tests" / "data" / "sxtal" / "shelx.int",
+                scratch.Path() / "sxtal.int");
+  Frame_Map map;
+  seam::Image image;
+  std::string caption;
+  seam::Script_Action([&] {
+    map = {lp::Plot_State().Plot_Limits, wk::Drawing_Width(0), wk::Drawing_Height(0)};
+    image = seam::Grab_Drawing(0);
+    caption = lp::Plot_State().plot_caption;
+  });
+  Run_Program({"sxtal"});
+  EXPECT_TRUE(Has(Pane(), " => Normal end, final calculations and writing..."));
+  ASSERT_GT(map.width, 100);
+  ASSERT_EQ(image.width, map.width);
+  EXPECT_EQ(caption.substr(0, 6), "Cycle:");
+
+  // The observed intensities of the data file (h k l F2 sigma ...) by
+  // sin(theta)/lambda: every plotted point is one of them, all 388
+  // accepted reflections are plotted.
+  const Data_Model::Dynamic_Arrays& a = Data_Model::Arrays();
+  const int n = Data_Model::Pattern(1).NPTS;
+  ASSERT_EQ(n, 388);
+  std::vector<float> observed;
+  const auto lines = Engine_Test::Read_Lines("sxtal.int");
+  for (std::size_t i = 3; i < lines.size(); ++i) observed.push_back(std::stof(lines[i].substr(12, 12)));
+  int top = 1;
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_GT(a.TXV(i, 1), 0.0f) << i;
+    EXPECT_LE(a.TXV(i, 1), 0.6f) << i;
+    EXPECT_TRUE(std::any_of(observed.begin(), observed.end(),
+                            [&](float f) { return std::abs(f - a.Y(i, 1)) <= 0.006f; }))
+        << a.Y(i, 1);
+    if (a.Y(i, 1) > a.Y(top, 1)) top = i;
+  }
+  EXPECT_EQ(a.Y(top, 1), *std::max_element(observed.begin(), observed.end()));
+  // The refined fit: the strongest calculated value near its observation.
+  EXPECT_NEAR(a.YC(top, 1), a.Y(top, 1), 0.1f * a.Y(top, 1));
+  // Points, in the frame of the reflections' sin(theta)/lambda with a
+  // margin and of the intensities from 0 up: the strongest
+  // reflection and a weak one at their places, each in its colour; the
+  // base line of the differences across the frame.
+  float low = a.TXV(1, 1), high = a.TXV(1, 1);
+  for (int i = 1; i <= n; ++i) low = std::min(low, a.TXV(i, 1)), high = std::max(high, a.TXV(i, 1));
+  EXPECT_NEAR(map.l.x_min, low - 0.02f, 1e-5f);
+  EXPECT_NEAR(map.l.x_max, high + 0.02f, 1e-5f);
+  EXPECT_EQ(map.l.y_min, 0.0f);
+  int weak = 1;
+  for (int i = 1; i <= n; ++i)
+    if (a.Y(i, 1) < a.Y(weak, 1)) weak = i;
+  const float band = map.l.y_min - 2.0f * map.l.y_offset;
+  for (int i : {top, weak, n / 2}) {
+    EXPECT_TRUE(Near(image, map.Px(a.TXV(i, 1)), map.Py(a.Y(i, 1)), Observed))
+        << a.TXV(i, 1) << " " << a.Y(i, 1);
+    EXPECT_TRUE(Near(image, map.Px(a.TXV(i, 1)), map.Py(a.YC(i, 1)), Calculated))
+        << a.TXV(i, 1) << " " << a.YC(i, 1);
+    EXPECT_TRUE(Near(image, map.Px(a.TXV(i, 1)), map.Py(a.Y(i, 1) + band - a.YC(i, 1)), Difference));
+  }
+  EXPECT_TRUE(Near(image, map.Px(0.5 * (map.l.x_min + map.l.x_max)), map.Py(band), Difference, 1));
+  // Nothing red well above the strongest observation.
+  EXPECT_FALSE(Near(image, map.Px(a.TXV(top, 1)),
+                    map.Py(0.5 * (a.Y(top, 1) + map.l.y_max + map.l.y_offset)), Observed, 1));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 }  // namespace

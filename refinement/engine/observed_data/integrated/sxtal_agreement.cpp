@@ -15,6 +15,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/listing_records.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_files.h"
 #include "sxtal_intensities_internal.h"
 #include "text_math/file_units.h"
@@ -299,7 +300,7 @@ float& Max_Dif_Sig() {
   return largest;
 }
 
-Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
+Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_number) {
   const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(pattern);
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = pattern;
@@ -335,6 +336,19 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
     outputs.emplace(pattern, phase, pp, Max_Dif_Sig());
     fourier.emplace(pattern, phase);
   }
+  // The live plot's points (LST2 4): Fobs and the calculated value of each
+  // accepted observation against its sin(theta)/lambda, in the point arrays
+  // of an integrated-intensity pattern (never over a powder pattern's
+  // points).
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const bool plot = pr.LST2 == 4 && pr.IOT >= 0 &&
+                    (c.global.ICRYG > 0 || pr.Int_Flag ||
+                     pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities) &&
+                    A.Y.Allocated() && A.YC.Allocated() && A.TXV.Allocated() &&
+                    p <= std::min({A.Y.Columns(), A.YC.Columns(), A.TXV.Columns()});
+  const long long plot_room =
+      plot ? std::min({A.Y.Column_Size(), A.YC.Column_Size(), A.TXV.Column_Size()}) : 0;
+  int plotted = 0;
 
   for (int i = range.last; i >= range.first; --i) {
     const int v = A.IHKL(i, p);
@@ -381,6 +395,12 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
     const bool accepted = icod != 0 && Internal::Accepted(flipping, fo, sigma, pp.RMub);
     if (accepted) {
       ++r.accepted;
+      if (plotted < plot_room) {
+        ++plotted;
+        A.Y(plotted, p) = fo;
+        A.YC(plotted, p) = static_cast<float>(G);
+        A.TXV(plotted, p) = A.REFS(i, 4, p);
+      }
       const double delta = fo - G;
       const Internal::Weight wv = weights.Of(sigma, fo, static_cast<float>(G), A.REFS(i, 4, p));
       const double w = wv.q / std::max(1e-10f, wv.V);
@@ -403,6 +423,10 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode) {
     G = 0.0;
   }
   outputs.reset();
+  if (plot && pattern == c.global.Plot_Pattern) {
+    pr.NPTS = plotted;
+    Run_Services::Observer().Plot(plot_number);
+  }
 
   const int n_minus_p = st.Nobserv - Internal::Phase_Parameter_Count(c, phase, false);
   r.chi2 = n_minus_p > 0 ? static_cast<float>(all.C / n_minus_p) : 0.0f;

@@ -13,6 +13,7 @@
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_fault.h"
 #include "engine/reflection_terms/reflection_terms.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sxtal_intensities_internal.h"
@@ -37,10 +38,15 @@ bool Phase_Selected(const Pattern_Calculation& c, int phase) {
          c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
 }
 
-// The job types whose structure factors the integrated-intensity
-// calculation does not have: rigid bodies.
-bool Unsupported_Job(const Data_Model::Phase_Record& ph) {
-  return std::abs(ph.JBT) == Job::Rigid_Body;
+// What the integrated-intensity calculation has no structure factors for,
+// and would otherwise take as zero intensities: rigid-body phases of job
+// type -4 and the satellites of rigid-body phases (their groups are placed
+// in the cell of the fundamentals only).  The message, or "" when the phase
+// is served.
+std::string Unsupported_Job(const Data_Model::Phase_Record& ph) {
+  if (ph.JBT == -Job::Rigid_Body) return " has no single-crystal structure factors (use 4)";
+  if (ph.JBT == Job::Rigid_Body && ph.Nvk != 0) return " has no satellites (Nvk must be 0)";
+  return "";
 }
 
 // In the first cycle, one record of the domain file for a phase with a
@@ -346,6 +352,10 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
       result = f2 + m;
       return true;
     }
+    case Job::Rigid_Body:
+      Rigid_Bodies::Rigid_Body_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+      result = f2;
+      return true;
     case Job::Displacement_Modes:
     case -Job::Displacement_Modes: {
       Structure_Factors::Modulated_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
@@ -371,9 +381,8 @@ std::string Check_Intensity_Codes(const Pattern_Calculation& c) {
     const Data_Model::Phase_Record& ph = c.phases[phase];
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
     const Intensity_Range range = Phase_Intensity_Range(c, phase);
-    if (Unsupported_Job(ph))
-      return Format_IO::Write("(a,i3,a,i4,a)", " => Phase", phase, ": integrated intensities of job type",
-                              ph.JBT, " need rigid-body structure factors, not available here");
+    if (const std::string refused = Unsupported_Job(ph); !refused.empty())
+      return Format_IO::Write("(a,i3,a,i4,a)", " => Phase", phase, ": job type", ph.JBT, refused);
     if ((ph.N_Domains < 0 || ph.N_Domains > Slot::Max_Twin_Domains))
       return Format_IO::Write("(a,i3,a,i4,a,i3)", " => Phase", phase, ": N_Domains =", ph.N_Domains,
                               " exceeds the largest number of twin domains:", Slot::Max_Twin_Domains);

@@ -181,8 +181,12 @@ struct Sxtal_Agreement {
 // the listing, the flipping ratios on the hkl file (JLKH 2), the sorted
 // list on the profile file (PL_PRF not 0) and "<code>_bad_refl.hkl" with
 // the reflections whose |weighted difference| exceeds 0.6 Max_Dif_Sig;
-// mode 2 writes nothing.
-Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode);
+// mode 2 writes nothing.  With LST2 4 (and Ipr not negative) every mode
+// puts Fobs and Fcalc of the accepted observations against sin(theta)/lambda
+// into Y, YC and TXV of an integrated-intensity pattern; for the plotted
+// pattern NPTS becomes their number and the live plot is called with
+// `plot_number`.
+Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_number = 0);
 // The largest |Fo - Fc| sqrt(w) of the last mode-0 call.
 float& Max_Dif_Sig();
 

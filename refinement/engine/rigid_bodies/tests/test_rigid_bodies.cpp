@@ -3,6 +3,7 @@
 // against central differences in a monoclinic and a hexagonal cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -592,7 +593,16 @@ TEST_F(Rigid_Body_Test, AListedTlsGroupPrintsItsTensorsAndAxes) {
       "       7.0958   ----    0.75601    0.55974    0.33932",
       "       3.9323   ----    0.50420   -0.82857    0.24342",
       "       8.6688   ----    0.41740   -0.01295   -0.90863"};
-  EXPECT_EQ(lines, want);
+  // The block follows the group's orientation line.
+  const auto at = std::find(lines.begin(), lines.end(), want[0]);
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at, lines.begin());
+  // (as on the screen: a line of 150 characters)
+  std::string orientation = " N  : 0.620 0.150 0.770    Theta : 1.100  Phi :-0.500  Chi : 0.200";
+  orientation.resize(150, ' ');
+  EXPECT_EQ(*(at - 1), orientation);
+  ASSERT_GE(lines.end() - at, static_cast<std::ptrdiff_t>(want.size()));
+  EXPECT_EQ(std::vector<std::string>(at, at + static_cast<std::ptrdiff_t>(want.size())), want);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // orientations, the free atom and the scale back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iomanip>
 #include <cstdlib>
@@ -83,6 +85,45 @@ Model Generating_Model() {
   return m;
 }
 
+// The four lines of each atom of the phase, with the codes of `codes`.
+std::string Atom_Lines(const Model& m, const Codes& codes) {
+  std::ostringstream o;
+  for (const Rigid_Atom& a : m.atoms) {
+    const auto c = codes.count(a.label) ? codes.at(a.label) : std::map<int, double>{};
+    const auto code = [&](int k) { return c.count(k) ? c.at(k) : 0.0; };
+    o << a.label << std::string(7 - a.label.size(), ' ') << a.typ
+      << std::string(5 - a.typ.size(), ' ');
+    for (int k = 1; k <= 8; ++k) o << F(a.v[k]);
+    o << "   0\n        ";
+    for (int k = 1; k <= 8; ++k) o << F(code(k), 9, 2);
+    o << "\n  ";
+    if (a.head) {
+      for (int k = 9; k <= 16; ++k) o << F(a.v[k]);
+      o << "   0 " << std::setw(4) << a.kind << "\n        ";
+      for (int k = 9; k <= 15; ++k) o << F(code(k), 9, 2);
+    } else {
+      for (int k = 9; k <= 11; ++k) o << F(a.v[k]);
+      for (int k = 0; k < 5; ++k) o << F(0.0);
+      o << "\n        ";
+      for (int k = 9; k <= 11; ++k) o << F(code(k), 9, 2);
+      for (int k = 0; k < 4; ++k) o << F(0.0, 9, 2);
+    }
+    o << "\n";
+  }
+  return o.str();
+}
+
+// The 21 TLS values of the phase's further parameters.
+std::string Tls_Lines(const Model& m, const Codes& codes) {
+  std::ostringstream o;
+  const auto tc = codes.count("TLS") ? codes.at("TLS") : std::map<int, double>{};
+  for (int k = 0; k < 21; ++k)
+    o << Tls_Names[k] << std::string(10 - std::string(Tls_Names[k]).size(), ' ')
+      << F(m.tls[static_cast<std::size_t>(k)], 10, 5) << F(tc.count(k) ? tc.at(k) : 0.0, 9, 2)
+      << "\n";
+  return o.str();
+}
+
 std::string Control_File(const Model& m, const Codes& codes, int ncy, int nref,
                          double scale_code) {
   std::ostringstream o;
@@ -112,28 +153,7 @@ std::string Control_File(const Model& m, const Codes& codes, int ncy, int nref,
     << "!\nP 1 21/c 1               <--Space group symbol\n"
        "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
        "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n";
-  for (const Rigid_Atom& a : m.atoms) {
-    const auto c = codes.count(a.label) ? codes.at(a.label) : std::map<int, double>{};
-    const auto code = [&](int k) { return c.count(k) ? c.at(k) : 0.0; };
-    o << a.label << std::string(7 - a.label.size(), ' ') << a.typ
-      << std::string(5 - a.typ.size(), ' ');
-    for (int k = 1; k <= 8; ++k) o << F(a.v[k]);
-    o << "   0\n        ";
-    for (int k = 1; k <= 8; ++k) o << F(code(k), 9, 2);
-    o << "\n  ";
-    if (a.head) {
-      for (int k = 9; k <= 16; ++k) o << F(a.v[k]);
-      o << "   0 " << std::setw(4) << a.kind << "\n        ";
-      for (int k = 9; k <= 15; ++k) o << F(code(k), 9, 2);
-    } else {
-      for (int k = 9; k <= 11; ++k) o << F(a.v[k]);
-      for (int k = 0; k < 5; ++k) o << F(0.0);
-      o << "\n        ";
-      for (int k = 9; k <= 11; ++k) o << F(code(k), 9, 2);
-      for (int k = 0; k < 4; ++k) o << F(0.0, 9, 2);
-    }
-    o << "\n";
-  }
+  o << Atom_Lines(m, codes);
   o << "!-------> Profile Parameters for Pattern #  1\n"
        "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
     << "  " << F(m.scale, 9, 6) << "   0.0000   0.00000   0.00000   0.00000   0.00000       0\n"
@@ -148,11 +168,7 @@ std::string Control_File(const Model& m, const Codes& codes, int ncy, int nref,
        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
        "! TLS parameters:\n";
-  const auto tc = codes.count("TLS") ? codes.at("TLS") : std::map<int, double>{};
-  for (int k = 0; k < 21; ++k)
-    o << Tls_Names[k] << std::string(10 - std::string(Tls_Names[k]).size(), ' ')
-      << F(m.tls[static_cast<std::size_t>(k)], 10, 5) << F(tc.count(k) ? tc.at(k) : 0.0, 9, 2)
-      << "\n";
+  o << Tls_Lines(m, codes);
   o << "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n     10.000     90.000       1\n";
   return o.str();
 }
@@ -211,6 +227,44 @@ std::map<std::string, std::array<double, 17>> Read_Atoms(const fs::path& pcr) {
   return out;
 }
 
+// The TLS values of a control file's further parameters, by name.
+std::map<std::string, double> Tls_Values(const fs::path& pcr) {
+  std::map<std::string, double> tls;
+  for (const std::string& l : Engine_Test::Read_Lines(pcr)) {
+    std::istringstream w(l);
+    std::string name;
+    double v = 0;
+    if (w >> name >> v)
+      for (const char* n : Tls_Names)
+        if (name == n) tls[name] = v;
+  }
+  return tls;
+}
+
+// The refinements' starts: the scale times `scale_by`, both group centres
+// and orientations, the free atom, T11..T33 and L11 moved from the
+// generating values; their codes, parameters 1 to 19 after the scale.
+Model Moved_Start(const Model& truth, double scale_by) {
+  Model start = truth;
+  start.scale *= scale_by;
+  auto& ring = start.atoms[0].v;
+  ring[12] += 0.01, ring[13] -= 0.008, ring[14] += 0.006, ring[7] += 0.05, ring[8] -= 0.04,
+  ring[15] += 0.05;
+  auto& head = start.atoms[6].v;
+  head[12] -= 0.008, head[13] += 0.01, head[7] -= 0.04, head[8] += 0.05;
+  auto& fe = start.atoms[9].v;
+  fe[1] += 0.006, fe[2] -= 0.005, fe[3] += 0.004;
+  start.tls[0] += 0.01, start.tls[1] -= 0.01, start.tls[2] += 0.008, start.tls[6] += 0.002;
+  return start;
+}
+
+Codes Moved_Codes() {
+  return {{"C1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
+          {"N1", {{12, 81}, {13, 91}, {14, 101}, {7, 111}, {8, 121}, {15, 131}}},
+          {"Fe", {{1, 141}, {2, 151}, {3, 161}}},
+          {"TLS", {{0, 171}, {1, 181}, {2, 191}, {6, 201}}}};
+}
+
 class Rigid_Body_Run : public ::testing::Test {
  protected:
   Engine_Test::Scratch_Directory scratch_;
@@ -239,20 +293,8 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   std::vector<double> yobs;
   for (double y : ycalc) yobs.push_back(std::max(0.0, y + std::normal_distribution<double>(0, std::sqrt(y))(random)));
 
-  Model start = truth;
-  start.scale *= 1.05;
-  auto& ring = start.atoms[0].v;
-  ring[12] += 0.01, ring[13] -= 0.008, ring[14] += 0.006, ring[7] += 0.05, ring[8] -= 0.04,
-  ring[15] += 0.05;
-  auto& head = start.atoms[6].v;
-  head[12] -= 0.008, head[13] += 0.01, head[7] -= 0.04, head[8] += 0.05;
-  auto& fe = start.atoms[9].v;
-  fe[1] += 0.006, fe[2] -= 0.005, fe[3] += 0.004;
-  const Codes codes = {{"C1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
-                       {"N1", {{12, 81}, {13, 91}, {14, 101}, {7, 111}, {8, 121}, {15, 131}}},
-                       {"Fe", {{1, 141}, {2, 151}, {3, 161}}},
-                       {"TLS", {{0, 171}, {1, 181}, {2, 191}, {6, 201}}}};
-  start.tls[0] += 0.01, start.tls[1] -= 0.01, start.tls[2] += 0.008, start.tls[6] += 0.002;
+  const Model start = Moved_Start(truth, 1.05);
+  const Codes codes = Moved_Codes();
   fs::create_directories("fit");
   Write("fit/rb.pcr", Control_File(start, codes, 15, 20, 11.0));
   Write_Data("fit/rb.dat", yobs);
@@ -270,22 +312,321 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   for (int k : {1, 2, 3}) check("Fe", k, truth.atoms[9].v[static_cast<std::size_t>(k)], 1e-3);
   // The scale and the TLS tensors of the phase block.
   const std::vector<std::string> l = Engine_Test::Read_Lines("fit/rb.pcr");
-  std::map<std::string, double> tls;
+  std::map<std::string, double> tls = Tls_Values("fit/rb.pcr");
   double scale = 0;
-  for (std::size_t i = 0; i < l.size(); ++i) {
-    std::istringstream w(l[i]);
-    std::string name;
-    double value = 0;
-    if (w >> name >> value)
-      for (const char* n : Tls_Names)
-        if (name == n) tls[name] = value;
-    if (i > 0 && l[i - 1].rfind("!  Scale", 0) == 0) scale = std::stod(l[i]);
-  }
+  for (std::size_t i = 1; i < l.size(); ++i)
+    if (l[i - 1].rfind("!  Scale", 0) == 0) scale = std::stod(l[i]);
   EXPECT_NEAR(scale, truth.scale, 0.01 * truth.scale);
   for (int k : {0, 1, 2})
     EXPECT_NEAR(tls[Tls_Names[k]], truth.tls[static_cast<std::size_t>(k)], 3e-3) << Tls_Names[k];
   EXPECT_NEAR(tls["L11"], truth.tls[6], 1e-3);
   EXPECT_NEAR(tls["S22"], -(tls["S11"] + tls["S33"]), 1e-6) << "S22 kept dependent";
+}
+
+
+// ---- single-crystal intensities ------------------------------------------------------
+
+// The single-crystal control file of the same phase: neutron F^2, the
+// scale and a Becker-Coppens extinction kept at its value, then the TLS
+// block of the phase.
+std::string Sxtal_Control_File(const Model& m, const Codes& codes, int ncy, int nref,
+                               double scale_code) {
+  std::ostringstream o;
+  o << "COMM rigid-body model, simulated single-crystal intensities\n"
+       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+       "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n"
+       "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+       "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+       "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+    << std::setw(4) << ncy
+    << "  0.01  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n"
+    << std::setw(8) << nref << "    !Number of refined parameters\n"
+    << "!  Data for PHASE number:   1\nRigid-body model\n!\n"
+       "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+    << std::setw(4) << m.atoms.size()
+    << "   0   0 0.0 0.0 1.0   4   4   0   0  21        0.000   0   0   0\n!\n"
+       "P 1 21/c 1               <--Space group symbol\n"
+       "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+       "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"
+    << Atom_Lines(m, codes)
+    << "!-------> Profile Parameters for Pattern #  1\n"
+       "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n"
+    << F(m.scale, 9, 4) << "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+    << F(scale_code, 9, 2) << "     0.00     0.00     0.00     0.00     0.00\n"
+    << "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
+       "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+       "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+       "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n"
+       "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+       "! x-Lambda/2  and spare parameters\n"
+       "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+       "     0.00     0.00     0.00     0.00     0.00\n"
+       "! TLS parameters:\n"
+    << Tls_Lines(m, codes);
+  return o.str();
+}
+
+struct Sxtal_Reflection {
+  int h = 0, k = 0, l = 0;
+  double f2 = 0, sigma = 1;
+};
+
+// The reflections of P 1 21/c 1 up to sin(theta)/lambda 0.45 (h >= 0,
+// k >= 0; the screw's and the glide's absences left out).
+std::vector<Sxtal_Reflection> Reflection_List() {
+  const double a = 7.2, b = 9.1, c = 10.3, beta = 104.5 * 3.141592653589793 / 180;
+  const double sb = std::sin(beta), cb = std::cos(beta);
+  std::vector<Sxtal_Reflection> out;
+  for (int h = 0; h <= 7; ++h)
+    for (int k = 0; k <= 9; ++k)
+      for (int l = -10; l <= 10; ++l) {
+        if (h == 0 && k == 0 && l <= 0) continue;
+        if (h == 0 && l < 0) continue;
+        if (k == 0 && l % 2 != 0) continue;
+        if (h == 0 && l == 0 && k % 2 != 0) continue;
+        const double d2 = (h * h / (a * a) + l * l / (c * c) - 2.0 * h * l * cb / (a * c)) /
+                              (sb * sb) + k * k / (b * b);
+        if (std::sqrt(d2) / 2 <= 0.45) out.push_back({h, k, l});
+      }
+  return out;
+}
+
+void Write_Intensities(const fs::path& p, const std::vector<Sxtal_Reflection>& r) {
+  std::ofstream o(p);
+  o << "Rigid-body model, simulated single-crystal intensities\n(3i4,2f12.2,i5,3f8.4)\n"
+       "  1.2000   0   0   0.0000   0.0000   0   0   0\n";
+  char line[128];
+  for (const Sxtal_Reflection& x : r) {
+    std::snprintf(line, sizeof line, "%4d%4d%4d%12.2f%12.2f%5d  0.0000  0.0000  0.0000\n", x.h,
+                  x.k, x.l, x.f2, x.sigma, 1);
+    o << line;
+  }
+}
+
+// The calculated F^2 of the listing's reflection table, by h k l.
+std::map<std::array<int, 3>, double> Listed_F2cal(const fs::path& listing) {
+  const std::vector<std::string> l = Engine_Test::Read_Lines(listing);
+  std::map<std::array<int, 3>, double> out;
+  std::size_t i = 0;
+  while (i < l.size() && l[i].find(" => F2cal= scale*Corr*F2") == std::string::npos) ++i;
+  for (i += 2; i < l.size(); ++i) {
+    std::istringstream w(l[i]);
+    std::array<int, 3> hkl{};
+    int ivk = 0, cod = 0;
+    double obs = 0, cal = 0;
+    if (!(w >> hkl[0] >> hkl[1] >> hkl[2] >> ivk >> cod >> obs >> cal)) break;
+    out[hkl] = cal;
+  }
+  return out;
+}
+
+// The reflections of Reflection_List with the F^2 the program calculates
+// for `truth` (a run in "calc/") and noise of a fixed seed, sigma 3 % + 0.5.
+std::vector<Sxtal_Reflection> Simulated_Intensities(const Model& truth, const std::string& code,
+                                                    unsigned seed) {
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  EXPECT_GT(list.size(), 300u);
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
+  fs::create_directories("calc");
+  Write("calc/" + code + ".pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0));
+  Write_Intensities("calc/" + code + ".int", list);
+  EXPECT_EQ(Run_In("calc", code), 0);
+  const auto calculated = Listed_F2cal("calc/" + code + ".out");
+  EXPECT_EQ(calculated.size(), list.size());
+  std::mt19937 random(seed);
+  for (Sxtal_Reflection& r : list) {
+    const auto c = calculated.find({r.h, r.k, r.l});
+    const double f2 = c == calculated.end() ? 0.0 : c->second;
+    r.sigma = 0.03 * f2 + 0.5;
+    r.f2 = f2 + std::normal_distribution<double>(0, r.sigma)(random);
+  }
+  return list;
+}
+
+// Single-crystal intensities of the rigid-body phase, calculated by the
+// program at the generating values with noise of a fixed seed: centres,
+// orientations, T, L, S, the free atom and the scale refine back from
+// moved starts to within four deviations.
+TEST_F(Rigid_Body_Run, SingleCrystalIntensitiesRefineTheGroupsAndTheirTls) {
+  Model truth = Generating_Model();
+  truth.scale = 2.0;
+  truth.tls[12] = 0.002, truth.tls[15] = 0.0015, truth.tls[16] = -0.001;  // S11, S12, S13
+  std::vector<Sxtal_Reflection> list;
+  ASSERT_NO_FATAL_FAILURE(list = Simulated_Intensities(truth, "rbx", 4848));
+
+  Model start = Moved_Start(truth, 1.06);
+  start.tls[6] = truth.tls[6] + 0.006;
+  start.tls[12] = 0, start.tls[15] = 0, start.tls[16] = 0.003;
+  Codes codes = Moved_Codes();
+  codes["TLS"].insert({{12, 211}, {15, 221}, {16, 231}});
+  fs::create_directories("fit");
+  Write("fit/rbx.pcr", Sxtal_Control_File(start, codes, 20, 23, 11.0));
+  Write_Intensities("fit/rbx.int", list);
+  ASSERT_EQ(Run_In("fit", "rbx"), 0);
+  const auto& C1 = truth.atoms[0].v;
+  const auto& N1 = truth.atoms[6].v;
+  const auto& Fe = truth.atoms[9].v;
+  const auto& c1 = start.atoms[0].v;
+  const auto& n1 = start.atoms[6].v;
+  const auto& fe = start.atoms[9].v;
+  const double none = std::nan("");
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "fit/rbx.out",
+      {{"X_RGB_C1", {C1[12], c1[12]}}, {"Y_RGB_C1", {C1[13], c1[13]}}, {"Z_RGB_C1", {C1[14], c1[14]}},
+       {"ThRGB_C1", {C1[7], c1[7]}},   {"PhRGB_C1", {C1[8], c1[8]}},   {"ChRGB_C1", {C1[15], c1[15]}},
+       {"X_RGB_N1", {N1[12], n1[12]}}, {"Y_RGB_N1", {N1[13], n1[13]}}, {"Z_RGB_N1", {N1[14], none}},
+       {"ThRGB_N1", {N1[7], n1[7]}},   {"PhRGB_N1", {N1[8], n1[8]}},   {"ChRGB_N1", {N1[15], none}},
+       {"X_Fe", {Fe[1], fe[1]}},       {"Y_Fe", {Fe[2], fe[2]}},       {"Z_Fe", {Fe[3], fe[3]}},
+       {"Scale1", {truth.scale, start.scale}},
+       {"T11", {truth.tls[0], start.tls[0]}}, {"T22", {truth.tls[1], start.tls[1]}},
+       {"T33", {truth.tls[2], start.tls[2]}}, {"L11", {truth.tls[6], start.tls[6]}},
+       {"S11", {truth.tls[12], start.tls[12]}}, {"S12", {truth.tls[15], start.tls[15]}},
+       {"S13", {truth.tls[16], start.tls[16]}}});
+  // S22 stays -(S11 + S33) in the control file the run wrote, beside the
+  // refined S12 of the listing.
+  std::map<std::string, double> tls = Tls_Values("fit/rbx.pcr");
+  ASSERT_EQ(tls.size(), 21u);
+  EXPECT_NEAR(tls["S22"], -(tls["S11"] + tls["S33"]), 1e-6);
+  double s12 = std::nan("");
+  for (const Engine_Test::Listed_Parameter& p : Engine_Test::Listed_Parameters("fit/rbx.out"))
+    if (p.name == "S12") s12 = p.value;
+  EXPECT_NEAR(tls["S12"], s12, 1e-5);
+}
+
+// A Z-matrix molecule of five atoms (distances, bond angles and torsions
+// against earlier atoms) beside a free iron, in single-crystal intensities
+// calculated by the program: the molecule's centre and orientation, the
+// iron and the scale refine back from moved starts to within four
+// deviations.
+TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
+  const double deg = 3.141592653589793 / 180;
+  Model truth;
+  truth.scale = 2.0;
+  const double z[5][6] = {{0, 0, 0, 4, 0.8, -0.6},     {1.50, 0, 0, 1, 0, 0},
+                          {1.40, 110, 0, 1, 2, 0},     {1.30, 115, 60, 3, 1, 2},
+                          {1.45, 105, -120, 4, 3, 1}};
+  for (int j = 0; j < 5; ++j) {
+    Rigid_Atom a{"Q" + std::to_string(j + 1), "C"};
+    a.v[4] = 1.0, a.v[5] = 1.0;
+    a.v[9] = z[j][0], a.v[10] = z[j][1] * deg, a.v[11] = z[j][2] * deg;
+    a.v[6] = z[j][3], a.v[7] = z[j][4], a.v[8] = z[j][5];
+    if (j == 0) {
+      a.head = true;
+      a.v[12] = 0.3, a.v[13] = 0.2, a.v[14] = 0.6, a.v[15] = 0.35;
+    }
+    truth.atoms.push_back(a);
+  }
+  Rigid_Atom fe{"Fe", "FE"};
+  fe.head = true;
+  fe.v[1] = 0.13, fe.v[2] = 0.71, fe.v[3] = 0.38, fe.v[4] = 0.6, fe.v[5] = 1.0;
+  truth.atoms.push_back(fe);
+
+  std::vector<Sxtal_Reflection> list;
+  ASSERT_NO_FATAL_FAILURE(list = Simulated_Intensities(truth, "zm", 4849));
+
+  Model start = truth;
+  start.scale *= 1.06;
+  auto& head = start.atoms[0].v;
+  head[12] += 0.01, head[13] -= 0.008, head[14] += 0.006, head[7] += 0.05, head[8] -= 0.04,
+  head[15] += 0.05;
+  auto& iron = start.atoms[5].v;
+  iron[1] += 0.006, iron[2] -= 0.005, iron[3] += 0.004;
+  const Codes codes = {{"Q1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
+                       {"Fe", {{1, 81}, {2, 91}, {3, 101}}}};
+  fs::create_directories("fit");
+  Write("fit/zm.pcr", Sxtal_Control_File(start, codes, 20, 10, 11.0));
+  Write_Intensities("fit/zm.int", list);
+  ASSERT_EQ(Run_In("fit", "zm"), 0);
+  const auto& Q1 = truth.atoms[0].v;
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "fit/zm.out",
+      {{"X_RGB_Q1", {Q1[12], head[12]}}, {"Y_RGB_Q1", {Q1[13], head[13]}},
+       {"Z_RGB_Q1", {Q1[14], head[14]}}, {"ThRGB_Q1", {Q1[7], head[7]}},
+       {"PhRGB_Q1", {Q1[8], head[8]}},   {"ChRGB_Q1", {Q1[15], head[15]}},
+       {"X_Fe", {fe.v[1], iron[1]}},     {"Y_Fe", {fe.v[2], iron[2]}},
+       {"Z_Fe", {fe.v[3], iron[3]}},     {"Scale1", {truth.scale, start.scale}}});
+}
+
+// The set-up's listing of a whole run, for groups and a free atom that ask
+// for it (negative P6): the banner, the standard group, two satellite
+// groups (one reference atom; two), a group from given positions about its
+// centre of mass, the TLS group with its tensors and
+// principal axes, the free atom with its Uij turned into betas; in the last
+// cycle the principal axes also on the summary.  Golden files (written
+// anew when RIGID_GOLDEN is set).
+TEST_F(Rigid_Body_Run, TheListingOfTheGroupsIsThatOfTheGoldenFiles) {
+  Model m = Generating_Model();
+  m.scale = 2.0;
+  m.tls[12] = 0.002, m.tls[15] = 0.0015, m.tls[16] = -0.001;
+  m.atoms[0].v[6] = -1.0;
+  m.atoms[6].v[6] = -5.0;
+  // Satellites on ring atom C2 (global 2): O with one reference, S with C2
+  // and C3.
+  const double deg = 3.141592653589793 / 180;
+  const std::vector<Rigid_Atom> satellites = {
+      {"O1", "O", {}, true}, {"O2", "O"}, {"S1", "S", {}, true}, {"S2", "S"}};
+  std::vector<Rigid_Atom> atoms(m.atoms.begin(), m.atoms.begin() + 6);
+  for (Rigid_Atom a : satellites) {
+    a.v[4] = 1.5, a.v[5] = 1.0;
+    a.v[9] = a.head ? 1.25 : 2.3, a.v[10] = (a.head ? 20 : 35) * deg,
+    a.v[11] = (a.head ? 40 : -70) * deg;
+    if (a.head) a.v[6] = -2.01, a.v[16] = a.label[0] == 'O' ? 2.0 : 2.03, a.v[15] = 0.3;
+    atoms.push_back(a);
+  }
+  atoms.insert(atoms.end(), m.atoms.begin() + 6, m.atoms.end());
+  // A group from given positions (kind -3) about its centre of mass
+  // (sub-option 1): the frame from the head and the two points of P9-P14.
+  const double given[3][3] = {{0.52, 0.48, 0.11}, {0.66, 0.50, 0.12}, {0.55, 0.63, 0.08}};
+  for (int j = 0; j < 3; ++j) {
+    Rigid_Atom k{"K" + std::to_string(j + 1), "C"};
+    k.v[1] = given[j][0], k.v[2] = given[j][1], k.v[3] = given[j][2], k.v[4] = 0.9, k.v[5] = 1.0;
+    if (j == 0) {
+      k.head = true;
+      k.v[6] = -3.01;
+      k.v[9] = 0.60, k.v[10] = 0.48, k.v[11] = 0.11, k.v[12] = 0.52, k.v[13] = 0.58,
+      k.v[14] = 0.13;
+    }
+    atoms.insert(atoms.end() - 1, k);
+  }
+  Rigid_Atom& fe = atoms.back();
+  fe.v[6] = -1.0;
+  fe.v[9] = 0.01, fe.v[10] = 0.012, fe.v[11] = 0.009, fe.v[12] = 0.001, fe.v[13] = -0.002,
+  fe.v[14] = 0.0005, fe.v[15] = 1.0;
+  m.atoms = atoms;
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
+  Write("rbl.pcr", Sxtal_Control_File(m, {}, 1, 0, 0.0));
+  Write_Intensities("rbl.int", list);
+  ASSERT_EQ(Run_In(".", "rbl"), 0);
+  const fs::path golden = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+  // From the line holding `from` to the one before the first line that
+  // begins with `to` (or, `with_end`, to the first line that is `to`).
+  const auto block = [](const std::vector<std::string>& l, const std::string& from,
+                        const std::string& to, bool with_end) {
+    const auto b = std::find_if(l.begin(), l.end(),
+                                [&](const std::string& x) { return x.find(from) != std::string::npos; });
+    auto e = std::find_if(b, l.end(), [&](const std::string& x) {
+      return with_end ? x == to : x.rfind(to, 0) == 0;
+    });
+    if (with_end && e != l.end()) ++e;
+    return std::vector<std::string>(b, e);
+  };
+  const std::vector<std::string> out = block(Engine_Test::Read_Lines("rbl.out"),
+                                             "Rigid-body-constraints / TLS option", " +++", false);
+  const std::vector<std::string> sum =
+      block(Engine_Test::Read_Lines("rbl.sum"), " => TL-tensors of RBG defined", " ", true);
+  ASSERT_GT(out.size(), 30u);
+  ASSERT_GT(sum.size(), 10u);
+  for (const auto& [lines, name] : {std::pair{out, "rigid_body_listing.txt"},
+                                    std::pair{sum, "rigid_body_summary.txt"}}) {
+    if (std::getenv("RIGID_GOLDEN") != nullptr) {
+      std::string text;
+      for (const std::string& l : lines) text += l + "\n";
+      Engine_Test::Write_Text_File(golden / name, text);
+    }
+    EXPECT_EQ(lines, Engine_Test::Read_Lines(golden / name)) << name;
+  }
 }
 
 }  // namespace

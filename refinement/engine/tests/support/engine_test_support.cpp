@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <cstring>
@@ -108,6 +110,26 @@ std::vector<Listed_Parameter> Listed_Parameters(const fs::path& listing) {
     out.push_back(p);
   }
   return out;
+}
+
+void Expect_Refined_Back_From_Starts(const fs::path& listing,
+                                     const std::map<std::string, std::pair<double, double>>& want) {
+  // By name, the last listing of each.
+  std::map<std::string, Listed_Parameter> refined;
+  for (const Listed_Parameter& p : Listed_Parameters(listing)) refined[p.name] = p;
+  std::string names;
+  for (const auto& [name, p] : refined) names += " " + name;
+  EXPECT_EQ(refined.size(), want.size()) << listing << ":" << names;
+  for (const auto& [name, values] : want) {
+    const auto r = refined.find(name);
+    ASSERT_NE(r, refined.end()) << listing << " " << name << ":" << names;
+    const Listed_Parameter& p = r->second;
+    EXPECT_GT(p.sigma, 0.0) << name;
+    EXPECT_NEAR(p.value, values.first, 4.0 * p.sigma) << name << " deviation " << p.sigma;
+    if (!std::isnan(values.second)) {
+      EXPECT_GT(std::abs(values.second - values.first), 4.0 * p.sigma) << name << " start";
+    }
+  }
 }
 
 namespace {

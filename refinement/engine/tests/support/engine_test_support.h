@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
@@ -61,6 +62,13 @@ struct Listed_Parameter {
   double value = 0, sigma = 0;
 };
 std::vector<Listed_Parameter> Listed_Parameters(const std::filesystem::path& listing);
+// The refined parameters of `listing` are exactly `want`'s (name ->
+// generating value and start), each listed with a deviation above 0 and
+// within four deviations of its generating value; a start that is not NaN
+// lay beyond four deviations (the refinement, not the start, brought the
+// value back).
+void Expect_Refined_Back_From_Starts(const std::filesystem::path& listing,
+                                     const std::map<std::string, std::pair<double, double>>& want);
 // Where the lines of `path` are: the temporary file of a unit that is
 // replacing it (flushed), otherwise the path itself.
 std::filesystem::path Written_File(const std::filesystem::path& path);

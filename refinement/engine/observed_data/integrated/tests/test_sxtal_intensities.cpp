@@ -16,6 +16,7 @@
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/recorded_observations.h"
 #include "engine/tests/support/fault_text.h"
@@ -569,6 +570,69 @@ TEST_F(Sxtal_Test, AgreementFactorsOfTheWorkedExample) {
   EXPECT_EQ(none.chi2, 0.0f);
 }
 
+// The live plot's points (LST2 4): Fobs and Fcalc of each accepted
+// observation against its sin(theta)/lambda, NPTS their number, the plot
+// called with the number it was given; nothing with another LST2 or a
+// negative Ipr, and never over the points of a powder pattern.
+TEST_F(Sxtal_Test, TheLivePlotGetsTheAcceptedObservations) {
+  struct Counting_Observer : Run_Services::Run_Observer {
+    std::vector<int> plots;
+    void Plot(int n) override { plots.push_back(n); }
+  };
+  struct Case {
+    const char* name;
+    int lst2, ipr, icryg;
+    bool int_flag;
+    bool plotted;
+  };
+  const Case cases[] = {{"single-crystal run", 4, 0, 1, false, true},
+                        {"integrated pattern of a powder run", 4, 0, 0, true, true},
+                        {"no per-cycle plot", 0, 0, 1, false, false},
+                        {"stop file only", -4, 0, 1, false, false},
+                        {"negative Ipr", 4, -1, 1, false, false},
+                        {"powder pattern", 4, 0, 0, false, false}};
+  for (const Case& c : cases) {
+    Build(1, 1.2f);
+    Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+    Dynamic_Arrays& A = Arrays();
+    pp.Phase_Values[1] = 1.0f;
+    pp.RMub = 3.0f;
+    const int a = Add_Reflection(1, 2, 3, 100.0f, 10.0f);
+    const int b = Add_Reflection(2, 1, 1, 400.0f, 20.0f);
+    const int weak = Add_Reflection(0, 2, 2, 5.0f, 2.0f);  // below 3 sigma
+    for (int s : {a, b, weak}) A.CORR(s, 1) = 1.0f;
+    A.FF(a, 1) = 81.0f, A.FF(b, 1) = 441.0f, A.FF(weak, 1) = 4.0f;
+    Global().ICRYG = c.icryg;
+    Pattern(1).Int_Flag = c.int_flag;
+    Pattern(1).LST2 = c.lst2;
+    Pattern(1).IOT = c.ipr;
+    Pattern(1).NPTS = 7;
+    for (int i = 1; i <= 3; ++i) A.Y(i, 1) = A.YC(i, 1) = A.TXV(i, 1) = -1.0f;
+    Counting_Observer observer;
+    {
+      const Run_Services::Observer_Scope scope(observer);
+      sx::Sxtal_R_Factors(1, 1, 2, 5);
+    }
+    if (!c.plotted) {
+      EXPECT_EQ(Pattern(1).NPTS, 7) << c.name;
+      EXPECT_TRUE(observer.plots.empty()) << c.name;
+      for (int i = 1; i <= 3; ++i) EXPECT_EQ(A.Y(i, 1), -1.0f) << c.name;
+      continue;
+    }
+    ASSERT_EQ(Pattern(1).NPTS, 2) << c.name;
+    EXPECT_EQ(observer.plots, std::vector<int>{5}) << c.name;
+    // In the order of the loop, from the highest slot (the first
+    // reflection) down.
+    EXPECT_EQ(A.Y(1, 1), 100.0f) << c.name;
+    EXPECT_EQ(A.YC(1, 1), 81.0f) << c.name;
+    EXPECT_EQ(A.TXV(1, 1), A.REFS(a, 4, 1)) << c.name;
+    EXPECT_EQ(A.Y(2, 1), 400.0f) << c.name;
+    EXPECT_EQ(A.YC(2, 1), 441.0f) << c.name;
+    EXPECT_EQ(A.TXV(2, 1), A.REFS(b, 4, 1)) << c.name;
+    EXPECT_EQ(A.Y(3, 1), -1.0f) << c.name;
+  }
+}
+
 }  // namespace
 
 // ---- flipping ratios -------------------------------------------------------------------
@@ -956,14 +1020,22 @@ TEST_F(Sxtal_Test, MagneticSharesAndTheirDerivativesAgreeWithCentralDifferences)
   }
 }
 
-TEST_F(Sxtal_Test, RigidBodiesAreStillRefusedWithAMessage) {
+// Rigid-body phases of job type 4 give single-crystal intensities (a whole
+// run in the rigid-body tests); job type -4, which the dispatch does not
+// serve, and the satellites of rigid bodies are refused with a message,
+// never taken as zero intensities.
+TEST_F(Sxtal_Test, RigidBodiesWithoutStructureFactorsAreRefusedWithAMessage) {
   Build(1, 1.2f);
-  Phase(1).JBT = 4;
   Add_Reflection(1, 2, 3, 100.0f);
-  const std::string fault = sx::Check_Intensity_Codes(Run_Pattern_Calculation(1));
-  EXPECT_NE(fault.find("job type   4 need rigid-body structure factors"), std::string::npos) << fault;
-  Phase(1).JBT = 1;
+  Phase(1).JBT = 4;
   EXPECT_EQ(sx::Check_Intensity_Codes(Run_Pattern_Calculation(1)), "");
+  Phase(1).Nvk = 1;
+  EXPECT_EQ(sx::Check_Intensity_Codes(Run_Pattern_Calculation(1)),
+            " => Phase  1: job type   4 has no satellites (Nvk must be 0)");
+  Phase(1).Nvk = 0;
+  Phase(1).JBT = -4;
+  EXPECT_EQ(sx::Check_Intensity_Codes(Run_Pattern_Calculation(1)),
+            " => Phase  1: job type  -4 has no single-crystal structure factors (use 4)");
 }
 
 TEST_F(Sxtal_Test, TheDomainFileHoldsEachDomainsShareInTheFirstCycle) {
