@@ -1,0 +1,60 @@
+// The editing dialogs of Zintor.  Each shows its modal dialog, works on
+// the engine's records in place (Data_Model::Global(), Pattern(p),
+// Phase(i), the atom table) and returns when it is closed; OK stores what
+// the dialog shows, Cancel stores nothing.
+//
+// Refinement codes are shown in grids as a value cell and, right of it, a
+// check box that says whether the value is refined; the value cell's text
+// colour tells the codeword's state: "fixed" black, "refin" blue (refined,
+// its parameter number its own or not yet given), "refco" red (refined, the
+// number shared with another codeword).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zintor::Dialogs {
+
+inline constexpr int General_Dialog = 103;
+inline constexpr int Patterns_Dialog = 107;
+inline constexpr int Phases_Dialog = 101;
+inline constexpr int Refinement_Dialog = 104;
+inline constexpr int Structure_Atoms_Dialog = 174;
+
+void Dialog_General();
+void Dialog_Patterns();
+void Dialog_Phases();
+void Dialog_Refinement();
+// The atoms of a structure phase (its Jbt 0 or 2) in one grid.
+void Dialog_Structure_Atoms(int phase);
+// Fills the atoms grid of a structure phase (the dialog's grid when it opens).
+void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
+
+// ---- refinement-code cells --------------------------------------------------------
+
+// The state word of a codeword: "fixed", "refin" or "refco".
+std::string Code_Cell_State(float code);
+// The box of a code cell turned into its codeword: cleared 0; ticked keeps
+// a codeword that is one, else 1.0 (refined, not yet numbered).
+float Refine_Box_To_Code(bool ticked, float code);
+
+// How many codewords of the records carry each parameter number (atoms of
+// the phases in use, propagation vectors, the phases' parameters in every
+// pattern in use, the patterns' global parameters): one scan serves a
+// whole grid.
+class Code_Number_Counts {
+ public:
+  Code_Number_Counts();
+  // The state word of a codeword from the counts.
+  std::string State(float code) const;
+
+ private:
+  std::vector<int> users_;
+};
+
+// Fills a value cell and its box (the column right of it) by the state.
+void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
+                   std::string_view state);
+
+}  // namespace Zintor::Dialogs

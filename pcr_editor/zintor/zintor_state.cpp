@@ -1,0 +1,104 @@
+// The editor's state, names and command texts, program starts, and the
+// model's defaults and text.
+#include <algorithm>
+
+#include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/global_control.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run_services/run_files.h"
+#include "engine/run_setup/codewords.h"
+#include "engine/run_setup/init_globals.h"
+#include "os/os.h"
+#include "text_math/orbx_messages.h"
+#include "zintor/zintor.h"
+
+namespace Zintor {
+
+Editor_State& Editor() {
+  static Editor_State state;
+  return state;
+}
+
+std::string& Code() { return Run_Services::Front_End().pcr_code; }
+
+std::string Code_Of_Argument(std::string_view argument) {
+  std::string a(argument.substr(0, 250));
+  const std::size_t slash = a.find_last_of("/\\");
+  if (slash != std::string::npos) a.erase(0, slash + 1);
+  const std::size_t dot = a.find('.');
+  if (dot != std::string::npos) a.erase(dot);
+  return a;
+}
+
+std::string Up_To_Last_Dot(std::string_view name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
+std::string Up_To_Last_Separator(std::string_view name) {
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash));
+}
+
+std::vector<std::string> Command_Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, in_word = false;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+int Start_Command(const std::vector<std::string>& words, bool wait) {
+  if (words.empty()) return -1;
+  const int status = OS::Run_Program(words, wait);
+  if (status == -1)
+    ORBX_Messages::Show_Error_Box("The program \"" + words.front() + "\" could not be started");
+  return status;
+}
+
+void Reset_Pcr_Defaults() {
+  Data_Model::Global_Control& g = Data_Model::Global();
+  const std::string title = g.Title;
+  const int patterns = g.NPATT;
+  const bool aut = g.Aut;
+  const bool single = g.Single_Pattern_Layout;
+  Run_Setup::Init_Globals();
+  g.Title = title;
+  g.NPATT = patterns;
+  g.Aut = aut;
+  g.Single_Pattern_Layout = single;
+  Run_Services::Run_Files().open_error = 0;
+  Run_Services::Run_Files().open_message.clear();
+}
+
+std::string Model_Text() {
+  Data_Model::Global().NXT = 1;
+  Run_Setup::Decode_Codewords();
+  std::string text = Control_File::Render_Pcr_File();
+  Run_Setup::Make_Codewords();
+  return text;
+}
+
+bool Model_Changed() {
+  const Editor_State& e = Editor();
+  if (e.baseline.empty()) return e.new_data || Data_Model::Global().NPATT > 0;
+  return Model_Text() != e.baseline;
+}
+
+}  // namespace Zintor
