@@ -20,6 +20,7 @@
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
 #include "zintor/zintor.h"
+#include "zintor_internal.h"
 
 namespace Zintor {
 
@@ -33,6 +34,11 @@ constexpr std::string_view Not_Written =
     "The control file was not read completely: it is not written over";
 
 std::string Pcr_Name() { return Code() + ".pcr"; }
+
+std::string Without_Folder(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
 
 void Blank_Model() {
   Data_Model::Global_Control& g = Data_Model::Global();
@@ -87,22 +93,22 @@ bool Read_Sequence(bool load, bool quiet) {
   return true;
 }
 
-// After a good reading: the codes numbered afresh and Aut on.
+// After a good reading: the codes numbered afresh.  The file's Aut is
+// kept: switched on for a file that numbers its codes itself, the next
+// reading would number them anew and lose some of them.
 void Adjust_After_Reading() {
   Run_Setup::Decode_Codewords();
   Run_Setup::Make_Codewords();
-  Data_Model::Global().Aut = true;
 }
 
 // Writes the model as "<code>.pcr" through the engine's writer (under a
 // temporary name, renamed when complete); false with the box after a
 // failure.
 bool Write_Sequence() {
-  Data_Model::Global().NXT = 1;
   bool written = false;
   std::string text;
   try {
-    Run_Setup::Decode_Codewords();
+    Prepare_Writing();
     written = Control_File::Write_Pcr_File();
     text = Control_File::Render_Pcr_File();
     Run_Setup::Make_Codewords();
@@ -176,7 +182,9 @@ void Open_Pcr() {
   const std::string folder = Up_To_Last_Separator(*chosen);
   if (!folder.empty()) OS::Change_Directory(folder);
   e.last_directory = folder;
-  Code() = Up_To_Last_Dot(*chosen);
+  // The chosen folder is the working directory: the code names the file
+  // in it, as the refinement program takes it.
+  Code() = Up_To_Last_Dot(Without_Folder(*chosen));
   Load_Pcr();
 }
 
@@ -254,7 +262,7 @@ bool Save_Pcr() {
   if (Code().empty()) {
     const std::optional<std::string> chosen = Choose_Save_Name();
     if (!chosen) return false;
-    Code() = Up_To_Last_Dot(*chosen);
+    Code() = Up_To_Last_Dot(Without_Folder(*chosen));
   }
   if (!Write_Sequence()) return false;
   e.saved = true;
@@ -272,7 +280,7 @@ void Save_Pcr_As() {
   const std::optional<std::string> chosen = Choose_Save_Name();
   if (!chosen) return;
   e.last_directory = Up_To_Last_Separator(*chosen);
-  Code() = Up_To_Last_Dot(*chosen);
+  Code() = Up_To_Last_Dot(Without_Folder(*chosen));
   if (Write_Sequence()) e.stamp = File_Stamp(Pcr_Name());
   Show_Status_Text();
 }

@@ -11,6 +11,7 @@
 #include "os/os.h"
 #include "text_math/orbx_messages.h"
 #include "zintor/zintor.h"
+#include "zintor_internal.h"
 
 namespace Zintor {
 
@@ -87,9 +88,15 @@ void Reset_Pcr_Defaults() {
   Run_Services::Run_Files().open_message.clear();
 }
 
-std::string Model_Text() {
-  Data_Model::Global().NXT = 1;
+void Prepare_Writing() {
+  Data_Model::Global_Control& g = Data_Model::Global();
+  g.NXT = 1;
+  g.Chi2_Final = g.Previous_Chi2;
   Run_Setup::Decode_Codewords();
+}
+
+std::string Model_Text() {
+  Prepare_Writing();
   std::string text = Control_File::Render_Pcr_File();
   Run_Setup::Make_Codewords();
   return text;
