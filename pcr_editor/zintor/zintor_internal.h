@@ -1,12 +1,15 @@
 // What the editor's sources share.
 #pragma once
 
+#include <string>
+
 namespace Zintor {
 
-// The records made ready for the writer: the file rewritten in place (NXT
-// 1), the chi-squared it was read with written again in its head comment,
-// the codes decoded (and numbered when Aut is on).  Make_Codewords turns
-// them back into codewords after the writing.
-void Prepare_Writing();
+// The writer's text of the model (the file rewritten in place, NXT 1; the
+// chi-squared it was read with again in its head comment; the codes
+// numbered as the writing numbers them); with `written`, the file
+// "<code>.pcr" is written too and `written` says whether it was.  The
+// records are left as they were.
+std::string Render_Model(bool* written);
 
 }  // namespace Zintor

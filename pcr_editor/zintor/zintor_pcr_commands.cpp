@@ -108,10 +108,7 @@ bool Write_Sequence() {
   bool written = false;
   std::string text;
   try {
-    Prepare_Writing();
-    written = Control_File::Write_Pcr_File();
-    text = Control_File::Render_Pcr_File();
-    Run_Setup::Make_Codewords();
+    text = Render_Model(&written);
   } catch (const Run_Services::Run_Fault& fault) {
     msg::Show_Error_Box(fault.Box_Text);
     return false;

@@ -43,7 +43,8 @@ std::string Settings_Path() {
 void Read_Settings_Lines(const std::vector<std::string>& lines) {
   Editor_State& e = Editor();
   for (const std::string& raw : lines) {
-    std::string line = raw.substr(0, std::min<std::size_t>(raw.size(), 80));
+    // Paths are kept whole; a Tools line is read as 80 characters.
+    std::string line = raw;
     std::replace(line.begin(), line.end(), '\t', ' ');
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos) continue;
@@ -59,6 +60,7 @@ void Read_Settings_Lines(const std::vector<std::string>& lines) {
     } else if (key == "LastD") {
       e.last_directory = Value_Of(line);
     } else if (key == "Tools") {
+      line.resize(std::min<std::size_t>(line.size(), 80));
       const std::size_t eq = line.find('=');
       if (eq == std::string::npos) continue;
       if (e.tool_count >= Max_User_Tools) break;

@@ -1,8 +1,10 @@
 // The editor's state, names and command texts, program starts, and the
 // model's defaults and text.
 #include <algorithm>
+#include <memory>
 
 #include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/run_files.h"
@@ -88,19 +90,30 @@ void Reset_Pcr_Defaults() {
   Run_Services::Run_Files().open_message.clear();
 }
 
-void Prepare_Writing() {
+std::string Render_Model(bool* written) {
+  // The writing works on the records (the codes decoded and numbered) and
+  // the model is given back as it was (but for NXT), so that the text of a model does
+  // not depend on how often it was written.
+  const auto kept = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
   Data_Model::Global_Control& g = Data_Model::Global();
   g.NXT = 1;
   g.Chi2_Final = g.Previous_Chi2;
-  Run_Setup::Decode_Codewords();
-}
-
-std::string Model_Text() {
-  Prepare_Writing();
-  std::string text = Control_File::Render_Pcr_File();
-  Run_Setup::Make_Codewords();
+  std::string text;
+  try {
+    Run_Setup::Decode_Codewords();
+    if (written) *written = Control_File::Write_Pcr_File();
+    text = Control_File::Render_Pcr_File();
+  } catch (...) {
+    Data_Model::Records() = *kept;
+    throw;
+  }
+  Data_Model::Records() = *kept;
+  // The file carries 1 as its update option, and so does the model.
+  g.NXT = 1;
   return text;
 }
+
+std::string Model_Text() { return Render_Model(nullptr); }
 
 bool Model_Changed() {
   const Editor_State& e = Editor();

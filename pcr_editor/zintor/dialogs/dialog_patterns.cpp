@@ -118,10 +118,9 @@ void Dialog_Patterns() {
       dm::Pattern(current).W_PAT = wk::Field_Real(D, Weight);
   };
   show();
-  const int button = wk::Run_Dialog(D, [&](const wk::Message& m) {
-    if (m.kind != wk::Message_Kind::Push_Button) return false;
+  const int button = Run_Dialog_Steps(D, {}, [&](int pressed) {
     const int n = g.NPATT;
-    switch (m.value) {
+    switch (pressed) {
       case First: store_weight(); current = 1; break;
       case Previous: store_weight(); current = std::max(1, current - 1); break;
       case Next: store_weight(); current = std::min(n, current + 1); break;
@@ -153,17 +152,14 @@ void Dialog_Patterns() {
       case Profile_Data:
         if (current > 0) Dialog_Profile_Data(current);
         break;
-      case wk::OK_Button:
-        store_weight();
-        if (g.NPATT != 1) g.Single_Pattern_Layout = false;
-        return true;
-      case wk::Cancel_Button: return true;
       default: break;
     }
     show();
-    return false;
   });
-  (void)button;
+  if (button == wk::OK_Button) {
+    store_weight();
+    if (g.NPATT != 1) g.Single_Pattern_Layout = false;
+  }
   wk::Unload_Dialog(D);
 }
 

@@ -110,14 +110,12 @@ void Dialog_Phases() {
     ph.ATZ = wk::Field_Choice(D, Atz_Kind) == 2 ? wk::Field_Real(D, Atz) : 0.0f;
   };
   show();
-  const int button = wk::Run_Dialog(D, [&](const wk::Message& m) {
-    if (m.kind == wk::Message_Kind::Field_Changed) {
-      if (m.value == Atz_Kind) wk::Enable_Field(D, Atz, wk::Field_Choice(D, Atz_Kind) == 2);
-      return false;
-    }
-    if (m.kind != wk::Message_Kind::Push_Button) return false;
+  const auto field_changed = [&](const wk::Message& m) {
+    if (m.value == Atz_Kind) wk::Enable_Field(D, Atz, wk::Field_Choice(D, Atz_Kind) == 2);
+  };
+  const int button = Run_Dialog_Steps(D, field_changed, [&](int pressed) {
     const int n = g.NPHASE;
-    switch (m.value) {
+    switch (pressed) {
       case First: store(); current = 1; break;
       case Previous: store(); current = std::max(1, current - 1); break;
       case Next: store(); current = std::min(n, current + 1); break;
@@ -148,14 +146,11 @@ void Dialog_Phases() {
         g.NPHASE = n - 1;
         current = std::min(current, g.NPHASE);
         break;
-      case wk::OK_Button: store(); return true;
-      case wk::Cancel_Button: return true;
       default: break;
     }
     show();
-    return false;
   });
-  (void)button;
+  if (button == wk::OK_Button) store();
   wk::Unload_Dialog(D);
 }
 

@@ -120,25 +120,20 @@ void Dialog_Refinement() {
   };
   show_page(current);
   if (phases > 0) wk::Set_Field_Choice(D, Phase_Choice, 1);
-  const int button = wk::Run_Dialog(D, [&](const wk::Message& m) {
-    if (m.kind == wk::Message_Kind::Field_Changed) {
-      if (m.value == Pattern_Choice) {
-        keep_page(current);
-        current = wk::Field_Choice(D, Pattern_Choice);
-        show_page(current);
-      } else if (m.value == Bragg_Box) {
-        wk::Enable_Field(D, Others, !wk::Field_Checked(D, Bragg_Box));
-      }
-      return false;
+  const auto field_changed = [&](const wk::Message& m) {
+    if (m.value == Pattern_Choice) {
+      keep_page(current);
+      current = wk::Field_Choice(D, Pattern_Choice);
+      show_page(current);
+    } else if (m.value == Bragg_Box) {
+      wk::Enable_Field(D, Others, !wk::Field_Checked(D, Bragg_Box));
     }
-    if (m.kind != wk::Message_Kind::Push_Button) return false;
-    if (m.value == Atoms_Button) {
-      const int phase = wk::Field_Choice(D, Phase_Choice);
-      const int jbt = phase > 0 ? std::abs(dm::Phase(phase).JBT) : -1;
-      if (jbt == 0 || jbt == 2) Dialog_Structure_Atoms(phase);
-      return false;
-    }
-    return m.value == wk::OK_Button || m.value == wk::Cancel_Button;
+  };
+  const int button = Run_Dialog_Steps(D, field_changed, [&](int pressed) {
+    if (pressed != Atoms_Button) return;
+    const int phase = wk::Field_Choice(D, Phase_Choice);
+    const int jbt = phase > 0 ? std::abs(dm::Phase(phase).JBT) : -1;
+    if (jbt == 0 || jbt == 2) Dialog_Structure_Atoms(phase);
   });
   if (button == wk::OK_Button) {
     keep_page(current);

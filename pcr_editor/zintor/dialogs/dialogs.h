@@ -10,9 +10,12 @@
 // number shared with another codeword).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "window_kit/window_kit.h"
 
 namespace Zintor::Dialogs {
 
@@ -30,6 +33,13 @@ void Dialog_Refinement();
 void Dialog_Structure_Atoms(int phase);
 // Fills the atoms grid of a structure phase (the dialog's grid when it opens).
 void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
+
+// Runs a dialog until OK, Cancel or its close box, and returns that button:
+// the field changes go to `field_changed`; any other button ends the
+// dialog's showing, goes to `button_pressed` and the dialog is shown again
+// as it was.
+int Run_Dialog_Steps(int dialog, const std::function<void(const Window_Kit::Message&)>& field_changed,
+                     const std::function<void(int button)>& button_pressed);
 
 // ---- refinement-code cells --------------------------------------------------------
 

@@ -74,6 +74,9 @@ TEST_F(Zintor_Round_Trip, EveryReaderFixtureOpensAndSavesUnchanged) {
     EXPECT_EQ(Zintor::Model_Text(), saved);
     const auto reread = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
     Pcr_Fixtures::Apply_Writing(*opened, *reread);
+    // The highest number the last decoding met is its bookkeeping, not the
+    // file's.
+    reread->Global.Maximum_Lcode = opened->Global.Maximum_Lcode;
     EXPECT_EQ(Pcr_Fixtures::Differences(*opened, *reread), std::vector<std::string>{});
 
     // Opened again by the editor and saved: the same bytes.
