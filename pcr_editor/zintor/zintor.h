@@ -112,10 +112,16 @@ Pcr_File_Stamp File_Stamp(const std::string& file_name);
 // "<HOME>/.qvx/zintor.set".
 std::string Settings_Path();
 void Read_Zintor_Settings();
-// The settings read from the lines of a settings file (the reading rule).
+// The settings read from the lines of a settings file: a line's key is
+// its first five characters after its leading blanks ("Edito", "Kestr",
+// "Brows", "LastD", "Tools"); "!" and blank lines are skipped; a value is
+// the text after the first "=" (the whole line without one).  A Tools line
+// is read as 80 characters, its command line before "Text=" and its menu
+// text (20 characters) after it; an eleventh tool ends the reading.  Paths
+// are kept whole.
 void Read_Settings_Lines(const std::vector<std::string>& lines);
-// The lines of the settings file as written.
-std::vector<std::string> Settings_Lines();
+// The lines of the settings file as written for the settings `e`.
+std::vector<std::string> Settings_Lines(const Editor_State& e);
 void Write_Zintor_Settings();
 void Build_User_Tools_Menu();
 // Starts every tool whose command number is `command`.

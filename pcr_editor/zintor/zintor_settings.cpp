@@ -104,8 +104,7 @@ void Read_Zintor_Settings() {
   e.help_dir = e.install_dir + e.separator + "zintor_htman" + e.separator;
 }
 
-std::vector<std::string> Settings_Lines() {
-  const Editor_State& e = Editor();
+std::vector<std::string> Settings_Lines(const Editor_State& e) {
   std::vector<std::string> l = {"! External ASCII Editor for Zintor",
                                 "  Editor = " + Trimmed(e.external_editor),
                                 " ",
@@ -132,7 +131,7 @@ void Write_Zintor_Settings() {
   }
   if (Trimmed(e.refinement_program).empty()) e.refinement_program = "KestranoW";
   e.last_directory = OS::Current_Directory();
-  const std::vector<std::string> lines = Settings_Lines();
+  const std::vector<std::string> lines = Settings_Lines(e);
   File_Units::Write_Replacing(Settings_Path(), lines);
 }
 

@@ -13,10 +13,10 @@
 
 #include "engine/control_file/control_file.h"
 #include "engine/control_file/control_file_writer.h"
+#include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/run_setup/codewords.h"
-#include "pcr_fixtures.h"
 #include "window_kit/window_kit_test_seam.h"
 #include "zintor/zintor.h"
 
