@@ -97,7 +97,8 @@ std::string Render_Model(bool* written) {
   const auto kept = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
   Data_Model::Global_Control& g = Data_Model::Global();
   g.NXT = 1;
-  g.Chi2_Final = g.Previous_Chi2;
+  // The chi-squared the file was read with, written again (none when it had none).
+  g.Chi2_Final = g.Previous_Chi2 == Data_Model::Global_Control::Chi2_Not_Read ? 0.0f : g.Previous_Chi2;
   std::string text;
   try {
     Run_Setup::Decode_Codewords();

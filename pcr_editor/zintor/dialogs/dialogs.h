@@ -31,6 +31,10 @@ void Dialog_Phases();
 void Dialog_Refinement();
 // The atoms of a structure phase (its Jbt 0 or 2) in one grid.
 void Dialog_Structure_Atoms(int phase);
+// Gives a phase `nat` atoms: the atoms of the later phases move with the
+// end of its atoms, new slots start blank, the last ones go.  Refused, with
+// a message, when all phases together would pass the atom table's 830.
+bool Set_Phase_Atom_Count(int phase, int nat);
 // Fills the atoms grid of a structure phase (the dialog's grid when it opens).
 void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
 

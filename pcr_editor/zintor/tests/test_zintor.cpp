@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/slot_operations.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
@@ -474,6 +476,114 @@ TEST_F(Zintor_Test, TheTextOfAModelDoesNotChangeByWritingIt) {
   ASSERT_TRUE(Save_Pcr());
   EXPECT_EQ(File_Text("cw.pcr"), first);
   EXPECT_FALSE(Model_Changed());
+}
+
+// Raising the atoms of a phase moves the later phases' atoms behind them;
+// lowering moves them back; a total above 830 is refused.
+TEST_F(Zintor_Test, TheAtomsOfAPhaseGrowAndShrinkAndTheLaterPhasesMove) {
+  Write_Cw_Single();
+  Code() = "cw";
+  Load_Pcr();
+  dm::Copy_Phase(1);
+  dm::Global().NPHASE = 2;
+  dm::Atom(3).Atom_Label = "Na2";
+  const auto labels = [] {
+    std::vector<std::string> l;
+    for (int n = 1; n <= dm::Phase_Atom_Offset(3); ++n) l.push_back(dm::Atom(n).Atom_Label);
+    return l;
+  };
+  ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 4));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Na", "Cl", "", "", "Na2", "Cl"}));
+  EXPECT_EQ(dm::Phase_Atom_Offset(2), 4);
+  ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 1));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Na", "Na2", "Cl"}));
+  EXPECT_FALSE(Dialogs::Set_Phase_Atom_Count(1, 829));
+  EXPECT_EQ(dm::Phase(1).Nat, 1);
+  EXPECT_TRUE(Any_Box_Has("830"));
+  EXPECT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 828));
+  EXPECT_EQ(dm::Atom(830).Atom_Label, "Cl");
+}
+
+// The Refinement dialog reaches every phase: the atoms of phase 10.
+TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
+  Write_Cw_Single();
+  Code() = "cw";
+  Load_Pcr();
+  for (int k = 2; k <= 10; ++k) {
+    dm::Copy_Phase(1);
+    dm::Global().NPHASE = k;
+  }
+  Open_Main_Window();
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Refinement_Dialog, .entries = {{1093, 10LL}}, .button = 1034});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Structure_Atoms_Dialog, .button = wk::Cancel_Button});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog, .button = wk::Cancel_Button});
+  Main_Button(1030);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 3u);
+  EXPECT_EQ(seam::Shown_Dialogs()[1].title, "Atoms of Phase 10");
+  wk::Close_Root_Window();
+}
+
+// Add on an inner phase appends the new phase: the later ones stay.
+TEST_F(Zintor_Test, AddOnAnInnerPhaseKeepsTheLaterPhases) {
+  Write_Cw_Single();
+  Code() = "cw";
+  Load_Pcr();
+  dm::Copy_Phase(1);
+  dm::Global().NPHASE = 2;
+  dm::Phase(2).Phase_Title = "Second";
+  Open_Main_Window();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog, .button = 1138});  // on phase 1
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog});
+  Main_Button(1005);
+  EXPECT_EQ(dm::Global().NPHASE, 3);
+  EXPECT_EQ(dm::Phase(2).Phase_Title, "Second");
+  EXPECT_EQ(dm::Phase(3).Phase_Title, dm::Phase(1).Phase_Title);
+  EXPECT_EQ(dm::Phase_Atom_Offset(4), 6);
+  wk::Close_Root_Window();
+}
+
+// KestranoC on the file the editor saved after an edit ends as on a copy
+// edited by hand (the file as the editor saves it unedited, its cycles
+// changed in the text).
+TEST_F(Zintor_Test, TheRefinementProgramRunsTheEditedFileAsAHandEditedCopy) {
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  for (const char* dir : {"editor", "hand"}) {
+    fs::create_directory(dir);
+    fs::copy_file(Example_Dir / "nacl.dat", fs::path(dir) / "nacl.dat");
+    fs::copy_file(Example_Dir / "nacl.pcr", fs::path(dir) / "nacl.pcr");
+  }
+  ASSERT_TRUE(OS::Change_Directory("hand"));
+  Code() = "nacl";
+  Load_Pcr();
+  ASSERT_TRUE(Save_Pcr());
+  Engine_Test::Write_Text_File(
+      "nacl.pcr", Replaced(File_Text("nacl.pcr"), "\n 30  0.10  1.00", "\n  4  0.10  1.00"));
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+  Editor() = {};
+  Code().clear();
+  seam::Queue_File_Answer({(scratch.Path() / "editor" / "nacl.pcr").string()});
+  seam::Script_Menu_Command(40007);
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog, .entries = {{1045, 4LL}}});
+  seam::Script_Button(Main_Dialog, 1030);
+  seam::Script_Menu_Command(40008);
+  Run_Zintor({});
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+  EXPECT_EQ(File_Text("editor/nacl.pcr"), File_Text("hand/nacl.pcr"));
+  // A file without a chi-squared gets none from the editor.
+  EXPECT_EQ(File_Text("editor/nacl.pcr").find("Chi2"), std::string::npos);
+  std::vector<std::string> finals;
+  for (const char* dir : {"editor", "hand"}) {
+    ASSERT_TRUE(OS::Change_Directory((scratch.Path() / dir).string()));
+    EXPECT_EQ(OS::Run_Program({kestrano, "nacl"}, true), 0) << dir;
+    const std::string written = fs::exists("nacl.new") ? "nacl.new" : "nacl.pcr";
+    finals.push_back(File_Text(written));
+  }
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+  EXPECT_EQ(finals[0], finals[1]);
+  EXPECT_NE(finals[0].find("\n  4 "), std::string::npos);
 }
 
 // ---- the watch ---------------------------------------------------------------------------
