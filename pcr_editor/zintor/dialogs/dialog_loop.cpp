@@ -1,4 +1,5 @@
-// The loop of a dialog with buttons that act and leave it open.
+// The loop of a dialog with buttons that act and leave it open, and its
+// navigation buttons.
 #include "zintor/dialogs/dialogs.h"
 
 namespace Zintor::Dialogs {
@@ -15,6 +16,16 @@ int Run_Dialog_Steps(int dialog, const std::function<void(const wk::Message&)>& 
     });
     if (button == wk::OK_Button || button == wk::Cancel_Button || button == 0) return button;
     button_pressed(button);
+  }
+}
+
+std::optional<int> Navigated_Item(int button, int current, int count) {
+  switch (button) {
+    case First_Button: return 1;
+    case Previous_Button: return current > 1 ? current - 1 : 1;
+    case Next_Button: return current < count ? current + 1 : count;
+    case Last_Button: return count;
+    default: return std::nullopt;
   }
 }
 

@@ -2,6 +2,7 @@
 // weighs them; the profile data of a pattern (data file, format, job,
 // wavelengths) in its own dialog.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/data_model/dynamic_limits.h"
@@ -19,8 +20,8 @@ namespace Zintor::Dialogs {
 namespace {
 namespace wk = Window_Kit;
 namespace dm = Data_Model;
-constexpr int Label = 1035, Weight = 1132, First = 1136, Previous = 1137, Add = 1138,
-              Delete = 1139, Next = 1140, Last = 1141, Profile_Data = 1022;
+constexpr int Label = 1035, Weight = 1132, First = First_Button, Previous = Previous_Button,
+              Add = Add_Button, Delete = Delete_Button, Next = Next_Button, Last = Last_Button, Profile_Data = 1022;
 constexpr int Profile_Dialog = 108, Data_File = 1101, Format = 1102, Job = 1103, Lambda1 = 1104,
               Lambda2 = 1105, Ratio = 1106;
 
@@ -120,11 +121,13 @@ void Dialog_Patterns() {
   show();
   const int button = Run_Dialog_Steps(D, {}, [&](int pressed) {
     const int n = g.NPATT;
+    if (const std::optional<int> to = Navigated_Item(pressed, current, n)) {
+      store_weight();
+      current = *to;
+      show();
+      return;
+    }
     switch (pressed) {
-      case First: store_weight(); current = 1; break;
-      case Previous: store_weight(); current = std::max(1, current - 1); break;
-      case Next: store_weight(); current = std::min(n, current + 1); break;
-      case Last: store_weight(); current = n; break;
       case Add:
         store_weight();
         if (n >= Max_Editor_Patterns) {

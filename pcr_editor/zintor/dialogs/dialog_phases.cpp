@@ -2,6 +2,7 @@
 // calculation (Jbt) and the weight-percentage coefficient (ATZ), adds and
 // deletes phases.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/data_model/engine_limits.h"
@@ -17,8 +18,9 @@ namespace Zintor::Dialogs {
 namespace {
 namespace wk = Window_Kit;
 namespace dm = Data_Model;
-constexpr int Name = 1239, Calculation = 1270, Atz_Kind = 1205, Atz = 1268, First = 1136,
-              Previous = 1137, Add = 1138, Delete = 1139, Next = 1140, Last = 1141;
+constexpr int Name = 1239, Calculation = 1270, Atz_Kind = 1205, Atz = 1268, First = First_Button,
+              Previous = Previous_Button, Add = Add_Button, Delete = Delete_Button,
+              Next = Next_Button, Last = Last_Button;
 // Jbt by position of the list (from 1).
 constexpr int Jbt_Of_Position[] = {0, 1, -1, 2, -2, 3, -3, 4, 5, 10, -10, 15, -15, 6};
 
@@ -115,11 +117,13 @@ void Dialog_Phases() {
   };
   const int button = Run_Dialog_Steps(D, field_changed, [&](int pressed) {
     const int n = g.NPHASE;
+    if (const std::optional<int> to = Navigated_Item(pressed, current, n)) {
+      store();
+      current = *to;
+      show();
+      return;
+    }
     switch (pressed) {
-      case First: store(); current = 1; break;
-      case Previous: store(); current = std::max(1, current - 1); break;
-      case Next: store(); current = std::min(n, current + 1); break;
-      case Last: store(); current = n; break;
       case Add:
         store();
         // The new phase goes after the last one, so the phases behind the

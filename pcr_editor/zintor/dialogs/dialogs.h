@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,13 @@ void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
 // as it was.
 int Run_Dialog_Steps(int dialog, const std::function<void(const Window_Kit::Message&)>& field_changed,
                      const std::function<void(int button)>& button_pressed);
+
+// The navigation buttons of the Patterns and Phases dialogs.
+inline constexpr int First_Button = 1136, Previous_Button = 1137, Add_Button = 1138,
+                     Delete_Button = 1139, Next_Button = 1140, Last_Button = 1141;
+// The item a navigation button goes to from `current` of `count` items;
+// nullopt for any other button.
+std::optional<int> Navigated_Item(int button, int current, int count);
 
 // ---- refinement-code cells --------------------------------------------------------
 

@@ -95,6 +95,12 @@ class Zintor_Test : public ::testing::Test {
     Engine_Test::Write_Text_File(code + ".pcr", text);
     return text;
   }
+  // The file "<code>.pcr" opened afresh, as the editor starts on it.
+  void Reopen(const std::string& code) {
+    Editor() = {};
+    Code() = code;
+    Load_Pcr();
+  }
   // The program on `args`; the script queued before runs, then the user
   // closes the main window.
   void Run_Zintor(const std::vector<std::string>& args) { Zintor_Main(args); }
@@ -127,8 +133,7 @@ TEST(Zintor_Names, CodeOfTheArgumentAndWordsOfACommand) {
 
 TEST_F(Zintor_Test, CodeCellStatesAndTheRefineBox) {
   Write_Cw_Single();
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   ASSERT_FALSE(Editor().read_failed);
   // No codeword in the model but those a case stores.
   for (int n = 1; n <= 2; ++n) dm::Atom(n).Atom_Codes.fill(0.0f);
@@ -336,17 +341,13 @@ TEST_F(Zintor_Test, GeneralDialogEditsTitleAndJobKind) {
   Run_Zintor({"cw.pcr"});
   const std::string saved = File_Text("cw.pcr");
   // The same edit by hand on the model as opened.
-  Editor() = {};
   Write_Cw_Single("hand");
-  Code() = "hand";
-  Load_Pcr();
+  Reopen("hand");
   dm::Global().Title = "COMM Edited title";
   dm::Global().ICRYG = 1;
   EXPECT_EQ(saved, Replaced(Model_Text(), "DAT-file: hand,  PCR-file: hand",
                             "DAT-file: cw,  PCR-file: cw"));
-  Editor() = {};
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   EXPECT_EQ(dm::Global().Title, "COMM Edited title");
   EXPECT_EQ(dm::Global().ICRYG, 1);
 }
@@ -365,9 +366,7 @@ TEST_F(Zintor_Test, RefinementDialogAndTheAtomsGrid) {
   seam::Script_Menu_Command(40008);
   Run_Zintor({"cw.pcr"});
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  Editor() = {};
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   const dm::Global_Control& g = dm::Global();
   EXPECT_EQ(g.NCY, 25);
   EXPECT_FLOAT_EQ(g.Eps, 0.25f);
@@ -398,9 +397,7 @@ TEST_F(Zintor_Test, PatternsAddedWeightedDeletedAndAnEighthRefused) {
   Run_Zintor({"cw.pcr"});
   EXPECT_EQ(patterns_shown, 6);
   EXPECT_TRUE(Any_Box_Has("at most 7 patterns"));
-  Editor() = {};
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   ASSERT_FALSE(Editor().read_failed) << Shown();
   EXPECT_EQ(dm::Global().NPATT, 6);
   EXPECT_FALSE(dm::Global().Single_Pattern_Layout);
@@ -421,9 +418,7 @@ TEST_F(Zintor_Test, PhasesAddedDeletedAndTheirJbt) {
   seam::Script_Menu_Command(40008);
   Run_Zintor({"cw.pcr"});
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  Editor() = {};
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   ASSERT_FALSE(Editor().read_failed);
   EXPECT_EQ(dm::Global().NPHASE, 1);
   EXPECT_EQ(dm::Phase(1).JBT, 2);
@@ -468,8 +463,7 @@ TEST_F(Zintor_Test, ExitAsksAboutUnsavedChanges) {
 // (Close and Exit compare it with the text last saved).
 TEST_F(Zintor_Test, TheTextOfAModelDoesNotChangeByWritingIt) {
   Write_Cw_Single();
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   dm::Phase(1).JBT = 2;
   const std::string first = Model_Text();
   EXPECT_EQ(Model_Text(), first);
@@ -482,8 +476,7 @@ TEST_F(Zintor_Test, TheTextOfAModelDoesNotChangeByWritingIt) {
 // lowering moves them back; a total above 830 is refused.
 TEST_F(Zintor_Test, TheAtomsOfAPhaseGrowAndShrinkAndTheLaterPhasesMove) {
   Write_Cw_Single();
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   dm::Copy_Phase(1);
   dm::Global().NPHASE = 2;
   dm::Atom(3).Atom_Label = "Na2";
@@ -507,8 +500,7 @@ TEST_F(Zintor_Test, TheAtomsOfAPhaseGrowAndShrinkAndTheLaterPhasesMove) {
 // The Refinement dialog reaches every phase: the atoms of phase 10.
 TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
   Write_Cw_Single();
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   for (int k = 2; k <= 10; ++k) {
     dm::Copy_Phase(1);
     dm::Global().NPHASE = k;
@@ -528,8 +520,7 @@ TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
 // Add on an inner phase appends the new phase: the later ones stay.
 TEST_F(Zintor_Test, AddOnAnInnerPhaseKeepsTheLaterPhases) {
   Write_Cw_Single();
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   dm::Copy_Phase(1);
   dm::Global().NPHASE = 2;
   dm::Phase(2).Phase_Title = "Second";
@@ -590,8 +581,7 @@ TEST_F(Zintor_Test, TheRefinementProgramRunsTheEditedFileAsAHandEditedCopy) {
 
 TEST_F(Zintor_Test, TheWatchAsksOnceForALaterWriteNeverForAnOlderOne) {
   Write_Cw_Single();
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   const auto questions = [] {
     int n = 0;
     for (const seam::Box_Record& b : seam::Shown_Boxes())
@@ -650,8 +640,7 @@ TEST_F(Zintor_Test, RunTheRefinementProgramThenTheReloadQuestion) {
 // "Unsaved.pcr" holds the model while it is shown and is deleted after.
 TEST_F(Zintor_Test, TheUnsavedFileIsShownAndDeleted) {
   Write_Cw_Single();
-  Code() = "cw";
-  Load_Pcr();
+  Reopen("cw");
   std::string shown;
   bool existed = false;
   seam::Script_Action([&] {
