@@ -134,6 +134,7 @@ void Dialog_Refinement() {
     const int phase = wk::Field_Choice(D, Phase_Choice);
     const int jbt = phase > 0 ? std::abs(dm::Phase(phase).JBT) : -1;
     if (jbt == 0 || jbt == 2) Dialog_Structure_Atoms(phase);
+    if (jbt == 5) Dialog_Cone_Atoms(phase);
   });
   if (button == wk::OK_Button) {
     keep_page(current);

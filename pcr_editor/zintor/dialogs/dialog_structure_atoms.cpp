@@ -42,6 +42,30 @@ wk::Dialog_Layout Atoms_Layout(int phase) {
 }
 }  // namespace
 
+void Fill_Code_Columns(int dialog, int grid, int row, int first_column, int atom, int first_value,
+                       int values, const Code_Number_Counts& counts) {
+  const dm::Atom_Param_Record& a = dm::Atom(atom);
+  for (int k = 0; k < values; ++k)
+    Put_Code_Cell(dialog, grid, first_column + 2 * k, row, a.Atom_Values[first_value + k],
+                  counts.State(a.Atom_Codes[first_value + k]));
+}
+
+bool Store_Code_Columns(int dialog, int grid, int row, int first_column, int atom,
+                        int first_value, int values) {
+  dm::Atom_Param_Record& a = dm::Atom(atom);
+  bool all_read = true;
+  for (int k = 0; k < values; ++k) {
+    const int column = first_column + 2 * k;
+    const std::optional<double> v = wk::Cell_Real(dialog, grid, row, column);
+    if (v) a.Atom_Values[first_value + k] = static_cast<float>(*v);
+    else all_read = false;
+    // Each ticked cell keeps (or is given) its own codeword.
+    float& code = a.Atom_Codes[first_value + k];
+    code = Refine_Box_To_Code(wk::Cell_Checked(dialog, grid, row, column + 1), code);
+  }
+  return all_read;
+}
+
 void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase) {
   const int offset = dm::Phase_Atom_Offset(phase);
   const int nat = dm::Phase(phase).Nat;
@@ -51,9 +75,7 @@ void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase) {
     const dm::Atom_Param_Record& atom = dm::Atom(offset + a);
     wk::Set_Cell_Text(dialog, grid, a, 1, atom.Atom_Label);
     wk::Set_Cell_Text(dialog, grid, a, 2, atom.Typ);
-    for (int k = 1; k <= Values; ++k)
-      Put_Code_Cell(dialog, grid, First_Value_Column + 2 * (k - 1), a, atom.Atom_Values[k],
-                    counts.State(atom.Atom_Codes[k]));
+    Fill_Code_Columns(dialog, grid, a, First_Value_Column, offset + a, 1, Values, counts);
   }
 }
 
@@ -103,15 +125,8 @@ void Dialog_Structure_Atoms(int phase) {
       dm::Atom_Param_Record& atom = dm::Atom(offset + a);
       atom.Atom_Label = wk::Cell_Text(D, Atoms_Grid, a, 1);
       atom.Typ = wk::Cell_Text(D, Atoms_Grid, a, 2);
-      for (int k = 1; k <= Values; ++k) {
-        const int column = First_Value_Column + 2 * (k - 1);
-        const std::optional<double> v = wk::Cell_Real(D, Atoms_Grid, a, column);
-        if (v) atom.Atom_Values[k] = static_cast<float>(*v);
-        else undefined = true;
-        // Each ticked cell keeps (or is given) its own codeword.
-        atom.Atom_Codes[k] =
-            Refine_Box_To_Code(wk::Cell_Checked(D, Atoms_Grid, a, column + 1), atom.Atom_Codes[k]);
-      }
+      if (!Store_Code_Columns(D, Atoms_Grid, a, First_Value_Column, offset + a, 1, Values))
+        undefined = true;
     }
     if (undefined) ORBX_Messages::Show_Error_Box("Some fields are undefined");
   }

@@ -36,6 +36,11 @@ void Dialog_Structure_Atoms(int phase);
 // end of its atoms, new slots start blank, the last ones go.  Refused, with
 // a message, when all phases together would pass the atom table's 830.
 bool Set_Phase_Atom_Count(int phase, int nat);
+// The atoms of a phase with moments on cones (its Jbt 5 or -5): positions,
+// Biso and Occ in one grid, moment, cone angle, phase and the cone axis in
+// a second one.
+inline constexpr int Cone_Atoms_Dialog = 183;
+void Dialog_Cone_Atoms(int phase);
 // Fills the atoms grid of a structure phase (the dialog's grid when it opens).
 void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
 
@@ -78,5 +83,14 @@ class Code_Number_Counts {
 // Fills a value cell and its box (the column right of it) by the state.
 void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
                    std::string_view state);
+
+
+// `values` atom parameters from `first_value` of atom slot `atom` into
+// the value cells of a grid row from `first_column` (each with its box to
+// its right), and back: false when a value cell cannot be read.
+void Fill_Code_Columns(int dialog, int grid, int row, int first_column, int atom, int first_value,
+                       int values, const Code_Number_Counts& counts);
+bool Store_Code_Columns(int dialog, int grid, int row, int first_column, int atom,
+                        int first_value, int values);
 
 }  // namespace Zintor::Dialogs

@@ -577,6 +577,38 @@ TEST_F(Zintor_Test, TheRefinementProgramRunsTheEditedFileAsAHandEditedCopy) {
   EXPECT_NE(finals[0].find("\n  4 "), std::string::npos);
 }
 
+// The cone atoms: moments and cone axes in their own grid; Fix All clears
+// every box before OK stores; a new row left empty keeps the dialog open.
+TEST_F(Zintor_Test, TheAtomsWithMomentsOnCones) {
+  Write_Cw_Single();
+  Reopen("cw");
+  dm::Phase(1).JBT = 5;
+  dm::Atom(1).Atom_Codes[6] = 91.0f;
+  Open_Main_Window();
+  const int D = Dialogs::Cone_Atoms_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1343});  // Fix All
+  seam::Queue_Dialog_Answer(
+      {.dialog = D,
+       .cells = {{1440, 1, 1, 3.5}, {1440, 1, 2, true}, {1440, 2, 9, 45.0}, {1440, 2, 10, true}}});
+  Dialogs::Dialog_Cone_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(seam::Shown_Dialogs().at(0).title, "Atoms Information: Phase    1");
+  EXPECT_FLOAT_EQ(dm::Atom(1).Atom_Values[6], 3.5f);
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[6], 91.0f);  // ticked again: its own codeword
+  EXPECT_FLOAT_EQ(dm::Atom(2).Atom_Values[10], 45.0f);
+  EXPECT_EQ(dm::Atom(2).Atom_Codes[10], 1.0f);  // refined, not yet numbered
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[4], 0.0f);   // Biso of Na fixed by Fix All
+  EXPECT_EQ(dm::Atom(2).Atom_Codes[4], 0.0f);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1356, 3LL}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Cone_Atoms(1);
+  EXPECT_TRUE(Any_Box_Has("Some Cells are undefined")) << Shown();
+  EXPECT_EQ(seam::Shown_Dialogs().size(), 2u);
+  wk::Close_Root_Window();
+}
+
 // ---- the watch ---------------------------------------------------------------------------
 
 TEST_F(Zintor_Test, TheWatchAsksOnceForALaterWriteNeverForAnOlderOne) {
