@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "window_kit/window_kit.h"
+
 namespace Zintor {
 
 // Size in bytes, then year, month, day, hour, minute and second of the
@@ -123,6 +125,10 @@ void Read_Settings_Lines(const std::vector<std::string>& lines);
 // The lines of the settings file as written for the settings `e`.
 std::vector<std::string> Settings_Lines(const Editor_State& e);
 void Write_Zintor_Settings();
+// The entries of the User Defined popup, each tool given its command
+// number: the first tool 40043, tool i 40143 + i, listed first, then the
+// last back to the second.
+std::vector<Window_Kit::Menu_Item> User_Tools_Menu_Items();
 void Build_User_Tools_Menu();
 // Starts every tool whose command number is `command`.
 void Check_User_Tools(int command);

@@ -135,21 +135,28 @@ void Write_Zintor_Settings() {
   File_Units::Write_Replacing(Settings_Path(), lines);
 }
 
-void Build_User_Tools_Menu() {
+std::vector<Window_Kit::Menu_Item> User_Tools_Menu_Items() {
   Editor_State& e = Editor();
   namespace wk = Window_Kit;
-  if (e.tool_count == 0) {
-    wk::Set_Menu_Enabled(User_Popup, false);
-    return;
-  }
   // The first tool, then the last back to the second: every tool after the
   // first goes in directly after the first.
   std::vector<wk::Menu_Item> items;
+  if (e.tool_count == 0) return items;
   e.tools[0].command = First_Tool_Command;
   items.push_back(wk::Item(First_Tool_Command, e.tools[0].text));
   for (int i = 2; i <= e.tool_count; ++i) {
     e.tools[i - 1].command = 40143 + i;
     items.insert(items.begin() + 1, wk::Item(40143 + i, e.tools[i - 1].text));
+  }
+  return items;
+}
+
+void Build_User_Tools_Menu() {
+  namespace wk = Window_Kit;
+  const std::vector<wk::Menu_Item> items = User_Tools_Menu_Items();
+  if (items.empty()) {
+    wk::Set_Menu_Enabled(User_Popup, false);
+    return;
   }
   wk::Set_Popup_Items(User_Popup, items);
   wk::Set_Menu_Enabled(User_Popup, true);

@@ -233,6 +233,9 @@ TEST_F(Zintor_Test, UserToolsInTheMenuAndTheirStart) {
   Open_Main_Window();
   Read_Settings_Lines({"Tools = touch made_by_a Text= A", "Tools = no-such-tool-x1 Text= B",
                        "Tools = touch \"c file\" Text= C"});
+  std::vector<std::string> order;
+  for (const wk::Menu_Item& item : User_Tools_Menu_Items()) order.push_back(item.text);
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "C", "B"}));
   Build_User_Tools_Menu();
   EXPECT_EQ(Editor().tools[0].command, 40043);
   EXPECT_EQ(Editor().tools[1].command, 40145);
