@@ -106,16 +106,18 @@ void Adjust_After_Reading() {
 // failure.
 bool Write_Sequence() {
   bool written = false;
-  std::string text;
+  std::string text, report;
   try {
-    text = Render_Model(&written);
+    text = Render_Model(&written, &report);
   } catch (const Run_Services::Run_Fault& fault) {
     msg::Show_Error_Box(fault.Box_Text);
     return false;
   }
   if (!written) {
     const ORBX_Text::Format_Message_Record& m = Run_Services::Message_Buffer();
-    msg::Show_Error_Box(m.Count > 0 ? m.Lines[0] : "The control file could not be written");
+    if (report.empty() && m.Count > 0) report = m.Lines[0];
+    msg::Show_Error_Box(report.empty() ? "The control file could not be written"
+                                       : "The control file was not written:\r" + report);
     Run_Services::Error_Code() = 0;
     return false;
   }

@@ -2,12 +2,14 @@
 // model's defaults and text.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/init_globals.h"
 #include "os/os.h"
@@ -90,7 +92,19 @@ void Reset_Pcr_Defaults() {
   Run_Services::Run_Files().open_message.clear();
 }
 
-std::string Render_Model(bool* written) {
+namespace {
+
+// The lines the writer reports while it writes (why a text that would not
+// read back was not written).
+class Writer_Report : public Run_Services::Run_Observer {
+ public:
+  void Screen(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+std::string Render_Model(bool* written, std::string* report) {
   // The writing works on the records (the codes decoded and numbered) and
   // the model is given back as it was (but for NXT), so that the text of a model does
   // not depend on how often it was written.
@@ -102,7 +116,13 @@ std::string Render_Model(bool* written) {
   std::string text;
   try {
     Run_Setup::Decode_Codewords();
-    if (written) *written = Control_File::Write_Pcr_File();
+    if (written) {
+      Writer_Report writer_report;
+      const Run_Services::Observer_Scope scope(writer_report);
+      *written = Control_File::Write_Pcr_File();
+      if (report)
+        for (const std::string& line : writer_report.lines) *report += line + "\r";
+    }
     text = Control_File::Render_Pcr_File();
   } catch (...) {
     Data_Model::Records() = *kept;
@@ -114,7 +134,7 @@ std::string Render_Model(bool* written) {
   return text;
 }
 
-std::string Model_Text() { return Render_Model(nullptr); }
+std::string Model_Text() { return Render_Model(nullptr, nullptr); }
 
 bool Model_Changed() {
   const Editor_State& e = Editor();

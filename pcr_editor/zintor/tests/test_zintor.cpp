@@ -612,6 +612,83 @@ TEST_F(Zintor_Test, TheAtomsWithMomentsOnCones) {
   wk::Close_Root_Window();
 }
 
+// The profile data of a pattern: data file, format, job and wavelengths,
+// as the reader finds them after Save.
+TEST_F(Zintor_Test, ProfileDataOfAPattern) {
+  Write_Cw_Single();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Patterns_Dialog, .button = 1022});
+  seam::Queue_Dialog_Answer({.dialog = 108,
+                             .entries = {{1101, std::string("other_data")},
+                                         {1102, 0LL},
+                                         {1103, 3LL},
+                                         {1104, 1.5406},
+                                         {1105, 1.5444},
+                                         {1106, 0.25}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Patterns_Dialog});
+  seam::Script_Button(Main_Dialog, 1004);
+  seam::Script_Menu_Command(40008);
+  Run_Zintor({"cw.pcr"});
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  Reopen("cw");
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  const dm::Pattern_Record& r = dm::Pattern(1);
+  EXPECT_EQ(r.INSTR, 0);
+  EXPECT_EQ(r.JOBTYP, 3);
+  EXPECT_FLOAT_EQ(r.Lambda1, 1.5406f);
+  EXPECT_FLOAT_EQ(r.Lambda2, 1.5444f);
+  EXPECT_FLOAT_EQ(r.Ratio[2], 0.25f);
+  EXPECT_NE(File_Text("cw.pcr").find("other_data"), std::string::npos);
+}
+
+// A job kind the General dialog does not offer (2 and 4) stays unless the
+// user picks another one.
+TEST_F(Zintor_Test, AJobKindNotOfferedIsKeptByTheGeneralDialog) {
+  Write_Cw_Single();
+  Reopen("cw");
+  Open_Main_Window();
+  for (const int kind : {2, 4}) {
+    dm::Global().ICRYG = kind;
+    seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog});
+    Dialogs::Dialog_General();
+    EXPECT_EQ(dm::Global().ICRYG, kind);
+  }
+  EXPECT_TRUE(Any_Box_Has("Option not available in Zintor"));
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .entries = {{1079, 3LL}}});
+  Dialogs::Dialog_General();
+  EXPECT_EQ(dm::Global().ICRYG, 3);
+  wk::Close_Root_Window();
+}
+
+// The external editor named in the settings shows a run's file: started by
+// its words and the file's name, waited for.
+TEST_F(Zintor_Test, TheExternalEditorShowsTheFileByItsWords) {
+  Write_Cw_Single("run1");
+  Engine_Test::Write_Text_File("run1.out", "listing\n");
+  Code() = "run1";
+  fs::create_directory("shown here");
+  Editor().external_editor = "cp -t \"shown here\"";
+  View_File_By_Extension("out");
+  EXPECT_EQ(File_Text("shown here/run1.out"), "listing\n");
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+// A job the rest of the model does not fit (an X-ray job over neutron
+// scattering lengths) gives a text that would not read back: nothing is
+// written, and the box says why.
+TEST_F(Zintor_Test, AnEditThatWouldNotReadBackIsNotWritten) {
+  const std::string original = Write_Cw_Single();
+  Reopen("cw");
+  Open_Main_Window();
+  dm::Pattern(1).JOBTYP = 0;
+  EXPECT_FALSE(Save_Pcr());
+  EXPECT_EQ(File_Text("cw.pcr"), original);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("does not read back, at its line"), std::string::npos)
+      << Shown();
+  EXPECT_FALSE(Editor().saved);
+  wk::Close_Root_Window();
+}
+
 // ---- the watch ---------------------------------------------------------------------------
 
 TEST_F(Zintor_Test, TheWatchAsksOnceForALaterWriteNeverForAnOlderOne) {
