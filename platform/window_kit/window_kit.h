@@ -499,6 +499,9 @@ int Cell_Choice(int dialog, int field, int row, int column);
 void Enable_Cell(int dialog, int field, int row, int column, bool enabled);
 bool Cell_Enabled(int dialog, int field, int row, int column);
 void Set_Cell_Colour(int dialog, int field, int row, int column, Colour background);
+// The colour of a cell's text (black at start).
+void Set_Cell_Text_Colour(int dialog, int field, int row, int column, Colour text);
+Colour Cell_Text_Colour(int dialog, int field, int row, int column);
 
 // ---- drawing panes and off-screen bitmaps -------------------------------------
 //

@@ -242,3 +242,22 @@ void Set_Cell_Colour(int dialog, int field, int row, int column, Colour backgrou
 }
 
 }  // namespace Window_Kit
+
+namespace Window_Kit {
+
+void Set_Cell_Text_Colour(int dialog, int field, int row, int column, Colour text) {
+  if (QTableWidgetItem* item = Cell(dialog, field, row, column)) {
+    QSignalBlocker block(item->tableWidget());
+    item->setForeground(To_Q_Colour(text));
+  }
+}
+
+Colour Cell_Text_Colour(int dialog, int field, int row, int column) {
+  if (QTableWidgetItem* item = Cell(dialog, field, row, column)) {
+    const QColor c = item->foreground().color();
+    return {c.red(), c.green(), c.blue()};
+  }
+  return {};
+}
+
+}  // namespace Window_Kit

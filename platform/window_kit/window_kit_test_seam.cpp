@@ -672,6 +672,8 @@ Screen_Picture Grab_Drawing_On_Screen(int window) {
 
 Screen_Picture Grab_Box_On_Screen() { return On_Screen(Seam().looked_at.data()); }
 
+Screen_Picture Grab_Dialog_On_Screen(int dialog) { return On_Screen(Dialog_Widget(dialog)); }
+
 void Queue_Box_Look(std::function<void()> look, int milliseconds) {
   Ensure_Started();
   Seam().box_looks.emplace_back(std::move(look), std::max(0, milliseconds));

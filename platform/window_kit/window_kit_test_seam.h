@@ -151,6 +151,9 @@ struct Screen_Picture {
 // its own picture Grab_Drawing's.
 Screen_Picture Grab_Text_Pane_On_Screen(int window);
 Screen_Picture Grab_Drawing_On_Screen(int window);
+// A shown dialog (also one embedded in a window), its own picture the
+// dialog's rendering.
+Screen_Picture Grab_Dialog_On_Screen(int dialog);
 // The message box that a look (below) is given to; empty pictures outside
 // a look.
 Screen_Picture Grab_Box_On_Screen();

@@ -17,6 +17,7 @@
 
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/engine_test_support.h"
@@ -68,6 +69,16 @@ Control_File::Reader_Hooks Fixture_Hooks(const Fixture& f);
 // afterwards).  Returns the reading's error code.
 int Read(const Fixture& f, const std::string& text, std::optional<int> plot_request = std::nullopt);
 inline int Read(const Fixture& f) { return Read(f, Text(f)); }
+
+// The parts of two sets of records that differ, named for the message.
+std::vector<std::string> Differences(const Data_Model::Engine_Records& a,
+                                     const Data_Model::Engine_Records& b);
+// What writing and reading again do to the records of a first reading
+// (reals rounded to the digits of their fields, the last domain fraction
+// the complement of the others, Irf 2 of a multi-pattern profile-matching
+// phase, the populations of the domain commands), applied to `first` so
+// that it compares with `second`, the records read from the text written.
+void Apply_Writing(Data_Model::Engine_Records& first, const Data_Model::Engine_Records& second);
 
 // The error list of the last reading, its lines without trailing blanks.
 std::vector<std::string> Error_Lines();

@@ -1,0 +1,110 @@
+// Refinement-code cells: the state of a codeword, its cell and box.
+#include <cmath>
+
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "window_kit/window_kit.h"
+#include "zintor/dialogs/dialogs.h"
+
+namespace Zintor::Dialogs {
+
+namespace {
+
+namespace dm = Data_Model;
+
+// The number of a codeword of the records: |c| / 10, the fraction dropped.
+int Stored_Number(float code) { return static_cast<int>(std::fabs(code) / 10.0f); }
+
+// The number of the codeword a cell shows: |c| rounded, then / 10; 0 for
+// the states that need no count.
+int Shown_Number(float code, bool& decided, std::string& state) {
+  const float a = std::fabs(code);
+  decided = true;
+  if (a <= 0.001f) {
+    state = "fixed";
+    return 0;
+  }
+  if (std::fabs(1.0f - a) <= 0.001f) {
+    state = "refin";
+    return 0;
+  }
+  const int n = static_cast<int>(std::lround(a)) / 10;
+  if (n == 0) {
+    state = "refin";
+    return 0;
+  }
+  decided = false;
+  return n;
+}
+
+template <class Visit>
+void For_Each_Code(Visit&& visit) {
+  const dm::Global_Control& g = dm::Global();
+  int atom = 0;
+  for (int i = 1; i <= g.NPHASE && i <= dm::NPHT; ++i) {
+    const dm::Phase_Record& ph = dm::Phase(i);
+    for (int a = 1; a <= ph.Nat && atom < dm::NATS; ++a) {
+      ++atom;
+      for (const float c : dm::Atom(atom).Atom_Codes) visit(c);
+    }
+    for (int v = 1; v <= ph.Nvk && v <= dm::N_EQ; ++v)
+      for (int k = 1; k <= 3; ++k) visit(ph.Kvec_Codes(v, k));
+  }
+  for (int p = 1; p <= g.NPATT && p <= dm::Pattern_Slots; ++p) {
+    for (int i = 1; i <= g.NPHASE && i <= dm::NPHT; ++i)
+      for (const float c : dm::Phase_Pattern(i, p).Phase_Codes) visit(c);
+    for (const float c : dm::Pattern(p).GLB_Code) visit(c);
+  }
+}
+
+}  // namespace
+
+std::string Code_Cell_State(float code) {
+  bool decided = false;
+  std::string state;
+  const int n = Shown_Number(code, decided, state);
+  if (decided) return state;
+  int count = 0;
+  For_Each_Code([&](float c) {
+    if (Stored_Number(c) == n) ++count;
+  });
+  return count >= 2 ? "refco" : "refin";
+}
+
+Code_Number_Counts::Code_Number_Counts() {
+  For_Each_Code([this](float c) {
+    const int n = Stored_Number(c);
+    if (n <= 0) return;
+    if (static_cast<std::size_t>(n) >= users_.size()) users_.resize(n + 1, 0);
+    ++users_[n];
+  });
+}
+
+std::string Code_Number_Counts::State(float code) const {
+  bool decided = false;
+  std::string state;
+  const int n = Shown_Number(code, decided, state);
+  if (decided) return state;
+  const int count = static_cast<std::size_t>(n) < users_.size() ? users_[n] : 0;
+  return count >= 2 ? "refco" : "refin";
+}
+
+float Refine_Box_To_Code(bool ticked, float code) {
+  if (!ticked) return 0.0f;
+  return std::fabs(code) < 0.001f ? 1.0f : code;
+}
+
+void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
+                   std::string_view state) {
+  namespace wk = Window_Kit;
+  if (state == "refco") wk::Set_Cell_Text_Colour(dialog, grid, row, column, wk::Red);
+  else if (state == "refin") wk::Set_Cell_Text_Colour(dialog, grid, row, column, wk::Blue);
+  else if (state == "fixed") wk::Set_Cell_Text_Colour(dialog, grid, row, column, wk::Black);
+  wk::Set_Cell_Real(dialog, grid, row, column, value);
+  wk::Set_Cell_Checked(dialog, grid, row, column + 1, state != "fixed");
+}
+
+}  // namespace Zintor::Dialogs

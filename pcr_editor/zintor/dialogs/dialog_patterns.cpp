@@ -1,0 +1,169 @@
+// The Patterns dialog: steps through the patterns, adds, deletes and
+// weighs them; the profile data of a pattern (data file, format, job,
+// wavelengths) in its own dialog.
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/slot_operations.h"
+#include "engine/run/front_end_state.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+#include "zintor/dialogs/dialogs.h"
+#include "zintor/zintor.h"
+
+namespace Zintor::Dialogs {
+
+namespace {
+namespace wk = Window_Kit;
+namespace dm = Data_Model;
+constexpr int Label = 1035, Weight = 1132, First = First_Button, Previous = Previous_Button,
+              Add = Add_Button, Delete = Delete_Button, Next = Next_Button, Last = Last_Button, Profile_Data = 1022;
+constexpr int Profile_Dialog = 108, Data_File = 1101, Format = 1102, Job = 1103, Lambda1 = 1104,
+              Lambda2 = 1105, Ratio = 1106;
+
+void Set_Pattern_Count(int n) {
+  dm::Global().NPATT = n;
+  dm::Limits().NPAT = std::max(n, 1);
+}
+
+wk::Dialog_Layout Patterns_Layout() {
+  using K = wk::Field_Kind;
+  auto button = [](int id, const char* text, int row, int column) {
+    return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column};
+  };
+  return {.id = Patterns_Dialog,
+          .title = "Patterns Information",
+          .fields = {{.id = Label, .kind = K::Label, .text = "Pattern: 0/0", .row = 0},
+                     {.id = 1131, .kind = K::Label, .text = "Weight:", .row = 1},
+                     {.id = Weight, .kind = K::Real, .row = 1, .column = 1, .minimum = 0.0,
+                      .maximum = 1.0, .decimals = 4},
+                     button(First, "Initial", 2, 0), button(Previous, "Previous", 2, 1),
+                     button(Add, "Add", 2, 2), button(Delete, "Del", 2, 3),
+                     button(Next, "Next", 2, 4), button(Last, "Last", 2, 5),
+                     button(Profile_Data, "Data file/Peak shape", 3, 0),
+                     button(wk::OK_Button, "OK", 4, 0), button(wk::Cancel_Button, "Cancel", 4, 1)},
+          .default_button = wk::OK_Button};
+}
+
+// The data file, its format, the job and the wavelengths of pattern p.
+void Dialog_Profile_Data(int p) {
+  using K = wk::Field_Kind;
+  auto label = [](int id, const char* text, int row) {
+    return wk::Field{.id = id, .kind = K::Label, .text = text, .row = row};
+  };
+  auto real = [](int id, int row) {
+    return wk::Field{.id = id, .kind = K::Real, .row = row, .column = 1, .decimals = 5};
+  };
+  wk::Load_Dialog({.id = Profile_Dialog,
+                   .title = "Profile Data: Pattern " + std::to_string(p),
+                   .fields = {label(1201, "Data file:", 0),
+                              {.id = Data_File, .kind = K::Text, .row = 0, .column = 1},
+                              label(1202, "Format (Ins):", 1),
+                              {.id = Format, .kind = K::Integer, .row = 1, .column = 1,
+                               .minimum = -100, .maximum = 100},
+                              label(1203, "Job:", 2),
+                              {.id = Job, .kind = K::Integer, .row = 2, .column = 1,
+                               .minimum = -3, .maximum = 3},
+                              label(1204, "Lambda1:", 3), real(Lambda1, 3),
+                              label(1205, "Lambda2:", 4), real(Lambda2, 4),
+                              label(1206, "Ratio:", 5), real(Ratio, 5),
+                              {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK",
+                               .row = 6, .closes = true},
+                              {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel",
+                               .row = 6, .column = 1, .closes = true}},
+                   .default_button = wk::OK_Button});
+  dm::Pattern_Record& r = dm::Pattern(p);
+  std::string& data = Run_Services::Front_End().data_name[p];
+  wk::Set_Field_Text(Profile_Dialog, Data_File, data);
+  wk::Set_Field_Integer(Profile_Dialog, Format, r.INSTR);
+  wk::Set_Field_Integer(Profile_Dialog, Job, r.JOBTYP);
+  wk::Set_Field_Real(Profile_Dialog, Lambda1, r.Lambda1);
+  wk::Set_Field_Real(Profile_Dialog, Lambda2, r.Lambda2);
+  wk::Set_Field_Real(Profile_Dialog, Ratio, r.Ratio[2]);
+  if (wk::Run_Dialog(Profile_Dialog) == wk::OK_Button) {
+    data = wk::Field_Text(Profile_Dialog, Data_File);
+    r.INSTR = static_cast<int>(wk::Field_Integer(Profile_Dialog, Format));
+    r.JOBTYP = static_cast<int>(wk::Field_Integer(Profile_Dialog, Job));
+    r.Lambda1 = wk::Field_Real(Profile_Dialog, Lambda1);
+    r.Lambda2 = wk::Field_Real(Profile_Dialog, Lambda2);
+    r.Ratio[2] = wk::Field_Real(Profile_Dialog, Ratio);
+  }
+  wk::Unload_Dialog(Profile_Dialog);
+}
+
+}  // namespace
+
+void Dialog_Patterns() {
+  dm::Global_Control& g = dm::Global();
+  const int D = Patterns_Dialog;
+  wk::Load_Dialog(Patterns_Layout());
+  int current = g.NPATT >= 1 ? 1 : 0;
+  const auto show = [&] {
+    const int n = g.NPATT;
+    wk::Set_Field_Text(D, Label, "Pattern: " + std::to_string(current) + "/" + std::to_string(n));
+    if (current > 0) wk::Set_Field_Real(D, Weight, dm::Pattern(current).W_PAT);
+    wk::Enable_Field(D, Weight, current > 0 && !(n == 1 && g.Single_Pattern_Layout));
+    wk::Enable_Field(D, First, current > 1);
+    wk::Enable_Field(D, Previous, current > 1);
+    wk::Enable_Field(D, Next, current < n);
+    wk::Enable_Field(D, Last, current < n);
+    wk::Enable_Field(D, Delete, current > 0);
+    wk::Enable_Field(D, Profile_Data, current > 0);
+  };
+  const auto store_weight = [&] {
+    if (current > 0 && wk::Field_Enabled(D, Weight))
+      dm::Pattern(current).W_PAT = wk::Field_Real(D, Weight);
+  };
+  show();
+  const int button = Run_Dialog_Steps(D, {}, [&](int pressed) {
+    const int n = g.NPATT;
+    if (const std::optional<int> to = Navigated_Item(pressed, current, n)) {
+      store_weight();
+      current = *to;
+      show();
+      return;
+    }
+    switch (pressed) {
+      case Add:
+        store_weight();
+        if (n >= Max_Editor_Patterns) {
+          ORBX_Messages::Show_Info_Box("The editor holds at most 7 patterns");
+          break;
+        }
+        if (n == 0) {
+          Set_Pattern_Count(1);
+        } else if (dm::Copy_Pattern(current)) {
+          Set_Pattern_Count(n + 1);
+        } else {
+          ORBX_Messages::Show_Info_Box("No pattern can be added");
+          break;
+        }
+        current = g.NPATT;
+        dm::Pattern(current).W_PAT = 1.0f;
+        break;
+      case Delete:
+        store_weight();
+        if (current == 0) break;
+        dm::Delete_Pattern(current);
+        Set_Pattern_Count(n - 1);
+        current = std::min(current, g.NPATT);
+        break;
+      case Profile_Data:
+        if (current > 0) Dialog_Profile_Data(current);
+        break;
+      default: break;
+    }
+    show();
+  });
+  if (button == wk::OK_Button) {
+    store_weight();
+    if (g.NPATT != 1) g.Single_Pattern_Layout = false;
+  }
+  wk::Unload_Dialog(D);
+}
+
+}  // namespace Zintor::Dialogs

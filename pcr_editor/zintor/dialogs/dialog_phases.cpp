@@ -1,0 +1,161 @@
+// The Phases dialog: steps through the phases, edits the name, the kind of
+// calculation (Jbt) and the weight-percentage coefficient (ATZ), adds and
+// deletes phases.
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/slot_operations.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+#include "zintor/dialogs/dialogs.h"
+
+namespace Zintor::Dialogs {
+
+namespace {
+namespace wk = Window_Kit;
+namespace dm = Data_Model;
+constexpr int Name = 1239, Calculation = 1270, Atz_Kind = 1205, Atz = 1268, First = First_Button,
+              Previous = Previous_Button, Add = Add_Button, Delete = Delete_Button,
+              Next = Next_Button, Last = Last_Button;
+// Jbt by position of the list (from 1).
+constexpr int Jbt_Of_Position[] = {0, 1, -1, 2, -2, 3, -3, 4, 5, 10, -10, 15, -15, 6};
+
+int Position_Of_Jbt(int jbt) {
+  for (int k = 0; k < 14; ++k)
+    if (Jbt_Of_Position[k] == jbt) return k + 1;
+  return 0;
+}
+
+wk::Dialog_Layout Phases_Layout() {
+  using K = wk::Field_Kind;
+  auto button = [](int id, const char* text, int row, int column) {
+    return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column};
+  };
+  return {
+      .id = Phases_Dialog,
+      .title = "Phases Information",
+      .fields =
+          {{.id = 1300, .kind = K::Label, .text = "Name of Phase :", .row = 0},
+           {.id = Name, .kind = K::Text, .row = 0, .column = 1, .column_span = 5},
+           {.id = 1301, .kind = K::Label, .text = "Calculation:", .row = 1},
+           {.id = Calculation,
+            .kind = K::Combo_Box,
+            .row = 1,
+            .column = 1,
+            .column_span = 5,
+            .items = {"Structural Model (Rietveld Method)", "Magnetic Phase (Rietveld Method)",
+                      "Magnetic Phase with magnetic moments in spherical mode (Rietveld Method)",
+                      "Profile Matching with constant scale factor",
+                      "Profile Matching with constant scale factor using CODFILn.HKL external file",
+                      "Profile Matching with constant relative intensities",
+                      "Profile Matching with constant relative intensities using CODFILn.HKL "
+                      "external file",
+                      "Intensities of nuclear reflections are calculated using Rigid Body",
+                      "Intensities of magnetic reflections are calculated using conical magnetic "
+                      "structures in real space",
+                      "Nuclear and Magnetic phase",
+                      "Nuclear and Magnetic phase using spherical components",
+                      "Commensurate modulated crystal structure",
+                      "Commensurate modulated structure with spherical components for magnetic "
+                      "contribution",
+                      "Symmetry modes"}},
+           {.id = Atz_Kind,
+            .kind = K::Radio_Group,
+            .row = 2,
+            .column_span = 2,
+            .items = {"Calculated automatically", "Provided by user"}},
+           {.id = Atz, .kind = K::Real, .row = 2, .column = 2, .minimum = 0.0, .maximum = 1e15,
+            .decimals = 2},
+           button(First, "Initial", 3, 0), button(Previous, "Previous", 3, 1),
+           button(Add, "Add", 3, 2), button(Delete, "Del", 3, 3), button(Next, "Next", 3, 4),
+           button(Last, "Last", 3, 5), button(wk::OK_Button, "OK", 4, 0),
+           button(wk::Cancel_Button, "Cancel", 4, 1)},
+      .default_button = wk::OK_Button};
+}
+
+}  // namespace
+
+void Dialog_Phases() {
+  dm::Global_Control& g = dm::Global();
+  const int D = Phases_Dialog;
+  wk::Load_Dialog(Phases_Layout());
+  int current = g.NPHASE >= 1 ? 1 : 0;
+  if (g.NPHASE == 1 && g.NPATT == 1) dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
+  const auto show = [&] {
+    const int n = g.NPHASE;
+    if (current > 0) {
+      const dm::Phase_Record& ph = dm::Phase(current);
+      wk::Set_Field_Text(D, Name, ph.Phase_Title);
+      if (const int pos = Position_Of_Jbt(ph.JBT)) wk::Set_Field_Choice(D, Calculation, pos);
+      const bool automatic = std::abs(ph.ATZ) <= 0.001f;
+      wk::Set_Field_Choice(D, Atz_Kind, automatic ? 1 : 2);
+      wk::Set_Field_Real(D, Atz, automatic ? 0.0f : ph.ATZ);
+      wk::Enable_Field(D, Atz, !automatic);
+    }
+    for (const int f : {Name, Calculation, Delete}) wk::Enable_Field(D, f, current > 0);
+    wk::Enable_Field(D, First, current > 1);
+    wk::Enable_Field(D, Previous, current > 1);
+    wk::Enable_Field(D, Next, current < n);
+    wk::Enable_Field(D, Last, current < n);
+  };
+  // What the fields show, into the current phase.
+  const auto store = [&] {
+    if (current == 0) return;
+    dm::Phase_Record& ph = dm::Phase(current);
+    ph.Phase_Title = wk::Field_Text(D, Name);
+    const int pos = wk::Field_Choice(D, Calculation);
+    if (pos >= 1 && pos <= 14) ph.JBT = Jbt_Of_Position[pos - 1];
+    ph.ATZ = wk::Field_Choice(D, Atz_Kind) == 2 ? wk::Field_Real(D, Atz) : 0.0f;
+  };
+  show();
+  const auto field_changed = [&](const wk::Message& m) {
+    if (m.value == Atz_Kind) wk::Enable_Field(D, Atz, wk::Field_Choice(D, Atz_Kind) == 2);
+  };
+  const int button = Run_Dialog_Steps(D, field_changed, [&](int pressed) {
+    const int n = g.NPHASE;
+    if (const std::optional<int> to = Navigated_Item(pressed, current, n)) {
+      store();
+      current = *to;
+      show();
+      return;
+    }
+    switch (pressed) {
+      case Add:
+        store();
+        // The new phase goes after the last one, so the phases behind the
+        // current one keep their places and atoms.
+        if (n >= dm::NPHT) {
+          ORBX_Messages::Show_Info_Box("No more than 16 phases can be defined");
+          break;
+        }
+        if (n == 0) {
+          g.NPHASE = 1;
+        } else {
+          dm::Copy_Phase(current);
+          if (dm::Phase(n + 1).Nat != dm::Phase(current).Nat) {
+            ORBX_Messages::Show_Info_Box("The new phase's atoms do not fit");
+            break;
+          }
+          g.NPHASE = n + 1;
+        }
+        current = g.NPHASE;
+        break;
+      case Delete:
+        if (current == 0) break;
+        dm::Delete_Phase(current);
+        g.NPHASE = n - 1;
+        current = std::min(current, g.NPHASE);
+        break;
+      default: break;
+    }
+    show();
+  });
+  if (button == wk::OK_Button) store();
+  wk::Unload_Dialog(D);
+}
+
+}  // namespace Zintor::Dialogs

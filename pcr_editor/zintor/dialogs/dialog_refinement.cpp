@@ -1,0 +1,162 @@
+// The Refinement dialog: cycles, convergence, relaxation factors, the
+// reflection ordering, and per pattern the weighting and the point
+// reduction; the atoms of every phase are reached from it.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+#include "zintor/dialogs/dialogs.h"
+
+namespace Zintor::Dialogs {
+
+namespace {
+namespace wk = Window_Kit;
+namespace dm = Data_Model;
+constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 1053,
+              R_Gl = 1055, Others = 1041, Bragg_Box = 1059, Ordering = 1212, Pattern_Choice = 1051,
+              Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034;
+
+wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
+  using K = wk::Field_Kind;
+  std::vector<std::string> pattern_items, phase_items;
+  for (int p = 1; p <= patterns; ++p) pattern_items.push_back("Pattern " + std::to_string(p));
+  // Every phase of the file is reachable, up to the sixteenth.
+  for (int i = 1; i <= phases; ++i) phase_items.push_back("Phase " + std::to_string(i));
+  auto label = [](int id, const char* text, int row, int column = 0) {
+    return wk::Field{.id = id, .kind = K::Label, .text = text, .row = row, .column = column};
+  };
+  auto real = [](int id, int row, int column = 1) {
+    return wk::Field{.id = id, .kind = K::Real, .row = row, .column = column, .decimals = 2};
+  };
+  return {.id = Refinement_Dialog,
+          .title = "Refinement Information",
+          .fields = {label(1500, "Cycles of Refinement:", 0),
+                     {.id = Cycles, .kind = K::Integer, .row = 0, .column = 1, .minimum = 0,
+                      .maximum = 100000, .step = 1},
+                     label(1501, "Forced Termination when  shifts <", 1),
+                     real(Eps_Field, 1),
+                     label(1502, "Atomic", 2), real(R_At, 2),
+                     label(1503, "Anisotropic", 3), real(R_An, 3),
+                     label(1504, "Profile", 4), real(R_Pr, 4),
+                     label(1505, "Global", 5), real(R_Gl, 5),
+                     label(1506, "Others:", 6),
+                     {.id = Others, .kind = K::Combo_Box, .row = 6, .column = 1,
+                      .items = {"None",
+                                "Criterion of Convergence is NOT applied (Profile Matching Mode)",
+                                "Local Divergence (Increase Chi**2)"}},
+                     {.id = Bragg_Box, .kind = K::Check_Box,
+                      .text = "Bragg R-Factor excluding  reflections limiting excluded regions",
+                      .row = 7, .column_span = 2},
+                     {.id = Ordering, .kind = K::Radio_Group, .text = "Reflections ordering",
+                      .row = 8, .column_span = 2,
+                      .items = {"Only at the first cycle", "Each cycle"}},
+                     {.id = Pattern_Choice, .kind = K::Combo_Box, .row = 9, .items = pattern_items,
+                      .enabled = patterns > 0},
+                     {.id = Weighting, .kind = K::Radio_Group,
+                      .text = "Refinement weighting model", .row = 10, .column_span = 2,
+                      .items = {"Least Squares", "Maximum Likelihood", "Unit Weights"},
+                      .enabled = patterns > 0},
+                     label(1507, "Reduction factor of number of data points:", 11),
+                     {.id = Reduction, .kind = K::Integer, .row = 11, .column = 1, .minimum = 0,
+                      .maximum = 1000, .enabled = patterns > 0, .step = 1},
+                     {.id = Phase_Choice, .kind = K::Combo_Box, .row = 12, .items = phase_items,
+                      .enabled = phases > 0},
+                     {.id = Atoms_Button, .kind = K::Push_Button, .text = "Atoms", .row = 12,
+                      .column = 1, .enabled = phases > 0},
+                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 13},
+                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 13,
+                      .column = 1}},
+          .default_button = wk::OK_Button};
+}
+
+struct Pattern_Page {
+  int weighting = 0;
+  int reduction = 0;
+};
+
+}  // namespace
+
+void Dialog_Refinement() {
+  dm::Global_Control& g = dm::Global();
+  const int patterns = std::clamp(g.NPATT, 0, 7);
+  const int phases = std::clamp(g.NPHASE, 0, dm::NPHT);
+  if (patterns == 1 && g.NPHASE == 1) dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
+  wk::Load_Dialog(Refinement_Layout(patterns, phases));
+  const int D = Refinement_Dialog;
+  wk::Set_Field_Integer(D, Cycles, g.NCY);
+  wk::Set_Field_Real(D, Eps_Field, g.Eps);
+  wk::Set_Field_Real(D, R_At, g.R_at);
+  wk::Set_Field_Real(D, R_An, g.R_an);
+  wk::Set_Field_Real(D, R_Pr, g.R_pr);
+  wk::Set_Field_Real(D, R_Gl, g.R_gl);
+  if (g.IDUM >= 0 && g.IDUM <= 2) wk::Set_Field_Choice(D, Others, g.IDUM + 1);
+  if (g.IDUM == 3) {
+    wk::Enable_Field(D, Others, false);
+    wk::Set_Field_Checked(D, Bragg_Box, true);
+  }
+  if (g.IASG == 0 || g.IASG == 1) wk::Set_Field_Choice(D, Ordering, g.IASG + 1);
+  // The pages of the patterns, kept while the user goes from one to another.
+  std::vector<Pattern_Page> pages(patterns + 1);
+  for (int p = 1; p <= patterns; ++p)
+    pages[p] = {dm::Pattern(p).IWGT, dm::Pattern(p).ISTEP};
+  int current = patterns > 0 ? 1 : 0;
+  const auto show_page = [&](int p) {
+    if (p < 1) return;
+    wk::Set_Field_Choice(D, Pattern_Choice, p);
+    if (pages[p].weighting >= 0 && pages[p].weighting <= 2)
+      wk::Set_Field_Choice(D, Weighting, pages[p].weighting + 1);
+    wk::Set_Field_Integer(D, Reduction, pages[p].reduction);
+  };
+  const auto keep_page = [&](int p) {
+    if (p < 1) return;
+    const int w = wk::Field_Choice(D, Weighting);
+    if (w > 0) pages[p].weighting = w - 1;
+    pages[p].reduction = static_cast<int>(wk::Field_Integer(D, Reduction));
+  };
+  show_page(current);
+  if (phases > 0) wk::Set_Field_Choice(D, Phase_Choice, 1);
+  const auto field_changed = [&](const wk::Message& m) {
+    if (m.value == Pattern_Choice) {
+      keep_page(current);
+      current = wk::Field_Choice(D, Pattern_Choice);
+      show_page(current);
+    } else if (m.value == Bragg_Box) {
+      wk::Enable_Field(D, Others, !wk::Field_Checked(D, Bragg_Box));
+    }
+  };
+  const int button = Run_Dialog_Steps(D, field_changed, [&](int pressed) {
+    if (pressed != Atoms_Button) return;
+    const int phase = wk::Field_Choice(D, Phase_Choice);
+    const int jbt = phase > 0 ? std::abs(dm::Phase(phase).JBT) : -1;
+    if (jbt == 0 || jbt == 2) Dialog_Structure_Atoms(phase);
+    if (jbt == 5) Dialog_Cone_Atoms(phase);
+  });
+  if (button == wk::OK_Button) {
+    keep_page(current);
+    g.NCY = static_cast<int>(wk::Field_Integer(D, Cycles));
+    g.Eps = wk::Field_Real(D, Eps_Field);
+    g.R_at = wk::Field_Real(D, R_At);
+    g.R_an = wk::Field_Real(D, R_An);
+    g.R_pr = wk::Field_Real(D, R_Pr);
+    g.R_gl = wk::Field_Real(D, R_Gl);
+    const int order = wk::Field_Choice(D, Ordering);
+    if (order > 0) g.IASG = order - 1;
+    if (wk::Field_Checked(D, Bragg_Box)) {
+      g.IDUM = 3;
+    } else if (wk::Field_Choice(D, Others) > 0) {
+      g.IDUM = wk::Field_Choice(D, Others) - 1;
+    }
+    for (int p = 1; p <= patterns; ++p) {
+      dm::Pattern(p).IWGT = pages[p].weighting;
+      dm::Pattern(p).ISTEP = pages[p].reduction;
+    }
+  }
+  wk::Unload_Dialog(D);
+}
+
+}  // namespace Zintor::Dialogs

@@ -1,0 +1,96 @@
+// The editing dialogs of Zintor.  Each shows its modal dialog, works on
+// the engine's records in place (Data_Model::Global(), Pattern(p),
+// Phase(i), the atom table) and returns when it is closed; OK stores what
+// the dialog shows, Cancel stores nothing.
+//
+// Refinement codes are shown in grids as a value cell and, right of it, a
+// check box that says whether the value is refined; the value cell's text
+// colour tells the codeword's state: "fixed" black, "refin" blue (refined,
+// its parameter number its own or not yet given), "refco" red (refined, the
+// number shared with another codeword).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window_kit/window_kit.h"
+
+namespace Zintor::Dialogs {
+
+inline constexpr int General_Dialog = 103;
+inline constexpr int Patterns_Dialog = 107;
+inline constexpr int Phases_Dialog = 101;
+inline constexpr int Refinement_Dialog = 104;
+inline constexpr int Structure_Atoms_Dialog = 174;
+
+void Dialog_General();
+void Dialog_Patterns();
+void Dialog_Phases();
+void Dialog_Refinement();
+// The atoms of a structure phase (its Jbt 0 or 2) in one grid.
+void Dialog_Structure_Atoms(int phase);
+// Gives a phase `nat` atoms: the atoms of the later phases move with the
+// end of its atoms, new slots start blank, the last ones go.  Refused, with
+// a message, when all phases together would pass the atom table's 830.
+bool Set_Phase_Atom_Count(int phase, int nat);
+// The atoms of a phase with moments on cones (its Jbt 5 or -5): positions,
+// Biso and Occ in one grid, moment, cone angle, phase and the cone axis in
+// a second one.
+inline constexpr int Cone_Atoms_Dialog = 183;
+void Dialog_Cone_Atoms(int phase);
+// Fills the atoms grid of a structure phase (the dialog's grid when it opens).
+void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
+
+// Runs a dialog until OK, Cancel or its close box, and returns that button:
+// the field changes go to `field_changed`; any other button ends the
+// dialog's showing, goes to `button_pressed` and the dialog is shown again
+// as it was.
+int Run_Dialog_Steps(int dialog, const std::function<void(const Window_Kit::Message&)>& field_changed,
+                     const std::function<void(int button)>& button_pressed);
+
+// The navigation buttons of the Patterns and Phases dialogs.
+inline constexpr int First_Button = 1136, Previous_Button = 1137, Add_Button = 1138,
+                     Delete_Button = 1139, Next_Button = 1140, Last_Button = 1141;
+// The item a navigation button goes to from `current` of `count` items;
+// nullopt for any other button.
+std::optional<int> Navigated_Item(int button, int current, int count);
+
+// ---- refinement-code cells --------------------------------------------------------
+
+// The state word of a codeword: "fixed", "refin" or "refco".
+std::string Code_Cell_State(float code);
+// The box of a code cell turned into its codeword: cleared 0; ticked keeps
+// a codeword that is one, else 1.0 (refined, not yet numbered).
+float Refine_Box_To_Code(bool ticked, float code);
+
+// How many codewords of the records carry each parameter number (atoms of
+// the phases in use, propagation vectors, the phases' parameters in every
+// pattern in use, the patterns' global parameters): one scan serves a
+// whole grid.
+class Code_Number_Counts {
+ public:
+  Code_Number_Counts();
+  // The state word of a codeword from the counts.
+  std::string State(float code) const;
+
+ private:
+  std::vector<int> users_;
+};
+
+// Fills a value cell and its box (the column right of it) by the state.
+void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
+                   std::string_view state);
+
+
+// `values` atom parameters from `first_value` of atom slot `atom` into
+// the value cells of a grid row from `first_column` (each with its box to
+// its right), and back: false when a value cell cannot be read.
+void Fill_Code_Columns(int dialog, int grid, int row, int first_column, int atom, int first_value,
+                       int values, const Code_Number_Counts& counts);
+bool Store_Code_Columns(int dialog, int grid, int row, int first_column, int atom,
+                        int first_value, int values);
+
+}  // namespace Zintor::Dialogs

@@ -1,0 +1,771 @@
+// Zintor driven as a user drives it, on Qt's offscreen platform through the
+// window kit's test seam: the command line, the File commands and what they
+// write, the dialogs' edits as the engine's reader finds them, the code
+// cells, the settings file and the tools, the watch, and runs of the
+// refinement program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/control_file/control_file.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/slot_operations.h"
+#include "engine/run/front_end_state.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+#include "text_math/file_units.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+#include "zintor/dialogs/dialogs.h"
+#include "zintor/zintor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+namespace dm = Data_Model;
+using namespace Zintor;
+
+const fs::path Pcr_Dir = PCR_DIR;
+const fs::path Example_Dir = EXAMPLE_DIR;
+
+std::string File_Text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+bool Any_Box_Has(const std::string& part) {
+  for (const seam::Box_Record& b : seam::Shown_Boxes())
+    if (b.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// What the modal windows showed, for the message of a failed check.
+std::string Shown() {
+  std::string t;
+  for (const seam::Box_Record& b : seam::Shown_Boxes()) t += "box: " + b.text + "\n";
+  for (const seam::Dialog_Record& d : seam::Shown_Dialogs())
+    t += "dialog: " + std::to_string(d.dialog) + "\n";
+  return t;
+}
+
+class Zintor_Test : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  void SetUp() override {
+    seam::Clear_Records();
+    Editor() = {};
+    Run_Services::Front_End() = Run_Services::Front_End_State{};
+    Engine_Test::Write_Text_File("kestrano.dim",
+                                 "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
+                                 "MaxOVERL  =   100 !\n");
+  }
+  void TearDown() override {
+    File_Units::Close_All_Units();
+    dm::Deallocate_Arrays();
+    Control_File::Hooks() = Control_File::Default_Hooks();
+  }
+  // The fixture "cw_single" (one pattern, one phase of two atoms) as
+  // "<code>.pcr".
+  std::string Write_Cw_Single(const std::string& code = "cw") {
+    const std::string text = File_Text(Pcr_Dir / "cw_single.pcr");
+    Engine_Test::Write_Text_File(code + ".pcr", text);
+    return text;
+  }
+  // The file "<code>.pcr" opened afresh, as the editor starts on it.
+  void Reopen(const std::string& code) {
+    Editor() = {};
+    Code() = code;
+    Load_Pcr();
+  }
+  // The program on `args`; the script queued before runs, then the user
+  // closes the main window.
+  void Run_Zintor(const std::vector<std::string>& args) { Zintor_Main(args); }
+};
+
+// ---- names and command texts -------------------------------------------------------
+
+TEST(Zintor_Names, CodeOfTheArgumentAndWordsOfACommand) {
+  struct Code_Case {
+    const char* argument;
+    const char* code;
+  } codes[] = {{"../x/run1.b.pcr", "run1"}, {"C:\\data\\abc.pcr", "abc"}, {"abc", "abc"},
+               {"dir/x.pcr", "x"}};
+  for (const Code_Case& c : codes) EXPECT_EQ(Code_Of_Argument(c.argument), c.code) << c.argument;
+  EXPECT_EQ(Up_To_Last_Dot("/a.b/c.d.pcr"), "/a.b/c.d");
+  EXPECT_EQ(Up_To_Last_Dot("/a.b/c"), "/a.b/c");
+  EXPECT_EQ(Up_To_Last_Separator("c.pcr"), "");
+  struct Words_Case {
+    const char* text;
+    std::vector<std::string> words;
+  } words[] = {{"notepad x.txt", {"notepad", "x.txt"}},
+               {"  \"my editor\"   \"a b.txt\" -n ", {"my editor", "a b.txt", "-n"}},
+               {"run\"x y\"z", {"runx yz"}},
+               {"", {}},
+               {"a;rm -rf b", {"a;rm", "-rf", "b"}}};
+  for (const Words_Case& c : words) EXPECT_EQ(Command_Words(c.text), c.words) << c.text;
+}
+
+// ---- code cells ---------------------------------------------------------------------
+
+TEST_F(Zintor_Test, CodeCellStatesAndTheRefineBox) {
+  Write_Cw_Single();
+  Reopen("cw");
+  ASSERT_FALSE(Editor().read_failed);
+  // No codeword in the model but those a case stores.
+  for (int n = 1; n <= 2; ++n) dm::Atom(n).Atom_Codes.fill(0.0f);
+  dm::Pattern(1).GLB_Code.fill(0.0f);
+  dm::Phase_Pattern(1, 1).Phase_Codes.fill(0.0f);
+  struct Case {
+    float code;
+    std::vector<float> stored;  // codewords put into atom 1
+    const char* state;
+  } cases[] = {{0.0005f, {}, "fixed"},      {0.0f, {}, "fixed"},
+               {-1.0f, {}, "refin"},        {1.0005f, {}, "refin"},
+               {5.0f, {}, "refin"},         {21.0f, {21.0f}, "refin"},
+               {21.0f, {21.0f, 22.0f}, "refco"}, {21.0f, {21.0f, -20.5f}, "refco"},
+               {19.5f, {19.5f, 19.5f}, "refin"}};
+  for (const Case& c : cases) {
+    dm::Atom(1).Atom_Codes.fill(0.0f);
+    for (std::size_t k = 0; k < c.stored.size(); ++k)
+      dm::Atom(1).Atom_Codes[static_cast<int>(k) + 1] = c.stored[k];
+    EXPECT_EQ(Dialogs::Code_Cell_State(c.code), c.state) << c.code;
+    EXPECT_EQ(Dialogs::Code_Number_Counts().State(c.code), c.state) << c.code;
+  }
+  EXPECT_EQ(Dialogs::Refine_Box_To_Code(true, 31.0f), 31.0f);
+  EXPECT_EQ(Dialogs::Refine_Box_To_Code(true, -31.0f), -31.0f);
+  EXPECT_EQ(Dialogs::Refine_Box_To_Code(true, 0.0f), 1.0f);
+  EXPECT_EQ(Dialogs::Refine_Box_To_Code(false, 31.0f), 0.0f);
+}
+
+// ---- settings and tools ----------------------------------------------------------------
+
+TEST(Zintor_Settings, TheReadingRule) {
+  const std::string long_tool =
+      "Tools = " + std::string(70, 'x') + " Text= Late";  // "Text=" past column 80
+  struct Case {
+    std::vector<std::string> lines;
+    std::string editor, program;
+    std::vector<std::pair<std::string, std::string>> tools;  // command line, text
+  } cases[] = {
+      {{"  Tools Defined = notepad x.txt Text= Notes"}, "", "", {{"notepad x.txt", "Notes"}}},
+      {{"Tools = calc"}, "", "", {{"calc", "calc"}}},
+      {{"editor = vi", "EditorPath = emacs", "! Kestrano = no", "  Kestrano = KestranoC -q"},
+       "emacs", "KestranoC -q", {}},
+      {{"Tools without sign", "Tools = a Text= A"}, "", "", {{"a", "A"}}},
+      {{long_tool}, "", "", {{std::string(70, 'x') + " T", std::string(20, 'x')}}},
+  };
+  for (const Case& c : cases) {
+    Editor() = {};
+    Read_Settings_Lines(c.lines);
+    EXPECT_EQ(Editor().external_editor, c.editor);
+    EXPECT_EQ(Editor().refinement_program, c.program);
+    ASSERT_EQ(Editor().tool_count, static_cast<int>(c.tools.size())) << c.lines.front();
+    for (std::size_t k = 0; k < c.tools.size(); ++k) {
+      EXPECT_EQ(Editor().tools[k].command_line, c.tools[k].first);
+      EXPECT_EQ(Editor().tools[k].text, c.tools[k].second);
+    }
+  }
+  // An eleventh tool stops the reading: the first ten stay.
+  std::vector<std::string> eleven;
+  for (int k = 1; k <= 11; ++k) eleven.push_back("Tools = t" + std::to_string(k));
+  eleven.push_back("Editor = late");
+  Editor() = {};
+  Read_Settings_Lines(eleven);
+  EXPECT_EQ(Editor().tool_count, 10);
+  EXPECT_EQ(Editor().tools[9].command_line, "t10");
+  EXPECT_EQ(Editor().external_editor, "");
+}
+
+TEST_F(Zintor_Test, TheSettingsFileInHomeWithItsExactLines) {
+  Read_Zintor_Settings();  // no file: the console program
+  EXPECT_EQ(Editor().refinement_program, "KestranoC");
+  EXPECT_EQ(Editor().help_dir, "/zintor_htman/");
+  Editor().refinement_program.clear();  // a file without the line
+  Editor().external_editor = "gedit";
+  Editor().browser = "firefox";
+  Read_Settings_Lines({"Tools = calc Text= Calculator", "Tools = xterm"});
+  Write_Zintor_Settings();
+  const std::string expected = "! External ASCII Editor for Zintor\n  Editor = gedit\n \n"
+                               "! Executable Kestrano program\n  Kestrano = KestranoW\n \n"
+                               "! Browser for Linux version\n  Browser = firefox\n \n"
+                               "! Last Directory Worked\n  LastDirectory = " +
+                               OS::Current_Directory() +
+                               "\n \n! External Programs\n"
+                               "  Tools Defined = calc Text= Calculator\n"
+                               "  Tools Defined = xterm Text= xterm\n \n";
+  EXPECT_EQ(File_Text(scratch.Path() / ".qvx" / "zintor.set"), expected);
+  Editor() = {};
+  Read_Zintor_Settings();
+  EXPECT_EQ(Editor().external_editor, "gedit");
+  EXPECT_EQ(Editor().refinement_program, "KestranoW");
+  EXPECT_EQ(Editor().last_directory, OS::Current_Directory());
+  ASSERT_EQ(Editor().tool_count, 2);
+  EXPECT_EQ(Editor().tools[1].command_line, "xterm");
+}
+
+// Three tools A, B, C: the numbers 40043, 40145, 40146, the menu in the
+// order A, C, B; a tool starts by its words, a missing one is named.
+TEST_F(Zintor_Test, UserToolsInTheMenuAndTheirStart) {
+  Open_Main_Window();
+  Read_Settings_Lines({"Tools = touch made_by_a Text= A", "Tools = no-such-tool-x1 Text= B",
+                       "Tools = touch \"c file\" Text= C"});
+  std::vector<std::string> order;
+  for (const wk::Menu_Item& item : User_Tools_Menu_Items()) order.push_back(item.text);
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "C", "B"}));
+  Build_User_Tools_Menu();
+  EXPECT_EQ(Editor().tools[0].command, 40043);
+  EXPECT_EQ(Editor().tools[1].command, 40145);
+  EXPECT_EQ(Editor().tools[2].command, 40146);
+  EXPECT_EQ(wk::Menu_Text(40043), "A");
+  EXPECT_EQ(wk::Menu_Text(40145), "B");
+  EXPECT_EQ(wk::Menu_Text(40146), "C");
+  EXPECT_TRUE(wk::Menu_Enabled(40042));
+  Check_User_Tools(40043);
+  Check_User_Tools(40146);
+  for (int k = 0; k < 100 && !(fs::exists("made_by_a") && fs::exists("c file")); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(fs::exists("made_by_a"));
+  EXPECT_TRUE(fs::exists("c file"));
+  EXPECT_FALSE(Any_Box_Has("no-such-tool-x1"));
+  Check_User_Tools(40145);
+  EXPECT_TRUE(Any_Box_Has("\"no-such-tool-x1\""));
+  wk::Close_Root_Window();
+}
+
+// ---- the program and its File commands -------------------------------------------------
+
+// `Zintor cw.pcr` opens the file: the status bar shows it; closed without
+// an edit the file is not written.
+TEST_F(Zintor_Test, TheCommandLineOpensTheFileAndAnUneditedCloseWritesNothing) {
+  const std::string original = Write_Cw_Single();
+  std::vector<std::string> status;
+  bool general_enabled = false;
+  seam::Script_Action([&] {
+    for (int part = 1; part <= 3; ++part) status.push_back(wk::Status_Text(part));
+    general_enabled = wk::Field_Enabled(Main_Dialog, 1002);
+  });
+  seam::Script_Menu_Command(40041);  // Close
+  seam::Script_Action([&] {
+    for (int part = 1; part <= 3; ++part) status.push_back(wk::Status_Text(part));
+  });
+  Run_Zintor({"dir/cw.pcr"});
+  EXPECT_EQ(status, (std::vector<std::string>{"cw", "Profiles:  1", "Phases:  1", " ",
+                                              "Profiles:  0", "Phases:  0"}));
+  EXPECT_TRUE(general_enabled);
+  EXPECT_EQ(File_Text("cw.pcr"), original);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+}
+
+// A missing file: the error box, the code blank, nothing enabled.
+TEST_F(Zintor_Test, AMissingFileOnTheCommandLine) {
+  bool save_enabled = true;
+  seam::Script_Action([&] { save_enabled = wk::Menu_Enabled(40008); });
+  Run_Zintor({"none.pcr"});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "The required input file wasn't found");
+  EXPECT_FALSE(save_enabled);
+  EXPECT_EQ(Code(), "");
+}
+
+// A file the reader finds faults in, opened while another file is open:
+// one box with the reader's lines; Save, Close and a run refuse to write
+// the partial model over it.
+TEST_F(Zintor_Test, AFailedReadingWritesNothingOverTheFile) {
+  Write_Cw_Single();
+  const std::string bad = Replaced(File_Text(Pcr_Dir / "cw_single.pcr"),
+                                   " 10  0.0005 1.00", " 10  zero.5 1.00");
+  Engine_Test::Write_Text_File("bad.pcr", bad);
+  seam::Queue_File_Answer({(scratch.Path() / "bad.pcr").string()});
+  seam::Script_Menu_Command(40007);  // Open
+  seam::Script_Menu_Command(40008);  // Save
+  seam::Script_Action([] { Run_Refinement_Program(); });
+  seam::Script_Menu_Command(40041);  // Close
+  fs::create_directory(".qvx");
+  Engine_Test::Write_Text_File(".qvx/zintor.set", "  Kestrano = true\n");
+  seam::Queue_Box_Answer(wk::Pressed_No);  // re-load after the run
+  Run_Zintor({"cw.pcr"});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 5u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("line"), std::string::npos) << Shown();
+  for (int k : {1, 2, 4})
+    EXPECT_NE(seam::Shown_Boxes()[k].text.find("it is not written over"), std::string::npos)
+        << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[3].text, "Re-load PCR File?");
+  EXPECT_EQ(File_Text("bad.pcr"), bad);
+}
+
+// A stop of the reader (here the dimension file asks for more memory than
+// the machine has) shows its message and leaves the editor running.
+TEST_F(Zintor_Test, AStopOfTheReaderShowsItsMessageAndTheEditorGoesOn) {
+  const std::string original = Write_Cw_Single();
+  Engine_Test::Write_Text_File("kestrano.dim", "MaxPOINT  =  2000000000 !\nMaxREFLX  =  2000000000 !\n");
+  bool went_on = false;
+  seam::Script_Action([&] { went_on = true; });
+  seam::Script_Menu_Command(40041);
+  Run_Zintor({"cw.pcr"});
+  EXPECT_TRUE(went_on);
+  ASSERT_FALSE(seam::Shown_Boxes().empty());
+  EXPECT_FALSE(seam::Shown_Boxes()[0].text.empty());
+  EXPECT_EQ(File_Text("cw.pcr"), original);
+}
+
+// The General dialog's title and job kind, saved: the reader finds them,
+// and the file is the one before with those two changes.
+TEST_F(Zintor_Test, GeneralDialogEditsTitleAndJobKind) {
+  Write_Cw_Single();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog,
+                             .entries = {{1023, std::string("Edited title")}, {1079, 2LL}}});
+  seam::Script_Button(Main_Dialog, 1002);
+  seam::Script_Menu_Command(40008);
+  Run_Zintor({"cw.pcr"});
+  const std::string saved = File_Text("cw.pcr");
+  // The same edit by hand on the model as opened.
+  Write_Cw_Single("hand");
+  Reopen("hand");
+  dm::Global().Title = "COMM Edited title";
+  dm::Global().ICRYG = 1;
+  EXPECT_EQ(saved, Replaced(Model_Text(), "DAT-file: hand,  PCR-file: hand",
+                            "DAT-file: cw,  PCR-file: cw"));
+  Reopen("cw");
+  EXPECT_EQ(dm::Global().Title, "COMM Edited title");
+  EXPECT_EQ(dm::Global().ICRYG, 1);
+}
+
+// Cycles, Eps and IDUM through the Refinement dialog; then the structure
+// atoms grid: a ticked box refines the value, a cleared one fixes it.
+TEST_F(Zintor_Test, RefinementDialogAndTheAtomsGrid) {
+  Write_Cw_Single();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog,
+                             .entries = {{1045, 25LL}, {1049, 0.25}, {1041, 3LL}},
+                             .button = 1034});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Structure_Atoms_Dialog,
+                             .cells = {{1100, 1, 12, true}, {1100, 1, 10, false}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog});
+  seam::Script_Button(Main_Dialog, 1030);
+  seam::Script_Menu_Command(40008);
+  Run_Zintor({"cw.pcr"});
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  Reopen("cw");
+  const dm::Global_Control& g = dm::Global();
+  EXPECT_EQ(g.NCY, 25);
+  EXPECT_FLOAT_EQ(g.Eps, 0.25f);
+  EXPECT_EQ(g.IDUM, 2);
+  EXPECT_NE(dm::Atom(1).Atom_Codes[5], 0.0f);  // Occ of Na refined
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[4], 0.0f);  // Biso of Na fixed
+  EXPECT_NE(dm::Atom(2).Atom_Codes[4], 0.0f);  // Biso of Cl as it was
+}
+
+// Patterns added, weighted and deleted; an eighth is refused.
+TEST_F(Zintor_Test, PatternsAddedWeightedDeletedAndAnEighthRefused) {
+  Write_Cw_Single();
+  const auto press = [](int button) {
+    seam::Queue_Dialog_Answer({.dialog = Dialogs::Patterns_Dialog, .button = button});
+  };
+  for (int k = 0; k < 7; ++k) press(1138);  // Add: six new patterns, then the eighth
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Patterns_Dialog, .entries = {{1132, 0.5}}, .button = 1136});  // First
+  press(1140);  // Next: pattern 2; the weight typed on pattern 7 kept for it
+  press(1139);  // Delete pattern 2: pattern 7 becomes pattern 6
+  press(wk::OK_Button);
+  int patterns_shown = 0;
+  // The reader of a file of several patterns looks for their data file.
+  Engine_Test::Write_Text_File("cw.int", "");
+  seam::Script_Button(Main_Dialog, 1004);
+  seam::Script_Action([&] { patterns_shown = dm::Global().NPATT; });
+  seam::Script_Menu_Command(40008);
+  Run_Zintor({"cw.pcr"});
+  EXPECT_EQ(patterns_shown, 6);
+  EXPECT_TRUE(Any_Box_Has("at most 7 patterns"));
+  Reopen("cw");
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  EXPECT_EQ(dm::Global().NPATT, 6);
+  EXPECT_FALSE(dm::Global().Single_Pattern_Layout);
+  // The reader normalises the weights to a sum of 1.
+  EXPECT_NEAR(dm::Pattern(6).W_PAT / dm::Pattern(5).W_PAT, 0.5f, 2e-3f);
+}
+
+// Phases: the kind of calculation changed, a copy added behind the last
+// one and deleted again.
+TEST_F(Zintor_Test, PhasesAddedDeletedAndTheirJbt) {
+  Write_Cw_Single();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog,
+                             .entries = {{1239, std::string("Rock salt")}, {1270, 4LL}},
+                             .button = 1138});  // Add
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog, .button = 1139});  // Delete 2
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog});
+  seam::Script_Button(Main_Dialog, 1005);
+  seam::Script_Menu_Command(40008);
+  Run_Zintor({"cw.pcr"});
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  Reopen("cw");
+  ASSERT_FALSE(Editor().read_failed);
+  EXPECT_EQ(dm::Global().NPHASE, 1);
+  EXPECT_EQ(dm::Phase(1).JBT, 2);
+  EXPECT_EQ(dm::Phase(1).Phase_Title.substr(0, 9), "Rock salt");
+}
+
+// Save As cancelled writes nothing; chosen, it writes the new file and the
+// code follows it.
+TEST_F(Zintor_Test, SaveAsCancelledWritesNothing) {
+  const std::string original = Write_Cw_Single();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog,
+                             .entries = {{1023, std::string("Changed")}}});
+  seam::Script_Button(Main_Dialog, 1002);
+  seam::Queue_File_Cancel();
+  seam::Script_Menu_Command(40009);
+  seam::Queue_File_Answer({(scratch.Path() / "other.pcr").string()});
+  seam::Script_Menu_Command(40009);
+  std::string code_after;
+  seam::Script_Action([&] { code_after = Code(); });
+  Run_Zintor({"cw.pcr"});
+  EXPECT_EQ(File_Text("cw.pcr"), original);
+  EXPECT_EQ(code_after, "other");
+  EXPECT_NE(File_Text("other.pcr").find("COMM Changed"), std::string::npos);
+}
+
+// Exit with unsaved changes asks; No leaves the file as it was.
+TEST_F(Zintor_Test, ExitAsksAboutUnsavedChanges) {
+  const std::string original = Write_Cw_Single();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog,
+                             .entries = {{1023, std::string("Changed")}}});
+  seam::Script_Button(Main_Dialog, 1002);
+  seam::Queue_Box_Answer(wk::Pressed_No);
+  Run_Zintor({"cw.pcr"});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("unsaved changes"), std::string::npos);
+  EXPECT_EQ(File_Text("cw.pcr"), original);
+  EXPECT_TRUE(fs::exists(scratch.Path() / ".qvx" / "zintor.set"));
+}
+
+// A phase switched to profile matching keeps codes on its atoms that the
+// numbering leaves out: the text of the model is the same at every writing
+// (Close and Exit compare it with the text last saved).
+TEST_F(Zintor_Test, TheTextOfAModelDoesNotChangeByWritingIt) {
+  Write_Cw_Single();
+  Reopen("cw");
+  dm::Phase(1).JBT = 2;
+  const std::string first = Model_Text();
+  EXPECT_EQ(Model_Text(), first);
+  ASSERT_TRUE(Save_Pcr());
+  EXPECT_EQ(File_Text("cw.pcr"), first);
+  EXPECT_FALSE(Model_Changed());
+}
+
+// Raising the atoms of a phase moves the later phases' atoms behind them;
+// lowering moves them back; a total above 830 is refused.
+TEST_F(Zintor_Test, TheAtomsOfAPhaseGrowAndShrinkAndTheLaterPhasesMove) {
+  Write_Cw_Single();
+  Reopen("cw");
+  dm::Copy_Phase(1);
+  dm::Global().NPHASE = 2;
+  dm::Atom(3).Atom_Label = "Na2";
+  const auto labels = [] {
+    std::vector<std::string> l;
+    for (int n = 1; n <= dm::Phase_Atom_Offset(3); ++n) l.push_back(dm::Atom(n).Atom_Label);
+    return l;
+  };
+  ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 4));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Na", "Cl", "", "", "Na2", "Cl"}));
+  EXPECT_EQ(dm::Phase_Atom_Offset(2), 4);
+  ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 1));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Na", "Na2", "Cl"}));
+  EXPECT_FALSE(Dialogs::Set_Phase_Atom_Count(1, 829));
+  EXPECT_EQ(dm::Phase(1).Nat, 1);
+  EXPECT_TRUE(Any_Box_Has("830"));
+  EXPECT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 828));
+  EXPECT_EQ(dm::Atom(830).Atom_Label, "Cl");
+}
+
+// The Refinement dialog reaches every phase: the atoms of phase 10.
+TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
+  Write_Cw_Single();
+  Reopen("cw");
+  for (int k = 2; k <= 10; ++k) {
+    dm::Copy_Phase(1);
+    dm::Global().NPHASE = k;
+  }
+  Open_Main_Window();
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Refinement_Dialog, .entries = {{1093, 10LL}}, .button = 1034});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Structure_Atoms_Dialog, .button = wk::Cancel_Button});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog, .button = wk::Cancel_Button});
+  Main_Button(1030);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 3u);
+  EXPECT_EQ(seam::Shown_Dialogs()[1].title, "Atoms of Phase 10");
+  wk::Close_Root_Window();
+}
+
+// Add on an inner phase appends the new phase: the later ones stay.
+TEST_F(Zintor_Test, AddOnAnInnerPhaseKeepsTheLaterPhases) {
+  Write_Cw_Single();
+  Reopen("cw");
+  dm::Copy_Phase(1);
+  dm::Global().NPHASE = 2;
+  dm::Phase(2).Phase_Title = "Second";
+  Open_Main_Window();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog, .button = 1138});  // on phase 1
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog});
+  Main_Button(1005);
+  EXPECT_EQ(dm::Global().NPHASE, 3);
+  EXPECT_EQ(dm::Phase(2).Phase_Title, "Second");
+  EXPECT_EQ(dm::Phase(3).Phase_Title, dm::Phase(1).Phase_Title);
+  EXPECT_EQ(dm::Phase_Atom_Offset(4), 6);
+  wk::Close_Root_Window();
+}
+
+// KestranoC on the file the editor saved after an edit ends as on a copy
+// edited by hand (the file as the editor saves it unedited, its cycles
+// changed in the text).
+TEST_F(Zintor_Test, TheRefinementProgramRunsTheEditedFileAsAHandEditedCopy) {
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  for (const char* dir : {"editor", "hand"}) {
+    fs::create_directory(dir);
+    fs::copy_file(Example_Dir / "nacl.dat", fs::path(dir) / "nacl.dat");
+    fs::copy_file(Example_Dir / "nacl.pcr", fs::path(dir) / "nacl.pcr");
+  }
+  ASSERT_TRUE(OS::Change_Directory("hand"));
+  Code() = "nacl";
+  Load_Pcr();
+  ASSERT_TRUE(Save_Pcr());
+  Engine_Test::Write_Text_File(
+      "nacl.pcr", Replaced(File_Text("nacl.pcr"), "\n 30  0.10  1.00", "\n  4  0.10  1.00"));
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+  Editor() = {};
+  Code().clear();
+  seam::Queue_File_Answer({(scratch.Path() / "editor" / "nacl.pcr").string()});
+  seam::Script_Menu_Command(40007);
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog, .entries = {{1045, 4LL}}});
+  seam::Script_Button(Main_Dialog, 1030);
+  seam::Script_Menu_Command(40008);
+  Run_Zintor({});
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+  EXPECT_EQ(File_Text("editor/nacl.pcr"), File_Text("hand/nacl.pcr"));
+  // A file without a chi-squared gets none from the editor.
+  EXPECT_EQ(File_Text("editor/nacl.pcr").find("Chi2"), std::string::npos);
+  std::vector<std::string> finals;
+  for (const char* dir : {"editor", "hand"}) {
+    ASSERT_TRUE(OS::Change_Directory((scratch.Path() / dir).string()));
+    EXPECT_EQ(OS::Run_Program({kestrano, "nacl"}, true), 0) << dir;
+    const std::string written = fs::exists("nacl.new") ? "nacl.new" : "nacl.pcr";
+    finals.push_back(File_Text(written));
+  }
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+  EXPECT_EQ(finals[0], finals[1]);
+  EXPECT_NE(finals[0].find("\n  4 "), std::string::npos);
+}
+
+// The cone atoms: moments and cone axes in their own grid; Fix All clears
+// every box before OK stores; a new row left empty keeps the dialog open.
+TEST_F(Zintor_Test, TheAtomsWithMomentsOnCones) {
+  Write_Cw_Single();
+  Reopen("cw");
+  dm::Phase(1).JBT = 5;
+  dm::Atom(1).Atom_Codes[6] = 91.0f;
+  Open_Main_Window();
+  const int D = Dialogs::Cone_Atoms_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1343});  // Fix All
+  seam::Queue_Dialog_Answer(
+      {.dialog = D,
+       .cells = {{1440, 1, 1, 3.5}, {1440, 1, 2, true}, {1440, 2, 9, 45.0}, {1440, 2, 10, true}}});
+  Dialogs::Dialog_Cone_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(seam::Shown_Dialogs().at(0).title, "Atoms Information: Phase    1");
+  EXPECT_FLOAT_EQ(dm::Atom(1).Atom_Values[6], 3.5f);
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[6], 91.0f);  // ticked again: its own codeword
+  EXPECT_FLOAT_EQ(dm::Atom(2).Atom_Values[10], 45.0f);
+  EXPECT_EQ(dm::Atom(2).Atom_Codes[10], 1.0f);  // refined, not yet numbered
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[4], 0.0f);   // Biso of Na fixed by Fix All
+  EXPECT_EQ(dm::Atom(2).Atom_Codes[4], 0.0f);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1356, 3LL}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Cone_Atoms(1);
+  EXPECT_TRUE(Any_Box_Has("Some Cells are undefined")) << Shown();
+  EXPECT_EQ(seam::Shown_Dialogs().size(), 2u);
+  wk::Close_Root_Window();
+}
+
+// The profile data of a pattern: data file, format, job and wavelengths,
+// as the reader finds them after Save.
+TEST_F(Zintor_Test, ProfileDataOfAPattern) {
+  Write_Cw_Single();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Patterns_Dialog, .button = 1022});
+  seam::Queue_Dialog_Answer({.dialog = 108,
+                             .entries = {{1101, std::string("other_data")},
+                                         {1102, 0LL},
+                                         {1103, 3LL},
+                                         {1104, 1.5406},
+                                         {1105, 1.5444},
+                                         {1106, 0.25}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Patterns_Dialog});
+  seam::Script_Button(Main_Dialog, 1004);
+  seam::Script_Menu_Command(40008);
+  Run_Zintor({"cw.pcr"});
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  Reopen("cw");
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  const dm::Pattern_Record& r = dm::Pattern(1);
+  EXPECT_EQ(r.INSTR, 0);
+  EXPECT_EQ(r.JOBTYP, 3);
+  EXPECT_FLOAT_EQ(r.Lambda1, 1.5406f);
+  EXPECT_FLOAT_EQ(r.Lambda2, 1.5444f);
+  EXPECT_FLOAT_EQ(r.Ratio[2], 0.25f);
+  EXPECT_NE(File_Text("cw.pcr").find("other_data"), std::string::npos);
+}
+
+// A job kind the General dialog does not offer (2 and 4) stays unless the
+// user picks another one.
+TEST_F(Zintor_Test, AJobKindNotOfferedIsKeptByTheGeneralDialog) {
+  Write_Cw_Single();
+  Reopen("cw");
+  Open_Main_Window();
+  for (const int kind : {2, 4}) {
+    dm::Global().ICRYG = kind;
+    seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog});
+    Dialogs::Dialog_General();
+    EXPECT_EQ(dm::Global().ICRYG, kind);
+  }
+  EXPECT_TRUE(Any_Box_Has("Option not available in Zintor"));
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .entries = {{1079, 3LL}}});
+  Dialogs::Dialog_General();
+  EXPECT_EQ(dm::Global().ICRYG, 3);
+  wk::Close_Root_Window();
+}
+
+// The external editor named in the settings shows a run's file: started by
+// its words and the file's name, waited for.
+TEST_F(Zintor_Test, TheExternalEditorShowsTheFileByItsWords) {
+  Write_Cw_Single("run1");
+  Engine_Test::Write_Text_File("run1.out", "listing\n");
+  Code() = "run1";
+  fs::create_directory("shown here");
+  Editor().external_editor = "cp -t \"shown here\"";
+  View_File_By_Extension("out");
+  EXPECT_EQ(File_Text("shown here/run1.out"), "listing\n");
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+// A job the rest of the model does not fit (an X-ray job over neutron
+// scattering lengths) gives a text that would not read back: nothing is
+// written, and the box says why.
+TEST_F(Zintor_Test, AnEditThatWouldNotReadBackIsNotWritten) {
+  const std::string original = Write_Cw_Single();
+  Reopen("cw");
+  Open_Main_Window();
+  dm::Pattern(1).JOBTYP = 0;
+  EXPECT_FALSE(Save_Pcr());
+  EXPECT_EQ(File_Text("cw.pcr"), original);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("does not read back, at its line"), std::string::npos)
+      << Shown();
+  EXPECT_FALSE(Editor().saved);
+  wk::Close_Root_Window();
+}
+
+// ---- the watch ---------------------------------------------------------------------------
+
+TEST_F(Zintor_Test, TheWatchAsksOnceForALaterWriteNeverForAnOlderOne) {
+  Write_Cw_Single();
+  Reopen("cw");
+  const auto questions = [] {
+    int n = 0;
+    for (const seam::Box_Record& b : seam::Shown_Boxes())
+      n += b.text.find("modified by external program") != std::string::npos;
+    return n;
+  };
+  const fs::file_time_type t0 = fs::last_write_time("cw.pcr");
+  struct Step {
+    std::chrono::seconds shift;  // of the date, from the first one
+    bool grow;                   // the size changes
+    int questions;               // asked so far
+  } steps[] = {{std::chrono::seconds(0), false, 0}, {std::chrono::seconds(10), false, 1},
+               {std::chrono::seconds(10), false, 1}, {std::chrono::seconds(-100), false, 1},
+               {std::chrono::seconds(10), true, 2}};
+  for (const Step& s : steps) {
+    if (s.grow) std::ofstream("cw.pcr", std::ios::app) << "!\n";
+    fs::last_write_time("cw.pcr", t0 + s.shift);
+    seam::Queue_Box_Answer(wk::Pressed_No);
+    Check_Pcr_Modified();
+    EXPECT_EQ(questions(), s.questions) << s.shift.count();
+  }
+  fs::remove("cw.pcr");
+  Check_Pcr_Modified();
+  EXPECT_EQ(questions(), 2);
+}
+
+// ---- runs and views ----------------------------------------------------------------------
+
+// The refinement program runs on the file by argument vector and is waited
+// for; then the re-load question.  A missing program is named, and the
+// question still comes.
+TEST_F(Zintor_Test, RunTheRefinementProgramThenTheReloadQuestion) {
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  fs::copy_file(Example_Dir / "nacl.pcr", "nacl.pcr");
+  fs::copy_file(Example_Dir / "nacl.dat", "nacl.dat");
+  Code() = "nacl";
+  Load_Pcr();
+  ASSERT_FALSE(Editor().read_failed);
+  Editor().refinement_program = std::string("\"") + kestrano + "\"";
+  seam::Queue_Box_Answer(wk::Pressed_No);
+  Run_Refinement_Program();
+  EXPECT_TRUE(fs::exists("nacl.out"));
+  ASSERT_FALSE(seam::Shown_Boxes().empty());
+  EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
+
+  seam::Clear_Records();
+  Editor().refinement_program = "no-such-refinement-x2";
+  seam::Queue_Box_Answer(wk::Pressed_No);
+  Run_Refinement_Program();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("no-such-refinement-x2"), std::string::npos);
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, "Re-load PCR File?");
+}
+
+// "Unsaved.pcr" holds the model while it is shown and is deleted after.
+TEST_F(Zintor_Test, TheUnsavedFileIsShownAndDeleted) {
+  Write_Cw_Single();
+  Reopen("cw");
+  std::string shown;
+  bool existed = false;
+  seam::Script_Action([&] {
+    const std::vector<int> windows = wk::Child_Windows();
+    ASSERT_FALSE(windows.empty());
+    shown = wk::Pane_Text(windows.back());
+    existed = fs::exists("Unsaved.pcr");
+    wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = windows.back()});
+  });
+  View_Unsaved_Pcr();
+  EXPECT_TRUE(existed);
+  EXPECT_EQ(shown, Model_Text());
+  EXPECT_FALSE(fs::exists("Unsaved.pcr"));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Zintor on a real X server (xvfb-run, Qt's xcb platform): the main dialog
+// with a control file open, read back from the screen and held against the
+// dialog's own rendering.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/run/front_end_state.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "support/pixel_checks.h"
+#include "text_math/file_units.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+#include "zintor/zintor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+
+const fs::path Start_Directory = fs::current_path();
+
+TEST(Zintor_Screen, TheMainDialogWithAFileOpenIsPaintedOnTheScreen) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  seam::Clear_Records();
+  Run_Services::Front_End() = Run_Services::Front_End_State{};
+  Engine_Test::Write_Text_File("kestrano.dim", "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\n");
+  fs::copy_file(fs::path(PCR_DIR) / "cw_single.pcr", "cw.pcr");
+  seam::Screen_Picture main;
+  std::string status;
+  bool general = false;
+  seam::Script_Action([&] {
+    main = seam::Grab_Dialog_On_Screen(Zintor::Main_Dialog);
+    status = wk::Status_Text(1) + "|" + wk::Status_Text(2) + "|" + wk::Status_Text(3);
+    general = wk::Field_Enabled(Zintor::Main_Dialog, 1002);
+  });
+  Zintor::Zintor_Main({"cw.pcr"});
+  EXPECT_EQ(status, "cw|Profiles:  1|Phases:  1");
+  EXPECT_TRUE(general);
+  ASSERT_GT(main.screen.width, 100);
+  ASSERT_GT(main.screen.height, 50);
+  // Not a blank or black rectangle: the buttons and their labels, as the
+  // dialog renders them itself.
+  const std::set<std::uint32_t> colours(main.screen.pixels.begin(), main.screen.pixels.end());
+  EXPECT_GT(colours.size(), 8u);
+  EXPECT_GT(Pixel_Checks::Ink_Pixels(main.screen), 500);
+  EXPECT_LT(Pixel_Checks::Pixels_Of(main.screen, wk::Black, 8),
+            main.screen.width * main.screen.height / 4);
+  EXPECT_LT(Pixel_Checks::Differing_Ink_Share(main), 0.05);
+  if (::testing::Test::HasFailure()) {
+    seam::Write_Png(main.screen, (Start_Directory / "zintor_main_screen.png").string());
+    seam::Write_Png(main.own, (Start_Directory / "zintor_main_own.png").string());
+  }
+  File_Units::Close_All_Units();
+  Data_Model::Deallocate_Arrays();
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Zintor, the editor of refinement control files (".pcr").
+//
+// The editor keeps the control file in the refinement engine's own records
+// and reads and writes it through the engine's control-file reader and
+// writer, so that it handles exactly the files the refinement program
+// reads and writes.  Its main window (menu, tool bar, the main dialog with
+// the buttons of the editing dialogs, a status bar of five parts) runs one
+// message loop; after every message it looks whether another program has
+// rewritten the control file.
+//
+// What the editor keeps for the whole run is one Editor_State.  The code
+// of the control file (path and base name, without ".pcr") is the engine's
+// own control-file code (Run_Services::Front_End().pcr_code), so that the
+// reader and the writer form "<code>.pcr" from it.
+//
+// Safety of the user's file: a control file whose reading failed (the
+// reader's errors or a stop of the reader) is never written over: Save,
+// Close and a run refuse to write the partial model and say so.  Close and
+// Exit write or ask only when the model differs from what was last read or
+// saved.  Programs (the refinement program, the external editor, the user's
+// tools) are started by an argument vector, never through a shell.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window_kit/window_kit.h"
+
+namespace Zintor {
+
+// Size in bytes, then year, month, day, hour, minute and second of the
+// last write in local time; the size is -1 for a missing file.
+using Pcr_File_Stamp = std::array<long long, 7>;
+
+struct User_Tool {
+  int command = 0;           // the menu command given to the tool
+  std::string text;          // menu text, at most 20 characters
+  std::string command_line;  // at most 80 characters
+};
+inline constexpr int Max_User_Tools = 10;
+// The editor holds at most this many patterns.
+inline constexpr int Max_Editor_Patterns = 7;
+
+struct Editor_State {
+  bool saved = false;     // set by Save only
+  bool new_data = false;  // a model made by New
+  Pcr_File_Stamp stamp{};
+  // The model does not hold the whole control file (its reading failed).
+  bool read_failed = false;
+  // The writer's text of the model as last read or saved; empty for a
+  // model never read or saved.
+  std::string baseline;
+
+  std::string os_word = "UNIX";
+  char separator = '/';
+  std::string install_dir, help_dir, external_editor, browser, refinement_program,
+      last_directory;
+  int tool_count = 0;
+  std::array<User_Tool, Max_User_Tools> tools{};
+};
+Editor_State& Editor();
+
+// The control-file code (the engine's): blank when no file is open.
+std::string& Code();
+
+// ---- command line and names ----------------------------------------------------
+
+// The code of the first argument: its directory dropped, cut before its
+// first "." ("../x/run1.b.pcr" gives "run1").
+std::string Code_Of_Argument(std::string_view argument);
+// The name up to its last "." (whole when it has none); up to its last
+// separator (blank when it has none).
+std::string Up_To_Last_Dot(std::string_view name);
+std::string Up_To_Last_Separator(std::string_view name);
+// A command text split into words at blanks, a quoted part ("a b") kept
+// together without its quotes.
+std::vector<std::string> Command_Words(std::string_view text);
+// Starts a command text by its words; a program that cannot be started
+// gets an error box naming it.  With wait the program's exit status is
+// returned, -1 when it did not start.
+int Start_Command(const std::vector<std::string>& words, bool wait);
+
+// ---- the model ---------------------------------------------------------------------
+
+// The engine's defaults on the records, keeping the title, the number of
+// patterns, Aut and the layout flag.
+void Reset_Pcr_Defaults();
+// The writer's text of the current model, as Save would write it.
+std::string Model_Text();
+// The model differs from what was last read or saved.
+bool Model_Changed();
+
+// ---- file commands -----------------------------------------------------------------
+
+void New_Pcr();
+void Open_Pcr();
+void Load_Pcr();
+void Reload_Pcr();
+void Close_Pcr();
+// False when nothing was written (cancelled, refused or failed).
+bool Save_Pcr();
+void Save_Pcr_As();
+void Print_File();
+// The watch: asks to re-load when another program rewrote "<code>.pcr".
+void Check_Pcr_Modified();
+// The stamp of a file as the watch reads it.
+Pcr_File_Stamp File_Stamp(const std::string& file_name);
+
+// ---- settings and tools ------------------------------------------------------------
+
+// "<HOME>/.qvx/zintor.set".
+std::string Settings_Path();
+void Read_Zintor_Settings();
+// The settings read from the lines of a settings file: a line's key is
+// its first five characters after its leading blanks ("Edito", "Kestr",
+// "Brows", "LastD", "Tools"); "!" and blank lines are skipped; a value is
+// the text after the first "=" (the whole line without one).  A Tools line
+// is read as 80 characters, its command line before "Text=" and its menu
+// text (20 characters) after it; an eleventh tool ends the reading.  Paths
+// are kept whole.
+void Read_Settings_Lines(const std::vector<std::string>& lines);
+// The lines of the settings file as written for the settings `e`.
+std::vector<std::string> Settings_Lines(const Editor_State& e);
+void Write_Zintor_Settings();
+// The entries of the User Defined popup, each tool given its command
+// number: the first tool 40043, tool i 40143 + i, listed first, then the
+// last back to the second.
+std::vector<Window_Kit::Menu_Item> User_Tools_Menu_Items();
+void Build_User_Tools_Menu();
+// Starts every tool whose command number is `command`.
+void Check_User_Tools(int command);
+
+// ---- runs and views ----------------------------------------------------------------
+
+void Run_Refinement_Program();
+// The file "<code>*.<extension>" in the working directory (first in name
+// order), blank when none.
+std::string Find_File_By_Extension(std::string_view extension);
+void View_File_By_Extension(std::string_view extension);
+void View_Unsaved_Pcr();
+
+// ---- main window ---------------------------------------------------------------------
+
+inline constexpr int Main_Dialog = 181;
+inline constexpr int About_Dialog = 102;
+inline constexpr int Main_Picture = 1287;
+
+void Open_Main_Window();
+void Show_Status_Text();
+void Show_Main_Picture();
+void Set_File_Menu_State(bool enabled);
+void Set_Main_Buttons_State(bool enabled);
+void Set_Editor_Menu_State();
+// One menu or tool-bar command, as the message loop dispatches it; false
+// for Exit.
+bool Menu_Command(int command);
+// One button of the main dialog.
+void Main_Button(int button);
+// The program: command line, settings, window, loading, message loop.
+void Zintor_Main(const std::vector<std::string>& arguments);
+
+}  // namespace Zintor

@@ -1,0 +1,322 @@
+// The File commands on the control file, its reading and writing through
+// the engine, and the watch for changes made by other programs.
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "engine/control_file/control_file.h"
+#include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
+#include "engine/run/run_fault.h"
+#include "engine/run_services/run_files.h"
+#include "engine/run_setup/codewords.h"
+#include "os/os.h"
+#include "text_math/file_units.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+#include "zintor/zintor.h"
+#include "zintor_internal.h"
+
+namespace Zintor {
+
+namespace {
+
+namespace wk = Window_Kit;
+namespace msg = ORBX_Messages;
+constexpr std::string_view Pcr_Filter = "Kestrano Input File|*.pcr|";
+constexpr std::string_view Pcr_Title = "Kestrano Files (PCR)";
+constexpr std::string_view Not_Written =
+    "The control file was not read completely: it is not written over";
+
+std::string Pcr_Name() { return Code() + ".pcr"; }
+
+std::string Without_Folder(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void Blank_Model() {
+  Data_Model::Global_Control& g = Data_Model::Global();
+  Reset_Pcr_Defaults();
+  Run_Services::Front_End().data_name.fill("");
+  g.NPATT = 0;
+  g.NPHASE = 0;
+  g.NXT = 1;
+  g.Aut = true;
+}
+
+// The reader on "<code>.pcr": false, with the error box shown unless
+// `quiet`, when the file cannot be opened, the reader reports errors or
+// stops.
+bool Read_Sequence(bool load, bool quiet) {
+  Reset_Pcr_Defaults();
+  Run_Services::Open_Run_File(1, 0, 0);
+  Run_Services::Run_File_State& files = Run_Services::Run_Files();
+  if (files.open_error != 0) {
+    if (!quiet) msg::Show_Error_Box(files.open_message);
+    return false;
+  }
+  if (load) Run_Services::Front_End().data_name.fill("");
+  std::string stop;
+  try {
+    Control_File::Read_Pcr_File();
+  } catch (const Run_Services::Run_Fault& fault) {
+    stop = fault.Box_Text.empty() ? "The control file could not be read" : fault.Box_Text;
+  }
+  File_Units::Close(Control_File::Control_File_Unit);
+  if (files.open_error != 0) {
+    if (!quiet) msg::Show_Error_Box(files.open_message);
+    return false;
+  }
+  if (!stop.empty()) {
+    if (!quiet) msg::Show_Error_Box(stop);
+    return false;
+  }
+  if (Run_Services::Error_Code() != 0) {
+    const ORBX_Text::Format_Message_Record& m = Run_Services::Message_Buffer();
+    std::string text;
+    for (int i = 0; i < m.Count && i < static_cast<int>(m.Lines.size()); ++i) {
+      std::string line = m.Lines[i];
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (i > 0) text += '\r';
+      text += line;
+    }
+    if (text.size() > 800) text.resize(800);
+    if (!quiet) msg::Show_Error_Box(text);
+    return false;
+  }
+  return true;
+}
+
+// After a good reading: the codes numbered afresh.  The file's Aut is
+// kept: switched on for a file that numbers its codes itself, the next
+// reading would number them anew and lose some of them.
+void Adjust_After_Reading() {
+  Run_Setup::Decode_Codewords();
+  Run_Setup::Make_Codewords();
+}
+
+// Writes the model as "<code>.pcr" through the engine's writer (under a
+// temporary name, renamed when complete); false with the box after a
+// failure.
+bool Write_Sequence() {
+  bool written = false;
+  std::string text, report;
+  try {
+    text = Render_Model(&written, &report);
+  } catch (const Run_Services::Run_Fault& fault) {
+    msg::Show_Error_Box(fault.Box_Text);
+    return false;
+  }
+  if (!written) {
+    const ORBX_Text::Format_Message_Record& m = Run_Services::Message_Buffer();
+    if (report.empty() && m.Count > 0) report = m.Lines[0];
+    msg::Show_Error_Box(report.empty() ? "The control file could not be written"
+                                       : "The control file was not written:\r" + report);
+    Run_Services::Error_Code() = 0;
+    return false;
+  }
+  Editor().baseline = text;
+  Editor().read_failed = false;
+  return true;
+}
+
+// The chosen name of a save-file dialog, its folder made the working
+// directory; nullopt when cancelled.
+std::optional<std::string> Choose_Save_Name() {
+  const Editor_State& e = Editor();
+  const std::string start = e.last_directory.empty() ? "" : e.last_directory + e.separator;
+  std::optional<std::string> chosen = wk::Select_File(wk::File_Mode::Save, Pcr_Filter, Pcr_Title, start);
+  if (!chosen) return std::nullopt;
+  const std::string folder = Up_To_Last_Separator(*chosen);
+  if (!folder.empty()) OS::Change_Directory(folder);
+  return chosen;
+}
+
+}  // namespace
+
+Pcr_File_Stamp File_Stamp(const std::string& file_name) {
+  Pcr_File_Stamp s{-1, 0, 0, 0, 0, 0, 0};
+  struct stat info {};
+  if (::stat(file_name.c_str(), &info) != 0) return s;
+  std::tm t{};
+  localtime_r(&info.st_mtime, &t);
+  return {static_cast<long long>(info.st_size), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+          t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+void New_Pcr() {
+  Editor_State& e = Editor();
+  e.saved = false;
+  e.new_data = true;
+  e.read_failed = false;
+  e.baseline.clear();
+  Code().clear();
+  if (!Data_Model::Arrays().Arrays_Allocated) {
+    Data_Model::Read_Dim_File();
+    Data_Model::Allocate_Arrays();
+  }
+  Blank_Model();
+  Data_Model::Global().Title = "COMM ";
+  Data_Model::Global().Single_Pattern_Layout = true;
+  Set_Main_Buttons_State(true);
+  Set_File_Menu_State(true);
+  Show_Status_Text();
+  Show_Main_Picture();
+}
+
+void Open_Pcr() {
+  Editor_State& e = Editor();
+  const std::string start = e.last_directory.empty()
+                                ? std::string("*.pcr")
+                                : e.last_directory + e.separator + "*.pcr";
+  const std::optional<std::string> chosen =
+      wk::Select_File(wk::File_Mode::Open, Pcr_Filter, Pcr_Title, start);
+  if (!chosen) return;
+  const std::string folder = Up_To_Last_Separator(*chosen);
+  if (!folder.empty()) OS::Change_Directory(folder);
+  e.last_directory = folder;
+  // The chosen folder is the working directory: the code names the file
+  // in it, as the refinement program takes it.
+  Code() = Up_To_Last_Dot(Without_Folder(*chosen));
+  Load_Pcr();
+}
+
+void Load_Pcr() {
+  Editor_State& e = Editor();
+  e.saved = false;
+  e.new_data = false;
+  e.stamp = {};
+  if (Code().empty()) return;
+  if (!File_Units::File_Exists(Pcr_Name())) {
+    msg::Show_Error_Box("The required input file wasn't found");
+    Code().clear();
+    return;
+  }
+  e.stamp = File_Stamp(Pcr_Name());
+  if (!Read_Sequence(true, false)) {
+    // What the reader left is not the file: it is never written over it.
+    e.read_failed = true;
+    e.baseline.clear();
+    return;
+  }
+  Adjust_After_Reading();
+  e.read_failed = false;
+  e.baseline = Model_Text();
+  Set_Main_Buttons_State(true);
+  Set_File_Menu_State(true);
+  Set_Editor_Menu_State();
+  Show_Status_Text();
+  Show_Main_Picture();
+}
+
+void Reload_Pcr() {
+  Editor_State& e = Editor();
+  e.saved = false;
+  if (Code().empty()) return;
+  const bool good = Read_Sequence(false, true);
+  e.read_failed = !good;
+  if (good) {
+    Adjust_After_Reading();
+    e.baseline = Model_Text();
+  } else {
+    e.baseline.clear();
+  }
+  Set_File_Menu_State(true);
+  Set_Editor_Menu_State();
+  Show_Status_Text();
+}
+
+void Close_Pcr() {
+  Editor_State& e = Editor();
+  if (e.read_failed) {
+    msg::Show_Info_Box(std::string(Not_Written));
+  } else if (Model_Changed()) {
+    Save_Pcr();
+  }
+  e.saved = false;
+  e.new_data = false;
+  e.read_failed = false;
+  e.baseline.clear();
+  e.stamp = {};
+  Code().clear();
+  Blank_Model();
+  Set_Main_Buttons_State(false);
+  Set_File_Menu_State(false);
+  Show_Status_Text();
+  Show_Main_Picture();
+}
+
+bool Save_Pcr() {
+  Editor_State& e = Editor();
+  if (e.read_failed) {
+    msg::Show_Error_Box(std::string(Not_Written));
+    return false;
+  }
+  if (Code().empty()) {
+    const std::optional<std::string> chosen = Choose_Save_Name();
+    if (!chosen) return false;
+    Code() = Up_To_Last_Dot(Without_Folder(*chosen));
+  }
+  if (!Write_Sequence()) return false;
+  e.saved = true;
+  e.stamp = File_Stamp(Pcr_Name());
+  return true;
+}
+
+void Save_Pcr_As() {
+  Editor_State& e = Editor();
+  if (e.read_failed) {
+    msg::Show_Error_Box(std::string(Not_Written));
+    return;
+  }
+  // A cancelled dialog writes nothing.
+  const std::optional<std::string> chosen = Choose_Save_Name();
+  if (!chosen) return;
+  e.last_directory = Up_To_Last_Separator(*chosen);
+  Code() = Up_To_Last_Dot(Without_Folder(*chosen));
+  if (Write_Sequence()) e.stamp = File_Stamp(Pcr_Name());
+  Show_Status_Text();
+}
+
+void Print_File() {
+  const std::optional<std::string> chosen = wk::Select_File(
+      wk::File_Mode::Open, "Kestrano Files|*.pcr;*.out|", "Print Kestrano Files");
+  if (!chosen) return;
+  std::string text, line;
+  const int unit = File_Units::Open_For_Reading(*chosen);
+  if (unit <= 0) {
+    msg::Show_Error_Box("The file " + *chosen + " cannot be read");
+    return;
+  }
+  while (File_Units::Read_Line(unit, line) == 0) text += line + "\n";
+  File_Units::Close(unit);
+  wk::Print_Text(text, *chosen);
+}
+
+void Check_Pcr_Modified() {
+  Editor_State& e = Editor();
+  if (Code().empty()) return;
+  const Pcr_File_Stamp now = File_Stamp(Pcr_Name());
+  if (now[0] <= 0 || e.stamp[0] <= 0) return;
+  bool newer = false;
+  for (int k = 1; k <= 6; ++k) {
+    if (now[k] < e.stamp[k]) return;
+    if (now[k] > e.stamp[k]) {
+      newer = true;
+      break;
+    }
+  }
+  if (!newer && now[0] == e.stamp[0]) return;
+  msg::Ask_Question_Box("The PCR File was modified by external program\r\nRe-load PCR File?");
+  const bool reload = msg::Last_Pressed_Button() == 1;
+  if (reload) Load_Pcr();
+  Editor().stamp = now;
+}
+
+}  // namespace Zintor

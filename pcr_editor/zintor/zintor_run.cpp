@@ -1,0 +1,133 @@
+// Running the refinement program on the control file, and showing the
+// files of a run.
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "os/os.h"
+#include "text_math/file_units.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+#include "zintor/zintor.h"
+
+namespace Zintor {
+
+namespace {
+
+namespace wk = Window_Kit;
+namespace fs = std::filesystem;
+
+std::string Without_Directory(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The file in the child editor window (or the external editor), waited
+// for until the user closes it.
+void Show_File(const std::string& file) {
+  const Editor_State& e = Editor();
+  if (!e.external_editor.empty()) {
+    std::vector<std::string> words = Command_Words(e.external_editor);
+    words.push_back(file);
+    Start_Command(words, true);
+    return;
+  }
+  const int window = wk::Open_Child_Window("External Zintor Text Editor");
+  wk::Make_Text_Pane(window);
+  std::string text, line;
+  const int unit = file.empty() ? -1 : File_Units::Open_For_Reading(file);
+  if (unit > 0) {
+    while (File_Units::Read_Line(unit, line) == 0) text += line + "\n";
+    File_Units::Close(unit);
+  }
+  wk::Set_Pane_Text(window, text);
+  for (;;) {
+    const wk::Message m = wk::Wait_Message();
+    if (m.kind == wk::Message_Kind::Close_Request && (m.window == window || m.window == 0)) break;
+  }
+  if (wk::Window_Exists(window)) wk::Close_Window(window);
+}
+
+}  // namespace
+
+void Run_Refinement_Program() {
+  Editor_State& e = Editor();
+  std::string run_code = Code();
+  if (run_code.empty()) {
+    const std::optional<std::string> chosen = wk::Select_File(
+        wk::File_Mode::Open, "Kestrano Input File|*.pcr|", "Kestrano Files (PCR)");
+    if (!chosen) return;
+    const std::string folder = Up_To_Last_Separator(*chosen);
+    if (!folder.empty()) OS::Change_Directory(folder);
+    run_code = Up_To_Last_Dot(*chosen);
+  }
+  if (e.read_failed) {
+    ORBX_Messages::Show_Error_Box(
+        "The control file was not read completely: it is not written over");
+  } else if (!e.saved && !Code().empty() && Model_Changed()) {
+    Save_Pcr();
+  } else if (!e.saved && Code().empty() && e.new_data) {
+    Save_Pcr();
+  }
+  std::string data;
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  if (g.Single_Pattern_Layout && !File_Units::File_Exists(run_code + ".dat") &&
+      !File_Units::File_Exists(run_code + ".int") && !File_Units::File_Exists(run_code + ".csv") &&
+      std::abs(Data_Model::Pattern(1).JOBTYP) <= 1) {
+    const std::optional<std::string> chosen =
+        wk::Select_File(wk::File_Mode::Open, "Kestrano Data File|*.dat;*.int;*.csv|",
+                        "Kestrano Files (DAT, INT, etc)");
+    if (chosen) data = Up_To_Last_Dot(*chosen);
+  }
+  std::vector<std::string> command = Command_Words(e.refinement_program);
+  if (command.empty()) command = {"KestranoC"};
+  command.push_back(Without_Directory(run_code));
+  if (!data.empty()) command.push_back(Without_Directory(data));
+  Start_Command(command, true);
+  ORBX_Messages::Ask_Question_Box("Re-load PCR File?");
+  if (ORBX_Messages::Last_Pressed_Button() == 1) Load_Pcr();
+}
+
+std::string Find_File_By_Extension(std::string_view extension) {
+  const std::string code = Code();
+  const std::string dir = Up_To_Last_Separator(code);
+  const std::string stem = code.substr(dir.empty() ? 0 : dir.size() + 1);
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(dir.empty() ? fs::path(".") : fs::path(dir), ignored)) {
+    const std::string name = entry.path().filename().string();
+    const std::string tail = "." + std::string(extension);
+    if (name.size() >= stem.size() + tail.size() && name.starts_with(stem) &&
+        name.ends_with(tail))
+      names.push_back(dir.empty() ? name : dir + "/" + name);
+  }
+  std::sort(names.begin(), names.end());
+  return names.empty() ? std::string() : names.front();
+}
+
+void View_File_By_Extension(std::string_view extension) {
+  Show_File(Find_File_By_Extension(extension));
+}
+
+void View_Unsaved_Pcr() {
+  const std::string name = "Unsaved.pcr";
+  std::string text;
+  try {
+    text = Model_Text();
+  } catch (...) {
+    ORBX_Messages::Show_Error_Box("The model cannot be written");
+    return;
+  }
+  if (!File_Units::Write_Replacing_Text(name, text)) {
+    ORBX_Messages::Show_Error_Box("The file " + name + " cannot be written");
+    return;
+  }
+  Show_File(name);
+  std::error_code ignored;
+  fs::remove(name, ignored);
+}
+
+}  // namespace Zintor

@@ -1,0 +1,145 @@
+// The editor's state, names and command texts, program starts, and the
+// model's defaults and text.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
+#include "engine/run_setup/codewords.h"
+#include "engine/run_setup/init_globals.h"
+#include "os/os.h"
+#include "text_math/orbx_messages.h"
+#include "zintor/zintor.h"
+#include "zintor_internal.h"
+
+namespace Zintor {
+
+Editor_State& Editor() {
+  static Editor_State state;
+  return state;
+}
+
+std::string& Code() { return Run_Services::Front_End().pcr_code; }
+
+std::string Code_Of_Argument(std::string_view argument) {
+  std::string a(argument.substr(0, 250));
+  const std::size_t slash = a.find_last_of("/\\");
+  if (slash != std::string::npos) a.erase(0, slash + 1);
+  const std::size_t dot = a.find('.');
+  if (dot != std::string::npos) a.erase(dot);
+  return a;
+}
+
+std::string Up_To_Last_Dot(std::string_view name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
+std::string Up_To_Last_Separator(std::string_view name) {
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash));
+}
+
+std::vector<std::string> Command_Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, in_word = false;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+int Start_Command(const std::vector<std::string>& words, bool wait) {
+  if (words.empty()) return -1;
+  const int status = OS::Run_Program(words, wait);
+  if (status == -1)
+    ORBX_Messages::Show_Error_Box("The program \"" + words.front() + "\" could not be started");
+  return status;
+}
+
+void Reset_Pcr_Defaults() {
+  Data_Model::Global_Control& g = Data_Model::Global();
+  const std::string title = g.Title;
+  const int patterns = g.NPATT;
+  const bool aut = g.Aut;
+  const bool single = g.Single_Pattern_Layout;
+  Run_Setup::Init_Globals();
+  g.Title = title;
+  g.NPATT = patterns;
+  g.Aut = aut;
+  g.Single_Pattern_Layout = single;
+  Run_Services::Run_Files().open_error = 0;
+  Run_Services::Run_Files().open_message.clear();
+}
+
+namespace {
+
+// The lines the writer reports while it writes (why a text that would not
+// read back was not written).
+class Writer_Report : public Run_Services::Run_Observer {
+ public:
+  void Screen(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+std::string Render_Model(bool* written, std::string* report) {
+  // The writing works on the records (the codes decoded and numbered) and
+  // the model is given back as it was (but for NXT), so that the text of a model does
+  // not depend on how often it was written.
+  const auto kept = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
+  Data_Model::Global_Control& g = Data_Model::Global();
+  g.NXT = 1;
+  // The chi-squared the file was read with, written again (none when it had none).
+  g.Chi2_Final = g.Previous_Chi2 == Data_Model::Global_Control::Chi2_Not_Read ? 0.0f : g.Previous_Chi2;
+  std::string text;
+  try {
+    Run_Setup::Decode_Codewords();
+    if (written) {
+      Writer_Report writer_report;
+      const Run_Services::Observer_Scope scope(writer_report);
+      *written = Control_File::Write_Pcr_File();
+      if (report)
+        for (const std::string& line : writer_report.lines) *report += line + "\r";
+    }
+    text = Control_File::Render_Pcr_File();
+  } catch (...) {
+    Data_Model::Records() = *kept;
+    throw;
+  }
+  Data_Model::Records() = *kept;
+  // The file carries 1 as its update option, and so does the model.
+  g.NXT = 1;
+  return text;
+}
+
+std::string Model_Text() { return Render_Model(nullptr, nullptr); }
+
+bool Model_Changed() {
+  const Editor_State& e = Editor();
+  if (e.baseline.empty()) return e.new_data || Data_Model::Global().NPATT > 0;
+  return Model_Text() != e.baseline;
+}
+
+}  // namespace Zintor
