@@ -1,6 +1,7 @@
 // The profile-decomposition file of a whole KestranoC run: profile
 // matching (Ipr -1) of the bundled pattern with one wavelength, refined to
-// convergence.  The file is held to its golden copy; at each listed point
+// convergence, where the extracted intensities have settled with the
+// parameters.  The file is held to its golden copy; at each listed point
 // the weighted contributions sum to the calculated pattern less its
 // background, and the net count is the observed one less the background,
 // both as the run's profile file gives them; the control-file reader of a
@@ -8,6 +9,7 @@
 // file's weights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +65,13 @@ TEST_F(Profile_Decomposition, AProfileMatchingRunWritesItsDecomposition) {
   fs::copy_file(Data / "profile_matching.pcr", "pm.pcr");
   fs::copy_file(Example / "nacl.dat", "pm.dat");
   ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "pm"}, true), 0);
+  // The checks below hold for a refinement that has converged: after an
+  // unconverged last cycle the intensities the file carries are not yet
+  // those of the last calculated pattern.
+  const std::vector<std::string> out = Engine_Test::Read_Lines("pm.out");
+  ASSERT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
+    return l.find("Convergence reached at this CYCLE") != std::string::npos;
+  }));
   const std::vector<std::string> spr = Engine_Test::Read_Lines("pm.spr");
   EXPECT_EQ(spr, Engine_Test::Read_Lines(Data / "golden/pm.spr"));
   ASSERT_GE(spr.size(), 4u);
@@ -71,21 +80,32 @@ TEST_F(Profile_Decomposition, AProfileMatchingRunWritesItsDecomposition) {
   const int npoi = static_cast<int>(head[0]);
 
   // The profile file's columns at each point: x, Yobs, Ycal (with the
-  // background).
+  // background); its rows follow the caption line, after the excluded
+  // regions.
   const std::vector<std::string> prf = Engine_Test::Read_Lines("pm.prf");
+  const auto caption = std::find_if(prf.begin(), prf.end(), [](const std::string& l) {
+    return l.find("2Theta\tYobs\tYcal") != std::string::npos;
+  });
+  ASSERT_NE(caption, prf.end());
+  const std::size_t row0 = static_cast<std::size_t>(caption - prf.begin());
   const std::vector<Point_Record> records = Records_Of(spr);
   ASSERT_EQ(records.size(), static_cast<std::size_t>(npoi));
   ASSERT_GE(npoi, 10);
-  int previous_last = 0;
+  // Neighbouring points may weigh the same reflections (broad peaks reach
+  // each other's points), but both ends of the range never move back.
+  int previous_first = 0, previous_last = 0;
   for (const Point_Record& r : records) {
     ASSERT_EQ(r.values.size(), 11u);
     const int i = static_cast<int>(r.values[1]);
     const int first = static_cast<int>(r.values[2]), last = static_cast<int>(r.values[3]);
     SCOPED_TRACE(i);
     EXPECT_EQ(r.weights.size(), static_cast<std::size_t>(last - first + 1));
-    EXPECT_GE(first, previous_last);
+    EXPECT_GE(first, previous_first);
+    EXPECT_GE(last, previous_last);
+    EXPECT_GE(last, first);
+    previous_first = first;
     previous_last = last;
-    std::string row = prf.at(static_cast<std::size_t>(i) + 3);
+    std::string row = prf.at(row0 + static_cast<std::size_t>(i));
     for (char& c : row) c = c == '\t' ? ' ' : c;
     const std::vector<double> p = Numbers(row);
     ASSERT_GE(p.size(), 3u);
