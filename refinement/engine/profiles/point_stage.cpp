@@ -160,11 +160,12 @@ Normal_Block::Normal_Block(int n)
 }
 
 void Normal_Block::Add(std::span<const float> d, float r, float w) {
-  const float* e = d.data();
+  const float* __restrict e = d.data();
   if (w > 0.0f) {
     const float s = std::sqrt(w);
-    float* row = rows_.data() + static_cast<std::size_t>(m_) * n_;
-    for (std::size_t q = 0; q < n_; ++q) row[q] = e[q] * s;
+    float* __restrict row = rows_.data() + static_cast<std::size_t>(m_) * n_;
+    const std::size_t n = n_;
+    for (std::size_t q = 0; q < n; ++q) row[q] = e[q] * s;
     residuals_[static_cast<std::size_t>(m_)] = r * s;
     if (++m_ == Rows) Flush();
   } else {

@@ -198,6 +198,13 @@ struct Cycle_State {
   // each phase, for the pattern `groups_pattern` (built at its first point).
   int groups_pattern = 0;
   std::vector<std::vector<unsigned char>> groups;  // [phase][parameter number]
+  // The refined terms 1..11 of a polynomial background of that pattern, in
+  // order: the term, its parameter number and multiplier.
+  struct Background_Term {
+    int term, number;
+    float multiplier;
+  };
+  std::vector<Background_Term> polynomial_terms;
   std::vector<int> nonzero;                        // scratch of the normal-equation update
   std::vector<float> weighted;
   // The derivative coefficients of each reflection that are not zero, with
