@@ -37,15 +37,19 @@
 // reach the failure paths).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
@@ -131,7 +135,7 @@ class Dynamic_Array {
     long long bytes = 0;
     if (__builtin_mul_overflow(size, static_cast<long long>(sizeof(T)), &bytes)) return false;
     if (!Array_Memory_Available(bytes)) return false;
-    std::unique_ptr<T[]> p(new (std::nothrow) T[static_cast<std::size_t>(size)]());
+    Storage p(Zeroed_Storage(static_cast<std::size_t>(size)));
     if (!p) return false;
     data_ = std::move(p);
     allocated_ = true;
@@ -170,7 +174,28 @@ class Dynamic_Array {
                        rank_ == 0 ? 0 : Lower(rank_) + Columns() - 1);
   }
 
-  std::unique_ptr<T[]> data_;
+  // Numbers and other plain values come from the system's zeroed pages
+  // (the pages of a large array that a run never touches cost nothing);
+  // other types are value-initialised.
+  static constexpr bool Plain =
+      std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>;
+  struct Release_Storage {
+    void operator()(T* p) const {
+      if constexpr (Plain)
+        std::free(p);
+      else
+        delete[] p;
+    }
+  };
+  using Storage = std::unique_ptr<T[], Release_Storage>;
+  static T* Zeroed_Storage(std::size_t size) {
+    if constexpr (Plain)
+      return static_cast<T*>(std::calloc(std::max<std::size_t>(size, 1), sizeof(T)));
+    else
+      return new (std::nothrow) T[size]();
+  }
+
+  Storage data_;
   bool allocated_ = false;
   int rank_ = 0;
   std::array<long long, Max_Rank> extent_{};
