@@ -106,11 +106,18 @@ void Tabulate_Background(const Pattern_Calculation& c) {
     } else {
       const float xx = std::max(0.1f, x);
       const float t = xx / bkpos - 1.0f;
-      float tk = 1.0f;
-      for (std::size_t k = 0; k <= 8; ++k) {
-        bk += poly[k] * tk;
-        tk *= t;
-      }
+      // The powers t^0 .. t^8 in order, written out.
+      const float t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t, t6 = t5 * t, t7 = t6 * t,
+                  t8 = t7 * t;
+      bk += poly[0];
+      bk += poly[1] * t;
+      bk += poly[2] * t2;
+      bk += poly[3] * t3;
+      bk += poly[4] * t4;
+      bk += poly[5] * t5;
+      bk += poly[6] * t6;
+      bk += poly[7] * t7;
+      bk += poly[8] * t8;
       bk += poly[9] / xx + poly[10] / (xx * xx) + poly[11] / (xx * xx * xx);
       if (kind == Background::Debye_Polynomial) {
         const float Q = Debye_Q(pr, x);

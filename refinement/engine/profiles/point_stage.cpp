@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -165,7 +166,16 @@ void Normal_Block::Add(std::span<const float> d, float r, float w) {
     const float s = std::sqrt(w);
     float* __restrict row = rows_.data() + static_cast<std::size_t>(m_) * n_;
     const std::size_t n = n_;
-    for (std::size_t q = 0; q < n; ++q) row[q] = e[q] * s;
+    // Four lanes at a time (the optimised build does not vectorise by itself).
+    using Lanes = float __attribute__((vector_size(16)));
+    std::size_t q = 0;
+    for (; q + 4 <= n; q += 4) {
+      Lanes v;
+      std::memcpy(&v, e + q, sizeof v);
+      v *= s;
+      std::memcpy(row + q, &v, sizeof v);
+    }
+    for (; q < n; ++q) row[q] = e[q] * s;
     residuals_[static_cast<std::size_t>(m_)] = r * s;
     if (++m_ == Rows) Flush();
   } else {
