@@ -146,6 +146,84 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
   }
 }
 
+// The helper threads of the point stage, made once for the process (with
+// the termination signals blocked) and kept waiting between calls: a cycle
+// asks for them several times, and starting threads anew each time cost
+// more than the work of a short pattern.  A call runs fn(0) on the calling
+// thread and fn(1) .. fn(helpers) on the helpers that come while the caller
+// works; the caller does not wait for a helper that has not started, so
+// fn must leave its work to whichever threads run it (the chunks are taken
+// from a shared counter).  Calls from several threads at once share the
+// helpers.
+class Helper_Threads {
+ public:
+  static Helper_Threads& Process() {
+    static Helper_Threads* const helpers = new Helper_Threads;  // never ended
+    return *helpers;
+  }
+
+  void Run(std::size_t helpers, const std::function<void(std::size_t)>& fn) {
+    Job job{&fn, helpers};
+    if (helpers > 0) {
+      std::lock_guard lock(mutex_);
+      Grow(helpers);
+      jobs_.push_back(&job);
+      work_.notify_all();
+    }
+    std::exception_ptr fault;
+    try {
+      fn(0);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    if (helpers > 0) {
+      std::unique_lock lock(mutex_);
+      job.wanted = job.started;  // no helper starts it any more
+      jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
+      done_.wait(lock, [&] { return job.finished == job.started; });
+    }
+    if (fault) std::rethrow_exception(fault);
+  }
+
+ private:
+  struct Job {
+    const std::function<void(std::size_t)>* fn;
+    std::size_t wanted, started = 0, finished = 0;
+  };
+
+  // At least `helpers` threads (under the mutex); a thread the system
+  // refuses leaves its share to the others.
+  void Grow(std::size_t helpers) {
+    const File_Units::Signal_Block masked;
+    try {
+      while (threads_.size() < helpers) threads_.emplace_back([this] { Serve(); });
+    } catch (const std::system_error&) {
+    }
+  }
+
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      Job* job = nullptr;
+      work_.wait(lock, [&] {
+        for (Job* j : jobs_)
+          if (j->started < j->wanted) return (job = j) != nullptr;
+        return false;
+      });
+      const std::size_t t = ++job->started;
+      lock.unlock();
+      (*job->fn)(t);  // fn catches what it raises
+      lock.lock();
+      if (++job->finished == job->started) done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::vector<Job*> jobs_;
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 Normal_Block::Normal_Block(int n)
@@ -264,16 +342,7 @@ void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std
       failed = true;
     }
   };
-  std::vector<std::thread> pool;
-  {
-    const File_Units::Signal_Block masked;
-    try {
-      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
-    } catch (const std::system_error&) {
-    }
-  }
-  run();
-  for (std::thread& t : pool) t.join();
+  Helper_Threads::Process().Run(threads - 1, [&](std::size_t) { run(); });
   if (fault) std::rethrow_exception(fault);
 }
 
@@ -400,24 +469,15 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   for (std::size_t t = 1; t < threads; ++t) work[t].deriv.assign(c.deriv.size(), 0.0f);
   Chunk_Order order(chunks, threads, accumulate ? N : 0);
   const std::function<void(int, bool)>* visit_each = visit ? &visit : nullptr;
-  std::vector<std::thread> pool;
-  {
-    // The workers keep the termination signals blocked: the file units'
-    // handler runs on this thread, which blocks them while it changes what
-    // the handler reads.
-    const File_Units::Signal_Block masked;
-    // A thread the system refuses leaves its chunks to the others.
-    try {
-      for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back([&, t] {
-          Run_Chunks(c, st, points, profiles, order, work[t], work[t].deriv, accumulate,
-                     nullptr);
-        });
-    } catch (const std::system_error&) {
-    }
-  }
-  Run_Chunks(c, st, points, profiles, order, work[0], c.deriv, accumulate, visit_each);
-  for (std::thread& t : pool) t.join();
+  // The helpers keep the termination signals blocked: the file units'
+  // handler runs on this thread, which blocks them while it changes what
+  // the handler reads.
+  Helper_Threads::Process().Run(threads - 1, [&](std::size_t t) {
+    if (t == 0)
+      Run_Chunks(c, st, points, profiles, order, work[0], c.deriv, accumulate, visit_each);
+    else
+      Run_Chunks(c, st, points, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
+  });
   if (order.fault) std::rethrow_exception(order.fault);
 }
 
