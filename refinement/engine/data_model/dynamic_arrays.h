@@ -118,6 +118,21 @@ class Dynamic_Array {
   void Fill(const T& value) {
     for (T& x : All()) x = value;
   }
+  // Every element T{}: a large array of plain values takes fresh zeroed
+  // pages (its untouched pages then cost nothing), others are filled.
+  void Zero() {
+    if constexpr (Plain) {
+      constexpr std::size_t Fresh_Bytes = std::size_t{1} << 20;
+      const std::size_t n = static_cast<std::size_t>(size_);
+      if (n * sizeof(T) >= Fresh_Bytes) {
+        if (Storage fresh{Zeroed_Storage(n)}) {
+          data_ = std::move(fresh);
+          return;
+        }
+      }
+    }
+    Fill(T{});
+  }
 
   // Storage management; use Allocate and Release below, which keep the
   // memory figure.
