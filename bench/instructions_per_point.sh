@@ -14,6 +14,11 @@ set -eu
 bench=${1:-build/default/bin/bench_refinement_run}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Valgrind reads no compressed debug sections (the default build links
+# with them): it counts a copy without.
+if objcopy --decompress-debug-sections "$bench" "$work/bench" 2>/dev/null; then
+  bench=$work/bench
+fi
 
 # The instructions of one run of the cycles with $1 points.
 count() {

@@ -38,6 +38,8 @@ struct Work_Directory {
     std::ofstream("kestrano.dim") << "MaxPOINT  =  500 !\nMaxREFLX  =  200 !\nMaxPARAM  =   50 !\n"
                                      "MaxOVERL  =   50 !\n";
     ::unsetenv("KESTRANO");
+    // The read-back's temporary file in memory too.
+    ::setenv("TEMP", dir.c_str(), 1);
   }
   ~Work_Directory() {
     std::error_code ignored;
@@ -46,25 +48,33 @@ struct Work_Directory {
   }
 };
 
-// The slots in use of the records, for the comparison of every input.
+// The slots in use of the records, for the comparison of every input.  The
+// copy is taken into the storage of the copy before (the records are large:
+// new storage for each input cost more than the reading).
 struct Used_Slots {
   Data_Model::Global_Control global;
   std::vector<Data_Model::Pattern_Record> patterns;
   std::vector<Data_Model::Phase_Record> phases;
   std::vector<Data_Model::Phase_Pattern_Record> pairs;
   std::vector<Data_Model::Atom_Param_Record> atoms;
-  Used_Slots() {
+  void Take() {
     const Data_Model::Engine_Records& r = Data_Model::Records();
     const Run_Setup::Records_In_Use used = Run_Setup::Records_Used();
     global = r.Global;
-    patterns.reserve(static_cast<std::size_t>(used.patterns));
-    phases.reserve(static_cast<std::size_t>(used.phases));
-    pairs.reserve(static_cast<std::size_t>(used.patterns * used.phases));
-    for (int p = 1; p <= used.patterns; ++p) patterns.push_back(r.Patterns[p]);
-    for (int i = 1; i <= used.phases; ++i) phases.push_back(r.Phases[i]);
-    for (int p = 1; p <= used.patterns; ++p)
-      for (int i = 1; i <= used.phases; ++i) pairs.push_back(r.Phase_Patterns[p][i]);
-    atoms.assign(r.Atoms.begin(), r.Atoms.begin() + used.atoms);
+    const auto take = [](auto& to, std::size_t n, const auto& from) {
+      to.resize(n);
+      for (std::size_t k = 0; k < n; ++k) to[k] = from(k);
+    };
+    const std::size_t np = static_cast<std::size_t>(used.patterns);
+    const std::size_t nh = static_cast<std::size_t>(used.phases);
+    take(patterns, np, [&](std::size_t k) -> const auto& { return r.Patterns[static_cast<int>(k) + 1]; });
+    take(phases, nh, [&](std::size_t k) -> const auto& { return r.Phases[static_cast<int>(k) + 1]; });
+    take(pairs, np * nh, [&](std::size_t k) -> const auto& {
+      return r.Phase_Patterns[static_cast<int>(k / std::max<std::size_t>(nh, 1)) + 1]
+                             [static_cast<int>(k % std::max<std::size_t>(nh, 1)) + 1];
+    });
+    take(atoms, static_cast<std::size_t>(used.atoms),
+         [&](std::size_t k) -> const auto& { return r.Atoms[static_cast<int>(k) + 1]; });
   }
   bool operator==(const Used_Slots&) const = default;
 };
@@ -97,12 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     const auto records =
         whole ? std::make_unique<Data_Model::Engine_Records>(Data_Model::Records()) : nullptr;
-    const Used_Slots used;
+    static Used_Slots used, after;
+    used.Take();
     const int code = Run_Services::Error_Code();
     Control_File::Read_Back_Pcr_Text(std::string_view(reinterpret_cast<const char*>(data), size));
+    after.Take();
     // A record that holds a NaN (the text may give one) is not equal to
     // itself: it can only be compared when it is.
-    if (!(used == Used_Slots()) && used == used) std::abort();
+    if (!(used == after) && used == used) std::abort();
     if (code != Run_Services::Error_Code()) std::abort();
     if (records && !(*records == Data_Model::Records()) && *records == *records) std::abort();
   }

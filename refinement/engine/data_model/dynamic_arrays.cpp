@@ -169,7 +169,7 @@ void Zero_Dynamic_Arrays() {
         if constexpr (std::is_same_v<T, char>) {
           array.Fill(' ');  // a one-character code: blank, not a NUL byte
         } else if constexpr (!std::is_same_v<T, WGHT_Record>) {
-          array.Fill(T{});  // zero, and blank names; WGHT keeps its records
+          array.Zero();  // zero, and blank names; WGHT keeps its records
         }
         return true;
       },

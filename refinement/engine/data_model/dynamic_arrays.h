@@ -37,15 +37,19 @@
 // reach the failure paths).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
@@ -114,6 +118,21 @@ class Dynamic_Array {
   void Fill(const T& value) {
     for (T& x : All()) x = value;
   }
+  // Every element T{}: a large array of plain values takes fresh zeroed
+  // pages (its untouched pages then cost nothing), others are filled.
+  void Zero() {
+    if constexpr (Plain) {
+      constexpr std::size_t Fresh_Bytes = std::size_t{1} << 20;
+      const std::size_t n = static_cast<std::size_t>(size_);
+      if (n * sizeof(T) >= Fresh_Bytes) {
+        if (Storage fresh{Zeroed_Storage(n)}) {
+          data_ = std::move(fresh);
+          return;
+        }
+      }
+    }
+    Fill(T{});
+  }
 
   // Storage management; use Allocate and Release below, which keep the
   // memory figure.
@@ -131,7 +150,7 @@ class Dynamic_Array {
     long long bytes = 0;
     if (__builtin_mul_overflow(size, static_cast<long long>(sizeof(T)), &bytes)) return false;
     if (!Array_Memory_Available(bytes)) return false;
-    std::unique_ptr<T[]> p(new (std::nothrow) T[static_cast<std::size_t>(size)]());
+    Storage p(Zeroed_Storage(static_cast<std::size_t>(size)));
     if (!p) return false;
     data_ = std::move(p);
     allocated_ = true;
@@ -170,7 +189,28 @@ class Dynamic_Array {
                        rank_ == 0 ? 0 : Lower(rank_) + Columns() - 1);
   }
 
-  std::unique_ptr<T[]> data_;
+  // Numbers and other plain values come from the system's zeroed pages
+  // (the pages of a large array that a run never touches cost nothing);
+  // other types are value-initialised.
+  static constexpr bool Plain =
+      std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>;
+  struct Release_Storage {
+    void operator()(T* p) const {
+      if constexpr (Plain)
+        std::free(p);
+      else
+        delete[] p;
+    }
+  };
+  using Storage = std::unique_ptr<T[], Release_Storage>;
+  static T* Zeroed_Storage(std::size_t size) {
+    if constexpr (Plain)
+      return static_cast<T*>(std::calloc(std::max<std::size_t>(size, 1), sizeof(T)));
+    else
+      return new (std::nothrow) T[size]();
+  }
+
+  Storage data_;
   bool allocated_ = false;
   int rank_ = 0;
   std::array<long long, Max_Rank> extent_{};

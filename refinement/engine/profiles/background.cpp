@@ -4,6 +4,7 @@
 // file), the Fourier-filtered background and the per-phase contribution
 // files.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -77,6 +78,10 @@ void Tabulate_Background(const Pattern_Calculation& c) {
   const auto& G = pr.GLB_Value;
   const int kind = Data_Model::Background_Kind(pr);
   const int npts = pr.NPTS;
+  // The polynomial's coefficients, read once.
+  std::array<float, 12> poly{};
+  for (int k = 0; k <= 11; ++k) poly[static_cast<std::size_t>(k)] = G[G_Slot::Bkg_Term(k)];
+  const float bkpos = pr.Bkpos;
   // Each point's background on its own: the points go in chunks to the
   // point stage's threads.
   For_Each_Chunk(static_cast<std::size_t>(std::max(npts, 0)), [&](std::size_t from, std::size_t to) {
@@ -100,14 +105,20 @@ void Tabulate_Background(const Pattern_Calculation& c) {
               ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(n) * f * x);
     } else {
       const float xx = std::max(0.1f, x);
-      const float t = xx / pr.Bkpos - 1.0f;
-      float tk = 1.0f;
-      for (int k = 0; k <= 8; ++k) {
-        bk += G[G_Slot::Bkg_Term(k)] * tk;
-        tk *= t;
-      }
-      bk += G[G_Slot::Bkg_Term(9)] / xx + G[G_Slot::Bkg_Term(10)] / (xx * xx) +
-            G[G_Slot::Bkg_Term(11)] / (xx * xx * xx);
+      const float t = xx / bkpos - 1.0f;
+      // The powers t^0 .. t^8 in order, written out.
+      const float t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t, t6 = t5 * t, t7 = t6 * t,
+                  t8 = t7 * t;
+      bk += poly[0];
+      bk += poly[1] * t;
+      bk += poly[2] * t2;
+      bk += poly[3] * t3;
+      bk += poly[4] * t4;
+      bk += poly[5] * t5;
+      bk += poly[6] * t6;
+      bk += poly[7] * t7;
+      bk += poly[8] * t8;
+      bk += poly[9] / xx + poly[10] / (xx * xx) + poly[11] / (xx * xx * xx);
       if (kind == Background::Debye_Polynomial) {
         const float Q = Debye_Q(pr, x);
         if (Q > 0.0f)

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -39,32 +40,42 @@ struct Stage_Point {
   int i, first, last;
 };
 
-// What one thread keeps from chunk to chunk, on cache lines of its own.
+// What one thread keeps from chunk to chunk, on cache lines of its own:
+// its profile work, the derivatives of one point (MaxPARAM) and the block
+// that sums a chunk's normal equations.
 struct alignas(64) Chunk_Work {
+  explicit Chunk_Work(int n) : block(n) {}
   Profile_Work work;
-  std::vector<float> deriv;  // MaxPARAM: the derivatives of one point
+  std::vector<float> deriv;
+  Normal_Block block;
 };
 
 // The chunks' sums and their ordered adding, and the first fault of a
-// thread.  Chunk k sums into slot k mod (number of slots) once the chunk
-// that used that slot before has been added; a finished chunk's slot is
-// added by the thread that finds it next in order, so that a thread never
-// waits for a slower one unless every slot is taken.
+// thread.  Chunk k leaves its sums in slot k mod (number of slots), once
+// the chunk that used that slot before has been added; a finished chunk's
+// slot is added by the thread that finds it next in order.  There are as
+// many slots as chunks when their sums fit in Slot_Bytes, so that no thread
+// ever waits for another (a thread the system holds back, on a loaded
+// machine, holds back no other); else at least two a thread.
 struct Chunk_Order {
-  explicit Chunk_Order(std::size_t slots, int n) : ready(slots, 0) {
-    sums.reserve(slots);
-    for (std::size_t s = 0; s < slots; ++s) sums.emplace_back(n);
+  static constexpr std::size_t Slot_Bytes = std::size_t{32} << 20;
+  Chunk_Order(std::size_t chunks, std::size_t threads, int n) {
+    const std::size_t terms = static_cast<std::size_t>(std::max(n, 0));
+    const std::size_t bytes = std::max<std::size_t>(1, sizeof(float) * terms * (terms + 1));
+    const std::size_t slots =
+        std::max<std::size_t>(1, std::min(chunks, std::max(2 * threads, Slot_Bytes / bytes)));
+    sums.resize(slots);
+    ready.assign(slots, 0);
   }
+  struct Slot {
+    std::vector<float> matrix, vector;
+  };
   std::mutex mutex;
   std::condition_variable turn;
-  // Each slot on cache lines of its own: the threads write them at once.
-  struct alignas(64) Slot {
-    explicit Slot(int n) : block(n) {}
-    Normal_Block block;
-  };
   std::vector<Slot> sums;
   std::vector<char> ready;    // by slot: its chunk is computed (under the mutex)
   std::size_t committed = 0;  // the chunks added so far (under the mutex)
+  std::size_t waiting = 0;    // the threads waiting for a slot (under the mutex)
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::exception_ptr fault;
@@ -72,8 +83,7 @@ struct Chunk_Order {
 
 void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st,
                    const std::vector<Stage_Point>& points, Point_Profiles& profiles,
-                   std::size_t chunk, Chunk_Work& cw, Normal_Block& block,
-                   std::span<float> deriv, bool accumulate,
+                   std::size_t chunk, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                    const std::function<void(int, bool)>* visit) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const std::size_t n = static_cast<std::size_t>(std::max(c.global.NREF_Count, 0));
@@ -87,14 +97,13 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st,
     const Point_Weight pw = Point_Value(c, pt.i, A.TXV.Unchecked(pt.i, c.p), pt.first, pt.last,
                                         st, cw.work, deriv, phi);
     if (visit && *visit) (*visit)(pt.i, pt.first != 0 && pt.last != 0);
-    if (accumulate && pw.w != 0.0f) block.Add(deriv.first(n), pw.r, pw.w);
+    if (accumulate && pw.w != 0.0f) cw.block.Add(deriv.first(n), pw.r, pw.w);
   }
 }
 
 void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
                 const std::vector<Stage_Point>& points, Point_Profiles& profiles,
-                Chunk_Order& order, Chunk_Work& cw,
-                std::span<float> deriv, bool accumulate,
+                Chunk_Order& order, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                 const std::function<void(int, bool)>* visit) {
   const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
   const std::size_t slots = order.sums.size();
@@ -103,22 +112,31 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
       const std::size_t chunk = order.next.fetch_add(1);
       if (chunk >= chunks || order.failed) return;
       const std::size_t slot = chunk % slots;
-      {
+      if (chunk >= slots) {
+        // The slot's chunk before this one must have been added.
         std::unique_lock lock(order.mutex);
-        order.turn.wait(lock, [&] { return chunk < order.committed + slots || order.failed; });
+        const auto free = [&] { return chunk < order.committed + slots || order.failed; };
+        if (!free()) {
+          ++order.waiting;
+          order.turn.wait(lock, free);
+          --order.waiting;
+        }
         if (order.failed) return;
       }
-      Compute_Chunk(c, st, points, profiles, chunk, cw, order.sums[slot].block, deriv,
-                    accumulate, visit);
+      Compute_Chunk(c, st, points, profiles, chunk, cw, deriv, accumulate, visit);
+      Chunk_Order::Slot& sums = order.sums[slot];
+      if (accumulate) cw.block.Take_Sums(sums.matrix, sums.vector);
       std::lock_guard lock(order.mutex);
       order.ready[slot] = 1;
       while (order.committed < chunks && order.ready[order.committed % slots]) {
         const std::size_t next = order.committed % slots;
         order.ready[next] = 0;
-        if (accumulate) order.sums[next].block.Add_To(c.vx, c.rjac, c.limits.MaxPARAM);
+        if (accumulate)
+          Normal_Block::Add_Sums(order.sums[next].matrix, order.sums[next].vector, c.vx, c.rjac,
+                                 c.limits.MaxPARAM);
         ++order.committed;
       }
-      order.turn.notify_all();
+      if (order.waiting != 0) order.turn.notify_all();
     }
   } catch (...) {
     std::lock_guard lock(order.mutex);
@@ -128,6 +146,83 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
   }
 }
 
+// The helper threads of the point stage, made once for the process (with
+// the termination signals blocked) and kept waiting between calls: a cycle
+// asks for them several times, and starting threads anew each time cost
+// more than the work of a short pattern.  A call runs fn(0) on the calling
+// thread and fn(1) .. fn(helpers) on the helpers that come while the caller
+// works; the caller does not wait for a helper that has not started, so
+// fn must leave its work to whichever threads run it (the chunks are taken
+// from a shared counter).  Calls from several threads at once share the
+// helpers.
+class Helper_Threads {
+ public:
+  static Helper_Threads& Process() {
+    static Helper_Threads* const helpers = new Helper_Threads;  // never ended
+    return *helpers;
+  }
+
+  void Run(std::size_t helpers, const std::function<void(std::size_t)>& fn) {
+    Job job{&fn, helpers};
+    if (helpers > 0) {
+      std::lock_guard lock(mutex_);
+      Grow(helpers);
+      jobs_.push_back(&job);
+      work_.notify_all();
+    }
+    std::exception_ptr fault;
+    try {
+      fn(0);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    if (helpers > 0) {
+      std::unique_lock lock(mutex_);
+      job.wanted = job.started;  // no helper starts it any more
+      jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
+      done_.wait(lock, [&] { return job.finished == job.started; });
+    }
+    if (fault) std::rethrow_exception(fault);
+  }
+
+ private:
+  struct Job {
+    const std::function<void(std::size_t)>* fn;
+    std::size_t wanted, started = 0, finished = 0;
+  };
+
+  // At least `helpers` threads (under the mutex); a thread the system
+  // refuses leaves its share to the others.
+  void Grow(std::size_t helpers) {
+    const File_Units::Signal_Block masked;
+    try {
+      while (threads_.size() < helpers) threads_.emplace_back([this] { Serve(); });
+    } catch (const std::system_error&) {
+    }
+  }
+
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      Job* job = nullptr;
+      work_.wait(lock, [&] {
+        for (Job* j : jobs_)
+          if (j->started < j->wanted) return (job = j) != nullptr;
+        return false;
+      });
+      const std::size_t t = ++job->started;
+      lock.unlock();
+      (*job->fn)(t);  // fn catches what it raises
+      lock.lock();
+      if (++job->finished == job->started) done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::vector<Job*> jobs_;
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -144,11 +239,21 @@ Normal_Block::Normal_Block(int n)
 }
 
 void Normal_Block::Add(std::span<const float> d, float r, float w) {
-  const float* e = d.data();
+  const float* __restrict e = d.data();
   if (w > 0.0f) {
     const float s = std::sqrt(w);
-    float* row = rows_.data() + static_cast<std::size_t>(m_) * n_;
-    for (std::size_t q = 0; q < n_; ++q) row[q] = e[q] * s;
+    float* __restrict row = rows_.data() + static_cast<std::size_t>(m_) * n_;
+    const std::size_t n = n_;
+    // Four lanes at a time (the optimised build does not vectorise by itself).
+    using Lanes = float __attribute__((vector_size(16)));
+    std::size_t q = 0;
+    for (; q + 4 <= n; q += 4) {
+      Lanes v;
+      std::memcpy(&v, e + q, sizeof v);
+      v *= s;
+      std::memcpy(row + q, &v, sizeof v);
+    }
+    for (; q < n; ++q) row[q] = e[q] * s;
     residuals_[static_cast<std::size_t>(m_)] = r * s;
     if (++m_ == Rows) Flush();
   } else {
@@ -177,14 +282,28 @@ void Normal_Block::Flush() {
 
 void Normal_Block::Add_To(std::span<float> vx, std::span<float> rjac, int ld) {
   Flush();
+  Add_Sums(matrix_, vector_, vx, rjac, ld);
+}
+
+void Normal_Block::Take_Sums(std::vector<float>& matrix, std::vector<float>& vector) {
+  Flush();
+  if (matrix.size() != matrix_.size()) matrix.assign(matrix_.size(), 0.0f);
+  if (vector.size() != vector_.size()) vector.assign(vector_.size(), 0.0f);
+  matrix_.swap(matrix);
+  vector_.swap(vector);
+}
+
+void Normal_Block::Add_Sums(std::vector<float>& matrix, std::vector<float>& vector,
+                            std::span<float> vx, std::span<float> rjac, int ld) {
+  const std::size_t n = vector.size();
   const std::size_t stride = static_cast<std::size_t>(ld);
-  for (std::size_t q = 0; q < n_; ++q) {
-    vx[q] += vector_[q];
-    vector_[q] = 0.0f;
+  for (std::size_t q = 0; q < n; ++q) {
+    vx[q] += vector[q];
+    vector[q] = 0.0f;
   }
-  for (std::size_t l = 0; l < n_; ++l) {
+  for (std::size_t l = 0; l < n; ++l) {
     float* to = rjac.data() + l * stride;
-    float* from = matrix_.data() + l * n_;
+    float* from = matrix.data() + l * n;
     for (std::size_t i = 0; i <= l; ++i) to[i] += from[i];
     std::fill(from, from + l + 1, 0.0f);
   }
@@ -200,8 +319,10 @@ int Point_Stage_Threads() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body) {
-  const std::size_t chunks = (items + Chunk_Points - 1) / Chunk_Points;
+void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body,
+                    std::size_t chunk) {
+  chunk = std::max<std::size_t>(chunk, 1);
+  const std::size_t chunks = (items + chunk - 1) / chunk;
   constexpr std::size_t Chunks_Per_Thread = 8;
   const std::size_t threads =
       std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
@@ -214,23 +335,14 @@ void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std
   const auto run = [&] {
     try {
       for (std::size_t k = next.fetch_add(1); k < chunks && !failed; k = next.fetch_add(1))
-        body(k * Chunk_Points, std::min(items, (k + 1) * Chunk_Points));
+        body(k * chunk, std::min(items, (k + 1) * chunk));
     } catch (...) {
       std::lock_guard lock(mutex);
       if (!fault) fault = std::current_exception();
       failed = true;
     }
   };
-  std::vector<std::thread> pool;
-  {
-    const File_Units::Signal_Block masked;
-    try {
-      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
-    } catch (const std::system_error&) {
-    }
-  }
-  run();
-  for (std::thread& t : pool) t.join();
+  Helper_Threads::Process().Run(threads - 1, [&](std::size_t) { run(); });
   if (fault) std::rethrow_exception(fault);
 }
 
@@ -245,46 +357,99 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   // the first point it reaches, and the points to compute.
   if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
   if (st.groups_pattern != p) Build_Groups(c, st);
-  std::vector<Stage_Point> points;
-  int next = 1;
-  for (int i = 1; i <= pr.NPTS; ++i) {
-    const int kr = A.KR(i, p);
-    if (kr == maxreflt) continue;  // excluded
-    const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
-    const bool with_reflections = first != 0 && last != 0;
-    if (with_reflections) {
-      for (int r = next; r <= last; ++r) Peak_Parameters(c, r, st);
-      next = std::max(next, last + 1);
+  const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
+  const std::span<const int> kr_column = A.KR.Column(p);
+  const long long kr_lower = A.KR.Lower(1);
+  if (pr.NPTS > 0 && pr.NPTS - kr_lower >= static_cast<long long>(kr_column.size()))
+    Data_Model::Slot_Index_Fault(pr.NPTS, kr_lower,
+                                 kr_lower + static_cast<long long>(kr_column.size()) - 1);
+  // The points of the stage and their reflections, by KR.
+  const auto point_of = [&](std::size_t i, Stage_Point& pt) {
+    const int kr = kr_column[i - static_cast<std::size_t>(kr_lower)];
+    if (kr == maxreflt) return false;  // excluded
+    pt = {static_cast<int>(i), kr % maxreflt, (kr / maxreflt) % maxreflt};
+    return (pt.first != 0 && pt.last != 0) || pr.Background_Tabulated;
+  };
+  const auto values_of = [](const Stage_Point& pt) {
+    return pt.first == 0 || pt.last < pt.first ? std::size_t{0}
+                                               : static_cast<std::size_t>(pt.last - pt.first + 1);
+  };
+  // Blocks of points counted apart on the threads: the stage's points and
+  // profile values of each block and the last reflection they reach.
+  struct Block_Count {
+    std::size_t points = 0, values = 0;
+    int last = 0;
+  };
+  const std::size_t blocks = (npts + Chunk_Points - 1) / Chunk_Points;
+  std::vector<Block_Count> counts(blocks);
+  const auto count_block = [&](std::size_t from, std::size_t to) {
+    Block_Count& b = counts[from / Chunk_Points];
+    for (std::size_t i = from + 1; i <= to; ++i) {
+      Stage_Point pt;
+      if (!point_of(i, pt)) continue;
+      ++b.points;
+      b.values += values_of(pt);
+      if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
     }
-    if (with_reflections || pr.Background_Tabulated) {
-      points.push_back({i, first, last});
-    } else if (visit) {
-      visit(i, false);
+  };
+  // Threads pay for these light loops only on long patterns.
+  constexpr std::size_t Spread_Blocks = 512;
+  const auto each_block = [&](const std::function<void(std::size_t, std::size_t)>& body) {
+    if (!visit && blocks >= Spread_Blocks)
+      For_Each_Chunk(npts, body);
+    else
+      for (std::size_t k = 0; k < blocks; ++k)
+        body(k * Chunk_Points, std::min(npts, (k + 1) * Chunk_Points));
+  };
+  each_block(count_block);
+  if (visit)
+    for (std::size_t i = 1; i <= npts; ++i) {
+      // The points without reflections, visited in order.
+      Stage_Point pt;
+      if (!point_of(i, pt) && kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt)
+        visit(static_cast<int>(i), false);
     }
-  }
-  if (!points.empty()) {
-    st.first[p] = points.back().first;
-    st.last[p] = points.back().last;
+  // Every reflection that reaches a point, in order, before the points.
+  int last_reached = 0;
+  for (const Block_Count& b : counts) last_reached = std::max(last_reached, b.last);
+  for (int r = 1; r <= last_reached; ++r) Peak_Parameters(c, r, st);
+  std::vector<std::size_t> first_point(blocks + 1, 0), first_value(blocks + 1, 0);
+  for (std::size_t k = 0; k < blocks; ++k) {
+    first_point[k + 1] = first_point[k] + counts[k].points;
+    first_value[k + 1] = first_value[k] + counts[k].values;
   }
   // Room for the profiles of every point's reflections.
   if (st.profiles.size() <= static_cast<std::size_t>(p))
     st.profiles.resize(static_cast<std::size_t>(p) + 1);
   Point_Profiles& profiles = st.profiles[static_cast<std::size_t>(p)];
-  const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
   profiles.pattern = p;
-  profiles.offset.assign(npts + 1, 0);
-  profiles.first.assign(npts + 1, 0);
-  profiles.last.assign(npts + 1, 0);
-  std::size_t values = 0;
-  for (const Stage_Point& pt : points) {
-    if (pt.first == 0 || pt.last < pt.first) continue;
-    const std::size_t i = static_cast<std::size_t>(pt.i);
-    profiles.offset[i] = values;
-    profiles.first[i] = pt.first;
-    profiles.last[i] = pt.last;
-    values += static_cast<std::size_t>(pt.last - pt.first + 1);
+  profiles.offset.resize(npts + 1);
+  profiles.first.resize(npts + 1);
+  profiles.last.resize(npts + 1);
+  profiles.offset[0] = 0;
+  profiles.first[0] = profiles.last[0] = 0;
+  // Every value is written by the point that holds it.
+  profiles.value.resize(first_value[blocks]);
+  std::vector<Stage_Point> points(first_point[blocks]);
+  const auto fill_block = [&](std::size_t from, std::size_t to) {
+    const std::size_t k = from / Chunk_Points;
+    std::size_t e = first_point[k], v = first_value[k];
+    for (std::size_t i = from + 1; i <= to; ++i) {
+      Stage_Point pt;
+      const bool used = point_of(i, pt);
+      const std::size_t n = used ? values_of(pt) : 0;
+      profiles.offset[i] = n != 0 ? v : 0;
+      profiles.first[i] = n != 0 ? pt.first : 0;
+      profiles.last[i] = n != 0 ? pt.last : 0;
+      v += n;
+      if (used) points[e++] = pt;
+    }
+  };
+  each_block(fill_block);
+  if (!points.empty()) {
+    st.first[p] = points.back().first;
+    st.last[p] = points.back().last;
   }
-  profiles.value.assign(values, 0.0f);
   const int N = c.global.NREF_Count;
   const bool accumulate = Data_Model::Job_Refines(pr) && N > 0;
   const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
@@ -298,28 +463,21 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
             : std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
                                     (chunks + Chunks_Per_Thread - 1) / Chunks_Per_Thread);
   if (threads == 0) return;
-  std::vector<Chunk_Work> work(threads);
+  std::vector<Chunk_Work> work;
+  work.reserve(threads);
+  for (std::size_t t = 0; t < threads; ++t) work.emplace_back(accumulate ? N : 0);
   for (std::size_t t = 1; t < threads; ++t) work[t].deriv.assign(c.deriv.size(), 0.0f);
-  Chunk_Order order(2 * threads, accumulate ? N : 0);
+  Chunk_Order order(chunks, threads, accumulate ? N : 0);
   const std::function<void(int, bool)>* visit_each = visit ? &visit : nullptr;
-  std::vector<std::thread> pool;
-  {
-    // The workers keep the termination signals blocked: the file units'
-    // handler runs on this thread, which blocks them while it changes what
-    // the handler reads.
-    const File_Units::Signal_Block masked;
-    // A thread the system refuses leaves its chunks to the others.
-    try {
-      for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back([&, t] {
-          Run_Chunks(c, st, points, profiles, order, work[t], work[t].deriv, accumulate,
-                     nullptr);
-        });
-    } catch (const std::system_error&) {
-    }
-  }
-  Run_Chunks(c, st, points, profiles, order, work[0], c.deriv, accumulate, visit_each);
-  for (std::thread& t : pool) t.join();
+  // The helpers keep the termination signals blocked: the file units'
+  // handler runs on this thread, which blocks them while it changes what
+  // the handler reads.
+  Helper_Threads::Process().Run(threads - 1, [&](std::size_t t) {
+    if (t == 0)
+      Run_Chunks(c, st, points, profiles, order, work[0], c.deriv, accumulate, visit_each);
+    else
+      Run_Chunks(c, st, points, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
+  });
   if (order.fault) std::rethrow_exception(order.fault);
 }
 

@@ -162,6 +162,12 @@ void Assign_Groups(const Pattern_Calculation& c, Cycle_State& st,
   st.groups.assign(Data_Model::NPHT + 1,
                    std::vector<unsigned char>(static_cast<std::size_t>(N) + 1, G_Intensity));
   st.groups_pattern = c.p;
+  // The refined terms of the polynomial background, for its derivatives.
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  st.polynomial_terms.clear();
+  for (int j = 1; j <= 11; ++j)
+    if (const int k = pr.GLB_Number[G_Slot::Bkg_Term(j)]; k != 0)
+      st.polynomial_terms.push_back({j, k, pr.GLB_Code[G_Slot::Bkg_Term(j)]});
   for (int n = 1; n <= c.global.NPHASE; ++n) {
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
     if (pp.Phase_Contributes == 0) continue;
@@ -194,7 +200,7 @@ void Special_Reflection_Groups(const Pattern_Calculation& c, Cycle_State& st,
 
 namespace {
 
-void Background_Derivatives(const Pattern_Calculation& c, int b, float x_b,
+void Background_Derivatives(const Pattern_Calculation& c, const Cycle_State& st, int b, float x_b,
                             std::span<float> deriv) {
   const int p = c.p;
   const Data_Model::Pattern_Record& pr = c.pattern;
@@ -221,14 +227,23 @@ void Background_Derivatives(const Pattern_Calculation& c, int b, float x_b,
         // As the table is built: the abscissa held at 0.1 or more.
         const float x = std::max(0.1f, x_b);
         const float u = x / pr.Bkpos - 1.0f;
+        // The refined terms only: u^j (j <= 8), then 1/x, 1/x^2, 1/x^3.
         float uk = u;
-        for (int j = 1; j <= 8; ++j) {
-          add(G_Slot::Bkg_Term(j), uk);
-          uk *= u;
+        int power = 1;
+        for (const Cycle_State::Background_Term& t : st.polynomial_terms) {
+          float d;
+          if (t.term <= 8) {
+            for (; power < t.term; ++power) uk *= u;
+            d = uk;
+          } else if (t.term == 9) {
+            d = 1.0f / x;
+          } else if (t.term == 10) {
+            d = 1.0f / (x * x);
+          } else {
+            d = 1.0f / (x * x * x);
+          }
+          Add_Derivative(deriv, t.number, t.multiplier, d);
         }
-        add(G_Slot::Bkg_Term(9), 1.0f / x);
-        add(G_Slot::Bkg_Term(10), 1.0f / (x * x));
-        add(G_Slot::Bkg_Term(11), 1.0f / (x * x * x));
         if (kind == Background::Debye_Polynomial) {
           const float Q = Debye_Q(pr, x_b);
           if (Q > 0.0f)
@@ -411,7 +426,7 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
     }
   }
 
-  if (refine) Background_Derivatives(c, b, x_b, deriv_out);
+  if (refine) Background_Derivatives(c, st, b, x_b, deriv_out);
   const float yc = static_cast<float>(S);
   A.YC.Unchecked(b, p) = yc;
   if (!refine || N == 0) return {};

@@ -198,6 +198,13 @@ struct Cycle_State {
   // each phase, for the pattern `groups_pattern` (built at its first point).
   int groups_pattern = 0;
   std::vector<std::vector<unsigned char>> groups;  // [phase][parameter number]
+  // The refined terms 1..11 of a polynomial background of that pattern, in
+  // order: the term, its parameter number and multiplier.
+  struct Background_Term {
+    int term, number;
+    float multiplier;
+  };
+  std::vector<Background_Term> polynomial_terms;
   std::vector<int> nonzero;                        // scratch of the normal-equation update
   std::vector<float> weighted;
   // The derivative coefficients of each reflection that are not zero, with
@@ -231,12 +238,18 @@ struct Cycle_State {
 // machine's processors.
 int Point_Stage_Threads();
 
+// The points of a chunk of the point stage (Normal_Block::Rows).
+inline constexpr std::size_t Normal_Block_Rows = 256;
+
 // body(from, to) for the items [from, to) of each fixed chunk of the point
 // stage's size, on the point stage's threads, in no particular order: for
 // work whose every item is written apart from the others (the adding of
 // what the items give stays with the caller, in item order).
+// Items of much work each (the reflections of a pattern) go in chunks of
+// `chunk` items.
 void For_Each_Chunk(std::size_t items,
-                    const std::function<void(std::size_t from, std::size_t to)>& body);
+                    const std::function<void(std::size_t from, std::size_t to)>& body,
+                    std::size_t chunk = Normal_Block_Rows);
 
 // Fills KR of every point of `pattern`, with the listings its flags ask
 // for; stops on excessive overlap, on no reflections and on the invalid
@@ -310,7 +323,7 @@ void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& s
 // The same observations in the same order give the same bits.
 class Normal_Block {
  public:
-  static constexpr int Rows = 256;
+  static constexpr int Rows = static_cast<int>(Normal_Block_Rows);
   // For derivatives d(1..n) held in d[0..n-1].
   explicit Normal_Block(int n);
   // One observation: RJAC(i, l) += d_i d_l w (i <= l) and VX(i) += r d_i w.
@@ -319,6 +332,13 @@ class Normal_Block {
   // matrix rjac (RJAC(i, l) = rjac[(l - 1) ld + i - 1]); the block is then
   // empty.
   void Add_To(std::span<float> vx, std::span<float> rjac, int ld);
+  // The block's sums exchanged with `matrix` (n x n) and `vector` (n), which
+  // come in with zeros (or empty) and leave with the sums of the block's
+  // observations; the block is then empty.  Add_Sums adds such sums as
+  // Add_To does and leaves zeros.
+  void Take_Sums(std::vector<float>& matrix, std::vector<float>& vector);
+  static void Add_Sums(std::vector<float>& matrix, std::vector<float>& vector,
+                       std::span<float> vx, std::span<float> rjac, int ld);
 
  private:
   void Flush();

@@ -84,7 +84,7 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
             shares[e].share = Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t,
                                                 threshold, false, profiles);
         }
-      });
+      }, 1);
       double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0;
       for (std::size_t e = 0; e < own.size(); ++e) {
         const int t = own[e];

@@ -3,6 +3,7 @@
 // Cryst. 24 (1991) 1).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/data_model/calculation_records.h"
@@ -78,8 +79,11 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     float ydif, yobs, ycal, wyobs2, residual, ynet, wynet2, deviance, inv_ycal, d;
     bool bragg;
   };
-  std::vector<Point_Terms> terms(static_cast<std::size_t>(std::max(pr.NPTS, 0)) + 1);
-  Profiles::For_Each_Chunk(terms.size() - 1, [&](std::size_t from, std::size_t to) {
+  // Each point's terms are written before they are read (an excluded point
+  // is neither), so the table is not cleared first.
+  const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
+  const std::unique_ptr<Point_Terms[]> terms(new Point_Terms[npts + 1]);
+  Profiles::For_Each_Chunk(npts, [&](std::size_t from, std::size_t to) {
     for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
       if (excluded[static_cast<std::size_t>(i)]) continue;
       Point_Terms& t = terms[static_cast<std::size_t>(i)];

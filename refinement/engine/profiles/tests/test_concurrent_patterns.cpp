@@ -72,20 +72,24 @@ void Clear_Outputs() {
   Arrays().FF.Fill(0.0f);
 }
 
+// NaCl with its atoms (structure factors and their derivatives are
+// computed) in profile `npr`.
+Engine_Test::Phase_Setup Nacl_Phase(int npr) {
+  return {"F m -3 m",
+          {5.6402f, 5.6402f, 5.6402f, 90, 90, 90},
+          {{"Na1", "Na", 0, 0, 0, 0.6f}, {"Cl1", "Cl", 0.5f, 0.5f, 0.5f, 0.8f}},
+          Phase_Job::Crystal_Structure,
+          npr,
+          0,
+          1e-4f};
+}
+
 class Concurrent_Patterns_Test : public Engine_Test::Quiet_Test<::testing::TestWithParam<int>> {
  protected:
   void SetUp() override {
     Quiet_Test::SetUp();
-    // NaCl with its atoms (structure factors and their derivatives are
-    // computed), in two patterns of different wavelengths and ranges.
-    Engine_Test::Phase_Setup phase{
-        "F m -3 m",
-        {5.6402f, 5.6402f, 5.6402f, 90, 90, 90},
-        {{"Na1", "Na", 0, 0, 0, 0.6f}, {"Cl1", "Cl", 0.5f, 0.5f, 0.5f, 0.8f}},
-        Phase_Job::Crystal_Structure,
-        GetParam(),
-        0,
-        1e-4f};
+    // NaCl in two patterns of different wavelengths and ranges.
+    const Engine_Test::Phase_Setup phase = Nacl_Phase(GetParam());
     Engine_Test::Pattern_Setup first;
     first.thmin = 20.0f, first.step = 0.01f, first.thmax = 90.0f;
     Engine_Test::Pattern_Setup second = first;
@@ -170,6 +174,77 @@ TEST_P(Concurrent_Patterns_Test, PointsOnSeveralThreadsGiveTheBitsOfOne) {
     EXPECT_EQ(r.vx, visited.vx);
     EXPECT_EQ(r.rjac, visited.rjac);
     EXPECT_EQ(r.ff, visited.ff);
+  }
+}
+
+// A pattern long enough that the stage counts its points and lays out its
+// profiles by blocks on the threads: the same points, profile table and
+// sums on 1 and 4 threads as when every point is visited in order.
+class Long_Pattern_Test : public Engine_Test::Quiet_Test<::testing::Test> {
+ protected:
+  void SetUp() override {
+    Quiet_Test::SetUp();
+    const Engine_Test::Phase_Setup phase = Nacl_Phase(Profile::Pseudo_Voigt);
+    Engine_Test::Pattern_Setup pattern;
+    pattern.thmin = 10.0f, pattern.step = 0.001f, pattern.thmax = 150.0f;
+    Engine_Test::Build_Calculation(
+        {phase}, {pattern},
+        {.NPAT = 1, .MaxPOINT = 141000, .MaxREFLT = 400, .MaxPARAM = 40, .MaxOVERL = 60});
+    Engine_Test::Set_Points(1);
+    Engine_Test::Generate_Reflections(1);
+    for (int i = 1; i <= Pattern(1).NPTS; ++i) Arrays().Y(i, 1) = 100.0f + 0.001f * i;
+    Pattern(1).GLB_Value[Global_Slot::Bkg_Origin_Term] = 20.0f;
+    Phase_Pattern(1, 1).Phase_Values[Phase_Slot::Shape1] = 0.4f;
+    Engine_Test::Refine_Phase(1, 1, Phase_Slot::Scale);
+    Engine_Test::Refine_Phase(1, 1, Phase_Slot::W);
+    Engine_Test::Refine_Global(1, Global_Slot::Zero);
+    Engine_Test::Refine_Atom(2, 4);
+    Global().ICRYG = 0;
+    // Points between the peaks have no reflections and are left out of
+    // the stage; an excluded region leaves out more.
+    Pattern(1).NEXCRG = 1;
+    Pattern(1).Excl_Low[1] = 60.0f;
+    Pattern(1).Excl_High[1] = 61.5f;
+    pf::Order_Contributing_Reflections(1, Pattern(1).NPTS);
+  }
+};
+
+TEST_F(Long_Pattern_Test, ItsPointsOnSeveralThreadsGiveTheBitsOfOne) {
+  ASSERT_GT(Pattern(1).NPTS, 512 * 256);
+  struct Outcome {
+    pf::Point_Profiles profiles;
+    std::vector<float> yc, vx, rjac;
+  };
+  const auto compute = [](bool visit) {
+    Own_Outputs out(Limits());
+    const Pattern_Calculation c =
+        With_Own_Outputs(Run_Pattern_Calculation(1), out.deriv, out.vx, out.rjac, out.objects);
+    pf::Cycle_State state;
+    if (visit)
+      pf::Point_Stage(c, state, [](int, bool) {});
+    else
+      pf::Point_Stage(c, state);
+    const auto yc = c.arrays.YC.Column(1);
+    Outcome o{state.profiles.at(1), {yc.begin(), yc.begin() + c.pattern.NPTS}, out.vx, out.rjac};
+    return o;
+  };
+  const Outcome visited = compute(true);
+  // Not a trivial pattern: points without reflections, profiles and sums.
+  const auto& first = visited.profiles.first;
+  EXPECT_GT(std::count(first.begin(), first.end(), 0), 1000);
+  EXPECT_GT(visited.profiles.value.size(), 10000u);
+  EXPECT_TRUE(std::any_of(visited.vx.begin(), visited.vx.end(), [](float v) { return v != 0.0f; }));
+  for (const char* threads : {"1", "4"}) {
+    Clear_Outputs();
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    const Outcome r = compute(false);
+    EXPECT_EQ(r.profiles.offset, visited.profiles.offset) << threads;
+    EXPECT_EQ(r.profiles.first, visited.profiles.first) << threads;
+    EXPECT_EQ(r.profiles.last, visited.profiles.last) << threads;
+    EXPECT_EQ(r.profiles.value, visited.profiles.value) << threads;
+    EXPECT_EQ(r.yc, visited.yc) << threads;
+    EXPECT_EQ(r.vx, visited.vx) << threads;
+    EXPECT_EQ(r.rjac, visited.rjac) << threads;
   }
 }
 
