@@ -294,6 +294,14 @@ void Run_Command(int c) {
     case 40118: case 40119: case 40136: case 40137:
       Navigate(c);
       return;
+    case 40157: {
+      const auto chosen = wk::Select_File(wk::File_Mode::Open,
+                                          "Input RawData File (*.7kx,*.hd2,*.7kxo)|*.7kx;*.hd2|",
+                                          "Select RawData file to open");
+      if (chosen) Open_TwoAxis_Raw_File(*chosen);
+      Plot_ReMake();
+      return;
+    }
     case 40208: Write_Dat_File(); return;
     case 40209: Write_Xys_File(); return;
     // Shown on the menus and tool bars but not acted on.

@@ -179,7 +179,7 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40038, 40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096,
                              40097, 40099, 40102, 40105, 40106, 40109, 40110, 40111, 40113,
                              40116, 40118, 40119, 40133, 40136, 40137, 40138, 40139, 40144,
-                             40145, 40146, 40147, 40148, 40208, 40209};
+                             40145, 40146, 40147, 40148, 40157, 40208, 40209};
   const std::set<int> silent = {40112, 40140, 40143, 40153};
   const fs::path prf = Data / "cubic_mono.prf";
   for (int c : commands)
@@ -664,3 +664,127 @@ TEST_F(Dravelin_Window, TheProfileFileIsDrawnInItsColours) {
 }
 
 }  // namespace
+
+// Raw two-axis files written by tools/plotter/twoaxis_fixtures.py, opened
+// from the File menu with and without the efficiency correction: every
+// detector's points equal the script's single-precision arithmetic.
+struct Raw_Reference {
+  std::string name;
+  int detectors = 0, npts = 0;
+  float lambda = 0, tsamp = 0;
+  std::map<char, std::vector<std::vector<float>>> rows;  // 'X', 'R', 'C' by detector
+};
+
+std::vector<Raw_Reference> Raw_Fixtures(const fs::path& dir) {
+  EXPECT_EQ(OS::Run_Program({"/usr/bin/python3",
+                             (Source / "tools/plotter/twoaxis_fixtures.py").string(), dir.string()},
+                            true),
+            0);
+  std::vector<Raw_Reference> out;
+  for (const std::string& line : Engine_Test::Read_Lines(dir / "twoaxis_reference.txt")) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "FILE") {
+      out.emplace_back();
+      w >> out.back().name >> out.back().detectors >> out.back().npts >> out.back().lambda >>
+          out.back().tsamp;
+    } else if (!tag.empty()) {
+      int k = 0;
+      w >> k;
+      std::vector<float> v;
+      for (float f; w >> f;) v.push_back(f);
+      out.back().rows[tag[0]].push_back(v);
+    }
+  }
+  return out;
+}
+
+TEST_F(Dravelin_Window, RawTwoAxisFilesGiveOneProfilePerDetectorAsTheScriptComputes) {
+  const std::vector<Raw_Reference> refs = Raw_Fixtures(scratch.Path());
+  ASSERT_EQ(refs.size(), 3u);
+  // Each file twice: corrected for the efficiencies, then not.
+  std::vector<std::string> filters;
+  for (const bool correct : {true, false})
+    for (const Raw_Reference& r : refs) {
+      seam::Script_Action([&, correct] {
+        seam::Queue_File_Answer({(scratch.Path() / r.name).string()});
+        seam::Queue_Dialog_Answer({.dialog = Raw_Data_Dialog,
+                                   .entries = {{Raw_Efficiency_Radio, correct ? 1LL : 2LL}}});
+      });
+      seam::Script_Menu_Command(Command::Open_Raw);
+    }
+  Profile_List seen;
+  seam::Script_Action([&] { seen = List(); });
+  seam::Script_Menu_Command(Command::Reset);
+  Run();
+  ASSERT_EQ(seen.nperfiles, 2 * (50 + 70 + 20)) << ::testing::PrintToString(Box_Texts());
+  EXPECT_EQ(seam::Shown_File_Selectors().at(0).filter,
+            "Input RawData File (*.7kx,*.hd2,*.7kxo)|*.7kx;*.hd2|");
+  EXPECT_EQ(seam::Shown_File_Selectors().at(0).title, "Select RawData file to open");
+  EXPECT_EQ(seam::Shown_Dialogs().at(0).title, "Raw Data (Efficiency Correction)");
+  int n = 0;
+  for (const bool correct : {true, false})
+    for (const Raw_Reference& r : refs)
+      for (int k = 1; k <= r.detectors; ++k) {
+        ++n;
+        const Diffraction_Pattern& p = seen.Profiles[n];
+        const Profile_Companion& c = seen.Companions[n];
+        char title[80];
+        std::snprintf(title, sizeof title, "Detector No. %6d of %s", k, r.name.c_str());
+        ASSERT_EQ(p.Title, title);
+        EXPECT_EQ(p.Scat_Var, "2theta");
+        EXPECT_EQ(p.Lambda1, r.lambda);
+        EXPECT_EQ(p.Lambda2, r.lambda);
+        EXPECT_EQ(p.TSample, r.tsamp);
+        EXPECT_EQ(c.File_Name, r.name);
+        EXPECT_EQ(c.File_Dir, scratch.Path().string());
+        EXPECT_EQ(c.File_Kind, "RAW");
+        ASSERT_EQ(p.Npts, r.npts);
+        EXPECT_EQ(p.X, r.rows.at('X')[k - 1]) << r.name << " detector " << k;
+        EXPECT_EQ(p.Y, r.rows.at(correct ? 'C' : 'R')[k - 1]) << r.name << " detector " << k;
+        EXPECT_EQ(p.Xmin, *std::min_element(p.X.begin(), p.X.end()));
+        EXPECT_EQ(p.Xmax, *std::max_element(p.X.begin(), p.X.end()));
+        EXPECT_EQ(p.Ymin, *std::min_element(p.Y.begin(), p.Y.end()));
+        EXPECT_EQ(p.Ymax, *std::max_element(p.Y.begin(), p.Y.end()));
+      }
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+TEST_F(Dravelin_Window, ARawFileRefusedLeavesTheListAsItWas) {
+  Raw_Fixtures(scratch.Path());
+  // A bad data line names itself and the file.
+  std::vector<std::string> lines = Engine_Test::Read_Lines(scratch.Path() / "scan.7kxo");
+  lines[14] = "5.1 1 2 three";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File(scratch.Path() / "bad.7kxo", text);
+  const auto open = [&](const std::string& name) {
+    seam::Script_Action([&, name] {
+      seam::Queue_File_Answer({(scratch.Path() / name).string()});
+      seam::Queue_Dialog_Answer({.dialog = Raw_Data_Dialog});
+    });
+    seam::Script_Menu_Command(Command::Open_Raw);
+  };
+  int after_bad = -1, after_tof = -1;
+  open("bad.7kxo");
+  seam::Script_Action([&] { after_bad = List().nperfiles; });
+  // A profile of another x-space already shown: none of the file's profiles stays.
+  seam::Script_Action([&] {
+    Profile_List& l = List();
+    l.Profiles[1] = Diffraction_Pattern{};
+    l.Profiles[1].Scat_Var = "TOF";
+    l.nperfiles = 1;
+    l.X_Space_Name = "TOF";
+  });
+  open("scan.7kxo");
+  seam::Script_Action([&] { after_tof = List().nperfiles; });
+  seam::Script_Menu_Command(Command::Reset);
+  Run();
+  EXPECT_EQ(after_bad, 0);
+  EXPECT_EQ(after_tof, 1);
+  EXPECT_TRUE(Shown("ERROR: Reading line #15: bank angle, counts and temperature\rFile: " +
+                    (scratch.Path() / "bad.7kxo").string()));
+  EXPECT_TRUE(Shown("Present space: TOF, file in 2theta,\r"
+                    "It is not possible to merge different scattering variables"));
+}

@@ -15,6 +15,7 @@
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/resolution_file.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
+#include "plotter/dravelin/twoaxis_file.h"
 #include "text_math/file_units.h"
 
 namespace {
@@ -278,3 +279,126 @@ TEST_F(Plotter_Files, ProfileRecordsCopySortAndResize) {
 }
 
 }  // namespace
+
+// Raw two-axis files, made small: 20 detectors (".7kxo").
+namespace raw {
+
+std::string Header(const std::string& efficiencies, const std::string& shifts) {
+  return "title\nlambda : 1.25\n\n" + efficiencies + "\n" + shifts +
+         "\nalpha\nmonitor\nomega\ntemperature\nowner\n\ncolumns\n";
+}
+std::string Numbers(int n, float first, float step) {
+  std::string t;
+  for (int k = 0; k < n; ++k) t += std::to_string(first + step * k) + " ";
+  return t;
+}
+const std::string Effs = Numbers(20, 1.0f, 0.0f), Shifts = Numbers(20, 0.0f, -1.0f);
+std::string Data_Line(float x, float temperature) {
+  return std::to_string(x) + " " + Numbers(20, 100.0f, 1.0f) + std::to_string(temperature) + "\n";
+}
+
+}  // namespace raw
+
+class Raw_Files : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  void SetUp() override { Reset_All_Profiles(); }
+  void TearDown() override { Reset_All_Profiles(); }
+  // Reads text as a ".7kxo" file after `before` profiles.
+  bool Read(const std::string& text, std::string& message, int before = 0) {
+    const fs::path f = scratch.Path() / "scan.7kxo";
+    Engine_Test::Write_Text_File(f, text);
+    int count = before;
+    bool error = false;
+    Read_TwoAxis_Raw_File(f.string(), TwoAxis_Detector_Count(f.string()), count, error, message);
+    EXPECT_EQ(count, error ? before : before + 20);
+    return !error;
+  }
+};
+
+TEST_F(Raw_Files, TheExtensionGivesTheDetectorCount) {
+  for (const auto& [name, n] : std::vector<std::pair<std::string, int>>{
+           {"a.7kx", 50}, {"a.hd2", 70}, {"a.7kxo", 20}, {"a.hd2.7kxo", 20}, {"a.dat", 50}})
+    EXPECT_EQ(TwoAxis_Detector_Count(name), n) << name;
+}
+
+TEST_F(Raw_Files, AFileThatCannotBeReadIsRefusedWithTheLineThatFailed) {
+  using namespace raw;
+  const std::string head = Header(Effs, Shifts);
+  std::string cut_at_9;
+  for (int i = 0, lines = 0; lines < 8; ++i)
+    if ((cut_at_9 += head[i]).back() == '\n') ++lines;
+  struct Case {
+    std::string text, message;
+  };
+  const std::vector<Case> cases = {
+      {"", "ERROR: Reading line #1"},
+      {"title\n", "ERROR: Reading line #2: wavelength"},
+      {cut_at_9, "ERROR: Reading line #9: sample temperature"},
+      {head.substr(0, head.size() - 8), "ERROR: Reading line #12: descriptors"},
+      // Too few shifts, or one not a number: no detector takes an undefined angle.
+      {Header(Effs, Numbers(19, 0, 1)), "ERROR: Reading line #5: detectors shift"},
+      {Header(Effs, Numbers(19, 0, 1) + "x"), "ERROR: Reading line #5: detectors shift"},
+      // A data line short of its temperature, with text, or ended by '/':
+      // never filled from the line before.
+      {head + Data_Line(5, 2) + "\n" + std::to_string(5.1f) + " " + Numbers(20, 1, 1) + "\n",
+       "ERROR: Reading line #15: bank angle, counts and temperature"},
+      {head + Data_Line(5, 2) + "5.1 1 2 3 x\n",
+       "ERROR: Reading line #14: bank angle, counts and temperature"},
+      {head + "5.1 1 2 /\n", "ERROR: Reading line #13: bank angle, counts and temperature"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    EXPECT_FALSE(Read(c.text, message)) << c.message;
+    EXPECT_EQ(message, c.message);
+  }
+  std::string message;
+  int count = 3;
+  bool error = false;
+  Read_TwoAxis_Raw_File((scratch.Path() / "none.7kx").string(), 50, count, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(message, "ERROR 00: File not found");
+  // No room for the file's profiles in the list.
+  EXPECT_FALSE(Read(Header(Effs, Shifts), message, Profile_Capacity - 19));
+  EXPECT_EQ(message, Capacity_Message);
+}
+
+TEST_F(Raw_Files, TwelveLinesGiveEmptyProfilesAndBlankLinesNoPoint) {
+  using namespace raw;
+  std::string message;
+  ASSERT_TRUE(Read(Header(Effs, Shifts), message, 2)) << message;
+  const Diffraction_Pattern& p = List().Profiles[3];
+  EXPECT_EQ(p.Title, "Detector No.      1 of scan.7kxo");
+  EXPECT_EQ(p.Npts, 0);
+  EXPECT_EQ(p.Xmin, 3.4028235e38f);
+  EXPECT_EQ(p.Ymin, 3.4028235e38f);
+  EXPECT_EQ(p.Xmax, -3.4028235e38f);
+  EXPECT_EQ(p.Ymax, -3.4028235e38f);
+  EXPECT_EQ(p.Lambda1, 1.25f);
+  ASSERT_TRUE(Read(Header(Effs, Shifts) + "\n  \n" + Data_Line(5, 2) + "\n" + Data_Line(6, 3) + "\n",
+                   message))
+      << message;
+  const Diffraction_Pattern& q = List().Profiles[20];
+  EXPECT_EQ(q.Npts, 2);
+  EXPECT_EQ(q.X, (std::vector<float>{5.0f + 19, 6.0f + 19}));
+  EXPECT_EQ(q.Y, (std::vector<float>{119, 119}));
+  EXPECT_EQ(q.TSample, 3.0f);  // the last data line's temperature
+}
+
+TEST_F(Raw_Files, EfficienciesAtOrBelowZeroOrTooFewCountOne) {
+  using namespace raw;
+  std::string effs = "0 -2 " + Numbers(18, 2.0f, 0.0f);
+  for (const bool correct : {true, false}) {
+    List().Correct_Efficiency = correct;
+    std::string message;
+    ASSERT_TRUE(Read(Header(effs, Shifts) + Data_Line(5, 2), message)) << message;
+    EXPECT_EQ(List().Profiles[1].Y[0], 100.0f);
+    EXPECT_EQ(List().Profiles[2].Y[0], 101.0f);
+    EXPECT_EQ(List().Profiles[3].Y[0], correct ? 51.0f : 102.0f);
+    ASSERT_TRUE(Read(Header(Numbers(19, 2.0f, 0.0f), Shifts) + Data_Line(5, 2), message));
+    EXPECT_EQ(List().Profiles[3].Y[0], 102.0f);
+  }
+  Reset_All_Profiles();
+  EXPECT_FALSE(List().Correct_Efficiency);
+}
