@@ -306,7 +306,9 @@ void Run_Command(int c) {
     case 40209: Write_Xys_File(); return;
     // Shown on the menus and tool bars but not acted on.
     case 40140: case 40112: case 40143: case 40153: return;
-    default: Show_Later_Box(c); return;
+    default:
+      if (!Run_External_Command(c)) Show_Later_Box(c);
+      return;
   }
 }
 

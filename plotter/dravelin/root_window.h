@@ -119,6 +119,15 @@ void Write_Dat_File();
 void Write_Xys_File();
 void Write_Background_File(int& status, std::string& message);
 
+// The commands that start programs and documents: false for a command
+// that is not one of them (or not yet).
+struct Program_Start;
+bool Run_External_Command(int command);
+void Start_External(const Program_Start& start);
+// Copies a chosen or written peak list to "ito_inp.dat" in the current
+// directory; false (with the box shown) when that fails.
+bool Copy_To_Ito_Input(const std::string& file);
+
 // The library's error box, and the box of the commands that come later.
 void Show_Error_Box(std::string_view text);
 void Show_Later_Box(int command);

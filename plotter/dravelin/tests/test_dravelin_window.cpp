@@ -156,6 +156,10 @@ TEST_F(Dravelin_Window, APreferencesFileSetsTheWindowAndABadOneSaysWhy) {
 // Every command of the menus and tool bars reaches its handler: those of
 // later versions say so in a box, the others act.
 TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
+  // No program the commands start is found.
+  fs::create_directories(scratch.Path() / "no programs");
+  Engine_Test::Env_Setting path("PATH", (scratch.Path() / "no programs").string());
+  seam::Script_Action([&] { Preferences().Install_Directory = (scratch.Path() / "no programs").string(); });
   std::set<int> commands;
   std::map<int, std::string> captions;
   std::function<void(const wk::Menu&)> walk = [&](const wk::Menu& m) {
@@ -175,11 +179,15 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
         if (!captions.count(t.command)) captions[t.command] = t.tip;
       }
   // Acted on here (the recent files and the end come last).
-  const std::set<int> own = {40002, 40005, 40009, 40014, 40015, 40016, 40018, 40019, 40021,
+  std::set<int> own = {40002, 40005, 40009, 40014, 40015, 40016, 40018, 40019, 40021,
                              40038, 40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096,
                              40097, 40099, 40102, 40105, 40106, 40109, 40110, 40111, 40113,
                              40116, 40118, 40119, 40133, 40136, 40137, 40138, 40139, 40144,
                              40145, 40146, 40147, 40148, 40157, 40208, 40209};
+  // Those that start programs and documents (none is found here).
+  for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
+                40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
+    own.insert(c);
   const std::set<int> silent = {40112, 40140, 40143, 40153};
   const fs::path prf = Data / "cubic_mono.prf";
   for (int c : commands)
@@ -787,4 +795,137 @@ TEST_F(Dravelin_Window, ARawFileRefusedLeavesTheListAsItWas) {
                     (scratch.Path() / "bad.7kxo").string()));
   EXPECT_TRUE(Shown("Present space: TOF, file in 2theta,\r"
                     "It is not possible to merge different scattering variables"));
+}
+
+// The programs and documents the main window starts, against stub
+// programs (in the installation directory and on PATH) that record their
+// argument vectors.
+class Dravelin_Programs : public Dravelin_Window {
+ protected:
+  fs::path inst = scratch.Path() / "inst dir", bin = scratch.Path() / "bin",
+           records = scratch.Path() / "records";
+  Engine_Test::Env_Setting path{"PATH", (scratch.Path() / "bin").string() + ":/usr/bin:/bin"};
+  Engine_Test::Env_Setting record_dir{"STUB_RECORDS", (scratch.Path() / "records").string()};
+  void SetUp() override {
+    Dravelin_Window::SetUp();
+    for (const fs::path& d : {inst, inst / "docs", bin, records}) fs::create_directories(d);
+    for (const char* s : {"zintor", "gharmesk", "gvaltren", "vistrelle", "gquendal", "dicvol06",
+                          "treor90", "ito15", "lumbrest", "Numbrel"})
+      Stub(inst / s);
+    for (const char* s : {"xterm", "konqueror", "gedit", "firefox", "acroread"}) Stub(bin / s);
+    for (const char* d : {"dravelin-2006_news.txt", "kestrano.ins", "zk_frame.htm",
+                          "Kestrano_Manual.pdf", "Manual_Vistrelle.pdf", "KestranoC.inf",
+                          "Kestrano_News.htm"})
+      Engine_Test::Write_Text_File(inst / "docs" / d, "doc\n");
+  }
+  // A program that writes its name and arguments, one a line, to
+  // $STUB_RECORDS/<its name>, complete or not at all.
+  static void Stub(const fs::path& p) {
+    Engine_Test::Write_Text_File(
+        p, "#!/bin/sh\nr=\"$STUB_RECORDS/$(basename \"$0\")\"\n"
+           "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$r.tmp\"\n"
+           "mv \"$r.tmp\" \"$r\"\n");
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  // The record of the stub `name`, waited for (it runs beside the
+  // plotter), then removed.
+  std::vector<std::string> Record_Of(const std::string& name) {
+    const fs::path r = records / name;
+    for (int i = 0; i < 500 && !fs::exists(r); ++i) OS::Run_Program({"/bin/sleep", "0.01"}, true);
+    if (!fs::exists(r)) return {"(no record of " + name + ")"};
+    std::vector<std::string> lines = Engine_Test::Read_Lines(r);
+    fs::remove(r);
+    return lines;
+  }
+};
+
+TEST_F(Dravelin_Programs, EachCommandStartsItsArgumentVector) {
+  const fs::path data = scratch.Path() / "my data";
+  fs::create_directories(data);
+  fs::create_directories(scratch.Path() / "in put");
+  fs::create_directories(scratch.Path() / "input");
+  for (const char* f : {"lab6.pcr", "lab6.inp", "lab61.vtl"})
+    Engine_Test::Write_Text_File(data / f, "x\n");
+  const std::string pcr = (data / "lab6.pcr").string(), i = inst.string() + "/",
+                    b = bin.string() + "/", docs = inst.string() + "/docs/";
+  const std::string spaced = (scratch.Path() / "in put/a.inp").string(),
+                    plain = (scratch.Path() / "input/a.inp").string(),
+                    ito = (scratch.Path() / "peaks list.ito").string();
+  const std::string dic = (scratch.Path() / "in put/peaks.dic").string(),
+                    sat = (scratch.Path() / "in put/peaks.sat").string();
+  for (const std::string& f : {ito, dic, sat, spaced, plain}) Engine_Test::Write_Text_File(f, "peaks\n");
+  struct Case {
+    int command;
+    std::string file;  // the selector's answer
+    std::string stub;
+    std::vector<std::string> argv;
+  };
+  const Identity& id = Program_Identity();
+  const std::vector<Case> cases = {
+      {40128, "", "xterm", {b + "xterm"}},
+      {40132, "", "konqueror", {b + "konqueror"}},
+      {40142, "", "gquendal", {i + "gquendal"}},
+      {40130, "", "firefox", {b + "firefox", id.Web_Site_Address}},
+      {40079, "", "firefox", {b + "firefox", id.Download_Address}},
+      {40080, "", "firefox", {b + "firefox", id.Download_Address}},
+      // The last control file, with a blank in its directory: one argument.
+      {40117, "", "zintor", {i + "zintor", pcr}},
+      {40134, "", "gharmesk", {i + "gharmesk", (data / "lab6.inp").string()}},
+      {40129, "", "gvaltren", {i + "gvaltren"}},  // no lab6.cfl
+      {40108, "", "vistrelle", {i + "vistrelle", (data / "lab61.vtl").string()}},
+      {40104, "", "gedit", {b + "gedit", pcr}},
+      {40107, "", "gedit", {b + "gedit"}},
+      // Documents: the installation directory's blank stays inside the path.
+      {40076, "", "gedit", {b + "gedit", docs + "dravelin-2006_news.txt"}},
+      {40082, "", "gedit", {b + "gedit", docs + "kestrano.ins"}},
+      {40084, "", "firefox", {b + "firefox", docs + "zk_frame.htm"}},
+      {40085, "", "acroread", {b + "acroread", docs + "Kestrano_Manual.pdf"}},
+      {40086, "", "acroread", {b + "acroread", docs + "Manual_Vistrelle.pdf"}},
+      {40121, "", "gedit", {b + "gedit", docs + "KestranoC.inf"}},
+      {40156, "", "firefox", {b + "firefox", docs + "Kestrano_News.htm"}},
+      // A chosen file; the console prefix goes in front as its two words.
+      {40188, dic, "dicvol06", {i + "dicvol06", dic}},
+      {40193, plain, "treor90", {i + "treor90", plain}},
+      {40192, ito, "ito15", {i + "ito15", "ito_inp.dat"}},
+      {40178, sat, "xterm", {b + "xterm", "-e", i + "lumbrest", sat}},
+      {40197, spaced, "xterm", {b + "xterm", "-e", i + "Numbrel", "-fil", spaced}},
+      {40197, plain, "Numbrel", {i + "Numbrel", "-fil", plain}},
+  };
+  seam::Script_Action([&] {
+    Preferences().Install_Directory = inst.string();
+    Preferences().Use_Internal_Editor = false;
+    Start().Last_Pcr_File = pcr;
+  });
+  std::vector<std::vector<std::string>> seen(cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    if (!cases[k].file.empty())
+      seam::Script_Action([&, k] { seam::Queue_File_Answer({cases[k].file}); });
+    seam::Script_Menu_Command(cases[k].command);
+    seam::Script_Action([&, k] { seen[k] = Record_Of(cases[k].stub); });
+  }
+  Run();
+  for (std::size_t k = 0; k < cases.size(); ++k)
+    EXPECT_EQ(seen[k], cases[k].argv) << cases[k].command;
+  EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "ito_inp.dat"),
+            std::vector<std::string>{"peaks"});
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  ASSERT_GE(seam::Shown_File_Selectors().size(), 1u);
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].title, "Run DICVOL06 program");
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].filter,
+            "Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|");
+}
+
+TEST_F(Dravelin_Programs, AMissingProgramOrDocumentIsNamedInABox) {
+  fs::remove(inst / "gquendal");
+  fs::remove(inst / "docs/kestrano.ins");
+  seam::Script_Action([&] { Preferences().Install_Directory = inst.string(); });
+  seam::Script_Menu_Command(40142);
+  seam::Script_Menu_Command(40082);
+  // A cancelled selector starts nothing.
+  seam::Script_Action([] { seam::Queue_File_Cancel(); });
+  seam::Script_Menu_Command(40188);
+  Run();
+  EXPECT_TRUE(Shown("Unable to start the program: " + (inst / "gquendal").string()));
+  EXPECT_TRUE(Shown("Document not found: " + (inst / "docs/kestrano.ins").string()));
+  EXPECT_TRUE(fs::is_empty(records));
 }
