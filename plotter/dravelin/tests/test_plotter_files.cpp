@@ -3,7 +3,9 @@
 // background points and the resolution-file reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "plotter/dravelin/background_file.h"
 #include "plotter/dravelin/buffer_file.h"
 #include "plotter/dravelin/pattern_exports.h"
+#include "plotter/dravelin/peak_lists.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/resolution_file.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
@@ -401,4 +404,86 @@ TEST_F(Raw_Files, EfficienciesAtOrBelowZeroOrTooFewCountOne) {
   }
   Reset_All_Profiles();
   EXPECT_FALSE(List().Correct_Efficiency);
+}
+
+// The five peak-list layouts from one table of peaks, against golden
+// files (tests/data/peaks.*): the fields, the wavelength presets by peak
+// type and the date text.
+class Peak_Lists : public ::testing::Test {
+ protected:
+  Peak_Table t;
+  void SetUp() override {
+    t.N_Peaks = 3;
+    const float pos[] = {12.3456f, 25.5f, 101.25f}, in[] = {1500.5f, 230.25f, 99999.5f},
+                bg[] = {10.0f, 11.5f, 12.125f};
+    for (int k = 0; k < 3; ++k) {
+      t.Peak_Pos[k] = pos[k];
+      t.Peak_Int[k] = in[k];
+      t.Peak_Bgr[k] = bg[k];
+    }
+  }
+  static void Expect_Golden(const std::vector<std::string>& lines, const std::string& name) {
+    const fs::path golden = Dravelin_Runs::Data / name;
+    if (!fs::exists(golden)) {
+      std::string text;
+      for (const std::string& l : lines) text += l + "\n";
+      Engine_Test::Write_Text_File(fs::path("new_" + name), text);
+      ADD_FAILURE() << "no golden file " << golden << "; written new_" << name;
+      return;
+    }
+    EXPECT_EQ(lines, Engine_Test::Read_Lines(golden)) << name;
+  }
+};
+
+TEST_F(Peak_Lists, TheFiveLayoutsOfOneTable) {
+  const std::tm when{.tm_sec = 5, .tm_min = 7, .tm_hour = 9, .tm_mday = 3, .tm_mon = 0, .tm_year = 126};
+  const std::string date = Peak_File_Date(when);
+  EXPECT_EQ(date, " 3/ 1/2026 at  9: 7: 5 ");
+  Expect_Golden(Free_Peak_Lines(t, "/data/run/lab6.dat", " D1B "), "peaks.aps");
+  Lumbrest_Input l = Lumbrest_Preset("LaB6 test CELL:  4.1500 4.1500 4.1500 90 90 90 SPGR: P m -3 m",
+                                     "2theta", 1.5406f);
+  l.output = 2;
+  l.special_k = true;
+  Expect_Golden(Lumbrest_Lines(t, l, "2theta", "2theta", "/data/run/lab6.dat", date), "peaks.sat");
+  Dicvol_Input d;
+  d.title = "LaB6 test";
+  d.lines = 2;  // fewer than the peaks: card 2 says 2, all three are listed
+  d.wave = Preset_Wavelength(3, 1.5f, false);
+  Expect_Golden(Dicvol_Lines(t, d, Dicvol_Wave_Line(3, 1.5f), "lab6.dat", "D1B", date), "peaks.dic");
+  Expect_Golden(Ito_Lines(t, {.title = "", .wave = Preset_Wavelength(4, 1.5f, true), .zero = 0.01f}),
+                "peaks.ito");
+  Expect_Golden(Treor_Lines(t, {.title = "LaB6 test", .wave = Preset_Wavelength(2, 1.5f, false)}),
+                "peaks.inp");
+}
+
+TEST_F(Peak_Lists, PresetsAndTheLinesThatDependOnTheAnswers) {
+  // The wavelength presets by peak type.
+  EXPECT_EQ(Preset_Wavelength(1, 2.5f, true), 2.5f);
+  EXPECT_EQ(Preset_Wavelength(3, 2.5f, true), 0.713540f);
+  EXPECT_EQ(Preset_Wavelength(3, 2.5f, false), 0.709260f);
+  EXPECT_EQ(Dicvol_Wave_Line(1, 2.5f), (std::array<float, 3>{2.5f, 2.5f, 1.0f}));
+  EXPECT_EQ(Dicvol_Wave_Line(4, 2.5f), (std::array<float, 3>{1.788920f, 1.792850f, 0.5f}));
+  // Lumbrest presets: no cell, no group; TOF tolerance.
+  const Lumbrest_Input plain = Lumbrest_Preset("just a title", "TOF", 1.0f);
+  EXPECT_EQ(plain.title, "just a title");
+  EXPECT_EQ(plain.space_group, " P");
+  EXPECT_EQ(plain.cell, "   5.5000  5.5000  6.0000   90.0   90.0   90.0");
+  EXPECT_EQ(plain.tolerance, " 2000.00 ");
+  EXPECT_EQ(plain.wavelength, "1.00000");
+  // Another x-space: no list header, the peaks still listed.
+  const auto sat = Lumbrest_Lines(t, plain, "mono", "energy", "/d/x", "");
+  EXPECT_EQ(std::count_if(sat.begin(), sat.end(), [](const std::string& s) { return s.find("_LIST") != std::string::npos; }), 0);
+  EXPECT_EQ(sat.back(), "      101.25000    99999.50000       12.12500");
+  // ITO15 without a wavelength; TREOR90 without MONO and MERIT, CEM 0 as 20.
+  const auto ito = Ito_Lines(t, {.title = "x", .wave = 0.0f, .zero = 0.0f});
+  EXPECT_EQ(ito[1], "9");
+  EXPECT_EQ(ito[2], "   0.00000   4.00000  14.00000   0.00000");
+  const auto inp = Treor_Lines(t, {.title = "", .edge = 0, .beta = 0, .wave = 1.5f, .fom = 0});
+  EXPECT_EQ(inp[0], "Treor input parameters");
+  EXPECT_EQ(std::vector<std::string>(inp.end() - 4, inp.end()),
+            (std::vector<std::string>{"  WAVE= 1.50000,", "  VOL=  1500.,", "  CEM=  20.,", "  END*"}));
+  // One peak, free list: four lines.
+  Peak_Table one = t;
+  one.N_Peaks = 1;
+  EXPECT_EQ(Free_Peak_Lines(one, "d/f", "").size(), 4u);
 }
