@@ -9,6 +9,7 @@
 #include "configuration.h"
 #include "os/os.h"
 #include "pattern_exports.h"
+#include "peak_lists.h"
 #include "preferences.h"
 #include "prf_reader.h"
 #include "profile_list.h"
@@ -440,6 +441,30 @@ void Write_Xys_File() {
   if (!Replace_Asked(name, "Overwrite XY file?")) return;
   if (!File_Units::Write_Replacing(name, Xys_Lines(p, *chosen, lo, hi, a, b)))
     Show_Error_Box("Unable to write XY Pattern File!");
+}
+
+void Write_Free_Peak_List(int& status, std::string& message) {
+  status = -1;
+  const Peak_Table& t = Peaks();
+  if (t.N_Peaks == 0) {
+    message = "No peaks has been selected";
+    return;
+  }
+  const auto chosen = wk::Select_File(wk::File_Mode::Save, "Peaks data file (*.*)|*.*|",
+                                      "Save Peaks Data File", "peak.aps");
+  if (!chosen || !Replace_Asked(*chosen, "Over Write this file?")) {
+    message = "Cancelled";
+    return;
+  }
+  const Profile_List& l = List();
+  const std::string data_file = std::string(ORBX_Kit::Trim(l.Companions[1].File_Dir)) + "/" +
+                                std::string(ORBX_Kit::Trim(l.Companions[1].File_Name));
+  if (!File_Units::Write_Replacing(*chosen, Free_Peak_Lines(t, data_file, l.Profiles[1].Instrument))) {
+    message = "Unable to write peaks data file!";
+    return;
+  }
+  status = 0;
+  message = std::string(ORBX_Kit::Trim(*chosen));
 }
 
 void Write_Background_File(int& status, std::string& message) {

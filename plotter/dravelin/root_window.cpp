@@ -245,6 +245,13 @@ void Run_Command(int c) {
       Error_Rule(status != 0, message);
       return;
     }
+    case 40010: {
+      int status = -1;
+      std::string message;
+      Write_Free_Peak_List(status, message);
+      Error_Rule(status != 0, message);
+      return;
+    }
     case 40005: Exit_Sequence(); return;
     case 40009: Write_Buffer_File(); return;
     case 40014: Open_Pattern_Files(""); Plot_ReMake(); return;

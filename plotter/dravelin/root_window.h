@@ -118,6 +118,9 @@ void Write_Buffer_File();
 void Write_Dat_File();
 void Write_Xys_File();
 void Write_Background_File(int& status, std::string& message);
+// The selected peaks as a free list (status 0 and the file's name, or the
+// reason).
+void Write_Free_Peak_List(int& status, std::string& message);
 
 // The commands that start programs and documents: false for a command
 // that is not one of them (or not yet).

@@ -16,6 +16,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "plotter/dravelin/background_file.h"
+#include "plotter/dravelin/peak_lists.h"
 #include "plotter/dravelin/configuration.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
@@ -179,7 +180,7 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
         if (!captions.count(t.command)) captions[t.command] = t.tip;
       }
   // Acted on here (the recent files and the end come last).
-  std::set<int> own = {40002, 40005, 40009, 40014, 40015, 40016, 40018, 40019, 40021,
+  std::set<int> own = {40002, 40005, 40010, 40009, 40014, 40015, 40016, 40018, 40019, 40021,
                              40038, 40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096,
                              40097, 40099, 40102, 40105, 40106, 40109, 40110, 40111, 40113,
                              40116, 40118, 40119, 40133, 40136, 40137, 40138, 40139, 40144,
@@ -928,4 +929,30 @@ TEST_F(Dravelin_Programs, AMissingProgramOrDocumentIsNamedInABox) {
   EXPECT_TRUE(Shown("Unable to start the program: " + (inst / "gquendal").string()));
   EXPECT_TRUE(Shown("Document not found: " + (inst / "docs/kestrano.ins").string()));
   EXPECT_TRUE(fs::is_empty(records));
+}
+
+TEST_F(Dravelin_Window, TheSelectedPeaksSaveAsAFreeList) {
+  Free_File(scratch.Path() / "a.dat", 10, 0.5f, 20);
+  const std::string out = (scratch.Path() / "peak.aps").string();
+  seam::Script_Menu_Command(40010);  // no peaks yet
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "a.dat").string()});
+    seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  });
+  seam::Script_Menu_Command(Command::Open_Pattern);
+  seam::Script_Action([&] {
+    Peaks().N_Peaks = 1;
+    Peaks().Peak_Pos[0] = 12.5f;
+    Peaks().Peak_Int[0] = 300.25f;
+    Peaks().Peak_Bgr[0] = 7.0f;
+    seam::Queue_File_Answer({out});
+  });
+  seam::Script_Menu_Command(40010);
+  Run();
+  Peaks() = Peak_Table{};
+  EXPECT_TRUE(Shown("No peaks has been selected"));
+  const std::vector<std::string> lines = Engine_Test::Read_Lines(out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "! Data file : " + (scratch.Path() / "a.dat").string());
+  EXPECT_EQ(lines[3], "       12.50000      300.25000        7.00000");
 }
