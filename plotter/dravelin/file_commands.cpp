@@ -9,12 +9,14 @@
 #include "configuration.h"
 #include "os/os.h"
 #include "pattern_exports.h"
+#include "peak_lists.h"
 #include "preferences.h"
 #include "prf_reader.h"
 #include "profile_list.h"
 #include "root_window.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
+#include "twoaxis_file.h"
 
 namespace Dravelin {
 
@@ -159,6 +161,18 @@ bool Open_Multi_Pattern(const std::string& dir, const std::string& name) {
   return true;
 }
 
+// The file selector's name in a 250-character field: false (with the box
+// shown) for its multiple-selection form, names separated by NULs.
+bool Single_File_Name(std::string_view given, std::string& name) {
+  name = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(given), 250);
+  const std::size_t nul = name.find('\0');
+  if (nul != std::string::npos && nul + 2 == name.size() && name.back() == '\0')
+    name.resize(name.size() - 2);
+  if (name.find('\0') == std::string::npos) return true;
+  Show_Error_Box("Trying to select more than one file!");
+  return false;
+}
+
 // The profile shown first, 0 when none is (with the message shown).
 int Exported_Profile() {
   const Profile_List& l = List();
@@ -230,11 +244,8 @@ void Open_Recent_File(std::string_view given) {
 
 void Open_Prf_File(std::string_view given) {
   Profile_List& l = List();
-  std::string name = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(given), 250);
-  const std::size_t nul = name.find('\0');
-  if (nul != std::string::npos && nul + 2 == name.size() && name.back() == '\0')
-    name.resize(name.size() - 2);
-  if (name.find('\0') != std::string::npos) return Show_Error_Box("Trying to select more than one file!");
+  std::string name;
+  if (!Single_File_Name(given, name)) return;
   if (l.nperfiles + 1 > Profile_Capacity) return Show_Error_Box(Capacity_Message);
   const int n = l.nperfiles + 1;
   int status = -1;
@@ -266,6 +277,45 @@ void Open_Prf_File(std::string_view given) {
   Add_Recent_File(name);
   Update_Recent_Files_Menu();
   l.Prf_In_Memory = true;
+}
+
+void Open_TwoAxis_Raw_File(std::string_view given) {
+  Profile_List& l = List();
+  std::string name;
+  if (!Single_File_Name(given, name)) return;
+  wk::Load_Dialog(
+      {.id = Raw_Data_Dialog,
+       .title = "Raw Data (Efficiency Correction)",
+       .fields = {{.id = Raw_Efficiency_Radio,
+                   .kind = wk::Field_Kind::Radio_Group,
+                   .row = 0,
+                   .column = 0,
+                   .items = {"Correct for Efficiency", "DO NOT correct for Efficiency"}},
+                  {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button, .text = "OK",
+                   .row = 1, .column = 0, .closes = true}},
+       .default_button = wk::OK_Button});
+  wk::Set_Field_Choice(Raw_Data_Dialog, Raw_Efficiency_Radio, 2);
+  wk::Run_Dialog(Raw_Data_Dialog);
+  l.Correct_Efficiency = wk::Field_Choice(Raw_Data_Dialog, Raw_Efficiency_Radio) == 1;
+  wk::Unload_Dialog(Raw_Data_Dialog);
+  const int before = l.nperfiles;
+  bool error = true;
+  std::string message;
+  Read_TwoAxis_Raw_File(name, TwoAxis_Detector_Count(name), l.nperfiles, error, message);
+  if (error) {
+    l.nperfiles = before;
+    return Show_Error_Box(std::string(ORBX_Kit::Trim_Right(message)) + "\rFile: " +
+                          std::string(ORBX_Kit::Trim(name)));
+  }
+  for (int n = before + 1; n <= l.nperfiles; ++n) {
+    bool failed = true;
+    Add_Profile_Checked(l.Profiles[n], l.Companions[n], failed, message);
+    if (failed) {
+      l.nperfiles = before;
+      return Show_Error_Box(ORBX_Kit::Trim_Right(message));
+    }
+    l.Profile_Shown[n] = true;
+  }
 }
 
 void Read_Buffer_File(std::string_view given) {
@@ -391,6 +441,30 @@ void Write_Xys_File() {
   if (!Replace_Asked(name, "Overwrite XY file?")) return;
   if (!File_Units::Write_Replacing(name, Xys_Lines(p, *chosen, lo, hi, a, b)))
     Show_Error_Box("Unable to write XY Pattern File!");
+}
+
+void Write_Free_Peak_List(int& status, std::string& message) {
+  status = -1;
+  const Peak_Table& t = Peaks();
+  if (t.N_Peaks == 0) {
+    message = "No peaks has been selected";
+    return;
+  }
+  const auto chosen = wk::Select_File(wk::File_Mode::Save, "Peaks data file (*.*)|*.*|",
+                                      "Save Peaks Data File", "peak.aps");
+  if (!chosen || !Replace_Asked(*chosen, "Over Write this file?")) {
+    message = "Cancelled";
+    return;
+  }
+  const Profile_List& l = List();
+  const std::string data_file = std::string(ORBX_Kit::Trim(l.Companions[1].File_Dir)) + "/" +
+                                std::string(ORBX_Kit::Trim(l.Companions[1].File_Name));
+  if (!File_Units::Write_Replacing(*chosen, Free_Peak_Lines(t, data_file, l.Profiles[1].Instrument))) {
+    message = "Unable to write peaks data file!";
+    return;
+  }
+  status = 0;
+  message = std::string(ORBX_Kit::Trim(*chosen));
 }
 
 void Write_Background_File(int& status, std::string& message) {

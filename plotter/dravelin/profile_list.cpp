@@ -80,6 +80,7 @@ void Reset_All_Profiles() {
   l.Prf_In_Memory = false;
   l.ProfilePRFactive = 0;
   l.X_Space_Name = "----";
+  l.Correct_Efficiency = false;
 }
 
 void Add_Profile_Checked(Diffraction_Pattern& profile, Profile_Companion& companion, bool& failed,

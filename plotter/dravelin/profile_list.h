@@ -70,6 +70,8 @@ struct Profile_List {
   int ProfilePRFactive = 0;
   // The x-space of the loaded profiles: "----" before the first.
   std::string X_Space_Name = "----";
+  // Raw two-axis files: divide the counts by the detectors' efficiencies.
+  bool Correct_Efficiency = false;
 };
 Profile_List& List();
 

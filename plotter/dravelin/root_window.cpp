@@ -245,6 +245,13 @@ void Run_Command(int c) {
       Error_Rule(status != 0, message);
       return;
     }
+    case 40010: {
+      int status = -1;
+      std::string message;
+      Write_Free_Peak_List(status, message);
+      Error_Rule(status != 0, message);
+      return;
+    }
     case 40005: Exit_Sequence(); return;
     case 40009: Write_Buffer_File(); return;
     case 40014: Open_Pattern_Files(""); Plot_ReMake(); return;
@@ -294,11 +301,21 @@ void Run_Command(int c) {
     case 40118: case 40119: case 40136: case 40137:
       Navigate(c);
       return;
+    case 40157: {
+      const auto chosen = wk::Select_File(wk::File_Mode::Open,
+                                          "Input RawData File (*.7kx,*.hd2,*.7kxo)|*.7kx;*.hd2|",
+                                          "Select RawData file to open");
+      if (chosen) Open_TwoAxis_Raw_File(*chosen);
+      Plot_ReMake();
+      return;
+    }
     case 40208: Write_Dat_File(); return;
     case 40209: Write_Xys_File(); return;
     // Shown on the menus and tool bars but not acted on.
     case 40140: case 40112: case 40143: case 40153: return;
-    default: Show_Later_Box(c); return;
+    default:
+      if (!Run_External_Command(c)) Show_Later_Box(c);
+      return;
   }
 }
 

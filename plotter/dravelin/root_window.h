@@ -35,6 +35,7 @@ inline constexpr int Go_Up = 40118;
 inline constexpr int Go_Down = 40119;
 inline constexpr int Contract = 40136;
 inline constexpr int Expand = 40137;
+inline constexpr int Open_Raw = 40157;
 inline constexpr int Save_Dat = 40208;
 inline constexpr int Save_Xys = 40209;
 }  // namespace Command
@@ -46,6 +47,8 @@ inline constexpr int Format_Radio_Group = 1002;
 inline constexpr int About_Dialog = 103;
 inline constexpr int Xys_Dialog = 183;
 inline constexpr int Xys_Xmin = 1674, Xys_Xmax = 1681, Xys_A = 1685, Xys_B = 1686;
+inline constexpr int Raw_Data_Dialog = 158;
+inline constexpr int Raw_Efficiency_Radio = 1525;  // 1 correct, 2 do not
 inline constexpr int ClipBoard_Dialog = 128;
 inline constexpr int ClipBoard_Text = 1264, ClipBoard_Clear = 1266, ClipBoard_Close = 1267;
 
@@ -109,10 +112,24 @@ void Open_Pattern_List(const std::vector<std::string>& paths, int format);
 void Open_Recent_File(std::string_view name);
 void Open_Prf_File(std::string_view name);
 void Read_Buffer_File(std::string_view name);
+// A raw two-axis data file (one profile per detector).
+void Open_TwoAxis_Raw_File(std::string_view name);
 void Write_Buffer_File();
 void Write_Dat_File();
 void Write_Xys_File();
 void Write_Background_File(int& status, std::string& message);
+// The selected peaks as a free list (status 0 and the file's name, or the
+// reason).
+void Write_Free_Peak_List(int& status, std::string& message);
+
+// The commands that start programs and documents: false for a command
+// that is not one of them (or not yet).
+struct Program_Start;
+bool Run_External_Command(int command);
+void Start_External(const Program_Start& start);
+// Copies a chosen or written peak list to "ito_inp.dat" in the current
+// directory; false (with the box shown) when that fails.
+bool Copy_To_Ito_Input(const std::string& file);
 
 // The library's error box, and the box of the commands that come later.
 void Show_Error_Box(std::string_view text);

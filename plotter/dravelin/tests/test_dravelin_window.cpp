@@ -16,6 +16,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "plotter/dravelin/background_file.h"
+#include "plotter/dravelin/peak_lists.h"
 #include "plotter/dravelin/configuration.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
@@ -156,6 +157,10 @@ TEST_F(Dravelin_Window, APreferencesFileSetsTheWindowAndABadOneSaysWhy) {
 // Every command of the menus and tool bars reaches its handler: those of
 // later versions say so in a box, the others act.
 TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
+  // No program the commands start is found.
+  fs::create_directories(scratch.Path() / "no programs");
+  Engine_Test::Env_Setting path("PATH", (scratch.Path() / "no programs").string());
+  seam::Script_Action([&] { Preferences().Install_Directory = (scratch.Path() / "no programs").string(); });
   std::set<int> commands;
   std::map<int, std::string> captions;
   std::function<void(const wk::Menu&)> walk = [&](const wk::Menu& m) {
@@ -175,11 +180,15 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
         if (!captions.count(t.command)) captions[t.command] = t.tip;
       }
   // Acted on here (the recent files and the end come last).
-  const std::set<int> own = {40002, 40005, 40009, 40014, 40015, 40016, 40018, 40019, 40021,
+  std::set<int> own = {40002, 40005, 40010, 40009, 40014, 40015, 40016, 40018, 40019, 40021,
                              40038, 40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096,
                              40097, 40099, 40102, 40105, 40106, 40109, 40110, 40111, 40113,
                              40116, 40118, 40119, 40133, 40136, 40137, 40138, 40139, 40144,
-                             40145, 40146, 40147, 40148, 40208, 40209};
+                             40145, 40146, 40147, 40148, 40157, 40208, 40209};
+  // Those that start programs and documents (none is found here).
+  for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
+                40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
+    own.insert(c);
   const std::set<int> silent = {40112, 40140, 40143, 40153};
   const fs::path prf = Data / "cubic_mono.prf";
   for (int c : commands)
@@ -664,3 +673,286 @@ TEST_F(Dravelin_Window, TheProfileFileIsDrawnInItsColours) {
 }
 
 }  // namespace
+
+// Raw two-axis files written by tools/plotter/twoaxis_fixtures.py, opened
+// from the File menu with and without the efficiency correction: every
+// detector's points equal the script's single-precision arithmetic.
+struct Raw_Reference {
+  std::string name;
+  int detectors = 0, npts = 0;
+  float lambda = 0, tsamp = 0;
+  std::map<char, std::vector<std::vector<float>>> rows;  // 'X', 'R', 'C' by detector
+};
+
+std::vector<Raw_Reference> Raw_Fixtures(const fs::path& dir) {
+  EXPECT_EQ(OS::Run_Program({"/usr/bin/python3",
+                             (Source / "tools/plotter/twoaxis_fixtures.py").string(), dir.string()},
+                            true),
+            0);
+  std::vector<Raw_Reference> out;
+  for (const std::string& line : Engine_Test::Read_Lines(dir / "twoaxis_reference.txt")) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "FILE") {
+      out.emplace_back();
+      w >> out.back().name >> out.back().detectors >> out.back().npts >> out.back().lambda >>
+          out.back().tsamp;
+    } else if (!tag.empty()) {
+      int k = 0;
+      w >> k;
+      std::vector<float> v;
+      for (float f; w >> f;) v.push_back(f);
+      out.back().rows[tag[0]].push_back(v);
+    }
+  }
+  return out;
+}
+
+TEST_F(Dravelin_Window, RawTwoAxisFilesGiveOneProfilePerDetectorAsTheScriptComputes) {
+  const std::vector<Raw_Reference> refs = Raw_Fixtures(scratch.Path());
+  ASSERT_EQ(refs.size(), 3u);
+  // Each file twice: corrected for the efficiencies, then not.
+  std::vector<std::string> filters;
+  for (const bool correct : {true, false})
+    for (const Raw_Reference& r : refs) {
+      seam::Script_Action([&, correct] {
+        seam::Queue_File_Answer({(scratch.Path() / r.name).string()});
+        seam::Queue_Dialog_Answer({.dialog = Raw_Data_Dialog,
+                                   .entries = {{Raw_Efficiency_Radio, correct ? 1LL : 2LL}}});
+      });
+      seam::Script_Menu_Command(Command::Open_Raw);
+    }
+  Profile_List seen;
+  seam::Script_Action([&] { seen = List(); });
+  seam::Script_Menu_Command(Command::Reset);
+  Run();
+  ASSERT_EQ(seen.nperfiles, 2 * (50 + 70 + 20)) << ::testing::PrintToString(Box_Texts());
+  EXPECT_EQ(seam::Shown_File_Selectors().at(0).filter,
+            "Input RawData File (*.7kx,*.hd2,*.7kxo)|*.7kx;*.hd2|");
+  EXPECT_EQ(seam::Shown_File_Selectors().at(0).title, "Select RawData file to open");
+  EXPECT_EQ(seam::Shown_Dialogs().at(0).title, "Raw Data (Efficiency Correction)");
+  int n = 0;
+  for (const bool correct : {true, false})
+    for (const Raw_Reference& r : refs)
+      for (int k = 1; k <= r.detectors; ++k) {
+        ++n;
+        const Diffraction_Pattern& p = seen.Profiles[n];
+        const Profile_Companion& c = seen.Companions[n];
+        char title[80];
+        std::snprintf(title, sizeof title, "Detector No. %6d of %s", k, r.name.c_str());
+        ASSERT_EQ(p.Title, title);
+        EXPECT_EQ(p.Scat_Var, "2theta");
+        EXPECT_EQ(p.Lambda1, r.lambda);
+        EXPECT_EQ(p.Lambda2, r.lambda);
+        EXPECT_EQ(p.TSample, r.tsamp);
+        EXPECT_EQ(c.File_Name, r.name);
+        EXPECT_EQ(c.File_Dir, scratch.Path().string());
+        EXPECT_EQ(c.File_Kind, "RAW");
+        ASSERT_EQ(p.Npts, r.npts);
+        EXPECT_EQ(p.X, r.rows.at('X')[k - 1]) << r.name << " detector " << k;
+        EXPECT_EQ(p.Y, r.rows.at(correct ? 'C' : 'R')[k - 1]) << r.name << " detector " << k;
+        EXPECT_EQ(p.Xmin, *std::min_element(p.X.begin(), p.X.end()));
+        EXPECT_EQ(p.Xmax, *std::max_element(p.X.begin(), p.X.end()));
+        EXPECT_EQ(p.Ymin, *std::min_element(p.Y.begin(), p.Y.end()));
+        EXPECT_EQ(p.Ymax, *std::max_element(p.Y.begin(), p.Y.end()));
+      }
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+TEST_F(Dravelin_Window, ARawFileRefusedLeavesTheListAsItWas) {
+  Raw_Fixtures(scratch.Path());
+  // A bad data line names itself and the file.
+  std::vector<std::string> lines = Engine_Test::Read_Lines(scratch.Path() / "scan.7kxo");
+  lines[14] = "5.1 1 2 three";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File(scratch.Path() / "bad.7kxo", text);
+  const auto open = [&](const std::string& name) {
+    seam::Script_Action([&, name] {
+      seam::Queue_File_Answer({(scratch.Path() / name).string()});
+      seam::Queue_Dialog_Answer({.dialog = Raw_Data_Dialog});
+    });
+    seam::Script_Menu_Command(Command::Open_Raw);
+  };
+  int after_bad = -1, after_tof = -1;
+  open("bad.7kxo");
+  seam::Script_Action([&] { after_bad = List().nperfiles; });
+  // A profile of another x-space already shown: none of the file's profiles stays.
+  seam::Script_Action([&] {
+    Profile_List& l = List();
+    l.Profiles[1] = Diffraction_Pattern{};
+    l.Profiles[1].Scat_Var = "TOF";
+    l.nperfiles = 1;
+    l.X_Space_Name = "TOF";
+  });
+  open("scan.7kxo");
+  seam::Script_Action([&] { after_tof = List().nperfiles; });
+  seam::Script_Menu_Command(Command::Reset);
+  Run();
+  EXPECT_EQ(after_bad, 0);
+  EXPECT_EQ(after_tof, 1);
+  EXPECT_TRUE(Shown("ERROR: Reading line #15: bank angle, counts and temperature\rFile: " +
+                    (scratch.Path() / "bad.7kxo").string()));
+  EXPECT_TRUE(Shown("Present space: TOF, file in 2theta,\r"
+                    "It is not possible to merge different scattering variables"));
+}
+
+// The programs and documents the main window starts, against stub
+// programs (in the installation directory and on PATH) that record their
+// argument vectors.
+class Dravelin_Programs : public Dravelin_Window {
+ protected:
+  fs::path inst = scratch.Path() / "inst dir", bin = scratch.Path() / "bin",
+           records = scratch.Path() / "records";
+  Engine_Test::Env_Setting path{"PATH", (scratch.Path() / "bin").string() + ":/usr/bin:/bin"};
+  Engine_Test::Env_Setting record_dir{"STUB_RECORDS", (scratch.Path() / "records").string()};
+  void SetUp() override {
+    Dravelin_Window::SetUp();
+    for (const fs::path& d : {inst, inst / "docs", bin, records}) fs::create_directories(d);
+    for (const char* s : {"zintor", "gharmesk", "gvaltren", "vistrelle", "gquendal", "dicvol06",
+                          "treor90", "ito15", "lumbrest", "Numbrel"})
+      Stub(inst / s);
+    for (const char* s : {"xterm", "konqueror", "gedit", "firefox", "acroread"}) Stub(bin / s);
+    for (const char* d : {"dravelin-2006_news.txt", "kestrano.ins", "zk_frame.htm",
+                          "Kestrano_Manual.pdf", "Manual_Vistrelle.pdf", "KestranoC.inf",
+                          "Kestrano_News.htm"})
+      Engine_Test::Write_Text_File(inst / "docs" / d, "doc\n");
+  }
+  // A program that writes its name and arguments, one a line, to
+  // $STUB_RECORDS/<its name>, complete or not at all.
+  static void Stub(const fs::path& p) {
+    Engine_Test::Write_Text_File(
+        p, "#!/bin/sh\nr=\"$STUB_RECORDS/$(basename \"$0\")\"\n"
+           "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$r.tmp\"\n"
+           "mv \"$r.tmp\" \"$r\"\n");
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  // The record of the stub `name`, waited for (it runs beside the
+  // plotter), then removed.
+  std::vector<std::string> Record_Of(const std::string& name) {
+    const fs::path r = records / name;
+    for (int i = 0; i < 500 && !fs::exists(r); ++i) OS::Run_Program({"/bin/sleep", "0.01"}, true);
+    if (!fs::exists(r)) return {"(no record of " + name + ")"};
+    std::vector<std::string> lines = Engine_Test::Read_Lines(r);
+    fs::remove(r);
+    return lines;
+  }
+};
+
+TEST_F(Dravelin_Programs, EachCommandStartsItsArgumentVector) {
+  const fs::path data = scratch.Path() / "my data";
+  fs::create_directories(data);
+  fs::create_directories(scratch.Path() / "in put");
+  fs::create_directories(scratch.Path() / "input");
+  for (const char* f : {"lab6.pcr", "lab6.inp", "lab61.vtl"})
+    Engine_Test::Write_Text_File(data / f, "x\n");
+  const std::string pcr = (data / "lab6.pcr").string(), i = inst.string() + "/",
+                    b = bin.string() + "/", docs = inst.string() + "/docs/";
+  const std::string spaced = (scratch.Path() / "in put/a.inp").string(),
+                    plain = (scratch.Path() / "input/a.inp").string(),
+                    ito = (scratch.Path() / "peaks list.ito").string();
+  const std::string dic = (scratch.Path() / "in put/peaks.dic").string(),
+                    sat = (scratch.Path() / "in put/peaks.sat").string();
+  for (const std::string& f : {ito, dic, sat, spaced, plain}) Engine_Test::Write_Text_File(f, "peaks\n");
+  struct Case {
+    int command;
+    std::string file;  // the selector's answer
+    std::string stub;
+    std::vector<std::string> argv;
+  };
+  const Identity& id = Program_Identity();
+  const std::vector<Case> cases = {
+      {40128, "", "xterm", {b + "xterm"}},
+      {40132, "", "konqueror", {b + "konqueror"}},
+      {40142, "", "gquendal", {i + "gquendal"}},
+      {40130, "", "firefox", {b + "firefox", id.Web_Site_Address}},
+      {40079, "", "firefox", {b + "firefox", id.Download_Address}},
+      {40080, "", "firefox", {b + "firefox", id.Download_Address}},
+      // The last control file, with a blank in its directory: one argument.
+      {40117, "", "zintor", {i + "zintor", pcr}},
+      {40134, "", "gharmesk", {i + "gharmesk", (data / "lab6.inp").string()}},
+      {40129, "", "gvaltren", {i + "gvaltren"}},  // no lab6.cfl
+      {40108, "", "vistrelle", {i + "vistrelle", (data / "lab61.vtl").string()}},
+      {40104, "", "gedit", {b + "gedit", pcr}},
+      {40107, "", "gedit", {b + "gedit"}},
+      // Documents: the installation directory's blank stays inside the path.
+      {40076, "", "gedit", {b + "gedit", docs + "dravelin-2006_news.txt"}},
+      {40082, "", "gedit", {b + "gedit", docs + "kestrano.ins"}},
+      {40084, "", "firefox", {b + "firefox", docs + "zk_frame.htm"}},
+      {40085, "", "acroread", {b + "acroread", docs + "Kestrano_Manual.pdf"}},
+      {40086, "", "acroread", {b + "acroread", docs + "Manual_Vistrelle.pdf"}},
+      {40121, "", "gedit", {b + "gedit", docs + "KestranoC.inf"}},
+      {40156, "", "firefox", {b + "firefox", docs + "Kestrano_News.htm"}},
+      // A chosen file; the console prefix goes in front as its two words.
+      {40188, dic, "dicvol06", {i + "dicvol06", dic}},
+      {40193, plain, "treor90", {i + "treor90", plain}},
+      {40192, ito, "ito15", {i + "ito15", "ito_inp.dat"}},
+      {40178, sat, "xterm", {b + "xterm", "-e", i + "lumbrest", sat}},
+      {40197, spaced, "xterm", {b + "xterm", "-e", i + "Numbrel", "-fil", spaced}},
+      {40197, plain, "Numbrel", {i + "Numbrel", "-fil", plain}},
+  };
+  seam::Script_Action([&] {
+    Preferences().Install_Directory = inst.string();
+    Preferences().Use_Internal_Editor = false;
+    Start().Last_Pcr_File = pcr;
+  });
+  std::vector<std::vector<std::string>> seen(cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    if (!cases[k].file.empty())
+      seam::Script_Action([&, k] { seam::Queue_File_Answer({cases[k].file}); });
+    seam::Script_Menu_Command(cases[k].command);
+    seam::Script_Action([&, k] { seen[k] = Record_Of(cases[k].stub); });
+  }
+  Run();
+  for (std::size_t k = 0; k < cases.size(); ++k)
+    EXPECT_EQ(seen[k], cases[k].argv) << cases[k].command;
+  EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "ito_inp.dat"),
+            std::vector<std::string>{"peaks"});
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  ASSERT_GE(seam::Shown_File_Selectors().size(), 1u);
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].title, "Run DICVOL06 program");
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].filter,
+            "Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|");
+}
+
+TEST_F(Dravelin_Programs, AMissingProgramOrDocumentIsNamedInABox) {
+  fs::remove(inst / "gquendal");
+  fs::remove(inst / "docs/kestrano.ins");
+  seam::Script_Action([&] { Preferences().Install_Directory = inst.string(); });
+  seam::Script_Menu_Command(40142);
+  seam::Script_Menu_Command(40082);
+  // A cancelled selector starts nothing.
+  seam::Script_Action([] { seam::Queue_File_Cancel(); });
+  seam::Script_Menu_Command(40188);
+  Run();
+  EXPECT_TRUE(Shown("Unable to start the program: " + (inst / "gquendal").string()));
+  EXPECT_TRUE(Shown("Document not found: " + (inst / "docs/kestrano.ins").string()));
+  EXPECT_TRUE(fs::is_empty(records));
+}
+
+TEST_F(Dravelin_Window, TheSelectedPeaksSaveAsAFreeList) {
+  Free_File(scratch.Path() / "a.dat", 10, 0.5f, 20);
+  const std::string out = (scratch.Path() / "peak.aps").string();
+  seam::Script_Menu_Command(40010);  // no peaks yet
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "a.dat").string()});
+    seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  });
+  seam::Script_Menu_Command(Command::Open_Pattern);
+  seam::Script_Action([&] {
+    Peaks().N_Peaks = 1;
+    Peaks().Peak_Pos[0] = 12.5f;
+    Peaks().Peak_Int[0] = 300.25f;
+    Peaks().Peak_Bgr[0] = 7.0f;
+    seam::Queue_File_Answer({out});
+  });
+  seam::Script_Menu_Command(40010);
+  Run();
+  Peaks() = Peak_Table{};
+  EXPECT_TRUE(Shown("No peaks has been selected"));
+  const std::vector<std::string> lines = Engine_Test::Read_Lines(out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "! Data file : " + (scratch.Path() / "a.dat").string());
+  EXPECT_EQ(lines[3], "       12.50000      300.25000        7.00000");
+}

@@ -3,7 +3,9 @@
 // background points and the resolution-file reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,9 +14,11 @@
 #include "plotter/dravelin/background_file.h"
 #include "plotter/dravelin/buffer_file.h"
 #include "plotter/dravelin/pattern_exports.h"
+#include "plotter/dravelin/peak_lists.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/resolution_file.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
+#include "plotter/dravelin/twoaxis_file.h"
 #include "text_math/file_units.h"
 
 namespace {
@@ -278,3 +282,208 @@ TEST_F(Plotter_Files, ProfileRecordsCopySortAndResize) {
 }
 
 }  // namespace
+
+// Raw two-axis files, made small: 20 detectors (".7kxo").
+namespace raw {
+
+std::string Header(const std::string& efficiencies, const std::string& shifts) {
+  return "title\nlambda : 1.25\n\n" + efficiencies + "\n" + shifts +
+         "\nalpha\nmonitor\nomega\ntemperature\nowner\n\ncolumns\n";
+}
+std::string Numbers(int n, float first, float step) {
+  std::string t;
+  for (int k = 0; k < n; ++k) t += std::to_string(first + step * k) + " ";
+  return t;
+}
+const std::string Effs = Numbers(20, 1.0f, 0.0f), Shifts = Numbers(20, 0.0f, -1.0f);
+std::string Data_Line(float x, float temperature) {
+  return std::to_string(x) + " " + Numbers(20, 100.0f, 1.0f) + std::to_string(temperature) + "\n";
+}
+
+}  // namespace raw
+
+class Raw_Files : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  void SetUp() override { Reset_All_Profiles(); }
+  void TearDown() override { Reset_All_Profiles(); }
+  // Reads text as a ".7kxo" file after `before` profiles.
+  bool Read(const std::string& text, std::string& message, int before = 0) {
+    const fs::path f = scratch.Path() / "scan.7kxo";
+    Engine_Test::Write_Text_File(f, text);
+    int count = before;
+    bool error = false;
+    Read_TwoAxis_Raw_File(f.string(), TwoAxis_Detector_Count(f.string()), count, error, message);
+    EXPECT_EQ(count, error ? before : before + 20);
+    return !error;
+  }
+};
+
+TEST_F(Raw_Files, TheExtensionGivesTheDetectorCount) {
+  for (const auto& [name, n] : std::vector<std::pair<std::string, int>>{
+           {"a.7kx", 50}, {"a.hd2", 70}, {"a.7kxo", 20}, {"a.hd2.7kxo", 20}, {"a.dat", 50}})
+    EXPECT_EQ(TwoAxis_Detector_Count(name), n) << name;
+}
+
+TEST_F(Raw_Files, AFileThatCannotBeReadIsRefusedWithTheLineThatFailed) {
+  using namespace raw;
+  const std::string head = Header(Effs, Shifts);
+  std::string cut_at_9;
+  for (int i = 0, lines = 0; lines < 8; ++i)
+    if ((cut_at_9 += head[i]).back() == '\n') ++lines;
+  struct Case {
+    std::string text, message;
+  };
+  const std::vector<Case> cases = {
+      {"", "ERROR: Reading line #1"},
+      {"title\n", "ERROR: Reading line #2: wavelength"},
+      {cut_at_9, "ERROR: Reading line #9: sample temperature"},
+      {head.substr(0, head.size() - 8), "ERROR: Reading line #12: descriptors"},
+      // Too few shifts, or one not a number: no detector takes an undefined angle.
+      {Header(Effs, Numbers(19, 0, 1)), "ERROR: Reading line #5: detectors shift"},
+      {Header(Effs, Numbers(19, 0, 1) + "x"), "ERROR: Reading line #5: detectors shift"},
+      // A data line short of its temperature, with text, or ended by '/':
+      // never filled from the line before.
+      {head + Data_Line(5, 2) + "\n" + std::to_string(5.1f) + " " + Numbers(20, 1, 1) + "\n",
+       "ERROR: Reading line #15: bank angle, counts and temperature"},
+      {head + Data_Line(5, 2) + "5.1 1 2 3 x\n",
+       "ERROR: Reading line #14: bank angle, counts and temperature"},
+      {head + "5.1 1 2 /\n", "ERROR: Reading line #13: bank angle, counts and temperature"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    EXPECT_FALSE(Read(c.text, message)) << c.message;
+    EXPECT_EQ(message, c.message);
+  }
+  std::string message;
+  int count = 3;
+  bool error = false;
+  Read_TwoAxis_Raw_File((scratch.Path() / "none.7kx").string(), 50, count, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(message, "ERROR 00: File not found");
+  // No room for the file's profiles in the list.
+  EXPECT_FALSE(Read(Header(Effs, Shifts), message, Profile_Capacity - 19));
+  EXPECT_EQ(message, Capacity_Message);
+}
+
+TEST_F(Raw_Files, TwelveLinesGiveEmptyProfilesAndBlankLinesNoPoint) {
+  using namespace raw;
+  std::string message;
+  ASSERT_TRUE(Read(Header(Effs, Shifts), message, 2)) << message;
+  const Diffraction_Pattern& p = List().Profiles[3];
+  EXPECT_EQ(p.Title, "Detector No.      1 of scan.7kxo");
+  EXPECT_EQ(p.Npts, 0);
+  EXPECT_EQ(p.Xmin, 3.4028235e38f);
+  EXPECT_EQ(p.Ymin, 3.4028235e38f);
+  EXPECT_EQ(p.Xmax, -3.4028235e38f);
+  EXPECT_EQ(p.Ymax, -3.4028235e38f);
+  EXPECT_EQ(p.Lambda1, 1.25f);
+  ASSERT_TRUE(Read(Header(Effs, Shifts) + "\n  \n" + Data_Line(5, 2) + "\n" + Data_Line(6, 3) + "\n",
+                   message))
+      << message;
+  const Diffraction_Pattern& q = List().Profiles[20];
+  EXPECT_EQ(q.Npts, 2);
+  EXPECT_EQ(q.X, (std::vector<float>{5.0f + 19, 6.0f + 19}));
+  EXPECT_EQ(q.Y, (std::vector<float>{119, 119}));
+  EXPECT_EQ(q.TSample, 3.0f);  // the last data line's temperature
+}
+
+TEST_F(Raw_Files, EfficienciesAtOrBelowZeroOrTooFewCountOne) {
+  using namespace raw;
+  std::string effs = "0 -2 " + Numbers(18, 2.0f, 0.0f);
+  for (const bool correct : {true, false}) {
+    List().Correct_Efficiency = correct;
+    std::string message;
+    ASSERT_TRUE(Read(Header(effs, Shifts) + Data_Line(5, 2), message)) << message;
+    EXPECT_EQ(List().Profiles[1].Y[0], 100.0f);
+    EXPECT_EQ(List().Profiles[2].Y[0], 101.0f);
+    EXPECT_EQ(List().Profiles[3].Y[0], correct ? 51.0f : 102.0f);
+    ASSERT_TRUE(Read(Header(Numbers(19, 2.0f, 0.0f), Shifts) + Data_Line(5, 2), message));
+    EXPECT_EQ(List().Profiles[3].Y[0], 102.0f);
+  }
+  Reset_All_Profiles();
+  EXPECT_FALSE(List().Correct_Efficiency);
+}
+
+// The five peak-list layouts from one table of peaks, against golden
+// files (tests/data/peaks.*): the fields, the wavelength presets by peak
+// type and the date text.
+class Peak_Lists : public ::testing::Test {
+ protected:
+  Peak_Table t;
+  void SetUp() override {
+    t.N_Peaks = 3;
+    const float pos[] = {12.3456f, 25.5f, 101.25f}, in[] = {1500.5f, 230.25f, 99999.5f},
+                bg[] = {10.0f, 11.5f, 12.125f};
+    for (int k = 0; k < 3; ++k) {
+      t.Peak_Pos[k] = pos[k];
+      t.Peak_Int[k] = in[k];
+      t.Peak_Bgr[k] = bg[k];
+    }
+  }
+  static void Expect_Golden(const std::vector<std::string>& lines, const std::string& name) {
+    const fs::path golden = Dravelin_Runs::Data / name;
+    if (!fs::exists(golden)) {
+      std::string text;
+      for (const std::string& l : lines) text += l + "\n";
+      Engine_Test::Write_Text_File(fs::path("new_" + name), text);
+      ADD_FAILURE() << "no golden file " << golden << "; written new_" << name;
+      return;
+    }
+    EXPECT_EQ(lines, Engine_Test::Read_Lines(golden)) << name;
+  }
+};
+
+TEST_F(Peak_Lists, TheFiveLayoutsOfOneTable) {
+  const std::tm when{.tm_sec = 5, .tm_min = 7, .tm_hour = 9, .tm_mday = 3, .tm_mon = 0, .tm_year = 126};
+  const std::string date = Peak_File_Date(when);
+  EXPECT_EQ(date, " 3/ 1/2026 at  9: 7: 5 ");
+  Expect_Golden(Free_Peak_Lines(t, "/data/run/lab6.dat", " D1B "), "peaks.aps");
+  Lumbrest_Input l = Lumbrest_Preset("LaB6 test CELL:  4.1500 4.1500 4.1500 90 90 90 SPGR: P m -3 m",
+                                     "2theta", 1.5406f);
+  l.output = 2;
+  l.special_k = true;
+  Expect_Golden(Lumbrest_Lines(t, l, "2theta", "2theta", "/data/run/lab6.dat", date), "peaks.sat");
+  Dicvol_Input d;
+  d.title = "LaB6 test";
+  d.lines = 2;  // fewer than the peaks: card 2 says 2, all three are listed
+  d.wave = Preset_Wavelength(3, 1.5f, false);
+  Expect_Golden(Dicvol_Lines(t, d, Dicvol_Wave_Line(3, 1.5f), "lab6.dat", "D1B", date), "peaks.dic");
+  Expect_Golden(Ito_Lines(t, {.title = "", .wave = Preset_Wavelength(4, 1.5f, true), .zero = 0.01f}),
+                "peaks.ito");
+  Expect_Golden(Treor_Lines(t, {.title = "LaB6 test", .wave = Preset_Wavelength(2, 1.5f, false)}),
+                "peaks.inp");
+}
+
+TEST_F(Peak_Lists, PresetsAndTheLinesThatDependOnTheAnswers) {
+  // The wavelength presets by peak type.
+  EXPECT_EQ(Preset_Wavelength(1, 2.5f, true), 2.5f);
+  EXPECT_EQ(Preset_Wavelength(3, 2.5f, true), 0.713540f);
+  EXPECT_EQ(Preset_Wavelength(3, 2.5f, false), 0.709260f);
+  EXPECT_EQ(Dicvol_Wave_Line(1, 2.5f), (std::array<float, 3>{2.5f, 2.5f, 1.0f}));
+  EXPECT_EQ(Dicvol_Wave_Line(4, 2.5f), (std::array<float, 3>{1.788920f, 1.792850f, 0.5f}));
+  // Lumbrest presets: no cell, no group; TOF tolerance.
+  const Lumbrest_Input plain = Lumbrest_Preset("just a title", "TOF", 1.0f);
+  EXPECT_EQ(plain.title, "just a title");
+  EXPECT_EQ(plain.space_group, " P");
+  EXPECT_EQ(plain.cell, "   5.5000  5.5000  6.0000   90.0   90.0   90.0");
+  EXPECT_EQ(plain.tolerance, " 2000.00 ");
+  EXPECT_EQ(plain.wavelength, "1.00000");
+  // Another x-space: no list header, the peaks still listed.
+  const auto sat = Lumbrest_Lines(t, plain, "mono", "energy", "/d/x", "");
+  EXPECT_EQ(std::count_if(sat.begin(), sat.end(), [](const std::string& s) { return s.find("_LIST") != std::string::npos; }), 0);
+  EXPECT_EQ(sat.back(), "      101.25000    99999.50000       12.12500");
+  // ITO15 without a wavelength; TREOR90 without MONO and MERIT, CEM 0 as 20.
+  const auto ito = Ito_Lines(t, {.title = "x", .wave = 0.0f, .zero = 0.0f});
+  EXPECT_EQ(ito[1], "9");
+  EXPECT_EQ(ito[2], "   0.00000   4.00000  14.00000   0.00000");
+  const auto inp = Treor_Lines(t, {.title = "", .edge = 0, .beta = 0, .wave = 1.5f, .fom = 0});
+  EXPECT_EQ(inp[0], "Treor input parameters");
+  EXPECT_EQ(std::vector<std::string>(inp.end() - 4, inp.end()),
+            (std::vector<std::string>{"  WAVE= 1.50000,", "  VOL=  1500.,", "  CEM=  20.,", "  END*"}));
+  // One peak, free list: four lines.
+  Peak_Table one = t;
+  one.N_Peaks = 1;
+  EXPECT_EQ(Free_Peak_Lines(one, "d/f", "").size(), 4u);
+}
