@@ -86,8 +86,13 @@ struct Bank_Start {
 // With `lookup` the banks take their widths, exponentials, zero and Dtt1
 // from the look-up file "TOF_irf_file.irf" (Res 5): the phase's terms and
 // the pattern's shifts are 0 and nothing is refined.
+// The output options of the control file (the flags of both banks).
+struct Outputs {
+  int rpa = 0, prf = 1, hkl = 0, fou = 0;
+};
+
 std::string Control_File(const std::string& data, int ins, int npr, float a,
-                         const Bank_Start (&b)[2], bool lookup = false) {
+                         const Bank_Start (&b)[2], bool lookup = false, Outputs out = {}) {
   const float on = lookup ? 0.0f : 1.0f;  // the codes, the width terms
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = "COMM NaCl on two time-of-flight banks\n";
@@ -102,10 +107,11 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
   if (lookup)
     for (int p = 1; p <= 2; ++p)
       t += f("(a,i2)", "!  Resolution file for Pattern# ", p) + "\nTOF_irf_file.irf\n";
-  t += "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
+  t += f("(a,i4,a)", "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0", out.rpa, "   0   0\n");
   t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
   for (int p = 1; p <= 2; ++p)
-    t += f("(a,i4,a,i2)", "   0   0   1   0   0   0   1", ins, "   0   0   0  !-> Patt#: ", p) + "\n";
+    t += f("(a,5i4,a,i2)", "   0   0   1   0   0   0", out.prf, ins, out.hkl, out.fou, 0,
+           "  !-> Patt#: ", p) + "\n";
   t += "! Bkpos    Wdt    Iabscor  -> Patt# 1\n   10000.0   8.0    0\n";
   t += "! Bkpos    Wdt    Iabscor  -> Patt# 2\n    8000.0   8.0    0\n";
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 20  0.02  1.00  1.00  1.00  1.00\n";
@@ -159,9 +165,20 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
 
 using Engine_Test::Log_Tail;
 
-// The calculated column of a profile file (TOF, Yobs, Ycal, ...).
-std::vector<double> Calculated(const std::string& prf) {
-  std::vector<double> out;
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+// A bank as the tabbed profile file (Prf 1) gives it: the points and the
+// reflection positions.
+struct Bank_Profile {
+  std::vector<double> x, yobs, ycal, ticks;
+};
+Bank_Profile Read_Bank_Profile(const std::string& prf) {
+  Bank_Profile b;
   bool table = false;
   for (const std::string& l : Engine_Test::Read_Lines(prf)) {
     if (l.rfind(" T.O.F.\t", 0) == 0) {
@@ -169,13 +186,22 @@ std::vector<double> Calculated(const std::string& prf) {
       continue;
     }
     if (!table) continue;
-    std::istringstream w(l);
-    double x = 0, yobs = 0, ycal = 0;
-    if (!(w >> x >> yobs >> ycal)) break;
-    out.push_back(ycal);
+    std::vector<std::string> f;
+    std::stringstream s(l);
+    for (std::string field; std::getline(s, field, '\t');) f.push_back(field);
+    if (f.size() >= 5 && !Words(f[1]).empty()) {
+      b.x.push_back(std::stod(f[0]));
+      b.yobs.push_back(std::stod(f[1]));
+      b.ycal.push_back(std::stod(f[2]));
+    } else if (!f.empty() && !Words(f[0]).empty()) {
+      b.ticks.push_back(std::stod(f[0]));
+    }
   }
-  return out;
+  return b;
 }
+
+// The calculated column of a profile file (TOF, Yobs, Ycal, ...).
+std::vector<double> Calculated(const std::string& prf) { return Read_Bank_Profile(prf).ycal; }
 
 class Tof_Runs : public ::testing::TestWithParam<int> {
  protected:
@@ -369,5 +395,285 @@ TEST(Energy_Run, AnEnergyDispersivePatternRefinesBackToItsGeneratingValues) {
         << name << " sigma " << r->second.second;
   }
 }
+
+}  // namespace
+
+// ---- the files of the end of a time-of-flight run ------------------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+
+// The numeric rows of a text file (comment lines skipped).
+std::vector<std::vector<double>> Number_Rows(const std::string& file) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& l : Engine_Test::Read_Lines(file)) {
+    if (l.empty() || l[0] == '#' || l == "&") continue;
+    std::istringstream w(l);
+    std::vector<double> v;
+    for (double d; w >> d;) v.push_back(d);
+    if (!v.empty()) rows.push_back(v);
+  }
+  return rows;
+}
+
+
+// The reflection tables of the listing, one per bank, by "h k l": the
+// position, Icalc, Iobs, sigma and d.
+struct Listed_Reflection {
+  double position, icalc, iobs, sigma, d;
+};
+std::vector<std::map<std::string, Listed_Reflection>> Listed_Banks(const std::string& out) {
+  std::vector<std::map<std::string, Listed_Reflection>> banks;
+  bool table = false;
+  for (const std::string& l : Engine_Test::Read_Lines(out)) {
+    if (l.rfind("   No.  Code     H   K   L  Mult     Hw     2theta/TOF", 0) == 0) {
+      banks.emplace_back();
+      table = true;
+      continue;
+    }
+    if (!table) continue;
+    const std::vector<std::string> w = Words(l);
+    if (w.empty()) continue;
+    if (w.size() != 17 || w[1] != "1") {
+      table = banks.back().empty();  // the table ends at its first other line
+      continue;
+    }
+    banks.back()[w[2] + " " + w[3] + " " + w[4]] = {std::stod(w[7]), std::stod(w[8]),
+                                                   std::stod(w[9]), std::stod(w[10]),
+                                                   std::stod(w[14])};
+  }
+  return banks;
+}
+
+// Each run of the table writes one set of files; each set is checked by
+// its own reader against the run's listing or its tabbed profile file.
+struct Output_Case {
+  const char* name;
+  Outputs out;
+};
+void PrintTo(const Output_Case& c, std::ostream* os) { *os << c.name; }
+
+class Tof_Output_Files : public ::testing::TestWithParam<Output_Case> {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+
+  static void Run_With(const Outputs& out) {
+    fs::copy_file(Data_Dir / "nacl_banks.his", "nacl_banks.his", fs::copy_options::skip_existing);
+    Engine_Test::Write_Text_File(
+        "tof.pcr", Control_File("nacl_banks.his", 14, 9, 5.6420f, Starts, false, out));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "tof", "tof", "tof_run"}, true), 0)
+        << Log_Tail("tof_run.log");
+  }
+  // The run of the case after a reference run that writes the tabbed
+  // profile files (the runs are deterministic): the banks of the reference.
+  static std::vector<Bank_Profile> Reference_Then_Run(const Outputs& out) {
+    Run_With(Outputs{});
+    std::vector<Bank_Profile> banks;
+    for (int p = 1; p <= 2; ++p) banks.push_back(Read_Bank_Profile("tof_" + std::to_string(p) + ".prf"));
+    Run_With(out);
+    return banks;
+  }
+};
+
+void Check_Reflection_Files() {
+  const auto listed = Listed_Banks("tof.out");
+  ASSERT_EQ(listed.size(), 2u);
+  for (int p = 1; p <= 2; ++p) {
+    const auto& table = listed[static_cast<std::size_t>(p - 1)];
+    ASSERT_GT(table.size(), 20u) << p;
+    const std::string bank = "tof_" + std::to_string(p);
+    std::size_t rows = 0;
+    for (const std::string& l : Engine_Test::Read_Lines(bank + ".hkl")) {
+      const std::vector<std::string> w = Words(l);
+      if (w.size() != 11 || w[0] == "Code") continue;
+      const Listed_Reflection& r = table.at(w[1] + " " + w[2] + " " + w[3]);
+      EXPECT_NEAR(std::stod(w[5]), r.d, 2e-6) << l;
+      EXPECT_NEAR(std::stod(w[6]), r.position, 2e-3) << l;
+      EXPECT_NEAR(std::stod(w[8]), r.iobs, 0.051) << l;
+      EXPECT_NEAR(std::stod(w[9]), r.icalc, 0.051) << l;
+      ++rows;
+    }
+    EXPECT_EQ(rows, table.size()) << p;
+    std::size_t strong = 0;
+    for (const std::string& l : Engine_Test::Read_Lines(bank + ".fou")) {
+      const std::vector<std::string> w = Words(l);
+      if (w.size() != 7) continue;
+      const Listed_Reflection& r = table.at(w[0] + " " + w[1] + " " + w[2]);
+      if (r.iobs < 1 || r.icalc < 1) continue;
+      const double fc = std::stod(w[3]), fo = std::stod(w[5]), sf = std::stod(w[6]);
+      // The listing's intensities have one decimal, the file's moduli four.
+      const double ratio = std::sqrt(r.iobs / r.icalc);
+      EXPECT_NEAR(fo / fc, ratio, ratio * (0.026 / r.iobs + 0.026 / r.icalc + 1e-4 / fc) + 1e-4)
+          << l;
+      EXPECT_GT(sf, 0.0) << l;
+      ++strong;
+    }
+    EXPECT_GT(strong, 5u) << p;
+  }
+}
+
+// gemmi and PyCifRW read both banks' structure and powder CIFs; the powder
+// CIF of a bank holds its own points, at the d-spacings of the whole
+// time-of-flight relation T = Zero + Dtt1 d + Dtt2 d^2.
+void Check_Cif_Files() {
+  const std::string script =
+      std::string(ORBX_TEST_DATA_DIR) + "/../../tools/final_output/read_cif_files.py";
+  ASSERT_EQ(OS::Run_Program_To_File({"/usr/bin/python3", script, ".", "tof_1.cif", "tof_2.cif",
+                                     "nacl_banks_1_prof.cif", "nacl_banks_2_prof.cif"},
+                                    "read.txt"),
+            0)
+      << Log_Tail("read.txt");
+  const auto refined = Refined_Values("tof.out");
+  const auto [a, sigma_a] = refined.at("Cell_A_ph1_pat1");
+  std::vector<std::vector<std::string>> cells, groups, points, pycifrw;
+  std::size_t atoms = 0;
+  for (const std::string& l : Engine_Test::Read_Lines("read.txt")) {
+    const std::vector<std::string> w = Words(l);
+    if (w.empty()) continue;
+    if (w[0] == "cell") cells.push_back(w);
+    if (w[0] == "group") groups.push_back(w);
+    if (w[0] == "points") points.push_back(w);
+    if (w[0] == "pycifrw") pycifrw.push_back(w);
+    atoms += w[0] == "atom";
+  }
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& c : cells) {
+    // The cell as the CIF rounds it: to the two digits of its s.u.
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(std::stod(c[1 + 2 * k]), a, 0.5e-4 + 1e-7);
+      EXPECT_NEAR(std::stod(c[2 + 2 * k]), sigma_a, 0.5e-4 + 1e-7);
+    }
+  }
+  ASSERT_EQ(groups.size(), 2u);
+  for (const auto& g : groups) {
+    EXPECT_EQ(g[6], "192");
+    EXPECT_EQ(g[8], "1");  // the operators equal gemmi's
+  }
+  EXPECT_EQ(atoms, 4u);
+  EXPECT_EQ(pycifrw.size(), 4u);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0][1], "3251");
+  EXPECT_EQ(points[1][1], "2251");
+  const double zero[2] = {refined.at("Zero_pat1").first, refined.at("Zero_pat2").first};
+  const double dtt1[2] = {7000.0, refined.at("Dtt1_pat2").first}, dtt2[2] = {-1.5, -0.8};
+  const double first[2] = {5000.0, 3500.0};
+  for (int p = 0; p < 2; ++p) {
+    const auto lines = Engine_Test::Read_Lines("nacl_banks_" + std::to_string(p + 1) + "_prof.cif");
+    std::size_t i = 0;
+    while (i < lines.size() && Words(lines[i]) != std::vector<std::string>{"_pd_proc_d_spacing"}) ++i;
+    ASSERT_LT(i, lines.size()) << p;
+    std::size_t n = 0;
+    for (; i < lines.size(); ++i) {
+      const std::vector<std::string> w = Words(lines[i]);
+      if (w.size() != 5 || w[0][0] == '_') continue;
+      const double d = std::stod(w[1]);
+      const double t = first[p] + 4.0 * (std::stod(w[0]) - 1);
+      // d has four decimals: Dtt1 times half a unit of the last.
+      EXPECT_NEAR(zero[p] + dtt1[p] * d + dtt2[p] * d * d, t, 0.5e-4 * dtt1[p] + 1e-3) << lines[i];
+      ++n;
+    }
+    EXPECT_EQ(n, p == 0 ? 3251u : 2251u);
+  }
+}
+
+// .pl1 and .pl2 read by xyconv: the points and the ticks in microseconds.
+void Check_Plain_Files(int form, const std::vector<Bank_Profile>& ref) {
+  for (int p = 1; p <= 2; ++p) {
+    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const std::string bank = "tof_" + std::to_string(p);
+    for (const char* ext : {".pl1", ".pl2"})
+      ASSERT_EQ(OS::Run_Program({"xyconv", "-t", "text", bank + ext, bank + ext + ".xy"}, true), 0)
+          << bank << ext;
+    const auto pl1 = Number_Rows(bank + ".pl1.xy"), pl2 = Number_Rows(bank + ".pl2.xy");
+    ASSERT_EQ(pl1.size(), b.x.size()) << p;
+    for (std::size_t i = 0; i < pl1.size(); ++i) {
+      EXPECT_NEAR(pl1[i][0], b.x[i], 1e-3) << p << " point " << i;
+      const double tol = form == 5 ? 1.0 : 0.051;
+      EXPECT_NEAR(pl1[i][1], form == 5 ? std::trunc(b.yobs[i]) : b.yobs[i], tol) << p << " " << i;
+      EXPECT_NEAR(pl1[i][2], form == 5 ? std::trunc(b.ycal[i]) : b.ycal[i], tol) << p << " " << i;
+    }
+    ASSERT_EQ(pl2.size(), b.ticks.size()) << p;
+    for (std::size_t j = 0; j < pl2.size(); ++j) EXPECT_NEAR(pl2[j][0], b.ticks[j], 2e-3) << p << " " << j;
+  }
+}
+
+// The IGOR text of each bank: TOF, Iobs, Icalc and the ticks.
+void Check_Igor_Files(const std::vector<Bank_Profile>& ref) {
+  for (int p = 1; p <= 2; ++p) {
+    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const auto l = Engine_Test::Read_Lines("tof_" + std::to_string(p) + ".prf");
+    ASSERT_GT(l.size(), b.x.size() + 5) << p;
+    EXPECT_EQ(l[0], "IGOR");
+    EXPECT_EQ(l[1], "WAVES     TOF,       Iobs,   Icalc,  Diff");
+    for (std::size_t i = 0; i < b.x.size(); ++i) {
+      const std::vector<std::string> w = Words(l[3 + i]);
+      ASSERT_EQ(w.size(), 4u) << l[3 + i];
+      EXPECT_NEAR(std::stod(w[0]), b.x[i], 1e-3) << i;
+      EXPECT_NEAR(std::stod(w[1]), b.yobs[i], 0.051) << i;
+      EXPECT_NEAR(std::stod(w[2]), b.ycal[i], 0.051) << i;
+    }
+    EXPECT_EQ(l[3 + b.x.size()], "END");
+    EXPECT_EQ(l[4 + b.x.size()], "WAVES     Phase1, tik1");
+    std::size_t at = 6 + b.x.size();
+    for (double t : b.ticks) EXPECT_NEAR(std::stod(l.at(at++)), t, 2e-3) << p;
+    EXPECT_EQ(l.at(at), "END");
+  }
+}
+
+// Grace opens each bank's project, prints it and writes its sets: the
+// counts, the calculation and the ticks at their times of flight.
+void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
+  {
+    std::ofstream bat("sets.bat");
+    for (int s = 0; s < 4; ++s) bat << "WRITE G0.S" << s << " FILE \"s" << s << ".dat\"\n";
+  }
+  for (int p = 1; p <= 2; ++p) {
+    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const std::string bank = "tof_" + std::to_string(p);
+    ASSERT_EQ(OS::Run_Program({"gracebat", "-nosafe", "-batch", "sets.bat", bank + ".agr", "-hardcopy",
+                               "-hdevice", "PNG", "-printfile", bank + ".png"},
+                              true),
+              0)
+        << p;
+    EXPECT_GT(fs::file_size(bank + ".png"), 1000u);
+    for (int s = 0; s < 2; ++s) {
+      const auto set = Number_Rows("s" + std::to_string(s) + ".dat");
+      ASSERT_EQ(set.size(), b.x.size()) << p << " " << s;
+      for (std::size_t i = 0; i < set.size(); ++i) {
+        EXPECT_NEAR(set[i][0], b.x[i], 1e-3) << p << " " << i;
+        EXPECT_NEAR(set[i][1], s == 0 ? b.yobs[i] : b.ycal[i], 0.051) << p << " " << i;
+      }
+    }
+    const auto ticks = Number_Rows("s3.dat");
+    ASSERT_EQ(ticks.size(), b.ticks.size()) << p;
+    for (std::size_t j = 0; j < ticks.size(); ++j) EXPECT_NEAR(ticks[j][0], b.ticks[j], 2e-3) << p;
+  }
+}
+
+TEST_P(Tof_Output_Files, EachFileOfBothBanksAgreesWithTheRun) {
+  const Outputs out = GetParam().out;
+  if (out.prf == 1) {
+    Run_With(out);
+    if (out.hkl != 0) Check_Reflection_Files();
+    if (out.rpa == -1) Check_Cif_Files();
+    return;
+  }
+  const std::vector<Bank_Profile> ref = Reference_Then_Run(out);
+  ASSERT_FALSE(ref[0].ticks.empty());
+  if (out.prf == 2) Check_Igor_Files(ref);
+  if (out.prf >= 4 && out.prf <= 6) Check_Plain_Files(out.prf, ref);
+  if (out.prf == 7) Check_Grace_Files(ref);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Tof_Output_Files,
+    ::testing::Values(Output_Case{"HklAndFou", {0, 1, 1, 1}}, Output_Case{"Cif", {-1, 1, 0, 0}},
+                      Output_Case{"Igor", {0, 2, 0, 0}}, Output_Case{"Plain4", {0, 4, 0, 0}},
+                      Output_Case{"Plain5", {0, 5, 0, 0}}, Output_Case{"Plain6", {0, 6, 0, 0}},
+                      Output_Case{"Grace", {0, 7, 0, 0}}),
+    [](const ::testing::TestParamInfo<Output_Case>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1057,8 +1057,14 @@ void Write_Cif_Files(int phase_count) {
   using Internal::Trim;
   const std::string code = Trim(Run_Services::Front_End().pcr_code);
   const int npat = Data_Model::Limits().NPAT;
-  const auto profile_name = [](int p) {
-    return Trim(Run_Services::Front_End().data_name[p]) + "_prof.cif";
+  // Patterns read from one data file (the banks of a time-of-flight run)
+  // get one powder CIF each: the pattern number keeps them apart.
+  const auto profile_name = [npat](int p) {
+    const auto& names = Run_Services::Front_End().data_name;
+    std::string name = Trim(names[p]);
+    for (int q = 1; q <= npat; ++q)
+      if (q != p && Trim(names[q]) == name) return name + "_" + std::to_string(p) + "_prof.cif";
+    return name + "_prof.cif";
   };
   if (Data_Model::Global().ICRYG != 0) {
     Write_Structure_Cif(code + ".cif", phase_count, 1);
