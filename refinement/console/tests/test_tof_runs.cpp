@@ -557,6 +557,20 @@ void Check_Cif_Files() {
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0][1], "3251");
   EXPECT_EQ(points[1][1], "2251");
+  // The structure CIF gives a bank's range in microseconds as a comment,
+  // never under the items of an angular range.
+  for (int p = 1; p <= 2; ++p) {
+    const auto lines = Engine_Test::Read_Lines("tof_" + std::to_string(p) + ".cif");
+    for (const std::string& l : lines) EXPECT_EQ(l.find("_2theta_range"), std::string::npos) << l;
+    const auto at = std::find(lines.begin(), lines.end(),
+                              "# Measured range (min, max, increment) in the pattern's unit:");
+    ASSERT_NE(at, lines.end()) << p;
+    const std::vector<std::string> w = Words(at[1].substr(1));
+    ASSERT_EQ(w.size(), 3u) << at[1];
+    EXPECT_EQ(std::stod(w[0]), p == 1 ? 5000.0 : 3500.0);
+    EXPECT_EQ(std::stod(w[1]), p == 1 ? 18000.0 : 12500.0);
+    EXPECT_EQ(std::stod(w[2]), 4.0);
+  }
   const double zero[2] = {refined.at("Zero_pat1").first, refined.at("Zero_pat2").first};
   const double dtt1[2] = {7000.0, refined.at("Dtt1_pat2").first}, dtt2[2] = {-1.5, -0.8};
   const double first[2] = {5000.0, 3500.0};

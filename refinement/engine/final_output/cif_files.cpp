@@ -387,9 +387,16 @@ void Measured_Data(Cif_Lines& o, int pattern, bool powder) {
     o("#  powder pattern.  Angles are in degrees.");
     o.Blank();
     o(Pad("_pd_meas_number_of_points", 34) + Left(Format_IO::Write("(i6)", pr.NPTS)));
-    o(Pad("_pd_meas_2theta_range_min", 34) + Left(Format_IO::Write("(f12.5)", pr.Thmin)));
-    o(Pad("_pd_meas_2theta_range_max", 34) + Left(Format_IO::Write("(f12.5)", pr.Thmax)));
-    o(Pad("_pd_meas_2theta_range_inc", 34) + Left(Format_IO::Write("(f12.6)", pr.Step)));
+    if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta) {
+      o(Pad("_pd_meas_2theta_range_min", 34) + Left(Format_IO::Write("(f12.5)", pr.Thmin)));
+      o(Pad("_pd_meas_2theta_range_max", 34) + Left(Format_IO::Write("(f12.5)", pr.Thmax)));
+      o(Pad("_pd_meas_2theta_range_inc", 34) + Left(Format_IO::Write("(f12.6)", pr.Step)));
+    } else {
+      // The angle items would claim microseconds or keV as degrees: the
+      // range of a time-of-flight or energy pattern stands as a comment.
+      o("# Measured range (min, max, increment) in the pattern's unit:");
+      o("#" + Format_IO::Write("(3f14.6)", pr.Thmin, pr.Thmax, pr.Step));
+    }
     if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight) {
       o.Blank();
       o("# The following three items are used for time-of-flight measurements only.");
