@@ -990,9 +990,11 @@ TEST_F(Sxtal_Runs, AModulatedPhaseAgreesWithNumpyAndRefinesBack) {
     for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(p[k], found->second[k], 2e-5) << atm[i];
     EXPECT_NEAR(occ, 1.0, 1e-9);
   }
+  Expect_Golden(atm, "modulated1.atm");
   Scene_File::Scene scene;
   std::string error;
   ASSERT_TRUE(Scene_File::Read_Scene_File(code + "1.vtl", scene, error)) << error;
+  Expect_Golden(Engine_Test::Read_Lines(code + "1.vtl"), "modulated1.vtl");
   EXPECT_NEAR(scene.cell[0], 5.0, 1e-4);
   ASSERT_EQ(scene.atoms.size(), 2u);
   EXPECT_NEAR(scene.atoms[0].x[0], 0.1, 1e-5);
