@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/tests/support/refined_values.h"
+#include "engine/final_output/scene_file.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
@@ -877,4 +878,138 @@ TEST_F(Sxtal_Runs, DomainPopulationsOfBothChiralitiesRefineBack) {
   for (const auto& [name, r] : refined)
     if (name != "Scale1") sum += static_cast<float>(r.first);
   EXPECT_NEAR(populations.back(), 1.0f - sum, 2e-4f);
+}
+
+// ---- a displacively modulated phase (job type 15) -------------------------------------
+
+namespace {
+
+// The phase of tools/observed_data/make_sxtal_modulated_run.py: Ba with one
+// wave of k = (1/2, 0, 0) (its real amplitude, A), O without one, in P 1;
+// the supercell given as the cell transformation (2a, b, c), so that the
+// atom-coordinate file lists the supercell's atoms.
+struct Modulated_Start {
+  Coded scale{200.0f};
+  std::array<Coded, 3> wave{{{0.20f}, {-0.15f}, {0.10f}}};
+  int cycles = 1;
+};
+
+std::string Modulated_Control_File(const Modulated_Start& s) {
+  int refined = s.scale.code != 0;
+  for (const Coded& w : s.wave) refined += w.code != 0;
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = Control_Head("Simulated single crystal, displacively modulated phase", s.cycles,
+                               refined, 0, 0, 0);
+  t += "!  Data for PHASE number:   1\nBa and O, modulated by k = (1/2,0,0)\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   2   0   0 0.0 0.0 1.0  15   4  -1   0   0        0.000   1   0   1\n!\n";
+  t += "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n";
+  t += "   0   2   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0      0\n!\n";
+  t += "P 1                      <--Space group symbol for hkl generation\n";
+  t += "!Nsym Cen Laue DepMat MagMat\n   1   1   1   1   0\n!\n";
+  t += "SYMM x,y,z\nDSYM u,v,w,0.0\n";
+  t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ   N_type  Nki /Codes\n";
+  t += "Ba   BA    0  0   0.10000  0.20000  0.30000  0.40000  1.00000   0   1\n";
+  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  t += f("(3f9.4,a)", s.wave[0].value, s.wave[1].value, s.wave[2].value,
+         "   0.0000   0.0000   0.0000   0.0000   1   1\n");
+  t += Codes({s.wave[0], s.wave[1], s.wave[2], {}, {}, {}, {}}) + "\n";
+  t += "O    O     0  0   0.60000  0.70000  0.80000  0.50000  1.00000   0   0\n";
+  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  t += "   2.0   0.0   0.0   0.0000\n   0.0   1.0   0.0   0.0000\n   0.0   0.0   1.0   0.0000\n";
+  t += "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += f("(f9.4,a)", s.scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
+  t += Codes({s.scale, {}, {}, {}, {}, {}}) + "\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
+  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += Cell_And_Harmonic("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000", {});
+  t += "! Propagation vectors:\n";
+  t += "   0.5000000   0.0000000   0.0000000           Propagation Vector  1\n";
+  t += "    0.000000    0.000000    0.000000\n";
+  return t;
+}
+
+}  // namespace
+
+// At the generating values the agreement factors are numpy's; the
+// atom-coordinate file lists every atom in each cell of the supercell at
+// the position numpy placed it (the cell transformation 2a, b, c), with
+// its cell and displacement, and the scene file of the phase reads back.
+// From moved starts the scale and the wave's amplitudes refine back to
+// within four deviations.
+TEST_F(Sxtal_Runs, AModulatedPhaseAgreesWithNumpyAndRefinesBack) {
+  const auto truth = Read_Truth("modulated_truth.txt");
+  ASSERT_EQ(truth.size(), 1u);
+  const Truth_Case& c = truth[0];
+  const std::string code = c.name;
+  std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
+  Engine_Test::Write_Text_File(code + ".pcr", Modulated_Control_File({}));
+  ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+  const auto at_truth = Listed_Agreement(code + ".out");
+  ASSERT_EQ(c.agreement.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(at_truth[i], c.agreement[i], 5e-3 * c.agreement[i] + 1e-9) << i;
+
+  // The atom-coordinate file: the header of a supercell phase, then two
+  // lines per atom and cell (label, type, Mag, Vek, the position in the
+  // supercell, Biso, occupancy, two zeros, the position in the cell, the
+  // cell; then the codes and the displacement).
+  const auto atm = Engine_Test::Read_Lines(code + "1.atm");
+  ASSERT_GE(atm.size(), 12u);
+  EXPECT_EQ(atm[3], "JBTV   1");
+  EXPECT_EQ(atm[4], "VECK   1");
+  EXPECT_EQ(atm[6], "M_CEL   2   1   1");
+  EXPECT_EQ(atm[7], "CELL_T   2.0   0.0   0.0   0.000");
+  std::map<std::string, std::array<double, 3>> want;
+  {
+    std::ifstream in(Data_Dir / "modulated_positions.txt");
+    std::string label;
+    int n1 = 0, n2 = 0, n3 = 0;
+    std::array<double, 3> p{};
+    while (in >> label >> n1 >> n2 >> n3 >> p[0] >> p[1] >> p[2])
+      want[label + " " + std::to_string(n1) + std::to_string(n2) + std::to_string(n3)] = p;
+  }
+  ASSERT_EQ(want.size(), 4u);
+  ASSERT_EQ(atm.size(), 10u + 2 * want.size());
+  for (std::size_t i = 10; i < atm.size(); i += 2) {
+    std::istringstream w(atm[i]);
+    std::string label, type;
+    int mag = 0, vek = 0, z1 = 0, z2 = 0;
+    std::array<double, 3> p{}, r{}, cell{};
+    double biso = 0, occ = 0;
+    ASSERT_TRUE(w >> label >> type >> mag >> vek >> p[0] >> p[1] >> p[2] >> biso >> occ >> z1 >>
+                z2 >> r[0] >> r[1] >> r[2] >> cell[0] >> cell[1] >> cell[2])
+        << atm[i];
+    const std::string key = label + " " + std::to_string(static_cast<int>(cell[0])) +
+                            std::to_string(static_cast<int>(cell[1])) +
+                            std::to_string(static_cast<int>(cell[2]));
+    const auto found = want.find(key);
+    ASSERT_NE(found, want.end()) << atm[i];
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(p[k], found->second[k], 2e-5) << atm[i];
+    EXPECT_NEAR(occ, 1.0, 1e-9);
+  }
+  Expect_Golden(atm, "modulated1.atm");
+  Scene_File::Scene scene;
+  std::string error;
+  ASSERT_TRUE(Scene_File::Read_Scene_File(code + "1.vtl", scene, error)) << error;
+  Expect_Golden(Engine_Test::Read_Lines(code + "1.vtl"), "modulated1.vtl");
+  EXPECT_NEAR(scene.cell[0], 5.0, 1e-4);
+  ASSERT_EQ(scene.atoms.size(), 2u);
+  EXPECT_NEAR(scene.atoms[0].x[0], 0.1, 1e-5);
+
+  // From moved starts.
+  Modulated_Start s;
+  s.cycles = 30;
+  s.scale = {170.0f, 1};
+  s.wave = {{{0.15f, 2}, {-0.11f, 3}, {0.13f, 4}}};
+  Engine_Test::Write_Text_File(code + ".pcr", Modulated_Control_File(s));
+  ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      code + ".out", {{"Scale1", {200.0, 170.0}},
+                      {"FF1_Ba", {0.20, 0.15}},
+                      {"FF2_Ba", {-0.15, -0.11}},
+                      {"FF3_Ba", {0.10, 0.13}}});
+  EXPECT_LT(Listed_Agreement(code + ".out")[3], 1.3);
 }

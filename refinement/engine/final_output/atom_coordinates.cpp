@@ -23,6 +23,7 @@
 #include "engine/final_output/final_output.h"
 #include "final_output_internal.h"
 #include "engine/results/vector_conversions.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/run_services/run_files.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
@@ -64,7 +65,8 @@ bool Close_To(const Vec3& a, const Vec3& b) {
 }
 
 struct Expansion {
-  std::array<std::array<double, 3>, 3> tinv{};
+  std::array<std::array<double, 3>, 3> t{}, tinv{};
+  std::array<int, 3> cells{1, 1, 1};  // the supercell of a modulated phase
   Vec3 origin{};
   std::vector<Vec3> centring;  // the vectors after the null one
 };
@@ -106,6 +108,24 @@ bool Kept(const std::vector<Vec3>& kept, const Vec3& p, const std::vector<Vec3>&
 }
 
 using Float3 = std::array<float, 3>;
+// A position carried into the transformed cell and reduced.
+Vec3 Transformed(const Expansion& e, const Vec3& q) {
+  Vec3 d{};
+  for (std::size_t i = 0; i < 3; ++i) d[i] = q[i] - e.origin[i];
+  Vec3 p{};
+  for (std::size_t i = 0; i < 3; ++i)
+    p[i] = e.tinv[i][0] * d[0] + e.tinv[i][1] * d[1] + e.tinv[i][2] * d[2];
+  return Reduced(p);
+}
+
+// The image q of an atom of a supercell phase moved into cell c and by
+// its displacement there.
+Vec3 Displaced(const Data_Model::Phase_Record& ph, const Data_Model::Atom_Param_Record& a, int op,
+               const Vec3& q, const std::array<int, 3>& c) {
+  const std::array<double, 3> d = Structure_Factors::Modulation_Displacement(ph, a, op, c);
+  return {q[0] + c[0] + d[0], q[1] + c[1] + d[1], q[2] + c[2] + d[2]};
+}
+
 
 Float3 Times(const ORBX_Space_Groups::Int_Matrix3& m, int sign, const Float3& v) {
   Float3 r{};
@@ -183,18 +203,20 @@ std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record
   return ops;
 }
 
-// The records of a magnetic phase: each position its operators give every
-// magnetic atom, with the moment those operators carry there and its
-// phase, in the layout of the control file's atoms (Jdi not -1) or as
-// ATOM and MK_P lines (Jdi -1).
-void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int phase, int offset,
-                            const Expansion& e) {
-  namespace sg = ORBX_Space_Groups;
+// The number of independent propagation vectors of a phase.
+int Vector_Count(const Data_Model::Phase_Record& ph) {
+  return Trim(ph.Nvk_Pair_Flag) == "Y" ? std::abs(ph.Nvk) / 2 : std::abs(ph.Nvk);
+}
+
+// JBTV and the propagation vectors of a magnetic or supercell phase; for a
+// supercell phase then its multipliers and the cell transformation.
+void Write_Vector_Records(int unit, const Data_Model::Phase_Record& ph, int phase,
+                          const Expansion& e) {
   using Detail::Put;
   const int jbt = std::abs(ph.JBT);
-  const bool cone = jbt == Data_Model::Phase_Job::Magnetic_Spherical;
-  const bool axial = cone && Data_Model::Phase_Pattern(phase, 1).Irf == 0;
-  const int nk = Trim(ph.Nvk_Pair_Flag) == "Y" ? std::abs(ph.Nvk) / 2 : std::abs(ph.Nvk);
+  const bool axial = jbt == Data_Model::Phase_Job::Magnetic_Spherical &&
+                     Data_Model::Phase_Pattern(phase, 1).Irf == 0;
+  const int nk = Vector_Count(ph);
   const auto k_of = [&](int j) {
     return Float3{ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2), ph.Kvec_Values(j, 3)};
   };
@@ -214,6 +236,28 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
     }
   }
 
+  if (jbt != Data_Model::Phase_Job::Displacement_Modes) return;
+  Put(unit, "(a,3i4)", std::string("M_CEL"), e.cells[0], e.cells[1], e.cells[2]);
+  for (std::size_t i = 0; i < 3; ++i)
+    Put(unit, "(a,3f6.1,f8.3)", std::string("CELL_T"), e.t[i][0], e.t[i][1], e.t[i][2], e.origin[i]);
+}
+
+// The records of a magnetic phase: each position its operators give every
+// magnetic atom, with the moment those operators carry there and its
+// phase, in the layout of the control file's atoms (Jdi not -1) or as
+// ATOM and MK_P lines (Jdi -1).
+void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int phase, int offset,
+                            const Expansion& e) {
+  namespace sg = ORBX_Space_Groups;
+  using Detail::Put;
+  const int jbt = std::abs(ph.JBT);
+  const bool cone = jbt == Data_Model::Phase_Job::Magnetic_Spherical;
+  const bool axial = cone && Data_Model::Phase_Pattern(phase, 1).Irf == 0;
+  const int nk = Vector_Count(ph);
+  const auto k_of = [&](int j) {
+    return Float3{ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2), ph.Kvec_Values(j, 3)};
+  };
+  const bool supercell = jbt == Data_Model::Phase_Job::Displacement_Modes;
   const std::vector<Magnetic_Operator> ops = Magnetic_Operators(ph);
   const auto& cell = ph.Phase_Cell;
   const double d = std::acos(-1.0) / 180.0;
@@ -267,13 +311,17 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
                  op.rotation[i][2] * x0[2] + op.translation[i];
       Vec3 r{}, tau{};
       for (std::size_t i = 0; i < 3; ++i) r[i] = Reduced(q[i], tau[i]);
-      Vec3 dq{};
-      for (std::size_t i = 0; i < 3; ++i) dq[i] = q[i] - e.origin[i];
-      Vec3 p{};
-      for (std::size_t i = 0; i < 3; ++i)
-        p[i] = e.tinv[i][0] * dq[0] + e.tinv[i][1] * dq[1] + e.tinv[i][2] * dq[2];
-      p = Reduced(p);
-      if (j > 0 && Kept(kept, p, {})) continue;
+      // Every cell of a supercell phase, the atom displaced by its waves;
+      // an image met before drops the rest of its operator.
+      bool dropped = false;
+      for (int c1 = 0; c1 < e.cells[0] && !dropped; ++c1)
+        for (int c2 = 0; c2 < e.cells[1] && !dropped; ++c2)
+          for (int c3 = 0; c3 < e.cells[2] && !dropped; ++c3) {
+      const Vec3 p = Transformed(e, supercell ? Displaced(ph, a, static_cast<int>(j) + 1, q, {c1, c2, c3}) : q);
+      if (j > 0 && Kept(kept, p, {})) {
+        dropped = true;
+        break;
+      }
       kept.push_back(p);
       float phi = static_cast<float>(k[0] * tau[0] + k[1] * tau[1] + k[2] * tau[2]) + v[12];
       Float3 re = mr, im = mi;
@@ -324,6 +372,7 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
           a.Mag, a.Vek, rx, ry, rz, v[4], 1.0f, re[0], re[1], re[2], code[1], code[2], code[3],
           code[4], code[5], code[6], code[7], code[8], im[0], im[1], im[2], v[13], v[14], v[15],
           phi, code[9], code[10], code[11], code[13], code[14], code[15], code[12]);
+          }
     }
   }
 }
@@ -339,8 +388,7 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   const int jbt = std::abs(ph.JBT);
   const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && ph.Jdi != 2);
-  // The records of supercell phases are not written here.
-  if (jbt == Data_Model::Phase_Job::Displacement_Modes) return;
+  const bool supercell = jbt == Data_Model::Phase_Job::Displacement_Modes;
   Detail::Open_Checked(18, 0, phase);
   const int unit = Run_Services::Run_File_Unit(18);
   using Detail::Put;
@@ -362,6 +410,7 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
     }
   if (!given)
     for (std::size_t i = 0; i < 3; ++i) t[i][i] = 1.0;
+  e.t = t;
   if (!Invert(t, e.tinv)) e.tinv = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   for (std::size_t i = 0; i < 3; ++i) e.origin[i] = ph.Cell_Transformation_Origin[static_cast<int>(i) + 1];
   const auto& group = ph.Phase_SpaceGroup;
@@ -370,6 +419,9 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
        ++m)
     e.centring.push_back({group.Centring_Vectors[m][0], group.Centring_Vectors[m][1],
                           group.Centring_Vectors[m][2]});
+  if (supercell && !Structure_Factors::Kvector_Supercell(ph, std::max(Vector_Count(ph), 1), e.cells))
+    e.cells = {1, 1, 1};
+  if (magnetic || supercell) Write_Vector_Records(unit, ph, phase, e);
   if (magnetic) {
     Write_Magnetic_Records(unit, ph, phase, atom_offset, e);
     Detail::Close_Checked(unit);
@@ -395,7 +447,8 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
       Put(unit, "(a8,1x,3f8.5)", Name(a.Atom_Label, kept.size()), p[0], p[1], p[2]);
     };
     std::vector<Vec3> images;
-    if (ops.empty()) images.push_back(x0);
+    std::vector<int> image_ops;  // the operator of each image, 1-based
+    if (ops.empty()) images.push_back(x0), image_ops.push_back(1);
     for (std::size_t j : applied) {
       const auto& op = ops[j];
       Vec3 q{};
@@ -403,16 +456,40 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
         q[i] = op.Rotation[i][0] * x0[0] + op.Rotation[i][1] * x0[1] + op.Rotation[i][2] * x0[2] +
                op.Translation[i];
       images.push_back(q);
+      image_ops.push_back(static_cast<int>(j) + 1);
     }
-    for (std::size_t j = 0; j < images.size(); ++j) {
-      Vec3 d{};
-      for (std::size_t i = 0; i < 3; ++i) d[i] = images[j][i] - e.origin[i];
-      Vec3 p{};
-      for (std::size_t i = 0; i < 3; ++i)
-        p[i] = e.tinv[i][0] * d[0] + e.tinv[i][1] * d[1] + e.tinv[i][2] * d[2];
-      p = Reduced(p);
+    for (std::size_t j = 0; j < images.size() && !supercell; ++j) {
+      const Vec3 p = Transformed(e, images[j]);
       if (j > 0 && Kept(kept, p, e.centring)) continue;
       put(p);
+    }
+    // A supercell phase: every cell, the atom displaced by its waves, as
+    // an atom line with its cell and displacement.
+    for (std::size_t j = 0; j < images.size() && supercell; ++j) {
+      const Vec3 r = Reduced(images[j]);
+      bool dropped = false;
+      for (int c1 = 0; c1 < e.cells[0] && !dropped; ++c1)
+        for (int c2 = 0; c2 < e.cells[1] && !dropped; ++c2)
+          for (int c3 = 0; c3 < e.cells[2] && !dropped; ++c3) {
+            const std::array<int, 3> cell{c1, c2, c3};
+            const std::array<double, 3> d =
+                Structure_Factors::Modulation_Displacement(ph, a, image_ops[j], cell);
+            const Vec3 p = Transformed(e, Displaced(ph, a, image_ops[j], images[j], cell));
+            if (j > 0 && Kept(kept, p, e.centring)) {
+              dropped = true;
+              break;
+            }
+            kept.push_back(p);
+            const auto& v = a.Atom_Values;
+            const auto& code = a.Atom_Codes;
+            Put(unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,2i5,3x,3f10.5,3f4.1,/16x,5f8.2,13x,3f10.5)",
+                Pad(a.Atom_Label, 6).substr(0, 6), Pad(a.Typ, 4).substr(0, 4), a.Mag, a.Vek,
+                static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), v[4],
+                1.0f, 0, 0, static_cast<float>(r[0]), static_cast<float>(r[1]),
+                static_cast<float>(r[2]), static_cast<float>(c1), static_cast<float>(c2),
+                static_cast<float>(c3), code[1], code[2], code[3], code[4], code[5],
+                static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]));
+          }
     }
     if (std::abs(ph.Jdi) == 2) {
       const std::size_t n = kept.size();

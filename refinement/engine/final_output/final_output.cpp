@@ -157,8 +157,9 @@ void Final_Output(int phase_capacity) {
   }
 
   // The viewer's scene files, once per run (all open together, so that a
-  // magnetic phase can join its partner's file).
-  if (g.ICRYG == 0) Write_Scene_Files(nphase);
+  // magnetic phase can join its partner's file); single-crystal and
+  // integrated-intensity runs make this first pass too.
+  Write_Scene_Files(nphase);
   // The polyhedra files of the phases whose Jvi asks for them instead.
   for (int k = 1; k <= nphase; ++k) {
     const Data_Model::Phase_Record& ph = Data_Model::Phase(k);

@@ -86,6 +86,15 @@ void Conical_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflectio
 // `failed_vector`, when a component has no such fraction.
 bool Kvector_Supercell(const Data_Model::Phase_Record& phase, int count, std::array<int, 3>& L,
                        int* failed_vector = nullptr);
+// The displacement (fractional) of atom `atom` of a modulated phase in its
+// image by operator `op` (1-based) in lattice cell `cell`: each of its
+// waves' amplitudes R and I turned by the wave set's matrix for the
+// operator, divided by the cell lengths, weighted by cos and sin of
+// 2 pi (k.cell + the operator's phase + the wave's phase).  Zero for an
+// atom without waves.
+std::array<double, 3> Modulation_Displacement(const Data_Model::Phase_Record& phase,
+                                              const Data_Model::Atom_Param_Record& atom, int op,
+                                              const std::array<int, 3>& cell);
 // |F|^2 of a reflection of a displacively modulated phase (job type 15)
 // computed in its supercell, with ASFA, BSFA (and FHASEN) of the reflection
 // and the derivatives of the atom and mode parameters.

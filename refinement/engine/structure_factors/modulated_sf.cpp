@@ -72,6 +72,41 @@ bool Kvector_Supercell(const Data_Model::Phase_Record& ph, int count, std::array
   return true;
 }
 
+std::array<double, 3> Modulation_Displacement(const Data_Model::Phase_Record& ph,
+                                              const Data_Model::Atom_Param_Record& atom, int op,
+                                              const std::array<int, 3>& cell) {
+  std::array<double, 3> d{};
+  const int sets = std::clamp(ph.DepMat, 0, Data_Model::NMAGM);
+  if (op < 1 || op > Data_Model::N_EQ) return d;
+  const auto& v = atom.Atom_Values;
+  for (int m = 1; m <= std::clamp(atom.Nki, 0, Data_Model::Max_K_Lines); ++m) {
+    const int set = atom.K_Line_Mag[m];
+    if (set < 1 || set > sets) continue;
+    const int s = 19 + 7 * (m - 1);
+    const int kv = std::clamp(atom.K_Line_Vek[m], 1, Data_Model::N_EQ);
+    double t = ph.Kvec_Values(kv, 1) * cell[0] + ph.Kvec_Values(kv, 2) * cell[1] +
+               ph.Kvec_Values(kv, 3) * cell[2] + ph.DPhas(set, op) + v[s + 6];
+    t -= std::round(t);
+    const double ct = std::cos(Two_Pi * t), st = std::sin(Two_Pi * t);
+    std::array<double, 3> u{};
+    for (std::size_t c = 0; c < 3; ++c)
+      u[c] = (v[s + static_cast<int>(c)] * ct + v[s + 3 + static_cast<int>(c)] * st) /
+             ph.Phase_Cell.lengths[c];
+    // Operator 1 is the identity; the others turn the wave by their matrix.
+    if (op == 1) {
+      for (std::size_t j = 0; j < 3; ++j) d[j] += u[j];
+      continue;
+    }
+    const int index = ph.DispOp_Index(set, op);
+    if (index == 0) continue;
+    const auto T = ORBX_Space_Groups::Rotation_Catalogue_Entry(std::abs(index));
+    const double sign = index < 0 ? -1.0 : 1.0;
+    for (std::size_t j = 0; j < 3; ++j)
+      d[j] += sign * (T[j][0] * u[0] + T[j][1] * u[1] + T[j][2] * u[2]);
+  }
+  return d;
+}
+
 void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, int nsym, int nat,
                   int first_atom, int icent, const Real3& h, float s2, float& result) {
   const int p = c.p;
