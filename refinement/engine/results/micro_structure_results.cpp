@@ -3,6 +3,7 @@
 // of the anisotropic strain and the special reflections chosen by the
 // user.  They list the slots' values only; the slot update formed them.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -181,6 +182,22 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
     return "(" + std::to_string(n) + piece + ")";
   };
 
+  // The conditions c1 H + c2 K + c3 L = n c4 +/- c5 of a model, each with
+  // the triple (listing) or the pair (summary) of its slot.
+  const auto condition_lines = [&](const auto& q, int count, int before, const std::string& number,
+                                   const std::array<const char*, 4>& words, const char* name) {
+    const std::string head = "(3x,5(" + number + ",a),";
+    for (int j = 1; j <= count; ++j) {
+      const Triple x = T(before + j);
+      const auto line = [&](const std::string& tail, auto... numbers) {
+        return Format_IO::Write(head + tail, q(1, j), words[0], q(2, j), words[1], q(3, j),
+                                words[2], q(4, j), words[3], q(5, j), name, numbers...);
+      };
+      c.L(line("3f12.5)", x.value, x.shift, x.sigma));
+      c.S(line("2f12.5)", x.value, x.sigma));
+    }
+  };
+
   // A. Additional shifts.
   if (phase.Sol != 0) {
     const int mods = phase.ModS;
@@ -203,16 +220,8 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
             triples(r.first, r.last)));
       }
     } else if (mods <= -2 && mods >= -10) {
-      for (int j = 1; j <= -mods; ++j) {
-        const auto& q = phase.Shift_Cond;
-        const Triple x = T(63 + j);
-        c.L(Format_IO::Write("(3x,5(i3,a),3f12.5)", q(1, j), "H + ", q(2, j), "K + ", q(3, j),
-                             "L = ", q(4, j), "n +/- ", q(5, j), "   Shift-param:", x.value,
-                             x.shift, x.sigma));
-        c.S(Format_IO::Write("(3x,5(i3,a),2f12.5)", q(1, j), "H + ", q(2, j), "K + ", q(3, j),
-                             "L = ", q(4, j), "n +/- ", q(5, j), "   Shift-param:", x.value,
-                             x.sigma));
-      }
+      condition_lines(phase.Shift_Cond, -mods, 63, "i3", {"H + ", "K + ", "L = ", "n +/- "},
+                      "   Shift-param:");
     }
     c.L(Format_IO::Write_Records("(/,/)"));
   }
@@ -231,16 +240,8 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
   if (size >= -9 && size <= -2) {
     c.L(Format_IO::Write_Records("(/,a)", " => Size-broadening parameters + hkl-conditions:"));
     c.S(Format_IO::Write_Records("(/,a)", " => Size-broadening parameters + hkl-conditions:"));
-    const auto& q = phase.Size_Cond_Values;
-    for (int j = 1; j <= -size; ++j) {
-      const Triple x = T(50 + j);
-      c.L(Format_IO::Write("(3x,5(f6.2,a),3f12.5)", q(1, j), " H + ", q(2, j), " K + ", q(3, j),
-                           " L = ", q(4, j), " n +/- ", q(5, j), "   Size-param:", x.value,
-                           x.shift, x.sigma));
-      c.S(Format_IO::Write("(3x,5(f6.2,a),2f12.5)", q(1, j), " H + ", q(2, j), " K + ", q(3, j),
-                           " L = ", q(4, j), " n +/- ", q(5, j), "   Size-param:", x.value,
-                           x.sigma));
-    }
+    condition_lines(phase.Size_Cond_Values, -size, 50, "f6.2",
+                    {" H + ", " K + ", " L = ", " n +/- "}, "   Size-param:");
   } else if (size >= 15) {
     const char* header = size == 30
                              ? " => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl"

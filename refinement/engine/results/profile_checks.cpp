@@ -150,26 +150,23 @@ void Multiaxial_MD(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
   };
   std::vector<Axis> table(static_cast<std::size_t>(n) + 1);
   const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
+  // A diverging slot goes back by its shift.
+  const auto put_back = [&](int s, bool diverging, const char* text) {
+    if (!diverging) return;
+    Report(text, text, c.listing);
+    v[s] -= T(s).shift;
+    Halve(m[s]);
+  };
   for (int i = 1; i <= n; ++i) {
     const int r = Slot::MD_r(i), f = Slot::PO_Fraction(i);
     Axis& a = table[static_cast<std::size_t>(i)];
     a = {v[r], T(r).sigma, v[f], T(f).sigma};
-    if (a.r < 0.0f || a.r > 3.0f) {
-      const char* text =
-          " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier "
-          "divided by 2";
-      Report(text, text, c.listing);
-      v[r] -= T(r).shift;
-      Halve(m[r]);
-    }
-    if (a.f < 0.0f || a.f > 1.0f) {
-      const char* text =
-          " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: "
-          "Multiplier divided by 2";
-      Report(text, text, c.listing);
-      v[f] -= T(f).shift;
-      Halve(m[f]);
-    }
+    put_back(r, a.r < 0.0f || a.r > 3.0f,
+             " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier "
+             "divided by 2");
+    put_back(f, a.f < 0.0f || a.f > 1.0f,
+             " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: "
+             "Multiplier divided by 2");
   }
   if (n >= 1) {
     float s = 0.0f;

@@ -508,6 +508,26 @@ TEST_F(Cycle_Results_Test, TheFurtherProfileBlocksOfEachKind) {
        {" => Additional Shift Parameters",
         "     0H +   1K +   0L =   2n +/-   1   Shift-param:     0.66000     0.00200"},
        {}},
+      {"selective size conditions",
+       [] {
+         Phase_Record& ph = Phase(1);
+         ph.Size_Model = -2;
+         const float q[2][5] = {{1, 0, 0, 2, 0}, {0, 0, 1, 1, 0.5f}};
+         for (int j = 1; j <= 2; ++j)
+           for (int i = 1; i <= 5; ++i) ph.Size_Cond_Values(i, j) = q[j - 1][i - 1];
+         Phase_Pattern(1, 1).Phase_Values[51] = 0.51f;
+         Phase_Pattern(1, 1).Phase_Values[52] = 0.52f;
+       },
+       52,
+       {" => Size-broadening parameters + hkl-conditions:",
+        "     1.00 H +   0.00 K +   0.00 L =   2.00 n +/-   0.00   Size-param:     0.51000     "
+        "0.00000     0.00000",
+        "     0.00 H +   0.00 K +   1.00 L =   1.00 n +/-   0.50   Size-param:     0.53000     "
+        "0.01000     0.00200"},
+       {" => Size-broadening parameters + hkl-conditions:",
+        "     0.00 H +   0.00 K +   1.00 L =   1.00 n +/-   0.50   Size-param:     0.53000     "
+        "0.00200"},
+       {}},
       {"a shift model without coefficients lists its headers only",
        [] { Phase(1).Sol = 1, Phase(1).ModS = 50; },
        0,
