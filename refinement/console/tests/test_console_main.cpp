@@ -950,4 +950,49 @@ TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {
   EXPECT_EQ(Run({"missing"}), 1);
 }
 
+// The example with a spherical-harmonics size model and the cubic S_HKL
+// strain model (S_400 and S_220 fixed, the Lorentzian mixing beside them):
+// the size, strain and mixing blocks of the last cycle in the listing and
+// the summary are those kept beside the test.
+TEST_F(Kestrano_C, TheSizeAndStrainBlocksOfTheLastCycleAreGolden) {
+  Copy_Example();
+  auto lines = Engine_Test::Read_Lines("nacl.pcr");
+  ASSERT_GE(lines.size(), 49u);
+  lines[27] = "   2   0   0 0.0 0.0 1.0   0   0   0   1   0      233.771   0   7   0";
+  lines[37] = "  0.011500   0.0000   0.00000   0.00000   0.00000   0.00000      14";
+  lines[40] = "   0.015600  -0.004900   0.007200   0.049000   0.010800   0.000000   0.000000   15";
+  const std::vector<std::string> extra = {
+      "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
+      "      0.00      0.00      0.00      0.00      0.00      0.00",
+      "   0.00000   0.00000   0.00000", "      0.00      0.00      0.00",
+      "   0.01000   0.00200   0.00000   0.00000   0.00000",
+      "      0.00      0.00      0.00      0.00      0.00", "   0.05000      0.00"};
+  lines.insert(lines.begin() + 48, extra.begin(), extra.end());
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File("nacl.pcr", text);
+  ASSERT_EQ(Run({"nacl", "nacl", "run"}), 0);
+  // The last block from its first line to the mixing parameter's value.
+  const auto block = [](const std::vector<std::string>& all) {
+    std::size_t first = all.size();
+    for (std::size_t i = all.size(); i-- > 0;)
+      if (all[i] == " => Spherical Harmonics coeff.(size):") {
+        first = i;
+        break;
+      }
+    std::size_t last = first;
+    while (last < all.size() &&
+           all[last] != " =>   Lorentzian-Anisotropic-Strain Mixing Parameter")
+      ++last;
+    return std::vector<std::string>(all.begin() + static_cast<long>(first),
+                                    all.begin() + static_cast<long>(std::min(last + 2, all.size())));
+  };
+  const std::filesystem::path golden =
+      std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "micro_structure";
+  EXPECT_EQ(block(Engine_Test::Read_Lines("nacl.out")),
+            Engine_Test::Read_Lines(golden / "listing.txt"));
+  EXPECT_EQ(block(Engine_Test::Read_Lines("nacl.sum")),
+            Engine_Test::Read_Lines(golden / "summary.txt"));
+}
+
 }  // namespace

@@ -61,6 +61,19 @@ bool Check_Profile_Slot(int slot, const Data_Model::Pattern_Record& pr,
                         float& sigma, float& multiplier, int listing);
 void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
                          Data_Model::Phase_Pattern_Record& pp, int listing);
+// A further parameter's value under the phase's amplitude bound (when its
+// switch is set), else unchanged.
+float Bound_Further(const Data_Model::Phase_Record& phase, float value);
+// The multi-axial March-Dollase model (NORI 2 or 3) after the shifts whose
+// triples are `t` (by slot): diverging ratios and fractions put back, the
+// last fraction completing the others to 1 (all 1/n when inconsistent),
+// and its table on the listing and the summary.
+void Multiaxial_MD(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
+                   Data_Model::Phase_Pattern_Record& pp, const std::vector<Triple>& t);
+// The micro-structural blocks and the special reflections of a phase in a
+// pattern, from the triples `t` (by slot) of its slot update.
+void Micro_Structure_Results(const Cycle_Context& c, int pattern, int phase,
+                             const std::vector<Triple>& t);
 
 // The blocks of Cycle_Results, in its order.
 void Phase_Results(Cycle_Context& c, int phase);

@@ -2,6 +2,7 @@
 // a value that makes the profile meaningless goes back to a fixed value or
 // to its value before the shift, its multiplier is halved, and the fix is
 // reported on the screen and in the listing (in every cycle).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/run_services/run_observer.h"
 #include "engine_results_internal.h"
+#include "text_math/format_io.h"
 #include "text_math/file_units.h"
 
 namespace Results {
@@ -129,6 +131,70 @@ void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
         " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
   if (pr.NORI == 1 && v[12] < 0.0f)
     fix(12, 1.0f, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
+}
+
+float Bound_Further(const Data_Model::Phase_Record& phase, float value) {
+  if (phase.Max_Amplitude_Flag == 0) return value;
+  const float a = phase.Max_Amplitude;
+  return std::min(a, std::max(-a, value));
+}
+
+void Multiaxial_MD(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
+                   Data_Model::Phase_Pattern_Record& pp, const std::vector<Triple>& t) {
+  namespace Slot = Data_Model::Phase_Slot;
+  const int n = std::clamp(pp.naxes, 0, 5);
+  auto& v = pp.Phase_Values;
+  auto& m = pp.Phase_Codes;
+  struct Axis {
+    float r, r_sigma, f, f_sigma;
+  };
+  std::vector<Axis> table(static_cast<std::size_t>(n) + 1);
+  const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
+  // A diverging slot goes back by its shift.
+  const auto put_back = [&](int s, bool diverging, const char* text) {
+    if (!diverging) return;
+    Report(text, text, c.listing);
+    v[s] -= T(s).shift;
+    Halve(m[s]);
+  };
+  for (int i = 1; i <= n; ++i) {
+    const int r = Slot::MD_r(i), f = Slot::PO_Fraction(i);
+    Axis& a = table[static_cast<std::size_t>(i)];
+    a = {v[r], T(r).sigma, v[f], T(f).sigma};
+    put_back(r, a.r < 0.0f || a.r > 3.0f,
+             " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier "
+             "divided by 2");
+    put_back(f, a.f < 0.0f || a.f > 1.0f,
+             " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: "
+             "Multiplier divided by 2");
+  }
+  if (n >= 1) {
+    float s = 0.0f;
+    for (int i = 1; i < n; ++i) s += table[static_cast<std::size_t>(i)].f;
+    table[static_cast<std::size_t>(n)].f = 1.0f - s;
+    v[Slot::PO_Fraction(n)] = 1.0f - s;
+    if (1.0f - s < 0.0f) {
+      const char* text =
+          " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes";
+      Report(text, text, c.listing);
+      for (int i = 1; i <= n; ++i) v[Slot::PO_Fraction(i)] = 1.0f / static_cast<float>(n);
+    }
+  }
+  std::vector<std::string> lines = Format_IO::Write_Records(
+      "(/,/,a)", " =>  March-Dollase multi-axial model for preferred orientation ");
+  lines.push_back(Format_IO::Write("(a,i5)", "     Number of Preferred Orientation Directions: ", n));
+  if (pr.NORI == 3)
+    lines.push_back(Format_IO::Write(
+        "(a,i5)", "     Number of Steps for Integration of cones around (hkl): ", pp.N_Int_steps));
+  lines.push_back("     Pref-hkl         March-Dollase(r)          Fraction  ");
+  for (int i = 1; i <= n; ++i) {
+    const Axis& a = table[static_cast<std::size_t>(i)];
+    lines.push_back(Format_IO::Write("(3f6.2,2(f12.4,f9.4))", pp.PO_Axis_Hkl(1, i),
+                                     pp.PO_Axis_Hkl(2, i), pp.PO_Axis_Hkl(3, i), a.r, a.r_sigma,
+                                     a.f, a.f_sigma));
+  }
+  c.L(lines);
+  c.S(lines);
 }
 
 }  // namespace Results

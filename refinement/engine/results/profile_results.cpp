@@ -222,6 +222,40 @@ void Vector_Summary(const Cycle_Context& c, const Data_Model::Phase_Record& phas
   c.S(" ");
 }
 
+// The further parameters 1..Furth (slots 98 on), bounded by the phase's
+// amplitude limit before they are listed.
+void Further_Results(const Cycle_Context& c, const Data_Model::Phase_Record& phase,
+                     Data_Model::Phase_Pattern_Record& pp, const std::vector<Triple>& t) {
+  const int jbt = std::abs(phase.JBT);
+  if (jbt == 4) {
+    c.L(Format_IO::Write_Records("(/,/,a,/,a)", " => TLS parameters ==>",
+                                 "     Name            Value         Shift         Sigma"));
+    c.S(Format_IO::Write_Records("(/,a,/,a)", " => TLS parameters  ==>",
+                                 "        Name               Value         Sigma"));
+  } else if (jbt == 6) {
+    c.L(Format_IO::Write_Records("(/,/,a,/,a)", " => Amplitudes of symmetry modes ==>",
+                                 "        Name             Value         Shift         Sigma"));
+    c.S(Format_IO::Write_Records("(/,a,/,a)", " => Amplitudes of symmetry modes  ==>",
+                                 "          Name            Value         Sigma"));
+  }
+  const int n = std::min(phase.Furth, Data_Model::MPAR - 97);
+  for (int f = 1; f <= n; ++f) {
+    const int s = Data_Model::Phase_Slot::Further(f);
+    float& value = pp.Phase_Values[s];
+    value = Bound_Further(phase, value);
+    const Triple& x = t[static_cast<std::size_t>(s)];
+    const std::string name =
+        Data_Model::Padded_To_Width(phase.Amplitude_Name[f], Data_Model::Phase_Record::Amplitude_Name_Width);
+    c.L(Format_IO::Write("(4x,a,3f14.6)", name, value, x.shift, x.sigma));
+    const float a = std::abs(value);
+    const float ratio = a > 1e-4f && a < 0.07f && x.sigma > 1e-4f ? 2.0f * x.sigma / a : 0.0f;
+    c.S(Format_IO::Write("(5x,a,2f14.6,a)", name, value, x.sigma,
+                         ratio > 1.0f ? " => Amplitude candidate to be nullified" : " "));
+    c.P(Format_IO::Write("(a,2f14.6)", name, value, x.sigma));
+  }
+  c.S(Format_IO::Write_Records("(/,a)", " "));
+}
+
 }  // namespace
 
 void Profile_Results(Cycle_Context& c, int p, int ph) {
@@ -252,6 +286,9 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   const auto pair = [&](std::vector<float>& v, int s) {
     v.insert(v.end(), {T(s).value, T(s).sigma});
   };
+
+  // B. Further parameters (TLS or mode amplitudes), from the first pattern.
+  if (p == 1 && phase.Furth > 0) Further_Results(c, phase, pp, t);
 
   // C. Heading.
   const std::string heading = integrated && pp.Irf == 4
@@ -416,6 +453,8 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
       c.S(Format_IO::Write("(a,2f14.6)", labels[i], T(95 + i).value, T(95 + i).sigma));
     }
   }
+  if (pr.NORI == 2 || pr.NORI == 3) Multiaxial_MD(c, pr, pp, t);
+  Micro_Structure_Results(c, p, ph, t);
 }
 
 }  // namespace Results

@@ -473,6 +473,141 @@ TEST_F(Cycle_Results_Test, TheFurtherProfileBlocksOfEachKind) {
        {" => Scale factors ( 7:12): ", "             0.210000        0.002000"},
        {},
        {" => Scale factors (13:18): ", " => Domain Fraction"}},
+      {"mode amplitudes under their bound",
+       [] {
+         Phase_Record& ph = Phase(1);
+         ph.JBT = 6, ph.Furth = 2, ph.Phase_Param_Count = 99;
+         ph.Amplitude_Name[1] = "A1", ph.Amplitude_Name[2] = "A2";
+         ph.Max_Amplitude_Flag = -1, ph.Max_Amplitude = 0.5f;
+         Phase_Pattern(1, 1).Phase_Values[98] = 0.8f;
+         Phase_Pattern(1, 1).Phase_Values[99] = -0.009f;
+       },
+       99,
+       {" => Amplitudes of symmetry modes ==>",
+        "        Name             Value         Shift         Sigma",
+        "    A1                  0.500000      0.000000      0.000000",
+        "    A2                  0.001000      0.010000      0.002000"},
+       {" => Amplitudes of symmetry modes  ==>", "          Name            Value         Sigma",
+        "     A1                  0.500000      0.000000 ",
+        "     A2                  0.001000      0.002000 => Amplitude candidate to be nullified"},
+       {"A1                  0.500000      0.000000", "A2                  0.001000      0.002000"}},
+      {"shift conditions",
+       [] {
+         Phase_Record& ph = Phase(1);
+         ph.Sol = 1, ph.ModS = -3;
+         const int q[3][5] = {{1, 0, 0, 2, 0}, {0, 1, 0, 2, 1}, {0, 0, 1, 1, 0}};
+         for (int j = 1; j <= 3; ++j)
+           for (int i = 1; i <= 5; ++i) ph.Shift_Cond(i, j) = q[j - 1][i - 1];
+         for (int s = 64; s <= 66; ++s) Phase_Pattern(1, 1).Phase_Values[s] = s / 100.0f;
+       },
+       65,
+       {" => Additional Shift Parameters",
+        "     1H +   0K +   0L =   2n +/-   0   Shift-param:     0.64000     0.00000     0.00000",
+        "     0H +   1K +   0L =   2n +/-   1   Shift-param:     0.66000     0.01000     0.00200",
+        "     0H +   0K +   1L =   1n +/-   0   Shift-param:     0.66000     0.00000     0.00000"},
+       {" => Additional Shift Parameters",
+        "     0H +   1K +   0L =   2n +/-   1   Shift-param:     0.66000     0.00200"},
+       {}},
+      {"selective size conditions",
+       [] {
+         Phase_Record& ph = Phase(1);
+         ph.Size_Model = -2;
+         const float q[2][5] = {{1, 0, 0, 2, 0}, {0, 0, 1, 1, 0.5f}};
+         for (int j = 1; j <= 2; ++j)
+           for (int i = 1; i <= 5; ++i) ph.Size_Cond_Values(i, j) = q[j - 1][i - 1];
+         Phase_Pattern(1, 1).Phase_Values[51] = 0.51f;
+         Phase_Pattern(1, 1).Phase_Values[52] = 0.52f;
+       },
+       52,
+       {" => Size-broadening parameters + hkl-conditions:",
+        "     1.00 H +   0.00 K +   0.00 L =   2.00 n +/-   0.00   Size-param:     0.51000     "
+        "0.00000     0.00000",
+        "     0.00 H +   0.00 K +   1.00 L =   1.00 n +/-   0.50   Size-param:     0.53000     "
+        "0.01000     0.00200"},
+       {" => Size-broadening parameters + hkl-conditions:",
+        "     0.00 H +   0.00 K +   1.00 L =   1.00 n +/-   0.50   Size-param:     0.53000     "
+        "0.00200"},
+       {}},
+      {"a shift model without coefficients lists its headers only",
+       [] { Phase(1).Sol = 1, Phase(1).ModS = 50; },
+       0,
+       {" => Additional Shift Parameters"},
+       {" => Additional Shift Parameters"},
+       {},
+       {"   Shift1   delta   Sigma", " Shift1    Shift2    Shift3", "Shift-param:"}},
+      {"the S_HKL strain of 4/m and the generalized size",
+       [] {
+         Phase(1).Str = 3, Phase(1).Strain_Model = 4;
+         for (int s = 18; s <= 19; ++s) Phase_Pattern(1, 1).Phase_Values[s] = s / 100.0f;
+         for (int s = 51; s <= 56; ++s) Phase_Pattern(1, 1).Phase_Values[s] = s / 100.0f;
+       },
+       19,
+       {" => Generalized S_HKL strain parameters:",
+        " =>             S_400                        S_004                        S_220       "
+        "                 S_202",
+        "     0.180000    0.000000    0.000000     0.200000    0.010000    0.002000     0.200000 "
+        "   0.000000    0.000000     0.210000    0.000000    0.000000",
+        " => Generalized size parameters ==>",
+        "        0.5100      0.0000      0.0000      0.5200      0.0000      0.0000      0.5300  "
+        "    0.0000      0.0000"},
+       {" => Generalized S_HKL strain parameters ==>",
+        " =>    S_400       S_004       S_220       S_202",
+        "    0.180000    0.200000    0.200000    0.210000",
+        "    0.000000    0.002000    0.000000    0.000000", " => Generalized size parameters ==>",
+        "    0.510000    0.520000    0.530000    0.540000    0.550000    0.560000"},
+       {"GSTR     0.180000    0.200000    0.200000    0.210000",
+        "SIGM     0.000000    0.002000    0.000000    0.000000",
+        "    0.510000    0.520000    0.530000    0.540000    0.550000    0.560000"}},
+      {"additional strain and the Lorentzian mixing",
+       [] {
+         Phase(1).Strain_Model = 9;
+         Phase_Pattern(1, 1).Npr = 7;
+       },
+       33,
+       {" => Additional strain parameters:",
+        "     0.21    0.00    0.00     0.22    0.00    0.00     0.23    0.00    0.00     0.24  "
+        "  0.00    0.00     0.25    0.00    0.00",
+        " =>   Lorentzian-Anisotropic-Strain Mixing Parameter",
+        "         0.010000    0.010000    0.002000"},
+       {" => Additional strain parameters ==>", "   0.21000   0.22000   0.23000   0.24000   0.25000",
+        " =>   Lorentzian-Anisotropic-Strain Mixing Parameter", "         0.010000    0.002000"},
+       {}},
+      {"spherical harmonics of the size",
+       [] {
+         Phase(1).Size_Model = 15;
+         for (int s = 51; s <= 59; ++s) Phase_Pattern(1, 1).Phase_Values[s] = s / 100.0f;
+       },
+       0,
+       {" => Spherical Harmonics coeff.(size):",
+        "       0.510000      0.000000      0.000000       0.520000      0.000000      0.000000 "
+        "      0.530000      0.000000      0.000000"},
+       {" => Spherical Harmonics coeff.(size):",
+        "     0.51000    0.00000     0.52000    0.00000     0.53000    0.00000"},
+       {}},
+      {"a strain model without coefficients lists its headers only",
+       [] { Phase(1).Str = 1, Phase(1).Strain_Model = 15; },
+       0,
+       {" => Generalized S_HKL strain parameters:"},
+       {" => Generalized S_HKL strain parameters ==>"},
+       {},
+       {" =>    S_400", "GSTR", " => Size-broadening", " => Spherical Harmonics"}},
+      {"special reflections",
+       [] {
+         Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+         pp.Nsp_Ref = 2;
+         pp.Special_Reflections = {{1, 0, 0, 0}, {1, 1, 0, 1}};
+         for (int s = 98; s <= 107; ++s) pp.Phase_Values[s] = s / 100.0f;
+       },
+       103,
+       {" => Parameters of special reflections selected by the user:",
+        "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma"
+        "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma",
+        "   1   0   0    0     0.98000     0.00000     0.99000     0.00000     1.00000     0.00000"
+        "     1.01000     0.00000     1.02000     0.00000",
+        "   1   1   0    1     1.04000     0.00200     1.04000     0.00000     1.05000     0.00000"
+        "     1.06000     0.00000     1.07000     0.00000"},
+       {},
+       {}},
   };
   for (const Profile_Block_Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -484,7 +619,7 @@ TEST_F(Cycle_Results_Test, TheFurtherProfileBlocksOfEachKind) {
     if (k.refined_slot != 0) {
       const int n = Engine_Test::Refine_Phase(1, 1, k.refined_slot);
       Solution(n, 0.01f, 0.002f);
-    } else {
+    } else if (Global().NREF_Count > 0) {
       Solution(Global().NREF_Count, 0.01f, 0.002f);
     }
     Engine_Test::Unit_Capture listing(7), summary(8), rpa(2);

@@ -3,6 +3,7 @@
 // listing texts, and the cases that are left alone.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -161,5 +162,129 @@ TEST_F(Phase_Check_Test, ANegativeTimeOfFlightExtinctionIsFixed) {
   EXPECT_EQ(unit.Lines(), std::vector<std::string>{
                               " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2"});
 }
+
+// The amplitude bound of the further parameters: only when its switch is
+// set, and on both sides.
+TEST(Further_Bound, ClampsOnlyUnderItsSwitch) {
+  struct Case {
+    int flag;
+    float value, want;
+  };
+  const Case cases[] = {{-1, 0.8f, 0.5f}, {-1, -0.8f, -0.5f}, {-1, 0.3f, 0.3f}, {0, 0.8f, 0.8f}};
+  for (const Case& c : cases) {
+    Data_Model::Phase_Record ph;
+    ph.Max_Amplitude = 0.5f;
+    ph.Max_Amplitude_Flag = c.flag;
+    EXPECT_FLOAT_EQ(Results::Bound_Further(ph, c.value), c.want) << c.value << " " << c.flag;
+  }
+}
+
+// The multi-axial March-Dollase model: (ratio, shift) and (fraction,
+// shift) of each direction after the shifts, the slot values after the
+// checks, the warnings (screen and listing) and the table lines.
+struct Axes_Case {
+  const char* name;
+  int nori;
+  std::vector<std::array<float, 4>> axes;  // r, its shift, f, its shift
+  std::vector<std::array<float, 2>> want;  // r, f in the slots
+  std::vector<float> multipliers;          // of r1, f1, r2, f2 ...
+  std::vector<std::string> warnings;
+  std::vector<std::string> rows;  // the table's direction lines
+};
+void PrintTo(const Axes_Case& c, std::ostream* os) { *os << c.name; }
+
+const char* const Ratio_Text =
+    " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2";
+const char* const Fraction_Text =
+    " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier "
+    "divided by 2";
+const char* const Inconsistent_Text =
+    " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes";
+
+const Axes_Case Axes_Cases[] = {
+    {"the last fraction completes the others",
+     2,
+     {{1.1f, 0.1f, 0.7f, 0.1f}, {0.9f, 0.1f, 0.6f, 0.1f}},
+     {{1.1f, 0.7f}, {0.9f, 0.3f}},
+     {1, 1, 1, 1},
+     {},
+     {"  1.00  0.00  0.00      1.1000   0.0100      0.7000   0.0200",
+      "  0.00  1.00  1.00      0.9000   0.0100      0.3000   0.0200"}},
+    {"a diverging fraction makes the sum inconsistent",
+     2,
+     {{1.1f, 0.1f, 1.2f, 0.5f}, {0.9f, 0.1f, 0.6f, 0.1f}},
+     {{1.1f, 0.5f}, {0.9f, 0.5f}},
+     {1, 0.5f, 1, 1},
+     {Fraction_Text, Inconsistent_Text},
+     {"  1.00  0.00  0.00      1.1000   0.0100      1.2000   0.0200",
+      "  0.00  1.00  1.00      0.9000   0.0100     -0.2000   0.0200"}},
+    {"a diverging ratio goes back by its shift, with the cone steps",
+     3,
+     {{3.5f, 1.0f, 1.0f, 0.0f}},
+     {{2.5f, 1.0f}},
+     {0.5f, 1},
+     {Ratio_Text},
+     {"  1.00  0.00  0.00      3.5000   0.0100      1.0000   0.0200"}},
+    {"a negative ratio of the second direction",
+     2,
+     {{1.0f, 0.0f, 0.4f, 0.0f}, {-0.2f, -0.3f, 0.6f, 0.0f}},
+     {{1.0f, 0.4f}, {0.1f, 0.6f}},
+     {1, 1, 0.5f, 1},
+     {Ratio_Text},
+     {"  1.00  0.00  0.00      1.0000   0.0100      0.4000   0.0200",
+      "  0.00  1.00  1.00     -0.2000   0.0100      0.6000   0.0200"}},
+};
+
+class Multiaxial_Test : public Engine_Test::Quiet_Test<::testing::TestWithParam<Axes_Case>> {};
+
+TEST_P(Multiaxial_Test, ChecksCompletesAndLists) {
+  const Axes_Case& k = GetParam();
+  Pattern_Record pr;
+  pr.NORI = k.nori;
+  Phase_Pattern_Record pp;
+  pp.naxes = static_cast<int>(k.axes.size());
+  pp.N_Int_steps = 12;
+  std::vector<Results::Triple> t(Data_Model::MPAR + 1);
+  for (int i = 1; i <= pp.naxes; ++i) {
+    const auto& a = k.axes[static_cast<std::size_t>(i - 1)];
+    const int r = 83 + 2 * i, f = 84 + 2 * i;
+    pp.Phase_Values[r] = a[0], pp.Phase_Values[f] = a[2];
+    pp.Phase_Codes[r] = pp.Phase_Codes[f] = 1.0f;
+    t[static_cast<std::size_t>(r)] = {a[0], a[1], 0.01f};
+    t[static_cast<std::size_t>(f)] = {a[2], a[3], 0.02f};
+    pp.PO_Axis_Hkl(1, i) = i == 1 ? 1.0f : 0.0f;
+    pp.PO_Axis_Hkl(2, i) = pp.PO_Axis_Hkl(3, i) = i == 1 ? 0.0f : 1.0f;
+  }
+  Results::Cycle_Context c;
+  c.out_listing = c.out_summary = true;
+  c.listing = 7, c.summary = 8;
+  std::vector<std::string> listing, summary;
+  {
+    Engine_Test::Unit_Capture l(7), s(8);
+    Results::Multiaxial_MD(c, pr, pp, t);
+    listing = l.Lines(), summary = s.Lines();
+  }
+  for (int i = 1; i <= pp.naxes; ++i) {
+    const auto& w = k.want[static_cast<std::size_t>(i - 1)];
+    EXPECT_FLOAT_EQ(pp.Phase_Values[83 + 2 * i], w[0]) << i;
+    EXPECT_FLOAT_EQ(pp.Phase_Values[84 + 2 * i], w[1]) << i;
+    EXPECT_FLOAT_EQ(pp.Phase_Codes[83 + 2 * i], k.multipliers[2 * (i - 1)]) << i;
+    EXPECT_FLOAT_EQ(pp.Phase_Codes[84 + 2 * i], k.multipliers[2 * (i - 1) + 1]) << i;
+  }
+  EXPECT_EQ(Screen_Texts(), k.warnings);
+  std::vector<std::string> table = {
+      "", "", " =>  March-Dollase multi-axial model for preferred orientation ",
+      "     Number of Preferred Orientation Directions: " + std::to_string(pp.naxes).insert(0, 4, ' ')};
+  if (k.nori == 3)
+    table.push_back("     Number of Steps for Integration of cones around (hkl):    12");
+  table.push_back("     Pref-hkl         March-Dollase(r)          Fraction  ");
+  table.insert(table.end(), k.rows.begin(), k.rows.end());
+  std::vector<std::string> want_listing = k.warnings;
+  want_listing.insert(want_listing.end(), table.begin(), table.end());
+  EXPECT_EQ(listing, want_listing);
+  EXPECT_EQ(summary, table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Multiaxial_Test, ::testing::ValuesIn(Axes_Cases));
 
 }  // namespace
