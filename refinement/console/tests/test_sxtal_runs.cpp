@@ -257,11 +257,10 @@ TEST_F(Sxtal_Runs, EveryExtinctionModelRefinesBackToTheGeneratingValues) {
   }
 }
 
-// A simulation run (Cry 4) writes its calculated intensities as "<code>.int";
-// that file read back as the observations of a refinement gives the same
-// reflections and values.
-TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
-  const auto pcr = [](int cry, const std::string& scale_code, const std::string& tail) {
+// The control file of the simulation tests: two atoms in P 21/c, the scale
+// and its code, the refined count and the lines after the phase block.
+std::string Simulation_Control(int cry, float scale, const std::string& scale_code, int refined,
+                               const std::string& tail) {
     return "COMM Simulated single crystal\n"
            "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n" +
            Format_IO::Write("(a,i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0   0",
@@ -270,7 +269,7 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
            "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
            "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
            "  1  0.10  1.00  1.00  1.00  1.00    10.0000   0.000000    50.0000   0.000   0.000\n!\n" +
-           (cry == 4 ? "       0" : "       1") + "    !Number of refined parameters\n"
+           Format_IO::Write("(i8)", refined) + "    !Number of refined parameters\n"
            "!  Data for PHASE number:   1\nCrystal\n!\n"
            "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
            "   2   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n"
@@ -281,8 +280,8 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
            "O1     O       0.43210  0.11110  0.22220  0.60000  1.00000   0   0   0    0\n"
            "                  0.00     0.00     0.00     0.00     0.00\n"
            "!-------> Profile Parameters for Pattern #  1\n"
-           "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n"
-           " 30.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n" +
+           "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n" +
+           Format_IO::Write("(f8.4)", scale) + "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n" +
            scale_code + "     0.00     0.00     0.00     0.00     0.00\n"
            "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
            "  0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n"
@@ -292,6 +291,19 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
            "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
            "! x-Lambda/2  and spare parameters\n  0.00000  0.00000  0.00000  0.00000  0.00000\n"
            "     0.00     0.00     0.00     0.00     0.00\n" + tail;
+}
+
+const char* const Sxtal_Tail =
+    "! Parameters for Single X-tal calculations\n"
+    "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+    "  1.2000       0       0   0.00000   0.00000    0\n";
+
+// A simulation run (Cry 4) writes its calculated intensities as "<code>.int";
+// that file read back as the observations of a refinement gives the same
+// reflections and values.
+TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
+  const auto pcr = [](int cry, const std::string& scale_code, const std::string& tail) {
+    return Simulation_Control(cry, 30.0f, scale_code, cry == 4 ? 0 : 1, tail);
   };
   Engine_Test::Write_Text_File(
       "sim.pcr", pcr(4, "    0.00",
@@ -322,6 +334,74 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
     read.push_back(r);
   }
   EXPECT_EQ(read, simulated);
+}
+
+// h k l and a value of every row of a listing's reflection table (column
+// `column` after h k l ivk cod).
+std::vector<std::array<double, 4>> Listed_Reflections(const std::string& listing, int column) {
+  std::vector<std::array<double, 4>> rows;
+  for (const std::string& l : Console_Test::Table_Lines(listing, "   h   k   l ivk   cod      F2obs", 88)) {
+    std::istringstream w(l);
+    std::array<double, 4> r{};
+    double skip = 0;
+    w >> r[0] >> r[1] >> r[2] >> skip >> skip;
+    for (int c = 1; c < column; ++c) w >> skip;
+    w >> r[3];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// The intensities a simulation run writes are the calculated values of a
+// least-squares run at the same parameters.
+TEST_F(Sxtal_Runs, SimulatedIntensitiesAreThoseOfTheLeastSquaresRun) {
+  Engine_Test::Write_Text_File("sim.pcr", Simulation_Control(4, 30.0f, "    0.00", 0, Sxtal_Tail));
+  ASSERT_EQ(Run("sim"), 0) << Log_Tail("sim_run.log");
+  std::filesystem::copy_file("sim.int", "lsq.int");
+  Engine_Test::Write_Text_File("lsq.pcr", Simulation_Control(1, 30.0f, "    0.00", 0, ""));
+  ASSERT_EQ(Run("lsq"), 0) << Log_Tail("lsq_run.log");
+  std::vector<std::array<double, 4>> simulated;  // h k l Gcalc
+  const auto written = Engine_Test::Read_Lines("sim.int");
+  for (std::size_t i = 5; i < written.size(); ++i) {
+    std::istringstream w(written[i]);
+    std::array<double, 4> r{};
+    w >> r[0] >> r[1] >> r[2] >> r[3];
+    simulated.push_back(r);
+  }
+  ASSERT_GT(simulated.size(), 100u);
+  EXPECT_EQ(Listed_Reflections("lsq.out", 2), simulated);  // F2cal
+  EXPECT_EQ(Listed_Reflections("lsq.out", 1), simulated);  // F2obs
+}
+
+// The set-up rescales a refined scale whose observed-to-calculated ratio
+// is off by more than 50 % before the first cycle (the cycle's shift is
+// then nought) and leaves one within 50 % to the refinement.
+TEST_F(Sxtal_Runs, TheSetUpRescalesAScaleOffByMoreThanHalf) {
+  Engine_Test::Write_Text_File("sim.pcr", Simulation_Control(4, 30.0f, "    0.00", 0, Sxtal_Tail));
+  ASSERT_EQ(Run("sim"), 0) << Log_Tail("sim_run.log");
+  // After the first cycle (a first shift downwards is halved by the
+  // damping of oscillating shifts).
+  struct Case {
+    float start;
+    double value, shift;
+  };
+  for (const Case c : {Case{12.0f, 30.0, 0.0}, Case{70.0f, 30.0, 0.0}, Case{22.0f, 30.0, 8.0},
+                       Case{45.0f, 37.5, -7.5}}) {
+    std::filesystem::copy_file("sim.int", "scale.int", std::filesystem::copy_options::overwrite_existing);
+    Engine_Test::Write_Text_File("scale.pcr", Simulation_Control(1, c.start, "   11.00", 1, ""));
+    ASSERT_EQ(Run("scale"), 0) << c.start << Log_Tail("scale_run.log");
+    const auto out = Engine_Test::Read_Lines("scale.out");
+    const auto cycle = std::find(out.begin(), out.end(), " => CYCLE No.:    1");
+    ASSERT_NE(cycle, out.end()) << c.start;
+    const auto block = std::find(cycle, out.end(), " => Scale factors ( 1: 6): ");
+    ASSERT_LT(std::distance(block, out.end()), std::distance(cycle, out.end())) << c.start;
+    ASSERT_NE(block, out.end()) << c.start;
+    std::istringstream w(*std::next(block));
+    double value = 0, shift = 0;
+    w >> value >> shift;
+    EXPECT_NEAR(value, c.value, 1e-4) << c.start;
+    EXPECT_NEAR(shift, c.shift, 1e-4) << c.start;
+  }
 }
 
 // The Fourier reflection file of a single crystal in each layout (golden
