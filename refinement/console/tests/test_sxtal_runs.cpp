@@ -95,17 +95,20 @@ struct Structure {
 // The head of a single-crystal control file: title, flags, output options
 // (profile, hkl and Fourier files), cycles and the refined count.
 std::string Control_Head(const std::string& title, int cycles, int refined, int prf, int hkl,
-                         int fou) {
+                         int fou, int cry = 1) {
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = "COMM " + title + "\n";
   t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
-  t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
+  t += f("(a,i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0   0", cry,
+         "   0   0   0   0\n!\n");
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
   t += f("(a,i4,a,2i4,a)", "   0   0   1   0   1   0   0   0   0", prf, "   0   0   0", hkl, fou,
          "   0   0\n!\n");
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+  // A simulation generates its reflections over a 2-theta range.
   t += f("(i4,a)", cycles,
-         "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
+         cry == 4 ? "  0.10  1.00  1.00  1.00  1.00    10.0000   0.000000    50.0000   0.000   0.000\n!\n"
+                  : "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
   t += f("(i8,a)", refined, "    !Number of refined parameters\n");
   return t;
 }
@@ -446,13 +449,14 @@ struct Flipping_Start {
   Coded c0{2.2f}, scale2{0.8f}, ext1{0.0f};
   int model = 0, cycles = 1;
   int prf = 0, hkl = 0, fou = 0;  // the profile-file, hkl-file and Fourier options
+  int cry = 1;
 };
 
 std::string Flipping_Control_File(const Flipping_Start& s) {
   const int refined = (s.c0.code != 0) + (s.scale2.code != 0) + (s.ext1.code != 0);
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = Control_Head("Simulated flipping ratios, P 21/c ferromagnet", s.cycles, refined,
-                               s.prf, s.hkl, s.fou);
+                               s.prf, s.hkl, s.fou, s.cry);
   t += "!  Data for PHASE number:   1\nFerromagnet\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += "   2   0   0 0.0 0.0 1.0  10   4   0   0   0        0.000   0   0   0\n!\n";
@@ -475,6 +479,11 @@ std::string Flipping_Control_File(const Flipping_Start& s) {
          s.model) + "\n";
   t += Codes({s.ext1, {}, {}, {}, {}, {}, {}}) + "\n";
   t += Cell_And_Harmonic("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000", {});
+  // A simulation takes the data kind and polarisations from here.
+  if (s.cry == 4)
+    t += "! Parameters for Single X-tal calculations\n"
+         "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+         "  0.8400       2       0   0.95000   0.92000    0\n";
   return t;
 }
 
@@ -517,6 +526,41 @@ TEST_F(Sxtal_Runs, FlippingRatiosAgreeWithNumpyAndRefineBack) {
     Expect_Refined_Back(code, want);
     EXPECT_LT(Listed_Flipping_Agreement(code + ".out")[4], 1.3) << code;
   }
+}
+
+// A simulation of flipping ratios writes the ratios a least-squares run
+// calculates at the same parameters, and that file read back gives the
+// same reflections.
+TEST_F(Sxtal_Runs, SimulatedFlippingRatiosAreThoseOfTheLeastSquaresRun) {
+  Flipping_Start s;
+  s.cry = 4;
+  Engine_Test::Write_Text_File("fsim.pcr", Flipping_Control_File(s));
+  ASSERT_EQ(Run("fsim"), 0) << Log_Tail("fsim_run.log");
+  std::filesystem::copy_file("fsim.int", "flsq.int");
+  s.cry = 1;
+  Engine_Test::Write_Text_File("flsq.pcr", Flipping_Control_File(s));
+  ASSERT_EQ(Run("flsq"), 0) << Log_Tail("flsq_run.log");
+  const auto written = Engine_Test::Read_Lines("fsim.int");
+  ASSERT_GT(written.size(), 30u);
+  EXPECT_EQ(written[3], "  0.8400       2       0   0.95000   0.92000");
+  std::vector<std::array<double, 4>> simulated;  // h k l ratio
+  for (std::size_t i = 5; i < written.size(); ++i) {
+    std::istringstream w(written[i]);
+    std::array<double, 4> r{};
+    w >> r[0] >> r[1] >> r[2] >> r[3];
+    simulated.push_back(r);
+  }
+  std::vector<std::array<double, 4>> observed, calculated;
+  for (const std::string& l : Console_Test::Table_Lines("flsq.out", "   h   k   l ivk   cod  (I+/I-)obs", 88)) {
+    std::istringstream w(l);
+    std::array<double, 4> o{}, c{};
+    double skip = 0;
+    w >> o[0] >> o[1] >> o[2] >> skip >> skip >> o[3] >> c[3];
+    std::copy_n(o.begin(), 3, c.begin());
+    observed.push_back(o), calculated.push_back(c);
+  }
+  EXPECT_EQ(observed, simulated);
+  EXPECT_EQ(calculated, simulated);
 }
 
 // ---- the listings and reflection files ------------------------------------------------
