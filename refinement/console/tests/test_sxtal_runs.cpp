@@ -296,6 +296,19 @@ std::string Simulation_Control(int cry, float scale, const std::string& scale_co
            "     0.00     0.00     0.00     0.00     0.00\n" + tail;
 }
 
+// h k l and the value of every reflection line of a written .int (the
+// lines after the five of its head).
+std::vector<std::array<double, 4>> Int_File_Rows(const std::vector<std::string>& lines) {
+  std::vector<std::array<double, 4>> rows;
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    std::istringstream w(lines[i]);
+    std::array<double, 4> r{};
+    w >> r[0] >> r[1] >> r[2] >> r[3];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
 const char* const Sxtal_Tail =
     "! Parameters for Single X-tal calculations\n"
     "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
@@ -318,13 +331,7 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
   ASSERT_GT(written.size(), 100u);
   EXPECT_EQ(written[1], "(3i4,2f13.4,i3,4f8.4)");
   EXPECT_EQ(written[3], "  1.2000       0       0");
-  std::vector<std::array<double, 4>> simulated;  // h k l F2
-  for (std::size_t i = 5; i < written.size(); ++i) {
-    std::istringstream w(written[i]);
-    std::array<double, 4> r{};
-    w >> r[0] >> r[1] >> r[2] >> r[3];
-    simulated.push_back(r);
-  }
+  const std::vector<std::array<double, 4>> simulated = Int_File_Rows(written);  // h k l F2
   std::filesystem::copy_file("sim.int", "back.int");
   Engine_Test::Write_Text_File("back.pcr", pcr(1, "   11.00", ""));
   ASSERT_EQ(Run("back"), 0) << Log_Tail("back_run.log");
@@ -363,14 +370,7 @@ TEST_F(Sxtal_Runs, SimulatedIntensitiesAreThoseOfTheLeastSquaresRun) {
   std::filesystem::copy_file("sim.int", "lsq.int");
   Engine_Test::Write_Text_File("lsq.pcr", Simulation_Control(1, 30.0f, "    0.00", 0, ""));
   ASSERT_EQ(Run("lsq"), 0) << Log_Tail("lsq_run.log");
-  std::vector<std::array<double, 4>> simulated;  // h k l Gcalc
-  const auto written = Engine_Test::Read_Lines("sim.int");
-  for (std::size_t i = 5; i < written.size(); ++i) {
-    std::istringstream w(written[i]);
-    std::array<double, 4> r{};
-    w >> r[0] >> r[1] >> r[2] >> r[3];
-    simulated.push_back(r);
-  }
+  const auto simulated = Int_File_Rows(Engine_Test::Read_Lines("sim.int"));  // h k l Gcalc
   ASSERT_GT(simulated.size(), 100u);
   EXPECT_EQ(Listed_Reflections("lsq.out", 2), simulated);  // F2cal
   EXPECT_EQ(Listed_Reflections("lsq.out", 1), simulated);  // F2obs
@@ -543,13 +543,7 @@ TEST_F(Sxtal_Runs, SimulatedFlippingRatiosAreThoseOfTheLeastSquaresRun) {
   const auto written = Engine_Test::Read_Lines("fsim.int");
   ASSERT_GT(written.size(), 30u);
   EXPECT_EQ(written[3], "  0.8400       2       0   0.95000   0.92000");
-  std::vector<std::array<double, 4>> simulated;  // h k l ratio
-  for (std::size_t i = 5; i < written.size(); ++i) {
-    std::istringstream w(written[i]);
-    std::array<double, 4> r{};
-    w >> r[0] >> r[1] >> r[2] >> r[3];
-    simulated.push_back(r);
-  }
+  const auto simulated = Int_File_Rows(written);  // h k l ratio
   std::vector<std::array<double, 4>> observed, calculated;
   for (const std::string& l : Console_Test::Table_Lines("flsq.out", "   h   k   l ivk   cod  (I+/I-)obs", 88)) {
     std::istringstream w(l);
