@@ -96,17 +96,20 @@ struct Structure {
 // The head of a single-crystal control file: title, flags, output options
 // (profile, hkl and Fourier files), cycles and the refined count.
 std::string Control_Head(const std::string& title, int cycles, int refined, int prf, int hkl,
-                         int fou) {
+                         int fou, int cry = 1) {
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = "COMM " + title + "\n";
   t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
-  t += "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n";
+  t += f("(a,i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0   0", cry,
+         "   0   0   0   0\n!\n");
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
   t += f("(a,i4,a,2i4,a)", "   0   0   1   0   1   0   0   0   0", prf, "   0   0   0", hkl, fou,
          "   0   0\n!\n");
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+  // A simulation generates its reflections over a 2-theta range.
   t += f("(i4,a)", cycles,
-         "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
+         cry == 4 ? "  0.10  1.00  1.00  1.00  1.00    10.0000   0.000000    50.0000   0.000   0.000\n!\n"
+                  : "  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n");
   t += f("(i8,a)", refined, "    !Number of refined parameters\n");
   return t;
 }
@@ -258,11 +261,10 @@ TEST_F(Sxtal_Runs, EveryExtinctionModelRefinesBackToTheGeneratingValues) {
   }
 }
 
-// A simulation run (Cry 4) writes its calculated intensities as "<code>.int";
-// that file read back as the observations of a refinement gives the same
-// reflections and values.
-TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
-  const auto pcr = [](int cry, const std::string& scale_code, const std::string& tail) {
+// The control file of the simulation tests: two atoms in P 21/c, the scale
+// and its code, the refined count and the lines after the phase block.
+std::string Simulation_Control(int cry, float scale, const std::string& scale_code, int refined,
+                               const std::string& tail) {
     return "COMM Simulated single crystal\n"
            "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n" +
            Format_IO::Write("(a,i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0   0",
@@ -271,7 +273,7 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
            "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
            "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
            "  1  0.10  1.00  1.00  1.00  1.00    10.0000   0.000000    50.0000   0.000   0.000\n!\n" +
-           (cry == 4 ? "       0" : "       1") + "    !Number of refined parameters\n"
+           Format_IO::Write("(i8)", refined) + "    !Number of refined parameters\n"
            "!  Data for PHASE number:   1\nCrystal\n!\n"
            "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
            "   2   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n"
@@ -282,8 +284,8 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
            "O1     O       0.43210  0.11110  0.22220  0.60000  1.00000   0   0   0    0\n"
            "                  0.00     0.00     0.00     0.00     0.00\n"
            "!-------> Profile Parameters for Pattern #  1\n"
-           "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n"
-           " 30.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n" +
+           "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n" +
+           Format_IO::Write("(f8.4)", scale) + "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n" +
            scale_code + "     0.00     0.00     0.00     0.00     0.00\n"
            "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
            "  0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n"
@@ -293,6 +295,32 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
            "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
            "! x-Lambda/2  and spare parameters\n  0.00000  0.00000  0.00000  0.00000  0.00000\n"
            "     0.00     0.00     0.00     0.00     0.00\n" + tail;
+}
+
+// h k l and the value of every reflection line of a written .int (the
+// lines after the five of its head).
+std::vector<std::array<double, 4>> Int_File_Rows(const std::vector<std::string>& lines) {
+  std::vector<std::array<double, 4>> rows;
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    std::istringstream w(lines[i]);
+    std::array<double, 4> r{};
+    w >> r[0] >> r[1] >> r[2] >> r[3];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+const char* const Sxtal_Tail =
+    "! Parameters for Single X-tal calculations\n"
+    "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+    "  1.2000       0       0   0.00000   0.00000    0\n";
+
+// A simulation run (Cry 4) writes its calculated intensities as "<code>.int";
+// that file read back as the observations of a refinement gives the same
+// reflections and values.
+TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
+  const auto pcr = [](int cry, const std::string& scale_code, const std::string& tail) {
+    return Simulation_Control(cry, 30.0f, scale_code, cry == 4 ? 0 : 1, tail);
   };
   Engine_Test::Write_Text_File(
       "sim.pcr", pcr(4, "    0.00",
@@ -304,13 +332,7 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
   ASSERT_GT(written.size(), 100u);
   EXPECT_EQ(written[1], "(3i4,2f13.4,i3,4f8.4)");
   EXPECT_EQ(written[3], "  1.2000       0       0");
-  std::vector<std::array<double, 4>> simulated;  // h k l F2
-  for (std::size_t i = 5; i < written.size(); ++i) {
-    std::istringstream w(written[i]);
-    std::array<double, 4> r{};
-    w >> r[0] >> r[1] >> r[2] >> r[3];
-    simulated.push_back(r);
-  }
+  const std::vector<std::array<double, 4>> simulated = Int_File_Rows(written);  // h k l F2
   std::filesystem::copy_file("sim.int", "back.int");
   Engine_Test::Write_Text_File("back.pcr", pcr(1, "   11.00", ""));
   ASSERT_EQ(Run("back"), 0) << Log_Tail("back_run.log");
@@ -323,6 +345,67 @@ TEST_F(Sxtal_Runs, SimulatedIntensityFileReadsBack) {
     read.push_back(r);
   }
   EXPECT_EQ(read, simulated);
+}
+
+// h k l and a value of every row of a listing's reflection table (column
+// `column` after h k l ivk cod).
+std::vector<std::array<double, 4>> Listed_Reflections(const std::string& listing, int column) {
+  std::vector<std::array<double, 4>> rows;
+  for (const std::string& l : Console_Test::Table_Lines(listing, "   h   k   l ivk   cod      F2obs", 88)) {
+    std::istringstream w(l);
+    std::array<double, 4> r{};
+    double skip = 0;
+    w >> r[0] >> r[1] >> r[2] >> skip >> skip;
+    for (int c = 1; c < column; ++c) w >> skip;
+    w >> r[3];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// The intensities a simulation run writes are the calculated values of a
+// least-squares run at the same parameters.
+TEST_F(Sxtal_Runs, SimulatedIntensitiesAreThoseOfTheLeastSquaresRun) {
+  Engine_Test::Write_Text_File("sim.pcr", Simulation_Control(4, 30.0f, "    0.00", 0, Sxtal_Tail));
+  ASSERT_EQ(Run("sim"), 0) << Log_Tail("sim_run.log");
+  std::filesystem::copy_file("sim.int", "lsq.int");
+  Engine_Test::Write_Text_File("lsq.pcr", Simulation_Control(1, 30.0f, "    0.00", 0, ""));
+  ASSERT_EQ(Run("lsq"), 0) << Log_Tail("lsq_run.log");
+  const auto simulated = Int_File_Rows(Engine_Test::Read_Lines("sim.int"));  // h k l Gcalc
+  ASSERT_GT(simulated.size(), 100u);
+  EXPECT_EQ(Listed_Reflections("lsq.out", 2), simulated);  // F2cal
+  EXPECT_EQ(Listed_Reflections("lsq.out", 1), simulated);  // F2obs
+}
+
+// The set-up rescales a refined scale whose observed-to-calculated ratio
+// is off by more than 50 % before the first cycle (the cycle's shift is
+// then nought) and leaves one within 50 % to the refinement.
+TEST_F(Sxtal_Runs, TheSetUpRescalesAScaleOffByMoreThanHalf) {
+  Engine_Test::Write_Text_File("sim.pcr", Simulation_Control(4, 30.0f, "    0.00", 0, Sxtal_Tail));
+  ASSERT_EQ(Run("sim"), 0) << Log_Tail("sim_run.log");
+  // After the first cycle (a first shift downwards is halved by the
+  // damping of oscillating shifts).
+  struct Case {
+    float start;
+    double value, shift;
+  };
+  for (const Case c : {Case{12.0f, 30.0, 0.0}, Case{70.0f, 30.0, 0.0}, Case{22.0f, 30.0, 8.0},
+                       Case{45.0f, 37.5, -7.5}}) {
+    std::filesystem::copy_file("sim.int", "scale.int", std::filesystem::copy_options::overwrite_existing);
+    Engine_Test::Write_Text_File("scale.pcr", Simulation_Control(1, c.start, "   11.00", 1, ""));
+    ASSERT_EQ(Run("scale"), 0) << c.start << Log_Tail("scale_run.log");
+    const auto out = Engine_Test::Read_Lines("scale.out");
+    const auto cycle = std::find(out.begin(), out.end(), " => CYCLE No.:    1");
+    ASSERT_NE(cycle, out.end()) << c.start;
+    const auto block = std::find(cycle, out.end(), " => Scale factors ( 1: 6): ");
+    ASSERT_LT(std::distance(block, out.end()), std::distance(cycle, out.end())) << c.start;
+    ASSERT_NE(block, out.end()) << c.start;
+    std::istringstream w(*std::next(block));
+    double value = 0, shift = 0;
+    w >> value >> shift;
+    EXPECT_NEAR(value, c.value, 1e-4) << c.start;
+    EXPECT_NEAR(shift, c.shift, 1e-4) << c.start;
+  }
 }
 
 // The Fourier reflection file of a single crystal in each layout (golden
@@ -367,13 +450,14 @@ struct Flipping_Start {
   Coded c0{2.2f}, scale2{0.8f}, ext1{0.0f};
   int model = 0, cycles = 1;
   int prf = 0, hkl = 0, fou = 0;  // the profile-file, hkl-file and Fourier options
+  int cry = 1;
 };
 
 std::string Flipping_Control_File(const Flipping_Start& s) {
   const int refined = (s.c0.code != 0) + (s.scale2.code != 0) + (s.ext1.code != 0);
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = Control_Head("Simulated flipping ratios, P 21/c ferromagnet", s.cycles, refined,
-                               s.prf, s.hkl, s.fou);
+                               s.prf, s.hkl, s.fou, s.cry);
   t += "!  Data for PHASE number:   1\nFerromagnet\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
   t += "   2   0   0 0.0 0.0 1.0  10   4   0   0   0        0.000   0   0   0\n!\n";
@@ -396,6 +480,11 @@ std::string Flipping_Control_File(const Flipping_Start& s) {
          s.model) + "\n";
   t += Codes({s.ext1, {}, {}, {}, {}, {}, {}}) + "\n";
   t += Cell_And_Harmonic("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000", {});
+  // A simulation takes the data kind and polarisations from here.
+  if (s.cry == 4)
+    t += "! Parameters for Single X-tal calculations\n"
+         "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+         "  0.8400       2       0   0.95000   0.92000    0\n";
   return t;
 }
 
@@ -438,6 +527,35 @@ TEST_F(Sxtal_Runs, FlippingRatiosAgreeWithNumpyAndRefineBack) {
     Expect_Refined_Back(code, want);
     EXPECT_LT(Listed_Flipping_Agreement(code + ".out")[4], 1.3) << code;
   }
+}
+
+// A simulation of flipping ratios writes the ratios a least-squares run
+// calculates at the same parameters, and that file read back gives the
+// same reflections.
+TEST_F(Sxtal_Runs, SimulatedFlippingRatiosAreThoseOfTheLeastSquaresRun) {
+  Flipping_Start s;
+  s.cry = 4;
+  Engine_Test::Write_Text_File("fsim.pcr", Flipping_Control_File(s));
+  ASSERT_EQ(Run("fsim"), 0) << Log_Tail("fsim_run.log");
+  std::filesystem::copy_file("fsim.int", "flsq.int");
+  s.cry = 1;
+  Engine_Test::Write_Text_File("flsq.pcr", Flipping_Control_File(s));
+  ASSERT_EQ(Run("flsq"), 0) << Log_Tail("flsq_run.log");
+  const auto written = Engine_Test::Read_Lines("fsim.int");
+  ASSERT_GT(written.size(), 30u);
+  EXPECT_EQ(written[3], "  0.8400       2       0   0.95000   0.92000");
+  const auto simulated = Int_File_Rows(written);  // h k l ratio
+  std::vector<std::array<double, 4>> observed, calculated;
+  for (const std::string& l : Console_Test::Table_Lines("flsq.out", "   h   k   l ivk   cod  (I+/I-)obs", 88)) {
+    std::istringstream w(l);
+    std::array<double, 4> o{}, c{};
+    double skip = 0;
+    w >> o[0] >> o[1] >> o[2] >> skip >> skip >> o[3] >> c[3];
+    std::copy_n(o.begin(), 3, c.begin());
+    observed.push_back(o), calculated.push_back(c);
+  }
+  EXPECT_EQ(observed, simulated);
+  EXPECT_EQ(calculated, simulated);
 }
 
 // ---- the listings and reflection files ------------------------------------------------

@@ -47,6 +47,11 @@ void Write_Int_File(int phase, int pattern) {
     for (int row = 1; row <= 3; ++row)
       File_Units::Write(u, "(3f9.4)", ph.UB_matrix[1](row, 1), ph.UB_matrix[1](row, 2),
                         ph.UB_matrix[1](row, 3));
+  } else if (pp.itypd == 2) {
+    // Flipping ratios depend on the beam polarisations: without them the
+    // file read back would be calculated with fully polarised beams.
+    File_Units::Write_Line(u, "!  Lambda  Itypdata  iPow  polarp  polarm ");
+    File_Units::Write(u, "(f8.4,2i8,2f10.5)", pp.Lambda, pp.itypd, pp.ipow, g.Polarp, g.Polarm);
   } else {
     File_Units::Write_Line(u, "!  Lambda  Itypdata  iPow ");
     File_Units::Write(u, "(f8.4,2i8)", pp.Lambda, pp.itypd, pp.ipow);

@@ -339,6 +339,39 @@ TEST_F(Search_Test, ATrialStepMovesEveryConstrainedPlaceByItsMultiplier) {
   EXPECT_FLOAT_EQ(Atom(2).Atom_Values[1], o - 0.05f - (0.3f - fe - 0.05f));
 }
 
+// The value of every parameter is read from its first place: an atom
+// place before a phase place, the first atom of a constrained pair; a
+// parameter with no place in the phase keeps its value, and marks left by
+// an earlier pass do not hide a parameter.
+TEST_F(Search_Test, GatheredValuesComeFromEachParametersFirstPlace) {
+  Build();
+  Global().NRELL = 0;
+  Engine_Test::Refine_Atom(2, 1, -1.0f, 1);  // x of O1, then x of Fe1
+  Engine_Test::Refine_Atom(1, 1, 1.0f, 1);
+  Engine_Test::Refine_Phase(1, 1, 1, 1.0f, 2);  // the scale and Biso of Mn1
+  Engine_Test::Refine_Atom(3, 4, 1.0f, 2);
+  Engine_Test::Refine_Phase(1, 1, 2, 1.0f, 3);  // a second scale alone
+  Search_Parameter(1, 1, 0.0f, 1.0f);
+  Search_Parameter(2, 2, 0.0f, 5.0f);
+  Search_Parameter(3, 3, 0.0f, 50.0f);
+  Search_Parameter(4, 4, 0.0f, 1.0f);  // no place in the phase
+  Dynamic_Arrays& A = Arrays();
+  Phase_Pattern(1, 1).Phase_Values[2] = 7.5f;
+  for (int p = 1; p <= 4; ++p) A.DVX(p) = -99.0f, A.IANA(p) = 1;
+  gs::Sa_Gather_Values(1, 1, 0, 3);
+  EXPECT_FLOAT_EQ(A.DVX(1), Atom(1).Atom_Values[1]);
+  EXPECT_FLOAT_EQ(A.DVX(2), Atom(3).Atom_Values[4]);
+  EXPECT_FLOAT_EQ(A.DVX(3), 7.5f);
+  EXPECT_EQ(A.DVX(4), -99.0f);
+  // Atoms outside the range given are not read: the scale becomes the
+  // first place of parameter 2.
+  A.DVX(1) = A.DVX(2) = -99.0f;
+  Phase_Pattern(1, 1).Phase_Values[1] = 4.25f;
+  gs::Sa_Gather_Values(1, 1, 0, 2);
+  EXPECT_FLOAT_EQ(A.DVX(1), Atom(1).Atom_Values[1]);
+  EXPECT_FLOAT_EQ(A.DVX(2), 4.25f);
+}
+
 TEST_F(Search_Test, ADomainMoveHalvesItsStepUntilItFitsAndStopsAtZero) {
   Build();
   MagDom_Record& m = MagDom_Records()[1];
