@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,31 @@ std::vector<double> Calculated(const fs::path& prf) {
     y.push_back(yc);
   }
   return y;
+}
+
+// The phase of the fixture with its atoms placed by hand: Ti and O at z
+// (no modes), the control file of a calculation.
+std::string Atoms_At(double z_ti, double z_o) {
+  char ti[9], o[9];
+  std::snprintf(ti, sizeof ti, "%8.5f", z_ti);
+  std::snprintf(o, sizeof o, "%8.5f", z_o);
+  std::string atoms = Text_Of(Data / "mode_phase.pcr");
+  Replace(atoms, "   3   0   0 0.0 0.0 1.0   6", "   3   0   0 0.0 0.0 1.0   0");
+  Replace(atoms, "0.50000  0.50000  0.50000  0.40000", std::string("0.50000  0.50000 ") + ti + "  0.40000");
+  Replace(atoms, "0.50000  0.50000  0.00000  0.60000", std::string("0.50000  0.50000 ") + o + "  0.60000");
+  atoms.erase(atoms.find("! Polarisation"), atoms.find("!-------> Profile") - atoms.find("! Polarisation"));
+  return atoms;
+}
+
+// The calculated counts of a run of `code`, rounded, as a data file.
+std::string Counts_Of(const std::string& code, const std::string& title) {
+  const std::vector<double> y = Calculated(code + ".prf");
+  EXPECT_EQ(y.size(), 2201u);
+  std::ostringstream dat;
+  dat << title << "\n10.0000 0.0500 120.0000\n";
+  for (std::size_t i = 0; i < y.size(); ++i)
+    dat << std::lround(y[i]) << (i % 10 == 9 || i + 1 == y.size() ? "\n" : " ");
+  return dat.str();
 }
 
 class Mode_Structures : public ::testing::Test {
@@ -161,20 +187,9 @@ std::pair<double, double> Value_And_Sigma(const std::string& text) {
 // the final positions carry the deviation of the amplitude times the
 // coefficient and component of each vector (1 for Ti, 1/2 for O).
 TEST_F(Mode_Structures, TheAmplitudeRefinesBackAndItsDeviationReachesThePositions) {
-  std::string atoms = Text_Of(Data / "mode_phase.pcr");
-  Replace(atoms, "   3   0   0 0.0 0.0 1.0   6", "   3   0   0 0.0 0.0 1.0   0");
-  Replace(atoms, "0.50000  0.50000  0.50000  0.40000", "0.50000  0.50000  0.55000  0.40000");
-  Replace(atoms, "0.50000  0.50000  0.00000  0.60000", "0.50000  0.50000 -0.02500  0.60000");
-  atoms.erase(atoms.find("! Polarisation"), atoms.find("!-------> Profile") - atoms.find("! Polarisation"));
-  Engine_Test::Write_Text_File("atoms.pcr", atoms);
+  Engine_Test::Write_Text_File("atoms.pcr", Atoms_At(0.55, -0.025));
   ASSERT_EQ(Run_In(".", "atoms"), 0);
-  const std::vector<double> y = Calculated("atoms.prf");
-  ASSERT_EQ(y.size(), 2201u);
-  std::ostringstream dat;
-  dat << "The displaced atoms\n10.0000 0.0500 120.0000\n";
-  for (std::size_t i = 0; i < y.size(); ++i)
-    dat << std::lround(y[i]) << (i % 10 == 9 || i + 1 == y.size() ? "\n" : " ");
-  Engine_Test::Write_Text_File("ref.dat", dat.str());
+  Engine_Test::Write_Text_File("ref.dat", Counts_Of("atoms", "The displaced atoms"));
 
   std::string pcr = Text_Of(Data / "mode_phase.pcr");
   Replace(pcr, "\n   3   5   1   0", "\n   1   5   1   0");
@@ -222,29 +237,13 @@ TEST_F(Mode_Structures, TheAmplitudeRefinesBackAndItsDeviationReachesThePosition
 TEST_F(Mode_Structures, PositionDeviationsFollowTheCovarianceOfTheAmplitudes) {
   const double a1 = 0.04, a2 = 0.02;
   const double zti = 0.5 + a1 + a2, zo = -0.5 * a1 + 0.5 * a2;
-  const auto z_text = [](double z) {
-    std::ostringstream t;
-    t.setf(std::ios::fixed);
-    t.precision(5);
-    t << z;
-    return t.str();
-  };
   const std::string base = Text_Of(Data / "mode_phase.pcr");
-  std::string atoms = base;
-  Replace(atoms, "   3   0   0 0.0 0.0 1.0   6", "   3   0   0 0.0 0.0 1.0   0");
-  Replace(atoms, "0.50000  0.50000  0.50000  0.40000", "0.50000  0.50000  " + z_text(zti) + "  0.40000");
-  Replace(atoms, "0.50000  0.50000  0.00000  0.60000", "0.50000  0.50000  " + z_text(zo) + "  0.60000");
-  atoms.erase(atoms.find("! Polarisation"), atoms.find("!-------> Profile") - atoms.find("! Polarisation"));
+  const std::string atoms = Atoms_At(zti, zo);
   Engine_Test::Write_Text_File("truth.pcr", atoms);
   ASSERT_EQ(Run_In(".", "truth"), 0);
-  const std::vector<double> y = Calculated("truth.prf");
-  ASSERT_EQ(y.size(), 2201u);
-  std::ostringstream dat;
-  dat << "Two modes\n10.0000 0.0500 120.0000\n";
-  for (std::size_t i = 0; i < y.size(); ++i)
-    dat << std::lround(y[i]) << (i % 10 == 9 || i + 1 == y.size() ? "\n" : " ");
-  Engine_Test::Write_Text_File("modes.dat", dat.str());
-  Engine_Test::Write_Text_File("direct.dat", dat.str());
+  const std::string counts = Counts_Of("truth", "Two modes");
+  Engine_Test::Write_Text_File("modes.dat", counts);
+  Engine_Test::Write_Text_File("direct.dat", counts);
 
   // The refinement of the amplitudes, from moved starts.
   std::string modes = base;
@@ -270,11 +269,11 @@ TEST_F(Mode_Structures, PositionDeviationsFollowTheCovarianceOfTheAmplitudes) {
   Replace(direct, "\n   3   5   1   0", "\n   1   5   1   0");
   Replace(direct, "       0    !Number of refined", "       2    !Number of refined");
   Replace(direct, "\n  1  0.01  1.00", "\n 12  0.01  1.00");
-  Replace(direct, "0.50000  0.50000  " + z_text(zti) + "  0.40000  0.12500   0   0   0    0 # COLOR blue\n"
+  Replace(direct, "0.50000  0.50000  0.56000  0.40000  0.12500   0   0   0    0 # COLOR blue\n"
                   "                   0.00     0.00     0.00",
-          "0.50000  0.50000  0.56000  0.40000  0.12500   0   0   0    0 # COLOR blue\n"
+          "0.50000  0.50000  0.56500  0.40000  0.12500   0   0   0    0 # COLOR blue\n"
           "                   0.00     0.00    11.00");
-  Replace(direct, "0.50000  0.50000  " + z_text(zo) + "  0.60000  0.12500   0   0   0    0 # RED POLY Ti\n"
+  Replace(direct, "0.50000  0.50000 -0.01000  0.60000  0.12500   0   0   0    0 # RED POLY Ti\n"
                   "                   0.00     0.00     0.00",
           "0.50000  0.50000 -0.00500  0.60000  0.12500   0   0   0    0 # RED POLY Ti\n"
           "                   0.00     0.00    21.00");
