@@ -324,6 +324,52 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
 }
 
 
+// The screw tensor in a powder pattern: the generating model with S11, S12
+// and S13 of the TLS group, calculated by the program with counting noise
+// of a fixed seed; from S = 0 (S13 on the other side) with the scale, the
+// group's centre and T, L refined too, the three come back to within four
+// deviations and S22 stays -(S11 + S33) in the control file written.
+TEST_F(Rigid_Body_Run, APowderRunRefinesTheScrewTensor) {
+  Model truth = Generating_Model();
+  truth.tls[12] = 0.004, truth.tls[15] = 0.003, truth.tls[16] = -0.002;  // S11, S12, S13
+  fs::create_directories("calc");
+  Write("calc/rbs.pcr", Control_File(truth, {}, 1, 0, 0.0));
+  Write_Data("calc/rbs.dat", std::vector<double>(4001, 100.0));
+  ASSERT_EQ(Run_In("calc", "rbs"), 0);
+  const std::vector<double> ycalc = Calculated("calc/rbs.prf");
+  ASSERT_EQ(ycalc.size(), 4001u);
+  std::mt19937 random(4949);
+  std::vector<double> yobs;
+  for (double y : ycalc)
+    yobs.push_back(std::max(0.0, y + std::normal_distribution<double>(0, std::sqrt(y))(random)));
+
+  Model start = truth;
+  start.scale *= 1.03;
+  start.atoms[6].v[12] -= 0.004, start.atoms[6].v[13] += 0.004;
+  start.tls[0] += 0.005, start.tls[6] += 0.001;
+  start.tls[12] = 0.0, start.tls[15] = 0.0, start.tls[16] = 0.002;
+  const Codes codes = {{"N1", {{12, 21}, {13, 31}}},
+                       {"TLS", {{0, 41}, {6, 51}, {12, 61}, {15, 71}, {16, 81}}}};
+  fs::create_directories("fit");
+  Write("fit/rbs.pcr", Control_File(start, codes, 20, 8, 11.0));
+  Write_Data("fit/rbs.dat", yobs);
+  ASSERT_EQ(Run_In("fit", "rbs"), 0);
+  const auto& N1 = truth.atoms[6].v;
+  const double none = std::nan("");
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "fit/rbs.out", {{"X_RGB_N1_ph1", {N1[12], none}},
+                      {"Y_RGB_N1_ph1", {N1[13], none}},
+                      {"Scale_ph1_pat1", {truth.scale, none}},
+                      {"T11_ph1_pat1", {truth.tls[0], none}},
+                      {"L11_ph1_pat1", {truth.tls[6], none}},
+                      {"S11_ph1_pat1", {truth.tls[12], start.tls[12]}},
+                      {"S12_ph1_pat1", {truth.tls[15], start.tls[15]}},
+                      {"S13_ph1_pat1", {truth.tls[16], start.tls[16]}}});
+  std::map<std::string, double> tls = Tls_Values("fit/rbs.pcr");
+  ASSERT_EQ(tls.size(), 21u);
+  EXPECT_NEAR(tls["S22"], -(tls["S11"] + tls["S33"]), 1e-6);
+}
+
 // ---- single-crystal intensities ------------------------------------------------------
 
 // The single-crystal control file of the same phase: neutron F^2, the
