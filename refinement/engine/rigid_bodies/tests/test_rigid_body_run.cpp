@@ -265,6 +265,25 @@ Codes Moved_Codes() {
           {"TLS", {{0, 171}, {1, 181}, {2, 191}, {6, 201}}}};
 }
 
+// The pattern the program calculates for `m` (run `code` in calc/ on a flat
+// pattern of 100 counts), and the same with counting noise of a fixed seed.
+std::vector<double> Program_Pattern(const Model& m, const std::string& code) {
+  fs::create_directories("calc");
+  Write("calc/" + code + ".pcr", Control_File(m, {}, 1, 0, 0.0));
+  Write_Data("calc/" + code + ".dat", std::vector<double>(4001, 100.0));
+  EXPECT_EQ(Run_In("calc", code), 0);
+  const std::vector<double> y = Calculated("calc/" + code + ".prf");
+  EXPECT_EQ(y.size(), 4001u);
+  return y;
+}
+std::vector<double> With_Noise(const std::vector<double>& ycalc, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<double> yobs;
+  for (double y : ycalc)
+    yobs.push_back(std::max(0.0, y + std::normal_distribution<double>(0, std::sqrt(y))(random)));
+  return yobs;
+}
+
 class Rigid_Body_Run : public ::testing::Test {
  protected:
   Engine_Test::Scratch_Directory scratch_;
@@ -272,11 +291,7 @@ class Rigid_Body_Run : public ::testing::Test {
 
 TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   const Model truth = Generating_Model();
-  fs::create_directories("calc");
-  Write("calc/rb.pcr", Control_File(truth, {}, 1, 0, 0.0));
-  Write_Data("calc/rb.dat", std::vector<double>(4001, 100.0));
-  ASSERT_EQ(Run_In("calc", "rb"), 0);
-  const std::vector<double> ycalc = Calculated("calc/rb.prf");
+  const std::vector<double> ycalc = Program_Pattern(truth, "rb");
   ASSERT_EQ(ycalc.size(), 4001u);
   double peak = 0;
   for (double y : ycalc) peak = std::max(peak, y);
@@ -289,9 +304,7 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   EXPECT_EQ(ort[6], "ATOM      FE10 0.13000 0.71000 0.38000");
   EXPECT_EQ(ort[7], "BETA      FE10  0.00000 0.00000 0.00000 0.00000 0.00000 0.00000");
 
-  std::mt19937 random(48);
-  std::vector<double> yobs;
-  for (double y : ycalc) yobs.push_back(std::max(0.0, y + std::normal_distribution<double>(0, std::sqrt(y))(random)));
+  const std::vector<double> yobs = With_Noise(ycalc, 48);
 
   const Model start = Moved_Start(truth, 1.05);
   const Codes codes = Moved_Codes();
@@ -332,16 +345,9 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
 TEST_F(Rigid_Body_Run, APowderRunRefinesTheScrewTensor) {
   Model truth = Generating_Model();
   truth.tls[12] = 0.004, truth.tls[15] = 0.003, truth.tls[16] = -0.002;  // S11, S12, S13
-  fs::create_directories("calc");
-  Write("calc/rbs.pcr", Control_File(truth, {}, 1, 0, 0.0));
-  Write_Data("calc/rbs.dat", std::vector<double>(4001, 100.0));
-  ASSERT_EQ(Run_In("calc", "rbs"), 0);
-  const std::vector<double> ycalc = Calculated("calc/rbs.prf");
+  const std::vector<double> ycalc = Program_Pattern(truth, "rbs");
   ASSERT_EQ(ycalc.size(), 4001u);
-  std::mt19937 random(4949);
-  std::vector<double> yobs;
-  for (double y : ycalc)
-    yobs.push_back(std::max(0.0, y + std::normal_distribution<double>(0, std::sqrt(y))(random)));
+  const std::vector<double> yobs = With_Noise(ycalc, 4949);
 
   Model start = truth;
   start.scale *= 1.03;
