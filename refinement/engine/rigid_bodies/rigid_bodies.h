@@ -87,6 +87,33 @@ struct Group_Record {
   std::array<float, 9> S{};  // S11 S22 S33 S12 S13 S23 S21 S31 S32
 };
 
+// The engine's record of a Z-matrix molecule of a rigid-body phase: the
+// fields of the listing, per atom the name, species, coordinates of the
+// kind Coordinates_Type ('C' Cartesian, 'F' fractional, 'S' spherical,
+// 'Z' distance, bond angle, torsion in degrees), Biso, Occ and N1 N2 N3.
+struct Engine_Molecule {
+  std::string Molecule_Name;
+  int N_Atoms = 0;
+  bool Euler_Matrix_Set = false, Connectivity_Set = false;
+  char Coordinates_Type = ' ';
+  std::string TLS_Kind = "   ";
+  Real3 Centre{}, Orientation{};  // fractional; PHI, THETA, CHI in degrees
+  std::array<float, 6> T_Tensor{}, L_Tensor{};
+  Mat3 S_Tensor{}, Euler_Matrix{};
+  std::vector<std::string> Atom_Name, Atom_Type;
+  std::vector<Real3> Atom_Coor;
+  std::vector<float> Biso, Occ;
+  std::vector<std::array<int, 3>> Atom_Conn;
+};
+// Gives the record its default contents and n atoms (blank names and
+// types, zero coordinates); n <= 0 leaves it without atoms.
+void Reset_Engine_Molecule(Engine_Molecule& m, int n);
+// The listing of a molecule: name, kind of coordinates, centre,
+// orientation, the tensors TLS_Kind names, one line per atom, the
+// geometrical centre (Cartesian and fractional kinds) and the Euler matrix.
+std::vector<std::string> Engine_Molecule_Lines(const Engine_Molecule& m);
+void Write_Engine_Molecule(const Engine_Molecule& m, int unit);
+
 // The tables the set-up fills and the structure factors read; module data
 // of the engine, kept for the program's life.
 struct Rigid_Body_Tables {

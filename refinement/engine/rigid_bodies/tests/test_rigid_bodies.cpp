@@ -163,6 +163,91 @@ float F2(const rb::Real3& h, bool fast = false) {
 
 const std::vector<rb::Real3> Reflections = {{1, 2, 3}, {2, -1, 1}, {0, 3, 2}, {3, 1, -2}, {1, 1, 0}};
 
+// The listing of a molecule record, for each kind of coordinates and the
+// tensors its TLS kind names: a Cartesian molecule of four atoms, one of
+// type ZE, has the geometrical centre of the three others summed over four;
+// a Z-matrix one and one of an unknown kind list none; "ISO" lists no
+// tensor.
+TEST(Engine_Molecule_Listing, EachKindOfCoordinatesAndTensors) {
+  rb::Engine_Molecule m;
+  rb::Reset_Engine_Molecule(m, 4);
+  ASSERT_EQ(m.Atom_Name.size(), 4u);
+  EXPECT_EQ(m.Atom_Name[0], "      ");
+  m.Molecule_Name = "RGB_Mo";
+  m.Coordinates_Type = 'c';
+  m.TLS_Kind = "TLS";
+  m.Centre = {0.1f, 0.2f, 0.3f};
+  m.Orientation = {90.0f, 45.0f, 0.0f};
+  m.T_Tensor = {0.01f, 0.02f, 0.03f, 0.0f, 0.0f, 0.0f};
+  m.L_Tensor = {0.001f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  m.S_Tensor = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+  m.Euler_Matrix = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const char* names[4] = {"Mo1", "O1", "O2", "X"};
+  const char* types[4] = {"MO", "O", "O", "ZE"};
+  for (std::size_t j = 0; j < 4; ++j) {
+    m.Atom_Name[j] = names[j];
+    m.Atom_Type[j] = types[j];
+    m.Atom_Coor[j] = {static_cast<float>(j), 2.0f * static_cast<float>(j), 1.0f};
+    m.Biso[j] = 0.5f;
+    m.Occ[j] = 1.0f;
+  }
+  m.Atom_Conn[2] = {1, 2, 0};
+  const std::vector<std::string> want = {
+      "",
+      "",
+      " =>  MOLECULE of name :  RGB_Mo",
+      "            Type of Molecular description: CARTESIAN COORDINATES",
+      "                          Number of atoms:   4",
+      "         Fractional coordinates of centre:     0.10000    0.20000    0.30000",
+      "   Orientation POLAR angles (PHI,THE,CHI):    90.00000   45.00000    0.00000 (radians:  1.57080  0.78540  0.00000)",
+      "       T-tensor (T11,T22,T33,T12,T13,T23):     0.01000    0.02000    0.03000    0.00000    0.00000    0.00000",
+      "       L-tensor (L11,L22,L33,L12,L13,L23):     0.00100    0.00000    0.00000    0.00000    0.00000    0.00000",
+      "       S-tensor             (S11,S12,S13):     1.00000    2.00000    3.00000",
+      "     + Refinement codes     (S21,S22,S23):     4.00000    5.00000    6.00000",
+      "                            (S31,S32,S33):     7.00000    8.00000    9.00000",
+      "                            Atom    Type        XC          YC          ZC    N1  N2  N3      Biso        Occ ",
+      "                            Mo1     MO       0.00000     0.00000     1.00000   0   0   0     0.50000     1.00000",
+      "                            O1      O        1.00000     2.00000     1.00000   0   0   0     0.50000     1.00000",
+      "                            O2      O        2.00000     4.00000     1.00000   1   2   0     0.50000     1.00000",
+      "                            X       ZE       3.00000     6.00000     1.00000   0   0   0     0.50000     1.00000",
+      "",
+      "  => Geometrical centre of molecule ( RGB_Mo ):   0.75000   1.50000   0.75000",
+      "",
+      "  => Euler Matrix of molecule ( RGB_Mo ):",
+      "                               0.00000  -1.00000   0.00000",
+      "                               1.00000   0.00000   0.00000",
+      "                               0.00000   0.00000   1.00000"};
+  EXPECT_EQ(rb::Engine_Molecule_Lines(m), want);
+
+  struct Case {
+    char kind;
+    const char* description;
+    const char* header;  // from column 29
+    bool centre;
+  } cases[] = {
+      {'F', "FRACTIONAL COORDINATES",
+       "Atom    Type        X           Y           Z     N1  N2  N3      Biso        Occ ", true},
+      {'s', "SPHERICAL COORDINATES",
+       "Atom    Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ ", false},
+      {'Z', "Z-MATRIX",
+       "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ", false},
+      {'Q', "UNKNOWN ",
+       "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ", false}};
+  m.TLS_Kind = "ISO";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    m.Coordinates_Type = c.kind;
+    const std::vector<std::string> l = rb::Engine_Molecule_Lines(m);
+    ASSERT_GT(l.size(), 8u);
+    EXPECT_EQ(l[3], std::string("            Type of Molecular description: ") + c.description);
+    EXPECT_EQ(l[7], std::string(28, ' ') + c.header) << "no tensor lines before the header";
+    const bool centre = std::any_of(l.begin(), l.end(), [](const std::string& s) {
+      return s.rfind("  => Geometrical centre", 0) == 0;
+    });
+    EXPECT_EQ(centre, c.centre);
+  }
+}
+
 TEST_F(Rigid_Body_Test, PlacedGroupsScatterAsTheSameFreeAtoms) {
   for (const Model& m : {Orthogonal, Monoclinic, Hexagonal}) {
     Build_Rigid(m);

@@ -598,6 +598,44 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
        {"PhRGB_Q1", {Q1[8], head[8]}},   {"ChRGB_Q1", {Q1[15], head[15]}},
        {"X_Fe", {fe.v[1], iron[1]}},     {"Y_Fe", {fe.v[2], iron[2]}},
        {"Z_Fe", {fe.v[3], iron[3]}},     {"Scale1", {truth.scale, start.scale}}});
+
+  // The first cycle lists the molecule three times: as read (Z-matrix, the
+  // first atom's connectivity 0 0 0), in Cartesian coordinates of its own
+  // frame (atom 2 on x at its distance) and placed in the crystal (atom 1
+  // at the centre); later cycles list nothing.
+  const std::vector<std::string> out = Engine_Test::Read_Lines("fit/zm.out");
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i] == " =>  MOLECULE of name :  RGB_Q") at.push_back(i);
+  ASSERT_EQ(at.size(), 3u);
+  const char* kinds[3] = {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES"};
+  const auto atom_line = [&](std::size_t listing, int atom) {
+    std::size_t i = at[listing];
+    while (out[i].find("Atom    Type") == std::string::npos) ++i;
+    std::istringstream w(out.at(i + static_cast<std::size_t>(atom)));
+    std::string name, type;
+    std::array<double, 3> x{};
+    std::array<int, 3> n{};
+    w >> name >> type >> x[0] >> x[1] >> x[2] >> n[0] >> n[1] >> n[2];
+    return std::pair{x, n};
+  };
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(out[at[k] + 1], std::string("            Type of Molecular description: ") + kinds[k]);
+    EXPECT_EQ(out[at[k] + 2], "                          Number of atoms:   5");
+    EXPECT_EQ(atom_line(k, 1).second, (std::array<int, 3>{0, 0, 0}));
+  }
+  EXPECT_EQ(atom_line(0, 4).second, (std::array<int, 3>{3, 1, 2}));
+  EXPECT_NEAR(atom_line(0, 3).first[1], 110.0, 5e-4);
+  EXPECT_NEAR(atom_line(1, 2).first[0], 1.5, 1e-5);
+  for (std::size_t q = 0; q < 3; ++q)
+    EXPECT_NEAR(atom_line(2, 1).first[q], start.atoms[0].v[12 + q], 1e-5) << q;
+  // A bond length survives the placing: atoms 1 and 2 stand 1.5 A apart.
+  const auto p1 = atom_line(2, 1).first, p2 = atom_line(2, 2).first;
+  const double a = 7.2, b = 9.1, c = 10.3, beta = 104.5 * deg;
+  const double dx = p2[0] - p1[0], dy = p2[1] - p1[1], dz = p2[2] - p1[2];
+  const double d2 = a * a * dx * dx + b * b * dy * dy + c * c * dz * dz +
+                    2 * a * c * std::cos(beta) * dx * dz;
+  EXPECT_NEAR(std::sqrt(d2), 1.5, 2e-4);
 }
 
 // The set-up's listing of a whole run, for groups and a free atom that ask
