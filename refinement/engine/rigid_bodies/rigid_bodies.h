@@ -39,12 +39,15 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_calculation.h"
+#include "molecules/orbx_molecules.h"
+#include "symmetry/orbx_cell.h"
 
 namespace Rigid_Bodies {
 
@@ -108,6 +111,35 @@ struct Engine_Molecule {
 // Gives the record its default contents and n atoms (blank names and
 // types, zero coordinates); n <= 0 leaves it without atoms.
 void Reset_Engine_Molecule(Engine_Molecule& m, int n);
+// The error state of the engine's molecule routines (never cleared by them).
+inline bool Engine_Molecules_Error = false;
+inline std::string Engine_Molecules_Error_Message;
+// N1, N2, N3 of every atom from its bonds (distances within [dmin, dmax],
+// 0.6 and 3.0 by default; never between two atoms named exactly "H"), the
+// atoms kept in their order: an atom bonded to no lower one gets N1 = 1.
+void Connectivity(Engine_Molecule& m, std::optional<float> dmin = {},
+                  std::optional<float> dmax = {});
+// The molecule's Cartesian coordinates (of its own frame, Euler_Matrix
+// placing it) turned into a Z-matrix: the connectivity first when it is not
+// set, then the frame of atoms 1, 2, 3 taken into the orientation
+// (Euler_Matrix, Orientation in polar angles) and atom 1 into the centre
+// with the cell. A failure leaves the message and the molecule as it was.
+void Cartesian_to_Zmatrix(Engine_Molecule& m, const ORBX_Cell::Cell_Type& cell,
+                          std::optional<float> dmin = {}, std::optional<float> dmax = {});
+// The Z-matrix point routines of the molecule library, for the engine.
+inline bool Zmatrix_Point(const Real3& dtt, Real3& P, const Real3& A, const Real3& B,
+                          const Real3& C) {
+  return ORBX_Molecules::Zmatrix_Point_Position(dtt, P, A, B, C);
+}
+inline bool Zmatrix_Coordinates_Of_Point(Real3& dtt, const Real3& P, const Real3& A,
+                                         const Real3& B, const Real3& C) {
+  return ORBX_Molecules::Zmatrix_Point_Coordinates(dtt, P, A, B, C);
+}
+// d(offset of the atom from its group's centre)/d(theta, phi, chi of the
+// group) in rows 0-2 and /d(its internal coordinates P9, P10, P11) in rows
+// 3-5, Cartesian, from the group's matrices of the current set-up.
+void Rb_Position_Derivatives(int group, int atom, std::array<Real3, 6>& table);
+
 // The listing of a molecule: name, kind of coordinates, centre,
 // orientation, the tensors TLS_Kind names, one line per atom, the
 // geometrical centre (Cartesian and fractional kinds) and the Euler matrix.

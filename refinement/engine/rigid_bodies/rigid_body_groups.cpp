@@ -200,16 +200,22 @@ namespace {
 
 void Fill_Jacobian(int a, const Group_Record& G, const Atom_Param_Record& at) {
   Rigid_Body_Tables& tb = Tables();
-  const Real3 u0 = Spherical_Vector(tb.Atom_Spherical[a]);
-  std::array<Real3, 3> du{};
-  Internal_Partials(at.Mag, {at.Atom_Values[9], at.Atom_Values[10], at.Atom_Values[11]},
-                    tb.Atom_Spherical[a], du);
-  auto& J = tb.Atom_Jacobian[a];
-  J[0] = Times(G.dTheta, u0), J[1] = Times(G.dPhi, u0), J[2] = Times(G.dChi, u0);
-  for (int q = 0; q < 3; ++q) J[3 + q] = Times(G.Rotation, du[q]);
+  tb.Atom_Jacobian[a] = Position_Derivatives(G, at, tb.Atom_Spherical[a]);
 }
 
 }  // namespace
+
+std::array<Real3, 6> Position_Derivatives(const Group_Record& G, const Atom_Param_Record& at,
+                                          const Real3& spherical) {
+  const Real3 u0 = Spherical_Vector(spherical);
+  std::array<Real3, 3> du{};
+  Internal_Partials(at.Mag, {at.Atom_Values[9], at.Atom_Values[10], at.Atom_Values[11]}, spherical,
+                    du);
+  std::array<Real3, 6> J{};
+  J[0] = Times(G.dTheta, u0), J[1] = Times(G.dPhi, u0), J[2] = Times(G.dChi, u0);
+  for (int q = 0; q < 3; ++q) J[3 + q] = Times(G.Rotation, du[q]);
+  return J;
+}
 
 void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
                    bool listing) {

@@ -65,19 +65,6 @@ void Principal_Axes(const std::string& title, const std::string& label, int grou
 
 }  // namespace
 
-void Reset_Engine_Molecule(Engine_Molecule& m, int n) {
-  m = Engine_Molecule{};
-  if (n <= 0) return;
-  const std::size_t k = static_cast<std::size_t>(n);
-  m.N_Atoms = n;
-  m.Atom_Name.assign(k, std::string(6, ' '));
-  m.Atom_Type.assign(k, std::string(4, ' '));
-  m.Atom_Coor.assign(k, Real3{});
-  m.Biso.assign(k, 0.0f);
-  m.Occ.assign(k, 0.0f);
-  m.Atom_Conn.assign(k, std::array<int, 3>{});
-}
-
 std::vector<std::string> Engine_Molecule_Lines(const Engine_Molecule& m) {
   const std::string name(ORBX_Kit::Trim_Right(m.Molecule_Name));
   const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(m.Coordinates_Type)));

@@ -248,6 +248,123 @@ TEST(Engine_Molecule_Listing, EachKindOfCoordinatesAndTensors) {
   }
 }
 
+// The derivatives of a grouped atom's offset from its centre: rows 0-2 by
+// the group's theta, phi, chi and rows 3-5 by the atom's own P9-P11 equal
+// central differences of the offset the set-up places (ring atom C3 of
+// spherical coordinates, TLS atom N2 of Cartesian ones).
+TEST_F(Rigid_Body_Test, PositionDerivativesEqualCentralDifferencesOfTheSetUp) {
+  Build_Rigid(Monoclinic);
+  struct Case {
+    int group, atom, head;
+  } cases[] = {{1, 3, 1}, {3, 10, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atom);
+    F2({1, 0, 0});
+    std::array<rb::Real3, 6> table{};
+    rb::Rb_Position_Derivatives(c.group, c.atom, table);
+    const auto offset = [&] {
+      F2({1, 0, 0});
+      return rb::Tables().Rb_Rotated_Cartesian[static_cast<std::size_t>(c.atom)];
+    };
+    const std::array<std::pair<int, int>, 6> by = {
+        {{c.head, 7}, {c.head, 8}, {c.head, 15}, {c.atom, 9}, {c.atom, 10}, {c.atom, 11}}};
+    for (std::size_t row = 0; row < 6; ++row) {
+      float& x = Atom(by[row].first).Atom_Values[static_cast<std::size_t>(by[row].second)];
+      const float x0 = x, h = 1e-3f;
+      x = x0 + h;
+      const rb::Real3 up = offset();
+      x = x0 - h;
+      const rb::Real3 down = offset();
+      x = x0;
+      for (std::size_t q = 0; q < 3; ++q)
+        EXPECT_NEAR(table[row][q], (up[q] - down[q]) / (2 * h), 2e-3f) << "row " << row << " " << q;
+    }
+  }
+}
+
+// The engine's reference atoms keep the order of the atoms (an atom bonded
+// to no lower one takes atom 1) and never bond two atoms named exactly H;
+// its Cartesian to Z-matrix conversion moves the molecule's frame and
+// centre so that the Z-matrix placed again gives the same crystal positions.
+TEST(Engine_Molecules, ConnectivityAndZmatrixConversion) {
+  const auto molecule = [](const std::vector<std::pair<const char*, rb::Real3>>& atoms) {
+    rb::Engine_Molecule m;
+    rb::Reset_Engine_Molecule(m, static_cast<int>(atoms.size()));
+    m.Coordinates_Type = 'C';
+    for (std::size_t j = 0; j < atoms.size(); ++j) {
+      m.Atom_Name[j] = atoms[j].first;
+      m.Atom_Type[j] = "C";
+      m.Atom_Coor[j] = atoms[j].second;
+    }
+    return m;
+  };
+  struct Case {
+    const char *what, *h1, *h2;
+    int n1_of_3;
+  } cases[] = {{"H1 and H2 are bonded", "H1", "H2", 2}, {"two H are not", "H", " H", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rb::Engine_Molecule m =
+        molecule({{"C", {0, 0, 0}}, {c.h1, {1.0f, 0, 0}}, {c.h2, {1.0f, 0.74f, 0}}});
+    rb::Connectivity(m);
+    EXPECT_EQ(m.Atom_Conn[2][0], c.n1_of_3);
+  }
+  // Atom 2 bonds only to atom 3: the order stays, atom 2 takes atom 1.
+  rb::Engine_Molecule far = molecule({{"C1", {0, 0, 0}}, {"C2", {5.0f, 0, 0}}, {"C3", {3.6f, 0.5f, 0}}});
+  rb::Connectivity(far);
+  EXPECT_EQ(far.Atom_Name[1], "C2");
+  EXPECT_EQ(far.Atom_Conn[1], (std::array<int, 3>{1, 0, 0}));
+  EXPECT_EQ(far.Atom_Conn[2][0], 2);
+
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Cell::Build_Cell_Metrics({7.2f, 9.1f, 10.3f}, {90.0f, 104.5f, 90.0f}, cell, "A");
+  rb::Engine_Molecule m = molecule({{"C1", {0.3f, -0.2f, 0.1f}},
+                                    {"C2", {1.6f, 0.4f, 0.2f}},
+                                    {"C3", {1.9f, 1.8f, -0.3f}},
+                                    {"O1", {0.8f, 2.6f, 0.4f}},
+                                    {"O2", {-0.9f, 0.5f, 0.9f}}});
+  m.Centre = {0.2f, 0.3f, 0.4f};
+  m.Euler_Matrix = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  m.Euler_Matrix_Set = true;
+  // The crystal positions of the atoms before.
+  const auto crystal = [&cell](const rb::Engine_Molecule& x, const std::vector<rb::Real3>& cart) {
+    std::vector<rb::Real3> f;
+    for (const rb::Real3& p : cart) {
+      rb::Real3 e{}, w{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) e[i] += x.Euler_Matrix[i][j] * p[j];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) w[i] += cell.Orth_Cr_cel[i][j] * e[j];
+      f.push_back({x.Centre[0] + w[0], x.Centre[1] + w[1], x.Centre[2] + w[2]});
+    }
+    return f;
+  };
+  const std::vector<rb::Real3> before = crystal(m, m.Atom_Coor);
+  const rb::Real3 centre = m.Centre;
+  rb::Engine_Molecules_Error = false;
+  rb::Cartesian_to_Zmatrix(m, cell);
+  ASSERT_FALSE(rb::Engine_Molecules_Error) << rb::Engine_Molecules_Error_Message;
+  EXPECT_EQ(m.Coordinates_Type, 'Z');
+  EXPECT_TRUE(m.Connectivity_Set);
+  EXPECT_NE(m.Centre, centre);
+  EXPECT_NEAR(m.Atom_Coor[1][0], std::hypot(1.3f, 0.6f, 0.1f), 1e-5f);
+  // Back to Cartesian by the library, placed by the new frame and centre.
+  ORBX_Molecules::Molecule_Record z;
+  ORBX_Molecules::Setup_Molecule_Arrays(z, m.N_Atoms);
+  z.Coordinates_Type = 'Z';
+  for (std::size_t j = 0; j < 5; ++j) {
+    z.Atom_Names[j] = m.Atom_Name[j];
+    z.Atom_Coords[j] = m.Atom_Coor[j];
+    z.Atom_Connectivity[j] = m.Atom_Conn[j];
+  }
+  ORBX_Molecules::Reset_Error_Molecules();
+  ORBX_Molecules::Zmatrix_to_Cartesian(z);
+  ASSERT_FALSE(ORBX_Molecules::Molecules_Error) << ORBX_Molecules::Molecules_Error_Message;
+  const std::vector<rb::Real3> after = crystal(m, z.Atom_Coords);
+  for (std::size_t j = 0; j < 5; ++j)
+    for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(after[j][q], before[j][q], 2e-5f) << j << q;
+}
+
 TEST_F(Rigid_Body_Test, PlacedGroupsScatterAsTheSameFreeAtoms) {
   for (const Model& m : {Orthogonal, Monoclinic, Hexagonal}) {
     Build_Rigid(m);
