@@ -56,6 +56,19 @@ bool Space_Group_Generators(int lun, const Group_Source& source, Little_Group_St
       message = "More than 7 generators in the list: " + text;
       return false;
     }
+    // The construction holds translations in 1/24 of the cell edges: a
+    // generator off that grid would be made into another group.
+    for (const std::string& piece : pieces) {
+      Int_Matrix3 rot{};
+      Real_Vector3 tr{};
+      SG::Reset_Symmetry_Error();
+      SG::Parse_Operator_Text(piece, rot, tr, false);
+      if (!SG::Symmetry_Error && !On_24th_Grid(tr)) {
+        message = "A generator translation is not a multiple of 1/24: " + piece;
+        return false;
+      }
+    }
+    SG::Reset_Symmetry_Error();
     SG::Set_SpaceGroup(text, g, std::span<const std::string>(pieces), static_cast<int>(pieces.size()),
                        "gen");
   } else if (source.Itc_Symbol) {
