@@ -2,12 +2,9 @@
 #include <cmath>
 
 #include "little_group.h"
+#include "quendal_analysis_internal.h"
 
 namespace Quendal {
-
-namespace {
-int Round_Half_Away(double x) { return static_cast<int>(std::lround(x)); }
-}  // namespace
 
 Seitz24 Identity_Seitz24() {
   Seitz24 m{};
@@ -37,7 +34,7 @@ Seitz24 To_Seitz24(const Int_Matrix3& rot, const Real_Vector3& tr) {
   Seitz24 m{};
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) At(m, i, j) = rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-    At(m, i, 3) = Round_Half_Away(24.0 * static_cast<double>(tr[static_cast<std::size_t>(i)]));
+    At(m, i, 3) = Nint(24.0 * static_cast<double>(tr[static_cast<std::size_t>(i)]));
   }
   At(m, 3, 3) = 1;
   return m;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "little_group.h"
+#include "quendal_analysis_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
@@ -13,13 +14,6 @@ namespace SG = ORBX_Space_Groups;
 
 namespace {
 
-std::string Trimmed(std::string_view t) {
-  const auto b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
-
 // A translation the Seitz24 form holds exactly: a multiple of 1/24.
 bool On_24th_Grid(const Real_Vector3& t) {
   for (float x : t) {
@@ -27,12 +21,6 @@ bool On_24th_Grid(const Real_Vector3& t) {
     if (std::fabs(v - std::round(v)) > 1e-3) return false;
   }
   return true;
-}
-
-std::string Padded(std::string_view t, std::size_t width) {
-  std::string s(t.substr(0, std::min(t.size(), width)));
-  s.resize(width, ' ');
-  return s;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "little_group.h"
+#include "quendal_analysis_internal.h"
 #include "text_math/file_units.h"
+#include "text_math/orbx_vector_algebra.h"
 #include "text_math/format_io.h"
 
 namespace Quendal {
@@ -14,15 +16,6 @@ namespace Quendal {
 namespace SG = ORBX_Space_Groups;
 
 namespace {
-
-std::string Trimmed(std::string_view t) {
-  const auto b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
-
-int Nint(double x) { return static_cast<int>(std::lround(x)); }
 
 bool In_Centred_Reciprocal_Lattice(const std::array<int, 3>& K, const std::string& symbol) {
   const char c = symbol.size() > 1 ? symbol[1] : 'P';
@@ -43,12 +36,6 @@ struct Candidate {
   Seitz24 m{};
   std::array<bool, 6> flag{};  // 1..5 used
 };
-
-std::string Label2(std::string_view label) {
-  std::string l(label.substr(0, std::min<std::size_t>(2, label.size())));
-  l.resize(2, ' ');
-  return l;
-}
 
 }  // namespace
 
@@ -99,9 +86,7 @@ bool Little_Group_Generators(int lun, const Real_Vector3& k, int coset_option,
       for (int j = 0; j < 3; ++j)
         if (i != j && r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] != 0) diagonal = false;
     const int trace = r[0][0] + r[1][1] + r[2][2];
-    const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
-                    r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                    r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    const int det = ORBX_Vector_Algebra::Determinant_Int3(r);
     c.flag[1] = diagonal;
     c.flag[2] = trace == 0;
     c.flag[3] = trace == -1 && det == 1;

@@ -7,6 +7,7 @@
 #include <complex>
 
 #include "little_group.h"
+#include "text_math/orbx_vector_algebra.h"
 
 namespace Quendal {
 
@@ -40,9 +41,7 @@ void From_Cx(Cx z, double& m, double& p) { Complex_To_Modulus_Phase(z.real(), z.
 
 Seitz24 Inverse(const Seitz24& g) {
   const Int_Matrix3 r = Rotation_Of(g);
-  const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
-                  r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                  r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+  const int det = ORBX_Vector_Algebra::Determinant_Int3(r);
   Seitz24 v{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {

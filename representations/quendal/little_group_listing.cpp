@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "little_group.h"
+#include "quendal_analysis_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_numerics.h"
@@ -23,28 +24,6 @@ constexpr std::array<float, 11> Fraction_Values = {0.5f,  1.0f / 3, 2.0f / 3, 0.
 constexpr std::string_view Fraction_Texts = "1/21/32/31/43/41/65/61/83/85/87/8";
 constexpr std::string_view Fraction_Letters = "pqrstuvwxyz";
 
-std::string Trimmed(std::string_view t) {
-  const auto b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
-std::string Right_Trimmed(std::string_view t) {
-  const auto e = t.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(t.substr(0, e + 1));
-}
-std::string Padded(std::string_view t, std::size_t w) {
-  std::string s(t.substr(0, std::min(w, t.size())));
-  s.resize(w, ' ');
-  return s;
-}
-std::string No_Blanks(std::string_view t) {
-  std::string s;
-  for (char c : t)
-    if (c != ' ') s += c;
-  return s;
-}
-int Nint(double x) { return static_cast<int>(std::lround(x)); }
 std::string F(double v, int w, int d) {
   return Format_IO::Write("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
 }
@@ -81,7 +60,7 @@ std::string Element_Text(float re, float im) {
     else
       t = F(re, 8, 4) + " " + F(im, 8, 4) + "i";
   }
-  t = No_Blanks(t);
+  t = ORBX_Kit::Without_Blanks(t);
   const bool lead = (Real_Near_Zero(im) && re >= 0.0f) ||
                     (!Real_Near_Zero(im) && im > 0.0f && (re >= 0.0f || re_zero)) ||
                     (!Real_Near_Zero(im) && im < 0.0f && re > 0.0f);
@@ -143,7 +122,7 @@ std::string Seitz_Symbol(const std::string& op_text, const std::string& rot_text
     for (int n = 0; n < 2; ++n)
       if (const auto cm = name.find(','); cm != std::string::npos) name[cm] = ' ';
   }
-  std::string s = "{" + No_Blanks(name) + "|" + No_Blanks(codes) + "}";
+  std::string s = "{" + ORBX_Kit::Without_Blanks(name) + "|" + ORBX_Kit::Without_Blanks(codes) + "}";
   return s.substr(0, 15);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "quendal_analysis.h"
+#include "quendal_analysis_internal.h"
 #include "symmetry/orbx_group_tables.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -11,13 +12,6 @@
 namespace Quendal {
 
 namespace {
-
-std::string Trimmed(std::string_view t) {
-  const auto b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
 
 void W(const std::string& s) { File_Units::Write_Line(Listing_Unit, s); }
 
@@ -34,12 +28,6 @@ void Banner() {
   W("  (extension and induction, after J. Zak), with the Orbelix library");
   W("  Program version 4.10");
   W("");
-}
-
-std::string Label2(const std::string& l) {
-  std::string s = l.substr(0, std::min<std::size_t>(2, l.size()));
-  s.resize(2, ' ');
-  return s;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "quendal_analysis.h"
+#include "quendal_analysis_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
@@ -10,13 +11,6 @@
 namespace Quendal {
 
 namespace {
-
-std::string Trimmed(std::string_view t) {
-  const auto b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
 
 void Term(const std::string& s) { File_Units::Write_Line(File_Units::Stdout_Unit, s); }
 

@@ -4,26 +4,11 @@
 #include <cmath>
 
 #include "little_group.h"
+#include "quendal_analysis_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
 namespace Quendal {
-
-namespace {
-
-std::string Right_Trimmed(std::string_view t) {
-  const auto e = t.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(t.substr(0, e + 1));
-}
-
-std::string Trimmed(std::string_view t) {
-  const auto b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
-
-}  // namespace
 
 bool List_Read_Irreps(int lun, const Real_Vector3& k, std::string_view label,
                       const Group_Source& source, bool full_group,

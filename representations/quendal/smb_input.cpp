@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "smb_input.h"
+#include "quendal_analysis_internal.h"
 #include "text_math/format_io.h"
 
 namespace Quendal {
@@ -23,13 +24,6 @@ std::string Left_Adjusted(std::string_view t) {
   if (b == std::string::npos) return {};
   const auto e = s.find_last_not_of(' ');
   return s.substr(b, e - b + 1);
-}
-
-std::string Trimmed(std::string_view t) {
-  const auto b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
 }
 
 // The text after the first word.
