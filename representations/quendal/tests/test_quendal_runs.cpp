@@ -133,6 +133,23 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
   }
 }
 
+TEST_F(Quendal_Run, Read_Path_Builds_The_Group_As_The_Computed_Path) {
+  // A standard symbol by its standard generators, another by its
+  // Hermann-Mauguin symbol; neither is taken as a Hall symbol.
+  struct Case {
+    std::string symbol, setting;
+  };
+  for (const Case& c : {Case{"P 21/c", "Generated from explicit IT generators"},
+                        Case{"P 1 21/n 1", "IT (Generated from Hermann-Mauguin symbol)"}}) {
+    Write("g.smb", {"SPGR " + c.symbol, "LITTLE_GROUP 1 1 1", "SG_SYMM: x,y,z", "IRREPR#1  1", "KVEC 0 0 0"});
+    ASSERT_EQ(Run("g"), 0) << c.symbol;
+    const auto qdl = Lines("g.qdl");
+    EXPECT_TRUE(Has(qdl, " =>  Number of Space group:  14")) << c.symbol;
+    EXPECT_TRUE(Has(qdl, "Setting Type: " + c.setting)) << c.symbol;
+    EXPECT_TRUE(Has(qdl, " => Number of generators of space group:   2")) << c.symbol;
+  }
+}
+
 TEST_F(Quendal_Run, Computed_Irreps_Written_As_A_Block_Read_Back_The_Same) {
   struct Case {
     std::string symbol;
