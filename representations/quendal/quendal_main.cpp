@@ -42,7 +42,7 @@ int Quendal_Main(int argc, char** argv) {
   std::string code;
   if (argc > 1) code = Trimmed(argv[1]);
   if (code.empty()) {
-    File_Units::Write(File_Units::Stdout_Unit, "(a,$)", " => Code of the Input file (XX for XX.opr or XX.smb): ");
+    Term(" => Code of the Input file (XX for XX.opr or XX.smb): ");
     std::string answer;
     File_Units::Read_Line(File_Units::Stdin_Unit, answer);
     code = Trimmed(answer);
