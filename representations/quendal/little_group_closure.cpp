@@ -87,8 +87,7 @@ bool Add_Generator_Cosets(const Seitz24& g, Seitz24_List& list, int& next_free) 
   auto slot = [&](int q) -> const Seitz24& { return list[static_cast<std::size_t>(q - 1)]; };
   int cur = e;
   for (;;) {
-    Seitz24 power = slot(cur);
-    if (cur != e) power = Multiply_Seitz24(g, slot(cur + 1 - s));
+    const Seitz24 power = cur == e ? slot(e) : Multiply_Seitz24(g, slot(cur + 1 - s));
     for (int q = 1; q <= cur - 1; ++q)
       if (Same_Rotation(power, slot(q))) {
         list.resize(static_cast<std::size_t>(next_free - 1));
