@@ -94,6 +94,26 @@ TEST_F(Quendal_Run, Generators_And_Symbol_Give_The_Same_Little_Group) {
   EXPECT_EQ(From(Lines("hall.qdl"), " => Number of elements of G_k"), sym);
 }
 
+TEST_F(Quendal_Run, Keywords_Take_Effect_In_File_Order) {
+  // SPGR then GEN: the standard symbol builds the group; GEN then SPGR:
+  // the later symbol, looked up again.
+  Write("a.smb", {"SPGR P 21/c", "GEN -x,-y,-z", "KVEC 0 0 0"});
+  Write("b.smb", {"GEN -x,-y,-z", "SPGR P 21/c", "KVEC 0 0 0"});
+  for (const char* c : {"a", "b"}) {
+    ASSERT_EQ(Run(c), 0) << c;
+    EXPECT_TRUE(Has(Lines(std::string(c) + ".qdl"), " => Number of elements of G_k:   4")) << c;
+  }
+  // KVEC twice: both evaluations are listed, the later one holds.
+  Write("c.smb", {"SPGR P 21/c", "KVEC 0 0 0 GM", "KVEC 0 0.5 0 Y"});
+  ASSERT_EQ(Run("c"), 0);
+  const auto qdl = Lines("c.qdl");
+  int evaluations = 0;
+  for (const auto& l : qdl)
+    if (l == " => Alternative evaluation of the propagation vector group. ") ++evaluations;
+  EXPECT_EQ(evaluations, 2);
+  EXPECT_TRUE(Has(qdl, " The propagation vector is k=( 0.00000, 0.50000, 0.00000)"));
+}
+
 TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
   struct Case {
     std::string keyword;
