@@ -14,6 +14,7 @@
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
+#include "x_space_commands.h"
 
 namespace Dravelin {
 
@@ -119,19 +120,16 @@ bool Navigation_Allowed() {
   return m == "single" || m == "multi" || m == "calculation";
 }
 
-// A fault that the menus never allow: the program stops with its text.
-[[noreturn]] void Fault(const char* text) {
-  Show_Error_Box(text);
-  std::fprintf(stderr, "%s\n", text);
-  std::exit(1);
-}
+// A state that the menus keep out of reach: its text goes to the standard
+// error and the command is ignored, the program goes on.
+void Fault(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 void Navigate(int command) {
   Root_State& r = Root();
   if (!Navigation_Allowed())
-    Fault(command == 40116 || command == 40106 || command == 40109 || command == 40133
-              ? "/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permitted"
-              : "/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permited");
+    return Fault(command == 40116 || command == 40106 || command == 40109 || command == 40133
+                     ? "/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permitted"
+                     : "/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permited");
   const float w = r.View_X_Max - r.View_X_Min, h = r.View_Y_Max - r.View_Y_Min;
   switch (command) {
     case 40133: r.View_X_Min = r.Data_X_Min; r.View_X_Max = r.Data_X_Min + w; break;
@@ -236,7 +234,7 @@ void Run_Command(int c) {
       Plot_ReMake();
       return;
     }
-  if (Calculation_Command(c)) return;
+  if (Calculation_Command(c) || X_Space_Command(c)) return;
   switch (c) {
     case 40002: {
       int status = -1;
@@ -271,10 +269,17 @@ void Run_Command(int c) {
       Plot_Empty_Window();
       return;
     case 40021:
-      Focus_Full_Range();
-      if (!Navigation_Allowed()) Fault("Fault: drvlo_win_root/ihand_win_root/017 focus no permited");
+      if (!Navigation_Allowed())
+        return Fault("Fault: drvlo_win_root/ihand_win_root/017 focus no permited");
+      Focus_Y_Range();
       Plot_Redraw();
       return;
+    case 40027:
+      Menu_State_Multi();
+      plot_graph2d(List().nperfiles, r.View_X_Min, r.View_X_Max, r.View_Y_Min, r.View_Y_Max);
+      return;
+    case 40044: Save_Graphic_File(); return;
+    case 40122: Print_Plot(); return;
     case 40102: Copy_Profile(); return;
     case 40105:
       wk::Set_Cursor(0, wk::Cursor_Shape::Move);
@@ -334,8 +339,7 @@ void ihand_winroot(const wk::Message& m) {
     case K::Menu_Command: Run_Command(m.value); return;
     case K::Expose:
     case K::Resize:
-      if (Root().Plot_Mode == "none" && List().nperfiles == 0) Plot_Empty_Window();
-      else Plot_Redraw();
+      Plot_Refresh();
       return;
     case K::Close_Request: Exit_Sequence(); return;
     default: return;

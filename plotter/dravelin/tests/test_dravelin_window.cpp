@@ -57,6 +57,12 @@ class Dravelin_Window : public ::testing::Test {
     seam::Script_Menu_Command(Command::Exit);
     Dravelin_Main(args);
   }
+  // A command given whatever the present mode's menu offers (the menu
+  // states are tested on their own): its item is enabled first.
+  static void Script_Any_Command(int command) {
+    seam::Script_Action([command] { wk::Set_Menu_Enabled(command, true); });
+    seam::Script_Menu_Command(command);
+  }
   static std::vector<std::string> Box_Texts() {
     std::vector<std::string> t;
     for (const auto& b : seam::Shown_Boxes()) t.push_back(b.text);
@@ -184,7 +190,10 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40038, 40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096,
                              40097, 40099, 40102, 40105, 40106, 40109, 40110, 40111, 40113,
                              40116, 40118, 40119, 40133, 40136, 40137, 40138, 40139, 40144,
-                             40145, 40146, 40147, 40148, 40157, 40208, 40209};
+                             40145, 40146, 40147, 40148, 40157, 40208, 40209,
+                             // the plot and its x-space
+                             40017, 40027, 40042, 40043, 40044, 40081, 40087, 40088, 40089,
+                             40122};
   // Those that start programs and documents (none is found here).
   for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
                 40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
@@ -192,7 +201,7 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   const std::set<int> silent = {40112, 40140, 40143, 40153};
   const fs::path prf = Data / "cubic_mono.prf";
   for (int c : commands)
-    if (c != Command::Exit && c != Command::Reset) seam::Script_Menu_Command(c);
+    if (c != Command::Exit && c != Command::Reset) Script_Any_Command(c);
   seam::Script_Menu_Command(Command::Reset);
   Run({prf.string()});
   std::map<std::string, int> later;
@@ -576,12 +585,12 @@ TEST_F(Dravelin_Window, TheCalculationSubModesSetTheirPromptsAndFlags) {
   std::vector<std::string> prompts;
   const auto look = [&] { prompts.push_back(wk::Status_Text(1)); };
   for (int c : {40096, 40093, 40094, 40138, 40144, 40145, 40095, 40099}) {
-    seam::Script_Menu_Command(c);
+    Script_Any_Command(c);
     seam::Script_Action(look);
   }
   std::string mode;
   seam::Script_Action([&] { mode = Root().Plot_Mode; });
-  seam::Script_Menu_Command(40138);
+  Script_Any_Command(40138);
   bool insert = false, del = true;
   seam::Script_Action([&] {
     insert = Root().Bgr_Insert_Mode;
