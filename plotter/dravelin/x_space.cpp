@@ -270,19 +270,14 @@ void Convert_D_To_2Theta(Diffraction_Pattern& p, Profile_Companion& c, const Reg
 
 float Tof_To_D(float t, float dtt1, float dtt2) {
   if (dtt1 == 0.0f) return dtt2 > 0.0f && t > 0.0f ? std::sqrt(t / dtt2) : 0.0f;
-  const float a = dtt2 / dtt1 / dtt1;
-  if (std::abs(dtt2) <= 1e-6f || std::abs(a) <= 1e-6f) return t / dtt1;
-  const float s = std::sqrt(1.0f + 4.0f * a * t);
-  const float r1 = (s - 1.0f) / (2.0f * a), r2 = (-1.0f - s) / (2.0f * a);
-  float u, partner;
-  if (std::abs(r1) > std::abs(r2)) {
-    u = r1;
-    partner = -t / (a * r1);
-  } else {
-    partner = r2;
-    u = -t / (a * r2);
-  }
-  return (u > 0.0f ? u : partner) / dtt1;
+  if (std::abs(dtt2) <= 1e-6f) return t / dtt1;
+  // The root of a u^2 + u - t = 0 (u = dtt1 d, a = dtt2/dtt1^2) that goes
+  // to t as a goes to 0, in the form without cancellation: the quadratic
+  // term counts however small a is beside 1/t.
+  const double a = static_cast<double>(dtt2) / dtt1 / dtt1;
+  const double disc = 1.0 + 4.0 * a * t;
+  if (disc < 0.0) return t / dtt1;  // no real root: the linear term alone
+  return static_cast<float>(2.0 * t / (1.0 + std::sqrt(disc)) / dtt1);
 }
 
 void Convert_Tof_To_D(Diffraction_Pattern& p, Profile_Companion& c, const Region_Report& report) {
