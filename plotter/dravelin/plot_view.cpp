@@ -7,6 +7,8 @@
 // off-screen bitmap of the pane's size and put into the pane in one step.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <cstdio>
 #include <limits>
 
@@ -109,14 +111,72 @@ std::size_t Points_Of(const Diffraction_Pattern& p) {
                                std::min(p.X.size(), p.Y.size()));
 }
 
+// The plot area's limits and the target's size in pixels: markers are
+// placed at the centres of the pixels they fall in, and a marker whose
+// pixel already holds one of its curve is not drawn again (a dense
+// pattern has a hundred points to a pixel column; the picture is the same
+// with or without them).
+struct Marker_Grid {
+  double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+  int width = 1, height = 1;
+};
+Marker_Grid Grid;
+bool Thin_Markers = true;
+
+void Draw_Grid_Markers(std::span<const float> x, std::span<const float> y) {
+  const Marker_Grid& g = Grid;
+  const std::size_t n = std::min(x.size(), y.size());
+  const double ax = 0.7 * g.width / (g.x1 - g.x0), ay = 0.7 * g.height / (g.y1 - g.y0);
+  const double bx = 0.15 * g.width, by = 0.15 * g.height;
+  std::vector<double> mx, my;
+  mx.reserve(std::min<std::size_t>(n, 65536));
+  my.reserve(mx.capacity());
+  std::vector<std::uint32_t> seen(static_cast<std::size_t>(g.height) + 2, 0);
+  std::uint32_t column_stamp = 0;
+  long last_column = std::numeric_limits<long>::min();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double px = bx + (x[i] - g.x0) * ax, py = by + (y[i] - g.y0) * ay;
+    if (!std::isfinite(px) || !std::isfinite(py)) continue;
+    const long ix = static_cast<long>(std::floor(px)), iy = static_cast<long>(std::floor(py));
+    if (Thin_Markers && iy >= -1 && iy <= g.height) {
+      if (ix != last_column) {
+        last_column = ix;
+        ++column_stamp;
+      }
+      std::uint32_t& cell = seen[static_cast<std::size_t>(iy + 1)];
+      if (cell == column_stamp) continue;
+      cell = column_stamp;
+    }
+    mx.push_back(g.x0 + (static_cast<double>(ix) + 0.5 - bx) / ax);
+    my.push_back(g.y0 + (static_cast<double>(iy) + 0.5 - by) / ay);
+  }
+  wk::Draw_Markers(std::span<const double>(mx), std::span<const double>(my));
+}
+
 void Curve(std::span<const float> x, std::span<const float> y, int colour, int line_style,
            int pitch, int marker, int marker_size, bool line) {
   wk::Set_Colour(colour);
   if (Set_Curve_Marker(marker, marker_size)) {
     wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-    wk::Draw_Markers(x, y);
+    Draw_Grid_Markers(x, y);
   }
   if (line && Set_Curve_Line(line_style, pitch)) wk::Draw_Polyline(x, y);
+}
+
+// The points of increasing x that the view shows, with one neighbour on
+// each side for the lines and those whose markers reach into the area.
+std::pair<std::size_t, std::size_t> Visible_Points(std::span<const float> x, float x_min,
+                                                   float x_max) {
+  if (x.empty()) return {0, 0};
+  const bool increasing = x.front() <= x.back();
+  if (!increasing) return {0, x.size()};
+  const float margin = 0.02f * (x_max - x_min);
+  auto lo = std::lower_bound(x.begin(), x.end(), x_min - margin);
+  auto hi = std::upper_bound(lo, x.end(), x_max + margin);
+  std::size_t a = static_cast<std::size_t>(lo - x.begin()), b = static_cast<std::size_t>(hi - x.begin());
+  if (a > 0) --a;
+  if (b < x.size()) ++b;
+  return {a, b};
 }
 
 // The observed points of a "MONO" profile with their error bars of one
@@ -254,15 +314,17 @@ void Prf_Decorations(int n, float x_min, float x_max, float y_min, float y_max) 
   const Diffraction_Pattern& p = l.Profiles[k];
   const Profile_Companion& c = l.Companions[k];
   const bool mono = c.File_Kind == "MONO";
-  const std::size_t n_points = Points_Of(p), nc = std::min(n_points, p.Ycalc.size());
-  const std::span<const float> x(p.X.data(), nc);
+  const std::size_t all = std::min(Points_Of(p), p.Ycalc.size());
+  const auto [first, last] = Visible_Points(std::span<const float>(p.X.data(), all), x_min, x_max);
+  const std::size_t nc = last - first;
+  const std::span<const float> x(p.X.data() + first, nc);
   Plot_Area(x_min, y_min, x_max, y_max);
   if (r.Show_Ycalc && nc > 0)
-    Curve(x, std::span<const float>(p.Ycalc.data(), nc), pr.Ycalc_Colour, pr.Ycalc_Line_Style,
+    Curve(x, std::span<const float>(p.Ycalc.data() + first, nc), pr.Ycalc_Colour, pr.Ycalc_Line_Style,
           pr.Ycalc_Pitch, mono ? pr.Ycalc_Marker : 1, pr.Ycalc_Marker_Size, true);
   if (r.Show_Ydif && nc > 0) {
     std::vector<float> d(nc);
-    for (std::size_t i = 0; i < nc; ++i) d[i] = r.Diff_Zero + (p.Y[i] - p.Ycalc[i]);
+    for (std::size_t i = 0; i < nc; ++i) d[i] = r.Diff_Zero + (p.Y[first + i] - p.Ycalc[first + i]);
     Curve(x, d, pr.Ydif_Colour, pr.Ydif_Line_Style, pr.Ydif_Pitch, mono ? pr.Ydif_Marker : 1,
           pr.Ydif_Marker_Size, true);
   }
@@ -325,6 +387,8 @@ void Calculation_Overlay() {
 }
 
 }  // namespace
+
+void Set_Marker_Thinning(bool on) { Thin_Markers = on; }
 
 void Plot_Empty_Window() {
   const Plotter_Preferences& p = Preferences();
@@ -466,6 +530,8 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max) {
   if (!(x_max > x_min)) x_max = x_min + 1;
   if (!(y_max > y_min)) y_max = y_min + 1;
   Begin_Picture();
+  Grid = {x_min, x_max, y_min, y_max, std::max(wk::Drawing_Width(0), 1),
+          std::max(wk::Drawing_Height(0), 1)};
   r.Drawn_X_Min = x_min;
   r.Drawn_X_Max = x_max;
   r.Drawn_Y_Min = y_min;
@@ -483,18 +549,20 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max) {
     const Diffraction_Pattern& p = l.Profiles[k];
     const Profile_Companion& c = l.Companions[k];
     const Profile_Style& s = pr.Profile_Styles[(k - 1) % 12];
-    const std::size_t np = Points_Of(p);
-    const std::span<const float> x(p.X.data(), np), y(p.Y.data(), np);
+    const std::size_t all = Points_Of(p);
+    const auto [first, last] = Visible_Points(std::span<const float>(p.X.data(), all), x_min, x_max);
+    const std::size_t np = last - first;
+    const std::span<const float> x(p.X.data() + first, np), y(p.Y.data() + first, np);
     const bool mono = c.File_Kind == "MONO";
     Curve(x, y, s.Marker_Colour, s.Line_Style, s.Line_Pitch, s.Marker_Type, s.Marker_Size, false);
     wk::Set_Colour(s.Line_Colour);
-    if (mono) Error_Bars(p, np);
+    if (mono) Error_Bars(p, all);
     else if (Set_Curve_Line(s.Line_Style, s.Line_Pitch)) wk::Draw_Polyline(x, y);
     const bool prf_profile = l.Prf_In_Memory && k == l.ProfilePRFactive;
-    if (p.Has_Ycalc && !prf_profile && p.Ycalc.size() >= np) {
+    if (p.Has_Ycalc && !prf_profile && p.Ycalc.size() >= all) {
       wk::Set_Colour(pr.Ycalc_Colour);
       if (Set_Curve_Line(pr.Ycalc_Line_Style, pr.Ycalc_Pitch))
-        wk::Draw_Polyline(x, std::span<const float>(p.Ycalc.data(), np));
+        wk::Draw_Polyline(x, std::span<const float>(p.Ycalc.data() + first, np));
     }
     if (pr.Show_Excl && c.N_Excl > 0 && np > 0) {
       for (int j = 0; j < std::min(c.N_Excl, Max_Excluded_Regions); ++j) {

@@ -264,6 +264,13 @@ void Run_Command(int c) {
     case 40018: About(); return;
     case 40019:
       Reset_All_Profiles();
+      // The display switches back at their start; the read-out blank.
+      r.Show_Ycalc = r.Show_Ydif = r.Show_Reflections = true;
+      r.Target_At_Centre = false;
+      wk::Set_Menu_Checked(40111, false);
+      wk::Set_Status_Text(3, " ");
+      wk::Set_Status_Text(4, " ");
+      if (Start().ClipBoard_Is_Open) wk::Unload_Dialog(ClipBoard_Dialog);
       Start().ClipBoard_Is_Open = false;
       Menu_State_None();
       Plot_Empty_Window();

@@ -129,6 +129,9 @@ void Reset_View_X_Range();
 // The extent of the profiles without their excluded regions at the sides;
 // empty when x_min >= x_max.
 void Trimmed_X_Extent(float& x_min, float& x_max, bool& empty);
+// Markers that fall in a pixel already marked by their curve are left out
+// (on by default; the picture is the same).
+void Set_Marker_Thinning(bool on);
 // Fits the intensity axis to the points in the visible x range.
 void Focus_Y_Range();
 // The hardcopies of the plot.

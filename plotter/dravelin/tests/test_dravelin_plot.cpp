@@ -18,6 +18,7 @@
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
+#include "plotter/dravelin/tests/dravelin_window_test.h"
 #include "plotter/dravelin/x_space.h"
 #include "plotter/dravelin/x_space_commands.h"
 #include "support/pixel_checks.h"
@@ -33,22 +34,8 @@ namespace seam = Window_Kit::Test_Seam;
 using namespace Dravelin;
 using namespace Dravelin_Runs;
 
-class Dravelin_Plot : public ::testing::Test {
+class Dravelin_Plot : public Dravelin_Tests::Window_Test {
  protected:
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", (scratch.Path() / "home").string()};
-  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
-  void SetUp() override {
-    fs::create_directories(scratch.Path() / "home");
-    seam::Clear_Records();
-    Preferences() = Plotter_Preferences{};
-  }
-  void TearDown() override { File_Units::Close_All_Units(); }
-  void Run(const std::vector<std::string>& args = {}) {
-    seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Yes); });
-    seam::Script_Menu_Command(Command::Exit);
-    Dravelin_Main(args);
-  }
   static bool Shown(std::string text) {
     std::replace(text.begin(), text.end(), '\r', '\n');
     for (const auto& b : seam::Shown_Boxes())
@@ -175,6 +162,15 @@ TEST_F(Dravelin_Plot, TheExamplesProfileFileFromTheCommandLineIsDrawnWhereItsVal
   EXPECT_GE(dif, tried - 1);
   EXPECT_GE(calc, tried - 1);
   EXPECT_GE(obs, tried - 2);
+  // The legend "In right": the sample of style 1 at 0.7 of the width and
+  // 0.8 of the height, the file's name beside it.
+  const int lx = static_cast<int>(0.7125 * picture.width), ly = static_cast<int>(0.2 * picture.height);
+  EXPECT_TRUE(Near(picture, lx, ly, pr.Profile_Styles[0].Line_Colour, 1));
+  EXPECT_FALSE(Near(picture, lx, ly + static_cast<int>(0.03 * picture.height), pr.Profile_Styles[0].Line_Colour, 1));
+  long ink = 0;
+  for (int x = static_cast<int>(0.735 * picture.width); x < static_cast<int>(0.8 * picture.width); ++x)
+    for (int y = ly - 4; y <= ly + 4; ++y) ink += Near(picture, x, y, pr.Profile_Styles[0].Line_Colour, 0, 80);
+  EXPECT_GT(ink, 5);
 }
 
 // Six phases: tick_unit = 0.14 dy/68, the rows of phase p from
@@ -540,6 +536,49 @@ TEST_F(Dravelin_Plot, SaveGraphicWritesSvgPdfAndPngAndRefusesABlankName) {
   EXPECT_FALSE(fs::exists(dir / "blank.png"));
   EXPECT_EQ(seam::Shown_File_Selectors().size(), 4u);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A dense pattern (a hundred points to a pixel column) draws the same
+// picture whether the markers that fall in an already marked pixel are
+// left out or not, zoomed or not; a printed plot goes to the print dialog.
+TEST_F(Dravelin_Plot, ThinnedMarkersDrawTheSamePictureAndThePlotPrints) {
+  std::vector<seam::Image> thinned, full;
+  const fs::path printed = scratch.Path() / "printed.pdf";
+  seam::Script_Action([&] {
+    std::vector<float> y;
+    for (int i = 0; i < 60000; ++i)
+      y.push_back(300.0f + 900.0f * std::exp(-std::pow((0.001f * i - 30.0f) / 0.5f, 2.0f)) +
+                  static_cast<float>((i * 7919) % 37));
+    ASSERT_TRUE(Add("dense.xy", "2theta", Ramp(0, 0.001f, 60000), y));
+    Plot_ReMake();
+    for (const float share : {1.0f, 0.1f}) {
+      Root().View_X_Min = 30 - 30 * share;
+      Root().View_X_Max = 30 + 30 * share;
+      Set_Marker_Thinning(true);
+      Plot_Redraw();
+      thinned.push_back(seam::Grab_Drawing(0));
+      Set_Marker_Thinning(false);
+      Plot_Redraw();
+      full.push_back(seam::Grab_Drawing(0));
+    }
+    Set_Marker_Thinning(true);
+    seam::Queue_Print_Answer(printed.string());
+  });
+  seam::Script_Menu_Command(40122);
+  Run();
+  ASSERT_EQ(thinned.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_GT(thinned[k].width, 100);
+    EXPECT_EQ(Pixel_Checks::Differing_Pixels(thinned[k], full[k], 0), 0) << k;
+    EXPECT_GT(Pixel_Checks::Pixels_Of(thinned[k], wk::Colour_Of_Number(RGB(255, 0, 0)), 8), 500);
+  }
+  EXPECT_EQ(seam::Shown_Print_Dialogs().size(), 1u);
+  EXPECT_TRUE(fs::exists(printed));
+  EXPECT_GT(fs::file_size(printed), 1000u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
+#include "plotter/dravelin/tests/dravelin_window_test.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -39,24 +40,8 @@ using namespace Dravelin_Runs;
 
 const fs::path Powder = Source / "library/reflections_patterns/tests/data/powder";
 
-class Dravelin_Window : public ::testing::Test {
+class Dravelin_Window : public Dravelin_Tests::Window_Test {
  protected:
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", (scratch.Path() / "home").string()};
-  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
-  void SetUp() override {
-    fs::create_directories(scratch.Path() / "home");
-    seam::Clear_Records();
-    Preferences() = Plotter_Preferences{};
-  }
-  void TearDown() override { File_Units::Close_All_Units(); }
-  // The program on `args` after what the test has scripted; the user then
-  // leaves it and answers Yes to "Are you sure?".
-  void Run(const std::vector<std::string>& args = {}) {
-    seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Yes); });
-    seam::Script_Menu_Command(Command::Exit);
-    Dravelin_Main(args);
-  }
   // A command given whatever the present mode's menu offers (the menu
   // states are tested on their own): its item is enabled first.
   static void Script_Any_Command(int command) {
