@@ -582,3 +582,57 @@ TEST_F(Dravelin_Plot, ThinnedMarkersDrawTheSamePictureAndThePlotPrints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Integrated intensities: markers and bars of one standard deviation (the
+// record holds variances), no line between the points.
+TEST_F(Dravelin_Plot, IntegratedIntensitiesHaveErrorBarsOfTheirStandardDeviation) {
+  seam::Image picture;
+  Mapping at;
+  seam::Script_Action([&] {
+    ASSERT_TRUE(Add("mono.prf", "mono", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, {0, -300, 0, 300, 0}, 0,
+                    0, "MONO"));
+    Profile_List& l = List();
+    Diffraction_Pattern& p = l.Profiles[1];
+    p.Sigma = std::vector<float>(5, 400.0f);  // sigma 20
+    p.Ycalc = std::vector<float>(5, 0.0f);
+    p.Has_Ycalc = true;
+    Plot_ReMake();
+    picture = seam::Grab_Drawing(0);
+    at = Mapping::Now(picture);
+  });
+  Run();
+  const int red = Plotter_Preferences().Profile_Styles[0].Line_Colour;
+  for (float x : {0.2f, 0.3f, 0.4f}) {
+    const float y = x < 0.25f ? -300.0f : x < 0.35f ? 0.0f : 300.0f;
+    EXPECT_TRUE(Near(picture, at.Px(x), at.Py(y + 16), red, 1)) << x;
+    EXPECT_TRUE(Near(picture, at.Px(x), at.Py(y - 16), red, 1)) << x;
+    EXPECT_FALSE(Near(picture, at.Px(x), at.Py(y + 30), red, 1)) << x;
+    EXPECT_FALSE(Near(picture, at.Px(x), at.Py(y - 30), red, 1)) << x;
+  }
+  // No line joins the points.
+  EXPECT_FALSE(Near(picture, at.Px(0.25), at.Py(-150), red, 1));
+}
+
+// A command that the menus keep out of the present mode, reaching the
+// handler all the same, is written to the standard error and ignored.
+TEST_F(Dravelin_Plot, AGuardedCommandOutOfItsModeIsIgnoredAndTheProgramGoesOn) {
+  bool after = false;
+  std::string mode;
+  seam::Script_Action([&] {
+    ihand_winroot({.kind = wk::Message_Kind::Menu_Command, .value = Command::Focus});
+    ihand_winroot({.kind = wk::Message_Kind::Menu_Command, .value = Command::Left});
+    mode = Root().Plot_Mode;
+  });
+  seam::Script_Action([&] { after = true; });
+  testing::internal::CaptureStderr();
+  Run();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(after);
+  EXPECT_EQ(mode, "none");
+  EXPECT_NE(err.find("Fault: drvlo_win_root/ihand_win_root/017 focus no permited"), std::string::npos);
+  EXPECT_NE(err.find("/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permitted"), std::string::npos);
+}
+
+}  // namespace
