@@ -14,6 +14,7 @@
 
 #include "background_file.h"
 #include "configuration.h"
+#include "fit_selection.h"
 #include "peak_lists.h"
 #include "preferences.h"
 #include "profile_list.h"
@@ -354,33 +355,84 @@ void Lay_Out_Ticks(float zone) {
   }
 }
 
+// The point marker of the overlays: an olive disc under a dark blue one.
+void Draw_Point_Marker(double x, double y, double r) {
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Set_Colour(RGB(128, 128, 0));
+  wk::Draw_Circle(x, y, 1.2 * r);
+  wk::Set_Colour(RGB(0, 0, 200));
+  wk::Draw_Circle(x, y, r);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+}
+
+void Draw_Peak_Lines(float, float, float y_min, float) {
+  const Peak_Table& t = Peaks();
+  if (t.N_Peaks <= 0) return;
+  wk::Set_Colour(RGB(0, 0, 0));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+  for (int i = 0; i < std::min(t.N_Peaks, Max_Peaks); ++i)
+    wk::Draw_Line(t.Peak_Pos[i], y_min, t.Peak_Pos[i], t.Peak_Int[i]);
+}
+
+void Draw_Background_Line(float x_min, float x_max, float, float) {
+  const Background_Table& b = Background_Points();
+  const int n = std::min(b.N_Bgr_Points, Max_Background_Points);
+  if (n < 2) return;
+  wk::Set_Colour(RGB(0, 0, 255));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+  for (int i = 1; i < n; ++i)
+    wk::Draw_Line(b.Bgr_Pos[i], b.Bgr_Value[i], b.Bgr_Pos[i - 1], b.Bgr_Value[i - 1]);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  for (int i = 0; i < n; ++i) Draw_Point_Marker(b.Bgr_Pos[i], b.Bgr_Value[i], 0.005 * (x_max - x_min));
+}
+
+void Draw_HKL_Lines(float, float, float y_min, float) {
+  const HKL_Gen_List& g = Generated_Reflections();
+  if (g.N_Refl <= 0) return;
+  wk::Set_Colour(RGB(0, 128, 0));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  for (int i = 0; i < std::min(g.N_Refl, Max_Generated_Reflections); ++i)
+    wk::Draw_Line(g.Position[i], y_min, g.Position[i], g.Tick_Top[i]);
+}
+
+void Draw_Fit_Selection(float x_min, float x_max, float, float) {
+  const Fit_Peak_Table& t = Fit_Selection();
+  const double r = 0.003 * (x_max - x_min);
+  if (!t.Bgr_Set1) return;
+  Draw_Point_Marker(t.Bgr_X1, t.Bgr_Y1, r);
+  if (!t.Bgr_Set2) return;
+  Draw_Point_Marker(t.Bgr_X2, t.Bgr_Y2, r);
+  const double a = t.Bgr_X2 != t.Bgr_X1 ? (t.Bgr_Y2 - t.Bgr_Y1) / (t.Bgr_X2 - t.Bgr_X1) : 0.0;
+  const double b = t.Bgr_Y1 - a * t.Bgr_X1;
+  wk::Set_Colour(RGB(0, 0, 0));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Draw_Line(t.Bgr_X1, t.Bgr_Y1, t.Bgr_X2, t.Bgr_Y2);
+  for (const Fit_Peak& p : t.Peaks) {
+    if (!p.Defined) break;
+    Draw_Point_Marker(p.Position, p.Height, r);
+    wk::Set_Colour(RGB(0, 0, 255));
+    wk::Draw_Line(p.Position, p.Height, p.Position, a * p.Position + b);
+    if (p.Width_Defined) {
+      Draw_Point_Marker(p.Half_X, p.Half_Y, r);
+      Draw_Point_Marker(2.0 * p.Position - p.Half_X, p.Half_Y, r);
+      wk::Set_Colour(RGB(0, 0, 255));
+      wk::Draw_Line(p.Half_X, p.Half_Y, 2.0 * p.Position - p.Half_X, p.Half_Y);
+    }
+  }
+}
+
 // The overlay of the present calculation kind.
 void Calculation_Overlay() {
   const Root_State& r = Root();
   if (r.Plot_Mode != "calculation") return;
   const float x0 = r.View_X_Min, x1 = r.View_X_Max, y0 = r.View_Y_Min, y1 = r.View_Y_Max;
   Plot_Area(x0, y0, x1, y1);
-  if (r.Calculation_Sub_Mode == 2 && Peaks().N_Peaks > 0) {
-    wk::Set_Colour(RGB(0, 0, 0));
-    wk::Set_Line_Style(wk::Line_Style::Solid, 2);
-    const Peak_Table& t = Peaks();
-    for (int i = 0; i < std::min(t.N_Peaks, Max_Peaks); ++i)
-      wk::Draw_Line(t.Peak_Pos[i], y0, t.Peak_Pos[i], t.Peak_Int[i]);
-  } else if (r.Calculation_Sub_Mode == 3 && Background_Points().N_Bgr_Points > 1) {
-    const Background_Table& b = Background_Points();
-    const int n = std::min(b.N_Bgr_Points, Max_Background_Points);
-    wk::Set_Colour(RGB(0, 0, 255));
-    wk::Set_Line_Style(wk::Line_Style::Solid, 2);
-    for (int i = 1; i < n; ++i) wk::Draw_Line(b.Bgr_Pos[i], b.Bgr_Value[i], b.Bgr_Pos[i - 1], b.Bgr_Value[i - 1]);
-    const double rad = 0.005 * (x1 - x0);
-    wk::Set_Fill(wk::Fill_Style::Solid);
-    for (int i = 0; i < n; ++i) {
-      wk::Set_Colour(RGB(128, 128, 0));
-      wk::Draw_Circle(b.Bgr_Pos[i], b.Bgr_Value[i], 1.2 * rad);
-      wk::Set_Colour(RGB(0, 0, 200));
-      wk::Draw_Circle(b.Bgr_Pos[i], b.Bgr_Value[i], rad);
-    }
-    wk::Set_Fill(wk::Fill_Style::Outline);
+  switch (r.Calculation_Sub_Mode) {
+    case 1: Draw_Fit_Selection(x0, x1, y0, y1); break;
+    case 2: Draw_Peak_Lines(x0, x1, y0, y1); break;
+    case 3: Draw_Background_Line(x0, x1, y0, y1); break;
+    case 4: Draw_HKL_Lines(x0, x1, y0, y1); break;
+    default: break;
   }
   Whole_Window();
   wk::Set_Line_Style(wk::Line_Style::Solid, 1);
@@ -515,6 +567,7 @@ void Plot_ReMake() {
     Menu_State_Single();
     Peaks().N_Peaks = 0;
     Background_Points().N_Bgr_Points = 0;
+    Generated_Reflections().N_Refl = 0;
     if (l.Prf_In_Memory)
       for (int c : {40095, 40099, 40138, 40139, 40154}) wk::Set_Menu_Enabled(c, false);
   } else {

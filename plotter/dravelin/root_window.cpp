@@ -8,6 +8,7 @@
 
 #include "background_file.h"
 #include "configuration.h"
+#include "fit_selection.h"
 #include "os/os.h"
 #include "preferences.h"
 #include "profile_list.h"
@@ -153,6 +154,7 @@ bool Calculation_Command(int c) {
   switch (c) {
     case 40095:
       r.N_Peaks = 0;
+      Reset_Peak_Lists();
       Menu_State_Calculation(1);
       Status("Select the range for fitting procedure on two Background points");
       Plot_Redraw();
@@ -166,6 +168,7 @@ bool Calculation_Command(int c) {
     case 40146:
       if (wk::Menu_Checked(40194)) wk::Set_Menu_Checked(40194, false);
       r.N_Peaks = 0;
+      Reset_Peak_Lists();
       Status("Select the range for fitting procedure on two Background points");
       Plot_Redraw();
       return true;
@@ -264,6 +267,7 @@ void Run_Command(int c) {
     case 40018: About(); return;
     case 40019:
       Reset_All_Profiles();
+      Generated_Reflections().N_Refl = 0;
       // The display switches back at their start; the read-out blank.
       r.Show_Ycalc = r.Show_Ydif = r.Show_Reflections = true;
       r.Target_At_Centre = false;

@@ -1,6 +1,7 @@
 // The main window's menus and tool bars, the recent-file items and the
 // menu states of the plot modes.
 #include "configuration.h"
+#include "fit_selection.h"
 #include "profile_list.h"
 #include "root_window.h"
 
@@ -263,6 +264,7 @@ void Menu_State_Single() {
   if (Root().Plot_Mode != "single") Show_Bars(false, true, false, true);
   Enter_Mode("single", Single);
   Root().N_Peaks = 0;  // the fitting selection is emptied on every entry
+  Reset_Peak_Lists();
 }
 
 void Menu_State_Multi() {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/tests/support/engine_test_support.h"
+#include "plotter/dravelin/background_file.h"
+#include "plotter/dravelin/fit_selection.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
@@ -633,6 +635,65 @@ TEST_F(Dravelin_Plot, AGuardedCommandOutOfItsModeIsIgnoredAndTheProgramGoesOn) {
   EXPECT_EQ(mode, "none");
   EXPECT_NE(err.find("Fault: drvlo_win_root/ihand_win_root/017 focus no permited"), std::string::npos);
   EXPECT_NE(err.find("/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permitted"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The calculation overlays: one background point draws nothing, two a
+// segment and their markers; the fitting selection shows end point 1
+// alone while end point 2 is unset, and stops at the first undefined peak.
+TEST_F(Dravelin_Plot, TheCalculationOverlaysDrawWhatTheirTablesHold) {
+  std::vector<seam::Image> pictures;
+  Mapping at;
+  const auto grab = [&] {
+    Plot_Redraw();
+    pictures.push_back(seam::Grab_Drawing(0));
+    at = Mapping::Now(pictures.back());
+  };
+  seam::Script_Action([&] {
+    ASSERT_TRUE(Add("a.dat", "2theta", Ramp(0, 1, 101), std::vector<float>(101, 100.0f)));
+    List().Profiles[1].Ymax = 1000;
+    Plot_ReMake();
+    Menu_State_Calculation(3);
+    Background_Table& b = Background_Points();
+    b.N_Bgr_Points = 1;
+    b.Bgr_Pos[0] = 20;
+    b.Bgr_Value[0] = 500;
+    b.Bgr_Pos[1] = 80;
+    b.Bgr_Value[1] = 500;
+    grab();
+    b.N_Bgr_Points = 2;
+    grab();
+    Menu_State_Calculation(1);
+    Fit_Peak_Table& t = Fit_Selection();
+    t.Bgr_Set1 = true;
+    t.Bgr_X1 = 20;
+    t.Bgr_Y1 = 300;
+    t.Bgr_X2 = 80;
+    t.Bgr_Y2 = 300;
+    t.Peaks[0] = {.Position = 40, .Height = 800, .Defined = true};
+    t.Peaks[2] = {.Position = 60, .Height = 800, .Defined = true};
+    grab();
+    t.Bgr_Set2 = true;
+    grab();
+  });
+  Run();
+  ASSERT_EQ(pictures.size(), 4u);
+  const int dark_blue = RGB(0, 0, 200), blue = RGB(0, 0, 255);
+  EXPECT_FALSE(Near(pictures[0], at.Px(20), at.Py(500), dark_blue));
+  EXPECT_FALSE(Near(pictures[0], at.Px(50), at.Py(500), blue));
+  EXPECT_TRUE(Near(pictures[1], at.Px(20), at.Py(500), dark_blue));
+  EXPECT_TRUE(Near(pictures[1], at.Px(80), at.Py(500), dark_blue));
+  EXPECT_TRUE(Near(pictures[1], at.Px(50), at.Py(500), blue, 1));
+  EXPECT_TRUE(Near(pictures[2], at.Px(20), at.Py(300), dark_blue));
+  EXPECT_FALSE(Near(pictures[2], at.Px(80), at.Py(300), dark_blue));
+  EXPECT_FALSE(Near(pictures[2], at.Px(40), at.Py(800), dark_blue));
+  EXPECT_TRUE(Near(pictures[3], at.Px(80), at.Py(300), dark_blue));
+  EXPECT_TRUE(Near(pictures[3], at.Px(40), at.Py(800), dark_blue));
+  EXPECT_TRUE(Near(pictures[3], at.Px(40), at.Py(550), blue, 1));  // down to the background line
+  EXPECT_FALSE(Near(pictures[3], at.Px(60), at.Py(800), dark_blue));
 }
 
 }  // namespace
