@@ -348,10 +348,8 @@ void ihand_winroot(const wk::Message& m) {
   using K = wk::Message_Kind;
   switch (m.kind) {
     case K::Menu_Command: Run_Command(m.value); return;
-    case K::Expose:
-    case K::Resize:
-      Plot_Refresh();
-      return;
+    case K::Expose: Plot_Refresh(); return;
+    case K::Resize: Plot_Redraw(); return;  // a picture of the new size
     case K::Close_Request: Exit_Sequence(); return;
     default: return;
   }

@@ -697,3 +697,26 @@ TEST_F(Dravelin_Plot, TheCalculationOverlaysDrawWhatTheirTablesHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moving the mouse over the plot draws nothing anew; a resize draws a
+// picture of the new size.
+TEST_F(Dravelin_Plot, AMouseMoveDrawsNothingAndAResizeDrawsAnew) {
+  int before = 0, after_move = 0, after_resize = 0;
+  seam::Script_Action([&] {
+    ASSERT_TRUE(Add("a.dat", "2theta", Ramp(0, 1, 101), Ramp(100, 1, 101)));
+    Plot_ReMake();
+    before = Root().Plot_Bitmap;
+    for (int x = 200; x < 400; x += 20) seam::Send_Mouse(0, seam::Mouse_Action::Move, x, 150);
+  });
+  seam::Script_Action([&] { after_move = Root().Plot_Bitmap; });
+  seam::Script_Resize(0, 900, 600);
+  seam::Script_Action([&] { after_resize = Root().Plot_Bitmap; });
+  Run();
+  EXPECT_NE(before, 0);
+  EXPECT_EQ(after_move, before);
+  EXPECT_NE(after_resize, before);
+}
+
+}  // namespace
