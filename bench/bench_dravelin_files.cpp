@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "os/os.h"
-#include "plotter_loadtxt.h"
+#include "loadtxt_reference.h"
 #include "plotter/dravelin/prf_reader.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "os/os.h"
-#include "plotter_loadtxt.h"
+#include "loadtxt_reference.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"

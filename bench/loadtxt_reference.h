@@ -1,6 +1,7 @@
-// The numpy.loadtxt yardstick of the plotter's benchmarks: the helper
-// bench/plotter_loadtxt_numpy.py run once per iteration, timed inside
-// Python (the median of its repeats; the Python start-up is not counted).
+// The numpy.loadtxt yardstick of the readers' benchmarks: a helper script
+// (bench/*_loadtxt_numpy.py) run once per iteration, timed inside Python
+// (the median of its repeats; the Python start-up is not counted); it
+// writes "SECONDS VALUES" to its output file.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,8 @@
 
 namespace Bench {
 
-// `command`: the interpreter, the helper, its kind, repeats and `output`,
-// then the files.  Without numpy the benchmark is skipped with a message.
+// `command`: the interpreter, the helper and its arguments, `output` among
+// them.  Without numpy the benchmark is skipped with a message.
 inline void Run_Loadtxt(benchmark::State& state, const std::vector<std::string>& command,
                         const std::string& output) {
   for (auto _ : state) {
