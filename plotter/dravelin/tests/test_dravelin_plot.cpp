@@ -310,6 +310,7 @@ TEST_F(Dravelin_Plot, EachPlotModeSetsItsMenuAndToolBars) {
         for (int c : r.commands) wk::Set_Menu_Enabled(c, true);
       enter(column);
       modes[column] = Root().Plot_Mode;
+      EXPECT_EQ(wk::Status_Text(5), modes[column]);
       for (const Row& r : rows)
         for (int c : r.commands) got[column] += wk::Menu_Enabled(c) ? '1' : '0';
       for (int b = 1; b <= 4; ++b) bars_got[column] += wk::Tool_Bar_Shown(b) ? '1' : '0';
@@ -717,6 +718,35 @@ TEST_F(Dravelin_Plot, AMouseMoveDrawsNothingAndAResizeDrawsAnew) {
   EXPECT_NE(before, 0);
   EXPECT_EQ(after_move, before);
   EXPECT_NE(after_resize, before);
+}
+
+}  // namespace
+
+namespace {
+
+// The legend: with 32 profiles the last entry stands at 0.18 of the height
+// (in style 8's colour, blue), with 33 there is none.
+TEST_F(Dravelin_Plot, ThirtyTwoProfilesHaveALegendAndThirtyThreeNone) {
+  std::vector<seam::Image> pictures;
+  seam::Script_Action([&] {
+    for (int k = 1; k <= 33; ++k) {
+      ASSERT_TRUE(Add("p" + std::to_string(k) + ".dat", "2theta", Ramp(10, 1, 11),
+                      std::vector<float>(11, 10.0f * static_cast<float>(k))));
+      if (k >= 32) {
+        Plot_ReMake();
+        pictures.push_back(seam::Grab_Drawing(0));
+      }
+    }
+  });
+  Run();
+  ASSERT_EQ(pictures.size(), 2u);
+  const int blue = Plotter_Preferences().Profile_Styles[7].Line_Colour;
+  EXPECT_EQ(blue, RGB(0, 0, 255));
+  for (int k = 0; k < 2; ++k) {
+    const seam::Image& p = pictures[k];
+    const int x = static_cast<int>(0.71 * p.width), y = static_cast<int>(0.82 * p.height);
+    EXPECT_EQ(Near(p, x, y, blue, 1), k == 0) << 32 + k;
+  }
 }
 
 }  // namespace
