@@ -294,6 +294,14 @@ bool X_Space_Command(int command) {
   std::string message;
   Convert_XSpace(target, ierr, message);
   if (ierr == -1) Show_Error_Box(Trimmed(message));
+  // The rebuild serves the 2D modes: from a calculation or a 3D or contour
+  // view the plot returns to the 2D one, whose limits follow the new space.
+  const std::string& mode = Root().Plot_Mode;
+  if (mode != "none" && mode != "single" && mode != "multi") {
+    if (mode == "calculation") Menu_State_Calculation(0);
+    if (List().nperfiles > 1) Menu_State_Multi();
+    else Menu_State_Single();
+  }
   Plot_ReMake();
   return true;
 }

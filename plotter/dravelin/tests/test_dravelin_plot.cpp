@@ -750,3 +750,25 @@ TEST_F(Dravelin_Plot, ThirtyTwoProfilesHaveALegendAndThirtyThreeNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A conversion chosen in the calculation mode ends it: the plot is rebuilt
+// in the new space with limits of that space.
+TEST_F(Dravelin_Plot, AConversionInTheCalculationModeReturnsToThe2DPlot) {
+  std::string mode;
+  float x1 = 0;
+  seam::Script_Action([&] {
+    ASSERT_TRUE(Add("a.dat", "2theta", Ramp(20, 1, 61), Ramp(100, 1, 61)));
+    Plot_ReMake();
+    Menu_State_Calculation(2);
+    X_Space_Command(40017);
+    mode = Root().Plot_Mode;
+    x1 = Root().View_X_Max;
+  });
+  Run();
+  EXPECT_EQ(mode, "single");
+  EXPECT_FLOAT_EQ(x1, static_cast<float>(1.5406f / (2 * std::sin(10 * 0.017453292519943295))));
+}
+
+}  // namespace
