@@ -772,3 +772,38 @@ TEST_F(Dravelin_Plot, AConversionInTheCalculationModeReturnsToThe2DPlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Hide negative values": beside a profile file's difference zone the
+// numbers of the y axis under zero are covered in the left margin, unless
+// the preference is off.
+TEST_F(Dravelin_Plot, NegativeNumbersBesideTheDifferenceZoneAreHidden) {
+  std::vector<seam::Image> pictures;
+  seam::Script_Action([&] {
+    ASSERT_TRUE(Add("a.prf", "2theta", Ramp(10, 1, 91), Ramp(-300, 1300.0f / 90, 91), 1.5406f, 0,
+                    "PRF"));
+    for (bool hide : {true, false}) {
+      Preferences().Hide_Negative = hide;
+      Plot_ReMake();
+      pictures.push_back(seam::Grab_Drawing(0));
+    }
+  });
+  Run();
+  ASSERT_EQ(pictures.size(), 2u);
+  const auto margin_ink = [](const seam::Image& p) {
+    long n = 0;
+    // Window units x 24..168, y 108..230: the numbers -400 and -200 under
+    // the zero at y 313 (the view from -560 to 1065).
+    for (int y = static_cast<int>(p.height * (1 - 230.0 / 800)); y < static_cast<int>(p.height * (1 - 108.0 / 800)); ++y)
+      for (int x = static_cast<int>(p.width * 0.02); x < static_cast<int>(p.width * 0.14); ++x) {
+        const wk::Colour c = p.At(x, y);
+        n += c.red + c.green + c.blue < 200;
+      }
+    return n;
+  };
+  EXPECT_EQ(margin_ink(pictures[0]), 0);
+  EXPECT_GT(margin_ink(pictures[1]), 10);
+}
+
+}  // namespace
