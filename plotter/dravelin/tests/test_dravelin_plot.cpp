@@ -350,6 +350,10 @@ TEST_F(Dravelin_Plot, XSpaceKeepsEachProfilesWavelengthAndMixedOriginsStayDerive
     x_title = Root().X_Axis_Title;
     EXPECT_FLOAT_EQ(List().Profiles[1].Lambda1, 1.5406f);
     EXPECT_FLOAT_EQ(List().Profiles[2].Lambda1, 0.7093f);
+    Profile_Companion& b = List().Companions[2];
+    b.N_Excl = 2;
+    b.Excl_Low = {0, 25};
+    b.Excl_High = {15, 35};
   });
   seam::Script_Menu_Command(Command::D_Space);
   seam::Script_Action([&] {
@@ -381,6 +385,8 @@ TEST_F(Dravelin_Plot, XSpaceKeepsEachProfilesWavelengthAndMixedOriginsStayDerive
   EXPECT_EQ(d_a, (std::vector<float>{d(1.5406f, 40), d(1.5406f, 30), d(1.5406f, 20)}));
   EXPECT_EQ(d_b, (std::vector<float>{d(0.7093f, 40), d(0.7093f, 30), d(0.7093f, 20)}));
   EXPECT_EQ(d_t, (std::vector<float>{0.25f, 0.5f}));
+  EXPECT_TRUE(Shown("The excluded region No.   1 of\rb.dat contains an invalid value.\r"
+                    "This excluded region will be deleted"));
   EXPECT_TRUE(checked17);
   EXPECT_FALSE(e87_d);
   EXPECT_EQ(x_title_d.substr(0, 14), "d-spacing (\xC5) ");
