@@ -226,16 +226,22 @@ void BM_Accumulation(benchmark::State& state) {
   Build(true);
   const Jacobian j = Cycle_Jacobian();
   const Pattern_Calculation c = Run_Pattern_Calculation(1);
-  std::vector<int> nonzero;
-  std::vector<float> weighted;
+  // The observations of the cycle handed on as the calculation hands them,
+  // into the engine's accumulation of the normal equations.
+  const auto observations = [&](const Sxtal_Intensities::Observation_Sink& sink) {
+    for (int row = 0; row < j.rows; ++row)
+      sink({.slot = row + 1,
+            .fo = j.r[static_cast<std::size_t>(row)],
+            .G = 0.0f,
+            .w = j.w[static_cast<std::size_t>(row)],
+            .derivatives =
+                std::span<const float>(j.d.data() + static_cast<std::size_t>(row) * j.n, j.n)});
+    return Sxtal_Intensities::Extinction_Warning{};
+  };
   for (auto _ : state) {
     Arrays().VX.Fill(0.0f);
     Arrays().RJAC.Fill(0.0f);
-    for (int row = 0; row < j.rows; ++row)
-      Profiles::Add_Normal_Equation_Terms(
-          c, std::span<const float>(j.d.data() + static_cast<std::size_t>(row) * j.n, j.n),
-          j.r[static_cast<std::size_t>(row)], j.w[static_cast<std::size_t>(row)], nonzero,
-          weighted);
+    Sxtal_Intensities::Add_Observations_To_Normal_Equations(c, j.n, observations);
     benchmark::DoNotOptimize(Arrays().RJAC(1, 1));
   }
   state.counters["rows"] = j.rows;

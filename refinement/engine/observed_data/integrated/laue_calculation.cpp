@@ -145,12 +145,10 @@ Extinction_Warning Calculate_Laue_Observations(const Pattern_Calculation& c, int
 namespace {
 
 Extinction_Warning Calculate(const Pattern_Calculation& c, int nparref, bool twins) {
-  std::vector<int> nonzero;
-  std::vector<float> weighted;
-  return Calculate_Laue_Observations(c, nparref, twins, [&](const Sxtal_Intensities::Observation& o) {
-    if (!o.derivatives.empty())
-      Profiles::Add_Normal_Equation_Terms(c, o.derivatives, o.fo - o.G, o.w, nonzero, weighted);
-  });
+  return Sxtal_Intensities::Add_Observations_To_Normal_Equations(
+      c, nparref, [&](const Sxtal_Intensities::Observation_Sink& sink) {
+        return Calculate_Laue_Observations(c, nparref, twins, sink);
+      });
 }
 
 }  // namespace

@@ -250,15 +250,24 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
 namespace {
 
 Extinction_Warning Calculate(const Pattern_Calculation& c, int nparref, bool twins) {
-  std::vector<int> nonzero;
-  std::vector<float> weighted;
-  return Calculate_Observations(c, nparref, twins, [&](const Observation& o) {
-    if (!o.derivatives.empty())
-      Profiles::Add_Normal_Equation_Terms(c, o.derivatives, o.fo - o.G, o.w, nonzero, weighted);
+  return Add_Observations_To_Normal_Equations(c, nparref, [&](const Observation_Sink& sink) {
+    return Calculate_Observations(c, nparref, twins, sink);
   });
 }
 
 }  // namespace
+
+Extinction_Warning Add_Observations_To_Normal_Equations(
+    const Pattern_Calculation& c, int nparref,
+    const std::function<Extinction_Warning(const Observation_Sink&)>& calculate) {
+  const int npar = std::clamp(nparref, 0, static_cast<int>(c.deriv.size()));
+  Profiles::Normal_Block block(npar);
+  const Extinction_Warning warning = calculate([&](const Observation& o) {
+    if (!o.derivatives.empty()) block.Add(o.derivatives.first(static_cast<std::size_t>(npar)), o.fo - o.G, o.w);
+  });
+  if (npar > 0) block.Add_To(c.vx, c.rjac, c.limits.MaxPARAM);
+  return warning;
+}
 
 Intensity_Range Phase_Intensity_Range(const Pattern_Calculation& c, int phase) {
   Intensity_Range r;

@@ -154,6 +154,12 @@ using Observation_Sink = std::function<void(const Observation&)>;
 // handed to the sink (the normal equations; a test or a benchmark).
 Extinction_Warning Calculate_Observations(const Data_Model::Pattern_Calculation& c, int nparref,
                                           bool twins, const Observation_Sink& sink);
+// The observations that `calculate` hands to its sink added to the normal
+// equations c.rjac and c.vx, in blocks of rows by the optimised BLAS (the
+// same observations in the same order give the same bits).
+Extinction_Warning Add_Observations_To_Normal_Equations(
+    const Data_Model::Pattern_Calculation& c, int nparref,
+    const std::function<Extinction_Warning(const Observation_Sink&)>& calculate);
 
 Extinction_Warning Calc_Sxtal_Intensities_Deriv(const Data_Model::Pattern_Calculation& c,
                                                 int nparref);
