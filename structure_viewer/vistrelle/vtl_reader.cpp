@@ -167,6 +167,7 @@ class Reader {
   bool in_block_ = false;
   bool spherical_ = false;
   bool table_form_ = false;
+  bool table_header_ = false;  // the line names the columns of a table
   bool genr_open_ = true;
   bool centro_ = false;
   int atom_count_ = 0, matom_count_ = 0;
@@ -415,10 +416,11 @@ bool Reader::Magnetic_Line(const Line& l) {
   } else if (k == "SKP") {
     return Moment_Line(l);
   } else if (table_form_ && l.words.size() >= 3 && matom_count_ == 0) {
-    const std::string lower = ORBX_Text::Lower_Case_Copy(l.text);
-    const bool row = lower.find_first_of("xyz") != std::string::npos &&
-                     ORBX_Text::Lower_Case_Copy(l.word(1)).find_first_of("xyz") !=
-                         std::string::npos;
+    // A row: a number, an operator and a moment operator (or a sign).
+    const std::string op = ORBX_Text::Lower_Case_Copy(l.word(1));
+    const bool row = op.find_first_of("xyz") != std::string::npos &&
+                     op.find(',') != std::string::npos;
+    if (!row && !table_header_) table_form_ = false;
     if (row) {
       if (mag_.Symm_Texts.size() >= static_cast<std::size_t>(Vtl_Scene::Max_Symmetry_Operators))
         return Refuse("more than " + std::to_string(Vtl_Scene::Max_Symmetry_Operators) +
@@ -439,8 +441,9 @@ bool Reader::Handle(const Line& l) {
 
   if (Has(l, "MOLECULE")) s_.Molecule_Mode = true;
   const std::string upper = ORBX_Text::Upper_Case_Copy(l.text);
-  if (upper.find("U,V,W") != std::string::npos || upper.find("MX,MY,MZ") != std::string::npos)
-    table_form_ = true;
+  table_header_ =
+      upper.find("U,V,W") != std::string::npos || upper.find("MX,MY,MZ") != std::string::npos;
+  if (table_header_) table_form_ = true;
   if (Has(l, "ARROW_DISP")) s_.Arrow_Offset = 0.0f;
   if (Has(l, "SPHERICAL")) spherical_ = true;
   if (Has(l, "GROUP")) group_flag_ = true;
