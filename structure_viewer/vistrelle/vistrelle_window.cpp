@@ -33,8 +33,8 @@ void Show_File_Status() {
 void Draw() {
   Viewer_State& v = Viewer();
   if (!wk::Select_GL(0)) return;
-  v.Scene.View.Window_Width = wk::Window_Width(0);
-  v.Scene.View.Window_Height = wk::Window_Height(0);
+  v.Scene.View.Window_Width = wk::Drawing_Width(0);
+  v.Scene.View.Window_Height = wk::Drawing_Height(0);
   v.Renderer.Draw_Scene(v.Scene);
   wk::Show_GL(0);
 }
@@ -203,7 +203,7 @@ wk::Root_Window_Layout Layout() {
 // A drag on the pane: rotate by the trackball, zoom or pan.
 void Mouse_Message(const wk::Message& m) {
   Viewer_State& v = Viewer();
-  const int w = wk::Window_Width(0), h = wk::Window_Height(0);
+  const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
   if (m.kind == wk::Message_Kind::Mouse_Down && m.value <= wk::Right_Button) {
     v.Renderer.Set_Fast_Quality_Lists(v.Scene);
     v.Drag_Start = Vtl_Scene::Trackball_Project(m.x, m.y, w, h);
