@@ -30,20 +30,24 @@ void Atom_List::Flag_Hydrogens(bool hidden) {
     if (a.Entry.Species == "H " || a.Entry.Species == "D ") a.Hidden = hidden;
 }
 
-std::vector<Atom_Entry> Atom_List::Find(std::string_view label) const {
-  const std::string key = ORBX_Kit::Padded_To_Width(label, Label_Width);
+namespace {
+// Copies of the entries whose field equals the key over the field's width.
+std::vector<Atom_Entry> Matching(const std::vector<Atom_Node>& nodes, std::string_view key,
+                                 std::string Atom_Entry::*field, std::size_t width) {
+  const std::string k = ORBX_Kit::Padded_To_Width(key, width);
   std::vector<Atom_Entry> found;
-  for (const Atom_Node& a : nodes_)
-    if (a.Entry.Label == key) found.push_back(a.Entry);
+  for (const Atom_Node& a : nodes)
+    if (a.Entry.*field == k) found.push_back(a.Entry);
   return found;
+}
+}  // namespace
+
+std::vector<Atom_Entry> Atom_List::Find(std::string_view label) const {
+  return Matching(nodes_, label, &Atom_Entry::Label, Label_Width);
 }
 
 std::vector<Atom_Entry> Atom_List::Find_Species(std::string_view species) const {
-  const std::string key = ORBX_Kit::Padded_To_Width(species, Species_Width);
-  std::vector<Atom_Entry> found;
-  for (const Atom_Node& a : nodes_)
-    if (a.Entry.Species == key) found.push_back(a.Entry);
-  return found;
+  return Matching(nodes_, species, &Atom_Entry::Species, Species_Width);
 }
 
 std::vector<std::string> Atom_List::Names() const {

@@ -1,5 +1,6 @@
 // The bond search between two groups of atoms.
 #include "scene_lists.h"
+#include "text_math/kit_matrix.h"
 
 namespace Scene_Lists {
 
@@ -9,11 +10,6 @@ namespace {
 constexpr float Same_Site_Distance = 0.01f;
 constexpr float Shortest_Bond = 0.01f;
 
-Vec3 Times(const Mat3& m, const Vec3& x) {
-  return {(m[0][0] * x[0] + m[0][1] * x[1]) + m[0][2] * x[2],
-          (m[1][0] * x[0] + m[1][1] * x[1]) + m[1][2] * x[2],
-          (m[2][0] * x[0] + m[2][1] * x[1]) + m[2][2] * x[2]};
-}
 }  // namespace
 
 std::vector<Bond_Pair> Find_Bonds_In_Range(const std::vector<Atom_Entry>& group_a,
@@ -46,7 +42,7 @@ std::vector<Bond_Pair> Find_Bonds_In_Range(const std::vector<Atom_Entry>& group_
                 const Vec3& pb = b.Equivalents[q];
                 const Vec3 end{pb[0] + t1, pb[1] + t2, pb[2] + t3};
                 const float d =
-                    Vector_Norm(Times(cr_orth, {pa[0] - end[0], pa[1] - end[1], pa[2] - end[2]}));
+                    Vector_Norm(ORBX_Kit::Product(cr_orth, ORBX_Kit::Difference(pa, end)));
                 if (d >= d_min && d <= d_max && d > Shortest_Bond)
                   pair.Segments.push_back({pa[0], pa[1], pa[2], end[0], end[1], end[2]});
               }

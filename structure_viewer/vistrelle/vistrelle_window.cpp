@@ -137,24 +137,18 @@ wk::Command_Table Commands() {
   t[Command::Show_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_All(false); }); };
   t[Command::Hide_H_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_Hydrogens(true); }); };
   t[Command::Show_H_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_Hydrogens(false); }); };
-  auto bonds = [](bool hidden) {
+  // Hides or shows every element of one of the scene's lists.
+  auto flag = [](auto list, bool hidden) {
     return [=] {
       Edit_Scene([&](S& s) {
-        for (auto& d : s.Bonds) d.Hidden = hidden;
+        for (auto& e : s.*list) e.Hidden = hidden;
       });
     };
   };
-  t[Command::Hide_Bonds] = bonds(true);
-  t[Command::Show_Bonds] = bonds(false);
-  auto moments = [](bool hidden) {
-    return [=] {
-      Edit_Scene([&](S& s) {
-        for (auto& m : s.Magnetic_Atoms) m.Hidden = hidden;
-      });
-    };
-  };
-  t[Command::Hide_Moments] = moments(true);
-  t[Command::Show_Moments] = moments(false);
+  t[Command::Hide_Bonds] = flag(&S::Bonds, true);
+  t[Command::Show_Bonds] = flag(&S::Bonds, false);
+  t[Command::Hide_Moments] = flag(&S::Magnetic_Atoms, true);
+  t[Command::Show_Moments] = flag(&S::Magnetic_Atoms, false);
   t[Command::Rotate_Mode] = [] { Set_Mode(Mouse_Mode::Rotate); };
   t[Command::Zoom_Mode] = [] { Set_Mode(Mouse_Mode::Zoom); };
   t[Command::Pan_Mode] = [] { Set_Mode(Mouse_Mode::Pan); };

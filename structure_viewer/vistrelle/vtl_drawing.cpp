@@ -289,10 +289,7 @@ void Scene_Renderer::Build_Scene_Lists(Scene& s) {
     for (int a = 0; a < 3; ++a) {
       Vec3 e{};
       e[a] = s.Axes.Length;
-      const auto& u = s.Cell->Unit_Orth;
-      const Vec3 d{u[0][0] * e[0] + u[0][1] * e[1] + u[0][2] * e[2],
-                   u[1][0] * e[0] + u[1][1] * e[1] + u[1][2] * e[2],
-                   u[2][0] * e[0] + u[2][1] * e[1] + u[2][2] * e[2]};
+      const Vec3 d = Vtl_Scene::Cartesian_Moment(s, e);  // along the unit cell vectors
       glPushMatrix();
       const float r = Orient_Along(d);
       glScalef(r, 0.7f, 0.7f);

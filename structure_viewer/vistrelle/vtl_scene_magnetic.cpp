@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "text_math/kit_text.h"
+#include "text_math/kit_matrix.h"
 #include "vtl_scene.h"
 
 namespace Vtl_Scene {
@@ -13,16 +14,9 @@ namespace {
 
 constexpr float Two_Pi = 2.0f * std::numbers::pi_v<float>;
 
-float Dot(const Vec3& a, const Vec3& b) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
-
 // exp(-2 pi i x)
 std::complex<float> Phase_Factor(float x) { return std::polar(1.0f, -Two_Pi * x); }
 
-Vec3 Times(const Mat3& m, const Vec3& x) {
-  return {(m[0][0] * x[0] + m[0][1] * x[1]) + m[0][2] * x[2],
-          (m[1][0] * x[0] + m[1][1] * x[1]) + m[1][2] * x[2],
-          (m[2][0] * x[0] + m[2][1] * x[1]) + m[2][2] * x[2]};
-}
 
 // The centring vectors of a lattice letter, the null vector first; the
 // library's current centring is left as it was.
@@ -62,7 +56,7 @@ void Build_Sites(const Scene& s, Magnetic_Atom& m) {
     const Vec3& k = d.K_Vectors[set.K_Index - 1];
     Vec3 shift{m.Position[0] - m.Given_Position[0], m.Position[1] - m.Given_Position[1],
                m.Position[2] - m.Given_Position[2]};
-    set.Phase = set.Given_Phase + Dot(k, shift);
+    set.Phase = set.Given_Phase + ORBX_Kit::Dot(k, shift);
     set.Coefficients.clear();
   }
   for (const Vec3& L : centring) {
@@ -79,13 +73,9 @@ void Build_Sites(const Scene& s, Magnetic_Atom& m) {
         float phi = 0;
         ORBX_Space_Groups::Read_SymOp_Text(d.Msym_Texts[w][set.Msym_Set - 1], M, phi);
         const Vec3& k = d.K_Vectors[set.K_Index - 1];
-        const std::complex<float> f = Phase_Factor(Dot(k, delta) + phi);
-        Complex3 c{};
-        for (int i = 0; i < 3; ++i) {
-          std::complex<float> v = 0;
-          for (int j = 0; j < 3; ++j) v += static_cast<float>(M[i][j]) * set.Sk[j];
-          c[i] = v * f;
-        }
+        const std::complex<float> f = Phase_Factor(ORBX_Kit::Dot(k, delta) + phi);
+        Complex3 c = ORBX_Kit::Product(ORBX_Kit::Converted<float>(M), set.Sk);
+        for (auto& e : c) e *= f;
         set.Coefficients.push_back(c);
       }
     }
@@ -171,15 +161,15 @@ Vec3 Site_Moment(const Scene& s, const Magnetic_Atom& m, int j, int c,
   const Moment_Set& set = m.Sets[j];
   const Vec3& k = s.Magnetic.K_Vectors[set.K_Index - 1];
   const std::complex<float> f =
-      Phase_Factor(Dot(k, {static_cast<float>(t[0]), static_cast<float>(t[1]),
-                           static_cast<float>(t[2])}) +
+      Phase_Factor(ORBX_Kit::Dot(k, Vec3{static_cast<float>(t[0]), static_cast<float>(t[1]),
+                                         static_cast<float>(t[2])}) +
                    set.Phase);
   const Complex3& coef = set.Coefficients[c];
   return {(coef[0] * f).real(), (coef[1] * f).real(), (coef[2] * f).real()};
 }
 
 Vec3 Cartesian_Moment(const Scene& s, const Vec3& moment) {
-  return s.Cell ? Times(s.Cell->Unit_Orth, moment) : moment;
+  return s.Cell ? ORBX_Kit::Product(s.Cell->Unit_Orth, moment) : moment;
 }
 
 Vec3 Envelope_Point(const Scene& s, const Magnetic_Atom& m, int c, int q) {

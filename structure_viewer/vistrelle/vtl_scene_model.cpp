@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "text_math/kit_matrix.h"
 #include "vtl_scene.h"
 
 namespace Vtl_Scene {
@@ -11,11 +12,6 @@ namespace {
 
 constexpr std::array<float, 6> Default_Box{-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f};
 
-Vec3 Times(const Mat3& m, const Vec3& x) {
-  return {(m[0][0] * x[0] + m[0][1] * x[1]) + m[0][2] * x[2],
-          (m[1][0] * x[0] + m[1][1] * x[1]) + m[1][2] * x[2],
-          (m[2][0] * x[0] + m[2][1] * x[1]) + m[2][2] * x[2]};
-}
 
 void Box_Centre_And_Extent(Scene& s) {
   const auto& b = s.Box;
@@ -74,7 +70,7 @@ Mat3 Scene_Cr_Orth(const Scene& s) {
 }
 
 Vec3 Scene_Frac_To_Cart(const Scene& s, const Vec3& x) {
-  return s.Cell ? Times(s.Cell->Cr_Orth, x) : x;
+  return s.Cell ? ORBX_Kit::Product(s.Cell->Cr_Orth, x) : x;
 }
 
 bool Point_In_Box(const Scene& s, const Vec3& x) {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "structure_viewer/vistrelle/scene_lists.h"
+#include "structure_viewer/vistrelle/tests/support/reference_lines.h"
 #include "structure_viewer/vistrelle/vtl_scene.h"
 
 namespace sl = Scene_Lists;
@@ -77,13 +77,10 @@ struct Ref_Case {
 };
 
 std::vector<Ref_Case> Read_Reference() {
-  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/sites_and_bonds.txt");
   std::vector<Ref_Case> cases;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream w(line);
-    std::string key;
-    w >> key;
+  Reference_Lines::For_Each_Line("sites_and_bonds.txt", [&](const std::string& key,
+                                                            std::istringstream& w,
+                                                            std::istream& in) {
     if (key == "CASE") {
       cases.emplace_back();
       w >> cases.back().name;
@@ -117,7 +114,7 @@ std::vector<Ref_Case> Read_Reference() {
       }
       cases.back().searches.push_back(r);
     }
-  }
+  });
   return cases;
 }
 

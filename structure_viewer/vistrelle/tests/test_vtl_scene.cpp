@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 
+#include "structure_viewer/vistrelle/tests/support/reference_lines.h"
 #include "structure_viewer/vistrelle/vtl_scene.h"
 
 namespace vs = Vtl_Scene;
@@ -146,14 +146,10 @@ struct Moment_Case {
 };
 
 std::vector<Moment_Case> Read_Moment_Cases() {
-  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/moments.txt");
   std::vector<Moment_Case> cases;
-  std::string line;
   vs::Magnetic_Symmetry_Data data;
-  while (std::getline(in, line)) {
-    std::istringstream w(line);
-    std::string key;
-    w >> key;
+  Reference_Lines::For_Each_Line("moments.txt", [&](const std::string& key,
+                                                    std::istringstream& w, std::istream&) {
     if (key == "CASE") {
       cases.emplace_back();
       w >> cases.back().name;
@@ -200,7 +196,7 @@ std::vector<Moment_Case> Read_Moment_Cases() {
       w >> e.c >> e.q >> e.x[0] >> e.x[1] >> e.x[2];
       cases.back().envelopes.push_back(e);
     }
-  }
+  });
   return cases;
 }
 
