@@ -66,7 +66,7 @@ struct Atom_Entry {
   int Equivalent_Count() const { return static_cast<int>(Equivalents.size()); }
 };
 
-// x -> (x + 10) - trunc(x + 10), component by component.
+// Each component brought into [0, 1).
 Vec3 Reduce_Into_Cell(const Vec3& x);
 // A new entry; the position is brought into the cell unless molecule mode.
 Atom_Entry Atom_Entry_Create(std::string_view label, std::string_view species, const Vec3& position,

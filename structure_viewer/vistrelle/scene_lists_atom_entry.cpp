@@ -29,11 +29,14 @@ float Distance_Modulo_Cells(const Vec3& a, const Vec3& b) {
 
 }  // namespace
 
+// x - floor(x): a coordinate in the cell keeps every digit (adding 10 first
+// would round 0.1 to 0.10000038), and any coordinate, also one below -10,
+// lands in [0, 1).
 Vec3 Reduce_Into_Cell(const Vec3& x) {
   Vec3 r{};
   for (int i = 0; i < 3; ++i) {
-    const float v = x[i] + 10.0f;
-    r[i] = v - std::trunc(v);
+    r[i] = x[i] - std::floor(x[i]);
+    if (!(r[i] < 1.0f)) r[i] = 0.0f;  // -1e-9 rounds to 1
   }
   return r;
 }

@@ -275,3 +275,32 @@ TEST(Reader, AMissingFileLeavesTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Reader, ACflFileOpensAsAScene) {
+  vs::Scene s;
+  const vr::Read_Result r = Read(
+      "Title  Fe oxide\n"
+      "Spgr  P 21/c\n"
+      "Cell   5.1(1)  6.2  7.3  90  103.5(2)  90\n"
+      "Atom  Fe1  Fe  0.1(3)  0.2  0.3  0.5  1.0\n"
+      "Atom  O1   O   0.25   0.55 0.05 0.8 1.0\n"
+      "Conn  Fe O 0.0 2.5\n"
+      "Poly  Fe1 COLOR 0.5 0.5 0.5 0.4\n",
+      s);
+  ASSERT_TRUE(r.Ok) << r.Message;
+  EXPECT_TRUE(r.Notes.empty()) << r.Notes.front();
+  EXPECT_EQ(s.Group.Multiplicity, 4);
+  EXPECT_FLOAT_EQ(s.Cell->Beta, 103.5f);
+  ASSERT_EQ(s.Atoms.Count(), 2);
+  EXPECT_FLOAT_EQ(s.Atoms.Nodes()[0].Entry.Position[0], 0.1f);
+  EXPECT_EQ(s.Atoms.Nodes()[0].Entry.Equivalent_Count(), 4);
+  ASSERT_EQ(s.Bonds.size(), 1u);
+  EXPECT_TRUE(s.Bonds[0].Is_Conn);
+  EXPECT_EQ(s.Max_Bond_Distance, 2.5f);
+  ASSERT_EQ(s.Polyhedra.size(), 1u);
+  EXPECT_EQ(s.Polyhedra[0], "Poly  Fe1 COLOR 0.5 0.5 0.5 0.4");
+}
+
+}  // namespace
