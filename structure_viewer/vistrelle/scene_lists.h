@@ -142,8 +142,7 @@ class Atom_List {
 
 struct Bond_Pair {
   Colour Colour1{}, Colour2{};
-  // One bond per element: (x1, y1, z1, x2, y2, z2), fractional; a pair
-  // without a bond in range holds one segment of zeros.
+  // One bond per element: (x1, y1, z1, x2, y2, z2), fractional.
   std::vector<std::array<float, 6>> Segments;
 };
 
@@ -151,7 +150,10 @@ struct Bond_Pair {
 // B shifted by -1, 0 or 1 cell along each axis, whose Cartesian length
 // (cr_orth applied to the fractional difference) lies in [d_min, d_max] and
 // exceeds 0.01 A.  Groups whose first atoms share a label (species_mode:
-// species) are one group: each unordered pair is examined once.
+// species) are one group: each unordered pair is examined once.  One record
+// per pair of atoms that has a bond, in the order of group A, then of group
+// B; pairs without bonds give none (with thousands of atoms they would be
+// millions of empty records).
 std::vector<Bond_Pair> Find_Bonds_In_Range(const std::vector<Atom_Entry>& group_a,
                                            const std::vector<Atom_Entry>& group_b, float d_min,
                                            float d_max, bool species_mode,

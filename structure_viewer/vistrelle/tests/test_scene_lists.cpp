@@ -193,12 +193,12 @@ TEST(Bond_Search, EqualsTheNumpySearchOverTheTwentySevenTranslations) {
       const auto pairs = sl::Find_Bonds_In_Range(a, b, r.dmin, r.dmax, r.by_species, {},
                                                  vs::Scene_Cr_Orth(s));
       const bool same = r.n1 == r.n2;
-      EXPECT_EQ(pairs.size(), same ? a.size() * (a.size() + 1) / 2 : a.size() * b.size());
+      EXPECT_LE(pairs.size(), same ? a.size() * (a.size() + 1) / 2 : a.size() * b.size());
+      for (const auto& p : pairs) EXPECT_FALSE(p.Segments.empty());
       // Distinct bonds found, each matched by one of the reference.
       std::vector<std::array<float, 6>> distinct;
       for (const auto& p : pairs)
         for (const auto& seg : p.Segments) {
-          if (seg == std::array<float, 6>{}) continue;
           bool known = false;
           for (const auto& d : distinct) known = known || Same_Bond(seg, Forms(d)[0]);
           if (!known) distinct.push_back(seg);
@@ -216,8 +216,8 @@ TEST(Bond_Search, EqualsTheNumpySearchOverTheTwentySevenTranslations) {
 }
 
 // Distances at the limits: one equal to dmin is kept, positions 0.01 A apart
-// or closer are never bonded; a pair without bonds keeps one zero segment;
-// a given colour paints both ends.
+// or closer are never bonded; a pair without bonds gives no record; a given
+// colour paints both ends.
 TEST(Bond_Search, LimitsZeroSegmentAndColours) {
   vs::Scene s;
   vs::Scene_Set_Cell(s, {2, 2, 2}, {90, 90, 90});
@@ -232,14 +232,18 @@ TEST(Bond_Search, LimitsZeroSegmentAndColours) {
   EXPECT_EQ(p[0].Segments.size(), 2u);
   EXPECT_EQ(p[0].Colour1, sl::Default_Atom_Colour("C "));
   EXPECT_EQ(p[0].Colour2, sl::Default_Atom_Colour("O "));
-  p = sl::Find_Bonds_In_Range(A, B, 1.0001f, 1.5f, false, sl::Colour{1, 0, 1, 1}, m);
-  ASSERT_EQ(p[0].Segments.size(), 1u);
-  EXPECT_EQ(p[0].Segments[0], (std::array<float, 6>{}));
+  EXPECT_TRUE(sl::Find_Bonds_In_Range(A, B, 1.0001f, 1.5f, false, {}, m).empty());
+  p = sl::Find_Bonds_In_Range(A, B, 0.5f, 1.0f, false, sl::Colour{1, 0, 1, 1}, m);
+  ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0].Colour1, (sl::Colour{1, 0, 1, 1}));
   EXPECT_EQ(p[0].Colour2, (sl::Colour{1, 0, 1, 1}));
+  // The plain search's order: A's site, then the translation (-1 first).
+  EXPECT_EQ(p[0].Segments[0][3], -0.25f);
+  EXPECT_EQ(p[0].Segments[1][3], 0.75f);
   // A - C: 0.004 A apart, never a bond even from dmin 0.
-  p = sl::Find_Bonds_In_Range(A, C, 0.0f, 0.5f, false, {}, m);
-  EXPECT_EQ(p[0].Segments[0], (std::array<float, 6>{}));
+  EXPECT_TRUE(sl::Find_Bonds_In_Range(A, C, 0.0f, 0.5f, false, {}, m).empty());
+  // dmin above dmax finds nothing.
+  EXPECT_TRUE(sl::Find_Bonds_In_Range(A, B, 2.0f, 1.0f, false, {}, m).empty());
 }
 
 TEST(Atom_List, FindNamesReadWriteAndFlags) {
