@@ -251,6 +251,57 @@ TEST_F(Vistrelle_Screen, ViewportCentredInTallAndWidePanes) {
   EXPECT_TRUE(Hue_At(img, {q.x - 0.3 * Pixels_Per_Angstrom(s), q.y - 2}, Hue::Blue, 1));
 }
 
+// Drags by mouse mode, and the resolution of the shapes while a button is
+// held, as one table of what each drag leaves.
+TEST_F(Vistrelle_Screen, ZoomPanRecentreAndDragQuality) {
+  const fs::path file = Write(dir_, "rocksalt.vtl", Rock_Salt);
+  struct Step {
+    int mode;  // command, 0: none
+    int dy, dx;
+    float zoom;
+    std::array<int, 2> pan;
+  };
+  const Step steps[] = {
+      {Vistrelle::Command::Zoom_Mode, 10, 0, 1.05f, {0, 0}},         // down: smaller
+      {Vistrelle::Command::Zoom_Mode, -10, 0, 1.05f * 0.95f, {0, 0}},  // up: larger
+      {Vistrelle::Command::Zoom_Mode, 0, 10, 1.05f * 0.95f * 0.95f, {0, 0}},  // across
+      {Vistrelle::Command::Pan_Mode, 7, 5, 1.05f * 0.95f * 0.95f, {5, -7}},
+      {Vistrelle::Command::Recentre, 0, 0, 1.05f * 0.95f * 0.95f, {0, 0}},
+  };
+  std::vector<vs::View_State> views;
+  vs::Shape_Settings held{}, released{};
+  for (const Step& st : steps) {
+    seam::Script_Menu_Command(st.mode);
+    if (st.mode == Vistrelle::Command::Recentre) {
+      seam::Script_Action([&] { views.push_back(Viewer().Scene.View); });
+      continue;
+    }
+    seam::Script_Action([st] {
+      seam::Send_Mouse(0, seam::Mouse_Action::Press, 200, 200);
+      seam::Send_Mouse(0, seam::Mouse_Action::Move, 200 + st.dx, 200 + st.dy);
+    });
+    seam::Script_Action([&] { held = Viewer().Scene.Shapes; });
+    seam::Script_Action([st] { seam::Send_Mouse(0, seam::Mouse_Action::Release, 200 + st.dx, 200 + st.dy); });
+    seam::Script_Action([&] {
+      views.push_back(Viewer().Scene.View);
+      released = Viewer().Scene.Shapes;
+    });
+  }
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  ASSERT_EQ(views.size(), std::size(steps));
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    EXPECT_NEAR(views[i].Zoom, steps[i].zoom, 1e-6) << "step " << i;
+    EXPECT_EQ(views[i].Pan, steps[i].pan) << "step " << i;
+    EXPECT_EQ(views[i].View, (vs::Quaternion{1, 0, 0, 0})) << "step " << i;  // not turned
+  }
+  EXPECT_EQ(held.Sphere_Slices, 6);
+  EXPECT_EQ(held.Bond_Slices, 2);
+  EXPECT_EQ(held.Arrow_Slices, 6);
+  EXPECT_EQ(released.Sphere_Slices, 20);
+  EXPECT_EQ(released.Bond_Slices, 20);
+}
+
 TEST_F(Vistrelle_Screen, OpenReloadCloseAndExportGraphics) {
   const fs::path file = Write(dir_, "rocksalt.vtl", std::string(Rock_Salt) + "ROTAX 30 0 0 1\n");
   const fs::path png = dir_ / "picture.png";
