@@ -107,6 +107,7 @@ struct Pending_Magnetic_Atom {
   bool envelope = false;
   Vtl_Scene::Envelope_Options options;
   float radius = 1.0f;
+  int line = 0;  // of the MATOM line
 };
 
 class Reader {
@@ -117,8 +118,10 @@ class Reader {
   Read_Result Run(std::string_view text);
 
  private:
-  std::string Where() const { return name_ + ", line " + std::to_string(line_number_) + ": "; }
-  void Note(const std::string& what) { result_.Notes.push_back(Where() + what); }
+  std::string Where(int line = 0) const {
+    return name_ + ", line " + std::to_string(line ? line : line_number_) + ": ";
+  }
+  void Note(const std::string& what, int line = 0) { result_.Notes.push_back(Where(line) + what); }
   bool Refuse(const std::string& what) {
     result_.Ok = false;
     result_.Message = Where() + what + "; the file is not read";
@@ -254,6 +257,7 @@ void Reader::Atom(const Line& l, bool magnetic) {
   if (auto c = Modifier_Values(l, "ENVELOPCOL", 4))
     m.options.Envelope_Colour = Colour{(*c)[0], (*c)[1], (*c)[2], (*c)[3]};
   m.radius = Has(l, "RADIUS") ? radius_ : Scene_Lists::Default_Atom_Radius(sp);
+  m.line = line_number_;
   if (!Has(l, "COLOR")) colour_ = Scene_Lists::Default_Atom_Colour(sp);
   pending_ = std::move(m);
 }
@@ -333,7 +337,8 @@ void Reader::Finish_Magnetic_Atom() {
   if (!Vtl_Scene::Add_Magnetic_Atom(s_, m.label, m.species, m.position, m.sets, m.scale, false,
                                     m.sum_sets, m.envelope, m.options, m.radius))
     Note("the moment sets of " + std::string(ORBX_Kit::Trim(m.label)) +
-         " name a k vector or an operator set the file does not give");
+         " name a k vector or an operator set that not every operator of the file has",
+         m.line);
 }
 
 void Reader::Table_Line(const Line& l) {

@@ -37,10 +37,14 @@ std::vector<Vec3> Centring_Of(char letter) {
 
 bool Sets_Valid(const Magnetic_Symmetry_Data& d, const std::vector<Moment_Input>& sets) {
   const int nk = static_cast<int>(d.K_Vectors.size());
-  const int nsets = d.Msym_Texts.empty() ? 0 : static_cast<int>(d.Msym_Texts.front().size());
-  if (d.Symm_Texts.empty()) return false;
+  if (d.Symm_Texts.empty() || d.Msym_Texts.size() != d.Symm_Texts.size()) return false;
+  // The sets every operator has.
+  std::size_t nsets = d.Msym_Texts.front().size();
+  for (const auto& sets : d.Msym_Texts) nsets = std::min(nsets, sets.size());
   for (const Moment_Input& m : sets)
-    if (m.K_Index < 1 || m.K_Index > nk || m.Msym_Set < 1 || m.Msym_Set > nsets) return false;
+    if (m.K_Index < 1 || m.K_Index > nk || m.Msym_Set < 1 ||
+        m.Msym_Set > static_cast<int>(nsets))
+      return false;
   return true;
 }
 

@@ -265,6 +265,19 @@ TEST(Reader, OperatorTablesAndMatomWithoutMoments) {
   EXPECT_EQ(s.Atoms.Count(), 2);
 }
 
+TEST(Reader, AnOperatorWithoutItsMomentOperatorRefusesTheMagneticAtom) {
+  vs::Scene s;
+  const vr::Read_Result r = Read(
+      "CELL 4 4 4 90 90 90\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,z\n"
+      "MATOM Ti Ti 0.5 0.5 0.5\nSKP 1 1 0 0 2 0 0 0 0\nSKP 2 1 0 0 2 0 0 0 0\n}\n",
+      s);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_TRUE(s.Magnetic_Atoms.empty());
+  ASSERT_EQ(r.Notes.size(), 1u);
+  EXPECT_EQ(r.Notes[0], "t.vtl, line 7: the moment sets of Ti name a k vector or an operator set "
+                        "that not every operator of the file has");
+}
+
 TEST(Reader, AMissingFileLeavesTheScene) {
   vs::Scene s;
   ASSERT_TRUE(Read("CELL 5 5 5 90 90 90\n", s).Ok);
