@@ -131,6 +131,12 @@ class Atom_List {
              const ORBX_Space_Groups::SpaceGroup_Record& group, bool molecule_mode);
   void Regenerate_All(const ORBX_Space_Groups::SpaceGroup_Record& group, bool molecule_mode);
 
+  // The ATOM lines of the scene file: "ATOM " + label (10; a label of ten
+  // characters is followed by a blank) + species (2) +
+  // x, y, z (3F9.5), " COLOR" + r, g, b, a (4F6.3) for an atom coloured on
+  // its own, " RADIUS" + radius (F6.3), then " NODISPLAY" or ten blanks.
+  std::vector<std::string> Write_Atom_Lines() const;
+
   const std::vector<Atom_Node>& Nodes() const { return nodes_; }
   int Count() const { return static_cast<int>(nodes_.size()); }
 

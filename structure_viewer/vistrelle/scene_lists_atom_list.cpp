@@ -1,5 +1,6 @@
 // The ordered atom list of a scene.
 #include "scene_lists.h"
+#include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 
 namespace Scene_Lists {
@@ -100,6 +101,32 @@ void Atom_List::Write(int n, const Atom_Changes& c,
     a.Entry.Colour_ = Default_Atom_Colour(a.Entry.Species);
     a.Entry.Colour_Is_Default = true;
   }
+}
+
+std::vector<std::string> Atom_List::Write_Atom_Lines() const {
+  std::vector<std::string> lines;
+  for (const Atom_Node& a : nodes_) {
+    const Atom_Entry& e = a.Entry;
+    const std::string tail = a.Hidden ? " NODISPLAY" : "          ";
+    const Vec3& x = e.Position;
+    // A label filling its ten columns is kept apart from the species by a
+    // blank, so that the line reads back as written.
+    const std::string label = e.Label.back() == ' ' ? e.Label : e.Label + " ";
+    if (e.Colour_Is_Default) {
+      lines.push_back(Format_IO::Write_Records("('ATOM ',A,A2,3F9.5,' RADIUS',F6.3,A10)",
+                                               label, e.Species, x[0], x[1], x[2], e.Radius,
+                                               tail)
+                          .front());
+    } else {
+      const Colour& c = e.Colour_;
+      lines.push_back(
+          Format_IO::Write_Records("('ATOM ',A,A2,3F9.5,' COLOR',4F6.3,' RADIUS',F6.3,A10)",
+                                   label, e.Species, x[0], x[1], x[2], c[0], c[1], c[2], c[3],
+                                   e.Radius, tail)
+              .front());
+    }
+  }
+  return lines;
 }
 
 void Atom_List::Regenerate_All(const ORBX_Space_Groups::SpaceGroup_Record& group,

@@ -268,10 +268,7 @@ void Scene_Renderer::Build_Scene_Lists(Scene& s) {
       glEnd();
     };
     if (s.Cell->Multiple) {
-      for (int i = static_cast<int>(std::trunc(b[0])); i <= static_cast<int>(std::trunc(b[1])) - 1; ++i)
-        for (int j = static_cast<int>(std::trunc(b[2])); j <= static_cast<int>(std::trunc(b[3])) - 1; ++j)
-          for (int k = static_cast<int>(std::trunc(b[4])); k <= static_cast<int>(std::trunc(b[5])) - 1; ++k)
-            one_cell(i, j, k);
+      for (const auto& t : Vtl_Scene::Cell_Translations(b)) one_cell(t[0], t[1], t[2]);
     } else {
       one_cell(0, 0, 0);
     }

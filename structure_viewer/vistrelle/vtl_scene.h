@@ -143,6 +143,15 @@ struct Shape_Settings {
   int User_Sphere_Slices = 20, User_Bond_Slices = 20, User_Bond_Stacks = 1,
       User_Arrow_Slices = 20, User_Arrow_Stacks = 1;
 };
+// The settings of the view dialog, each ignored outside its range: the
+// resolution (6 to 60 slices) of spheres, bond cylinders and arrows, the
+// arrow's shaft radius (5 % or more of its length), its head radius (5 % or
+// more, not below the shaft) and its head length (5 to 95 %).  True when
+// taken; the drawing compiles its shapes again.
+bool Set_Render_Resolution(Shape_Settings& s, int n);
+bool Set_Arrow_Shaft_Radius(Shape_Settings& s, int percent);
+bool Set_Arrow_Head_Radius(Shape_Settings& s, int percent);
+bool Set_Arrow_Head_Length(Shape_Settings& s, int percent);
 inline constexpr double Sphere_Radius = 0.3;  // of the unit sphere
 inline constexpr double Bond_Radius = 0.05;   // of the unit bond cylinder
 
@@ -187,6 +196,10 @@ void Set_Default_Group_P1(Scene& s);
 // Lattice translations tried about a box: from trunc(min) - 1 to
 // trunc(max) + extra.
 std::array<int, 2> Translation_Range(float low, float high, int extra);
+
+// The lattice translations of the cells drawn with Multiple: from
+// trunc(min) to trunc(max) - 1 along each axis (empty ranges give none).
+std::vector<std::array<int, 3>> Cell_Translations(const std::array<float, 6>& box);
 
 // Atom list operations that need the scene's group and mode.
 void Atom_List_Append(Scene& s, std::string_view label, std::string_view species,

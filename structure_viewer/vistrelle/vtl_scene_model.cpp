@@ -83,6 +83,46 @@ std::array<int, 2> Translation_Range(float low, float high, int extra) {
   return {static_cast<int>(std::trunc(low)) - 1, static_cast<int>(std::trunc(high)) + extra};
 }
 
+std::vector<std::array<int, 3>> Cell_Translations(const std::array<float, 6>& box) {
+  std::array<int, 2> r[3];
+  for (int k = 0; k < 3; ++k)
+    r[k] = {static_cast<int>(std::trunc(box[2 * k])),
+            static_cast<int>(std::trunc(box[2 * k + 1])) - 1};
+  std::vector<std::array<int, 3>> t;
+  for (int i = r[0][0]; i <= r[0][1]; ++i)
+    for (int j = r[1][0]; j <= r[1][1]; ++j)
+      for (int k = r[2][0]; k <= r[2][1]; ++k) t.push_back({i, j, k});
+  return t;
+}
+
+bool Set_Render_Resolution(Shape_Settings& s, int n) {
+  if (n < 6 || n > 60) return false;
+  s.Sphere_Slices = s.User_Sphere_Slices = n;
+  s.Bond_Slices = s.User_Bond_Slices = n;
+  s.Arrow_Slices = s.User_Arrow_Slices = n;
+  s.Bond_Stacks = s.User_Bond_Stacks;
+  s.Arrow_Stacks = s.User_Arrow_Stacks;
+  return true;
+}
+
+bool Set_Arrow_Shaft_Radius(Shape_Settings& s, int percent) {
+  if (percent < 5) return false;
+  s.Arrow_Shaft_Radius = percent / 100.0;
+  return true;
+}
+
+bool Set_Arrow_Head_Radius(Shape_Settings& s, int percent) {
+  if (percent < 5 || percent / 100.0 < s.Arrow_Shaft_Radius) return false;
+  s.Arrow_Head_Radius = percent / 100.0;
+  return true;
+}
+
+bool Set_Arrow_Head_Length(Shape_Settings& s, int percent) {
+  if (percent < 5 || percent > 95) return false;
+  s.Arrow_Shaft_Length = (100 - percent) / 100.0;
+  return true;
+}
+
 void Set_Default_Group_P1(Scene& s) {
   ORBX_Space_Groups::Set_SpaceGroup("P 1", s.Group);
   s.Group_Set = true;

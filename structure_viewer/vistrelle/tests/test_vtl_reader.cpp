@@ -278,6 +278,36 @@ TEST(Reader, AnOperatorWithoutItsMomentOperatorRefusesTheMagneticAtom) {
                         "that not every operator of the file has");
 }
 
+TEST(Reader, AtomLinesWrittenReadBackTheSame) {
+  vs::Scene s;
+  ASSERT_TRUE(Read("CELL 4 4 4 90 90 90\n"
+                   "ATOM Fe1 Fe 0.1 0.2 0.3\n"
+                   "ATOM Label10Chr O 0.5 0.25 0.125 RADIUS 0.4 COLOR 0.1 0.2 0.3 0.5 NODISPLAY\n",
+                   s)
+                  .Ok);
+  const std::vector<std::string> lines = s.Atoms.Write_Atom_Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "ATOM Fe1       Fe  0.10000  0.20000  0.30000 RADIUS 0.750          ");
+  EXPECT_EQ(lines[1],
+            "ATOM Label10Chr O   0.50000  0.25000  0.12500 COLOR 0.100 0.200 0.300 0.500 RADIUS"
+            " 0.400 NODISPLAY");
+  vs::Scene back;
+  std::string text = "CELL 4 4 4 90 90 90\n";
+  for (const auto& l : lines) text += l + "\n";
+  ASSERT_TRUE(Read(text, back).Ok);
+  ASSERT_EQ(back.Atoms.Count(), 2);
+  for (int n = 1; n <= 2; ++n) {
+    const auto a = s.Atoms.Read(n), b = back.Atoms.Read(n);
+    EXPECT_EQ(a.Label, b.Label);
+    EXPECT_EQ(a.Species, b.Species);
+    EXPECT_EQ(a.Position, b.Position);
+    EXPECT_EQ(a.Radius, b.Radius);
+    EXPECT_EQ(a.Hidden, b.Hidden);
+    EXPECT_EQ(a.Colour_Is_Default, b.Colour_Is_Default);
+    EXPECT_EQ(a.Colour_, b.Colour_);
+  }
+}
+
 TEST(Reader, AMissingFileLeavesTheScene) {
   vs::Scene s;
   ASSERT_TRUE(Read("CELL 5 5 5 90 90 90\n", s).Ok);

@@ -123,6 +123,33 @@ TEST(View, ViewportPanZoomAndTrackball) {
   EXPECT_EQ(vs::Trackball_Rotation(p1, p1), (vs::Quaternion{1, 0, 0, 0}));
 }
 
+// The view dialog's shape settings and the cells drawn with Multiple.
+TEST(Shapes, SettingsRangesAndMultipleCells) {
+  struct Case {
+    bool (*set)(vs::Shape_Settings&, int);
+    int value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {vs::Set_Render_Resolution, 5, false},  {vs::Set_Render_Resolution, 61, false},
+      {vs::Set_Render_Resolution, 6, true},   {vs::Set_Arrow_Shaft_Radius, 4, false},
+      {vs::Set_Arrow_Shaft_Radius, 30, true},  // above the head radius: taken
+      {vs::Set_Arrow_Head_Radius, 5, false},   // below the shaft
+      {vs::Set_Arrow_Head_Length, 95, true},  {vs::Set_Arrow_Head_Length, 100, false},
+  };
+  vs::Shape_Settings sh;
+  for (const Case& c : cases) EXPECT_EQ(c.set(sh, c.value), c.taken) << c.value;
+  EXPECT_EQ(sh.Sphere_Slices, 6);
+  EXPECT_EQ(sh.User_Sphere_Slices, 6);
+  EXPECT_EQ(sh.Bond_Slices, 6);
+  EXPECT_DOUBLE_EQ(sh.Arrow_Shaft_Radius, 0.30);
+  EXPECT_DOUBLE_EQ(sh.Arrow_Head_Radius, 0.27);
+  EXPECT_NEAR(sh.Arrow_Shaft_Length, 0.05, 1e-12);
+  EXPECT_EQ(vs::Cell_Translations({-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f}).size(), 1u);
+  EXPECT_EQ(vs::Cell_Translations({0, 2, 0, 2, 0, 2}).size(), 8u);
+  EXPECT_TRUE(vs::Cell_Translations({0, 0.5f, 0, 1, 0, 1}).empty());
+}
+
 // ---- Moments against numpy -------------------------------------------------------------
 
 struct Moment_Case {
