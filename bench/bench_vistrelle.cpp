@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "numpy_reference.h"
 #include "os/os.h"
 #include "structure_viewer/vistrelle/vtl_drawing.h"
 #include "structure_viewer/vistrelle/vtl_reader.h"
@@ -66,20 +67,32 @@ std::vector<Scene_Lists::Atom_Entry> Entries(const vs::Scene& s) {
   return s.Atoms.Find_Species("C ");
 }
 
-void BM_Find_Bonds_In_Range(benchmark::State& state) {
+vs::Scene Site_Scene() {
   vs::Scene s;
   vs::Scene_Set_Cell(s, {Cell[0], Cell[1], Cell[2]}, {Cell[3], Cell[4], Cell[5]});
   vs::Set_Default_Group_P1(s);
   int n = 0;
   for (const Vec3& p : Random_Sites())
     vs::Atom_List_Append(s, "C" + std::to_string(++n), "C ", p, 1, false, {});
+  return s;
+}
+
+long Bond_Count(const vs::Scene& s) {
   const auto atoms = Entries(s);
+  const auto pairs =
+      Scene_Lists::Find_Bonds_In_Range(atoms, atoms, D_Min, D_Max, true, {}, vs::Scene_Cr_Orth(s));
+  long bonds = 0;
+  for (const auto& p : pairs) bonds += static_cast<long>(p.Segments.size());
+  return bonds;
+}
+
+long Our_Bond_Count() { return Bond_Count(Site_Scene()); }
+
+void BM_Find_Bonds_In_Range(benchmark::State& state) {
+  const vs::Scene s = Site_Scene();
   long bonds = 0;
   for (auto _ : state) {
-    const auto pairs = Scene_Lists::Find_Bonds_In_Range(atoms, atoms, D_Min, D_Max, true, {},
-                                                        vs::Scene_Cr_Orth(s));
-    bonds = 0;
-    for (const auto& p : pairs) bonds += static_cast<long>(p.Segments.size());
+    bonds = Bond_Count(s);
     benchmark::DoNotOptimize(bonds);
   }
   state.counters["bonds"] = static_cast<double>(bonds);
@@ -97,21 +110,11 @@ void BM_cKDTree_Same_Images(benchmark::State& state) {
     for (const Vec3& p : Random_Sites()) out << p[0] << " " << p[1] << " " << p[2] << "\n";
   }
   const std::string output = input + ".out";
-  for (auto _ : state) {
-    const int status = OS::Run_Program(
-        {"/usr/bin/python3", std::string(ORBX_SOURCE_DIR) + "/bench/vistrelle_bonds_ckdtree.py",
-         input, "3", output},
-        true);
-    double seconds = 0;
-    long count = 0;
-    std::ifstream in(output);
-    if (status != 0 || !(in >> seconds >> count)) {
-      state.SkipWithError("python3-scipy is not available");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    state.counters["bonds"] = static_cast<double>(count);
-  }
+  Bench::Run_Numpy_Reference(
+      state,
+      {"/usr/bin/python3", std::string(ORBX_SOURCE_DIR) + "/bench/vistrelle_bonds_ckdtree.py",
+       input, "3", output},
+      output, "bonds", static_cast<double>(Our_Bond_Count()));
   std::remove(output.c_str());
   std::remove(input.c_str());
 }
@@ -136,19 +139,28 @@ void Read_Scene(vs::Scene& s, int w) {
   s.View.Window_Height = Window_Kit::Drawing_Height(w);
 }
 
-void BM_Read_To_First_Frame(benchmark::State& state) {
+// The pane for a frame benchmark, with the scene read and the renderer's GL
+// state set up; false (the benchmark skipped) without a display.
+bool Frame_Set_Up(benchmark::State& state, vs::Scene& s, Vtl_Drawing::Scene_Renderer& r) {
   const int w = GL_Window();
   if (!w) {
     state.SkipWithError("no OpenGL pane (run under xvfb-run)");
-    return;
+    return false;
   }
-  Scene_File();
-  Vtl_Drawing::Scene_Renderer r;
+  Read_Scene(s, w);
   r.Init_GL_View();
+  return true;
+}
+
+void BM_Read_To_First_Frame(benchmark::State& state) {
+  vs::Scene s;
+  Vtl_Drawing::Scene_Renderer r;
+  if (!Frame_Set_Up(state, s, r)) return;
+  const int w = GL_Window();
   for (auto _ : state) {
-    vs::Scene s;
-    Read_Scene(s, w);
-    r.Draw_Scene(s);
+    vs::Scene fresh;
+    Read_Scene(fresh, w);
+    r.Draw_Scene(fresh);
     glFinish();
   }
   r.Release();
@@ -156,15 +168,9 @@ void BM_Read_To_First_Frame(benchmark::State& state) {
 BENCHMARK(BM_Read_To_First_Frame)->Unit(benchmark::kMillisecond);
 
 void BM_Fast_Drag_Frame(benchmark::State& state) {
-  const int w = GL_Window();
-  if (!w) {
-    state.SkipWithError("no OpenGL pane (run under xvfb-run)");
-    return;
-  }
   vs::Scene s;
-  Read_Scene(s, w);
   Vtl_Drawing::Scene_Renderer r;
-  r.Init_GL_View();
+  if (!Frame_Set_Up(state, s, r)) return;
   r.Draw_Scene(s);
   r.Set_Fast_Quality_Lists(s);
   const vs::Quaternion step = vs::Axis_Angle_To_Quaternion(1, {0, 1, 0});
@@ -189,15 +195,9 @@ std::vector<Placed> Objects(const vs::Scene& s) {
   std::vector<Placed> out;
   const auto& b = s.Box;
   for (const auto& n : s.Atoms.Nodes())
-    for (int tx = -1; tx <= 2; ++tx)
-      for (int ty = -1; ty <= 2; ++ty)
-        for (int tz = -1; tz <= 2; ++tz)
-          for (const Vec3& p : n.Entry.Equivalents) {
-            const Vec3 q{p[0] + tx, p[1] + ty, p[2] + tz};
-            if (vs::Point_In_Box(s, q))
-              out.push_back({true, vs::Scene_Frac_To_Cart(s, q), 0, n.Entry.Radius, 0, 0,
-                             n.Entry.Colour_});
-          }
+    for (const Vec3& q : vs::Site_Images_In_Box(s, n.Entry))
+      out.push_back(
+          {true, vs::Scene_Frac_To_Cart(s, q), 0, n.Entry.Radius, 0, 0, n.Entry.Colour_});
   for (const auto& d : s.Bonds)
     for (const auto& p : d.Pairs)
       for (int tx = static_cast<int>(b[0]) - 1; tx <= static_cast<int>(b[1]); ++tx)
@@ -220,18 +220,7 @@ std::vector<Placed> Objects(const vs::Scene& s) {
 // cylinder per object.
 void Plain_Frame(const vs::Scene& s, const std::vector<Placed>& objects, GLUquadric* q,
                  int sphere_slices, int bond_slices) {
-  const auto vp = vs::Scene_Viewport(s.View);
-  glViewport(vp[0], vp[1], vp[2], vp[3]);
-  const double h = vs::View_Half_Width(s);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-h, h, -h, h, -10 * h, 10 * h);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glPushMatrix();
-  glMultMatrixf(s.View.Rotation.data());
-  glTranslatef(-s.Box_Centre[0], -s.Box_Centre[1], -s.Box_Centre[2]);
+  Vtl_Drawing::Begin_Frame(s);
   for (const Placed& o : objects) {
     glPushMatrix();
     glTranslatef(o.at[0], o.at[1], o.at[2]);
@@ -248,19 +237,13 @@ void Plain_Frame(const vs::Scene& s, const std::vector<Placed>& objects, GLUquad
     }
     glPopMatrix();
   }
-  glPopMatrix();
+  Vtl_Drawing::End_Frame();
 }
 
 void BM_Plain_GL_Frame(benchmark::State& state) {
-  const int w = GL_Window();
-  if (!w) {
-    state.SkipWithError("no OpenGL pane (run under xvfb-run)");
-    return;
-  }
   vs::Scene s;
-  Read_Scene(s, w);
-  Vtl_Drawing::Scene_Renderer r;
-  r.Init_GL_View();  // the same GL state
+  Vtl_Drawing::Scene_Renderer r;  // the same GL state
+  if (!Frame_Set_Up(state, s, r)) return;
   const auto objects = Objects(s);
   GLUquadric* q = gluNewQuadric();
   gluQuadricNormals(q, GLU_SMOOTH);

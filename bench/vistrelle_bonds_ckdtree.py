@@ -6,10 +6,12 @@ INPUT holds "cell a b c alpha beta gamma", "range dmin dmax" and one
 "x y z" line per site (fractional).  scipy.spatial.cKDTree holds the sites
 at the 27 translations -1, 0, 1 (Cartesian, a along x, b in the x-y plane);
 every site is paired with the images within dmax (query_ball_point), pairs
-closer than dmin or than 0.01 A dropped.  OUTPUT receives "SECONDS COUNT":
-the median time of one search over REPEATS runs (the tree's building
-included; Python's start-up and the reading of the input not) and the
-number of (site, image) pairs, each unordered pair of sites once.
+closer than dmin or than 0.01 A dropped.  OUTPUT receives "SECONDS COUNT
+SUM CPU_SECONDS" (bench/numpy_reference.h): the median time of one search
+over REPEATS runs (the tree's building included; Python's start-up and the
+reading of the input not), the number of (site, image) pairs, each
+unordered pair of sites once, that number again as the sum to compare, and
+the median processor time.
 """
 import itertools
 import math
@@ -54,13 +56,15 @@ def main():
             count += int(np.count_nonzero((d >= dmin) & (d > 0.01)))
         return count
 
-    times, count = [], 0
+    times, cpu, count = [], [], 0
     for _ in range(repeats):
-        t = time.perf_counter()
+        t, c = time.perf_counter(), time.process_time()
         count = run()
         times.append(time.perf_counter() - t)
+        cpu.append(time.process_time() - c)
     with open(output, "w") as f:
-        f.write("%.9f %d\n" % (statistics.median(times), count))
+        f.write("%.9f %d %d %.9f\n" % (statistics.median(times), count, count,
+                                       statistics.median(cpu)))
 
 
 if __name__ == "__main__":

@@ -125,24 +125,13 @@ void Scene_Renderer::Build_Scene_Lists(Scene& s) {
     if (n.Hidden) continue;
     const Scene_Lists::Atom_Entry& e = n.Entry;
     Material(e.Colour_);
-    auto sphere = [&](const Vec3& q) {
+    for (const Vec3& q : Vtl_Scene::Site_Images_In_Box(s, e)) {
       glPushMatrix();
       At(s, q);
       glScalef(e.Radius, e.Radius, e.Radius);
       glCallList(sphere_);
       glPopMatrix();
-    };
-    if (s.Molecule_Mode) {
-      sphere(e.Equivalents.front());
-      continue;
     }
-    for (int tx = rx[0]; tx <= rx[1]; ++tx)
-      for (int ty = ry[0]; ty <= ry[1]; ++ty)
-        for (int tz = rz[0]; tz <= rz[1]; ++tz)
-          for (const Vec3& p : e.Equivalents) {
-            const Vec3 q{p[0] + tx, p[1] + ty, p[2] + tz};
-            if (Vtl_Scene::Point_In_Box(s, q)) sphere(q);
-          }
   }
   glEndList();
 
@@ -301,9 +290,7 @@ void Scene_Renderer::Build_Scene_Lists(Scene& s) {
   edited_ = false;
 }
 
-void Scene_Renderer::Draw_Scene(Scene& s) {
-  if (!units_built_) Build_Unit_Lists(s);
-  if (edited_ || s.Group_Changed || s.Box_Changed || s.Cell_Changed) Build_Scene_Lists(s);
+void Begin_Frame(const Scene& s) {
   const Vtl_Scene::View_State& v = s.View;
   const auto& bg = v.Background_Colour;
   glClearColor(bg[0], bg[1], bg[2], bg[3]);
@@ -328,12 +315,20 @@ void Scene_Renderer::Draw_Scene(Scene& s) {
   glPushMatrix();
   glMultMatrixf(v.Rotation.data());
   glTranslatef(-c[0], -c[1], -c[2]);
+}
+
+void End_Frame() { glPopMatrix(); }
+
+void Scene_Renderer::Draw_Scene(Scene& s) {
+  if (!units_built_) Build_Unit_Lists(s);
+  if (edited_ || s.Group_Changed || s.Box_Changed || s.Cell_Changed) Build_Scene_Lists(s);
+  Begin_Frame(s);
   glCallList(cell_);
   glCallList(axes_);
   glCallList(atoms_);
   glCallList(bonds_);
   glCallList(moments_);
-  glPopMatrix();
+  End_Frame();
   s.Group_Changed = s.Box_Changed = s.Cell_Changed = false;
 }
 

@@ -12,6 +12,13 @@
 
 namespace Vtl_Drawing {
 
+// The frame's set-up: clear colour and materials, the square viewport, the
+// orthographic projection, the light fixed to the viewer, and the model
+// transform (pushed) that turns the scene about its box centre.  End_Frame
+// pops it.
+void Begin_Frame(const Vtl_Scene::Scene& s);
+void End_Frame();
+
 class Scene_Renderer {
  public:
   // One-time state of the context: lighting, depth test, blending.

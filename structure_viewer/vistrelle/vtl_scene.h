@@ -197,6 +197,12 @@ void Set_Default_Group_P1(Scene& s);
 // trunc(max) + extra.
 std::array<int, 2> Translation_Range(float low, float high, int extra);
 
+// The images of an atom's sites that are drawn: every site at every
+// translation from trunc(min) - 1 to trunc(max) + 1 that lies in the box
+// (translations outermost, the first axis first), or the atom's own
+// position alone in molecule mode.
+std::vector<Vec3> Site_Images_In_Box(const Scene& s, const Scene_Lists::Atom_Entry& e);
+
 // The lattice translations of the cells drawn with Multiple: from
 // trunc(min) to trunc(max) - 1 along each axis (empty ranges give none).
 std::vector<std::array<int, 3>> Cell_Translations(const std::array<float, 6>& box);

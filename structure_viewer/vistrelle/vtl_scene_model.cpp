@@ -83,6 +83,22 @@ std::array<int, 2> Translation_Range(float low, float high, int extra) {
   return {static_cast<int>(std::trunc(low)) - 1, static_cast<int>(std::trunc(high)) + extra};
 }
 
+std::vector<Vec3> Site_Images_In_Box(const Scene& s, const Scene_Lists::Atom_Entry& e) {
+  if (s.Molecule_Mode) return {e.Equivalents.front()};
+  const auto& b = s.Box;
+  const auto rx = Translation_Range(b[0], b[1], 1), ry = Translation_Range(b[2], b[3], 1),
+             rz = Translation_Range(b[4], b[5], 1);
+  std::vector<Vec3> out;
+  for (int tx = rx[0]; tx <= rx[1]; ++tx)
+    for (int ty = ry[0]; ty <= ry[1]; ++ty)
+      for (int tz = rz[0]; tz <= rz[1]; ++tz)
+        for (const Vec3& p : e.Equivalents) {
+          const Vec3 q{p[0] + tx, p[1] + ty, p[2] + tz};
+          if (Point_In_Box(s, q)) out.push_back(q);
+        }
+  return out;
+}
+
 std::vector<std::array<int, 3>> Cell_Translations(const std::array<float, 6>& box) {
   std::array<int, 2> r[3];
   for (int k = 0; k < 3; ++k)

@@ -106,16 +106,10 @@ struct Sphere {
 std::vector<Sphere> Spheres(const vs::Scene& s) {
   std::vector<Sphere> out;
   for (const auto& n : s.Atoms.Nodes())
-    for (int tx = -1; tx <= 2; ++tx)
-      for (int ty = -1; ty <= 2; ++ty)
-        for (int tz = -1; tz <= 2; ++tz)
-          for (const Vec3& p : n.Entry.Equivalents) {
-            const Vec3 q{p[0] + tx, p[1] + ty, p[2] + tz};
-            if (!vs::Point_In_Box(s, q)) continue;
-            out.push_back({vs::Scene_Frac_To_Cart(s, q),
-                           static_cast<float>(n.Entry.Radius * vs::Sphere_Radius),
-                           n.Entry.Species == "NA" ? Hue::Red : Hue::Green});
-          }
+    for (const Vec3& q : vs::Site_Images_In_Box(s, n.Entry))
+      out.push_back({vs::Scene_Frac_To_Cart(s, q),
+                     static_cast<float>(n.Entry.Radius * vs::Sphere_Radius),
+                     n.Entry.Species == "NA" ? Hue::Red : Hue::Green});
   return out;
 }
 
