@@ -378,6 +378,29 @@ TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
   EXPECT_TRUE(Hue_At(img, {c.x + off, c.y - off}, Hue::Blue));
 }
 
+TEST_F(Vistrelle_Screen, BadFilesAreNamedInBoxesAndTheSceneStays) {
+  const fs::path bad = Write(dir_, "bad.vtl", "CELL 4 4 x 90 90 90\nATOM O1 O 0 0 0\n");
+  std::string k_lines = "CELL 6 6 6 90 90 90\n{\n";
+  for (int i = 0; i < 25; ++i) k_lines += "K 0 0 0\n";
+  const fs::path refused = Write(dir_, "refused.vtl", k_lines + "}\n");
+  int atoms_after_refusal = 0;
+  seam::Queue_File_Answer({bad.string()});
+  seam::Script_Menu_Command(Vistrelle::Command::Open);
+  seam::Script_Action([&] { seam::Queue_File_Answer({refused.string()}); });
+  seam::Script_Menu_Command(Vistrelle::Command::Open);
+  seam::Script_Action([&] { atoms_after_refusal = Viewer().Scene.Atoms.Count(); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({(dir_ / "missing").string()});
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "The file " + (dir_ / "missing.vtl").string() + " cannot be opened");
+  EXPECT_EQ(boxes[1].text, bad.string() + ", line 1: the CELL values cannot be read; a 10 A cubic "
+                                          "cell is used\n");
+  EXPECT_EQ(boxes[2].text,
+            refused.string() + ", line 27: more than 24 propagation vectors; the file is not read");
+  EXPECT_EQ(atoms_after_refusal, 1);  // the scene of bad.vtl stays
+}
+
 TEST(Vistrelle_Command_Line, ExtensionAndQuotes) {
   struct Case {
     const char* argument;
