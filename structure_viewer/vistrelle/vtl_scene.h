@@ -222,6 +222,22 @@ bool Add_Conn_Definition(Scene& s, std::string_view species1, std::string_view s
                          float dmin, float dmax, float radius, bool hidden,
                          std::optional<Colour> colour);
 void Delete_Bond_Definition(Scene& s, int n);
+// The values of the n-th definition (from 1), the colour that of its first
+// pair; for an n outside the list "???", "???", 0, 2, 1, CONN, colour
+// given, shown, white.
+struct Bond_Values {
+  std::string Name1 = "???       ", Name2 = "???       ";
+  float Dmin = 0, Dmax = 2, Radius = 1;
+  bool Is_Conn = true, Colour_Given = true, Hidden = false;
+  Colour Colour_{1, 1, 1, 1};
+};
+Bond_Values Get_Bond_Definition(const Scene& s, int n);
+// The BOND and CONN lines of the scene file: keyword (5), the two names (10
+// each), then with a colour dmin, dmax (2F7.3), " RADIUS" (F7.3), " COLOR"
+// (4F6.3), without dmin, dmax (2F6.3), " RADIUS" (F6.3); then " NODISPLAY"
+// or ten blanks.  A full name or a number filling its field is followed or
+// preceded by a blank, so that the line reads back as written.
+std::vector<std::string> Write_Bond_Lines(const Scene& s);
 // "O1--Fe1" per definition (22 characters), then "-New bond-".
 std::vector<std::string> Bond_Definition_Names(const Scene& s);
 // The pairs of the definitions from a name to another, below the scene's

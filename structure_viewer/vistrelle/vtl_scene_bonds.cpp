@@ -1,4 +1,5 @@
 // Bond definitions: atoms paired by label (BOND) or species (CONN).
+#include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "vtl_scene.h"
 
@@ -44,6 +45,47 @@ bool Add_Conn_Definition(Scene& s, std::string_view species1, std::string_view s
 void Delete_Bond_Definition(Scene& s, int n) {
   if (n < 1 || n > static_cast<int>(s.Bonds.size())) return;
   s.Bonds.erase(s.Bonds.begin() + (n - 1));
+}
+
+Bond_Values Get_Bond_Definition(const Scene& s, int n) {
+  Bond_Values v;
+  if (n < 1 || n > static_cast<int>(s.Bonds.size())) return v;
+  const Bond_Definition& d = s.Bonds[n - 1];
+  v.Name1 = d.Name1;
+  v.Name2 = d.Name2;
+  v.Dmin = d.Dmin;
+  v.Dmax = d.Dmax;
+  v.Radius = d.Radius;
+  v.Is_Conn = d.Is_Conn;
+  v.Colour_Given = d.Colour_Given;
+  v.Hidden = d.Hidden;
+  if (!d.Pairs.empty()) v.Colour_ = d.Pairs.front().Colour1;
+  return v;
+}
+
+std::vector<std::string> Write_Bond_Lines(const Scene& s) {
+  // A field that its value fills gets a blank before it.
+  auto number = [](float x, std::string_view format) {
+    std::string t = Format_IO::Write_Records(format, x).front();
+    return t.front() == ' ' ? t : " " + t;
+  };
+  auto name = [](const std::string& n) { return n.back() == ' ' ? n : n + " "; };
+  std::vector<std::string> lines;
+  for (const Bond_Definition& d : s.Bonds) {
+    std::string l = std::string(d.Is_Conn ? "CONN " : "BOND ") + name(d.Name1) + name(d.Name2);
+    if (d.Colour_Given) {
+      l += number(d.Dmin, "(F7.3)") + number(d.Dmax, "(F7.3)") + " RADIUS" +
+           number(d.Radius, "(F7.3)") + " COLOR";
+      const Colour c = d.Pairs.empty() ? Colour{1, 1, 1, 1} : d.Pairs.front().Colour1;
+      for (float x : c) l += number(x, "(F6.3)");
+    } else {
+      l += number(d.Dmin, "(F6.3)") + number(d.Dmax, "(F6.3)") + " RADIUS" +
+           number(d.Radius, "(F6.3)");
+    }
+    l += d.Hidden ? " NODISPLAY" : "          ";
+    lines.push_back(l);
+  }
+  return lines;
 }
 
 std::vector<std::string> Bond_Definition_Names(const Scene& s) {

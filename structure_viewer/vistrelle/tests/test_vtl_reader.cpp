@@ -308,6 +308,47 @@ TEST(Reader, AtomLinesWrittenReadBackTheSame) {
   }
 }
 
+TEST(Reader, BondLinesWrittenReadBackTheSame) {
+  vs::Scene s;
+  ASSERT_TRUE(Read("CELL 4 4 4 90 90 90\n"
+                   "ATOM O1 O 0 0 0\nATOM Fe1 Fe 0.5 0 0\nATOM Label10Chr Si 0 0.5 0\n"
+                   "BOND O1 Fe1 0.0 2.5\n"
+                   "CONN O Si 0.5 12.25 RADIUS 0.5 COLOR 0.1 0.2 0.3 1.0 NODISPLAY\n"
+                   "BOND Label10Chr O1 1.0 2.5\n",
+                   s)
+                  .Ok);
+  const std::vector<std::string> lines = vs::Write_Bond_Lines(s);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "BOND O1        Fe1        0.000 2.500 RADIUS 1.000          ");
+  EXPECT_EQ(lines[0].size(), 60u);
+  EXPECT_EQ(lines[1], "CONN O         Si          0.500 12.250 RADIUS  0.500 COLOR 0.100 0.200"
+                      " 0.300 1.000 NODISPLAY");
+  EXPECT_EQ(lines[1].size(), 93u);
+  EXPECT_EQ(lines[2].rfind("BOND Label10Chr O1        ", 0), 0u);
+  vs::Scene back;
+  std::string text = "CELL 4 4 4 90 90 90\nATOM O1 O 0 0 0\nATOM Fe1 Fe 0.5 0 0\n"
+                     "ATOM Label10Chr Si 0 0.5 0\n";
+  for (const auto& l : lines) text += l + "\n";
+  ASSERT_TRUE(Read(text, back).Ok);
+  ASSERT_EQ(back.Bonds.size(), 3u);
+  for (int n = 1; n <= 3; ++n) {
+    const vs::Bond_Values a = vs::Get_Bond_Definition(s, n), b = vs::Get_Bond_Definition(back, n);
+    EXPECT_EQ(a.Name1, b.Name1);
+    EXPECT_EQ(a.Name2, b.Name2);
+    EXPECT_EQ(a.Dmin, b.Dmin);
+    EXPECT_EQ(a.Dmax, b.Dmax);
+    EXPECT_EQ(a.Radius, b.Radius);
+    EXPECT_EQ(a.Is_Conn, b.Is_Conn);
+    EXPECT_EQ(a.Colour_Given, b.Colour_Given);
+    EXPECT_EQ(a.Hidden, b.Hidden);
+    EXPECT_EQ(a.Colour_, b.Colour_);
+  }
+  const vs::Bond_Values none = vs::Get_Bond_Definition(s, 0);
+  EXPECT_EQ(none.Name1, "???       ");
+  EXPECT_EQ(none.Dmax, 2.0f);
+  EXPECT_TRUE(none.Is_Conn);
+}
+
 TEST(Reader, AMissingFileLeavesTheScene) {
   vs::Scene s;
   ASSERT_TRUE(Read("CELL 5 5 5 90 90 90\n", s).Ok);
