@@ -58,6 +58,28 @@ void Compile(unsigned id, Draw draw) {
   gluDeleteQuadric(q);
 }
 
+// The letters a, b, c of the axes as strokes in a box of height 0.4 A (the
+// window kit has no text for OpenGL panes): a bowl of radius 0.11 at
+// (0.11, 0.11), with a stem on its right (a) or left (b), or open on its
+// right (c).
+void Axis_Letter(int axis) {
+  constexpr float Pi = 3.14159265f;
+  glScalef(0.5f, 0.5f, 0.5f);
+  const float from = axis == 2 ? Pi / 4 : 0, to = axis == 2 ? 7 * Pi / 4 : 2 * Pi;
+  glBegin(GL_LINE_STRIP);
+  for (int k = 0; k <= 16; ++k) {
+    const float t = from + (to - from) * k / 16;
+    glVertex3f(0.22f + 0.22f * std::cos(t), 0.22f + 0.22f * std::sin(t), 0);
+  }
+  glEnd();
+  if (axis == 2) return;
+  glBegin(GL_LINES);
+  const float x = axis == 0 ? 0.44f : 0.0f;
+  glVertex3f(x, 0, 0);
+  glVertex3f(x, axis == 0 ? 0.44f : 0.8f, 0);
+  glEnd();
+}
+
 void At(const Scene& s, const Vec3& frac) {
   const Vec3 c = Vtl_Scene::Scene_Frac_To_Cart(s, frac);
   glTranslatef(c[0], c[1], c[2]);
@@ -282,6 +304,18 @@ void Scene_Renderer::Build_Scene_Lists(Scene& s) {
       glTranslatef(0.5f, 0, 0);
       Material(colours[a]);
       glCallList(axis_arrow_);
+      glPopMatrix();
+      // Its letter at the tip, in the axis colour, turned as the arrow.
+      glPushMatrix();
+      glTranslatef(d[0], d[1], d[2]);
+      glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+      glDisable(GL_LIGHTING);
+      glColor3f(colours[a][0], colours[a][1], colours[a][2]);
+      glLineWidth(2);
+      Orient_Along(d);
+      glScalef(1.5f, 1.5f, 1.5f);
+      Axis_Letter(a);
+      glPopAttrib();
       glPopMatrix();
     }
     glPopMatrix();
