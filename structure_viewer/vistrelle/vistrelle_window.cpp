@@ -1,0 +1,358 @@
+// Vistrelle's main window, its commands and its message loop.
+#include "vistrelle_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "os/os.h"
+#include "text_math/kit_text.h"
+#include "vtl_reader.h"
+#include "window_kit/window_kit.h"
+
+namespace Vistrelle {
+
+namespace wk = Window_Kit;
+
+namespace {
+
+constexpr const char* Program_Title = "Vistrelle Ver-2.0";
+constexpr int Status_File = 1;
+constexpr int Poll_Timer = 1;
+
+void Box(std::string_view text, wk::Box_Icon icon = wk::Box_Icon::Stop) {
+  wk::Message_Box(wk::Box_Buttons::OK, icon, text, "Vistrelle");
+}
+
+void Show_File_Status() {
+  Viewer_State& v = Viewer();
+  wk::Set_Status_Text(Status_File, v.Continuous_Read ? "READ CONTINUOUS" : v.File_Name);
+}
+
+void Draw() {
+  Viewer_State& v = Viewer();
+  if (!wk::Select_GL(0)) return;
+  v.Scene.View.Window_Width = wk::Drawing_Width(0);
+  v.Scene.View.Window_Height = wk::Drawing_Height(0);
+  v.Renderer.Draw_Scene(v.Scene);
+  wk::Show_GL(0);
+}
+
+void Open_File() {
+  const auto name = wk::Select_File(wk::File_Mode::Open,
+                                    "Vistrelle Input File (*.vtl or *.cfl)|*.vtl;*.cfl|",
+                                    "Open Vistrelle files");
+  if (!name) return;
+  Viewer().File_Name = *name;
+  Read_Current_File(true);
+}
+
+// Close: the scene's atoms, bonds and moments go; box and group return to
+// their defaults; the file name, the cell and the k vectors stay.
+void Close_Scene() {
+  Vtl_Scene::Scene& s = Viewer().Scene;
+  Vtl_Scene::Init_Box_Defaults(s);
+  Vtl_Scene::Set_Default_Group_P1(s);
+  s.Atoms.Free();
+  s.Bonds.clear();
+  s.Magnetic_Atoms.clear();
+  Viewer().Renderer.Scene_Edited();
+}
+
+void Export_Graphics() {
+  const auto name =
+      wk::Select_File(wk::File_Mode::Save, "PNG picture|*.png|", "Save the picture as PNG");
+  if (!name) return;
+  // The picture as drawn in the pane.
+  if (!wk::Save_GL_Png(0, *name)) Box("The picture cannot be written to " + *name);
+}
+
+void Show_Manual() {
+  const std::string dir = Viewer().Install_Dir;
+  if (dir.empty()) {
+    Box("The manual cannot be shown: KESTRANO does not name the installation directory",
+        wk::Box_Icon::Information);
+    return;
+  }
+  const std::string file =
+      OS::Join_Path(OS::Join_Path(ORBX_Kit::Trim(dir), "Html"), "vistrelle.html");
+  if (wk::Show_Help(file) == 0) Box("The help page " + file + " cannot be shown");
+}
+
+template <class F>
+void Edit_Scene(F change) {
+  change(Viewer().Scene);
+  Viewer().Renderer.Scene_Edited();
+}
+
+void Set_Mode(Mouse_Mode m) {
+  Viewer().Mode = m;
+  wk::Set_Menu_Checked(Command::Rotate_Mode, m == Mouse_Mode::Rotate);
+  wk::Set_Menu_Checked(Command::Zoom_Mode, m == Mouse_Mode::Zoom);
+  wk::Set_Menu_Checked(Command::Pan_Mode, m == Mouse_Mode::Pan);
+}
+
+void Toggle_Continuous() {
+  Viewer_State& v = Viewer();
+  v.Continuous_Read = !v.Continuous_Read;
+  wk::Set_Menu_Checked(Command::Continuous, v.Continuous_Read);
+  if (v.Continuous_Read) {
+    v.Watch.Read_Now(Stamp_Of(v.File_Name));
+    wk::Start_Timer(Poll_Timer, Continuous_Poll_Interval);
+  } else {
+    wk::Stop_Timer(Poll_Timer);
+  }
+  Show_File_Status();
+}
+
+wk::Command_Table Commands() {
+  using S = Vtl_Scene::Scene;
+  wk::Command_Table t;
+  t[Command::Open] = Open_File;
+  t[Command::Reload] = [] {
+    if (!Viewer().File_Name.empty()) Read_Current_File(false);
+  };
+  t[Command::Close] = Close_Scene;
+  t[Command::Export_Graphics] = Export_Graphics;
+  t[Command::Exit] = [] {
+    if (wk::Select_GL(0)) Viewer().Renderer.Release();
+  };
+  t[Command::Manual] = Show_Manual;
+  auto cell = [](bool hidden, std::optional<bool> multiple) {
+    return [=] {
+      Edit_Scene([&](S& s) {
+        if (!s.Cell) return;
+        s.Cell->Hidden = hidden;
+        if (multiple) s.Cell->Multiple = *multiple;
+      });
+    };
+  };
+  t[Command::Hide_Cell] = cell(true, std::nullopt);
+  t[Command::Single_Cell] = cell(false, false);
+  t[Command::Multiple_Cells] = cell(false, true);
+  t[Command::Hide_Axes] = [] { Edit_Scene([](S& s) { s.Axes.Hidden = true; }); };
+  t[Command::Show_Axes] = [] { Edit_Scene([](S& s) { s.Axes.Hidden = false; }); };
+  t[Command::Hide_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_All(true); }); };
+  t[Command::Show_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_All(false); }); };
+  t[Command::Hide_H_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_Hydrogens(true); }); };
+  t[Command::Show_H_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_Hydrogens(false); }); };
+  // Hides or shows every element of one of the scene's lists.
+  auto flag = [](auto list, bool hidden) {
+    return [=] {
+      Edit_Scene([&](S& s) {
+        for (auto& e : s.*list) e.Hidden = hidden;
+      });
+    };
+  };
+  t[Command::Hide_Bonds] = flag(&S::Bonds, true);
+  t[Command::Show_Bonds] = flag(&S::Bonds, false);
+  t[Command::Hide_Moments] = flag(&S::Magnetic_Atoms, true);
+  t[Command::Show_Moments] = flag(&S::Magnetic_Atoms, false);
+  t[Command::Rotate_Mode] = [] { Set_Mode(Mouse_Mode::Rotate); };
+  t[Command::Zoom_Mode] = [] { Set_Mode(Mouse_Mode::Zoom); };
+  t[Command::Pan_Mode] = [] { Set_Mode(Mouse_Mode::Pan); };
+  t[Command::Recentre] = [] { Viewer().Scene.View.Pan = {0, 0}; };
+  t[Command::Continuous] = Toggle_Continuous;
+  return t;
+}
+
+wk::Root_Window_Layout Layout() {
+  using wk::Item;
+  using wk::Popup;
+  using wk::Separator;
+  wk::Root_Window_Layout l;
+  l.title = Program_Title;
+  l.width = 800;
+  l.height = 640;
+  l.menu = {
+      Popup("&File", {Item(Command::Open, "&Open"), Item(Command::Reload, "Reload File"),
+                      Item(Command::Close, "&Close"), Separator(),
+                      Item(Command::Export_Graphics, "Export Graphics"), Separator(),
+                      Item(Command::Exit, "E&xit")}),
+      Popup("&View",
+            {wk::Check_Item(Command::Rotate_Mode, "Rotate", true),
+             wk::Check_Item(Command::Zoom_Mode, "Zoom", false),
+             wk::Check_Item(Command::Pan_Mode, "Pan", false),
+             Item(Command::Recentre, "Centre the structure"), Separator(),
+             wk::Check_Item(Command::Continuous, "Read continuously", false)}),
+      Popup("&Help", {Item(Command::Manual, "Manual")}),
+  };
+  l.tool_bars = {
+      {.buttons = {{Command::Open, "Open File"}, {Command::Reload, "Reload File"}}},
+      {.buttons = {{Command::Hide_Cell, "Hide Cell"}, {Command::Single_Cell, "Display single cell"},
+                   {Command::Multiple_Cells, "Display multiple cells"}, {0, {}},
+                   {Command::Hide_Axes, "Hide axes"}, {Command::Show_Axes, "Display axes"},
+                   {0, {}}, {Command::Hide_Atoms, "Hide atoms"},
+                   {Command::Show_Atoms, "Display atoms"},
+                   {Command::Show_H_Atoms, "Display H atoms"},
+                   {Command::Hide_H_Atoms, "Hide H atoms"}, {0, {}},
+                   {Command::Hide_Bonds, "Hide bonds"}, {Command::Show_Bonds, "Display bonds"},
+                   {0, {}}, {Command::Hide_Moments, "Hide moments"},
+                   {Command::Show_Moments, "Display moments"}}}};
+  l.status_parts = {-1};
+  return l;
+}
+
+// A drag on the pane: rotate by the trackball, zoom or pan.
+void Mouse_Message(const wk::Message& m) {
+  Viewer_State& v = Viewer();
+  const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
+  if (m.kind == wk::Message_Kind::Mouse_Down && m.value <= wk::Right_Button) {
+    v.Renderer.Set_Fast_Quality_Lists(v.Scene);
+    v.Drag_Start = Vtl_Scene::Trackball_Project(m.x, m.y, w, h);
+    v.Last_Point = {m.x, m.y};
+    v.Dragging = true;
+  } else if (m.kind == wk::Message_Kind::Mouse_Up) {
+    if (!v.Dragging) return;
+    v.Dragging = false;
+    if (wk::Select_GL(0)) v.Renderer.Set_Full_Quality_Lists(v.Scene);
+  } else if (m.kind == wk::Message_Kind::Mouse_Move && v.Dragging) {
+    switch (v.Mode) {
+      case Mouse_Mode::Rotate: {
+        const Scene_Lists::Vec3 p = Vtl_Scene::Trackball_Project(m.x, m.y, w, h);
+        Vtl_Scene::Apply_View_Rotation(v.Scene.View,
+                                       Vtl_Scene::Trackball_Rotation(v.Drag_Start, p));
+        v.Drag_Start = p;
+        break;
+      }
+      case Mouse_Mode::Zoom:
+        v.Scene.View.Zoom *= m.y > v.Last_Point[1] ? 1.05f : 0.95f;
+        v.Last_Point[1] = m.y;
+        break;
+      case Mouse_Mode::Pan:
+        Vtl_Scene::Pan_View(v.Scene.View, v.Last_Point[0], v.Last_Point[1], m.x, m.y);
+        v.Last_Point = {m.x, m.y};
+        break;
+    }
+  }
+}
+
+void Other_Message(const wk::Message& m) {
+  switch (m.kind) {
+    case wk::Message_Kind::Mouse_Down:
+    case wk::Message_Kind::Mouse_Up:
+    case wk::Message_Kind::Mouse_Move:
+      if (m.window == 0) Mouse_Message(m);
+      break;
+    case wk::Message_Kind::Close_Request:
+      if (m.window != 0) wk::Close_Window(m.window);
+      break;
+    default:
+      break;
+  }
+}
+
+// True when the file was read again.
+bool Continuous_Turn() {
+  Viewer_State& v = Viewer();
+  if (!v.Continuous_Read || v.File_Name.empty()) return false;
+  if (!v.Watch.Poll(Stamp_Of(v.File_Name))) return false;
+  const Vtl_Reader::Read_Result r = Vtl_Reader::Read_Vtl_File(v.File_Name, v.Scene, false);
+  // A refused text (caught half-written) is read again at its next change.
+  if (!r.Ok) return false;
+  ++v.Reads;
+  v.Renderer.Scene_Edited();
+  return true;
+}
+
+}  // namespace
+
+Viewer_State& Viewer() {
+  static Viewer_State state;
+  return state;
+}
+
+std::optional<File_Stamp> Stamp_Of(const std::string& path) {
+  std::error_code e;
+  const auto size = std::filesystem::file_size(path, e);
+  if (e) return std::nullopt;
+  const auto time = std::filesystem::last_write_time(path, e);
+  if (e) return std::nullopt;
+  return File_Stamp{static_cast<long long>(size),
+                    static_cast<long long>(time.time_since_epoch().count())};
+}
+
+bool Change_Watch::Poll(std::optional<File_Stamp> stamp) {
+  if (!stamp || stamp == last_) {
+    pending_.reset();
+    return false;
+  }
+  if (pending_ && *pending_ == *stamp) {
+    Read_Now(stamp);
+    return true;
+  }
+  pending_ = stamp;
+  return false;
+}
+
+std::string Command_Line_File(std::string_view argument) {
+  std::string s(ORBX_Kit::Trim(argument));
+  if (!s.empty() && s.front() == '"') s.erase(0, 1);
+  if (!s.empty() && s.back() == '"') s.pop_back();
+  s = std::string(ORBX_Kit::Trim(s));
+  std::string upper = s;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (!s.empty() && upper.find(".VTL") == std::string::npos &&
+      upper.find(".CFL") == std::string::npos)
+    s += ".vtl";
+  return s;
+}
+
+void Read_Current_File(bool set_view) {
+  Viewer_State& v = Viewer();
+  v.Watch.Read_Now(Stamp_Of(v.File_Name));
+  const Vtl_Reader::Read_Result r = Vtl_Reader::Read_Vtl_File(v.File_Name, v.Scene, set_view);
+  if (!r.Ok) {
+    Box(r.Message);
+    return;
+  }
+  ++v.Reads;
+  v.Renderer.Scene_Edited();
+  Show_File_Status();
+  if (!r.Notes.empty()) {
+    std::string text;
+    for (std::size_t i = 0; i < r.Notes.size() && i < 10; ++i) text += r.Notes[i] + "\n";
+    if (r.Notes.size() > 10) text += "... and " + std::to_string(r.Notes.size() - 10) + " more";
+    Box(text, wk::Box_Icon::Exclamation);
+  }
+}
+
+void Vistrelle_Main(const std::vector<std::string>& arguments) {
+  Viewer_State& v = Viewer();
+  v = {};
+  v.File_Name = arguments.empty() ? "" : Command_Line_File(arguments.front());
+  v.Install_Dir = OS::Get_Env("KESTRANO").value_or("");
+  wk::Open_Root_Window(Layout());
+  wk::Make_GL_Pane(0);
+  for (int k = 0; k < 200 && !wk::Select_GL(0); ++k) wk::Wait_Message_For(10);
+  if (wk::Select_GL(0)) v.Renderer.Init_GL_View();
+  if (!v.File_Name.empty()) Read_Current_File(true);
+  Show_File_Status();
+  Draw();
+  const wk::Command_Table commands = Commands();
+  bool running = true;
+  // Every message, handled or not, is followed by a new frame.  In
+  // continuous mode a timer wakes the loop once per poll interval to look at
+  // the file; the loop sleeps in between.
+  while (running) {
+    const wk::Message m = wk::Wait_Message();
+    if (m.kind == wk::Message_Kind::Menu_Command) {
+      if (m.value == Command::Exit) running = false;
+      if (auto c = commands.find(m.value); c != commands.end()) c->second();
+    } else if (m.kind == wk::Message_Kind::Close_Request && m.window == 0) {
+      commands.at(Command::Exit)();
+      running = false;
+    } else if (m.kind == wk::Message_Kind::Timer && m.value == Poll_Timer) {
+      if (!Continuous_Turn()) continue;
+    } else {
+      Other_Message(m);
+    }
+    if (running) Draw();
+  }
+  wk::Stop_Timer(Poll_Timer);
+  wk::Close_Root_Window();
+}
+
+}  // namespace Vistrelle

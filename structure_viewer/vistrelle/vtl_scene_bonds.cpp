@@ -1,0 +1,111 @@
+// Bond definitions: atoms paired by label (BOND) or species (CONN).
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+#include "vtl_scene.h"
+
+namespace Vtl_Scene {
+
+namespace {
+
+bool Add_Definition(Scene& s, std::string_view name1, std::string_view name2, float dmin,
+                    float dmax, float radius, bool hidden, std::optional<Colour> colour,
+                    bool by_species) {
+  const auto a = by_species ? s.Atoms.Find_Species(name1) : s.Atoms.Find(name1);
+  const auto b = by_species ? s.Atoms.Find_Species(name2) : s.Atoms.Find(name2);
+  if (a.empty() || b.empty()) return false;
+  Bond_Definition d;
+  const std::size_t w = by_species ? Scene_Lists::Species_Width : Scene_Lists::Label_Width;
+  d.Name1 = ORBX_Kit::Padded_To_Width(ORBX_Kit::Cut_To_Width(name1, w), Scene_Lists::Label_Width);
+  d.Name2 = ORBX_Kit::Padded_To_Width(ORBX_Kit::Cut_To_Width(name2, w), Scene_Lists::Label_Width);
+  d.Dmin = dmin;
+  d.Dmax = dmax;
+  d.Is_Conn = by_species;
+  d.Colour_Given = colour.has_value();
+  d.Radius = radius;
+  d.Hidden = hidden;
+  d.Pairs = Scene_Lists::Find_Bonds_In_Range(a, b, dmin, dmax, by_species, colour,
+                                             Scene_Cr_Orth(s));
+  s.Bonds.push_back(std::move(d));
+  return true;
+}
+
+}  // namespace
+
+bool Add_Bond_Definition(Scene& s, std::string_view label1, std::string_view label2, float dmin,
+                         float dmax, float radius, bool hidden, std::optional<Colour> colour) {
+  return Add_Definition(s, label1, label2, dmin, dmax, radius, hidden, colour, false);
+}
+
+bool Add_Conn_Definition(Scene& s, std::string_view species1, std::string_view species2,
+                         float dmin, float dmax, float radius, bool hidden,
+                         std::optional<Colour> colour) {
+  return Add_Definition(s, species1, species2, dmin, dmax, radius, hidden, colour, true);
+}
+
+void Delete_Bond_Definition(Scene& s, int n) {
+  if (n < 1 || n > static_cast<int>(s.Bonds.size())) return;
+  s.Bonds.erase(s.Bonds.begin() + (n - 1));
+}
+
+Bond_Values Get_Bond_Definition(const Scene& s, int n) {
+  Bond_Values v;
+  if (n < 1 || n > static_cast<int>(s.Bonds.size())) return v;
+  const Bond_Definition& d = s.Bonds[n - 1];
+  v.Name1 = d.Name1;
+  v.Name2 = d.Name2;
+  v.Dmin = d.Dmin;
+  v.Dmax = d.Dmax;
+  v.Radius = d.Radius;
+  v.Is_Conn = d.Is_Conn;
+  v.Colour_Given = d.Colour_Given;
+  v.Hidden = d.Hidden;
+  if (!d.Pairs.empty()) v.Colour_ = d.Pairs.front().Colour1;
+  return v;
+}
+
+std::vector<std::string> Write_Bond_Lines(const Scene& s) {
+  // A field that its value fills gets a blank before it.
+  auto number = [](float x, std::string_view format) {
+    std::string t = Format_IO::Write_Records(format, x).front();
+    return t.front() == ' ' ? t : " " + t;
+  };
+  auto name = [](const std::string& n) { return n.back() == ' ' ? n : n + " "; };
+  std::vector<std::string> lines;
+  for (const Bond_Definition& d : s.Bonds) {
+    std::string l = std::string(d.Is_Conn ? "CONN " : "BOND ") + name(d.Name1) + name(d.Name2);
+    if (d.Colour_Given) {
+      l += number(d.Dmin, "(F7.3)") + number(d.Dmax, "(F7.3)") + " RADIUS" +
+           number(d.Radius, "(F7.3)") + " COLOR";
+      const Colour c = d.Pairs.empty() ? Colour{1, 1, 1, 1} : d.Pairs.front().Colour1;
+      for (float x : c) l += number(x, "(F6.3)");
+    } else {
+      l += number(d.Dmin, "(F6.3)") + number(d.Dmax, "(F6.3)") + " RADIUS" +
+           number(d.Radius, "(F6.3)");
+    }
+    l += d.Hidden ? " NODISPLAY" : "          ";
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+std::vector<std::string> Bond_Definition_Names(const Scene& s) {
+  constexpr std::size_t Name_Width = 22;
+  std::vector<std::string> names;
+  for (const Bond_Definition& d : s.Bonds)
+    names.push_back(ORBX_Kit::Padded_To_Width(
+        std::string(ORBX_Kit::Trim(d.Name1)) + "--" + std::string(ORBX_Kit::Trim(d.Name2)),
+        Name_Width));
+  names.push_back(ORBX_Kit::Padded_To_Width("-New bond-", Name_Width));
+  return names;
+}
+
+std::vector<Scene_Lists::Bond_Pair> Collect_Bond_Pairs(const Scene& s, std::string_view name) {
+  const std::string key = ORBX_Kit::Padded_To_Width(name, Scene_Lists::Label_Width);
+  std::vector<Scene_Lists::Bond_Pair> pairs;
+  for (const Bond_Definition& d : s.Bonds)
+    if (d.Name1 == key && d.Name2 != key && d.Dmin < s.Max_Bond_Distance)
+      pairs.insert(pairs.end(), d.Pairs.begin(), d.Pairs.end());
+  return pairs;
+}
+
+}  // namespace Vtl_Scene
