@@ -207,6 +207,7 @@ bool Read_Key_Line(Fourier_Job& job, const std::string& original) {
       }
       job.S_Max = std::max(v[0], v[1]);
       job.S_Min = std::min(v[0], v[1]);
+      job.S_Min_Given = job.S_Max_Given = true;
     } else if (sub == "smax" || sub == "smin" || sub == "sigm") {
       if (n != 1) {
         Fail(job, sub == "smax"   ? "Write the value for Smax"
@@ -215,6 +216,8 @@ bool Read_Key_Line(Fourier_Job& job, const std::string& original) {
         return false;
       }
       (sub == "smax" ? job.S_Max : sub == "smin" ? job.S_Min : job.Sigma_Cut) = v[0];
+      if (sub == "smax") job.S_Max_Given = true;
+      if (sub == "smin") job.S_Min_Given = true;
     } else {
       Fail(job, "In reflections limits");
       return false;

@@ -71,6 +71,8 @@ struct Fourier_Job {
   std::array<int, 3> Grid{};
   std::array<std::array<float, 3>, 3> U_Matrix{};
   float S_Min = 0.0f, S_Max = 0.0f, Sigma_Cut = 0.0f;
+  // Which limits a "refl" line gave (a sigma cut alone leaves both to the data).
+  bool S_Min_Given = false, S_Max_Given = false;
   std::array<int, 9> Refl_Columns{};
   int Peaks_Wanted = 0, Peaks_Found = 0;
   float Dist_Min = 1.0f, Dist_Max = 2.5f, Angle_Dist = 0.0f;

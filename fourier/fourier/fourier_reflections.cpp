@@ -186,13 +186,9 @@ void Read_Fourier_Reflections(Fourier_Job& job) {
     s_high = i == 0 ? r.S : std::max(s_high, r.S);
   }
   if (job.N_Refl > 0) {
-    if (job.Got_Limits == 0) {
-      job.S_Min = s_low;
-      job.S_Max = s_high;
-    } else {
-      job.S_Min = std::max(job.S_Min, s_low);
-      job.S_Max = std::min(job.S_Max, s_high);
-    }
+    // A limit that no "refl" line gave is that of the data.
+    job.S_Min = job.S_Min_Given ? std::max(job.S_Min, s_low) : s_low;
+    job.S_Max = job.S_Max_Given ? std::min(job.S_Max, s_high) : s_high;
   }
   // The grid: a point every 0.25 A, more when the indices need it.
   std::array<int, 3> automatic{};

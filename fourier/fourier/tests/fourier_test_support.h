@@ -21,6 +21,21 @@ namespace fs = std::filesystem;
 
 inline fs::path Data_Dir() { return fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data"; }
 
+// The directories made by Scratch_Dir, removed when the program's tests
+// all passed (kept for a look otherwise).
+struct Scratch_Cleanup : ::testing::Environment {
+  std::vector<fs::path> dirs;
+  void TearDown() override {
+    if (::testing::UnitTest::GetInstance()->Passed())
+      for (const fs::path& d : dirs) fs::remove_all(d);
+  }
+};
+inline Scratch_Cleanup& Scratch_Dirs() {
+  static Scratch_Cleanup* cleanup =
+      static_cast<Scratch_Cleanup*>(::testing::AddGlobalTestEnvironment(new Scratch_Cleanup));
+  return *cleanup;
+}
+
 // A fresh directory of the running test.
 inline fs::path Scratch_Dir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -30,6 +45,7 @@ inline fs::path Scratch_Dir() {
   const fs::path dir = fs::temp_directory_path() / ("fourier_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  Scratch_Dirs().dirs.push_back(dir);
   return dir;
 }
 
