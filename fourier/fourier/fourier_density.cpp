@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,16 @@ void Read_Mem_Density(Fourier_Job& job) {
     Fail(job, "The density block of " + job.Mem_Name + " does not fit a map grid");
     return finish();
   }
+  // Each value takes a field of 10 characters: a file too short for its
+  // block is refused before the map is allocated for it.
+  const std::int64_t block_values = static_cast<std::int64_t>(block[0]) * block[1] * block[2];
+  std::error_code ec;
+  const auto file_size = std::filesystem::file_size(job.Mem_Name, ec);
+  if (!ec && static_cast<std::uint64_t>(block_values) * 10 > file_size) {
+    Fail(job, "The density file " + job.Mem_Name + " is shorter than its block of " +
+                  std::to_string(block_values) + " values");
+    return finish();
+  }
   for (int d = 0; d < 3; ++d) job.Map_Step[d] = 1.0f / static_cast<float>(full[d]);
   try {
     job.Rho = ORBX_Density_Grids::Map_Values(full[0], full[1], full[2]);
@@ -231,7 +242,7 @@ void Read_Mem_Density(Fourier_Job& job) {
   }
   std::vector<char> mask(job.Rho.values.size(), 0);
   if (!Next_Line(job, ln, line)) return finish();
-  const std::int64_t count = static_cast<std::int64_t>(block[0]) * block[1] * block[2];
+  const std::int64_t count = block_values;
   std::int64_t got = 0;
   while (got < count) {
     if (!Next_Line(job, ln, line)) return finish();

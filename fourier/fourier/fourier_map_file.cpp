@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "text_math/file_units.h"
@@ -152,6 +153,14 @@ bool Read_Map_Density(int unit, const Map_Header& h, ORBX_Density_Grids::Map_Val
   const char* text = "Error reading the binary file...(Density Map...)";
   if (nx < 1 || ny < 1 || nz < 1 ||
       static_cast<std::int64_t>(nx) * ny * nz > (std::int64_t{1} << 30))
+    return Fail(message, text);
+  // A block larger than the whole file cannot be read: refused before the
+  // map is allocated for it.
+  std::error_code ec;
+  const auto file_size = std::filesystem::file_size(File_Units::Unit_File_Name(unit), ec);
+  if (!ec && static_cast<std::uint64_t>(nx) * static_cast<std::uint64_t>(ny) *
+                     static_cast<std::uint64_t>(nz) * sizeof(float) >
+                 file_size)
     return Fail(message, text);
   Rho = ORBX_Density_Grids::Map_Values(nx, ny, nz);
   std::vector<float> plane(static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz));

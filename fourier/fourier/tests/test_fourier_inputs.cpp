@@ -468,7 +468,9 @@ TEST(Density_File, BadFilesAreRefusedWithTheirLine) {
              "gives a high limit that is not positive"},
         Case{Density_File(2, 2, 2, " 0.000 1.000\n 0.000 1.000\n 0.000 1.000\n", {1, 2, 3}),
              "wrong numbers in line 7"},
-        Case{"title\n   2   2   2\n 0.000 1.000\n 0.000 1.000\n 0.000 1.000\n", "line 6 is missing"},
+        Case{"title\n   1   1   1\n 0.000 1.000\n 0.000 1.000\n 0.000 1.000\n", "line 6 is missing"},
+        Case{"title\n 500 500 500\n 0.000 1.000\n 0.000 1.000\n 0.000 1.000\n",
+             "is shorter than its block of 125000000 values"},
         Case{"title\n   2   2   2\n 0.000 1.000\n x.xxx 1.000\n", "wrong numbers in line 4"},
         Case{"title\n   0   2   2\n 0.000 1.000\n 0.000 1.000\n 0.000 1.000\n",
              "does not fit a map grid"}}) {
