@@ -128,13 +128,14 @@ void Fourier_Synthesis(Fourier_Job& job) {
       w[cell] = Complex(re, im);
     }
   }
+  // The density is N times the real part of the backward transform of W
+  // (Fft_Pass_Driver's mode -1): the real part alone is transformed.
   int status = 0;
-  Fourier_Fft::Fft_Pass_Driver(w, nx, ny, nz, -1, status);
-  const float n = static_cast<float>(npoints);
+  Fourier_Fft::Fft_Real_Part(w, nx, ny, nz, job.Rho.values, status);
+  std::vector<Complex>().swap(w);
   const float dd = any ? d : 0.0f;
   float* rho = job.Rho.values.data();
-  for (std::size_t i = 0; i < npoints; ++i) rho[i] = (n * w[i].real() + dd) * job.Scale;
-  std::vector<Complex>().swap(w);
+  for (std::size_t i = 0; i < npoints; ++i) rho[i] = (rho[i] + dd) * job.Scale;
   Statistics(job);
 }
 

@@ -93,6 +93,42 @@ void Fft_Pass_Driver(std::vector<Complex>& grid, int n1, int n2, int n3, int mod
   Fft_Pass_Driver(Contiguous_Grid(grid.data(), n1, n2, n3), mode, status);
 }
 
+void Fft_Real_Part(std::span<const Complex> grid, int n1, int n2, int n3, std::span<float> out,
+                   int& status) {
+  status = 1;
+  if (Power_Of_Two_Exponent(n1, 3) < 0 || Power_Of_Two_Exponent(n2, 3) < 0 ||
+      Power_Of_Two_Exponent(n3, 3) < 0)
+    return;
+  const std::size_t n = static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2) *
+                        static_cast<std::size_t>(n3);
+  if (grid.size() < n || out.size() < n) return;
+  status = 0;
+  // The Hermitian half G(c) = (conj F(c) + F(-c)) / 2 for c1 = 0..n1/2:
+  // its complex-to-real transform (exp(+...)) is Re sum F(c) exp(-...).
+  const int h1 = n1 / 2 + 1;
+  fftwf_complex* half = fftwf_alloc_complex(static_cast<std::size_t>(h1) * n2 * n3);
+  for (int l = 0; l < n3; ++l) {
+    const int lm = l == 0 ? 0 : n3 - l;
+    for (int k = 0; k < n2; ++k) {
+      const int km = k == 0 ? 0 : n2 - k;
+      const Complex* row = grid.data() + static_cast<std::size_t>(n1) * (k + static_cast<std::size_t>(n2) * l);
+      const Complex* mirror =
+          grid.data() + static_cast<std::size_t>(n1) * (km + static_cast<std::size_t>(n2) * lm);
+      fftwf_complex* g = half + static_cast<std::size_t>(h1) * (k + static_cast<std::size_t>(n2) * l);
+      for (int h = 0; h < h1; ++h) {
+        const Complex a = row[h];
+        const Complex b = mirror[h == 0 ? 0 : n1 - h];
+        g[h][0] = 0.5f * (a.real() + b.real());
+        g[h][1] = 0.5f * (b.imag() - a.imag());
+      }
+    }
+  }
+  fftwf_plan plan = fftwf_plan_dft_c2r_3d(n3, n2, n1, half, out.data(), FFTW_ESTIMATE);
+  fftwf_execute(plan);
+  fftwf_destroy_plan(plan);
+  fftwf_free(half);
+}
+
 // ---------------------------------------------------------------------------
 // One-dimensional transforms
 // ---------------------------------------------------------------------------

@@ -48,6 +48,15 @@ Complex_Grid_View Contiguous_Grid(Complex* data, int n1, int n2, int n3);
 void Fft_Pass_Driver(const Complex_Grid_View& grid, int mode, int& status);
 void Fft_Pass_Driver(std::vector<Complex>& grid, int n1, int n2, int n3, int mode, int& status);
 
+// The real part of the unscaled backward sum, out(j) = Re sum_h F(h)
+// exp(-2 pi i h.j/n), i.e. N times the real part of Fft_Pass_Driver's mode
+// -1, for a contiguous grid (first index fastest) into `out` (N reals).
+// It runs one complex-to-real transform of half the grid, the map's real
+// part needing no more.  status as Fft_Pass_Driver's (out unchanged when
+// refused or too small).
+void Fft_Real_Part(std::span<const Complex> grid, int n1, int n2, int n3, std::span<float> out,
+                   int& status);
+
 // ---------------------------------------------------------------------------
 // One-dimensional power-of-two transforms and convolutions
 // ---------------------------------------------------------------------------

@@ -383,3 +383,24 @@ TEST(Mixed_Radix_Fftn, RefusedListsLeaveTheValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Fft_Real_Part, IsNTimesTheRealPartOfTheBackwardTransform) {
+  const int n1 = 16, n2 = 8, n3 = 32, n = n1 * n2 * n3;
+  const std::vector<Complex> input = Reference_Input(n);
+  std::vector<Complex> full = input;
+  int status = 1;
+  Fourier_Fft::Fft_Pass_Driver(full, n1, n2, n3, -1, status);
+  std::vector<float> real(n, -99.0f);
+  Fourier_Fft::Fft_Real_Part(input, n1, n2, n3, real, status);
+  ASSERT_EQ(status, 0);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(real[i], n * full[i].real(), 2e-3f) << i;
+  // Refused extents leave the output as it was.
+  std::vector<float> untouched(12 * 8 * 8, 7.0f);
+  Fourier_Fft::Fft_Real_Part(Reference_Input(12 * 8 * 8), 12, 8, 8, untouched, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(untouched, std::vector<float>(12 * 8 * 8, 7.0f));
+}
+
+}  // namespace
