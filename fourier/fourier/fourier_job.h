@@ -141,7 +141,8 @@ void Read_Mem_Density(Fourier_Job& job);
 
 void Find_Map_Peaks(Fourier_Job& job);
 void Write_Peaks_List(const Fourier_Job& job, std::optional<int> unit = std::nullopt);
-// The peaks as map peaks (x, y, z, density) for the atom-merging routine.
+// The peaks for the atom-merging routine: x, y, z and, as the occupancy
+// of the peaks it lists, the site occupancy.
 std::vector<ORBX_Atoms::Map_Peak> Found_Peaks(const Fourier_Job& job);
 
 // ---------------------------------------------------------------------------

@@ -104,7 +104,7 @@ std::vector<ORBX_Atoms::Map_Peak> Found_Peaks(const Fourier_Job& job) {
   std::vector<ORBX_Atoms::Map_Peak> out;
   for (int i = 0; i < job.Peaks_Found && i < static_cast<int>(job.Peaks.size()); ++i) {
     const auto& p = job.Peaks[static_cast<std::size_t>(i)];
-    out.push_back({p[0], p[1], p[2], p[4]});
+    out.push_back({p[0], p[1], p[2], p[3]});
   }
   return out;
 }

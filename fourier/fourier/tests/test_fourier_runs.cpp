@@ -293,3 +293,33 @@ TEST(Fourier_Failures, AMissingControlFileIsToldOnTheConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The listing with the clock's readings blanked out.
+std::vector<std::string> Listing_Without_Clock(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::string line : Lines(text)) {
+    if (line.rfind(" !****  Date: ", 0) == 0) line = " !****  Date: (the date and time)";
+    if (line.rfind("       Cpu Time: ", 0) == 0) line = "       Cpu Time: (the run's time)";
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Every section: files, cell, group, FFT, atoms, peaks, the atoms of the
+// cell, the structure factors and the distances around atoms and peaks,
+// under a title cut to 72 characters and "...".
+TEST(Fourier_Listing, EverySectionAsWritten) {
+  const fs::path dir = Scratch_Dir();
+  fs::copy_file(Data_Dir() / "nacl.fou", dir / "nacl.fou");
+  fs::copy_file(Data_Dir() / "nacl_listing.inp", dir / "nacl.inp");
+  ASSERT_EQ(Run_Fourier(dir, {"nacl"}), 0);
+  const std::vector<std::string> got = Listing_Without_Clock(Read_File(dir / "nacl.fout"));
+  const std::vector<std::string> want = Lines(Read_File(Data_Dir() / "nacl_listing.golden"));
+  for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+    ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
+  EXPECT_EQ(got.size(), want.size());
+}
+
+}  // namespace
