@@ -64,7 +64,8 @@ void Write_Fourier_Listing(Fourier_Job& job, std::optional<int> unit) {
 
   Heading(job, u, "Files Information");
   File_Line(u, "  Input Data:  ", job.Inp_Name, true);
-  File_Line(u, " Output Data:  ", job.Out_Name, true);
+  // The listing is being written (under a temporary name until it is whole).
+  File_Line(u, " Output Data:  ", job.Out_Name, false);
   File_Line(u, " HKL- F Data:  ", job.Fou_Name, true);
   File_Line(u, "   Atom Data:  ", job.Atm_Name, true);
   if (job.Got_Bin == 1) File_Line(u, " Binary Data:  ", job.Bin_Name, false);
