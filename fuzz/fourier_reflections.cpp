@@ -2,23 +2,11 @@
 // with user coefficients and as magnetic structure factors, after a fixed
 // control file; the table, the limits and the grid are then checked.
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <string>
 
-#include "fourier/fourier/fourier_job.h"
-#include "fuzz_support.h"
-#include "text_math/file_units.h"
+#include "fourier_fuzz.h"
 
 namespace {
-
-struct Work_Directory {
-  std::filesystem::path dir = Fuzz_Support::Scratch_Directory() / "fourier_reflections";
-  Work_Directory() {
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-};
 
 const char* const Controls[] = {
     " Cell 7.5 9.2 8.1 90 104.6 90\n Spgr P 1 21/c 1\n Fourier fobs\n File fou\n",
@@ -29,20 +17,12 @@ const char* const Controls[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Work_Directory work;
-  {
-    std::ofstream f("abc.fou", std::ios::binary);
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  static const bool ready = (Fourier_Fuzz::Enter_Directory("fourier_reflections"), true);
+  (void)ready;
+  Fourier_Fuzz::Write_Input("abc.fou", data, size);
   Fuzz_Support::For_Ways(size, Controls, [&](const char* control) {
     std::ofstream("abc.inp") << control;
-    Fourier_Run::Fourier_Job job;
-    Fourier_Run::Init_Fourier_Job(job);
-    Fourier_Run::Read_Fourier_Command_Line(job, {"abc.inp", "/dev/null"});
-    Fourier_Run::Open_Fourier_Files(job);
-    if (!job.Run_Error) Fourier_Run::Read_Fourier_Inp(job);
-    if (!job.Run_Error) Fourier_Run::Read_Fourier_Reflections(job);
-    Fourier_Run::Close_Fourier_Files(job);
+    const Fourier_Run::Fourier_Job job = Fourier_Fuzz::Run(Fourier_Fuzz::Up_To::Reflections);
     if (job.N_Refl != static_cast<int>(job.Refl.size()) || job.N_Refl > Fourier_Run::Max_Reflections)
       std::abort();
     for (const auto& r : job.Refl)

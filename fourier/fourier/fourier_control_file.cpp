@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fourier_job.h"
-#include "fourier_job_internal.h"
+#include "fourier_program_internal.h"
 #include "scattering_tables/orbx_element_data.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -15,11 +15,7 @@ namespace Fourier_Run {
 
 namespace {
 
-// One failure: the message to the listing and the run marked failed.
-void Fail(Fourier_Job& job, std::string_view text) {
-  Error_Message(text, Out_Unit);
-  job.Run_Error = true;
-}
+void Fail(Fourier_Job& job, std::string_view text) { Stage_Error(job, text); }
 
 bool Open_Old(int unit, const std::string& name) {
   if (!File_Units::File_Exists(name)) return false;
@@ -57,15 +53,12 @@ void Read_Matrix_Row(Fourier_Job& job, int row) {
     Fail(job, "Reading the Matrix...");
     return;
   }
-  std::array<float, 15> v{};
-  std::array<int, 15> iv{};
-  int n = 0;
-  ORBX_Text::GETNUM(ORBX_Kit::Trim(line), v, iv, n);
-  if (n != 3) {
+  const Line_Numbers r = Numbers_Of(line);
+  if (r.n != 3) {
     Fail(job, "Invalid format for transformation U matrix");
     return;
   }
-  job.U_Matrix[static_cast<std::size_t>(row)] = {v[0], v[1], v[2]};
+  job.U_Matrix[static_cast<std::size_t>(row)] = {r.v[0], r.v[1], r.v[2]};
 }
 
 // One line of the file (already shifted left, not a comment); false when
@@ -77,15 +70,11 @@ bool Read_Key_Line(Fourier_Job& job, const std::string& original) {
   const std::string rest_original(ORBX_Kit::Trim_Left(Cut_Word(original).second));
   const std::string rest = ORBX_Text::Lower_Case_Copy(rest_original);
   const std::string sub = Key4(rest);
-  std::array<float, 15> v{};
-  std::array<int, 15> iv{};
-  int n = 0;
-  auto numbers = [&](std::string_view text) {
-    v.fill(0.0f);
-    iv.fill(0);
-    n = 0;
-    ORBX_Text::GETNUM(ORBX_Kit::Trim(text), v, iv, n);
-  };
+  Line_Numbers numbers_read;
+  const auto& v = numbers_read.v;
+  const auto& iv = numbers_read.iv;
+  const int& n = numbers_read.n;
+  auto numbers = [&](std::string_view text) { numbers_read = Numbers_Of(text); };
   auto after_sub = [&]() { return std::string(ORBX_Kit::Trim_Left(Cut_Word(rest).second)); };
 
   if (key == "titl") {
@@ -319,6 +308,17 @@ bool Read_Key_Line(Fourier_Job& job, const std::string& original) {
 }
 
 }  // namespace
+
+void Stage_Error(Fourier_Job& job, std::string_view text) {
+  Error_Message(text, Out_Unit);
+  job.Run_Error = true;
+}
+
+Line_Numbers Numbers_Of(std::string_view text) {
+  Line_Numbers r;
+  ORBX_Text::GETNUM(ORBX_Kit::Trim(text, ORBX_Kit::Spaces_And_Tabs), r.v, r.iv, r.n);
+  return r;
+}
 
 std::pair<std::string, std::string> Cut_Word(std::string_view text) {
   text = ORBX_Kit::Trim_Left(text);

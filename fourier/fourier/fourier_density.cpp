@@ -10,6 +10,7 @@
 
 #include "fourier_fft.h"
 #include "fourier_job.h"
+#include "fourier_program_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -20,10 +21,7 @@ namespace {
 
 using Fourier_Fft::Complex;
 
-void Fail(Fourier_Job& job, std::string_view text) {
-  Error_Message(text, Out_Unit);
-  job.Run_Error = true;
-}
+void Fail(Fourier_Job& job, std::string_view text) { Stage_Error(job, text); }
 
 void Statistics(Fourier_Job& job) {
   ORBX_Density_Grids::Map_Statistics(job.Rho, job.Rho_Max, job.Rho_Min, job.Rho_Mean,

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fourier_job.h"
-#include "fourier_job_internal.h"
+#include "fourier_program_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -16,10 +16,7 @@ namespace Fourier_Run {
 
 namespace {
 
-void Fail(Fourier_Job& job, std::string_view text) {
-  Error_Message(text, Out_Unit);
-  job.Run_Error = true;
-}
+void Fail(Fourier_Job& job, std::string_view text) { Stage_Error(job, text); }
 
 void Read_Atoms_File(Fourier_Job& job) {
   job.Atoms.natoms = 0;
@@ -37,16 +34,13 @@ void Read_Atoms_File(Fourier_Job& job) {
       Fail(job, "Name of the atom not found");
       return;
     }
-    std::array<float, 15> v{};
-    std::array<int, 15> iv{};
-    int n = 0;
-    ORBX_Text::GETNUM(ORBX_Kit::Trim(rest), v, iv, n);
-    if (n < 3) {
+    const Line_Numbers r = Numbers_Of(rest);
+    if (r.n < 3) {
       Fail(job, "In coordinates of the atom");
       return;
     }
     if (job.Atoms.natoms < Max_Atoms)
-      Append_File_Atom(job, label, v);
+      Append_File_Atom(job, label, r.v);
     else
       Message_Line("You have exceeded the maximum number of atoms", Out_Unit);
   }
@@ -82,11 +76,10 @@ void Read_Table(Fourier_Job& job) {
     if (ORBX_Kit::Is_Blank(line, ORBX_Kit::Spaces_And_Tabs)) continue;
     ++seen;
     if (seen >= 6 && line.find("Phase") != std::string::npos) break;
-    std::array<float, 15> v{};
-    std::array<int, 15> iv{};
-    int n = 0;
-    ORBX_Text::GETNUM(ORBX_Kit::Trim(line, ORBX_Kit::Spaces_And_Tabs), v, iv, n);
-    if (n < 5) {
+    const Line_Numbers numbers = Numbers_Of(line);
+    const auto& v = numbers.v;
+    const auto& iv = numbers.iv;
+    if (numbers.n < 5) {
       if (++short_lines > 3) {
         Fail(job, "In the Reflections File...");
         break;
