@@ -1,6 +1,6 @@
 // What the Fourier program's fuzz targets share: a working directory of
 // their own, and the stages of a run up to a given one on the control file
-// abc.inp there (the listing going to /dev/null).
+// abc.inp there (its listing abc.fout there too).
 #pragma once
 
 #include <filesystem>
@@ -31,7 +31,7 @@ enum class Up_To { Control_File, Reflections, Density_File };
 inline Fourier_Run::Fourier_Job Run(Up_To last) {
   Fourier_Run::Fourier_Job job;
   Fourier_Run::Init_Fourier_Job(job);
-  Fourier_Run::Read_Fourier_Command_Line(job, {"abc.inp", "/dev/null"});
+  Fourier_Run::Read_Fourier_Command_Line(job, {"abc.inp"});
   Fourier_Run::Open_Fourier_Files(job);
   if (!job.Run_Error) Fourier_Run::Read_Fourier_Inp(job);
   if (!job.Run_Error && last != Up_To::Control_File) Fourier_Run::Read_Fourier_Reflections(job);

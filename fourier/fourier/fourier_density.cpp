@@ -217,7 +217,9 @@ void Read_Mem_Density(Fourier_Job& job) {
     full[d] = block[d] * mult[d];
     total *= full[d];
   }
-  if (total > (std::int64_t{1} << 28)) {
+  // No group has more than 192 operators: a block smaller than 1/192 of
+  // the cell cannot be completed by symmetry.
+  if (total > (std::int64_t{1} << 28) || static_cast<std::int64_t>(mult[0]) * mult[1] * mult[2] > 192) {
     Fail(job, "The density block of " + job.Mem_Name + " does not fit a map grid");
     return finish();
   }

@@ -473,6 +473,9 @@ TEST(Density_File, BadFilesAreRefusedWithTheirLine) {
              "is shorter than its block of 125000000 values"},
         Case{"title\n   2   2   2\n 0.000 1.000\n x.xxx 1.000\n", "wrong numbers in line 4"},
         Case{"title\n   0   2   2\n 0.000 1.000\n 0.000 1.000\n 0.000 1.000\n",
+             "does not fit a map grid"},
+        // A tenth of each axis: 1000 copies, more than any group makes.
+        Case{Density_File(2, 2, 2, " 0.000 0.100\n 0.000 0.100\n 0.000 0.100\n", v),
              "does not fit a map grid"}}) {
     const fs::path dir = Scratch_Dir();
     const Fourier_Job job = Mem_Job(dir, "P 1", c.file);
