@@ -206,7 +206,12 @@ void Read_Mem_Density(Fourier_Job& job) {
   std::int64_t total = 1;
   for (int d = 0; d < 3; ++d) {
     if (expand) {
-      mult[d] = static_cast<int>(std::lround(1.0 / static_cast<double>(job.Map_Lim[2 * d + 1])));
+      const double copies = 1.0 / static_cast<double>(job.Map_Lim[2 * d + 1]);
+      if (copies > 192.5) {
+        Fail(job, "The density block of " + job.Mem_Name + " does not fit a map grid");
+        return finish();
+      }
+      mult[d] = static_cast<int>(std::lround(copies));
       job.Map_Lim[2 * d + 1] = 1.0f;
     }
     if (block[d] < 1 || mult[d] < 1 ||

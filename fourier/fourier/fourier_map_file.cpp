@@ -151,8 +151,12 @@ bool Read_Map_Density(int unit, const Map_Header& h, ORBX_Density_Grids::Map_Val
   message.clear();
   const auto [nx, ny, nz] = h.Grid;
   const char* text = "Error reading the binary file...(Density Map...)";
+  constexpr std::uint64_t Most_Points = std::uint64_t{1} << 30;
   if (nx < 1 || ny < 1 || nz < 1 ||
-      static_cast<std::int64_t>(nx) * ny * nz > (std::int64_t{1} << 30))
+      static_cast<std::uint64_t>(nx) * static_cast<std::uint64_t>(ny) > Most_Points ||
+      static_cast<std::uint64_t>(nx) * static_cast<std::uint64_t>(ny) *
+              static_cast<std::uint64_t>(nz) >
+          Most_Points)
     return Fail(message, text);
   // A block larger than the whole file cannot be read: refused before the
   // map is allocated for it.
