@@ -404,3 +404,25 @@ TEST(Fft_Real_Part, IsNTimesTheRealPartOfTheBackwardTransform) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Split_Radix_Fft, ASpacedArrayIsTransformedAtItsOwnElements) {
+  const std::vector<Complex> input = Reference_Input(48);
+  std::vector<Complex> spaced = input;
+  std::vector<Complex> packed(16);
+  for (int i = 0; i < 16; ++i) packed[i] = input[3 * i];
+  Fourier_Fft::Split_Radix_Fft(packed, "INV");
+  int status = 1;
+  Fourier_Fft::Split_Radix_Fft(spaced.data(), 16, 3, "INV", &status);
+  ASSERT_EQ(status, 0);
+  for (int i = 0; i < 48; ++i) {
+    if (i % 3 == 0) {
+      EXPECT_NEAR(std::abs(spaced[i] - packed[i / 3]), 0.0f, 1e-6) << i;
+    } else {
+      EXPECT_EQ(spaced[i], input[i]) << i;
+    }
+  }
+}
+
+}  // namespace
