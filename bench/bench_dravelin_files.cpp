@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "os/os.h"
+#include "loadtxt_reference.h"
 #include "plotter/dravelin/prf_reader.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
@@ -115,19 +116,7 @@ void BM_Numpy_Loadtxt(benchmark::State& state, const char* kind) {
     args.push_back(prf_file());
   else
     for (const std::string& f : dat_files()) args.push_back(f);
-  for (auto _ : state) {
-    double seconds = 0;
-    long values = 0;
-    const int status = OS::Run_Program(args, true);
-    std::ifstream in(path_of("numpy.out"));
-    if (status != 0 || !(in >> seconds >> values)) {
-      state.SkipWithError("python3-numpy is not available");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    state.counters["values"] = static_cast<double>(values);
-  }
-  std::remove(path_of("numpy.out").c_str());
+  Bench::Run_Loadtxt(state, args, path_of("numpy.out"));
 }
 BENCHMARK_CAPTURE(BM_Numpy_Loadtxt, Prf_100k, "prf")
     ->UseManualTime()

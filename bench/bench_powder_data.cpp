@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "loadtxt_reference.h"
 #include "os/os.h"
 #include "reflections_patterns/orbx_powder_data.h"
 #include "text_math/file_units.h"
@@ -209,19 +210,7 @@ void BM_Numpy_Loadtxt(benchmark::State& state, const char* kind, const std::stri
   const std::string& file = file_of();
   const std::string script = std::string(ORBX_SOURCE_DIR) + "/bench/powder_loadtxt_numpy.py";
   const std::string output = path_of("numpy.out");
-  for (auto _ : state) {
-    const int status = OS::Run_Program({"/usr/bin/python3", script, kind, file, "7", output}, true);
-    double seconds = 0;
-    long values = 0;
-    std::ifstream in(output);
-    if (status != 0 || !(in >> seconds >> values)) {
-      state.SkipWithError("python3-numpy is not available");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    state.counters["values"] = static_cast<double>(values);
-  }
-  std::remove(output.c_str());
+  Bench::Run_Loadtxt(state, {"/usr/bin/python3", script, kind, file, "7", output}, output);
 }
 BENCHMARK_CAPTURE(BM_Numpy_Loadtxt, Free_100k, "free", free_file)
     ->UseManualTime()

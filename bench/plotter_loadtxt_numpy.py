@@ -5,6 +5,7 @@ Usage: plotter_loadtxt_numpy.py KIND REPEATS OUTPUT FILE...
 KIND "prf": one tabbed profile file of layout +3 (title, header, count
 line, headings, then the point lines and the reflection lines): loadtxt of
 the five point columns and of the reflections' position and tick.
+KIND "xy": one XY file (two heading lines, then x, y and sigma a line).
 KIND "dat": many free-format files (one head line, ten intensities a
 line), each loaded in turn.
 Writes "SECONDS VALUES" to OUTPUT: the median over REPEATS runs of one
@@ -26,6 +27,10 @@ def load_prf(path):
     return points.size + refl.size
 
 
+def load_xy(path):
+    return np.loadtxt(path, skiprows=2, dtype=np.float32).size
+
+
 def load_dat(paths):
     return sum(np.loadtxt(p, skiprows=1, dtype=np.float32).size for p in paths)
 
@@ -35,7 +40,12 @@ def main():
     times, values = [], 0
     for _ in range(repeats):
         start = time.perf_counter()
-        values = load_prf(files[0]) if kind == "prf" else load_dat(files)
+        if kind == "prf":
+            values = load_prf(files[0])
+        elif kind == "xy":
+            values = load_xy(files[0])
+        else:
+            values = load_dat(files)
         times.append(time.perf_counter() - start)
     with open(output, "w") as f:
         f.write(f"{statistics.median(times)} {values}\n")

@@ -199,6 +199,14 @@ bool Zmatrix_Point_Position(const Vec3& dtt, Vec3& P, const Vec3& A, const Vec3&
 void Connectivity(Molecule_Record& mol, std::optional<float> dmin = {},
                   std::optional<float> dmax = {});
 
+// The references that Connectivity gives to atoms at `coords` in their own
+// order (no renumbering: an atom bonded to no lower atom gets N1 = 1);
+// hydrogen[i] marks the atoms of which no two are bonded.  False when some
+// reference stays 0.
+bool Reference_Atoms(std::span<const Vec3> coords, const std::vector<bool>& hydrogen,
+                     std::optional<float> dmin, std::optional<float> dmax,
+                     std::vector<std::array<int, 3>>& refs);
+
 // Cartesian to Z-matrix (at least three atoms).  An unset connectivity is
 // derived on the molecule itself first (with the distance window), which may
 // renumber its atoms, and Connectivity_Valid is then set there whatever

@@ -17,6 +17,7 @@
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "twoaxis_file.h"
+#include "x_space_commands.h"
 
 namespace Dravelin {
 
@@ -257,7 +258,7 @@ void Open_Prf_File(std::string_view given) {
     if (Prf_Error_Line() > 0) where += ", line " + std::to_string(Prf_Error_Line());
     return Show_Error_Box(std::string(ORBX_Kit::Trim_Right(message)) + "\r" + where);
   }
-  if (l.nperfiles == 0 || l.X_Space_Name == "----") l.X_Space_Name = l.Profiles[n].Scat_Var;
+  Set_Axis_Titles(l.Profiles[n].Scat_Var, true);
   // Which entry shows a profile-file profile is found anew from the list.
   if (l.Prf_In_Memory && l.ProfilePRFactive == 0) Recompute_Prf_Active();
   if (l.Prf_In_Memory && l.ProfilePRFactive >= 1) {

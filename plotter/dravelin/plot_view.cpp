@@ -1,156 +1,811 @@
-// The plot of the main window as the file side needs it: the empty
-// window, the rebuild after the list changed (which also finds the profile
-// read from a profile file) and the redraw of the current view: observed
-// points, calculated curve, difference and one row of reflection ticks per
-// phase.
+// The plot of the main window: the start screen, the rebuild after the
+// profile list changed, the redraw and refresh of the present mode, the 2D
+// profile plot, the calculation overlays, focus and the hardcopies.
+//
+// Every plot addresses the window in units 0..1200 across and 0..800 up;
+// the plot area is (180, 120)-(1020, 680).  Each picture is drawn into an
+// off-screen bitmap of the pane's size and put into the pane in one step.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <cstdio>
 #include <limits>
 
+#include "background_file.h"
+#include "configuration.h"
+#include "fit_selection.h"
+#include "peak_lists.h"
 #include "preferences.h"
 #include "profile_list.h"
 #include "root_window.h"
 #include "text_math/kit_text.h"
+#include "x_space.h"
 
 namespace Dravelin {
 
 namespace wk = Window_Kit;
 
+namespace {
+
+// Set while a hardcopy is the drawing target: the plot is drawn on it
+// instead of into a new bitmap.
+bool Drawing_Hardcopy = false;
+
+constexpr double Window_X = 1200.0, Window_Y = 800.0;
+
+// The kit's Latin-1 texts (µ, Å) as the drawing routines take them.
+std::string Latin1_To_Utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+void Whole_Window() {
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, Window_X, Window_Y);
+}
+
+void Plot_Area(double x0, double y0, double x1, double y1) {
+  wk::Set_Area(0.15, 0.15, 0.85, 0.85);
+  wk::Set_Units(x0, y0, x1, y1);
+}
+
+// A new bitmap of the pane's size selected for drawing (or the hardcopy).
+void Begin_Picture() {
+  if (Drawing_Hardcopy) return;
+  Root_State& r = Root();
+  wk::Select_Drawing(0);
+  if (r.Plot_Bitmap != 0 && wk::Bitmap_Exists(r.Plot_Bitmap)) wk::Destroy_Bitmap(r.Plot_Bitmap);
+  r.Plot_Bitmap = wk::Create_Bitmap(std::max(wk::Drawing_Width(0), 1),
+                                    std::max(wk::Drawing_Height(0), 1));
+  wk::Select_Bitmap(r.Plot_Bitmap);
+}
+
+void End_Picture() {
+  if (Drawing_Hardcopy) return;
+  wk::Select_Drawing(0);
+  wk::Put_Bitmap(Root().Plot_Bitmap, 0, 0, 0);
+}
+
+// Fonts 1 Courier, 2 Helvetica, 3 Times, 4 Symbol; styles 1..9; a size of
+// s thousandths draws characters 2s/1000 of the window high.
+void Set_Font(int font, int style, int size) {
+  const wk::Font_Family f = font == 1   ? wk::Font_Family::Mono
+                            : font == 3 ? wk::Font_Family::Serif
+                                        : wk::Font_Family::Sans;
+  const bool bold = style == 2 || style == 6 || style == 7 || style == 9;
+  const bool italic = style == 3 || style == 6 || style == 7 || style == 8;
+  wk::Set_Text_Font(f, 2.0 * std::max(size, 1) / 1000.0, bold, italic);
+}
+
+bool Set_Curve_Line(int line_style, int pitch) {
+  if (line_style < 0) return false;
+  static constexpr wk::Line_Style styles[] = {wk::Line_Style::Solid, wk::Line_Style::Dot,
+                                              wk::Line_Style::Dash, wk::Line_Style::Dash_Dot,
+                                              wk::Line_Style::Dash_Dot_Dot};
+  wk::Set_Line_Style(styles[std::min(line_style, 4)], std::clamp(pitch, 1, 5));
+  return true;
+}
+
+// Marker types 1 none, 2 circle, 3..8 the six others; false for none.
+bool Set_Curve_Marker(int type, int size) {
+  if (type <= 1) return false;
+  static constexpr wk::Marker shapes[] = {wk::Marker::Circle,   wk::Marker::Square,
+                                          wk::Marker::Triangle, wk::Marker::Diamond,
+                                          wk::Marker::Plus,     wk::Marker::Cross,
+                                          wk::Marker::Star};
+  wk::Set_Marker(shapes[std::min(type - 2, 6)], 1.5 * std::max(size, 1) / 1000.0);
+  return true;
+}
+
+std::size_t Points_Of(const Diffraction_Pattern& p) {
+  return std::min<std::size_t>(static_cast<std::size_t>(std::max(p.Npts, 0)),
+                               std::min(p.X.size(), p.Y.size()));
+}
+
+// The plot area's limits and the target's size in pixels: markers are
+// placed at the centres of the pixels they fall in, and a marker whose
+// pixel already holds one of its curve is not drawn again (a dense
+// pattern has a hundred points to a pixel column; the picture is the same
+// with or without them).
+struct Marker_Grid {
+  double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+  int width = 1, height = 1;
+};
+Marker_Grid Grid;
+bool Thin_Markers = true;
+
+void Draw_Grid_Markers(std::span<const float> x, std::span<const float> y) {
+  const Marker_Grid& g = Grid;
+  const std::size_t n = std::min(x.size(), y.size());
+  const double ax = 0.7 * g.width / (g.x1 - g.x0), ay = 0.7 * g.height / (g.y1 - g.y0);
+  const double bx = 0.15 * g.width, by = 0.15 * g.height;
+  std::vector<double> mx, my;
+  mx.reserve(std::min<std::size_t>(n, 65536));
+  my.reserve(mx.capacity());
+  std::vector<std::uint32_t> seen(static_cast<std::size_t>(g.height) + 2, 0);
+  std::uint32_t column_stamp = 0;
+  long last_column = std::numeric_limits<long>::min();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double px = bx + (x[i] - g.x0) * ax, py = by + (y[i] - g.y0) * ay;
+    if (!std::isfinite(px) || !std::isfinite(py)) continue;
+    const long ix = static_cast<long>(std::floor(px)), iy = static_cast<long>(std::floor(py));
+    if (Thin_Markers && iy >= -1 && iy <= g.height) {
+      if (ix != last_column) {
+        last_column = ix;
+        ++column_stamp;
+      }
+      std::uint32_t& cell = seen[static_cast<std::size_t>(iy + 1)];
+      if (cell == column_stamp) continue;
+      cell = column_stamp;
+    }
+    mx.push_back(g.x0 + (static_cast<double>(ix) + 0.5 - bx) / ax);
+    my.push_back(g.y0 + (static_cast<double>(iy) + 0.5 - by) / ay);
+  }
+  wk::Draw_Markers(std::span<const double>(mx), std::span<const double>(my));
+}
+
+void Curve(std::span<const float> x, std::span<const float> y, int colour, int line_style,
+           int pitch, int marker, int marker_size, bool line) {
+  wk::Set_Colour(colour);
+  if (Set_Curve_Marker(marker, marker_size)) {
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    Draw_Grid_Markers(x, y);
+  }
+  if (line && Set_Curve_Line(line_style, pitch)) wk::Draw_Polyline(x, y);
+}
+
+// The points of increasing x that the view shows, with one neighbour on
+// each side for the lines and those whose markers reach into the area.
+std::pair<std::size_t, std::size_t> Visible_Points(std::span<const float> x, float x_min,
+                                                   float x_max) {
+  if (x.empty()) return {0, 0};
+  const bool increasing = x.front() <= x.back();
+  if (!increasing) return {0, x.size()};
+  const float margin = 0.02f * (x_max - x_min);
+  auto lo = std::lower_bound(x.begin(), x.end(), x_min - margin);
+  auto hi = std::upper_bound(lo, x.end(), x_max + margin);
+  std::size_t a = static_cast<std::size_t>(lo - x.begin()), b = static_cast<std::size_t>(hi - x.begin());
+  if (a > 0) --a;
+  if (b < x.size()) ++b;
+  return {a, b};
+}
+
+// The observed points of a "MONO" profile with their error bars of one
+// standard deviation (the record holds variances).
+void Error_Bars(const Diffraction_Pattern& p, std::size_t n) {
+  if (p.Sigma.size() < n) return;
+  std::vector<double> x(n), y(n), e(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = p.X[i];
+    y[i] = p.Y[i];
+    e[i] = std::sqrt(std::max(0.0f, p.Sigma[i]));
+  }
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Draw_Error_Bars(x, y, e, e);
+}
+
+// The title, cut before "CELL:" for a single profile.
+std::string Plot_Title(int n) {
+  const Plotter_Preferences& pr = Preferences();
+  if (n >= 2) return std::string(ORBX_Kit::Trim_Right(pr.Title_Multi));
+  if (n < 1) return "";
+  if (ORBX_Kit::Trim_Right(pr.Title_Single).size() >= 5)
+    return std::string(ORBX_Kit::Trim_Right(pr.Title_Single));
+  std::string t = List().Profiles[1].Title;
+  if (const std::size_t at = t.find("CELL:"); at != std::string::npos) t.resize(at);
+  return std::string(ORBX_Kit::Trim_Right(t));
+}
+
+void Draw_Titles(int n) {
+  const Plotter_Preferences& pr = Preferences();
+  Root_State& r = Root();
+  const Profile_List& l = List();
+  Whole_Window();
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  if (pr.Title_Position >= 2 && pr.Title_Position <= 4) {
+    wk::Set_Colour(pr.Title_Colour);
+    Set_Font(pr.Title_Font, pr.Title_Style, pr.Title_Size);
+    const double x = pr.Title_Position == 2 ? 180 : pr.Title_Position == 3 ? 600 : 1020;
+    wk::Set_Text_Alignment(pr.Title_Position == 2   ? wk::Text_Across::Left
+                           : pr.Title_Position == 3 ? wk::Text_Across::Centre
+                                                    : wk::Text_Across::Right,
+                           wk::Text_Upright::Bottom);
+    wk::Draw_Text(x, 700, Latin1_To_Utf8(Plot_Title(n)));
+  }
+  // A profile's own axis titles stand for the x-space's when no
+  // profile-file profile is shown.
+  if (!l.Prf_In_Memory && n >= 1) {
+    if (!ORBX_Kit::Trim(l.Profiles[1].Legend_Y).empty()) r.Y_Axis_Title = l.Profiles[1].Legend_Y;
+    if (!ORBX_Kit::Trim(l.Profiles[1].Legend_X).empty()) r.X_Axis_Title = l.Profiles[1].Legend_X;
+  }
+  const int yp = pr.LabelY_Position;
+  if (yp >= 2 && yp <= 10) {
+    wk::Set_Colour(pr.LabelY_Colour);
+    Set_Font(pr.LabelY_Font, pr.LabelY_Style, pr.LabelY_Size);
+    const int where = (yp - 2) / 3, turn = (yp - 2) % 3;  // top, centre, bottom; vert, -, +
+    const double y = where == 0 ? 680 : where == 1 ? 400 : 120;
+    const std::string text = Latin1_To_Utf8(ORBX_Kit::Trim_Right(r.Y_Axis_Title));
+    if (turn == 0) {
+      // Vertical letters, one under the other.
+      wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+      const double step = 2.0 * pr.LabelY_Size * Window_Y / 1000.0;
+      const std::string plain(ORBX_Kit::Trim_Right(r.Y_Axis_Title));
+      const double top = where == 0 ? y : where == 1 ? y + 0.5 * step * plain.size()
+                                                     : y + step * plain.size();
+      for (std::size_t i = 0; i < plain.size(); ++i)
+        wk::Draw_Text(30, top - step * (i + 0.5), Latin1_To_Utf8(plain.substr(i, 1)));
+    } else {
+      wk::Set_Text_Angle(turn == 1 ? -90.0 : 90.0);
+      wk::Set_Text_Alignment(where == 0   ? (turn == 1 ? wk::Text_Across::Left : wk::Text_Across::Right)
+                             : where == 1 ? wk::Text_Across::Centre
+                                          : (turn == 1 ? wk::Text_Across::Right : wk::Text_Across::Left),
+                             wk::Text_Upright::Centre);
+      wk::Draw_Text(30, y, text);
+      wk::Set_Text_Angle(0);
+    }
+  }
+  const int xp = pr.LabelX_Position;
+  if (xp >= 2 && xp <= 4) {
+    wk::Set_Colour(pr.LabelX_Colour);
+    Set_Font(pr.LabelX_Font, pr.LabelX_Style, pr.LabelX_Size);
+    wk::Set_Text_Alignment(xp == 2   ? wk::Text_Across::Left
+                           : xp == 3 ? wk::Text_Across::Centre
+                                     : wk::Text_Across::Right,
+                           wk::Text_Upright::Bottom);
+    wk::Draw_Text(xp == 2 ? 180 : xp == 3 ? 600 : 1020, 30,
+                  Latin1_To_Utf8(ORBX_Kit::Trim_Right(r.X_Axis_Title)));
+  }
+}
+
+void Draw_Legend(int n) {
+  const Plotter_Preferences& pr = Preferences();
+  if (pr.Legend_Position <= 1 || pr.Legend_Position > 4 || n > 32) return;
+  const Profile_List& l = List();
+  const double x = (pr.Legend_Position == 2 ? 0.18 : pr.Legend_Position == 3 ? 0.7 : 0.87) * Window_X;
+  Whole_Window();
+  for (int k = 1; k <= n; ++k) {
+    const Profile_Style& s = pr.Profile_Styles[(k - 1) % 12];
+    const float y = static_cast<float>((0.8 - 0.02 * (k - 1)) * Window_Y);
+    const float sx[2] = {static_cast<float>(x), static_cast<float>(x + 30)}, sy[2] = {y, y};
+    wk::Set_Colour(s.Line_Colour);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    wk::Draw_Polyline(sx, sy);
+    const float mx[1] = {static_cast<float>(x + 15)}, my[1] = {y};
+    wk::Set_Colour(s.Marker_Colour);
+    if (Set_Curve_Marker(s.Marker_Type, s.Marker_Size)) wk::Draw_Markers(mx, my);
+    wk::Set_Colour(s.Line_Colour);
+    Set_Font(pr.Legend_Font, pr.Legend_Style, pr.Legend_Size);
+    wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Centre);
+    wk::Draw_Text(x + 38, y, Latin1_To_Utf8(ORBX_Kit::Trim_Right(l.Companions[k].File_Name)));
+  }
+}
+
+// The tick-colour table of "Distance" profiles.
+int Tick_Colour(int code) {
+  static constexpr int table[19] = {
+      RGB(0, 255, 0),    RGB(255, 0, 0),   RGB(0, 0, 255),    RGB(255, 255, 0), RGB(255, 0, 255),
+      RGB(0, 255, 255),  RGB(0, 0, 0),     RGB(31, 131, 184), RGB(0, 0, 191),   RGB(234, 234, 0),
+      RGB(255, 62, 62),  RGB(255, 0, 0),   RGB(249, 87, 9),   RGB(206, 86, 0),  RGB(28, 209, 67),
+      RGB(179, 21, 0),   RGB(7, 178, 1),   RGB(41, 130, 0),   RGB(75, 46, 10)};
+  int i = code % 20;
+  if (i < 1) i = 1;
+  return table[i - 1];
+}
+
+void Prf_Decorations(int n, float x_min, float x_max, float y_min, float y_max) {
+  const Profile_List& l = List();
+  const Root_State& r = Root();
+  const Plotter_Preferences& pr = Preferences();
+  const int k = l.ProfilePRFactive;
+  if (k < 1 || k > n) {
+    // The rebuild keeps the index in range; a stale one draws nothing.
+    std::fprintf(stderr, "Fault /drvlo_graphics/plot_graph2d/%s\n", k < 1 ? "034" : "035");
+    return;
+  }
+  const Diffraction_Pattern& p = l.Profiles[k];
+  const Profile_Companion& c = l.Companions[k];
+  const bool mono = c.File_Kind == "MONO";
+  const std::size_t all = std::min(Points_Of(p), p.Ycalc.size());
+  const auto [first, last] = Visible_Points(std::span<const float>(p.X.data(), all), x_min, x_max);
+  const std::size_t nc = last - first;
+  const std::span<const float> x(p.X.data() + first, nc);
+  Plot_Area(x_min, y_min, x_max, y_max);
+  if (r.Show_Ycalc && nc > 0)
+    Curve(x, std::span<const float>(p.Ycalc.data() + first, nc), pr.Ycalc_Colour, pr.Ycalc_Line_Style,
+          pr.Ycalc_Pitch, mono ? pr.Ycalc_Marker : 1, pr.Ycalc_Marker_Size, true);
+  if (r.Show_Ydif && nc > 0) {
+    std::vector<float> d(nc);
+    for (std::size_t i = 0; i < nc; ++i) d[i] = r.Diff_Zero + (p.Y[first + i] - p.Ycalc[first + i]);
+    Curve(x, d, pr.Ydif_Colour, pr.Ydif_Line_Style, pr.Ydif_Pitch, mono ? pr.Ydif_Marker : 1,
+          pr.Ydif_Marker_Size, true);
+  }
+  Plot_Area(x_min, y_min, x_max, y_max);
+  wk::Set_Colour(pr.Refl_Colour);
+  wk::Set_Line_Style(wk::Line_Style::Solid, std::clamp(pr.Refl_Pitch, 1, 5));
+  if (!r.Show_Reflections || c.N_Phases <= 0) return;
+  const bool distance = ORBX_Kit::Trim_Right(p.Scat_Var) == "Distance";
+  const int nr = std::min<int>(c.N_Refl, static_cast<int>(std::min(c.Refl_Pos.size(), c.Refl_Phase.size())));
+  for (int j = 0; j < nr; ++j) {
+    const int ph = c.Refl_Phase[j];
+    if (ph < 1 || ph > std::min(r.N_Phases, 16)) continue;
+    if (distance && j < static_cast<int>(c.Refl_Code.size())) wk::Set_Colour(Tick_Colour(c.Refl_Code[j]));
+    wk::Draw_Line(c.Refl_Pos[j], r.Diff_Zero + r.Tick_Top[ph - 1], c.Refl_Pos[j],
+                  r.Diff_Zero + r.Tick_Bottom[ph - 1]);
+  }
+}
+
+// The tick rows of the phases below a zone.
+void Lay_Out_Ticks(float zone) {
+  Root_State& r = Root();
+  if (r.N_Phases <= 0) return;
+  r.Tick_Unit = zone / static_cast<float>(8 * r.N_Phases + 20);
+  for (int p = 1; p <= std::min(r.N_Phases, 16); ++p) {
+    r.Tick_Top[p - 1] = zone - static_cast<float>(8 * (p - 1) + 10) * r.Tick_Unit;
+    r.Tick_Bottom[p - 1] = zone - static_cast<float>(8 * (p - 1) + 17) * r.Tick_Unit;
+  }
+}
+
+// The point marker of the overlays: an olive disc under a dark blue one.
+void Draw_Point_Marker(double x, double y, double r) {
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Set_Colour(RGB(128, 128, 0));
+  wk::Draw_Circle(x, y, 1.2 * r);
+  wk::Set_Colour(RGB(0, 0, 200));
+  wk::Draw_Circle(x, y, r);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+}
+
+void Draw_Peak_Lines(float, float, float y_min, float) {
+  const Peak_Table& t = Peaks();
+  if (t.N_Peaks <= 0) return;
+  wk::Set_Colour(RGB(0, 0, 0));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+  for (int i = 0; i < std::min(t.N_Peaks, Max_Peaks); ++i)
+    wk::Draw_Line(t.Peak_Pos[i], y_min, t.Peak_Pos[i], t.Peak_Int[i]);
+}
+
+void Draw_Background_Line(float x_min, float x_max, float, float) {
+  const Background_Table& b = Background_Points();
+  const int n = std::min(b.N_Bgr_Points, Max_Background_Points);
+  if (n < 2) return;
+  wk::Set_Colour(RGB(0, 0, 255));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+  for (int i = 1; i < n; ++i)
+    wk::Draw_Line(b.Bgr_Pos[i], b.Bgr_Value[i], b.Bgr_Pos[i - 1], b.Bgr_Value[i - 1]);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  for (int i = 0; i < n; ++i) Draw_Point_Marker(b.Bgr_Pos[i], b.Bgr_Value[i], 0.005 * (x_max - x_min));
+}
+
+void Draw_HKL_Lines(float, float, float y_min, float) {
+  const HKL_Gen_List& g = Generated_Reflections();
+  if (g.N_Refl <= 0) return;
+  wk::Set_Colour(RGB(0, 128, 0));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  for (int i = 0; i < std::min(g.N_Refl, Max_Generated_Reflections); ++i)
+    wk::Draw_Line(g.Position[i], y_min, g.Position[i], g.Tick_Top[i]);
+}
+
+void Draw_Fit_Selection(float x_min, float x_max, float, float) {
+  const Fit_Peak_Table& t = Fit_Selection();
+  const double r = 0.003 * (x_max - x_min);
+  if (!t.Bgr_Set1) return;
+  Draw_Point_Marker(t.Bgr_X1, t.Bgr_Y1, r);
+  if (!t.Bgr_Set2) return;
+  Draw_Point_Marker(t.Bgr_X2, t.Bgr_Y2, r);
+  const double a = t.Bgr_X2 != t.Bgr_X1 ? (t.Bgr_Y2 - t.Bgr_Y1) / (t.Bgr_X2 - t.Bgr_X1) : 0.0;
+  const double b = t.Bgr_Y1 - a * t.Bgr_X1;
+  wk::Set_Colour(RGB(0, 0, 0));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Draw_Line(t.Bgr_X1, t.Bgr_Y1, t.Bgr_X2, t.Bgr_Y2);
+  for (const Fit_Peak& p : t.Peaks) {
+    if (!p.Defined) break;
+    Draw_Point_Marker(p.Position, p.Height, r);
+    wk::Set_Colour(RGB(0, 0, 255));
+    wk::Draw_Line(p.Position, p.Height, p.Position, a * p.Position + b);
+    if (p.Width_Defined) {
+      Draw_Point_Marker(p.Half_X, p.Half_Y, r);
+      Draw_Point_Marker(2.0 * p.Position - p.Half_X, p.Half_Y, r);
+      wk::Set_Colour(RGB(0, 0, 255));
+      wk::Draw_Line(p.Half_X, p.Half_Y, 2.0 * p.Position - p.Half_X, p.Half_Y);
+    }
+  }
+}
+
+// The overlay of the present calculation kind.
+void Calculation_Overlay() {
+  const Root_State& r = Root();
+  if (r.Plot_Mode != "calculation") return;
+  const float x0 = r.View_X_Min, x1 = r.View_X_Max, y0 = r.View_Y_Min, y1 = r.View_Y_Max;
+  Plot_Area(x0, y0, x1, y1);
+  switch (r.Calculation_Sub_Mode) {
+    case 1: Draw_Fit_Selection(x0, x1, y0, y1); break;
+    case 2: Draw_Peak_Lines(x0, x1, y0, y1); break;
+    case 3: Draw_Background_Line(x0, x1, y0, y1); break;
+    case 4: Draw_HKL_Lines(x0, x1, y0, y1); break;
+    default: break;
+  }
+  Whole_Window();
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+}
+
+}  // namespace
+
+void Set_Marker_Thinning(bool on) { Thin_Markers = on; }
+
 void Plot_Empty_Window() {
   const Plotter_Preferences& p = Preferences();
-  wk::Select_Drawing(0);
-  wk::Set_Area(0, 0, 1, 1);
-  wk::Set_Units(0, 0, 1, 1);
+  const Identity& id = Program_Identity();
+  Begin_Picture();
+  Whole_Window();
   wk::Set_Background(wk::Colour_Of_Number(p.Start_Background));
   wk::Clear_Drawing();
   wk::Set_Colour(p.Start_Text_Colour);
-  wk::Set_Text_Font(wk::Font_Family::Sans, 0.06, true);
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
-  wk::Draw_Text(0.5, 0.6, "Dravelin-2006");
-  wk::Set_Text_Font(wk::Font_Family::Sans, 0.035);
-  wk::Draw_Text(0.5, 0.45, "a Powder Diffraction graphic tool");
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.07, true);
+  wk::Draw_Text(600, 480, id.Program_Name);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.04, true, true);
+  wk::Draw_Text(600, 400, id.Program_Subtitle);
+  wk::Draw_Text(600, 360, id.Program_Platforms);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.03, true);
+  wk::Draw_Text(600, 160, std::string(ORBX_Kit::Trim(id.Program_Version)) + "  " +
+                              std::string(ORBX_Kit::Trim(id.Program_Date)));
+  End_Picture();
 }
 
-void Focus_Full_Range() {
+void Trimmed_X_Extent(float& x_min, float& x_max, bool& empty) {
+  const Profile_List& l = List();
+  x_min = std::numeric_limits<float>::max();
+  x_max = -x_min;
+  for (int k = 1; k <= l.nperfiles; ++k) {
+    const Diffraction_Pattern& p = l.Profiles[k];
+    const Profile_Companion& c = l.Companions[k];
+    float lo = p.Xmin, hi = p.Xmax;
+    const int ne = std::min(c.N_Excl, Max_Excluded_Regions);
+    for (int j = 0; j < ne; ++j)
+      if (c.Excl_Low[j] <= 0.0f || c.Excl_Low[j] <= lo) lo = std::max(lo, c.Excl_High[j]);
+    for (int j = 0; j < ne; ++j)
+      if (c.Excl_High[j] >= hi) hi = std::min(hi, c.Excl_Low[j]);
+    x_min = std::min(x_min, lo);
+    x_max = std::max(x_max, hi);
+  }
+  empty = !(x_min < x_max);
+}
+
+void Reset_View_X_Range() {
   Root_State& r = Root();
   const Profile_List& l = List();
-  float x0 = std::numeric_limits<float>::max(), x1 = -x0, y0 = x0, y1 = -x0;
+  float lo = std::numeric_limits<float>::max(), hi = -lo;
   for (int k = 1; k <= l.nperfiles; ++k) {
-    if (!l.Profile_Shown[k]) continue;
     const Diffraction_Pattern& p = l.Profiles[k];
-    const int n = std::min<int>(p.Npts, static_cast<int>(p.X.size()));
-    for (int i = 0; i < n; ++i) {
-      x0 = std::min(x0, p.X[i]);
-      x1 = std::max(x1, p.X[i]);
-      y0 = std::min(y0, p.Y[i]);
-      y1 = std::max(y1, p.Y[i]);
-      if (i < static_cast<int>(p.Ycalc.size())) {
-        y0 = std::min(y0, p.Ycalc[i]);
-        y1 = std::max(y1, p.Ycalc[i]);
-      }
+    const std::size_t n = Points_Of(p);
+    if (n == 0) continue;
+    lo = std::min(lo, p.X[0]);
+    hi = std::max(hi, p.X[n - 1]);
+  }
+  if (Preferences().Ignore_Excl_At_Sides) {
+    float t0 = 0, t1 = 0;
+    bool empty = true;
+    Trimmed_X_Extent(t0, t1, empty);
+    if (!empty) {
+      lo = t0;
+      hi = t1;
     }
   }
-  if (x0 > x1) {
-    x0 = 0;
-    x1 = 1;
-    y0 = 0;
-    y1 = 1;
+  if (!(lo < hi)) {
+    // One point, or none: a unit range about it.
+    if (lo > hi) lo = hi = 0;
+    hi = lo + 1;
   }
-  if (x1 <= x0) x1 = x0 + 1;
-  if (l.Prf_In_Memory) y0 -= 0.35f * (y1 - y0);  // room for the difference and the ticks
-  if (y1 <= y0) y1 = y0 + 1;
-  r.Data_X_Min = x0;
-  r.Data_X_Max = x1;
-  r.View_X_Min = x0;
-  r.View_X_Max = x1;
-  r.View_Y_Min = y0;
-  r.View_Y_Max = y1 + 0.05f * (y1 - y0);
+  r.Data_X_Min = lo;
+  r.Data_X_Max = hi;
+  r.View_X_Min = lo;
+  r.View_X_Max = hi;
 }
 
 void Plot_ReMake() {
+  Root_State& r = Root();
   Profile_List& l = List();
+  if (r.Plot_Mode != "none" && r.Plot_Mode != "single" && r.Plot_Mode != "multi") {
+    // The menus keep the rebuild out of the other modes: log and go on.
+    std::fprintf(stderr, "Fault /drvlo_graphics/Plot_ReMake/02 mode invalid por this subroutine\n");
+    return;
+  }
   if (l.nperfiles == 0) {
     Plot_Empty_Window();
     return;
   }
-  Recompute_Prf_Active();
-  Focus_Full_Range();
-  int shown = 0;
-  for (int k = 1; k <= l.nperfiles; ++k) shown += l.Profile_Shown[k];
-  if (Root().Plot_Mode != "calculation") {
-    if (shown > 1) Menu_State_Multi();
-    else Menu_State_Single();
+  Reset_View_X_Range();
+  float y0 = std::numeric_limits<float>::max(), y1 = -y0;
+  for (int k = 1; k <= l.nperfiles; ++k) {
+    y0 = std::min(y0, l.Profiles[k].Ymin);
+    y1 = std::max(y1, l.Profiles[k].Ymax);
   }
-  Plot_Redraw();
+  if (!(y0 <= y1)) y0 = y1 = 0;
+  r.Data_Y_Min = y0;
+  r.Data_Y_Max = y1;
+  float dy = y1 - y0;
+  if (dy <= 0) dy = std::max(std::abs(y1), 1.0f);
+  r.View_Y_Max = y1 + 0.05f * dy;
+  r.View_Y_Min = y0 - 0.05f * dy;
+  r.Contour_First = 1;
+  r.Contour_Last = l.nperfiles;
+  r.Prf_Zone = 0.14f * dy;
+  r.Diff_Zero = y0 - 0.14f * dy;
+  r.Prf_Y_Min = y0 - 0.2f * dy;
+  wk::Set_Menu_Enabled(40016, true);
+  Recompute_Prf_Active();
+  if (l.Prf_In_Memory) {
+    r.N_Phases = std::min(l.Companions[l.ProfilePRFactive].N_Phases, 16);
+    r.View_Y_Min = r.Prf_Y_Min;
+    Lay_Out_Ticks(r.Prf_Zone);
+  } else {
+    r.N_Phases = 0;
+  }
+  // The x-space commands back to the variable of origin only while every
+  // profile has the first one's.
+  r.Mixed_Scat_Var = false;
+  const std::string first(ORBX_Kit::Trim_Right(l.Profiles[1].Scat_Var));
+  for (int k = 1; k <= l.nperfiles; ++k)
+    if (ORBX_Kit::Trim_Right(l.Profiles[k].Scat_Var) != first) {
+      r.Mixed_Scat_Var = true;
+      break;
+    }
+  wk::Set_Menu_Enabled(40042, !r.Mixed_Scat_Var && first == "2theta");
+  wk::Set_Menu_Enabled(40043, !r.Mixed_Scat_Var && first == "TOF");
+  if (l.nperfiles == 1) {
+    Menu_State_Calculation(0);
+    Menu_State_Single();
+    Peaks().N_Peaks = 0;
+    Background_Points().N_Bgr_Points = 0;
+    Generated_Reflections().N_Refl = 0;
+    if (l.Prf_In_Memory)
+      for (int c : {40095, 40099, 40138, 40139, 40154}) wk::Set_Menu_Enabled(c, false);
+  } else {
+    Menu_State_Multi();
+  }
+  plot_graph2d(l.nperfiles, r.View_X_Min, r.View_X_Max, r.View_Y_Min, r.View_Y_Max);
 }
 
-void Plot_Redraw() {
+void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max) {
   const Profile_List& l = List();
-  if (l.nperfiles == 0) {
-    Plot_Empty_Window();
-    return;
-  }
   const Plotter_Preferences& pr = Preferences();
-  const Root_State& r = Root();
-  wk::Select_Drawing(0);
-  wk::Set_Area(0, 0, 1, 1);
-  wk::Set_Background(wk::Colour_Of_Number(pr.Graph2D_Foreground));
+  Root_State& r = Root();
+  if (!(x_max > x_min)) x_max = x_min + 1;
+  if (!(y_max > y_min)) y_max = y_min + 1;
+  Begin_Picture();
+  Grid = {x_min, x_max, y_min, y_max, std::max(wk::Drawing_Width(0), 1),
+          std::max(wk::Drawing_Height(0), 1)};
+  r.Drawn_X_Min = x_min;
+  r.Drawn_X_Max = x_max;
+  r.Drawn_Y_Min = y_min;
+  r.Drawn_Y_Max = y_max;
+  Whole_Window();
+  wk::Set_Background(wk::Colour_Of_Number(pr.Graph2D_Background));
   wk::Clear_Drawing();
-  wk::Set_Area(0.1, 0.12, 0.97, 0.92);
-  wk::Set_Units(r.View_X_Min, r.View_Y_Min, r.View_X_Max, r.View_Y_Max);
-  wk::Set_Colour(pr.Graph2D_Background);
+  wk::Set_Colour(pr.Graph2D_Foreground);
   wk::Set_Fill(wk::Fill_Style::Solid);
-  wk::Draw_Rectangle(r.View_X_Min, r.View_Y_Min, r.View_X_Max, r.View_Y_Max);
+  wk::Draw_Rectangle(180, 120, 1020, 680);
   wk::Set_Fill(wk::Fill_Style::Outline);
-  int shown = 0;
-  for (int k = 1; k <= l.nperfiles; ++k) shown += l.Profile_Shown[k];
-  const Diffraction_Pattern* first = nullptr;
-  for (int k = 1; k <= l.nperfiles; ++k)
-    if (l.Profile_Shown[k] && !first) first = &l.Profiles[k];
-  wk::Set_Colour(pr.Title_Colour);
-  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-  wk::Set_Text_Font(wk::Font_Family::Sans, 0.035);
-  wk::Draw_Axes({.x_label = first ? first->Scat_Var : "",
-                 .y_label = "Intensity",
-                 .title = shown > 1 ? pr.Title_Multi
-                                    : (first ? std::string(ORBX_Kit::Trim(first->Title)) : "")});
-  const float span = r.View_Y_Max - r.View_Y_Min;
-  for (int k = 1; k <= l.nperfiles; ++k) {
+  Plot_Area(x_min, y_min, x_max, y_max);
+  for (int k = 1; k <= n; ++k) {
     if (!l.Profile_Shown[k]) continue;
     const Diffraction_Pattern& p = l.Profiles[k];
     const Profile_Companion& c = l.Companions[k];
-    const std::size_t n = std::min<std::size_t>(std::max(p.Npts, 0), p.X.size());
-    const std::span<const float> x(p.X.data(), n), y(p.Y.data(), std::min(n, p.Y.size()));
-    const Profile_Style& st = pr.Profile_Styles[(k - 1) % 12];
-    const bool prf = c.File_Kind == "PRF" || c.File_Kind == "MONO";
-    if (prf) {
-      wk::Set_Colour(st.Marker_Colour);
-      wk::Set_Marker(wk::Marker::Plus, 0.008);
-      wk::Draw_Markers(x, y);
-      const std::size_t nc = std::min(n, p.Ycalc.size());
+    const Profile_Style& s = pr.Profile_Styles[(k - 1) % 12];
+    const std::size_t all = Points_Of(p);
+    const auto [first, last] = Visible_Points(std::span<const float>(p.X.data(), all), x_min, x_max);
+    const std::size_t np = last - first;
+    const std::span<const float> x(p.X.data() + first, np), y(p.Y.data() + first, np);
+    const bool mono = c.File_Kind == "MONO";
+    Curve(x, y, s.Marker_Colour, s.Line_Style, s.Line_Pitch, s.Marker_Type, s.Marker_Size, false);
+    wk::Set_Colour(s.Line_Colour);
+    if (mono) Error_Bars(p, all);
+    else if (Set_Curve_Line(s.Line_Style, s.Line_Pitch)) wk::Draw_Polyline(x, y);
+    const bool prf_profile = l.Prf_In_Memory && k == l.ProfilePRFactive;
+    if (p.Has_Ycalc && !prf_profile && p.Ycalc.size() >= all) {
       wk::Set_Colour(pr.Ycalc_Colour);
-      wk::Set_Line_Style(wk::Line_Style::Solid, std::max(pr.Ycalc_Pitch, 1));
-      wk::Draw_Polyline(x.first(nc), std::span<const float>(p.Ycalc.data(), nc));
-      // The difference below the pattern, the tick rows below it.
-      const float base = r.View_Y_Min + 0.2f * span;
-      std::vector<float> d(nc);
-      for (std::size_t i = 0; i < nc; ++i) d[i] = base + p.Y[i] - p.Ycalc[i];
-      wk::Set_Colour(pr.Ydif_Colour);
-      wk::Set_Line_Style(wk::Line_Style::Solid, std::max(pr.Ydif_Pitch, 1));
-      wk::Draw_Polyline(x.first(nc), std::span<const float>(d));
-      wk::Set_Colour(pr.Refl_Colour);
-      wk::Set_Line_Style(wk::Line_Style::Solid, std::max(pr.Refl_Pitch, 1));
-      const float row = 0.025f * span;
-      for (int j = 0; j < c.N_Refl && j < static_cast<int>(c.Refl_Pos.size()); ++j) {
-        const float y0 = r.View_Y_Min + 0.1f * span - (c.Refl_Phase[j] - 1) * row * 1.5f;
-        wk::Draw_Line(c.Refl_Pos[j], y0, c.Refl_Pos[j], y0 + row);
+      if (Set_Curve_Line(pr.Ycalc_Line_Style, pr.Ycalc_Pitch))
+        wk::Draw_Polyline(x, std::span<const float>(p.Ycalc.data() + first, np));
+    }
+    if (pr.Show_Excl && c.N_Excl > 0 && np > 0) {
+      for (int j = 0; j < std::min(c.N_Excl, Max_Excluded_Regions); ++j) {
+        const float lo = c.Excl_Low[j], hi = c.Excl_High[j];
+        if (!(lo <= hi && lo < x_max && hi > x_min && lo <= x[np - 1] && hi >= x[0])) continue;
+        std::size_t i1 = 0, i2 = np - 1;
+        while (i1 < np && !(x[i1] >= lo && x[i1] <= hi)) ++i1;
+        while (i2 > i1 && !(x[i2] >= lo && x[i2] <= hi)) --i2;
+        if (i1 >= np || i2 < i1 + 1) continue;
+        const auto sx = x.subspan(i1, i2 - i1 + 1), sy = y.subspan(i1, i2 - i1 + 1);
+        Curve(sx, sy, pr.Excl_Colour, s.Line_Style, s.Line_Pitch, s.Marker_Type, s.Marker_Size,
+              !mono);
       }
-    } else {
-      wk::Set_Colour(st.Line_Colour);
-      wk::Set_Line_Style(wk::Line_Style::Solid, std::max(st.Line_Pitch, 1));
-      wk::Draw_Polyline(x, y);
     }
   }
+  // The frame, the numbers of both axes and, to hide the numbers under
+  // zero beside a profile file's difference zone, the left margin below 0.
+  Plot_Area(x_min, y_min, x_max, y_max);
+  wk::Set_Colour(pr.ScaleY_Colour);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  Set_Font(pr.ScaleY_Font, pr.ScaleY_Style, pr.ScaleY_Size);
+  wk::Draw_Axes({});
+  if (l.Prf_In_Memory && pr.Hide_Negative) {
+    const double b = 120.0 + 560.0 * (0.0 - y_min) / (y_max - y_min);
+    if (b > 120.0) {
+      Whole_Window();
+      wk::Set_Colour(pr.Graph2D_Background);
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      wk::Set_Clipping(false);
+      wk::Draw_Rectangle(0, 108, 179, std::min(0.9 * b, 800.0));
+      wk::Set_Clipping(true);
+      wk::Set_Fill(wk::Fill_Style::Outline);
+    }
+  }
+  Draw_Titles(n);
+  if (l.Prf_In_Memory) Prf_Decorations(n, x_min, x_max, y_min, y_max);
+  Whole_Window();
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  if (r.Target_At_Centre) {
+    wk::Set_Colour(RGB(0, 0, 0));
+    wk::Draw_Line(600, 120, 600, 680);
+    wk::Draw_Line(180, 400, 1020, 400);
+    wk::Draw_Rectangle(500, 320, 700, 480);
+    wk::Draw_Rectangle(400, 240, 800, 560);
+  }
+  wk::Set_Colour(RGB(0, 0, 0));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+  wk::Draw_Rectangle(180, 120, 1020, 680);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  Draw_Legend(n);
+  End_Picture();
+}
+
+void Plot_Redraw() {
+  const Root_State& r = Root();
+  const Profile_List& l = List();
+  if (r.Plot_Mode == "none" || l.nperfiles == 0) {
+    Plot_Empty_Window();
+    return;
+  }
+  if (r.Plot_Mode == "single" || r.Plot_Mode == "multi" || r.Plot_Mode == "calculation") {
+    plot_graph2d(l.nperfiles, r.View_X_Min, r.View_X_Max, r.View_Y_Min, r.View_Y_Max);
+    Calculation_Overlay();
+  }
+}
+
+void Plot_Refresh() {
+  const Root_State& r = Root();
+  if (r.Plot_Bitmap == 0 || !wk::Bitmap_Exists(r.Plot_Bitmap)) return Plot_Redraw();
+  wk::Select_Drawing(0);
+  wk::Put_Bitmap(r.Plot_Bitmap, 0, 0, 0);
+  Calculation_Overlay();
+}
+
+void Focus_Y_Range() {
+  Root_State& r = Root();
+  const Profile_List& l = List();
+  float lo = r.Data_Y_Max, hi = r.Data_Y_Min;
+  for (int k = 1; k <= l.nperfiles; ++k) {
+    const Diffraction_Pattern& p = l.Profiles[k];
+    const std::size_t n = Points_Of(p);
+    for (std::size_t i = 0; i < n; ++i)
+      if (p.X[i] > r.View_X_Min && p.X[i] < r.View_X_Max) {
+        lo = std::min(lo, p.Y[i]);
+        hi = std::max(hi, p.Y[i]);
+      }
+  }
+  if (lo >= hi) return;
+  const float d = hi - lo;
+  r.View_Y_Max = hi + 0.05f * d;
+  float bottom = lo - 0.05f * d;
+  if (l.Prf_In_Memory) {
+    const float h = r.View_Y_Max - bottom, zone = 0.14f * h;
+    r.Diff_Zero = bottom - zone;
+    r.Prf_Y_Min = bottom - 0.2f * h;
+    Lay_Out_Ticks(zone);
+    if (r.Show_Ydif) bottom = r.Prf_Y_Min;
+    else if (r.Show_Reflections)
+      bottom = r.N_Phases > 0 ? r.Diff_Zero + r.Tick_Bottom[std::min(r.N_Phases, 16) - 1]
+                              : r.Diff_Zero;  // no rows: down to the difference zero
+  }
+  r.View_Y_Min = bottom;
+}
+
+void Draw_Plot_Signature() {
+  const Identity& id = Program_Identity();
+  Whole_Window();
+  wk::Set_Colour(RGB(0, 0, 255));
+  wk::Set_Text_Alignment(wk::Text_Across::Right, wk::Text_Upright::Baseline);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.015);
+  wk::Draw_Text(1200 - 0.01 * 1200, 0.02 * 800,
+                std::string(ORBX_Kit::Trim(id.Program_Name)) + " " +
+                    std::string(ORBX_Kit::Trim(id.Program_Version)));
+}
+
+namespace {
+
+// The present mode drawn again on the hardcopy, with the signature.
+void Draw_Hardcopy() {
+  Drawing_Hardcopy = true;
+  Plot_Redraw();
+  Draw_Plot_Signature();
+  Drawing_Hardcopy = false;
+}
+
+}  // namespace
+
+void Print_Plot() {
+  if (!wk::Begin_Printed_Hardcopy("Dravelin plot", std::max(wk::Drawing_Width(0), 1),
+                                  std::max(wk::Drawing_Height(0), 1)))
+    return;
+  Draw_Hardcopy();
+  wk::End_Hardcopy();
+}
+
+void Save_Graphic_File() {
+  wk::Load_Dialog({.id = Graphic_Format_Dialog,
+                   .title = "Select Graphic Format File",
+                   .fields = {{.id = Graphic_Format_Radio,
+                               .kind = wk::Field_Kind::Radio_Group,
+                               .text = "Format to export",
+                               .row = 0,
+                               .column = 0,
+                               .column_span = 2,
+                               .items = {"Scalable Vector Graphics (SVG)",
+                                         "Portable Document Format (PDF)",
+                                         "Portable Network Graphics (PNG)"}},
+                              {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
+                               .text = "OK", .row = 1, .column = 0, .closes = true},
+                              {.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button,
+                               .text = "Cancel", .row = 1, .column = 1, .closes = true}},
+                   .default_button = wk::OK_Button});
+  wk::Set_Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio, 1);
+  const int button = wk::Run_Dialog(Graphic_Format_Dialog);
+  const int choice = wk::Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio);
+  wk::Unload_Dialog(Graphic_Format_Dialog);
+  if (button != wk::OK_Button || choice < 1 || choice > 3) return;
+  static constexpr wk::Export_Format formats[] = {wk::Export_Format::Svg, wk::Export_Format::Pdf,
+                                                  wk::Export_Format::Png};
+  static constexpr const char* extensions[] = {".svg", ".pdf", ".png"};
+  const auto chosen = wk::Select_File(wk::File_Mode::Save,
+                                      "Saving Graphics|*" + std::string(extensions[choice - 1]) + "|",
+                                      "Exporting Graphics", "filename");
+  if (!chosen) return;
+  // The hardcopy options: the file's name, which may still be changed.
+  wk::Load_Dialog({.id = Hardcopy_Options_Dialog,
+                   .title = "Hardcopy Options",
+                   .fields = {{.id = 0, .kind = wk::Field_Kind::Label, .text = "File name :",
+                               .row = 0, .column = 0},
+                              {.id = Hardcopy_File_Field, .kind = wk::Field_Kind::Text,
+                               .row = 0, .column = 1, .column_span = 2},
+                              {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
+                               .text = "OK", .row = 1, .column = 1, .closes = true},
+                              {.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button,
+                               .text = "Cancel", .row = 1, .column = 2, .closes = true}},
+                   .default_button = wk::OK_Button});
+  wk::Set_Field_Text(Hardcopy_Options_Dialog, Hardcopy_File_Field, *chosen);
+  const int options = wk::Run_Dialog(Hardcopy_Options_Dialog);
+  std::string name(ORBX_Kit::Trim(wk::Field_Text(Hardcopy_Options_Dialog, Hardcopy_File_Field)));
+  wk::Unload_Dialog(Hardcopy_Options_Dialog);
+  if (options != wk::OK_Button) return;
+  if (name.empty()) return Show_Error_Box("Incorrect Filename ");
+  const std::size_t slash = name.find_last_of('/');
+  if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+    name += extensions[choice - 1];
+  if (!wk::Begin_Hardcopy(name, formats[choice - 1], std::max(wk::Drawing_Width(0), 1),
+                          std::max(wk::Drawing_Height(0), 1)))
+    return Show_Error_Box("Incorrect Filename ");
+  Draw_Hardcopy();
+  if (!wk::End_Hardcopy()) Show_Error_Box("The graphic file could not be written: " + name);
 }
 
 }  // namespace Dravelin

@@ -83,33 +83,6 @@ void Reset_All_Profiles() {
   l.Correct_Efficiency = false;
 }
 
-void Add_Profile_Checked(Diffraction_Pattern& profile, Profile_Companion& companion, bool& failed,
-                         std::string& message) {
-  failed = true;
-  Profile_List& l = List();
-  const std::string var = profile.Scat_Var.empty() ? "2theta" : profile.Scat_Var;
-  if (profile.Scat_Var.empty()) profile.Scat_Var = var;
-  const bool mono = companion.File_Kind == "MONO";
-  if (mono)
-    for (int k = 1; k < l.nperfiles; ++k)
-      if (l.Companions[k].File_Kind == "MONO" && &l.Companions[k] != &companion) {
-        message = "only one profile of type Integrated Intensity can be plotted at same time";
-        return;
-      }
-  // The first profile of the list fixes the x-space.
-  int others = 0;
-  for (int k = 1; k <= l.nperfiles; ++k) others += &l.Profiles[k] != &profile;
-  if (l.X_Space_Name == "----" || others == 0) {
-    l.X_Space_Name = var;
-  } else if (l.X_Space_Name != var) {
-    message = "Present space: " + l.X_Space_Name + ", file in " + var + ",\r" +
-              "It is not possible to merge different scattering variables ";
-    return;
-  }
-  failed = false;
-  message = "noerror";
-}
-
 void Recompute_Prf_Active() {
   Profile_List& l = List();
   l.Prf_In_Memory = false;

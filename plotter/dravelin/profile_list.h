@@ -81,14 +81,6 @@ void Sort_Profiles_By_Key(int order, std::vector<float>& keys);
 // Every entry back to its initial state, nperfiles 0, x-space "----".
 void Reset_All_Profiles();
 
-// The x-space check that admits a newly read profile: the first profile
-// fixes the x-space, a profile of the same scattering variable is
-// accepted, any other refused with its message (the conversions between
-// x-spaces come with the plot's x-space handling).  failed false and
-// "noerror" on acceptance.
-void Add_Profile_Checked(Diffraction_Pattern& profile, Profile_Companion& companion, bool& failed,
-                         std::string& message);
-
 // Which entry holds the profile read from a profile file: the first of kind
 // "PRF" or "MONO" (0 when none); sets Prf_In_Memory and ProfilePRFactive.
 void Recompute_Prf_Active();

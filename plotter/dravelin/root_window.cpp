@@ -8,12 +8,14 @@
 
 #include "background_file.h"
 #include "configuration.h"
+#include "fit_selection.h"
 #include "os/os.h"
 #include "preferences.h"
 #include "profile_list.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
+#include "x_space_commands.h"
 
 namespace Dravelin {
 
@@ -119,19 +121,16 @@ bool Navigation_Allowed() {
   return m == "single" || m == "multi" || m == "calculation";
 }
 
-// A fault that the menus never allow: the program stops with its text.
-[[noreturn]] void Fault(const char* text) {
-  Show_Error_Box(text);
-  std::fprintf(stderr, "%s\n", text);
-  std::exit(1);
-}
+// A state that the menus keep out of reach: its text goes to the standard
+// error and the command is ignored, the program goes on.
+void Fault(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 void Navigate(int command) {
   Root_State& r = Root();
   if (!Navigation_Allowed())
-    Fault(command == 40116 || command == 40106 || command == 40109 || command == 40133
-              ? "/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permitted"
-              : "/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permited");
+    return Fault(command == 40116 || command == 40106 || command == 40109 || command == 40133
+                     ? "/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permitted"
+                     : "/Fault: /drvlo_win_root/ihand_winroot/035 Op. not permited");
   const float w = r.View_X_Max - r.View_X_Min, h = r.View_Y_Max - r.View_Y_Min;
   switch (command) {
     case 40133: r.View_X_Min = r.Data_X_Min; r.View_X_Max = r.Data_X_Min + w; break;
@@ -155,6 +154,7 @@ bool Calculation_Command(int c) {
   switch (c) {
     case 40095:
       r.N_Peaks = 0;
+      Reset_Peak_Lists();
       Menu_State_Calculation(1);
       Status("Select the range for fitting procedure on two Background points");
       Plot_Redraw();
@@ -168,6 +168,7 @@ bool Calculation_Command(int c) {
     case 40146:
       if (wk::Menu_Checked(40194)) wk::Set_Menu_Checked(40194, false);
       r.N_Peaks = 0;
+      Reset_Peak_Lists();
       Status("Select the range for fitting procedure on two Background points");
       Plot_Redraw();
       return true;
@@ -236,7 +237,7 @@ void Run_Command(int c) {
       Plot_ReMake();
       return;
     }
-  if (Calculation_Command(c)) return;
+  if (Calculation_Command(c) || X_Space_Command(c)) return;
   switch (c) {
     case 40002: {
       int status = -1;
@@ -266,15 +267,30 @@ void Run_Command(int c) {
     case 40018: About(); return;
     case 40019:
       Reset_All_Profiles();
+      Generated_Reflections().N_Refl = 0;
+      // The display switches back at their start; the read-out blank.
+      r.Show_Ycalc = r.Show_Ydif = r.Show_Reflections = true;
+      r.Target_At_Centre = false;
+      wk::Set_Menu_Checked(40111, false);
+      wk::Set_Status_Text(3, " ");
+      wk::Set_Status_Text(4, " ");
+      if (Start().ClipBoard_Is_Open) wk::Unload_Dialog(ClipBoard_Dialog);
       Start().ClipBoard_Is_Open = false;
       Menu_State_None();
       Plot_Empty_Window();
       return;
     case 40021:
-      Focus_Full_Range();
-      if (!Navigation_Allowed()) Fault("Fault: drvlo_win_root/ihand_win_root/017 focus no permited");
+      if (!Navigation_Allowed())
+        return Fault("Fault: drvlo_win_root/ihand_win_root/017 focus no permited");
+      Focus_Y_Range();
       Plot_Redraw();
       return;
+    case 40027:
+      Menu_State_Multi();
+      plot_graph2d(List().nperfiles, r.View_X_Min, r.View_X_Max, r.View_Y_Min, r.View_Y_Max);
+      return;
+    case 40044: Save_Graphic_File(); return;
+    case 40122: Print_Plot(); return;
     case 40102: Copy_Profile(); return;
     case 40105:
       wk::Set_Cursor(0, wk::Cursor_Shape::Move);
@@ -332,11 +348,8 @@ void ihand_winroot(const wk::Message& m) {
   using K = wk::Message_Kind;
   switch (m.kind) {
     case K::Menu_Command: Run_Command(m.value); return;
-    case K::Expose:
-    case K::Resize:
-      if (Root().Plot_Mode == "none" && List().nperfiles == 0) Plot_Empty_Window();
-      else Plot_Redraw();
-      return;
+    case K::Expose: Plot_Refresh(); return;
+    case K::Resize: Plot_Redraw(); return;  // a picture of the new size
     case K::Close_Request: Exit_Sequence(); return;
     default: return;
   }

@@ -4,6 +4,7 @@
 // sequence.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,21 @@ struct Root_State {
   std::string Plot_Mode = "none";
   int Move_Mode = 0;
   float View_X_Min = 0, View_X_Max = 1, View_Y_Min = 0, View_Y_Max = 1;
-  float Data_X_Min = 0, Data_X_Max = 1;
+  float Data_X_Min = 0, Data_X_Max = 1, Data_Y_Min = 0, Data_Y_Max = 1;
+  // The limits of the picture last drawn in 2D.
+  float Drawn_X_Min = 0, Drawn_X_Max = 1, Drawn_Y_Min = 0, Drawn_Y_Max = 1;
+  // The layout below the data of a profile-file profile: the zone of the
+  // difference curve and the tick rows (offsets added to Diff_Zero).
+  float Prf_Y_Min = 0, Prf_Zone = 0, Diff_Zero = 0, Tick_Unit = 0;
+  int N_Phases = 0;
+  std::array<float, 16> Tick_Top{}, Tick_Bottom{};
+  int Contour_First = 1, Contour_Last = 1;
+  // The loaded profiles do not all have the first one's scattering variable.
+  bool Mixed_Scat_Var = false;
+  bool Show_Ycalc = true, Show_Ydif = true, Show_Reflections = true;
+  // The axis titles of the present x-space (Latin-1, 30 characters).
+  std::string X_Axis_Title, Y_Axis_Title;
+  int Plot_Bitmap = 0;  // the off-screen picture of the last plot
   bool Target_At_Centre = false;
   bool Peak_Insert_Mode = false, Peak_Delete_Mode = false;
   bool Bgr_Insert_Mode = false, Bgr_Delete_Mode = false;
@@ -94,6 +109,9 @@ void Menu_State_None();
 void Menu_State_Single();
 void Menu_State_Multi();
 void Menu_State_Calculation(int sub_mode);
+void Menu_State_Graph2DContour();
+void Menu_State_Graph3D();
+void Menu_State_Graph3DSurf();
 
 // The plot: the empty window, the rebuild after the list changed and the
 // redraw of the current view (what the plot modes draw in full comes with
@@ -102,7 +120,28 @@ void Menu_State_Calculation(int sub_mode);
 void Plot_Empty_Window();
 void Plot_ReMake();
 void Plot_Redraw();
-void Focus_Full_Range();
+void Plot_Refresh();
+// The 2D plot of profiles 1..n over the limits.
+void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max);
+// The data x extent (trimmed by the excluded regions at the sides when the
+// preference asks) into the view.
+void Reset_View_X_Range();
+// The extent of the profiles without their excluded regions at the sides;
+// empty when x_min >= x_max.
+void Trimmed_X_Extent(float& x_min, float& x_max, bool& empty);
+// Markers that fall in a pixel already marked by their curve are left out
+// (on by default; the picture is the same).
+void Set_Marker_Thinning(bool on);
+// Fits the intensity axis to the points in the visible x range.
+void Focus_Y_Range();
+// The hardcopies of the plot.
+void Print_Plot();
+void Save_Graphic_File();
+void Draw_Plot_Signature();
+inline constexpr int Graphic_Format_Dialog = 122;
+inline constexpr int Graphic_Format_Radio = 1220;
+inline constexpr int Hardcopy_Options_Dialog = 123;
+inline constexpr int Hardcopy_File_Field = 1230;
 
 // The file commands.
 void Open_Pattern_Files(std::string_view name);

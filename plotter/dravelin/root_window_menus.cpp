@@ -1,6 +1,8 @@
 // The main window's menus and tool bars, the recent-file items and the
 // menu states of the plot modes.
 #include "configuration.h"
+#include "fit_selection.h"
+#include "profile_list.h"
 #include "root_window.h"
 
 namespace Dravelin {
@@ -179,39 +181,131 @@ void Update_Recent_Files_Menu() {
 }
 
 namespace {
+
 void Show_Bars(bool b1, bool b2, bool b3, bool b4) {
   wk::Show_Tool_Bar(1, b1);
   wk::Show_Tool_Bar(2, b2);
   wk::Show_Tool_Bar(3, b3);
   wk::Show_Tool_Bar(4, b4);
 }
+
+// The menu states of the modes: per group of commands, enabled (1),
+// disabled (0) or untouched (-1) in the modes calculation, 3D surface, 3D,
+// contour, multi, single and none.
+enum Mode_Column { Calculation, Surface, Graph3D, Contour, Multi, Single, None };
+struct Menu_Row {
+  std::vector<int> commands;
+  int state[7];
+};
+const std::vector<Menu_Row>& Menu_Rows() {
+  static const std::vector<Menu_Row> rows = {
+      {{40014, 40016, 40015, 40157}, {0, 0, 0, 0, 1, 1, 1}},
+      {{40009}, {1, 1, 1, 1, 1, 1, 0}},
+      {{40122, 40044}, {1, 1, 1, 1, 1, 1, 0}},
+      {{40021}, {1, 0, 0, 0, 1, 1, 0}},
+      {{40141}, {0, 0, 0, 0, 1, 0, 0}},
+      {{40149, 40124, 40115}, {0, 0, 0, 0, 1, 1, 0}},
+      {{40105}, {0, 0, 0, 0, 1, 1, 0}},
+      {{40113}, {0, 0, 0, 0, 0, 0, 0}},
+      {{40026}, {0, 0, 0, 0, 1, 0, 0}},
+      {{40102}, {0, 0, 0, 0, 1, 1, 0}},
+      {{40027}, {0, 1, 1, 1, 0, 0, 0}},
+      {{40028}, {0, 1, 0, 1, 1, 0, 0}},
+      {{40031}, {0, 1, 1, 0, 1, 0, 0}},
+      {{40125}, {0, 0, 1, 1, 1, 0, 0}},
+      {{40022}, {0, 1, 1, 1, 1, 0, 0}},
+      {{40023, 40025, 40037}, {0, 0, 0, 0, 1, 1, 0}},
+      {{40110, 40151, 40034}, {0, 0, 0, 0, 1, 1, 0}},
+      {{40158}, {0, 0, 0, 0, 1, 0, 0}},
+      {{40100, 40101, 40123}, {0, 0, 0, 0, 1, 0, 0}},
+      {{40162, 40163}, {0, 0, 0, 0, 1, 1, 0}},
+      {{40020}, {0, 0, 0, 0, 1, 1, 0}},
+      {{40095, 40099, 40150}, {-1, 0, 0, 0, 0, -1, -1}},
+      {{40154}, {0, 0, 0, 0, 1, 1, 0}},
+      {{40042, 40043, 40017, 40089, 40081, 40087, 40088}, {-1, -1, -1, -1, -1, -1, 0}}};
+  return rows;
+}
+
+// The steps every mode shares, then its column of the table.
+void Enter_Mode(const char* mode, Mode_Column column) {
+  Root_State& r = Root();
+  r.Plot_Mode = mode;
+  r.Move_Mode = 0;
+  wk::Set_Status_Text(5, mode);
+  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, true);
+  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Down, true);
+  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, false);
+  wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
+  for (const Menu_Row& row : Menu_Rows())
+    if (row.state[column] >= 0)
+      for (int c : row.commands) wk::Set_Menu_Enabled(c, row.state[column] == 1);
+}
+
 }  // namespace
 
 void Menu_State_None() {
-  Root().Plot_Mode = "none";
-  Root().Move_Mode = 0;
+  Menu_State_Calculation(0);
+  Enter_Mode("none", None);
+  Root_State& r = Root();
+  Profile_List& l = List();
+  l.nperfiles = 0;
+  l.ProfilePRFactive = 0;
+  l.Prf_In_Memory = false;
+  r.Mixed_Scat_Var = false;
+  l.X_Space_Name = "----";
+  r.X_Axis_Title = std::string(30, ' ');
+  r.Y_Axis_Title = std::string(30, ' ');
+  for (auto k : {wk::Message_Kind::Mouse_Move, wk::Message_Kind::Mouse_Down, wk::Message_Kind::Mouse_Up})
+    wk::Set_Message_Enabled(k, false);
   Show_Bars(true, false, false, false);
-  wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
 }
 
 void Menu_State_Single() {
-  Root().Plot_Mode = "single";
-  Root().Move_Mode = 0;
-  Show_Bars(false, true, false, true);
+  if (Root().Plot_Mode != "single") Show_Bars(false, true, false, true);
+  Enter_Mode("single", Single);
+  Root().N_Peaks = 0;  // the fitting selection is emptied on every entry
+  Reset_Peak_Lists();
 }
 
 void Menu_State_Multi() {
-  Root().Plot_Mode = "multi";
-  Root().Move_Mode = 0;
-  Show_Bars(false, false, true, true);
+  if (Root().Plot_Mode != "multi") Show_Bars(false, false, true, true);
+  Enter_Mode("multi", Multi);
 }
 
-void Menu_State_Calculation(int sub_mode) {
-  Root().Calculation_Sub_Mode = sub_mode;
-  Root().Plot_Mode = "calculation";
-  Root().Move_Mode = 0;
-  wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
-  wk::Set_Status_Text(2, "calculation");
+void Menu_State_Graph2DContour() {
+  Enter_Mode("graph2dcontour", Contour);
+  Show_Bars(false, false, true, false);
+}
+
+void Menu_State_Graph3D() {
+  Enter_Mode("graph3d", Graph3D);
+  Show_Bars(false, false, true, false);
+}
+
+void Menu_State_Graph3DSurf() {
+  Enter_Mode("graph3dsurf", Surface);
+  Show_Bars(false, false, true, false);
+}
+
+void Menu_State_Calculation(int kind) {
+  Root_State& r = Root();
+  r.Calculation_Sub_Mode = kind;
+  for (int c : {40095, 40099, 40194, 40146, 40150, 40096, 40097, 40092, 40180, 40147, 40093,
+                40094, 40138, 40139, 40159, 40148, 40144, 40145, 40002, 40154})
+    wk::Set_Menu_Enabled(c, false);
+  std::vector<int> on;
+  switch (kind) {
+    case 0: on = {40095, 40096, 40138}; break;
+    case 1: on = {40099, 40194, 40146, 40150}; break;
+    case 2:
+      on = {40097, 40092, 40147, 40093, 40094};
+      if (List().Prf_In_Memory) on.push_back(40180);
+      break;
+    case 3: on = {40139, 40159, 40148, 40144, 40145, 40002}; break;
+    default: break;
+  }
+  for (int c : on) wk::Set_Menu_Enabled(c, true);
+  Enter_Mode("calculation", Calculation);
 }
 
 }  // namespace Dravelin

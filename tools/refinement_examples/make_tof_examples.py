@@ -82,7 +82,7 @@ def reflections(d_min):
 def xray_reflections(d_min):
     cs = crystal.symmetry(unit_cell=(A, A, A, 90, 90, 90), space_group_symbol="F m -3 m")
     sc = flex.xray_scatterer([xray.scatterer(l, site=xyz, b=b, scattering_type=t,
-                                             fp=AG_ANOMALOUS[t][0], fdp=AG_ANOMALOUS[t][1])
+                                             fp=MO_ANOMALOUS[t][0], fdp=MO_ANOMALOUS[t][1])
                               for l, t, xyz, b in SITES])
     xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
     xs.scattering_type_registry(table="it1992")
@@ -92,9 +92,10 @@ def xray_reflections(d_min):
             zip(ms.d_spacings().data(), ms.multiplicities().data(), f.data())]
 
 
-# f' and f'' of the engine's anomalous table at Ag K-alpha, the column a
-# pattern without a wavelength takes.
-AG_ANOMALOUS = {"Na": (0.016, 0.015), "Cl": (0.083, 0.098)}
+# f' and f'' of the engine's anomalous table at Mo K-alpha: an energy
+# pattern has the wavelength 1.0 of its record, and the column is the first
+# whose line is shorter than the wavelength plus 0.1.
+MO_ANOMALOUS = {"Na": (0.031, 0.025), "Cl": (0.132, 0.158)}
 ENERGY = dict(emin=22.0, step=0.01, emax=58.0, zero=0.03, ste1=71.1, ste2=0.0,
               U=4e-5, V=1e-3, W=0.02, X=0.002, Y=0.01, scale=0.02,
               bck=[150.0, -20.0, 8.0, -3.0])

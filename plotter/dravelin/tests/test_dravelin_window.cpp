@@ -22,6 +22,7 @@
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
+#include "plotter/dravelin/tests/dravelin_window_test.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -39,23 +40,13 @@ using namespace Dravelin_Runs;
 
 const fs::path Powder = Source / "library/reflections_patterns/tests/data/powder";
 
-class Dravelin_Window : public ::testing::Test {
+class Dravelin_Window : public Dravelin_Tests::Window_Test {
  protected:
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", (scratch.Path() / "home").string()};
-  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
-  void SetUp() override {
-    fs::create_directories(scratch.Path() / "home");
-    seam::Clear_Records();
-    Preferences() = Plotter_Preferences{};
-  }
-  void TearDown() override { File_Units::Close_All_Units(); }
-  // The program on `args` after what the test has scripted; the user then
-  // leaves it and answers Yes to "Are you sure?".
-  void Run(const std::vector<std::string>& args = {}) {
-    seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Yes); });
-    seam::Script_Menu_Command(Command::Exit);
-    Dravelin_Main(args);
+  // A command given whatever the present mode's menu offers (the menu
+  // states are tested on their own): its item is enabled first.
+  static void Script_Any_Command(int command) {
+    seam::Script_Action([command] { wk::Set_Menu_Enabled(command, true); });
+    seam::Script_Menu_Command(command);
   }
   static std::vector<std::string> Box_Texts() {
     std::vector<std::string> t;
@@ -184,7 +175,10 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40038, 40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096,
                              40097, 40099, 40102, 40105, 40106, 40109, 40110, 40111, 40113,
                              40116, 40118, 40119, 40133, 40136, 40137, 40138, 40139, 40144,
-                             40145, 40146, 40147, 40148, 40157, 40208, 40209};
+                             40145, 40146, 40147, 40148, 40157, 40208, 40209,
+                             // the plot and its x-space
+                             40017, 40027, 40042, 40043, 40044, 40081, 40087, 40088, 40089,
+                             40122};
   // Those that start programs and documents (none is found here).
   for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
                 40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
@@ -192,7 +186,7 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   const std::set<int> silent = {40112, 40140, 40143, 40153};
   const fs::path prf = Data / "cubic_mono.prf";
   for (int c : commands)
-    if (c != Command::Exit && c != Command::Reset) seam::Script_Menu_Command(c);
+    if (c != Command::Exit && c != Command::Reset) Script_Any_Command(c);
   seam::Script_Menu_Command(Command::Reset);
   Run({prf.string()});
   std::map<std::string, int> later;
@@ -576,12 +570,12 @@ TEST_F(Dravelin_Window, TheCalculationSubModesSetTheirPromptsAndFlags) {
   std::vector<std::string> prompts;
   const auto look = [&] { prompts.push_back(wk::Status_Text(1)); };
   for (int c : {40096, 40093, 40094, 40138, 40144, 40145, 40095, 40099}) {
-    seam::Script_Menu_Command(c);
+    Script_Any_Command(c);
     seam::Script_Action(look);
   }
   std::string mode;
   seam::Script_Action([&] { mode = Root().Plot_Mode; });
-  seam::Script_Menu_Command(40138);
+  Script_Any_Command(40138);
   bool insert = false, del = true;
   seam::Script_Action([&] {
     insert = Root().Bgr_Insert_Mode;

@@ -986,6 +986,47 @@ TEST_F(Final_Files, ASimulatedSizeAndStrainAreRefinedBackByTheAnalysis) {
 
 // A file of the run that cannot be opened stops the run with a message
 // naming it, exits non-zero and replaces none of the older files.
+// A special reflection's own shift, refined: its five values are read into
+// the phase's slots after the phase parameters, and the reflection list must
+// find the reflection and look its values up there. Started 0.05 degrees
+// off (half a width), the shift of (2 0 0) goes back to the data's zero.
+TEST_F(Final_Files, ASpecialReflectionsShiftIsRefinedBackToTheData) {
+  Copy_Example();
+  auto lines = Engine_Test::Read_Lines("nacl.pcr");
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string l = lines[i];
+    if (i > 0 && lines[i - 1].rfind("!Nat Dis", 0) == 0) {
+      l.back() = '1';  // More
+      l += "\n!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains"
+           "\n   0   0   0   0   0   0  1.0000 0.0000 0.0000 0.0000   0      1       0      0";
+    }
+    if (l.find("!Number of refined parameters") != std::string::npos)
+      l = "      12    !Number of refined parameters";
+    text += l + "\n";
+    if (i > 1 && lines[i - 2].rfind("!  Pref1", 0) == 0)
+      text += "! Special reflections: h k l nvk  D-HG^2 Code D-HL Code Shift Code Del_U Code Del_Y Code\n"
+              "   2   0   0   0   0.0  0.0  0.0  0.0  0.05 121.0  0.0  0.0  0.0  0.0\n";
+  }
+  Engine_Test::Write_Text_File("nacl.pcr", text);
+  ASSERT_EQ(Run(), 0) << Engine_Test::Log_Tail("run.log");
+
+  // The last listing of the special reflections: value and sigma of the shift.
+  double shift = 1e9, sigma = 0.0;
+  for (const std::string& l : Engine_Test::Read_Lines("nacl.out"))
+    if (const auto w = Words(l); w.size() == 14 && w[0] == "2" && w[1] == "0" && w[3] == "0")
+      shift = std::stod(w[8]), sigma = std::stod(w[9]);
+  ASSERT_GT(sigma, 0.0);
+  EXPECT_LT(std::abs(shift), 4.0 * sigma);
+  EXPECT_LT(std::abs(shift), 0.01);
+  // The rewritten control file carries the refined shift and its code.
+  bool kept = false;
+  for (const std::string& l : Engine_Test::Read_Lines("nacl.pcr"))
+    if (const auto w = Words(l); w.size() == 14 && w[0] == "2" && w[9] == "121.000")
+      kept = std::abs(std::stod(w[8]) - shift) < 1e-5;
+  EXPECT_TRUE(kept);
+}
+
 TEST_F(Final_Files, AnOutputThatCannotBeOpenedStopsTheRunAndNamesIt) {
   Copy_Example();
   Set_Flag(Output_Line, Fou, 1);

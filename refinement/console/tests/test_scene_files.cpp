@@ -371,6 +371,46 @@ TEST_F(Scene_Files, BasisFunctionsConesAndTimeReversal) {
   }
 }
 
+// The SYMM/MSYM pairs of the magnetic section of a Jbt 10 phase with time
+// reversal, for a primitive, a centred and an orthorhombic group: applied
+// to the site, the operators give gemmi's orbit, and each magnetic matrix
+// is s det(R) R with signs that multiply as the operators do
+// (tools/final_output/check_scene_symmetry.py).
+TEST_F(Scene_Files, MagneticSymmetryPairsAreAMagneticGroupOfGemmisOperators) {
+  struct Case {
+    const char *code, *group, *reversal;
+  };
+  const Case cases[] = {{"msym_p2m", "P 1 2/m 1", "  1 -1 -1"},
+                        {"msym_c2c", "C 1 2/c 1", "  1 -1  1"},
+                        {"msym_pnma", "P n m a", "  1 -1  1 -1 -1"}};
+  const std::string script =
+      std::string(ORBX_TEST_DATA_DIR) + "/../../tools/final_output/check_scene_symmetry.py";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string phase =
+        std::string("Time reversal\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    "
+                    "Nvk Npr More\n"
+                    "   1   0   0 0.0 0.0 1.0  10   0   0   0   0        0.000   1   5   0\n!\n") +
+        Format_IO::Write("(a,t22,a)", c.group, "Magnetic symmetry below") + "\n" +
+        "! Time Reversal Operations on Crystal Space Group\n" + c.reversal + "\n" +
+        "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n"
+        "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   1   0\n"
+        "                   0.00     0.00     0.00     0.00     0.00\n"
+        "   1.0000   2.0000   3.0000   0.0000   0.0000   0.0000   0.0000\n"
+        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    const std::string code = c.code;
+    Engine_Test::Write_Text_File(code + ".pcr", One_Phase_File(phase));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0)
+        << Engine_Test::Log_Tail(code + ".out");
+    EXPECT_EQ(OS::Run_Program({"/usr/bin/python3", script, code + "1.vtl"}, true), 0);
+  }
+  // The check itself: one magnetic matrix of the other sign breaks the group.
+  std::string text = Text_Of("msym_pnma1.vtl");
+  text = Replaced(text, "MSYM -u,v,w,0.0", "MSYM u,v,w,0.0");
+  Engine_Test::Write_Text_File("broken.vtl", text);
+  EXPECT_EQ(OS::Run_Program({"/usr/bin/python3", script, "broken.vtl"}, true), 1);
+}
+
 // The domain scenes of a magnetic phase: a MAGDOM set turns the moments
 // only, a MAGDOMT set the positions too (with its translation), a TWIN set
 // writes none; against the rotations applied by hand to the moment

@@ -376,14 +376,11 @@ TEST(Energy_Run, AnEnergyDispersivePatternRefinesBackToItsGeneratingValues) {
   }
   truth["a"] = 5.6402;
   const auto refined = Refined_Values("energy.out");
-  // The scale comes back 0.85 % below the generating value, some eight of
-  // its deviations: it is held to 1.5 % (the cause of the difference is
-  // still open); every other parameter to three deviations.
-  const auto scale = refined.find("Scale_ph1_pat1");
-  ASSERT_NE(scale, refined.end());
-  EXPECT_NEAR(scale->second.first, truth.at("scale"), 0.015 * truth.at("scale"));
+  // Every parameter within three deviations, the scale among them (its
+  // X-ray scattering with f' and f'' of the column the record's wavelength
+  // 1.0 selects).
   const std::map<std::string, std::string> names = {
-      {"Zero_pat1", "zero"}, {"Cell_A_ph1_pat1", "a"},
+      {"Scale_ph1_pat1", "scale"}, {"Zero_pat1", "zero"}, {"Cell_A_ph1_pat1", "a"},
       {"Bck_0_pat1", "bck0"},      {"Bck_1_pat1", "bck1"}, {"Bck_2_pat1", "bck2"},
       {"Bck_3_pat1", "bck3"},      {"#10", "U"},          {"#8", "W"},
       {"#9", "X"}};

@@ -249,7 +249,6 @@ struct Phase_Record {
   Real33 Work_Cr_Orth{}, Work_Orth_Cr{}, Work_Orth_Cr_T{};
   // ---- reflections ----
   int Magnetic_Group_Flag = 0;  // 1: job type +-10 or +-15 with "Mag" on the space-group line
-  int Sp_Ref_Base = 0;          // parameter slots before the special reflections' (5 each)
   // Reference value x0 of the time-of-flight extinction (the bank's d*g
   // at which the extinction parameter is given).
   float Tof_Ext_Reference = 1.0f;
@@ -369,9 +368,6 @@ struct Phase_Pattern_Record {
   Slots<int, MPAR> Phase_Numbers{};
 
   // ---- reflections ----
-  // Reflections with individual width parameters: h, k, l and the
-  // propagation-vector number of each (Nsp_Ref of them).
-  std::vector<Slots<int, 4>> Sp_Ref_Hkl;
   // Chi2_Integrated (above) is the variance factor of the integrated
   // intensities of the phase.
   Intensity_Statistics Int_Stats{};

@@ -588,24 +588,15 @@ void Atom_Sites(Cif_Lines& o, int phase, int pattern, int offset) {
     if (f == 0.0f) norm = 0.0f;
     const float occ = norm != 0.0f ? at.Atom_Values[5] / f / norm : at.Atom_Values[5];
     const float socc = norm != 0.0f ? Sigma_Of(at.Atom_Numbers[5]) / f / norm : Sigma_Of(at.Atom_Numbers[5]);
+    std::array<double, 3> mode_sd{};
+    if (ph.JBT == 6) {
+      std::vector<int> numbers;
+      for (const auto& amplitude : ph.Mode_Amplitudes) numbers.push_back(amplitude.Number);
+      mode_sd = Mode_Position_Deviations(ph, at.Atom_Label, numbers);
+    }
     for (int c = 1; c <= 3; ++c) {
-      float s = 0.0f;
-      if (ph.JBT == 6) {
-        double sum = 0.0;
-        for (const Data_Model::Mode_Vector_Record& mv : ph.Mode_Vectors) {
-          if (Trim(mv.Atm) != Trim(at.Atom_Label) || mv.Nm < 1 ||
-              mv.Nm > static_cast<int>(ph.Mode_Amplitudes.size()))
-            continue;
-          const int q = ph.Mode_Amplitudes[static_cast<std::size_t>(mv.Nm - 1)].Number;
-          if (q == 0) continue;
-          const float comp = c == 1 ? mv.Vx : c == 2 ? mv.Vy : mv.Vz;
-          const double t = static_cast<double>(mv.Coeff) * comp * Arrays().SVALX(q);
-          sum += t * t;
-        }
-        s = static_cast<float>(std::sqrt(sum));
-      } else {
-        s = Sigma_Of(at.Atom_Numbers[c]);
-      }
+      const float s = ph.JBT == 6 ? static_cast<float>(mode_sd[static_cast<std::size_t>(c - 1)])
+                                  : Sigma_Of(at.Atom_Numbers[c]);
       piece(row, Vs(at.Atom_Values[c], s));
     }
     std::string kind = ".";

@@ -81,6 +81,14 @@ void Phase_Cell_Of(int phase, int pattern, std::array<float, 6>& cell, std::arra
 std::string Cfl_Atom_Line(const Data_Model::Phase_Record& ph, const Data_Model::Atom_Param_Record& at,
                           const std::array<float, 5>& values, const std::array<float, 5>& sigmas);
 
+// The deviations of the x, y, z of an atom of a symmetry-mode phase, whose
+// position is linear in the refined amplitudes: J C J^T with C their
+// covariance from the last cycle (correlations included). `numbers` holds
+// the parameter number of each amplitude (0 when fixed).
+std::array<double, 3> Mode_Position_Deviations(const Data_Model::Phase_Record& ph,
+                                               const std::string& label,
+                                               const std::vector<int>& numbers);
+
 // What an atom's free text shows in a scene file: the text after "#" up to
 // its first BOND, CONN or POLY, with a colour name as its four values; and
 // the BOND, CONN and POLY lines it gives.

@@ -306,20 +306,11 @@ void Write_Mode_Structures(int phase, int /*nat: the atoms are the phase's own*/
   for (int a = m.offset + 1; a <= m.offset + ph.Nat; ++a) {
     Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
     const Vec3 r = Displaced(m, at, [](const auto&) { return true; });
-    std::array<double, 3> var{};
-    for (const auto& mv : ph.Mode_Vectors) {
-      if (Pad(mv.Atm, 6).substr(0, 6) != Pad(at.Atom_Label, 6).substr(0, 6)) continue;
-      if (mv.Nm < 1 || mv.Nm > n_amp) continue;
-      const int q = m.number[static_cast<std::size_t>(mv.Nm - 1)];
-      if (q == 0) continue;
-      const double s = Sigma_Of(q), v[3] = {mv.Vx, mv.Vy, mv.Vz};
-      for (std::size_t k = 0; k < 3; ++k) var[k] += std::pow(mv.Coeff * v[k] * s, 2);
-    }
+    const std::array<double, 3> sd = Mode_Position_Deviations(ph, at.Atom_Label, m.number);
     const std::array<float, 5> values{static_cast<float>(r[0]), static_cast<float>(r[1]),
                                       static_cast<float>(r[2]), at.Atom_Values[4], at.Atom_Values[5]};
-    const std::array<float, 5> sigmas{static_cast<float>(std::sqrt(var[0])),
-                                      static_cast<float>(std::sqrt(var[1])),
-                                      static_cast<float>(std::sqrt(var[2])),
+    const std::array<float, 5> sigmas{static_cast<float>(sd[0]), static_cast<float>(sd[1]),
+                                      static_cast<float>(sd[2]),
                                       Sigma_Of(at.Atom_Numbers[4]), Sigma_Of(at.Atom_Numbers[5])};
     std::string line = Cfl_Atom_Line(ph, at, values, sigmas);
     cfl.push_back(Trim(line));
@@ -346,5 +337,42 @@ void Write_Mode_Structures(int phase, int /*nat: the atoms are the phase's own*/
   for (const std::string& l : listing) Detail::Put(lst, l);
   for (const std::string& l : summary) Detail::Put(sum, l);
 }
+
+namespace Internal {
+
+std::array<double, 3> Mode_Position_Deviations(const Data_Model::Phase_Record& ph,
+                                               const std::string& label,
+                                               const std::vector<int>& numbers) {
+  struct Term {
+    int q;
+    Vec3 a;  // coefficient x vector x deviation of the amplitude
+  };
+  std::vector<Term> terms;
+  const int n_amp = static_cast<int>(numbers.size());
+  for (const auto& mv : ph.Mode_Vectors) {
+    if (Pad(mv.Atm, 6).substr(0, 6) != Pad(label, 6).substr(0, 6)) continue;
+    if (mv.Nm < 1 || mv.Nm > n_amp) continue;
+    const int q = numbers[static_cast<std::size_t>(mv.Nm - 1)];
+    if (q == 0) continue;
+    const double s = Sigma_Of(q);
+    terms.push_back({q, {mv.Coeff * mv.Vx * s, mv.Coeff * mv.Vy * s, mv.Coeff * mv.Vz * s}});
+  }
+  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const auto correlation = [&A](int i, int j) {
+    if (i == j) return 1.0;
+    const double p = static_cast<double>(A.RJAC(i, i)) * A.RJAC(j, j);
+    return p > 0.0 ? A.RJAC(i, j) / std::sqrt(p) : 0.0;
+  };
+  std::array<double, 3> var{};
+  for (const Term& t : terms)
+    for (const Term& u : terms) {
+      const double r = correlation(t.q, u.q);
+      for (std::size_t k = 0; k < 3; ++k) var[k] += t.a[k] * u.a[k] * r;
+    }
+  for (double& v : var) v = std::sqrt(std::max(v, 0.0));
+  return var;
+}
+
+}  // namespace Internal
 
 }  // namespace Final_Output

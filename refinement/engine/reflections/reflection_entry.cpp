@@ -163,13 +163,11 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     work.Origin[c + 1] = c < 3 ? e.h[static_cast<std::size_t>(c)] : e.v;
   }
   // Special reflections: the last match wins.
-  for (int k = 1; k <= pp.Nsp_Ref && k <= static_cast<int>(pp.Sp_Ref_Hkl.size()); ++k) {
-    const auto& sp = pp.Sp_Ref_Hkl[static_cast<std::size_t>(k - 1)];
-    int diff = 0;
-    for (int c = 0; c < 4; ++c) diff += std::abs(own[static_cast<std::size_t>(c)] - sp[c + 1]);
-    if (diff <= 0) {
+  for (int k = 1; k <= pp.Nsp_Ref && k <= static_cast<int>(pp.Special_Reflections.size()); ++k) {
+    const Special_Reflection_Record& sp = pp.Special_Reflections[static_cast<std::size_t>(k - 1)];
+    if (own == std::array<int, 4>{sp.h, sp.k, sp.l, sp.nvk}) {
       A.SPEC_REF(entry, p) = true;
-      A.ICOD(entry, p) = 5 * (k - 1) + ph.Sp_Ref_Base + 5 * ctx.sp_ref_offset + 1;
+      A.ICOD(entry, p) = ph.Phase_Param_Count + 5 * (ctx.sp_ref_offset + k - 1) + 1;
     }
   }
 

@@ -39,12 +39,15 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_calculation.h"
+#include "molecules/orbx_molecules.h"
+#include "symmetry/orbx_cell.h"
 
 namespace Rigid_Bodies {
 
@@ -86,6 +89,62 @@ struct Group_Record {
   std::array<float, 6> T{}, L{};
   std::array<float, 9> S{};  // S11 S22 S33 S12 S13 S23 S21 S31 S32
 };
+
+// The engine's record of a Z-matrix molecule of a rigid-body phase: the
+// fields of the listing, per atom the name, species, coordinates of the
+// kind Coordinates_Type ('C' Cartesian, 'F' fractional, 'S' spherical,
+// 'Z' distance, bond angle, torsion in degrees), Biso, Occ and N1 N2 N3.
+struct Engine_Molecule {
+  std::string Molecule_Name;
+  int N_Atoms = 0;
+  bool Euler_Matrix_Set = false, Connectivity_Set = false;
+  char Coordinates_Type = ' ';
+  std::string TLS_Kind = "   ";
+  Real3 Centre{}, Orientation{};  // fractional; PHI, THETA, CHI in degrees
+  std::array<float, 6> T_Tensor{}, L_Tensor{};
+  Mat3 S_Tensor{}, Euler_Matrix{};
+  std::vector<std::string> Atom_Name, Atom_Type;
+  std::vector<Real3> Atom_Coor;
+  std::vector<float> Biso, Occ;
+  std::vector<std::array<int, 3>> Atom_Conn;
+};
+// Gives the record its default contents and n atoms (blank names and
+// types, zero coordinates); n <= 0 leaves it without atoms.
+void Reset_Engine_Molecule(Engine_Molecule& m, int n);
+// The error state of the engine's molecule routines (never cleared by them).
+inline bool Engine_Molecules_Error = false;
+inline std::string Engine_Molecules_Error_Message;
+// N1, N2, N3 of every atom from its bonds (distances within [dmin, dmax],
+// 0.6 and 3.0 by default; never between two atoms named exactly "H"), the
+// atoms kept in their order: an atom bonded to no lower one gets N1 = 1.
+void Connectivity(Engine_Molecule& m, std::optional<float> dmin = {},
+                  std::optional<float> dmax = {});
+// The molecule's Cartesian coordinates (of its own frame, Euler_Matrix
+// placing it) turned into a Z-matrix: the connectivity first when it is not
+// set, then the frame of atoms 1, 2, 3 taken into the orientation
+// (Euler_Matrix, Orientation in polar angles) and atom 1 into the centre
+// with the cell. A failure leaves the message and the molecule as it was.
+void Cartesian_to_Zmatrix(Engine_Molecule& m, const ORBX_Cell::Cell_Type& cell,
+                          std::optional<float> dmin = {}, std::optional<float> dmax = {});
+// The Z-matrix point routines of the molecule library, for the engine.
+inline bool Zmatrix_Point(const Real3& dtt, Real3& P, const Real3& A, const Real3& B,
+                          const Real3& C) {
+  return ORBX_Molecules::Zmatrix_Point_Position(dtt, P, A, B, C);
+}
+inline bool Zmatrix_Coordinates_Of_Point(Real3& dtt, const Real3& P, const Real3& A,
+                                         const Real3& B, const Real3& C) {
+  return ORBX_Molecules::Zmatrix_Point_Coordinates(dtt, P, A, B, C);
+}
+// d(offset of the atom from its group's centre)/d(theta, phi, chi of the
+// group) in rows 0-2 and /d(its internal coordinates P9, P10, P11) in rows
+// 3-5, Cartesian, from the group's matrices of the current set-up.
+void Rb_Position_Derivatives(int group, int atom, std::array<Real3, 6>& table);
+
+// The listing of a molecule: name, kind of coordinates, centre,
+// orientation, the tensors TLS_Kind names, one line per atom, the
+// geometrical centre (Cartesian and fractional kinds) and the Euler matrix.
+std::vector<std::string> Engine_Molecule_Lines(const Engine_Molecule& m);
+void Write_Engine_Molecule(const Engine_Molecule& m, int unit);
 
 // The tables the set-up fills and the structure factors read; module data
 // of the engine, kept for the program's life.

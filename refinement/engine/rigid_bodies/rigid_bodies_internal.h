@@ -86,4 +86,10 @@ void Write_Ort_File(const Data_Model::Pattern_Calculation& c, int phase, int nat
 void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
                    bool listing);
 
+// The rows of Atom_Jacobian of an atom of group G: d(offset)/d(theta, phi,
+// chi) and d(offset)/d(P9, P10, P11), from its spherical coordinates.
+std::array<Real3, 6> Position_Derivatives(const Group_Record& G,
+                                          const Data_Model::Atom_Param_Record& at,
+                                          const Real3& spherical);
+
 }  // namespace Rigid_Bodies

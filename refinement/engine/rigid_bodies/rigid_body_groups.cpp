@@ -3,6 +3,7 @@
 // orientations and the atoms' internal coordinates, the rotation matrices
 // and their derivatives, the centres of mass, the TLS tensors, and the
 // conversion of free atoms' Uij into betas.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -101,7 +102,7 @@ Real3 Position(const Atom_Param_Record& a) {
 // atom's P6-P8 are the group's kind and angles), built in the molecule frame
 // by the molecule library, then placed as the atoms of a standard group.
 void Place_Zmatrix_Molecule(Data_Model::Slots<Atom_Param_Record, Data_Model::NATS>& atoms,
-                            const Mat3& W, int g, int first, int count) {
+                            const Mat3& W, int g, int first, int count, bool list) {
   namespace mol = ORBX_Molecules;
   Rigid_Body_Tables& tb = Tables();
   const Group_Record& G = tb.Groups[g];
@@ -115,6 +116,32 @@ void Place_Zmatrix_Molecule(Data_Model::Slots<Atom_Param_Record, Data_Model::NAT
     m.Atom_Coords[static_cast<std::size_t>(j)] = {v[9], v[10] * To_Degrees, v[11] * To_Degrees};
     m.Atom_Connectivity[static_cast<std::size_t>(j)] =
         j == 0 ? std::array<int, 3>{} : std::array<int, 3>{Nint(v[6]), Nint(v[7]), Nint(v[8])};
+  }
+  // The molecule as read, then in Cartesian and fractional coordinates, on
+  // the listing of the first cycle.
+  Engine_Molecule listed;
+  if (list) {
+    Reset_Engine_Molecule(listed, count);
+    listed.Molecule_Name = "RGB_" + tb.Atom_Label_Prefix[first];
+    listed.Connectivity_Set = true;
+    listed.Coordinates_Type = 'Z';
+    listed.TLS_Kind = "ISO";
+    const auto& v = atoms[first].Atom_Values;
+    listed.Centre = {v[12], v[13], v[14]};
+    listed.Orientation = {v[8] * To_Degrees, v[7] * To_Degrees, v[15] * To_Degrees};
+    listed.Euler_Matrix = G.Rotation;
+    listed.Euler_Matrix_Set = true;
+    for (int j = 0; j < count; ++j) {
+      const std::size_t k = static_cast<std::size_t>(j);
+      const Atom_Param_Record& at = atoms[first + j];
+      listed.Atom_Name[k] = m.Atom_Names[k];
+      listed.Atom_Type[k] = std::string(Data_Model::Cut_Field(at.Typ, 4));
+      listed.Atom_Coor[k] = m.Atom_Coords[k];
+      listed.Biso[k] = at.Atom_Values[4];
+      listed.Occ[k] = at.Atom_Values[5];
+      listed.Atom_Conn[k] = m.Atom_Connectivity[k];
+    }
+    Write_Engine_Molecule(listed, Run_Services::Run_File_Unit(2));
   }
   mol::Reset_Error_Molecules();
   mol::Zmatrix_to_Cartesian(m);
@@ -132,6 +159,20 @@ void Place_Zmatrix_Molecule(Data_Model::Slots<Atom_Param_Record, Data_Model::NAT
     const Real3 w = Times(W, d);
     for (int k = 0; k < 3; ++k) atoms[a].Atom_Values[k + 1] = G.Centre[k] + w[k];
   }
+  if (!list) return;
+  // Atoms 2 and 3 take their places from atom 1, or from 2 and 1.
+  for (int j = 0; j < std::min(count, 3); ++j) {
+    auto& n = listed.Atom_Conn[static_cast<std::size_t>(j)];
+    n = j == 0 ? std::array<int, 3>{} : j == 1 ? std::array<int, 3>{1, 0, 0}
+        : n[0] == 1 ? std::array<int, 3>{1, 2, 0} : std::array<int, 3>{2, 1, 0};
+  }
+  listed.Coordinates_Type = 'C';
+  for (int j = 0; j < count; ++j) listed.Atom_Coor[static_cast<std::size_t>(j)] = m.Atom_Coords[static_cast<std::size_t>(j)];
+  Write_Engine_Molecule(listed, Run_Services::Run_File_Unit(2));
+  listed.Coordinates_Type = 'F';
+  for (int j = 0; j < count; ++j)
+    listed.Atom_Coor[static_cast<std::size_t>(j)] = Position(atoms[first + j]);
+  Write_Engine_Molecule(listed, Run_Services::Run_File_Unit(2));
 }
 
 }  // namespace
@@ -159,16 +200,22 @@ namespace {
 
 void Fill_Jacobian(int a, const Group_Record& G, const Atom_Param_Record& at) {
   Rigid_Body_Tables& tb = Tables();
-  const Real3 u0 = Spherical_Vector(tb.Atom_Spherical[a]);
-  std::array<Real3, 3> du{};
-  Internal_Partials(at.Mag, {at.Atom_Values[9], at.Atom_Values[10], at.Atom_Values[11]},
-                    tb.Atom_Spherical[a], du);
-  auto& J = tb.Atom_Jacobian[a];
-  J[0] = Times(G.dTheta, u0), J[1] = Times(G.dPhi, u0), J[2] = Times(G.dChi, u0);
-  for (int q = 0; q < 3; ++q) J[3 + q] = Times(G.Rotation, du[q]);
+  tb.Atom_Jacobian[a] = Position_Derivatives(G, at, tb.Atom_Spherical[a]);
 }
 
 }  // namespace
+
+std::array<Real3, 6> Position_Derivatives(const Group_Record& G, const Atom_Param_Record& at,
+                                          const Real3& spherical) {
+  const Real3 u0 = Spherical_Vector(spherical);
+  std::array<Real3, 3> du{};
+  Internal_Partials(at.Mag, {at.Atom_Values[9], at.Atom_Values[10], at.Atom_Values[11]}, spherical,
+                    du);
+  std::array<Real3, 6> J{};
+  J[0] = Times(G.dTheta, u0), J[1] = Times(G.dPhi, u0), J[2] = Times(G.dChi, u0);
+  for (int q = 0; q < 3; ++q) J[3 + q] = Times(G.Rotation, du[q]);
+  return J;
+}
 
 void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
                    bool listing) {
@@ -377,7 +424,8 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
   }
   tb.Groups_Before_Phase[phase + 1] = g;
   tb.Group_Count = g;
-  for (const Molecule_Span& m : molecules) Place_Zmatrix_Molecule(atoms, W, m.group, m.first, m.count);
+  for (const Molecule_Span& m : molecules)
+    Place_Zmatrix_Molecule(atoms, W, m.group, m.first, m.count, listing && tb.Groups_Cycle == 1);
 
   if (!listing) return;
   // Free atoms whose P9-P14 are Uij (P15 = 1): betas once, 2 pi^2 W U W^T.

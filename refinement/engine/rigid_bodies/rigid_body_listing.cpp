@@ -5,6 +5,7 @@
 #include <string>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ constexpr float Degrees = 57.29578f;
 
 void Put(int unit, const std::string& line) { File_Units::Write_Line(unit, line); }
 
+std::string Pad_To(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
 // The eigenvalues and eigenvectors of the symmetric tensor t (11, 22, 33,
 // 12, 13, 23) times `factor`, under `title`.
 void Principal_Axes(const std::string& title, const std::string& label, int group,
@@ -58,6 +64,77 @@ void Principal_Axes(const std::string& title, const std::string& label, int grou
 }
 
 }  // namespace
+
+std::vector<std::string> Engine_Molecule_Lines(const Engine_Molecule& m) {
+  const std::string name(ORBX_Kit::Trim_Right(m.Molecule_Name));
+  const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(m.Coordinates_Type)));
+  std::vector<std::string> l = {"", "", " =>  MOLECULE of name :  " + name};
+  const char* description = kind == 'C'   ? "CARTESIAN COORDINATES"
+                            : kind == 'F' ? "FRACTIONAL COORDINATES"
+                            : kind == 'S' ? "SPHERICAL COORDINATES"
+                            : kind == 'Z' ? "Z-MATRIX"
+                                          : "UNKNOWN ";
+  l.push_back(std::string("            Type of Molecular description: ") + description);
+  l.push_back(Format_IO::Write("(a,i3)", "                          Number of atoms: ", m.N_Atoms));
+  l.push_back(Format_IO::Write("(a,3f11.5)", "         Fractional coordinates of centre: ",
+                               m.Centre[0], m.Centre[1], m.Centre[2]));
+  constexpr double To_Radians = 0.017453292519943295;
+  l.push_back(Format_IO::Write(
+      "(a,3f11.5,a,3f9.5,a)", "   Orientation POLAR angles (PHI,THE,CHI): ", m.Orientation[0],
+      m.Orientation[1], m.Orientation[2], " (radians:", m.Orientation[0] * To_Radians,
+      m.Orientation[1] * To_Radians, m.Orientation[2] * To_Radians, ")"));
+  const std::string tls = m.TLS_Kind + "   ";
+  if (tls[0] == 'T')
+    l.push_back(Format_IO::Write("(a,6f11.5)", "       T-tensor (T11,T22,T33,T12,T13,T23): ",
+                                 m.T_Tensor));
+  if (tls[1] == 'L')
+    l.push_back(Format_IO::Write("(a,6f11.5)", "       L-tensor (L11,L22,L33,L12,L13,L23): ",
+                                 m.L_Tensor));
+  if (tls[2] == 'S') {
+    const char* rows[3] = {"       S-tensor             (S11,S12,S13): ",
+                           "     + Refinement codes     (S21,S22,S23): ",
+                           "                            (S31,S32,S33): "};
+    for (int r = 0; r < 3; ++r)
+      l.push_back(Format_IO::Write("(a,3f11.5)", rows[r], m.S_Tensor[r][0], m.S_Tensor[r][1],
+                                   m.S_Tensor[r][2]));
+  }
+  const char* header =
+      kind == 'C'   ? "Atom    Type        XC          YC          ZC    N1  N2  N3      Biso        Occ "
+      : kind == 'F' ? "Atom    Type        X           Y           Z     N1  N2  N3      Biso        Occ "
+      : kind == 'S' ? "Atom    Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ "
+      : kind == 'Z' ? "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ "
+                    : "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ";
+  l.push_back(std::string(28, ' ') + header);
+  std::array<double, 3> sum{};
+  for (int j = 0; j < m.N_Atoms; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j);
+    const Real3& x = m.Atom_Coor[k];
+    const auto& n = m.Atom_Conn[k];
+    l.push_back(std::string(28, ' ') +
+                Format_IO::Write("(a,2x,a,3f12.5,3i4,2f12.5)", Pad_To(m.Atom_Name[k], 6),
+                                 Pad_To(m.Atom_Type[k], 4), x[0], x[1], x[2], n[0], n[1], n[2],
+                                 m.Biso[k], m.Occ[k]));
+    if (ORBX_Kit::Trim(m.Atom_Type[k]) != "ZE")
+      for (std::size_t q = 0; q < 3; ++q) sum[q] += x[q];
+  }
+  if ((kind == 'C' || kind == 'F') && m.N_Atoms > 0) {
+    l.emplace_back("");
+    l.emplace_back("");
+    l.back() = Format_IO::Write("(a,3f10.5)", "  => Geometrical centre of molecule ( " + name + " ):",
+                                static_cast<float>(sum[0] / m.N_Atoms),
+                                static_cast<float>(sum[1] / m.N_Atoms),
+                                static_cast<float>(sum[2] / m.N_Atoms));
+  }
+  l.emplace_back("");
+  l.push_back("  => Euler Matrix of molecule ( " + name + " ):");
+  for (const auto& row : m.Euler_Matrix)
+    l.push_back(std::string(28, ' ') + Format_IO::Write("(3f10.5)", row[0], row[1], row[2]));
+  return l;
+}
+
+void Write_Engine_Molecule(const Engine_Molecule& m, int unit) {
+  for (const std::string& line : Engine_Molecule_Lines(m)) Put(unit, line);
+}
 
 void Write_TL_Diagonalisation(const std::string& label, const std::array<float, 6>& t_tensor,
                               const std::array<float, 6>& l_tensor, int group, int unit1,

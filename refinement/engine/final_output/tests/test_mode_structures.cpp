@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,31 @@ std::vector<double> Calculated(const fs::path& prf) {
     y.push_back(yc);
   }
   return y;
+}
+
+// The phase of the fixture with its atoms placed by hand: Ti and O at z
+// (no modes), the control file of a calculation.
+std::string Atoms_At(double z_ti, double z_o) {
+  char ti[9], o[9];
+  std::snprintf(ti, sizeof ti, "%8.5f", z_ti);
+  std::snprintf(o, sizeof o, "%8.5f", z_o);
+  std::string atoms = Text_Of(Data / "mode_phase.pcr");
+  Replace(atoms, "   3   0   0 0.0 0.0 1.0   6", "   3   0   0 0.0 0.0 1.0   0");
+  Replace(atoms, "0.50000  0.50000  0.50000  0.40000", std::string("0.50000  0.50000 ") + ti + "  0.40000");
+  Replace(atoms, "0.50000  0.50000  0.00000  0.60000", std::string("0.50000  0.50000 ") + o + "  0.60000");
+  atoms.erase(atoms.find("! Polarisation"), atoms.find("!-------> Profile") - atoms.find("! Polarisation"));
+  return atoms;
+}
+
+// The calculated counts of a run of `code`, rounded, as a data file.
+std::string Counts_Of(const std::string& code, const std::string& title) {
+  const std::vector<double> y = Calculated(code + ".prf");
+  EXPECT_EQ(y.size(), 2201u);
+  std::ostringstream dat;
+  dat << title << "\n10.0000 0.0500 120.0000\n";
+  for (std::size_t i = 0; i < y.size(); ++i)
+    dat << std::lround(y[i]) << (i % 10 == 9 || i + 1 == y.size() ? "\n" : " ");
+  return dat.str();
 }
 
 class Mode_Structures : public ::testing::Test {
@@ -161,20 +187,9 @@ std::pair<double, double> Value_And_Sigma(const std::string& text) {
 // the final positions carry the deviation of the amplitude times the
 // coefficient and component of each vector (1 for Ti, 1/2 for O).
 TEST_F(Mode_Structures, TheAmplitudeRefinesBackAndItsDeviationReachesThePositions) {
-  std::string atoms = Text_Of(Data / "mode_phase.pcr");
-  Replace(atoms, "   3   0   0 0.0 0.0 1.0   6", "   3   0   0 0.0 0.0 1.0   0");
-  Replace(atoms, "0.50000  0.50000  0.50000  0.40000", "0.50000  0.50000  0.55000  0.40000");
-  Replace(atoms, "0.50000  0.50000  0.00000  0.60000", "0.50000  0.50000 -0.02500  0.60000");
-  atoms.erase(atoms.find("! Polarisation"), atoms.find("!-------> Profile") - atoms.find("! Polarisation"));
-  Engine_Test::Write_Text_File("atoms.pcr", atoms);
+  Engine_Test::Write_Text_File("atoms.pcr", Atoms_At(0.55, -0.025));
   ASSERT_EQ(Run_In(".", "atoms"), 0);
-  const std::vector<double> y = Calculated("atoms.prf");
-  ASSERT_EQ(y.size(), 2201u);
-  std::ostringstream dat;
-  dat << "The displaced atoms\n10.0000 0.0500 120.0000\n";
-  for (std::size_t i = 0; i < y.size(); ++i)
-    dat << std::lround(y[i]) << (i % 10 == 9 || i + 1 == y.size() ? "\n" : " ");
-  Engine_Test::Write_Text_File("ref.dat", dat.str());
+  Engine_Test::Write_Text_File("ref.dat", Counts_Of("atoms", "The displaced atoms"));
 
   std::string pcr = Text_Of(Data / "mode_phase.pcr");
   Replace(pcr, "\n   3   5   1   0", "\n   1   5   1   0");
@@ -209,6 +224,99 @@ TEST_F(Mode_Structures, TheAmplitudeRefinesBackAndItsDeviationReachesThePosition
   EXPECT_NEAR(ti.second, sq, 0.3 * sq);
   EXPECT_NEAR(o.second, 0.5 * sq, 0.3 * 0.5 * sq);
   EXPECT_EQ(Value_And_Sigma(rows[0].at(5)).second, 0.0);  // Ba has no mode
+}
+
+
+// The deviations of the final positions carry the correlation of the
+// amplitudes.  Two modes move Ti and O along c (z_Ti = 1/2 + A1 + A2,
+// z_O = -A1/2 + A2/2), so the positions are a linear, invertible function of
+// the amplitudes, and a refinement of the two z coordinates themselves on
+// the same data must give the deviations that the covariance of A1 and A2
+// gives to them (J C J^T); the amplitudes alone, as if uncorrelated, would
+// not.
+TEST_F(Mode_Structures, PositionDeviationsFollowTheCovarianceOfTheAmplitudes) {
+  const double a1 = 0.04, a2 = 0.02;
+  const double zti = 0.5 + a1 + a2, zo = -0.5 * a1 + 0.5 * a2;
+  const std::string base = Text_Of(Data / "mode_phase.pcr");
+  const std::string atoms = Atoms_At(zti, zo);
+  Engine_Test::Write_Text_File("truth.pcr", atoms);
+  ASSERT_EQ(Run_In(".", "truth"), 0);
+  const std::string counts = Counts_Of("truth", "Two modes");
+  Engine_Test::Write_Text_File("modes.dat", counts);
+  Engine_Test::Write_Text_File("direct.dat", counts);
+
+  // The refinement of the amplitudes, from moved starts.
+  std::string modes = base;
+  Replace(modes, "\n   3   5   1   0", "\n   1   5   1   0");
+  Replace(modes, "       0    !Number of refined", "       2    !Number of refined");
+  Replace(modes, "\n  1  0.01  1.00", "\n 12  0.01  1.00");
+  Replace(modes,
+          "V_MODES   2\n"
+          "   1  Ti     GM4-     0.00000  0.00000  1.00000  1.00000\n"
+          "   1  O      GM4-     0.00000  0.00000 -1.00000  0.50000\n",
+          "V_MODES   4\n"
+          "   1  Ti     GM4-     0.00000  0.00000  1.00000  1.00000\n"
+          "   1  O      GM4-     0.00000  0.00000 -1.00000  0.50000\n"
+          "   2  Ti     GM4-     0.00000  0.00000  1.00000  1.00000\n"
+          "   2  O      GM4-     0.00000  0.00000  1.00000  0.50000\n");
+  Replace(modes, "A_MODES   1   1\nQ1          0.05000     0.00",
+          "A_MODES   2   2\nQ1          0.03500    11.00\nQ2          0.02500    21.00");
+  Engine_Test::Write_Text_File("modes.pcr", modes);
+  ASSERT_EQ(Run_In(".", "modes"), 0) << Engine_Test::Log_Tail("modes.out");
+
+  // The refinement of the coordinates, from the positions of the same starts.
+  std::string direct = atoms;
+  Replace(direct, "\n   3   5   1   0", "\n   1   5   1   0");
+  Replace(direct, "       0    !Number of refined", "       2    !Number of refined");
+  Replace(direct, "\n  1  0.01  1.00", "\n 12  0.01  1.00");
+  Replace(direct, "0.50000  0.50000  0.56000  0.40000  0.12500   0   0   0    0 # COLOR blue\n"
+                  "                   0.00     0.00     0.00",
+          "0.50000  0.50000  0.56500  0.40000  0.12500   0   0   0    0 # COLOR blue\n"
+          "                   0.00     0.00    11.00");
+  Replace(direct, "0.50000  0.50000 -0.01000  0.60000  0.12500   0   0   0    0 # RED POLY Ti\n"
+                  "                   0.00     0.00     0.00",
+          "0.50000  0.50000 -0.00500  0.60000  0.12500   0   0   0    0 # RED POLY Ti\n"
+          "                   0.00     0.00    21.00");
+  Engine_Test::Write_Text_File("direct.pcr", direct);
+  ASSERT_EQ(Run_In(".", "direct"), 0) << Engine_Test::Log_Tail("direct.out");
+
+  // The last listed value and deviation of a parameter.
+  const auto listed = [](const std::string& out, const std::string& name) {
+    std::pair<double, double> v{std::nan(""), 0.0};
+    for (const std::string& l : Engine_Test::Read_Lines(out)) {
+      const std::size_t at = l.find(name), pm = l.find("( +/-");
+      if (at == std::string::npos || pm == std::string::npos) continue;
+      v = {std::stod(l.substr(at + name.size(), pm - at - name.size())), std::stod(l.substr(pm + 5))};
+    }
+    return v;
+  };
+  const auto q1 = listed("modes.out", "Q1_ph1_pat1"), q2 = listed("modes.out", "Q2_ph1_pat1");
+  const auto ti = listed("direct.out", "Z_Ti_ph1"), o = listed("direct.out", "Z_O_ph1");
+  ASSERT_GT(ti.second, 0.0);
+  ASSERT_GT(o.second, 0.0);
+  EXPECT_NEAR(q1.first, a1, 1e-4);
+  EXPECT_NEAR(q2.first, a2, 1e-4);
+  EXPECT_NEAR(ti.first, zti, 0.1 * ti.second);
+  EXPECT_NEAR(o.first, zo, 0.1 * o.second);
+
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& l : Engine_Test::Read_Lines("modes_1.cfl")) {
+    std::istringstream w(l);
+    std::vector<std::string> words;
+    for (std::string t; w >> t;) words.push_back(t);
+    if (!words.empty() && words[0] == "Atom") rows.push_back(words);
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  const auto mti = Value_And_Sigma(rows[1].at(5)), mo = Value_And_Sigma(rows[2].at(5));
+  EXPECT_NEAR(mti.first, zti, 1e-4);
+  EXPECT_NEAR(mo.first, zo, 1e-4);
+  // The value texts round a deviation to one or two digits.
+  EXPECT_NEAR(mti.second, ti.second, 0.15 * ti.second);
+  EXPECT_NEAR(mo.second, o.second, 0.15 * o.second);
+  // The amplitudes taken as uncorrelated would miss both by a third or more.
+  const double plain = std::hypot(q1.second, q2.second);
+  EXPECT_GT(std::abs(plain - ti.second), 0.3 * ti.second);
+  EXPECT_GT(std::abs(0.5 * plain - o.second), 0.2 * o.second);
 }
 
 }  // namespace

@@ -163,4 +163,27 @@ Extinction_Warning Calc_Laue_Intensities_Deriv_Alt(const Pattern_Calculation& c,
   return Calculate(c, nparref, true);
 }
 
+Extinction_Warning Laue_Scale_Ratio(const Pattern_Calculation& c, std::vector<float>& ratio) {
+  const int nphase = c.global.NPHASE;
+  std::vector<double> observed(static_cast<std::size_t>(nphase) + 1, 0.0),
+      calculated(observed.size(), 0.0);
+  std::vector<Sxtal_Intensities::Intensity_Range> ranges;
+  for (int ph = 1; ph <= nphase; ++ph) ranges.push_back(Sxtal_Intensities::Phase_Intensity_Range(c, ph));
+  // Each scale by its code, each wavelength its own, the extinction of each
+  // observation: the single-crystal calculation without derivatives.
+  const Extinction_Warning warning = Sxtal_Intensities::Calculate_Observations(
+      c, 0, false, [&](const Sxtal_Intensities::Observation& o) {
+        for (int ph = 1; ph <= nphase; ++ph) {
+          const auto& r = ranges[static_cast<std::size_t>(ph - 1)];
+          if (o.slot < r.first || o.slot > r.last) continue;
+          observed[static_cast<std::size_t>(ph)] += o.fo;
+          calculated[static_cast<std::size_t>(ph)] += o.G;
+        }
+      });
+  ratio.assign(observed.size(), 0.0f);
+  for (std::size_t ph = 1; ph < observed.size(); ++ph)
+    if (calculated[ph] > 0.0) ratio[ph] = static_cast<float>(observed[ph] / calculated[ph]);
+  return warning;
+}
+
 }  // namespace Laue_Intensities

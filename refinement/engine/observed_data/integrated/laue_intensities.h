@@ -126,6 +126,14 @@ Sxtal_Intensities::Extinction_Warning Calc_Laue_Intensities_Deriv(
 Sxtal_Intensities::Extinction_Warning Calc_Laue_Intensities_Deriv_Alt(
     const Data_Model::Pattern_Calculation& c, int nparref);
 
+// The ratio of observed to calculated intensities of each phase of a Laue
+// pattern ([phase], 0 when nothing is calculated): the calculated intensity
+// of an observation is its scale (by its code) times |F|^2 times its
+// extinction, summed over a group as in the refinement; unobserved groups
+// are left out.
+Sxtal_Intensities::Extinction_Warning Laue_Scale_Ratio(const Data_Model::Pattern_Calculation& c,
+                                                       std::vector<float>& ratio);
+
 // ---- agreement factors ---------------------------------------------------------------
 
 // Mode 2 stores chi^2 and RF2; mode 0 also lists them and sets

@@ -519,11 +519,9 @@ TEST_F(Entry_Test, BackscatteringIsRejectedAndRangeAppliesWithoutVectors) {
 TEST_F(Entry_Test, SpecialReflectionsAndPhase10) {
   Global().NPHASE = 2;
   Engine_Test::Set_Phase(2, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f, 5);
-  Phase(2).Sp_Ref_Base = 120;
+  Phase(2).Phase_Param_Count = 120;
   Phase_Pattern(2, 1).Nsp_Ref = 3;
-  for (const auto& hkl :
-       {Slots<int, 4>{2, 0, 0, 0}, Slots<int, 4>{1, 1, 0, 0}, Slots<int, 4>{1, 0, 0, 0}})
-    Phase_Pattern(2, 1).Sp_Ref_Hkl.push_back(hkl);
+  Phase_Pattern(2, 1).Special_Reflections = {{2, 0, 0, 0}, {1, 1, 0, 0}, {1, 0, 0, 0}};
   ctx.phase = 2;
   ctx.sp_ref_offset = 2;
   ASSERT_TRUE(Set({1, 0, 0}));

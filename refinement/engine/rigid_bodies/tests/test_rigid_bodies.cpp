@@ -163,6 +163,208 @@ float F2(const rb::Real3& h, bool fast = false) {
 
 const std::vector<rb::Real3> Reflections = {{1, 2, 3}, {2, -1, 1}, {0, 3, 2}, {3, 1, -2}, {1, 1, 0}};
 
+// The listing of a molecule record, for each kind of coordinates and the
+// tensors its TLS kind names: a Cartesian molecule of four atoms, one of
+// type ZE, has the geometrical centre of the three others summed over four;
+// a Z-matrix one and one of an unknown kind list none; "ISO" lists no
+// tensor.
+TEST(Engine_Molecule_Listing, EachKindOfCoordinatesAndTensors) {
+  rb::Engine_Molecule m;
+  rb::Reset_Engine_Molecule(m, 4);
+  ASSERT_EQ(m.Atom_Name.size(), 4u);
+  EXPECT_EQ(m.Atom_Name[0], "      ");
+  m.Molecule_Name = "RGB_Mo";
+  m.Coordinates_Type = 'c';
+  m.TLS_Kind = "TLS";
+  m.Centre = {0.1f, 0.2f, 0.3f};
+  m.Orientation = {90.0f, 45.0f, 0.0f};
+  m.T_Tensor = {0.01f, 0.02f, 0.03f, 0.0f, 0.0f, 0.0f};
+  m.L_Tensor = {0.001f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  m.S_Tensor = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+  m.Euler_Matrix = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const char* names[4] = {"Mo1", "O1", "O2", "X"};
+  const char* types[4] = {"MO", "O", "O", "ZE"};
+  for (std::size_t j = 0; j < 4; ++j) {
+    m.Atom_Name[j] = names[j];
+    m.Atom_Type[j] = types[j];
+    m.Atom_Coor[j] = {static_cast<float>(j), 2.0f * static_cast<float>(j), 1.0f};
+    m.Biso[j] = 0.5f;
+    m.Occ[j] = 1.0f;
+  }
+  m.Atom_Conn[2] = {1, 2, 0};
+  const std::vector<std::string> want = {
+      "",
+      "",
+      " =>  MOLECULE of name :  RGB_Mo",
+      "            Type of Molecular description: CARTESIAN COORDINATES",
+      "                          Number of atoms:   4",
+      "         Fractional coordinates of centre:     0.10000    0.20000    0.30000",
+      "   Orientation POLAR angles (PHI,THE,CHI):    90.00000   45.00000    0.00000 (radians:  1.57080  0.78540  0.00000)",
+      "       T-tensor (T11,T22,T33,T12,T13,T23):     0.01000    0.02000    0.03000    0.00000    0.00000    0.00000",
+      "       L-tensor (L11,L22,L33,L12,L13,L23):     0.00100    0.00000    0.00000    0.00000    0.00000    0.00000",
+      "       S-tensor             (S11,S12,S13):     1.00000    2.00000    3.00000",
+      "     + Refinement codes     (S21,S22,S23):     4.00000    5.00000    6.00000",
+      "                            (S31,S32,S33):     7.00000    8.00000    9.00000",
+      "                            Atom    Type        XC          YC          ZC    N1  N2  N3      Biso        Occ ",
+      "                            Mo1     MO       0.00000     0.00000     1.00000   0   0   0     0.50000     1.00000",
+      "                            O1      O        1.00000     2.00000     1.00000   0   0   0     0.50000     1.00000",
+      "                            O2      O        2.00000     4.00000     1.00000   1   2   0     0.50000     1.00000",
+      "                            X       ZE       3.00000     6.00000     1.00000   0   0   0     0.50000     1.00000",
+      "",
+      "  => Geometrical centre of molecule ( RGB_Mo ):   0.75000   1.50000   0.75000",
+      "",
+      "  => Euler Matrix of molecule ( RGB_Mo ):",
+      "                               0.00000  -1.00000   0.00000",
+      "                               1.00000   0.00000   0.00000",
+      "                               0.00000   0.00000   1.00000"};
+  EXPECT_EQ(rb::Engine_Molecule_Lines(m), want);
+
+  struct Case {
+    char kind;
+    const char* description;
+    const char* header;  // from column 29
+    bool centre;
+  } cases[] = {
+      {'F', "FRACTIONAL COORDINATES",
+       "Atom    Type        X           Y           Z     N1  N2  N3      Biso        Occ ", true},
+      {'s', "SPHERICAL COORDINATES",
+       "Atom    Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ ", false},
+      {'Z', "Z-MATRIX",
+       "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ", false},
+      {'Q', "UNKNOWN ",
+       "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ", false}};
+  m.TLS_Kind = "ISO";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    m.Coordinates_Type = c.kind;
+    const std::vector<std::string> l = rb::Engine_Molecule_Lines(m);
+    ASSERT_GT(l.size(), 8u);
+    EXPECT_EQ(l[3], std::string("            Type of Molecular description: ") + c.description);
+    EXPECT_EQ(l[7], std::string(28, ' ') + c.header) << "no tensor lines before the header";
+    const bool centre = std::any_of(l.begin(), l.end(), [](const std::string& s) {
+      return s.rfind("  => Geometrical centre", 0) == 0;
+    });
+    EXPECT_EQ(centre, c.centre);
+  }
+}
+
+// The derivatives of a grouped atom's offset from its centre: rows 0-2 by
+// the group's theta, phi, chi and rows 3-5 by the atom's own P9-P11 equal
+// central differences of the offset the set-up places (ring atom C3 of
+// spherical coordinates, TLS atom N2 of Cartesian ones).
+TEST_F(Rigid_Body_Test, PositionDerivativesEqualCentralDifferencesOfTheSetUp) {
+  Build_Rigid(Monoclinic);
+  struct Case {
+    int group, atom, head;
+  } cases[] = {{1, 3, 1}, {3, 10, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atom);
+    F2({1, 0, 0});
+    std::array<rb::Real3, 6> table{};
+    rb::Rb_Position_Derivatives(c.group, c.atom, table);
+    const auto offset = [&] {
+      F2({1, 0, 0});
+      return rb::Tables().Rb_Rotated_Cartesian[static_cast<std::size_t>(c.atom)];
+    };
+    const std::array<std::pair<int, int>, 6> by = {
+        {{c.head, 7}, {c.head, 8}, {c.head, 15}, {c.atom, 9}, {c.atom, 10}, {c.atom, 11}}};
+    for (std::size_t row = 0; row < 6; ++row) {
+      float& x = Atom(by[row].first).Atom_Values[static_cast<std::size_t>(by[row].second)];
+      const float x0 = x, h = 1e-3f;
+      x = x0 + h;
+      const rb::Real3 up = offset();
+      x = x0 - h;
+      const rb::Real3 down = offset();
+      x = x0;
+      for (std::size_t q = 0; q < 3; ++q)
+        EXPECT_NEAR(table[row][q], (up[q] - down[q]) / (2 * h), 2e-3f) << "row " << row << " " << q;
+    }
+  }
+}
+
+// The engine's reference atoms keep the order of the atoms (an atom bonded
+// to no lower one takes atom 1) and never bond two atoms named exactly H;
+// its Cartesian to Z-matrix conversion moves the molecule's frame and
+// centre so that the Z-matrix placed again gives the same crystal positions.
+TEST(Engine_Molecules, ConnectivityAndZmatrixConversion) {
+  const auto molecule = [](const std::vector<std::pair<const char*, rb::Real3>>& atoms) {
+    rb::Engine_Molecule m;
+    rb::Reset_Engine_Molecule(m, static_cast<int>(atoms.size()));
+    m.Coordinates_Type = 'C';
+    for (std::size_t j = 0; j < atoms.size(); ++j) {
+      m.Atom_Name[j] = atoms[j].first;
+      m.Atom_Type[j] = "C";
+      m.Atom_Coor[j] = atoms[j].second;
+    }
+    return m;
+  };
+  struct Case {
+    const char *what, *h1, *h2;
+    int n1_of_3;
+  } cases[] = {{"H1 and H2 are bonded", "H1", "H2", 2}, {"two H are not", "H", " H", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rb::Engine_Molecule m =
+        molecule({{"C", {0, 0, 0}}, {c.h1, {1.0f, 0, 0}}, {c.h2, {1.0f, 0.74f, 0}}});
+    rb::Connectivity(m);
+    EXPECT_EQ(m.Atom_Conn[2][0], c.n1_of_3);
+  }
+  // Atom 2 bonds only to atom 3: the order stays, atom 2 takes atom 1.
+  rb::Engine_Molecule far = molecule({{"C1", {0, 0, 0}}, {"C2", {5.0f, 0, 0}}, {"C3", {3.6f, 0.5f, 0}}});
+  rb::Connectivity(far);
+  EXPECT_EQ(far.Atom_Name[1], "C2");
+  EXPECT_EQ(far.Atom_Conn[1], (std::array<int, 3>{1, 0, 0}));
+  EXPECT_EQ(far.Atom_Conn[2][0], 2);
+
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Cell::Build_Cell_Metrics({7.2f, 9.1f, 10.3f}, {90.0f, 104.5f, 90.0f}, cell, "A");
+  rb::Engine_Molecule m = molecule({{"C1", {0.3f, -0.2f, 0.1f}},
+                                    {"C2", {1.6f, 0.4f, 0.2f}},
+                                    {"C3", {1.9f, 1.8f, -0.3f}},
+                                    {"O1", {0.8f, 2.6f, 0.4f}},
+                                    {"O2", {-0.9f, 0.5f, 0.9f}}});
+  m.Centre = {0.2f, 0.3f, 0.4f};
+  m.Euler_Matrix = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  m.Euler_Matrix_Set = true;
+  // The crystal positions of the atoms before.
+  const auto crystal = [&cell](const rb::Engine_Molecule& x, const std::vector<rb::Real3>& cart) {
+    std::vector<rb::Real3> f;
+    for (const rb::Real3& p : cart) {
+      rb::Real3 e{}, w{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) e[i] += x.Euler_Matrix[i][j] * p[j];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) w[i] += cell.Orth_Cr_cel[i][j] * e[j];
+      f.push_back({x.Centre[0] + w[0], x.Centre[1] + w[1], x.Centre[2] + w[2]});
+    }
+    return f;
+  };
+  const std::vector<rb::Real3> before = crystal(m, m.Atom_Coor);
+  const rb::Real3 centre = m.Centre;
+  rb::Engine_Molecules_Error = false;
+  rb::Cartesian_to_Zmatrix(m, cell);
+  ASSERT_FALSE(rb::Engine_Molecules_Error) << rb::Engine_Molecules_Error_Message;
+  EXPECT_EQ(m.Coordinates_Type, 'Z');
+  EXPECT_TRUE(m.Connectivity_Set);
+  EXPECT_NE(m.Centre, centre);
+  EXPECT_NEAR(m.Atom_Coor[1][0], std::hypot(1.3f, 0.6f, 0.1f), 1e-5f);
+  // Back to Cartesian by the library, placed by the new frame and centre.
+  ORBX_Molecules::Molecule_Record z;
+  ORBX_Molecules::Setup_Molecule_Arrays(z, m.N_Atoms);
+  z.Coordinates_Type = 'Z';
+  for (std::size_t j = 0; j < 5; ++j) {
+    z.Atom_Names[j] = m.Atom_Name[j];
+    z.Atom_Coords[j] = m.Atom_Coor[j];
+    z.Atom_Connectivity[j] = m.Atom_Conn[j];
+  }
+  ORBX_Molecules::Reset_Error_Molecules();
+  ORBX_Molecules::Zmatrix_to_Cartesian(z);
+  ASSERT_FALSE(ORBX_Molecules::Molecules_Error) << ORBX_Molecules::Molecules_Error_Message;
+  const std::vector<rb::Real3> after = crystal(m, z.Atom_Coords);
+  for (std::size_t j = 0; j < 5; ++j)
+    for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(after[j][q], before[j][q], 2e-5f) << j << q;
+}
+
 TEST_F(Rigid_Body_Test, PlacedGroupsScatterAsTheSameFreeAtoms) {
   for (const Model& m : {Orthogonal, Monoclinic, Hexagonal}) {
     Build_Rigid(m);

@@ -265,6 +265,25 @@ Codes Moved_Codes() {
           {"TLS", {{0, 171}, {1, 181}, {2, 191}, {6, 201}}}};
 }
 
+// The pattern the program calculates for `m` (run `code` in calc/ on a flat
+// pattern of 100 counts), and the same with counting noise of a fixed seed.
+std::vector<double> Program_Pattern(const Model& m, const std::string& code) {
+  fs::create_directories("calc");
+  Write("calc/" + code + ".pcr", Control_File(m, {}, 1, 0, 0.0));
+  Write_Data("calc/" + code + ".dat", std::vector<double>(4001, 100.0));
+  EXPECT_EQ(Run_In("calc", code), 0);
+  const std::vector<double> y = Calculated("calc/" + code + ".prf");
+  EXPECT_EQ(y.size(), 4001u);
+  return y;
+}
+std::vector<double> With_Noise(const std::vector<double>& ycalc, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<double> yobs;
+  for (double y : ycalc)
+    yobs.push_back(std::max(0.0, y + std::normal_distribution<double>(0, std::sqrt(y))(random)));
+  return yobs;
+}
+
 class Rigid_Body_Run : public ::testing::Test {
  protected:
   Engine_Test::Scratch_Directory scratch_;
@@ -272,11 +291,7 @@ class Rigid_Body_Run : public ::testing::Test {
 
 TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   const Model truth = Generating_Model();
-  fs::create_directories("calc");
-  Write("calc/rb.pcr", Control_File(truth, {}, 1, 0, 0.0));
-  Write_Data("calc/rb.dat", std::vector<double>(4001, 100.0));
-  ASSERT_EQ(Run_In("calc", "rb"), 0);
-  const std::vector<double> ycalc = Calculated("calc/rb.prf");
+  const std::vector<double> ycalc = Program_Pattern(truth, "rb");
   ASSERT_EQ(ycalc.size(), 4001u);
   double peak = 0;
   for (double y : ycalc) peak = std::max(peak, y);
@@ -289,9 +304,7 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   EXPECT_EQ(ort[6], "ATOM      FE10 0.13000 0.71000 0.38000");
   EXPECT_EQ(ort[7], "BETA      FE10  0.00000 0.00000 0.00000 0.00000 0.00000 0.00000");
 
-  std::mt19937 random(48);
-  std::vector<double> yobs;
-  for (double y : ycalc) yobs.push_back(std::max(0.0, y + std::normal_distribution<double>(0, std::sqrt(y))(random)));
+  const std::vector<double> yobs = With_Noise(ycalc, 48);
 
   const Model start = Moved_Start(truth, 1.05);
   const Codes codes = Moved_Codes();
@@ -323,6 +336,45 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   EXPECT_NEAR(tls["S22"], -(tls["S11"] + tls["S33"]), 1e-6) << "S22 kept dependent";
 }
 
+
+// The screw tensor in a powder pattern: the generating model with S11, S12
+// and S13 of the TLS group, calculated by the program with counting noise
+// of a fixed seed; from S = 0 (S13 on the other side) with the scale, the
+// group's centre and T, L refined too, the three come back to within four
+// deviations and S22 stays -(S11 + S33) in the control file written.
+TEST_F(Rigid_Body_Run, APowderRunRefinesTheScrewTensor) {
+  Model truth = Generating_Model();
+  truth.tls[12] = 0.004, truth.tls[15] = 0.003, truth.tls[16] = -0.002;  // S11, S12, S13
+  const std::vector<double> ycalc = Program_Pattern(truth, "rbs");
+  ASSERT_EQ(ycalc.size(), 4001u);
+  const std::vector<double> yobs = With_Noise(ycalc, 4949);
+
+  Model start = truth;
+  start.scale *= 1.03;
+  start.atoms[6].v[12] -= 0.004, start.atoms[6].v[13] += 0.004;
+  start.tls[0] += 0.005, start.tls[6] += 0.001;
+  start.tls[12] = 0.0, start.tls[15] = 0.0, start.tls[16] = 0.002;
+  const Codes codes = {{"N1", {{12, 21}, {13, 31}}},
+                       {"TLS", {{0, 41}, {6, 51}, {12, 61}, {15, 71}, {16, 81}}}};
+  fs::create_directories("fit");
+  Write("fit/rbs.pcr", Control_File(start, codes, 20, 8, 11.0));
+  Write_Data("fit/rbs.dat", yobs);
+  ASSERT_EQ(Run_In("fit", "rbs"), 0);
+  const auto& N1 = truth.atoms[6].v;
+  const double none = std::nan("");
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "fit/rbs.out", {{"X_RGB_N1_ph1", {N1[12], none}},
+                      {"Y_RGB_N1_ph1", {N1[13], none}},
+                      {"Scale_ph1_pat1", {truth.scale, none}},
+                      {"T11_ph1_pat1", {truth.tls[0], none}},
+                      {"L11_ph1_pat1", {truth.tls[6], none}},
+                      {"S11_ph1_pat1", {truth.tls[12], start.tls[12]}},
+                      {"S12_ph1_pat1", {truth.tls[15], start.tls[15]}},
+                      {"S13_ph1_pat1", {truth.tls[16], start.tls[16]}}});
+  std::map<std::string, double> tls = Tls_Values("fit/rbs.pcr");
+  ASSERT_EQ(tls.size(), 21u);
+  EXPECT_NEAR(tls["S22"], -(tls["S11"] + tls["S33"]), 1e-6);
+}
 
 // ---- single-crystal intensities ------------------------------------------------------
 
@@ -546,6 +598,44 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
        {"PhRGB_Q1", {Q1[8], head[8]}},   {"ChRGB_Q1", {Q1[15], head[15]}},
        {"X_Fe", {fe.v[1], iron[1]}},     {"Y_Fe", {fe.v[2], iron[2]}},
        {"Z_Fe", {fe.v[3], iron[3]}},     {"Scale1", {truth.scale, start.scale}}});
+
+  // The first cycle lists the molecule three times: as read (Z-matrix, the
+  // first atom's connectivity 0 0 0), in Cartesian coordinates of its own
+  // frame (atom 2 on x at its distance) and placed in the crystal (atom 1
+  // at the centre); later cycles list nothing.
+  const std::vector<std::string> out = Engine_Test::Read_Lines("fit/zm.out");
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i] == " =>  MOLECULE of name :  RGB_Q") at.push_back(i);
+  ASSERT_EQ(at.size(), 3u);
+  const char* kinds[3] = {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES"};
+  const auto atom_line = [&](std::size_t listing, int atom) {
+    std::size_t i = at[listing];
+    while (out[i].find("Atom    Type") == std::string::npos) ++i;
+    std::istringstream w(out.at(i + static_cast<std::size_t>(atom)));
+    std::string name, type;
+    std::array<double, 3> x{};
+    std::array<int, 3> n{};
+    w >> name >> type >> x[0] >> x[1] >> x[2] >> n[0] >> n[1] >> n[2];
+    return std::pair{x, n};
+  };
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(out[at[k] + 1], std::string("            Type of Molecular description: ") + kinds[k]);
+    EXPECT_EQ(out[at[k] + 2], "                          Number of atoms:   5");
+    EXPECT_EQ(atom_line(k, 1).second, (std::array<int, 3>{0, 0, 0}));
+  }
+  EXPECT_EQ(atom_line(0, 4).second, (std::array<int, 3>{3, 1, 2}));
+  EXPECT_NEAR(atom_line(0, 3).first[1], 110.0, 5e-4);
+  EXPECT_NEAR(atom_line(1, 2).first[0], 1.5, 1e-5);
+  for (std::size_t q = 0; q < 3; ++q)
+    EXPECT_NEAR(atom_line(2, 1).first[q], start.atoms[0].v[12 + q], 1e-5) << q;
+  // A bond length survives the placing: atoms 1 and 2 stand 1.5 A apart.
+  const auto p1 = atom_line(2, 1).first, p2 = atom_line(2, 2).first;
+  const double a = 7.2, b = 9.1, c = 10.3, beta = 104.5 * deg;
+  const double dx = p2[0] - p1[0], dy = p2[1] - p1[1], dz = p2[2] - p1[2];
+  const double d2 = a * a * dx * dx + b * b * dy * dy + c * c * dz * dz +
+                    2 * a * c * std::cos(beta) * dx * dz;
+  EXPECT_NEAR(std::sqrt(d2), 1.5, 2e-4);
 }
 
 // The set-up's listing of a whole run, for groups and a free atom that ask

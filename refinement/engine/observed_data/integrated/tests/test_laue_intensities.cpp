@@ -321,6 +321,50 @@ TEST_F(Laue_Test, TwinDomainFormDerivativesEqualCentralDifferences) {
   }
 }
 
+// The scale ratio of a phase: observed over calculated intensities, each
+// scale by its code and each observation with its extinction only, groups
+// as in the refinement, unobserved ones left out. With every observation
+// equal to its calculated intensity the ratio is 1; halving the scales
+// doubles it; a phase without calculated intensities gets 0.
+TEST_F(Laue_Test, ScaleRatioIsObservedOverCalculatedIntensity) {
+  Build();
+  Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+  pp.RMub = 1.0f;
+  pp.Phase_Values[sx::Slot::Scale_Slot_Table[2]] = 80.0f;  // the scale of code 2
+  const int g1 = Add_Observation(2, 3, 1, -1.0f, 1.1f);
+  const int g2 = Add_Observation(1, 1, 2, -1.0f, 1.2f);
+  const int g3 = Add_Observation(3, 1, 1, 1.0f, 1.3f);
+  const int single = Add_Observation(1, 2, 3, 1.0f, 1.5f, 10.0f, 1.0f, 2);
+  const int unobserved = Add_Observation(1, 2, 2, 0.5f, 1.3f, 10.0f, 5.0f);
+  lx::Setup_Wavelength_Histogram();
+  std::vector<float> ratio;
+  lx::Laue_Scale_Ratio(Run_Pattern_Calculation(1), ratio);
+  Dynamic_Arrays& A = Arrays();
+  const auto ical = [&](int s, float scale) { return scale * A.FF(s, 1) * A.CORR(s, 1); };
+  for (int s : {g1, g2, g3, single, unobserved}) ASSERT_GT(A.FF(s, 1), 0.0f) << s;
+  // Extinction only: the corrections of the spectrum are not applied.
+  sx::Extinction_Warning w;
+  const float stl = A.REFS(single, 4, 1);
+  sx::Extinction_Correction(Run_Pattern_Calculation(1), single, 1, {1.0f, 2.0f, 3.0f}, stl * stl,
+                            1.5f, w);
+  const float extinction = A.CORR(single, 1);
+  lx::Laue_Scale_Ratio(Run_Pattern_Calculation(1), ratio);
+  EXPECT_FLOAT_EQ(A.CORR(single, 1), extinction);
+  A.FOBS(g3, 1) = ical(g1, 50.0f) + ical(g2, 50.0f) + ical(g3, 50.0f);
+  A.FOBS(single, 1) = ical(single, 80.0f);
+  lx::Laue_Scale_Ratio(Run_Pattern_Calculation(1), ratio);
+  ASSERT_EQ(ratio.size(), 2u);
+  EXPECT_NEAR(ratio[1], 1.0f, 1e-5f);
+  pp.Phase_Values[1] = 25.0f;
+  pp.Phase_Values[sx::Slot::Scale_Slot_Table[2]] = 40.0f;
+  lx::Laue_Scale_Ratio(Run_Pattern_Calculation(1), ratio);
+  EXPECT_NEAR(ratio[1], 2.0f, 2e-5f);
+  pp.Phase_Values[1] = 0.0f;
+  pp.Phase_Values[sx::Slot::Scale_Slot_Table[2]] = 0.0f;
+  lx::Laue_Scale_Ratio(Run_Pattern_Calculation(1), ratio);
+  EXPECT_EQ(ratio[1], 0.0f);
+}
+
 // Three observations -1, -1, 300 are one term of the sums: the observation
 // against the sum of the three calculated intensities.
 TEST_F(Laue_Test, AGroupIsOneTermOfTheAgreement) {

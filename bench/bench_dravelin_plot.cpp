@@ -1,0 +1,186 @@
+// The plotter's main plot at the size of real work, on Qt's offscreen
+// platform: a 100 000-point XY pattern from the open command to the first
+// complete picture (read, rebuild, drawing into the bitmap and putting it
+// into the pane), one rubber-band zoom to a tenth of the x range and one
+// full repaint.  Beside each, in the same run: numpy.loadtxt of the same
+// file (timed inside Python by bench/plotter_loadtxt_numpy.py, the median
+// of its repeats) and the test seam's Direct_Polyline, QPainter stroking
+// the points that picture holds, in pixels, into a picture of the pane's
+// size.
+//
+// Measured on the development machine (RelWithDebInfo, g++ 12, Qt 6.4,
+// offscreen platform, shared machine at load 12-14), per picture:
+//   open to first picture (100 000 points)       43 ms
+//   numpy.loadtxt 27 ms + Direct_Polyline 4.8 ms  32 ms   ratio 1.36
+//   zoom to 10 %, circle markers                  8.1 ms  beside 0.50 ms
+//   zoom to 10 %, line only                       1.5 ms  ratio 3.1
+//   full repaint, circle markers                  22 ms   beside 4.8 ms
+//   full repaint, line only                       11.5 ms ratio 2.4
+//   full repaint, every marker drawn              77 ms
+// The picture without any curve costs 0.5 ms; the kit's conversion of the
+// points to its fractions takes the largest share of the line (about a
+// sixth of the time); the markers, one per pixel, are the rest.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "os/os.h"
+#include "loadtxt_reference.h"
+#include "plotter/dravelin/preferences.h"
+#include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/root_window.h"
+#include "text_math/file_units.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+
+constexpr int Points = 100000;
+
+std::string path_of(const std::string& name) {
+  return OS::Join_Path(OS::Temporary_Directory(),
+                       "orbx_bench_plot_" + std::to_string(::getpid()) + "_" + name);
+}
+
+float x_of(int i) { return 5.0f + 0.0014f * static_cast<float>(i); }
+float y_of(int i) {
+  const float t = x_of(i);
+  float y = 300.0f + 40.0f * std::sin(t / 9.0f) + static_cast<float>((i * 7919) % 31);
+  for (float peak = 12.0f; peak < 145.0f; peak += 6.1f)
+    y += 900.0f * std::exp(-(t - peak) * (t - peak) / 0.01f);
+  return y;
+}
+
+const std::string& xy_file() {
+  static const std::string path = [] {
+    const std::string p = path_of("pattern.xy");
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    std::fprintf(f, "XYDATA\nTITLE benchmark pattern\n");
+    for (int i = 0; i < Points; ++i)
+      std::fprintf(f, "%10.4f %12.3f %10.3f\n", x_of(i), y_of(i), std::sqrt(y_of(i)));
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
+
+// The main window as the program opens it, its pane at its size.
+void Start_Window() {
+  static const bool started = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    wk::Start(0, nullptr);
+    Dravelin::Preferences() = Dravelin::Plotter_Preferences{};
+    wk::Open_Root_Window({.title = "Dravelin",
+                          .width = 1200,
+                          .height = 800,
+                          .menu = Dravelin::Main_Menu(),
+                          .tool_bars = Dravelin::Main_Tool_Bars(),
+                          .status_parts = {4500, 1500, 1500, 1500}});
+    wk::Make_Drawing_Pane(0);
+    while (wk::Poll_Message()) {
+    }
+    Dravelin::Reset_All_Profiles();
+    Dravelin::Menu_State_None();
+    return true;
+  }();
+  (void)started;
+}
+
+void Open_Once() {
+  Dravelin::Reset_All_Profiles();
+  Dravelin::Menu_State_None();
+  Dravelin::Open_Pattern_Files(xy_file());
+  Dravelin::Plot_ReMake();
+}
+
+// The picture's points in pixels of the pane, as the plot area maps them.
+seam::Direct_Polyline* Direct_Of(double x0, double x1) {
+  const Dravelin::Root_State& r = Dravelin::Root();
+  const Dravelin::Diffraction_Pattern& p = Dravelin::List().Profiles[1];
+  const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
+  std::vector<double> px, py;
+  for (int i = 0; i < p.Npts; ++i) {
+    if (p.X[i] < x0 || p.X[i] > x1) continue;
+    px.push_back(w * (0.15 + 0.7 * (p.X[i] - x0) / (x1 - x0)));
+    py.push_back(h * (0.85 - 0.7 * (p.Y[i] - r.View_Y_Min) / (r.View_Y_Max - r.View_Y_Min)));
+  }
+  return new seam::Direct_Polyline(px, py, w, h, true);
+}
+
+void BM_Open_To_Picture(benchmark::State& state) {
+  Start_Window();
+  xy_file();
+  for (auto _ : state) {
+    Open_Once();
+    if (Dravelin::List().nperfiles != 1 || Dravelin::List().Profiles[1].Npts < Points * 99 / 100)
+      state.SkipWithError(("the pattern was not opened: " + std::to_string(Dravelin::List().nperfiles) + " " + std::to_string(Dravelin::List().Profiles[1].Npts)).c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * Points);
+}
+BENCHMARK(BM_Open_To_Picture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Numpy_Loadtxt_Xy(benchmark::State& state) {
+  const std::vector<std::string> args = {
+      "/usr/bin/python3", std::string(ORBX_SOURCE_DIR) + "/bench/plotter_loadtxt_numpy.py", "xy",
+      "5", path_of("numpy.out"), xy_file()};
+  Bench::Run_Loadtxt(state, args, path_of("numpy.out"));
+}
+BENCHMARK(BM_Numpy_Loadtxt_Xy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Zoom (argument 1: the view set to a tenth of the x range, as the rubber
+// band leaves it, and drawn) and full repaint (0: the whole view drawn
+// again).
+void BM_Plot_View(benchmark::State& state) {
+  Start_Window();
+  Open_Once();
+  Dravelin::Root_State& r = Dravelin::Root();
+  const float x0 = r.Data_X_Min, x1 = r.Data_X_Max;
+  const int kind = static_cast<int>(state.range(0));
+  const bool zoom = kind == 1 || kind == 3;
+  // 0 full repaint, 1 zoom; 2, 3 the same with the curve style's markers
+  // off (only the line); 4 the full repaint with every marker drawn.
+  Dravelin::Preferences().Profile_Styles[0].Marker_Type = kind == 2 || kind == 3 ? 1 : 2;
+  Dravelin::Set_Marker_Thinning(kind != 4);
+  for (auto _ : state) {
+    if (zoom) {
+      r.View_X_Min = x0 + 0.45f * (x1 - x0);
+      r.View_X_Max = x0 + 0.55f * (x1 - x0);
+    }
+    Dravelin::Plot_Redraw();
+  }
+  static const char* labels[] = {"full repaint", "zoom to 10 %", "full repaint, line only",
+                                 "zoom to 10 %, line only", "full repaint, markers not thinned"};
+  state.SetLabel(labels[kind]);
+  Dravelin::Preferences().Profile_Styles[0].Marker_Type = 2;
+  Dravelin::Set_Marker_Thinning(true);
+}
+BENCHMARK(BM_Plot_View)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Direct_Polyline(benchmark::State& state) {
+  Start_Window();
+  Open_Once();
+  const Dravelin::Root_State& r = Dravelin::Root();
+  const float x0 = r.Data_X_Min, x1 = r.Data_X_Max;
+  const bool zoom = state.range(0) == 1;
+  seam::Direct_Polyline* direct =
+      zoom ? Direct_Of(x0 + 0.45f * (x1 - x0), x0 + 0.55f * (x1 - x0)) : Direct_Of(x0, x1);
+  for (auto _ : state) direct->Paint();
+  delete direct;
+  state.SetLabel(zoom ? "points of the zoom" : "all points");
+}
+BENCHMARK(BM_Direct_Polyline)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+struct Remove_Files {
+  ~Remove_Files() { std::remove(path_of("pattern.xy").c_str()); }
+} remove_files;
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The tables of the plot's calculation tools that the overlays read: the
+// profile-fitting selection (two background end points and up to 100
+// peaks picked on the plot) and the reflections of the hkl generator.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace Dravelin {
+
+struct Fit_Peak {
+  std::string Label = std::string(10, ' ');
+  float Position = 0, Height = 0;
+  bool Defined = false;
+  float Half_X = 0, Half_Y = 0, Full_Width = 0;
+  bool Width_Defined = false;
+  std::array<int, 4> Refine{1, 1, 1, 1};
+  std::array<int, 3> Extra{};
+};
+
+struct Fit_Peak_Table {
+  int N_Peaks = 0;
+  int Second_Limit = 30;
+  float Bgr_X1 = 0, Bgr_Y1 = 0, Bgr_X2 = 0, Bgr_Y2 = 0;
+  bool Bgr_Set1 = false, Bgr_Set2 = false;
+  std::array<Fit_Peak, 100> Peaks{};
+};
+Fit_Peak_Table& Fit_Selection();
+// The largest number of peaks the fitting accepts.
+inline int Fit_Peak_Limit = 30;
+
+// The fitting selection emptied: no peak, no background end point, every
+// record blank with its refinement switches on.
+void Reset_Peak_Lists();
+
+inline constexpr int Max_Generated_Reflections = 2000;
+struct HKL_Gen_List {
+  bool Active = false;
+  int N_Refl = 0;
+  std::array<float, Max_Generated_Reflections> Position{}, Tick_Top{};
+};
+HKL_Gen_List& Generated_Reflections();
+
+}  // namespace Dravelin

@@ -1,0 +1,128 @@
+// Quendal's main program: the input code, the files of the run, the
+// analysis driver and the closing messages.
+#include <iostream>
+
+#include "quendal_analysis.h"
+#include "quendal_analysis_internal.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_text.h"
+
+namespace Quendal {
+
+namespace {
+
+void Term(const std::string& s) { File_Units::Write_Line(File_Units::Stdout_Unit, s); }
+
+void Both(const std::string& s) {
+  Term(s);
+  File_Units::Write_Line(Listing_Unit, s);
+}
+
+int Finish(int status) {
+  File_Units::Close(Listing_Unit);
+  File_Units::Close(Block_Unit);
+  File_Units::Flush(File_Units::Stdout_Unit);
+  return status;
+}
+
+}  // namespace
+
+int Quendal_Main(int argc, char** argv) {
+  Term("");
+  Term("");
+  Term("");
+  Term("   " + std::string(51, '+'));
+  Term("   +++ PROGRAM:Quendal (Version 4.00, August 2007)+++");
+  Term("   +++  Representation analysis of Kestrano        +++");
+  Term("   " + std::string(51, '+'));
+  Term("");
+  Term("");
+
+  std::string code;
+  if (argc > 1) code = Trimmed(argv[1]);
+  if (code.empty()) {
+    Term(" => Code of the Input file (XX for XX.opr or XX.smb): ");
+    std::string answer;
+    File_Units::Read_Line(File_Units::Stdin_Unit, answer);
+    code = Trimmed(answer);
+  }
+  if (const auto bang = code.find('!'); bang != std::string::npos) code = Trimmed(code.substr(0, bang));
+
+  std::string input_name;
+  bool have_input = false;
+  const bool has_dot = code.find('.') != std::string::npos;
+  if (!has_dot && !code.empty() && File_Units::File_Exists(code + ".cfl")) {
+    input_name = code + ".cfl";
+    have_input = true;
+  } else {
+    input_name = code + ".smb";
+    if (has_dot) {
+      input_name = code;
+      code = code.substr(0, code.find('.'));
+    }
+    if (code.empty() || !File_Units::File_Exists(input_name)) {
+      Term("  => Error opening the input file of code: " + code);
+    } else {
+      have_input = true;
+    }
+  }
+  int n_lines = 0;
+  if (have_input) {
+    ORBX_Text::Count_File_Lines(input_name, n_lines);
+    File_Units::Open_Options o;
+    o.status = File_Units::Status::Old;
+    o.action = File_Units::Action::Read;
+    const int ier = File_Units::Open(Input_Unit, input_name, o);
+    if (ier != 0) {
+      Term("  IER: " + std::to_string(ier));
+      Term(" => Error opening the input file of code: " + code);
+      return 1;
+    }
+  }
+
+  const std::string listing_name = code + ".qdl";
+  const std::string block_name = code + ".zk";
+  File_Units::Open_Options w;
+  w.status = File_Units::Status::Replace;
+  w.action = File_Units::Action::Write;
+  if (File_Units::Open_Replacing(Listing_Unit, listing_name, w) != 0 ||
+      File_Units::Open_Replacing(Block_Unit, block_name, w) != 0) {
+    Term(" => Error opening the output files of code: " + code + " (" + File_Units::Last_Error() + ")");
+    File_Units::Close(Input_Unit);
+    return Finish(1);
+  }
+  for (const char* l : {"   -------------------------------", "   Output of Quendal for Kestrano",
+                        "   -------------------------------",
+                        "   The group of lines starting with the symbol of space groups and ",
+                        "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "})
+    File_Units::Write_Line(Block_Unit, l);
+
+  Analysis_Data data;
+  std::string message;
+  if (!Quendal_Analysis(n_lines, input_name, data, message)) {
+    std::size_t from = 0;
+    for (;;) {
+      const auto nl = message.find('\n', from);
+      Both(message.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+      if (nl == std::string::npos) break;
+      from = nl + 1;
+    }
+    return Finish(1);
+  }
+  if (!data.Kvec_Given) {
+    Both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
+    return Finish(1);
+  }
+  if (!data.Sites.empty()) {
+    Both(" => Calculation of basis functions omitted ... the analysis of ATOM and SUBL sites is not part of this program yet! ");
+  } else if (data.Too_Many_Sites) {
+    Both(" => Calculation of basis functions omitted ... too many atoms given! ");
+  } else {
+    Both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
+  }
+  Term(" => Normal End ... Results in file: " + listing_name);
+  return Finish(0);
+}
+
+}  // namespace Quendal

@@ -1,0 +1,254 @@
+// Whole runs of quendal on .smb files the tests write: the listing against
+// golden files, the read path and its echo, the computed irreps written as
+// a block and read back, and the runs that stop with a message.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "os/os.h"
+#include "representations/quendal/little_group.h"
+#include "text_math/orbx_numerics.h"
+#include "text_math/tests/support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Text_Math_Test_Support::Read_Lines;
+
+class Quendal_Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("quendal_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::vector<std::string>& lines) {
+    std::ofstream f(dir_ / name);
+    for (const auto& l : lines) f << l << "\n";
+  }
+  // Runs quendal in the test's directory; the exit status.
+  int Run(const std::string& code) {
+    const std::string here = fs::current_path().string();
+    fs::current_path(dir_);
+    const char* exe = std::getenv("QUENDAL");
+    const int rc = OS::Run_Program_To_File({exe ? exe : "quendal", code}, (dir_ / "terminal.txt").string());
+    fs::current_path(here);
+    return rc;
+  }
+  std::vector<std::string> Lines(const std::string& name) { return Read_Lines(dir_ / name); }
+  std::vector<std::string> Terminal() { return Lines("terminal.txt"); }
+  static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The lines from the first one that begins with `from` to the end.
+  static std::vector<std::string> From(const std::vector<std::string>& lines, const std::string& from) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind(from, 0) == 0) return {lines.begin() + static_cast<long>(i), lines.end()};
+    return {};
+  }
+  fs::path dir_;
+};
+
+TEST_F(Quendal_Run, Golden_Listings) {
+  struct Case {
+    std::string code;
+    std::vector<std::string> smb;
+  };
+  const std::vector<Case> cases = {
+      {"p21c_z", {"TITLE P 21/c at (0,0,1/2)", "SPGR  P 21/c", "KVEC   0.0000  0.0000  0.5000 Z", "BASIR AXIAL"}},
+      {"fm3m_x", {"TITLE F m -3 m at (1,0,0)", "SPGR  F m -3 m", "KVEC   1.0000  0.0000  0.0000 X", "BASIR AXIAL"}},
+  };
+  for (const Case& c : cases) {
+    Write(c.code + ".smb", c.smb);
+    ASSERT_EQ(Run(c.code), 0) << c.code;
+    const auto got = Lines(c.code + ".qdl");
+    const auto want = Read_Lines(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + c.code + ".qdl");
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(got.size(), want.size()) << c.code;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << c.code << " line " << i + 1;
+    EXPECT_EQ(Lines(c.code + ".zk").size(), 6u);
+    const auto term = Terminal();
+    EXPECT_TRUE(Has(term, " => Calculation of basis functions omitted ... no ATOM keywords given! "));
+    EXPECT_TRUE(Has(term, " => Normal End ... Results in file: " + c.code + ".qdl"));
+  }
+}
+
+TEST_F(Quendal_Run, Generators_And_Symbol_Give_The_Same_Little_Group) {
+  Write("sym.smb", {"SPGR P 21/c", "KVEC 0.5 0 0.5 E"});
+  Write("gen.smb", {"GEN -x,y+1/2,-z+1/2;-x,-y,-z", "KVEC 0.5 0 0.5 E"});
+  // A symbol the standard table does not hold is built as a symbol.
+  Write("hall.smb", {"SPGR -P 2ybc", "KVEC 0.5 0 0.5 E"});
+  for (const char* c : {"sym", "gen", "hall"}) ASSERT_EQ(Run(c), 0) << c;
+  const auto sym = From(Lines("sym.qdl"), " => Number of elements of G_k");
+  ASSERT_FALSE(sym.empty());
+  EXPECT_EQ(From(Lines("gen.qdl"), " => Number of elements of G_k"), sym);
+  EXPECT_EQ(From(Lines("hall.qdl"), " => Number of elements of G_k"), sym);
+}
+
+TEST_F(Quendal_Run, Keywords_Take_Effect_In_File_Order) {
+  // SPGR then GEN: the standard symbol builds the group; GEN then SPGR:
+  // the later symbol, looked up again.
+  Write("a.smb", {"SPGR P 21/c", "GEN -x,-y,-z", "KVEC 0 0 0"});
+  Write("b.smb", {"GEN -x,-y,-z", "SPGR P 21/c", "KVEC 0 0 0"});
+  for (const char* c : {"a", "b"}) {
+    ASSERT_EQ(Run(c), 0) << c;
+    EXPECT_TRUE(Has(Lines(std::string(c) + ".qdl"), " => Number of elements of G_k:   4")) << c;
+  }
+  // KVEC twice: both evaluations are listed, the later one holds.
+  Write("c.smb", {"SPGR P 21/c", "KVEC 0 0 0 GM", "KVEC 0 0.5 0 Y"});
+  ASSERT_EQ(Run("c"), 0);
+  const auto qdl = Lines("c.qdl");
+  int evaluations = 0;
+  for (const auto& l : qdl)
+    if (l == " => Alternative evaluation of the propagation vector group. ") ++evaluations;
+  EXPECT_EQ(evaluations, 2);
+  EXPECT_TRUE(Has(qdl, " The propagation vector is k=( 0.00000, 0.50000, 0.00000)"));
+}
+
+TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
+  struct Case {
+    std::string keyword;
+    std::vector<std::string> block;
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {"LITTLE_GROUP",
+       {"LITTLE_GROUP   2   2  1  1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1", "SG_SYMM: -x,-y,-z",
+        "IRREPR#1   1", "IRREPR#2  -1"},
+       "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS"},
+      // A complex irrep whose phase lines hold no positive value is still
+      // echoed in step.
+      {"LITTLE_GROUP",
+       {"LITTLE_GROUP   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0",
+        "SG_SYMM: x+1/2,y,z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0"},
+       "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS"},
+      {"FULL_GROUP_IR",
+       {"FULL_GROUP_IR   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0",
+        "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0.5"},
+       "  LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> smb{"SPGR P -1"};
+    smb.insert(smb.end(), c.block.begin(), c.block.end());
+    smb.push_back("KVEC 0 0 0 GM");
+    Write("read.smb", smb);
+    ASSERT_EQ(Run("read"), 0) << c.block[0];
+    const auto qdl = Lines("read.qdl");
+    EXPECT_TRUE(Has(qdl, c.title));
+    EXPECT_TRUE(Has(qdl, " => The conventional k-vector is: (  0.00000  0.00000  0.00000 )  with label: GM"));
+    const auto echo = From(qdl, c.keyword);
+    ASSERT_GE(echo.size(), c.block.size());
+    for (std::size_t i = 0; i < c.block.size(); ++i) EXPECT_EQ(echo[i], c.block[i]);
+    EXPECT_EQ(echo[c.block.size()], "");
+    EXPECT_TRUE(Has(qdl, " => Number of elements of G_k:   2"));
+  }
+}
+
+TEST_F(Quendal_Run, Read_Path_Builds_The_Group_As_The_Computed_Path) {
+  // A standard symbol by its standard generators, another by its
+  // Hermann-Mauguin symbol; neither is taken as a Hall symbol.
+  struct Case {
+    std::string symbol, setting;
+  };
+  for (const Case& c : {Case{"P 21/c", "Generated from explicit IT generators"},
+                        Case{"P 1 21/n 1", "IT (Generated from Hermann-Mauguin symbol)"}}) {
+    Write("g.smb", {"SPGR " + c.symbol, "LITTLE_GROUP 1 1 1", "SG_SYMM: x,y,z", "IRREPR#1  1", "KVEC 0 0 0"});
+    ASSERT_EQ(Run("g"), 0) << c.symbol;
+    const auto qdl = Lines("g.qdl");
+    EXPECT_TRUE(Has(qdl, " =>  Number of Space group:  14")) << c.symbol;
+    EXPECT_TRUE(Has(qdl, "Setting Type: " + c.setting)) << c.symbol;
+    EXPECT_TRUE(Has(qdl, " => Number of generators of space group:   2")) << c.symbol;
+  }
+}
+
+TEST_F(Quendal_Run, Computed_Irreps_Written_As_A_Block_Read_Back_The_Same) {
+  struct Case {
+    std::string symbol;
+    Quendal::Real_Vector3 k;
+    std::string kline;
+  };
+  const std::vector<Case> cases = {
+      {"P 21/c", {0, 0, 0.5f}, "KVEC 0 0 0.5 Z"},
+      {"P 63/m m c", {1.0f / 3, 1.0f / 3, 0}, "KVEC 0.333333 0.333333 0 K"},
+      {"P 42/m n m", {0.5f, 0.5f, 0.5f}, "KVEC 0.5 0.5 0.5 A"},
+      {"F m -3 m", {0.5f, 0.5f, 0.5f}, "KVEC 0.5 0.5 0.5 L"},
+  };
+  for (const Case& c : cases) {
+    Write("computed.smb", {"SPGR " + c.symbol, c.kline});
+    ASSERT_EQ(Run("computed"), 0);
+    ORBX_Numerics::Set_Comparison_Tolerance(0.001f);
+    Quendal::Little_Group_State state;
+    std::string message;
+    bool ok = false;
+    Text_Math_Test_Support::Written_Lines([&](int u) {
+      ok = Quendal::Little_Group_Generators(u, c.k, 0, "  ", {c.symbol, false, c.symbol}, 0, state, message);
+    });
+    ASSERT_TRUE(ok) << message;
+    std::vector<std::string> smb{"SPGR " + c.symbol};
+    for (const std::string& l : Quendal::Little_Group_Block(state.Store)) smb.push_back(l);
+    smb.push_back(c.kline);
+    Write("back.smb", smb);
+    ASSERT_EQ(Run("back"), 0);
+    const auto computed = From(Lines("computed.qdl"), " => Number of elements of G_k");
+    ASSERT_FALSE(computed.empty());
+    EXPECT_EQ(From(Lines("back.qdl"), " => Number of elements of G_k"), computed) << c.symbol;
+  }
+}
+
+TEST_F(Quendal_Run, Stops_With_A_Message_In_Its_Files) {
+  struct Case {
+    std::vector<std::string> smb;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {{"TITLE no group", "KVEC 0 0 0"},
+       {" => No information on space group is given, please provide SPGR/GEN before KVEC !",
+        " => (KVEC at line 2 of file bad.smb)"}},
+      {{"SPGR P 1", "LITTLE_GROUP 1 1 2", "SG_SYMM: x,y,z", "IRREPR#1  1 0 zero 1", "KVEC 0 0 0"},
+       {" => Error reading line 4 of file bad.smb"}},
+      {{"SPGR P 1", "KVEC 0 0"}, {" => Error reading line 2 of file bad.smb"}},
+      {{"GEN -x+1/5,-y,z", "KVEC 0 0 0"}, {"not a multiple of 1/24: -x+1/5,-y,z"}},
+      {{"SPGR Q 9 9", "KVEC 0 0 0"}, {"The space group cannot be built from: Q 9 9"}},
+      {{"SPGR P 1"}, {" => Calculation of IRreps omitted ... no KVEC keyword given! "}},
+  };
+  for (const Case& c : cases) {
+    Write("bad.smb", c.smb);
+    EXPECT_NE(Run("bad"), 0) << c.smb.back();
+    const auto qdl = Lines("bad.qdl");
+    const auto term = Terminal();
+    for (const std::string& m : c.messages) {
+      EXPECT_TRUE(Has(qdl, m)) << m;
+      EXPECT_TRUE(Has(term, m)) << m;
+    }
+  }
+}
+
+TEST_F(Quendal_Run, Input_Codes) {
+  Write("abc.smb", {"SPGR P 1", "KVEC 0 0 0"});
+  EXPECT_EQ(Run("abc.smb"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "abc.qdl"));
+  EXPECT_TRUE(fs::exists(dir_ / "abc.zk"));
+  fs::remove(dir_ / "abc.qdl");
+  EXPECT_EQ(Run("abc!a comment"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "abc.qdl"));
+  // A .cfl file of the same code is read first.
+  Write("abc.cfl", {"TITLE from the cfl", "SPGR P 1", "KVEC 0 0 0"});
+  EXPECT_EQ(Run("abc"), 0);
+  EXPECT_TRUE(Has(Lines("abc.qdl"), " => Title:from the cfl"));
+  // A code without a file: the message, and a listing that says why.
+  EXPECT_NE(Run("none"), 0);
+  EXPECT_TRUE(Has(Terminal(), "  => Error opening the input file of code: none"));
+  EXPECT_TRUE(Has(Lines("none.qdl"), "no KVEC keyword given"));
+  EXPECT_EQ(Lines("none.zk").size(), 6u);
+}
+
+}  // namespace
