@@ -142,6 +142,24 @@ std::string Find_File_By_Extension(std::string_view extension);
 void View_File_By_Extension(std::string_view extension);
 void View_Unsaved_Pcr();
 
+// ---- structure importers ----------------------------------------------------------
+
+// Each import replaces the model by one pattern and one phase: the file's
+// title, cell, space group and atoms.  SHELX reads "<code>.ins" (else
+// "<code>.res"), CIF "<code>.cif"; the keyword file is named in full.  A
+// structure of more atoms than the atom table holds, or of more operators
+// than the importers read, is refused with a message and the model kept.
+void Import_Shelx_Structure();
+void Import_Cif_Structure();
+void Import_Keyword_Structure(const std::string& file_name);
+// The file selectors of the three kinds, then the import.
+void Select_Cif_File();
+void Select_Shelx_File();
+void Select_Keyword_File();
+// The operators that a SHELX lattice code adds: the inversion for a
+// positive code, then the centring translations of its lattice.
+std::vector<std::string> Shelx_Lattice_Operators(int latt);
+
 // ---- main window ---------------------------------------------------------------------
 
 inline constexpr int Main_Dialog = 181;
