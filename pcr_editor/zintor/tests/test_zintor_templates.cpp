@@ -3,7 +3,12 @@
 // template writes, and the form driven through the window kit's seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,7 +16,9 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/reflections/resolution_file.h"
+#include "engine/run/front_end_state.h"
 #include "engine/run_services/run_files.h"
+#include "os/os.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
@@ -26,6 +33,13 @@ namespace seam = Window_Kit::Test_Seam;
 namespace wk = Window_Kit;
 namespace dm = Data_Model;
 using namespace Zintor;
+
+std::string File_Text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 Irf_Template Worked_Example() {
   Irf_Template t;
@@ -365,6 +379,203 @@ TEST_F(Zintor_Irf_Files, LoadingAMissingOrEmptyFile) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "The resolution file none.irf does not exist");
   EXPECT_EQ(seam::Shown_Boxes()[1].text, "Error reading IRF File!");
+}
+
+}  // namespace
+
+namespace {
+
+class Zintor_Simple_Calculation : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  void SetUp() override {
+    seam::Clear_Records();
+    Editor() = {};
+    dm::Global().Title.clear();  // a title of an earlier model is kept by OK
+    Run_Services::Front_End() = Run_Services::Front_End_State{};
+    Engine_Test::Write_Text_File("kestrano.dim",
+                                 "MaxPOINT  = 10000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
+                                 "MaxOVERL  =   100 !\n");
+  }
+  void TearDown() override {
+    File_Units::Close_All_Units();
+    dm::Deallocate_Arrays();
+  }
+};
+
+// "CIF -> PCR", the template with X-rays and the default resolution, OK,
+// Save: the model of a pattern calculation, which the refinement program
+// calculates with its peaks at the reflections gemmi allows.
+TEST_F(Zintor_Simple_Calculation, CifToPcrThenTheRefinementProgramCalculatesThePattern) {
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  fs::copy_file(fs::path(IMPORT_DATA_DIR) / "operators_only.cif", "rutile.cif");
+  seam::Queue_File_Answer({(scratch.Path() / "rutile.cif").string()});
+  seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog});
+  seam::Script_Menu_Command(40015);
+  seam::Script_Menu_Command(40008);
+  Zintor_Main({});
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  ASSERT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+  ASSERT_TRUE(fs::exists("rutile.pcr"));
+  EXPECT_EQ(OS::Run_Program({kestrano, "rutile"}, true), 0);
+  // The model as saved: a pattern calculation with X-rays.
+  EXPECT_EQ(dm::Pattern(1).JOBTYP, 2);
+  EXPECT_EQ(dm::Pattern(1).PL_PRF, 3);
+  EXPECT_EQ(dm::Pattern(1).LST2, 4);
+
+  // gemmi's d-spacings of the allowed reflections, as 2theta for lambda1.
+  const float lambda1 = 1.54056f, lambda2 = 1.54439f;
+  std::vector<double> d_ref;
+  {
+    std::ifstream in(fs::path(IMPORT_DATA_DIR) / "d_spacings.txt");
+    double d = 0;
+    int m = 0;
+    while (in >> d >> m) d_ref.push_back(d);
+  }
+  ASSERT_GT(d_ref.size(), 10u);
+  const auto two_theta = [](double lambda, double d) {
+    return 2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / std::acos(-1.0);
+  };
+  const double top = two_theta(lambda1, d_ref.back());
+  // The calculated profile and the reflection positions of the .prf file.
+  std::ifstream prf("rutile.prf");
+  std::string line;
+  for (int k = 0; k < 4; ++k) std::getline(prf, line);
+  std::vector<double> x, ycal;
+  std::vector<double> positions;  // lambda1 reflections
+  while (std::getline(prf, line)) {
+    std::istringstream w(line);
+    double t = 0;
+    if (!(w >> t)) continue;
+    const std::size_t open = line.find('(');
+    if (open == std::string::npos) {
+      double yobs = 0, yc = 0;
+      w >> yobs >> yc;
+      x.push_back(t);
+      ycal.push_back(yc);
+    } else if (line.substr(line.find(')') + 1).find(" 1") != std::string::npos) {
+      positions.push_back(t);
+    }
+  }
+  ASSERT_EQ(x.size(), 7451u);
+  // Every reflection the program places is at one of gemmi's, and every
+  // one of gemmi's is placed, up to the largest angle of the list.
+  const auto near_any = [](double t, const std::vector<double>& list, double tol) {
+    return std::any_of(list.begin(), list.end(), [&](double u) { return std::fabs(u - t) < tol; });
+  };
+  std::vector<double> ref_1, ref_both;
+  for (const double d : d_ref) {
+    ref_1.push_back(two_theta(lambda1, d));
+    ref_both.push_back(two_theta(lambda1, d));
+    ref_both.push_back(two_theta(lambda2, d));
+  }
+  int placed = 0;
+  for (const double t : positions) {
+    if (t > top - 0.01) continue;
+    ++placed;
+    EXPECT_TRUE(near_any(t, ref_1, 2e-3)) << t;
+  }
+  for (const double t : ref_1) EXPECT_TRUE(near_any(t, positions, 2e-3)) << t;
+  EXPECT_GT(placed, 10);
+  // The peaks of the calculated pattern stand at those reflections.
+  const double y_max = *std::max_element(ycal.begin(), ycal.end());
+  ASSERT_GT(y_max, 0.0);
+  int peaks = 0;
+  for (std::size_t k = 1; k + 1 < x.size(); ++k) {
+    if (x[k] > top - 0.5 || ycal[k] < 0.01 * y_max) continue;
+    if (ycal[k] < ycal[k - 1] || ycal[k] < ycal[k + 1]) continue;
+    ++peaks;
+    EXPECT_TRUE(near_any(x[k], ref_both, 0.021)) << "a peak at " << x[k];
+  }
+  EXPECT_GT(peaks, 5);
+}
+
+// OK from the menu, nothing imported: a clean model by the form's choices;
+// a resolution file sets Res and, for the two time-of-flight kinds, the
+// phase's profile function.
+TEST_F(Zintor_Simple_Calculation, TheModelAfterOk) {
+  Irf_Template tof;
+  tof.title = "bank";
+  tof.ireso = 5;
+  tof.d2tof = true;
+  tof.d2tof_values = {7000.0f, -1.0f};
+  tof.sigma = true;
+  tof.sigma_values = {10.0f, 20.0f, 3.0f};
+  ASSERT_TRUE(File_Units::Write_Replacing("bank5.irf", Irf_Template_Lines(tof)));
+  tof.ireso = 6;
+  tof.title = "bank6";
+  ASSERT_TRUE(File_Units::Write_Replacing("bank6.irf", Irf_Template_Lines(tof)));
+  Engine_Test::Write_Text_File("none.irf", "no kind here\n");
+  struct Case {
+    int type;        // 1 Xray, 2 Neutron, 3 T.O.F.
+    const char* irf;  // "" default values
+    int job, uni, res, npr;
+  } cases[] = {{1, "", 2, 0, 0, 0},          {2, "", 3, 0, 0, 0},
+               {3, "", -3, 1, 0, 0},         {3, "bank5.irf", -3, 1, 5, 9},
+               {3, "bank6.irf", -3, 1, 6, 10}, {1, "none.irf", 2, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("type ") + std::to_string(c.type) + " " + c.irf);
+    seam::Clear_Records();
+    Editor() = {};
+    std::vector<seam::Field_Entry> entries = {{1015, static_cast<long long>(c.type)}};
+    if (*c.irf) {
+      entries.push_back({1050, 2LL});
+      entries.push_back({1370, std::string(c.irf)});
+    }
+    seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog, .entries = entries});
+    Simple_Calculation_Template();
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    ASSERT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+    const dm::Pattern_Record& p = dm::Pattern(1);
+    EXPECT_EQ(dm::Global().NPATT, 1);
+    EXPECT_EQ(dm::Global().NPHASE, 1);
+    EXPECT_EQ(dm::Global().NXT, 1);
+    EXPECT_EQ(dm::Global().Title, "COMM ");
+    EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
+    EXPECT_EQ(dm::Phase(1).Nat, 0);
+    EXPECT_EQ(p.JOBTYP, c.job);
+    EXPECT_EQ(p.IXUNIT, c.uni);
+    EXPECT_EQ(p.IRESO, c.res);
+    EXPECT_EQ(p.PL_PRF, 3);
+    EXPECT_EQ(p.LST2, 4);
+    EXPECT_TRUE(Editor().new_data);
+    if (c.npr) EXPECT_EQ(dm::Phase_Pattern(1, 1).Npr, c.npr);
+    if (c.res == 5) EXPECT_FLOAT_EQ(p.Resolution.Sig2_i, 10.0f);
+  }
+  // A resolution file not named, missing or empty: the form stays open
+  // with its message until Cancel.
+  Engine_Test::Write_Text_File("empty.irf", "");
+  seam::Clear_Records();
+  for (const char* name : {"", "missing.irf", "empty.irf"})
+    seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog,
+                               .entries = {{1050, 2LL}, {1370, std::string(name)}}});
+  seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog, .button = wk::Cancel_Button});
+  Simple_Calculation_Template();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 3u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Instrumental Resolution File is neccesary...");
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, "The resolution file missing.irf does not exist");
+  EXPECT_EQ(seam::Shown_Boxes()[2].text, "The resolution file empty.irf is empty");
+}
+
+// The Cif button with the selector cancelled still counts as a structure
+// supplied: the model loaded before stays, with the form's choices.
+TEST_F(Zintor_Simple_Calculation, ACancelledImportKeepsTheModel) {
+  fs::copy_file(fs::path(IMPORT_DATA_DIR) / "hall_only.cif", "mono.cif");
+  Code() = "mono";
+  Import_Cif_Structure();
+  ASSERT_EQ(dm::Phase(1).Nat, 3);
+  seam::Queue_File_Cancel();
+  seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog, .button = 1452});
+  seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog, .entries = {{1015, 2LL}}});
+  Simple_Calculation_Template();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_EQ(dm::Phase(1).Nat, 3);
+  EXPECT_EQ(dm::Phase(1).SG_Symbol, "P 1 21/c 1");
+  EXPECT_EQ(dm::Pattern(1).JOBTYP, 3);
 }
 
 }  // namespace
