@@ -152,6 +152,23 @@ void View_Unsaved_Pcr();
 void Import_Shelx_Structure();
 void Import_Cif_Structure();
 void Import_Keyword_Structure(const std::string& file_name);
+// What a keyword file gives: the text after the first "title", the numbers
+// after "cell" (up to 7 read, so that a seventh is seen), the "spgr" text
+// (20 characters) and each "atom" line with three coordinates or more
+// (label cut to 6, type to 2, Biso and Occ 1.0 when not given).  Lines
+// that start with a blank or "!" hold no keyword.
+struct Keyword_Structure {
+  struct Atom {
+    std::string label, type;
+    std::array<float, 3> x{};
+    float biso = 1.0f, occ = 1.0f;
+  };
+  std::string title;
+  std::vector<float> cell;
+  std::string space_group;
+  std::vector<Atom> atoms;
+};
+Keyword_Structure Read_Keyword_Structure(const std::vector<std::string>& lines);
 // The file selectors of the three kinds, then the import.
 void Select_Cif_File();
 void Select_Shelx_File();

@@ -369,49 +369,58 @@ void Import_Cif_Structure() {
   Finish_Import();
 }
 
-void Import_Keyword_Structure(const std::string& file_name) {
-  const std::vector<std::string> lines = Input_Lines(file_name, 80);
-  if (lines.empty()) return;
-  const int n = static_cast<int>(lines.size());
-  int accepted = 0;
-  for (int k = 1; k <= n; ++k) {
-    int at = k;
-    if (!Keyword_Text(lines, at, "atom")) break;
-    k = at;
-    ++accepted;
-  }
-  if (!Fits_Atom_Table(accepted)) return;
-  Start_New_Model();
+Keyword_Structure Read_Keyword_Structure(const std::vector<std::string>& lines) {
+  Keyword_Structure k;
   int from = 1;
-  Set_Title(Keyword_Text(lines, from, "title").value_or(""));
+  k.title = Keyword_Text(lines, from, "title").value_or("");
   from = 1;
-  const std::vector<float> cell = Numbers_Of(Keyword_Text(lines, from, "cell").value_or(""), 7);
-  if (cell.size() != 6) {
-    msg::Show_Error_Box("Cannot read Cell parameters!");
-    return;
-  }
-  Set_Cell({cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]});
+  k.cell = Numbers_Of(Keyword_Text(lines, from, "cell").value_or(""), 7);
   from = 1;
-  dm::Phase(1).SG_Symbol = Keyword_Text(lines, from, "spgr").value_or("").substr(0, 20);
-  int atoms = 0;
-  for (int k = 1; k <= n; ++k) {
-    int at = k;
+  k.space_group = Keyword_Text(lines, from, "spgr").value_or("").substr(0, 20);
+  const int n = static_cast<int>(lines.size());
+  for (int line = 1; line <= n; ++line) {
+    int at = line;
     const std::optional<std::string> text = Keyword_Text(lines, at, "atom");
     if (!text) break;
-    k = at;
+    line = at;
     std::string rest = *text, label, type;
     ORBX_Text::Cut_First_Word(rest, nullptr, &label);
     ORBX_Text::Cut_First_Word(rest, nullptr, &type);
     const std::vector<float> v = Numbers_Of(rest, 10);
     if (v.size() < 3) continue;
-    ++atoms;
-    dm::Atom_Param_Record& a = dm::Atom(atoms);
+    Keyword_Structure::Atom a;
+    a.label = label.substr(0, 6);
+    a.type = type.substr(0, 2);
+    a.x = {v[0], v[1], v[2]};
+    a.biso = v.size() >= 4 ? v[3] : 1.0f;
+    a.occ = v.size() >= 5 ? v[4] : 1.0f;
+    k.atoms.push_back(a);
+  }
+  return k;
+}
+
+void Import_Keyword_Structure(const std::string& file_name) {
+  const std::vector<std::string> lines = Input_Lines(file_name, 80);
+  if (lines.empty()) return;
+  const Keyword_Structure k = Read_Keyword_Structure(lines);
+  if (!Fits_Atom_Table(static_cast<int>(k.atoms.size()))) return;
+  Start_New_Model();
+  Set_Title(k.title);
+  if (k.cell.size() != 6) {
+    msg::Show_Error_Box("Cannot read Cell parameters!");
+    return;
+  }
+  Set_Cell({k.cell[0], k.cell[1], k.cell[2], k.cell[3], k.cell[4], k.cell[5]});
+  dm::Phase(1).SG_Symbol = k.space_group;
+  int atoms = 0;
+  for (const Keyword_Structure::Atom& r : k.atoms) {
+    dm::Atom_Param_Record& a = dm::Atom(++atoms);
     a = dm::Atom_Param_Record{};
-    a.Atom_Label = label.substr(0, 6);
-    a.Typ = type.substr(0, 2);
-    for (int c = 0; c < 3; ++c) a.Atom_Values[c + 1] = v[static_cast<std::size_t>(c)];
-    a.Atom_Values[4] = v.size() >= 4 ? v[3] : 1.0f;
-    a.Atom_Values[5] = v.size() >= 5 ? v[4] : 1.0f;
+    a.Atom_Label = r.label;
+    a.Typ = r.type;
+    for (int c = 0; c < 3; ++c) a.Atom_Values[c + 1] = r.x[static_cast<std::size_t>(c)];
+    a.Atom_Values[4] = r.biso;
+    a.Atom_Values[5] = r.occ;
   }
   dm::Phase(1).Nat = atoms;
   Finish_Import();
