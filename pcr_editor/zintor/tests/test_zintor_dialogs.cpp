@@ -1,0 +1,285 @@
+// The background dialogs driven through the window kit's seam: each edit
+// is saved and the engine's reader reads the file back with the edited
+// values and every other record as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/control_file/control_file.h"
+#include "engine/control_file/tests/support/pcr_fixtures.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/run/front_end_state.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "text_math/file_units.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+#include "zintor/dialogs/dialogs.h"
+#include "zintor/zintor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace seam = Window_Kit::Test_Seam;
+namespace wk = Window_Kit;
+namespace dm = Data_Model;
+using namespace Zintor;
+
+const fs::path Pcr_Dir = PCR_DIR;
+
+std::string File_Text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Shown() {
+  std::string t;
+  for (const seam::Box_Record& b : seam::Shown_Boxes()) t += "box: " + b.text + "\n";
+  return t;
+}
+
+int Signed_Nba() { return dm::Pattern(1).NBCKGD * (dm::Pattern(1).NBCKGD_Sign < 0 ? -1 : 1); }
+
+class Zintor_Dialogs : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
+  void SetUp() override {
+    seam::Clear_Records();
+    Editor() = {};
+    Run_Services::Front_End() = Run_Services::Front_End_State{};
+    Engine_Test::Write_Text_File("kestrano.dim",
+                                 "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
+                                 "MaxOVERL  =   100 !\n");
+    // Without its VARY line, which would refine every background point at
+    // each reading.
+    std::string text = File_Text(Pcr_Dir / "cw_single.pcr");
+    const std::size_t vary = text.find("VARY zero backgd ratio\n");
+    ASSERT_NE(vary, std::string::npos);
+    text.erase(vary, 23);
+    Engine_Test::Write_Text_File("cw.pcr", text);
+    Reopen();
+  }
+  void TearDown() override {
+    File_Units::Close_All_Units();
+    dm::Deallocate_Arrays();
+    Control_File::Hooks() = Control_File::Default_Hooks();
+  }
+  void Reopen() {
+    Editor() = {};
+    Code() = "cw";
+    Load_Pcr();
+    ASSERT_FALSE(Editor().read_failed) << Shown();
+  }
+  // The model as a saved file reads (a change made to the records before
+  // a dialog runs).
+  void Settle() {
+    ASSERT_TRUE(Save_Pcr()) << Shown();
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+  }
+  // Runs the dialog, saves, reads back: the records are those before with
+  // `expected` applied.
+  void Expect_Only(const std::function<void()>& dialog,
+                   const std::function<void(dm::Engine_Records&)>& expected) {
+    const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+    dialog();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    ASSERT_TRUE(Save_Pcr()) << Shown();
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    expected(*before);
+    const dm::Engine_Records& after = dm::Records();
+    // The highest number the last decoding met is its bookkeeping.
+    before->Global.Maximum_Lcode = after.Global.Maximum_Lcode;
+    EXPECT_EQ(Pcr_Fixtures::Differences(*before, after), std::vector<std::string>{});
+  }
+};
+
+TEST_F(Zintor_Dialogs, TheBackgroundKindByItsButtons) {
+  struct Case {
+    int start;   // NBCKGD before
+    int choice;  // button of the group, from 1
+    int nba;     // NBCKGD after
+  } cases[] = {{5, 7, 5},   {15, 7, 15}, {5, 8, -10}, {-4, 8, -10}, {-12, 8, -12},
+               {5, 2, -3},  {5, 3, -1},  {5, 4, -4},  {5, 1, 0},    {-3, 7, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " -> " + std::to_string(c.nba));
+    dm::Pattern(1).NBCKGD = std::abs(c.start);
+    dm::Pattern(1).NBCKGD_Sign = c.start < 0 ? -1 : 1;
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = 118, .entries = {{1015, static_cast<long long>(c.choice)}}});
+    Expect_Only([] { Dialogs::Dialog_Background(1); },
+                [&](dm::Engine_Records& r) {
+                  r.Patterns[1].NBCKGD = std::abs(c.nba);
+                  r.Patterns[1].NBCKGD_Sign = c.nba < 0 ? -1 : 1;
+                  // A kind of more coefficients than points writes the
+                  // coefficients the file then holds.
+                  r.Patterns[1].GLB_Value = dm::Pattern(1).GLB_Value;
+                  r.Patterns[1].GLB_Code = dm::Pattern(1).GLB_Code;
+                  r.Patterns[1].GLB_Number = dm::Pattern(1).GLB_Number;
+                  r.Patterns[1].Bkg_Position = dm::Pattern(1).Bkg_Position;
+                  r.Patterns[1].Background_Interpolated = dm::Pattern(1).Background_Interpolated;
+                  r.Patterns[1].Bkg_Refined = dm::Pattern(1).Bkg_Refined;
+                  // Codes of the background that the kind drops or adds
+                  // number the phase's codes anew; the phase's refined
+                  // parameters stay those they were.
+                  dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
+                  const dm::Phase_Pattern_Record& now = dm::Phase_Pattern(1, 1);
+                  for (int k = 1; k <= dm::MPAR; ++k)
+                    EXPECT_EQ(pp.Phase_Codes[k] != 0.0f, now.Phase_Codes[k] != 0.0f) << k;
+                  pp.Phase_Codes = now.Phase_Codes;
+                  pp.Phase_Numbers = now.Phase_Numbers;
+                  r.Global.NREF_Count = dm::Global().NREF_Count;
+                });
+    EXPECT_EQ(Signed_Nba(), c.nba);
+  }
+  // Fourier filtering: its window and the origin of the polynomial.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer(
+      {.dialog = 118, .entries = {{1015, 5LL}, {1112, 12.5}, {1180, 30.0}}});
+  Dialogs::Dialog_Background(1);
+  EXPECT_EQ(Signed_Nba(), -2);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).Fourier_Window, 12.5f);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).Bkpos, 30.0f);
+}
+
+TEST_F(Zintor_Dialogs, ExcludedRegions) {
+  // A row left empty keeps the dialog open with the message; the cells
+  // filled, OK stores the three regions.
+  seam::Queue_Dialog_Answer({.dialog = 119,
+                             .entries = {{1181, 3LL}},
+                             .cells = {{1182, 3, 1, 130.0}}});
+  seam::Queue_Dialog_Answer({.dialog = 119,
+                             .cells = {{1182, 3, 2, 150.0}}});
+  Expect_Only([] { Dialogs::Dialog_Excluded_Regions(1); },
+              [](dm::Engine_Records& r) {
+                r.Patterns[1].NEXCRG = 3;
+                r.Patterns[1].Excl_Low[3] = 130.0f;
+                r.Patterns[1].Excl_High[3] = 150.0f;
+              });
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Cells are undefined. Please check it!");
+  // A count of 0 stores no region and keeps the bounds.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = 119, .entries = {{1181, 0LL}}});
+  Dialogs::Dialog_Excluded_Regions(1);
+  EXPECT_EQ(dm::Pattern(1).NEXCRG, 0);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).Excl_High[3], 150.0f);
+}
+
+TEST_F(Zintor_Dialogs, BackgroundPointsTypedAndImported) {
+  // The height of point 2 typed and its box ticked; point 3's box (code
+  // 21) cleared.
+  seam::Queue_Dialog_Answer({.dialog = 127,
+                             .cells = {{1201, 2, 2, 111.5}, {1201, 2, 3, true},
+                                       {1201, 3, 3, false}}});
+  Expect_Only([] { Dialogs::Dialog_Background_Points(1); },
+              [](dm::Engine_Records& r) {
+                dm::Pattern_Record& p = r.Patterns[1];
+                p.GLB_Value[dm::Global_Slot::Bkg_Point(2)] = 111.5f;
+                p.GLB_Code[dm::Global_Slot::Bkg_Point(3)] = 0.0f;
+                // The new code is numbered by the writing.
+                const float code = dm::Pattern(1).GLB_Code[dm::Global_Slot::Bkg_Point(2)];
+                EXPECT_NE(code, 0.0f);
+                p.GLB_Code[dm::Global_Slot::Bkg_Point(2)] = code;
+                p.GLB_Number = dm::Pattern(1).GLB_Number;
+              });
+  // Imported: two-number lines give linear interpolation with fixed
+  // heights; a third number anywhere gives cubic splines.
+  struct Case {
+    const char* text;
+    int nba;
+    float code3;
+  } cases[] = {{"! heights\n  20.0 150.0\n40 140\n\n60 130 5\n70\n80 120\n90 110 0\n100 105\n", -6, 5.0f},
+               {"20 150\n40 140\n60 130\n", 3, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    seam::Clear_Records();
+    Engine_Test::Write_Text_File("b.bgr", c.text);
+    seam::Queue_File_Answer({(scratch.Path() / "b.bgr").string()});
+    seam::Queue_Dialog_Answer({.dialog = 127, .button = 1506});
+    seam::Queue_Dialog_Answer({.dialog = 127});
+    Dialogs::Dialog_Background_Points(1);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+    EXPECT_EQ(Signed_Nba(), c.nba);
+    EXPECT_FLOAT_EQ(dm::Pattern(1).Bkg_Position[2], 40.0f);
+    EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Value[dm::Global_Slot::Bkg_Point(3)], 130.0f);
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::Bkg_Point(k)], 0.0f);
+    EXPECT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::Bkg_Point(3)], c.code3);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(Signed_Nba(), c.nba);
+    EXPECT_FLOAT_EQ(dm::Pattern(1).Bkg_Position[3], 60.0f);
+  }
+}
+
+// Cubic splines with fewer than five points would be read as an analytic
+// kind: OK refuses them until the count is right.
+TEST_F(Zintor_Dialogs, SplinesNeedFivePoints) {
+  seam::Queue_Dialog_Answer({.dialog = 127, .entries = {{1200, 4LL}, {1198, 2LL}}});
+  seam::Queue_Dialog_Answer({.dialog = 127,
+                             .entries = {{1200, 5LL}},
+                             .cells = {{1201, 5, 1, 140.0}, {1201, 5, 2, 80.0}}});
+  Dialogs::Dialog_Background_Points(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "You need 5 points as minimum");
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, "You need 5 points as minimum");
+  EXPECT_EQ(Signed_Nba(), -5);
+}
+
+// More points than a pattern holds: an import of 278 is refused and
+// nothing is stored; a count of 278 typed is refused at OK.
+TEST_F(Zintor_Dialogs, MoreThan277BackgroundPointsAreRefused) {
+  std::string text;
+  for (int k = 0; k < 278; ++k) text += std::to_string(10 + k * 0.3) + " 100\n";
+  Engine_Test::Write_Text_File("big.bgr", text);
+  seam::Queue_File_Answer({(scratch.Path() / "big.bgr").string()});
+  seam::Queue_Dialog_Answer({.dialog = 127, .button = 1506});
+  seam::Queue_Dialog_Answer({.dialog = 127, .entries = {{1200, 278LL}}});
+  seam::Queue_Dialog_Answer({.dialog = 127, .button = wk::Cancel_Button});
+  Expect_Only([] { Dialogs::Dialog_Background_Points(1); }, [](dm::Engine_Records&) {});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
+  for (const seam::Box_Record& b : seam::Shown_Boxes())
+    EXPECT_EQ(b.text, "A pattern holds at most 277 background points");
+  EXPECT_EQ(Dialogs::Read_Background_File_Lines({"1 2", " ! 3 4", "a 1", "1 2 3 4", "  5 6 7"}).size(),
+            2u);
+}
+
+TEST_F(Zintor_Dialogs, BackgroundCoefficientsOfEachKind) {
+  struct Case {
+    int nba;
+    int grid, column;  // the cell typed
+    int slot;          // the global parameter it stores
+  } cases[] = {{-1, 1106, 1, 26}, {-1, 1197, 11, 37}, {-1, 1042, 3, 15},
+               {-3, 1197, 1, 20}, {-4, 1106, 11, 19}, {0, 1042, 11, 19},
+               {1, 1042, 7, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nba) + " slot " + std::to_string(c.slot));
+    dm::Pattern(1).NBCKGD = std::abs(c.nba);
+    dm::Pattern(1).NBCKGD_Sign = c.nba < 0 ? -1 : 1;
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = 128, .cells = {{c.grid, 1, c.column, 7.25}}});
+    Expect_Only([] { Dialogs::Dialog_Background_Parameters(1); },
+                [&](dm::Engine_Records& r) { r.Patterns[1].GLB_Value[c.slot] = 7.25f; });
+  }
+  // Kind 1: a_4 and a_5 cannot be typed and are not stored.
+  seam::Clear_Records();
+  const float a5 = dm::Pattern(1).GLB_Value[19];
+  seam::Queue_Dialog_Answer({.dialog = 128, .cells = {{1042, 1, 11, 9.5}}});
+  Dialogs::Dialog_Background_Parameters(1);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Value[19], a5);
+}
+
+}  // namespace
