@@ -67,6 +67,13 @@ struct Background_File_Point {
 };
 std::vector<Background_File_Point> Read_Background_File_Lines(const std::vector<std::string>& lines);
 
+// The diffraction geometry, the resolution function and its file, and the
+// corrections of a pattern.  A new model reads the named resolution file
+// at OK and zeroes the phases' terms that it supplies; a file that cannot
+// be read is said and the dialog stays open.
+inline constexpr int Geometry_Dialog = 302;
+void Dialog_Geometry(int pattern);
+
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again

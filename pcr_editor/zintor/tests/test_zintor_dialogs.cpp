@@ -282,4 +282,52 @@ TEST_F(Zintor_Dialogs, BackgroundCoefficientsOfEachKind) {
   EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Value[19], a5);
 }
 
+// A new model given a resolution file: the file is read at OK, the phases'
+// terms that it supplies are zeroed, and the saved file reads back with
+// them; the geometry list stores at once, even when the dialog is then
+// cancelled.
+TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
+  Engine_Test::Write_Text_File("lab6.irf",
+                               "LaB6 ireso 1\nWAVE 1.5406 1.5444 0.5\n"
+                               "   0.01 -0.02 0.03 0.0 0.0 0.0\n");
+  Editor().new_data = true;
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Geometry_Dialog, .entries = {{1108, 2LL}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Geometry_Dialog,
+                             .entries = {{1185, std::string("lab6.irf")}, {1291, 2LL},
+                                         {1096, 0.8}}});
+  Expect_Only([] { Dialogs::Dialog_Geometry(1); },
+              [](dm::Engine_Records& r) {
+                dm::Pattern_Record& p = r.Patterns[1];
+                p.IRESO = 1;
+                p.irf_name = "lab6.irf";
+                p.ICORR = 1;
+                p.Cthm = 0.8f;
+                p.Lambda1 = 1.5406f;
+                p.Lambda2 = 1.5444f;
+                EXPECT_FLOAT_EQ(dm::Pattern(1).Resolution.W_inst[1], 0.03f);
+                p.Resolution = dm::Pattern(1).Resolution;
+                dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
+                for (const int k : {3,  4,  5,  14, 15, 16, 33, 34, 35, 36, 37, 43, 44,
+                                    45, 46, 47, 48, 49, 60, 61, 62, 63})
+                  pp.Phase_Values[k] = 0.0f;
+                // What the reading of the file sets beside the values.
+                p.Lambda2_UVW = dm::Pattern(1).Lambda2_UVW;
+                p.Ratio = dm::Pattern(1).Ratio;
+                // The engine's reading of a file with a resolution function:
+                // the reflection output switched on, the range as it gives it.
+                p.IPC = 1;
+                p.Thmax = dm::Pattern(1).Thmax;
+              });
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Filename for IRF is neccessary");
+  EXPECT_EQ(dm::Pattern(1).IRESO, 1);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Values[5], 0.0f);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Geometry_Dialog, .entries = {{1114, 2LL}}, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Geometry(1);
+  EXPECT_EQ(dm::Pattern(1).ILOR, 1);
+}
+
 }  // namespace
