@@ -20,7 +20,7 @@ namespace dm = Data_Model;
 constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 1053,
               R_Gl = 1055, Others = 1041, Bragg_Box = 1059, Ordering = 1212, Pattern_Choice = 1051,
               Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034,
-              Background_Button = 1125;
+              Background_Button = 1125, Instrumental_Button = 1127;
 
 wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
   using K = wk::Field_Kind;
@@ -64,6 +64,8 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                       .enabled = patterns > 0},
                      {.id = Background_Button, .kind = K::Push_Button, .text = "Background",
                       .row = 9, .column = 1, .enabled = patterns > 0},
+                     {.id = Instrumental_Button, .kind = K::Push_Button, .text = "Instrumental",
+                      .row = 10, .column = 2, .enabled = patterns > 0},
                      label(1507, "Reduction factor of number of data points:", 11),
                      {.id = Reduction, .kind = K::Integer, .row = 11, .column = 1, .minimum = 0,
                       .maximum = 1000, .enabled = patterns > 0, .step = 1},
@@ -138,6 +140,10 @@ void Dialog_Refinement() {
       const int nba = r.NBCKGD * (r.NBCKGD_Sign < 0 ? -1 : 1);
       if (nba >= 2 || nba <= -5) Dialog_Background_Points(current);
       else if (nba != -2) Dialog_Background_Parameters(current);
+      return;
+    }
+    if (pressed == Instrumental_Button && current > 0) {
+      Dialog_Instrumental_Parameters(current);
       return;
     }
     if (pressed != Atoms_Button) return;

@@ -74,6 +74,12 @@ std::vector<Background_File_Point> Read_Background_File_Lines(const std::vector<
 inline constexpr int Geometry_Dialog = 302;
 void Dialog_Geometry(int pattern);
 
+// The instrumental parameters of a pattern and their codes: the zero and
+// calibration terms, the wavelength (2theta) or the bank angle (time of
+// flight, energy), the thermal constants of profile function 10.
+inline constexpr int Instrumental_Dialog = 131;
+void Dialog_Instrumental_Parameters(int pattern);
+
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again

@@ -3,6 +3,7 @@
 // values and every other record as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -328,6 +329,58 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
       {.dialog = Dialogs::Geometry_Dialog, .entries = {{1114, 2LL}}, .button = wk::Cancel_Button});
   Dialogs::Dialog_Geometry(1);
   EXPECT_EQ(dm::Pattern(1).ILOR, 1);
+}
+
+// The instrumental parameters on the three kinds of pattern: the wavelength
+// of a 2theta pattern, the bank angle of an energy pattern (column 7, never
+// parameter 9) and the thermal constants of a time-of-flight pattern of
+// profile function 10.
+TEST_F(Zintor_Dialogs, InstrumentalParametersByTheUnitOfThePattern) {
+  for (const auto& e : fs::directory_iterator(Pcr_Dir))
+    fs::copy_file(e.path(), scratch.Path() / e.path().filename(), fs::copy_options::overwrite_existing);
+  Editor() = {};
+  Code() = "multi_tof_energy";
+  Load_Pcr();
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_EQ(dm::Pattern(2).IXUNIT, 1);
+  ASSERT_EQ(dm::Pattern(2).NPROF, 10);
+  ASSERT_EQ(dm::Pattern(3).IXUNIT, 2);
+  constexpr int D = Dialogs::Instrumental_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1415, 1, 7, 1.6}, {1415, 1, 8, true}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1416, 1, 1, 5.5}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1415, 1, 7, 35.0}, {1415, 1, 3, 6.25}}});
+  const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+  for (int p = 1; p <= 3; ++p) Dialogs::Dialog_Instrumental_Parameters(p);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_FLOAT_EQ(dm::Pattern(3).Bank_Angle, 35.0f);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  Editor() = {};
+  Code() = "multi_tof_energy";
+  Load_Pcr();
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  dm::Engine_Records& b = *before;
+  b.Patterns[1].GLB_Value[9] = 1.6f;
+  EXPECT_NE(dm::Pattern(1).GLB_Code[9], 0.0f);
+  b.Patterns[1].GLB_Code[9] = dm::Pattern(1).GLB_Code[9];
+  b.Patterns[2].GLB_Value[4] = 5.5f;
+  b.Patterns[3].Bank_Angle = 35.0f;
+  b.Patterns[3].GLB_Value[2] = 6.25f;
+  EXPECT_NEAR(dm::Pattern(3).GLB_Value[9], 2.0 * std::sin(17.5 * std::acos(-1.0) / 180.0), 1e-5);
+  b.Patterns[3].GLB_Value[9] = dm::Pattern(3).GLB_Value[9];
+  b.Patterns[3].Dtt1_Eff = dm::Pattern(3).Dtt1_Eff;
+  // The new code numbers those after it anew.
+  for (int p = 1; p <= 3; ++p) {
+    for (int k = 1; k <= dm::NGL; ++k)
+      EXPECT_EQ(b.Patterns[p].GLB_Code[k] != 0.0f, dm::Pattern(p).GLB_Code[k] != 0.0f) << p << " " << k;
+    b.Patterns[p].GLB_Code = dm::Pattern(p).GLB_Code;
+    b.Patterns[p].GLB_Number = dm::Pattern(p).GLB_Number;
+  }
+  b.Global.Maximum_Lcode = dm::Global().Maximum_Lcode;
+  b.Global.NREF_Count = dm::Global().NREF_Count;
+  // What the writing does to any file (the weights of the patterns, reals
+  // cut to their fields).
+  Pcr_Fixtures::Apply_Writing(b, dm::Records());
+  EXPECT_EQ(Pcr_Fixtures::Differences(b, dm::Records()), std::vector<std::string>{});
 }
 
 }  // namespace
