@@ -20,7 +20,7 @@ namespace dm = Data_Model;
 constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 1053,
               R_Gl = 1055, Others = 1041, Bragg_Box = 1059, Ordering = 1212, Pattern_Choice = 1051,
               Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034,
-              Background_Button = 1125, Instrumental_Button = 1127;
+              Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271;
 
 wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
   using K = wk::Field_Kind;
@@ -73,6 +73,8 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                       .enabled = phases > 0},
                      {.id = Atoms_Button, .kind = K::Push_Button, .text = "Atoms", .row = 12,
                       .column = 1, .enabled = phases > 0},
+                     {.id = Profile_Button, .kind = K::Push_Button, .text = "Profile", .row = 12,
+                      .column = 2, .enabled = phases > 0 && patterns > 0},
                      {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 13},
                      {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 13,
                       .column = 1}},
@@ -140,6 +142,12 @@ void Dialog_Refinement() {
       const int nba = r.NBCKGD * (r.NBCKGD_Sign < 0 ? -1 : 1);
       if (nba >= 2 || nba <= -5) Dialog_Background_Points(current);
       else if (nba != -2) Dialog_Background_Parameters(current);
+      return;
+    }
+    if (pressed == Profile_Button && current > 0) {
+      const int phase = wk::Field_Choice(D, Phase_Choice);
+      if (phase > 0 && std::abs(dm::Phase_Pattern(phase, current).Irf) != 4)
+        Dialog_Profile_Parameters(phase, current);
       return;
     }
     if (pressed == Instrumental_Button && current > 0) {

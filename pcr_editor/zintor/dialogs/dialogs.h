@@ -80,6 +80,11 @@ void Dialog_Geometry(int pattern);
 inline constexpr int Instrumental_Dialog = 131;
 void Dialog_Instrumental_Parameters(int pattern);
 
+// The profile parameters of a phase in a pattern with their codes, titled
+// and laid out by the pattern's unit and the phase's profile function.
+inline constexpr int Profile_Dialog = 200;
+void Dialog_Profile_Parameters(int phase, int pattern);
+
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again

@@ -383,4 +383,59 @@ TEST_F(Zintor_Dialogs, InstrumentalParametersByTheUnitOfThePattern) {
   EXPECT_EQ(Pcr_Fixtures::Differences(b, dm::Records()), std::vector<std::string>{});
 }
 
+// The profile parameters by the profile function: a constant-wavelength
+// phase of Npr 5 (U, Eta_0, the cell, G1) and, on a time-of-flight pattern
+// of Npr 10, the Lorentzian Gam-2 (parameter 46) and alph0t (60).
+TEST_F(Zintor_Dialogs, ProfileParametersByTheProfileFunction) {
+  ASSERT_EQ(dm::Phase_Pattern(1, 1).Npr, 5);
+  constexpr int D = Dialogs::Profile_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .cells = {{1381, 1, 1, 0.0512}, {1380, 1, 1, 0.61},
+                                       {1068, 1, 1, 0.95}}});
+  Expect_Only([] { Dialogs::Dialog_Profile_Parameters(1, 1); },
+              [](dm::Engine_Records& r) {
+                dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
+                pp.Phase_Values[3] = 0.0512f;
+                pp.Phase_Values[17] = 0.61f;
+                pp.Phase_Values[12] = 0.95f;
+              });
+  // The cell of the cubic phase: a typed, the reading gives b and c by the
+  // group's constraints.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1378, 1, 1, 5.6512}}});
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Cell_Constants[k], 5.6512f);
+
+  for (const auto& e : fs::directory_iterator(Pcr_Dir))
+    fs::copy_file(e.path(), scratch.Path() / e.path().filename(), fs::copy_options::overwrite_existing);
+  Editor() = {};
+  Code() = "multi_tof_energy";
+  Load_Pcr();
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_EQ(dm::Phase_Pattern(1, 2).Npr, 10);
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1381, 1, 9, 2.5}, {1384, 1, 1, 0.11}}});
+  Dialogs::Dialog_Profile_Parameters(1, 2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  Editor() = {};
+  Code() = "multi_tof_energy";
+  Load_Pcr();
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 2).Phase_Values[46], 2.5f);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 2).Phase_Values[60], 0.11f);
+}
+
+// An empty cell of the cell grid keeps the dialog open with its message.
+TEST_F(Zintor_Dialogs, ProfileParametersWithAnEmptyCell) {
+  constexpr int D = Dialogs::Profile_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1378, 1, 3, std::string("")}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Undefine Cell parameters");
+}
+
 }  // namespace
