@@ -85,6 +85,14 @@ void Dialog_Instrumental_Parameters(int pattern);
 inline constexpr int Profile_Dialog = 200;
 void Dialog_Profile_Parameters(int phase, int pattern);
 
+// The symmetry of phase h for the job kind jbt (the Phases dialog's, which
+// may not be stored yet): the symbol, the kind of symmetry input and its
+// operators, matrices or basis functions, rebuilt into the phase's
+// symmetry lines at OK.  Counts that would need more lines than a phase
+// holds (7680) are refused with a message.
+inline constexpr int Symmetry_Dialog = 148;
+void Dialog_Symmetry(int phase, int jbt);
+
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again

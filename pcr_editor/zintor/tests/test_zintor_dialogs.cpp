@@ -438,4 +438,77 @@ TEST_F(Zintor_Dialogs, ProfileParametersWithAnEmptyCell) {
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Undefine Cell parameters");
 }
 
+// User operators of a modulated magnetic phase: 3 operators with 2
+// magnetic matrices each store 9 lines (the phase of a matrix written
+// F6.3), which the engine reads back; complex basis functions of 4
+// operators and 2 representations store 20 lines; counts needing more
+// lines than a phase holds are refused.
+TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
+  for (const auto& e : fs::directory_iterator(Pcr_Dir))
+    fs::copy_file(e.path(), scratch.Path() / e.path().filename(), fs::copy_options::overwrite_existing);
+  Editor() = {};
+  Code() = "magnetic_layouts";
+  Load_Pcr();
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_EQ(dm::Phase(4).JBT, 15);
+  ASSERT_EQ(dm::Phase(4).Isy, -1);
+  constexpr int D = Dialogs::Symmetry_Dialog;
+  std::vector<seam::Cell_Entry> cells = {{1237, 1, 2, std::string("x,y,z")},
+                                         {1237, 1, 5, std::string("-x,-y,z")},
+                                         {1237, 2, 2, std::string("-x,y,-z")}};
+  const char* rotations[] = {"u,v,w", "-u,-v,-w", "-u,-v,w", "u,v,-w", "-u,v,-w", "u,-v,w"};
+  for (int r = 1; r <= 6; ++r) {
+    cells.push_back({1241, r, 2, std::string(rotations[r - 1])});
+    cells.push_back({1241, r, 3, r % 2 == 0 ? 0.5 : 0.0});
+  }
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1234, 3LL}, {1240, 2LL}, {1249, 0LL}},
+                             .cells = cells});
+  Dialogs::Dialog_Symmetry(4, 15);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  const std::vector<std::string> lines = {
+      "SYMM x,y,z",         "MSYM u,v,w, 0.000",  "MSYM -u,-v,-w, 0.500",
+      "SYMM -x,-y,z",       "MSYM -u,-v,w, 0.000", "MSYM u,v,-w, 0.500",
+      "SYMM -x,y,-z",       "MSYM -u,v,-w, 0.000", "MSYM u,-v,w, 0.500"};
+  EXPECT_EQ(dm::Phase(4).Sym_Lines, lines);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  Editor() = {};
+  Code() = "magnetic_layouts";
+  Load_Pcr();
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  EXPECT_EQ(dm::Phase(4).Nsym, 3);
+  EXPECT_EQ(dm::Phase(4).MagMat, 2);
+  EXPECT_EQ(dm::Phase(4).DepMat, 0);
+  EXPECT_EQ(dm::Phase(4).Sym_Lines, lines);
+  EXPECT_FLOAT_EQ(dm::Phase(4).MPhas(2, 3), 0.5f);
+
+  // Complex basis functions of a magnetic phase.
+  seam::Clear_Records();
+  cells.clear();
+  for (int t = 1; t <= 4; ++t)
+    cells.push_back({1237, (t + 1) / 2, t % 2 == 1 ? 2 : 5, std::string("x,y,z")});
+  for (int r = 1; r <= 16; ++r) cells.push_back({1243, r, 2, std::string("1,0,0")});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1236, 3LL}, {1234, 4LL}, {1250, 2LL}, {1252, true}},
+                             .cells = cells});
+  Dialogs::Dialog_Symmetry(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Phase(1).Isy, -2);
+  EXPECT_EQ(dm::Phase(1).MagMat, -2);
+  ASSERT_EQ(dm::Phase(1).Sym_Lines.size(), 20u);
+  EXPECT_EQ(dm::Phase(1).Sym_Lines[1], "BASR 1,0,0");
+  EXPECT_EQ(dm::Phase(1).Sym_Lines[2], "BASI 1,0,0");
+
+  // 2 operators with 3840 matrices each need 7682 lines.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1236, 2LL}, {1234, 2LL}, {1240, 3840LL}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  const std::vector<std::string> kept = dm::Phase(4).Sym_Lines;
+  Dialogs::Dialog_Symmetry(4, 15);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 7680"), std::string::npos);
+  EXPECT_EQ(dm::Phase(4).Sym_Lines, kept);
+  EXPECT_EQ(dm::Phase(4).Nsym, 3);
+}
+
 }  // namespace
