@@ -93,6 +93,10 @@ void Dialog_Profile_Parameters(int phase, int pattern);
 inline constexpr int Symmetry_Dialog = 148;
 void Dialog_Symmetry(int phase, int jbt);
 
+// The contribution of phase h to each pattern, one page per pattern.
+inline constexpr int Contribution_Dialog = 168;
+void Dialog_Pattern_Contribution(int phase);
+
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again

@@ -511,4 +511,44 @@ TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
   EXPECT_EQ(dm::Phase(4).Nsym, 3);
 }
 
+// The contribution pages of a phase in three patterns: a new peak shape on
+// page 1, the Ikeda-Carpenter entry (no Npr of its own) on page 2, saved
+// and read back with nothing else changed; an unticked page stores only
+// that the phase does not contribute.
+TEST_F(Zintor_Dialogs, ContributionPages) {
+  for (const auto& e : fs::directory_iterator(Pcr_Dir))
+    fs::copy_file(e.path(), scratch.Path() / e.path().filename(), fs::copy_options::overwrite_existing);
+  Editor() = {};
+  Code() = "multi_tof_energy";
+  Load_Pcr();
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  constexpr int D = Dialogs::Contribution_Dialog;
+  const int npr2 = dm::Phase_Pattern(1, 2).Npr;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1307, 6LL}, {2307, 14LL}}});
+  const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  Editor() = {};
+  Code() = "multi_tof_energy";
+  Load_Pcr();
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  before->Phase_Patterns[1][1].Npr = 6;
+  // S_L and D_L belong to the axial-divergence profiles only: the file of
+  // a Pearson VII phase has no place for them.
+  before->Phase_Patterns[1][1].Phase_Values[41] = before->Phase_Patterns[1][1].Phase_Values[42] = 0.0f;
+  before->Global.Maximum_Lcode = dm::Global().Maximum_Lcode;
+  Pcr_Fixtures::Apply_Writing(*before, dm::Records());
+  EXPECT_EQ(Pcr_Fixtures::Differences(*before, dm::Records()), std::vector<std::string>{});
+  EXPECT_EQ(dm::Phase_Pattern(1, 2).Npr, npr2);
+
+  seam::Clear_Records();
+  const int jtyp = dm::Phase_Pattern(1, 3).Jtyp;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{3300, false}}});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(dm::Phase_Pattern(1, 3).Phase_Contributes, 0);
+  EXPECT_EQ(dm::Phase_Pattern(1, 3).Jtyp, jtyp);
+  EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
+}
+
 }  // namespace
