@@ -83,11 +83,20 @@ std::vector<std::string> Command_Words(std::string_view text);
 // returned, -1 when it did not start.
 int Start_Command(const std::vector<std::string>& words, bool wait);
 
+// The lines of a file without their line ends, each cut to `width`
+// characters; empty for a file that is missing, cannot be read or is empty.
+std::vector<std::string> Read_File_Lines(const std::string& name,
+                                         std::size_t width = std::string::npos);
+
 // ---- the model ---------------------------------------------------------------------
 
 // The engine's defaults on the records, keeping the title, the number of
 // patterns, Aut and the layout flag.
 void Reset_Pcr_Defaults();
+// The records reset to a model of one pattern and one phase that
+// contributes to it, in the single-pattern layout, without a data file
+// (the arrays allocated first when they are not).
+void One_Phase_Model();
 // The writer's text of the current model, as Save would write it.
 std::string Model_Text();
 // The model differs from what was last read or saved.

@@ -50,38 +50,11 @@ std::string Trimmed(std::string text) {
   return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-// The lines of a file, each cut to `width` characters; empty for a missing
-// or empty file.
-std::vector<std::string> File_Lines(const std::string& name, std::size_t width) {
-  std::vector<std::string> lines;
-  const int unit = File_Units::Open_For_Reading(name);
-  if (unit <= 0) return lines;
-  std::string line;
-  while (File_Units::Read_Line(unit, line) == 0) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > width) line.resize(width);
-    lines.push_back(line);
-  }
-  File_Units::Close(unit);
-  return lines;
-}
-
-// The common start once the lines are read: the records reset to a model
-// of one pattern and one phase that contributes to it.
+// The common start once the lines are read: a model of one pattern and
+// one phase, numbering its codes itself.
 void Start_New_Model() {
-  if (!dm::Arrays().Arrays_Allocated) {
-    dm::Read_Dim_File();
-    dm::Allocate_Arrays();
-  }
-  Reset_Pcr_Defaults();
-  dm::Global_Control& g = dm::Global();
-  g.Single_Pattern_Layout = true;
-  g.Aut = true;
-  Run_Services::Front_End().data_name.fill("");
-  g.NPATT = 1;
-  g.NPHASE = 1;
-  g.NXT = 1;
-  dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
+  One_Phase_Model();
+  dm::Global().Aut = true;
   dm::Phase(1).Nat = 0;
   Editor_State& e = Editor();
   e.saved = false;
@@ -185,7 +158,7 @@ std::string Input_File(std::initializer_list<const char*> extensions) {
 
 // The lines of an input file; empty, with the message, when it has none.
 std::vector<std::string> Input_Lines(const std::string& name, std::size_t width) {
-  std::vector<std::string> lines = File_Lines(name, width);
+  std::vector<std::string> lines = Read_File_Lines(name, width);
   if (lines.empty()) msg::Show_Error_Box("No lines could be read");
   return lines;
 }
@@ -242,6 +215,21 @@ void Select_Structure_File(std::string_view filter, const std::string& start,
 }
 
 }  // namespace
+
+void One_Phase_Model() {
+  if (!dm::Arrays().Arrays_Allocated) {
+    dm::Read_Dim_File();
+    dm::Allocate_Arrays();
+  }
+  Reset_Pcr_Defaults();
+  dm::Global_Control& g = dm::Global();
+  g.Single_Pattern_Layout = true;
+  Run_Services::Front_End().data_name.fill("");
+  g.NPATT = 1;
+  g.NPHASE = 1;
+  g.NXT = 1;
+  dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
+}
 
 std::vector<std::string> Shelx_Lattice_Operators(int latt) {
   std::vector<std::string> ops;

@@ -181,6 +181,13 @@ template <std::size_t N>
 void Read_Cells(int grid, std::array<float, N>& values, int count = static_cast<int>(N)) {
   for (int c = 0; c < count; ++c) values[static_cast<std::size_t>(c)] = Cell_Or_Zero(grid, 1, c + 1);
 }
+// A keyword's box, and its cells when it is ticked.
+template <std::size_t N>
+void Keyword_Cells(int box, bool& present, int grid, std::array<float, N>& values,
+                   int count = static_cast<int>(N)) {
+  present = wk::Field_Checked(D, box);
+  if (present) Read_Cells(grid, values, count);
+}
 template <std::size_t N>
 void Put_Cells(int grid, const std::array<float, N>& values, int row = 1,
                int count = static_cast<int>(N)) {
@@ -216,12 +223,9 @@ std::optional<Irf_Template> Template_Of_Form() {
       t.profile_code = Irf_Profile_Code(entry);
       if (entry != Tch_Entry) Read_Cells(Shapes, t.shapes);
     }
-    t.thrg = wk::Field_Checked(D, Thrg);
-    if (t.thrg) Read_Cells(Thrg_Grid, t.range);
-    t.wave = wk::Field_Checked(D, Wave);
-    if (t.wave) Read_Cells(Waves, t.wavelengths);
-    t.asym = wk::Field_Checked(D, Asym);
-    if (t.asym) Read_Cells(Asym_Grid, t.asym_values);
+    Keyword_Cells(Thrg, t.thrg, Thrg_Grid, t.range);
+    Keyword_Cells(Wave, t.wave, Waves, t.wavelengths);
+    Keyword_Cells(Asym, t.asym, Asym_Grid, t.asym_values);
     t.geom = wk::Field_Checked(D, Geom);
     if (t.geom) {
       const int entry = wk::Field_Choice(D, Geometry_List);
@@ -255,39 +259,19 @@ std::optional<Irf_Template> Template_Of_Form() {
     if (t.jobt) t.job = Job_Of(Tof_Job_List);
     t.twoth = wk::Field_Checked(D, Twoth);
     if (t.twoth) t.bank_angle = Field_Value(Twoth_Value);
-    t.tofrg = wk::Field_Checked(D, Tofrg);
-    if (t.tofrg) Read_Cells(Tofrg_Grid, t.range);
-    t.d2tof = wk::Field_Checked(D, D2tof);
-    if (t.d2tof) Read_Cells(D2tof_Grid, t.d2tof_values, t.ireso == 5 ? 2 : 1);
-    t.sigma = wk::Field_Checked(D, Sigma);
-    if (t.sigma) Read_Cells(Sigma_Grid, t.sigma_values);
-    t.gamma = wk::Field_Checked(D, Gamma);
-    if (t.gamma) Read_Cells(Gamma_Grid, t.gamma_values);
-    t.d2tot = wk::Field_Checked(D, D2tot);
-    if (t.d2tot) Read_Cells(D2tot_Grid, t.d2tot_values);
-    t.alfbe = wk::Field_Checked(D, Alfbe);
-    if (t.alfbe) Read_Cells(Alfbe_Grid, t.alfbe_values);
-    t.alfbt = wk::Field_Checked(D, Alfbt);
-    if (t.alfbt) Read_Cells(Alfbt_Grid, t.alfbt_values);
+    Keyword_Cells(Tofrg, t.tofrg, Tofrg_Grid, t.range);
+    Keyword_Cells(D2tof, t.d2tof, D2tof_Grid, t.d2tof_values, t.ireso == 5 ? 2 : 1);
+    Keyword_Cells(Sigma, t.sigma, Sigma_Grid, t.sigma_values);
+    Keyword_Cells(Gamma, t.gamma, Gamma_Grid, t.gamma_values);
+    Keyword_Cells(D2tot, t.d2tot, D2tot_Grid, t.d2tot_values);
+    Keyword_Cells(Alfbe, t.alfbe, Alfbe_Grid, t.alfbe_values);
+    Keyword_Cells(Alfbt, t.alfbt, Alfbt_Grid, t.alfbt_values);
   }
   if (t.jobt && !Irf_Job_Fits(t.ireso, t.job)) {
     msg::Show_Error_Box(std::string(Irf_Job_Refused));
     return std::nullopt;
   }
   return t;
-}
-
-std::vector<std::string> File_Lines(const std::string& name) {
-  std::vector<std::string> lines;
-  const int unit = File_Units::Open_For_Reading(name);
-  if (unit <= 0) return lines;
-  std::string line;
-  while (File_Units::Read_Line(unit, line) == 0) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  File_Units::Close(unit);
-  return lines;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -456,7 +440,7 @@ void Read_Irf_Template(const std::string& name, int ireso) {
     msg::Show_Error_Box("The resolution file " + file + " does not exist");
     return;
   }
-  const std::optional<Irf_Template> t = Irf_Template_From_Lines(File_Lines(file), ireso);
+  const std::optional<Irf_Template> t = Irf_Template_From_Lines(Read_File_Lines(file), ireso);
   if (!t) {
     msg::Show_Error_Box("Error reading IRF File! ");
     return;
@@ -491,7 +475,7 @@ void Irf_Template_Dialog() {
     } else if (button == Load) {
       const std::string name = Name_Of_Field();
       if (name.empty()) continue;
-      const std::vector<std::string> lines = File_Lines(name + ".irf");
+      const std::vector<std::string> lines = Read_File_Lines(name + ".irf");
       const int ireso = lines.empty() ? 0 : Irf_Ireso_Of_Line(lines.front().substr(0, 150));
       if (ireso != 0) {
         wk::Set_Field_Integer(D, Ireso_Spin, ireso);

@@ -7,6 +7,7 @@
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
+#include "zintor/zintor.h"
 #include "zintor/zintor_templates.h"
 
 namespace Zintor {
@@ -342,12 +343,8 @@ int Irf_Ireso_Of_Line(std::string_view line) {
 }
 
 int Read_Irf_Ireso(const std::string& file_name) {
-  const int unit = File_Units::Open_For_Reading(file_name);
-  if (unit <= 0) return 0;
-  std::string line;
-  const bool read = File_Units::Read_Line(unit, line) == 0;
-  File_Units::Close(unit);
-  return read ? Irf_Ireso_Of_Line(line.substr(0, 150)) : 0;
+  const std::vector<std::string> lines = Read_File_Lines(file_name, 150);
+  return lines.empty() ? 0 : Irf_Ireso_Of_Line(lines.front());
 }
 
 }  // namespace Zintor

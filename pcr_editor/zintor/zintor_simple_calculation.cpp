@@ -124,26 +124,12 @@ void Fill_Template_Pages() {
   wk::Enable_Field(D, Moments_Grid, false);
 }
 
-// A clean model of one pattern and one phase.
-void Clean_Model() {
-  if (!dm::Arrays().Arrays_Allocated) {
-    dm::Read_Dim_File();
-    dm::Allocate_Arrays();
-  }
-  Reset_Pcr_Defaults();
-  dm::Global_Control& g = dm::Global();
-  Run_Services::Front_End().data_name.fill("");
-  g.NPATT = 1;
-  g.NPHASE = 1;
-  dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
-  g.Single_Pattern_Layout = true;
-  g.NXT = 1;
-  if (Trimmed(g.Title).empty()) g.Title = "COMM ";
-}
-
 // OK: false while the form must stay open.
 bool Accept(bool supplied) {
-  if (!supplied) Clean_Model();
+  if (!supplied) {
+    One_Phase_Model();
+    if (Trimmed(dm::Global().Title).empty()) dm::Global().Title = "COMM ";
+  }
   Editor().new_data = true;
   dm::Pattern_Record& p = dm::Pattern(1);
   p.LST2 = 4;
@@ -164,11 +150,7 @@ bool Accept(bool supplied) {
     msg::Show_Error_Box("The resolution file " + name + " does not exist");
     return false;
   }
-  const int unit = File_Units::Open_For_Reading(name);
-  std::string first;
-  const bool has_line = unit > 0 && File_Units::Read_Line(unit, first) == 0;
-  if (unit > 0) File_Units::Close(unit);
-  if (!has_line) {
+  if (Read_File_Lines(name, 150).empty()) {
     msg::Show_Error_Box("The resolution file " + name + " is empty");
     return false;
   }

@@ -349,14 +349,8 @@ void Dialog_Background_Points(int p) {
         wk::Select_File(wk::File_Mode::Open, "Background Input File|*.bgr|",
                         "Importing Background File", ("." + std::string(1, Editor().separator) + "*.bgr").substr(0, 250));
     if (!chosen) return;
-    std::vector<std::string> lines;
-    const int unit = chosen->empty() ? 0 : File_Units::Open_For_Reading(*chosen);
-    if (unit > 0) {
-      std::string line;
-      while (File_Units::Read_Line(unit, line) == 0) lines.push_back(line);
-      File_Units::Close(unit);
-    }
-    const std::vector<Background_File_Point> points = Read_Background_File_Lines(lines);
+    const std::vector<Background_File_Point> points =
+        Read_Background_File_Lines(chosen->empty() ? std::vector<std::string>() : Read_File_Lines(*chosen, 150));
     // More points than a pattern holds: nothing is imported.
     if (Too_Many_Points(static_cast<int>(points.size()))) return;
     bool third = false;

@@ -24,6 +24,7 @@
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 #include "zintor/dialogs/dialogs.h"
+#include "zintor/tests/zintor_test_support.h"
 #include "zintor/zintor.h"
 
 namespace {
@@ -36,32 +37,15 @@ using namespace Zintor;
 
 const fs::path Pcr_Dir = PCR_DIR;
 
-std::string File_Text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Shown() {
-  std::string t;
-  for (const seam::Box_Record& b : seam::Shown_Boxes()) t += "box: " + b.text + "\n";
-  return t;
-}
+using Zintor_Test_Support::File_Text;
+using Zintor_Test_Support::Shown;
 
 int Signed_Nba() { return dm::Pattern(1).NBCKGD * (dm::Pattern(1).NBCKGD_Sign < 0 ? -1 : 1); }
 
-class Zintor_Dialogs : public ::testing::Test {
+class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
  protected:
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
   void SetUp() override {
-    seam::Clear_Records();
-    Editor() = {};
-    Run_Services::Front_End() = Run_Services::Front_End_State{};
-    Engine_Test::Write_Text_File("kestrano.dim",
-                                 "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
-                                 "MaxOVERL  =   100 !\n");
+    Editor_Test::SetUp();
     // Without its VARY line, which would refine every background point at
     // each reading.
     std::string text = File_Text(Pcr_Dir / "cw_single.pcr");
@@ -71,16 +55,18 @@ class Zintor_Dialogs : public ::testing::Test {
     Engine_Test::Write_Text_File("cw.pcr", text);
     Reopen();
   }
-  void TearDown() override {
-    File_Units::Close_All_Units();
-    dm::Deallocate_Arrays();
-    Control_File::Hooks() = Control_File::Default_Hooks();
-  }
-  void Reopen() {
+  void Reopen(const std::string& code = "cw") {
     Editor() = {};
-    Code() = "cw";
+    Code() = code;
     Load_Pcr();
     ASSERT_FALSE(Editor().read_failed) << Shown();
+  }
+  // An engine reader's fixture, with the files it names, opened.
+  void Open_Fixture(const std::string& code) {
+    for (const auto& e : fs::directory_iterator(Pcr_Dir))
+      fs::copy_file(e.path(), scratch.Path() / e.path().filename(),
+                    fs::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(Reopen(code));
   }
   // The model as a saved file reads (a change made to the records before
   // a dialog runs).
@@ -336,12 +322,7 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
 // parameter 9) and the thermal constants of a time-of-flight pattern of
 // profile function 10.
 TEST_F(Zintor_Dialogs, InstrumentalParametersByTheUnitOfThePattern) {
-  for (const auto& e : fs::directory_iterator(Pcr_Dir))
-    fs::copy_file(e.path(), scratch.Path() / e.path().filename(), fs::copy_options::overwrite_existing);
-  Editor() = {};
-  Code() = "multi_tof_energy";
-  Load_Pcr();
-  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
   ASSERT_EQ(dm::Pattern(2).IXUNIT, 1);
   ASSERT_EQ(dm::Pattern(2).NPROF, 10);
   ASSERT_EQ(dm::Pattern(3).IXUNIT, 2);
@@ -354,10 +335,7 @@ TEST_F(Zintor_Dialogs, InstrumentalParametersByTheUnitOfThePattern) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_FLOAT_EQ(dm::Pattern(3).Bank_Angle, 35.0f);
   ASSERT_TRUE(Save_Pcr()) << Shown();
-  Editor() = {};
-  Code() = "multi_tof_energy";
-  Load_Pcr();
-  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen("multi_tof_energy"));
   dm::Engine_Records& b = *before;
   b.Patterns[1].GLB_Value[9] = 1.6f;
   EXPECT_NE(dm::Pattern(1).GLB_Code[9], 0.0f);
@@ -408,22 +386,14 @@ TEST_F(Zintor_Dialogs, ProfileParametersByTheProfileFunction) {
   ASSERT_NO_FATAL_FAILURE(Reopen());
   for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Cell_Constants[k], 5.6512f);
 
-  for (const auto& e : fs::directory_iterator(Pcr_Dir))
-    fs::copy_file(e.path(), scratch.Path() / e.path().filename(), fs::copy_options::overwrite_existing);
-  Editor() = {};
-  Code() = "multi_tof_energy";
-  Load_Pcr();
-  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
   ASSERT_EQ(dm::Phase_Pattern(1, 2).Npr, 10);
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1381, 1, 9, 2.5}, {1384, 1, 1, 0.11}}});
   Dialogs::Dialog_Profile_Parameters(1, 2);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_TRUE(Save_Pcr()) << Shown();
-  Editor() = {};
-  Code() = "multi_tof_energy";
-  Load_Pcr();
-  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen("multi_tof_energy"));
   EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 2).Phase_Values[46], 2.5f);
   EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 2).Phase_Values[60], 0.11f);
 }
@@ -444,12 +414,7 @@ TEST_F(Zintor_Dialogs, ProfileParametersWithAnEmptyCell) {
 // operators and 2 representations store 20 lines; counts needing more
 // lines than a phase holds are refused.
 TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
-  for (const auto& e : fs::directory_iterator(Pcr_Dir))
-    fs::copy_file(e.path(), scratch.Path() / e.path().filename(), fs::copy_options::overwrite_existing);
-  Editor() = {};
-  Code() = "magnetic_layouts";
-  Load_Pcr();
-  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
   ASSERT_EQ(dm::Phase(4).JBT, 15);
   ASSERT_EQ(dm::Phase(4).Isy, -1);
   constexpr int D = Dialogs::Symmetry_Dialog;
@@ -472,10 +437,7 @@ TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
       "SYMM -x,y,-z",       "MSYM -u,v,-w, 0.000", "MSYM u,-v,w, 0.500"};
   EXPECT_EQ(dm::Phase(4).Sym_Lines, lines);
   ASSERT_TRUE(Save_Pcr()) << Shown();
-  Editor() = {};
-  Code() = "magnetic_layouts";
-  Load_Pcr();
-  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen("magnetic_layouts"));
   EXPECT_EQ(dm::Phase(4).Nsym, 3);
   EXPECT_EQ(dm::Phase(4).MagMat, 2);
   EXPECT_EQ(dm::Phase(4).DepMat, 0);
@@ -516,12 +478,7 @@ TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
 // and read back with nothing else changed; an unticked page stores only
 // that the phase does not contribute.
 TEST_F(Zintor_Dialogs, ContributionPages) {
-  for (const auto& e : fs::directory_iterator(Pcr_Dir))
-    fs::copy_file(e.path(), scratch.Path() / e.path().filename(), fs::copy_options::overwrite_existing);
-  Editor() = {};
-  Code() = "multi_tof_energy";
-  Load_Pcr();
-  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
   constexpr int D = Dialogs::Contribution_Dialog;
   const int npr2 = dm::Phase_Pattern(1, 2).Npr;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1307, 6LL}, {2307, 14LL}}});
@@ -529,10 +486,7 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
   Dialogs::Dialog_Pattern_Contribution(1);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_TRUE(Save_Pcr()) << Shown();
-  Editor() = {};
-  Code() = "multi_tof_energy";
-  Load_Pcr();
-  ASSERT_FALSE(Editor().read_failed) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen("multi_tof_energy"));
   before->Phase_Patterns[1][1].Npr = 6;
   // S_L and D_L belong to the axial-divergence profiles only: the file of
   // a Pearson VII phase has no place for them.

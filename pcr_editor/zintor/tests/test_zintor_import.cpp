@@ -25,6 +25,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit_test_seam.h"
+#include "zintor/tests/zintor_test_support.h"
 #include "zintor/zintor.h"
 
 namespace {
@@ -111,23 +112,8 @@ std::string Upper(std::string t) {
   return t;
 }
 
-class Zintor_Import : public ::testing::Test {
+class Zintor_Import : public Zintor_Test_Support::Editor_Test {
  protected:
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
-  void SetUp() override {
-    seam::Clear_Records();
-    Editor() = {};
-    Run_Services::Front_End() = Run_Services::Front_End_State{};
-    Engine_Test::Write_Text_File("kestrano.dim",
-                                 "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
-                                 "MaxOVERL  =   100 !\n");
-  }
-  void TearDown() override {
-    File_Units::Close_All_Units();
-    dm::Deallocate_Arrays();
-    Control_File::Hooks() = Control_File::Default_Hooks();
-  }
   // The fixture copied into the scratch folder, its code made the editor's.
   void Use_Fixture(const std::string& name) {
     fs::copy_file(Data_Dir / name, scratch.Path() / name, fs::copy_options::overwrite_existing);

@@ -23,6 +23,7 @@
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
+#include "zintor/tests/zintor_test_support.h"
 #include "zintor/zintor.h"
 #include "zintor/zintor_templates.h"
 
@@ -33,13 +34,7 @@ namespace seam = Window_Kit::Test_Seam;
 namespace wk = Window_Kit;
 namespace dm = Data_Model;
 using namespace Zintor;
-
-std::string File_Text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Zintor_Test_Support::File_Text;
 
 Irf_Template Worked_Example() {
   Irf_Template t;
@@ -231,14 +226,10 @@ TEST(Zintor_Irf, HandMadeLinesAndTheFirstLineRule) {
   EXPECT_TRUE(Irf_Job_Fits(6, 6));
 }
 
-class Zintor_Irf_Files : public ::testing::Test {
+class Zintor_Irf_Files : public Zintor_Test_Support::Editor_Test {
  protected:
-  Engine_Test::Scratch_Directory scratch;
   void SetUp() override {
-    seam::Clear_Records();
-    Engine_Test::Write_Text_File("kestrano.dim",
-                                 "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
-                                 "MaxOVERL  =   100 !\n");
+    Editor_Test::SetUp();
     dm::Read_Dim_File();
     dm::Allocate_Arrays();
     dm::Global().NPATT = 1;
@@ -246,8 +237,7 @@ class Zintor_Irf_Files : public ::testing::Test {
   }
   void TearDown() override {
     Resolution_File::Close_Resolution_File();
-    File_Units::Close_All_Units();
-    dm::Deallocate_Arrays();
+    Editor_Test::TearDown();
   }
   // The engine's reader on a file that the template wrote.
   void Engine_Reads(const Irf_Template& t, int ixunit) {
@@ -385,23 +375,13 @@ TEST_F(Zintor_Irf_Files, LoadingAMissingOrEmptyFile) {
 
 namespace {
 
-class Zintor_Simple_Calculation : public ::testing::Test {
+class Zintor_Simple_Calculation : public Zintor_Test_Support::Editor_Test {
  protected:
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
+  Zintor_Simple_Calculation() : Editor_Test(10000) {}
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
   void SetUp() override {
-    seam::Clear_Records();
-    Editor() = {};
+    Editor_Test::SetUp();
     dm::Global().Title.clear();  // a title of an earlier model is kept by OK
-    Run_Services::Front_End() = Run_Services::Front_End_State{};
-    Engine_Test::Write_Text_File("kestrano.dim",
-                                 "MaxPOINT  = 10000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
-                                 "MaxOVERL  =   100 !\n");
-  }
-  void TearDown() override {
-    File_Units::Close_All_Units();
-    dm::Deallocate_Arrays();
   }
 };
 
