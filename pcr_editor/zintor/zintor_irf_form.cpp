@@ -445,6 +445,11 @@ void Read_Irf_Template(const std::string& name, int ireso) {
     msg::Show_Error_Box("Error reading IRF File! ");
     return;
   }
+  if (t->passed_over > 0)
+    msg::Show_Error_Box("The resolution file " + file + " holds more than " +
+                        std::to_string(Irf_Max_Points) + " points or " +
+                        std::to_string(Irf_Max_Rows) +
+                        " resolution rows: the form shows the first of them");
   Show_Template(*t, ireso);
 }
 

@@ -318,6 +318,8 @@ std::optional<Irf_Template> Irf_Template_From_Lines(const std::vector<std::strin
             t.points[static_cast<std::size_t>(points_read)][static_cast<std::size_t>(c)] =
                 v[static_cast<std::size_t>(c)];
           ++points_read;
+        } else {
+          ++t.passed_over;
         }
       } else if (count == 6) {
         if (t.row_count < Irf_Max_Rows) {
@@ -325,6 +327,8 @@ std::optional<Irf_Template> Irf_Template_From_Lines(const std::vector<std::strin
             t.rows[static_cast<std::size_t>(t.row_count)][static_cast<std::size_t>(c)] =
                 v[static_cast<std::size_t>(c)];
           ++t.row_count;
+        } else {
+          ++t.passed_over;
         }
         t.rows_present = true;
       }

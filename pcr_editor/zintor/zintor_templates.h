@@ -57,6 +57,8 @@ struct Irf_Template {
   std::array<float, 4> d2tot_values{}, alfbe_values{}, alfbt_values{};
   int point_count = 0;
   std::array<std::array<float, 3>, Irf_Max_Points> points{};  // 2theta, Gaussian, Lorentzian HW
+  // Lines of points or rows that a file held beyond the 60 and 2 kept.
+  int passed_over = 0;
 };
 
 // The profile codes written after PROF by entry (1..13) of the form's

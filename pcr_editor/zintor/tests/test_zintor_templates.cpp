@@ -212,6 +212,8 @@ TEST(Zintor_Irf, HandMadeLinesAndTheFirstLineRule) {
   const auto many = Irf_Template_From_Lines(table, 4);
   EXPECT_EQ(many->point_count, 60);
   EXPECT_FLOAT_EQ(many->points[59][0], 60.0f);
+  EXPECT_EQ(many->passed_over, 1);
+  EXPECT_EQ(t->passed_over, 1);  // the third row
 
   struct Ireso_Case {
     const char* line;
@@ -358,15 +360,22 @@ TEST_F(Zintor_Irf_Files, TheFormSavesLoadsAndRefuses) {
 }
 
 // Loading a missing file says which file; an empty file says it cannot
-// be read.
+// be read; a file of more points than the form holds says so.
 TEST_F(Zintor_Irf_Files, LoadingAMissingOrEmptyFile) {
   constexpr int D = Irf_Template_Dialog_Id;
   Engine_Test::Write_Text_File("empty.irf", "");
+  std::string big = "table ireso 4\n61\n";
+  for (int k = 1; k <= 61; ++k) big += std::to_string(k) + " 0.1 0.2\n";
+  Engine_Test::Write_Text_File("big.irf", big);
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1460, std::string("none")}}, .button = 1459});
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1460, std::string("empty")}}, .button = 1459});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1460, std::string("big")}}, .button = 1459});
   seam::Queue_Dialog_Answer({.dialog = D, .button = 1486});
   Irf_Template_Dialog();
-  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 3u);
+  EXPECT_EQ(seam::Shown_Boxes()[2].text,
+            "The resolution file big.irf holds more than 60 points or 2 resolution rows: the form "
+            "shows the first of them");
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "The resolution file none.irf does not exist");
   EXPECT_EQ(seam::Shown_Boxes()[1].text, "Error reading IRF File!");
 }
