@@ -461,6 +461,24 @@ TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
   EXPECT_EQ(dm::Phase(1).Sym_Lines[1], "BASR 1,0,0");
   EXPECT_EQ(dm::Phase(1).Sym_Lines[2], "BASI 1,0,0");
 
+  // Real basis functions: the lines shown and read in one layout, so an
+  // unedited OK gives them back as they were.
+  seam::Clear_Records();
+  cells.clear();
+  for (int t = 1; t <= 2; ++t) cells.push_back({1237, 1, t == 1 ? 2 : 5, std::string("x,y,z")});
+  const char* bases[] = {"1,0,0", "0,1,0", "0,0,1", "1,1,0"};
+  for (int r = 1; r <= 4; ++r) cells.push_back({1243, r, 2, std::string(bases[r - 1])});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1236, 3LL}, {1234, 2LL}, {1250, 2LL}, {1252, false}},
+                             .cells = cells});
+  Dialogs::Dialog_Symmetry(1, 1);
+  const std::vector<std::string> real = {"SYMM x,y,z", "BASR 1,0,0", "BASR 0,1,0",
+                                         "SYMM x,y,z", "BASR 0,0,1", "BASR 1,1,0"};
+  EXPECT_EQ(dm::Phase(1).Sym_Lines, real);
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_Symmetry(1, 1);
+  EXPECT_EQ(dm::Phase(1).Sym_Lines, real);
+
   // 2 operators with 3840 matrices each need 7682 lines.
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1236, 2LL}, {1234, 2LL}, {1240, 3840LL}}});
