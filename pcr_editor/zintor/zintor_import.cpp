@@ -206,7 +206,7 @@ void Select_Structure_File(std::string_view filter, const std::string& start,
       wk::Select_File(wk::File_Mode::Open, filter, Selector_Title, Trimmed(start).substr(0, 250));
   if (!chosen) return;
   e.last_directory = Up_To_Last_Separator(*chosen).substr(0, 80);
-  Code() = Up_To_Last_Dot(*chosen);
+  Code() = Up_To_Last_Dot(Trimmed(*chosen));
   if (keyword)
     Import_Keyword_Structure(*chosen);
   else

@@ -178,30 +178,12 @@ bool Accept(bool supplied) {
   return true;
 }
 
+// The import buttons: the importers' own selection (the structure read
+// when a file is chosen), then the pages show the model's first phase.
 void Import_Button(int button) {
-  const Editor_State& e = Editor();
-  const std::string dir = Trimmed(e.last_directory);
-  std::string start, filter;
-  if (button == Shelx) {
-    start = dir.empty() ? "" : dir + e.separator;
-    filter = "SHELX Input File|*.ins;*.res|";
-  } else if (button == Cif) {
-    start = dir + e.separator + "*.cif";
-    filter = "Crystallographic Input File|*.cif|";
-  } else {
-    start = dir + e.separator + "*.*";
-    filter = "Ascii Input File|*.*|";
-  }
-  const std::optional<std::string> chosen =
-      wk::Select_File(wk::File_Mode::Open, filter, "Kestrano Editor Files", Trimmed(start));
-  if (chosen) {
-    Editor().last_directory = Up_To_Last_Separator(*chosen).substr(0, 80);
-    Code() = Up_To_Last_Dot(Trimmed(*chosen));
-    if (button == Shelx) Import_Shelx_Structure();
-    else if (button == Cif) Import_Cif_Structure();
-    else Import_Keyword_Structure(*chosen);
-    Show_Status_Text();
-  }
+  if (button == Shelx) Select_Shelx_File();
+  else if (button == Cif) Select_Cif_File();
+  else Select_Keyword_File();
   Fill_Template_Pages();
 }
 
