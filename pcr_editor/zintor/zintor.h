@@ -83,11 +83,20 @@ std::vector<std::string> Command_Words(std::string_view text);
 // returned, -1 when it did not start.
 int Start_Command(const std::vector<std::string>& words, bool wait);
 
+// The lines of a file without their line ends, each cut to `width`
+// characters; empty for a file that is missing, cannot be read or is empty.
+std::vector<std::string> Read_File_Lines(const std::string& name,
+                                         std::size_t width = std::string::npos);
+
 // ---- the model ---------------------------------------------------------------------
 
 // The engine's defaults on the records, keeping the title, the number of
 // patterns, Aut and the layout flag.
 void Reset_Pcr_Defaults();
+// The records reset to a model of one pattern and one phase that
+// contributes to it, in the single-pattern layout, without a data file
+// (the arrays allocated first when they are not).
+void One_Phase_Model();
 // The writer's text of the current model, as Save would write it.
 std::string Model_Text();
 // The model differs from what was last read or saved.
@@ -141,6 +150,41 @@ void Run_Refinement_Program();
 std::string Find_File_By_Extension(std::string_view extension);
 void View_File_By_Extension(std::string_view extension);
 void View_Unsaved_Pcr();
+
+// ---- structure importers ----------------------------------------------------------
+
+// Each import replaces the model by one pattern and one phase: the file's
+// title, cell, space group and atoms.  SHELX reads "<code>.ins" (else
+// "<code>.res"), CIF "<code>.cif"; the keyword file is named in full.  A
+// structure of more atoms than the atom table holds, or of more operators
+// than the importers read, is refused with a message and the model kept.
+void Import_Shelx_Structure();
+void Import_Cif_Structure();
+void Import_Keyword_Structure(const std::string& file_name);
+// What a keyword file gives: the text after the first "title", the numbers
+// after "cell" (up to 7 read, so that a seventh is seen), the "spgr" text
+// (20 characters) and each "atom" line with three coordinates or more
+// (label cut to 6, type to 2, Biso and Occ 1.0 when not given).  Lines
+// that start with a blank or "!" hold no keyword.
+struct Keyword_Structure {
+  struct Atom {
+    std::string label, type;
+    std::array<float, 3> x{};
+    float biso = 1.0f, occ = 1.0f;
+  };
+  std::string title;
+  std::vector<float> cell;
+  std::string space_group;
+  std::vector<Atom> atoms;
+};
+Keyword_Structure Read_Keyword_Structure(const std::vector<std::string>& lines);
+// The file selectors of the three kinds, then the import.
+void Select_Cif_File();
+void Select_Shelx_File();
+void Select_Keyword_File();
+// The operators that a SHELX lattice code adds: the inversion for a
+// positive code, then the centring translations of its lattice.
+std::vector<std::string> Shelx_Lattice_Operators(int latt);
 
 // ---- main window ---------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "window_kit/window_kit.h"
 #include "zintor/dialogs/dialogs.h"
 #include "zintor/zintor.h"
+#include "zintor/zintor_templates.h"
 
 namespace Zintor {
 
@@ -168,6 +169,18 @@ void Show_About_Box() {
   wk::Unload_Dialog(About_Dialog);
 }
 
+// The template, then the model's commands usable once it holds a pattern
+// and a phase.
+void Run_Simple_Calculation_Template(std::optional<std::string_view> kind) {
+  Simple_Calculation_Template(kind);
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  if (g.NPATT >= 1 && g.NPHASE >= 1) {
+    Set_File_Menu_State(true);
+    Set_Main_Buttons_State(true);
+    Show_Status_Text();
+  }
+}
+
 // An Editor-menu command and its extension; nullptr when not one.
 const char* Extension_Of(int command) {
   for (const Editor_Entry& e : Editor_Entries)
@@ -243,6 +256,16 @@ bool Menu_Command(int command) {
     case 40040:
       ORBX_Messages::Show_Info_Box("Sorry! This option is under construction!");
       break;
+    case 40015:
+      Select_Cif_File();
+      Run_Simple_Calculation_Template("cif");
+      break;
+    case 40017:
+      Select_Shelx_File();
+      Run_Simple_Calculation_Template("shelx");
+      break;
+    case 40018: Run_Simple_Calculation_Template(std::nullopt); break;
+    case 40045: Irf_Template_Dialog(); break;
     case 40039: Start_Command({"gquendal"}, false); break;
     case 40102: Start_Command({"gharmesk"}, false); break;
     case 40020: Help_Page("index.htm"); break;

@@ -13,6 +13,7 @@
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/init_globals.h"
 #include "os/os.h"
+#include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
 #include "zintor/zintor.h"
 #include "zintor_internal.h"
@@ -75,6 +76,20 @@ int Start_Command(const std::vector<std::string>& words, bool wait) {
   if (status == -1)
     ORBX_Messages::Show_Error_Box("The program \"" + words.front() + "\" could not be started");
   return status;
+}
+
+std::vector<std::string> Read_File_Lines(const std::string& name, std::size_t width) {
+  std::vector<std::string> lines;
+  const int unit = File_Units::Open_For_Reading(name);
+  if (unit <= 0) return lines;
+  std::string line;
+  while (File_Units::Read_Line(unit, line) == 0) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > width) line.resize(width);
+    lines.push_back(line);
+  }
+  File_Units::Close(unit);
+  return lines;
 }
 
 void Reset_Pcr_Defaults() {

@@ -21,7 +21,8 @@ namespace {
 namespace wk = Window_Kit;
 namespace dm = Data_Model;
 constexpr int Label = 1035, Weight = 1132, First = First_Button, Previous = Previous_Button,
-              Add = Add_Button, Delete = Delete_Button, Next = Next_Button, Last = Last_Button, Profile_Data = 1022;
+              Add = Add_Button, Delete = Delete_Button, Next = Next_Button, Last = Last_Button, Profile_Data = 1022,
+              Background_Type = 1133, Excluded_Regions = 1134, Geometry = 1039;
 constexpr int Profile_Dialog = 108, Data_File = 1101, Format = 1102, Job = 1103, Lambda1 = 1104,
               Lambda2 = 1105, Ratio = 1106;
 
@@ -45,6 +46,9 @@ wk::Dialog_Layout Patterns_Layout() {
                      button(Add, "Add", 2, 2), button(Delete, "Del", 2, 3),
                      button(Next, "Next", 2, 4), button(Last, "Last", 2, 5),
                      button(Profile_Data, "Data file/Peak shape", 3, 0),
+                     button(Background_Type, "Background Type", 3, 1),
+                     button(Excluded_Regions, "Excluded Regions", 3, 2),
+                     button(Geometry, "Geometry/IRF", 3, 3),
                      button(wk::OK_Button, "OK", 4, 0), button(wk::Cancel_Button, "Cancel", 4, 1)},
           .default_button = wk::OK_Button};
 }
@@ -113,6 +117,9 @@ void Dialog_Patterns() {
     wk::Enable_Field(D, Last, current < n);
     wk::Enable_Field(D, Delete, current > 0);
     wk::Enable_Field(D, Profile_Data, current > 0);
+    wk::Enable_Field(D, Background_Type, current > 0 && g.ICRYG == 0);
+    wk::Enable_Field(D, Excluded_Regions, current > 0);
+    wk::Enable_Field(D, Geometry, current > 0);
   };
   const auto store_weight = [&] {
     if (current > 0 && wk::Field_Enabled(D, Weight))
@@ -154,6 +161,15 @@ void Dialog_Patterns() {
         break;
       case Profile_Data:
         if (current > 0) Dialog_Profile_Data(current);
+        break;
+      case Background_Type:
+        if (current > 0) Dialog_Background(current);
+        break;
+      case Excluded_Regions:
+        if (current > 0) Dialog_Excluded_Regions(current);
+        break;
+      case Geometry:
+        if (current > 0) Dialog_Geometry(current);
         break;
       default: break;
     }

@@ -22,6 +22,7 @@ constexpr int Name = 1239, Calculation = 1270, Atz_Kind = 1205, Atz = 1268, Firs
               Previous = Previous_Button, Add = Add_Button, Delete = Delete_Button,
               Next = Next_Button, Last = Last_Button;
 // Jbt by position of the list (from 1).
+constexpr int Symmetry_Button = 1232, Contribution_Button = 1283;
 constexpr int Jbt_Of_Position[] = {0, 1, -1, 2, -2, 3, -3, 4, 5, 10, -10, 15, -15, 6};
 
 int Position_Of_Jbt(int jbt) {
@@ -72,7 +73,9 @@ wk::Dialog_Layout Phases_Layout() {
             .decimals = 2},
            button(First, "Initial", 3, 0), button(Previous, "Previous", 3, 1),
            button(Add, "Add", 3, 2), button(Delete, "Del", 3, 3), button(Next, "Next", 3, 4),
-           button(Last, "Last", 3, 5), button(wk::OK_Button, "OK", 4, 0),
+           button(Last, "Last", 3, 5), button(Symmetry_Button, "Symmetry", 3, 6),
+           button(Contribution_Button, "Contribution to Patterns", 3, 7),
+           button(wk::OK_Button, "OK", 4, 0),
            button(wk::Cancel_Button, "Cancel", 4, 1)},
       .default_button = wk::OK_Button};
 }
@@ -96,7 +99,7 @@ void Dialog_Phases() {
       wk::Set_Field_Real(D, Atz, automatic ? 0.0f : ph.ATZ);
       wk::Enable_Field(D, Atz, !automatic);
     }
-    for (const int f : {Name, Calculation, Delete}) wk::Enable_Field(D, f, current > 0);
+    for (const int f : {Name, Calculation, Delete, Symmetry_Button, Contribution_Button}) wk::Enable_Field(D, f, current > 0);
     wk::Enable_Field(D, First, current > 1);
     wk::Enable_Field(D, Previous, current > 1);
     wk::Enable_Field(D, Next, current < n);
@@ -143,6 +146,16 @@ void Dialog_Phases() {
           g.NPHASE = n + 1;
         }
         current = g.NPHASE;
+        break;
+      case Contribution_Button:
+        if (current > 0) Dialog_Pattern_Contribution(current);
+        break;
+      case Symmetry_Button:
+        if (current > 0) {
+          const int pos = wk::Field_Choice(D, Calculation);
+          Dialog_Symmetry(current, pos >= 1 && pos <= 14 ? Jbt_Of_Position[pos - 1]
+                                                         : dm::Phase(current).JBT);
+        }
         break;
       case Delete:
         if (current == 0) break;

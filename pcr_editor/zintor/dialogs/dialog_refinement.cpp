@@ -19,7 +19,8 @@ namespace wk = Window_Kit;
 namespace dm = Data_Model;
 constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 1053,
               R_Gl = 1055, Others = 1041, Bragg_Box = 1059, Ordering = 1212, Pattern_Choice = 1051,
-              Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034;
+              Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034,
+              Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271;
 
 wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
   using K = wk::Field_Kind;
@@ -61,6 +62,10 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                       .text = "Refinement weighting model", .row = 10, .column_span = 2,
                       .items = {"Least Squares", "Maximum Likelihood", "Unit Weights"},
                       .enabled = patterns > 0},
+                     {.id = Background_Button, .kind = K::Push_Button, .text = "Background",
+                      .row = 9, .column = 1, .enabled = patterns > 0},
+                     {.id = Instrumental_Button, .kind = K::Push_Button, .text = "Instrumental",
+                      .row = 10, .column = 2, .enabled = patterns > 0},
                      label(1507, "Reduction factor of number of data points:", 11),
                      {.id = Reduction, .kind = K::Integer, .row = 11, .column = 1, .minimum = 0,
                       .maximum = 1000, .enabled = patterns > 0, .step = 1},
@@ -68,6 +73,8 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                       .enabled = phases > 0},
                      {.id = Atoms_Button, .kind = K::Push_Button, .text = "Atoms", .row = 12,
                       .column = 1, .enabled = phases > 0},
+                     {.id = Profile_Button, .kind = K::Push_Button, .text = "Profile", .row = 12,
+                      .column = 2, .enabled = phases > 0 && patterns > 0},
                      {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 13},
                      {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 13,
                       .column = 1}},
@@ -130,6 +137,23 @@ void Dialog_Refinement() {
     }
   };
   const int button = Run_Dialog_Steps(D, field_changed, [&](int pressed) {
+    if (pressed == Background_Button && current > 0) {
+      const dm::Pattern_Record& r = dm::Pattern(current);
+      const int nba = r.NBCKGD * (r.NBCKGD_Sign < 0 ? -1 : 1);
+      if (nba >= 2 || nba <= -5) Dialog_Background_Points(current);
+      else if (nba != -2) Dialog_Background_Parameters(current);
+      return;
+    }
+    if (pressed == Profile_Button && current > 0) {
+      const int phase = wk::Field_Choice(D, Phase_Choice);
+      if (phase > 0 && std::abs(dm::Phase_Pattern(phase, current).Irf) != 4)
+        Dialog_Profile_Parameters(phase, current);
+      return;
+    }
+    if (pressed == Instrumental_Button && current > 0) {
+      Dialog_Instrumental_Parameters(current);
+      return;
+    }
     if (pressed != Atoms_Button) return;
     const int phase = wk::Field_Choice(D, Phase_Choice);
     const int jbt = phase > 0 ? std::abs(dm::Phase(phase).JBT) : -1;

@@ -44,6 +44,59 @@ void Dialog_Cone_Atoms(int phase);
 // Fills the atoms grid of a structure phase (the dialog's grid when it opens).
 void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
 
+// ---- the background of a pattern --------------------------------------------------
+
+// The kind of background (NBCKGD), the origin of its polynomial and the
+// Fourier window; a point count already given is kept when its kind is
+// chosen again (else 10, or -10 for splines).
+void Dialog_Background(int pattern);
+// The excluded regions (at most 25 here).
+void Dialog_Excluded_Regions(int pattern);
+// The points of an interpolated background (NBCKGD >= 2, or <= -5 for
+// splines): positions, heights and, for linear interpolation, the codes.
+// More points than a pattern holds (277) are refused with a message.
+void Dialog_Background_Points(int pattern);
+// The coefficients of the analytic kinds (NBCKGD -4, -3, -1, 0, 1).
+void Dialog_Background_Parameters(int pattern);
+// The points of a background file (".bgr"): every line, after its leading
+// blanks, that is not blank, does not start with "!" and holds two or
+// three numbers gives a point (position, height, code when given).
+struct Background_File_Point {
+  float position = 0.0f, height = 0.0f, code = 0.0f;
+  bool has_code = false;
+};
+std::vector<Background_File_Point> Read_Background_File_Lines(const std::vector<std::string>& lines);
+
+// The diffraction geometry, the resolution function and its file, and the
+// corrections of a pattern.  A new model reads the named resolution file
+// at OK and zeroes the phases' terms that it supplies; a file that cannot
+// be read is said and the dialog stays open.
+inline constexpr int Geometry_Dialog = 302;
+void Dialog_Geometry(int pattern);
+
+// The instrumental parameters of a pattern and their codes: the zero and
+// calibration terms, the wavelength (2theta) or the bank angle (time of
+// flight, energy), the thermal constants of profile function 10.
+inline constexpr int Instrumental_Dialog = 131;
+void Dialog_Instrumental_Parameters(int pattern);
+
+// The profile parameters of a phase in a pattern with their codes, titled
+// and laid out by the pattern's unit and the phase's profile function.
+inline constexpr int Profile_Dialog = 200;
+void Dialog_Profile_Parameters(int phase, int pattern);
+
+// The symmetry of phase h for the job kind jbt (the Phases dialog's, which
+// may not be stored yet): the symbol, the kind of symmetry input and its
+// operators, matrices or basis functions, rebuilt into the phase's
+// symmetry lines at OK.  Counts that would need more lines than a phase
+// holds (7680) are refused with a message.
+inline constexpr int Symmetry_Dialog = 148;
+void Dialog_Symmetry(int phase, int jbt);
+
+// The contribution of phase h to each pattern, one page per pattern.
+inline constexpr int Contribution_Dialog = 168;
+void Dialog_Pattern_Contribution(int phase);
+
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again

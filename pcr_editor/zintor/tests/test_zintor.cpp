@@ -28,6 +28,7 @@
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 #include "zintor/dialogs/dialogs.h"
+#include "zintor/tests/zintor_test_support.h"
 #include "zintor/zintor.h"
 
 namespace {
@@ -41,12 +42,8 @@ using namespace Zintor;
 const fs::path Pcr_Dir = PCR_DIR;
 const fs::path Example_Dir = EXAMPLE_DIR;
 
-std::string File_Text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Zintor_Test_Support::File_Text;
+using Zintor_Test_Support::Shown;
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -61,33 +58,9 @@ bool Any_Box_Has(const std::string& part) {
   return false;
 }
 
-// What the modal windows showed, for the message of a failed check.
-std::string Shown() {
-  std::string t;
-  for (const seam::Box_Record& b : seam::Shown_Boxes()) t += "box: " + b.text + "\n";
-  for (const seam::Dialog_Record& d : seam::Shown_Dialogs())
-    t += "dialog: " + std::to_string(d.dialog) + "\n";
-  return t;
-}
-
-class Zintor_Test : public ::testing::Test {
+class Zintor_Test : public Zintor_Test_Support::Editor_Test {
  protected:
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
-  void SetUp() override {
-    seam::Clear_Records();
-    Editor() = {};
-    Run_Services::Front_End() = Run_Services::Front_End_State{};
-    Engine_Test::Write_Text_File("kestrano.dim",
-                                 "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
-                                 "MaxOVERL  =   100 !\n");
-  }
-  void TearDown() override {
-    File_Units::Close_All_Units();
-    dm::Deallocate_Arrays();
-    Control_File::Hooks() = Control_File::Default_Hooks();
-  }
   // The fixture "cw_single" (one pattern, one phase of two atoms) as
   // "<code>.pcr".
   std::string Write_Cw_Single(const std::string& code = "cw") {

@@ -1,0 +1,526 @@
+// The background dialogs driven through the window kit's seam: each edit
+// is saved and the engine's reader reads the file back with the edited
+// values and every other record as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/control_file/control_file.h"
+#include "engine/control_file/tests/support/pcr_fixtures.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/run/front_end_state.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "text_math/file_units.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+#include "zintor/dialogs/dialogs.h"
+#include "zintor/tests/zintor_test_support.h"
+#include "zintor/zintor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace seam = Window_Kit::Test_Seam;
+namespace wk = Window_Kit;
+namespace dm = Data_Model;
+using namespace Zintor;
+
+const fs::path Pcr_Dir = PCR_DIR;
+
+using Zintor_Test_Support::File_Text;
+using Zintor_Test_Support::Shown;
+
+int Signed_Nba() { return dm::Pattern(1).NBCKGD * (dm::Pattern(1).NBCKGD_Sign < 0 ? -1 : 1); }
+
+class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    // Without its VARY line, which would refine every background point at
+    // each reading.
+    std::string text = File_Text(Pcr_Dir / "cw_single.pcr");
+    const std::size_t vary = text.find("VARY zero backgd ratio\n");
+    ASSERT_NE(vary, std::string::npos);
+    text.erase(vary, 23);
+    Engine_Test::Write_Text_File("cw.pcr", text);
+    Reopen();
+  }
+  void Reopen(const std::string& code = "cw") {
+    Editor() = {};
+    Code() = code;
+    Load_Pcr();
+    ASSERT_FALSE(Editor().read_failed) << Shown();
+  }
+  // An engine reader's fixture, with the files it names, opened.
+  void Open_Fixture(const std::string& code) {
+    for (const auto& e : fs::directory_iterator(Pcr_Dir))
+      fs::copy_file(e.path(), scratch.Path() / e.path().filename(),
+                    fs::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(Reopen(code));
+  }
+  // The model as a saved file reads (a change made to the records before
+  // a dialog runs).
+  void Settle() {
+    ASSERT_TRUE(Save_Pcr()) << Shown();
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+  }
+  // Runs the dialog, saves, reads back: the records are those before with
+  // `expected` applied.
+  void Expect_Only(const std::function<void()>& dialog,
+                   const std::function<void(dm::Engine_Records&)>& expected) {
+    const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+    dialog();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    ASSERT_TRUE(Save_Pcr()) << Shown();
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    expected(*before);
+    const dm::Engine_Records& after = dm::Records();
+    // The highest number the last decoding met is its bookkeeping.
+    before->Global.Maximum_Lcode = after.Global.Maximum_Lcode;
+    EXPECT_EQ(Pcr_Fixtures::Differences(*before, after), std::vector<std::string>{});
+  }
+};
+
+TEST_F(Zintor_Dialogs, TheBackgroundKindByItsButtons) {
+  struct Case {
+    int start;   // NBCKGD before
+    int choice;  // button of the group, from 1
+    int nba;     // NBCKGD after
+  } cases[] = {{5, 7, 5},   {15, 7, 15}, {5, 8, -10}, {-4, 8, -10}, {-12, 8, -12},
+               {5, 2, -3},  {5, 3, -1},  {5, 4, -4},  {5, 1, 0},    {-3, 7, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " -> " + std::to_string(c.nba));
+    dm::Pattern(1).NBCKGD = std::abs(c.start);
+    dm::Pattern(1).NBCKGD_Sign = c.start < 0 ? -1 : 1;
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = 118, .entries = {{1015, static_cast<long long>(c.choice)}}});
+    Expect_Only([] { Dialogs::Dialog_Background(1); },
+                [&](dm::Engine_Records& r) {
+                  r.Patterns[1].NBCKGD = std::abs(c.nba);
+                  r.Patterns[1].NBCKGD_Sign = c.nba < 0 ? -1 : 1;
+                  // A kind of more coefficients than points writes the
+                  // coefficients the file then holds.
+                  r.Patterns[1].GLB_Value = dm::Pattern(1).GLB_Value;
+                  r.Patterns[1].GLB_Code = dm::Pattern(1).GLB_Code;
+                  r.Patterns[1].GLB_Number = dm::Pattern(1).GLB_Number;
+                  r.Patterns[1].Bkg_Position = dm::Pattern(1).Bkg_Position;
+                  r.Patterns[1].Background_Interpolated = dm::Pattern(1).Background_Interpolated;
+                  r.Patterns[1].Bkg_Refined = dm::Pattern(1).Bkg_Refined;
+                  // Codes of the background that the kind drops or adds
+                  // number the phase's codes anew; the phase's refined
+                  // parameters stay those they were.
+                  dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
+                  const dm::Phase_Pattern_Record& now = dm::Phase_Pattern(1, 1);
+                  for (int k = 1; k <= dm::MPAR; ++k)
+                    EXPECT_EQ(pp.Phase_Codes[k] != 0.0f, now.Phase_Codes[k] != 0.0f) << k;
+                  pp.Phase_Codes = now.Phase_Codes;
+                  pp.Phase_Numbers = now.Phase_Numbers;
+                  r.Global.NREF_Count = dm::Global().NREF_Count;
+                });
+    EXPECT_EQ(Signed_Nba(), c.nba);
+  }
+  // Fourier filtering: its window and the origin of the polynomial.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer(
+      {.dialog = 118, .entries = {{1015, 5LL}, {1112, 12.5}, {1180, 30.0}}});
+  Dialogs::Dialog_Background(1);
+  EXPECT_EQ(Signed_Nba(), -2);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).Fourier_Window, 12.5f);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).Bkpos, 30.0f);
+}
+
+TEST_F(Zintor_Dialogs, ExcludedRegions) {
+  // A row left empty keeps the dialog open with the message; the cells
+  // filled, OK stores the three regions.
+  seam::Queue_Dialog_Answer({.dialog = 119,
+                             .entries = {{1181, 3LL}},
+                             .cells = {{1182, 3, 1, 130.0}}});
+  seam::Queue_Dialog_Answer({.dialog = 119,
+                             .cells = {{1182, 3, 2, 150.0}}});
+  Expect_Only([] { Dialogs::Dialog_Excluded_Regions(1); },
+              [](dm::Engine_Records& r) {
+                r.Patterns[1].NEXCRG = 3;
+                r.Patterns[1].Excl_Low[3] = 130.0f;
+                r.Patterns[1].Excl_High[3] = 150.0f;
+              });
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Cells are undefined. Please check it!");
+  // A count of 0 stores no region and keeps the bounds.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = 119, .entries = {{1181, 0LL}}});
+  Dialogs::Dialog_Excluded_Regions(1);
+  EXPECT_EQ(dm::Pattern(1).NEXCRG, 0);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).Excl_High[3], 150.0f);
+}
+
+TEST_F(Zintor_Dialogs, BackgroundPointsTypedAndImported) {
+  // The height of point 2 typed and its box ticked; point 3's box (code
+  // 21) cleared.
+  seam::Queue_Dialog_Answer({.dialog = 127,
+                             .cells = {{1201, 2, 2, 111.5}, {1201, 2, 3, true},
+                                       {1201, 3, 3, false}}});
+  Expect_Only([] { Dialogs::Dialog_Background_Points(1); },
+              [](dm::Engine_Records& r) {
+                dm::Pattern_Record& p = r.Patterns[1];
+                p.GLB_Value[dm::Global_Slot::Bkg_Point(2)] = 111.5f;
+                p.GLB_Code[dm::Global_Slot::Bkg_Point(3)] = 0.0f;
+                // The new code is numbered by the writing.
+                const float code = dm::Pattern(1).GLB_Code[dm::Global_Slot::Bkg_Point(2)];
+                EXPECT_NE(code, 0.0f);
+                p.GLB_Code[dm::Global_Slot::Bkg_Point(2)] = code;
+                p.GLB_Number = dm::Pattern(1).GLB_Number;
+              });
+  // Imported: two-number lines give linear interpolation with fixed
+  // heights; a third number anywhere gives cubic splines.
+  struct Case {
+    const char* text;
+    int nba;
+    float code3;
+  } cases[] = {{"! heights\n  20.0 150.0\n40 140\n\n60 130 5\n70\n80 120\n90 110 0\n100 105\n", -6, 5.0f},
+               {"20 150\n40 140\n60 130\n", 3, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    seam::Clear_Records();
+    Engine_Test::Write_Text_File("b.bgr", c.text);
+    seam::Queue_File_Answer({(scratch.Path() / "b.bgr").string()});
+    seam::Queue_Dialog_Answer({.dialog = 127, .button = 1506});
+    seam::Queue_Dialog_Answer({.dialog = 127});
+    Dialogs::Dialog_Background_Points(1);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+    EXPECT_EQ(Signed_Nba(), c.nba);
+    EXPECT_FLOAT_EQ(dm::Pattern(1).Bkg_Position[2], 40.0f);
+    EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Value[dm::Global_Slot::Bkg_Point(3)], 130.0f);
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::Bkg_Point(k)], 0.0f);
+    EXPECT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::Bkg_Point(3)], c.code3);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(Signed_Nba(), c.nba);
+    EXPECT_FLOAT_EQ(dm::Pattern(1).Bkg_Position[3], 60.0f);
+  }
+}
+
+// Cubic splines with fewer than five points would be read as an analytic
+// kind: OK refuses them until the count is right.
+TEST_F(Zintor_Dialogs, SplinesNeedFivePoints) {
+  seam::Queue_Dialog_Answer({.dialog = 127, .entries = {{1200, 4LL}, {1198, 2LL}}});
+  seam::Queue_Dialog_Answer({.dialog = 127,
+                             .entries = {{1200, 5LL}},
+                             .cells = {{1201, 5, 1, 140.0}, {1201, 5, 2, 80.0}}});
+  Dialogs::Dialog_Background_Points(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "You need 5 points as minimum");
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, "You need 5 points as minimum");
+  EXPECT_EQ(Signed_Nba(), -5);
+}
+
+// More points than a pattern holds: an import of 278 is refused and
+// nothing is stored; a count of 278 typed is refused at OK.
+TEST_F(Zintor_Dialogs, MoreThan277BackgroundPointsAreRefused) {
+  std::string text;
+  for (int k = 0; k < 278; ++k) text += std::to_string(10 + k * 0.3) + " 100\n";
+  Engine_Test::Write_Text_File("big.bgr", text);
+  seam::Queue_File_Answer({(scratch.Path() / "big.bgr").string()});
+  seam::Queue_Dialog_Answer({.dialog = 127, .button = 1506});
+  seam::Queue_Dialog_Answer({.dialog = 127, .entries = {{1200, 278LL}}});
+  seam::Queue_Dialog_Answer({.dialog = 127, .button = wk::Cancel_Button});
+  Expect_Only([] { Dialogs::Dialog_Background_Points(1); }, [](dm::Engine_Records&) {});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
+  for (const seam::Box_Record& b : seam::Shown_Boxes())
+    EXPECT_EQ(b.text, "A pattern holds at most 277 background points");
+  EXPECT_EQ(Dialogs::Read_Background_File_Lines({"1 2", " ! 3 4", "a 1", "1 2 3 4", "  5 6 7"}).size(),
+            2u);
+}
+
+TEST_F(Zintor_Dialogs, BackgroundCoefficientsOfEachKind) {
+  struct Case {
+    int nba;
+    int grid, column;  // the cell typed
+    int slot;          // the global parameter it stores
+  } cases[] = {{-1, 1106, 1, 26}, {-1, 1197, 11, 37}, {-1, 1042, 3, 15},
+               {-3, 1197, 1, 20}, {-4, 1106, 11, 19}, {0, 1042, 11, 19},
+               {1, 1042, 7, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nba) + " slot " + std::to_string(c.slot));
+    dm::Pattern(1).NBCKGD = std::abs(c.nba);
+    dm::Pattern(1).NBCKGD_Sign = c.nba < 0 ? -1 : 1;
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = 128, .cells = {{c.grid, 1, c.column, 7.25}}});
+    Expect_Only([] { Dialogs::Dialog_Background_Parameters(1); },
+                [&](dm::Engine_Records& r) { r.Patterns[1].GLB_Value[c.slot] = 7.25f; });
+  }
+  // Kind 1: a_4 and a_5 cannot be typed and are not stored.
+  seam::Clear_Records();
+  const float a5 = dm::Pattern(1).GLB_Value[19];
+  seam::Queue_Dialog_Answer({.dialog = 128, .cells = {{1042, 1, 11, 9.5}}});
+  Dialogs::Dialog_Background_Parameters(1);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Value[19], a5);
+}
+
+// A new model given a resolution file: the file is read at OK, the phases'
+// terms that it supplies are zeroed, and the saved file reads back with
+// them; the geometry list stores at once, even when the dialog is then
+// cancelled.
+TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
+  Engine_Test::Write_Text_File("lab6.irf",
+                               "LaB6 ireso 1\nWAVE 1.5406 1.5444 0.5\n"
+                               "   0.01 -0.02 0.03 0.0 0.0 0.0\n");
+  Editor().new_data = true;
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Geometry_Dialog, .entries = {{1108, 2LL}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Geometry_Dialog,
+                             .entries = {{1185, std::string("lab6.irf")}, {1291, 2LL},
+                                         {1096, 0.8}}});
+  Expect_Only([] { Dialogs::Dialog_Geometry(1); },
+              [](dm::Engine_Records& r) {
+                dm::Pattern_Record& p = r.Patterns[1];
+                p.IRESO = 1;
+                p.irf_name = "lab6.irf";
+                p.ICORR = 1;
+                p.Cthm = 0.8f;
+                p.Lambda1 = 1.5406f;
+                p.Lambda2 = 1.5444f;
+                EXPECT_FLOAT_EQ(dm::Pattern(1).Resolution.W_inst[1], 0.03f);
+                p.Resolution = dm::Pattern(1).Resolution;
+                dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
+                for (const int k : {3,  4,  5,  14, 15, 16, 33, 34, 35, 36, 37, 43, 44,
+                                    45, 46, 47, 48, 49, 60, 61, 62, 63})
+                  pp.Phase_Values[k] = 0.0f;
+                // What the reading of the file sets beside the values.
+                p.Lambda2_UVW = dm::Pattern(1).Lambda2_UVW;
+                p.Ratio = dm::Pattern(1).Ratio;
+                // The engine's reading of a file with a resolution function:
+                // the reflection output switched on, the range as it gives it.
+                p.IPC = 1;
+                p.Thmax = dm::Pattern(1).Thmax;
+              });
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Filename for IRF is neccessary");
+  EXPECT_EQ(dm::Pattern(1).IRESO, 1);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Values[5], 0.0f);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Geometry_Dialog, .entries = {{1114, 2LL}}, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Geometry(1);
+  EXPECT_EQ(dm::Pattern(1).ILOR, 1);
+}
+
+// The instrumental parameters on the three kinds of pattern: the wavelength
+// of a 2theta pattern, the bank angle of an energy pattern (column 7, never
+// parameter 9) and the thermal constants of a time-of-flight pattern of
+// profile function 10.
+TEST_F(Zintor_Dialogs, InstrumentalParametersByTheUnitOfThePattern) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
+  ASSERT_EQ(dm::Pattern(2).IXUNIT, 1);
+  ASSERT_EQ(dm::Pattern(2).NPROF, 10);
+  ASSERT_EQ(dm::Pattern(3).IXUNIT, 2);
+  constexpr int D = Dialogs::Instrumental_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1415, 1, 7, 1.6}, {1415, 1, 8, true}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1416, 1, 1, 5.5}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1415, 1, 7, 35.0}, {1415, 1, 3, 6.25}}});
+  const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+  for (int p = 1; p <= 3; ++p) Dialogs::Dialog_Instrumental_Parameters(p);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_FLOAT_EQ(dm::Pattern(3).Bank_Angle, 35.0f);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen("multi_tof_energy"));
+  dm::Engine_Records& b = *before;
+  b.Patterns[1].GLB_Value[9] = 1.6f;
+  EXPECT_NE(dm::Pattern(1).GLB_Code[9], 0.0f);
+  b.Patterns[1].GLB_Code[9] = dm::Pattern(1).GLB_Code[9];
+  b.Patterns[2].GLB_Value[4] = 5.5f;
+  b.Patterns[3].Bank_Angle = 35.0f;
+  b.Patterns[3].GLB_Value[2] = 6.25f;
+  EXPECT_NEAR(dm::Pattern(3).GLB_Value[9], 2.0 * std::sin(17.5 * std::acos(-1.0) / 180.0), 1e-5);
+  b.Patterns[3].GLB_Value[9] = dm::Pattern(3).GLB_Value[9];
+  b.Patterns[3].Dtt1_Eff = dm::Pattern(3).Dtt1_Eff;
+  // The new code numbers those after it anew.
+  for (int p = 1; p <= 3; ++p) {
+    for (int k = 1; k <= dm::NGL; ++k)
+      EXPECT_EQ(b.Patterns[p].GLB_Code[k] != 0.0f, dm::Pattern(p).GLB_Code[k] != 0.0f) << p << " " << k;
+    b.Patterns[p].GLB_Code = dm::Pattern(p).GLB_Code;
+    b.Patterns[p].GLB_Number = dm::Pattern(p).GLB_Number;
+  }
+  b.Global.Maximum_Lcode = dm::Global().Maximum_Lcode;
+  b.Global.NREF_Count = dm::Global().NREF_Count;
+  // What the writing does to any file (the weights of the patterns, reals
+  // cut to their fields).
+  Pcr_Fixtures::Apply_Writing(b, dm::Records());
+  EXPECT_EQ(Pcr_Fixtures::Differences(b, dm::Records()), std::vector<std::string>{});
+}
+
+// The profile parameters by the profile function: a constant-wavelength
+// phase of Npr 5 (U, Eta_0, the cell, G1) and, on a time-of-flight pattern
+// of Npr 10, the Lorentzian Gam-2 (parameter 46) and alph0t (60).
+TEST_F(Zintor_Dialogs, ProfileParametersByTheProfileFunction) {
+  ASSERT_EQ(dm::Phase_Pattern(1, 1).Npr, 5);
+  constexpr int D = Dialogs::Profile_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .cells = {{1381, 1, 1, 0.0512}, {1380, 1, 1, 0.61},
+                                       {1068, 1, 1, 0.95}}});
+  Expect_Only([] { Dialogs::Dialog_Profile_Parameters(1, 1); },
+              [](dm::Engine_Records& r) {
+                dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
+                pp.Phase_Values[3] = 0.0512f;
+                pp.Phase_Values[17] = 0.61f;
+                pp.Phase_Values[12] = 0.95f;
+              });
+  // The cell of the cubic phase: a typed, the reading gives b and c by the
+  // group's constraints.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1378, 1, 1, 5.6512}}});
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Cell_Constants[k], 5.6512f);
+
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
+  ASSERT_EQ(dm::Phase_Pattern(1, 2).Npr, 10);
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1381, 1, 9, 2.5}, {1384, 1, 1, 0.11}}});
+  Dialogs::Dialog_Profile_Parameters(1, 2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen("multi_tof_energy"));
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 2).Phase_Values[46], 2.5f);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 2).Phase_Values[60], 0.11f);
+}
+
+// An empty cell of the cell grid keeps the dialog open with its message.
+TEST_F(Zintor_Dialogs, ProfileParametersWithAnEmptyCell) {
+  constexpr int D = Dialogs::Profile_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1378, 1, 3, std::string("")}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Undefine Cell parameters");
+}
+
+// User operators of a modulated magnetic phase: 3 operators with 2
+// magnetic matrices each store 9 lines (the phase of a matrix written
+// F6.3), which the engine reads back; complex basis functions of 4
+// operators and 2 representations store 20 lines; counts needing more
+// lines than a phase holds are refused.
+TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
+  ASSERT_EQ(dm::Phase(4).JBT, 15);
+  ASSERT_EQ(dm::Phase(4).Isy, -1);
+  constexpr int D = Dialogs::Symmetry_Dialog;
+  std::vector<seam::Cell_Entry> cells = {{1237, 1, 2, std::string("x,y,z")},
+                                         {1237, 1, 5, std::string("-x,-y,z")},
+                                         {1237, 2, 2, std::string("-x,y,-z")}};
+  const char* rotations[] = {"u,v,w", "-u,-v,-w", "-u,-v,w", "u,v,-w", "-u,v,-w", "u,-v,w"};
+  for (int r = 1; r <= 6; ++r) {
+    cells.push_back({1241, r, 2, std::string(rotations[r - 1])});
+    cells.push_back({1241, r, 3, r % 2 == 0 ? 0.5 : 0.0});
+  }
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1234, 3LL}, {1240, 2LL}, {1249, 0LL}},
+                             .cells = cells});
+  Dialogs::Dialog_Symmetry(4, 15);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  const std::vector<std::string> lines = {
+      "SYMM x,y,z",         "MSYM u,v,w, 0.000",  "MSYM -u,-v,-w, 0.500",
+      "SYMM -x,-y,z",       "MSYM -u,-v,w, 0.000", "MSYM u,v,-w, 0.500",
+      "SYMM -x,y,-z",       "MSYM -u,v,-w, 0.000", "MSYM u,-v,w, 0.500"};
+  EXPECT_EQ(dm::Phase(4).Sym_Lines, lines);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen("magnetic_layouts"));
+  EXPECT_EQ(dm::Phase(4).Nsym, 3);
+  EXPECT_EQ(dm::Phase(4).MagMat, 2);
+  EXPECT_EQ(dm::Phase(4).DepMat, 0);
+  EXPECT_EQ(dm::Phase(4).Sym_Lines, lines);
+  EXPECT_FLOAT_EQ(dm::Phase(4).MPhas(2, 3), 0.5f);
+
+  // Complex basis functions of a magnetic phase.
+  seam::Clear_Records();
+  cells.clear();
+  for (int t = 1; t <= 4; ++t)
+    cells.push_back({1237, (t + 1) / 2, t % 2 == 1 ? 2 : 5, std::string("x,y,z")});
+  for (int r = 1; r <= 16; ++r) cells.push_back({1243, r, 2, std::string("1,0,0")});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1236, 3LL}, {1234, 4LL}, {1250, 2LL}, {1252, true}},
+                             .cells = cells});
+  Dialogs::Dialog_Symmetry(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Phase(1).Isy, -2);
+  EXPECT_EQ(dm::Phase(1).MagMat, -2);
+  ASSERT_EQ(dm::Phase(1).Sym_Lines.size(), 20u);
+  EXPECT_EQ(dm::Phase(1).Sym_Lines[1], "BASR 1,0,0");
+  EXPECT_EQ(dm::Phase(1).Sym_Lines[2], "BASI 1,0,0");
+
+  // Real basis functions: the lines shown and read in one layout, so an
+  // unedited OK gives them back as they were.
+  seam::Clear_Records();
+  cells.clear();
+  for (int t = 1; t <= 2; ++t) cells.push_back({1237, 1, t == 1 ? 2 : 5, std::string("x,y,z")});
+  const char* bases[] = {"1,0,0", "0,1,0", "0,0,1", "1,1,0"};
+  for (int r = 1; r <= 4; ++r) cells.push_back({1243, r, 2, std::string(bases[r - 1])});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1236, 3LL}, {1234, 2LL}, {1250, 2LL}, {1252, false}},
+                             .cells = cells});
+  Dialogs::Dialog_Symmetry(1, 1);
+  const std::vector<std::string> real = {"SYMM x,y,z", "BASR 1,0,0", "BASR 0,1,0",
+                                         "SYMM x,y,z", "BASR 0,0,1", "BASR 1,1,0"};
+  EXPECT_EQ(dm::Phase(1).Sym_Lines, real);
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_Symmetry(1, 1);
+  EXPECT_EQ(dm::Phase(1).Sym_Lines, real);
+
+  // 2 operators with 3840 matrices each need 7682 lines.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1236, 2LL}, {1234, 2LL}, {1240, 3840LL}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  const std::vector<std::string> kept = dm::Phase(4).Sym_Lines;
+  Dialogs::Dialog_Symmetry(4, 15);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 7680"), std::string::npos);
+  EXPECT_EQ(dm::Phase(4).Sym_Lines, kept);
+  EXPECT_EQ(dm::Phase(4).Nsym, 3);
+}
+
+// The contribution pages of a phase in three patterns: a new peak shape on
+// page 1, the Ikeda-Carpenter entry (no Npr of its own) on page 2, saved
+// and read back with nothing else changed; an unticked page stores only
+// that the phase does not contribute.
+TEST_F(Zintor_Dialogs, ContributionPages) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
+  constexpr int D = Dialogs::Contribution_Dialog;
+  const int npr2 = dm::Phase_Pattern(1, 2).Npr;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1307, 6LL}, {2307, 14LL}}});
+  const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen("multi_tof_energy"));
+  before->Phase_Patterns[1][1].Npr = 6;
+  // S_L and D_L belong to the axial-divergence profiles only: the file of
+  // a Pearson VII phase has no place for them.
+  before->Phase_Patterns[1][1].Phase_Values[41] = before->Phase_Patterns[1][1].Phase_Values[42] = 0.0f;
+  before->Global.Maximum_Lcode = dm::Global().Maximum_Lcode;
+  Pcr_Fixtures::Apply_Writing(*before, dm::Records());
+  EXPECT_EQ(Pcr_Fixtures::Differences(*before, dm::Records()), std::vector<std::string>{});
+  EXPECT_EQ(dm::Phase_Pattern(1, 2).Npr, npr2);
+
+  seam::Clear_Records();
+  const int jtyp = dm::Phase_Pattern(1, 3).Jtyp;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{3300, false}}});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(dm::Phase_Pattern(1, 3).Phase_Contributes, 0);
+  EXPECT_EQ(dm::Phase_Pattern(1, 3).Jtyp, jtyp);
+  EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
+}
+
+}  // namespace
