@@ -301,9 +301,9 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
                 p.Lambda2_UVW = dm::Pattern(1).Lambda2_UVW;
                 p.Ratio = dm::Pattern(1).Ratio;
                 // The engine's reading of a file with a resolution function:
-                // the reflection output switched on, the range as it gives it.
+                // the reflection output switched on; the range stays the
+                // file's (the resolution file gives none).
                 p.IPC = 1;
-                p.Thmax = dm::Pattern(1).Thmax;
               });
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Filename for IRF is neccessary");

@@ -161,9 +161,13 @@ bool Read_Instrument_Lines(Pcr_Lines& lines) {
   return true;
 }
 
+// The range line's five values; with a resolution file that gave a range
+// of its own, the larger of each pair.  (Without one, the values standing
+// are the defaults, which must not widen the user's range or step.)
 void Take_Range(Pattern_Record& r, const float (&range)[5]) {
   float* fields[5] = {&r.Thmin, &r.Step, &r.Thmax, &r.PSD, &r.Sent0};
-  for (int k = 0; k < 5; ++k) *fields[k] = r.IRESO == 0 ? range[k] : std::max(range[k], *fields[k]);
+  const bool widen = r.IRESO != 0 && r.Resolution.Range_From_Irf;
+  for (int k = 0; k < 5; ++k) *fields[k] = widen ? std::max(range[k], *fields[k]) : range[k];
 }
 
 bool Read_Cycles_And_Ranges(Pcr_Lines& lines) {
