@@ -87,8 +87,11 @@ struct Bank_Start {
 // from the look-up file "TOF_irf_file.irf" (Res 5): the phase's terms and
 // the pattern's shifts are 0 and nothing is refined.
 // The output options of the control file (the flags of both banks).
+// With `series` the run is a sequential series of one file that keeps the
+// calculated patterns.
 struct Outputs {
   int rpa = 0, prf = 1, hkl = 0, fou = 0;
+  bool series = false;
 };
 
 std::string Control_File(const std::string& data, int ins, int npr, float a,
@@ -461,6 +464,16 @@ class Tof_Output_Files : public ::testing::TestWithParam<Output_Case> {
     fs::copy_file(Data_Dir / "nacl_banks.his", "nacl_banks.his", fs::copy_options::skip_existing);
     Engine_Test::Write_Text_File(
         "tof.pcr", Control_File("nacl_banks.his", 14, 9, 5.6420f, Starts, false, out));
+    if (out.series) {
+      // The series names the data file of both banks: banks1.his.
+      fs::copy_file("nacl_banks.his", "banks1.his", fs::copy_options::skip_existing);
+      ASSERT_EQ(OS::Run_Program_To_File({std::getenv("KESTRANOC"), "seq", "tof", "banks.his", "1",
+                                         "1", "nnnny", "n"},
+                                        "tof_run.log"),
+                0)
+          << Log_Tail("tof_run.log");
+      return;
+    }
     ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "tof", "tof", "tof_run"}, true), 0)
         << Log_Tail("tof_run.log");
   }
@@ -475,12 +488,24 @@ class Tof_Output_Files : public ::testing::TestWithParam<Output_Case> {
   }
 };
 
+// The listing's times of flight are those of the whole relation
+// T = Zero + Dtt1 d + Dtt2 d^2 at the refined values; its columns carry
+// into the .hkl file, and the deviation of each Fobs of the .fou file is
+// that of Iobs carried through F = sqrt(I / (L S)): sigma(I) F / (2 I).
 void Check_Reflection_Files() {
   const auto listed = Listed_Banks("tof.out");
   ASSERT_EQ(listed.size(), 2u);
+  const auto refined = Refined_Values("tof.out");
+  const double zero[2] = {refined.at("Zero_pat1").first, refined.at("Zero_pat2").first};
+  const double dtt1[2] = {7000.0, refined.at("Dtt1_pat2").first}, dtt2[2] = {-1.5, -0.8};
   for (int p = 1; p <= 2; ++p) {
     const auto& table = listed[static_cast<std::size_t>(p - 1)];
     ASSERT_GT(table.size(), 20u) << p;
+    for (const auto& [hkl, r] : table) {
+      const double t = zero[p - 1] + dtt1[p - 1] * r.d + dtt2[p - 1] * r.d * r.d;
+      // d has six decimals, the time three.
+      EXPECT_NEAR(r.position, t, 0.5e-6 * dtt1[p - 1] + 1e-3) << p << " " << hkl;
+    }
     const std::string bank = "tof_" + std::to_string(p);
     std::size_t rows = 0;
     for (const std::string& l : Engine_Test::Read_Lines(bank + ".hkl")) {
@@ -506,6 +531,12 @@ void Check_Reflection_Files() {
       EXPECT_NEAR(fo / fc, ratio, ratio * (0.026 / r.iobs + 0.026 / r.icalc + 1e-4 / fc) + 1e-4)
           << l;
       EXPECT_GT(sf, 0.0) << l;
+      if (r.iobs >= 50) {
+        // Iobs has one decimal, sigma three, the file's deviation four.
+        const double expected = r.sigma * fo / (2 * r.iobs);
+        EXPECT_NEAR(sf, expected, expected * (0.06 / r.iobs + 0.0006 / r.sigma) + 1e-4 + 1e-4 * fo / fc)
+            << l;
+      }
       ++strong;
     }
     EXPECT_GT(strong, 5u) << p;
@@ -664,8 +695,34 @@ void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
   }
 }
 
+// The calculated pattern that a series keeps of each bank of its one data
+// file: a file of its own per bank (XYDATA, the banks' steps being their
+// own), with that bank's points and calculated counts.
+void Check_Calc_Files(const std::vector<Bank_Profile>& ref) {
+  for (int p = 1; p <= 2; ++p) {
+    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const std::string name = "banks1_" + std::to_string(p) + ".calc";
+    const std::vector<std::string> l = Engine_Test::Read_Lines(name);
+    ASSERT_GT(l.size(), 6u) << name;
+    EXPECT_EQ(l[0], "XYDATA");
+    EXPECT_EQ(l[1], "! Calculated pattern for data  file: banks1");
+    const auto rows = Number_Rows(name);
+    ASSERT_EQ(rows.size(), b.x.size()) << name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i].size(), 2u) << name << " " << i;
+      EXPECT_NEAR(rows[i][0], b.x[i], 1e-3) << name << " " << i;
+      EXPECT_NEAR(rows[i][1], b.ycal[i], 0.051) << name << " " << i;
+    }
+  }
+  EXPECT_FALSE(fs::exists("banks1.calc"));
+}
+
 TEST_P(Tof_Output_Files, EachFileOfBothBanksAgreesWithTheRun) {
   const Outputs out = GetParam().out;
+  if (out.series) {
+    Check_Calc_Files(Reference_Then_Run(out));
+    return;
+  }
   if (out.prf == 1) {
     Run_With(out);
     if (out.hkl != 0) Check_Reflection_Files();
@@ -684,7 +741,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Output_Case{"HklAndFou", {0, 1, 1, 1}}, Output_Case{"Cif", {-1, 1, 0, 0}},
                       Output_Case{"Igor", {0, 2, 0, 0}}, Output_Case{"Plain4", {0, 4, 0, 0}},
                       Output_Case{"Plain5", {0, 5, 0, 0}}, Output_Case{"Plain6", {0, 6, 0, 0}},
-                      Output_Case{"Grace", {0, 7, 0, 0}}),
+                      Output_Case{"Grace", {0, 7, 0, 0}},
+                      Output_Case{"SeriesCalc", {0, 1, 0, 0, true}}),
     [](const ::testing::TestParamInfo<Output_Case>& p) { return std::string(p.param.name); });
 
 }  // namespace

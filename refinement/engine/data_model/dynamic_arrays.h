@@ -42,6 +42,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -115,11 +116,20 @@ class Dynamic_Array {
     return All().subspan(static_cast<std::size_t>((c - Lower(rank_)) * Column_Size()),
                          static_cast<std::size_t>(Column_Size()));
   }
+  // Byte values (texts, flags) are set in one memset.
   void Fill(const T& value) {
-    for (T& x : All()) x = value;
+    if constexpr (sizeof(T) == 1 && std::is_trivially_copyable_v<T>) {
+      unsigned char byte = 0;
+      std::memcpy(&byte, &value, 1);
+      if (size_ > 0) std::memset(data_.get(), byte, static_cast<std::size_t>(size_));
+    } else {
+      for (T& x : All()) x = value;
+    }
   }
   // Every element T{}: a large array of plain values takes fresh zeroed
-  // pages (its untouched pages then cost nothing), others are filled.
+  // pages (its untouched pages then cost nothing), a smaller one is cleared
+  // in one memset (T{} of a plain value is all zero bytes), others are
+  // filled.
   void Zero() {
     if constexpr (Plain) {
       constexpr std::size_t Fresh_Bytes = std::size_t{1} << 20;
@@ -130,8 +140,10 @@ class Dynamic_Array {
           return;
         }
       }
+      if (n > 0) std::memset(static_cast<void*>(data_.get()), 0, n * sizeof(T));
+    } else {
+      Fill(T{});
     }
-    Fill(T{});
   }
 
   // Storage management; use Allocate and Release below, which keep the

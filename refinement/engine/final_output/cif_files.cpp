@@ -17,6 +17,7 @@
 #include "engine/results/agreement.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
+#include "engine/run_services/run_files.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -1057,13 +1058,7 @@ void Write_Cif_Files(int phase_count) {
   const int npat = Data_Model::Limits().NPAT;
   // Patterns read from one data file (the banks of a time-of-flight run)
   // get one powder CIF each: the pattern number keeps them apart.
-  const auto profile_name = [npat](int p) {
-    const auto& names = Run_Services::Front_End().data_name;
-    std::string name = Trim(names[p]);
-    for (int q = 1; q <= npat; ++q)
-      if (q != p && Trim(names[q]) == name) return name + "_" + std::to_string(p) + "_prof.cif";
-    return name + "_prof.cif";
-  };
+  const auto profile_name = [](int p) { return Run_Services::Data_File_Name(p, "_prof.cif"); };
   if (Data_Model::Global().ICRYG != 0) {
     Write_Structure_Cif(code + ".cif", phase_count, 1);
   } else if (npat == 1) {

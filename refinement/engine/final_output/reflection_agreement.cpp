@@ -93,9 +93,15 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
       fcalc = ls != 0.0 ? std::sqrt(std::abs(icalc / ls)) : 0.0;
       fobs = ls != 0.0 ? std::sqrt(std::abs(iobs / ls)) : 0.0;
       sigma_i = std::sqrt(a * a * (iobs - icalc) * (iobs - icalc) + s * icalc * icalc);
-      // The deviation of Iobs carried through F = sqrt(I / (L S)); the
-      // variance sum s alone, a relative variance, would make it vanish.
-      sigma_f = ls != 0.0 ? std::sqrt(std::abs(fcalc * fcalc + sigma_i / ls)) - fcalc : 0.0;
+      // The deviation of Iobs carried through F = sqrt(I / (L S)):
+      // sigma(F) = sigma(F^2) / (2 Fobs) = sigma(Iobs) Fobs / (2 Iobs), with
+      // sigma(F^2) = sigma(Iobs) / (L S).  (The variance sum s alone, a
+      // relative variance, would make it vanish; sqrt(Fcalc^2 + sigma(F^2))
+      // - Fcalc holds only while sigma(F^2) is far below Fcalc^2 and Fobs
+      // near Fcalc.)  A weak Fobs below sqrt(sigma(F^2)) takes half of that,
+      // the value at the bound, rather than growing without end.
+      const double sf2 = ls != 0.0 ? sigma_i / std::abs(ls) : 0.0;
+      sigma_f = sf2 > 0.0 ? sf2 / (2.0 * std::max(fobs, std::sqrt(sf2))) : 0.0;
       sum_iobs += iobs;
       sum_di += std::abs(iobs - icalc);
       sum_fobs += fobs;

@@ -171,7 +171,8 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
       h2 += ph.Kvec_Values(ivk, 2);
       h3 += ph.Kvec_Values(ivk, 3);
     }
-    const float H = A.REFS(X, 1, p), pos = A.REFS(X, 2, p), L = A.REFS(X, 3, p),
+    // A time of flight as the listing gives it: the whole peak position.
+    const float H = A.REFS(X, 1, p), pos = tof ? r.x_peak : A.REFS(X, 2, p), L = A.REFS(X, 3, p),
                 d = A.REFS(X, 4, p);
     const float FF = A.FF(X, p), corr = A.CORR(X, p), phi = A.FHASEN(X, p);
     const float fa = A.ASFA(X, p), fb = A.BSFA(X, p);

@@ -131,7 +131,9 @@ void Write_Reflection_Table(int p, int k, const Phase_Agreement& a) {
       h3 += ph.Kvec_Values(ivk, 3);
     }
     const int mult = A.MLT(X, p);
-    const float H = A.REFS(X, 1, p), pos = A.REFS(X, 2, p), L = A.REFS(X, 3, p),
+    // A time of flight is the whole position of the peak (zero, Dtt1 d and
+    // Dtt2 d^2 with the instrument's terms), an angle the one of the list.
+    const float H = A.REFS(X, 1, p), pos = tof ? r.x_peak : A.REFS(X, 2, p), L = A.REFS(X, 3, p),
                 d = A.REFS(X, 4, p), corr = A.CORR(X, p);
     const float hr = A.HALFL(X, p);
     std::string line;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,8 +49,8 @@ class Words {
   }
   bool Integer(int& v) {
     double d = 0.0;
-    if (!Number(d) || d != static_cast<double>(static_cast<long>(d)) || d < -1.0e6 || d > 1.0e6)
-      return false;
+    // The range first: a larger value has no integer to compare with.
+    if (!Number(d) || d < -1.0e6 || d > 1.0e6 || d != std::trunc(d)) return false;
     v = static_cast<int>(d);
     return true;
   }

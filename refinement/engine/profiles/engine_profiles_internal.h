@@ -124,11 +124,6 @@ void Build_Dispersive_Groups(const Pattern_Calculation& c, Cycle_State& state);
 // Position, widths, exponentials, intensity and derivative coefficients of
 // reflection i of a time-of-flight or energy pattern.
 void Dispersive_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& state);
-// What the point adds to the peak position REFS(k, 2) of a reflection of
-// spacing d: the zero and the d^2 term of time of flight (nothing for the
-// two-regime profile 10, whose REFS(2) is whole), the zero and the 1/d^2
-// term of energy.
-float Dispersive_Position_Offset(const Data_Model::Pattern_Record& pr, int nprof, float d);
 // The peaks of reflections first..last at x_b of a dispersive pattern, and
 // their derivatives added to deriv[1..N]; phi as in Point_Value.
 double Dispersive_Point_Sum(const Pattern_Calculation& c, float x_b, int first, int last,

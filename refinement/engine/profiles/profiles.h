@@ -285,6 +285,13 @@ int Point_Index(const Pattern_Calculation& c, float x);
 // The x values of a pattern (TXV, points 1..NPTS).
 std::span<const float> Pattern_X(int pattern);
 
+// What the pattern adds to the peak position REFS(k, 2) of a reflection of
+// spacing d and profile nprof in a time-of-flight or energy pattern: the
+// zero and the d^2 term of time of flight with the instrument's (nothing for
+// the two-regime profile 10, whose REFS(2) is whole), the zero and the 1/d^2
+// term of energy.
+float Dispersive_Position_Offset(const Data_Model::Pattern_Record& pr, int nprof, float d);
+
 // Sets the work record and the phase's shape (eta, Pearson VII exponent
 // and constants, the triple pseudo-Voigt's side peaks) for reflection k of
 // pattern p at x_point, with the reflection's tan(theta) and tan(2theta);

@@ -11,8 +11,8 @@ namespace Pattern_Files::Internal {
 // The position at which reflection j of pattern p is drawn: its calculated
 // position with the zero and shift corrections of the pattern's x unit
 // (2theta: Zero and the displacement terms of the pattern and the phase;
-// time of flight: Zero and Dtt2 d^2; energy: Dtt2/d^2, with Zero when
-// `with_energy_zero`).
+// time of flight: the peak position of the profiles; energy: Dtt2/d^2,
+// with Zero when `with_energy_zero`).
 float Shown_Position(int p, int j, bool with_energy_zero);
 
 // The run's code, "_" and the pattern number when the run has several

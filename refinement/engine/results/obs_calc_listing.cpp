@@ -115,7 +115,7 @@ std::vector<std::string> Calc_Pattern_Lines(int p, float ymax) {
 
 void Write_Calc_Pattern(int p, float ymax) {
   if (Data_Model::Pattern(p).NPTS <= 0) return;
-  const std::string name = Trimmed(Run_Services::Front_End().data_name[p]) + ".calc";
+  const std::string name = Run_Services::Data_File_Name(p, ".calc");
   if (!File_Units::Write_Replacing(name, Calc_Pattern_Lines(p, ymax)))
     Run_Services::Fatal_Stop(" => Error writing file: " + name + " " + File_Units::Last_Error());
 }

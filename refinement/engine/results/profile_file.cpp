@@ -114,10 +114,7 @@ float Internal::Shown_Position(int p, int j, bool with_energy_zero) {
            (pr.GLB_Value[Data_Model::Global_Slot::SySin] + v[SySin_Ph_Slot]) * std::sin(rad);
   }
   if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight)
-    return pr.NPROF == Data_Model::Profile::Tof_Btb_Gauss_Crossover
-               ? x
-               : x + pr.GLB_Value[Data_Model::Global_Slot::Zero] +
-                     pr.GLB_Value[Data_Model::Global_Slot::Dtt2] * d * d;
+    return x + Profiles::Dispersive_Position_Offset(pr, Data_Model::Phase_Pattern(phase, p).Npr, d);
   if (pr.IXUNIT == Data_Model::X_Unit::Energy)
     return x + (with_energy_zero ? pr.GLB_Value[Data_Model::Global_Slot::Zero] : 0.0f) +
            pr.GLB_Value[Data_Model::Global_Slot::Dtt2] / (d * d);

@@ -1,12 +1,14 @@
 // Open_Run_File: the table of the files of a run by kind.
 #include "engine/run_services/run_files.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
@@ -338,6 +340,16 @@ void Open_Run_File(int kind, int d, int k) {
     Fail_With_Line(*failure);
   else
     Open_Error_Message(unit);
+}
+
+std::string Data_File_Name(int p, std::string_view ending) {
+  const Front_End_State& fe = Front_End();
+  const std::string name(ORBX_Kit::Trim_Right(fe.data_name[p]));
+  const int npat = std::min(Data_Model::Limits().NPAT, Data_Model::Pattern_Slots);
+  for (int q = 1; q <= npat; ++q)
+    if (q != p && ORBX_Kit::Trim_Right(fe.data_name[q]) == name)
+      return name + "_" + std::to_string(p) + std::string(ending);
+  return name + std::string(ending);
 }
 
 }  // namespace Run_Services

@@ -53,6 +53,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Run_Services {
 
@@ -87,5 +88,11 @@ int Summary_Unit();
 // summary when `keep_listings`, which take the place of the older ones.
 // Files read in place are closed.  A later run opens its files anew.
 void Close_Run_Files(bool keep_listings);
+
+// The name of a file of pattern p named after its data file: D and
+// `ending`, or D "_" p `ending` when another pattern of the run reads the
+// same data file (the banks of one time-of-flight file), so that each
+// pattern keeps a file of its own.
+std::string Data_File_Name(int p, std::string_view ending);
 
 }  // namespace Run_Services
