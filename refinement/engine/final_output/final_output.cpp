@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/control_file/control_file_writer.h"
-#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -20,11 +20,12 @@
 #include "engine/least_squares/merge_equivalents.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
-#include "engine/structure_factors/density_maps/density_maps.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
+#include "engine/structure_factors/density_maps/density_maps.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -252,7 +253,7 @@ void Final_Output(int phase_capacity) {
       for (int k = 1; k <= nphase; ++k) {
         const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, 1);
         if (std::abs(pp.Irf) != 4 || pp.itypd != 2) continue;
-        Run_Services::Screen_Message_Entry(" => Generating binary file with calculated spin density ...");
+        Run_Services::Observer().Screen(" => Generating binary file with calculated spin density ...");
         Density_Maps::Magnetization_Density(k, Data_Model::Phase_Atom_Offset(k), Data_Model::Phase(k).Nat);
       }
     if (p == 1)

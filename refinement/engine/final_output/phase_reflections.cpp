@@ -15,6 +15,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -94,7 +95,7 @@ void Write_Mstf(int p, int nref, int phase) {
                                  static_cast<float>(h[2]), parts, perp, A.REFS(i, 4, p)));
   }
   if (!File_Units::Write_Replacing(name, L))
-    Run_Services::Screen_Message_Entry(" => The file " + name + " could not be written");
+    Run_Services::Observer().Screen(" => The file " + name + " could not be written");
 }
 
 struct Entry {

@@ -11,6 +11,7 @@
 #include "engine/fourier_filter/fourier_filter.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -202,7 +203,7 @@ void Write_Phase_Contributions(const Pattern_Calculation& calc, int phase) {
   else
     File_Units::Write_Line(unit, Format_IO::Write("(a,i3,1x,a30)", "! Phase No: ", phase,
                                                   Data_Model::Padded_To_Width(title, 30)));
-  Run_Services::Screen_Message_Values(" Contribution to Yi for phase: ", phase, 0.0f, 1);
+  Run_Services::Observer().Screen_Values(" Contribution to Yi for phase: ", phase, 0.0f, 1);
 
   const int maxreflt = calc.limits.MaxREFLT;
   const int npts = pr.NPTS;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -79,7 +79,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   const int maxreflt = calc.limits.MaxREFLT;
   const int nref = Reflection_Count(calc);
   const int unit = Listing_Unit();
-  Run_Services::Screen_Message_Values(
+  Run_Services::Observer().Screen_Values(
       " Ordering reflections contributing to each point for pattern:", pattern, 0.0f, 1);
   if (calc.global.NPHASE > 1) Reflection_Terms::Order_Reflections(pattern, maxreflt, 1000);
   std::vector<int> first(static_cast<std::size_t>(points) + 1, 0), last(first.size(), 0);
@@ -191,7 +191,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   for (int i = 1; i <= points; ++i) {
     const int count = last[static_cast<std::size_t>(i)] - first[static_cast<std::size_t>(i)] + 1;
     if (count > maxoverl) {
-      Run_Services::Screen_Message_Entry(" Excessive peak overlap! (see *.OUT)");
+      Run_Services::Observer().Screen(" Excessive peak overlap! (see *.OUT)");
       File_Units::Write_Line(
           unit, Format_IO::Write("(a,i3)", " => Excessive peak overlap for pattern ", pattern));
       File_Units::Write_Line(unit, Format_IO::Write("(a,i5,a,i5,a)", "    at the ", i,
@@ -223,7 +223,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     if (r >= 1 && A.REFS(r, 2, pattern) >= pr.AsyLim && pp1.Phase_Numbers[Slot::Asy1] != 0 &&
         pr.IXUNIT == X_Unit::Two_Theta) {
       File_Units::Write_Line(unit, " => Asymmetry parameters usage invalid !!");
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(
           " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
       Stop(" Asymmetry parameters usage invalid !!");
     }
@@ -233,7 +233,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     if (std::abs(pp.Phase_Values[Slot::Pref1]) <= 1e-7f &&
         std::abs(pp.Phase_Values[Slot::Pref2]) <= 1e-7f && pp.Phase_Numbers[Slot::Pref2] != 0) {
       File_Units::Write_Line(unit, " => Preferred orientation usage invalid !!");
-      Run_Services::Screen_Message_Entry(" Preferred orientation usage invalid !!");
+      Run_Services::Observer().Screen(" Preferred orientation usage invalid !!");
       Stop(" Preferred orientation usage invalid !!");
     }
   }

@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_time.h"
+#include "random_numbers/orbx_random_numbers.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
-#include "random_numbers/orbx_random_numbers.h"
 
 namespace Pattern_Files {
 
@@ -354,10 +355,10 @@ void Write_Anomalous_Differences() {
     if (!Profiles::Pattern_In_Use(p) || p == q) continue;
     if (Data_Model::Pattern(p).Anm == 1) {
       Anomalous_Difference_Patterns(p, q, Data_Model::Pattern(p).NPTS, Data_Model::Pattern(q).NPTS);
-      Run_Services::Screen_Message_Entry(" Calculating Anomalous_Difference_Patterns ");
+      Run_Services::Observer().Screen(" Calculating Anomalous_Difference_Patterns ");
     } else if (Data_Model::Pattern(p).Anm == 2) {
       Anomalous_Simulated_Difference_Patterns(p, q, Data_Model::Pattern(p).NPTS);
-      Run_Services::Screen_Message_Entry(" Calculating Anomalous_Simulated_Difference_Patterns ");
+      Run_Services::Observer().Screen(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/codewords.h"
 #include "engine_results_internal.h"
 #include "text_math/format_io.h"
@@ -207,7 +208,7 @@ void Modulus(const Data_Model::Phase_Record& phase, const std::array<double, 3>&
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) q += g[i] * g[j] * Covariance(atom, first + i, first + j, n_refined);
   if (q < 0.0 && report)
-    Run_Services::Screen_Message_Entry(" Something is going wrong in magnetic moment!");
+    Run_Services::Observer().Screen(" Something is going wrong in magnetic moment!");
   sigma = M < 1e-12 ? 0.0 : std::sqrt(std::abs(q)) / M;
   if (M < 1e-12) M = 0.0;
 }

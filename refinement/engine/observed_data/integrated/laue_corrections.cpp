@@ -3,12 +3,12 @@
 // their product.
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
+#include "engine/run_services/run_observer.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
@@ -160,7 +160,7 @@ void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int
       fl[static_cast<std::size_t>(k - 1)] = pat.GLB_Value[40 + k];
     }
     if (lambda < wl.front() || lambda > wl.back()) {
-      std::cout << "  Error in Incident_Spectrum_Interpolate\n";
+      Run_Services::Observer().Terminal("  Error in Incident_Spectrum_Interpolate");
     } else {
       int j = 0;
       float t = 0.0f;

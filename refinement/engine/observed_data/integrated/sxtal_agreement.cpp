@@ -11,12 +11,12 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run/run_messages.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
+#include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
-#include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "sxtal_intensities_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -51,9 +51,9 @@ void Internal::Write_Mode0(const Sxtal_Agreement& r, const Data_Model::Phase_Pat
                            bool vectors) {
   const Run_Services::Listing out;
   const auto screen = [](std::string_view text, float v) {
-    Run_Services::Screen_Message_Values(text, 0, v, 2);
+    Run_Services::Observer().Screen_Values(text, 0, v, 2);
   };
-  Run_Services::Screen_Message_Values(" => Phase:", r.phase, 0.0f, 1);
+  Run_Services::Observer().Screen_Values(" => Phase:", r.phase, 0.0f, 1);
   if (std::abs(pp.ipow) >= 2) {
     screen(" =>    RF2 -factor : ", r.RF2);
     screen(" =>    RF2w-factor : ", r.RF2w);
