@@ -17,10 +17,15 @@
 #include <vector>
 
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run_services/message_sink.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/run_setup/init_globals.h"
 #include "fuzz_support.h"
 #include "text_math/file_units.h"

@@ -6,7 +6,10 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/init_globals.h"
 

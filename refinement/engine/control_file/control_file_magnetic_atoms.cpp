@@ -6,8 +6,9 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/atom_param_record.h"
-#include "engine/data_model/phase_record.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File {
 

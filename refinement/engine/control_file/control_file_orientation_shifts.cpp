@@ -7,7 +7,9 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 

@@ -8,7 +8,12 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/run_observer.h"
 

@@ -7,8 +7,10 @@
 #include "control_file_internal.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 
 namespace Control_File {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "control_file_internal.h"
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"

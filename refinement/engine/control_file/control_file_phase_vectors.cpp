@@ -8,8 +8,11 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/work_cell.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/symmetry_setup.h"

@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 
 namespace Control_File {
 

@@ -7,6 +7,7 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "symmetry/orbx_space_groups.h"

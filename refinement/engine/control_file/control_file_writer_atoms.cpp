@@ -11,7 +11,10 @@
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 
 namespace Control_File::Writer {
 

@@ -9,8 +9,12 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 
 namespace Control_File::Writer {
 

@@ -9,6 +9,7 @@
 #include "control_file_writer_internal.h"
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/reflection_records.h"
 

@@ -13,6 +13,7 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {

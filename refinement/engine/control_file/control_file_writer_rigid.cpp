@@ -7,6 +7,7 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control_file_writer_internal.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {

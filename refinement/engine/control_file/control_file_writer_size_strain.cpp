@@ -9,7 +9,9 @@
 #include "control_file_writer_internal.h"
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 
 namespace Control_File::Writer {
 

@@ -18,13 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/results/vector_conversions.h"
-#include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/run_services/run_files.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
+#include "final_output_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"

@@ -11,9 +11,12 @@
 
 #include "atoms_files/orbx_structure_input.h"
 #include "bond_valence_sums/orbx_bond_valence.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"

@@ -1,7 +1,8 @@
 // The final-output dispatcher.
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/final_output/final_output.h"
 #include "final_output_internal.h"
-#include "engine/data_model/engine_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/least_squares/merge_equivalents.h"

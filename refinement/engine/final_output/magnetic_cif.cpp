@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/results/vector_conversions.h"
 #include "engine/run/front_end_state.h"

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"

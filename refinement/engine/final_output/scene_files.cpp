@@ -14,13 +14,17 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/results/vector_conversions.h"
 #include "engine/run/front_end_state.h"
+#include "final_output_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"

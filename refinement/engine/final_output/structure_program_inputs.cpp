@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
+#include "final_output_internal.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"

@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/final_output/final_output.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"

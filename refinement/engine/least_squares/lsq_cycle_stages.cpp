@@ -8,10 +8,12 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
-#include "engine/data_model/engine_codes.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/observed_data/integrated/laue_intensities.h"

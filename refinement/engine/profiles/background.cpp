@@ -8,6 +8,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/fourier_filter/fourier_filter.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"
 #include "symmetry/orbx_cell.h"

@@ -5,6 +5,8 @@
 #include <span>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 #include "text_math/orbx_numerics.h"

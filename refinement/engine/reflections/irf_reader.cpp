@@ -7,7 +7,8 @@
 
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run/run_messages.h"

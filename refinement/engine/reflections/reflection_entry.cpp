@@ -4,8 +4,11 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"

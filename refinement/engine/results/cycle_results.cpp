@@ -1,8 +1,8 @@
 // The frame of one cycle's results: the switches, the header, the order of
 // the blocks, the common step that applies a slot's shift, and the closing
 // lines.
-#include "engine/results/cycle_results.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/results/cycle_results.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run/run_messages.h"

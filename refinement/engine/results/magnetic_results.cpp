@@ -10,8 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"

@@ -10,6 +10,7 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine_results_internal.h"
 #include "text_math/format_io.h"

@@ -1,6 +1,7 @@
 // The end-of-run pattern files beside the profile file, by the pattern's
 // output flags.
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"

@@ -9,11 +9,13 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run_services/run_observer.h"
 #include "engine_results_internal.h"
-#include "text_math/format_io.h"
 #include "text_math/file_units.h"
+#include "text_math/format_io.h"
 
 namespace Results {
 

@@ -11,9 +11,12 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/results/agreement.h"
 #include "engine_results_internal.h"
 #include "symmetry/orbx_cell.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"

@@ -8,6 +8,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"

@@ -8,6 +8,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"

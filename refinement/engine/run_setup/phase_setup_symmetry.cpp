@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"

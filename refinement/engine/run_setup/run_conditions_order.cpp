@@ -6,6 +6,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"

@@ -10,8 +10,18 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "magnetic_sf_internal.h"
 #include "structure_factors_internal.h"

@@ -10,7 +10,13 @@
 #include <numeric>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "magnetic_sf_internal.h"

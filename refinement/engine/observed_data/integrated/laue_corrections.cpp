@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/run_services/run_observer.h"

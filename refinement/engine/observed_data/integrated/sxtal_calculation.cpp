@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
-#include "engine/run/run_fault.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
+#include "engine/run/run_fault.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sxtal_intensities_internal.h"

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 
 namespace Sxtal_Intensities::Internal {

@@ -7,7 +7,10 @@
 #include <cstdlib>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/global_search/global_search.h"

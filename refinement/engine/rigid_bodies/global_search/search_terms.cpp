@@ -4,8 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/global_search/search_terms.h"

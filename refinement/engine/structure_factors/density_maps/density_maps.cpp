@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "atoms_files/orbx_atoms.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
