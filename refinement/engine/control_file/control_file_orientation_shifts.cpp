@@ -146,7 +146,7 @@ bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern) {
       return false;
   }
   if (r.Lambda2_UVW == 1 && !Read_Slot_Run(lines, pp, 43, 3)) return false;
-  if ((pp.Npr == Profile::Triple_Pseudo_Voigt || pp.Npr > 7) &&
+  if ((pp.Npr == Profile::Triple_Pseudo_Voigt || pp.Npr > Profile::Tch_Pseudo_Voigt) &&
       !lines.Numbers("ffff", v[41], c[41], v[42], c[42]))
     return false;
   if (ph.Sol == 1 && !Read_Shift_Lines(lines, phase, pattern)) return false;

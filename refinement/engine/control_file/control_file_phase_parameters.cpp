@@ -44,12 +44,13 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
   } else {
     if (!lines.Numbers("ffffffi", v[Phase_Slot::Scale], v[Phase_Slot::Shape1], v[Phase_Slot::Bov], v[Phase_Slot::Str1], v[Phase_Slot::Str2], v[Phase_Slot::Str3], ph.Strain_Model))
       return false;
-    if (pp.Npr < 4 || pp.Npr == Profile::Tch_Pseudo_Voigt) v[Data_Model::Phase_Slot::Shape1] = 0.0f;
+    if (pp.Npr < Profile::Triple_Pseudo_Voigt || pp.Npr == Profile::Tch_Pseudo_Voigt)
+      v[Data_Model::Phase_Slot::Shape1] = 0.0f;
     if (pp.Npr == Profile::Pseudo_Voigt)
       v[Data_Model::Phase_Slot::Shape1] = std::max(v[Data_Model::Phase_Slot::Shape1], 1e-5f);
     if (!lines.Numbers("ffffff", c[Phase_Slot::Scale], c[Phase_Slot::Shape1], c[Phase_Slot::Bov], c[Phase_Slot::Str1], c[Phase_Slot::Str2], c[Phase_Slot::Str3])) return false;
     // Profiles below 4 have no shape or strain parameters of their own.
-    if (pp.Npr < 4)
+    if (pp.Npr < Profile::Triple_Pseudo_Voigt)
       for (int k = 17; k <= 20; ++k) c[k] = 0.0f;
   }
   // Further scale factors of a pattern of integrated intensities, or of the
@@ -64,7 +65,8 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
         return false;
     }
   }
-  if (std::abs(ph.JBT) == 2 && Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight)
+  if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale &&
+      Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight)
     v[Data_Model::Phase_Slot::Shape1] = c[Data_Model::Phase_Slot::Shape1] = 0.0f;
   return true;
 }
@@ -107,7 +109,8 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
 bool Check_Cell_Against_File(int phase, int pattern) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   const std::string name(Trim_Right(pp.Phase_Reflection_File));
-  if (std::abs(Phase(phase).JBT) != 3 || name.empty()) return true;
+  if (std::abs(Phase(phase).JBT) != Phase_Job::Profile_Matching_Intensities || name.empty())
+    return true;
   const int unit = File_Units::Free_Unit();
   if (unit < 1 ||
       File_Units::Open(unit, name, {File_Units::Status::Old, File_Units::Action::Read}) != 0)
@@ -151,7 +154,8 @@ bool Read_Cell_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) 
 }  // namespace
 
 bool Integrated_Kind(int phase, int pattern) {
-  return std::abs(Phase_Pattern(phase, pattern).Irf) == 4 || Global().ICRYG == 4;
+  return std::abs(Phase_Pattern(phase, pattern).Irf) == 4 ||
+         Global().ICRYG == Run_Kind::Integrated_Intensities;
 }
 
 bool Read_Slots(Pcr_Lines& lines, Phase_Pattern_Record& pp, std::initializer_list<int> slots) {

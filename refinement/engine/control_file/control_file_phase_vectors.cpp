@@ -8,6 +8,7 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -33,7 +34,7 @@ float Inverse_D_Squared(const Work_Cell& w, float h, float k, float l) {
 
 bool Read_Extra_Parameters(Pcr_Lines& lines, int phase, int pattern) {
   Phase_Record& ph = Phase(phase);
-  if (ph.Furth == 0 || std::abs(ph.JBT) != 4) return true;
+  if (ph.Furth == 0 || std::abs(ph.JBT) != Phase_Job::Rigid_Body) return true;
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   for (int j = 1; j <= ph.Furth; ++j) {
     std::string name;
@@ -164,7 +165,7 @@ bool Read_Propagation_Vectors(Pcr_Lines& lines, int phase) {
     if (!lines.Numbers("fff", ph.Kvec_Values(i, 1), ph.Kvec_Values(i, 2), ph.Kvec_Values(i, 3)) ||
         !lines.Numbers("fff", ph.Kvec_Codes(i, 1), ph.Kvec_Codes(i, 2), ph.Kvec_Codes(i, 3)))
       return false;
-  if (std::abs(ph.JBT) == 1) return Read_Chiral_Fractions(lines, phase);
+  if (std::abs(ph.JBT) == Phase_Job::Magnetic) return Read_Chiral_Fractions(lines, phase);
   return true;
 }
 

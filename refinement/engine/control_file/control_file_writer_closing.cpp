@@ -38,7 +38,7 @@ void Write_Limits(Context& c) {
   const Global_Control& g = c.g();
   const Dynamic_Arrays& a = c.arrays;
   if (g.NRELL == 0) return;
-  const bool annealing = std::abs(g.ICRYG) > 2;
+  const bool annealing = std::abs(g.ICRYG) > Data_Model::Run_Kind::Monte_Carlo;
   c.Line(annealing ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                    : "! Limits for selected parameters :");
   if (!a.ILI.Allocated() || !a.VLIM1.Allocated() || !a.NAMPAR.Allocated()) return;
@@ -158,7 +158,7 @@ void Write_Plot_Range(Context& c) {
 void Write_Pattern_Block_End(Context& c, int phase, int pattern) {
   const Phase_Record& ph = c.ph(phase);
   const Phase_Pattern_Record& pp = c.pp(phase, pattern);
-  if (ph.Furth != 0 && std::abs(ph.JBT) == 4) {
+  if (ph.Furth != 0 && std::abs(ph.JBT) == Data_Model::Phase_Job::Rigid_Body) {
     c.Line("! TLS parameters: ");
     for (int i = 1; i <= std::clamp(ph.Furth, 0, MPAR - 97); ++i)
       c.Put("(A,F14.6,F14.6)",

@@ -44,7 +44,8 @@ void Write_Background_Points(Context& c, int p) {
 void Write_Scattering_Factors(Context& c, int p) {
   const Pattern_Record& r = c.pat(p);
   c.Put("(A,I3)", "! Additional scattering factors for Pattern#", p);
-  const bool neutron = std::abs(r.JOBTYP) == 1 || std::abs(r.JOBTYP) == 3;
+  const bool neutron = std::abs(r.JOBTYP) == Data_Model::Job_Type::Neutron ||
+                       std::abs(r.JOBTYP) == Data_Model::Job_Type::Neutron_Calculation;
   for (int j = 1; j <= std::min(std::abs(r.NSCAT), N_SPE); ++j) {
     const Scat_Entry_Record& e = r.Scat_Entry[j];
     c.Put("(A,1X,F10.5,1X,F10.5,I4)", Padded_To_Width(e.Name, Scat_Entry_Record::Name_Width),

@@ -14,6 +14,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -147,7 +148,7 @@ void Cfl_Bond_Valence(int phase) {
       pattern = p;
       break;
     }
-  if (std::abs(ph.JBT) != 6) {
+  if (std::abs(ph.JBT) != Data_Model::Phase_Job::Symmetry_Modes) {
     const std::vector<std::string> cfl = Cfl_Lines(phase, pattern);
     Write_Whole_File(code + ".cfl", cfl);
     if (cfl.back().rfind(" In a future release", 0) == 0) return;

@@ -121,7 +121,8 @@ bool Microstructure_Row(int p, int k) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
   const int npr = Data_Model::Phase_Pattern(k, p).Npr;
   using namespace Data_Model::Profile;
-  return pr.IPC != 0 && ph.Nvk == 0 && std::abs(ph.JBT) != 10 &&
+  return pr.IPC != 0 && ph.Nvk == 0 &&
+         std::abs(ph.JBT) != Data_Model::Phase_Job::Nuclear_Magnetic &&
          (npr == Tch_Pseudo_Voigt || npr == Tof_Btb_Gauss || npr == Tof_Btb_Gauss_Crossover ||
           npr == Tof_Btb_Pseudo_Voigt);
 }

@@ -566,7 +566,7 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
     if (ph.Hel == 2) {
       m = Crystal(ph, Scaled(v[6], Euler_Column(v[9], v[10], v[8], 1)));
       n = Crystal(ph, Scaled(v[7], Euler_Column(v[9], v[10], v[8], 2)));
-    } else if (ph.JBT == -1) {
+    } else if (ph.JBT == -Data_Model::Phase_Job::Magnetic) {
       const Vec3 lengths{static_cast<float>(ph.Phase_Cell.lengths[0]),
                          static_cast<float>(ph.Phase_Cell.lengths[1]),
                          static_cast<float>(ph.Phase_Cell.lengths[2])};

@@ -430,7 +430,8 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
   }
 
   // Spreads of the lattice parameters with their correlations.
-  if (ph.Laue >= 6 && ph.Laue <= 12) {
+  if (ph.Laue >= Data_Model::Laue_Class::Rhombohedral_Low &&
+      ph.Laue <= Data_Model::Laue_Class::Hexagonal_High) {
     const float ga = -8.0f * (h * h + h * k + k * k) / (3.0f * a * a * a);
     const float gc = -2.0f * l * l / (c * c * c);
     const float sa = S(1), sc = S(2), phi = S(3) * Deg;

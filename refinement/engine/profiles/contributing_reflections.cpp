@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -171,7 +172,9 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   if (pr.LST2 == 1) {
     static constexpr const char* Labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
                                              "  S-value "};
-    const char* label = pr.IXUNIT >= 0 && pr.IXUNIT <= 4 ? Labels[pr.IXUNIT] : Labels[0];
+    const char* label = pr.IXUNIT >= 0 && pr.IXUNIT <= Data_Model::X_Unit::Inverse_D
+                            ? Labels[pr.IXUNIT]
+                            : Labels[0];
     File_Units::Write_Line(unit, "");
     if (pr.ConstantStep != 0)
       File_Units::Write_Line(

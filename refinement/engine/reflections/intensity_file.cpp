@@ -335,7 +335,8 @@ class Int_Reader {
     const bool half_lambda = pp_.Phase_Values[Phase_Slot::Lambda_Half] > 1e-4f ||
                              pp_.Phase_Numbers[Phase_Slot::Lambda_Half] != 0;
     const auto& group = ph_.Phase_SpaceGroup;
-    const bool absence_counts = ph_.JBT == 0 || ph_.JBT == 10;
+    const bool absence_counts =
+        ph_.JBT == Phase_Job::Crystal_Structure || ph_.JBT == Phase_Job::Nuclear_Magnetic;
     Intensity_Statistics& st = pp_.Int_Stats;
     std::string line;
     int line_number = ORBX_Text::Format_Line_Number;
@@ -376,7 +377,9 @@ class Int_Reader {
       int code = r.c;
       if (nvk_ == 0) {
         const bool absent = ORBX_Hkl::Hkl_Absent(hkl, group);
-        if (absent && (ph_.JBT == 0 || ph_.JBT == 10 || ph_.JBT == 4)) {
+        if (absent &&
+            (ph_.JBT == Phase_Job::Crystal_Structure || ph_.JBT == Phase_Job::Nuclear_Magnetic ||
+             ph_.JBT == Phase_Job::Rigid_Body)) {
           if (Magnetic()) {
             code = -r.c;
           } else {

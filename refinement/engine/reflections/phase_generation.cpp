@@ -81,7 +81,7 @@ float Extension(int p, int phase, float theta) {
   float E = H * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
   if (pat.Lambda1 < 0.5f) E *= 0.5f;
   if (pat.Lambda1 > 2.5f) E *= 3.0f;
-  return std::abs(ph.JBT) == 2 ? 0.0f : E;
+  return std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale ? 0.0f : E;
 }
 
 Phase_Limits Limits_Of(int p, int phase) {
@@ -141,7 +141,7 @@ Phase_Limits Limits_Of(int p, int phase) {
     }
     case 3:
     case 4: {
-      const float scale = pat.IXUNIT == 3 ? Four_Pi : 2.0f;
+      const float scale = pat.IXUNIT == X_Unit::Q ? Four_Pi : 2.0f;
       L.smin = pat.Thmin / scale, L.smax = pat.Thmax / scale;
       if (user) L.smax = std::min(L.smax, 0.5f / u);
       L.dmax = 0.5f / L.smin, L.dmin = 0.5f / L.smax;
@@ -182,12 +182,14 @@ ORBX_Space_Groups::SpaceGroup_Record Generation_Group(int p, int phase, const Li
   if (ph.Isy != 0) {
     static constexpr std::string_view Triclinic[] = {"P 1", "A 1", "B 1", "C 1",
                                                      "I 1", "F 1", "R 1"};
-    if (jbt == 1 || jbt == 5 || jbt == 10)
+    if (jbt == Phase_Job::Magnetic || jbt == Phase_Job::Magnetic_Spherical ||
+        jbt == Phase_Job::Nuclear_Magnetic)
       for (std::string_view t : Triclinic)
         if (ORBX_Kit::Trim_Right(ph.SG_Symbol) == t) ph.SG_Symbol = std::string(1, t[0]) + " -1";
     ORBX_Space_Groups::Set_SpaceGroup(ph.SG_Symbol, group);
     laue_record(group.Laue_Class);
-  } else if ((jbt == 10 || jbt == 15) && ph.Magnetic_Group_Flag == 1) {
+  } else if ((jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes) &&
+             ph.Magnetic_Group_Flag == 1) {
     const auto& own = ph.Phase_SpaceGroup;
     const std::string symbol = std::string(own.Lattice_Letter.empty() ? "P" : own.Lattice_Letter) +
                                std::string(Laue_Text(own.Laue_Class));

@@ -113,7 +113,7 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   }
   c.S(Format_IO::Write_Records("(/,a,/)", " ==> RESULTS OF REFINEMENT:"));
   c.S(Format_IO::Write_Records("(/,a,i4,/)", " => No. of fitted parameters: ", g.NREF_Count));
-  if (g.ICRYG == 0)
+  if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
     for (int p = 1; p <= npat; ++p)
       if (Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(p).Int_Flag)
         Agreement::Pattern_Statistics(p);
@@ -147,7 +147,7 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   for (int p = 1; p <= npat; ++p) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     if (Profiles::Pattern_In_Use(p) && !pr.Int_Flag && pr.NBCKGD == 2 && pr.NBCKGD_Sign < 0 &&
-        g.ICRYG == 0)
+        g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
       Profiles::Fourier_Filter_Driver(
           Data_Model::Run_Pattern_Calculation(p),
           4 * (static_cast<int>(std::lround(pr.Fourier_Window)) + pr.NPTS));

@@ -163,7 +163,7 @@ void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float
   if (n_vectors != 0) Vector_Lines();
   for (int r = 1; r <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++r)
     Line(Format_IO::Write("(2f14.5)", pr.Excl_Low[r], pr.Excl_High[r]));
-  if (pr.IXUNIT >= 0 && pr.IXUNIT <= 2) {
+  if (pr.IXUNIT >= 0 && pr.IXUNIT <= Data_Model::X_Unit::Energy) {
     static constexpr const char* first[] = {" 2Theta", " T.O.F.", " Energy"};
     std::string heading = first[pr.IXUNIT];
     for (const char* h : {"Yobs", "Ycal", "Yobs-Ycal", "Backg"}) heading += Tab + std::string(h);

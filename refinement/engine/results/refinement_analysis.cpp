@@ -408,7 +408,9 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
     }
 
   // 10. Advice.
-  for (const std::string& s : Analysis_Advice(4 * warned, chi2, rb_av, po_refined && std::abs(pr.JOBTYP) == 1, rr[1]))
+  for (const std::string& s :
+       Analysis_Advice(4 * warned, chi2, rb_av,
+                       po_refined && std::abs(pr.JOBTYP) == Data_Model::Job_Type::Neutron, rr[1]))
     S(s);
   return out;
 }

@@ -197,7 +197,7 @@ void Write_Scattering_Factors(int p) {
 void Write_Relaxation_Factors(const Data_Model::Global_Control& g) {
   Out("(a,a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ", g.R_at);
   Out("(a,f5.2)", " => for anisotropic temperature factors: ", g.R_an);
-  if (g.ICRYG != 0) return;
+  if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) return;
   Out("(a,f5.2)", " => for halfwidth/strain/size parameters: ", g.R_pr);
   Out("(a,f5.2)", " => for lattice constants and propagation vectors: ", g.R_gl);
 }
@@ -206,7 +206,7 @@ void Write_Relaxation_Factors(const Data_Model::Global_Control& g) {
 
 void Write_Instrument_Controls() {
   Data_Model::Global_Control& g = Data_Model::Global();
-  if (g.ICRYG == 0) {
+  if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
     for (int p = 1; p <= Patterns(); ++p) {
       Pattern_Record& r = Pattern(p);
       if (r.Int_Flag) continue;
@@ -225,13 +225,14 @@ void Write_Instrument_Controls() {
   }
   for (int p = 1; p <= Patterns(); ++p) {
     const int job = std::abs(Pattern(p).JOBTYP);
-    if (job == 2 || job == 3 || job > 4 || g.ICRYG >= 2) g.NCY = 1;
+    if (job == 2 || job == 3 || job > 4 || g.ICRYG >= Data_Model::Run_Kind::Monte_Carlo) g.NCY = 1;
   }
   Out("(/,a,i4)", " => Number of cycles: ", g.NCY);
   Write_Relaxation_Factors(g);
-  if (g.ICRYG < 2) Out("(a,f6.1)", " => EPS-value for convergence: ", g.Eps);
+  if (g.ICRYG < Data_Model::Run_Kind::Monte_Carlo)
+    Out("(a,f6.1)", " => EPS-value for convergence: ", g.Eps);
   for (int p = 1; p <= Patterns(); ++p) Write_Low_Angle_Line(Pattern(p));
-  if (g.ICRYG == 0)
+  if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
     for (int p = 1; p <= Patterns(); ++p)
       if (!Pattern(p).Int_Flag) Write_Background_Points(Pattern(p), p);
   for (int p = 1; p <= Patterns(); ++p)

@@ -194,7 +194,7 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
         f = value + sp.Real_Part[n];
       } else {
         f = Analytic_Form_Factor(sp, n, s2);
-        if (std::abs(pp.Jtyp) == 4) f = Mott_Bethe(sp, n, f, s2);
+        if (std::abs(pp.Jtyp) == Data_Model::Job_Type::Electron) f = Mott_Bethe(sp, n, f, s2);
       }
       f2 = sp.Imag_Part[n];
     }

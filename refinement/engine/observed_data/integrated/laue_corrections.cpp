@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -107,7 +108,10 @@ void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int
         y = 1.0f / std::sqrt(1.0f + e1 * X);
         if (y >= 1e-10f) d.Add(pp.Phase_Numbers[13], pp.Phase_Codes[13], -0.5f * X * y * y);
       } else {
-        const float cK = (pp.Jtyp == 0 || pp.Jtyp == 2) ? 1e-6f : 0.001f;
+        const float cK = (pp.Jtyp == Data_Model::Job_Type::Xray ||
+                          pp.Jtyp == Data_Model::Job_Type::Xray_Calculation)
+                             ? 1e-6f
+                             : 0.001f;
         const float K = cK * F2 * l3 / sin2t * 0.25f / (s * s);
         const std::array<float, 6> T = {H[0] * H[0], H[1] * H[1], H[2] * H[2],
                                         H[0] * H[1], H[0] * H[2], H[1] * H[2]};

@@ -348,7 +348,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
   // points).
   Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
   const bool plot = pr.LST2 == 4 && pr.IOT >= 0 &&
-                    (c.global.ICRYG > 0 || pr.Int_Flag ||
+                    (c.global.ICRYG > Data_Model::Run_Kind::Pattern_Refinement || pr.Int_Flag ||
                      pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities) &&
                     A.Y.Allocated() && A.YC.Allocated() && A.TXV.Allocated() &&
                     p <= std::min({A.Y.Columns(), A.YC.Columns(), A.TXV.Columns()});

@@ -132,8 +132,9 @@ void Monte_Carlo_Search(int pattern) {
   const int nsolu = std::clamp(g.Nsolu, 0, Data_Model::NSOL);
   int through = 0;
   for (int phase = 1; phase <= g.NPHASE; ++phase) {
-    const std::string title = g.ICRYG == -2 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
-                                            : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
+    const std::string title = g.ICRYG == Data_Model::Run_Kind::Grid_Search
+                                  ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
+                                  : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
     Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
     const int n = pp.Int_Stats.NREF_INT;
     through += n;

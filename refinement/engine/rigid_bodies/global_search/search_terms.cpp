@@ -102,7 +102,7 @@ void Natm_Nref_Check(const Data_Model::Pattern_Calculation& c, int phase, int at
           f = sp.Coefficients(9, s) + sp.Real_Part[s];
           for (int i = 1; i <= 4; ++i)
             f += sp.Coefficients(2 * i - 1, s) * std::exp(-sp.Coefficients(2 * i, s) * s2);
-          if (std::abs(pp.Jtyp) == 4 && s2 > 0.0f)
+          if (std::abs(pp.Jtyp) == Data_Model::Job_Type::Electron && s2 > 0.0f)
             f = (sp.Coefficients(11, s) - f) * Electron_Factor / s2;
         }
       }
