@@ -38,9 +38,19 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
     ph.Strain_Model = 0;
     const bool read =
         ph.N_Domains != 0
-            ? lines.Numbers("ffffff", v[1], v[2], v[3], v[4], v[5], v[12])
-            : lines.Numbers("ffffffi", v[1], v[2], v[3], v[4], v[5], v[12], pp.Num_ScaleFact);
-    if (!read || !lines.Numbers("ffffff", c[1], c[2], c[3], c[4], c[5], c[12])) return false;
+            ? lines.Numbers("ffffff", v[Phase_Slot::Scale_Factor(1)],
+                            v[Phase_Slot::Scale_Factor(2)], v[Phase_Slot::Scale_Factor(3)],
+                            v[Phase_Slot::Scale_Factor(4)], v[Phase_Slot::Scale_Factor(5)],
+                            v[Phase_Slot::Scale_Factor(6)])
+            : lines.Numbers("ffffffi", v[Phase_Slot::Scale_Factor(1)],
+                            v[Phase_Slot::Scale_Factor(2)], v[Phase_Slot::Scale_Factor(3)],
+                            v[Phase_Slot::Scale_Factor(4)], v[Phase_Slot::Scale_Factor(5)],
+                            v[Phase_Slot::Scale_Factor(6)], pp.Num_ScaleFact);
+    if (!read ||
+        !lines.Numbers("ffffff", c[Phase_Slot::Scale_Factor(1)], c[Phase_Slot::Scale_Factor(2)],
+                       c[Phase_Slot::Scale_Factor(3)], c[Phase_Slot::Scale_Factor(4)],
+                       c[Phase_Slot::Scale_Factor(5)], c[Phase_Slot::Scale_Factor(6)]))
+      return false;
   } else {
     if (!lines.Numbers("ffffffi", v[Phase_Slot::Scale], v[Phase_Slot::Shape1], v[Phase_Slot::Bov], v[Phase_Slot::Str1], v[Phase_Slot::Str2], v[Phase_Slot::Str3], ph.Strain_Model))
       return false;
@@ -79,10 +89,16 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
   Slots<float, MPAR>& c = pp.Phase_Codes;
   if (integrated) {
     ph.Size_Model = 0;
-    if (!lines.Numbers("fffffffi", v[13], v[14], v[15], v[16], v[17], v[18], v[19], ph.Ext_Model) ||
-        !lines.Numbers("fffffff", c[13], c[14], c[15], c[16], c[17], c[18], c[19]))
+    if (!lines.Numbers("fffffffi", v[Phase_Slot::Extinction(1)], v[Phase_Slot::Extinction(2)],
+                       v[Phase_Slot::Extinction(3)], v[Phase_Slot::Extinction(4)],
+                       v[Phase_Slot::Extinction(5)], v[Phase_Slot::Extinction(6)],
+                       v[Phase_Slot::Extinction(7)], ph.Ext_Model) ||
+        !lines.Numbers("fffffff", c[Phase_Slot::Extinction(1)], c[Phase_Slot::Extinction(2)],
+                       c[Phase_Slot::Extinction(3)], c[Phase_Slot::Extinction(4)],
+                       c[Phase_Slot::Extinction(5)], c[Phase_Slot::Extinction(6)],
+                       c[Phase_Slot::Extinction(7)]))
       return false;
-    if (std::fabs(c[13]) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
+    if (std::fabs(c[Phase_Slot::Extinction(1)]) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
   } else {
     if (!lines.Numbers("fffffffi", v[Phase_Slot::U], v[Phase_Slot::V], v[Phase_Slot::W], v[Phase_Slot::X], v[Phase_Slot::Y], v[Phase_Slot::GauSiz], v[Phase_Slot::LorSiz], ph.Size_Model))
       return false;

@@ -52,21 +52,21 @@ void Set_Cell_Metrics(int phase, int pattern) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Work_Cell& w = Run_Work_Cell();
-  w.a = v[6];
-  w.b = v[7];
-  w.c = v[8];
-  w.alpha = v[9];
-  w.beta = v[10];
-  w.gamma = v[11];
+  w.a = v[Phase_Slot::Cell(1)];
+  w.b = v[Phase_Slot::Cell(2)];
+  w.c = v[Phase_Slot::Cell(3)];
+  w.alpha = v[Phase_Slot::Cell(4)];
+  w.beta = v[Phase_Slot::Cell(5)];
+  w.gamma = v[Phase_Slot::Cell(6)];
   Run_Setup::Cell_Constraints(phase, pattern);
   const float constrained[6] = {w.a, w.b, w.c, w.alpha, w.beta, w.gamma};
   for (int k = 1; k <= 6; ++k) pp.Cell_Constants[k] = constrained[k - 1];
-  v[6] = w.A;
-  v[7] = w.B;
-  v[8] = w.C;
-  v[9] = w.F;
-  v[10] = w.E;
-  v[11] = w.D;
+  v[Phase_Slot::Cell(1)] = w.A;
+  v[Phase_Slot::Cell(2)] = w.B;
+  v[Phase_Slot::Cell(3)] = w.C;
+  v[Phase_Slot::Cell(4)] = w.F;
+  v[Phase_Slot::Cell(5)] = w.E;
+  v[Phase_Slot::Cell(6)] = w.D;
   const auto set = [&](auto& axis_h, auto& axis_k, auto& axis_l, float& out) {
     out = Inverse_D_Squared(w, axis_h, axis_k, axis_l);
   };
@@ -112,7 +112,9 @@ bool Read_Chiral_Fractions(Pcr_Lines& lines, int phase) {
     } else {
       for (int d = 1; d <= Limits().NPAT; ++d) {
         Phase_Pattern_Record& pp = Phase_Pattern(phase, d);
-        if (!lines.Numbers("ff", pp.Phase_Values[39], pp.Phase_Codes[39])) return false;
+        if (!lines.Numbers("ff", pp.Phase_Values[Phase_Slot::Chiral_Fraction],
+                           pp.Phase_Codes[Phase_Slot::Chiral_Fraction]))
+          return false;
       }
     }
   }

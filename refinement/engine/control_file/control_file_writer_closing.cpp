@@ -68,11 +68,11 @@ void Write_Limits(Context& c) {
 void Write_Search_Settings(Context& c) {
   const Global_Control& g = c.g();
   switch (g.ICRYG) {
-    case 2:
+    case Data_Model::Run_Kind::Monte_Carlo:
       c.Line("! Nconfg   Nsolu  Num_Ref  Nscalef");
       c.Put("(4I8)", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef);
       break;
-    case 3: {
+    case Data_Model::Run_Kind::Simulated_Annealing: {
       const float accept = g.Accept_Negative ? -std::fabs(g.Accept) : g.Accept;
       if (g.Seed_Random == 0) {
         c.Line("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf");
@@ -96,7 +96,7 @@ void Write_Search_Settings(Context& c) {
       }
       break;
     }
-    case 4: {
+    case Data_Model::Run_Kind::Integrated_Intensities: {
       const Phase_Pattern_Record& first = c.pp(1, 1);
       c.Line("! Parameters for Single X-tal calculations");
       c.Line("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
@@ -205,7 +205,8 @@ void Write_Phase_End(Context& c, int phase) {
   if (ph.K_Not_Equiv)
     for (int p = 1; p <= c.npatt; ++p) {
       c.Line("! Chiral fraction + code");
-      c.Put("(2F14.5)", c.pp(phase, p).Phase_Values[39], c.pp(phase, p).Phase_Codes[39]);
+      c.Put("(2F14.5)", c.pp(phase, p).Phase_Values[Data_Model::Phase_Slot::Chiral_Fraction],
+            c.pp(phase, p).Phase_Codes[Data_Model::Phase_Slot::Chiral_Fraction]);
     }
   const auto label = [](const std::string& s) {
     return Padded_To_Width(s, Distance_Restraint_Record::Label_Width);

@@ -191,8 +191,8 @@ void Write_Global_Parameters(Context& c, int p) {
     const int n = std::clamp(r.N_Bkg_Profiles, 0, Max_Bkg_Profiles);
     std::vector<float> values, codes;
     for (int k = 1; k <= n; ++k) {
-      values.push_back(v[290 + k]);
-      codes.push_back(code[290 + k]);
+      values.push_back(v[Data_Model::Global_Slot::Bkg_Profile(k)]);
+      codes.push_back(code[Data_Model::Global_Slot::Bkg_Profile(k)]);
     }
     c.Line("!");
     c.Put("(A,I3)", "! Number and coefficients of profiles contributing to background of Pattern#",

@@ -71,7 +71,9 @@ inline constexpr int Electron = 4;               // |JOBTYP| 4: electron diffrac
 inline constexpr int Electron_Calculation = -4;  // its structure factors calculated
 }  // namespace Job_Type
 // |Job| < 2: the pattern's observations are fitted.
-inline bool Job_Refines(const Pattern_Record& pr) { return std::abs(pr.JOBTYP) < 2; }
+inline bool Job_Refines(const Pattern_Record& pr) {
+  return std::abs(pr.JOBTYP) < Job_Type::Xray_Calculation;
+}
 inline bool Job_Is_Xray(const Pattern_Record& pr) {
   return pr.JOBTYP == Job_Type::Xray || pr.JOBTYP == Job_Type::Xray_Calculation;
 }

@@ -37,6 +37,17 @@ inline constexpr int Metric(int k) { return 5 + k; }
 inline constexpr int Strain(int m) { return 17 + m; }
 inline constexpr int Size(int m) { return 50 + m; }
 inline constexpr int Shift1 = 38;  // the shift of |ModS| 1 and 2 (38-40)
+inline constexpr int Axis_Shift(int k) { return 37 + k; }  // k = 1..3: slots 38-40
+// The chiral fraction of a magnetic phase whose vectors are not equivalent
+// to their opposites.
+inline constexpr int Chiral_Fraction = 39;
+// Integrated intensities: scale factor j = 1..24 (Sc1 .. Sc24, the domain
+// fractions after the first) in slots 1-5, 12, 20-34, 36-38, and
+// extinction parameter k = 1..7 (Ext1 .. Ext7) in slots 13-19.
+inline constexpr int Scale_Factor(int j) {
+  return j <= 5 ? j : j == 6 ? 12 : j <= 21 ? j + 13 : j + 14;
+}
+inline constexpr int Extinction(int k) { return 12 + k; }
 inline constexpr int Shift(int e) { return 63 + e; }
 // The right eta of the split pseudo-Voigt: Eta0_Right + X_Right 2theta.
 inline constexpr int Eta0_Right = 49, X_Right = 50;

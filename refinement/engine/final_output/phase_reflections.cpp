@@ -157,7 +157,7 @@ void Write_Phase_Reflections(int p, int nref, int phase) {
   // The agreement factor over the entries within the range and outside the
   // excluded regions.
   double num = 0, den = 0;
-  const float zero = pr.GLB_Value[1];
+  const float zero = pr.GLB_Value[Data_Model::Global_Slot::Zero];
   for (Entry& e : entries) {
     const float x = A.REFS(e.i, 2, p) + zero;
     e.counted = !(x < pr.Thmin || x > pr.Thmax || Data_Model::In_Excluded_Region(pr, x));

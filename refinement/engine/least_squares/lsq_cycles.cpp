@@ -39,12 +39,12 @@ void Set_Background_Kinds() {
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
     if (!Profiles::Pattern_In_Use(p)) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    const bool negative = pr.NBCKGD_Sign < 0;
-    pr.Background_Tabulated =
-        pr.NBCKGD == 0 ||
-        ((pr.NBCKGD == 1 || pr.NBCKGD == 3 || pr.NBCKGD == 4 || pr.NBCKGD == 5) && negative) ||
-        pr.Background_Interpolated;
-    pr.Background_File_Refined = pr.NBCKGD == 1 && !negative;
+    namespace Kind = Data_Model::Background;
+    const int kind = Data_Model::Background_Kind(pr);
+    pr.Background_Tabulated = kind == Kind::Polynomial || kind == Kind::Debye_Polynomial ||
+                              kind == Kind::Polynomial_12 || kind == Kind::Cosine_Series ||
+                              kind == Kind::Chebyshev || pr.Background_Interpolated;
+    pr.Background_File_Refined = kind == Kind::From_File;
   }
 }
 

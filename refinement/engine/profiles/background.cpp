@@ -40,9 +40,9 @@ float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
     case X_Unit::Energy:
       return pr.GLB_Value[G_Slot::Dtt1] != 0.0f ? 6.2831853f * x / pr.GLB_Value[G_Slot::Dtt1]
                                                 : 0.0f;
-    case 3:
+    case X_Unit::Q:
       return x;
-    case 4:
+    case X_Unit::Inverse_D:
       return x / 12.566371f;
     default:
       return 0.0f;

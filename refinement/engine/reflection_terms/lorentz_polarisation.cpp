@@ -70,7 +70,7 @@ float Intensity_Correction_Value(int pattern, float x) {
 }
 
 void Intensity_Correction_Factor(int pattern, float q, float x, float& factor) {
-  const float g = Data_Model::Pattern(pattern).GLB_Value[9];
+  const float g = Data_Model::Pattern(pattern).GLB_Value[Data_Model::Global_Slot::Two_Theta_Bank];
   factor = 0.5f * g * q * q * q * q * Intensity_Correction_Value(pattern, x);
 }
 

@@ -93,7 +93,7 @@ Phase_Limits Limits_Of(int p, int phase) {
   const float dtt1 = pat.Dtt1_Eff;
   Phase_Limits L;
   switch (pat.IXUNIT) {
-    case 0: {
+    case X_Unit::Two_Theta: {
       const float theta = pat.Thmax * Half_Degree;
       const float E = Extension(p, phase, theta);
       L.smin = std::max(std::sin(pat.Thmin * Half_Degree) / pat.Lambda1, 0.001f);
@@ -107,7 +107,7 @@ Phase_Limits Limits_Of(int p, int phase) {
       L.s_low = L.smin;
       break;
     }
-    case 1: {
+    case X_Unit::Time_Of_Flight: {
       L.dmax = pat.Thmax / (pat.NPROF == Profile::Tof_Btb_Gauss_Crossover ? pat.Dtt1t_Eff : dtt1);
       float x1 = pat.Thmin;
       if (pat.NEXCRG >= 1 && pat.Excl_Low[1] <= pat.Thmin && pat.Thmin < pat.Excl_High[1])
@@ -122,7 +122,7 @@ Phase_Limits Limits_Of(int p, int phase) {
       L.s_low = 0.0f;  // arbitrarily large d: the printed limits keep dmax
       break;
     }
-    case 2: {
+    case X_Unit::Energy: {
       L.dmax = dtt1 / pat.Thmin;
       float x2 = pat.Thmax;
       const int last = std::min(pat.NEXCRG, IEXCL);
@@ -139,8 +139,8 @@ Phase_Limits Limits_Of(int p, int phase) {
       L.s_low = L.smin;
       break;
     }
-    case 3:
-    case 4: {
+    case X_Unit::Q:
+    case X_Unit::Inverse_D: {
       const float scale = pat.IXUNIT == X_Unit::Q ? Four_Pi : 2.0f;
       L.smin = pat.Thmin / scale, L.smax = pat.Thmax / scale;
       if (user) L.smax = std::min(L.smax, 0.5f / u);

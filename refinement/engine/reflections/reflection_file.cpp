@@ -55,7 +55,7 @@ Range Range_Of(int p, int phase) {
   const float dmin = pp.dlim, dtt1 = pat.Dtt1_Eff;
   Range r;
   switch (pat.IXUNIT) {
-    case 0: {
+    case X_Unit::Two_Theta: {
       const float theta = pat.Thmax * Half_Degree, t = std::tan(theta);
       const float H = std::sqrt(std::abs(v[Slot::U] * t * t + v[Slot::V] * t + v[Slot::W]));
       const float e = std::abs(Phase(phase).JBT) == Phase_Job::Profile_Matching_Scale
@@ -69,7 +69,7 @@ Range Range_Of(int p, int phase) {
       if (pat.Lambda2 > 0.0f && pat.Lambda2 < pat.Lambda1) r.smax *= pat.Lambda1 / pat.Lambda2;
       break;
     }
-    case 1: {
+    case X_Unit::Time_Of_Flight: {
       const float d0 = pat.Thmin / dtt1;
       float d1 = d0 - Internal::Tof_D_Margin(d0);
       d1 = std::max(d1, 0.1f);
@@ -78,12 +78,12 @@ Range Range_Of(int p, int phase) {
       r.x_low = dtt1 * d1, r.x_high = pat.Thmax;
       break;
     }
-    case 2:
+    case X_Unit::Energy:
       r.smax = 0.5f * pat.Thmax / dtt1;
       r.x_low = pat.Thmin, r.x_high = pat.Thmax;
       break;
-    case 3:
-    case 4:
+    case X_Unit::Q:
+    case X_Unit::Inverse_D:
       r.smax = pat.IXUNIT == X_Unit::Q ? pat.Thmax / 12.566371f : 0.5f * pat.Thmax;
       r.x_low = pat.Thmin, r.x_high = pat.Thmax;
       break;

@@ -74,7 +74,8 @@ Corrected Correct(int r, int n) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   Corrected k;
   for (int i = 1; i <= n; ++i) {
-    const float t = 0.5f * (A.TXV(i, r) - pr.GLB_Value[1]) * ORBX_Kit::Degrees_To_Radians_sp;
+    const float t = 0.5f * (A.TXV(i, r) - pr.GLB_Value[Data_Model::Global_Slot::Zero]) *
+                    ORBX_Kit::Degrees_To_Radians_sp;
     const float s = std::sin(t), c = std::cos(t), c2 = std::cos(2.0f * t);
     const float denominator = 2.0f * s * s * c;
     float L = (1.0f - pr.Rpolarz + pr.Rpolarz * c2 * c2) / denominator;

@@ -146,7 +146,8 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   Agreement::Bragg_R_Factors(c.out_listing, cycle, state);
   for (int p = 1; p <= npat; ++p) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    if (Profiles::Pattern_In_Use(p) && !pr.Int_Flag && pr.NBCKGD == 2 && pr.NBCKGD_Sign < 0 &&
+    if (Profiles::Pattern_In_Use(p) && !pr.Int_Flag &&
+        Data_Model::Background_Kind(pr) == Data_Model::Background::Fourier_Filtered &&
         g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
       Profiles::Fourier_Filter_Driver(
           Data_Model::Run_Pattern_Calculation(p),

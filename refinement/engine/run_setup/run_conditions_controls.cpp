@@ -216,7 +216,7 @@ void Write_Instrument_Controls() {
       if (r.LST2 == 1) Out_Line(" => Print corrected data");
       if (r.LST2 == 4) Out_Line(" => Plot pattern at each cycle");
       if (r.IANALY == 1) Sum_Line(" => Analysis of refinement at the end");
-      if (r.IXUNIT > 0)
+      if (r.IXUNIT > Data_Model::X_Unit::Two_Theta)
         Both("(a,i2)", " => Absorption correction type:", r.Iabscor);
       else
         Write_Wavelength_Block(r);

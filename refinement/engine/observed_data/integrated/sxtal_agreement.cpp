@@ -318,7 +318,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
   const int domains = ph.N_Domains;
   const std::array<float, 25> fraction =
       domains > 0 ? Internal::Domain_Fractions(pp, domains) : std::array<float, 25>{};
-  const float S = pp.Phase_Values[1];
+  const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
   const Intensity_Range range = Phase_Intensity_Range(c, phase);
   st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
   const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||

@@ -129,12 +129,15 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
     };
     if (g.Nscalef != 0) {
       double total = 0.0;
-      for (const auto& cl : data.Clusters) total += pp.Phase_Values[1] * cluster_sum(cl);
-      if (total > 0.0 && std::isfinite(total)) pp.Phase_Values[1] *= static_cast<float>(data.Sum_Yobs / total);
+      for (const auto& cl : data.Clusters)
+        total += pp.Phase_Values[Data_Model::Phase_Slot::Scale] * cluster_sum(cl);
+      if (total > 0.0 && std::isfinite(total))
+        pp.Phase_Values[Data_Model::Phase_Slot::Scale] *= static_cast<float>(data.Sum_Yobs / total);
     }
     double num = 0.0;
     for (auto& cl : data.Clusters) {
-      cl.ycal = static_cast<float>(pp.Phase_Values[1] * cluster_sum(cl));
+      cl.ycal =
+          static_cast<float>(pp.Phase_Values[Data_Model::Phase_Slot::Scale] * cluster_sum(cl));
       const float dy = cl.yobs - cl.ycal;
       if (!g.Accept_Negative) {
         num += std::abs(dy);
