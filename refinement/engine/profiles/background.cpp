@@ -31,7 +31,8 @@ namespace X_Unit = Data_Model::X_Unit;
 
 float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
   // Units 3 and 4 are the abscissas Q and 4 pi Q of the Debye-like terms'
-  // own tables.
+  // own tables (the reflection generation reads unit 4 as 1/d, whose name
+  // the case below carries).
   switch (pr.IXUNIT) {
     case X_Unit::Two_Theta:
       return 12.566371f * std::sin(0.5f * x / 57.29578f) / pr.Lambda1;
