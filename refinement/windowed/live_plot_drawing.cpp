@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
@@ -177,8 +178,9 @@ void Draw_Pattern(std::optional<int> full) {
     wk::Draw_Line(l.x_min, band, l.x_max, band);
   } else {
     const auto& bk = Data_Model::Arrays().BK;
-    const bool with_background = !full && g.ICRYG == 0 && bk.Allocated() &&
-                                 d.pattern <= bk.Columns() && bk.Column_Size() >= d.npts;
+    const bool with_background = !full && g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement &&
+                                 bk.Allocated() && d.pattern <= bk.Columns() &&
+                                 bk.Column_Size() >= d.npts;
     for (std::size_t i = 0; i < n; ++i) {
       const float b =
           with_background ? Profiles::Background_At_Point(static_cast<int>(i) + 1, d.pattern) : 0;
@@ -189,7 +191,7 @@ void Draw_Pattern(std::optional<int> full) {
     wk::Draw_Polyline(d.x, std::span<const float>(calc));
     wk::Set_Colour(wk::Blue);
     wk::Draw_Polyline(d.x, std::span<const float>(diff));
-    if (p.IOT >= 0 || g.ICRYG == 0) {
+    if (p.IOT >= 0 || g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
       Draw_Reflection_Marks(d.pattern, l);
       Draw_Excluded_Regions(p, l);
     }

@@ -67,7 +67,8 @@ Pattern_Data Plot_Data() {
   Pattern_Data d;
   d.pattern = Plot_Pattern();
   const Data_Model::Pattern_Record& p = Data_Model::Pattern(d.pattern);
-  d.integrated = Data_Model::Global().ICRYG > 0 || p.Int_Flag;
+  d.integrated =
+      Data_Model::Global().ICRYG > Data_Model::Run_Kind::Pattern_Refinement || p.Int_Flag;
   const Data_Model::Dynamic_Arrays& a = Data_Model::Arrays();
   if (!a.TXV.Allocated() || !a.Y.Allocated() || !a.YC.Allocated() || d.pattern > a.TXV.Columns() ||
       d.pattern > a.Y.Columns() || d.pattern > a.YC.Columns())

@@ -9,11 +9,12 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
-#include "raw_data/tests/support/numor_test_files.h"
 #include "raw_data/orbx_raw_data.h"
+#include "raw_data/tests/support/numor_test_files.h"
 #include "reflections_patterns/orbx_powder_data.h"
 
 namespace rd = ORBX_Raw_Data;

@@ -5,6 +5,7 @@
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "window_kit/window_kit.h"
 #include "zintor/dialogs/dialogs.h"

@@ -8,7 +8,9 @@
 
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/orbx_messages.h"

@@ -7,6 +7,7 @@
 
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/slot_operations.h"
 #include "text_math/orbx_messages.h"

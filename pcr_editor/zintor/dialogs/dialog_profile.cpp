@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
 #include "zintor/dialogs/dialogs.h"

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"

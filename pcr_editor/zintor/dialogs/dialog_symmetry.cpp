@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_messages.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/global_control.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "plotter/dravelin/configuration.h"
 #include "plotter/dravelin/preferences.h"

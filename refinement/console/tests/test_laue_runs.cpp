@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "console/tests/support/refined_values.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/scene_file.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"

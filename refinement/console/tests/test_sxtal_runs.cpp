@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "console/tests/support/refined_values.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/final_output/scene_file.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"

@@ -5,6 +5,8 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
@@ -106,7 +108,7 @@ bool Read_Nuclear_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
       if (!Read_Form_Factor_Lines(lines, k, Atom_Layout::Nuclear)) return false;
     }
     // Profile matching with atoms refines no atom parameter.
-    if (std::abs(ph.JBT) == 2) c.fill(0.0f);
+    if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale) c.fill(0.0f);
   }
   return true;
 }
@@ -122,18 +124,19 @@ void Read_Atoms_Block(Pcr_Lines& lines, int phase, int count) {
   const int last = first + count - 1;
   const int jbt = std::abs(ph.JBT);
   bool read = false;
-  if (jbt == 0 || jbt == 2 || jbt == 6)
+  if (jbt == Phase_Job::Crystal_Structure || jbt == Phase_Job::Profile_Matching_Scale ||
+      jbt == Phase_Job::Symmetry_Modes)
     read = Read_Nuclear_Atoms(lines, phase, first, last);
-  else if (jbt == 4)
+  else if (jbt == Phase_Job::Rigid_Body)
     read = Read_Rigid_Groups(lines, phase, first, last);
-  else if (jbt == 10)
+  else if (jbt == Phase_Job::Nuclear_Magnetic)
     read = Read_Nuclear_Magnetic_Atoms(lines, phase, first, last);
-  else if (jbt == 15)
+  else if (jbt == Phase_Job::Displacement_Modes)
     read = Read_Per_Vector_Atoms(lines, phase, first, last);
   else
     read = Read_Magnetic_Atoms(lines, phase, first, last);
   if (!read) return;
-  if (jbt == 6 && !Read_Symmetry_Modes(lines, phase)) return;
+  if (jbt == Phase_Job::Symmetry_Modes && !Read_Symmetry_Modes(lines, phase)) return;
   Read_Cell_Transformation(lines, phase);
 }
 

@@ -215,14 +215,15 @@ bool Read_Flag_Lines(Pcr_Lines& lines) {
                        g.ICRYG, r.IXUNIT, r.ICORR, opt, aut))
       return false;
     if (!Check_Phase_Count(g.NPHASE)) return false;
-    if (r.IXUNIT == X_Unit::Integrated_Intensities && g.ICRYG == 0) g.ICRYG = 1;
+    if (r.IXUNIT == X_Unit::Integrated_Intensities && g.ICRYG == Run_Kind::Pattern_Refinement)
+      g.ICRYG = 1;
     Set_Job_Ilo_Flag(r);
     if (r.IWGT == 3 && !Read_Weighting(lines, 1, true)) return false;
   }
   g.Opt = opt == 1;
   g.Aut = aut == 1;
-  if (g.ICRYG > 0) Pattern(1).Int_Flag = true;
-  if (g.ICRYG == 3) Allocate_Y_SimAnneal();
+  if (g.ICRYG > Run_Kind::Pattern_Refinement) Pattern(1).Int_Flag = true;
+  if (g.ICRYG == Run_Kind::Simulated_Annealing) Allocate_Y_SimAnneal();
   if (!g.Single_Pattern_Layout)
     for (int p = 1; p <= Limits().NPAT; ++p)
       if (Pattern(p).IWGT == 3 && !Read_Weighting(lines, p, false)) return false;
@@ -277,7 +278,7 @@ bool Read_Head(Pcr_Lines& lines) {
   ORBX_Group_Tables::Fill_SpaceGroup_Settings_Table();
 
   Global_Control& g = Global();
-  if (g.ICRYG != 0) {
+  if (g.ICRYG != Run_Kind::Pattern_Refinement) {
     Limits().NPAT = 1;
     g.NPATT = 1;
     for (int p = 1; p <= Pattern_Slots; ++p) {

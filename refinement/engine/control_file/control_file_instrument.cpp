@@ -6,7 +6,10 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/init_globals.h"
 
@@ -68,7 +71,7 @@ void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
     for (int p = 1; p <= Patterns(); ++p) redrawn = redrawn || std::abs(Pattern(p).LST2) == 4;
     if (!redrawn) Pattern(1).LST2 = 4;
   }
-  if (std::abs(g.ICRYG) >= 2) {
+  if (std::abs(g.ICRYG) >= Run_Kind::Monte_Carlo) {
     for (Pattern_Record& r : Records().Patterns) {
       r.IPL = 0;
       r.IPC = 1;
@@ -77,7 +80,7 @@ void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
     g.MAT = 0;
     g.ISHOR = 0;
   }
-  if (g.ICRYG == 4) {
+  if (g.ICRYG == Run_Kind::Integrated_Intensities) {
     Run_Setup::Note_Records_In_Use({.phases = g.NPHASE});
     g.NPHASE = 1;
     int& job = Pattern(1).JOBTYP;
@@ -132,7 +135,8 @@ bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
 
 bool Read_Instrument_Lines(Pcr_Lines& lines) {
   const Global_Control& g = Global();
-  if (g.ICRYG != 0 && Pattern(1).IXUNIT != X_Unit::Integrated_Intensities) {
+  if (g.ICRYG != Run_Kind::Pattern_Refinement &&
+      Pattern(1).IXUNIT != X_Unit::Integrated_Intensities) {
     for (Pattern_Record& r : Records().Patterns) r.Ratio = {1.0f, 0.0f};
     return true;
   }
@@ -148,7 +152,7 @@ bool Read_Instrument_Lines(Pcr_Lines& lines) {
       r.Lambda1 = r.Lambda2 = 1.0f;
       r.Ratio = {1.0f, 1.0f};
       if (r.IXUNIT == X_Unit::Time_Of_Flight) {
-        if (std::abs(r.JOBTYP) == 3 || r.PL_PRF == 1) r.PL_PRF = 3;
+        if (std::abs(r.JOBTYP) == Job_Type::Neutron_Calculation || r.PL_PRF == 1) r.PL_PRF = 3;
         if (r.NPROF != Profile::Tch_Pseudo_Voigt &&
             r.NPROF != Profile::Tof_Btb_Gauss &&
             r.NPROF != Profile::Tof_Btb_Gauss_Crossover && r.NPROF != Profile::Tof_Btb_Pseudo_Voigt)
@@ -231,7 +235,8 @@ bool Read_Background_Points(Pcr_Lines& lines, int p) {
 bool Read_Scattering_Entry(Pcr_Lines& lines, int p, Scat_Entry_Record& e) {
   const Pattern_Record& r = Pattern(p);
   if (!lines.Numbers("4ffi", e.Name, e.Values[1], e.Values[2], e.Kind)) return false;
-  const bool neutron = std::abs(r.JOBTYP) == 1 || std::abs(r.JOBTYP) == 3;
+  const bool neutron = std::abs(r.JOBTYP) == Job_Type::Neutron ||
+                       std::abs(r.JOBTYP) == Job_Type::Neutron_Calculation;
   if (e.Kind == 2 || (neutron && e.Kind == 0)) return true;
   if (e.Kind == 0) e.Name = ORBX_Text::Lower_Case_Copy(e.Name);
   if (r.NSCAT < 0) {
@@ -277,7 +282,7 @@ bool Read_Instrument_Blocks(Pcr_Lines& lines, std::optional<int> plot_request) {
   Apply_Run_Kind_Rules(plot_request);
   if (!Read_Instrument_Lines(lines)) return false;
   if (!Read_Cycles_And_Ranges(lines)) return false;
-  if (Global().ICRYG == 0)
+  if (Global().ICRYG == Run_Kind::Pattern_Refinement)
     for (int p = 1; p <= Patterns(); ++p)
       if (!Read_Background_Points(lines, p)) return false;
   return Read_Scattering_Factors(lines);

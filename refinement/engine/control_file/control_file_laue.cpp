@@ -75,7 +75,8 @@ bool Read_Spectrum(Pcr_Lines& lines, int p) {
   }
   if (r.Inc_Spect >= 3) {
     for (int k = 1; k <= r.Inc_Spect; ++k)
-      if (!lines.Numbers("fff", r.Bkg_Position[k], r.GLB_Value[40 + k], r.GLB_Code[40 + k]))
+      if (!lines.Numbers("fff", r.Bkg_Position[k], r.GLB_Value[Data_Model::Global_Slot::Flux(k)],
+                         r.GLB_Code[Data_Model::Global_Slot::Flux(k)]))
         return false;
     r.Lambda_min = r.Bkg_Position[1];
     r.Lambda_max = r.Bkg_Position[r.Inc_Spect];

@@ -6,8 +6,9 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/atom_param_record.h"
-#include "engine/data_model/phase_record.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Control_File {
 
@@ -81,7 +82,7 @@ bool Read_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     Check_First_Line(k, {.coordinates = ph.Layer_Axis == 0});
     // Components along the axes are moments only in the Jbt 1 phases; the
     // other layouts hold spherical or cone parameters in the same slots.
-    if (ph.JBT == 1) Check_Moments(k);
+    if (ph.JBT == Phase_Job::Magnetic) Check_Moments(k);
     Check_Betas(k);
   }
   return true;

@@ -7,7 +7,9 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 
@@ -73,7 +75,7 @@ bool Read_Preferred_Orientation_Axes(Pcr_Lines& lines, int phase, int pattern) {
     if (v[md] < 1e-5f) v[md] = 1.0f;
   }
   // The fractions add up to 1: the last one follows the others.
-  if (pp.naxes >= 1) c[84 + 2 * pp.naxes] = 0.0f;
+  if (pp.naxes >= 1) c[Data_Model::Phase_Slot::PO_Fraction(pp.naxes)] = 0.0f;
   return true;
 }
 
@@ -82,8 +84,12 @@ bool Read_Shift_Lines(Pcr_Lines& lines, int phase, int pattern) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
-  if (!lines.Numbers("fffi", v[38], v[39], v[40], ph.ModS) ||
-      !lines.Numbers("fff", c[38], c[39], c[40]))
+  if (!lines.Numbers("fffi", v[Data_Model::Phase_Slot::Axis_Shift(1)],
+                     v[Data_Model::Phase_Slot::Axis_Shift(2)],
+                     v[Data_Model::Phase_Slot::Axis_Shift(3)], ph.ModS) ||
+      !lines.Numbers("fff", c[Data_Model::Phase_Slot::Axis_Shift(1)],
+                     c[Data_Model::Phase_Slot::Axis_Shift(2)],
+                     c[Data_Model::Phase_Slot::Axis_Shift(3)]))
     return false;
   const int mods = ph.ModS;
   if (std::abs(mods) == 1)
@@ -91,7 +97,8 @@ bool Read_Shift_Lines(Pcr_Lines& lines, int phase, int pattern) {
   if (mods <= -2 && mods >= -Max_Shift_Conditions) {
     for (int i = 1; i <= -mods; ++i)
       if (!lines.Numbers("iiiiiff", ph.Shift_Cond(1, i), ph.Shift_Cond(2, i), ph.Shift_Cond(3, i),
-                         ph.Shift_Cond(4, i), ph.Shift_Cond(5, i), v[63 + i], c[63 + i]))
+                         ph.Shift_Cond(4, i), ph.Shift_Cond(5, i),
+                         v[Data_Model::Phase_Slot::Shift(i)], c[Data_Model::Phase_Slot::Shift(i)]))
         return false;
     return true;
   }
@@ -134,18 +141,20 @@ bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern) {
       float values[6] = {}, codes[6] = {};
       if (!lines.Numbers("ffffff", values) || !lines.Numbers("ffffff", codes)) return false;
       for (int k = 0; k < 4; ++k) {
-        v[60 + k] = values[k];
-        c[60 + k] = codes[k];
+        v[Data_Model::Phase_Slot::Alph0t + k] = values[k];
+        c[Data_Model::Phase_Slot::Alph0t + k] = codes[k];
       }
     }
     if (pp.Ph_Shift != 0 && !Read_Slot_Run(lines, pp, 95, 3)) return false;
-    if (r.NORI == 1 && v[12] < 1e-5f) v[12] = 1.0f;
+    if (r.NORI == 1 && v[Data_Model::Phase_Slot::Pref1] < 1e-5f)
+      v[Data_Model::Phase_Slot::Pref1] = 1.0f;
     if ((r.NORI == 2 || r.NORI == 3) && !Read_Preferred_Orientation_Axes(lines, phase, pattern))
       return false;
   }
   if (r.Lambda2_UVW == 1 && !Read_Slot_Run(lines, pp, 43, 3)) return false;
-  if ((pp.Npr == Profile::Triple_Pseudo_Voigt || pp.Npr > 7) &&
-      !lines.Numbers("ffff", v[41], c[41], v[42], c[42]))
+  if ((pp.Npr == Profile::Triple_Pseudo_Voigt || pp.Npr > Profile::Tch_Pseudo_Voigt) &&
+      !lines.Numbers("ffff", v[Data_Model::Phase_Slot::Extra1], c[Data_Model::Phase_Slot::Extra1],
+                     v[Data_Model::Phase_Slot::Extra2], c[Data_Model::Phase_Slot::Extra2]))
     return false;
   if (ph.Sol == 1 && !Read_Shift_Lines(lines, phase, pattern)) return false;
   return true;

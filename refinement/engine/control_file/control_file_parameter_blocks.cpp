@@ -8,7 +8,13 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/run_observer.h"
 
@@ -107,12 +113,12 @@ bool Some_Search_Parameter(const Global_Control& g) {
 
 bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
   Global_Control& g = Global();
-  if (g.ICRYG == 2) {
+  if (g.ICRYG == Run_Kind::Monte_Carlo) {
     g.NREF_Count = largest;
     return lines.Numbers("iiii", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef) && Some_Search_Parameter(g) &&
            Clamp_Nsolu(g);
   }
-  if (g.ICRYG == 3) {
+  if (g.ICRYG == Run_Kind::Simulated_Annealing) {
     g.NREF_Count = largest;
     if (!lines.Numbers("fffiiii", g.T_ini, g.Anneal, g.Accept, g.NumTemps, g.NumThCyc, g.InitConf,
                        g.Seed_Random))
@@ -147,7 +153,7 @@ bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
     if (ipr == -1 || ipr == -2) return Read_Profile_Intensity_File(1);
     return true;
   }
-  if (g.ICRYG == 4) {
+  if (g.ICRYG == Run_Kind::Integrated_Intensities) {
     Phase_Pattern_Record& first = Phase_Pattern(1, 1);
     int ub = 0;
     if (!lines.Numbers("fiiffi", first.Lambda, first.itypd, first.ipow, g.Polarp, g.Polarm, ub))
@@ -195,7 +201,8 @@ bool Read_Linear_Restraints(Pcr_Lines& lines) {
 
 bool Atom_Block_Follows(int jbt, int nat) {
   jbt = std::abs(jbt);
-  return jbt != 3 && !(jbt == 2 && nat == 0);
+  return jbt != Phase_Job::Profile_Matching_Intensities &&
+         !(jbt == Phase_Job::Profile_Matching_Scale && nat == 0);
 }
 
 bool Bond_Valence_Lines_Follow(int more, int jvi, int jdi) {
@@ -210,10 +217,10 @@ bool Read_Parameter_Blocks(Pcr_Lines& lines) {
     if (job >= 2 && job != 4) g.NREF_Count = 0;
   }
   if (!Check_Parameter_Count(g.NREF_Count, "Number of refined parameters:")) return false;
-  if (g.ICRYG == 0) {
+  if (g.ICRYG == Run_Kind::Pattern_Refinement) {
     for (int p = 1; p <= Limits().NPAT; ++p)
       if (!Pattern(p).Int_Flag && !Read_Pattern_Parameters(lines, p)) return false;
-  } else if (g.ICRYG == 4) {
+  } else if (g.ICRYG == Run_Kind::Integrated_Intensities) {
     g.NREF_Count = 0;
     g.NRELL = 0;
   }

@@ -85,8 +85,8 @@ bool Read_Background_Profiles(Pcr_Lines& lines, int p) {
   r.N_Bkg_Profiles = std::max(n, 0);
   if (!lines.Numbers("ffffffffff", code)) return false;
   for (int k = 1; k <= r.N_Bkg_Profiles; ++k) {
-    v[290 + k] = coefficient[k - 1];
-    c[290 + k] = code[k - 1];
+    v[Data_Model::Global_Slot::Bkg_Profile(k)] = coefficient[k - 1];
+    c[Data_Model::Global_Slot::Bkg_Profile(k)] = code[k - 1];
   }
   Vary_Fix_Slots(p, {"add_back"}, 291, 290 + r.N_Bkg_Profiles);
   std::string text;

@@ -7,8 +7,11 @@
 #include "control_file_internal.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 
 namespace Control_File {
@@ -19,8 +22,9 @@ namespace {
 
 bool Atoms_Check(int phase, int pattern, bool single_layout) {
   const Phase_Record& ph = Phase(phase);
-  if (!(std::abs(ph.JBT) == 2 && Phase_Pattern(phase, pattern).Irf == 0 &&
-        Pattern(pattern).JOBTYP >= 2))
+  if (!(std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale &&
+        Phase_Pattern(phase, pattern).Irf == 0 &&
+        Pattern(pattern).JOBTYP >= Job_Type::Xray_Calculation))
     return true;
   const std::string first =
       single_layout
@@ -174,23 +178,26 @@ void Derive_Pattern_Values(int phase) {
     Phase_Pattern_Record& pp = Phase_Pattern(phase, i);
     Pattern_Record& r = Pattern(i);
     if (r.Int_Flag) pp.Irf = 4;
-    if (std::abs(pp.Irf) == 4 || g.ICRYG == 4) g.Integrated_Intensities = 1;
-    if (std::abs(ph.JBT) == 1 && pp.Irf == -4) pp.Irf = 4;
-    if (pp.Irf != 4 && g.ICRYG != 0 && g.ICRYG != 4) pp.Irf = 4;
+    if (std::abs(pp.Irf) == 4 || g.ICRYG == Run_Kind::Integrated_Intensities)
+      g.Integrated_Intensities = 1;
+    if (std::abs(ph.JBT) == Phase_Job::Magnetic && pp.Irf == -4) pp.Irf = 4;
+    if (pp.Irf != 4 && g.ICRYG != Run_Kind::Pattern_Refinement &&
+        g.ICRYG != Run_Kind::Integrated_Intensities)
+      pp.Irf = 4;
     if (std::fabs(pp.PO_Axis_Hkl(1, 1)) + std::fabs(pp.PO_Axis_Hkl(2, 1)) +
             std::fabs(pp.PO_Axis_Hkl(3, 1)) <
         0.01f)
       pp.PO_Axis_Hkl(3, 1) = 1.0f;
     if (ph.Sol == 1 && pp.Irf == 1) r.JFOU = 0;
-    if (pp.Irf == 4 || g.ICRYG == 4) {
+    if (pp.Irf == 4 || g.ICRYG == Run_Kind::Integrated_Intensities) {
       ph.Sol = 0;
       if (pp.Irf == 4 && pp.RMua < 1e-5f) pp.RMua = 1.0f;
     }
     if (pp.Brind < 1e-15f) pp.Brind = 1.0f;
     // A phase without a profile function or job of its own (0) takes the
     // pattern's.
-    if (pp.Npr == 0) pp.Npr = r.NPROF;
-    if (pp.Jtyp == 0 && ph.More == 0) pp.Jtyp = r.JOBTYP;
+    if (pp.Npr == Profile::Gaussian) pp.Npr = r.NPROF;
+    if (pp.Jtyp == Job_Type::Xray && ph.More == 0) pp.Jtyp = r.JOBTYP;
   }
 }
 
@@ -201,14 +208,17 @@ bool Read_Phase_Header(Pcr_Lines& lines, int phase, int& nat) {
       !Read_Header_Lines(lines, phase))
     return false;
   Phase_Record& ph = Phase(phase);
-  if (std::abs(ph.JBT) == 6) Fix_Mode_Coordinates(ph);
-  if (ph.Isy == -2 && ph.JBT == -1) ph.JBT = 1;
-  if (std::abs(ph.JBT) != 1 && std::abs(ph.JBT) != 5) {
+  if (std::abs(ph.JBT) == Phase_Job::Symmetry_Modes) Fix_Mode_Coordinates(ph);
+  if (ph.Isy == -2 && ph.JBT == -Phase_Job::Magnetic) ph.JBT = 1;
+  if (std::abs(ph.JBT) != Phase_Job::Magnetic &&
+      std::abs(ph.JBT) != Phase_Job::Magnetic_Spherical) {
     ph.Ang = ph.Mom;
     ph.Mom = 0;
   }
   if (!Check_Header_Counts(phase)) return false;
-  if (std::abs(ph.JBT) == 3 && !Read_Reflection_File_Commands(phase)) return false;
+  if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Intensities &&
+      !Read_Reflection_File_Commands(phase))
+    return false;
   nat = ph.Nat;
   Derive_Pattern_Values(phase);
   if (ph.Dis != 0 || ph.Ang != 0 || ph.Mom != 0) Global().Soft_Constraints_Present = true;

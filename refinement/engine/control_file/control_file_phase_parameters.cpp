@@ -11,9 +11,12 @@
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run/reading_errors.h"
 #include "text_math/file_units.h"
 
@@ -35,18 +38,29 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
     ph.Strain_Model = 0;
     const bool read =
         ph.N_Domains != 0
-            ? lines.Numbers("ffffff", v[1], v[2], v[3], v[4], v[5], v[12])
-            : lines.Numbers("ffffffi", v[1], v[2], v[3], v[4], v[5], v[12], pp.Num_ScaleFact);
-    if (!read || !lines.Numbers("ffffff", c[1], c[2], c[3], c[4], c[5], c[12])) return false;
+            ? lines.Numbers("ffffff", v[Phase_Slot::Scale_Factor(1)],
+                            v[Phase_Slot::Scale_Factor(2)], v[Phase_Slot::Scale_Factor(3)],
+                            v[Phase_Slot::Scale_Factor(4)], v[Phase_Slot::Scale_Factor(5)],
+                            v[Phase_Slot::Scale_Factor(6)])
+            : lines.Numbers("ffffffi", v[Phase_Slot::Scale_Factor(1)],
+                            v[Phase_Slot::Scale_Factor(2)], v[Phase_Slot::Scale_Factor(3)],
+                            v[Phase_Slot::Scale_Factor(4)], v[Phase_Slot::Scale_Factor(5)],
+                            v[Phase_Slot::Scale_Factor(6)], pp.Num_ScaleFact);
+    if (!read ||
+        !lines.Numbers("ffffff", c[Phase_Slot::Scale_Factor(1)], c[Phase_Slot::Scale_Factor(2)],
+                       c[Phase_Slot::Scale_Factor(3)], c[Phase_Slot::Scale_Factor(4)],
+                       c[Phase_Slot::Scale_Factor(5)], c[Phase_Slot::Scale_Factor(6)]))
+      return false;
   } else {
     if (!lines.Numbers("ffffffi", v[Phase_Slot::Scale], v[Phase_Slot::Shape1], v[Phase_Slot::Bov], v[Phase_Slot::Str1], v[Phase_Slot::Str2], v[Phase_Slot::Str3], ph.Strain_Model))
       return false;
-    if (pp.Npr < 4 || pp.Npr == Profile::Tch_Pseudo_Voigt) v[Data_Model::Phase_Slot::Shape1] = 0.0f;
+    if (pp.Npr < Profile::Triple_Pseudo_Voigt || pp.Npr == Profile::Tch_Pseudo_Voigt)
+      v[Data_Model::Phase_Slot::Shape1] = 0.0f;
     if (pp.Npr == Profile::Pseudo_Voigt)
       v[Data_Model::Phase_Slot::Shape1] = std::max(v[Data_Model::Phase_Slot::Shape1], 1e-5f);
     if (!lines.Numbers("ffffff", c[Phase_Slot::Scale], c[Phase_Slot::Shape1], c[Phase_Slot::Bov], c[Phase_Slot::Str1], c[Phase_Slot::Str2], c[Phase_Slot::Str3])) return false;
     // Profiles below 4 have no shape or strain parameters of their own.
-    if (pp.Npr < 4)
+    if (pp.Npr < Profile::Triple_Pseudo_Voigt)
       for (int k = 17; k <= 20; ++k) c[k] = 0.0f;
   }
   // Further scale factors of a pattern of integrated intensities, or of the
@@ -61,7 +75,8 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
         return false;
     }
   }
-  if (std::abs(ph.JBT) == 2 && Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight)
+  if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale &&
+      Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight)
     v[Data_Model::Phase_Slot::Shape1] = c[Data_Model::Phase_Slot::Shape1] = 0.0f;
   return true;
 }
@@ -74,10 +89,16 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
   Slots<float, MPAR>& c = pp.Phase_Codes;
   if (integrated) {
     ph.Size_Model = 0;
-    if (!lines.Numbers("fffffffi", v[13], v[14], v[15], v[16], v[17], v[18], v[19], ph.Ext_Model) ||
-        !lines.Numbers("fffffff", c[13], c[14], c[15], c[16], c[17], c[18], c[19]))
+    if (!lines.Numbers("fffffffi", v[Phase_Slot::Extinction(1)], v[Phase_Slot::Extinction(2)],
+                       v[Phase_Slot::Extinction(3)], v[Phase_Slot::Extinction(4)],
+                       v[Phase_Slot::Extinction(5)], v[Phase_Slot::Extinction(6)],
+                       v[Phase_Slot::Extinction(7)], ph.Ext_Model) ||
+        !lines.Numbers("fffffff", c[Phase_Slot::Extinction(1)], c[Phase_Slot::Extinction(2)],
+                       c[Phase_Slot::Extinction(3)], c[Phase_Slot::Extinction(4)],
+                       c[Phase_Slot::Extinction(5)], c[Phase_Slot::Extinction(6)],
+                       c[Phase_Slot::Extinction(7)]))
       return false;
-    if (std::fabs(c[13]) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
+    if (std::fabs(c[Phase_Slot::Extinction(1)]) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
   } else {
     if (!lines.Numbers("fffffffi", v[Phase_Slot::U], v[Phase_Slot::V], v[Phase_Slot::W], v[Phase_Slot::X], v[Phase_Slot::Y], v[Phase_Slot::GauSiz], v[Phase_Slot::LorSiz], ph.Size_Model))
       return false;
@@ -104,7 +125,8 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
 bool Check_Cell_Against_File(int phase, int pattern) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   const std::string name(Trim_Right(pp.Phase_Reflection_File));
-  if (std::abs(Phase(phase).JBT) != 3 || name.empty()) return true;
+  if (std::abs(Phase(phase).JBT) != Phase_Job::Profile_Matching_Intensities || name.empty())
+    return true;
   const int unit = File_Units::Free_Unit();
   if (unit < 1 ||
       File_Units::Open(unit, name, {File_Units::Status::Old, File_Units::Action::Read}) != 0)
@@ -148,7 +170,8 @@ bool Read_Cell_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) 
 }  // namespace
 
 bool Integrated_Kind(int phase, int pattern) {
-  return std::abs(Phase_Pattern(phase, pattern).Irf) == 4 || Global().ICRYG == 4;
+  return std::abs(Phase_Pattern(phase, pattern).Irf) == 4 ||
+         Global().ICRYG == Run_Kind::Integrated_Intensities;
 }
 
 bool Read_Slots(Pcr_Lines& lines, Phase_Pattern_Record& pp, std::initializer_list<int> slots) {

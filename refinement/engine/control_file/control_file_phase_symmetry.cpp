@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "control_file_internal.h"
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
@@ -57,7 +59,8 @@ struct Operator_Lines {
 
 bool Is_Magnetic(const Phase_Record& ph) {
   const int jbt = std::abs(ph.JBT);
-  return jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
+  return jbt == Phase_Job::Magnetic || jbt == Phase_Job::Magnetic_Spherical ||
+         jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes;
 }
 
 std::string Phase_Number(int phase) { return Format_IO::Write("(i2)", phase); }
@@ -328,7 +331,7 @@ bool Index_Operator(int z, const Operator_Lines& op, Symmetry_Work& w) {
 
 bool Read_Header(Pcr_Lines& lines, int phase) {
   Phase_Record& ph = Phase(phase);
-  if (std::abs(ph.JBT) == 15)
+  if (std::abs(ph.JBT) == Phase_Job::Displacement_Modes)
     return lines.Numbers("iiiii", ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
   if (ph.Isy == -2) {
     if (!lines.Numbers("iiiii", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat, ph.N_Bas)) return false;
@@ -354,7 +357,7 @@ bool Check_Header(int phase, int max_matrices, Symmetry_Work& w) {
   const bool magnetic = Is_Magnetic(ph);
   // |Jbt| 15 gives displacement and magnetic counts on its header line, not
   // representations: its matrices are read in letter form.
-  w.basis_mode = ph.Isy == -2 && magnetic && std::abs(ph.JBT) != 15;
+  w.basis_mode = ph.Isy == -2 && magnetic && std::abs(ph.JBT) != Phase_Job::Displacement_Modes;
   if (w.basis_mode) {
     int total = 0;
     for (int j = 1; j < phase; ++j) total += std::abs(Phase(j).MagMat);
@@ -364,7 +367,7 @@ bool Check_Header(int phase, int max_matrices, Symmetry_Work& w) {
     Basis().Irreps_Total = total;
   }
   if (!magnetic) ph.MagMat = 0;
-  if (std::abs(ph.JBT) != 15) ph.DepMat = 0;
+  if (std::abs(ph.JBT) != Phase_Job::Displacement_Modes) ph.DepMat = 0;
   const int limit = std::min(max_matrices, NMAGM);
   if (ph.MagMat > limit)
     return Fault({" Too many magnetic rotation matrices in phase " + Phase_Number(phase)});
@@ -480,7 +483,9 @@ void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, i
   }
   ph.Nsym = s;
   const int jbt = std::abs(ph.JBT);
-  if ((jbt == 10 || jbt == 15) && ph.Isy == 0 && ph.Mag_Mark == 1) Read_Time_Reversal(lines, phase);
+  if ((jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes) && ph.Isy == 0 &&
+      ph.Mag_Mark == 1)
+    Read_Time_Reversal(lines, phase);
 }
 
 }  // namespace Control_File

@@ -8,8 +8,12 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/work_cell.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/symmetry_setup.h"
@@ -30,7 +34,7 @@ float Inverse_D_Squared(const Work_Cell& w, float h, float k, float l) {
 
 bool Read_Extra_Parameters(Pcr_Lines& lines, int phase, int pattern) {
   Phase_Record& ph = Phase(phase);
-  if (ph.Furth == 0 || std::abs(ph.JBT) != 4) return true;
+  if (ph.Furth == 0 || std::abs(ph.JBT) != Phase_Job::Rigid_Body) return true;
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   for (int j = 1; j <= ph.Furth; ++j) {
     std::string name;
@@ -48,21 +52,21 @@ void Set_Cell_Metrics(int phase, int pattern) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Work_Cell& w = Run_Work_Cell();
-  w.a = v[6];
-  w.b = v[7];
-  w.c = v[8];
-  w.alpha = v[9];
-  w.beta = v[10];
-  w.gamma = v[11];
+  w.a = v[Phase_Slot::Cell(1)];
+  w.b = v[Phase_Slot::Cell(2)];
+  w.c = v[Phase_Slot::Cell(3)];
+  w.alpha = v[Phase_Slot::Cell(4)];
+  w.beta = v[Phase_Slot::Cell(5)];
+  w.gamma = v[Phase_Slot::Cell(6)];
   Run_Setup::Cell_Constraints(phase, pattern);
   const float constrained[6] = {w.a, w.b, w.c, w.alpha, w.beta, w.gamma};
   for (int k = 1; k <= 6; ++k) pp.Cell_Constants[k] = constrained[k - 1];
-  v[6] = w.A;
-  v[7] = w.B;
-  v[8] = w.C;
-  v[9] = w.F;
-  v[10] = w.E;
-  v[11] = w.D;
+  v[Phase_Slot::Cell(1)] = w.A;
+  v[Phase_Slot::Cell(2)] = w.B;
+  v[Phase_Slot::Cell(3)] = w.C;
+  v[Phase_Slot::Cell(4)] = w.F;
+  v[Phase_Slot::Cell(5)] = w.E;
+  v[Phase_Slot::Cell(6)] = w.D;
   const auto set = [&](auto& axis_h, auto& axis_k, auto& axis_l, float& out) {
     out = Inverse_D_Squared(w, axis_h, axis_k, axis_l);
   };
@@ -108,7 +112,9 @@ bool Read_Chiral_Fractions(Pcr_Lines& lines, int phase) {
     } else {
       for (int d = 1; d <= Limits().NPAT; ++d) {
         Phase_Pattern_Record& pp = Phase_Pattern(phase, d);
-        if (!lines.Numbers("ff", pp.Phase_Values[39], pp.Phase_Codes[39])) return false;
+        if (!lines.Numbers("ff", pp.Phase_Values[Phase_Slot::Chiral_Fraction],
+                           pp.Phase_Codes[Phase_Slot::Chiral_Fraction]))
+          return false;
       }
     }
   }
@@ -161,7 +167,7 @@ bool Read_Propagation_Vectors(Pcr_Lines& lines, int phase) {
     if (!lines.Numbers("fff", ph.Kvec_Values(i, 1), ph.Kvec_Values(i, 2), ph.Kvec_Values(i, 3)) ||
         !lines.Numbers("fff", ph.Kvec_Codes(i, 1), ph.Kvec_Codes(i, 2), ph.Kvec_Codes(i, 3)))
       return false;
-  if (std::abs(ph.JBT) == 1) return Read_Chiral_Fractions(lines, phase);
+  if (std::abs(ph.JBT) == Phase_Job::Magnetic) return Read_Chiral_Fractions(lines, phase);
   return true;
 }
 

@@ -7,7 +7,10 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 
 namespace Control_File {
 
@@ -117,7 +120,7 @@ bool Read_Size_And_Strain(Pcr_Lines& lines, int phase, int pattern) {
   if (s == 3 && !(Read_Slot_Run(lines, pp, 51, 6) && Read_Slot_Run(lines, pp, 21, 6) &&
                   Read_Slot_Run(lines, pp, 27, 6)))
     return false;
-  if (ph.Strain_Model != 0 && pp.Npr >= 7 &&
+  if (ph.Strain_Model != 0 && pp.Npr >= Profile::Tch_Pseudo_Voigt &&
       !lines.Numbers("ff", pp.Phase_Values[Data_Model::Phase_Slot::Lorentz_Strain],
                      pp.Phase_Codes[Data_Model::Phase_Slot::Lorentz_Strain]))
     return false;

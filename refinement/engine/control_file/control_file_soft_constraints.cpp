@@ -7,6 +7,7 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"

@@ -6,7 +6,9 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "symmetry/orbx_space_groups.h"
@@ -94,14 +96,15 @@ bool Read_Phase_Space_Group(Pcr_Lines& lines, int phase) {
   }
   std::string symbol = Clean_Symbol(std::string_view(line).substr(0, Symbol_Width));
   const int jbt = std::abs(ph.JBT);
-  if (jbt == 3 && !Check_Reflection_Files(phase, symbol)) return false;
+  if (jbt == Phase_Job::Profile_Matching_Intensities && !Check_Reflection_Files(phase, symbol))
+    return false;
   Global_Control& g = Global();
-  if (jbt == 2) {
+  if (jbt == Phase_Job::Profile_Matching_Scale) {
     g.IASG = 1;
     if (g.IDUM == 0) g.IDUM = 1;
   }
   ph.Mag_Mark = 0;
-  if (jbt == 10 || jbt == 15) {
+  if (jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes) {
     const std::size_t at = line.find("Mag", Symbol_Width);
     if (at != std::string::npos && at <= 27) ph.Mag_Mark = 1;
   }

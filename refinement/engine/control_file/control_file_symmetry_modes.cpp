@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "control_file_internal.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 

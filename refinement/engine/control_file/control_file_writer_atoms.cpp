@@ -11,7 +11,11 @@
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 
 namespace Control_File::Writer {
 
@@ -156,16 +160,16 @@ void Write_General_Magnetic(Context& c, int phase, int first, int last) {
   const Phase_Record& ph = c.ph(phase);
   constexpr std::string_view Head = "!Atom   Typ  Mag Vek    X      Y      Z    ";
   std::string_view rest, second;
-  if (ph.JBT == 1 && ph.Isy == -2) {
+  if (ph.JBT == Data_Model::Phase_Job::Magnetic && ph.Isy == -2) {
     rest = "   Biso    Occ      C1      C2      C3";
     second = "!     C4     C5     C6      C7      C8      C9      MagPh";
-  } else if (ph.JBT == 1) {
+  } else if (ph.JBT == Data_Model::Phase_Job::Magnetic) {
     rest = "   Biso    Occ      Rx      Ry      Rz";
     second = "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh";
-  } else if (ph.JBT == -1 && ph.Hel == 2) {
+  } else if (ph.JBT == -Data_Model::Phase_Job::Magnetic && ph.Hel == 2) {
     rest = "   Biso    Occ      Mr       Mi     Chi";
     second = "!   Phi    Theta  unused  beta11  beta22  beta33    MagPh";
-  } else if (ph.JBT == -1) {
+  } else if (ph.JBT == -Data_Model::Phase_Job::Magnetic) {
     rest = "   Biso    Occ      Rm      Rphi  Rtheta";
     second = "!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh";
   } else {
@@ -385,18 +389,20 @@ void Write_Atoms(Context& c, int phase) {
   // a file (|Jbt| 3).
   if (!Reads_Atom_Block(ph)) return;
   if (ph.Nat == 0) {
-  } else if (jbt == 0 || jbt == 2 || jbt == 6) {
+  } else if (jbt == Data_Model::Phase_Job::Crystal_Structure ||
+             jbt == Data_Model::Phase_Job::Profile_Matching_Scale ||
+             jbt == Data_Model::Phase_Job::Symmetry_Modes) {
     Write_Nuclear(c, phase, first, last);
-  } else if (jbt == 4) {
+  } else if (jbt == Data_Model::Phase_Job::Rigid_Body) {
     Write_Rigid_Atoms(c, phase);
-  } else if (jbt == 10) {
+  } else if (jbt == Data_Model::Phase_Job::Nuclear_Magnetic) {
     Write_Nuclear_Magnetic(c, phase, first, last);
-  } else if (jbt == 15) {
+  } else if (jbt == Data_Model::Phase_Job::Displacement_Modes) {
     Write_Per_Vector(c, phase, first, last);
   } else {
     Write_General_Magnetic(c, phase, first, last);
   }
-  if (jbt == 6) Write_Modes(c, phase);
+  if (jbt == Data_Model::Phase_Job::Symmetry_Modes) Write_Modes(c, phase);
 }
 
 }  // namespace Control_File::Writer

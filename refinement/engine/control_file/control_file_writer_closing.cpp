@@ -9,8 +9,12 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 
 namespace Control_File::Writer {
 
@@ -34,7 +38,7 @@ void Write_Limits(Context& c) {
   const Global_Control& g = c.g();
   const Dynamic_Arrays& a = c.arrays;
   if (g.NRELL == 0) return;
-  const bool annealing = std::abs(g.ICRYG) > 2;
+  const bool annealing = std::abs(g.ICRYG) > Data_Model::Run_Kind::Monte_Carlo;
   c.Line(annealing ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                    : "! Limits for selected parameters :");
   if (!a.ILI.Allocated() || !a.VLIM1.Allocated() || !a.NAMPAR.Allocated()) return;
@@ -64,11 +68,11 @@ void Write_Limits(Context& c) {
 void Write_Search_Settings(Context& c) {
   const Global_Control& g = c.g();
   switch (g.ICRYG) {
-    case 2:
+    case Data_Model::Run_Kind::Monte_Carlo:
       c.Line("! Nconfg   Nsolu  Num_Ref  Nscalef");
       c.Put("(4I8)", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef);
       break;
-    case 3: {
+    case Data_Model::Run_Kind::Simulated_Annealing: {
       const float accept = g.Accept_Negative ? -std::fabs(g.Accept) : g.Accept;
       if (g.Seed_Random == 0) {
         c.Line("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf");
@@ -92,7 +96,7 @@ void Write_Search_Settings(Context& c) {
       }
       break;
     }
-    case 4: {
+    case Data_Model::Run_Kind::Integrated_Intensities: {
       const Phase_Pattern_Record& first = c.pp(1, 1);
       c.Line("! Parameters for Single X-tal calculations");
       c.Line("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
@@ -154,7 +158,7 @@ void Write_Plot_Range(Context& c) {
 void Write_Pattern_Block_End(Context& c, int phase, int pattern) {
   const Phase_Record& ph = c.ph(phase);
   const Phase_Pattern_Record& pp = c.pp(phase, pattern);
-  if (ph.Furth != 0 && std::abs(ph.JBT) == 4) {
+  if (ph.Furth != 0 && std::abs(ph.JBT) == Data_Model::Phase_Job::Rigid_Body) {
     c.Line("! TLS parameters: ");
     for (int i = 1; i <= std::clamp(ph.Furth, 0, MPAR - 97); ++i)
       c.Put("(A,F14.6,F14.6)",
@@ -201,7 +205,8 @@ void Write_Phase_End(Context& c, int phase) {
   if (ph.K_Not_Equiv)
     for (int p = 1; p <= c.npatt; ++p) {
       c.Line("! Chiral fraction + code");
-      c.Put("(2F14.5)", c.pp(phase, p).Phase_Values[39], c.pp(phase, p).Phase_Codes[39]);
+      c.Put("(2F14.5)", c.pp(phase, p).Phase_Values[Data_Model::Phase_Slot::Chiral_Fraction],
+            c.pp(phase, p).Phase_Codes[Data_Model::Phase_Slot::Chiral_Fraction]);
     }
   const auto label = [](const std::string& s) {
     return Padded_To_Width(s, Distance_Restraint_Record::Label_Width);

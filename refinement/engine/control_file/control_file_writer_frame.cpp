@@ -9,7 +9,14 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
@@ -40,7 +47,7 @@ void Prepare(Context& c) {
       const Phase_Pattern_Record& pp = c.pp(i, p);
       int irf = pp.Irf;
       if (!c.single && i <= nphase && p <= c.npatt && pp.Phase_Contributes != 0 &&
-          std::abs(c.ph(i).JBT) == 2)
+          std::abs(c.ph(i).JBT) == Phase_Job::Profile_Matching_Scale)
         irf = 2;
       c.irf[p][i] = irf;
     }
@@ -48,7 +55,8 @@ void Prepare(Context& c) {
   // reflections (Irf 0) in some pattern; no parameter is then refined.
   for (int i = 1; i <= nphase; ++i)
     for (int p = 1; p <= c.npatt; ++p)
-      if (c.ph(i).JBT == 2 && c.pp(i, p).Irf == 0) unnumbered = true;
+      if (c.ph(i).JBT == Phase_Job::Profile_Matching_Scale && c.pp(i, p).Irf == 0)
+        unnumbered = true;
   c.aut = g.Aut && !unnumbered ? 1 : 0;
   c.nref = g.Aut && unnumbered ? 0 : g.NREF_Count;
   c.limit_in_degrees.assign(static_cast<std::size_t>(std::max(g.NRELL, 0)) + 1, false);
@@ -169,7 +177,8 @@ std::string Render_Pcr_File() {
 bool Keep_Control_File(float final_chi2) {
   using namespace Data_Model;
   const Global_Control& g = Global();
-  if (std::abs(g.ICRYG) >= 2 || g.NXT == 2 || Run_Services::Front_End().sequential_mode == 1)
+  if (std::abs(g.ICRYG) >= Run_Kind::Monte_Carlo || g.NXT == 2 ||
+      Run_Services::Front_End().sequential_mode == 1)
     return false;
   for (int p = 1; p <= std::clamp(g.NPATT, 0, Pattern_Slots); ++p) {
     const int job = Pattern(p).JOBTYP;

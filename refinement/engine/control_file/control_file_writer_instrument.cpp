@@ -99,14 +99,20 @@ void Write_Laue_Block(Context& c, int p) {
     c.Line("! Histogram coefficients for interpolating the incident spectrum ");
     c.Line("!    Wavelength         Flux             Code");
     for (int k = 1; k <= std::clamp(r.Inc_Spect, 0, Max_Histogram_Points); ++k)
-      c.Put("(2F15.5,F15.2)", r.Bkg_Position[k], v[40 + k], code[40 + k]);
+      c.Put("(2F15.5,F15.2)", r.Bkg_Position[k], v[Data_Model::Global_Slot::Flux(k)],
+            code[Data_Model::Global_Slot::Flux(k)]);
   }
   if (r.Abs_Model == 1) {
     c.Line("!");
     c.Line("! Coefficients for modelling the absorption correction");
     c.Line("! A, B, C, D coefficients (exponential) and codes");
-    c.Put("(4F12.5)", v[13], v[14], v[15], v[16]);
-    c.Put("(4F12.2)", code[13], code[14], code[15], code[16]);
+    c.Put("(4F12.5)", v[Data_Model::Global_Slot::Absorption(1)],
+          v[Data_Model::Global_Slot::Absorption(2)], v[Data_Model::Global_Slot::Absorption(3)],
+          v[Data_Model::Global_Slot::Absorption(4)]);
+    c.Put("(4F12.2)", code[Data_Model::Global_Slot::Absorption(1)],
+          code[Data_Model::Global_Slot::Absorption(2)],
+          code[Data_Model::Global_Slot::Absorption(3)],
+          code[Data_Model::Global_Slot::Absorption(4)]);
     c.Line("! Absorption Chebychev coefficients for horizontal variable ");
     c.Line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
     Slot_Lines(c, p, 17, 2);
@@ -116,8 +122,15 @@ void Write_Laue_Block(Context& c, int p) {
   } else if (r.Abs_Model == 2) {
     c.Line("!");
     c.Line("! Absorption Coefficients for pseudo-spherical correction ");
-    c.Put("(6F12.5)", v[13], v[14], v[15], v[16], v[17], v[18]);
-    c.Put("(6F12.2)", code[13], code[14], code[15], code[16], code[17], code[18]);
+    c.Put("(6F12.5)", v[Data_Model::Global_Slot::Absorption(1)],
+          v[Data_Model::Global_Slot::Absorption(2)], v[Data_Model::Global_Slot::Absorption(3)],
+          v[Data_Model::Global_Slot::Absorption(4)], v[Data_Model::Global_Slot::Absorption(5)],
+          v[Data_Model::Global_Slot::Absorption(6)]);
+    c.Put(
+        "(6F12.2)", code[Data_Model::Global_Slot::Absorption(1)],
+        code[Data_Model::Global_Slot::Absorption(2)], code[Data_Model::Global_Slot::Absorption(3)],
+        code[Data_Model::Global_Slot::Absorption(4)], code[Data_Model::Global_Slot::Absorption(5)],
+        code[Data_Model::Global_Slot::Absorption(6)]);
   }
   if (r.Det_Eff == 1) {
     c.Line("!");

@@ -9,6 +9,7 @@
 #include "control_file_writer_internal.h"
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/reflection_records.h"
 
@@ -43,7 +44,8 @@ void Write_Background_Points(Context& c, int p) {
 void Write_Scattering_Factors(Context& c, int p) {
   const Pattern_Record& r = c.pat(p);
   c.Put("(A,I3)", "! Additional scattering factors for Pattern#", p);
-  const bool neutron = std::abs(r.JOBTYP) == 1 || std::abs(r.JOBTYP) == 3;
+  const bool neutron = std::abs(r.JOBTYP) == Data_Model::Job_Type::Neutron ||
+                       std::abs(r.JOBTYP) == Data_Model::Job_Type::Neutron_Calculation;
   for (int j = 1; j <= std::min(std::abs(r.NSCAT), N_SPE); ++j) {
     const Scat_Entry_Record& e = r.Scat_Entry[j];
     c.Put("(A,1X,F10.5,1X,F10.5,I4)", Padded_To_Width(e.Name, Scat_Entry_Record::Name_Width),
@@ -189,8 +191,8 @@ void Write_Global_Parameters(Context& c, int p) {
     const int n = std::clamp(r.N_Bkg_Profiles, 0, Max_Bkg_Profiles);
     std::vector<float> values, codes;
     for (int k = 1; k <= n; ++k) {
-      values.push_back(v[290 + k]);
-      codes.push_back(code[290 + k]);
+      values.push_back(v[Data_Model::Global_Slot::Bkg_Profile(k)]);
+      codes.push_back(code[Data_Model::Global_Slot::Bkg_Profile(k)]);
     }
     c.Line("!");
     c.Put("(A,I3)", "! Number and coefficients of profiles contributing to background of Pattern#",

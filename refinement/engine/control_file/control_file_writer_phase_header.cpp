@@ -8,6 +8,10 @@
 
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "symmetry/orbx_space_groups.h"
 
@@ -22,7 +26,8 @@ namespace sg = ORBX_Space_Groups;
 int Written_Nvk(const Phase_Record& ph) { return ph.Nvk_Pair_Flag == "Y" ? -(ph.Nvk / 2) : ph.Nvk; }
 
 bool Moment_Variant(const Phase_Record& ph) {
-  return std::abs(ph.JBT) == 1 || std::abs(ph.JBT) == 5;
+  return std::abs(ph.JBT) == Data_Model::Phase_Job::Magnetic ||
+         std::abs(ph.JBT) == Data_Model::Phase_Job::Magnetic_Spherical;
 }
 
 void Write_Bond_Valence(Context& c, const Phase_Record& ph) {
@@ -112,14 +117,16 @@ void Write_Phase_Symmetry(Context& c, int phase) {
     c.Put("(A20,A)", symbol, " Magnetic symmetry below");
   else if (ph.SpaceGroup_Mode == 1)
     c.Put("(A,A20)", "HALL ", symbol);
-  else if (jbt == 1 || jbt == 5)
+  else if (jbt == Data_Model::Phase_Job::Magnetic ||
+           jbt == Data_Model::Phase_Job::Magnetic_Spherical)
     c.Put("(A20,'     <--Space group symbol for hkl generation')", symbol);
   else
     c.Put("(A20,'     <--Space group symbol')", symbol);
 
   const int nsym = std::clamp(ph.Nsym, 0, N_EQ);
   if (ph.Isy == 0) {
-    if (ph.Mag_Mark == 1 && (jbt == 10 || jbt == 15)) {
+    if (ph.Mag_Mark == 1 && (jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+                             jbt == Data_Model::Phase_Job::Displacement_Modes)) {
       c.Line("! Time Reversal Operations on Crystal Space Group");
       std::vector<int> t;
       const int n = std::min(ph.Cen == 1 ? nsym : nsym + 1, N_EQ + 1);
@@ -128,7 +135,7 @@ void Write_Phase_Symmetry(Context& c, int phase) {
     }
     return;
   }
-  if (jbt == 15) {
+  if (jbt == Data_Model::Phase_Job::Displacement_Modes) {
     c.Line("!Nsym Cen Laue DepMat MagMat");
     c.Put("(5I4)", ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
   } else if (ph.Isy == -2) {
@@ -160,10 +167,13 @@ void Write_Phase_Symmetry(Context& c, int phase) {
     const std::vector<int> s = Catalogue_Rows(ph.SymOp_Index[i]);
     const Real3& t = ph.SymOp_Trans[i];
     c.Put("(3(3I4,F12.6))", s[0], s[1], s[2], t[1], s[3], s[4], s[5], t[2], s[6], s[7], s[8], t[3]);
-    if (jbt == 15)
+    if (jbt == Data_Model::Phase_Job::Displacement_Modes)
       for (int d = 1; d <= depmat; ++d)
         c.Put("(9I4,F12.6)", Catalogue_Rows(ph.DispOp_Index(d, i)), ph.DPhas(d, i));
-    if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15)
+    if (jbt == Data_Model::Phase_Job::Magnetic ||
+        jbt == Data_Model::Phase_Job::Magnetic_Spherical ||
+        jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+        jbt == Data_Model::Phase_Job::Displacement_Modes)
       for (int m = 1; m <= magmat; ++m)
         c.Put("(9I4,F12.6)", Catalogue_Rows(ph.MagOp_Index(m, i)), ph.MPhas(m, i));
   }

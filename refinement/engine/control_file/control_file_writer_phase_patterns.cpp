@@ -13,6 +13,7 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
@@ -275,7 +276,7 @@ void Write_Second_Wavelength_And_Pair(Context& c, const Slot_View& s, int patter
     c.Put("(3F11.6,A,/,3F11.6)", s.v(43), s.v(44), s.v(45), "   <--  U2,V2,W2 for lambda(2) ",
           s.c(43), s.c(44), s.c(45));
   }
-  if (npr != Profile::Triple_Pseudo_Voigt && npr < 8) return;
+  if (npr != Profile::Triple_Pseudo_Voigt && npr < Data_Model::Profile::Numerical) return;
   if (r.JOBTYP == Job_Type::Neutron_Tof) {
     c.Line("!Absorption correction parameters");
     c.Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", s.v(41), s.c(41), s.v(42),
@@ -291,7 +292,8 @@ void Write_Second_Wavelength_And_Pair(Context& c, const Slot_View& s, int patter
 }  // namespace
 
 bool Integrated_Block(const Context& c, int phase, int pattern) {
-  return std::abs(c.irf[pattern][phase]) == 4 || c.g().ICRYG == 4;
+  return std::abs(c.irf[pattern][phase]) == 4 ||
+         c.g().ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
 }
 
 void Write_Pattern_Block(Context& c, int phase, int pattern) {

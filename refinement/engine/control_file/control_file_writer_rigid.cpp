@@ -7,6 +7,8 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
@@ -17,7 +19,8 @@ namespace {
 // written in degrees once a group works in degrees.
 void Mark_Angle_Limits(Context& c) {
   const Dynamic_Arrays& a = c.arrays;
-  if (c.g().ICRYG != 3 || !a.ILI.Allocated() || !a.NAMPAR.Allocated() || !a.VL_Ch.Allocated())
+  if (c.g().ICRYG != Data_Model::Run_Kind::Simulated_Annealing || !a.ILI.Allocated() ||
+      !a.NAMPAR.Allocated() || !a.VL_Ch.Allocated())
     return;
   const int entries = std::min<long long>(c.g().NRELL, a.ILI.Size());
   for (int i = 1; i <= entries; ++i) {

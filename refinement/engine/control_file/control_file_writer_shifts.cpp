@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control_file_writer_internal.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {
@@ -87,7 +88,10 @@ void Write_Shift_Lines(Context& c, int phase, int pattern) {
   const auto& v = pp.Phase_Values;
   const auto& k = pp.Phase_Codes;
   c.Line("!   Shift1    Shift2    Shift3    ModS");
-  c.Put("(3F10.5,i8/3F10.2)", v[38], v[39], v[40], ph.ModS, k[38], k[39], k[40]);
+  c.Put("(3F10.5,i8/3F10.2)", v[Data_Model::Phase_Slot::Axis_Shift(1)],
+        v[Data_Model::Phase_Slot::Axis_Shift(2)], v[Data_Model::Phase_Slot::Axis_Shift(3)], ph.ModS,
+        k[Data_Model::Phase_Slot::Axis_Shift(1)], k[Data_Model::Phase_Slot::Axis_Shift(2)],
+        k[Data_Model::Phase_Slot::Axis_Shift(3)]);
   if (std::abs(ph.ModS) == 1) {
     c.Put("(3F8.4,12X,A)", ph.Shift_Axis[1], ph.Shift_Axis[2], ph.Shift_Axis[3],
           " Shift-cos(1) or Shift-sin(-1) axis");

@@ -9,7 +9,9 @@
 #include "control_file_writer_internal.h"
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 
 namespace Control_File::Writer {
 
@@ -264,7 +266,7 @@ void Write_Size_Strain(Context& c, int phase, int pattern) {
     Write_General_Strain(c, pp, "! 12 Additional strain parameters:");
   }
   // The reader takes the Lorentzian strain of a phase with a strain model.
-  if (strain != 0 && pp.Npr >= 7) {
+  if (strain != 0 && pp.Npr >= Data_Model::Profile::Tch_Pseudo_Voigt) {
     c.Line("!  Lorentzian strain coeff.+ code ");
     c.Put("(2F14.5)", pp.Phase_Values[Data_Model::Phase_Slot::Lorentz_Strain],
           pp.Phase_Codes[Data_Model::Phase_Slot::Lorentz_Strain]);

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "data_model_internal.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"

@@ -38,6 +38,8 @@ namespace X_Unit {
 inline constexpr int Two_Theta = 0;
 inline constexpr int Time_Of_Flight = 1;
 inline constexpr int Energy = 2;
+inline constexpr int Q = 3;                        // 4 pi sin(theta) / lambda
+inline constexpr int Inverse_D = 4;                // 1/d
 inline constexpr int Integrated_Intensities = 10;  // Laue and single-crystal data
 }  // namespace X_Unit
 
@@ -69,7 +71,9 @@ inline constexpr int Electron = 4;               // |JOBTYP| 4: electron diffrac
 inline constexpr int Electron_Calculation = -4;  // its structure factors calculated
 }  // namespace Job_Type
 // |Job| < 2: the pattern's observations are fitted.
-inline bool Job_Refines(const Pattern_Record& pr) { return std::abs(pr.JOBTYP) < 2; }
+inline bool Job_Refines(const Pattern_Record& pr) {
+  return std::abs(pr.JOBTYP) < Job_Type::Xray_Calculation;
+}
 inline bool Job_Is_Xray(const Pattern_Record& pr) {
   return pr.JOBTYP == Job_Type::Xray || pr.JOBTYP == Job_Type::Xray_Calculation;
 }
@@ -120,6 +124,9 @@ inline constexpr int Displacement_Modes = 15;
 // Carlo or grid search, 3 simulated annealing; 4 also calculates
 // integrated intensities.
 namespace Run_Kind {
+inline constexpr int Pattern_Refinement = 0;  // of the patterns' profiles
+inline constexpr int Integrated_Data = 1;     // of integrated intensities (single-crystal data)
+inline constexpr int Grid_Search = -2;        // the grid search for a starting configuration
 inline constexpr int Monte_Carlo = 2;
 inline constexpr int Simulated_Annealing = 3;
 inline constexpr int Integrated_Intensities = 4;

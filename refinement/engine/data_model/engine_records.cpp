@@ -2,7 +2,21 @@
 // library records they hold.
 #include <memory>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
+#include "engine/data_model/reflection_records.h"
+#include "engine/data_model/work_cell.h"
 
 namespace Data_Model {
 
@@ -23,6 +37,18 @@ Work_Cell& Run_Work_Cell() { return Records().Cell; }
 Reflection_Work_Record& Reflection_Work() { return Records().Reflection_Work; }
 Object_Table_Record& Cycle_Objects() { return Records().Objects; }
 Tabulated_Profile_Record& Profile_Table() { return Records().Profile_Table; }
+
+void Take_Mode_Amplitudes(Phase_Record& ph, const Phase_Pattern_Record& first) {
+  if (std::abs(ph.JBT) != Phase_Job::Symmetry_Modes) return;
+  const int n = ph.Furth < 0 ? 0 : (ph.Furth > MPAR - 97 ? MPAR - 97 : ph.Furth);
+  ph.Mode_Amplitudes.resize(static_cast<std::size_t>(n));
+  for (int u = 1; u <= n; ++u) {
+    Mode_Amplitude_Record& m = ph.Mode_Amplitudes[static_cast<std::size_t>(u - 1)];
+    m.Amplitude = first.Phase_Values[Phase_Slot::Further(u)];
+    m.Number = first.Phase_Numbers[Phase_Slot::Further(u)];
+    m.Multiplier = first.Phase_Codes[Phase_Slot::Further(u)];
+  }
+}
 
 int Phase_Atom_Offset(int i) {
   int s = 0;

@@ -3,11 +3,12 @@
 //   Global_Control        global_control.h
 //   Pattern_Record        pattern_record.h      one per pattern slot
 //   Phase_Record          phase_record.h        one per phase slot
-//   Phase_Pattern_Record  phase_record.h        one per phase and pattern slot
+//   Phase_Pattern_Record  phase_pattern_record.h  one per phase and pattern slot
+//                         (its slots by name in phase_slot.h)
 //   Atom_Param_Record     atom_param_record.h   one per atom slot
 //   SASH_Record, Multipole_Record  atom_block_records.h
 //   MagDom_Record         magdom_record.h
-//   Basis_Functions       phase_record.h
+//   Basis_Functions       basis_functions.h
 //   Work_Cell             work_cell.h
 //   Resolution_Record, Intensity_Statistics, Reflection_Work_Record
 //                         reflection_records.h
@@ -33,10 +34,12 @@
 
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/data_model/work_cell.h"

@@ -1,4 +1,5 @@
 // The calculation record of one pattern of the run (see pattern_calculation.h).
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/pattern_calculation.h"
 
 #include "engine/data_model/engine_records.h"

@@ -58,6 +58,12 @@ inline constexpr int Debye_Distance(int j) { return 31 + j; }
 // terms of its slope.
 inline constexpr int Bkg_File_Scale = 14, Bkg_File_Offset = 15;
 inline constexpr int Bkg_File_X_Slope = 16, Bkg_File_Slope = 17;
+// Integrated intensities of Laue data: detector-efficiency term k = 1..12
+// (slots 1-12), absorption coefficient k (13 on), and the incident
+// spectrum's flux: histogram point or Chebyshev term k in 40 + k.
+inline constexpr int Efficiency(int k) { return k; }
+inline constexpr int Absorption(int k) { return 12 + k; }
+inline constexpr int Flux(int k) { return 40 + k; }
 // The scale of additional background profile c = 1..Max_Bkg_Profiles.
 inline constexpr int Bkg_Profile(int c) { return 290 + c; }
 }  // namespace Global_Slot

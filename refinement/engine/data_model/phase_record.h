@@ -5,17 +5,13 @@
 //                          cell, the symmetry read from the control file,
 //                          propagation vectors, bond-valence line, soft
 //                          constraints and the names of the further parameters
-//   Phase_Pattern_Record   what a phase has in one pattern slot: contribution,
-//                          profile and reflection settings, cell, preferred
-//                          orientation, run values and the refinable phase
-//                          parameters of that pattern
-//   Basis_Functions        the basis functions of irreducible representations,
-//                          run-wide: the representations of a phase follow those
-//                          counted for the phases before it
 //
-// Defaults are the member values; two depend on the slot (set by
-// Run_Setup::Init_Globals): Jtyp = 2 and the profile starting values of
-// phase 1 in pattern 1.
+// What a phase has in one pattern slot is Phase_Pattern_Record
+// (phase_pattern_record.h), the slots of its refinable parameters are named
+// in phase_slot.h and the run's basis functions are in basis_functions.h:
+// each its own header, so that a change of one rebuilds only its users.
+//
+// Defaults are the member values.
 #pragma once
 
 #include <string>
@@ -28,6 +24,8 @@
 #include "symmetry/orbx_space_groups.h"
 
 namespace Data_Model {
+
+struct Phase_Pattern_Record;
 
 // The space group and the cell of a phase: the library's records, with the
 // comparison the engine's records need (field by field).
@@ -96,12 +94,6 @@ struct Mode_Vector_Record {
   bool operator==(const Mode_Vector_Record&) const = default;
 };
 
-// A special reflection of a phase in a pattern: its indices and the
-// propagation vector it belongs to.
-struct Special_Reflection_Record {
-  int h = 0, k = 0, l = 0, nvk = 0;
-  bool operator==(const Special_Reflection_Record&) const = default;
-};
 inline constexpr int Max_Sym_Lines = 7680;
 inline constexpr int Max_Bond_Valence_Ions = 16;
 
@@ -281,130 +273,14 @@ struct Phase_Record {
   bool operator==(const Phase_Record&) const = default;
 };
 
-// Slots of Phase_Values (and Phase_Codes, Phase_Numbers) of a powder
-// phase, with the control file's header words.
-namespace Phase_Slot {
-inline constexpr int Scale = 1;
-inline constexpr int Bov = 2;
-inline constexpr int U = 3, V = 4, W = 5;  // time of flight: Sig-2, Sig-1, Sig-0
-// The direct cell a, b, c, alpha, beta, gamma: Cell(1) .. Cell(6).
-inline constexpr int Cell_a = 6, Cell_b = 7, Cell_c = 8;
-inline constexpr int Cell_alpha = 9, Cell_beta = 10, Cell_gamma = 11;
-inline constexpr int Cell(int k) { return 5 + k; }
-inline constexpr int Pref1 = 12, Pref2 = 13;
-inline constexpr int Asy1 = 14;  // time of flight: alph0
-inline constexpr int X = 15, Y = 16;
-inline constexpr int Shape1 = 17;                      // time of flight: Extinc
-inline constexpr int Str1 = 18, Str2 = 19, Str3 = 20;  // time of flight: s2, s1, s0
-inline constexpr int Lorentz_Strain = 33;              // the Lorentzian strain coefficient xi
-inline constexpr int GauSiz = 34;                      // time of flight: Z1
-inline constexpr int Lambda_Half = 35;                 // x-Lambda/2 of integrated intensities
-inline constexpr int Asy2 = 35, Asy3 = 36, Asy4 = 37;  // time of flight: beta0, alph1, beta1
-inline constexpr int Extra1 = 41, Extra2 = 42;         // S_L, D_L; ABSCOR1, ABSCOR2; Shp1, Shp2
-inline constexpr int U2 = 43, V2 = 44, W2 = 45;
-inline constexpr int Ur = 46, Vr = 47, Wr = 48;  // time of flight: Gam-2, Gam-1, Gam-0
-inline constexpr int LSiz = 50;                  // time of flight: Lorentzian size
-inline constexpr int LorSiz = 51;                // time of flight: Z0
-inline constexpr int Alph0t = 60, Beta0t = 61, Alph1t = 62, Beta1t = 63;
-// The reciprocal metric A, B, C, D, E, F of the phase (1/d^2 = A h^2 + B k^2
-// + C l^2 + D k l + E h l + F h k): Metric(1) .. Metric(6).
-inline constexpr int Metric(int k) { return 5 + k; }
-// Strain parameter m = 1..15 of the strain models, size parameter m = 1..9
-// of the size models, shift parameter e = 1..21 of the hkl-dependent shifts.
-inline constexpr int Strain(int m) { return 17 + m; }
-inline constexpr int Size(int m) { return 50 + m; }
-inline constexpr int Shift1 = 38;  // the shift of |ModS| 1 and 2 (38-40)
-inline constexpr int Shift(int e) { return 63 + e; }
-// The right eta of the split pseudo-Voigt: Eta0_Right + X_Right 2theta.
-inline constexpr int Eta0_Right = 49, X_Right = 50;
-// The phase's own zero and displacement terms (Ph_Shift).
-inline constexpr int Ph_Zero = 95, Ph_SyCos = 96, Ph_SySin = 97;
-// The further parameters of the phase (named in its record): 98 on.
-inline constexpr int Further(int j) { return 97 + j; }
-// MD-r and fraction of preferred-orientation axis j: 83 + 2j, 84 + 2j.
-inline constexpr int MD_r(int axis) { return 83 + 2 * axis; }
-inline constexpr int PO_Fraction(int axis) { return 84 + 2 * axis; }
-}  // namespace Phase_Slot
-
-struct Phase_Pattern_Record {
-  static constexpr std::size_t File_Name_Width = 512;
-
-  int Phase_Contributes = 0;  // 0/1
-  int Irf = 0;                // reflection source
-  int Npr = 0;                // profile function of the phase in the pattern
-  int Jtyp = 0;
-  int Nsp_Ref = 0;
-  int Ph_Shift = 0;
-  int Num_ScaleFact = 0;
-  int naxes = 0;  // preferred-orientation axes
-  int N_Int_steps = 0;
-  float Brind = 0.0f;
-  float RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
-  float dlim = 0.0f;                 // smallest d-spacing of the phase's reflections
-  Slots<float, 6> Cell_Constants{};  // a, b, c, alpha, beta, gamma
-  Table<float, 4, 5> PO_Axis_Hkl{};  // (Pr1, Pr2, Pr3 and the squared length; axis)
-  std::string Phase_Reflection_File;
-  // Integrated-intensity data of the phase.
-  int ipow = 0;
-  int itypd = 0;
-  float Lambda = 0.0f;
-  // Run values.
-  int Reflection_Counts = 0;  // reflections of the phase in the pattern
-  float R_Bragg = 0.0f;
-  float Cell_Volume = 0.0f;
-  float Cell_Volume_Variance = 0.0f;
-  float Scale_Variance = 0.0f;
-  float Chi2_Integrated = 0.0f;  // of the phase's integrated intensities
-  Profile_Shape_State Shape{};   // ETA_SHAPE, ETA_SHAPE_R, the Pearson VII constants
-
-  // ---- filled by the phase-block readers ---------------------------------------
-  // The special reflections of the phase in the pattern, Nsp_Ref of them.
-  std::vector<Special_Reflection_Record> Special_Reflections;
-
-  // Refinable phase parameters: value, codeword and parameter number by
-  // slot (1 Scale, 3-5 U V W, 6-11 the cell, 15 X, 98 on the further ones).
-  Slots<float, MPAR> Phase_Values{};
-  Slots<float, MPAR> Phase_Codes{};
-  Slots<int, MPAR> Phase_Numbers{};
-
-  // ---- reflections ----
-  // Chi2_Integrated (above) is the variance factor of the integrated
-  // intensities of the phase.
-  Intensity_Statistics Int_Stats{};
-
-  bool operator==(const Phase_Pattern_Record&) const = default;
-};
-
-struct Basis_Functions {
-  // (component c, basis function k, representation j, operator s)
-  Table<float, 3, NBASIS, NIREPS, N_EQ> BASR{};
-  Table<float, 3, NBASIS, NIREPS, N_EQ> BASI{};
-  int Irreps_Total = 0;
-  bool operator==(const Basis_Functions&) const = default;
-};
-
-// The records of phase slot i and of phase i in pattern slot p of the run
-// (engine_records.h holds them).
+// The record of phase slot i (engine_records.h holds them).
 Phase_Record& Phase(int i);
-Phase_Pattern_Record& Phase_Pattern(int i, int p);
-// The run's basis functions.
-Basis_Functions& Basis();
 
 // The amplitudes of a phase of symmetry modes (|Jbt| 6) as its further
 // parameters of the first pattern hold them: value, refined-parameter
 // number and multiplier (after the decoding of the codes); the slots are
 // the amplitudes' one store, which the cycles shift and the control file
 // writes back.
-inline void Take_Mode_Amplitudes(Phase_Record& ph, const Phase_Pattern_Record& first) {
-  if (ph.JBT != 6 && ph.JBT != -6) return;
-  const int n = ph.Furth < 0 ? 0 : (ph.Furth > MPAR - 97 ? MPAR - 97 : ph.Furth);
-  ph.Mode_Amplitudes.resize(static_cast<std::size_t>(n));
-  for (int u = 1; u <= n; ++u) {
-    Mode_Amplitude_Record& m = ph.Mode_Amplitudes[static_cast<std::size_t>(u - 1)];
-    m.Amplitude = first.Phase_Values[Phase_Slot::Further(u)];
-    m.Number = first.Phase_Numbers[Phase_Slot::Further(u)];
-    m.Multiplier = first.Phase_Codes[Phase_Slot::Further(u)];
-  }
-}
+void Take_Mode_Amplitudes(Phase_Record& ph, const Phase_Pattern_Record& first);
 
 }  // namespace Data_Model

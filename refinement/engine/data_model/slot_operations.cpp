@@ -1,4 +1,9 @@
 // The pattern and phase slot operations.
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/data_model/slot_operations.h"
 
 #include <algorithm>

@@ -18,13 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/results/vector_conversions.h"
-#include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/run_services/run_files.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
+#include "final_output_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -277,12 +280,17 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
   const Results::Vector3 lengths{static_cast<float>(cell.lengths[0]),
                                  static_cast<float>(cell.lengths[1]),
                                  static_cast<float>(cell.lengths[2])};
-  const bool spherical = ph.JBT == -1 || ph.JBT == -10 || ph.JBT == -15;
+  const bool spherical = ph.JBT == -Data_Model::Phase_Job::Magnetic ||
+                         ph.JBT == -Data_Model::Phase_Job::Nuclear_Magnetic ||
+                         ph.JBT == -Data_Model::Phase_Job::Displacement_Modes;
   const auto scaled = [](float s, const Float3& v) { return Float3{s * v[0], s * v[1], s * v[2]}; };
 
   for (int g = offset + 1; g <= offset + ph.Nat; ++g) {
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
-    if ((jbt == 10 || jbt == 15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) continue;
+    if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+         jbt == Data_Model::Phase_Job::Displacement_Modes) &&
+        std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3)
+      continue;
     const auto& v = a.Atom_Values;
     const auto& code = a.Atom_Codes;
     int vk = a.Vek;
@@ -387,7 +395,10 @@ std::string Name(const std::string& label, std::size_t n) {
 void Write_Atom_Coordinates_File(int phase, int atom_offset) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   const int jbt = std::abs(ph.JBT);
-  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && ph.Jdi != 2);
+  const bool magnetic = jbt == Data_Model::Phase_Job::Magnetic ||
+                        jbt == Data_Model::Phase_Job::Magnetic_Spherical ||
+                        jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+                        (jbt == Data_Model::Phase_Job::Displacement_Modes && ph.Jdi != 2);
   const bool supercell = jbt == Data_Model::Phase_Job::Displacement_Modes;
   Detail::Open_Checked(18, 0, phase);
   const int unit = Run_Services::Run_File_Unit(18);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "atoms_files/orbx_atoms.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "final_output_internal.h"
 #include "symmetry/orbx_cell.h"

@@ -11,14 +11,19 @@
 
 #include "atoms_files/orbx_structure_input.h"
 #include "bond_valence_sums/orbx_bond_valence.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
+#include "final_output_internal.h"
 #include "geometry_maps/orbx_geometry.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
@@ -143,7 +148,7 @@ void Cfl_Bond_Valence(int phase) {
       pattern = p;
       break;
     }
-  if (std::abs(ph.JBT) != 6) {
+  if (std::abs(ph.JBT) != Data_Model::Phase_Job::Symmetry_Modes) {
     const std::vector<std::string> cfl = Cfl_Lines(phase, pattern);
     Write_Whole_File(code + ".cfl", cfl);
     if (cfl.back().rfind(" In a future release", 0) == 0) return;
@@ -158,7 +163,7 @@ void Cfl_Bond_Valence(int phase) {
   ORBX_Structure_Input::Read_Structure_File(code + ".cfl", cell, group, atoms, "CFL", std::nullopt,
                                             nullptr, &lines);
   if (ORBX_Structure_Input::Structure_Input_Error) {
-    Run_Services::Screen_Message_Entry(Trim(ORBX_Structure_Input::Structure_Input_Message));
+    Run_Services::Observer().Screen(Trim(ORBX_Structure_Input::Structure_Input_Message));
     Listing_Error(ORBX_Structure_Input::Structure_Input_Message);
     return;
   }
@@ -238,7 +243,7 @@ void Cfl_Bond_Valence(int phase) {
   if (ORBX_Geometry::Err_Geom) {
     w("");
     w(ORBX_Geometry::Err_Geom_Mess);
-    Run_Services::Screen_Message_Entry(ORBX_Geometry::Err_Geom_Mess);
+    Run_Services::Observer().Screen(ORBX_Geometry::Err_Geom_Mess);
   }
   if (bvs) {
     ORBX_Bond_Valence::Calc_BVS(species, dis, {.File_Code = code});

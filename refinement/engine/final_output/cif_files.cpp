@@ -8,16 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
+#include "final_output_internal.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -80,7 +86,8 @@ const std::string Char_Set_Test[4] = {
     "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ "};
 
 bool Powder_Kind(int pattern) {
-  return Data_Model::Global().ICRYG == 0 && !Data_Model::Pattern(pattern).Int_Flag;
+  return Data_Model::Global().ICRYG == Data_Model::Run_Kind::Pattern_Refinement &&
+         !Data_Model::Pattern(pattern).Int_Flag;
 }
 
 void Header_And_Global_Block(Cif_Lines& o) {
@@ -291,7 +298,8 @@ void Crystal_Data(Cif_Lines& o, int phase, int pattern) {
   o.Blank();
   Agreement::Cell6 cell{}, sigma{};
   Phase_Cell_Of(phase, pattern, cell, sigma);
-  const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
+  const bool hexagonal = ph.Laue >= Data_Model::Laue_Class::Trigonal_Low &&
+                         ph.Laue <= Data_Model::Laue_Class::Hexagonal_High;
   const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   for (std::size_t k = 0; k < 6; ++k) {
@@ -519,7 +527,7 @@ void Refinement_Items(Cif_Lines& o, int phase, int pattern, bool powder) {
   o("_refine_ls_number_reflns          " + Format_IO::Write("(i12)", refl));
   o("_refine_ls_number_parameters      " + Format_IO::Write("(i12)", Data_Model::Global().NREF_Count));
   o("_refine_ls_number_restraints      " + Format_IO::Write("(i12)", restraints));
-  if (pr.IXUNIT == 0) {
+  if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta) {
     const float zero = pr.GLB_Value[Data_Model::Global_Slot::Zero];
     o.Blank();
     o("# The following four items apply to angular dispersive measurements.");
@@ -590,14 +598,15 @@ void Atom_Sites(Cif_Lines& o, int phase, int pattern, int offset) {
     const float occ = norm != 0.0f ? at.Atom_Values[5] / f / norm : at.Atom_Values[5];
     const float socc = norm != 0.0f ? Sigma_Of(at.Atom_Numbers[5]) / f / norm : Sigma_Of(at.Atom_Numbers[5]);
     std::array<double, 3> mode_sd{};
-    if (ph.JBT == 6) {
+    if (ph.JBT == Data_Model::Phase_Job::Symmetry_Modes) {
       std::vector<int> numbers;
       for (const auto& amplitude : ph.Mode_Amplitudes) numbers.push_back(amplitude.Number);
       mode_sd = Mode_Position_Deviations(ph, at.Atom_Label, numbers);
     }
     for (int c = 1; c <= 3; ++c) {
-      const float s = ph.JBT == 6 ? static_cast<float>(mode_sd[static_cast<std::size_t>(c - 1)])
-                                  : Sigma_Of(at.Atom_Numbers[c]);
+      const float s = ph.JBT == Data_Model::Phase_Job::Symmetry_Modes
+                          ? static_cast<float>(mode_sd[static_cast<std::size_t>(c - 1)])
+                          : Sigma_Of(at.Atom_Numbers[c]);
       piece(row, Vs(at.Atom_Values[c], s));
     }
     std::string kind = ".";
@@ -940,7 +949,7 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
   if (job == 0 || job == 2) o("_diffrn_radiation_probe                x-rays ");
   if (job == 1 || job == 3) o("_diffrn_radiation_probe                neutrons ");
   if (job == 4 || job == -4) o("_diffrn_radiation_probe                electrons ");
-  if (pr.IXUNIT == 0)
+  if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta)
     o(Format_IO::Write("(a,f10.4)", "_diffrn_radiation_wavelength        ", pr.Lambda1));
   o("     ");
   Profile_Factor_Lines(o, pr);
@@ -965,7 +974,7 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
   const auto r6 = [&](std::string_view name, float v) {
     o(Pad(name, 26) + Format_IO::Write("(f14.6)", v));
   };
-  if (pr.IXUNIT == 0) {
+  if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta) {
     r6("_pd_meas_2theta_range_min ", pr.Thmin);
     r6("_pd_meas_2theta_range_max ", pr.Thmax);
     r6("_pd_meas_2theta_range_inc ", pr.Step);
@@ -980,9 +989,9 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
   o.Blank();
   o("loop_");
   o("_pd_proc_point_id");
-  o(pr.IXUNIT == 0   ? "_pd_proc_2theta_corrected   "
-    : pr.IXUNIT == 1 ? "_pd_proc_d_spacing "
-                     : "_pd_proc_energy_incident  ");
+  o(pr.IXUNIT == Data_Model::X_Unit::Two_Theta        ? "_pd_proc_2theta_corrected   "
+    : pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ? "_pd_proc_d_spacing "
+                                                      : "_pd_proc_energy_incident  ");
   o("_pd_proc_intensity_total");
   o("_pd_calc_intensity_total");
   o("_pd_proc_intensity_bkg_calc");
@@ -994,9 +1003,9 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
     const float x = A.TXV(i, pattern);
     if (Data_Model::In_Excluded_Region(pr, x)) continue;
     std::string row = Format_IO::Write("(i6)", i);
-    if (pr.IXUNIT == 0)
+    if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta)
       row += "   " + Format_IO::Write("(f8.4)", x - zero) + "   ";
-    else if (pr.IXUNIT == 1)
+    else if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight)
       row += "   " + Format_IO::Write("(f8.4)", Tof_D_Spacing(x, zero, dtt1, dtt2)) + "   ";
     else
       row += Format_IO::Write("(f15.4)", (x - zero) * 1000.0f) + " ";
@@ -1059,7 +1068,7 @@ void Write_Cif_Files(int phase_count) {
   // Patterns read from one data file (the banks of a time-of-flight run)
   // get one powder CIF each: the pattern number keeps them apart.
   const auto profile_name = [](int p) { return Run_Services::Data_File_Name(p, "_prof.cif"); };
-  if (Data_Model::Global().ICRYG != 0) {
+  if (Data_Model::Global().ICRYG != Data_Model::Run_Kind::Pattern_Refinement) {
     Write_Structure_Cif(code + ".cif", phase_count, 1);
   } else if (npat == 1) {
     Write_Structure_Cif(code + ".cif", phase_count, 1);

@@ -2,9 +2,11 @@
 // the memory of the engine's arrays and the fixed dimensions.
 #include <string>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/final_output/final_output.h"
 #include "final_output_internal.h"
 

@@ -1,7 +1,8 @@
 // The final-output dispatcher.
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/final_output/final_output.h"
 #include "final_output_internal.h"
-#include "engine/data_model/engine_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,21 +11,23 @@
 #include <vector>
 
 #include "engine/control_file/control_file_writer.h"
-#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/least_squares/merge_equivalents.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
-#include "engine/structure_factors/density_maps/density_maps.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
+#include "engine/structure_factors/density_maps/density_maps.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -46,7 +49,8 @@ std::string Right_Adjusted(std::string_view name, std::size_t width) {
 }
 
 bool Calculated_Only(const Data_Model::Pattern_Record& pr) {
-  return std::abs(pr.JOBTYP) > 1 && pr.JOBTYP != Data_Model::Job_Type::Electron;
+  return std::abs(pr.JOBTYP) > Data_Model::Job_Type::Neutron &&
+         pr.JOBTYP != Data_Model::Job_Type::Electron;
 }
 
 using Detail::Open_Checked;
@@ -88,7 +92,7 @@ void Correlations(int n) {
 
 void Parameter_List(int n) {
   const Data_Model::Dynamic_Arrays& A = Arrays();
-  const bool annealing = Data_Model::Global().ICRYG == 3;
+  const bool annealing = Data_Model::Global().ICRYG == Data_Model::Run_Kind::Simulated_Annealing;
   const std::string dashes(annealing ? 87 : 65, '-');
   L("");
   L("     " + dashes);
@@ -114,7 +118,8 @@ void Final_Output(int phase_capacity) {
 
   // The anomalous differences, on the calculated patterns without their
   // background.
-  if (g.ICRYG == 0) Pattern_Files::Write_Anomalous_Differences();
+  if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
+    Pattern_Files::Write_Anomalous_Differences();
   // The background, difference and XYDATA files, from YC without its
   // background.
   for (int p = 1; p <= npat; ++p)
@@ -136,7 +141,8 @@ void Final_Output(int phase_capacity) {
   // The profile decompositions, from the calculated patterns without their
   // background.
   for (int p = 1; p <= npat; ++p)
-    if (Profiles::Pattern_In_Use(p) && Data_Model::Pattern(p).IOT == -1 && g.ICRYG == 0)
+    if (Profiles::Pattern_In_Use(p) && Data_Model::Pattern(p).IOT == -1 &&
+        g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
       Write_Spr_File(p, Data_Model::Pattern(p).NPTS);
 
   // The calculated pattern now carries its background.
@@ -185,7 +191,7 @@ void Final_Output(int phase_capacity) {
     const Fractions f = Weight_Fractions(p, r);
     last_fractions = f;
     Write_Structure_Program_Inputs(p);
-    if (!pr.Int_Flag && g.ICRYG == 0) {
+    if (!pr.Int_Flag && g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
       Table r_bragg{}, r_f{};
       Pattern_Files::Analysis_Input analysis{.pattern = p, .phase_count = nphase,
                                              .parameter_count = n_refined, .reflection_count = r};
@@ -239,7 +245,9 @@ void Final_Output(int phase_capacity) {
         // The observations of a magnetic phase merged by equal calculated
         // intensities.
         const int jbt = std::abs(Data_Model::Phase(k).JBT);
-        if ((jbt == 1 || jbt == 5) && Data_Model::Phase(k).MAG_MERGE)
+        if ((jbt == Data_Model::Phase_Job::Magnetic ||
+             jbt == Data_Model::Phase_Job::Magnetic_Spherical) &&
+            Data_Model::Phase(k).MAG_MERGE)
           Least_Squares::Merge_Equivalents_Kvec(p, k);
       }
     if (integrated_fourier) {
@@ -252,14 +260,14 @@ void Final_Output(int phase_capacity) {
       for (int k = 1; k <= nphase; ++k) {
         const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, 1);
         if (std::abs(pp.Irf) != 4 || pp.itypd != 2) continue;
-        Run_Services::Screen_Message_Entry(" => Generating binary file with calculated spin density ...");
+        Run_Services::Observer().Screen(" => Generating binary file with calculated spin density ...");
         Density_Maps::Magnetization_Density(k, Data_Model::Phase_Atom_Offset(k), Data_Model::Phase(k).Nat);
       }
     if (p == 1)
       for (int k = 1; k <= nphase; ++k)
         if (Data_Model::Phase(k).Jdi != 0)
           Write_Atom_Coordinates_File(k, Data_Model::Phase_Atom_Offset(k));
-    if (g.ICRYG != 0) break;
+    if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) break;
     // The profile file in the layouts written here (1, +3, -3; other
     // values leave an empty file), then the files of Write_Plot_Files (the
     // IGOR text for 2, the plain files and the Grace project for 4 to 7).

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
-#include "engine/data_model/phase_record.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+
+namespace Data_Model {
+struct Phase_Record;
+}  // namespace Data_Model
 
 namespace Final_Output::Detail {
 

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/results/vector_conversions.h"
 #include "engine/run/front_end_state.h"
@@ -65,7 +69,7 @@ Vec3 Moment(const Data_Model::Phase_Record& ph, int p, const Data_Model::Atom_Pa
     return m;
   }
   Vec3 M{v[6], v[7], v[8]};
-  if (ph.JBT == -1) {
+  if (ph.JBT == -Data_Model::Phase_Job::Magnetic) {
     Results::Matrix3 orth{};
     for (std::size_t r = 0; r < 3; ++r)
       for (std::size_t c = 0; c < 3; ++c)

@@ -8,13 +8,18 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_calculation.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/run_time.h"
+#include "final_output_internal.h"
 
 namespace Final_Output {
 
@@ -116,7 +121,8 @@ bool Microstructure_Row(int p, int k) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
   const int npr = Data_Model::Phase_Pattern(k, p).Npr;
   using namespace Data_Model::Profile;
-  return pr.IPC != 0 && ph.Nvk == 0 && std::abs(ph.JBT) != 10 &&
+  return pr.IPC != 0 && ph.Nvk == 0 &&
+         std::abs(ph.JBT) != Data_Model::Phase_Job::Nuclear_Magnetic &&
          (npr == Tch_Pseudo_Voigt || npr == Tof_Btb_Gauss || npr == Tof_Btb_Gauss_Crossover ||
           npr == Tof_Btb_Pseudo_Voigt);
 }

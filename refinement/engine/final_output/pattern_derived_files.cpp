@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
+#include "final_output_internal.h"
 #include "random_numbers/orbx_random_numbers.h"
 
 namespace Final_Output {

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -94,7 +97,7 @@ void Write_Mstf(int p, int nref, int phase) {
                                  static_cast<float>(h[2]), parts, perp, A.REFS(i, 4, p)));
   }
   if (!File_Units::Write_Replacing(name, L))
-    Run_Services::Screen_Message_Entry(" => The file " + name + " could not be written");
+    Run_Services::Observer().Screen(" => The file " + name + " could not be written");
 }
 
 struct Entry {
@@ -154,7 +157,7 @@ void Write_Phase_Reflections(int p, int nref, int phase) {
   // The agreement factor over the entries within the range and outside the
   // excluded regions.
   double num = 0, den = 0;
-  const float zero = pr.GLB_Value[1];
+  const float zero = pr.GLB_Value[Data_Model::Global_Slot::Zero];
   for (Entry& e : entries) {
     const float x = A.REFS(e.i, 2, p) + zero;
     e.counted = !(x < pr.Thmin || x > pr.Thmax || Data_Model::In_Excluded_Region(pr, x));

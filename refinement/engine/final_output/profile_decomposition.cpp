@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
@@ -17,6 +18,7 @@
 #include "engine/data_model/pattern_calculation.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/final_output/final_output.h"
 #include "engine/profiles/profiles.h"
 #include "final_output_internal.h"

@@ -11,7 +11,9 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/final_output/final_output.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
@@ -27,7 +29,8 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
   const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
   const float threshold = 1.0e-6f * pr.YMAX;
-  const bool observed = std::abs(pr.JOBTYP) < 2 || pr.JOBTYP == Data_Model::Job_Type::Electron;
+  const bool observed = std::abs(pr.JOBTYP) < Data_Model::Job_Type::Xray_Calculation ||
+                        pr.JOBTYP == Data_Model::Job_Type::Electron;
   double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0, sum_chi = 0;
   const auto& v = pp.Phase_Values;
   const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
@@ -118,7 +121,8 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
     const float lsc = L * S * A.CORR(X, p);
     if (ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4 && lsc != 0.0f)
       A.BSFA(X, p) = static_cast<float>(iobs / lsc);
-    if (std::abs(ph.JBT) != 2) A.FOBS(X, p) = static_cast<float>(A.FF(X, p) / D);
+    if (std::abs(ph.JBT) != Data_Model::Phase_Job::Profile_Matching_Scale)
+      A.FOBS(X, p) = static_cast<float>(A.FF(X, p) / D);
     Reflection_Result res;
     res.X = X;
     res.iobs = static_cast<float>(iobs);
@@ -131,7 +135,7 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
     res.a = static_cast<float>(a);
     res.s = static_cast<float>(s);
     res.I0 = I0;
-    if (std::abs(ph.JBT) == 10 && magnetic_tail + X >= 1)
+    if (std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic && magnetic_tail + X >= 1)
       res.imag = static_cast<float>(A.BK(magnetic_tail + X, p) * S * w * L * A.CORR(X, p));
     res.x_peak = T;
     res.eta = eta;

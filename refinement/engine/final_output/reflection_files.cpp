@@ -10,12 +10,16 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/front_end_state.h"
+#include "final_output_internal.h"
 
 namespace Final_Output {
 
@@ -28,7 +32,8 @@ constexpr float Radians_To_Degrees = 57.29578f;
 std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
 
 bool Observed(const Data_Model::Pattern_Record& pr) {
-  return std::abs(pr.JOBTYP) < 2 || pr.JOBTYP == Data_Model::Job_Type::Electron;
+  return std::abs(pr.JOBTYP) < Data_Model::Job_Type::Xray_Calculation ||
+         pr.JOBTYP == Data_Model::Job_Type::Electron;
 }
 
 bool Hkl_File(int hkl) { return hkl != 0 && hkl != 10; }
@@ -147,9 +152,10 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
     }
   }
   int pu = 0;
-  const bool compact_wanted = std::abs(jbt) == 2 && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12);
+  const bool compact_wanted = std::abs(jbt) == Data_Model::Phase_Job::Profile_Matching_Scale &&
+                              (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12);
   std::vector<Reflection_Lists::Compact_Reflection> compact;
-  if (std::abs(jbt) == 2) {
+  if (std::abs(jbt) == Data_Model::Phase_Job::Profile_Matching_Scale) {
     Detail::Open_Checked(Phase_Hkl_Kind, p, k);
     pu = Run_Services::Run_Files().open_unit;
     Put(pu, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No: ", k, name.substr(0, 20),
@@ -183,7 +189,8 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
       // The moduli of the Fourier maps: observed from the calculated modulus
       // through D, with the deviation of the observed share.
       float fc, fo, so;
-      if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
+      if (std::abs(jbt) == Data_Model::Phase_Job::Profile_Matching_Scale ||
+          std::abs(jbt) == Data_Model::Phase_Job::Profile_Matching_Intensities) {
         fc = fo = std::sqrt(std::abs(FF / r.D));
         so = 0.0f;
       } else {
@@ -286,7 +293,7 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
         // The compact list of the overlapped-reflection groups.
         Reflection_Lists::Compact_Reflection entry{.reflection = X};
         const float f2 = std::max(FF / r.D, 1.0e-4f), sf2 = std::max(sigma_f2, 2.0e-4f);
-        if (pp.Jtyp == -1) {
+        if (pp.Jtyp == Data_Model::Job_Type::Neutron_Tof) {
           entry.intensity = f2, entry.sigma = sf2;
         } else if (ph.Jvi == -11) {
           entry.intensity = std::sqrt(f2);

@@ -8,10 +8,12 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/profiles/profiles.h"
+#include "final_output_internal.h"
 
 namespace Final_Output {
 
@@ -112,7 +114,8 @@ void Write_Reflection_Table(int p, int k, const Phase_Agreement& a) {
   const int ioc = pr.IPC;
   const bool vectors = ph.Nvk != 0;
   const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
-  const int layout = Reflection_Table_Layout(pp.Npr, vectors, std::abs(ph.JBT) == 10, tof);
+  const int layout = Reflection_Table_Layout(
+      pp.Npr, vectors, std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic, tof);
   const Table_Layout& t = Layouts[layout];
   const std::string row = std::string("(1x,i6,i4,3x,3i4,") + t.row + ")";
   int number = 0;

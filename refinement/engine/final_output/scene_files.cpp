@@ -14,13 +14,17 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/results/vector_conversions.h"
 #include "engine/run/front_end_state.h"
+#include "final_output_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -562,7 +566,7 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
     if (ph.Hel == 2) {
       m = Crystal(ph, Scaled(v[6], Euler_Column(v[9], v[10], v[8], 1)));
       n = Crystal(ph, Scaled(v[7], Euler_Column(v[9], v[10], v[8], 2)));
-    } else if (ph.JBT == -1) {
+    } else if (ph.JBT == -Data_Model::Phase_Job::Magnetic) {
       const Vec3 lengths{static_cast<float>(ph.Phase_Cell.lengths[0]),
                          static_cast<float>(ph.Phase_Cell.lengths[1]),
                          static_cast<float>(ph.Phase_Cell.lengths[2])};

@@ -8,8 +8,12 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_calculation.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/final_output/final_output.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"

@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
-#include "final_output_internal.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
+#include "final_output_internal.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -126,8 +131,10 @@ void Write_Shelx_Ins_File(int pattern) {
   const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(1, pattern);
   std::vector<std::string> o;
   o.push_back("TITL " + Title());
-  const float lambda =
-      std::abs(pp.Irf) == 4 || Data_Model::Global().ICRYG == 4 ? pp.Lambda : pr.Lambda1;
+  const float lambda = std::abs(pp.Irf) == 4 || Data_Model::Global().ICRYG ==
+                                                    Data_Model::Run_Kind::Integrated_Intensities
+                           ? pp.Lambda
+                           : pr.Lambda1;
   o.push_back("CELL " + Format_IO::Write("(f8.4)", lambda) + Cell_Fields(pattern));
   o.push_back(Format_IO::Write("(a,i4,6f10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f));
   const std::string letters = "PIRFABC";
@@ -168,7 +175,7 @@ void Write_Shelx_Ins_File(int pattern) {
     const std::string label = Pad(at.Atom_Label, 6).substr(0, 6);
     const int index = at.Atom_Species_Index(1, pattern);
     const float occ = 10.0f + at.Atom_Values[5] * f;
-    if (at.N_t == 2 && std::abs(ph.JBT) != 4) {
+    if (at.N_t == 2 && std::abs(ph.JBT) != Data_Model::Phase_Job::Rigid_Body) {
       ORBX_Cell::Aniso6 beta{};
       for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = at.Atom_Values[13 + j];
       const ORBX_Cell::Aniso6 u = ORBX_Cell::Aniso_Beta_to_U(beta, cell);
@@ -220,13 +227,15 @@ void Write_Fourier_Template(int pattern) {
                                    c[static_cast<std::size_t>(a - 1)] / s));
     }
   }
-  o.insert(o.end(), {"", "  ! Space group symbol", "Spgr " + Pad(ph.SG_Symbol, 20), "", "",
-                     "  ! Type of Fourier synthesis ",
-                     std::abs(ph.JBT) == 2 || std::abs(ph.JBT) == 3 ? "Fourier Patt FOSQ"
-                                                                   : "Fourier Fobs ",
-                     "", "  ! Name of the Fourier-reflection file",
-                     "File  fou " + Fou_File_Name(pattern), "", "",
-                     "  ! Format of the Fourier-reflection file"});
+  o.insert(o.end(),
+           {"", "  ! Space group symbol", "Spgr " + Pad(ph.SG_Symbol, 20), "", "",
+            "  ! Type of Fourier synthesis ",
+            std::abs(ph.JBT) == Data_Model::Phase_Job::Profile_Matching_Scale ||
+                    std::abs(ph.JBT) == Data_Model::Phase_Job::Profile_Matching_Intensities
+                ? "Fourier Patt FOSQ"
+                : "Fourier Fobs ",
+            "", "  ! Name of the Fourier-reflection file", "File  fou " + Fou_File_Name(pattern),
+            "", "", "  ! Format of the Fourier-reflection file"});
   if (fou == 3) o.insert(o.end(), {"Form    h k l   A  B  fo ", ""});
   if (fou == 4) o.insert(o.end(), {"Form    h k l fo fc phase", ""});
   o.insert(o.end(), {"  ! List distances", "List   dist  0.6  2.6", "",

@@ -6,8 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/final_output/final_output.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
@@ -18,7 +23,10 @@ namespace Final_Output {
 
 namespace {
 
-bool Magnetic(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
+bool Magnetic(int jbt) {
+  return std::abs(jbt) == Data_Model::Phase_Job::Magnetic ||
+         std::abs(jbt) == Data_Model::Phase_Job::Magnetic_Spherical;
+}
 
 }  // namespace
 
@@ -35,7 +43,8 @@ Fractions Weight_Fractions(int p, int& r) {
     if (Magnetic(jbt)) continue;
     if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
     const int a = std::abs(jbt);
-    if (pp.Phase_Contributes == 1 && (jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10)) {
+    if (pp.Phase_Contributes == 1 && (jbt == Data_Model::Phase_Job::Crystal_Structure || a == 3 ||
+                                      a == 4 || a == 6 || a == 10)) {
       const double S = pp.Phase_Values[Data_Model::Phase_Slot::Scale], V = pp.Cell_Volume;
       w[k] = S * V * Data_Model::Phase(k).ATZ / pp.Brind;
       v[k] = (S != 0.0 ? pp.Scale_Variance / (S * S) : 0.0) +

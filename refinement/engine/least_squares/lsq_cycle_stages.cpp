@@ -8,10 +8,12 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
-#include "engine/data_model/engine_codes.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
@@ -94,7 +96,7 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
   Normal_Equations_Result result;
   std::fill(A.VX.All().begin(), A.VX.All().begin() + std::max(n, 0), 0.0f);
   for (int l = 1; l <= n; ++l) std::fill_n(&A.RJAC(1, l), n, 0.0f);
-  if (g.ICRYG != 0) {
+  if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) {
     Integrated_Normal_Equations(n, events);
     return result;
   }
@@ -158,7 +160,7 @@ float Cycle_Chi2(int cycle, int final, int n_refined) {
           }
           chi2 += Data_Model::Pattern(p).W_PAT * Data_Model::Phase_Pattern(ph, p).Chi2_Integrated;
         }
-    if (!Powder(p) || g.ICRYG != 0) continue;
+    if (!Powder(p) || g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     Agreement::Pattern_Residual_Sums(p, cycle, final);
     const float S = pr.W_PAT * pr.Agreement.All.Residual;

@@ -8,8 +8,11 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
@@ -36,12 +39,12 @@ void Set_Background_Kinds() {
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
     if (!Profiles::Pattern_In_Use(p)) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    const bool negative = pr.NBCKGD_Sign < 0;
-    pr.Background_Tabulated =
-        pr.NBCKGD == 0 ||
-        ((pr.NBCKGD == 1 || pr.NBCKGD == 3 || pr.NBCKGD == 4 || pr.NBCKGD == 5) && negative) ||
-        pr.Background_Interpolated;
-    pr.Background_File_Refined = pr.NBCKGD == 1 && !negative;
+    namespace Kind = Data_Model::Background;
+    const int kind = Data_Model::Background_Kind(pr);
+    pr.Background_Tabulated = kind == Kind::Polynomial || kind == Kind::Debye_Polynomial ||
+                              kind == Kind::Polynomial_12 || kind == Kind::Cosine_Series ||
+                              kind == Kind::Chebyshev || pr.Background_Interpolated;
+    pr.Background_File_Refined = kind == Kind::From_File;
   }
 }
 
@@ -97,7 +100,9 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
     if (equations.last_warning) width_warning = *equations.last_warning;
 
     const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(1);
-    if (std::abs(first_pattern.JOBTYP) > 1 && first_pattern.JOBTYP != 4) break;  // calculation only
+    if (std::abs(first_pattern.JOBTYP) > Data_Model::Job_Type::Neutron &&
+        first_pattern.JOBTYP != Data_Model::Job_Type::Electron)
+      break;  // calculation only
     if (N > 0) o.Screen(" Solving L.S. equations...");
     const float chi2 = Cycle_Chi2(c, 0, N);
     g.Chi2_Final = chi2;
@@ -135,13 +140,15 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
     }
     std::fill(A.VX.All().begin(), A.VX.All().begin() + std::max(N, 0), 0.0f);
     g.Current_Cycle = g.NCY;
-    if (g.ICRYG == 0) g.Chi2_Final = Cycle_Chi2(c, 123, N);
+    if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) g.Chi2_Final = Cycle_Chi2(c, 123, N);
     Results::Cycle_Results(c, 123, &state);
     break;
   }
 
   const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(1);
-  if (std::abs(first_pattern.LST2) == 4 && std::abs(first_pattern.JOBTYP) > 1 && g.ICRYG != 4) {
+  if (std::abs(first_pattern.LST2) == 4 &&
+      std::abs(first_pattern.JOBTYP) > Data_Model::Job_Type::Neutron &&
+      g.ICRYG != Data_Model::Run_Kind::Integrated_Intensities) {
     for (int i = 1; i <= first_pattern.NPTS; ++i) A.Y(i, 1) = A.YC(i, 1) + A.BK(i, 1);
     o.Plot(1);
   }

@@ -1,6 +1,7 @@
 // Merging of equivalent reflections: sorting, grouping, weighted means and
 // internal agreement, the data-reduction listing, the rewritten Fourier file
 // and the merged integrated-intensity file.
+#include "engine/data_model/engine_limits.h"
 #include "engine/least_squares/merge_equivalents.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"

@@ -8,6 +8,8 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/least_squares/least_squares.h"
@@ -278,7 +280,9 @@ void Soft_Restraints(float chi2) {
           if (Data_Model::Cut_Field(mr.Item, 2) != ORBX_Kit::Trim_Right(code)) continue;
           const float w = chi2 / (mr.Sigma * mr.Sigma);
           float r;
-          if (ph.JBT == 1 || ph.JBT == 10 || ph.JBT == 15) {
+          if (ph.JBT == Data_Model::Phase_Job::Magnetic ||
+              ph.JBT == Data_Model::Phase_Job::Nuclear_Magnetic ||
+              ph.JBT == Data_Model::Phase_Job::Displacement_Modes) {
             const Vec3 M = {atom.Atom_Values[6], atom.Atom_Values[7], atom.Atom_Values[8]};
             const float mod = std::sqrt(unit.Dot(M, M));
             r = mr.Target - mod;

@@ -25,8 +25,8 @@ using Detail::Reading;
 // The formats whose lines are longer or shorter than the rule's 132
 // characters.
 std::size_t Line_Width_Of(int instr, std::string_view extension) {
-  if (instr == 12) return Detail::Gsas_Line_Width;
-  if (instr == 13) {
+  if (instr == Data_Model::Data_Format::Gsas) return Detail::Gsas_Line_Width;
+  if (instr == Data_Model::Data_Format::Panalytical) {
     std::string lower(extension);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == ".xrdml") return Detail::Xrdml_Line_Width;

@@ -8,9 +8,15 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/fourier_filter/fourier_filter.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -25,7 +31,8 @@ namespace X_Unit = Data_Model::X_Unit;
 
 float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
   // Units 3 and 4 are the abscissas Q and 4 pi Q of the Debye-like terms'
-  // own tables.
+  // own tables (the reflection generation reads unit 4 as 1/d, whose name
+  // the case below carries).
   switch (pr.IXUNIT) {
     case X_Unit::Two_Theta:
       return 12.566371f * std::sin(0.5f * x / 57.29578f) / pr.Lambda1;
@@ -34,9 +41,9 @@ float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
     case X_Unit::Energy:
       return pr.GLB_Value[G_Slot::Dtt1] != 0.0f ? 6.2831853f * x / pr.GLB_Value[G_Slot::Dtt1]
                                                 : 0.0f;
-    case 3:
+    case X_Unit::Q:
       return x;
-    case 4:
+    case X_Unit::Inverse_D:
       return x / 12.566371f;
     default:
       return 0.0f;
@@ -202,7 +209,7 @@ void Write_Phase_Contributions(const Pattern_Calculation& calc, int phase) {
   else
     File_Units::Write_Line(unit, Format_IO::Write("(a,i3,1x,a30)", "! Phase No: ", phase,
                                                   Data_Model::Padded_To_Width(title, 30)));
-  Run_Services::Screen_Message_Values(" Contribution to Yi for phase: ", phase, 0.0f, 1);
+  Run_Services::Observer().Screen_Values(" Contribution to Yi for phase: ", phase, 0.0f, 1);
 
   const int maxreflt = calc.limits.MaxREFLT;
   const int npts = pr.NPTS;

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"
 #include "symmetry/orbx_cell.h"
@@ -424,7 +430,8 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
   }
 
   // Spreads of the lattice parameters with their correlations.
-  if (ph.Laue >= 6 && ph.Laue <= 12) {
+  if (ph.Laue >= Data_Model::Laue_Class::Rhombohedral_Low &&
+      ph.Laue <= Data_Model::Laue_Class::Hexagonal_High) {
     const float ga = -8.0f * (h * h + h * k + k * k) / (3.0f * a * a * a);
     const float gc = -2.0f * l * l / (c * c * c);
     const float sa = S(1), sc = S(2), phi = S(3) * Deg;

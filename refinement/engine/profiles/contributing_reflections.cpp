@@ -5,10 +5,17 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run_services/run_files.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine_profiles_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -79,7 +86,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   const int maxreflt = calc.limits.MaxREFLT;
   const int nref = Reflection_Count(calc);
   const int unit = Listing_Unit();
-  Run_Services::Screen_Message_Values(
+  Run_Services::Observer().Screen_Values(
       " Ordering reflections contributing to each point for pattern:", pattern, 0.0f, 1);
   if (calc.global.NPHASE > 1) Reflection_Terms::Order_Reflections(pattern, maxreflt, 1000);
   std::vector<int> first(static_cast<std::size_t>(points) + 1, 0), last(first.size(), 0);
@@ -165,7 +172,9 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   if (pr.LST2 == 1) {
     static constexpr const char* Labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
                                              "  S-value "};
-    const char* label = pr.IXUNIT >= 0 && pr.IXUNIT <= 4 ? Labels[pr.IXUNIT] : Labels[0];
+    const char* label = pr.IXUNIT >= 0 && pr.IXUNIT <= Data_Model::X_Unit::Inverse_D
+                            ? Labels[pr.IXUNIT]
+                            : Labels[0];
     File_Units::Write_Line(unit, "");
     if (pr.ConstantStep != 0)
       File_Units::Write_Line(
@@ -191,7 +200,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   for (int i = 1; i <= points; ++i) {
     const int count = last[static_cast<std::size_t>(i)] - first[static_cast<std::size_t>(i)] + 1;
     if (count > maxoverl) {
-      Run_Services::Screen_Message_Entry(" Excessive peak overlap! (see *.OUT)");
+      Run_Services::Observer().Screen(" Excessive peak overlap! (see *.OUT)");
       File_Units::Write_Line(
           unit, Format_IO::Write("(a,i3)", " => Excessive peak overlap for pattern ", pattern));
       File_Units::Write_Line(unit, Format_IO::Write("(a,i5,a,i5,a)", "    at the ", i,
@@ -223,7 +232,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     if (r >= 1 && A.REFS(r, 2, pattern) >= pr.AsyLim && pp1.Phase_Numbers[Slot::Asy1] != 0 &&
         pr.IXUNIT == X_Unit::Two_Theta) {
       File_Units::Write_Line(unit, " => Asymmetry parameters usage invalid !!");
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Observer().Screen(
           " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
       Stop(" Asymmetry parameters usage invalid !!");
     }
@@ -233,7 +242,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     if (std::abs(pp.Phase_Values[Slot::Pref1]) <= 1e-7f &&
         std::abs(pp.Phase_Values[Slot::Pref2]) <= 1e-7f && pp.Phase_Numbers[Slot::Pref2] != 0) {
       File_Units::Write_Line(unit, " => Preferred orientation usage invalid !!");
-      Run_Services::Screen_Message_Entry(" Preferred orientation usage invalid !!");
+      Run_Services::Observer().Screen(" Preferred orientation usage invalid !!");
       Stop(" Preferred orientation usage invalid !!");
     }
   }

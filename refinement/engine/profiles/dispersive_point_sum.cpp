@@ -14,6 +14,13 @@
 #include "engine_profiles_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
 
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
+
 namespace Profiles {
 
 namespace {

@@ -9,6 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/run/run_messages.h"

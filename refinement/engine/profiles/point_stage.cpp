@@ -29,6 +29,9 @@
 #include "reflections_patterns/orbx_peak_shapes.h"
 #include "text_math/file_units.h"
 
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+
 namespace Profiles {
 
 namespace {

@@ -16,6 +16,14 @@
 #include "engine_profiles_internal.h"
 #include "text_math/orbx_numerics.h"
 
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
+
 namespace Profiles {
 
 namespace {

@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 
-#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 #include "engine_profiles_internal.h"

@@ -7,6 +7,12 @@
 #include "engine_profiles_internal.h"
 #include "text_math/kit_math.h"
 
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
+
 namespace Profiles {
 
 namespace {

@@ -3,6 +3,8 @@
 // calculation record from the run's records and call the core.
 #include "engine_profiles_internal.h"
 
+#include "engine/data_model/engine_limits.h"
+
 namespace Profiles {
 
 Real33 Phase_Metric(int phase, int pattern) {

@@ -1,6 +1,7 @@
 // The coefficient set of the absorption of a cylinder.
 #include <cmath>
 
+#include "engine/data_model/global_control.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 

@@ -5,8 +5,9 @@
 #include <span>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_calculation.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 
 namespace Reflection_Terms::Internal {
 

@@ -5,6 +5,8 @@
 #include <span>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 #include "text_math/orbx_numerics.h"
@@ -18,7 +20,10 @@ namespace {
 using Data_Model::Pattern_Record;
 using ORBX_Numerics::Sine_Degrees_sp;
 
-bool Xray(const Pattern_Record& p) { return p.JOBTYP == 0 || p.JOBTYP == 2; }
+bool Xray(const Pattern_Record& p) {
+  return p.JOBTYP == Data_Model::Job_Type::Xray ||
+         p.JOBTYP == Data_Model::Job_Type::Xray_Calculation;
+}
 
 // Absorption of a cylinder of muR = mu (Debye-Scherrer and flat-plate
 // reflection geometries), by Iabscor.
@@ -65,7 +70,7 @@ float Intensity_Correction_Value(int pattern, float x) {
 }
 
 void Intensity_Correction_Factor(int pattern, float q, float x, float& factor) {
-  const float g = Data_Model::Pattern(pattern).GLB_Value[9];
+  const float g = Data_Model::Pattern(pattern).GLB_Value[Data_Model::Global_Slot::Two_Theta_Bank];
   factor = 0.5f * g * q * q * q * q * Intensity_Correction_Value(pattern, x);
 }
 
@@ -79,7 +84,8 @@ void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, floa
   // Energy-dispersive data; Q and 1/d data take the same d^2 (the text
   // leaves them to the constant-wavelength rules, which need a Bragg angle
   // that these data do not have).
-  if (p.IXUNIT == X_Unit::Energy || p.IXUNIT == 3 || p.IXUNIT == 4) {
+  if (p.IXUNIT == X_Unit::Energy || p.IXUNIT == Data_Model::X_Unit::Q ||
+      p.IXUNIT == Data_Model::X_Unit::Inverse_D) {
     factor = r * r;
     return;
   }
@@ -126,7 +132,8 @@ void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, floa
   if (Xray(p)) {
     const float c2 = (1.0f - 2.0f * s2) * (1.0f - 2.0f * s2);  // cos^2 2theta
     const float P = p.Rpolarz, M = p.Cthm;
-    if (p.INSTR == 4 && !(p.JOBTYP == 2 && ilor == -1)) {
+    if (p.INSTR == Data_Model::Data_Format::Synchrotron_Scan &&
+        !(p.JOBTYP == Data_Model::Job_Type::Xray_Calculation && ilor == -1)) {
       la *= (1.0f - P) + c2 * P;
     } else if (ilor == 0 || ilor == 1 || ilor == 6) {
       la *= f_ill * (1.0f + M * c2);

@@ -3,7 +3,13 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 #include "text_math/kit_math.h"

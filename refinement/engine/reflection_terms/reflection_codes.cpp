@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_terms_internal.h"

@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 
@@ -73,7 +78,8 @@ void Order_Reflections(int pattern, int capacity, int phase) {
   // reflections after the sort; they move with their reflections here.
   Permute(pattern, first, order, A.ASFA, A.BSFA, A.FHASEN, A.CORR, A.SPEC_REF);
   const int npr = whole ? 7 : Data_Model::Phase_Pattern(phase, pattern).Npr;
-  if (whole || npr > 6) Permute(pattern, first, order, A.HALFL, A.HALFG);
+  if (whole || npr > Data_Model::Profile::Pearson_Vii)
+    Permute(pattern, first, order, A.HALFL, A.HALFG);
   // The instrumental terms of a resolution file: the text moves S_L and
   // D_L only for 2theta and energy data, but a time-of-flight entry keeps
   // its interpolated shift in SL_I; all six move together here.

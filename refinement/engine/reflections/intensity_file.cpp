@@ -8,9 +8,12 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
@@ -332,7 +335,8 @@ class Int_Reader {
     const bool half_lambda = pp_.Phase_Values[Phase_Slot::Lambda_Half] > 1e-4f ||
                              pp_.Phase_Numbers[Phase_Slot::Lambda_Half] != 0;
     const auto& group = ph_.Phase_SpaceGroup;
-    const bool absence_counts = ph_.JBT == 0 || ph_.JBT == 10;
+    const bool absence_counts =
+        ph_.JBT == Phase_Job::Crystal_Structure || ph_.JBT == Phase_Job::Nuclear_Magnetic;
     Intensity_Statistics& st = pp_.Int_Stats;
     std::string line;
     int line_number = ORBX_Text::Format_Line_Number;
@@ -373,7 +377,9 @@ class Int_Reader {
       int code = r.c;
       if (nvk_ == 0) {
         const bool absent = ORBX_Hkl::Hkl_Absent(hkl, group);
-        if (absent && (ph_.JBT == 0 || ph_.JBT == 10 || ph_.JBT == 4)) {
+        if (absent &&
+            (ph_.JBT == Phase_Job::Crystal_Structure || ph_.JBT == Phase_Job::Nuclear_Magnetic ||
+             ph_.JBT == Phase_Job::Rigid_Body)) {
           if (Magnetic()) {
             code = -r.c;
           } else {

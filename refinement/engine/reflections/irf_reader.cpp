@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run/run_messages.h"
@@ -90,7 +92,7 @@ class Block_Reader {
 
   Outcome Read() {
     if (pat_.IRESO == 4 || pat_.IRESO == 8) return Layout_A();
-    if (pat_.IXUNIT != 1) return Layout_B();
+    if (pat_.IXUNIT != Data_Model::X_Unit::Time_Of_Flight) return Layout_B();
     return Layout_C();
   }
 
@@ -187,10 +189,12 @@ class Block_Reader {
     std::string word;
     if (!Word(text, word)) return;
     // Both tests of each kind, shorter first, so that "XRC" ends with 2.
-    if (Word_Is(word, "XR") && pat_.JOBTYP != 2) pat_.JOBTYP = 0;
+    if (Word_Is(word, "XR") && pat_.JOBTYP != Data_Model::Job_Type::Xray_Calculation)
+      pat_.JOBTYP = 0;
     if (Word_Is(word, "XRC")) pat_.JOBTYP = 2;
     if (Word_Is(word, "NEUC")) pat_.JOBTYP = 3;
-    if (Word_Is(word, "NEUT") && pat_.JOBTYP != 3) pat_.JOBTYP = 1;
+    if (Word_Is(word, "NEUT") && pat_.JOBTYP != Data_Model::Job_Type::Neutron_Calculation)
+      pat_.JOBTYP = 1;
   }
 
   // The value after the first occurrence of the word (lower case first)
@@ -229,7 +233,7 @@ class Block_Reader {
     float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
     if (!Values(text, npr, s1, s2, s3)) return;
     pat_.NPROF = npr;
-    if (npr == 7) return;
+    if (npr == Data_Model::Profile::Tch_Pseudo_Voigt) return;
     for (int i = 1; i <= Data_Model::Global().NPHASE && i <= Data_Model::NPHT; ++i) {
       auto& values = Data_Model::Phase_Pattern(i, p_).Phase_Values;
       values[Data_Model::Phase_Slot::Shape1] = s1;
@@ -404,7 +408,8 @@ class Block_Reader {
   void Jobt_Tof(std::string_view text) {
     std::string word;
     if (!Word(text, word)) return;
-    if (Word_Is(word, "TOF") && pat_.JOBTYP != -3) pat_.JOBTYP = -1;
+    if (Word_Is(word, "TOF") && pat_.JOBTYP != Data_Model::Job_Type::Neutron_Tof_Calculation)
+      pat_.JOBTYP = -1;
     if (Word_Is(word, "TOFC")) pat_.JOBTYP = -3;
   }
 
@@ -548,7 +553,9 @@ std::optional<std::string> Read_Resolution_File_Checked(int p) {
   } else {
     Close_File();
   }
-  if (std::abs(pat.JOBTYP) == 1 || std::abs(pat.JOBTYP) == 3) pat.Cthm = 0.0f;
+  if (std::abs(pat.JOBTYP) == Data_Model::Job_Type::Neutron ||
+      std::abs(pat.JOBTYP) == Data_Model::Job_Type::Neutron_Calculation)
+    pat.Cthm = 0.0f;
   if (outcome.run_error) {
     run.open_error = -1;
     run.open_message = *outcome.run_error;

@@ -10,8 +10,11 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
@@ -78,7 +81,7 @@ float Extension(int p, int phase, float theta) {
   float E = H * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
   if (pat.Lambda1 < 0.5f) E *= 0.5f;
   if (pat.Lambda1 > 2.5f) E *= 3.0f;
-  return std::abs(ph.JBT) == 2 ? 0.0f : E;
+  return std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale ? 0.0f : E;
 }
 
 Phase_Limits Limits_Of(int p, int phase) {
@@ -90,7 +93,7 @@ Phase_Limits Limits_Of(int p, int phase) {
   const float dtt1 = pat.Dtt1_Eff;
   Phase_Limits L;
   switch (pat.IXUNIT) {
-    case 0: {
+    case X_Unit::Two_Theta: {
       const float theta = pat.Thmax * Half_Degree;
       const float E = Extension(p, phase, theta);
       L.smin = std::max(std::sin(pat.Thmin * Half_Degree) / pat.Lambda1, 0.001f);
@@ -104,7 +107,7 @@ Phase_Limits Limits_Of(int p, int phase) {
       L.s_low = L.smin;
       break;
     }
-    case 1: {
+    case X_Unit::Time_Of_Flight: {
       L.dmax = pat.Thmax / (pat.NPROF == Profile::Tof_Btb_Gauss_Crossover ? pat.Dtt1t_Eff : dtt1);
       float x1 = pat.Thmin;
       if (pat.NEXCRG >= 1 && pat.Excl_Low[1] <= pat.Thmin && pat.Thmin < pat.Excl_High[1])
@@ -119,7 +122,7 @@ Phase_Limits Limits_Of(int p, int phase) {
       L.s_low = 0.0f;  // arbitrarily large d: the printed limits keep dmax
       break;
     }
-    case 2: {
+    case X_Unit::Energy: {
       L.dmax = dtt1 / pat.Thmin;
       float x2 = pat.Thmax;
       const int last = std::min(pat.NEXCRG, IEXCL);
@@ -136,9 +139,9 @@ Phase_Limits Limits_Of(int p, int phase) {
       L.s_low = L.smin;
       break;
     }
-    case 3:
-    case 4: {
-      const float scale = pat.IXUNIT == 3 ? Four_Pi : 2.0f;
+    case X_Unit::Q:
+    case X_Unit::Inverse_D: {
+      const float scale = pat.IXUNIT == X_Unit::Q ? Four_Pi : 2.0f;
       L.smin = pat.Thmin / scale, L.smax = pat.Thmax / scale;
       if (user) L.smax = std::min(L.smax, 0.5f / u);
       L.dmax = 0.5f / L.smin, L.dmin = 0.5f / L.smax;
@@ -179,12 +182,14 @@ ORBX_Space_Groups::SpaceGroup_Record Generation_Group(int p, int phase, const Li
   if (ph.Isy != 0) {
     static constexpr std::string_view Triclinic[] = {"P 1", "A 1", "B 1", "C 1",
                                                      "I 1", "F 1", "R 1"};
-    if (jbt == 1 || jbt == 5 || jbt == 10)
+    if (jbt == Phase_Job::Magnetic || jbt == Phase_Job::Magnetic_Spherical ||
+        jbt == Phase_Job::Nuclear_Magnetic)
       for (std::string_view t : Triclinic)
         if (ORBX_Kit::Trim_Right(ph.SG_Symbol) == t) ph.SG_Symbol = std::string(1, t[0]) + " -1";
     ORBX_Space_Groups::Set_SpaceGroup(ph.SG_Symbol, group);
     laue_record(group.Laue_Class);
-  } else if ((jbt == 10 || jbt == 15) && ph.Magnetic_Group_Flag == 1) {
+  } else if ((jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes) &&
+             ph.Magnetic_Group_Flag == 1) {
     const auto& own = ph.Phase_SpaceGroup;
     const std::string symbol = std::string(own.Lattice_Letter.empty() ? "P" : own.Lattice_Letter) +
                                std::string(Laue_Text(own.Laue_Class));

@@ -8,6 +8,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/reflection_terms/reflection_terms.h"

@@ -4,8 +4,11 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
@@ -303,7 +306,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   refs(entry, 4, p) = unit == 0 ? g.sin2 : g.d;
 
   // ---- starting intensities of profile matching ----
-  if (std::abs(ph.JBT) == 2 && !ctx.from_file) {
+  if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale && !ctx.from_file) {
     if (ph.Nat > 0) {
       float f2 = 0.0f;
       Structure_Factors::Object_Phase_Sf(calc, entry, f, ph.Nsym, ph.Nat, ctx.atom_offset, ph.Cen,

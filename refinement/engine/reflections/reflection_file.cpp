@@ -6,8 +6,12 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
@@ -51,10 +55,12 @@ Range Range_Of(int p, int phase) {
   const float dmin = pp.dlim, dtt1 = pat.Dtt1_Eff;
   Range r;
   switch (pat.IXUNIT) {
-    case 0: {
+    case X_Unit::Two_Theta: {
       const float theta = pat.Thmax * Half_Degree, t = std::tan(theta);
       const float H = std::sqrt(std::abs(v[Slot::U] * t * t + v[Slot::V] * t + v[Slot::W]));
-      const float e = std::abs(Phase(phase).JBT) == 2 ? 0.0f : std::min(10.0f, pat.Wdt * H);
+      const float e = std::abs(Phase(phase).JBT) == Phase_Job::Profile_Matching_Scale
+                          ? 0.0f
+                          : std::min(10.0f, pat.Wdt * H);
       const float limit = std::min(theta + e * Half_Degree, Max_Bragg_Angle);
       r.smax = std::sin(limit) / pat.Lambda1;
       r.x_high = limit / Half_Degree;
@@ -63,7 +69,7 @@ Range Range_Of(int p, int phase) {
       if (pat.Lambda2 > 0.0f && pat.Lambda2 < pat.Lambda1) r.smax *= pat.Lambda1 / pat.Lambda2;
       break;
     }
-    case 1: {
+    case X_Unit::Time_Of_Flight: {
       const float d0 = pat.Thmin / dtt1;
       float d1 = d0 - Internal::Tof_D_Margin(d0);
       d1 = std::max(d1, 0.1f);
@@ -72,13 +78,13 @@ Range Range_Of(int p, int phase) {
       r.x_low = dtt1 * d1, r.x_high = pat.Thmax;
       break;
     }
-    case 2:
+    case X_Unit::Energy:
       r.smax = 0.5f * pat.Thmax / dtt1;
       r.x_low = pat.Thmin, r.x_high = pat.Thmax;
       break;
-    case 3:
-    case 4:
-      r.smax = pat.IXUNIT == 3 ? pat.Thmax / 12.566371f : 0.5f * pat.Thmax;
+    case X_Unit::Q:
+    case X_Unit::Inverse_D:
+      r.smax = pat.IXUNIT == X_Unit::Q ? pat.Thmax / 12.566371f : 0.5f * pat.Thmax;
       r.x_low = pat.Thmin, r.x_high = pat.Thmax;
       break;
     default:
@@ -200,7 +206,7 @@ class Hkl_Reader {
       if (ORBX_Data_Lines::Read_Number(std::string_view(header).substr(at + 4), atz)) ph_.ATZ = atz;
     }
     const int irf = std::abs(pp_.Irf);
-    const bool nuclear_list = irf == 1 && std::abs(ph_.JBT) == 1;
+    const bool nuclear_list = irf == 1 && std::abs(ph_.JBT) == Phase_Job::Magnetic;
     nvk_ = ph_.Nvk;
     std::string skip;
     if (nvk_ > 0) {
@@ -250,7 +256,8 @@ class Hkl_Reader {
   Stop_Request Records(const Range& range, const Listing& out) {
     const int irf = std::abs(pp_.Irf);
     const int jbt = ph_.JBT;
-    const bool matching = std::abs(jbt) == 2 || std::abs(jbt) == 3;
+    const bool matching = std::abs(jbt) == Phase_Job::Profile_Matching_Scale ||
+                          std::abs(jbt) == Phase_Job::Profile_Matching_Intensities;
     const int components =
         std::abs(pat_.Lambda2) < 0.001f || std::abs(pat_.Lambda2 - pat_.Lambda1) < 1e-6f ? 1 : 2;
     Dynamic_Arrays& A = Arrays();
@@ -282,7 +289,9 @@ class Hkl_Reader {
         const float M = static_cast<float>(r.M);
         if (!matching && irf == 2) A.REFS(i, 3, p_) = r.value * factor;
         if (matching) {
-          if (jbt == -3 || (jbt == -2 && irf == 2)) A.FF(i, p_) = r.value * r.value;
+          if (jbt == -Phase_Job::Profile_Matching_Intensities ||
+              (jbt == -Phase_Job::Profile_Matching_Scale && irf == 2))
+            A.FF(i, p_) = r.value * r.value;
           Correct_Orientation(i, c, H, s);
         }
         if (irf == 3) {
@@ -291,10 +300,12 @@ class Hkl_Reader {
         }
         if (ph_.Sol == 1 && irf == 1) A.FHASEN(i, p_) = r.value;
         const float corr = A.CORR(i, p_);
-        if (jbt == 3 && M * factor * corr != 0.0f) A.FF(i, p_) = r.value * wj / (M * factor * corr);
-        if (jbt == 2 && irf == 2 && M * factor * v[Slot::Scale] * corr != 0.0f)
+        if (jbt == Phase_Job::Profile_Matching_Intensities && M * factor * corr != 0.0f)
+          A.FF(i, p_) = r.value * wj / (M * factor * corr);
+        if (jbt == Phase_Job::Profile_Matching_Scale && irf == 2 &&
+            M * factor * v[Slot::Scale] * corr != 0.0f)
           A.FF(i, p_) = r.value * wj / (M * factor * v[Slot::Scale] * corr);
-        if (std::abs(jbt) == 2 && irf == 1) {
+        if (std::abs(jbt) == Phase_Job::Profile_Matching_Scale && irf == 1) {
           const int point = Internal::Point_Index(p_, ctx_.x);
           const float height = point > 0 ? std::abs(A.Y(point, p_) - A.BK(point, p_)) : 0.0f;
           const float ff =

@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"

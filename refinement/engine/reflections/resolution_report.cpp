@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/reflections/resolution_file.h"
@@ -29,7 +30,7 @@ void Energy_Header(const Listing& out, const Resolution_Record& r, bool table_ki
 
 void Table_Kinds(const Listing& out, const Data_Model::Pattern_Record& pat) {
   const Resolution_Record& r = pat.Resolution;
-  if (pat.IXUNIT == 2) Energy_Header(out, r, true);
+  if (pat.IXUNIT == Data_Model::X_Unit::Energy) Energy_Header(out, r, true);
   out.Empty();
   if (pat.IRESO == 8) {
     out.Line("   2-Theta/Energy    Gaussian-HW   Lorentzian-HW      S_L(ins)    D_L(ins)");
@@ -116,8 +117,9 @@ void Tof_Kinds(const Listing& out, Data_Model::Pattern_Record& pat) {
     block("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
     out.Out("(4f14.5)", r.Dtt1_i, r.Dtt2_i, r.TwoThetaBank, r.Zero_i);
     widths();
-    if (pat.NPROF != 7) {
-      if (pat.NPROF == 13) block("      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i");
+    if (pat.NPROF != Data_Model::Profile::Tch_Pseudo_Voigt) {
+      if (pat.NPROF == Data_Model::Profile::Tof_Btb_Pseudo_Voigt)
+        block("      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i");
       Tof_Tables(out, r);
     }
   } else if (pat.IRESO == 6) {
@@ -140,11 +142,12 @@ void Tof_Kinds(const Listing& out, Data_Model::Pattern_Record& pat) {
 
 void Analytic_Kinds(const Listing& out, const Data_Model::Pattern_Record& pat) {
   const Resolution_Record& r = pat.Resolution;
-  if (pat.IXUNIT == 2) {
+  if (pat.IXUNIT == Data_Model::X_Unit::Energy) {
     Energy_Header(out, r, false);
     out.Line("    The U,V,W parameters correspond to HG^2 = U * En^2 + V * En + W");
     out.Line("    The X,Y,Z parameters correspond to HL = X * En + Y  (Z is not used)");
-    if (pat.NPROF == 7) out.Line("    Strains affect U and Sizes affect W in energy space");
+    if (pat.NPROF == Data_Model::Profile::Tch_Pseudo_Voigt)
+      out.Line("    Strains affect U and Sizes affect W in energy space");
   }
   out.Empty();
   if (pat.IRESO == -1) {
@@ -173,9 +176,9 @@ void Resolution_Report(int p) {
   out.Line("    Input resolution parameters:");
   if (pat.IRESO == 4 || pat.IRESO == 8)
     Table_Kinds(out, pat);
-  else if (pat.IXUNIT == 1)
+  else if (pat.IXUNIT == Data_Model::X_Unit::Time_Of_Flight)
     Tof_Kinds(out, pat);
-  else if (pat.IXUNIT == 0 || pat.IXUNIT == 2)
+  else if (pat.IXUNIT == Data_Model::X_Unit::Two_Theta || pat.IXUNIT == Data_Model::X_Unit::Energy)
     Analytic_Kinds(out, pat);
 }
 

@@ -6,20 +6,25 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_time.h"
+#include "random_numbers/orbx_random_numbers.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
-#include "random_numbers/orbx_random_numbers.h"
 
 namespace Pattern_Files {
 
@@ -69,7 +74,8 @@ Corrected Correct(int r, int n) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   Corrected k;
   for (int i = 1; i <= n; ++i) {
-    const float t = 0.5f * (A.TXV(i, r) - pr.GLB_Value[1]) * ORBX_Kit::Degrees_To_Radians_sp;
+    const float t = 0.5f * (A.TXV(i, r) - pr.GLB_Value[Data_Model::Global_Slot::Zero]) *
+                    ORBX_Kit::Degrees_To_Radians_sp;
     const float s = std::sin(t), c = std::cos(t), c2 = std::cos(2.0f * t);
     const float denominator = 2.0f * s * s * c;
     float L = (1.0f - pr.Rpolarz + pr.Rpolarz * c2 * c2) / denominator;
@@ -354,10 +360,10 @@ void Write_Anomalous_Differences() {
     if (!Profiles::Pattern_In_Use(p) || p == q) continue;
     if (Data_Model::Pattern(p).Anm == 1) {
       Anomalous_Difference_Patterns(p, q, Data_Model::Pattern(p).NPTS, Data_Model::Pattern(q).NPTS);
-      Run_Services::Screen_Message_Entry(" Calculating Anomalous_Difference_Patterns ");
+      Run_Services::Observer().Screen(" Calculating Anomalous_Difference_Patterns ");
     } else if (Data_Model::Pattern(p).Anm == 2) {
       Anomalous_Simulated_Difference_Patterns(p, q, Data_Model::Pattern(p).NPTS);
-      Run_Services::Screen_Message_Entry(" Calculating Anomalous_Simulated_Difference_Patterns ");
+      Run_Services::Observer().Screen(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
   }
 }

@@ -1,8 +1,8 @@
 // The frame of one cycle's results: the switches, the header, the order of
 // the blocks, the common step that applies a slot's shift, and the closing
 // lines.
-#include "engine/results/cycle_results.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/results/cycle_results.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 #include "engine/run/run_messages.h"
@@ -113,7 +113,7 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   }
   c.S(Format_IO::Write_Records("(/,a,/)", " ==> RESULTS OF REFINEMENT:"));
   c.S(Format_IO::Write_Records("(/,a,i4,/)", " => No. of fitted parameters: ", g.NREF_Count));
-  if (g.ICRYG == 0)
+  if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
     for (int p = 1; p <= npat; ++p)
       if (Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(p).Int_Flag)
         Agreement::Pattern_Statistics(p);
@@ -146,8 +146,9 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   Agreement::Bragg_R_Factors(c.out_listing, cycle, state);
   for (int p = 1; p <= npat; ++p) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    if (Profiles::Pattern_In_Use(p) && !pr.Int_Flag && pr.NBCKGD == 2 && pr.NBCKGD_Sign < 0 &&
-        g.ICRYG == 0)
+    if (Profiles::Pattern_In_Use(p) && !pr.Int_Flag &&
+        Data_Model::Background_Kind(pr) == Data_Model::Background::Fourier_Filtered &&
+        g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
       Profiles::Fourier_Filter_Driver(
           Data_Model::Run_Pattern_Calculation(p),
           4 * (static_cast<int>(std::lround(pr.Fourier_Window)) + pr.NPTS));

@@ -5,7 +5,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 

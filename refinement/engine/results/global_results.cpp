@@ -209,7 +209,7 @@ void Take_Back(Data_Model::Pattern_Record& pr, Triple& t, int s) {
 void Microabsorption_Guard(const Cycle_Context& c, Data_Model::Pattern_Record& pr,
                            std::vector<Triple>& t) {
   const auto refined = [&](int s) { return pr.GLB_Number[s] != 0; };
-  if (refined(10) && pr.GLB_Value[10] > 1.0f) {
+  if (refined(Data_Model::Global_Slot::P0) && pr.GLB_Value[Data_Model::Global_Slot::P0] > 1.0f) {
     Take_Back(pr, t[10], 10);
     Run_Services::Observer().Screen(
         " Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
@@ -252,7 +252,8 @@ void Global_Results(Cycle_Context& c, int p) {
   const bool microabsorption = pr.MORE == 1 || pr.MORE == 3;
   if (microabsorption && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
     Microabsorption_Guard(c, pr, t);
-  if (pr.NBCKGD == 1 && pr.NBCKGD_Sign >= 0) Transformed_Background_Guard(pr, t);
+  if (Data_Model::Background_Kind(pr) == Data_Model::Background::From_File)
+    Transformed_Background_Guard(pr, t);
   const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
   const auto refined = [&](int s) { return pr.GLB_Number[s] != 0; };
 

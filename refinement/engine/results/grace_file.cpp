@@ -9,7 +9,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/run_fault.h"
@@ -330,7 +331,9 @@ std::vector<std::string> Grace_Lines(int p, int n_reflections, float ymax, int n
     for (int i = 1; i <= 51; ++i) {
       std::string text = Axis_Lines[i - 1][a];
       if (a == 0 && i == Label_Line)
-        text = X_Labels[pr.IXUNIT == 0 ? 0 : pr.IXUNIT == 1 ? 1 : 2];
+        text = X_Labels[pr.IXUNIT == Data_Model::X_Unit::Two_Theta        ? 0
+                        : pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ? 1
+                                                                          : 2];
       if (i == Tick_Major_Line) text += Format_IO::Write("(i8)", a == 0 ? x_tick : y_tick);
       L(prefix + text);
     }

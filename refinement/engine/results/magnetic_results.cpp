@@ -10,10 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_setup/codewords.h"
 #include "engine_results_internal.h"
 #include "text_math/format_io.h"
@@ -101,7 +110,7 @@ void Domain_Results(Cycle_Context& c, const Data_Model::Phase_Record& phase) {
 
 // Step 3: the column headers.
 void Headers(const Cycle_Context& c, const Data_Model::Phase_Record& phase, bool spherical) {
-  if (std::abs(phase.JBT) == 5) {
+  if (std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical) {
     c.L(Format_IO::Write_Records(
         "(/,5(a,/))", " =>   User-defined Magnetic Parameters :",
         " Atom          P6       dP6       sp6        P7       dP7       sp7        P8       dP8       sp8",
@@ -168,7 +177,7 @@ void Restore_Relations(const Data_Model::Phase_Record& phase, bool spherical,
   }
   if (s > 6 && s != 9 && s != 12 && spherical) v[s] = Modulo_Turn(v[s]);
   if (phase.JBT < 0 && std::abs(v[6]) < 0.001f) v[6] = 0.001f;
-  if (phase.JBT == 5) {
+  if (phase.JBT == Data_Model::Phase_Job::Magnetic_Spherical) {
     if (s == 7 || s > 8) v[s] = Modulo_Turn(v[s]);
     return;
   }
@@ -207,7 +216,7 @@ void Modulus(const Data_Model::Phase_Record& phase, const std::array<double, 3>&
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) q += g[i] * g[j] * Covariance(atom, first + i, first + j, n_refined);
   if (q < 0.0 && report)
-    Run_Services::Screen_Message_Entry(" Something is going wrong in magnetic moment!");
+    Run_Services::Observer().Screen(" Something is going wrong in magnetic moment!");
   sigma = M < 1e-12 ? 0.0 : std::sqrt(std::abs(q)) / M;
   if (M < 1e-12) M = 0.0;
 }
@@ -256,7 +265,9 @@ Linked_Positions Linked_Phase(int ph) {
   const std::string key = "magph" + std::to_string(ph);
   for (int i = 1; i < ph; ++i) {
     const Data_Model::Phase_Record& s = Data_Model::Phase(i);
-    if (std::abs(s.JBT) != 6 || s.Phase_Title.find(key) == std::string::npos) continue;
+    if (std::abs(s.JBT) != Data_Model::Phase_Job::Symmetry_Modes ||
+        s.Phase_Title.find(key) == std::string::npos)
+      continue;
     const int offset = Data_Model::Phase_Atom_Offset(i);
     for (int a = 1; a <= std::max(s.Nat, 0); ++a) {
       const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + a);
@@ -292,7 +303,7 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
     return row;
   };
   const int jcil = Data_Model::Global().JCIL;
-  if (std::abs(phase.JBT) == 5) {
+  if (std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical) {
     c.L(Format_IO::Write_Records("(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                  vss({6, 7, 8, 9, 10, 11, 12, 13, 14, 15})));
     c.S(Format_IO::Write_Records(
@@ -309,7 +320,7 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
                                  values({6, 7, 8, 9, 10, 12}, true)));
     return;
   }
-  if (std::abs(phase.JBT) == 1 && phase.Isy == -2) {
+  if (std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic && phase.Isy == -2) {
     c.L(Format_IO::Write_Records("(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                  vss({6, 7, 8, 9, 10, 11, 13, 14, 15, 12})));
     using Item = Format_IO::Out_Item;
@@ -433,7 +444,11 @@ void Moment_Restraint_Sums(const Cycle_Context& c, const Data_Model::Phase_Recor
 
 bool Magnetic_Phase(const Data_Model::Phase_Record& phase) {
   const int jbt = std::abs(phase.JBT);
-  return jbt == 1 || jbt == 5 || ((jbt == 10 || jbt == 15) && phase.MagMat != 0);
+  return jbt == Data_Model::Phase_Job::Magnetic ||
+         jbt == Data_Model::Phase_Job::Magnetic_Spherical ||
+         ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+           jbt == Data_Model::Phase_Job::Displacement_Modes) &&
+          phase.MagMat != 0);
 }
 
 void Magnetic_Results(Cycle_Context& c, int ph, std::vector<Atom_Triples>& triples) {
@@ -444,7 +459,10 @@ void Magnetic_Results(Cycle_Context& c, int ph, std::vector<Atom_Triples>& tripl
   Headers(c, phase, spherical);
   const std::array<double, 3> cosines = Cell_Cosines(ph);
   const Linked_Positions linked = Linked_Phase(ph);
-  const int last_slot = std::abs(phase.JBT) == 5 || (!spherical && phase.Isy == -2) ? 15 : 12;
+  const int last_slot = std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical ||
+                                (!spherical && phase.Isy == -2)
+                            ? 15
+                            : 12;
   const int offset = Data_Model::Phase_Atom_Offset(ph);
   for (int n = 0; n < phase.Nat && n < static_cast<int>(triples.size()); ++n) {
     Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);

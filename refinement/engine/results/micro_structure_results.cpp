@@ -10,6 +10,7 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine_results_internal.h"
 #include "text_math/format_io.h"
@@ -301,7 +302,7 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
   }
 
   // E. Lorentzian mixing of the anisotropic strain.
-  if (phase.Strain_Model != 0 && pp.Npr >= 7) {
+  if (phase.Strain_Model != 0 && pp.Npr >= Data_Model::Profile::Tch_Pseudo_Voigt) {
     const Triple x = T(33);
     c.L(Format_IO::Write_Records("(/,a)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter"));
     c.L(Format_IO::Write("(5x,3f12.6)", x.value, x.shift, x.sigma));

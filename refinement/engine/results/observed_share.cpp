@@ -8,7 +8,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/agreement.h"
 

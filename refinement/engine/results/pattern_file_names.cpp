@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "engine/data_model/engine_records.h"
-#include "engine_pattern_files_internal.h"
+#include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
+#include "engine_pattern_files_internal.h"
 #include "text_math/kit_text.h"
 
 namespace Pattern_Files::Internal {

@@ -14,8 +14,11 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/cycle_results.h"
@@ -115,10 +118,15 @@ void Phase_Results(Cycle_Context& c, int ph) {
   const Data_Model::Global_Control& g = Data_Model::Global();
   Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
   const int jbt = std::abs(phase.JBT);
-  const bool structure = jbt != 2 && jbt != 3;
-  const bool rigid = jbt == 4;
-  const bool magnetic = jbt == 1 || jbt == 5 || ((jbt == 10 || jbt == 15) && phase.MagMat != 0);
-  const bool modulated = jbt == 15;
+  const bool structure = jbt != Data_Model::Phase_Job::Profile_Matching_Scale &&
+                         jbt != Data_Model::Phase_Job::Profile_Matching_Intensities;
+  const bool rigid = jbt == Data_Model::Phase_Job::Rigid_Body;
+  const bool magnetic = jbt == Data_Model::Phase_Job::Magnetic ||
+                        jbt == Data_Model::Phase_Job::Magnetic_Spherical ||
+                        ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+                          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
+                         phase.MagMat != 0);
+  const bool modulated = jbt == Data_Model::Phase_Job::Displacement_Modes;
   std::array<float, 3> f{1.0f, 1.0f, 1.0f};
   if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3)
     f[static_cast<std::size_t>(phase.Layer_Axis - 1)] =

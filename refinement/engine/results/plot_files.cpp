@@ -1,6 +1,8 @@
 // The end-of-run pattern files beside the profile file, by the pattern's
 // output flags.
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
@@ -11,7 +13,7 @@ namespace Pattern_Files {
 
 void Write_Plot_Files(int p, int n_reflections, float bg_min, float ymax) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  if (pr.Int_Flag || Data_Model::Global().ICRYG != 0) return;
+  if (pr.Int_Flag || Data_Model::Global().ICRYG != Data_Model::Run_Kind::Pattern_Refinement) return;
   if (Run_Services::Front_End().keep_calc_patterns) Write_Calc_Pattern(p, ymax);
   switch (pr.PL_PRF) {
     case 2: {

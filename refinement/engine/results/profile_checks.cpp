@@ -9,11 +9,13 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run_services/run_observer.h"
 #include "engine_results_internal.h"
-#include "text_math/format_io.h"
 #include "text_math/file_units.h"
+#include "text_math/format_io.h"
 
 namespace Results {
 
@@ -97,24 +99,24 @@ void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
     }
     return;
   }
-  if (v[1] < 0.0f) {
-    v[1] = 1e-10f;
-    Halve(m[1]);
+  if (v[Data_Model::Phase_Slot::Scale] < 0.0f) {
+    v[Data_Model::Phase_Slot::Scale] = 1e-10f;
+    Halve(m[Data_Model::Phase_Slot::Scale]);
     observer().Screen_Values(" WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
     Report(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts",
            " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2", listing);
   }
   if (pr.IXUNIT == X_Unit::Time_Of_Flight) {
-    if (v[17] < 0.0f) {
-      v[17] = 0.0001f;
-      Halve(m[17]);
+    if (v[Data_Model::Phase_Slot::Shape1] < 0.0f) {
+      v[Data_Model::Phase_Slot::Shape1] = 0.0001f;
+      Halve(m[Data_Model::Phase_Slot::Shape1]);
       observer().Screen_Values(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
       Report(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts",
              " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2", listing);
     }
-    if (pr.Iabscor == 4 && v[41] < 0.0f) {
-      v[41] = 0.0001f;
-      Halve(m[41]);
+    if (pr.Iabscor == 4 && v[Data_Model::Phase_Slot::Extra1] < 0.0f) {
+      v[Data_Model::Phase_Slot::Extra1] = 0.0001f;
+      Halve(m[Data_Model::Phase_Slot::Extra1]);
       Report(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2",
              " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2", listing);
     }
@@ -124,13 +126,15 @@ void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
     Halve(m[s]);
     Report(text, text, listing);
   };
-  if (v[13] < 0.0f)
-    fix(13, 0.0f, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
-  if (v[13] > 1.0f)
-    fix(13, 1.0f,
+  if (v[Data_Model::Phase_Slot::Pref2] < 0.0f)
+    fix(Data_Model::Phase_Slot::Pref2, 0.0f,
+        " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
+  if (v[Data_Model::Phase_Slot::Pref2] > 1.0f)
+    fix(Data_Model::Phase_Slot::Pref2, 1.0f,
         " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
-  if (pr.NORI == 1 && v[12] < 0.0f)
-    fix(12, 1.0f, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
+  if (pr.NORI == 1 && v[Data_Model::Phase_Slot::Pref1] < 0.0f)
+    fix(Data_Model::Phase_Slot::Pref1, 1.0f,
+        " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
 }
 
 float Bound_Further(const Data_Model::Phase_Record& phase, float value) {

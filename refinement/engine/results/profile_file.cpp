@@ -6,13 +6,15 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
-#include "engine_pattern_files_internal.h"
 #include "engine/run_services/run_files.h"
+#include "engine_pattern_files_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_math.h"
@@ -158,7 +160,7 @@ void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float
   if (n_vectors != 0) Vector_Lines();
   for (int r = 1; r <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++r)
     Line(Format_IO::Write("(2f14.5)", pr.Excl_Low[r], pr.Excl_High[r]));
-  if (pr.IXUNIT >= 0 && pr.IXUNIT <= 2) {
+  if (pr.IXUNIT >= 0 && pr.IXUNIT <= Data_Model::X_Unit::Energy) {
     static constexpr const char* first[] = {" 2Theta", " T.O.F.", " Energy"};
     std::string heading = first[pr.IXUNIT];
     for (const char* h : {"Yobs", "Ycal", "Yobs-Ycal", "Backg"}) heading += Tab + std::string(h);

@@ -11,9 +11,12 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/results/agreement.h"
 #include "engine_results_internal.h"
 #include "symmetry/orbx_cell.h"
@@ -178,7 +181,7 @@ void Integrated_Blocks(const Cycle_Context& c, const Data_Model::Phase_Record& p
 
 // The note of a propagation vector in the listing and in the summary.
 std::string Vector_Note(const Data_Model::Phase_Record& phase, int n, bool listing) {
-  std::string note = std::abs(phase.JBT) == 5 ? " "
+  std::string note = std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical ? " "
                      : phase.K_Equivalent[n] != 0
                          ? (listing ? " -> K equivalent to -K " : " K equivalent to -K ")
                          : (listing ? " -> K non-equivalent to -K (1/2 * Fourier_C)"
@@ -227,12 +230,12 @@ void Vector_Summary(const Cycle_Context& c, const Data_Model::Phase_Record& phas
 void Further_Results(const Cycle_Context& c, const Data_Model::Phase_Record& phase,
                      Data_Model::Phase_Pattern_Record& pp, const std::vector<Triple>& t) {
   const int jbt = std::abs(phase.JBT);
-  if (jbt == 4) {
+  if (jbt == Data_Model::Phase_Job::Rigid_Body) {
     c.L(Format_IO::Write_Records("(/,/,a,/,a)", " => TLS parameters ==>",
                                  "     Name            Value         Shift         Sigma"));
     c.S(Format_IO::Write_Records("(/,a,/,a)", " => TLS parameters  ==>",
                                  "        Name               Value         Sigma"));
-  } else if (jbt == 6) {
+  } else if (jbt == Data_Model::Phase_Job::Symmetry_Modes) {
     c.L(Format_IO::Write_Records("(/,/,a,/,a)", " => Amplitudes of symmetry modes ==>",
                                  "        Name             Value         Shift         Sigma"));
     c.S(Format_IO::Write_Records("(/,a,/,a)", " => Amplitudes of symmetry modes  ==>",
@@ -364,7 +367,8 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
     for (const int s : {43, 44, 45}) triple(v, s);
     c.L(Format_IO::Write_Records("(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", v));
   }
-  const bool further = pp.Npr == Data_Model::Profile::Triple_Pseudo_Voigt || pp.Npr > 6;
+  const bool further = pp.Npr == Data_Model::Profile::Triple_Pseudo_Voigt ||
+                       pp.Npr > Data_Model::Profile::Pearson_Vii;
   if (!integrated && further) {
     std::vector<float> v;
     triple(v, 41);

@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run_services/run_files.h"
@@ -402,7 +408,9 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
     }
 
   // 10. Advice.
-  for (const std::string& s : Analysis_Advice(4 * warned, chi2, rb_av, po_refined && std::abs(pr.JOBTYP) == 1, rr[1]))
+  for (const std::string& s :
+       Analysis_Advice(4 * warned, chi2, rb_av,
+                       po_refined && std::abs(pr.JOBTYP) == Data_Model::Job_Type::Neutron, rr[1]))
     S(s);
   return out;
 }

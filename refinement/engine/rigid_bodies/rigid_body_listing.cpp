@@ -11,18 +11,20 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_fault.h"
+#include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "rigid_bodies_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
-#include "text_math/orbx_vector_algebra.h"
 #include "text_math/kit_text.h"
-#include "engine/run/run_messages.h"
 #include "text_math/orbx_numerics.h"
+#include "text_math/orbx_vector_algebra.h"
 
 namespace Rigid_Bodies {
 
@@ -185,7 +187,7 @@ std::string Screen_Line(std::string text) {
 // listing.
 void Both(int listing, const std::string& text) {
   const std::string line = Screen_Line(text);
-  Run_Services::Screen_Message_Entry(line);
+  Run_Services::Observer().Screen(line);
   Put(listing, line);
 }
 
@@ -204,7 +206,7 @@ std::string Prefix2(const std::string& p) {
 // The TLS block's screen lines (the listing's are Write_Tls_Block's).
 void Screen_Tls_Block(const Group_Record& G, const Mat3& W) {
   const Real3 m = Times(W, G.Mass_Centre);
-  const auto screen = [](const std::string& l) { Run_Services::Screen_Message_Entry(Screen_Line(l)); };
+  const auto screen = [](const std::string& l) { Run_Services::Observer().Screen(Screen_Line(l)); };
   screen(Format_IO::Write("(a,a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:",
                           G.Centre[0] + m[0], G.Centre[1] + m[1], G.Centre[2] + m[2]));
   const auto& T = G.T;
@@ -255,7 +257,7 @@ void Satellite_Lines(const Data_Model::Pattern_Calculation& c, const Group_Recor
   }
   const float d2 = distance(G.Ref2_Position, G.Ref1_Position);
   if (d2 < 1e-6f) {
-    Run_Services::Screen_Message_Entry(Screen_Line(" *** PB of distance in the main chain ***"));
+    Run_Services::Observer().Screen(Screen_Line(" *** PB of distance in the main chain ***"));
     Both(listing, zero(ra2, ra1));
   }
   const float d3 = distance(G.Ref2_Position, x);
@@ -283,7 +285,7 @@ void Write_Group_Listing(const Data_Model::Pattern_Calculation& c, int phase, in
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const Mat3& W = ph.Phase_Cell.Orth_Cr_cel;
   const Mat3& Cr = ph.Phase_Cell.Cr_Orth_cel;
-  const auto screen = [](const std::string& l) { Run_Services::Screen_Message_Entry(Screen_Line(l)); };
+  const auto screen = [](const std::string& l) { Run_Services::Observer().Screen(Screen_Line(l)); };
   const std::string title = "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
   const std::string credit =
       "Rigid bodies, TLS groups and Z-matrix molecules of the refined phases   ";

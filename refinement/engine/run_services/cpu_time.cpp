@@ -3,6 +3,7 @@
 
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_time.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -35,16 +36,16 @@ void Write_Time_Report(double seconds) {
   const int listing = Run_File_Unit(2);
   const int summary = Summary_Unit();
   const std::string time_line = Seconds_Line(seconds);
-  Screen_Message_Entry(" ");
-  Screen_Message_Entry(" ");
-  Screen_Message_Entry(time_line);
+  Observer().Screen(" ");
+  Observer().Screen(" ");
+  Observer().Screen(time_line);
   for (int unit : {listing, summary}) {
     File_Units::Write_Line(unit, "");
     File_Units::Write_Line(unit, " ");
     File_Units::Write_Line(unit, time_line);
   }
   const std::string minutes_line = Minutes_Line(seconds);
-  Screen_Message_Entry(minutes_line);
+  Observer().Screen(minutes_line);
   for (int unit : {listing, summary}) File_Units::Write_Line(unit, minutes_line);
 }
 

@@ -5,10 +5,14 @@
 
 #include "codewords_internal.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/codewords.h"
 #include "text_math/format_io.h"
@@ -74,7 +78,8 @@ bool Decoding_Pass(int& highest) {
   highest = 0;
   for (int i = 1; i <= Phases_In_Use(); ++i) {
     Phase_Record& ph = Phase(i);
-    if (std::abs(ph.JBT) != 2 && std::abs(ph.JBT) != 3) {
+    if (std::abs(ph.JBT) != Data_Model::Phase_Job::Profile_Matching_Scale &&
+        std::abs(ph.JBT) != Data_Model::Phase_Job::Profile_Matching_Intensities) {
       int first = 0, last = 0;
       Atom_Range(i, first, last);
       Decode_Phase_Atom_Codes(i, last - first + 1, first - 1, highest, ph.Phase_Fixed);
@@ -152,14 +157,14 @@ void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& hi
     }
     if (ph.Hel == 1) Apply_Helix_Rule(phase, a, cos_a, cos_b, cos_g);
   }
-  if (std::abs(ph.JBT) == 4) ph.Aniso_Mode = 1;
+  if (std::abs(ph.JBT) == Data_Model::Phase_Job::Rigid_Body) ph.Aniso_Mode = 1;
 }
 
 void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g) {
   Atom_Param_Record& a = Atom(atom);
   Slots<float, NAT_P>& v = a.Atom_Values;
   const int jbt = Phase(phase).JBT;
-  if (jbt == 1 && a.Atom_Numbers[8] != 0) {
+  if (jbt == Data_Model::Phase_Job::Magnetic && a.Atom_Numbers[8] != 0) {
     // Components along the crystal axes, in the metric of unit vectors
     // along them: I . R = 0 solved for I3.
     const float r1 = v[6], r2 = v[7], r3 = v[8], i1 = v[9], i2 = v[10];
@@ -171,7 +176,7 @@ void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g
           -(i1 * r1 + i2 * r2 + (i2 * r1 + i1 * r2) * cos_g + (i1 * cos_b + i2 * cos_a) * r3) / den;
     a.Atom_Codes[11] = 0.0f;
     a.Atom_Numbers[11] = 0;
-  } else if (jbt == -1 && a.Atom_Numbers[7] != 0) {
+  } else if (jbt == -Data_Model::Phase_Job::Magnetic && a.Atom_Numbers[7] != 0) {
     // Spherical components: 6 modulus, 7 phi, 8 theta of the real part, 9-11
     // the same of the imaginary part, in degrees.
     const double phi_r = v[7], theta_r = v[8], theta_i = v[11];
@@ -256,7 +261,8 @@ void Phase_Has_Atom_Codes() {
     Atom_Range(i, first, last);
     for (int a = first; a <= last && !refined; ++a)
       for (int k = 1; k <= NAT_P && !refined; ++k) refined = Atom(a).Atom_Numbers[k] != 0;
-    if (!refined && (std::abs(ph.JBT) == 4 || std::abs(ph.JBT) == 6)) {
+    if (!refined && (std::abs(ph.JBT) == Data_Model::Phase_Job::Rigid_Body ||
+                     std::abs(ph.JBT) == Data_Model::Phase_Job::Symmetry_Modes)) {
       const int furth = std::clamp(ph.Furth, 0, MPAR - 97);
       for (int e = 1; e <= furth && !refined; ++e)
         refined = Phase_Pattern(i, 1).Phase_Numbers[Data_Model::Phase_Slot::Further(e)] != 0;

@@ -1,4 +1,17 @@
 // Init_Globals and its six steps.
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
+#include "engine/data_model/reflection_records.h"
+#include "engine/data_model/work_cell.h"
 #include "engine/run_setup/init_globals.h"
 
 #include <algorithm>

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 #include "parameter_names_internal.h"
 #include "text_math/format_io.h"
@@ -46,14 +48,19 @@ constexpr std::array<std::string_view, 3> Rigid_Body_Prefixes = {"Y_RGB_", "Z_RG
 
 std::string_view Atom_Prefix(int slot, const Phase_Record& ph) {
   const int jbt = ph.JBT;
-  if (slot == 12) return std::abs(jbt) == 1 || std::abs(jbt) == 10 ? "Mphas_" : "X_RGB_";
+  if (slot == 12)
+    return std::abs(jbt) == Phase_Job::Magnetic || std::abs(jbt) == Phase_Job::Nuclear_Magnetic
+               ? "Mphas_"
+               : "X_RGB_";
   const auto& row = Atom_Prefixes[static_cast<std::size_t>(slot - 1)];
-  const bool holds[Columns - 1] = {ph.Isy == -2, ph.Hel == 2, jbt == 1 || jbt == 10,
-                                   jbt == -1 || jbt == -10, jbt == 5};
+  const bool holds[Columns - 1] = {
+      ph.Isy == -2, ph.Hel == 2, jbt == Phase_Job::Magnetic || jbt == Phase_Job::Nuclear_Magnetic,
+      jbt == -Phase_Job::Magnetic || jbt == -Phase_Job::Nuclear_Magnetic,
+      jbt == Phase_Job::Magnetic_Spherical};
   for (int c = 0; c < Otherwise; ++c)
     if (holds[c] && !row[static_cast<std::size_t>(c)].empty())
       return row[static_cast<std::size_t>(c)];
-  if (slot >= 13 && slot <= 15 && std::abs(jbt) == 4)
+  if (slot >= 13 && slot <= 15 && std::abs(jbt) == Phase_Job::Rigid_Body)
     return Rigid_Body_Prefixes[static_cast<std::size_t>(slot - 13)];
   return row[Otherwise];
 }

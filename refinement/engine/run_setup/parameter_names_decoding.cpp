@@ -6,7 +6,9 @@
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "parameter_names_internal.h"
 #include "text_math/format_io.h"

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "parameter_names_internal.h"
 #include "text_math/format_io.h"

@@ -11,8 +11,11 @@
 #include "engine/data_model/atom_label_digits.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"
@@ -129,7 +132,7 @@ bool Internal::Rigid_Body_Flag(std::string_view label) {
 
 void Internal::Write_Combined_Atoms(int phase) {
   const Phase_Record& ph = Phase(phase);
-  const bool modulated = std::abs(ph.JBT) == 15;
+  const bool modulated = std::abs(ph.JBT) == Phase_Job::Displacement_Modes;
   for (int i = 1; i <= ph.Nat; ++i) {
     Atom_Param_Record& a = Atom(Atom_Number(phase, i));
     Set_Site(phase, a);
@@ -215,7 +218,7 @@ void Internal::Write_Rigid_Body_Atoms(int phase) {
       const std::string_view name = arrays.NAMPAR(k).View();
       const bool angular =
           name.substr(0, 5) == "PhiIn" || (name.size() >= 5 && name.substr(1, 4) == "hRGB");
-      if (!angular || Global().ICRYG != 3 || arrays.VL_Ch(k)) continue;
+      if (!angular || Global().ICRYG != Run_Kind::Simulated_Annealing || arrays.VL_Ch(k)) continue;
       arrays.VL_Ch(k) = true;
       const int n = arrays.ILI(k);
       arrays.VLIM1(n) = static_cast<float>(arrays.VLIM1(n) * Degrees_To_Radians);

@@ -9,6 +9,8 @@
 
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
@@ -166,7 +168,7 @@ void Internal::Write_Magnetic_Atoms(int phase) {
   Phase_Record& ph = Phase(phase);
   std::string label = " Imm-> ";
   if (ph.Isy == -2 || ph.Hel == 2) label = "       ";
-  if (std::abs(ph.JBT) == 5) label = "P9-15->";
+  if (std::abs(ph.JBT) == Phase_Job::Magnetic_Spherical) label = "P9-15->";
   for (int i = 1; i <= ph.Nat; ++i) {
     Atom_Param_Record& a = Atom(Atom_Number(phase, i));
     Set_Site(phase, a);
@@ -195,26 +197,26 @@ void Internal::Write_Magnetic_Heading(int phase) {
     return Put(Listing_Unit, "(/,A,/,A)", " => Initial parameters ==>",
                " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     "
                "Icod   Mult ");
-  if (ph.JBT == 1 && ph.Isy == -2)
+  if (ph.JBT == Phase_Job::Magnetic && ph.Isy == -2)
     return Put(Listing_Unit, "(/,A,/,A,/,A)",
                " => Initial parameters (Ci-> Coefficients of basis vectors) ==>",
                " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1 "
                "       C2        C3 ",
                "                              C4        C5        C6        C7        C8       C9"
                "     MagPhase");
-  if (ph.JBT == 1)
+  if (ph.JBT == Phase_Job::Magnetic)
     return Put(Listing_Unit, "(/,A,/,A,/,A)", " => Initial parameters ==>",
                " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr "
                "      Myr       Mzr",
                "                             Mxi       Myi       Mzi       b11       b22      b33"
                "    Magnetic Phase");
-  if (ph.JBT == -1 && ph.Hel == 2)
+  if (ph.JBT == -Phase_Job::Magnetic && ph.Hel == 2)
     return Put(Listing_Unit, "(/,A,/,A,/,A)", " => Initial parameters ==>",
                " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr "
                "       Mi        Chi",
                "                            Phi       Theta    unused       b11       b22      b33"
                "    Mag-Phase");
-  if (ph.JBT == -1)
+  if (ph.JBT == -Phase_Job::Magnetic)
     return Put(Listing_Unit, "(/,A,/,A,/,A)", " => Initial parameters ==>",
                " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr"
                "     Phir     Thetr",
@@ -231,7 +233,7 @@ void Internal::Write_Magnetic_Heading(int phase) {
 void Internal::Write_Initial_Atoms(int phase) {
   const Phase_Record& ph = Phase(phase);
   const int a = std::abs(ph.JBT);
-  if (ph.JBT == 0 || a == 2 || a == 6 || ph.Isy == 2) {
+  if (ph.JBT == Phase_Job::Crystal_Structure || a == 2 || a == 6 || ph.Isy == 2) {
     Write_Ordinary_Atoms(phase);
     if (a == 6) Write_Symmetry_Modes(phase);
   } else if (a == 4) {
@@ -239,7 +241,7 @@ void Internal::Write_Initial_Atoms(int phase) {
   } else if (a == 10 || a == 15) {
     Write_Magnetic_Heading(phase);
     Write_Combined_Atoms(phase);
-  } else if (ph.JBT == 1 || ph.JBT == -1 || a == 5) {
+  } else if (ph.JBT == Phase_Job::Magnetic || ph.JBT == -Phase_Job::Magnetic || a == 5) {
     Write_Magnetic_Heading(phase);
     Write_Magnetic_Atoms(phase);
   } else {
@@ -251,7 +253,8 @@ void Phase_Atom_Setup(int phase) {
   Phase_Record& ph = Phase(phase);
   const int a = std::abs(ph.JBT);
   if (a == 3 || (a == 2 && ph.Nat == 0)) return;
-  if (ph.JBT == 0 || a == 4 || a == 10 || (a == 6 && (ph.Jdi == 3 || ph.Jdi == 4)))
+  if (ph.JBT == Phase_Job::Crystal_Structure || a == 4 || a == 10 ||
+      (a == 6 && (ph.Jdi == 3 || ph.Jdi == 4)))
     for (int i = 1; i <= ph.Nat; ++i) {
       Atom_Param_Record& at = Atom(Atom_Number(phase, i));
       at.Covalent_Radius =
@@ -260,7 +263,7 @@ void Phase_Atom_Setup(int phase) {
   ORBX_Numerics::Set_Comparison_Tolerance(Listing_Tolerance);
   Write_Initial_Atoms(phase);
   if (std::abs(ph.Jdi) == 2) Write_Multiple_Cell(phase);
-  if (ph.JBT == 0 || a == 4 || a == 6 || a == 10) {
+  if (ph.JBT == Phase_Job::Crystal_Structure || a == 4 || a == 6 || a == 10) {
     Scale_Layer_Coordinates(phase);
     Write_Cell_Content(phase);
   }
@@ -290,7 +293,7 @@ void Internal::Scale_Layer_Coordinates(int phase) {
   if (length == 0.0f) return;
   for (int i = 1; i <= ph.Nat; ++i) {
     Atom_Param_Record& at = Atom(Atom_Number(phase, i));
-    if (std::abs(ph.JBT) != 4)
+    if (std::abs(ph.JBT) != Phase_Job::Rigid_Body)
       at.Atom_Values[axis] /= length;
     else if (Rigid_Body_Flag(at.Atom_Label))
       at.Atom_Values[11 + axis] /= length;

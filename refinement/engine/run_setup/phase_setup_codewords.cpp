@@ -9,7 +9,9 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 
@@ -157,13 +159,13 @@ void Write_Phase_Extras(int phase, int pattern) {
     Put(Listing_Unit, "(A,/,5G14.5,/,5G14.5)",
         " => Additional strain parameters and codes: ", Slot_Range(v, 21, 25),
         Slot_Range(c, 21, 25));
-  if (ph.Furth != 0 && std::abs(ph.JBT) == 4) {
+  if (ph.Furth != 0 && std::abs(ph.JBT) == Phase_Job::Rigid_Body) {
     Put(Listing_Unit, "(/,/,A,/,/)", " => TLS parameters : ");
     for (int i = 1; i <= ph.Furth; ++i)
       Put(Listing_Unit, "(2X,A,F12.4,F12.4)", ph.Amplitude_Name[i], v[Further_Slot_Base + i],
           c[Further_Slot_Base + i]);
   }
-  if (ph.Furth != 0 && std::abs(ph.JBT) == 6) {
+  if (ph.Furth != 0 && std::abs(ph.JBT) == Phase_Job::Symmetry_Modes) {
     if (ph.Max_Amplitude_Flag != 0) {
       const float a = ph.Max_Amplitude;
       Put(Listing_Unit, "(A,2F8.4,A)", " => Amplitudes of symmetry modes limited to interval: (",
@@ -201,7 +203,7 @@ void Write_Phase_Extras(int phase, int pattern) {
     Put(Listing_Unit, "(/,/,A,/,/)", " => Generalized Size parameters and codes");
     Put(Listing_Unit, "(6G14.6,/,6F14.6)", Slot_Range(v, 51, 56), Slot_Range(c, 51, 56));
   }
-  if (ph.Strain_Model != 0 && pp.Npr >= 7) {
+  if (ph.Strain_Model != 0 && pp.Npr >= Profile::Tch_Pseudo_Voigt) {
     Put(Listing_Unit, "(A)", " =>  Lorentzian strain coeff.+ code ");
     Put(Listing_Unit, "(2F14.6)", v[Phase_Slot::Lorentz_Strain], c[Phase_Slot::Lorentz_Strain]);
   }
@@ -212,7 +214,7 @@ void Write_Phase_Extras(int phase, int pattern) {
 void Write_Profile_Codewords(int phase, int pattern) {
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   if (pp.Phase_Contributes == 0) return;
-  if (std::abs(pp.Irf) == 4 || Global().ICRYG == 4)
+  if (std::abs(pp.Irf) == 4 || Global().ICRYG == Run_Kind::Integrated_Intensities)
     Write_Intensity_Listing(phase, pattern);
   else
     Write_Profile_Listing(phase, pattern);

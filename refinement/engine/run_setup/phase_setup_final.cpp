@@ -11,9 +11,13 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/observed_data/simulation/sxtal_simulation.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
@@ -117,8 +121,8 @@ void Check_Capacity_And_Scale() {
     for (int k = 1; k <= Global().NPHASE; ++k) {
       Phase_Pattern_Record& pp = Phase_Pattern(k, p);
       stored += pp.Reflection_Counts + pp.Int_Stats.NREF_INT;
-      if (std::abs(Phase(k).JBT) == 2) pp.Irf = 2;
-      if (pp.Irf == 4 && Global().ICRYG != 4) intensities = true;
+      if (std::abs(Phase(k).JBT) == Phase_Job::Profile_Matching_Scale) pp.Irf = 2;
+      if (pp.Irf == 4 && Global().ICRYG != Run_Kind::Integrated_Intensities) intensities = true;
     }
     if (Limits().MaxPOINT - stored <= Pattern(p).NPTS)
       Run_Services::Fatal_Stop(" Too many reflections or too many points! ");
@@ -157,8 +161,9 @@ void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
     if (pp.Irf != 4 || std::abs(f - 1.0f) * 100.0f <= 50.0f) continue;
     const Phase_Record& ph = Phase(k);
     if (pp.Phase_Numbers[Data_Model::Phase_Slot::Scale] == 0 && Global().NREF_Count != 0) {
-      const bool full = ph.JBT == 1 || ph.JBT == 10;
-      const bool spherical = ph.JBT == -1 || ph.JBT == -10;
+      const bool full = ph.JBT == Phase_Job::Magnetic || ph.JBT == Phase_Job::Nuclear_Magnetic;
+      const bool spherical =
+          ph.JBT == -Phase_Job::Magnetic || ph.JBT == -Phase_Job::Nuclear_Magnetic;
       if (!full && !spherical) continue;
       for (int n = 1; n <= ph.Nat; ++n) {
         Atom_Param_Record& a = Atom(Atom_Number(k, n));
@@ -167,7 +172,7 @@ void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
           if ((full || s == 6 || s == 9) && a.Atom_Numbers[s] != 0)
             a.Atom_Values[s] *= std::sqrt(f);
       }
-    } else if (std::abs(ph.JBT) != 1) {
+    } else if (std::abs(ph.JBT) != Phase_Job::Magnetic) {
       for (int s : Scale_Factor_Slots)
         if (pp.Phase_Numbers[s] != 0) pp.Phase_Values[s] *= f;
     }
@@ -275,9 +280,9 @@ void Write_Calculation_Modes() {
 void Final_Checks() {
   const Global_Control& g = Global();
   for (int p = 1; p <= Pattern_Count(); ++p)
-    if (std::abs(Pattern(p).JOBTYP) > 1) return;
-  if (std::abs(g.ICRYG) < 2) Check_Holes();
-  if (g.ICRYG == 0) Repair_Zero_Counts();
+    if (std::abs(Pattern(p).JOBTYP) > Job_Type::Neutron) return;
+  if (std::abs(g.ICRYG) < Run_Kind::Monte_Carlo) Check_Holes();
+  if (g.ICRYG == Run_Kind::Pattern_Refinement) Repair_Zero_Counts();
   Check_Capacity_And_Scale();
   if (g.JSY == 1) File_Units::Close(Symmetry_Unit);
   ORBX_Element_Data::Free_Element_Table();

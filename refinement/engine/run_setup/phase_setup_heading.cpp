@@ -8,6 +8,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
@@ -69,7 +70,7 @@ void Model_Lines(int phase, int pattern) {
       for (int unit : {Listing_Unit, Summary_Unit})
         Put(unit, "(A)", "    Partial Structure Factors, Fp=A+iB, read from file");
   }
-  if (jbt == 0) {
+  if (jbt == Phase_Job::Crystal_Structure) {
     Put(Listing_Unit, "(A)", " => Crystal Structure Refinement");
     Put(Summary_Unit, "(A,I2)", " => Crystal Structure Refinement for phase:", phase);
   }
@@ -92,11 +93,11 @@ void Model_Lines(int phase, int pattern) {
     Put(Summary_Unit, "(A,I2)",
         " => Structure refinement in terms of amplitudes of symmetry modes for phase:", phase);
   }
-  if (jbt == 1) {
+  if (jbt == Phase_Job::Magnetic) {
     Put(Listing_Unit, "(A)", " => Magnetic Structure Refinement");
     Put(Summary_Unit, "(A,I2)", " => Magnetic Structure Refinement for phase:", phase);
   }
-  if (jbt == -1) {
+  if (jbt == -Phase_Job::Magnetic) {
     Put(Listing_Unit, "(A)", " => Magnetic Structure Refinement (Spherical)");
     Put(Summary_Unit, "(A,I2)", " => Magnetic Structure Refinement (Spherical) for phase:", phase);
   }
@@ -139,19 +140,21 @@ void Model_Lines(int phase, int pattern) {
 void Profile_Matching_Lines(int phase, int pattern) {
   const Phase_Record& ph = Phase(phase);
   const int jbt = ph.JBT;
-  if (std::abs(jbt) == 2) {
+  if (std::abs(jbt) == Phase_Job::Profile_Matching_Scale) {
     Put(Listing_Unit, "(A)", " => Profile Matching (fixed scale)");
     Put(Summary_Unit, "(A,I2)", " => Profile Matching (fixed scale) for phase:", phase);
     Global().Cycle_Scale_Flag = 0;
   }
-  if (std::abs(jbt) == 3) {
+  if (std::abs(jbt) == Phase_Job::Profile_Matching_Intensities) {
     Put(Listing_Unit, "(A)", " => Profile Matching (variable scale)");
     Put(Summary_Unit, "(A,I2)", " => Profile Matching (variable scale) for phase:", phase);
   }
-  if (jbt == 2 || jbt == 3)
+  if (jbt == Phase_Job::Profile_Matching_Scale || jbt == Phase_Job::Profile_Matching_Intensities)
     Put(Listing_Unit, "(A)", " => Input data if irf=2: Integrated Intensities");
-  if (jbt == -2 || jbt == -3) Put(Listing_Unit, "(A)", " => Input data if irf=2: F(H)^2");
-  if (std::abs(jbt) == 3 && Phase_Pattern(phase, pattern).Irf != 2) {
+  if (jbt == -Phase_Job::Profile_Matching_Scale || jbt == -Phase_Job::Profile_Matching_Intensities)
+    Put(Listing_Unit, "(A)", " => Input data if irf=2: F(H)^2");
+  if (std::abs(jbt) == Phase_Job::Profile_Matching_Intensities &&
+      Phase_Pattern(phase, pattern).Irf != 2) {
     Run_Services::Observer().Screen_Values("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
     Run_Services::Observer().Screen("  If ABS(JBT)=3 then IRF must be = 2");
     Run_Services::Fatal_Stop(" Illegal JBT and IRF ");
@@ -197,7 +200,8 @@ void Phase_Heading_Lines(int phase) {
     Profile_Matching_Lines(phase, p);
     if (pp.Irf == 3)
       Put(Listing_Unit, "(A)", " => Reflection list & partial structure factors read from file");
-    if (pp.Npr != Pattern(p).NPROF && std::abs(pp.Irf) != 4 && Global().ICRYG != 4) {
+    if (pp.Npr != Pattern(p).NPROF && std::abs(pp.Irf) != 4 &&
+        Global().ICRYG != Run_Kind::Integrated_Intensities) {
       for (int unit : {Listing_Unit, Summary_Unit})
         Put(unit, "(A,I4,A,I2)", " => The ", pp.Npr,
             "th profile function was selected for phase no. ", phase);
@@ -213,7 +217,8 @@ void Phase_Heading_Lines(int phase) {
 void Phase_Symmetry_And_Counts(int phase) {
   const Phase_Record& ph = Phase(phase);
   Put(Listing_Unit, "(/,A,I2)", " =>-------> Data for PHASE:", phase);
-  if (std::abs(ph.JBT) == 1 || std::abs(ph.JBT) == 5) {
+  if (std::abs(ph.JBT) == Phase_Job::Magnetic ||
+      std::abs(ph.JBT) == Phase_Job::Magnetic_Spherical) {
     Put(Listing_Unit, "(A,I4)", " => Number of atoms: ", ph.Nat);
     Put(Listing_Unit, "(A,I4)", " => Number   of   distance    constraints: ", ph.Dis);
     Put(Listing_Unit, "(A,I4)", " => Number of magnetic moment constraints: ", ph.Mom);

@@ -13,7 +13,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "text_math/file_units.h"
 
 namespace Run_Setup::Internal {

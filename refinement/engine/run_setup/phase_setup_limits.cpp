@@ -8,6 +8,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
@@ -64,7 +65,7 @@ void Parameter_Limits_Listing() {
 
 void Global_Optimisation_Settings() {
   const Global_Control& g = Global();
-  if (g.ICRYG == 2) {
+  if (g.ICRYG == Run_Kind::Monte_Carlo) {
     Put(Listing_Unit, "(/,A,I7,A,I4,A)", "  => A number of ", g.Nconfg,
         " random configurations will be tested on ", g.Num_Ref, " observations");
     Put(Listing_Unit, "(A,I3,A)", "     The best ", g.Nsolu, " solutions will be printed");
@@ -72,7 +73,7 @@ void Global_Optimisation_Settings() {
       Put(Listing_Unit, "(A)", "     The scale factor will be calculated automatically");
     return;
   }
-  if (g.ICRYG != 3) return;
+  if (g.ICRYG != Run_Kind::Simulated_Annealing) return;
   Put(Listing_Unit, "(/,A,/)", "  => SIMULATED ANNELING PARAMETERS    ");
   Put(Listing_Unit, "(A,F8.3)", "  => The Initial temperature for SA is    :", g.T_ini);
   Put(Listing_Unit, "(A,F8.3)", "  => The annealing parameter        is    :", g.Anneal);
@@ -120,7 +121,7 @@ void Varied_Parameters_Listing() {
   const int n = g.NREF_Count;
   if (n > 0) {
     Control_File::Write_Parameter_Names(n);
-    if (g.ICRYG != 0)
+    if (g.ICRYG != Run_Kind::Pattern_Refinement)
       for (int i = 1; i <= n; ++i)
         a.NAMPAR(i).Set(
             Name_Without_Phase_Suffix(ORBX_Kit::Padded_To_Width(a.NAMPAR(i).View(), Name_Width)));

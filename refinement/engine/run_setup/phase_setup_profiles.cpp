@@ -12,7 +12,9 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"
@@ -307,8 +309,8 @@ void Write_Local_Axes(int phase) {
 void Internal::Cylinder_Absorption(int phase, int pattern) {
   const Pattern_Record& pat = Pattern(pattern);
   const int npr = Phase_Pattern(phase, pattern).Npr;
-  if ((npr == Profile::Triple_Pseudo_Voigt || npr > 7) && pat.IXUNIT == X_Unit::Time_Of_Flight &&
-      (pat.Iabscor == 2 || pat.Iabscor == 4))
+  if ((npr == Profile::Triple_Pseudo_Voigt || npr > Profile::Tch_Pseudo_Voigt) &&
+      pat.IXUNIT == X_Unit::Time_Of_Flight && (pat.Iabscor == 2 || pat.Iabscor == 4))
     Reflection_Terms::Cylinder_Absorption_Coeffs(0.5f *
                                                  pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
 }
@@ -347,15 +349,16 @@ void Phase_Pattern_Profiles(int phase, int k) {
   if (!Contributes(phase, k)) return;
   Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   const Pattern_Record& pat = Pattern(k);
-  const bool intensities = std::abs(pp.Irf) == 4 || Global().ICRYG == 4;
-  if (pp.Irf == 4 || Global().ICRYG == 4)
+  const bool intensities =
+      std::abs(pp.Irf) == 4 || Global().ICRYG == Run_Kind::Integrated_Intensities;
+  if (pp.Irf == 4 || Global().ICRYG == Run_Kind::Integrated_Intensities)
     Put(Listing_Unit, "(/,A,I3)",
         " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", k);
   else
     Put(Listing_Unit, "(/,A,I3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", k);
   pp.Cell_Volume = Cell_Volume(pp);
   Cylinder_Absorption(phase, k);
-  if (std::abs(ph.JBT) == 2 &&
+  if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale &&
       std::fabs(pp.Phase_Codes[Data_Model::Phase_Slot::Scale]) >= Fixed_Code) {
     Run_Services::Observer().Screen_Values(" Scale factor fixed for phase:", phase, 0.0f, 1);
     pp.Phase_Codes[Data_Model::Phase_Slot::Scale] = 0.0f;

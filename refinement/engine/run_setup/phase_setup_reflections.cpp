@@ -7,8 +7,10 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/reflections/reflection_lists.h"
@@ -40,7 +42,7 @@ void Produce_Reflections(int phase, int k) {
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   const int max = Limits().MaxREFLT;
   const int irf = pp.Irf;
-  if (Global().ICRYG == 4) {
+  if (Global().ICRYG == Run_Kind::Integrated_Intensities) {
     Reflection_Lists::Generate_Sxtal_Reflections(
         max, phase, ph.UB_mat ? std::optional<Real33>(ph.UB_matrix[1]) : std::nullopt);
   } else if (irf == 0 || irf == -1) {
@@ -71,7 +73,8 @@ void Phase_Reflections_And_Factors(int phase, int k) {
   Phase_Record& ph = Phase(phase);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   const int jbt = ph.JBT;
-  const bool matching = std::abs(jbt) == 2 || std::abs(jbt) == 3;
+  const bool matching = std::abs(jbt) == Phase_Job::Profile_Matching_Scale ||
+                        std::abs(jbt) == Phase_Job::Profile_Matching_Intensities;
   // The anomalous column of integrated intensities comes from the
   // wavelength their file gives: it is taken when the factors are made.
   const auto scattering_factors = [&] {
@@ -83,12 +86,14 @@ void Phase_Reflections_And_Factors(int phase, int k) {
   // reflections it generates from their structure factors: its species
   // need their scattering data before the reflections are made (with none,
   // every |F|^2 is wrong and those that come out 0 can never grow).
-  const bool generated = Global().ICRYG != 4 && (pp.Irf == 0 || pp.Irf == -1);
-  const bool factors_first = jbt == 2 && ph.Nat != 0 && generated;
+  const bool generated =
+      Global().ICRYG != Run_Kind::Integrated_Intensities && (pp.Irf == 0 || pp.Irf == -1);
+  const bool factors_first = jbt == Phase_Job::Profile_Matching_Scale && ph.Nat != 0 && generated;
   if (factors_first) scattering_factors();
   Produce_Reflections(phase, k);
   Clip_Plot_Window(k);
-  if (!matching || (jbt == 2 && ph.Nat != 0 && !factors_first)) scattering_factors();
+  if (!matching || (jbt == Phase_Job::Profile_Matching_Scale && ph.Nat != 0 && !factors_first))
+    scattering_factors();
   Write_Initial_Multipole_Form_Factors(phase, k);
   int first = 0, last = 0;
   Reflection_Range(phase, k, first, last);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
@@ -127,7 +129,7 @@ void Write_Phase_Symmetry(int phase, int unit) {
       Write_Basis_Vectors(unit, phase, f);
       continue;
     }
-    if (std::abs(ph.JBT) == 15)
+    if (std::abs(ph.JBT) == Phase_Job::Displacement_Modes)
       for (int i = 1; i <= ph.DepMat; ++i)
         Put(unit, "(4X,A,I2,A,A,A,F12.4)", "  (", i,
             "): ", ORBX_Kit::Padded_To_Width(Displacement_Form(ph.DispOp_Index(i, f)), form_width),

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"

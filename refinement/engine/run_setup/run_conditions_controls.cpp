@@ -14,7 +14,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
@@ -197,7 +197,7 @@ void Write_Scattering_Factors(int p) {
 void Write_Relaxation_Factors(const Data_Model::Global_Control& g) {
   Out("(a,a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ", g.R_at);
   Out("(a,f5.2)", " => for anisotropic temperature factors: ", g.R_an);
-  if (g.ICRYG != 0) return;
+  if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) return;
   Out("(a,f5.2)", " => for halfwidth/strain/size parameters: ", g.R_pr);
   Out("(a,f5.2)", " => for lattice constants and propagation vectors: ", g.R_gl);
 }
@@ -206,7 +206,7 @@ void Write_Relaxation_Factors(const Data_Model::Global_Control& g) {
 
 void Write_Instrument_Controls() {
   Data_Model::Global_Control& g = Data_Model::Global();
-  if (g.ICRYG == 0) {
+  if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
     for (int p = 1; p <= Patterns(); ++p) {
       Pattern_Record& r = Pattern(p);
       if (r.Int_Flag) continue;
@@ -216,7 +216,7 @@ void Write_Instrument_Controls() {
       if (r.LST2 == 1) Out_Line(" => Print corrected data");
       if (r.LST2 == 4) Out_Line(" => Plot pattern at each cycle");
       if (r.IANALY == 1) Sum_Line(" => Analysis of refinement at the end");
-      if (r.IXUNIT > 0)
+      if (r.IXUNIT > Data_Model::X_Unit::Two_Theta)
         Both("(a,i2)", " => Absorption correction type:", r.Iabscor);
       else
         Write_Wavelength_Block(r);
@@ -225,13 +225,14 @@ void Write_Instrument_Controls() {
   }
   for (int p = 1; p <= Patterns(); ++p) {
     const int job = std::abs(Pattern(p).JOBTYP);
-    if (job == 2 || job == 3 || job > 4 || g.ICRYG >= 2) g.NCY = 1;
+    if (job == 2 || job == 3 || job > 4 || g.ICRYG >= Data_Model::Run_Kind::Monte_Carlo) g.NCY = 1;
   }
   Out("(/,a,i4)", " => Number of cycles: ", g.NCY);
   Write_Relaxation_Factors(g);
-  if (g.ICRYG < 2) Out("(a,f6.1)", " => EPS-value for convergence: ", g.Eps);
+  if (g.ICRYG < Data_Model::Run_Kind::Monte_Carlo)
+    Out("(a,f6.1)", " => EPS-value for convergence: ", g.Eps);
   for (int p = 1; p <= Patterns(); ++p) Write_Low_Angle_Line(Pattern(p));
-  if (g.ICRYG == 0)
+  if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
     for (int p = 1; p <= Patterns(); ++p)
       if (!Pattern(p).Int_Flag) Write_Background_Points(Pattern(p), p);
   for (int p = 1; p <= Patterns(); ++p)

@@ -130,7 +130,8 @@ void Write_Spectrum(Pattern_Record& r, int p, Setup_Context& context) {
     Out("(/,a)", "=> Histogram coefficients for interpolating the incident spectrum ");
     Out_Line("    Wavelength       Flux             Code ");
     for (int k = 1; k <= n; ++k)
-      Out("(2f15.5,f15.2)", r.Bkg_Position[k], r.GLB_Value[40 + k], r.GLB_Code[40 + k]);
+      Out("(2f15.5,f15.2)", r.Bkg_Position[k], r.GLB_Value[Data_Model::Global_Slot::Flux(k)],
+          r.GLB_Code[Data_Model::Global_Slot::Flux(k)]);
     r.Lambda_min = r.Bkg_Position[1];
     r.Lambda_max = r.Bkg_Position[n];
     r.Lambda_norm = (r.Lambda_min + r.Lambda_max) / 2.0f;
@@ -148,8 +149,12 @@ void Write_Absorption(const Pattern_Record& r, int p) {
       Out_Line(" -> A, B, C, D coefficients (exponential) and codes");
       const auto& v = r.GLB_Value;
       const auto& c = r.GLB_Code;
-      Out("(4f12.5)", v[13], v[14], v[15], v[16]);
-      Out("(4f12.2)", c[13], c[14], c[15], c[16]);
+      Out("(4f12.5)", v[Data_Model::Global_Slot::Absorption(1)],
+          v[Data_Model::Global_Slot::Absorption(2)], v[Data_Model::Global_Slot::Absorption(3)],
+          v[Data_Model::Global_Slot::Absorption(4)]);
+      Out("(4f12.2)", c[Data_Model::Global_Slot::Absorption(1)],
+          c[Data_Model::Global_Slot::Absorption(2)], c[Data_Model::Global_Slot::Absorption(3)],
+          c[Data_Model::Global_Slot::Absorption(4)]);
       Out_Line(" -> Absorption Chebychev coefficients for horizontal variable ");
       Six_Coefficients("(6f12.5)", p, 17);
       Six_Coefficients("(6f12.5)", p, 23);

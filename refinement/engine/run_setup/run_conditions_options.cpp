@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
@@ -93,7 +94,7 @@ void Write_Rpa_Header() {
 
 void Write_Global_Counts() {
   const Data_Model::Global_Control& g = Data_Model::Global();
-  if (g.ICRYG == 2) {
+  if (g.ICRYG == Data_Model::Run_Kind::Monte_Carlo) {
     Both("(a,i3,a)", " => Montecarlo search for a number of ", g.NRELL, " parameters");
     if (g.NRELL == 0) Stop("Montecarlo search for 0 parameters???");
   }
@@ -108,7 +109,7 @@ void Write_Global_Counts() {
       Out_Line(Restraint_Equation(r));
     }
   }
-  if (g.ICRYG == 3) {
+  if (g.ICRYG == Data_Model::Run_Kind::Simulated_Annealing) {
     Both("(a,i3,a)", " => Simulated Annealing for a number of ", g.NRELL, " parameters");
     if (g.NRELL == 0) Stop("Simulated Annealing for 0 parameters???");
   }
@@ -127,7 +128,7 @@ void Write_Output_Options() {
   Out("(/,a,/)", " ==> INPUT/OUTPUT OPTIONS:");
   if (g.JSY == 1) File_Units::Write(Run_Services::Run_File_Unit(3), "(1x,a)", Listed_Title());
   if (g.JCIL > 0) Write_Rpa_Header();
-  if (g.ICRYG == 0) {
+  if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
     for (int p = 1; p <= Patterns(); ++p) {
       const Data_Model::Pattern_Record& r = Pattern(p);
       if (r.Int_Flag) continue;

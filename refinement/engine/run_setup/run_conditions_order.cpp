@@ -6,6 +6,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
@@ -86,7 +87,9 @@ void Phase_Loop() {
     Call(s.Symmetry_And_Counts, k);
     const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
     const int jbt = std::abs(ph.JBT);
-    if (!(jbt == 3 || (jbt == 2 && ph.Nat == 0))) Call(s.Atoms, k);
+    if (!(jbt == Data_Model::Phase_Job::Profile_Matching_Intensities ||
+          (jbt == Data_Model::Phase_Job::Profile_Matching_Scale && ph.Nat == 0)))
+      Call(s.Atoms, k);
     for (int p = 1; p <= Patterns(); ++p)
       if (Phase_In_Pattern(k, p)) Call(s.Cell_And_Profiles, k, p);
     Call(s.Vectors_And_Constraints, k);
@@ -139,7 +142,9 @@ void Setup_Run_Conditions() {
   const int cry = Data_Model::Global().ICRYG;
   if (cry == 2 || cry == 3) Call(s.Global_Optimisation_Settings);
   Call(s.Parameter_Names);
-  if (Any_Pattern([](const Data_Model::Pattern_Record& r) { return std::abs(r.JOBTYP) > 1; }))
+  if (Any_Pattern([](const Data_Model::Pattern_Record& r) {
+        return std::abs(r.JOBTYP) > Data_Model::Job_Type::Neutron;
+      }))
     return;
   Call(s.Final_Checks);
 }

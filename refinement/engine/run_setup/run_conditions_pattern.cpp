@@ -210,7 +210,7 @@ void Write_Pattern_Conditions(int p) {
   Both("(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", p);
   Write_Job_Lines(p);
   if (r.ICORR != 0) Both_Lines(" => Intensities corrections in file *.cor");
-  if (g.ICRYG != 0) return;
+  if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) return;
   if (r.JOBTYP == Data_Model::Job_Type::Xray_Calculation) {
     r.Xray_Flag = 1;
     Out_Line(" => Pattern calculation, X-ray");
@@ -231,8 +231,9 @@ void Write_Pattern_Conditions(int p) {
       {3, " => Abcisa variable is Q in recipr. Angstr"},
       {4, " => Abcisa variable is S in recipr. Angstr"}};
   if (const auto it = variables.find(r.IXUNIT); it != variables.end()) Both_Lines(it->second);
-  if (std::abs(r.JOBTYP) == 3) Out_Line(" => Pattern calculation, Neutrons");
-  if (std::abs(r.JOBTYP) > 4) Stop(" Invalid JOBTYP ");
+  if (std::abs(r.JOBTYP) == Data_Model::Job_Type::Neutron_Calculation)
+    Out_Line(" => Pattern calculation, Neutrons");
+  if (std::abs(r.JOBTYP) > Data_Model::Job_Type::Electron) Stop(" Invalid JOBTYP ");
   Out("(a,a,/)", " => Title:", Listed_Title());
   Out("(a,i4,/,a,i4,/,a,i4)", " => Number of phases: ", g.NPHASE,
       " => Number of excluded regions: ", r.NEXCRG,

@@ -214,7 +214,7 @@ Setup_Result Check_Wavelengths(int p) {
   };
   if (!std::isfinite(r.Thmin)) return refuse("Thmin", r.Thmin, "is not a finite limit");
   if (!std::isfinite(r.Thmax)) return refuse("Thmax", r.Thmax, "is not a finite limit");
-  if (r.IXUNIT != 0) return std::nullopt;
+  if (r.IXUNIT != Data_Model::X_Unit::Two_Theta) return std::nullopt;
   char rule[96];
   std::snprintf(rule, sizeof rule, "Angstroms: a wavelength lies between %g and %g",
                 static_cast<double>(Min_Wavelength), static_cast<double>(Max_Wavelength));
@@ -231,7 +231,8 @@ void Set_Wavelength_Index(int p) {
   Pattern_Record& r = Pattern(p);
   r.Lambda_Index = 0;
   if (!(r.JOBTYP == Data_Model::Job_Type::Xray ||
-        r.JOBTYP == Data_Model::Job_Type::Xray_Calculation || std::abs(r.JOBTYP) == 4))
+        r.JOBTYP == Data_Model::Job_Type::Xray_Calculation ||
+        std::abs(r.JOBTYP) == Data_Model::Job_Type::Electron))
     return;
   r.Lambda_Index = 5;
   for (int k = 1; k <= 5; ++k)

@@ -7,8 +7,11 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/work_cell.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/symmetry_setup.h"

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"

@@ -10,6 +10,8 @@
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/codewords.h"
@@ -170,7 +172,9 @@ void Constrain_Phase(int phase, int& lcode) {
   Read_Constraint_Commands(phase, c, lcode);
   CELL_const(phase, c.vary_cell, c.fix_cell);
   const int jbt = ph.JBT;
-  if (!(jbt == 0 || std::abs(jbt) == 10 || std::abs(jbt) == 6)) return;
+  if (!(jbt == Phase_Job::Crystal_Structure || std::abs(jbt) == Phase_Job::Nuclear_Magnetic ||
+        std::abs(jbt) == Phase_Job::Symmetry_Modes))
+    return;
   sg::Lattice_Centring_Vectors(ph.Phase_SpaceGroup.Lattice_Letter);
   const int first = Phase_Atom_Offset(phase) + 1;
   const int last = std::min(first + ph.Nat - 1, NATS);
@@ -218,7 +222,7 @@ void Phase_Symmetry_Setup() {
   for (int i = 1; i <= std::min(g.NPHASE, NPHT); ++i) {
     Complete_Vector_Pairs(i, lcode);
     Apply_Dlim_Pairs(i, Phase(i).Phase_Title);
-    if (!g.Aut || g.ICRYG == 3) continue;
+    if (!g.Aut || g.ICRYG == Run_Kind::Simulated_Annealing) continue;
     Constrain_Phase(i, lcode);
   }
   // Numbers handed to coordinates and betas that the site then fixes or

@@ -6,8 +6,13 @@
 #include <complex>
 #include <vector>
 
-#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "structure_factors_internal.h"
 #include "valence_harmonics/orbx_spherical_harmonics.h"

@@ -10,8 +10,18 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "magnetic_sf_internal.h"
 #include "structure_factors_internal.h"
@@ -421,11 +431,10 @@ void Operators_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
       const float t_iso = std::exp(-s2 * v[4]);
       const float w = t_iso * k_m * v[5] * j0;
       const float wf = w * f;
-      Prepare_Moment(ph, cell,
-                     atom,
-                     call.model == Moment_Model::Helix ? Moment_Model::Helix
-                     : jbt < 1                          ? Moment_Model::Spherical
-                                                        : Moment_Model::Components,
+      Prepare_Moment(ph, cell, atom,
+                     call.model == Moment_Model::Helix       ? Moment_Model::Helix
+                     : jbt < Data_Model::Phase_Job::Magnetic ? Moment_Model::Spherical
+                                                             : Moment_Model::Components,
                      wanted, moment);
       // 6-7. The atom's contribution.
       Real3 re{}, im{};

@@ -3,8 +3,14 @@
 
 #include <array>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/structure_factors/structure_factors.h"
+
+namespace Data_Model {
+struct Phase_Record;
+}  // namespace Data_Model
 
 namespace Structure_Factors {
 

@@ -10,7 +10,13 @@
 #include <numeric>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "magnetic_sf_internal.h"
@@ -188,7 +194,7 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
         f = value + sp.Real_Part[n];
       } else {
         f = Analytic_Form_Factor(sp, n, s2);
-        if (std::abs(pp.Jtyp) == 4) f = Mott_Bethe(sp, n, f, s2);
+        if (std::abs(pp.Jtyp) == Data_Model::Job_Type::Electron) f = Mott_Bethe(sp, n, f, s2);
       }
       f2 = sp.Imag_Part[n];
     }

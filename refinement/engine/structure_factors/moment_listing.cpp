@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_services/run_files.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "magnetic_sf_internal.h"

@@ -8,8 +8,11 @@
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
@@ -49,7 +52,9 @@ float Species_Scattering_Factor(const Data_Model::Pattern_Calculation& c, int ph
     return value + sp.Real_Part[species];
   }
   const float f = Analytic_Form_Factor(sp, species, s2);
-  return std::abs(c.phase_patterns[phase].Jtyp) == 4 ? Mott_Bethe(sp, species, f, s2) : f;
+  return std::abs(c.phase_patterns[phase].Jtyp) == Data_Model::Job_Type::Electron
+             ? Mott_Bethe(sp, species, f, s2)
+             : f;
 }
 
 int Object_Kind_Position(std::string_view type) {
@@ -214,7 +219,9 @@ void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
     const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
     const std::string typ = Field4(atom.Typ);
     std::string key = Normalised(atom.Typ);
-    if ((jbt == 10 || jbt == 15) && (atom.N_t == 1 || atom.N_t == 3))
+    if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+         jbt == Data_Model::Phase_Job::Displacement_Modes) &&
+        (atom.N_t == 1 || atom.N_t == 3))
       key = Element_Of_Magnetic_Code(typ);
     if (const int i = b.Find(key); i != 0) {
       Atom_Species_Number(b.p_, a) = i;
@@ -360,7 +367,9 @@ void Xray_Branch(Species_Builder& b, int phase, int first, int nat, int column, 
   for (int a = first + 1; a <= first + nat; ++a) {
     const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
     std::string key = Lower(Normalised(atom.Typ));
-    if ((jbt == 10 || jbt == 15) && (atom.N_t == 1 || atom.N_t == 3))
+    if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+         jbt == Data_Model::Phase_Job::Displacement_Modes) &&
+        (atom.N_t == 1 || atom.N_t == 3))
       key = Element_Of_Magnetic_Code(key);
     if (const int i = b.Find(key); i != 0) {
       Atom_Species_Number(b.p_, a) = i;
@@ -394,10 +403,13 @@ void Scattering_Factors(int pattern, int phase, int atom_count, int additional_c
   List_Line("");
   if (job == 1 || job == 3) {
     const int jbt = std::abs(Data_Model::Phase(phase).JBT);
-    if (jbt != 1 && jbt != 5) {
+    if (jbt != Data_Model::Phase_Job::Magnetic &&
+        jbt != Data_Model::Phase_Job::Magnetic_Spherical) {
       Neutron_Branch(b, phase, first, atom_count);
       b.Store();
-      if (jbt != 10 && jbt != 15) return;
+      if (jbt != Data_Model::Phase_Job::Nuclear_Magnetic &&
+          jbt != Data_Model::Phase_Job::Displacement_Modes)
+        return;
     }
     Magnetic_Branch(b, phase, first, atom_count);
   } else {

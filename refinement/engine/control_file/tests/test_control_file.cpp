@@ -2,6 +2,10 @@
 // the values they give, the faults of each block with their lists, and the
 // bounds of every table the file fills.
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 
 #include <gtest/gtest.h>
 

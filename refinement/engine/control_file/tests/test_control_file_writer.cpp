@@ -4,6 +4,13 @@
 // of the file written and its replacement; the lines it renders from values
 // the reader keeps apart.
 #include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 
 #include <gtest/gtest.h>
 

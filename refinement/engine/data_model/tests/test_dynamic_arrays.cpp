@@ -1,6 +1,7 @@
 // The dynamic arrays: shapes, the memory figure, release, the
 // simulated-annealing Y, zeroing, and the fatal allocation report.
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_limits.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
-#include "engine/run_services/message_sink.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"

@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/data_model/slot_operations.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/phase_contents.h"
 
 namespace {
 

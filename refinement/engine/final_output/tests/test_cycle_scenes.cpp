@@ -12,7 +12,7 @@
 
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/final_output/scene_file.h"
 #include "engine/least_squares/least_squares.h"

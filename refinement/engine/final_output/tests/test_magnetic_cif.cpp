@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/calculation_fixture.h"

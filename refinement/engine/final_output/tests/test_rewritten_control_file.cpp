@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/phase_record.h"
-#include "engine/data_model/engine_records.h"
-#include "os/os.h"
 #include "engine/control_file/tests/support/pcr_fixtures.h"
+#include "engine/data_model/phase_record.h"
+#include "os/os.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/final_output/scene_file.h"
 #include "engine/run/front_end_state.h"

@@ -18,8 +18,12 @@
 #include <vector>
 
 #include "atoms_files/orbx_structure_input.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/calculation_fixture.h"

@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/least_squares/cycle_stages.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/calculation_fixture.h"
-#include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
 

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"
@@ -152,7 +156,7 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
   const std::array<float, 25> fraction = domains > 0
                                              ? Sxtal_Intensities::Internal::Domain_Fractions(pp, domains)
                                              : std::array<float, 25>{};
-  const float S = pp.Phase_Values[1];
+  const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
   const Sxtal_Intensities::Intensity_Range range = Sxtal_Intensities::Phase_Intensity_Range(c, phase);
   st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
   if (mode == 0) L.Max_Dif_Sig_Laue = 0.0f;

@@ -3,12 +3,15 @@
 // their product.
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
+#include "engine/run_services/run_observer.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
@@ -17,9 +20,11 @@ namespace Laue_Intensities {
 
 namespace {
 
-constexpr int Efficiency_Slot = 1;  // e1..e12 in global slots 1..12
+constexpr int Efficiency_Slot =
+    Data_Model::Global_Slot::Efficiency(1);  // e1..e12 in global slots 1..12
 constexpr int Efficiency_Terms = 12;
-constexpr int Flux_Slot = 41;       // f1..f60 in slots 41..100; histogram point k in 40 + k
+constexpr int Flux_Slot =
+    Data_Model::Global_Slot::Flux(1);  // f1..f60 in slots 41..100; histogram point k in 40 + k
 constexpr int Max_Flux_Terms = 60;
 constexpr float Rad = ORBX_Kit::Degrees_To_Radians_sp;
 
@@ -98,14 +103,21 @@ void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int
     } else {
       const float sin2t = std::sin(2.0f * std::asin(st));
       const float l3 = lambda * lambda * lambda;
-      const auto ext = [&](int k) { return pp.Phase_Values[12 + k]; };
+      const auto ext = [&](int k) {
+        return pp.Phase_Values[Data_Model::Phase_Slot::Extinction(k)];
+      };
       if (model == 1) {
         const float e1 = ext(1) < 0.0f ? 1e-5f : ext(1);
         const float X = 0.001f * F2 * l3 / sin2t;
         y = 1.0f / std::sqrt(1.0f + e1 * X);
-        if (y >= 1e-10f) d.Add(pp.Phase_Numbers[13], pp.Phase_Codes[13], -0.5f * X * y * y);
+        if (y >= 1e-10f)
+          d.Add(pp.Phase_Numbers[Data_Model::Phase_Slot::Extinction(1)],
+                pp.Phase_Codes[Data_Model::Phase_Slot::Extinction(1)], -0.5f * X * y * y);
       } else {
-        const float cK = (pp.Jtyp == 0 || pp.Jtyp == 2) ? 1e-6f : 0.001f;
+        const float cK = (pp.Jtyp == Data_Model::Job_Type::Xray ||
+                          pp.Jtyp == Data_Model::Job_Type::Xray_Calculation)
+                             ? 1e-6f
+                             : 0.001f;
         const float K = cK * F2 * l3 / sin2t * 0.25f / (s * s);
         const std::array<float, 6> T = {H[0] * H[0], H[1] * H[1], H[2] * H[2],
                                         H[0] * H[1], H[0] * H[2], H[1] * H[2]};
@@ -114,7 +126,8 @@ void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int
         y = 1.0f / std::sqrt(1.0f + K * Q);
         if (y >= 1e-10f)
           for (int k = 1; k <= 6; ++k)
-            d.Add(pp.Phase_Numbers[12 + k], pp.Phase_Codes[12 + k],
+            d.Add(pp.Phase_Numbers[Data_Model::Phase_Slot::Extinction(k)],
+                  pp.Phase_Codes[Data_Model::Phase_Slot::Extinction(k)],
                   -0.5f * K * y * y * T[static_cast<std::size_t>(k - 1)]);
       }
     }
@@ -157,17 +170,20 @@ void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int
     std::vector<float> wl(static_cast<std::size_t>(n)), fl(static_cast<std::size_t>(n));
     for (int k = 1; k <= n; ++k) {
       wl[static_cast<std::size_t>(k - 1)] = pat.Bkg_Position[k];
-      fl[static_cast<std::size_t>(k - 1)] = pat.GLB_Value[40 + k];
+      fl[static_cast<std::size_t>(k - 1)] = pat.GLB_Value[Data_Model::Global_Slot::Flux(k)];
     }
     if (lambda < wl.front() || lambda > wl.back()) {
-      std::cout << "  Error in Incident_Spectrum_Interpolate\n";
+      Run_Services::Observer().Terminal("  Error in Incident_Spectrum_Interpolate");
     } else {
       int j = 0;
       float t = 0.0f;
       flux = Interpolate(wl, fl, n, lambda, j, t);
       if (flux >= 1e-10f) {
-        d.Add(pat.GLB_Number[40 + j], pat.GLB_Code[40 + j], (1.0f - t) / flux);
-        if (j < n) d.Add(pat.GLB_Number[40 + j + 1], pat.GLB_Code[40 + j + 1], t / flux);
+        d.Add(pat.GLB_Number[Data_Model::Global_Slot::Flux(j)],
+              pat.GLB_Code[Data_Model::Global_Slot::Flux(j)], (1.0f - t) / flux);
+        if (j < n)
+          d.Add(pat.GLB_Number[Data_Model::Global_Slot::Flux(j + 1)],
+                pat.GLB_Code[Data_Model::Global_Slot::Flux(j + 1)], t / flux);
       }
     }
   }

@@ -9,8 +9,10 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
@@ -211,7 +213,9 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
           out.Out("(a,3i4,a,f12.2,a,f12.2,a,i2,a)", " -> Reflection: (", r.h, r.k, r.l,
                   ") with intensity:", r.F2, "(", r.sigma, ")  of set ", j, tail);
         };
-        if ((jbt == 0 || jbt == 4 || jbt == 10) && ORBX_Hkl::Hkl_Absent(hkl, group)) {
+        if ((jbt == Phase_Job::Crystal_Structure || jbt == Phase_Job::Rigid_Body ||
+             jbt == Phase_Job::Nuclear_Magnetic) &&
+            ORBX_Hkl::Hkl_Absent(hkl, group)) {
           if (magnetic) {
             code = -1;
           } else {

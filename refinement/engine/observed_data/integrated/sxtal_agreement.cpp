@@ -7,16 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run/run_messages.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
+#include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
-#include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "sxtal_intensities_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -51,9 +57,9 @@ void Internal::Write_Mode0(const Sxtal_Agreement& r, const Data_Model::Phase_Pat
                            bool vectors) {
   const Run_Services::Listing out;
   const auto screen = [](std::string_view text, float v) {
-    Run_Services::Screen_Message_Values(text, 0, v, 2);
+    Run_Services::Observer().Screen_Values(text, 0, v, 2);
   };
-  Run_Services::Screen_Message_Values(" => Phase:", r.phase, 0.0f, 1);
+  Run_Services::Observer().Screen_Values(" => Phase:", r.phase, 0.0f, 1);
   if (std::abs(pp.ipow) >= 2) {
     screen(" =>    RF2 -factor : ", r.RF2);
     screen(" =>    RF2w-factor : ", r.RF2w);
@@ -312,7 +318,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
   const int domains = ph.N_Domains;
   const std::array<float, 25> fraction =
       domains > 0 ? Internal::Domain_Fractions(pp, domains) : std::array<float, 25>{};
-  const float S = pp.Phase_Values[1];
+  const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
   const Intensity_Range range = Phase_Intensity_Range(c, phase);
   st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
   const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
@@ -342,7 +348,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
   // points).
   Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
   const bool plot = pr.LST2 == 4 && pr.IOT >= 0 &&
-                    (c.global.ICRYG > 0 || pr.Int_Flag ||
+                    (c.global.ICRYG > Data_Model::Run_Kind::Pattern_Refinement || pr.Int_Flag ||
                      pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities) &&
                     A.Y.Allocated() && A.YC.Allocated() && A.TXV.Allocated() &&
                     p <= std::min({A.Y.Columns(), A.YC.Columns(), A.TXV.Columns()});

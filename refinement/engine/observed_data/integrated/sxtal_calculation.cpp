@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
-#include "engine/run/run_fault.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
+#include "engine/run/run_fault.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sxtal_intensities_internal.h"
@@ -92,7 +95,8 @@ struct Scale_Model {
 
   float Scale(int number) const {
     if (!twins) return pp.Phase_Values[Scale_Slot(number)];
-    return pp.Phase_Values[1] * fraction[static_cast<std::size_t>(std::clamp(number, 0, 24))];
+    return pp.Phase_Values[Data_Model::Phase_Slot::Scale] *
+           fraction[static_cast<std::size_t>(std::clamp(number, 0, 24))];
   }
   // After DERIV has been multiplied by u: the scale derivatives of value F
   // (own scale number `own`, 0 for none; `domain` the twin domain).
@@ -103,9 +107,10 @@ struct Scale_Model {
       Put_Number(deriv, pp.Phase_Numbers[slot], pp.Phase_Codes[slot] * F);
       return;
     }
-    const float s0 = pp.Phase_Values[1];
+    const float s0 = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
     const std::size_t d = static_cast<std::size_t>(std::clamp(domain, 0, 24));
-    Put_Number(deriv, pp.Phase_Numbers[1], pp.Phase_Codes[1] * fraction[d] * F);
+    Put_Number(deriv, pp.Phase_Numbers[Data_Model::Phase_Slot::Scale],
+               pp.Phase_Codes[Data_Model::Phase_Slot::Scale] * fraction[d] * F);
     const auto fraction_slot = [](int i) { return Slot::Scale_Slot_Table[static_cast<std::size_t>(i + 1)]; };
     if (domain != domains) {
       if (domain >= 1 && domain <= Slot::Max_Twin_Domains) {

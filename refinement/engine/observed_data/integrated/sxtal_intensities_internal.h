@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 
 namespace Sxtal_Intensities::Internal {
@@ -23,7 +25,7 @@ inline Real3 Real_Indices(const Data_Model::Phase_Record& ph, const std::array<i
 // (sin(theta)/lambda)^2 = (A h^2 + B k^2 + C l^2 + D k l + E h l + F h k)/4
 // from the reciprocal metric of the phase in the pattern.
 inline float Stl2(const Data_Model::Phase_Pattern_Record& pp, const Real3& x) {
-  const auto m = [&pp](int k) { return pp.Phase_Values[5 + k]; };
+  const auto m = [&pp](int k) { return pp.Phase_Values[Data_Model::Phase_Slot::Metric(k)]; };
   const float h = x[0], k = x[1], l = x[2];
   return 0.25f * (m(1) * h * h + m(2) * k * k + m(3) * l * l + m(4) * k * l + m(5) * h * l +
                   m(6) * h * k);

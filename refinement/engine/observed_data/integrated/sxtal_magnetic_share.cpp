@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "sxtal_intensities_internal.h"
 

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/observed_data/simulation/sxtal_simulation.h"
 #include "engine/reflection_terms/reflection_terms.h"

@@ -1,4 +1,9 @@
 // What the profile and cycle tests share.
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/tests/profile_fixture.h"
 
 #include <algorithm>

@@ -12,13 +12,18 @@
 #include <thread>
 #include <vector>
 
-#include "engine/tests/support/calculation_fixture.h"
-#include "engine/tests/support/engine_test_support.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_calculation.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/profiles/profiles.h"
+#include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/engine_profiles_internal.h"
 #include "engine/profiles/profiles.h"
-#include "engine/run_services/message_sink.h"
 #include "engine/profiles/tests/profile_fixture.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "reflections_patterns/orbx_hkl.h"
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
+#include "engine/profiles/tests/profile_fixture.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
-#include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
-#include "engine/profiles/tests/profile_fixture.h"
 
 namespace {
 

@@ -9,8 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_services/message_sink.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/profiles/tests/profile_fixture.h"
+#include "engine/run_services/message_sink.h"
 
 namespace {
 

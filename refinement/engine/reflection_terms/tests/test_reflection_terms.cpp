@@ -13,11 +13,13 @@
 #include <sstream>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run_services/message_sink.h"
-#include "engine/tests/support/engine_test_support.h"
-#include "engine/tests/support/reflection_fixtures.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
 #include "engine/tests/support/reflection_fixtures.h"

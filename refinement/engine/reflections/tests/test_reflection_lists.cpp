@@ -1,6 +1,7 @@
 // Integrated-intensity files of every kind, the overlapped-reflection
 // groups and their files (read back by the intensity reader), and the
 // primary reflections of simulated single crystals.
+#include "engine/data_model/engine_limits.h"
 #include "engine/reflections/reflection_lists.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"

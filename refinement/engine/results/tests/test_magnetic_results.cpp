@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/results/cycle_results.h"
 #include "engine/tests/support/calculation_fixture.h"
 

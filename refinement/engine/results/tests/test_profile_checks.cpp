@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/results/engine_results_internal.h"
 #include "engine/run_services/message_sink.h"

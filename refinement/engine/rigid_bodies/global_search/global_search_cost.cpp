@@ -7,7 +7,10 @@
 #include <cstdlib>
 
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/global_search/global_search.h"
@@ -126,12 +129,15 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
     };
     if (g.Nscalef != 0) {
       double total = 0.0;
-      for (const auto& cl : data.Clusters) total += pp.Phase_Values[1] * cluster_sum(cl);
-      if (total > 0.0 && std::isfinite(total)) pp.Phase_Values[1] *= static_cast<float>(data.Sum_Yobs / total);
+      for (const auto& cl : data.Clusters)
+        total += pp.Phase_Values[Data_Model::Phase_Slot::Scale] * cluster_sum(cl);
+      if (total > 0.0 && std::isfinite(total))
+        pp.Phase_Values[Data_Model::Phase_Slot::Scale] *= static_cast<float>(data.Sum_Yobs / total);
     }
     double num = 0.0;
     for (auto& cl : data.Clusters) {
-      cl.ycal = static_cast<float>(pp.Phase_Values[1] * cluster_sum(cl));
+      cl.ycal =
+          static_cast<float>(pp.Phase_Values[Data_Model::Phase_Slot::Scale] * cluster_sum(cl));
       const float dy = cl.yobs - cl.ycal;
       if (!g.Accept_Negative) {
         num += std::abs(dy);

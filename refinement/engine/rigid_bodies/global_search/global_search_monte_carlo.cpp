@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
@@ -128,8 +132,9 @@ void Monte_Carlo_Search(int pattern) {
   const int nsolu = std::clamp(g.Nsolu, 0, Data_Model::NSOL);
   int through = 0;
   for (int phase = 1; phase <= g.NPHASE; ++phase) {
-    const std::string title = g.ICRYG == -2 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
-                                            : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
+    const std::string title = g.ICRYG == Data_Model::Run_Kind::Grid_Search
+                                  ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
+                                  : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
     Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
     const int n = pp.Int_Stats.NREF_INT;
     through += n;

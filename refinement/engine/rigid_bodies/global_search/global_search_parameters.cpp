@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "global_search_internal.h"
 
 namespace Global_Search {

@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "global_search_internal.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
-#include "symmetry/orbx_space_groups.h"
 #include "text_math/orbx_text.h"
 
 namespace Global_Search {

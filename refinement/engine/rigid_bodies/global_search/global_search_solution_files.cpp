@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "engine/data_model/atom_label_digits.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_setup/codewords.h"
@@ -175,13 +179,13 @@ void Nuclear_Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph,
 // The atoms of a magnetic phase: four lines each.
 void Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph, int atom_offset, int nat) {
   const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z       Biso   Occ  ";
-  if (ph.JBT == 1 && ph.Isy == -2) {
+  if (ph.JBT == Data_Model::Phase_Job::Magnetic && ph.Isy == -2) {
     w.Line(head + "    C1      C2      C3");
     w.Line("!       C4     C5     C6      C7      C8      C9     MagPh");
-  } else if (ph.JBT == 1) {
+  } else if (ph.JBT == Data_Model::Phase_Job::Magnetic) {
     w.Line(head + "    Rx      Ry      Rz");
     w.Line("!       Ix     Iy     Iz    beta11  beta22  beta33   MagPh");
-  } else if (ph.JBT == -1) {
+  } else if (ph.JBT == -Data_Model::Phase_Job::Magnetic) {
     w.Line(head + "    Rm      Rphi  Rtheta");
     w.Line("!       Im   Iphi   Itheta  beta11  beta22  beta33   MagPh");
   } else {
@@ -249,7 +253,9 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
       };
       const int magmat = std::clamp(ph.MagMat, 0, Data_Model::NMAGM);
       const int jbt = std::abs(ph.JBT);
-      const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10;
+      const bool magnetic = jbt == Data_Model::Phase_Job::Magnetic ||
+                            jbt == Data_Model::Phase_Job::Magnetic_Spherical ||
+                            jbt == Data_Model::Phase_Job::Nuclear_Magnetic;
       w.Line("!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3");
       if (magnetic && magmat != 0) w.Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
       for (int i = 1; i <= std::min(ph.Nsym, Data_Model::N_EQ); ++i) {
@@ -270,7 +276,7 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
   for (int a = atom_offset + 1; a <= atom_offset + nat; ++a) kept.push_back(Data_Model::Atom(a).Atom_Values);
   Propagate(pattern, phase, atom_offset, nat, Atom_Places, [&](int p) { return A.SOLUC(p, n); });
   const int jbt = std::abs(ph.JBT);
-  if (ph.JBT == 0)
+  if (ph.JBT == Data_Model::Phase_Job::Crystal_Structure)
     Crystal_Atoms(w, atom_offset, nat);
   else if (jbt == Data_Model::Phase_Job::Rigid_Body)
     Rigid_Body_Atoms(w, atom_offset, nat);

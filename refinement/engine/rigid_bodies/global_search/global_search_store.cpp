@@ -3,7 +3,8 @@
 #include <string>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_services/run_time.h"
 #include "global_search_internal.h"

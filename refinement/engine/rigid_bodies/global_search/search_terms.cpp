@@ -4,8 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/global_search/search_terms.h"
@@ -96,7 +102,7 @@ void Natm_Nref_Check(const Data_Model::Pattern_Calculation& c, int phase, int at
           f = sp.Coefficients(9, s) + sp.Real_Part[s];
           for (int i = 1; i <= 4; ++i)
             f += sp.Coefficients(2 * i - 1, s) * std::exp(-sp.Coefficients(2 * i, s) * s2);
-          if (std::abs(pp.Jtyp) == 4 && s2 > 0.0f)
+          if (std::abs(pp.Jtyp) == Data_Model::Job_Type::Electron && s2 > 0.0f)
             f = (sp.Coefficients(11, s) - f) * Electron_Factor / s2;
         }
       }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/pattern_record.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 

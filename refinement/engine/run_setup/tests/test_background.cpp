@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/run_conditions.h"

@@ -1,4 +1,11 @@
 // Refinement codewords: decoding, automatic numbering and encoding.
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/codewords.h"
 
 #include <gtest/gtest.h>

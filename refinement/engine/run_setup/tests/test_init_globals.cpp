@@ -1,6 +1,13 @@
 // The defaults of every reading of a control file: the tabulated values,
 // a second reading that finds nothing of the first, and several runs in one
 // process.
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/work_cell.h"
 #include "engine/run_setup/init_globals.h"
 
 #include <gtest/gtest.h>

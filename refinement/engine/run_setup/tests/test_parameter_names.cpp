@@ -1,5 +1,6 @@
 // The printable names of refinable parameters, the driver that names a
 // run's parameters, and the decoding of names back to their quantities.
+#include "engine/data_model/engine_limits.h"
 #include "engine/run_setup/parameter_names.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/codewords.h"

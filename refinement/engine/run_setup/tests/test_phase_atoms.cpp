@@ -4,8 +4,12 @@
 
 #include <cmath>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_fixture.h"

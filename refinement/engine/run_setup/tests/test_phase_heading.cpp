@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/tests/support/fault_text.h"

@@ -8,7 +8,10 @@
 #include <map>
 #include <sstream>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup_internal.h"
 #include "phase_setup_fixture.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/run_setup/phase_setup_internal.h"
 #include "phase_setup_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/phase_setup.h"

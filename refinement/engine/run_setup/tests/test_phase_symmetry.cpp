@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/tests/support/fault_text.h"
 #include "phase_setup_fixture.h"

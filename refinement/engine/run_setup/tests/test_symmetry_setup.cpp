@@ -2,6 +2,12 @@
 // against cctbx's and against the library's solver of displacement
 // constraints; the examples of the codeword rules; the cell codewords by
 // Laue class and the metric coefficients of a constrained cell.
+#include "engine/data_model/basis_functions.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/work_cell.h"
 #include "engine/run_setup/symmetry_setup.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "atoms_files/orbx_atoms.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
@@ -165,13 +167,13 @@ Density_Grid Magnetization_Density(int phase, int offset, int count, std::array<
     const std::string root = std::string(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code)) +
                              "_dens_" + std::to_string(phase);
     if (!Write_Binary_Map(root + ".bin", ph, atoms, C))
-      Run_Services::Screen_Message_Entry(" => The density map " + root + ".bin could not be written");
+      Run_Services::Observer().Screen(" => The density map " + root + ".bin could not be written");
     // The grid's points at (i - 1)/(n - 1): the writer places point i at
     // (i - 1)(max - min)/n, so the upper limits are n/(n - 1).
     const auto upper = [](int m) { return static_cast<float>(m) / static_cast<float>(m - 1); };
     if (!ORBX_Viewer_Files::Write_Vtk_Grid(C.values, C.nx, C.ny, C.nz, cell, 0.0f, upper(C.nx),
                                            0.0f, upper(C.ny), 0.0f, upper(C.nz), root))
-      Run_Services::Screen_Message_Entry(" => The density map " + root + ".vts could not be written");
+      Run_Services::Observer().Screen(" => The density map " + root + ".vts could not be written");
   }
   ORBX_Atoms::Free_Atom_List(atoms);
   return C;

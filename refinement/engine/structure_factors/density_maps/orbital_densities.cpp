@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
 #include "valence_harmonics/orbx_spherical_harmonics.h"
 
@@ -103,7 +107,7 @@ void Angular(int l, const std::vector<Component>& parts, float r, const std::arr
   }
 }
 
-void Warn(const std::string& text) { Run_Services::Screen_Message_Entry(text); }
+void Warn(const std::string& text) { Run_Services::Observer().Screen(text); }
 
 // Orbital of degree l: slot 19 the occupation, then A(ll+), then the
 // phased components, each amplitude and phase, then Zeff.

@@ -10,7 +10,7 @@
 
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "multipole_form_factors_internal.h"
 
 namespace Multipole_Form_Factors {

@@ -1,5 +1,6 @@
 // Support shared by the engine's tests.
 #include "engine_test_support.h"
+#include "phase_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/init_globals.h"

@@ -13,7 +13,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 
 namespace Engine_Test {
 
@@ -101,16 +101,6 @@ struct Pattern_Contents {
   bool operator==(const Pattern_Contents&) const = default;
 };
 Pattern_Contents Contents_Of_Pattern(int p);
-
-// Everything for one phase slot: its record, its record in every pattern
-// slot, and its atoms (from Phase_Atom_Offset).
-struct Phase_Contents {
-  Data_Model::Phase_Record phase;
-  std::vector<Data_Model::Phase_Pattern_Record> per_pattern;
-  std::vector<Data_Model::Atom_Param_Record> atoms;
-  bool operator==(const Phase_Contents&) const = default;
-};
-Phase_Contents Contents_Of_Phase(int i);
 
 // The shapes (rank and extents) of the dynamic arrays, by name.
 std::map<std::string, std::vector<long long>> Array_Shapes();

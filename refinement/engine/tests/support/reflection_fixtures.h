@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "symmetry/orbx_cell.h"
 
 namespace Engine_Test {

@@ -7,8 +7,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/basis_functions.h"
+#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"

@@ -10,20 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/reflection_records.h"
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/observed_data/integrated/sxtal_intensities_internal.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run_services/run_files.h"
 #include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
 #include "engine/tests/support/calculation_fixture.h"
-#include "engine/tests/support/recorded_observations.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
+#include "engine/tests/support/recorded_observations.h"
 
 namespace {
 

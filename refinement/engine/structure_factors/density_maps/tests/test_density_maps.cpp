@@ -13,7 +13,10 @@
 #include <fstream>
 #include <string>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
 #include "engine/structure_factors/multipoles/multipole_form_factors.h"
