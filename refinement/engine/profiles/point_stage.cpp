@@ -412,7 +412,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   // Every reflection that reaches a point, in order, before the points.
   int last_reached = 0;
   for (const Block_Count& b : counts) last_reached = std::max(last_reached, b.last);
-  for (int r = 1; r <= last_reached; ++r) Peak_Parameters(c, r, st);
+  Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
   std::vector<std::size_t> first_point(blocks + 1, 0), first_value(blocks + 1, 0);
   for (std::size_t k = 0; k < blocks; ++k) {
     first_point[k + 1] = first_point[k] + counts[k].points;
