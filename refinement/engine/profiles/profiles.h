@@ -266,6 +266,20 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& state);
 void Tabulate_Background(const Pattern_Calculation& c);
 float Background_At_Point(const Pattern_Calculation& c, int i);
 float Background_At_Point(int i, int pattern);
+// Background_At_Point of the points of one pattern, read point after
+// point: the table itself (BK) unless the background comes from a file.
+class Point_Background {
+ public:
+  explicit Point_Background(const Pattern_Calculation& c);
+  float operator()(int i) const {
+    return table_ ? table_[static_cast<std::size_t>(i - first_)] : Background_At_Point(c_, i);
+  }
+
+ private:
+  const Pattern_Calculation& c_;
+  const float* table_ = nullptr;  // BK(i) = table_[i - first_]
+  int first_ = 1;
+};
 // Adds twice the Fourier-filtered residual to BK; `n` is passed on.
 void Fourier_Filter_Driver(const Pattern_Calculation& c, int n);
 void Fourier_Filter_Driver(int pattern, int n);
