@@ -107,6 +107,12 @@ class Concurrent_Patterns_Test : public Engine_Test::Quiet_Test<::testing::TestW
       // Mixed shapes: a pure Gaussian's far tail underflows.
       Phase_Pattern(1, p).Phase_Values[Phase_Slot::Shape1] = 0.4f;
       Phase_Pattern(1, p).Phase_Values[Phase_Slot::Eta0_Right] = 0.6f;
+      // The axial divergence of profile 7 (the asymmetric peak that each
+      // thread sets up and remembers for the points that follow).
+      if (GetParam() == Profile::Tch_Pseudo_Voigt) {
+        Phase_Pattern(1, p).Phase_Values[Phase_Slot::Extra1] = 0.03f;
+        Phase_Pattern(1, p).Phase_Values[Phase_Slot::Extra2] = 0.02f;
+      }
       Engine_Test::Refine_Phase(1, p, Phase_Slot::Scale);
       Engine_Test::Refine_Phase(1, p, Phase_Slot::U);
       Engine_Test::Refine_Phase(1, p, Phase_Slot::X);
@@ -311,6 +317,28 @@ TEST_F(Long_Pattern_Test, ItsContributingReflectionsOnSeveralThreadsAreThoseOfOn
   EXPECT_GT(overlapped, 1000);
   EXPECT_GT(empty, 1000);
   EXPECT_EQ(excluded, static_cast<int>(std::lround(1.5f / Pattern(1).Step)) + 1);
+}
+
+// Peaks of axial divergence (profile 7 below 2theta 120): each thread sets
+// up and remembers its own asymmetric peak, so that the points of one
+// thread do not take the peak another thread set up.
+TEST_F(Long_Pattern_Test, ItsAsymmetricPeaksOnSeveralThreadsGiveTheBitsOfOne) {
+  Phase_Pattern(1, 1).Npr = Profile::Tch_Pseudo_Voigt;
+  Phase_Pattern(1, 1).Phase_Values[Phase_Slot::Extra1] = 0.03f;
+  Phase_Pattern(1, 1).Phase_Values[Phase_Slot::Extra2] = 0.02f;
+  Pattern(1).AsyLim = 120.0f;
+  const auto yc_of = [](bool visit) {
+    Own_Outputs out(Limits());
+    pf::Cycle_State state;
+    const Pattern_Calculation c = Stage(visit, out, state);
+    const auto yc = c.arrays.YC.Column(1);
+    return std::pair{std::vector<float>(yc.begin(), yc.begin() + c.pattern.NPTS), out.rjac};
+  };
+  const auto in_order = yc_of(true);
+  for (int run = 0; run < 3; ++run) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", "4"};
+    EXPECT_EQ(yc_of(false), in_order) << run;
+  }
 }
 
 // Negative widths: the peak parameters computed apart on the threads list
