@@ -119,6 +119,11 @@ void Profile_PV_Asymmetric(float eta, float H, float S_L, float D_L, float x, fl
                            float& dF_d2theta0, float& dF_dH, float& dF_deta, float& dF_dSL,
                            float& dF_dDL, float& F, bool asymmetric, bool sum_form);
 
+// Whether the peak of S_L and D_L at two_theta0 (sum_form as above) has
+// no asymmetry: Profile_PV_Asymmetric then gives the plain pseudo-Voigt,
+// as with asymmetric false (Init_Profile_Quadrature first).
+bool Asymmetry_Collapsed(float S_L, float D_L, float two_theta0, bool sum_form);
+
 // The terms psi(delta) and lambda(delta) of the normalisation (radians).
 float Axial_Psi_Term(float delta, float two_theta0);
 float Axial_Log_Term(float delta);

@@ -18,6 +18,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine_profiles_internal.h"
+#include "reflections_patterns/orbx_peak_shapes.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_math.h"
@@ -400,7 +401,17 @@ void Reflection_Peak(const Pattern_Calculation& c, int i, Cycle_State& st,
   // The profile's constants from the widths and position just worked out
   // (from those the arrays hold when the reflection was not computed).
   const Cycle_State::Stored_Angles& a = st.stored_angles[row];
-  st.constants[row] = Reflection_Constants_Of(c, i, a.tan_t, a.tan_2t);
+  Reflection_Constants& rc = st.constants[row];
+  rc = Reflection_Constants_Of(c, i, a.tan_t, a.tan_2t);
+  // Most peaks of profiles 7 and 12 have no axial divergence: their points
+  // take the pseudo-Voigt without asking the asymmetric peak each time.
+  const int nprof = rc.valid ? c.phase_patterns[rc.work.phase].Npr : 0;
+  if (rc.work.asym_on &&
+      (nprof == Profile::Tch_Pseudo_Voigt || nprof == Profile::Asymmetric_Pseudo_Voigt)) {
+    if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
+    rc.work.asym_collapsed = ORBX_Peak_Shapes::Asymmetry_Collapsed(
+        rc.work.asym_sl, rc.work.asym_dl, rc.work.x_peak, rc.work.asym_mode != 0);
+  }
 }
 
 // Whether the reflections of every phase of pattern c.p may be computed at

@@ -57,6 +57,9 @@ struct Profile_Work {
   int phase = 1;
   bool asym_on = false;
   int asym_mode = 0;   // passed to the asymmetric pseudo-Voigt (its sum form)
+  // The reflection's axial divergence gives the plain pseudo-Voigt (profiles
+  // 7 and 12, set by the peak parameters of the point stage).
+  bool asym_collapsed = false;
   float delta = 0.0f;  // 2theta_i - 2theta_k
   float fwhm = 0.0f;   // H (the left width of profile 11)
   float fwhm_right = 0.0f;
