@@ -127,7 +127,7 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
           A.KR.Column(p).subspan(static_cast<std::size_t>(1 - A.KR.Lower(1)), npts);
       std::vector<std::array<int, 2>> used((npts + Profiles::Normal_Block_Rows - 1) /
                                            Profiles::Normal_Block_Rows);
-      Profiles::For_Each_Chunk(npts, [&](std::size_t from, std::size_t to) {
+      Profiles::For_Each_Light_Chunk(npts, [&](std::size_t from, std::size_t to) {
         std::array<int, 2>& n = used[from / Profiles::Normal_Block_Rows];
         for (std::size_t i = from; i < to; ++i) {
           if (kr[i] == maxreflt) continue;

@@ -165,7 +165,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
         for (std::size_t k = block_of(lo[r]); k <= block_of(hi[r]); ++k)
           block_reflections[next[k]++] = static_cast<int>(r);
   }
-  For_Each_Chunk(npoints, [&](std::size_t from, std::size_t to) {
+  For_Each_Light_Chunk(npoints, [&](std::size_t from, std::size_t to) {
     const std::size_t k = from / Block;
     const int begin = static_cast<int>(from) + 1, end = static_cast<int>(to);
     for (std::size_t e = block_start[k]; e < block_start[k + 1]; ++e) {
@@ -201,7 +201,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   const int maxoverl = calc.limits.MaxOVERL;
   const int none = points + 1;
   std::vector<int> block_overlap(blocks, none), block_with(blocks, none);
-  For_Each_Chunk(npoints, [&](std::size_t from, std::size_t to) {
+  For_Each_Light_Chunk(npoints, [&](std::size_t from, std::size_t to) {
     const std::size_t k = from / Block;
     for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
       const int f = first[static_cast<std::size_t>(i)], l = last[static_cast<std::size_t>(i)];

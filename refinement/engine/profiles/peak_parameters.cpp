@@ -464,9 +464,16 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
 
 void Peak_Parameters_Of(const Pattern_Calculation& c, int last, Cycle_State& st, bool in_order) {
   Reserve_Reflection_Rows(st, last);
-  // A few reflections are not worth the threads' start.
+  // A few light reflections are not worth the threads' start: the work of
+  // a reflection is counted as its atoms' terms (atoms times operators of
+  // the largest phase) and some fifty of those for its profile.
   constexpr int Threaded_Reflections = 16;
-  if (in_order || last < Threaded_Reflections || !Reflections_Apart(c)) {
+  constexpr long long Threaded_Work = 10000;
+  long long terms = 0;
+  for (int n = 1; n <= std::min(c.global.NPHASE, Data_Model::NPHT); ++n)
+    terms = std::max<long long>(terms, static_cast<long long>(c.phases[n].Nat) * c.phases[n].Nsym);
+  if (in_order || last < Threaded_Reflections || last * (terms + 50) < Threaded_Work ||
+      !Reflections_Apart(c)) {
     for (int r = 1; r <= last; ++r) Peak_Parameters(c, r, st);
     return;
   }

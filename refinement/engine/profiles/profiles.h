@@ -254,6 +254,12 @@ void For_Each_Chunk(std::size_t items,
                     const std::function<void(std::size_t from, std::size_t to)>& body,
                     std::size_t chunk = Normal_Block_Rows);
 
+// For_Each_Chunk of light work (a few operations an item, the points of a
+// pattern): on the threads only when there are enough chunks to pay for
+// their start, else every chunk in order on this thread.
+void For_Each_Light_Chunk(std::size_t items,
+                          const std::function<void(std::size_t from, std::size_t to)>& body);
+
 // Fills KR of every point of `pattern`, with the listings its flags ask
 // for; stops on excessive overlap, on no reflections and on the invalid
 // uses of the asymmetry and preferred-orientation parameters.
