@@ -190,7 +190,10 @@ class Long_Pattern_Test : public Engine_Test::Quiet_Test<::testing::Test> {
  protected:
   void SetUp() override {
     Quiet_Test::SetUp();
-    const Engine_Test::Phase_Setup phase = Nacl_Phase(Profile::Pseudo_Voigt);
+    Engine_Test::Phase_Setup phase = Nacl_Phase(Profile::Pseudo_Voigt);
+    // Atoms enough that the peak parameters go to the threads.
+    for (int a = 1; a <= 6; ++a)
+      phase.sites.push_back({"O" + std::to_string(a), "O", 0.03f * a, 0.05f * a, 0.07f * a, 0.5f});
     Engine_Test::Pattern_Setup pattern;
     pattern.thmin = 10.0f, pattern.step = 0.001f, pattern.thmax = 150.0f;
     Engine_Test::Build_Calculation(
