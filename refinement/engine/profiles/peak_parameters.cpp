@@ -468,7 +468,7 @@ void Peak_Parameters_Of(const Pattern_Calculation& c, int last, Cycle_State& st,
   // a reflection is counted as its atoms' terms (atoms times operators of
   // the largest phase) and some fifty of those for its profile.
   constexpr int Threaded_Reflections = 16;
-  constexpr long long Threaded_Work = 5000;
+  constexpr long long Threaded_Work = 8000;
   long long terms = 0;
   for (int n = 1; n <= std::min(c.global.NPHASE, Data_Model::NPHT); ++n)
     terms = std::max<long long>(terms, static_cast<long long>(c.phases[n].Nat) * c.phases[n].Nsym);
