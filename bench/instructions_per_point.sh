@@ -24,7 +24,7 @@ fi
 count() {
   points=$1
   KESTRANO_THREADS=1 valgrind --tool=callgrind --callgrind-out-file="$work/cg.$points" \
-    --toggle-collect='Least_Squares::Lsq_Cycles(int&, int&, Run_Services::Run_Observer&)' \
+    --toggle-collect='Least_Squares::Lsq_Cycles(int&, int&, Run_Services::Run_Observer&*' \
     "$bench" --benchmark_filter="^Cycles/points:$points/threads:1/" \
     --benchmark_format=csv >"$work/out.$points" 2>"$work/err.$points" || {
     cat "$work/err.$points" >&2

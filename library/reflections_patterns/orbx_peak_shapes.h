@@ -75,9 +75,11 @@ inline bool Quadrature_Ready = false;
 // sets Quadrature_Ready.
 void Init_Profile_Quadrature();
 
-// The peak that Profile_PV_Asymmetric set up last: reused while 2theta0,
-// S_L and D_L stay within 1e-6 of the values remembered here.  Angles in
-// degrees.  Setup_Count counts the set-ups of the run.
+// The peak that Profile_PV_Asymmetric set up last on the calling thread:
+// reused while 2theta0, S_L and D_L stay within 1e-6 of the values
+// remembered here (each thread remembers its own, so that threads that
+// compute points of different peaks at once do not take each other's).
+// Angles in degrees.  Setup_Count counts the set-ups of the thread.
 struct Asymmetric_Peak {
   float Two_Theta = 0.0f;  // the arguments as passed
   float S_L = 0.0f;
@@ -104,7 +106,7 @@ struct Asymmetric_Peak {
   bool Collapsed = false;
   long Setup_Count = 0;
 };
-inline Asymmetric_Peak Remembered_Asymmetric_Peak;
+inline thread_local Asymmetric_Peak Remembered_Asymmetric_Peak;
 
 // The pseudo-Voigt (eta, H in degrees) at 2theta = x of a reflection at
 // two_theta0, convoluted with the axial-divergence weight of the ratios
@@ -116,6 +118,11 @@ inline Asymmetric_Peak Remembered_Asymmetric_Peak;
 void Profile_PV_Asymmetric(float eta, float H, float S_L, float D_L, float x, float two_theta0,
                            float& dF_d2theta0, float& dF_dH, float& dF_deta, float& dF_dSL,
                            float& dF_dDL, float& F, bool asymmetric, bool sum_form);
+
+// Whether the peak of S_L and D_L at two_theta0 (sum_form as above) has
+// no asymmetry: Profile_PV_Asymmetric then gives the plain pseudo-Voigt,
+// as with asymmetric false (Init_Profile_Quadrature first).
+bool Asymmetry_Collapsed(float S_L, float D_L, float two_theta0, bool sum_form);
 
 // The terms psi(delta) and lambda(delta) of the normalisation (radians).
 float Axial_Psi_Term(float delta, float two_theta0);

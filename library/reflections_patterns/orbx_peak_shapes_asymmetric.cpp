@@ -154,6 +154,12 @@ float Axial_Psi_Term(float delta, float two_theta0) {
 
 float Axial_Log_Term(float delta) { return static_cast<float>(log_term(delta)); }
 
+bool Asymmetry_Collapsed(float S_L, float D_L, float two_theta0, bool sum_form) {
+  Asymmetric_Peak p;
+  set_up(p, S_L, D_L, two_theta0, sum_form || D_L < Small_Ratio);
+  return p.Collapsed;
+}
+
 void Profile_PV_Asymmetric(float eta, float H, float S_L, float D_L, float x, float two_theta0,
                            float& dF_d2theta0, float& dF_dH, float& dF_deta, float& dF_dSL,
                            float& dF_dDL, float& F, bool asymmetric, bool sum_form) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,12 +123,21 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
         pr.IXUNIT == Data_Model::X_Unit::Energy) {
       // The points outside the excluded regions, and those reflections reach.
       const int maxreflt = Data_Model::Limits().MaxREFLT;
-      for (int i = 1; i <= pr.NPTS; ++i) {
-        const int kr = A.KR(i, p);
-        if (kr == maxreflt) continue;
-        ++pr.Npts_Used;
-        if (kr % maxreflt != 0 && (kr / maxreflt) % maxreflt != 0) ++pr.Npts_Bragg;
-      }
+      const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
+      // KR(i) of points i = 1..NPTS.
+      const std::span<const int> kr =
+          A.KR.Column(p).subspan(static_cast<std::size_t>(1 - A.KR.Lower(1)), npts);
+      std::vector<std::array<int, 2>> used((npts + Profiles::Normal_Block_Rows - 1) /
+                                           Profiles::Normal_Block_Rows);
+      Profiles::For_Each_Light_Chunk(npts, [&](std::size_t from, std::size_t to) {
+        std::array<int, 2>& n = used[from / Profiles::Normal_Block_Rows];
+        for (std::size_t i = from; i < to; ++i) {
+          if (kr[i] == maxreflt) continue;
+          ++n[0];
+          if (kr[i] % maxreflt != 0 && (kr[i] / maxreflt) % maxreflt != 0) ++n[1];
+        }
+      });
+      for (const auto& [points, bragg] : used) pr.Npts_Used += points, pr.Npts_Bragg += bragg;
       Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(p), state);
     }
     const Pattern_Width_Warning w{.pattern = p,

@@ -168,6 +168,12 @@ float Background_At_Point(const Pattern_Calculation& c, int i) {
          G[G_Slot::Bkg_File_Offset];
 }
 
+Point_Background::Point_Background(const Pattern_Calculation& c) : c_(c) {
+  if (Data_Model::Background_Kind(c.pattern) == Background::From_File) return;
+  table_ = c.arrays.BK.Column(c.p).data();
+  first_ = static_cast<int>(c.arrays.BK.Lower(1));
+}
+
 void Fourier_Filter_Driver(const Pattern_Calculation& calc, int n) {
   const int pattern = calc.p;
   Data_Model::Dynamic_Arrays& A = calc.arrays;

@@ -115,39 +115,76 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     File_Units::Flush(unit);
   }
 
-  for (int r = 1; r <= nref; ++r) {
-    const Reflection_Code c = Decode_Reflection(A.IREFS(r, pattern));
-    const int ph = std::clamp(c.phase, 1, Data_Model::NPHT);
-    const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[ph];
-    const float H = A.REFS(r, 1, pattern), W = pr.Wdt;
-    float left = H * W,
-          right = pp.Npr == Profile::Split_Pseudo_Voigt ? A.HALFL(r, pattern) * W : H * W;
-    float s = 0.0f;
-    const float x = A.REFS(r, 2, pattern);
-    if (pr.IXUNIT == X_Unit::Two_Theta) {
-      const float t2 = x / 57.29578f;
-      const float c2 = pr.Displacement_Law ? std::cos(t2) : std::cos(0.5f * t2);
-      s = pr.GLB_Value[G_Slot::Zero] + pp.Phase_Values[Slot::Ph_Zero] +
-          (pr.GLB_Value[G_Slot::SySin] + pp.Phase_Values[Slot::Ph_SySin]) * std::sin(t2) +
-          (pr.GLB_Value[G_Slot::SyCos] + pp.Phase_Values[Slot::Ph_SyCos]) * c2;
-    } else if (pr.IXUNIT == X_Unit::Time_Of_Flight) {
-      if (pp.Npr != Profile::Tch_Pseudo_Voigt) {
-        left = W * (H + 1.3862944f / A.REFS(r, 5, pattern));
-        right = W * (H + 1.3862944f / A.REFS(r, 6, pattern));
-      }
-      s = Dispersive_Position_Offset(pr, pp.Npr, A.REFS(r, 4, pattern));
-    } else if (pr.IXUNIT == X_Unit::Energy) {
-      s = Dispersive_Position_Offset(pr, pp.Npr, A.REFS(r, 4, pattern));
-    }
-    const int b = Point_Index(calc, x - left + s);
-    const int e = Point_Index(calc, x + right + s);
-    const int e1 = std::min(points, e);
-    const int b1 = std::min(points, std::max(1, b));
-    for (int i = b1; i <= e1; ++i) {
-      last[static_cast<std::size_t>(i)] = r;
-      if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = r;
-    }
+  // The points each reflection reaches, each reflection apart.
+  const std::size_t reflections = static_cast<std::size_t>(std::max(nref, 0));
+  std::vector<int> lo(reflections + 1, 1), hi(reflections + 1, 0);
+  For_Each_Chunk(
+      reflections,
+      [&](std::size_t from, std::size_t to) {
+        for (int r = static_cast<int>(from) + 1; r <= static_cast<int>(to); ++r) {
+          const Reflection_Code c = Decode_Reflection(A.IREFS(r, pattern));
+          const int ph = std::clamp(c.phase, 1, Data_Model::NPHT);
+          const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[ph];
+          const float H = A.REFS(r, 1, pattern), W = pr.Wdt;
+          float left = H * W,
+                right = pp.Npr == Profile::Split_Pseudo_Voigt ? A.HALFL(r, pattern) * W : H * W;
+          float s = 0.0f;
+          const float x = A.REFS(r, 2, pattern);
+          if (pr.IXUNIT == X_Unit::Two_Theta) {
+            const float t2 = x / 57.29578f;
+            const float c2 = pr.Displacement_Law ? std::cos(t2) : std::cos(0.5f * t2);
+            s = pr.GLB_Value[G_Slot::Zero] + pp.Phase_Values[Slot::Ph_Zero] +
+                (pr.GLB_Value[G_Slot::SySin] + pp.Phase_Values[Slot::Ph_SySin]) * std::sin(t2) +
+                (pr.GLB_Value[G_Slot::SyCos] + pp.Phase_Values[Slot::Ph_SyCos]) * c2;
+          } else if (pr.IXUNIT == X_Unit::Time_Of_Flight) {
+            if (pp.Npr != Profile::Tch_Pseudo_Voigt) {
+              left = W * (H + 1.3862944f / A.REFS(r, 5, pattern));
+              right = W * (H + 1.3862944f / A.REFS(r, 6, pattern));
+            }
+            s = Dispersive_Position_Offset(pr, pp.Npr, A.REFS(r, 4, pattern));
+          } else if (pr.IXUNIT == X_Unit::Energy) {
+            s = Dispersive_Position_Offset(pr, pp.Npr, A.REFS(r, 4, pattern));
+          }
+          const int b = Point_Index(calc, x - left + s);
+          const int e = Point_Index(calc, x + right + s);
+          hi[static_cast<std::size_t>(r)] = std::min(points, e);
+          lo[static_cast<std::size_t>(r)] = std::min(points, std::max(1, b));
+        }
+      },
+      64);
+  // The first and the last reflection of every point, by blocks of points
+  // on the threads: each block takes the reflections that reach it, in
+  // order (those of each block listed first, in order).
+  const std::size_t npoints = static_cast<std::size_t>(std::max(points, 0));
+  constexpr std::size_t Block = Normal_Block_Rows;
+  const std::size_t blocks = (npoints + Block - 1) / Block;
+  std::vector<std::size_t> block_start(blocks + 1, 0);
+  const auto block_of = [](int i) { return static_cast<std::size_t>(i - 1) / Block; };
+  for (std::size_t r = 1; r <= reflections; ++r)
+    if (lo[r] <= hi[r])
+      for (std::size_t k = block_of(lo[r]); k <= block_of(hi[r]); ++k) ++block_start[k + 1];
+  for (std::size_t k = 0; k < blocks; ++k) block_start[k + 1] += block_start[k];
+  std::vector<int> block_reflections(block_start[blocks]);
+  {
+    std::vector<std::size_t> next(block_start.begin(), block_start.end() - 1);
+    for (std::size_t r = 1; r <= reflections; ++r)
+      if (lo[r] <= hi[r])
+        for (std::size_t k = block_of(lo[r]); k <= block_of(hi[r]); ++k)
+          block_reflections[next[k]++] = static_cast<int>(r);
   }
+  For_Each_Light_Chunk(npoints, [&](std::size_t from, std::size_t to) {
+    const std::size_t k = from / Block;
+    const int begin = static_cast<int>(from) + 1, end = static_cast<int>(to);
+    for (std::size_t e = block_start[k]; e < block_start[k + 1]; ++e) {
+      const int r = block_reflections[e];
+      const int b1 = std::max(begin, lo[static_cast<std::size_t>(r)]);
+      const int e1 = std::min(end, hi[static_cast<std::size_t>(r)]);
+      for (int i = b1; i <= e1; ++i) {
+        last[static_cast<std::size_t>(i)] = r;
+        if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = r;
+      }
+    }
+  });
 
   for (int region = 1; region <= pr.NEXCRG && region <= Data_Model::IEXCL; ++region) {
     if (!(pr.Excl_High[region] > pr.Thmin)) continue;
@@ -165,9 +202,27 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
       first[static_cast<std::size_t>(i)] = 1;
       break;
     }
-  for (int i = 1; i <= points; ++i)
-    A.KR(i, pattern) =
-        first[static_cast<std::size_t>(i)] + maxreflt * last[static_cast<std::size_t>(i)];
+  // KR of every point, and by block the first point of too many
+  // reflections and the first with reflections (the first of all is the
+  // first of the first block that has one).
+  const int maxoverl = calc.limits.MaxOVERL;
+  const int none = points + 1;
+  std::vector<int> block_overlap(blocks, none), block_with(blocks, none);
+  For_Each_Light_Chunk(npoints, [&](std::size_t from, std::size_t to) {
+    const std::size_t k = from / Block;
+    for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
+      const int f = first[static_cast<std::size_t>(i)], l = last[static_cast<std::size_t>(i)];
+      const int kr = f + maxreflt * l;
+      A.KR(i, pattern) = kr;
+      if (l - f + 1 > maxoverl && block_overlap[k] == none) block_overlap[k] = i;
+      if (kr != 0 && kr != maxreflt && block_with[k] == none) block_with[k] = i;
+    }
+  });
+  const auto first_of = [&](const std::vector<int>& by_block) {
+    for (const int i : by_block)
+      if (i != none) return i;
+    return 0;
+  };
 
   if (pr.LST2 == 1) {
     static constexpr const char* Labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
@@ -196,35 +251,25 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     File_Units::Flush(unit);
   }
 
-  const int maxoverl = calc.limits.MaxOVERL;
-  for (int i = 1; i <= points; ++i) {
+  if (const int i = first_of(block_overlap); i != 0) {
     const int count = last[static_cast<std::size_t>(i)] - first[static_cast<std::size_t>(i)] + 1;
-    if (count > maxoverl) {
-      Run_Services::Observer().Screen(" Excessive peak overlap! (see *.OUT)");
-      File_Units::Write_Line(
-          unit, Format_IO::Write("(a,i3)", " => Excessive peak overlap for pattern ", pattern));
-      File_Units::Write_Line(unit, Format_IO::Write("(a,i5,a,i5,a)", "    at the ", i,
-                                                    "th step there are ", count, " reflections"));
-      File_Units::Write_Line(unit, " => Solutions: ");
-      File_Units::Write_Line(
-          unit,
-          Format_IO::Write("(a,f8.3)", "    Decrease the value of *WDT* which is now ", pr.Wdt));
-      File_Units::Write_Line(unit, "    Perhaps the FWHM parameters give too broad peaks");
-      File_Units::Write_Line(unit, "    Change the starting values of FWHM parameters!");
-      File_Units::Write_Line(unit, "    The maximun allowed number of reflections contributing");
-      File_Units::Write_Line(unit,
-                             Format_IO::Write("(a,i6)", "    to a single point is: ", maxoverl));
-      Stop(" Excessive peak overlap");
-    }
+    Run_Services::Observer().Screen(" Excessive peak overlap! (see *.OUT)");
+    File_Units::Write_Line(
+        unit, Format_IO::Write("(a,i3)", " => Excessive peak overlap for pattern ", pattern));
+    File_Units::Write_Line(unit, Format_IO::Write("(a,i5,a,i5,a)", "    at the ", i,
+                                                  "th step there are ", count, " reflections"));
+    File_Units::Write_Line(unit, " => Solutions: ");
+    File_Units::Write_Line(
+        unit,
+        Format_IO::Write("(a,f8.3)", "    Decrease the value of *WDT* which is now ", pr.Wdt));
+    File_Units::Write_Line(unit, "    Perhaps the FWHM parameters give too broad peaks");
+    File_Units::Write_Line(unit, "    Change the starting values of FWHM parameters!");
+    File_Units::Write_Line(unit, "    The maximun allowed number of reflections contributing");
+    File_Units::Write_Line(unit,
+                           Format_IO::Write("(a,i6)", "    to a single point is: ", maxoverl));
+    Stop(" Excessive peak overlap");
   }
-  int with = 0;
-  for (int i = 1; i <= points; ++i) {
-    const int kr = A.KR(i, pattern);
-    if (kr != 0 && kr != maxreflt) {
-      with = i;
-      break;
-    }
-  }
+  const int with = first_of(block_with);
   if (with == 0) Stop(" NO REFLECTIONS FOUND -> Check your input data");
   {
     const int r = first[static_cast<std::size_t>(with)];

@@ -121,7 +121,12 @@ inline bool Dispersive(const Data_Model::Pattern_Record& pr) {
 // The structure-factor intensity of reflection i of phase n by the phase's
 // job type (0 for a job type without one); its derivatives go to c.deriv.
 float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
-                    float s2, bool satellite, Cycle_State& st);
+                    float s2, bool satellite, Structure_Factors::Sf_Workspace& sf);
+// Peak_Parameters of reflections 1..last: in order on this thread when
+// `in_order` (or when the phases' intensities or shapes set up shared
+// tables or write lines on the way), else on the point stage's threads,
+// each reflection apart, with the same bits, lines and flags.
+void Peak_Parameters_Of(const Pattern_Calculation& c, int last, Cycle_State& state, bool in_order);
 // The groups of the refined parameters of a dispersive pattern.
 void Build_Dispersive_Groups(const Pattern_Calculation& c, Cycle_State& state);
 // Position, widths, exponentials, intensity and derivative coefficients of

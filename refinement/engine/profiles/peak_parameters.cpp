@@ -7,8 +7,13 @@
 // position or the asymmetry); the point routine multiplies them by the
 // logarithmic derivative of the profile by that quantity.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <vector>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -20,6 +25,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine_profiles_internal.h"
+#include "reflections_patterns/orbx_peak_shapes.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_math.h"
@@ -43,7 +49,7 @@ int Atom_Offset(const Pattern_Calculation& c, int n) {
 }  // namespace
 
 float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
-                    float s2, bool satellite, Cycle_State& st) {
+                    float s2, bool satellite, Structure_Factors::Sf_Workspace& sf) {
   const int p = c.p;
   const Data_Model::Phase_Record& ph = c.phases[n];
   const int offset = Atom_Offset(c, n);
@@ -56,7 +62,7 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
   switch (jbt) {
     case Job::Crystal_Structure:
       Structure_Factors::Object_Phase_Sf(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
-                                         &st.sf);
+                                         &sf);
       return I;
     case Job::Profile_Matching_Scale:
     case -Job::Profile_Matching_Scale:
@@ -66,7 +72,7 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
     case Job::Symmetry_Modes:
     case -Job::Symmetry_Modes:
       Structure_Factors::Object_Phase_Sf_Alt(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I,
-                                             &st.sf);
+                                             &sf);
       return I;
     case Job::Rigid_Body:
     case -Job::Rigid_Body:
@@ -83,7 +89,7 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
     case -Job::Displacement_Modes:
       // The magnetic share is kept apart in FF_Mag for the agreement
       // factors and listings.
-      if (!Structure_Factors::Magnetic_Phase_Intensity(c, i, n, offset, hr, s2, I, &st.sf))
+      if (!Structure_Factors::Magnetic_Phase_Intensity(c, i, n, offset, hr, s2, I, &sf))
         unavailable();
       return I;
     default:
@@ -96,6 +102,27 @@ namespace {
 void Negative_Width_Line(const char* text, float two_theta, int phase, const char* fix) {
   File_Units::Write_Line(Listing_Unit(), Format_IO::Write("(a,f8.3,a,i4,a)", text, two_theta,
                                                           " for phase no. ", phase, fix));
+}
+
+// What a reflection computed on its own leaves for the listing and the
+// pattern's flags: its widths that were negative.
+struct Width_Notes {
+  bool gauss = false, lorentz = false;
+  float two_theta = 0.0f;
+  int phase = 0;
+};
+
+void Write_Width_Notes(const Width_Notes& notes, Cycle_State& st) {
+  if (notes.gauss) {
+    st.negative_gauss = -1;
+    Negative_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", notes.two_theta, notes.phase,
+                        " -> Fixing to HG=1.0e-10");
+  }
+  if (notes.lorentz) {
+    st.negative_lorentz = -1;
+    Negative_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", notes.two_theta, notes.phase,
+                        " -> Fixing to HL=1.0e-10");
+  }
 }
 
 }  // namespace
@@ -116,7 +143,12 @@ bool Angles_Of(float lambda, float Q, Bragg_Angles& a) {
 
 namespace {
 
-void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
+// Reflection i alone: it writes its own rows of the arrays and of the
+// state's tables, its derivatives to c.deriv and its negative widths to
+// `notes`, so that reflections apart may be computed at once (each with
+// its own derivative vector and workspace).
+void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
+                           Structure_Factors::Sf_Workspace& sf, Width_Notes& notes) {
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
   const Data_Model::Global_Control& g = c.global;
@@ -212,9 +244,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
     hg = std::sqrt(hg2);
   } else {
     hg = 1e-10f;
-    st.negative_gauss = -1;
-    Negative_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", two_theta, n,
-                        " -> Fixing to HG=1.0e-10");
+    notes = {.gauss = true, .two_theta = two_theta, .phase = n};
   }
   A.HALFG(i, p) = hg;
   float H = hg;
@@ -222,9 +252,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
     float hl = d_hl + A.CCI(i, p) + X_eff * ang.tan_t + Y_eff / ang.cos_t;
     if (hl < 0.0f) {
       hl = 1e-10f;
-      st.negative_lorentz = -1;
-      Negative_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", two_theta, n,
-                          " -> Fixing to HL=1.0e-10");
+      notes.lorentz = true, notes.two_theta = two_theta, notes.phase = n;
     }
     A.HALFL(i, p) = hl;
     float eta;
@@ -240,7 +268,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
   }
   A.REFS(i, 1, p) = H;
 
-  float I = Job_Intensity(c, i, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, kv != 0, st);
+  float I = Job_Intensity(c, i, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, kv != 0, sf);
   A.FF(i, p) = I;
   Reflection_Terms::Pref_Orient_Cw(c, w, i, n, Q, 0.25f * Q, hr[0], hr[1], hr[2], metric, ang.sin_t,
                                    I, want && Data_Model::Job_Refines(pr));
@@ -360,24 +388,132 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st)
   }
 }
 
-}  // namespace
+// Room in the state's tables by reflection for reflections 1..n.
+void Reserve_Reflection_Rows(Cycle_State& st, int n) {
+  const std::size_t rows = static_cast<std::size_t>(std::max(n, 0));
+  if (st.stored_terms.size() < rows) st.stored_terms.resize(rows);
+  if (st.stored_angles.size() < rows) st.stored_angles.resize(rows);
+  if (st.constants.size() < rows) st.constants.resize(rows);
+}
 
-void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
+// Reflection i's peak parameters and profile constants, its derivatives
+// in c.deriv (cleared first).
+void Reflection_Peak(const Pattern_Calculation& c, int i, Cycle_State& st,
+                     Structure_Factors::Sf_Workspace& sf, Width_Notes& notes) {
   // What a reflection that is not computed leaves: no terms, no profile.
   std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
   const std::size_t row = static_cast<std::size_t>(i - 1);
-  if (st.stored_terms.size() <= row) st.stored_terms.resize(row + 1);
-  if (st.stored_angles.size() <= row) st.stored_angles.resize(row + 1);
-  if (st.constants.size() <= row) st.constants.resize(row + 1);
   st.stored_terms[row].clear();
-  if (Dispersive(c.pattern))
-    Dispersive_Peak_Parameters(c, i, st);
-  else
-    Reflection_Parameters(c, i, st);
+  Reflection_Parameters(c, i, st, sf, notes);
   // The profile's constants from the widths and position just worked out
   // (from those the arrays hold when the reflection was not computed).
-  const Cycle_State::Stored_Angles& a = st.stored_angles[static_cast<std::size_t>(i - 1)];
-  st.constants[static_cast<std::size_t>(i - 1)] = Reflection_Constants_Of(c, i, a.tan_t, a.tan_2t);
+  const Cycle_State::Stored_Angles& a = st.stored_angles[row];
+  Reflection_Constants& rc = st.constants[row];
+  rc = Reflection_Constants_Of(c, i, a.tan_t, a.tan_2t);
+  // Most peaks of profiles 7 and 12 have no axial divergence: their points
+  // take the pseudo-Voigt without asking the asymmetric peak each time.
+  const int nprof = rc.valid ? c.phase_patterns[rc.work.phase].Npr : 0;
+  if (rc.work.asym_on &&
+      (nprof == Profile::Tch_Pseudo_Voigt || nprof == Profile::Asymmetric_Pseudo_Voigt)) {
+    if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
+    rc.work.asym_collapsed = ORBX_Peak_Shapes::Asymmetry_Collapsed(
+        rc.work.asym_sl, rc.work.asym_dl, rc.work.x_peak, rc.work.asym_mode != 0);
+  }
+}
+
+// Whether the reflections of every phase of pattern c.p may be computed at
+// once: their intensities read the phase's records alone (no shaped
+// objects, modes, magnetic or rigid-body terms set up on the way) and
+// their profile constants write no line (the Pearson VII exponent's check).
+bool Reflections_Apart(const Pattern_Calculation& c) {
+  if (Dispersive(c.pattern)) return false;
+  for (int n = 1; n <= std::min(c.global.NPHASE, Data_Model::NPHT); ++n) {
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
+    if (pp.Phase_Contributes == 0) continue;
+    if (pp.Npr == Profile::Pearson_Vii) return false;
+    const Data_Model::Phase_Record& ph = c.phases[n];
+    switch (ph.JBT) {
+      case Job::Profile_Matching_Scale:
+      case -Job::Profile_Matching_Scale:
+      case Job::Profile_Matching_Intensities:
+      case -Job::Profile_Matching_Intensities:
+        break;
+      case Job::Crystal_Structure: {
+        const int offset = Atom_Offset(c, n);
+        for (int a = 1; a <= ph.Nat; ++a)
+          if (c.atoms[offset + a].Atom_Species_Index(1, c.p) < 0) return false;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
+  Reserve_Reflection_Rows(st, i);
+  if (Dispersive(c.pattern)) {
+    std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
+    st.stored_terms[static_cast<std::size_t>(i - 1)].clear();
+    Dispersive_Peak_Parameters(c, i, st);
+    const Cycle_State::Stored_Angles& a = st.stored_angles[static_cast<std::size_t>(i - 1)];
+    st.constants[static_cast<std::size_t>(i - 1)] =
+        Reflection_Constants_Of(c, i, a.tan_t, a.tan_2t);
+    return;
+  }
+  Width_Notes notes;
+  Reflection_Peak(c, i, st, st.sf, notes);
+  Write_Width_Notes(notes, st);
+}
+
+void Peak_Parameters_Of(const Pattern_Calculation& c, int last, Cycle_State& st, bool in_order) {
+  Reserve_Reflection_Rows(st, last);
+  // A few light reflections are not worth the threads' start: the work of
+  // a reflection is counted as its atoms' terms (atoms times operators of
+  // the largest phase) and some fifty of those for its profile.
+  constexpr int Threaded_Reflections = 16;
+  constexpr long long Threaded_Work = 8000;
+  long long terms = 0;
+  for (int n = 1; n <= std::min(c.global.NPHASE, Data_Model::NPHT); ++n)
+    terms = std::max<long long>(terms, static_cast<long long>(c.phases[n].Nat) * c.phases[n].Nsym);
+  if (in_order || last < Threaded_Reflections || last * (terms + 50) < Threaded_Work ||
+      !Reflections_Apart(c)) {
+    for (int r = 1; r <= last; ++r) Peak_Parameters(c, r, st);
+    return;
+  }
+  // Each reflection on its own (its derivatives in a vector of its chunk),
+  // its listing lines and flags afterwards in reflection order; a fault
+  // raised is that of the first reflection that raises one, after the
+  // lines of the reflections before it, as in order.
+  const std::size_t count = static_cast<std::size_t>(last);
+  std::vector<Width_Notes> notes(count);
+  std::mutex mutex;
+  std::atomic<std::size_t> first_fault{count};  // written under the mutex
+  std::exception_ptr fault;
+  const std::size_t threads = static_cast<std::size_t>(Point_Stage_Threads());
+  For_Each_Chunk(
+      count,
+      [&](std::size_t from, std::size_t to) {
+        std::vector<float> deriv(c.deriv.size(), 0.0f);
+        Structure_Factors::Sf_Workspace sf;
+        const Pattern_Calculation own = With_Own_Outputs(c, deriv, c.vx, c.rjac, c.objects);
+        for (std::size_t k = from; k < to; ++k) {
+          if (k > first_fault) return;  // reflections after a fault are not needed
+          try {
+            Reflection_Peak(own, static_cast<int>(k) + 1, st, sf, notes[k]);
+          } catch (...) {
+            std::lock_guard lock(mutex);
+            if (k < first_fault) first_fault = k, fault = std::current_exception();
+            return;
+          }
+        }
+      },
+      std::max<std::size_t>(1, count / (8 * std::max<std::size_t>(threads, 1))));
+  for (std::size_t k = 0; k < first_fault; ++k) Write_Width_Notes(notes[k], st);
+  if (fault) std::rethrow_exception(fault);
 }
 
 }  // namespace Profiles

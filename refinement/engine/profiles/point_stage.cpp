@@ -349,6 +349,18 @@ void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std
   if (fault) std::rethrow_exception(fault);
 }
 
+void For_Each_Light_Chunk(std::size_t items,
+                          const std::function<void(std::size_t, std::size_t)>& body) {
+  // Threads pay for light loops only on long patterns.
+  constexpr std::size_t Spread_Chunks = 512;
+  const std::size_t chunks = (items + Chunk_Points - 1) / Chunk_Points;
+  if (chunks >= Spread_Chunks)
+    For_Each_Chunk(items, body);
+  else
+    for (std::size_t k = 0; k < chunks; ++k)
+      body(k * Chunk_Points, std::min(items, (k + 1) * Chunk_Points));
+}
+
 void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
                  const std::function<void(int point, bool with_reflections)>& visit) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;
@@ -395,11 +407,9 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
       if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
     }
   };
-  // Threads pay for these light loops only on long patterns.
-  constexpr std::size_t Spread_Blocks = 512;
   const auto each_block = [&](const std::function<void(std::size_t, std::size_t)>& body) {
-    if (!visit && blocks >= Spread_Blocks)
-      For_Each_Chunk(npts, body);
+    if (!visit)
+      For_Each_Light_Chunk(npts, body);
     else
       for (std::size_t k = 0; k < blocks; ++k)
         body(k * Chunk_Points, std::min(npts, (k + 1) * Chunk_Points));
@@ -415,7 +425,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   // Every reflection that reaches a point, in order, before the points.
   int last_reached = 0;
   for (const Block_Count& b : counts) last_reached = std::max(last_reached, b.last);
-  for (int r = 1; r <= last_reached; ++r) Peak_Parameters(c, r, st);
+  Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
   std::vector<std::size_t> first_point(blocks + 1, 0), first_value(blocks + 1, 0);
   for (std::size_t k = 0; k < blocks; ++k) {
     first_point[k + 1] = first_point[k] + counts[k].points;

@@ -306,8 +306,8 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
   if (dispersive) S = Dispersive_Point_Sum(c, x_b, first, last, st, work, deriv, phi);
   for (int k = first; !dispersive && first != 0 && k <= last; ++k) {
     const std::size_t j = static_cast<std::size_t>(k - 1);
-    const Cycle_State::Stored_Angles stored =
-        j < stored_count ? st.stored_angles[j] : Cycle_State::Stored_Angles{};
+    static const Cycle_State::Stored_Angles none{};
+    const Cycle_State::Stored_Angles& stored = j < stored_count ? st.stored_angles[j] : none;
     const float tan_t = stored.tan_t;
     Reflection_Point rp;
     if (phi) phi[k - first] = 0.0f;

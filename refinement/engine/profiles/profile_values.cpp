@@ -222,7 +222,8 @@ float Profile_Value(const Pattern_Calculation& c, int nprof, float x, Profile_Wo
       float value = 0.0f;
       ORBX_Peak_Shapes::Profile_PV_Asymmetric(
           s.ETA_SHAPE, H, work.asym_sl, work.asym_dl, work.x_point, work.x_peak, work.d_pos,
-          work.d_fwhm, work.d_eta, work.d_sl, work.d_dl, value, work.asym_on, work.asym_mode != 0);
+          work.d_fwhm, work.d_eta, work.d_sl, work.d_dl, value,
+          work.asym_on && !work.asym_collapsed, work.asym_mode != 0);
       return value;
     }
     case Profile::Numerical:

@@ -57,6 +57,9 @@ struct Profile_Work {
   int phase = 1;
   bool asym_on = false;
   int asym_mode = 0;   // passed to the asymmetric pseudo-Voigt (its sum form)
+  // The reflection's axial divergence gives the plain pseudo-Voigt (profiles
+  // 7 and 12, set by the peak parameters of the point stage).
+  bool asym_collapsed = false;
   float delta = 0.0f;  // 2theta_i - 2theta_k
   float fwhm = 0.0f;   // H (the left width of profile 11)
   float fwhm_right = 0.0f;
@@ -251,6 +254,12 @@ void For_Each_Chunk(std::size_t items,
                     const std::function<void(std::size_t from, std::size_t to)>& body,
                     std::size_t chunk = Normal_Block_Rows);
 
+// For_Each_Chunk of light work (a few operations an item, the points of a
+// pattern): on the threads only when there are enough chunks to pay for
+// their start, else every chunk in order on this thread.
+void For_Each_Light_Chunk(std::size_t items,
+                          const std::function<void(std::size_t from, std::size_t to)>& body);
+
 // Fills KR of every point of `pattern`, with the listings its flags ask
 // for; stops on excessive overlap, on no reflections and on the invalid
 // uses of the asymmetry and preferred-orientation parameters.
@@ -266,6 +275,20 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& state);
 void Tabulate_Background(const Pattern_Calculation& c);
 float Background_At_Point(const Pattern_Calculation& c, int i);
 float Background_At_Point(int i, int pattern);
+// Background_At_Point of the points of one pattern, read point after
+// point: the table itself (BK) unless the background comes from a file.
+class Point_Background {
+ public:
+  explicit Point_Background(const Pattern_Calculation& c);
+  float operator()(int i) const {
+    return table_ ? table_[static_cast<std::size_t>(i - first_)] : Background_At_Point(c_, i);
+  }
+
+ private:
+  const Pattern_Calculation& c_;
+  const float* table_ = nullptr;  // BK(i) = table_[i - first_]
+  int first_ = 1;
+};
 // Adds twice the Fourier-filtered residual to BK; `n` is passed on.
 void Fourier_Filter_Driver(const Pattern_Calculation& c, int n);
 void Fourier_Filter_Driver(int pattern, int n);

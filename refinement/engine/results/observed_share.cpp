@@ -57,6 +57,7 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
       Data_Model::Phase_Pattern(Profiles::Decode_Reflection(A.IREFS(t, p)).phase, p).Npr;
   const int maxreflt = Data_Model::Limits().MaxREFLT;
   const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
+  const Profiles::Point_Background background(calc);
   Profiles::Profile_Work work;
   Profiles::Reflection_Point rp;
   Observed_Share share;
@@ -74,7 +75,7 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
     // The step at the last point is the one before it.
     const float step = j < pr.NPTS ? A.TXV.Unchecked(j + 1, p) - xj : xj - A.TXV(j - 1, p);
     const double omega = static_cast<double>(step) * phi;
-    const float b = Profiles::Background_At_Point(calc, j);
+    const float b = background(j);
     const float c = yc_with_background ? A.YC.Unchecked(j, p) - b : A.YC.Unchecked(j, p);
     share.w += omega;
     if (std::abs(c) < threshold) {

@@ -3,6 +3,8 @@
 // Cryst. 24 (1991) 1).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,12 +75,17 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   const int maxreflt = Data_Model::Limits().MaxREFLT;
   const std::vector<char> excluded = Excluded_Points(pattern);
   const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(pattern);
+  const Profiles::Point_Background background(calc);
   // The terms of each point on the point stage's threads, each point apart
   // from the others; then their sums in point order.
+  // The first nine terms in the order of the sums they go to (Sum_Ydif ..
+  // Sum_Inv_Ycal), so that the sums in point order add them four lanes at
+  // a time (each lane its own sum, in the same order: the same bits).
   struct Point_Terms {
     float ydif, yobs, ycal, wyobs2, residual, ynet, wynet2, deviance, inv_ycal, d;
     bool bragg;
   };
+  static_assert(offsetof(Point_Terms, inv_ycal) == 8 * sizeof(float));
   // Each point's terms are written before they are read (an excluded point
   // is neither), so the table is not cleared first.
   const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
@@ -87,7 +94,7 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
       if (excluded[static_cast<std::size_t>(i)]) continue;
       Point_Terms& t = terms[static_cast<std::size_t>(i)];
-      const float yo = A.Y.Unchecked(i, pattern), bk = Profiles::Background_At_Point(calc, i);
+      const float yo = A.Y.Unchecked(i, pattern), bk = background(i);
       const float yt = A.YC.Unchecked(i, pattern) + bk, r = yo - yt;
       const float var = A.VAR.Unchecked(i, pattern);
       // A point without a positive variance carries no weight.
@@ -108,7 +115,10 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
       t.inv_ycal = std::abs(yt) > 1e-10f ? 1.0f / yt / 6.0f : 0.0f;
     }
   });
-  Agreement_Sums all, non_bragg;
+  // The sums Sum_Ydif .. Sum_Inv_Ycal and the Durbin-Watson numerator, of
+  // every point and of those without reflections, as lanes.
+  using Lanes = float __attribute__((vector_size(16)));
+  Lanes all_sums[3] = {}, non_bragg_sums[3] = {};
   float bragg_dw = 0.0f;
   bool have_prev = false, have_prev_bragg = false;
   float d_prev = 0.0f, d_prev_bragg = 0.0f;
@@ -126,21 +136,23 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
       d_prev_bragg = d;
       have_prev_bragg = true;
     }
-    const auto add = [&](Agreement_Sums& s) {
-      s.Sum_Ydif += t.ydif;
-      s.Sum_Yobs += t.yobs;
-      s.Sum_Ycal += t.ycal;
-      s.Sum_wYobs2 += t.wyobs2;
-      s.Residual += t.residual;
-      s.Sum_Ynet += t.ynet;
-      s.Sum_wYnet2 += t.wynet2;
-      s.Deviance += t.deviance;
-      s.Sum_Inv_Ycal += t.inv_ycal;
-      s.DW_Numerator += dw;
-    };
-    add(all);
-    if (!t.bragg) add(non_bragg);
+    Lanes v[3];
+    std::memcpy(&v[0], &t.ydif, 2 * sizeof(Lanes));
+    v[2] = Lanes{t.inv_ycal, dw, 0.0f, 0.0f};
+    for (int l = 0; l < 3; ++l) all_sums[l] += v[l];
+    if (!t.bragg)
+      for (int l = 0; l < 3; ++l) non_bragg_sums[l] += v[l];
   }
+  const auto sums_of = [](const Lanes (&lanes)[3]) {
+    float f[12];
+    std::memcpy(f, lanes, sizeof f);
+    Agreement_Sums s;
+    s.Sum_Ydif = f[0], s.Sum_Yobs = f[1], s.Sum_Ycal = f[2], s.Sum_wYobs2 = f[3];
+    s.Residual = f[4], s.Sum_Ynet = f[5], s.Sum_wYnet2 = f[6], s.Deviance = f[7];
+    s.Sum_Inv_Ycal = f[8], s.DW_Numerator = f[9];
+    return s;
+  };
+  Agreement_Sums all = sums_of(all_sums), non_bragg = sums_of(non_bragg_sums);
   Agreement_Sums bragg = all;
   bragg.Sum_Ydif -= non_bragg.Sum_Ydif;
   bragg.Sum_Yobs -= non_bragg.Sum_Yobs;
@@ -171,8 +183,7 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   for (int i = 2; i <= pr.NPTS; ++i) {
     const int kr = A.KR(i, pattern);
     if (excluded[static_cast<std::size_t>(i)] || kr == 0 || kr == maxreflt) continue;
-    const double r = static_cast<double>(A.Y(i, pattern)) -
-                     Profiles::Background_At_Point(calc, i) - A.YC(i, pattern);
+    const double r = static_cast<double>(A.Y(i, pattern)) - background(i) - A.YC(i, pattern);
     const double s2 = A.VAR(i, pattern) > 0.0f ? A.VAR(i, pattern) : 1.0;
     if (r_prev * r > 0.0) {
       if (!in_run) {

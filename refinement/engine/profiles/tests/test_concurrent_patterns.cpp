@@ -112,6 +112,12 @@ class Concurrent_Patterns_Test : public Engine_Test::Quiet_Test<::testing::TestW
       // Mixed shapes: a pure Gaussian's far tail underflows.
       Phase_Pattern(1, p).Phase_Values[Phase_Slot::Shape1] = 0.4f;
       Phase_Pattern(1, p).Phase_Values[Phase_Slot::Eta0_Right] = 0.6f;
+      // The axial divergence of profile 7 (the asymmetric peak that each
+      // thread sets up and remembers for the points that follow).
+      if (GetParam() == Profile::Tch_Pseudo_Voigt) {
+        Phase_Pattern(1, p).Phase_Values[Phase_Slot::Extra1] = 0.03f;
+        Phase_Pattern(1, p).Phase_Values[Phase_Slot::Extra2] = 0.02f;
+      }
       Engine_Test::Refine_Phase(1, p, Phase_Slot::Scale);
       Engine_Test::Refine_Phase(1, p, Phase_Slot::U);
       Engine_Test::Refine_Phase(1, p, Phase_Slot::X);
@@ -189,7 +195,10 @@ class Long_Pattern_Test : public Engine_Test::Quiet_Test<::testing::Test> {
  protected:
   void SetUp() override {
     Quiet_Test::SetUp();
-    const Engine_Test::Phase_Setup phase = Nacl_Phase(Profile::Pseudo_Voigt);
+    Engine_Test::Phase_Setup phase = Nacl_Phase(Profile::Pseudo_Voigt);
+    // Atoms enough that the peak parameters go to the threads.
+    for (int a = 1; a <= 6; ++a)
+      phase.sites.push_back({"O" + std::to_string(a), "O", 0.03f * a, 0.05f * a, 0.07f * a, 0.5f});
     Engine_Test::Pattern_Setup pattern;
     pattern.thmin = 10.0f, pattern.step = 0.001f, pattern.thmax = 150.0f;
     Engine_Test::Build_Calculation(
@@ -212,28 +221,64 @@ class Long_Pattern_Test : public Engine_Test::Quiet_Test<::testing::Test> {
     Pattern(1).Excl_High[1] = 61.5f;
     pf::Order_Contributing_Reflections(1, Pattern(1).NPTS);
   }
+  // The point stage of the pattern into `out` and `state`: visiting every
+  // point in order on this thread, or on the threads.
+  static Pattern_Calculation Stage(bool visit, Own_Outputs& out, pf::Cycle_State& state) {
+    const Pattern_Calculation c =
+        With_Own_Outputs(Run_Pattern_Calculation(1), out.deriv, out.vx, out.rjac, out.objects);
+    if (visit)
+      pf::Point_Stage(c, state, [](int, bool) {});
+    else
+      pf::Point_Stage(c, state);
+    return c;
+  }
 };
+
+// What the peak parameters of a stage leave for one reflection: its
+// position, widths, shape, intensity and amplitudes in the arrays, and the
+// derivative coefficients the stage stored for it.
+struct Reflection_Outcome {
+  std::vector<float> arrays;
+  std::vector<std::pair<int, float>> terms;
+  bool operator==(const Reflection_Outcome&) const = default;
+};
+
+std::vector<Reflection_Outcome> Reflections_Of(const pf::Cycle_State& state, int p) {
+  std::vector<Reflection_Outcome> out;
+  const Dynamic_Arrays& A = Arrays();
+  for (std::size_t r = 1; r <= state.stored_terms.size(); ++r) {
+    const int k = static_cast<int>(r);
+    Reflection_Outcome o;
+    o.arrays = {A.REFS(k, 1, p), A.REFS(k, 2, p), A.REFS(k, 4, p), A.HALFG(k, p),
+                A.HALFL(k, p),   A.GAM(k, p),     A.FF(k, p),      A.CORR(k, p),
+                A.ASFA(k, p),    A.BSFA(k, p)};
+    for (const auto& t : state.stored_terms[r - 1]) o.terms.emplace_back(t.number, t.value);
+    out.push_back(std::move(o));
+  }
+  return out;
+}
 
 TEST_F(Long_Pattern_Test, ItsPointsOnSeveralThreadsGiveTheBitsOfOne) {
   ASSERT_GT(Pattern(1).NPTS, 512 * 256);
   struct Outcome {
     pf::Point_Profiles profiles;
     std::vector<float> yc, vx, rjac;
+    std::vector<Reflection_Outcome> reflections;
   };
   const auto compute = [](bool visit) {
     Own_Outputs out(Limits());
-    const Pattern_Calculation c =
-        With_Own_Outputs(Run_Pattern_Calculation(1), out.deriv, out.vx, out.rjac, out.objects);
     pf::Cycle_State state;
-    if (visit)
-      pf::Point_Stage(c, state, [](int, bool) {});
-    else
-      pf::Point_Stage(c, state);
+    const Pattern_Calculation c = Stage(visit, out, state);
     const auto yc = c.arrays.YC.Column(1);
-    Outcome o{state.profiles.at(1), {yc.begin(), yc.begin() + c.pattern.NPTS}, out.vx, out.rjac};
+    Outcome o{state.profiles.at(1), {yc.begin(), yc.begin() + c.pattern.NPTS}, out.vx, out.rjac,
+              Reflections_Of(state, 1)};
     return o;
   };
   const Outcome visited = compute(true);
+  // Enough reflections that their peak parameters go to the threads, each
+  // with derivative terms.
+  ASSERT_GE(visited.reflections.size(), 16u);
+  for (const Reflection_Outcome& r : visited.reflections) EXPECT_FALSE(r.terms.empty());
   // Not a trivial pattern: points without reflections, profiles and sums.
   const auto& first = visited.profiles.first;
   EXPECT_GT(std::count(first.begin(), first.end(), 0), 1000);
@@ -250,7 +295,81 @@ TEST_F(Long_Pattern_Test, ItsPointsOnSeveralThreadsGiveTheBitsOfOne) {
     EXPECT_EQ(r.yc, visited.yc) << threads;
     EXPECT_EQ(r.vx, visited.vx) << threads;
     EXPECT_EQ(r.rjac, visited.rjac) << threads;
+    EXPECT_EQ(r.reflections, visited.reflections) << threads;
   }
+}
+
+// The reflections that reach each point, worked out on the threads by
+// blocks of points: the same KR on 1 and 4 threads, and a reflection's
+// window is that of the points it reaches (the first and last reflection
+// of a point bound every reflection whose window holds it).
+TEST_F(Long_Pattern_Test, ItsContributingReflectionsOnSeveralThreadsAreThoseOfOne) {
+  const int npts = Pattern(1).NPTS, maxreflt = Limits().MaxREFLT;
+  const auto kr_of = [&](const char* threads) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    Arrays().KR.Fill(-1);
+    pf::Order_Contributing_Reflections(1, npts);
+    const auto column = Arrays().KR.Column(1);
+    return std::vector<int>(column.begin(), column.begin() + npts);
+  };
+  const std::vector<int> one = kr_of("1"), four = kr_of("4");
+  EXPECT_EQ(four, one);
+  // Points of several reflections, points of none and the excluded region.
+  int overlapped = 0, empty = 0, excluded = 0;
+  for (const int kr : one) {
+    const int first = kr % maxreflt, last = kr / maxreflt;
+    overlapped += first != 0 && last > first;
+    empty += kr == 0;
+    excluded += kr == maxreflt;
+  }
+  EXPECT_GT(overlapped, 1000);
+  EXPECT_GT(empty, 1000);
+  EXPECT_EQ(excluded, static_cast<int>(std::lround(1.5f / Pattern(1).Step)) + 1);
+}
+
+// Peaks of axial divergence (profile 7 below 2theta 120): each thread sets
+// up and remembers its own asymmetric peak, so that the points of one
+// thread do not take the peak another thread set up.
+TEST_F(Long_Pattern_Test, ItsAsymmetricPeaksOnSeveralThreadsGiveTheBitsOfOne) {
+  Phase_Pattern(1, 1).Npr = Profile::Tch_Pseudo_Voigt;
+  Phase_Pattern(1, 1).Phase_Values[Phase_Slot::Extra1] = 0.03f;
+  Phase_Pattern(1, 1).Phase_Values[Phase_Slot::Extra2] = 0.02f;
+  Pattern(1).AsyLim = 120.0f;
+  const auto yc_of = [](bool visit) {
+    Own_Outputs out(Limits());
+    pf::Cycle_State state;
+    const Pattern_Calculation c = Stage(visit, out, state);
+    const auto yc = c.arrays.YC.Column(1);
+    return std::pair{std::vector<float>(yc.begin(), yc.begin() + c.pattern.NPTS), out.rjac};
+  };
+  const auto in_order = yc_of(true);
+  for (int run = 0; run < 3; ++run) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", "4"};
+    EXPECT_EQ(yc_of(false), in_order) << run;
+  }
+}
+
+// Negative widths: the peak parameters computed apart on the threads list
+// them, and raise the pattern's flags, as those computed in order do.
+TEST_F(Long_Pattern_Test, NegativeWidthsOnSeveralThreadsAreListedInOrder) {
+  Phase_Pattern(1, 1).Phase_Values[Phase_Slot::W] = -0.02f;
+  const auto compute = [](bool visit) {
+    std::pair<std::vector<std::string>, int> o;
+    Engine_Test::Unit_Capture listing(pf::Listing_Unit());
+    Own_Outputs out(Limits());
+    pf::Cycle_State state;
+    const Pattern_Calculation c = Stage(visit, out, state);
+    o.first = listing.Lines();
+    o.second = state.negative_gauss;
+    return o;
+  };
+  const auto in_order = compute(true);
+  // Some reflections but not all: the low-angle ones.
+  ASSERT_GT(in_order.first.size(), 1u);
+  EXPECT_NE(in_order.first.front().find("Square of FWHM(G) < 0"), std::string::npos);
+  EXPECT_EQ(in_order.second, -1);
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", "4"};
+  EXPECT_EQ(compute(false), in_order);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, Concurrent_Patterns_Test,
