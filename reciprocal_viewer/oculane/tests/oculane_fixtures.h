@@ -2,7 +2,11 @@
 // point in the main window's drawing pane.
 #pragma once
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +15,47 @@
 #include "window_kit/window_kit.h"
 
 namespace Oculane_Fixtures {
+
+// A directory of the test's own, removed afterwards.
+class Scratch_Directory {
+ public:
+  Scratch_Directory() {
+    static int serial = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("oculane_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    std::filesystem::create_directories(path_);
+  }
+  ~Scratch_Directory() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  Scratch_Directory(const Scratch_Directory&) = delete;
+  Scratch_Directory& operator=(const Scratch_Directory&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// An environment variable set (or unset) for the test's time.
+class Env_Setting {
+ public:
+  Env_Setting(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    if (value) ::setenv(name_.c_str(), value->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+  }
+  ~Env_Setting() {
+    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+  }
+  Env_Setting(const Env_Setting&) = delete;
+  Env_Setting& operator=(const Env_Setting&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
 
 // A body-centred cubic cell, a = 4 A: in the plane l = 0 the nodes with
 // h + k odd are absent.

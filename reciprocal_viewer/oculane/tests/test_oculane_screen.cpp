@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "engine/tests/support/engine_test_support.h"
 #include "reciprocal_viewer/oculane/oculane_init.h"
 #include "reciprocal_viewer/oculane/oculane_main.h"
 #include "reciprocal_viewer/oculane/oculane_param.h"
@@ -24,9 +23,9 @@ using namespace Oculane_Fixtures;
 const fs::path Start_Directory = fs::current_path();
 
 TEST(Oculane_Screen, TheCentredPlaneOnTheScreenIsThePlotsOwnDrawing) {
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
-  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  Scratch_Directory scratch;
+  Env_Setting home{"HOME", scratch.Path().string()};
+  Env_Setting installation{"KESTRANO", std::nullopt};
   const fs::path cfl = Write_File(scratch.Path(), "bcc.cfl", Centred_Cubic);
   Write_File(scratch.Path(), "bcc.hkl", Centred_Cubic_Hkl);
   seam::Script_Action([cfl] { seam::Queue_File_Answer({cfl.string()}); });

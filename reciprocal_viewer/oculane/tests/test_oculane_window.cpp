@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/support/engine_test_support.h"
 #include "reciprocal_viewer/oculane/oculane_gene.h"
 #include "reciprocal_viewer/oculane/oculane_init.h"
 #include "reciprocal_viewer/oculane/oculane_main.h"
@@ -33,9 +32,9 @@ const wk::Colour Black{0, 0, 0};
 
 class Oculane_Window : public ::testing::Test {
  protected:
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", (scratch.Path() / "home").string()};
-  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  Scratch_Directory scratch;
+  Env_Setting home{"HOME", (scratch.Path() / "home").string()};
+  Env_Setting installation{"KESTRANO", std::nullopt};
   fs::path previous = fs::current_path();
   void SetUp() override {
     fs::create_directories(scratch.Path() / "home");
@@ -249,7 +248,7 @@ TEST_F(Oculane_Window, ExportsArePdfAndSvgNamedAfterTheInputFile) {
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
-  const auto rendered = seam::Render_Svg(svg.string(), 400, 300);
+  const auto rendered = seam::Render_Svg(svg.string(), 800, 600);
   ASSERT_TRUE(rendered.has_value());
   long magenta = 0;
   for (int y = 0; y < rendered->height; ++y)
