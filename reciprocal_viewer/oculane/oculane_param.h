@@ -29,9 +29,14 @@ struct Resolution_Circle {
 struct ED_Plane {
   float U1_Length = 0.0f;
   float U2_Length = 0.0f;
-  float Angle = 0.0f;
-  float Ref_Angle = 0.0f;
-  char Centring = 'P';
+  float Basis_Angle = 0.0f;
+  float Reference_Angle = 0.0f;
+  Int3 Basis_HKL_1{};
+  Int3 Basis_HKL_2{};
+  char Centring_Type = 'P';
+  bool Plane_Active = false;
+  int Spot_1 = 0;
+  int Spot_2 = 0;
 };
 
 inline constexpr int Max_ED_Planes = 40;

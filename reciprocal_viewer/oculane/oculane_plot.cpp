@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "reciprocal_viewer/oculane/oculane_proc.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "window_kit/window_kit.h"
 
@@ -26,13 +27,7 @@ void Use_Units(const Units& u) {
   wk::Set_Units(u.left, u.bottom, u.right, u.top);
 }
 
-float Metric_Dot(const Vec3& a, const Vec3& b) {
-  const auto& G = State().Cells[0].GR;
-  float t = 0.0f;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t += a[i] * G[i][j] * b[j];
-  return t;
-}
+float Metric_Dot(const Vec3& a, const Vec3& b) { return Oculane::Metric_Dot(a, b, State().Cells[0].GR); }
 
 int Nint(double x) { return static_cast<int>(std::round(x)); }
 

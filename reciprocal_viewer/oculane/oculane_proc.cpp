@@ -8,6 +8,10 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <sstream>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "atoms_files/orbx_structure_input.h"
@@ -249,11 +253,195 @@ bool Read_Angle_File(const std::string& name) {
   return true;
 }
 
+// Free-format numbers at the start of a text: as many as stand before the
+// first word that is not one.
+std::vector<double> Leading_Numbers(std::string_view text) {
+  std::vector<double> out;
+  std::istringstream in{std::string(text)};
+  std::string word;
+  while (in >> word) {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(v)) break;
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(text)};
+  std::string word;
+  while (in >> word) out.push_back(word);
+  return out;
+}
+
+// One plane line: false when it does not hold a plane.
+bool Read_Plane_Line(const std::string& line, int number, float& running_angle, ED_Plane& plane,
+                     std::string& label) {
+  const auto bang = line.find('!');
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%3d", number);
+  label = bang == std::string::npos ? std::string(" Input plane number: ") + buf
+                                    : Trimmed(line.substr(bang + 1));
+  if (bang != std::string::npos) {
+    const auto e = label.find_last_not_of(' ');
+    label = e == std::string::npos ? std::string() : label.substr(0, e + 1);
+  }
+  const std::string numbers = bang == std::string::npos ? line : line.substr(0, bang);
+  const std::vector<double> v = Leading_Numbers(numbers);
+  const std::vector<std::string> w = Words(numbers);
+  if (v.size() < 3) return false;
+  char letter = 'P';
+  float r = running_angle;
+  if (v.size() >= 4 && w.size() >= 5) {
+    r = static_cast<float>(v[3]);
+    letter = w[4][0];
+  } else if (v.size() >= 4) {
+    r = static_cast<float>(v[3]);
+  } else {
+    r = running_angle + 10.0f;
+  }
+  running_angle = r;
+  const float u1 = static_cast<float>(v[0]), u2 = static_cast<float>(v[1]);
+  const float a = static_cast<float>(v[2]);
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (upper == 'P') {
+    plane.U1_Length = u1, plane.U2_Length = u2, plane.Basis_Angle = a;
+  } else if (upper == 'C') {
+    plane.U1_Length = 2.0f * u1;
+    plane.U2_Length = std::sqrt(u1 * u1 + u2 * u2);
+    plane.Basis_Angle = static_cast<float>(std::atan(double(u2) / u1) * 180.0 / M_PI);
+    letter = 'P';
+  } else if (upper == 'L') {
+    plane.U1_Length = 2.0f * u1, plane.U2_Length = u2, plane.Basis_Angle = a;
+    letter = 'P';
+  } else {
+    plane.U1_Length = plane.U2_Length = plane.Basis_Angle = 0.0f;  // a letter not known
+  }
+  plane.Reference_Angle = r;
+  plane.Centring_Type = letter;
+  return true;
+}
+
 }  // namespace
+
+void READ_INPUT_ED(const std::vector<std::string>& lines) {
+  Viewer_State& s = State();
+  struct Tolerance {
+    const char* key;
+    bool integer;
+    double fallback;
+  };
+  auto value_of = [](const std::string& rest, bool integer, double& value) {
+    const std::vector<std::string> w = Words(rest);
+    if (w.empty()) return false;
+    char* end = nullptr;
+    if (integer) {
+      const long v = std::strtol(w[0].c_str(), &end, 10);
+      if (end == w[0].c_str() || *end != '\0') return false;
+      value = static_cast<double>(v);
+    } else {
+      const double v = std::strtod(w[0].c_str(), &end);
+      if (end == w[0].c_str() || *end != '\0' || !std::isfinite(v)) return false;
+      value = v;
+    }
+    return true;
+  };
+  float running_angle = -10.0f;
+  std::size_t i = 0;
+  while (i < lines.size()) {
+    const std::string raw = lines[i].substr(0, std::min<std::size_t>(lines[i].size(), 132));
+    const std::string line = TX::Lower_Case_Copy(Trimmed(raw));
+    ++i;
+    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    const auto blank = line.find(' ');
+    const std::string key = line.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    double value = 0.0;
+    auto tolerance = [&](const char* name, bool integer, double fallback) {
+      if (!value_of(rest, integer, value)) {
+        std::cout << " => Error reading " << name << ", line-> " << line << "\n";
+        value = fallback;
+      }
+    };
+    if (key == "max_unindexed") {
+      tolerance("max_unindexed", true, 0.0);
+      s.Max_Unindexed = static_cast<int>(value);
+    } else if (key == "camera_constant") {
+      tolerance("camera_constant", false, 1.0);
+      s.Camera_Constant = static_cast<float>(value);
+    } else if (key == "angular_tolerance") {
+      tolerance("angular_tolerance", false, 3.0);
+      s.Angular_Tolerance = static_cast<float>(value);
+    } else if (key == "reciprocal_length_tolerance") {
+      tolerance("reciprocal_length_tolerance", false, 0.002);
+      s.Reciprocal_Length_Tolerance = static_cast<float>(value);
+    } else if (key == "end_reciprocal_bases") {
+      break;
+    } else if (key == "reciprocal_bases") {
+      s.N_ED_Planes = 0;
+      running_angle = -10.0f;
+      while (i < lines.size() && s.N_ED_Planes < Max_ED_Planes) {
+        const std::string plane_line =
+            lines[i].substr(0, std::min<std::size_t>(lines[i].size(), 132));
+        ++i;
+        const auto n = static_cast<std::size_t>(s.N_ED_Planes);
+        if (!Read_Plane_Line(plane_line, s.N_ED_Planes + 1, running_angle, s.ED_Planes[n],
+                             s.Plane_Labels[n]))
+          break;
+        ++s.N_ED_Planes;
+      }
+    }
+  }
+  const int n = s.N_ED_Planes;
+  for (int k = 0; k < n; ++k) {
+    s.ED_Planes[static_cast<std::size_t>(k)].U1_Length *= s.Camera_Constant;
+    s.ED_Planes[static_cast<std::size_t>(k)].U2_Length *= s.Camera_Constant;
+  }
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = k;
+  auto plane = [&](int k) -> const ED_Plane& { return s.ED_Planes[static_cast<std::size_t>(k)]; };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return plane(a).U1_Length < plane(b).U1_Length; });
+  std::size_t run = order.empty() ? 0 : 1;
+  while (run < order.size() &&
+         std::fabs(plane(order[run]).U1_Length - plane(order[run - 1]).U1_Length) < 1e-5f)
+    ++run;
+  std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(run),
+                   [&](int a, int b) { return plane(a).U2_Length < plane(b).U2_Length; });
+  const auto planes = s.ED_Planes;
+  const auto labels = s.Plane_Labels;
+  for (int k = 0; k < n; ++k) {
+    s.ED_Planes[static_cast<std::size_t>(k)] = planes[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+    s.ED_Planes[static_cast<std::size_t>(k)].Plane_Active = true;
+    s.Plane_Labels[static_cast<std::size_t>(k)] = labels[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+  }
+}
+
+void Write_ED_Planes(std::ostream& out) {
+  const Viewer_State& s = State();
+  out << " => List of processed Electron Diffraction reciprocal experimental planes\n"
+      << "   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type\n";
+  char buf[96];
+  for (int k = 0; k < s.N_ED_Planes; ++k) {
+    const ED_Plane& p = s.ED_Planes[static_cast<std::size_t>(k)];
+    std::snprintf(buf, sizeof buf, "%13.4f%13.4f%13.4f%13.4f          %c", p.U1_Length,
+                  p.U2_Length, p.Basis_Angle, p.Reference_Angle, p.Centring_Type);
+    out << buf << "\n";
+  }
+}
 
 std::function<void(const std::string&)>& Error_Box() {
   static std::function<void(const std::string&)> box;
   return box;
+}
+
+float Metric_Dot(const Vec3& u, const Vec3& v, const Mat3& g) {
+  float t = 0.0f;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) t += u[i] * g[i][j] * v[j];
+  return t;
 }
 
 void Report_Input_Error(const std::string& text) {
@@ -380,6 +568,8 @@ void READ_INPUT_FILE() {
       return;
     }
     s.ED_File = ed;
+    READ_INPUT_ED(File_Lines(ed));
+    Write_ED_Planes(std::cout);
     s.ED_Data = true;
     s.Geometry_Code = 5;
   }
@@ -395,12 +585,7 @@ void GET_RECIP_TO_CART(const Vec3& u1, const Vec3& u2, const ORBX_Cell::Cell_Typ
       {0, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}, {-1, -1, 1}, {-1, 1, -1},
       {1, -1, -1}}};
   const auto& G = cell.GR;
-  auto dot = [&](const Vec3& a, const Vec3& b) {
-    float t = 0.0f;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) t += a[i] * G[i][j] * b[j];
-    return t;
-  };
+  auto dot = [&](const Vec3& a, const Vec3& b) { return Metric_Dot(a, b, G); };
   auto triple = [](const Vec3& a, const Vec3& b, const Vec3& c) {
     return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
            a[2] * (b[0] * c[1] - b[1] * c[0]);
@@ -464,13 +649,7 @@ void LIST_REFLEC_PLANE(const Vec3& u1, const Vec3& u2, float d_min) {
   Viewer_State& s = State();
   Mat3 r{};
   GET_RECIP_TO_CART(u1, u2, s.Cells[0], r);
-  const auto& G = s.Cells[0].GR;
-  auto norm = [&](const Vec3& a) {
-    float t = 0.0f;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) t += a[i] * G[i][j] * a[j];
-    return std::sqrt(t);
-  };
+  auto norm = [&](const Vec3& a) { return std::sqrt(Metric_Dot(a, a, s.Cells[0].GR)); };
   const float l1 = norm(u1);
   const float l2 = norm(u2);
   if (!(d_min > 0.0f) || !(l1 > 0.0f) || !(l2 > 0.0f)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,19 @@
 
 namespace Oculane {
 
+// u . G . v for real index vectors in the metric G.
+float Metric_Dot(const Vec3& u, const Vec3& v, const Mat3& g);
+
 // Reads State().Input_File (in the current directory) into the state.  On
 // failure shows the error box once, sets Input_Error and keeps the message
 // (with the file and line where known) in Input_Error_Message.
 void READ_INPUT_FILE();
+
+// The electron-diffraction file's planes and tolerances, from its lines;
+// read errors of the tolerance values go to the console with their line.
+void READ_INPUT_ED(const std::vector<std::string>& lines);
+// The console listing of the planes read.
+void Write_ED_Planes(std::ostream& out);
 
 // The matrix R carrying indices into Oculane's frame: u1 along x, u2 in the
 // xy plane, the third axis (from the fixed candidates) above it.  Sets

@@ -1,6 +1,8 @@
 // Oculane's reader, reciprocal frame, plane list and layer ranges.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "reciprocal_viewer/oculane/oculane_param.h"
 #include "reciprocal_viewer/oculane/oculane_proc.h"
+#include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
@@ -20,29 +23,21 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Oculane;
 
-// A scratch directory that the test works in, removed afterwards.
+// A scratch directory that the test works in.
 class Scratch {
  public:
-  Scratch() {
-    static int serial = 0;
-    path_ = fs::temp_directory_path() /
-            ("oculane_test_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-    fs::create_directories(path_);
-    previous_ = fs::current_path();
-    fs::current_path(path_);
-  }
+  Scratch() { fs::current_path(dir_.Path()); }
   ~Scratch() {
     std::error_code ec;
     fs::current_path(previous_, ec);
-    fs::remove_all(path_, ec);
   }
   void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name) << text;
+    Oculane_Fixtures::Write_File(dir_.Path(), name, text);
   }
 
  private:
-  fs::path path_;
-  fs::path previous_;
+  fs::path previous_ = fs::current_path();
+  Oculane_Fixtures::Scratch_Directory dir_;
 };
 
 // Reads the file as Open does, over a freshly reset state.
@@ -367,6 +362,107 @@ TEST(Oculane_Layers, TheStartingLayerLiesInsideTheObservedRange) {
     EXPECT_EQ(State().Layer_Limits[1], (std::array<int, 2>{-1, 1}));
     EXPECT_EQ(State().Layer[3], 0);
   }
+}
+
+// ---- electron-diffraction input ---------------------------------------------
+
+std::vector<std::string> Split_Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+struct ED_Expect {
+  float u1, u2, angle, reference;
+};
+
+struct ED_Case {
+  const char* name;
+  std::string file;
+  std::vector<ED_Expect> planes;
+};
+
+TEST(Oculane_ED_Input, PlanesTheirReferenceAnglesCentringsAndOrder) {
+  std::string forty_one = "reciprocal_bases\n";
+  for (int k = 0; k < 41; ++k) forty_one += "0.5 0.5 90 0\n";
+  const std::vector<ED_Case> cases = {
+      {"running reference angles", "reciprocal_bases\n0.2 0.3 90\n0.2 0.3 90\n0.2 0.3 90\nend_reciprocal_bases\n",
+       {{0.2f, 0.3f, 90, 0}, {0.2f, 0.3f, 90, 10}, {0.2f, 0.3f, 90, 20}}},
+      {"a given reference angle sets the base",
+       "reciprocal_bases\n0.2 0.3 90 35\n0.25 0.3 60\n", {{0.2f, 0.3f, 90, 35}, {0.25f, 0.3f, 60, 45}}},
+      {"a C net", "reciprocal_bases\n0.1 0.2 0 0 C\n", {{0.2f, 0.2236068f, 63.434948f, 0}}},
+      {"an L net", "reciprocal_bases\n0.1 0.2 70 5 l\n", {{0.2f, 0.2f, 70, 5}}},
+      {"a letter counts only after a reference angle", "reciprocal_bases\n0.1 0.2 75 C\n",
+       {{0.1f, 0.2f, 75, 0}}},
+      {"camera constant, then sorted by the first and second lengths",
+       "camera_constant 2\nreciprocal_bases\n0.3 0.2 90 0\n0.1 0.4 90 0\n0.1 0.3 90 0\n! end\n",
+       {{0.2f, 0.6f, 90, 0}, {0.2f, 0.8f, 90, 0}, {0.6f, 0.4f, 90, 0}}},
+      {"a later equal pair keeps its order",
+       "reciprocal_bases\n0.1 0.2 90 0\n0.3 0.9 90 0\n0.3 0.5 90 0\n",
+       {{0.1f, 0.2f, 90, 0}, {0.3f, 0.9f, 90, 0}, {0.3f, 0.5f, 90, 0}}},
+  };
+  for (const ED_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    State().N_ED_Planes = 0;
+    State().Camera_Constant = 1.0f;
+    READ_INPUT_ED(Split_Lines(c.file));
+    ASSERT_EQ(State().N_ED_Planes, static_cast<int>(c.planes.size()));
+    for (std::size_t k = 0; k < c.planes.size(); ++k) {
+      const ED_Plane& p = State().ED_Planes[k];
+      EXPECT_NEAR(p.U1_Length, c.planes[k].u1, 1e-5f) << "plane " << k;
+      EXPECT_NEAR(p.U2_Length, c.planes[k].u2, 1e-5f) << "plane " << k;
+      EXPECT_NEAR(p.Basis_Angle, c.planes[k].angle, 1e-3f) << "plane " << k;
+      EXPECT_NEAR(p.Reference_Angle, c.planes[k].reference, 1e-5f) << "plane " << k;
+      EXPECT_EQ(p.Centring_Type, 'P');
+      EXPECT_TRUE(p.Plane_Active);
+    }
+  }
+  // The 41st line is no plane; the keyword scan reads it (and what follows).
+  State().Camera_Constant = 1.0f;
+  READ_INPUT_ED(Split_Lines(forty_one + "camera_constant 3\n"));
+  EXPECT_EQ(State().N_ED_Planes, 40);
+  EXPECT_FLOAT_EQ(State().Camera_Constant, 3.0f);
+  EXPECT_FLOAT_EQ(State().ED_Planes[0].U1_Length, 1.5f);  // scaled after the whole file
+}
+
+TEST(Oculane_ED_Input, TolerancesFallBackWithAConsoleLine) {
+  std::ostringstream console;
+  auto* old = std::cout.rdbuf(console.rdbuf());
+  READ_INPUT_ED(Split_Lines("! tolerances\nANGULAR_TOLERANCE abc\nmax_unindexed 7\n"
+                            "reciprocal_length_tolerance 0.004\ncamera_constant x\n"));
+  std::cout.rdbuf(old);
+  EXPECT_FLOAT_EQ(State().Angular_Tolerance, 3.0f);
+  EXPECT_EQ(State().Max_Unindexed, 7);
+  EXPECT_FLOAT_EQ(State().Reciprocal_Length_Tolerance, 0.004f);
+  EXPECT_FLOAT_EQ(State().Camera_Constant, 1.0f);
+  EXPECT_EQ(console.str(),
+            " => Error reading angular_tolerance, line-> angular_tolerance abc\n"
+            " => Error reading camera_constant, line-> camera_constant x\n");
+}
+
+TEST(Oculane_ED_Input, TheConsoleListsTheBannerAndThePlanes) {
+  Scratch scratch;
+  scratch.Write("ed.cfl", Cubic + "ELDFIL ed.eld\n");
+  scratch.Write("ed.eld", "reciprocal_bases\n0.1 0.2 0 0 C ! first net\n0.3 0.4 80\n");
+  std::ostringstream console;
+  auto* old = std::cout.rdbuf(console.rdbuf());
+  Read("ed.cfl");
+  std::cout.rdbuf(old);
+  ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
+  EXPECT_TRUE(State().ED_Data);
+  EXPECT_EQ(State().Geometry_Code, 5);
+  EXPECT_EQ(State().Plane_Labels[0], "first net");
+  EXPECT_EQ(State().Plane_Labels[1], " Input plane number:   2");
+  EXPECT_EQ(console.str(),
+            "\n-------------------------------------------------\n"
+            "-----  Output screen of the program Oculane  -----\n"
+            "-------------------------------------------------\n\n"
+            " => List of processed Electron Diffraction reciprocal experimental planes\n"
+            "   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type\n"
+            "       0.2000       0.2236      63.4349       0.0000          P\n"
+            "       0.3000       0.4000      80.0000      10.0000          P\n");
 }
 
 }  // namespace
