@@ -645,52 +645,101 @@ void GET_RECIP_TO_CART(const Vec3& u1, const Vec3& u2, const ORBX_Cell::Cell_Typ
     }
 }
 
+namespace {
+
+// The index range of an axis of length `length` down to d_min.
+double Axis_Range(double length, float d_min) { return std::trunc(std::round(1.0 / d_min / length)) + 1.0; }
+
+// Sizes the generated list for `estimate` entries, or refuses with the
+// message; false when refused.
+bool Size_Generated_List(double estimate) {
+  Viewer_State& s = State();
+  if (!(estimate >= 1.0)) {
+    Report_Input_Error("Number of estimated reflections was zero!");
+    return false;
+  }
+  if (estimate > static_cast<double>(Max_List_Entries)) {
+    Report_Input_Error("Too many reflections estimated (" +
+                       std::to_string(static_cast<long long>(estimate)) + "): raise D_MIN");
+    return false;
+  }
+  const int n = static_cast<int>(estimate);
+  ORBX_Hkl::Init_Reflection_List(s.Plane_List, n);
+  s.Plane_Cartesian.assign(static_cast<std::size_t>(n), Vec3{});
+  s.Plane_List.NRef = 0;
+  return true;
+}
+
+// Appends the lattice point v when its d-spacing is at least d_min.
+void Add_Lattice_Point(const Vec3& v, const Mat3& r, float d_min) {
+  Viewer_State& s = State();
+  const float d = 1.0f / std::sqrt(Metric_Dot(v, v, s.Cells[0].GR));
+  if (!(d >= d_min)) return;
+  const auto count = static_cast<std::size_t>(s.Plane_List.NRef);
+  auto& e = s.Plane_List.Ref[count];
+  e.H = {static_cast<int>(std::round(v[0])), static_cast<int>(std::round(v[1])),
+         static_cast<int>(std::round(v[2]))};
+  e.S = d;
+  auto& x = s.Plane_Cartesian[count];
+  for (std::size_t p = 0; p < 3; ++p) x[p] = r[p][0] * v[0] + r[p][1] * v[1] + r[p][2] * v[2];
+  ++s.Plane_List.NRef;
+}
+
+}  // namespace
+
 void LIST_REFLEC_PLANE(const Vec3& u1, const Vec3& u2, float d_min) {
   Viewer_State& s = State();
   Mat3 r{};
   GET_RECIP_TO_CART(u1, u2, s.Cells[0], r);
-  auto norm = [&](const Vec3& a) { return std::sqrt(Metric_Dot(a, a, s.Cells[0].GR)); };
-  const float l1 = norm(u1);
-  const float l2 = norm(u2);
+  const float l1 = std::sqrt(Metric_Dot(u1, u1, s.Cells[0].GR));
+  const float l2 = std::sqrt(Metric_Dot(u2, u2, s.Cells[0].GR));
   if (!(d_min > 0.0f) || !(l1 > 0.0f) || !(l2 > 0.0f)) {
     Report_Input_Error("Number of estimated reflections was zero!");
     return;
   }
-  const double smax = 1.0 / d_min;
-  const double n1d = std::trunc(std::round(smax / l1)) + 1.0;
-  const double n2d = std::trunc(std::round(smax / l2)) + 1.0;
-  const double est = (2.0 * n1d + 1.0) * (2.0 * n2d + 1.0);
-  if (!(est >= 1.0)) {
-    Report_Input_Error("Number of estimated reflections was zero!");
-    return;
-  }
-  if (est > static_cast<double>(Max_List_Entries)) {
-    Report_Input_Error("Too many reflections estimated for the plane (" +
-                       std::to_string(static_cast<long long>(est)) + "): raise D_MIN");
-    return;
-  }
-  const int n1 = static_cast<int>(n1d);
-  const int n2 = static_cast<int>(n2d);
-  const int n_est = static_cast<int>(est);
-  ORBX_Hkl::Init_Reflection_List(s.Plane_List, n_est);
-  s.Plane_Cartesian.assign(static_cast<std::size_t>(n_est), Vec3{});
-  int count = 0;
-  for (int i = -n1; i <= n1; ++i) {
-    for (int j = -n2; j <= n2; ++j) {
-      if (i == 0 && j == 0) continue;
-      const Vec3 v{i * u1[0] + j * u2[0], i * u1[1] + j * u2[1], i * u1[2] + j * u2[2]};
-      const float d = 1.0f / norm(v);
-      if (!(d >= d_min)) continue;
-      auto& e = s.Plane_List.Ref[static_cast<std::size_t>(count)];
-      e.H = {static_cast<int>(std::round(v[0])), static_cast<int>(std::round(v[1])),
-             static_cast<int>(std::round(v[2]))};
-      e.S = d;
-      auto& x = s.Plane_Cartesian[static_cast<std::size_t>(count)];
-      for (int p = 0; p < 3; ++p) x[p] = r[p][0] * v[0] + r[p][1] * v[1] + r[p][2] * v[2];
-      ++count;
+  const double n1 = Axis_Range(l1, d_min), n2 = Axis_Range(l2, d_min);
+  if (!Size_Generated_List((2.0 * n1 + 1.0) * (2.0 * n2 + 1.0))) return;
+  for (int i = -static_cast<int>(n1); i <= n1; ++i)
+    for (int j = -static_cast<int>(n2); j <= n2; ++j)
+      if (i != 0 || j != 0)
+        Add_Lattice_Point({i * u1[0] + j * u2[0], i * u1[1] + j * u2[1], i * u1[2] + j * u2[2]}, r,
+                          d_min);
+}
+
+void LIST_REFLEC_3D() {
+  Viewer_State& s = State();
+  Mat3 r{};
+  GET_RECIP_TO_CART({1, 0, 0}, {0, 1, 0}, s.Cells[0], r);
+  std::array<double, 3> n{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const float len = std::sqrt(s.Cells[0].GR[k][k]);
+    if (!(s.D_min > 0.0f) || !(len > 0.0f)) {
+      Report_Input_Error("Number of estimated reflections was zero!");
+      return;
     }
+    n[k] = Axis_Range(len, s.D_min);
   }
-  s.Plane_List.NRef = count;
+  if (!Size_Generated_List((2 * n[0] + 1) * (2 * n[1] + 1) * (2 * n[2] + 1))) return;
+  for (int h = -static_cast<int>(n[0]); h <= n[0]; ++h)
+    for (int k = -static_cast<int>(n[1]); k <= n[1]; ++k)
+      for (int l = -static_cast<int>(n[2]); l <= n[2]; ++l)
+        if (h != 0 || k != 0 || l != 0)
+          Add_Lattice_Point({float(h), float(k), float(l)}, r, s.D_min);
+  const int n_obs = std::min<int>(s.Obs_Reflections.NRef, static_cast<int>(s.Obs_Reflections.Ref.size()));
+  if (n_obs <= 0) return;
+  s.Points_3D.assign(static_cast<std::size_t>(n_obs), {});
+  s.Point_HKL.assign(static_cast<std::size_t>(n_obs), Int3{});
+  s.Point_Visible.assign(static_cast<std::size_t>(n_obs), true);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n_obs); ++i) {
+    const auto& o = s.Obs_Reflections.Ref[i];
+    const Vec3 v{float(o.H[0]), float(o.H[1]), float(o.H[2])};
+    auto& p = s.Points_3D[i];
+    for (std::size_t c = 0; c < 3; ++c) p[c] = r[c][0] * v[0] + r[c][1] * v[1] + r[c][2] * v[2];
+    p[3] = s.Intensity_Mode == 0 ? o.Fo : s.Intensity_Mode == 1 ? o.Fc : s.Intensity_Mode == 2 ? o.Fo - o.Fc : 0.0f;
+    p[4] = o.S > 0.0f ? 1.0f / (2.0f * o.S) : 0.0f;
+    s.Point_HKL[i] = o.H;
+  }
+  s.N_Points_3D = s.Points_3D_Capacity = n_obs;
 }
 
 void REFLEC_OBS_LIMITS() {

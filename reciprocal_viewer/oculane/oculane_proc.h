@@ -33,6 +33,10 @@ void GET_RECIP_TO_CART(const Vec3& u1, const Vec3& u2, const ORBX_Cell::Cell_Typ
 // Every lattice point i u1 + j u2 (i, j from the index rectangle, the origin
 // excluded) with d >= d_min into Plane_List (S holds d) and Plane_Cartesian.
 void LIST_REFLEC_PLANE(const Vec3& u1, const Vec3& u2, float d_min);
+// The whole lattice down to D_min into Plane_List and Plane_Cartesian (the
+// frame of a* and b*), and, when there are observed reflections, the 3D
+// points of them.
+void LIST_REFLEC_3D();
 // Layer_Limits from the observed indices, and the starting layers (0 when
 // inside the range, else the range's nearer end).
 void REFLEC_OBS_LIMITS();

@@ -54,6 +54,37 @@ def frame(gr, u1, u2):
     return basis @ rot.T
 
 
+LATTICES = [
+    ("cubic", (4.0, 4.0, 4.0, 90.0, 90.0, 90.0), 1.0),
+    ("monoclinic", (5.1, 7.3, 9.2, 90.0, 103.5, 90.0), 1.6),
+    ("triclinic", (5.3, 6.1, 7.4, 81.0, 97.0, 105.0), 1.6),
+]
+
+
+def lattices():
+    """The whole lattice down to d_min, h outer, k, l inner, in the frame of
+    a* and b*: lines "lattice name cell dmin estimate count", then h k l d x y z."""
+    for name, cell, dmin in LATTICES:
+        gr = reciprocal_metric(*cell)
+        cart = frame(gr, (1, 0, 0), (0, 1, 0))
+        n = [int(math.floor(1.0 / dmin / math.sqrt(gr[k, k]) + 0.5)) + 1 for k in range(3)]
+        rows = []
+        for h in range(-n[0], n[0] + 1):
+            for k in range(-n[1], n[1] + 1):
+                for l in range(-n[2], n[2] + 1):
+                    if h == k == l == 0:
+                        continue
+                    v = np.array([h, k, l], float)
+                    d = 1.0 / math.sqrt(v @ gr @ v)
+                    if d < dmin - 1e-6 * dmin:
+                        continue
+                    rows.append(((h, k, l), d, v @ cart))
+        est = (2 * n[0] + 1) * (2 * n[1] + 1) * (2 * n[2] + 1)
+        print(f"lattice {name} {' '.join(str(x) for x in cell)} {dmin} {est} {len(rows)}")
+        for h, d, p in rows:
+            print(f"{h[0]} {h[1]} {h[2]} {d:.6f} {p[0]:.6f} {p[1]:.6f} {p[2]:.6f}")
+
+
 def main():
     for name, cell, group, u1, u2, dmin in CASES:
         gr = reciprocal_metric(*cell)
@@ -85,3 +116,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    lattices()

@@ -252,6 +252,7 @@ std::vector<Reference_Case> Reference_Cases() {
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream is(line);
+    if (line.rfind("lattice ", 0) == 0) break;
     if (line.rfind("case ", 0) == 0) {
       Reference_Case c;
       std::string word;
@@ -320,6 +321,72 @@ TEST(Oculane_Plane_List, EqualsTheNumpyListsOfCubicMonoclinicAndTriclinicCells) 
   EXPECT_EQ(cases[0].rows[0].h, (Int3{-4, 0, 0}));
   EXPECT_EQ(cases[0].rows.back().h, (Int3{4, 0, 0}));
   EXPECT_NEAR(cases[0].spot_base, 0.175, 1e-6);
+}
+
+TEST(Oculane_Lattice_3D, EqualsTheNumpyLatticesInTheFrameOfAStarAndBStar) {
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/plane_lists.txt");
+  std::string line;
+  int lattices = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("lattice ", 0) != 0) continue;
+    ++lattices;
+    std::istringstream is(line);
+    std::string word, name;
+    std::array<float, 6> cell{};
+    float dmin = 0.0f;
+    int estimate = 0, count = 0;
+    is >> word >> name;
+    for (float& v : cell) is >> v;
+    is >> dmin >> estimate >> count;
+    SCOPED_TRACE(name);
+    INIT_GLOBAL_PARAMETERS();
+    Viewer_State& s = State();
+    ORBX_Cell::Build_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, s.Cells[0]);
+    s.D_min = dmin;
+    LIST_REFLEC_3D();
+    ASSERT_FALSE(s.Input_Error);
+    EXPECT_EQ(static_cast<int>(s.Plane_List.Ref.size()), estimate);
+    ASSERT_EQ(s.Plane_List.NRef, count);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(std::getline(in, line));
+      std::istringstream row(line);
+      Int3 h{};
+      double d, x, y, z;
+      row >> h[0] >> h[1] >> h[2] >> d >> x >> y >> z;
+      const auto& p = s.Plane_Cartesian[static_cast<std::size_t>(i)];
+      ASSERT_EQ(s.Plane_List.Ref[static_cast<std::size_t>(i)].H, h) << "entry " << i;
+      EXPECT_NEAR(s.Plane_List.Ref[static_cast<std::size_t>(i)].S, d, 2e-5 * d);
+      EXPECT_NEAR(p[0], x, 2e-5);
+      EXPECT_NEAR(p[1], y, 2e-5);
+      EXPECT_NEAR(p[2], z, 2e-5);
+    }
+    EXPECT_EQ(s.N_Points_3D, 0);  // no observed reflections: no points
+  }
+  EXPECT_EQ(lattices, 3);
+}
+
+TEST(Oculane_Lattice_3D, ObservedReflectionsBecomeThePointsAndStayWithoutThem) {
+  INIT_GLOBAL_PARAMETERS();
+  Viewer_State& s = State();
+  ORBX_Cell::Build_Cell_Metrics({4, 4, 4}, {90, 90, 90}, s.Cells[0]);
+  ORBX_Hkl::Init_Reflection_List(s.Obs_Reflections, 2);
+  s.Obs_Reflections.Ref[0].H = {1, 0, 0};
+  s.Obs_Reflections.Ref[0].Fo = 3.0f;
+  s.Obs_Reflections.Ref[0].Fc = 5.0f;
+  s.Obs_Reflections.Ref[0].S = 0.25f;
+  s.Obs_Reflections.Ref[1].H = {0, 0, 2};
+  s.Intensity_Mode = 2;
+  LIST_REFLEC_3D();
+  ASSERT_EQ(s.N_Points_3D, 2);
+  EXPECT_EQ(s.Plane_List.NRef, 256);
+  EXPECT_NEAR(s.Points_3D[0][0], 0.25f, 1e-6f);
+  EXPECT_FLOAT_EQ(s.Points_3D[0][3], -2.0f);  // observed minus calculated
+  EXPECT_FLOAT_EQ(s.Points_3D[0][4], 2.0f);   // d of s = 0.25
+  EXPECT_NEAR(s.Points_3D[1][2], 0.5f, 1e-6f);
+  EXPECT_EQ(s.Point_HKL[1], (Int3{0, 0, 2}));
+  ORBX_Hkl::Init_Reflection_List(s.Obs_Reflections);
+  LIST_REFLEC_3D();
+  EXPECT_EQ(s.N_Points_3D, 2);
 }
 
 TEST(Oculane_Plane_List, ThirdAxisCandidatesAndDegenerateRequests) {
