@@ -41,6 +41,14 @@ struct ED_Plane {
 
 inline constexpr int Max_ED_Planes = 40;
 
+// The area-detector description of the psd_data block (lengths in mm): the
+// viewer's own drawing does not use it.
+struct PSD_Description {
+  std::string Name_Inst;                                  // 12 characters
+  std::array<float, 6> Values{};                          // offsets, radius, offset, pixel width, height
+  std::array<int, 3> Counts{};                            // pixels across, pixels up, detector kind
+};
+
 struct Viewer_State {
   // Input and files.
   std::string Input_File;
@@ -91,6 +99,7 @@ struct Viewer_State {
 
   // Diffractometer.
   int Geometry_Code = -1;
+  PSD_Description Psd{};
   float Detector_Distance = 0.0f;
   bool Angles_Data = false;
   bool ED_Data = false;

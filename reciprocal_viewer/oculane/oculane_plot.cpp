@@ -215,42 +215,44 @@ void PLOT_RECHKLABS_PLANE() {
   }
 }
 
-void PLOT_SYSTEM() {
+Legend Legend_Axes() {
   const Viewer_State& s = State();
+  // The plane's own axes, so that the legend shows what the plot shows.
+  Vec3 first = s.Plane_Axes[0];
+  Vec3 second = s.Plane_Axes[1];
+  static constexpr const char* Axis_Names[] = {"a*", "b*", "c*"};
+  auto label = [&](const Vec3& v) -> std::string {
+    for (std::size_t k = 0; k < 3; ++k) {
+      Vec3 e{};
+      e[k] = 1.0f;
+      if (v == e) return Axis_Names[k];
+    }
+    return Triple_Text({Nint(v[0]), Nint(v[1]), Nint(v[2])});
+  };
+  if (!(Metric_Dot(first, first) > 0.0f) || !(Metric_Dot(second, second) > 0.0f)) {
+    first = {1, 0, 0};
+    second = {0, 1, 0};
+  }
+  return {label(first), label(second),
+          Metric_Dot(first, second) /
+              (std::sqrt(Metric_Dot(first, first)) * std::sqrt(Metric_Dot(second, second)))};
+}
+
+void PLOT_SYSTEM() {
   const Units saved = Current_Units;
   Use_Units({0.0, 0.0, 1.0, 1.0});
   wk::Set_Colour(Rgb(255, 255, 255));
   wk::Set_Text_Alignment(wk::Text_Across::Left);
   wk::Set_Text_Font(wk::Font_Family::Sans, 0.02, true, true);
-  // The legend's axes are the plane's own, so that it shows what the plot
-  // shows.
-  Vec3 first = s.Plane_Axes[0];
-  Vec3 second = s.Plane_Axes[1];
-  std::string l1, l2;
-  static constexpr const char* Axis_Names[] = {"a*", "b*", "c*"};
-  auto label = [&](const Vec3& v) -> std::string {
-    for (int k = 0; k < 3; ++k) {
-      Vec3 e{};
-      e[static_cast<std::size_t>(k)] = 1.0f;
-      if (v == e) return Axis_Names[k];
-    }
-    return Triple_Text({Nint(v[0]), Nint(v[1]), Nint(v[2])});
-  };
-  if (std::sqrt(Metric_Dot(first, first)) <= 0.0f || std::sqrt(Metric_Dot(second, second)) <= 0.0f) {
-    first = {1, 0, 0};
-    second = {0, 1, 0};
-  }
-  l1 = label(first);
-  l2 = label(second);
-  const float cg = Metric_Dot(first, second) /
-                   (std::sqrt(Metric_Dot(first, first)) * std::sqrt(Metric_Dot(second, second)));
+  const Legend legend = Legend_Axes();
+  const float cg = legend.cos_angle;
   const float sg = std::sqrt(std::max(0.0f, 1.0f - cg * cg));
   wk::Set_Marker(wk::Marker::Dot, 0.015);
   wk::Draw_Arrow(0.02, 0.02, 0.08, 0.02);
-  wk::Draw_Text(0.09, 0.02, l1);
+  wk::Draw_Text(0.09, 0.02, legend.first);
   const double tx = 0.02 + 0.08 * cg, ty = 0.02 + 0.08 * sg;
   wk::Draw_Arrow(0.02, 0.02, tx, ty);
-  wk::Draw_Text(tx + 0.01, ty, l2);
+  wk::Draw_Text(tx + 0.01, ty, legend.second);
   wk::Set_Text_Font(wk::Font_Family::Sans, 0.033333);
   Use_Units(saved);
 }

@@ -31,6 +31,15 @@ void PLOT_SYSTEM();
 void PLOT_INTENSITY_CIRCLES(int mode);
 void PLOT_RESOLUTION_CIRCLES();
 
+// The axis legend: the labels of the plane's two axes, in the plot's
+// orientation (first to the right), and the cosine of the angle between them.
+struct Legend {
+  std::string first;
+  std::string second;
+  float cos_angle = 0.0f;
+};
+Legend Legend_Axes();
+
 // The intensity class (1 ... 18) of a value in [vmin, vmax].
 int Intensity_Class(float value, float vmin, float vmax);
 // The indices of plane entry i with the viewed axis's component replaced

@@ -96,16 +96,35 @@ void Write_Banner() {
 }
 
 void Psd_Block(const std::vector<std::string>& lines) {
-  // The area-detector description is kept by the diffractometer services;
-  // the viewer's drawing does not use it, so the block is only checked for
-  // its numbers here.
+  PSD_Description& d = State().Psd;
   bool in_block = false;
+  auto two_numbers = [](const std::string& line, auto& a, auto& b) {
+    std::istringstream in(line.size() > 12 ? line.substr(12) : std::string());
+    return static_cast<bool>(in >> a >> b);
+  };
   for (const std::string& raw : lines) {
-    const std::string line = TX::Lower_Case_Copy(Trimmed(raw));
+    const std::string trimmed = Trimmed(raw);
+    const std::string line = TX::Lower_Case_Copy(trimmed);
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     if (!in_block) {
-      in_block = line == "psd_data";
+      if (line != "psd_data") continue;
+      in_block = true;
+      d.Name_Inst = "QM8";
+      d.Values = {0.0f, 0.0f, 764.0f, 0.0f, 2.5f, 1.5625f};
+      d.Counts = {640, 256, 3};
       continue;
+    }
+    const std::string word = line.substr(0, line.find(' '));
+    if (word == "name_inst") {
+      d.Name_Inst = Trimmed(trimmed.size() > 9 ? trimmed.substr(9) : std::string()).substr(0, 12);
+    } else if (word == "nh_nv_pixels") {
+      int nh = 0, nv = 0;
+      if (two_numbers(trimmed, nh, nv)) d.Counts[0] = nh, d.Counts[1] = nv;
+      else d.Counts[0] = 640, d.Counts[1] = 256;
+    } else if (word == "pixel_mm_hv") {
+      float h = 0.0f, v = 0.0f;
+      if (two_numbers(trimmed, h, v)) d.Values[4] = h, d.Values[5] = v;
+      else d.Values[4] = 2.5f, d.Values[5] = 1.5625f;
     }
   }
 }

@@ -148,6 +148,24 @@ TEST(Oculane_Reader, CellsDLimitsAndWavelength) {
   EXPECT_EQ(State().N_Cells, 0);
 }
 
+TEST(Oculane_Reader, TheDetectorBlockAndItsDefaults) {
+  Scratch scratch;
+  scratch.Write("psd.cfl", Cubic + "  PSD_DATA\n name_inst  Big Detector\n ! comment\n"
+                                   "nh_nv_pixels 1024 x\npixel_mm_hv  1.25 0.75\n");
+  Read("psd.cfl");
+  ASSERT_FALSE(State().Input_Error);
+  EXPECT_EQ(State().Psd.Name_Inst, "Big Detector");
+  EXPECT_EQ(State().Psd.Counts, (std::array<int, 3>{640, 256, 3}));  // the read error: defaults
+  EXPECT_FLOAT_EQ(State().Psd.Values[4], 1.25f);
+  EXPECT_FLOAT_EQ(State().Psd.Values[5], 0.75f);
+  EXPECT_FLOAT_EQ(State().Psd.Values[2], 764.0f);
+  // Other text on the line does not start a block.
+  State().Psd = {};
+  scratch.Write("no.cfl", Cubic + "psd_data here\nname_inst X\n");
+  Read("no.cfl");
+  EXPECT_EQ(State().Psd.Name_Inst, "");
+}
+
 TEST(Oculane_Reader, AReflectionFileIsKeptAndItsFiveNumberLinesGetFcalc) {
   Scratch scratch;
   scratch.Write("salt.cfl", Salt + "HKLFIL salt.hkl\n");

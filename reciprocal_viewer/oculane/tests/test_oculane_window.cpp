@@ -3,6 +3,7 @@
 // kit's test seam; the plane picture checked by its pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "reciprocal_viewer/oculane/oculane_plot.h"
 #include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
 #include "support/pixel_checks.h"
+#include "symmetry/orbx_cell.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -193,6 +195,29 @@ TEST(Oculane_Plot, IntensityClassesOfEqualAndSpreadValues) {
   EXPECT_EQ(Intensity_Class(5.5f, -3.0f, 15.0f), 9);  // 8.5 rounds away from zero
 }
 
+TEST(Oculane_Plot, TheLegendShowsThePlanesOwnAxesInThePlotsOrder) {
+  INIT_GLOBAL_PARAMETERS();
+  ORBX_Cell::Build_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 110.0f, 90.0f}, State().Cells[0]);
+  struct Case {
+    Vec3 u1, u2;
+    const char* first;
+    const char* second;
+    float cos_angle;
+  };
+  const float cos_beta_star = std::cos(70.0f * 3.14159265f / 180.0f);  // beta* = 180 - beta
+  for (const Case& c : {Case{{0, 1, 0}, {0, 0, 1}, "b*", "c*", 0.0f},
+                        Case{{1, 0, 0}, {0, 0, 1}, "a*", "c*", cos_beta_star},
+                        Case{{1, 0, 0}, {0, 1, 0}, "a*", "b*", 0.0f},
+                        Case{{1, -1, 0}, {0, 0, 1}, "1  -1   0", "c*", 0.0f}}) {
+    SCOPED_TRACE(c.first);
+    State().Plane_Axes = {c.u1, c.u2};
+    const Legend legend = Legend_Axes();
+    EXPECT_EQ(legend.first, c.first);
+    EXPECT_EQ(legend.second, c.second);
+    if (std::string(c.first) != "1  -1   0") EXPECT_NEAR(legend.cos_angle, c.cos_angle, 1e-5f);
+  }
+}
+
 TEST(Oculane_Plot, TitlesOfLayersAndZones) {
   INIT_GLOBAL_PARAMETERS();
   State().View_Axis = 1;
@@ -278,6 +303,18 @@ TEST_F(Oculane_Window, SettingsKeepTheLastDirectoryAndTheCommandLineChoosesTheSt
   seam::Script_Action([&] { during = fs::current_path(); });
   Oculane_Main({});
   EXPECT_EQ(fs::canonical(during), fs::canonical(Data()));
+}
+
+TEST_F(Oculane_Window, AFileOfMeasuredReflectionsSaysTheViewIsNotThere) {
+  const fs::path cfl = Write_File(Data(), "geo.cfl", "CELL 4 4 4 90 90 90\nSPGR P 1\nDIFGEOM 0\n");
+  Open(cfl);
+  seam::Script_Action([] {
+    EXPECT_FALSE(State().Plot_2D);
+    EXPECT_FALSE(wk::Menu_Enabled(Command::Close));
+  });
+  Oculane_Main({});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("only the reciprocal plane view"), std::string::npos);
 }
 
 TEST_F(Oculane_Window, AFailedReadLeavesTheMenuAsItWas) {
