@@ -282,6 +282,27 @@ TEST_F(Oculane_Window, ExportsArePdfAndSvgNamedAfterTheInputFile) {
   EXPECT_GT(magenta, 20);
 }
 
+TEST_F(Oculane_Window, TheCellGridToggleAndPrintingThroughThePrintDialog) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  Open(cfl);
+  long red_before = 0, red_after = 0, red_off = 0;
+  const wk::Colour Red{255, 0, 0};
+  seam::Script_Action([&] { red_before = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
+  seam::Script_Menu_Command(Command::Recip_Cell);
+  seam::Script_Action([&] { red_after = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
+  const fs::path printed = Data() / "printed.pdf";
+  seam::Script_Action([&] { seam::Queue_Print_Answer(printed.string()); });
+  seam::Script_Menu_Command(Command::Print);
+  seam::Script_Menu_Command(Command::Recip_Cell);
+  seam::Script_Action([&] { red_off = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
+  Oculane_Main({});
+  EXPECT_GT(red_after, red_before + 500);  // the red mesh of the reciprocal cells
+  EXPECT_EQ(red_off, red_before);
+  EXPECT_EQ(seam::Shown_Print_Dialogs().size(), 1u);
+  EXPECT_TRUE(fs::exists(printed));
+}
+
 TEST_F(Oculane_Window, SettingsKeepTheLastDirectoryAndTheCommandLineChoosesTheStart) {
   const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
   Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
