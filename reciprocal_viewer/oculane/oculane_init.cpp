@@ -1,0 +1,200 @@
+// Oculane's start-up and main window.
+#include "reciprocal_viewer/oculane/oculane_init.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "reciprocal_viewer/oculane/oculane_proc.h"
+#include "text_math/orbx_messages.h"
+#include "text_math/orbx_text.h"
+#include "window_kit/window_kit.h"
+
+namespace Oculane {
+
+namespace {
+
+namespace wk = Window_Kit;
+namespace fs = std::filesystem;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string Trim(std::string t) {
+  const auto b = t.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  return t.substr(b, t.find_last_not_of(" \t\r") - b + 1);
+}
+
+void Change_Directory(const std::string& dir) {
+  std::error_code ec;
+  fs::current_path(dir, ec);  // a directory that no longer exists changes nothing
+}
+
+}  // namespace
+
+std::string Settings_File(bool writing) {
+  const Viewer_State& s = State();
+  const std::string sep(1, s.Dir_Separator);
+  if (s.OS_Word == "WIND") {
+    const std::string name = writing ? "ocln.set" : "Ocln.set";
+    return s.Install_Dir.empty() ? name : Trim(s.Install_Dir) + sep + name;
+  }
+  return Trim(Env("HOME")) + sep + ".qvx" + sep + "ocln.set";
+}
+
+void LOAD_SETTINGS_OCLN() {
+  Viewer_State& s = State();
+  s.Install_Dir = Env("KESTRANO");
+#ifdef _WIN32
+  s.OS_Word = "WIND";
+  s.Dir_Separator = '\\';
+#else
+  s.OS_Word = "UNIX";
+  s.Dir_Separator = '/';
+#endif
+  std::error_code ec;
+  s.Start_Directory = fs::current_path(ec).string();
+  std::ifstream in(Settings_File(false));
+  if (!in) return;
+  std::string line;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '!') continue;
+    if (ORBX_Text::Lower_Case_Copy(line.substr(0, 5)) != "lastd") continue;
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string dir = Trim(line.substr(eq + 1)).substr(0, 150);
+    s.Last_Directory = dir;
+    if (!dir.empty()) Change_Directory(dir);
+  }
+}
+
+void LINE_ARGUMENTS(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
+  const std::string& path = arguments[0];
+  const auto sep = path.find_last_of(State().Dir_Separator);
+  if (sep == std::string::npos || sep == 0) return;
+  const std::string dir = Trim(path.substr(0, sep));
+  if (!dir.empty()) Change_Directory(dir);
+}
+
+void SAVE_SETTINGS_OCLN() {
+  Viewer_State& s = State();
+  const std::string name = Settings_File(true);
+  std::error_code ec;
+  if (s.OS_Word == "UNIX") fs::create_directories(fs::path(name).parent_path(), ec);
+  s.Last_Directory = fs::current_path(ec).string();
+  // Written under a temporary name and renamed when complete.
+  const std::string temporary = name + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    if (out) out << "! Last Working Directory \n  LastDirectory = " << s.Last_Directory << "\n   \n";
+    if (!out) {
+      fs::remove(temporary, ec);
+      return;
+    }
+  }
+  fs::rename(temporary, name, ec);
+  if (ec) fs::remove(temporary, ec);
+  if (!s.Start_Directory.empty()) Change_Directory(s.Start_Directory);
+}
+
+void MAIN_WINDOW() {
+  using namespace Command;
+  wk::Root_Window_Layout layout;
+  layout.title = "Oculane Program";
+  layout.menu = {
+      wk::Popup("&File",
+                {wk::Item(Open, "&Open\tCtrl+O"), wk::Item(Edit_Input, "Edit input CFL file"),
+                 wk::Item(Open_In_Editor, "Open a file in editor"), wk::Item(Close, "Close"),
+                 wk::Item(Print, "Print"),
+                 wk::Popup("Export Plot", {wk::Item(PostScript, "PDF File"),
+                                           wk::Item(Metafile, "SVG File")}),
+                 wk::Separator(), wk::Item(Exit, "Exit")}),
+      wk::Popup("&View",
+                {wk::Check_Item(View_2D, "2D Visualization", false),
+                 wk::Check_Item(View_3D, "3D Visualization", false), wk::Separator(),
+                 wk::Check_Item(A_Star, "a*", false), wk::Check_Item(B_Star, "b*", false),
+                 wk::Check_Item(C_Star, "c*", false), wk::Check_Item(Zone_Axis, "Zone axis", false),
+                 wk::Item(Up, "Up direction"), wk::Item(Down, "Down direction"), wk::Separator(),
+                 wk::Check_Item(Observed, "Observed reflections", false),
+                 wk::Check_Item(I_Obs, "I_Obs", false), wk::Check_Item(I_Calc, "I_Calc", false),
+                 wk::Check_Item(I_Diff, "( I_Obs - I_Calc)", false),
+                 wk::Check_Item(Absences, "Show the Systematic abscenses", false),
+                 wk::Check_Item(Resolution_Circles, "Active the resolution circles", false),
+                 wk::Check_Item(Recip_Cell, "Plot reciprocal cell", false),
+                 wk::Item(Menu_40023, "Zone axis..."), wk::Item(List_Reflections, "List Reflections")}),
+      wk::Popup("&Help", {wk::Item(Help_F1, "Help\tF1"), wk::Item(About, "About")})};
+  layout.tool_bars = {
+      {{{Open, "Open Data File"}, {Close, "Close Data File"}, {0, ""}, {Edit_Input, "Edit input file"},
+        {0, ""}, {Print, "Print Plot"}, {0, ""}, {View_2D, "2D Visualization"},
+        {View_3D, "3D Visualization"}, {0, ""}, {Help_Bar, "Help"},
+        {Exit, "Exit of the Oculane Program"}}},
+      {{{A_Star, "a*"}, {B_Star, "b*"}, {C_Star, "c*"}, {Up, "Up"}, {Down, "Down"},
+        {Observed, "Observed reflections"}, {Absences, "Systematic absences"},
+        {Resolution_Circles, "Resolution circles"}, {Recip_Cell, "Reciprocal cell"}}},
+      {{{Observed, "Observed reflections"}, {Recip_Cell, "Reciprocal cell"}}}};
+  Error_Box() = [](const std::string& text) { ORBX_Messages::Show_Error_Box(text); };
+  wk::Open_Root_Window(layout);
+  wk::Show_Tool_Bar(Plane_Bar, false);
+  wk::Show_Tool_Bar(Space_Bar, false);
+  wk::Make_Drawing_Pane(0);
+  CREATE_STATUSBAR();
+  State().Contour_Window = -1;
+}
+
+void CREATE_STATUSBAR() {
+  wk::Set_Status_Parts({900, 5000, 720, 850, 290, 600});
+  wk::Set_Status_Text(1, "Cell Parameters:");
+  wk::Set_Status_Text(3, "Space group:");
+  wk::Set_Status_Text(5, "HKL:");
+}
+
+void WRITE_CELL_STATUSBAR(const ORBX_Cell::Cell_Type& cell) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%12.4f%12.4f%12.4f%8.2f%8.2f%8.2f", cell.lengths[0],
+                cell.lengths[1], cell.lengths[2], cell.angles[0], cell.angles[1], cell.angles[2]);
+  std::string t(buf);
+  wk::Set_Status_Text(2, t.substr(0, t.find_last_not_of(' ') + 1));
+}
+
+void WRITE_SPGR_STATUSBAR(const ORBX_Space_Groups::SpaceGroup_Record& group) {
+  std::string t = Trim(group.HM_Symbol);
+  if (t.empty()) t = Trim(group.Hall_Symbol);
+  if (t.empty()) t = "Unknown";
+  wk::Set_Status_Text(4, t);
+}
+
+void WRITE_HKL_STATUSBAR(const Int3& hkl) {
+  std::string t;
+  for (int k = 0; k < 3; ++k) {
+    if (k) t += "  ";
+    t += std::to_string(hkl[static_cast<std::size_t>(k)]);
+  }
+  wk::Set_Status_Text(6, t.substr(0, 20));
+}
+
+void ABOUT() {
+  wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Information,
+                  "Oculane\r" + std::string(Program_Version) + "\r" + std::string(Program_Date),
+                  "About...");
+}
+
+void SELECT_FILE() {
+  Viewer_State& s = State();
+  std::error_code ec;
+  const std::string start = fs::current_path(ec).string();
+  const auto chosen = wk::Select_File(wk::File_Mode::Open, "Oculane File|*.cfl|", "Oculane Files", start);
+  s.Input_File.clear();
+  if (!chosen) return;
+  const fs::path p(*chosen);
+  // The reader opens the file by its bare name in the current directory.
+  if (p.has_parent_path()) Change_Directory(p.parent_path().string());
+  s.Input_File = p.filename().string();
+}
+
+}  // namespace Oculane

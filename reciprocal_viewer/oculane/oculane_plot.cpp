@@ -1,0 +1,335 @@
+// Oculane's plane picture: scale, lattice nodes, absences, intensity and
+// resolution circles, the axis legend and the title.
+#include "reciprocal_viewer/oculane/oculane_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "reciprocal_viewer/oculane/oculane_proc.h"
+#include "reflections_patterns/orbx_hkl.h"
+#include "window_kit/window_kit.h"
+
+namespace Oculane {
+
+namespace {
+
+namespace wk = Window_Kit;
+constexpr int Blue = Rgb(0, 0, 255);
+
+struct Units {
+  double left, bottom, right, top;
+};
+Units Current_Units = {0.0, 0.0, 1.0, 1.0};
+
+void Use_Units(const Units& u) {
+  Current_Units = u;
+  wk::Set_Units(u.left, u.bottom, u.right, u.top);
+}
+
+float Metric_Dot(const Vec3& a, const Vec3& b) { return Oculane::Metric_Dot(a, b, State().Cells[0].GR); }
+
+int Nint(double x) { return static_cast<int>(std::round(x)); }
+
+std::string Int_Field(int value, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*d", width, value);
+  std::string t(buf);
+  if (static_cast<int>(t.size()) > width) t.assign(static_cast<std::size_t>(width), '*');
+  return t;
+}
+
+std::string Trim(std::string t) {
+  const auto b = t.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return t.substr(b, t.find_last_not_of(' ') - b + 1);
+}
+
+std::string Triple_Text(const Int3& v) {
+  return Trim(Int_Field(v[0], 4) + Int_Field(v[1], 4) + Int_Field(v[2], 4));
+}
+
+}  // namespace
+
+void INIT_DISPLAY() {
+  wk::Select_Drawing(0);
+  wk::Set_Background(wk::Colour_Of_Number(0));
+  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+  Use_Units({0.0, 0.0, 1.0, 1.0});
+  wk::Clear_Drawing();
+}
+
+void WRITE_LOGO_OCULANE() {
+  wk::Set_Background(wk::Colour_Of_Number(0));
+  wk::Clear_Drawing();
+  Use_Units({0.0, 0.0, 1.0, 1.0});
+  wk::Set_Colour(Rgb(255, 255, 0));
+  wk::Set_Text_Alignment(wk::Text_Across::Centre);
+  wk::Set_Text_Font(wk::Font_Family::Serif, 0.06, true);
+  wk::Draw_Text(0.5, 0.65, "Oculane");
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.03, true);
+  wk::Draw_Text(0.5, 0.35, std::string(Program_Version) + "  " + std::string(Program_Date));
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.03);
+}
+
+void SET_SCALE_LIMITS(int width, int height) {
+  Viewer_State& s = State();
+  s.Plot_Scale = 1.0f;
+  const double W = width > 0 ? width : std::max(1, wk::Drawing_Width(0));
+  const double H = height > 0 ? height : std::max(1, wk::Drawing_Height(0));
+  auto& lim = s.Plot_Limits;
+  if (s.Plot_2D) {
+    const int n = std::min<int>(s.Plane_List.NRef, static_cast<int>(s.Plane_Cartesian.size()));
+    if (n > 0) {
+      lim = {s.Plane_Cartesian[0][0], s.Plane_Cartesian[0][0], s.Plane_Cartesian[0][1],
+             s.Plane_Cartesian[0][1]};
+      for (int i = 1; i < n; ++i) {
+        const auto& x = s.Plane_Cartesian[static_cast<std::size_t>(i)];
+        lim[0] = std::min(lim[0], x[0]);
+        lim[1] = std::max(lim[1], x[0]);
+        lim[2] = std::min(lim[2], x[1]);
+        lim[3] = std::max(lim[3], x[1]);
+      }
+    } else {
+      const float r = 1.0f / s.D_min;
+      lim = {-r, r, -r, r};
+    }
+  }
+  // A degenerate extent (one point, a line) keeps a range of its own.
+  const float r = 1.0f / std::max(s.D_min, 1.0e-6f);
+  if (!(lim[1] - lim[0] > 0.0f)) lim[0] -= r, lim[1] += r;
+  if (!(lim[3] - lim[2] > 0.0f)) lim[2] -= r, lim[3] += r;
+  const double dx = lim[1] - lim[0];
+  const double dy = lim[3] - lim[2];
+  s.Plot_Scale = static_cast<float>(std::min(0.9 * W / dx, 0.9 * H / dy));
+  const double sc = s.Plot_Scale;
+  const double mx = (W - dx * sc) / 2.0;
+  const double my = (H - dy * sc) / 2.0;
+  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+  Use_Units({lim[0] * sc - mx, lim[2] * sc - my, lim[1] * sc + mx, lim[3] * sc + my});
+}
+
+std::string Plane_Title() {
+  const Viewer_State& s = State();
+  const int axis = s.View_Axis;
+  if (axis >= 1 && axis <= 3) {
+    static constexpr const char* Names[] = {"H= ", "K= ", "L= "};
+    return Names[axis - 1] + Trim(Int_Field(s.Layer[static_cast<std::size_t>(axis - 1)], 4));
+  }
+  if (axis == 4) return "View [uvw]= " + Triple_Text(s.Zone_Axis);
+  return {};
+}
+
+void DRAW_PLOT() {
+  Viewer_State& s = State();
+  wk::Set_Background(wk::Colour_Of_Number(0));
+  wk::Clear_Drawing();
+  wk::Set_Units(Current_Units.left, Current_Units.bottom, Current_Units.right, Current_Units.top);
+  if (s.Plot_Recip_Cell) PLOT_RECCELL_GRID(s.Plane_Axes[0], s.Plane_Axes[1], s.D_min);
+  PLOT_RECHKL_PLANE();
+  if (s.Show_Observed) PLOT_INTENSITY_CIRCLES(s.Intensity_Mode);
+  if (s.Show_Absences) PLOT_RECHKLABS_PLANE();
+  if (s.Show_Resolution_Circles) PLOT_RESOLUTION_CIRCLES();
+  PLOT_SYSTEM();
+  s.Plot_Title = Plane_Title();
+  WRITE_INFO_INPLOT(s.Plot_Title);
+}
+
+void WRITE_INFO_INPLOT(std::string_view text) {
+  const Units saved = Current_Units;
+  Use_Units({0.0, 0.0, 1.0, 1.0});
+  wk::Set_Text_Alignment(wk::Text_Across::Right);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.03, true);
+  wk::Set_Colour(Rgb(255, 255, 0));
+  wk::Draw_Text(0.95, 0.95, text);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.033333);
+  Use_Units(saved);
+}
+
+void PLOT_RECCELL_GRID(const Vec3& u, const Vec3& v, float dmin) {
+  const Viewer_State& s = State();
+  const float lu = std::sqrt(Metric_Dot(u, u));
+  const float lv = std::sqrt(Metric_Dot(v, v));
+  if (!(dmin > 0.0f) || !(lu > 0.0f) || !(lv > 0.0f)) return;
+  const int nu = Nint(1.0 / (dmin * lu)) + 1;
+  const int nv = Nint(1.0 / (dmin * lv)) + 1;
+  const float c = std::min(1.0f, std::pow(Metric_Dot(u, v) / (lu * lv), 2.0f));
+  const float cg = Metric_Dot(u, v) / (lu * lv);
+  const float sg = std::sqrt(1.0f - c);
+  const double ax = lu, ay = 0.0, bx = lv * cg, by = lv * sg;
+  const double sc = s.Plot_Scale;
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  for (int i = -nu; i <= nu; ++i) {
+    for (int j = -nv; j <= nv; ++j) {
+      const double px = i * ax + j * bx, py = i * ay + j * by;
+      wk::Set_Colour(i == 0 && j == 0 ? Blue : s.Cell_Grid_Colour);
+      if (i < nu) wk::Draw_Line(px * sc, py * sc, (px + ax) * sc, (py + ay) * sc);
+      if (j < nv) wk::Draw_Line(px * sc, py * sc, (px + bx) * sc, (py + by) * sc);
+    }
+  }
+}
+
+Int3 Plane_Node_Hkl(int i) {
+  const Viewer_State& s = State();
+  Int3 h = s.Plane_List.Ref[static_cast<std::size_t>(i)].H;
+  if (s.View_Axis >= 1 && s.View_Axis <= 3)
+    h[static_cast<std::size_t>(s.View_Axis - 1)] = s.Layer[static_cast<std::size_t>(s.View_Axis - 1)];
+  return h;
+}
+
+namespace {
+int Plane_Count() {
+  const Viewer_State& s = State();
+  return std::min<int>(s.Plane_List.NRef, static_cast<int>(std::min(s.Plane_List.Ref.size(),
+                                                                   s.Plane_Cartesian.size())));
+}
+}  // namespace
+
+void PLOT_RECHKL_PLANE() {
+  const Viewer_State& s = State();
+  wk::Set_Colour(s.Node_Colour);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  const double sc = s.Plot_Scale;
+  for (int i = 0; i < Plane_Count(); ++i) {
+    if (ORBX_Hkl::Hkl_Absent(Plane_Node_Hkl(i), s.Space_Group)) continue;
+    const auto& x = s.Plane_Cartesian[static_cast<std::size_t>(i)];
+    // One pixel in radius: a dot that every renderer shows.
+    wk::Draw_Circle(x[0] * sc, x[1] * sc, 1.0);
+  }
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Set_Colour(Blue);
+  wk::Set_Marker(wk::Marker::Plus, 0.02);
+  const double zero = 0.0;
+  wk::Draw_Markers(std::span<const double>(&zero, 1), std::span<const double>(&zero, 1));
+}
+
+void PLOT_RECHKLABS_PLANE() {
+  const Viewer_State& s = State();
+  wk::Set_Colour(s.Absence_Colour);
+  const double sc = s.Plot_Scale;
+  for (int i = 0; i < Plane_Count(); ++i) {
+    if (!(s.Plane_List.Ref[static_cast<std::size_t>(i)].S >= s.D_min)) continue;
+    if (!ORBX_Hkl::Hkl_Absent(Plane_Node_Hkl(i), s.Space_Group)) continue;
+    const auto& x = s.Plane_Cartesian[static_cast<std::size_t>(i)];
+    wk::Draw_Circle(x[0] * sc, x[1] * sc, 0.15 * s.Spot_Base_Length * sc);
+  }
+}
+
+Legend Legend_Axes() {
+  const Viewer_State& s = State();
+  // The plane's own axes, so that the legend shows what the plot shows.
+  Vec3 first = s.Plane_Axes[0];
+  Vec3 second = s.Plane_Axes[1];
+  static constexpr const char* Axis_Names[] = {"a*", "b*", "c*"};
+  auto label = [&](const Vec3& v) -> std::string {
+    for (std::size_t k = 0; k < 3; ++k) {
+      Vec3 e{};
+      e[k] = 1.0f;
+      if (v == e) return Axis_Names[k];
+    }
+    return Triple_Text({Nint(v[0]), Nint(v[1]), Nint(v[2])});
+  };
+  if (!(Metric_Dot(first, first) > 0.0f) || !(Metric_Dot(second, second) > 0.0f)) {
+    first = {1, 0, 0};
+    second = {0, 1, 0};
+  }
+  return {label(first), label(second),
+          Metric_Dot(first, second) /
+              (std::sqrt(Metric_Dot(first, first)) * std::sqrt(Metric_Dot(second, second)))};
+}
+
+void PLOT_SYSTEM() {
+  const Units saved = Current_Units;
+  Use_Units({0.0, 0.0, 1.0, 1.0});
+  wk::Set_Colour(Rgb(255, 255, 255));
+  wk::Set_Text_Alignment(wk::Text_Across::Left);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.02, true, true);
+  const Legend legend = Legend_Axes();
+  const float cg = legend.cos_angle;
+  const float sg = std::sqrt(std::max(0.0f, 1.0f - cg * cg));
+  wk::Set_Marker(wk::Marker::Dot, 0.015);
+  wk::Draw_Arrow(0.02, 0.02, 0.08, 0.02);
+  wk::Draw_Text(0.09, 0.02, legend.first);
+  const double tx = 0.02 + 0.08 * cg, ty = 0.02 + 0.08 * sg;
+  wk::Draw_Arrow(0.02, 0.02, tx, ty);
+  wk::Draw_Text(tx + 0.01, ty, legend.second);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.033333);
+  Use_Units(saved);
+}
+
+int Intensity_Class(float value, float vmin, float vmax) {
+  const float w = std::fabs(vmax - vmin) / 18.0f;
+  if (!(w > 0.0f)) return 1;  // equal values: the first class
+  return std::clamp(Nint((value - vmin) / w), 1, 18);
+}
+
+void PLOT_INTENSITY_CIRCLES(int mode) {
+  Viewer_State& s = State();
+  const int n_obs = std::min<int>(s.Obs_Reflections.NRef, static_cast<int>(s.Obs_Reflections.Ref.size()));
+  if (n_obs <= 0) return;
+  auto value = [&](const ORBX_Hkl::Reflection_Sf_Record& r) {
+    return mode == 1 ? r.Fc : mode == 2 ? r.Aux_3 : r.Fo;
+  };
+  if (mode == 2)
+    for (int j = 0; j < n_obs; ++j) {
+      auto& r = s.Obs_Reflections.Ref[static_cast<std::size_t>(j)];
+      r.Aux_3 = r.Fo - r.Fc;
+    }
+  float vmin = value(s.Obs_Reflections.Ref[0]), vmax = vmin;
+  for (int j = 1; j < n_obs; ++j) {
+    vmin = std::min(vmin, value(s.Obs_Reflections.Ref[static_cast<std::size_t>(j)]));
+    vmax = std::max(vmax, value(s.Obs_Reflections.Ref[static_cast<std::size_t>(j)]));
+  }
+  std::array<float, 18> radius{};
+  for (int k = 0; k < 18; ++k) radius[static_cast<std::size_t>(k)] = s.Spot_Base_Length * 0.5f * 0.055555556f * (k + 1);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  const double sc = s.Plot_Scale;
+  const int axis = s.View_Axis;
+  for (int j = 0; j < n_obs; ++j) {
+    const auto& o = s.Obs_Reflections.Ref[static_cast<std::size_t>(j)];
+    if (axis >= 1 && axis <= 3 &&
+        o.H[static_cast<std::size_t>(axis - 1)] != s.Layer[static_cast<std::size_t>(axis - 1)])
+      continue;
+    for (int i = 0; i < Plane_Count(); ++i) {
+      const Int3& p = s.Plane_List.Ref[static_cast<std::size_t>(i)].H;
+      bool match = true;
+      for (int c = 0; c < 3; ++c)
+        if (c != axis - 1 && p[static_cast<std::size_t>(c)] != o.H[static_cast<std::size_t>(c)]) match = false;
+      if (!match) continue;
+      const int cls = Intensity_Class(value(o), vmin, vmax);
+      wk::Set_Colour(s.Intensity_Colours[static_cast<std::size_t>(cls - 1)]);
+      const auto& x = s.Plane_Cartesian[static_cast<std::size_t>(i)];
+      wk::Draw_Circle(x[0] * sc, x[1] * sc, radius[static_cast<std::size_t>(cls - 1)] * sc);
+    }
+  }
+  wk::Set_Fill(wk::Fill_Style::Outline);
+}
+
+void PLOT_RESOLUTION_CIRCLES() {
+  const Viewer_State& s = State();
+  const int n = Plane_Count();
+  if (n <= 0) return;
+  for (int k = 0; k < std::min(s.N_Resolution_Circles, 10); ++k) {
+    const auto& circle = s.Resolution_Circles[static_cast<std::size_t>(k)];
+    if (!(circle.D_Spacing >= s.D_min)) continue;
+    wk::Set_Colour(circle.Colour);
+    float best = 10000.0f;
+    int pick = 0;
+    for (int i = 0; i < n; ++i) {
+      const float diff = std::fabs(s.Plane_List.Ref[static_cast<std::size_t>(i)].S - circle.D_Spacing);
+      if (diff <= 0.001f) {
+        pick = i;
+        break;
+      }
+      if (diff < best) {
+        best = diff;
+        pick = i;
+      }
+    }
+    const auto& x = s.Plane_Cartesian[static_cast<std::size_t>(pick)];
+    const double r = std::sqrt(double(x[0]) * x[0] + double(x[1]) * x[1] + double(x[2]) * x[2]);
+    wk::Draw_Circle(0.0, 0.0, r * s.Plot_Scale);
+  }
+}
+
+}  // namespace Oculane

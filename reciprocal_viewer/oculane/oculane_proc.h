@@ -1,0 +1,50 @@
+// Oculane's computing routines: the input-file reader, the reciprocal
+// frame, the plane list and the layer ranges of the observed reflections.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "reciprocal_viewer/oculane/oculane_param.h"
+
+namespace Oculane {
+
+// u . G . v for real index vectors in the metric G.
+float Metric_Dot(const Vec3& u, const Vec3& v, const Mat3& g);
+
+// Reads State().Input_File (in the current directory) into the state.  On
+// failure shows the error box once, sets Input_Error and keeps the message
+// (with the file and line where known) in Input_Error_Message.
+void READ_INPUT_FILE();
+
+// The electron-diffraction file's planes and tolerances, from its lines;
+// read errors of the tolerance values go to the console with their line.
+void READ_INPUT_ED(const std::vector<std::string>& lines);
+// The console listing of the planes read.
+void Write_ED_Planes(std::ostream& out);
+
+// The matrix R carrying indices into Oculane's frame: u1 along x, u2 in the
+// xy plane, the third axis (from the fixed candidates) above it.  Sets
+// Spot_Base_Length to 0.7 |u1*|.
+void GET_RECIP_TO_CART(const Vec3& u1, const Vec3& u2, const ORBX_Cell::Cell_Type& cell,
+                       Mat3& r);
+// Every lattice point i u1 + j u2 (i, j from the index rectangle, the origin
+// excluded) with d >= d_min into Plane_List (S holds d) and Plane_Cartesian.
+void LIST_REFLEC_PLANE(const Vec3& u1, const Vec3& u2, float d_min);
+// The whole lattice down to D_min into Plane_List and Plane_Cartesian (the
+// frame of a* and b*), and, when there are observed reflections, the 3D
+// points of them.
+void LIST_REFLEC_3D();
+// Layer_Limits from the observed indices, and the starting layers (0 when
+// inside the range, else the range's nearer end).
+void REFLEC_OBS_LIMITS();
+
+// Where the failures are shown: the windowed program's error box (set at
+// start-up); without one they go to standard error.
+std::function<void(const std::string&)>& Error_Box();
+// Shows the error box with the text, records it and sets Input_Error.
+void Report_Input_Error(const std::string& text);
+
+}  // namespace Oculane

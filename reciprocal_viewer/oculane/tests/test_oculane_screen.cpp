@@ -1,0 +1,49 @@
+// Oculane on a real X server (xvfb-run, Qt's xcb platform): the plane of a
+// centred group as the screen shows it, held against the drawing pane's
+// own rendering.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "reciprocal_viewer/oculane/oculane_init.h"
+#include "reciprocal_viewer/oculane/oculane_main.h"
+#include "reciprocal_viewer/oculane/oculane_param.h"
+#include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
+#include "support/pixel_checks.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace Oculane_Fixtures;
+
+const fs::path Start_Directory = fs::current_path();
+
+TEST(Oculane_Screen, TheCentredPlaneOnTheScreenIsThePlotsOwnDrawing) {
+  Scratch_Directory scratch;
+  Env_Setting home{"HOME", scratch.Path().string()};
+  Env_Setting installation{"KESTRANO", std::nullopt};
+  const fs::path cfl = Write_File(scratch.Path(), "bcc.cfl", Centred_Cubic);
+  Write_File(scratch.Path(), "bcc.hkl", Centred_Cubic_Hkl);
+  seam::Script_Action([cfl] { seam::Queue_File_Answer({cfl.string()}); });
+  seam::Script_Menu_Command(Oculane::Command::Open);
+  seam::Script_Menu_Command(Oculane::Command::Absences);
+  seam::Screen_Picture picture;
+  seam::Script_Action([&] { picture = seam::Grab_Drawing_On_Screen(0); });
+  Oculane::Oculane_Main({});
+  fs::current_path(Start_Directory);
+  ASSERT_GT(picture.screen.width, 100);
+  EXPECT_EQ(picture.screen.width, picture.own.width);
+  EXPECT_EQ(Pixel_Checks::Differing_Classes(picture.screen, picture.own, 1), 0);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(picture.screen, wk::Colour{255, 0, 255}, 40), 50);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(picture.screen, wk::Colour{255, 255, 255}, 40), 10);
+  if (::testing::Test::HasFailure()) {
+    seam::Write_Png(picture.screen, (Start_Directory / "oculane_plane_screen.png").string());
+    seam::Write_Png(picture.own, (Start_Directory / "oculane_plane_own.png").string());
+  }
+}
+
+}  // namespace

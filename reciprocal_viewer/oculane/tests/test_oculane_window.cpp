@@ -1,0 +1,356 @@
+// Oculane driven as a user drives it: the real main window, its menu and
+// file selector on Qt's offscreen platform, answered through the window
+// kit's test seam; the plane picture checked by its pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "reciprocal_viewer/oculane/oculane_gene.h"
+#include "reciprocal_viewer/oculane/oculane_init.h"
+#include "reciprocal_viewer/oculane/oculane_main.h"
+#include "reciprocal_viewer/oculane/oculane_param.h"
+#include "reciprocal_viewer/oculane/oculane_plot.h"
+#include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
+#include "support/pixel_checks.h"
+#include "symmetry/orbx_cell.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace Oculane;
+using namespace Oculane_Fixtures;
+
+const wk::Colour White{255, 255, 255};
+const wk::Colour Magenta{255, 0, 255};
+const wk::Colour Black{0, 0, 0};
+
+class Oculane_Window : public ::testing::Test {
+ protected:
+  Scratch_Directory scratch;
+  Env_Setting home{"HOME", (scratch.Path() / "home").string()};
+  Env_Setting installation{"KESTRANO", std::nullopt};
+  fs::path previous = fs::current_path();
+  void SetUp() override {
+    fs::create_directories(scratch.Path() / "home");
+    fs::create_directories(scratch.Path() / "data");
+    seam::Clear_Records();
+  }
+  void TearDown() override { fs::current_path(previous); }
+  fs::path Data() const { return scratch.Path() / "data"; }
+  void Open(const fs::path& file) {
+    seam::Script_Action([file] { seam::Queue_File_Answer({file.string()}); });
+    seam::Script_Menu_Command(Command::Open);
+  }
+};
+
+struct Item_State {
+  int command;
+  bool enabled;
+  bool checked;
+};
+
+void Expect_Items(const std::vector<Item_State>& items, const char* moment) {
+  SCOPED_TRACE(moment);
+  for (const Item_State& i : items) {
+    EXPECT_EQ(wk::Menu_Enabled(i.command), i.enabled) << "item " << i.command;
+    EXPECT_EQ(wk::Menu_Checked(i.command), i.checked) << "item " << i.command;
+  }
+}
+
+TEST_F(Oculane_Window, OpenAndCloseSetTheItemsAndTheToolBars) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  seam::Script_Action([] {
+    Expect_Items({{Command::Close, false, false},
+                  {Command::Print, false, false},
+                  {Command::View_2D, false, false},
+                  {Command::View_3D, false, false}},
+                 "start");
+    EXPECT_FALSE(wk::Tool_Bar_Shown(Plane_Bar));
+  });
+  Open(cfl);
+  bool plot_2d = false;
+  std::string status_cell, status_group;
+  seam::Script_Action([&] {
+    Expect_Items({{Command::Close, true, false},
+                  {Command::Print, true, false},
+                  {Command::View_2D, true, true},
+                  {Command::View_3D, true, false},
+                  {Command::C_Star, true, true},
+                  {Command::Menu_40023, false, false},
+                  {Command::Observed, true, true},
+                  {Command::I_Obs, true, true}},
+                 "after Open");
+    EXPECT_TRUE(wk::Tool_Bar_Shown(Plane_Bar));
+    EXPECT_FALSE(wk::Tool_Bar_Shown(Space_Bar));
+    plot_2d = State().Plot_2D;
+    status_cell = wk::Status_Text(2);
+    status_group = wk::Status_Text(4);
+  });
+  seam::Script_Menu_Command(Command::Close);
+  seam::Script_Action([] {
+    Expect_Items({{Command::Close, false, false},
+                  {Command::Print, false, false},
+                  {Command::View_2D, false, false},
+                  {Command::View_3D, false, false}},
+                 "after Close");
+    EXPECT_FALSE(wk::Tool_Bar_Shown(Plane_Bar));
+    EXPECT_FALSE(State().Plot_2D);
+    EXPECT_EQ(State().Obs_Reflections.NRef, 0);
+    EXPECT_EQ(State().Input_File, "");
+  });
+  Oculane_Main({});
+  EXPECT_TRUE(plot_2d);
+  EXPECT_EQ(status_cell, "      4.0000      4.0000      4.0000   90.00   90.00   90.00");
+  EXPECT_EQ(status_group, "I m -3 m");
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+TEST_F(Oculane_Window, ThePlaneShowsAllowedNodesAsDotsAndAbsentOnesAsCircles) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  Open(cfl);
+  seam::Script_Menu_Command(Command::Observed);  // intensities off: the bare lattice
+  seam::Script_Menu_Command(Command::Absences);
+  seam::Image picture;
+  Pixel allowed, absent, origin, empty;
+  int radius = 0;
+  seam::Script_Action([&] {
+    picture = seam::Grab_Drawing(0);
+    allowed = Pixel_Of(0.25, 0.25);  // (1 1 0)
+    absent = Pixel_Of(0.25, 0.0);    // (1 0 0)
+    empty = Pixel_Of(0.125, 0.125);  // between nodes
+    origin = Pixel_Of(0.0, 0.0);
+    radius = static_cast<int>(0.15 * State().Spot_Base_Length * State().Plot_Scale);
+  });
+  Oculane_Main({});
+  ASSERT_GT(picture.width, 200);
+  ASSERT_GT(radius, 3);
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, allowed.column, allowed.row, White, 60));
+  // The absent node: an open magenta circle about a black centre.
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, absent.column, absent.row, Black, 40));
+  int magenta = 0;
+  for (int dy = -radius - 2; dy <= radius + 2; ++dy)
+    for (int dx = -radius - 2; dx <= radius + 2; ++dx)
+      if (Pixel_Checks::Distance(picture.At(absent.column + dx, absent.row + dy), Magenta) <= 60)
+        ++magenta;
+  EXPECT_GT(magenta, 3 * radius);
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, absent.column + radius, absent.row, Magenta, 120));
+  // No circle about an allowed node, nothing between the nodes.
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, allowed.column + radius, allowed.row, Black, 40));
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, empty.column, empty.row, Black, 40));
+  // The blue plus at the origin.
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, origin.column, origin.row, wk::Colour{0, 0, 255}, 80));
+}
+
+TEST_F(Oculane_Window, IntensityClassesAndResolutionCircles) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  Open(cfl);
+  seam::Script_Action([] {
+    State().N_Resolution_Circles = 2;
+    State().Resolution_Circles[0].D_Spacing = 2.0f;  // through (2 0 0)
+    State().Resolution_Circles[1].D_Spacing = 0.5f;  // below D_min: not drawn
+  });
+  seam::Script_Menu_Command(Command::Resolution_Circles);
+  seam::Image picture;
+  Pixel weak, strong, ring, outer;
+  float scale = 0.0f, base = 0.0f;
+  seam::Script_Action([&] {
+    picture = seam::Grab_Drawing(0);
+    weak = Pixel_Of(0.25, 0.25);   // (1 1 0): F 10, the smallest class
+    strong = Pixel_Of(0.5, 0.5);   // (2 2 0): F 100, the largest
+    ring = Pixel_Of(0.0, -0.5);    // the circle of d = 2 passes (0 -2 0)
+    outer = Pixel_Of(0.0, -1.0);   // d = 1: a node, no circle there
+    scale = State().Plot_Scale;
+    base = State().Spot_Base_Length;
+  });
+  Oculane_Main({});
+  const auto& colours = State().Intensity_Colours;
+  // Class 18 has the radius Spot_Base_Length / 2; class 1 a radius of 1/36 of it.
+  const int big = static_cast<int>(0.5f * base * scale) - 2;
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, strong.column + big, strong.row,
+                                     wk::Colour_Of_Number(colours[17]), 40));
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, weak.column + big, weak.row, Black, 40));
+  int ring_pixels = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    if (Pixel_Checks::Distance(picture.At(ring.column, ring.row + dy), wk::Colour{0, 0, 255}) <= 60)
+      ++ring_pixels;
+  EXPECT_GT(ring_pixels, 0);
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, outer.column + 3, outer.row, Black, 40));
+}
+
+TEST(Oculane_Plot, IntensityClassesOfEqualAndSpreadValues) {
+  EXPECT_EQ(Intensity_Class(5.0f, 5.0f, 5.0f), 1);  // zero range: no division by zero
+  EXPECT_EQ(Intensity_Class(-3.0f, -3.0f, 15.0f), 1);
+  EXPECT_EQ(Intensity_Class(15.0f, -3.0f, 15.0f), 18);
+  EXPECT_EQ(Intensity_Class(5.5f, -3.0f, 15.0f), 9);  // 8.5 rounds away from zero
+}
+
+TEST(Oculane_Plot, TheLegendShowsThePlanesOwnAxesInThePlotsOrder) {
+  INIT_GLOBAL_PARAMETERS();
+  ORBX_Cell::Build_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 110.0f, 90.0f}, State().Cells[0]);
+  struct Case {
+    Vec3 u1, u2;
+    const char* first;
+    const char* second;
+    float cos_angle;
+  };
+  const float cos_beta_star = std::cos(70.0f * 3.14159265f / 180.0f);  // beta* = 180 - beta
+  for (const Case& c : {Case{{0, 1, 0}, {0, 0, 1}, "b*", "c*", 0.0f},
+                        Case{{1, 0, 0}, {0, 0, 1}, "a*", "c*", cos_beta_star},
+                        Case{{1, 0, 0}, {0, 1, 0}, "a*", "b*", 0.0f},
+                        Case{{1, -1, 0}, {0, 0, 1}, "1  -1   0", "c*", 0.0f}}) {
+    SCOPED_TRACE(c.first);
+    State().Plane_Axes = {c.u1, c.u2};
+    const Legend legend = Legend_Axes();
+    EXPECT_EQ(legend.first, c.first);
+    EXPECT_EQ(legend.second, c.second);
+    if (std::string(c.first) != "1  -1   0") EXPECT_NEAR(legend.cos_angle, c.cos_angle, 1e-5f);
+  }
+}
+
+TEST(Oculane_Plot, TitlesOfLayersAndZones) {
+  INIT_GLOBAL_PARAMETERS();
+  State().View_Axis = 1;
+  State().Layer[0] = -12;
+  EXPECT_EQ(Plane_Title(), "H= -12");
+  State().View_Axis = 3;
+  State().Layer[2] = 12345;
+  EXPECT_EQ(Plane_Title(), "L= ****");
+  State().View_Axis = 4;
+  State().Zone_Axis = {1, -1, 0};
+  EXPECT_EQ(Plane_Title(), "View [uvw]= 1  -1   0");
+}
+
+TEST_F(Oculane_Window, DirectionsAndLayersAndTheLegendAxes) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  Open(cfl);
+  std::vector<std::string> seen;
+  seam::Script_Menu_Command(Command::A_Star);
+  seam::Script_Action([&] {
+    seen.push_back(State().Plot_Title);
+    EXPECT_EQ(State().View_Axis, 1);
+    EXPECT_EQ(State().Plane_Axes[0], (Vec3{0, 1, 0}));
+    EXPECT_TRUE(wk::Menu_Checked(Command::A_Star));
+    EXPECT_FALSE(wk::Menu_Checked(Command::C_Star));
+    EXPECT_EQ(State().Layer_Limits[0], (std::array<int, 2>{0, 2}));
+  });
+  seam::Script_Menu_Command(Command::Up);
+  seam::Script_Menu_Command(Command::Up);
+  seam::Script_Menu_Command(Command::Up);  // at the top: stays
+  seam::Script_Action([&] { seen.push_back(State().Plot_Title); });
+  seam::Script_Menu_Command(Command::Down);
+  seam::Script_Action([&] { seen.push_back(State().Plot_Title); });
+  Oculane_Main({});
+  EXPECT_EQ(seen, (std::vector<std::string>{"H= 0", "H= 2", "H= 1"}));
+}
+
+TEST_F(Oculane_Window, ExportsArePdfAndSvgNamedAfterTheInputFile) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  Open(cfl);
+  seam::Script_Menu_Command(Command::Absences);
+  seam::Script_Menu_Command(Command::PostScript);
+  seam::Script_Menu_Command(Command::Metafile);
+  Oculane_Main({});
+  // The file selector left the program in the file's directory, and Exit
+  // went back to the start directory.
+  const fs::path pdf = Data() / "bcc.pdf";
+  const fs::path svg = Data() / "bcc.svg";
+  ASSERT_TRUE(fs::exists(pdf));
+  ASSERT_TRUE(fs::exists(svg));
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  const auto rendered = seam::Render_Svg(svg.string(), 800, 600);
+  ASSERT_TRUE(rendered.has_value());
+  long magenta = 0;
+  for (int y = 0; y < rendered->height; ++y)
+    for (int x = 0; x < rendered->width; ++x)
+      if (Pixel_Checks::Distance(rendered->At(x, y), Magenta) <= 60) ++magenta;
+  EXPECT_GT(magenta, 20);
+}
+
+TEST_F(Oculane_Window, TheCellGridToggleAndPrintingThroughThePrintDialog) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  Open(cfl);
+  long red_before = 0, red_after = 0, red_off = 0;
+  const wk::Colour Red{255, 0, 0};
+  seam::Script_Action([&] { red_before = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
+  seam::Script_Menu_Command(Command::Recip_Cell);
+  seam::Script_Action([&] { red_after = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
+  const fs::path printed = Data() / "printed.pdf";
+  seam::Script_Action([&] { seam::Queue_Print_Answer(printed.string()); });
+  seam::Script_Menu_Command(Command::Print);
+  seam::Script_Menu_Command(Command::Recip_Cell);
+  seam::Script_Action([&] { red_off = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
+  Oculane_Main({});
+  EXPECT_GT(red_after, red_before + 500);  // the red mesh of the reciprocal cells
+  EXPECT_EQ(red_off, red_before);
+  EXPECT_EQ(seam::Shown_Print_Dialogs().size(), 1u);
+  EXPECT_TRUE(fs::exists(printed));
+}
+
+TEST_F(Oculane_Window, SettingsKeepTheLastDirectoryAndTheCommandLineChoosesTheStart) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  fs::path during;
+  seam::Script_Action([&] { during = fs::current_path(); });
+  Oculane_Main({(Data() / "not_opened.cfl").string()});
+  EXPECT_EQ(fs::canonical(during), fs::canonical(Data()));
+  EXPECT_EQ(fs::current_path(), previous);  // back where it started
+  const fs::path settings = scratch.Path() / "home" / ".qvx" / "ocln.set";
+  ASSERT_TRUE(fs::exists(settings));
+  std::ifstream in(settings);
+  std::string l1, l2;
+  std::getline(in, l1);
+  std::getline(in, l2);
+  EXPECT_EQ(l1, "! Last Working Directory ");
+  EXPECT_EQ(l2, "  LastDirectory = " + fs::canonical(Data()).string());
+  // The next start goes to the directory kept, written in capitals too.
+  std::ofstream(settings) << "  LASTDIRECTORY=" << Data().string() << "\n";
+  seam::Script_Action([&] { during = fs::current_path(); });
+  Oculane_Main({});
+  EXPECT_EQ(fs::canonical(during), fs::canonical(Data()));
+}
+
+TEST_F(Oculane_Window, AFileOfMeasuredReflectionsSaysTheViewIsNotThere) {
+  const fs::path cfl = Write_File(Data(), "geo.cfl", "CELL 4 4 4 90 90 90\nSPGR P 1\nDIFGEOM 0\n");
+  Open(cfl);
+  seam::Script_Action([] {
+    EXPECT_FALSE(State().Plot_2D);
+    EXPECT_FALSE(wk::Menu_Enabled(Command::Close));
+  });
+  Oculane_Main({});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("only the reciprocal plane view"), std::string::npos);
+}
+
+TEST_F(Oculane_Window, AFailedReadLeavesTheMenuAsItWas) {
+  const fs::path cfl = Write_File(Data(), "bad.cfl", "CELL 4 4 4 90 90\n");
+  Open(cfl);
+  seam::Script_Action([] {
+    EXPECT_FALSE(wk::Menu_Enabled(Command::Close));
+    EXPECT_FALSE(State().Plot_2D);
+  });
+  Oculane_Main({});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find(
+                "The number of items for defining the Cell Parameters is wrong"),
+            std::string::npos);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("bad.cfl, line 1"), std::string::npos);
+}
+
+}  // namespace
