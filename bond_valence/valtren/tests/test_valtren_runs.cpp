@@ -1,0 +1,319 @@
+// Whole runs of valtren on CFL and CIF files the tests write: bond-valence
+// sums against pymatgen's (tests/data/valtren_bvs_reference.txt, made by
+// tools/bond_valence/make_valtren_reference.py), the restraints and map
+// files, the messages of the runs that stop, and the prompt.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "geometry_maps/orbx_geometry.h"
+#include "os/os.h"
+#include "reflections_patterns/tests/support/reference_data.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/format_io.h"
+#include "text_math/tests/support/test_files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Text_Math_Test_Support::Read_Lines;
+
+struct Ref_Atom {
+  std::string label, element;
+  int charge;
+  std::array<float, 3> x;
+};
+struct Ref_Structure {
+  std::array<float, 6> cell;
+  std::string group;
+  std::vector<Ref_Atom> atoms;
+  std::vector<std::string> pairs;  // "CA+2 O-2 1.978017 0.31"
+  std::map<std::string, float> sums;
+};
+
+std::string Ion(const std::string& element, int charge) {
+  std::string s = element;
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s + (charge > 0 ? "+" : "-") + std::to_string(std::abs(charge));
+}
+
+std::map<std::string, Ref_Structure> Reference(float& radius) {
+  const auto ref = Test_Support::Read_Reference("valtren_bvs_reference.txt");
+  radius = std::stof(ref.at("radius")[0][0]);
+  std::map<std::string, Ref_Structure> out;
+  for (const auto& r : ref.at("struct")) {
+    auto& s = out[r[0]];
+    for (int i = 0; i < 6; ++i) s.cell[i] = std::stof(r[1 + i]);
+    s.group = r[7];
+    std::replace(s.group.begin(), s.group.end(), '_', ' ');
+  }
+  std::map<std::string, std::map<std::string, int>> charge;
+  for (const auto& r : ref.at("atom")) {
+    Ref_Atom a{r[1], r[2], std::stoi(r[3]), {std::stof(r[4]), std::stof(r[5]), std::stof(r[6])}};
+    charge[r[0]][r[2]] = a.charge;
+    out[r[0]].atoms.push_back(a);
+  }
+  for (const auto& r : ref.at("pair")) {
+    const std::string line = Ion(r[1], charge[r[0]][r[1]]) + " " + Ion(r[2], charge[r[0]][r[2]]) +
+                             " " + r[3] + " " + r[4];
+    auto& p = out[r[0]].pairs;
+    if (std::find(p.begin(), p.end(), line) == p.end()) p.push_back(line);
+  }
+  for (const auto& r : ref.at("bvsum")) out[r[0]].sums[r[1]] = std::stof(r[2]);
+  return out;
+}
+
+// The occupancy a CFL file gives a site: its multiplicity over the general one.
+float Occupancy(const Ref_Structure& s, const Ref_Atom& a) {
+  ORBX_Space_Groups::SpaceGroup_Record g;
+  ORBX_Space_Groups::Set_SpaceGroup(s.group, g);
+  return static_cast<float>(ORBX_Space_Groups::Site_Multiplicity(a.x, g)) /
+         static_cast<float>(g.Multiplicity);
+}
+
+std::vector<std::string> Cfl(const Ref_Structure& s, const std::vector<std::string>& instructions) {
+  std::vector<std::string> l = {"Title test structure",
+                                Format_IO::Write("(a,6f10.4)", "Cell ", s.cell), "Spgr " + s.group};
+  for (const auto& a : s.atoms)
+    l.push_back(Format_IO::Write("(a,a,1x,a,3f9.5,2f9.5)", "Atom ", a.label, Ion(a.element, a.charge),
+                                 a.x, 0.5f, Occupancy(s, a)));
+  l.insert(l.end(), instructions.begin(), instructions.end());
+  return l;
+}
+
+std::vector<std::string> Cif(const Ref_Structure& s) {
+  std::vector<std::string> l = {"data_test", "_symmetry_space_group_name_H-M '" + s.group + "'"};
+  const char* names[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  for (int i = 0; i < 6; ++i)
+    l.push_back(std::string(i < 3 ? "_cell_length_" : "_cell_angle_") + names[i] + " " +
+                Format_IO::Write("(f10.4)", s.cell[i]));
+  l.insert(l.end(), {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                     "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy"});
+  for (const auto& a : s.atoms)
+    l.push_back(a.label + " " + a.element + Format_IO::Write("(3f9.5)", a.x) + " 1");
+  return l;
+}
+
+// The BVSum column of a summary file, by label.
+std::map<std::string, float> Summary_Sums(const std::vector<std::string>& lines) {
+  static const std::regex row(R"(^\s+(\S+)\s+\d+\.\d+\s+.*\s(-?\d+\.\d+)\(\s*\d+\)\s*$)");
+  std::map<std::string, float> out;
+  std::smatch m;
+  for (const auto& l : lines)
+    if (std::regex_match(l, m, row)) out[m[1]] = std::stof(m[2]);
+  return out;
+}
+
+class Valtren_Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("valtren_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::vector<std::string>& lines) {
+    std::ofstream f(dir_ / name);
+    for (const auto& l : lines) f << l << "\n";
+  }
+  static std::string Exe() {
+    const char* exe = std::getenv("VALTREN");
+    return exe ? exe : "valtren";
+  }
+  // Runs valtren in the test's directory; the exit status.
+  int Run(const std::string& code) {
+    const std::string here = fs::current_path().string();
+    fs::current_path(dir_);
+    const int rc = OS::Run_Program_To_File({Exe(), code}, (dir_ / "terminal.txt").string());
+    fs::current_path(here);
+    return rc;
+  }
+  // Runs valtren without argument, its standard input from `answer`.
+  int Run_Answering(const std::string& answer) {
+    Write("answer.txt", {answer});
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, (dir_ / "answer.txt").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, (dir_ / "terminal.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string here = fs::current_path().string();
+    fs::current_path(dir_);
+    std::string exe = Exe();
+    char* argv[] = {exe.data(), nullptr};
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    fs::current_path(here);
+    if (err != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::vector<std::string> Lines(const std::string& name) { return Read_Lines(dir_ / name); }
+  std::vector<std::string> Terminal() { return Lines("terminal.txt"); }
+  static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  fs::path dir_;
+};
+
+std::vector<std::string> Pymatgen_Instructions(const Ref_Structure& s, float radius) {
+  std::vector<std::string> l = {Format_IO::Write("(a,f6.2,a)", "DMAX ", radius, " 0.0"), "TOL 300"};
+  for (const auto& p : s.pairs) l.push_back("BVPAR " + p);
+  return l;
+}
+
+void Expect_Sums(const std::string& name, const Ref_Structure& s, const std::map<std::string, float>& got) {
+  for (const auto& [label, want] : s.sums) {
+    ASSERT_TRUE(got.count(label)) << name << " " << label;
+    EXPECT_NEAR(got.at(label), want, 0.005) << name << " " << label;
+  }
+}
+
+TEST_F(Valtren_Run, CflSumsEqualPymatgenWithItsPairParameters) {
+  float radius = 0;
+  for (const auto& [name, s] : Reference(radius)) {
+    Write(name + ".cfl", Cfl(s, Pymatgen_Instructions(s, radius)));
+    ASSERT_EQ(Run(name), 0) << name;
+    Expect_Sums(name, s, Summary_Sums(Lines(name + "_sum.bvs")));
+    // The summary reaches the terminal, printed by valtren itself.
+    const auto term = Terminal();
+    EXPECT_TRUE(Has(term, "  Title: Summary of Bond-Valence calculations for file: " + name + ".cfl"));
+    Expect_Sums(name, s, Summary_Sums(term));
+    EXPECT_EQ(term.back(), " => Results in File: " + name + ".bvs");
+    const auto bvs = Lines(name + ".bvs");
+    EXPECT_EQ(bvs.back(), " => Normal End of: PROGRAM VALTREN ");
+    EXPECT_TRUE(Has(bvs, "  {--- BONDS DISTRIBUTIONS (UP TO  " + Format_IO::Write("(f5.3)", radius) + " ) ---}"));
+    // The space group goes to the terminal only.
+    EXPECT_FALSE(Has(bvs, " => SYMM(  1): x,y,z"));
+    EXPECT_TRUE(Has(term, " => SYMM(  1): x,y,z"));
+  }
+}
+
+TEST_F(Valtren_Run, CifGivesACflFileThatCompletedGivesPymatgensSums) {
+  float radius = 0;
+  for (const auto& [name, s] : Reference(radius)) {
+    Write(name + ".cif", Cif(s));
+    ASSERT_EQ(Run(name), 0) << name;
+    const auto term = Terminal();
+    EXPECT_TRUE(Has(term, " => A CFL-file has been generated from CIF -> CFL_file.cfl")) << name;
+    EXPECT_FALSE(Has(term, "Summary of Bond-Valence")) << name;
+    const auto bvs = Lines(name + ".bvs");
+    EXPECT_TRUE(Has(bvs, " => Data obtained from CIF file: " + name + ".cif"));
+    EXPECT_TRUE(Has(bvs, "Distances less than")) << name;  // listed for every CIF
+    auto cfl = Lines("CFL_file.cfl");
+    ASSERT_FALSE(cfl.empty());
+    EXPECT_EQ(cfl[0], "Title  CFL-file generated from CIF file: " + name + ".cif");
+    // The user gives the charges and the instructions.
+    std::size_t k = 0;
+    for (auto& l : cfl)
+      if (l.rfind("Atom", 0) == 0) {
+        const auto hash = l.find('#');
+        ASSERT_NE(hash, std::string::npos) << l;
+        const auto end = l.find_last_not_of(' ', hash - 1) + 1;
+        const auto begin = l.find_last_of(' ', end - 1) + 1;
+        l.replace(begin, end - begin, std::to_string(s.atoms.at(k++).charge) + ".0");
+      }
+    EXPECT_EQ(k, s.atoms.size());
+    for (const auto& i : Pymatgen_Instructions(s, radius)) cfl.push_back(i);
+    Write(name + "_given.cfl", cfl);
+    ASSERT_EQ(Run(name + "_given"), 0) << name;
+    Expect_Sums(name, s, Summary_Sums(Lines(name + "_given_sum.bvs")));
+  }
+}
+
+TEST_F(Valtren_Run, RestraintsAndMapFiles) {
+  float radius = 0;
+  const auto ref = Reference(radius);
+  const auto& s = ref.at("rutile");
+  Write("rut.cfl", Cfl(s, {"RESTRAINTS", "MAP 8 8 6 TI+4 3.0", "DMAX 2.5 2.5"}));
+  ASSERT_EQ(Run("rut"), 0);
+  ORBX_Geometry::Restraints_Document doc;
+  ASSERT_TRUE(ORBX_Geometry::Read_Restraints_File((dir_ / "ORBX_Restraints.tpcr").string(), doc))
+      << ORBX_Geometry::Err_Geom_Mess;
+  EXPECT_FALSE(doc.Distances.empty());
+  EXPECT_TRUE(fs::exists(dir_ / "rut.map"));
+  EXPECT_GT(fs::file_size(dir_ / "rut.map"), 0u);
+  EXPECT_TRUE(Has(Lines("rut.bvs"), "Distances less than"));  // restraints list the distances
+}
+
+TEST_F(Valtren_Run, Messages) {
+  float radius = 0;
+  const auto ref = Reference(radius);
+  auto rutile = ref.at("rutile");
+  auto uncharged = rutile;
+  uncharged.atoms[1].charge = 0;
+  struct Case {
+    std::string what, code;
+    std::vector<std::string> cfl;
+    int status;
+    std::string terminal, listing;  // listing empty: no listing file
+  };
+  auto plain = Cfl(rutile, {});
+  auto zero = Cfl(uncharged, {});
+  for (auto& l : zero) l = std::regex_replace(l, std::regex(" O-0 "), " O ");
+  auto bad_pair = Cfl(rutile, {"BVPAR TI+4"});
+  const std::vector<Case> cases = {
+      {"missing file", "nothing", {}, 1, " File: nothing.cfl (or .cif) does'nt exist!", ""},
+      {"code with extension", "abc.cfl", {}, 1, " File: abc.cfl.cfl (or .cif) does'nt exist!", ""},
+      {"reader error", "broken", {"Title x", "Cell 1 2", "Spgr Q 9 9", "Atom"}, 1,
+       " => PROGRAM VALTREN finished in error!", ""},
+      {"charge 0", "nocharge", zero, 0, " => Normal End of: PROGRAM VALTREN ",
+       " => Bond-Valence calculations imposible: ionic charges must be provided!"},
+      {"bad pair line", "badpair", bad_pair, 1, "    Setting Table: ",
+       " => PROGRAM VALTREN finished in error!"},
+      {"normal end", "plain", plain, 0, " => Results in File: plain.bvs",
+       " => Normal End of: PROGRAM VALTREN "},
+  };
+  for (const Case& c : cases) {
+    if (!c.cfl.empty()) Write(c.code == "abc.cfl" ? "abc.cfl" : c.code + ".cfl", c.cfl);
+    if (c.code == "abc.cfl") Write("abc.cfl", plain);
+    EXPECT_EQ(Run(c.code), c.status) << c.what;
+    EXPECT_TRUE(Has(Terminal(), c.terminal)) << c.what;
+    if (c.listing.empty()) {
+      EXPECT_FALSE(fs::exists(dir_ / (c.code + ".bvs"))) << c.what;
+    } else {
+      const auto bvs = Lines(c.code + ".bvs");
+      EXPECT_TRUE(Has(bvs, c.listing)) << c.what;
+    }
+  }
+  // Without charges the distances and distributions are still there.
+  const auto bvs = Lines("nocharge.bvs");
+  EXPECT_TRUE(Has(bvs, "BONDS DISTRIBUTIONS"));
+  EXPECT_EQ(bvs.back(), " => Normal End of: PROGRAM VALTREN ");
+}
+
+TEST_F(Valtren_Run, PromptWithAnEmptyAnswerWritesOnlyTheBanner) {
+  EXPECT_EQ(Run_Answering(""), 0);
+  const auto term = Terminal();
+  ASSERT_FALSE(term.empty());
+  EXPECT_EQ(term.back(), " => Code of the file xx.cfl(cif) (give xx): ");
+  EXPECT_TRUE(Has(term, "                      ====== PROGRAM VALTREN ======"));
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.path().extension() == ".bvs";
+  EXPECT_EQ(files, 0);
+  // An answer is a code.
+  float radius = 0;
+  Write("ans.cfl", Cfl(Reference(radius).at("srtio3"), {}));
+  EXPECT_EQ(Run_Answering("ans"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "ans_sum.bvs"));
+}
+
+}  // namespace
