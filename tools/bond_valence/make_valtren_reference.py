@@ -11,38 +11,27 @@ a line (blanks of a space-group symbol as "_"):
   radius RADIUS
 Run: tools/bond_valence/make_valtren_reference.py
 """
-import math
 import os
+import sys
 
 from pymatgen.analysis import bond_valence as bv
-from pymatgen.core import Element, Lattice, Structure
+from pymatgen.core import Lattice, Structure
+
+# The textbook structures and pymatgen's pair parameter, as the library's
+# reference uses them.
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "bond_valence_sums"))
+from make_bvs_reference import STRUCTURES as TEXTBOOK, pair  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "bond_valence", "valtren", "tests",
                    "data", "valtren_bvs_reference.txt")
 RADIUS = 3.6
 
-STRUCTURES = [
-    ("nacl", (5.6402, 5.6402, 5.6402, 90, 90, 90), "F m -3 m",
-     [("Na1", "Na", 1, (0, 0, 0)), ("Cl1", "Cl", -1, (0.5, 0.5, 0.5))]),
-    ("rutile", (4.5937, 4.5937, 2.9587, 90, 90, 90), "P 42/m n m",
-     [("Ti1", "Ti", 4, (0, 0, 0)), ("O1", "O", -2, (0.30478, 0.30478, 0))]),
-    ("srtio3", (3.905, 3.905, 3.905, 90, 90, 90), "P m -3 m",
-     [("Sr1", "Sr", 2, (0.5, 0.5, 0.5)), ("Ti1", "Ti", 4, (0, 0, 0)),
-      ("O1", "O", -2, (0.5, 0, 0))]),
-    ("corundum", (4.7589, 4.7589, 12.991, 90, 90, 120), "R -3 c",
-     [("Al1", "Al", 3, (0, 0, 0.35216)), ("O1", "O", -2, (0.30624, 0, 0.25))]),
+STRUCTURES = TEXTBOOK + [
     # An orthorhombic perovskite with tilted octahedra (CaTiO3 type).
     ("catio3", (5.4423, 7.6401, 5.3796, 90, 90, 90), "P n m a",
      [("Ca1", "Ca", 2, (0.0350, 0.25, 0.9933)), ("Ti1", "Ti", 4, (0, 0, 0.5)),
       ("O1", "O", -2, (0.4838, 0.25, 0.0707)), ("O2", "O", -2, (0.2888, 0.0371, 0.7111))]),
 ]
-
-
-def pair(cation, anion):
-    p = bv.BV_PARAMS
-    a, b = Element(cation), Element(anion)
-    r1, r2, c1, c2 = p[a]["r"], p[b]["r"], p[a]["c"], p[b]["c"]
-    return r1 + r2 - r1 * r2 * (math.sqrt(c1) - math.sqrt(c2)) ** 2 / (c1 * r1 + c2 * r2)
 
 
 def main():

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "bond_valence/tesquin/tesquin.h"
-#include "os/os.h"
+#include "bond_valence/tests/support/program_run.h"
 #include "reflections_patterns/tests/support/reference_data.h"
 #include "text_math/tests/support/test_files.h"
 
@@ -80,42 +80,9 @@ TEST(TesquinScans, FrameAndCellLines) {
   EXPECT_EQ(p[2][0], 7.0f);
 }
 
-class Tesquin_Run : public ::testing::Test {
+class Tesquin_Run : public Bond_Valence_Test_Support::Program_Run {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("tesquin_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  void Write(const std::string& name, const std::vector<std::string>& lines) {
-    std::ofstream f(dir_ / name);
-    for (const auto& l : lines) f << l << "\n";
-  }
-  int Run(const std::vector<std::string>& args) {
-    const std::string here = fs::current_path().string();
-    fs::current_path(dir_);
-    const char* exe = std::getenv("TESQUIN");
-    std::vector<std::string> argv = {exe ? exe : "tesquin"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const int rc = OS::Run_Program_To_File(argv, (dir_ / "terminal.txt").string());
-    fs::current_path(here);
-    return rc;
-  }
-  std::vector<std::string> Lines(const std::string& name) { return Read_Lines(dir_ / name); }
-  static bool Has(const std::vector<std::string>& lines, const std::string& text) {
-    for (const auto& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  static int Count(const std::vector<std::string>& lines, const std::string& text) {
-    int n = 0;
-    for (const auto& l : lines) n += l.find(text) != std::string::npos;
-    return n;
-  }
-  fs::path dir_;
+  Tesquin_Run() : Program_Run("TESQUIN", "tesquin") {}
 };
 
 // The lines of the block under `title`, up to the next empty line after its
@@ -250,7 +217,7 @@ TEST_F(Tesquin_Run, EveryFormWithAndWithoutFrameAndTheBlockColumns) {
          "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5",
          "MOLE 3 free F", "C1 C 0.1 0.1 0.1", "C2 C 0.2 0.1 0.1", "C3 C 0.2 0.2 0.1"});
   ASSERT_EQ(Run({"forms.cfl", "forms.out"}), 0);
-  const auto term = Lines("terminal.txt");
+  const auto term = Terminal();
   EXPECT_TRUE(Has(term, " => Number of molecules read:  6"));
   EXPECT_TRUE(Has(term, "        Name of molecule # 3: zmat"));
   EXPECT_TRUE(Has(term, "        Type of coordinates : S"));
@@ -291,7 +258,7 @@ TEST_F(Tesquin_Run, RefusedFramesAndFailedConversions) {
   Write("nocell.cfl", {"MOLE 3 m C", "N1 N 0 0 0", "C1 C 1.4 0 0", "O1 O 1.4 1.2 0",
                        "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5"});
   ASSERT_EQ(Run({"nocell"}), 0);
-  auto term = Lines("terminal.txt");
+  auto term = Terminal();
   EXPECT_TRUE(Has(term, " => No cell given! ... program interrupted!"));
   EXPECT_TRUE(Has(term, "    XYZ_Frame needs the cell: no valid CELL line has been given"));
   auto out = Lines("nocell.tpcr");
@@ -307,7 +274,7 @@ TEST_F(Tesquin_Run, RefusedFramesAndFailedConversions) {
                     "MOLE 3 good C", "N1 N 0 0 0", "C1 C 1.4 0 0", "O1 O 1.4 1.2 0",
                     "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5"});
   ASSERT_EQ(Run({"bad"}), 0);
-  term = Lines("terminal.txt");
+  term = Terminal();
   out = Lines("bad.tpcr");
   EXPECT_TRUE(Has(out, " => ERROR for Molecule # 1"));
   EXPECT_TRUE(Has(out, "   The points P1, P2, P3 of XYZ_Frame span no plane: no reference frame"));
@@ -344,7 +311,7 @@ TEST_F(Tesquin_Run, MessagesAndLimits) {
   for (const Case& c : cases) {
     if (!c.cfl.empty()) Write(c.args[0] + ".cfl", c.cfl);
     EXPECT_EQ(Run(c.args), c.status) << c.args[0];
-    EXPECT_TRUE(Has(Lines("terminal.txt"), c.terminal)) << c.args[0];
+    EXPECT_TRUE(Has(Terminal(), c.terminal)) << c.args[0];
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing.tpcr"));
 }

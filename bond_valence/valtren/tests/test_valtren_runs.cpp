@@ -16,8 +16,10 @@
 #include <regex>
 #include <set>
 
+#include "atoms_files/orbx_structure_input.h"
+#include "bond_valence_sums/orbx_bond_valence.h"
 #include "geometry_maps/orbx_geometry.h"
-#include "os/os.h"
+#include "bond_valence/tests/support/program_run.h"
 #include "reflections_patterns/tests/support/reference_data.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
@@ -116,33 +118,10 @@ std::map<std::string, float> Summary_Sums(const std::vector<std::string>& lines)
   return out;
 }
 
-class Valtren_Run : public ::testing::Test {
+class Valtren_Run : public Bond_Valence_Test_Support::Program_Run {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("valtren_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void Write(const std::string& name, const std::vector<std::string>& lines) {
-    std::ofstream f(dir_ / name);
-    for (const auto& l : lines) f << l << "\n";
-  }
-  static std::string Exe() {
-    const char* exe = std::getenv("VALTREN");
-    return exe ? exe : "valtren";
-  }
-  // Runs valtren in the test's directory; the exit status.
-  int Run(const std::string& code) {
-    const std::string here = fs::current_path().string();
-    fs::current_path(dir_);
-    const int rc = OS::Run_Program_To_File({Exe(), code}, (dir_ / "terminal.txt").string());
-    fs::current_path(here);
-    return rc;
-  }
+  Valtren_Run() : Program_Run("VALTREN", "valtren") {}
+  int Run(const std::string& code) { return Program_Run::Run({code}); }
   // Runs valtren without argument, its standard input from `answer`.
   int Run_Answering(const std::string& answer) {
     Write("answer.txt", {answer});
@@ -164,14 +143,6 @@ class Valtren_Run : public ::testing::Test {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::vector<std::string> Lines(const std::string& name) { return Read_Lines(dir_ / name); }
-  std::vector<std::string> Terminal() { return Lines("terminal.txt"); }
-  static bool Has(const std::vector<std::string>& lines, const std::string& text) {
-    for (const auto& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  fs::path dir_;
 };
 
 std::vector<std::string> Pymatgen_Instructions(const Ref_Structure& s, float radius) {
@@ -311,9 +282,50 @@ TEST_F(Valtren_Run, PromptWithAnEmptyAnswerWritesOnlyTheBanner) {
   EXPECT_EQ(files, 0);
   // An answer is a code.
   float radius = 0;
-  Write("ans.cfl", Cfl(Reference(radius).at("srtio3"), {}));
+  Write("ans.cfl", Cfl(Reference(radius).at("perovskite"), {}));
   EXPECT_EQ(Run_Answering("ans"), 0);
   EXPECT_TRUE(fs::exists(dir_ / "ans_sum.bvs"));
+}
+
+TEST_F(Valtren_Run, DistributionAndDistortionBlocksOfRutile) {
+  float radius = 0;
+  Write("rutile.cfl", Cfl(Reference(radius).at("rutile"), {"VDIST", "DMAX 3.0 0.0"}));
+  ASSERT_EQ(Run("rutile"), 0);
+  const auto bvs = Lines("rutile.bvs");
+  const auto want = Read_Lines(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/rutile_blocks.txt");
+  ASSERT_FALSE(want.empty());
+  std::size_t at = 0;
+  while (at < bvs.size() && bvs[at] != want[0]) ++at;
+  ASSERT_LE(at + want.size(), bvs.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(bvs[at + i], want[i]) << "line " << i + 1;
+}
+
+TEST_F(Valtren_Run, InternalTableGivesTheLibrarySums) {
+  float radius = 0;
+  const auto ref = Reference(radius);
+  for (const std::string name : {"corundum", "catio3"}) {
+    Write(name + ".cfl", Cfl(ref.at(name), {"DMAX 3.0 0.0", "TOL 25"}));
+    ASSERT_EQ(Run(name), 0) << name;
+    // The same structure through the library alone.
+    ORBX_Cell::Cell_Type cell;
+    ORBX_Space_Groups::SpaceGroup_Record group;
+    ORBX_Atoms::Atom_Array atoms;
+    ORBX_Structure_Input::Read_Structure_File((dir_ / (name + ".cfl")).string(), cell, group, atoms, "CFL");
+    ASSERT_FALSE(ORBX_Structure_Input::Structure_Input_Error);
+    ORBX_Geometry::Write_Restraints_File(3.0f, 0.0f, cell, group, atoms);
+    ORBX_Bond_Valence::Bvs_Atom_List list;
+    ORBX_Bond_Valence::Allocate_Bvs_Atom_List(atoms.natoms, list);
+    for (int i = 0; i < atoms.natoms; ++i) list.Atom[i] = atoms.atom[i];
+    ORBX_Bond_Valence::Set_Species_Charges(list, group.Multiplicity, 25.0f);
+    ORBX_Bond_Valence::Set_Bond_Valence_Table(list);
+    const std::string code = (dir_ / (name + "_library")).string();
+    Text_Math_Test_Support::Written_Lines(
+        [&](int u) { ORBX_Bond_Valence::Calc_BVS(list, u, {.File_Code = code}); });
+    const auto got = Lines(name + "_sum.bvs");
+    const auto want = Lines(name + "_library_sum.bvs");
+    ASSERT_EQ(got.size(), want.size()) << name;
+    for (std::size_t i = 2; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << name << " line " << i + 1;
+  }
 }
 
 }  // namespace
