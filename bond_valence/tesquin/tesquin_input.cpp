@@ -69,29 +69,37 @@ File_Names Get_File_Names(const std::vector<std::string>& args) {
   return n;
 }
 
-bool Read_Frame_Line(std::string_view line, Frame_Points& points) {
+namespace {
+
+// The N numbers that follow `key` from character `column` of the
+// left-adjusted line; false when the line is no such line or lacks a
+// finite number.
+template <std::size_t N>
+bool Keyword_Numbers(std::string_view line, std::string_view key, std::size_t column,
+                     std::array<float, N>& values) {
   const std::string l = Left(line);
-  if (!Key(l, "xyz_frame")) return false;
-  std::array<float, 9> v{};
-  if (Format_IO::Read_List(l.size() > 9 ? std::string_view(l).substr(9) : std::string_view(), v) != 0)
-    return false;
+  if (!Key(l, key)) return false;
+  std::array<float, N> v{};
+  const std::string_view rest = l.size() >= column ? std::string_view(l).substr(column - 1) : std::string_view();
+  if (Format_IO::Read_List(rest, v) != 0) return false;
   for (float x : v)
     if (!std::isfinite(x)) return false;
+  values = v;
+  return true;
+}
+
+}  // namespace
+
+bool Read_Frame_Line(std::string_view line, Frame_Points& points) {
+  std::array<float, 9> v{};
+  if (!Keyword_Numbers(line, "xyz_frame", 10, v)) return false;
   for (int p = 0; p < 3; ++p)
     for (int c = 0; c < 3; ++c) points[p][c] = v[3 * p + c];
   return true;
 }
 
 bool Read_Cell_Values(std::string_view line, std::array<float, 6>& values) {
-  const std::string l = Left(line);
-  if (!Key(l, "cel")) return false;
-  std::array<float, 6> v{};
-  if (Format_IO::Read_List(l.size() > 4 ? std::string_view(l).substr(4) : std::string_view(), v) != 0)
-    return false;
-  for (float x : v)
-    if (!std::isfinite(x)) return false;
-  values = v;
-  return true;
+  return Keyword_Numbers(line, "cel", 5, values);
 }
 
 void Read_Molecules(Tesquin_Data& d) {

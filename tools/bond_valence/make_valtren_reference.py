@@ -20,7 +20,7 @@ from pymatgen.core import Lattice, Structure
 # The textbook structures and pymatgen's pair parameter, as the library's
 # reference uses them.
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "bond_valence_sums"))
-from make_bvs_reference import STRUCTURES as TEXTBOOK, pair  # noqa: E402
+from make_bvs_reference import STRUCTURES as TEXTBOOK, first_site, pair  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "bond_valence", "valtren", "tests",
                    "data", "valtren_bvs_reference.txt")
@@ -48,14 +48,9 @@ def main():
             for a in (a for a in atoms if a[2] < 0):
                 lines.append("pair %s %s %s %.6f 0.31" % (name, c[1], a[1], pair(c[1], a[1])))
         for label, element, charge, x in atoms:
-            for site in s:
-                d = [abs((site.frac_coords[k] - x[k] + 0.5) % 1 - 0.5) for k in range(3)]
-                if site.specie.symbol == element and max(d) < 1e-4:
-                    nn = s.get_neighbors(site, RADIUS)
-                    lines.append("bvsum %s %s %.6f" % (name, label, abs(bv.calculate_bv_sum(site, nn))))
-                    break
-            else:
-                raise SystemExit("%s: no site for %s" % (name, label))
+            site = first_site(s, element, x, name, label)[1]
+            nn = s.get_neighbors(site, RADIUS)
+            lines.append("bvsum %s %s %.6f" % (name, label, abs(bv.calculate_bv_sum(site, nn))))
     with open(OUT, "w") as f:
         f.write("\n".join(lines) + "\n")
 
