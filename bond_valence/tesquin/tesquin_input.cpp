@@ -2,6 +2,7 @@
 // through the molecule library, each followed by its optional XYZ_Frame
 // line, and the last valid CELL line.
 #include <cmath>
+#include <cstdio>
 
 #include "tesquin.h"
 #include "text_math/file_units.h"
@@ -25,8 +26,10 @@ std::size_t File_Part(const std::string& name) {
 }
 
 std::string Prompt(std::string_view text) {
-  File_Units::Write(File_Units::Stdout_Unit, "(a,$)", text);
+  // The answer follows the prompt on its line.
   File_Units::Flush(File_Units::Stdout_Unit);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
   std::string answer;
   if (File_Units::Read_Line(File_Units::Stdin_Unit, answer) != 0) answer.clear();
   return answer;

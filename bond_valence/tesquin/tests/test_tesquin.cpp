@@ -316,4 +316,15 @@ TEST_F(Tesquin_Run, MessagesAndLimits) {
   EXPECT_FALSE(fs::exists(dir_ / "missing.tpcr"));
 }
 
+TEST_F(Tesquin_Run, PromptsForTheNames) {
+  Write("mol.cfl", {"Cell 8 8 8 90 90 90", "MOLE 1 m C", "N1 N 0 0 0"});
+  EXPECT_EQ(Run_With_Input({}, {"mol", ""}), 0);  // the output named from the input
+  EXPECT_TRUE(fs::exists(dir_ / "mol.tpcr"));
+  const auto term = Terminal();
+  ASSERT_FALSE(term.empty());
+  EXPECT_EQ(term[0].rfind(" =>  Input Data File (.cfl ):  => Output Data File (.tpcr): ", 0), 0u) << term[0];
+  EXPECT_EQ(Run_With_Input({}, {""}), 1);
+  EXPECT_TRUE(Has(Terminal(), " => No molecule is loaded!... program interrupted!"));
+}
+
 }  // namespace

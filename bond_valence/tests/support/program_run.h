@@ -2,7 +2,10 @@
 // programs in a directory of its own, on files the test writes there.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +16,8 @@
 
 #include "os/os.h"
 #include "text_math/tests/support/test_files.h"
+
+extern char** environ;
 
 namespace Bond_Valence_Test_Support {
 
@@ -49,6 +54,30 @@ class Program_Run : public ::testing::Test {
     const int rc = OS::Run_Program_To_File(argv, (dir_ / "terminal.txt").string());
     std::filesystem::current_path(here);
     return rc;
+  }
+  // The same with the lines of `input` as its standard input.
+  int Run_With_Input(const std::vector<std::string>& args, const std::vector<std::string>& input) {
+    Write("input.txt", input);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, (dir_ / "input.txt").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, (dir_ / "terminal.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> words = {Exe()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir_);
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, words[0].c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    std::filesystem::current_path(here);
+    if (err != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::vector<std::string> Lines(const std::string& file) {
     return Text_Math_Test_Support::Read_Lines(dir_ / file);

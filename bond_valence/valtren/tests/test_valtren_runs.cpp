@@ -2,10 +2,7 @@
 // sums against pymatgen's (tests/data/valtren_bvs_reference.txt, made by
 // tools/bond_valence/make_valtren_reference.py), the restraints and map
 // files, the messages of the runs that stop, and the prompt.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,14 +15,12 @@
 
 #include "atoms_files/orbx_structure_input.h"
 #include "bond_valence_sums/orbx_bond_valence.h"
-#include "geometry_maps/orbx_geometry.h"
 #include "bond_valence/tests/support/program_run.h"
+#include "geometry_maps/orbx_geometry.h"
 #include "reflections_patterns/tests/support/reference_data.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
 #include "text_math/tests/support/test_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -122,27 +117,6 @@ class Valtren_Run : public Bond_Valence_Test_Support::Program_Run {
  protected:
   Valtren_Run() : Program_Run("VALTREN", "valtren") {}
   int Run(const std::string& code) { return Program_Run::Run({code}); }
-  // Runs valtren without argument, its standard input from `answer`.
-  int Run_Answering(const std::string& answer) {
-    Write("answer.txt", {answer});
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, (dir_ / "answer.txt").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, (dir_ / "terminal.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string here = fs::current_path().string();
-    fs::current_path(dir_);
-    std::string exe = Exe();
-    char* argv[] = {exe.data(), nullptr};
-    pid_t pid = 0;
-    const int err = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    fs::current_path(here);
-    if (err != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
 };
 
 std::vector<std::string> Pymatgen_Instructions(const Ref_Structure& s, float radius) {
@@ -272,7 +246,7 @@ TEST_F(Valtren_Run, Messages) {
 }
 
 TEST_F(Valtren_Run, PromptWithAnEmptyAnswerWritesOnlyTheBanner) {
-  EXPECT_EQ(Run_Answering(""), 0);
+  EXPECT_EQ(Run_With_Input({}, {""}), 0);
   const auto term = Terminal();
   ASSERT_FALSE(term.empty());
   EXPECT_EQ(term.back(), " => Code of the file xx.cfl(cif) (give xx): ");
@@ -283,7 +257,7 @@ TEST_F(Valtren_Run, PromptWithAnEmptyAnswerWritesOnlyTheBanner) {
   // An answer is a code.
   float radius = 0;
   Write("ans.cfl", Cfl(Reference(radius).at("perovskite"), {}));
-  EXPECT_EQ(Run_Answering("ans"), 0);
+  EXPECT_EQ(Run_With_Input({}, {"ans"}), 0);
   EXPECT_TRUE(fs::exists(dir_ / "ans_sum.bvs"));
 }
 
