@@ -1,0 +1,77 @@
+// The rigid-body blocks of the .tpcr file: per representation a title, two
+// header lines and four fixed-column lines per atom, every refinement code
+// zero, the positions, B and occupancies of the fractional form.
+#include "tesquin.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+
+namespace Tesquin {
+
+namespace {
+
+std::string Padded(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+template <class T>
+T At(const std::vector<T>& v, int i) {
+  return i < static_cast<int>(v.size()) ? v[i] : T{};
+}
+
+}  // namespace
+
+std::vector<std::string> Rigid_Body_Block_Lines(const ORBX_Molecules::Molecule_Record& r,
+                                                const ORBX_Molecules::Molecule_Record& f, int kind) {
+  const bool zmatrix = kind == 3;
+  std::vector<std::string> l;
+  l.emplace_back("");
+  l.emplace_back(kind == 0   ? " => Spherical internal coordinates r,the,phi"
+                 : kind == 1 ? " => Cartesian internal coordinates xc,yc,zc"
+                             : " => Z-matrix type: distance - bond angle - torsion angle");
+  l.emplace_back("");
+  l.emplace_back("!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  l.emplace_back(zmatrix
+                     ? "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
+                     : "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  const float zero = 0.0f;
+  for (int j = 0; j < r.N_Atoms; ++j) {
+    const std::string label = Padded(At(r.Atom_Names, j), 6).substr(0, 4);
+    const std::string type = Padded(At(r.Atom_Types, j), 4);
+    const ORBX_Cell::Vec3 x = At(f.Atom_Coords, j);
+    const float b = At(f.Atom_Biso, j), occ = At(f.Atom_Occ, j);
+    const ORBX_Cell::Vec3 c = At(r.Atom_Coords, j);
+    if (j == 0) {
+      l.push_back(Format_IO::Write("(a4,1x,a4,2x,3f9.5,3f9.5,2f9.3,i3)", label, type, x, b, occ,
+                                   zmatrix ? 4.0f : 1.0f, r.Orientation[1], r.Orientation[0], 0));
+      l.push_back(Format_IO::Write("(11x,8f9.2)", std::array<float, 8>{}));
+      l.push_back(Format_IO::Write("(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)", c, r.Centre, r.Orientation[2], zero, 1,
+                                   kind));
+      l.push_back(Format_IO::Write("(2x,7f9.2)", std::array<float, 7>{}));
+    } else {
+      if (zmatrix)
+        l.push_back(Format_IO::Write("(a4,1x,a4,2x,5f9.5,8x,3i4,7x,i3)", label, type, x, b, occ,
+                                     At(r.Atom_Connectivity, j), 0));
+      else
+        l.push_back(Format_IO::Write("(a4,1x,a4,2x,5f9.5,20x,a,i3)", label, type, x, b, occ, " 0 0 0 ", 0));
+      l.push_back(Format_IO::Write("(11x,5f9.2)", std::array<float, 5>{}));
+      l.push_back(Format_IO::Write("(2x,f9.5,2f9.3)", c));
+      l.push_back(Format_IO::Write("(2x,3f9.2)", std::array<float, 3>{}));
+    }
+  }
+  return l;
+}
+
+void Write_Rigid_Body_Block(const Tesquin_Data& d, const Failed_Representations& failed, int unit) {
+  auto write = [unit](const std::vector<std::string>& lines) {
+    for (const auto& s : lines) File_Units::Write_Line(unit, s);
+  };
+  // Every block takes its positions from the fractional form: without it
+  // there is nothing to write.
+  if (failed.Fractional) return;
+  if (!failed.Spherical) write(Rigid_Body_Block_Lines(d.Mol_Spherical, d.Mol_Fractional, 0));
+  if (!failed.Cartesian) write(Rigid_Body_Block_Lines(d.Mol_Cartesian, d.Mol_Fractional, 1));
+  if (!failed.Zmatrix) write(Rigid_Body_Block_Lines(d.Mol_Zmatrix, d.Mol_Fractional, 3));
+}
+
+}  // namespace Tesquin

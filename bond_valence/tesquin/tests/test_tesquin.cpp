@@ -1,0 +1,330 @@
+// Tesquin: the name rules, the CELL and XYZ_Frame scans, and whole runs on
+// files the tests write: the frame and the internal coordinates against a
+// numpy conversion (tests/data/tesquin_reference.txt, made by
+// tools/bond_valence/make_tesquin_reference.py), every coordinate form,
+// the block columns, and the frames that are refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bond_valence/tesquin/tesquin.h"
+#include "bond_valence/tests/support/program_run.h"
+#include "reflections_patterns/tests/support/reference_data.h"
+#include "text_math/tests/support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Text_Math_Test_Support::Read_Lines;
+
+TEST(TesquinNames, Rules) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string cfl, tpcr;
+    bool error;
+  };
+  const std::vector<Case> cases = {
+      {{"mol"}, "mol.cfl", "mol.tpcr", false},
+      {{"mol.cfl", "out"}, "mol.cfl", "out.tpcr", false},
+      {{"mol.cfl", "out.lst"}, "mol.cfl", "out.tpcr", false},
+      {{"../x/mol"}, "../x/mol.cfl", "../x/mol.tpcr", false},
+      {{"..\\x\\mol"}, "..\\x\\mol.cfl", "..\\x\\mol.tpcr", false},
+      {{"run.d/mol"}, "run.d/mol.cfl", "run.d/mol.tpcr", false},
+      {{"a.b.c"}, "a.b.c", "a.b.tpcr", false},
+      {{"  mol  "}, "mol.cfl", "mol.tpcr", false},
+      {{""}, "", "", true},
+      {{"a", "b", "c"}, "", "", true},
+  };
+  for (const Case& c : cases) {
+    const auto n = Tesquin::Get_File_Names(c.args);
+    EXPECT_EQ(n.Names_Error, c.error) << c.args[0];
+    if (c.error) continue;
+    EXPECT_EQ(n.Cfl_File_Name, c.cfl) << c.args[0];
+    EXPECT_EQ(n.Tpcr_File_Name, c.tpcr) << c.args[0];
+  }
+}
+
+TEST(TesquinScans, FrameAndCellLines) {
+  struct Case {
+    std::string line;
+    bool frame, cell;
+  };
+  const std::vector<Case> cases = {
+      {"XYZ_Frame 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9", true, false},
+      {"  xyz_frame 0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9 trailing words", true, false},
+      {"XYZ_Frame 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8", false, false},  // eight numbers
+      {"XYZ_Frame 0.1 0.2 0.3 0.4 0.5 x 0.7 0.8 0.9", false, false},
+      {"XYZ_Frame", false, false},
+      {"XYZ_Framx 1 2 3 4 5 6 7 8 9", false, false},
+      {"Cell 10 11 12 90 100 90", false, true},
+      {"  CELL 10 11 12 90 100 90", false, true},
+      {"Cell 10 11 12 90 100", false, false},
+      {"Celx 10 11 12 90 100 90", false, true},  // "cel" and numbers from the fifth character
+      {"Cexl 10 11 12 90 100 90", false, false},
+      {"Cel", false, false},
+  };
+  for (const Case& c : cases) {
+    Tesquin::Frame_Points p{};
+    std::array<float, 6> v{};
+    EXPECT_EQ(Tesquin::Read_Frame_Line(c.line, p), c.frame) << c.line;
+    EXPECT_EQ(Tesquin::Read_Cell_Values(c.line, v), c.cell) << c.line;
+  }
+  Tesquin::Frame_Points p{};
+  ASSERT_TRUE(Tesquin::Read_Frame_Line("xyz_frame 1 2 3 4 5 6 7 8 9", p));
+  EXPECT_EQ(p[1][2], 6.0f);
+  EXPECT_EQ(p[2][0], 7.0f);
+}
+
+class Tesquin_Run : public Bond_Valence_Test_Support::Program_Run {
+ protected:
+  Tesquin_Run() : Program_Run("TESQUIN", "tesquin") {}
+};
+
+// The lines of the block under `title`, up to the next empty line after its
+// atom lines (5 + 4n lines from the empty line before the title).
+std::vector<std::string> Block(const std::vector<std::string>& lines, const std::string& title, int n,
+                               int which = 0) {
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    if (lines[i] == title && which-- == 0)
+      return {lines.begin() + static_cast<long>(i - 1), lines.begin() + static_cast<long>(i - 1 + 5 + 4 * n)};
+  return {};
+}
+
+std::vector<float> Numbers(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<float> v;
+  float f;
+  while (in >> f) v.push_back(f);
+  return v;
+}
+
+struct Reference {
+  std::vector<std::string> cfl;
+  std::vector<float> matrix, frame;
+  std::vector<std::vector<float>> cart, sph;
+  int n = 0;
+};
+
+Reference Read_Reference() {
+  const auto ref = Test_Support::Read_Reference("tesquin_reference.txt");
+  Reference r;
+  const auto& c = ref.at("cell")[0];
+  r.cfl.push_back("Title numpy frame");
+  r.cfl.push_back("Cell " + c[0] + " " + c[1] + " " + c[2] + " " + c[3] + " " + c[4] + " " + c[5]);
+  r.n = static_cast<int>(ref.at("atom").size());
+  r.cfl.push_back("MOLE " + std::to_string(r.n) + " ketone F");
+  for (const auto& a : ref.at("atom")) r.cfl.push_back(a[0] + " " + a[1] + " " + a[2] + " " + a[3] + " " + a[4] + " 0 0 0 1.5 1.0");
+  std::string frame = "XYZ_Frame";
+  for (const auto& f : ref.at("frame")[0]) {
+    frame += " " + f;
+    r.frame.push_back(std::stof(f));
+  }
+  r.cfl.push_back(frame);
+  for (const auto& m : ref.at("matrix")[0]) r.matrix.push_back(std::stof(m));
+  for (const auto& a : ref.at("cart")) r.cart.push_back({std::stof(a[1]), std::stof(a[2]), std::stof(a[3])});
+  for (const auto& a : ref.at("sph")) r.sph.push_back({std::stof(a[1]), std::stof(a[2]), std::stof(a[3])});
+  return r;
+}
+
+// The internal coordinates of line G (or C) of each atom of a block.
+std::vector<std::vector<float>> Internal(const std::vector<std::string>& block, int n) {
+  std::vector<std::vector<float>> v;
+  for (int j = 0; j < n; ++j) {
+    const auto x = Numbers(block[5 + 4 * j + 2]);
+    v.push_back({x.begin(), x.begin() + 3});
+  }
+  return v;
+}
+
+TEST_F(Tesquin_Run, FrameAndInternalCoordinatesAgreeWithNumpy) {
+  const Reference r = Read_Reference();
+  Write("ketone.cfl", r.cfl);
+  ASSERT_EQ(Run({"ketone"}), 0);
+  const auto out = Lines("ketone.tpcr");
+  ASSERT_FALSE(out.empty());
+  // The frame table: the matrix (orthonormal), the points, Cr_Orth_cel.
+  std::size_t t = 0;
+  while (t < out.size() && out[t].rfind(" => Euler Matrix (get_euler_from_fract)", 0) != 0) ++t;
+  ASSERT_LT(t + 3, out.size());
+  float R[3][3];
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(out[t + 1 + k].size(), 120u);
+    const auto x = Numbers(out[t + 1 + k]);
+    ASSERT_EQ(x.size(), 9u);
+    for (int c = 0; c < 3; ++c) {
+      R[k][c] = x[c];
+      EXPECT_NEAR(x[c], r.matrix[3 * k + c], 2e-5) << k << c;
+      EXPECT_NEAR(x[3 + c], r.frame[3 * k + c], 1e-5);
+    }
+  }
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      double row = 0, col = 0;
+      for (int c = 0; c < 3; ++c) {
+        row += R[a][c] * R[b][c];
+        col += R[c][a] * R[c][b];
+      }
+      EXPECT_NEAR(row, a == b ? 1 : 0, 1e-4);
+      EXPECT_NEAR(col, a == b ? 1 : 0, 1e-4);
+    }
+  // The placed input molecule has P3 as its centre.
+  EXPECT_TRUE(Has(out, "         Fractional coordinates of centre:     0.03000    0.31000    0.30000"));
+  const auto cart = Internal(Block(out, " => Cartesian internal coordinates xc,yc,zc", r.n), r.n);
+  const auto sph = Internal(Block(out, " => Spherical internal coordinates r,the,phi", r.n), r.n);
+  ASSERT_EQ(cart.size(), r.cart.size());
+  for (int j = 0; j < r.n; ++j)
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(cart[j][c], r.cart[j][c], 2e-3) << j << " " << c;
+      // Angles of atoms at the origin or on the z axis are arbitrary.
+      if (c == 0 || r.sph[j][0] * std::sin(r.sph[j][1] * M_PI / 180) > 0.01)
+        EXPECT_NEAR(sph[j][c], r.sph[j][c], c == 0 ? 2e-3 : 0.02) << j << " " << c;
+    }
+  // Z-matrix distances are those of the numpy coordinates.
+  const auto zb = Block(out, " => Z-matrix type: distance - bond angle - torsion angle", r.n);
+  ASSERT_FALSE(zb.empty());
+  for (int j = 1; j < r.n; ++j) {
+    const auto e = Numbers(zb[5 + 4 * j].substr(64, 12));
+    ASSERT_EQ(e.size(), 3u) << zb[5 + 4 * j];
+    const int n1 = static_cast<int>(e[0]) - 1;
+    ASSERT_GE(n1, 0);
+    double d2 = 0;
+    for (int c = 0; c < 3; ++c) d2 += std::pow(r.cart[j][c] - r.cart[n1][c], 2);
+    EXPECT_NEAR(Numbers(zb[5 + 4 * j + 2])[0], std::sqrt(d2), 2e-3) << j;
+  }
+}
+
+TEST_F(Tesquin_Run, EveryFormWithAndWithoutFrameAndTheBlockColumns) {
+  // A Cartesian, a spherical, a Z-matrix, a fractional with a label of six
+  // characters and an overflowing position, and a MOLEX block; then a
+  // fractional molecule without frame.
+  Write("forms.cfl",
+        {"CELL 8 9 10 90 90 90",
+         "MOLE 3 cart C", "N1 N 0 0 0", "C1 C 1.4 0 0", "O1 O 1.4 1.2 0",
+         "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5",
+         "MOLE 3 sphere S", "N1 N 0 0 0", "C1 C 1.4 90 0", "O1 O 1.8 90 40",
+         "xyz_frame 0.1 0.1 0.2 0.2 0.1 0.1 0.1 0.1 0.1",
+         "MOLE 3 zmat Z", "O1 O 0 0 0 0 0 0", "H1 H 0.96 0 0 1 0 0", "H2 H 0.96 104.5 0 1 2 0",
+         "  Xyz_Frame 0.3 0.3 0.4 0.4 0.3 0.3 0.3 0.3 0.3",
+         "MOLE 3 frac F", "Oxygen O 0.1 0.1 0.1 0 0 0 1 1", "C1 C 0.25 0.1 0.1", "H1 H 1000.5 0.2 0.1",
+         "XYZ_Frame 0.25 0.1 0.1 0.1 0.2 0.1 0.1 0.1 0.1",
+         "MOLEX 3 placed C", "0.5 0.5 0.5 0 0 0 E N", "0 0 0 0 0 0", "C1 C 0 0 0", "O1 O 1.2 0 0",
+         "H1 H 1.2 1.0 0",
+         "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5",
+         "MOLE 3 free F", "C1 C 0.1 0.1 0.1", "C2 C 0.2 0.1 0.1", "C3 C 0.2 0.2 0.1"});
+  ASSERT_EQ(Run({"forms.cfl", "forms.out"}), 0);
+  const auto term = Terminal();
+  EXPECT_TRUE(Has(term, " => Number of molecules read:  6"));
+  EXPECT_TRUE(Has(term, "        Name of molecule # 3: zmat"));
+  EXPECT_TRUE(Has(term, "        Type of coordinates : S"));
+  EXPECT_TRUE(Has(term, " => No XYZ_Frame instruction has been given for molecule # 6"));
+  EXPECT_FALSE(Has(term, "ERROR")) << "every form converts";
+  const auto out = Lines("forms.tpcr");
+  const std::array<std::string, 3> titles = {" => Spherical internal coordinates r,the,phi",
+                                             " => Cartesian internal coordinates xc,yc,zc",
+                                             " => Z-matrix type: distance - bond angle - torsion angle"};
+  const std::array<int, 5> atoms = {3, 3, 3, 3, 3};
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_EQ(Count(out, titles[t]), 5) << titles[t];  // not for the molecule without frame
+    for (int m = 0; m < 5; ++m) {
+      const auto b = Block(out, titles[t], atoms[m], m);
+      ASSERT_EQ(b.size(), static_cast<std::size_t>(5 + 4 * atoms[m])) << t << " " << m;
+      const std::array<std::size_t, 4> first = {86, 83, 86, 65}, further = {86, 56, 29, 29};
+      for (int j = 0; j < atoms[m]; ++j)
+        for (int k = 0; k < 4; ++k)
+          EXPECT_EQ(b[5 + 4 * j + k].size(), j == 0 ? first[k] : further[k]) << t << m << j << k;
+      // The constants: P6, DEG and KIND.
+      EXPECT_EQ(b[5].substr(56, 9), t == 2 ? "  4.00000" : "  1.00000");
+      EXPECT_EQ(b[7].substr(74, 12), std::string("     1     ") + (t == 0 ? "0" : t == 1 ? "1" : "3"));
+    }
+  }
+  // The label cut to four characters; nine asterisks for 1000.5 in F9.5.
+  const auto fb = Block(out, titles[1], 3, 3);
+  EXPECT_EQ(fb[5].substr(0, 9), "Oxyg O   ");
+  EXPECT_EQ(fb[13].substr(11, 9), "*********");
+  // A Z-matrix block shows the reference atoms of the further atoms.
+  const auto zb = Block(out, titles[2], 3, 2);
+  EXPECT_EQ(zb[9].substr(56, 20), "           1   0   0");
+  EXPECT_EQ(zb[13].substr(56, 20), "           1   2   0");
+}
+
+TEST_F(Tesquin_Run, RefusedFramesAndFailedConversions) {
+  // No cell: the frame is refused, nothing is placed on a frame that was
+  // never built.
+  Write("nocell.cfl", {"MOLE 3 m C", "N1 N 0 0 0", "C1 C 1.4 0 0", "O1 O 1.4 1.2 0",
+                       "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5"});
+  ASSERT_EQ(Run({"nocell"}), 0);
+  auto term = Terminal();
+  EXPECT_TRUE(Has(term, " => No cell given! ... program interrupted!"));
+  EXPECT_TRUE(Has(term, "    XYZ_Frame needs the cell: no valid CELL line has been given"));
+  auto out = Lines("nocell.tpcr");
+  EXPECT_FALSE(Has(out, "internal coordinates xc,yc,zc"));
+
+  // Collinear points; then a two-atom molecule failing its Z-matrix and a
+  // molecule converting cleanly.
+  Write("bad.cfl", {"Cell 8 8 8 90 90 90",
+                    "MOLE 3 line C", "N1 N 0 0 0", "C1 C 1.4 0 0", "O1 O 1.4 1.2 0",
+                    "XYZ_Frame 0.1 0.1 0.1 0.2 0.2 0.2 0.3 0.3 0.3",
+                    "MOLE 2 pair C", "N1 N 0 0 0", "N2 N 1.1 0 0",
+                    "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5",
+                    "MOLE 3 good C", "N1 N 0 0 0", "C1 C 1.4 0 0", "O1 O 1.4 1.2 0",
+                    "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5"});
+  ASSERT_EQ(Run({"bad"}), 0);
+  term = Terminal();
+  out = Lines("bad.tpcr");
+  EXPECT_TRUE(Has(out, " => ERROR for Molecule # 1"));
+  EXPECT_TRUE(Has(out, "   The points P1, P2, P3 of XYZ_Frame span no plane: no reference frame"));
+  EXPECT_TRUE(Has(out, " => ERROR for Molecule # 2"));
+  EXPECT_TRUE(Has(out, "   Error in Cartesian_to_Zmatrix: You need at least three atoms"));
+  EXPECT_FALSE(Has(out, " => ERROR for Molecule # 3"));
+  EXPECT_TRUE(Has(term, "    Error in Cartesian_to_Zmatrix: You need at least three atoms"));
+  // Molecule 2: spherical and Cartesian blocks only; molecule 3 all three.
+  EXPECT_EQ(Count(out, " => Spherical internal coordinates r,the,phi"), 2);
+  EXPECT_EQ(Count(out, " => Cartesian internal coordinates xc,yc,zc"), 2);
+  EXPECT_EQ(Count(out, " => Z-matrix type: distance - bond angle - torsion angle"), 1);
+  for (const auto& l : out) EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+}
+
+TEST_F(Tesquin_Run, MessagesAndLimits) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> cfl;
+    int status;
+    std::string terminal;
+  };
+  std::vector<std::string> twelve = {"Cell 8 8 8 90 90 90"};
+  for (int i = 1; i <= 12; ++i) {
+    twelve.push_back("MOLE 1 m" + std::to_string(i) + " C");
+    twelve.push_back("N1 N 0 0 0");
+  }
+  const std::vector<Case> cases = {
+      {{"a", "b", "c"}, {}, 1, " => No molecule is loaded!... program interrupted!"},
+      {{"nomole"}, {"Cell 8 8 8 90 90 90", "Title nothing"}, 1, "  Error in read_molecule: Molecule not found in file!"},
+      {{"badkind"}, {"MOLE 1 m Q", "N1 N 0 0 0"}, 1, "  Error in read_molecule: Coordinates Type for Molecule Unknown!"},
+      {{"missing"}, {}, 1, " => The input file missing.cfl cannot be opened"},
+      {{"twelve"}, twelve, 0, " => Number of molecules read: 10"},
+  };
+  for (const Case& c : cases) {
+    if (!c.cfl.empty()) Write(c.args[0] + ".cfl", c.cfl);
+    EXPECT_EQ(Run(c.args), c.status) << c.args[0];
+    EXPECT_TRUE(Has(Terminal(), c.terminal)) << c.args[0];
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing.tpcr"));
+}
+
+TEST_F(Tesquin_Run, PromptsForTheNames) {
+  Write("mol.cfl", {"Cell 8 8 8 90 90 90", "MOLE 1 m C", "N1 N 0 0 0"});
+  EXPECT_EQ(Run_With_Input({}, {"mol", ""}), 0);  // the output named from the input
+  EXPECT_TRUE(fs::exists(dir_ / "mol.tpcr"));
+  const auto term = Terminal();
+  ASSERT_FALSE(term.empty());
+  EXPECT_EQ(term[0].rfind(" =>  Input Data File (.cfl ):  => Output Data File (.tpcr): ", 0), 0u) << term[0];
+  EXPECT_EQ(Run_With_Input({}, {""}), 1);
+  EXPECT_TRUE(Has(Terminal(), " => No molecule is loaded!... program interrupted!"));
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// Whole runs of valtren on CFL and CIF files the tests write: bond-valence
+// sums against pymatgen's (tests/data/valtren_bvs_reference.txt, made by
+// tools/bond_valence/make_valtren_reference.py), the restraints and map
+// files, the messages of the runs that stop, and the prompt.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "atoms_files/orbx_structure_input.h"
+#include "bond_valence_sums/orbx_bond_valence.h"
+#include "bond_valence/tests/support/program_run.h"
+#include "geometry_maps/orbx_geometry.h"
+#include "reflections_patterns/tests/support/reference_data.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/format_io.h"
+#include "text_math/tests/support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Text_Math_Test_Support::Read_Lines;
+
+struct Ref_Atom {
+  std::string label, element;
+  int charge;
+  std::array<float, 3> x;
+};
+struct Ref_Structure {
+  std::array<float, 6> cell;
+  std::string group;
+  std::vector<Ref_Atom> atoms;
+  std::vector<std::string> pairs;  // "CA+2 O-2 1.978017 0.31"
+  std::map<std::string, float> sums;
+};
+
+std::string Ion(const std::string& element, int charge) {
+  std::string s = element;
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s + (charge > 0 ? "+" : "-") + std::to_string(std::abs(charge));
+}
+
+std::map<std::string, Ref_Structure> Reference(float& radius) {
+  const auto ref = Test_Support::Read_Reference("valtren_bvs_reference.txt");
+  radius = std::stof(ref.at("radius")[0][0]);
+  std::map<std::string, Ref_Structure> out;
+  for (const auto& r : ref.at("struct")) {
+    auto& s = out[r[0]];
+    for (int i = 0; i < 6; ++i) s.cell[i] = std::stof(r[1 + i]);
+    s.group = r[7];
+    std::replace(s.group.begin(), s.group.end(), '_', ' ');
+  }
+  std::map<std::string, std::map<std::string, int>> charge;
+  for (const auto& r : ref.at("atom")) {
+    Ref_Atom a{r[1], r[2], std::stoi(r[3]), {std::stof(r[4]), std::stof(r[5]), std::stof(r[6])}};
+    charge[r[0]][r[2]] = a.charge;
+    out[r[0]].atoms.push_back(a);
+  }
+  for (const auto& r : ref.at("pair")) {
+    const std::string line = Ion(r[1], charge[r[0]][r[1]]) + " " + Ion(r[2], charge[r[0]][r[2]]) +
+                             " " + r[3] + " " + r[4];
+    auto& p = out[r[0]].pairs;
+    if (std::find(p.begin(), p.end(), line) == p.end()) p.push_back(line);
+  }
+  for (const auto& r : ref.at("bvsum")) out[r[0]].sums[r[1]] = std::stof(r[2]);
+  return out;
+}
+
+// The occupancy a CFL file gives a site: its multiplicity over the general one.
+float Occupancy(const Ref_Structure& s, const Ref_Atom& a) {
+  ORBX_Space_Groups::SpaceGroup_Record g;
+  ORBX_Space_Groups::Set_SpaceGroup(s.group, g);
+  return static_cast<float>(ORBX_Space_Groups::Site_Multiplicity(a.x, g)) /
+         static_cast<float>(g.Multiplicity);
+}
+
+std::vector<std::string> Cfl(const Ref_Structure& s, const std::vector<std::string>& instructions) {
+  std::vector<std::string> l = {"Title test structure",
+                                Format_IO::Write("(a,6f10.4)", "Cell ", s.cell), "Spgr " + s.group};
+  for (const auto& a : s.atoms)
+    l.push_back(Format_IO::Write("(a,a,1x,a,3f9.5,2f9.5)", "Atom ", a.label, Ion(a.element, a.charge),
+                                 a.x, 0.5f, Occupancy(s, a)));
+  l.insert(l.end(), instructions.begin(), instructions.end());
+  return l;
+}
+
+std::vector<std::string> Cif(const Ref_Structure& s) {
+  std::vector<std::string> l = {"data_test", "_symmetry_space_group_name_H-M '" + s.group + "'"};
+  const char* names[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  for (int i = 0; i < 6; ++i)
+    l.push_back(std::string(i < 3 ? "_cell_length_" : "_cell_angle_") + names[i] + " " +
+                Format_IO::Write("(f10.4)", s.cell[i]));
+  l.insert(l.end(), {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                     "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy"});
+  for (const auto& a : s.atoms)
+    l.push_back(a.label + " " + a.element + Format_IO::Write("(3f9.5)", a.x) + " 1");
+  return l;
+}
+
+// The BVSum column of a summary file, by label.
+std::map<std::string, float> Summary_Sums(const std::vector<std::string>& lines) {
+  static const std::regex row(R"(^\s+(\S+)\s+\d+\.\d+\s+.*\s(-?\d+\.\d+)\(\s*\d+\)\s*$)");
+  std::map<std::string, float> out;
+  std::smatch m;
+  for (const auto& l : lines)
+    if (std::regex_match(l, m, row)) out[m[1]] = std::stof(m[2]);
+  return out;
+}
+
+class Valtren_Run : public Bond_Valence_Test_Support::Program_Run {
+ protected:
+  Valtren_Run() : Program_Run("VALTREN", "valtren") {}
+  int Run(const std::string& code) { return Program_Run::Run({code}); }
+};
+
+std::vector<std::string> Pymatgen_Instructions(const Ref_Structure& s, float radius) {
+  std::vector<std::string> l = {Format_IO::Write("(a,f6.2,a)", "DMAX ", radius, " 0.0"), "TOL 300"};
+  for (const auto& p : s.pairs) l.push_back("BVPAR " + p);
+  return l;
+}
+
+void Expect_Sums(const std::string& name, const Ref_Structure& s, const std::map<std::string, float>& got) {
+  for (const auto& [label, want] : s.sums) {
+    ASSERT_TRUE(got.count(label)) << name << " " << label;
+    EXPECT_NEAR(got.at(label), want, 0.005) << name << " " << label;
+  }
+}
+
+TEST_F(Valtren_Run, CflSumsEqualPymatgenWithItsPairParameters) {
+  float radius = 0;
+  for (const auto& [name, s] : Reference(radius)) {
+    Write(name + ".cfl", Cfl(s, Pymatgen_Instructions(s, radius)));
+    ASSERT_EQ(Run(name), 0) << name;
+    Expect_Sums(name, s, Summary_Sums(Lines(name + "_sum.bvs")));
+    // The summary reaches the terminal, printed by valtren itself.
+    const auto term = Terminal();
+    EXPECT_TRUE(Has(term, "  Title: Summary of Bond-Valence calculations for file: " + name + ".cfl"));
+    Expect_Sums(name, s, Summary_Sums(term));
+    EXPECT_EQ(term.back(), " => Results in File: " + name + ".bvs");
+    const auto bvs = Lines(name + ".bvs");
+    EXPECT_EQ(bvs.back(), " => Normal End of: PROGRAM VALTREN ");
+    EXPECT_TRUE(Has(bvs, "  {--- BONDS DISTRIBUTIONS (UP TO  " + Format_IO::Write("(f5.3)", radius) + " ) ---}"));
+    // The space group goes to the terminal only.
+    EXPECT_FALSE(Has(bvs, " => SYMM(  1): x,y,z"));
+    EXPECT_TRUE(Has(term, " => SYMM(  1): x,y,z"));
+  }
+}
+
+TEST_F(Valtren_Run, CifGivesACflFileThatCompletedGivesPymatgensSums) {
+  float radius = 0;
+  for (const auto& [name, s] : Reference(radius)) {
+    Write(name + ".cif", Cif(s));
+    ASSERT_EQ(Run(name), 0) << name;
+    const auto term = Terminal();
+    EXPECT_TRUE(Has(term, " => A CFL-file has been generated from CIF -> CFL_file.cfl")) << name;
+    EXPECT_FALSE(Has(term, "Summary of Bond-Valence")) << name;
+    const auto bvs = Lines(name + ".bvs");
+    EXPECT_TRUE(Has(bvs, " => Data obtained from CIF file: " + name + ".cif"));
+    EXPECT_TRUE(Has(bvs, "Distances less than")) << name;  // listed for every CIF
+    auto cfl = Lines("CFL_file.cfl");
+    ASSERT_FALSE(cfl.empty());
+    EXPECT_EQ(cfl[0], "Title  CFL-file generated from CIF file: " + name + ".cif");
+    // The user gives the charges and the instructions.
+    std::size_t k = 0;
+    for (auto& l : cfl)
+      if (l.rfind("Atom", 0) == 0) {
+        const auto hash = l.find('#');
+        ASSERT_NE(hash, std::string::npos) << l;
+        const auto end = l.find_last_not_of(' ', hash - 1) + 1;
+        const auto begin = l.find_last_of(' ', end - 1) + 1;
+        l.replace(begin, end - begin, std::to_string(s.atoms.at(k++).charge) + ".0");
+      }
+    EXPECT_EQ(k, s.atoms.size());
+    for (const auto& i : Pymatgen_Instructions(s, radius)) cfl.push_back(i);
+    Write(name + "_given.cfl", cfl);
+    ASSERT_EQ(Run(name + "_given"), 0) << name;
+    Expect_Sums(name, s, Summary_Sums(Lines(name + "_given_sum.bvs")));
+  }
+}
+
+TEST_F(Valtren_Run, RestraintsAndMapFiles) {
+  float radius = 0;
+  const auto ref = Reference(radius);
+  const auto& s = ref.at("rutile");
+  Write("rut.cfl", Cfl(s, {"RESTRAINTS", "MAP 8 8 6 TI+4 3.0", "DMAX 2.5 2.5"}));
+  ASSERT_EQ(Run("rut"), 0);
+  ORBX_Geometry::Restraints_Document doc;
+  ASSERT_TRUE(ORBX_Geometry::Read_Restraints_File((dir_ / "ORBX_Restraints.tpcr").string(), doc))
+      << ORBX_Geometry::Err_Geom_Mess;
+  EXPECT_FALSE(doc.Distances.empty());
+  EXPECT_TRUE(fs::exists(dir_ / "rut.map"));
+  EXPECT_GT(fs::file_size(dir_ / "rut.map"), 0u);
+  EXPECT_TRUE(Has(Lines("rut.bvs"), "Distances less than"));  // restraints list the distances
+}
+
+TEST_F(Valtren_Run, Messages) {
+  float radius = 0;
+  const auto ref = Reference(radius);
+  auto rutile = ref.at("rutile");
+  auto uncharged = rutile;
+  uncharged.atoms[1].charge = 0;
+  struct Case {
+    std::string what, code;
+    std::vector<std::string> cfl;
+    int status;
+    std::string terminal, listing;  // listing empty: no listing file
+  };
+  auto plain = Cfl(rutile, {});
+  auto zero = Cfl(uncharged, {});
+  for (auto& l : zero) l = std::regex_replace(l, std::regex(" O-0 "), " O ");
+  auto bad_pair = Cfl(rutile, {"BVPAR TI+4"});
+  const std::vector<Case> cases = {
+      {"missing file", "nothing", {}, 1, " File: nothing.cfl (or .cif) does'nt exist!", ""},
+      {"code with extension", "abc.cfl", {}, 1, " File: abc.cfl.cfl (or .cif) does'nt exist!", ""},
+      {"reader error", "broken", {"Title x", "Cell 1 2", "Spgr Q 9 9", "Atom"}, 1,
+       " => PROGRAM VALTREN finished in error!", ""},
+      {"charge 0", "nocharge", zero, 0, " => Normal End of: PROGRAM VALTREN ",
+       " => Bond-Valence calculations imposible: ionic charges must be provided!"},
+      {"bad pair line", "badpair", bad_pair, 1, "    Setting Table: ",
+       " => PROGRAM VALTREN finished in error!"},
+      {"normal end", "plain", plain, 0, " => Results in File: plain.bvs",
+       " => Normal End of: PROGRAM VALTREN "},
+  };
+  for (const Case& c : cases) {
+    if (!c.cfl.empty()) Write(c.code == "abc.cfl" ? "abc.cfl" : c.code + ".cfl", c.cfl);
+    if (c.code == "abc.cfl") Write("abc.cfl", plain);
+    EXPECT_EQ(Run(c.code), c.status) << c.what;
+    EXPECT_TRUE(Has(Terminal(), c.terminal)) << c.what;
+    if (c.listing.empty()) {
+      EXPECT_FALSE(fs::exists(dir_ / (c.code + ".bvs"))) << c.what;
+    } else {
+      const auto bvs = Lines(c.code + ".bvs");
+      EXPECT_TRUE(Has(bvs, c.listing)) << c.what;
+    }
+  }
+  // Without charges the distances and distributions are still there.
+  const auto bvs = Lines("nocharge.bvs");
+  EXPECT_TRUE(Has(bvs, "BONDS DISTRIBUTIONS"));
+  EXPECT_EQ(bvs.back(), " => Normal End of: PROGRAM VALTREN ");
+}
+
+TEST_F(Valtren_Run, PromptWithAnEmptyAnswerWritesOnlyTheBanner) {
+  EXPECT_EQ(Run_With_Input({}, {""}), 0);
+  const auto term = Terminal();
+  ASSERT_FALSE(term.empty());
+  EXPECT_EQ(term.back(), " => Code of the file xx.cfl(cif) (give xx): ");
+  EXPECT_TRUE(Has(term, "                      ====== PROGRAM VALTREN ======"));
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.path().extension() == ".bvs";
+  EXPECT_EQ(files, 0);
+  // An answer is a code.
+  float radius = 0;
+  Write("ans.cfl", Cfl(Reference(radius).at("perovskite"), {}));
+  EXPECT_EQ(Run_With_Input({}, {"ans"}), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "ans_sum.bvs"));
+}
+
+TEST_F(Valtren_Run, DistributionAndDistortionBlocksOfRutile) {
+  float radius = 0;
+  Write("rutile.cfl", Cfl(Reference(radius).at("rutile"), {"VDIST", "DMAX 3.0 0.0"}));
+  ASSERT_EQ(Run("rutile"), 0);
+  const auto bvs = Lines("rutile.bvs");
+  const auto want = Read_Lines(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/rutile_blocks.txt");
+  ASSERT_FALSE(want.empty());
+  std::size_t at = 0;
+  while (at < bvs.size() && bvs[at] != want[0]) ++at;
+  ASSERT_LE(at + want.size(), bvs.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(bvs[at + i], want[i]) << "line " << i + 1;
+}
+
+TEST_F(Valtren_Run, InternalTableGivesTheLibrarySums) {
+  float radius = 0;
+  const auto ref = Reference(radius);
+  for (const std::string name : {"corundum", "catio3"}) {
+    Write(name + ".cfl", Cfl(ref.at(name), {"DMAX 3.0 0.0", "TOL 25"}));
+    ASSERT_EQ(Run(name), 0) << name;
+    // The same structure through the library alone.
+    ORBX_Cell::Cell_Type cell;
+    ORBX_Space_Groups::SpaceGroup_Record group;
+    ORBX_Atoms::Atom_Array atoms;
+    ORBX_Structure_Input::Read_Structure_File((dir_ / (name + ".cfl")).string(), cell, group, atoms, "CFL");
+    ASSERT_FALSE(ORBX_Structure_Input::Structure_Input_Error);
+    ORBX_Geometry::Write_Restraints_File(3.0f, 0.0f, cell, group, atoms);
+    ORBX_Bond_Valence::Bvs_Atom_List list;
+    ORBX_Bond_Valence::Allocate_Bvs_Atom_List(atoms.natoms, list);
+    for (int i = 0; i < atoms.natoms; ++i) list.Atom[i] = atoms.atom[i];
+    ORBX_Bond_Valence::Set_Species_Charges(list, group.Multiplicity, 25.0f);
+    ORBX_Bond_Valence::Set_Bond_Valence_Table(list);
+    const std::string code = (dir_ / (name + "_library")).string();
+    Text_Math_Test_Support::Written_Lines(
+        [&](int u) { ORBX_Bond_Valence::Calc_BVS(list, u, {.File_Code = code}); });
+    const auto got = Lines(name + "_sum.bvs");
+    const auto want = Lines(name + "_library_sum.bvs");
+    ASSERT_EQ(got.size(), want.size()) << name;
+    for (std::size_t i = 2; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << name << " line " << i + 1;
+  }
+}
+
+}  // namespace

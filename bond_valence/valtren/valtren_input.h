@@ -1,0 +1,37 @@
+// Valtren's instructions: the keyword lines of the bond-valence input file
+// that follow (or stand among) the structure lines of a CFL file.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Valtren {
+
+// The pair-parameter lines Valtren keeps; further BVPAR lines are counted
+// and reported, not used.
+inline constexpr int Max_Bv_Lines = 15;
+inline constexpr std::size_t Bv_Line_Width = 80;
+
+struct Map_Instruction {
+  int na = 32, nb = 32, nc = 32;
+  std::string species;  // at most 4 characters, upper case
+  float drmax = 4.0f;
+};
+
+struct Valtren_Options {
+  float dmax = 3.2f;       // angstrom
+  float dangl = 0.0f;      // angstrom; no angles unless above 0.001
+  float tolerance = 20.0f; // per cent
+  std::vector<std::string> Bv_Lines;  // at most Max_Bv_Lines, upper case
+  int Bv_Lines_Ignored = 0;           // BVPAR lines beyond Max_Bv_Lines
+  Map_Instruction map;
+  bool Distances = false, Restraints = false, Distortion = false, Map = false, Bvpar = false;
+  std::string Title;
+};
+
+// Interprets every line in order (a later DMAX, TOL or MAP overrides an
+// earlier one, BVPAR lines accumulate); other lines are left alone.
+void Read_Valtren_Instructions(std::span<const std::string> lines, Valtren_Options& o);
+
+}  // namespace Valtren

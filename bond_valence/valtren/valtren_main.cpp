@@ -1,0 +1,264 @@
+// Valtren's driver: the file code, the structure, the instructions, and the
+// calculations in their fixed order, with the listing frame and messages.
+#include "valtren_main.h"
+
+#include <string>
+#include <vector>
+
+#include "atoms_files/orbx_structure_input.h"
+#include "bond_valence_sums/orbx_bond_valence.h"
+#include "geometry_maps/orbx_geometry.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+#include "text_math/orbx_numerics.h"
+#include "valtren_input.h"
+#include "valtren_listing.h"
+
+namespace Valtren {
+
+namespace {
+
+namespace BV = ORBX_Bond_Valence;
+using File_Units::Stdout_Unit;
+
+void Term(std::string_view s) { File_Units::Write_Line(Stdout_Unit, s); }
+
+std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
+
+void Banner(int unit, bool listing) {
+  auto out = [unit](std::string_view s) { File_Units::Write_Line(unit, s); };
+  out("");
+  out("");
+  out("                      ==============================");
+  out("                      ====== PROGRAM VALTREN ======");
+  out("                      ==============================");
+  out("    ***********************************************************************");
+  out("    * Distances, angles and Bond-Valence Sums from  *.cfl or *.cif files  *");
+  out("    ***********************************************************************");
+  out("");
+  out(std::string(listing ? 19 : 20, ' ') + "( Kestrano bond-valence tools, version: February 2010 )");
+  out("");
+  out(" ");
+}
+
+// The pair of lines of a run that ends on an error of the bond-valence
+// module, on the terminal and in the listing.
+void Bvs_Failure(int listing, std::string_view what) {
+  const std::string m = "    " + std::string(what) + Trimmed(BV::Err_Bvs_Mess);
+  Term("");
+  Term(m);
+  Term(" => PROGRAM VALTREN finished in error!");
+  Term("");
+  File_Units::Write_Line(listing, "");
+  File_Units::Write_Line(listing, m);
+  File_Units::Write_Line(listing, " => PROGRAM VALTREN finished in error!");
+}
+
+}  // namespace
+
+int Valtren_Main(int argc, char** argv) {
+  Banner(Stdout_Unit, false);
+  ORBX_Numerics::Set_Comparison_Tolerance(0.001f);
+
+  std::string code;
+  if (argc > 1) {
+    code = argv[1];
+  } else {
+    Term(" => Code of the file xx.cfl(cif) (give xx): ");
+    std::string answer;
+    if (File_Units::Read_Line(File_Units::Stdin_Unit, answer) != 0) answer.clear();
+    code = answer;
+  }
+  code = Trimmed(code);
+  if (code.size() > 256) code.resize(256);
+  if (code.empty()) return 0;
+
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Space_Groups::SpaceGroup_Record group;
+  ORBX_Atoms::Atom_Array atoms;
+  ORBX_Structure_Input::Text_Line_List lines;
+  bool cif = false;
+  ORBX_Structure_Input::Reset_Error_Structure_Input();
+  if (File_Units::File_Exists(code + ".cfl")) {
+    ORBX_Structure_Input::Read_Structure_File(code + ".cfl", cell, group, atoms, "CFL", std::nullopt,
+                                              nullptr, &lines);
+  } else if (File_Units::File_Exists(code + ".cif")) {
+    cif = true;
+    ORBX_Structure_Input::Read_Structure_File(code + ".cif", cell, group, atoms, "CIF", std::nullopt,
+                                              nullptr, &lines);
+  } else {
+    Term(" File: " + code + ".cfl (or .cif) does'nt exist!");
+    return 1;
+  }
+  if (ORBX_Structure_Input::Structure_Input_Error) {
+    Term(Trimmed(ORBX_Structure_Input::Structure_Input_Message));
+    Term("");
+    Term(" => PROGRAM VALTREN finished in error!");
+    return 1;
+  }
+
+  const int lst = File_Units::Free_Unit();
+  File_Units::Open_Options replace;
+  replace.status = File_Units::Status::Replace;
+  replace.action = File_Units::Action::Write;
+  if (lst < 0 || File_Units::Open_Replacing(lst, code + ".bvs", replace) != 0) {
+    Term(" => The listing " + code + ".bvs cannot be written: " + File_Units::Last_Error());
+    Term(" => PROGRAM VALTREN finished in error!");
+    return 1;
+  }
+  auto out = [lst](std::string_view s) { File_Units::Write_Line(lst, s); };
+  auto finish = [&](int status) {
+    File_Units::Close(lst);
+    File_Units::Flush(Stdout_Unit);
+    return status;
+  };
+  Banner(lst, true);
+  out(" ");
+  out("");
+
+  Valtren_Options o;
+  if (cif) {
+    out(" => Data obtained from CIF file: " + code + ".cif");
+    out("");
+    const int u = File_Units::Free_Unit();
+    if (u > 0 && File_Units::Open_Replacing(u, "CFL_file.cfl", replace) == 0) {
+      File_Units::Write_Line(u, "Title  CFL-file generated from CIF file: " + code + ".cif");
+      ORBX_Structure_Input::Write_CFL(u, cell, group, atoms);
+      File_Units::Close(u);
+      Term(" => A CFL-file has been generated from CIF -> CFL_file.cfl");
+      Term("    This file may be used to add instructions for VALTREN");
+    } else {
+      Term(" => CFL_file.cfl cannot be written: " + File_Units::Last_Error());
+    }
+  } else {
+    out(" => Content of the input file: ");
+    out("");
+    for (int i = 0; i < lines.nlines && i < static_cast<int>(lines.line.size()); ++i) {
+      std::string l = lines.line[i];
+      l.resize(ORBX_Structure_Input::Text_Line_Width, ' ');
+      out("          " + l);
+    }
+  }
+  out(" ");
+  out("");
+  ORBX_Cell::Write_Cell_Metrics(cell, lst);
+  ORBX_Space_Groups::Write_SpaceGroup_Info(group, Stdout_Unit);
+  ORBX_Atoms::Write_Atom_List_Info(atoms, std::nullopt, lst);
+
+  bool charges = true;
+  for (int i = 0; i < atoms.natoms; ++i)
+    if (std::abs(atoms.atom[i].charge) <= 0.001f) {
+      charges = false;
+      break;
+    }
+
+  if (cif) {
+    o.Distances = true;
+  } else {
+    Read_Valtren_Instructions(
+        std::span<const std::string>(lines.line.data(),
+                                     std::min<std::size_t>(lines.line.size(), lines.nlines)),
+        o);
+    if (o.Bv_Lines_Ignored > 0) {
+      const std::string m = Format_IO::Write("(a,i3,a,i2,a)", " => Warning: ", o.Bv_Lines_Ignored,
+                                             " BVPAR line(s) beyond the first ", Max_Bv_Lines,
+                                             " are not used");
+      Term(m);
+      out(m);
+    }
+  }
+
+  if (o.Restraints)
+    ORBX_Geometry::Write_Restraints_File(o.dmax, o.dangl, cell, group, atoms, lst,
+                                         File_Units::Free_Unit(lst + 1));
+  else if (o.Distances)
+    ORBX_Geometry::Write_Restraints_File(o.dmax, o.dangl, cell, group, atoms, lst);
+  else
+    ORBX_Geometry::Write_Restraints_File(o.dmax, o.dangl, cell, group, atoms);
+  if (ORBX_Geometry::Err_Geom) {
+    const std::string m = Trimmed(ORBX_Geometry::Err_Geom_Mess);
+    out("");
+    out(m);
+    Term("");
+    Term(m);
+    return finish(1);
+  }
+
+  Bond_Distributions(atoms, o.dmax, lst);
+
+  BV::Bvs_Atom_List list;
+  bool built = false;
+  auto build = [&]() {
+    BV::Reset_Error_Bvs();
+    BV::Allocate_Bvs_Atom_List(atoms.natoms, list);
+    for (int i = 0; i < atoms.natoms; ++i) list.Atom[i] = atoms.atom[i];
+    BV::Set_Species_Charges(list, group.Multiplicity, o.tolerance);
+    built = true;
+    return !BV::Err_Bvs;
+  };
+  auto end = [&](int status) {
+    BV::Deallocate_Bvs_Atom_List(list);
+    return finish(status);
+  };
+  if (o.Distortion) {
+    if (!build()) {
+      Bvs_Failure(lst, "Species on list: ");
+      return end(1);
+    }
+    Polyhedra_Distortion(list, group, cell, lst);
+  }
+  if (!charges) {
+    out("");
+    out(" => Bond-Valence calculations imposible: ionic charges must be provided!");
+  } else {
+    if (!built && !build()) {
+      Bvs_Failure(lst, "Species on list: ");
+      return end(1);
+    }
+    BV::Reset_Error_Bvs();
+    const int n_pairs = static_cast<int>(o.Bv_Lines.size());
+    if (o.Bvpar)
+      BV::Set_Bond_Valence_Table(list, n_pairs, o.Bv_Lines);
+    else
+      BV::Set_Bond_Valence_Table(list);
+    // The user's pair lines hold for the pairs they name, also where the
+    // internal table has parameters of its own; a line that cannot be
+    // applied ends the run before any sum is made with other parameters.
+    if (!BV::Err_Bvs && o.Bvpar) BV::Set_Bond_Valence_Pairs(list, n_pairs, o.Bv_Lines);
+    if (BV::Err_Bvs) {
+      Bvs_Failure(lst, "Setting Table: ");
+      return end(1);
+    }
+    BV::Calc_BVS_Options options{.File_Code = code};
+    if (o.Bvpar) options.N_Pairs = n_pairs;
+    BV::Calc_BVS(list, lst, options);
+    if (!BV::Err_Bvs && o.Map)
+      BV::Calc_Bvs_Map(list, group, cell, code, o.map.na, o.map.nb, o.map.nc, o.map.species,
+                       o.map.drmax);
+  }
+  if (BV::Err_Bvs) {
+    const std::string m = Trimmed(BV::Err_Bvs_Mess);
+    out("");
+    out(m);
+    Term("");
+    Term(m);
+  }
+  // The summary goes to the terminal from the file itself.
+  if (!cif && charges) {
+    const int u = File_Units::Open_For_Reading(code + "_sum.bvs");
+    if (u > 0) {
+      std::string l;
+      while (File_Units::Read_Line(u, l) == 0) Term(l);
+      File_Units::Close(u);
+    }
+  }
+  Term("");
+  Term(" => Normal End of: PROGRAM VALTREN ");
+  Term(" => Results in File: " + code + ".bvs");
+  out("");
+  out(" => Normal End of: PROGRAM VALTREN ");
+  return end(0);
+}
+
+}  // namespace Valtren
