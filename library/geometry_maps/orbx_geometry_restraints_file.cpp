@@ -169,6 +169,10 @@ bool Internal::Read_Restraints_Lines(std::string_view name, std::span<const std:
                           l.ITnum2, l.T1, l.T2, l.Angle, l.Sigma) != 0)
         return fail("an angle restraint line is expected");
       l.Labels = labels;
+      // A value the line's columns cannot hold would be written back as
+      // asterisks that no reading takes.
+      if (Internal::Angle_Line_Text(l).find('*') != std::string::npos)
+        return fail("a value of the angle restraint line does not fit its columns");
       block.Lines.push_back(l);
       ++at;
     }
@@ -191,6 +195,8 @@ bool Internal::Read_Restraints_Lines(std::string_view name, std::span<const std:
     if (Format_IO::Read(std::string_view(lines[at]).substr(2), Distance_Format, l.Label1, l.Label2,
                         l.ITnum, l.T, l.Distance, l.Sigma) != 0)
       return fail("a distance restraint line is expected");
+    if (Internal::Distance_Line_Text(l).find('*') != std::string::npos)
+      return fail("a value of the distance restraint line does not fit its columns");
     doc.Distances.push_back(l);
   }
   const std::array<std::string_view, 6> middle = {"", Rule, Cfl_Title, Rule, "", ""};

@@ -243,6 +243,42 @@ TEST(RestraintsFile, ReaderNamesFileAndLine) {
   EXPECT_NE(Err_Geom_Mess.find("no_such_file.tpcr"), std::string::npos);
 }
 
+// A file whose lines hold values their columns cannot hold again (a
+// translation of -500000 read from a free field, a distance of 1e7) is
+// refused naming the line, so that whatever reads writes back readably.
+TEST(RestraintsFile, ValuesThatDoNotFitTheirColumnsAreRefused) {
+  const Reference_Structure s = Molecule();
+  Restraints(s, 3.5f, 2.6f, "wide.tpcr", false);
+  const auto lines = Test_Support::File_Lines("wide.tpcr");
+  std::size_t angle = 0, distance = 0;
+  while (angle < lines.size() && lines[angle].rfind("=> Help", 0) != 0) ++angle;
+  while (distance < lines.size() && lines[distance].find(" At1   At2") != 0) ++distance;
+  ASSERT_LT(angle + 1, lines.size());
+  ASSERT_LT(distance + 1, lines.size());
+  struct Case {
+    const char* what;
+    std::size_t line;
+    std::size_t column;  // 0-based start of the field replaced
+    std::string field;
+  } cases[] = {{"a translation of the angle line", angle + 1, 48, "-500000."},
+               {"a distance", distance + 1, 2 + 15 + 30 + 5, "1.0e+07"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto edited = lines;
+    ASSERT_GE(edited[c.line].size(), c.column + c.field.size()) << edited[c.line];
+    edited[c.line].replace(c.column, c.field.size(), c.field);
+    {
+      std::ofstream out("wide.tpcr");
+      for (const auto& l : edited) out << l << "\n";
+    }
+    Restraints_Document doc;
+    EXPECT_FALSE(Read_Restraints_File("wide.tpcr", doc)) << edited[c.line];
+    EXPECT_NE(Err_Geom_Mess.find("does not fit its columns"), std::string::npos) << Err_Geom_Mess;
+    EXPECT_NE(Err_Geom_Mess.find("wide.tpcr, line " + std::to_string(c.line + 1)), std::string::npos)
+        << Err_Geom_Mess;
+  }
+}
+
 // A translation of -5000 does not fit the columns of its line and is
 // written as asterisks that the reader refuses: the file written before is
 // kept, the new lines go to the ".new" file and the listing names the field.
