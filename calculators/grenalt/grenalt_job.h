@@ -69,6 +69,10 @@ void Reset_Job_Defaults(Job_State& s);
 // Reads the job file named by s.job_file.  Returns the run state: 0 read,
 // 1 failed (message set), -1 no job file named.
 int Read_Pattern_Job(Job_State& s, std::string& message);
+// The second half of the reading: the structure and, for a CFL job, the
+// job keywords, from s.lines when it holds lines (the file `name` then
+// only names them in messages), else from the file, whose lines it keeps.
+int Read_Job_Structure(Job_State& s, const std::string& name, bool cif, std::string& message);
 // Writes the job as a CFL job file that reads back the same job.
 bool Write_Pattern_Job(const Job_State& s, std::string_view file_name, std::string& message);
 // Writes the SrTiO3 template job to file_name and names it as the job

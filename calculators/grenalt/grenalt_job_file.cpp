@@ -111,6 +111,11 @@ int Read_Pattern_Job(Job_State& s, std::string& message) {
   }
 
   s.lines = {};
+  return Read_Job_Structure(s, name, cif, message);
+}
+
+int Read_Job_Structure(Job_State& s, const std::string& name, bool cif, std::string& message) {
+  message.clear();
   ORBX_Structure_Input::Reset_Error_Structure_Input();
   ORBX_Space_Groups::Reset_Symmetry_Error();
   ORBX_Structure_Input::Read_Structure_File(name, s.cell, s.group, s.atoms, cif ? "CIF" : "CFL",
