@@ -213,3 +213,30 @@ TEST(GrenaltPattern, UndisplacedSupercellGivesTheCellsPattern) {
   for (int i = 0; i < plain.pattern.Npts; ++i)
     EXPECT_NEAR(super.pattern.Ycalc[i], 2.0f * plain.pattern.Ycalc[i], 4e-3 * top) << i;
 }
+
+TEST(GrenaltPattern, SeededSupercellDrawsTheGeneratorsNumbersInLoopOrder) {
+  Scratch_Dir dir("seeded");
+  Job_State s = Job_From("p21c.cfl", 1, 1.56f);
+  s.supercell = true;
+  s.supercell_size = {1, 2, 1};
+  s.random_box = 0.0f;
+  Pattern_Result ideal, moved;
+  std::string msg;
+  ASSERT_TRUE(Generate_Supercell_Atoms(s, ideal, 1, 1, msg)) << msg;
+  s.random_box = 0.3f;
+  ASSERT_TRUE(Generate_Supercell_Atoms(s, moved, 12345, 678, msg)) << msg;
+  std::ifstream in(Grenalt_Test::Data("lecuyer_12345_678.txt"));
+  std::vector<double> u;
+  for (double v; in >> v;) u.push_back(v);
+  ASSERT_EQ(u.size(), 72u);
+  ASSERT_EQ(moved.atoms.natoms, 24);
+  const float n[3] = {1.0f, 2.0f, 1.0f};
+  for (int m = 0; m < 24; ++m)
+    for (int c = 0; c < 3; ++c) {
+      // x = (i + (2 r - 1) h + x_n) / N
+      const double d = (moved.atoms.atom[m].x[c] - ideal.atoms.atom[m].x[c]) * n[c];
+      const double r = (d / moved.box[c] + 1.0) / 2.0;
+      EXPECT_NEAR(r, u[3 * m + c], 2e-4) << "atom " << m << " axis " << c;
+    }
+  EXPECT_NEAR(moved.box[0], 0.15 / 7.2, 1e-6);
+}
