@@ -8,22 +8,15 @@
 #include "calculators/grenalt/grenalt_job.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Grenalt_Job {
 namespace {
 
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string Trim(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
 
-std::string Right_Trim(std::string_view s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+std::string Right_Trim(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
 
 // Columns first..last (1-based) of a line, as far as it reaches.
 std::string Columns(const std::string& line, std::size_t first, std::size_t last = 100000) {

@@ -12,17 +12,13 @@
 #include "structure_factors/orbx_structure_factors.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Grenalt_Job {
 namespace {
 
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string Trim(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
 
 // L'Ecuyer's combined multiplicative congruential generator, uniform on
 // [0, 1).

@@ -15,6 +15,7 @@ XRDCalculator gives the X-ray 2theta a second time.
 
 Writes calculators/grenalt/tests/data/<name>.cfl (the job) and
 <name>_<xra|nuc>.ref:  h k l m 2theta |F|^2
+and <name>_pymatgen.ref: the 2theta of pymatgen's X-ray peaks.
 """
 import importlib.util
 import math
@@ -80,10 +81,28 @@ def write_job(name, symbol, cell, atoms):
             f.write(f"Atom {label:6s} {el:4s} {x:.6f} {y:.6f} {z:.6f} {b:.4f} {occ:.4f}\n")
 
 
+def pymatgen_two_theta(symbol, cell, atoms):
+    from pymatgen.analysis.diffraction.xrd import XRDCalculator
+    from pymatgen.core import Lattice, Structure
+    lattice = Lattice.from_parameters(*cell)
+    species, coords = [], []
+    for _, el, x, y, z, _, _ in atoms:
+        species.append(el)
+        coords.append((x, y, z))
+    number = {"P m -3 m": 221, "P 1 21/c 1": 14, "P 63/m m c": 194}[symbol]
+    st = Structure.from_spacegroup(number, lattice, species, coords)
+    st.merge_sites(tol=1e-3, mode="delete")
+    pattern = XRDCalculator(wavelength=LAMBDA["xra"]).get_pattern(st, two_theta_range=(0, TTH_MAX))
+    return list(pattern.x)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, symbol, cell, atoms in JOBS:
         write_job(name, symbol, cell, atoms)
+        with open(os.path.join(OUT, f"{name}_pymatgen.ref"), "w") as out:
+            for t in pymatgen_two_theta(symbol, cell, atoms):
+                out.write(f"{t:.6f}\n")
         for kind, lam in LAMBDA.items():
             cs, st = structure(symbol, cell, atoms, kind)
             d_min = lam / (2.0 * math.sin(math.radians(TTH_MAX / 2)))

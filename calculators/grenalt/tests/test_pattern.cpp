@@ -240,3 +240,25 @@ TEST(GrenaltPattern, SeededSupercellDrawsTheGeneratorsNumbersInLoopOrder) {
     }
   EXPECT_NEAR(moved.box[0], 0.15 / 7.2, 1e-6);
 }
+
+TEST(GrenaltPattern, XrayPeaksStandWherePymatgenPutsThem) {
+  Scratch_Dir dir("pymatgen");
+  for (const char* name : {"srtio3", "p21c", "hexa"}) {
+    SCOPED_TRACE(name);
+    Job_State s = Job_From(std::string(name) + ".cfl", 0, 1.5406f);
+    Pattern_Result r;
+    std::string msg;
+    ASSERT_TRUE(Calc_Powder_Pattern(s, r, msg)) << msg;
+    std::vector<double> ours;
+    for (int i = 0; i < r.reflections.NRef; ++i)
+      ours.push_back(2.0 * std::asin(r.reflections.Ref[i].S * 1.5406) * 180.0 / M_PI);
+    std::ifstream in(Grenalt_Test::Data(std::string(name) + "_pymatgen.ref"));
+    int n = 0;
+    for (double t; in >> t; ++n) {
+      double best = 1e9;
+      for (double o : ours) best = std::min(best, std::fabs(o - t));
+      EXPECT_LT(best, 1e-3) << t;
+    }
+    EXPECT_GT(n, 10);
+  }
+}
