@@ -1,0 +1,347 @@
+// The pattern calculation: working atoms, reflections, structure factors,
+// the summed pseudo-Voigt peaks, the data file and the listing.
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "calculators/grenalt/grenalt_job.h"
+#include "calculators/grenalt/profile_shape_functions.h"
+#include "structure_factors/orbx_structure_factors.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+#include "text_math/orbx_numerics.h"
+
+namespace Grenalt_Job {
+namespace {
+
+std::string Trim(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
+
+// L'Ecuyer's combined multiplicative congruential generator, uniform on
+// [0, 1).
+struct Lecuyer_Uniform {
+  std::int32_t s1, s2;
+  double Next() {
+    std::int32_t k = s1 / 53668;
+    s1 = 40014 * (s1 - k * 53668) - k * 12211;
+    if (s1 < 0) s1 += 2147483563;
+    k = s2 / 52774;
+    s2 = 40692 * (s2 - k * 52774) - k * 3791;
+    if (s2 < 0) s2 += 2147483399;
+    std::int32_t z = s1 - s2;
+    if (z < 1) z += 2147483562;
+    return (z - 1) * 4.656613057391769e-10;
+  }
+};
+
+// The orbit of a point in the unit cell: the point itself, then its images
+// by the other operators brought into [0, 1), without lattice repeats.
+std::vector<ORBX_Space_Groups::Real_Vector3> Orbit(const ORBX_Space_Groups::SpaceGroup_Record& g,
+                                                   const ORBX_Space_Groups::Real_Vector3& x) {
+  std::vector<ORBX_Space_Groups::Real_Vector3> out{x};
+  for (int k = 1; k < g.Multiplicity; ++k) {
+    const auto& op = g.Operators[k];
+    ORBX_Space_Groups::Real_Vector3 y{};
+    for (int i = 0; i < 3; ++i) {
+      float v = op.Translation[i];
+      for (int j = 0; j < 3; ++j) v += static_cast<float>(op.Rotation[i][j]) * x[j];
+      y[i] = v - std::floor(v);
+    }
+    bool repeat = false;
+    for (const auto& p : out) {
+      bool same = true;
+      for (int i = 0; i < 3 && same; ++i) {
+        const float d = y[i] - p[i];
+        same = std::fabs(d - std::nearbyint(d)) < 1.0e-4f;
+      }
+      if (same) {
+        repeat = true;
+        break;
+      }
+    }
+    if (!repeat) out.push_back(y);
+  }
+  return out;
+}
+
+bool Module_Error(std::string& message) {
+  if (!ORBX_Structure_Factors::SF_Error_Flag) return false;
+  message = Trim(ORBX_Structure_Factors::SF_Error_Message.substr(0, 150));
+  return true;
+}
+
+}  // namespace
+
+bool Check_Pattern_Range(const Job_State& s, std::string& message) {
+  const Pattern_Job& j = s.job;
+  if (!(j.Step > 0.0f)) {
+    message = "The step of the pattern must be positive!";
+    return false;
+  }
+  if (!(j.Thmax >= j.Thmin)) {
+    message = "The end of the 2Theta range lies below its start!";
+    return false;
+  }
+  if (!(j.lambda > 0.0f)) {
+    message = "The wavelength must be positive!";
+    return false;
+  }
+  if (!(j.Gaussian_Size > 0.0f) || !(j.Lorentzian_Size > 0.0f)) {
+    message = "The Lorentzian and Gaussian sizes must be positive!";
+    return false;
+  }
+  if ((j.Thmax - j.Thmin) / j.Step > 5.0e7f) {
+    message = "Too many points in the pattern: the step is too small for the range!";
+    return false;
+  }
+  return true;
+}
+
+bool Generate_Supercell_Atoms(const Job_State& s, Pattern_Result& r, std::int32_t seed1,
+                              std::int32_t seed2, std::string& message) {
+  const auto& n = s.supercell_size;
+  if (n[0] < 1 || n[1] < 1 || n[2] < 1) {
+    message = "Problem reading the Merivant dimensions!";
+    return false;
+  }
+  const float R = s.random_box;
+  r.box = {0.5f * R / s.cell.lengths[0], 0.5f * R / s.cell.lengths[1],
+           0.5f * R / s.cell.lengths[2]};
+  ORBX_Cell::Build_Cell_Metrics(
+      {s.cell.lengths[0] * n[0], s.cell.lengths[1] * n[1], s.cell.lengths[2] * n[2]},
+      s.cell.angles, r.cell);
+  struct Entry {
+    ORBX_Space_Groups::Real_Vector3 x;
+    std::string symbol;
+    float biso;
+  };
+  std::vector<Entry> table;
+  for (int i = 0; i < s.atoms.natoms; ++i) {
+    const auto& a = s.atoms.atom[i];
+    for (const auto& p : Orbit(s.group, {a.x[0], a.x[1], a.x[2]}))
+      table.push_back({p, a.chem_symbol.substr(0, 4), a.biso});
+  }
+  ORBX_Space_Groups::Set_SpaceGroup("P 1", r.group);
+  const long total = static_cast<long>(n[0]) * n[1] * n[2] * static_cast<long>(table.size());
+  if (total > 5000000) {
+    message = "Error allocating the atom list";
+    return false;
+  }
+  ORBX_Atoms::Allocate_Atom_List(static_cast<int>(total), r.atoms);
+  Lecuyer_Uniform rng{seed1, seed2};
+  int m = 0;
+  for (int i = 0; i < n[0]; ++i)
+    for (int j = 0; j < n[1]; ++j)
+      for (int k = 0; k < n[2]; ++k)
+        for (const Entry& e : table) {
+          const double r1 = rng.Next(), r2 = rng.Next(), r3 = rng.Next();
+          auto& a = r.atoms.atom[m++];
+          const float dx = static_cast<float>(2.0 * r1 - 1.0) * r.box[0];
+          const float dy = static_cast<float>(2.0 * r2 - 1.0) * r.box[1];
+          const float dz = static_cast<float>(2.0 * r3 - 1.0) * r.box[2];
+          a.x = {(i + dx + e.x[0]) / n[0], (j + dy + e.x[1]) / n[1], (k + dz + e.x[2]) / n[2]};
+          a.label = Trim(e.symbol) + "_" + Format_IO::Write("(3i2.2)", i, j, k);
+          a.chem_symbol = e.symbol;
+          a.scatt_symbol = e.symbol;
+          a.occ = 1.0f;
+          a.biso = e.biso;
+        }
+  return true;
+}
+
+bool Compute_Pattern_Profile(const Job_State& s, const ORBX_Hkl::Reflection_Array& reflections,
+                             float recip_volume, ORBX_Powder_Data::Diffraction_Pattern& pattern,
+                             std::string& message) {
+  const Pattern_Job& j = s.job;
+  pattern = ORBX_Powder_Data::Diffraction_Pattern{};
+  const int n = static_cast<int>((j.Thmax - j.Thmin) / j.Step + 1.02f);
+  ORBX_Powder_Data::Allocate_Pattern_Arrays(pattern, n);
+  std::string title = Trim(j.title);
+  title += " " + std::string(" => lambda,Ls,Gs: ") +
+           Format_IO::Write("(f7.4,2f7.1)", j.lambda, j.Lorentzian_Size, j.Gaussian_Size);
+  pattern.Title = title.substr(0, 180);
+  pattern.Scat_Var = "2-Theta";
+  pattern.Xmin = j.Thmin;
+  pattern.Xmax = j.Thmax;
+  pattern.Step = j.Step;
+  pattern.Npts = n;
+  pattern.Lambda1 = pattern.Lambda2 = j.lambda;
+  pattern.Lambda_Ratio = 0.0f;
+  for (int i = 0; i < n; ++i) pattern.X[i] = j.Thmin + static_cast<float>(i) * j.Step;
+  std::vector<float>& y = pattern.Ycalc;
+
+  const float to_deg = static_cast<float>(57.29577951308232);
+  const float g = j.lambda * to_deg / j.Gaussian_Size;
+  const float l = j.lambda * to_deg / j.Lorentzian_Size;
+  const std::span<const float> x(pattern.X.data(), n);
+  for (int r = 0; r < reflections.NRef; ++r) {
+    const auto& ref = reflections.Ref[r];
+    const float sn = ref.S * j.lambda;
+    const float cs = std::sqrt(std::fabs(1.0f - sn * sn));
+    if (cs < 1.0e-6f) {
+      message = "A reflection lies at 2Theta = 180 degrees (cos(Theta) = 0): lower 2Theta max!";
+      return false;
+    }
+    const float tn = sn / cs;
+    const float tth = 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(sn);
+    const float var = g * g / (cs * cs) + j.W + (j.U * tn + j.V) * tn;
+    if (!(var >= 0.0f)) {
+      message = "Negative Gaussian variance at 2Theta = " + Trim(Format_IO::Write("(f10.3)", tth)) +
+                ": check U, V, W!";
+      return false;
+    }
+    const float hg = std::sqrt(var);
+    const float hl = l / cs + j.X * tn;
+    const float H = Profile_Shape_Functions::TCH_Width(hg, hl);
+    if (!(H > 0.0f)) {
+      message = "Zero peak width at 2Theta = " + Trim(Format_IO::Write("(f10.3)", tth)) +
+                ": check U, V, W, X and the sizes!";
+      return false;
+    }
+    const float eta = Profile_Shape_Functions::TCH_Mixing(hl, H);
+    const int k = static_cast<int>(std::lround(10.0f * eta));
+    const float f = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
+    int i1 = ORBX_Numerics::Bisect_Interval_Index(x, n, tth - f * H);
+    int i2 = ORBX_Numerics::Bisect_Interval_Index(x, n, tth + f * H);
+    i1 = std::max(i1, 1);
+    i2 = std::min(i2, n);
+    const float I = static_cast<float>(ref.Mult) * recip_volume * ref.Fc * ref.Fc * 0.5f /
+                    (cs * sn * sn);
+    const float p[] = {H, eta};
+    for (int i = i1; i <= i2; ++i)
+      y[i - 1] += I * Profile_Shape_Functions::Pseudo_Voigt_Profile(x[i - 1] - tth, p);
+  }
+  return true;
+}
+
+namespace {
+
+bool Write_Listing(const Job_State& s, const Pattern_Result& r, std::string& message) {
+  const std::string name = Trim(s.code) + ".powder";
+  const int unit = File_Units::Free_Unit(20);
+  if (unit < 0 || File_Units::Open_Replacing(unit, name) != 0) {
+    message = "The listing " + name + " could not be opened";
+    return false;
+  }
+  const Pattern_Job& j = s.job;
+  auto put = [unit](std::string_view t) { File_Units::Write_Line(unit, t); };
+  put("");
+  put("");
+  put("              ------ PROGRAM: POWDER PATTERN CALCULATION  ------");
+  put("                     ---- Version 0.1 April-2009----");
+  put("    ***********************************************************************");
+  put("    * Calculates powder diffraction patterns from a *.CFL or a *.CIF file *");
+  put("    ***********************************************************************");
+  put(std::string(28, ' ') + "(April 2009)");
+  put("");
+  ORBX_Cell::Write_Cell_Metrics(s.cell, unit);
+  ORBX_Space_Groups::Write_SpaceGroup_Info(s.group, unit);
+  if (s.supercell) {
+    put("");
+    put(" -- SUPERCELL Calculations, atoms randomly generated around ideal positions");
+    put(" -- The Effective Space Group after atom ramdomization is 'P 1' ");
+    put(" -- Box side for atom generation in angstroms: " + Format_IO::Write("(f8.4)", s.random_box));
+    put("    Merivant : " + Format_IO::Write("(i3,' x ',i3,' x ',i3)", s.supercell_size));
+    put("    Fractional (Subcell) Box Values for atom generation: " +
+        Format_IO::Write("(3f9.5)", r.box));
+    ORBX_Cell::Write_Cell_Metrics(r.cell, unit);
+    put("");
+    put("    THE LIST OF RAMDOMLY GENERATED ATOMS IS GIVEN BELOW .... ");
+  }
+  ORBX_Atoms::Write_Atom_List_Info(r.atoms, std::nullopt, unit);
+  put(" ");
+  put(" ");
+  put("");
+  put(j.job_type == 0 ? " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN "
+                      : " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN");
+  put(" => Resolution parameters UVWX: " + Format_IO::Write("(4f10.5)", j.U, j.V, j.W, j.X));
+  put(" => Lambda: " + Format_IO::Write("(f10.5)", j.lambda));
+  put(" => Background level: " + Format_IO::Write("(f10.5)", s.background) + " counts");
+  put(" => Lorentzian and Gaussian sizes: " +
+      Format_IO::Write("(2f10.2)", j.Lorentzian_Size, j.Gaussian_Size));
+  put(" => 2Theta range and step: " + Format_IO::Write("(3f10.5)", j.Thmin, j.Step, j.Thmax));
+  put(" => Maximum sin(Theta)/Lambda (for generating reflections): " +
+      Format_IO::Write("(f10.5)", s.max_sintl));
+  if (s.reflection_list)
+    ORBX_Structure_Factors::Write_Structure_Factors_List(unit, r.reflections,
+                                                         j.job_type == 0 ? "XRA" : "NUC");
+  if (File_Units::Close(unit) != 0) {
+    message = "The listing " + name + " could not be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Calc_Powder_Pattern(Job_State& s, Pattern_Result& r, std::string& message,
+                         std::int32_t seed1, std::int32_t seed2) {
+  message.clear();
+  Derive_Max_Sintl(s);
+  if (!Check_Pattern_Range(s, message)) return false;
+  if (s.atoms.natoms <= 0) {
+    message = "No atoms was defined!";
+    return false;
+  }
+  if (!s.supercell) {
+    r.atoms = s.atoms;
+    r.cell = s.cell;
+    r.group = s.group;
+  } else {
+    if (seed1 == 0 || seed2 == 0) {
+      const auto t = std::chrono::system_clock::now().time_since_epoch().count();
+      seed1 = static_cast<std::int32_t>(1 + (t % 2147483562));
+      seed2 = static_cast<std::int32_t>(1 + ((t / 7 + std::clock()) % 2147483398));
+    }
+    if (!Generate_Supercell_Atoms(s, r, seed1, seed2, message)) return false;
+  }
+  // The estimate over the group's operators falls short for high-symmetry
+  // groups, whose special reflections have fewer equivalents, and the list
+  // would lose reflections inside the range: the whole sphere sizes it.
+  const int maxref = ORBX_Hkl::Estimate_Reflection_Count(s.max_sintl, r.cell.volume, 0.0f, 1);
+  ORBX_Hkl::Generate_Hkl_Sorted_Alloc(r.cell, r.group, true, 0.0f, s.max_sintl, "s", maxref,
+                                      r.reflections);
+  const bool xray = s.job.job_type == 0;
+  ORBX_Structure_Factors::SF_Error_Flag = false;
+  if (xray)
+    ORBX_Structure_Factors::Scattering_Factors_Alloc(r.atoms, "XRA", s.job.lambda);
+  else
+    ORBX_Structure_Factors::Scattering_Factors_Alloc(r.atoms, "NUC");
+  if (Module_Error(message)) return false;
+  for (int i = 0; i < r.reflections.NRef; ++i) {
+    auto& ref = r.reflections.Ref[i];
+    float sf2 = 0.0f;
+    std::complex<float> fc;
+    ORBX_Structure_Factors::Structure_Factors_Calc("P", xray ? "X" : "N", ref.H, ref.S * ref.S,
+                                                   r.atoms, r.group, sf2, std::nullopt, &fc);
+    ref.Fc = std::sqrt(sf2);
+    ref.A = fc.real();
+    ref.B = fc.imag();
+    ref.Phase = ORBX_Numerics::Arctan2_Degrees_sp(fc.imag(), fc.real());
+  }
+  if (Module_Error(message)) return false;
+  s.job.Rcell_Volume = 1.0f / r.cell.volume;
+  if (!Compute_Pattern_Profile(s, r.reflections, s.job.Rcell_Volume, r.pattern, message))
+    return false;
+
+  // The data file, then the listing; both replace older files only when
+  // complete.
+  const Pattern_Job& j = s.job;
+  std::string data = "!" + Trim(r.pattern.Title) + "\n" +
+                     Format_IO::Write("(3f10.4)", j.Thmin, j.Step, j.Thmax) + "\n";
+  std::vector<float> yb(r.pattern.Npts);
+  for (int i = 0; i < r.pattern.Npts; ++i) yb[i] = r.pattern.Ycalc[i] + s.background;
+  if (!yb.empty()) data += Format_IO::Write("(8f16.4)", yb) + "\n";
+  const std::string dname = Trim(s.data_file).empty() ? Trim(s.code) + "_grenalt.dat"
+                                                      : Trim(s.data_file);
+  if (!File_Units::Write_Replacing_Text(dname, data)) {
+    message = "The data file " + dname + " could not be written";
+    return false;
+  }
+  return Write_Listing(s, r, message);
+}
+
+}  // namespace Grenalt_Job

@@ -1,0 +1,264 @@
+// The pattern calculation against cctbx's reflections
+// (tools/calculators/pattern_reference.py), the peak areas, the data file
+// and the refusals before any file is written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include "calculators/grenalt/grenalt_job.h"
+#include "calculators/grenalt/tests/grenalt_test_support.h"
+#include "text_math/format_io.h"
+
+using namespace Grenalt_Job;
+using Grenalt_Test::Scratch_Dir;
+
+namespace {
+
+struct Ref_Line {
+  int h, k, l, m;
+  double tth, f2;
+};
+
+std::vector<Ref_Line> Read_Ref(const std::string& name) {
+  std::ifstream in(Grenalt_Test::Data(name));
+  std::vector<Ref_Line> v;
+  Ref_Line r{};
+  while (in >> r.h >> r.k >> r.l >> r.m >> r.tth >> r.f2) v.push_back(r);
+  return v;
+}
+
+// Groups of reflections at one 2theta (within 2e-4 degrees): position and
+// summed m |F|^2.
+std::vector<std::pair<double, double>> Groups(std::vector<std::pair<double, double>> v) {
+  std::sort(v.begin(), v.end());
+  std::vector<std::pair<double, double>> g;
+  for (const auto& [t, i] : v) {
+    if (!g.empty() && t - g.back().first < 2e-4)
+      g.back().second += i;
+    else
+      g.push_back({t, i});
+  }
+  return g;
+}
+
+Job_State Job_From(const std::string& cfl, int job_type, float lambda) {
+  Job_State s;
+  Reset_Job_Defaults(s);
+  s.job_file = Grenalt_Test::Data(cfl);
+  std::string msg;
+  EXPECT_EQ(Read_Pattern_Job(s, msg), 0) << msg;
+  s.job.job_type = job_type;
+  s.job.lambda = lambda;
+  s.code = "job";
+  s.data_file = "job_grenalt.dat";
+  return s;
+}
+
+}  // namespace
+
+TEST(GrenaltPattern, ReflectionsAndIntensitiesEqualCctbx) {
+  Scratch_Dir dir("cctbx");
+  for (const char* name : {"srtio3", "p21c", "hexa"}) {
+    for (int kind = 0; kind < 2; ++kind) {
+      SCOPED_TRACE(std::string(name) + (kind == 0 ? " X-rays" : " neutrons"));
+      const float lambda = kind == 0 ? 1.5406f : 1.56f;
+      Job_State s = Job_From(std::string(name) + ".cfl", kind, lambda);
+      Pattern_Result r;
+      std::string msg;
+      ASSERT_TRUE(Calc_Powder_Pattern(s, r, msg)) << msg;
+      std::vector<std::pair<double, double>> ours, theirs;
+      for (int i = 0; i < r.reflections.NRef; ++i) {
+        const auto& ref = r.reflections.Ref[i];
+        const double tth = 2.0 * std::asin(ref.S * lambda) * 180.0 / M_PI;
+        if (tth <= 140.0) ours.push_back({tth, ref.Mult * double(ref.Fc) * ref.Fc});
+      }
+      for (const auto& c : Read_Ref(std::string(name) + (kind == 0 ? "_xra.ref" : "_nuc.ref")))
+        theirs.push_back({c.tth, c.m * c.f2});
+      const auto a = Groups(ours), b = Groups(theirs);
+      if (a.size() != b.size()) {
+        for (auto& g : a) std::printf("ours %f %g\n", g.first, g.second);
+        for (auto& g : b) std::printf("theirs %f %g\n", g.first, g.second);
+      }
+      ASSERT_EQ(a.size(), b.size());
+      double top = 0.0;
+      for (const auto& g : b) top = std::max(top, g.second);
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(a[i].first, b[i].first, 1e-3) << i;
+        EXPECT_NEAR(a[i].second, b[i].second, 1e-2 * b[i].second + 1e-6 * top) << i;
+      }
+    }
+  }
+}
+
+TEST(GrenaltPattern, IsolatedPeakAreaIsTheIntegratedIntensity) {
+  Job_State s = Job_From("srtio3.cfl", 1, 1.56f);
+  s.job.Step = 0.01f;
+  s.job.Thmin = 1.0f;
+  s.job.Thmax = 179.0f;
+  ORBX_Hkl::Reflection_Array one;
+  one.NRef = 1;
+  one.Ref.resize(1);
+  const float rv = 1.0f / 59.319f;
+  for (float tth : {23.07f, 62.5f, 118.0f}) {
+    SCOPED_TRACE(tth);
+    auto& ref = one.Ref[0];
+    ref.Mult = 6;
+    ref.Fc = 22.25f;
+    ref.S = std::sin(tth * M_PI / 360.0) / 1.56;
+    ORBX_Powder_Data::Diffraction_Pattern p;
+    std::string msg;
+    ASSERT_TRUE(Compute_Pattern_Profile(s, one, rv, p, msg)) << msg;
+    double area = 0.0;
+    for (float v : p.Ycalc) area += v * s.job.Step;
+    const double th = tth * M_PI / 360.0;
+    const double expect = 6.0 * rv * 22.25 * 22.25 * 0.5 / (std::cos(th) * std::sin(th) * std::sin(th));
+    EXPECT_NEAR(area, expect, 0.01 * expect);
+  }
+}
+
+TEST(GrenaltPattern, DataFileAndListing) {
+  Scratch_Dir dir("files");
+  Job_State s = Job_From("srtio3.cfl", 1, 1.56f);
+  s.background = 20.0f;
+  s.reflection_list = true;
+  Pattern_Result r;
+  std::string msg;
+  ASSERT_TRUE(Calc_Powder_Pattern(s, r, msg)) << msg;
+  EXPECT_EQ(r.pattern.Npts, 2781);
+  const auto lines = Grenalt_Test::Lines("job_grenalt.dat");
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("!Test job srtio3  => lambda,Ls,Gs:  1.5600 4900.0 4900.0", 0), 0u)
+      << lines[0];
+  EXPECT_EQ(lines[1], "    1.0000    0.0500  140.0000");
+  std::vector<float> values;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    for (float v; in >> v;) values.push_back(v);
+  }
+  ASSERT_EQ(values.size(), 2781u);
+  for (int i = 0; i < 2781; i += 97) EXPECT_NEAR(values[i], r.pattern.Ycalc[i] + 20.0f, 1e-3);
+  EXPECT_EQ(lines.size(), 2u + (2781 + 7) / 8);
+  const auto listing = Grenalt_Test::Lines("job.powder");
+  bool neutron = false, sf = false;
+  for (const auto& l : listing) {
+    neutron |= l == " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN";
+    sf |= l.find("LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)") != std::string::npos;
+  }
+  EXPECT_TRUE(neutron);
+  EXPECT_TRUE(sf);
+
+  // An end that is no grid point: the same points, the header keeps it.
+  s.job.Thmax = 140.03f;
+  ASSERT_TRUE(Calc_Powder_Pattern(s, r, msg)) << msg;
+  EXPECT_EQ(r.pattern.Npts, 2781);
+  EXPECT_FLOAT_EQ(r.pattern.X[2780], 140.0f);
+  EXPECT_EQ(Grenalt_Test::Lines("job_grenalt.dat")[1], "    1.0000    0.0500  140.0300");
+}
+
+TEST(GrenaltPattern, BadValuesStopBeforeAnyFileIsWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(Job_State&)> set;
+  };
+  const Case cases[] = {
+      {"zero step", [](Job_State& s) { s.job.Step = 0.0f; }},
+      {"negative step", [](Job_State& s) { s.job.Step = -0.05f; }},
+      {"range ending below its start", [](Job_State& s) { s.job.Thmax = 0.5f; }},
+      {"zero wavelength", [](Job_State& s) { s.job.lambda = 0.0f; }},
+      {"negative Gaussian variance",
+       [](Job_State& s) { s.job.U = 0.0f, s.job.V = 0.0f, s.job.W = -0.5f; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch_Dir dir("bad");
+    Job_State s = Job_From("srtio3.cfl", 1, 1.56f);
+    c.set(s);
+    Pattern_Result r;
+    std::string msg;
+    EXPECT_FALSE(Calc_Powder_Pattern(s, r, msg));
+    EXPECT_FALSE(msg.empty());
+    EXPECT_TRUE(dir.Files().empty());
+  }
+}
+
+TEST(GrenaltPattern, UndisplacedSupercellGivesTheCellsPattern) {
+  Scratch_Dir dir("supercell");
+  Job_State s = Job_From("p21c.cfl", 1, 1.56f);
+  s.job.Thmax = 60.0f;
+  Pattern_Result plain;
+  std::string msg;
+  ASSERT_TRUE(Calc_Powder_Pattern(s, plain, msg)) << msg;
+  s.supercell = true;
+  s.supercell_size = {1, 2, 1};
+  s.random_box = 0.0f;
+  Pattern_Result super;
+  ASSERT_TRUE(Calc_Powder_Pattern(s, super, msg, 12345, 678)) << msg;
+  EXPECT_EQ(super.atoms.natoms, 2 * 4 * 3);
+  EXPECT_EQ(super.atoms.atom[0].label, "Fe_000000");
+  EXPECT_EQ(super.atoms.atom[12].label, "Fe_000100");
+  EXPECT_FLOAT_EQ(super.atoms.atom[2 * 4 + 4].occ, 1.0f);
+  // The occupancy-0.5 carbon comes in with occupancy 1: compare with a cell
+  // that has its carbon full.  The supercell's |F|^2 is (N1 N2 N3)^2 times
+  // the cell's over N1 N2 N3 times its volume: twice the cell's pattern.
+  s.supercell = false;
+  s.atoms.atom[2].occ = 1.0f;
+  ASSERT_TRUE(Calc_Powder_Pattern(s, plain, msg)) << msg;
+  double top = 0.0;
+  for (float v : plain.pattern.Ycalc) top = std::max(top, double(v));
+  ASSERT_EQ(super.pattern.Npts, plain.pattern.Npts);
+  for (int i = 0; i < plain.pattern.Npts; ++i)
+    EXPECT_NEAR(super.pattern.Ycalc[i], 2.0f * plain.pattern.Ycalc[i], 4e-3 * top) << i;
+}
+
+TEST(GrenaltPattern, SeededSupercellDrawsTheGeneratorsNumbersInLoopOrder) {
+  Scratch_Dir dir("seeded");
+  Job_State s = Job_From("p21c.cfl", 1, 1.56f);
+  s.supercell = true;
+  s.supercell_size = {1, 2, 1};
+  s.random_box = 0.0f;
+  Pattern_Result ideal, moved;
+  std::string msg;
+  ASSERT_TRUE(Generate_Supercell_Atoms(s, ideal, 1, 1, msg)) << msg;
+  s.random_box = 0.3f;
+  ASSERT_TRUE(Generate_Supercell_Atoms(s, moved, 12345, 678, msg)) << msg;
+  std::ifstream in(Grenalt_Test::Data("lecuyer_12345_678.txt"));
+  std::vector<double> u;
+  for (double v; in >> v;) u.push_back(v);
+  ASSERT_EQ(u.size(), 72u);
+  ASSERT_EQ(moved.atoms.natoms, 24);
+  const float n[3] = {1.0f, 2.0f, 1.0f};
+  for (int m = 0; m < 24; ++m)
+    for (int c = 0; c < 3; ++c) {
+      // x = (i + (2 r - 1) h + x_n) / N
+      const double d = (moved.atoms.atom[m].x[c] - ideal.atoms.atom[m].x[c]) * n[c];
+      const double r = (d / moved.box[c] + 1.0) / 2.0;
+      EXPECT_NEAR(r, u[3 * m + c], 2e-4) << "atom " << m << " axis " << c;
+    }
+  EXPECT_NEAR(moved.box[0], 0.15 / 7.2, 1e-6);
+}
+
+TEST(GrenaltPattern, XrayPeaksStandWherePymatgenPutsThem) {
+  Scratch_Dir dir("pymatgen");
+  for (const char* name : {"srtio3", "p21c", "hexa"}) {
+    SCOPED_TRACE(name);
+    Job_State s = Job_From(std::string(name) + ".cfl", 0, 1.5406f);
+    Pattern_Result r;
+    std::string msg;
+    ASSERT_TRUE(Calc_Powder_Pattern(s, r, msg)) << msg;
+    std::vector<double> ours;
+    for (int i = 0; i < r.reflections.NRef; ++i)
+      ours.push_back(2.0 * std::asin(r.reflections.Ref[i].S * 1.5406) * 180.0 / M_PI);
+    std::ifstream in(Grenalt_Test::Data(std::string(name) + "_pymatgen.ref"));
+    int n = 0;
+    for (double t; in >> t; ++n) {
+      double best = 1e9;
+      for (double o : ours) best = std::min(best, std::fabs(o - t));
+      EXPECT_LT(best, 1e-3) << t;
+    }
+    EXPECT_GT(n, 10);
+  }
+}

@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""Reference reflections of the powder-pattern calculator's test jobs.
+
+    tools/calculators/pattern_reference.py
+
+For each test structure and radiation, cctbx lists the unique reflections
+(Friedel mates merged) up to the calculator's limit with their
+multiplicity, 2theta and |F|^2 (isotropic displacements included).  cctbx
+gets the library's own four-Gaussian coefficients, f' and f'' (Cu column,
+the one the library takes at 1.5406 A) and Fermi lengths, read from the
+library's table sources, so that the sums are compared, not the tables.
+The library sums every operator's image of an atom with its occupancy as
+given, so cctbx's occupancy is occ * |G| / m(site).  pymatgen's
+XRDCalculator gives the X-ray 2theta a second time.
+
+Writes calculators/grenalt/tests/data/<name>.cfl (the job) and
+<name>_<xra|nuc>.ref:  h k l m 2theta |F|^2
+and <name>_pymatgen.ref: the 2theta of pymatgen's X-ray peaks.
+"""
+import importlib.util
+import math
+import os
+
+from cctbx import crystal, miller, xray
+from cctbx.array_family import flex
+from cctbx.eltbx import xray_scattering as xs_tables
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..")
+OUT = os.path.join(ROOT, "calculators", "grenalt", "tests", "data")
+spec = importlib.util.spec_from_file_location(
+    "lib_sf", os.path.join(ROOT, "tools", "structure_factors", "make_library_sf_reference.py"))
+lib_sf = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(lib_sf)
+XRAY, ANOM, FERMI = lib_sf.XRAY, lib_sf.ANOM, lib_sf.FERMI
+
+LAMBDA = {"xra": 1.5406, "nuc": 1.56}
+TTH_MAX = 140.0
+
+# name, symbol, cell, atoms (label, element, x, y, z, B, occ as in the job file)
+JOBS = [
+    ("srtio3", "P m -3 m", (3.9, 3.9, 3.9, 90, 90, 90),
+     [("Sr", "Sr", 0.5, 0.5, 0.5, 0.44, 1.0), ("Ti", "Ti", 0.0, 0.0, 0.0, 0.34, 1.0),
+      ("O", "O", 0.5, 0.0, 0.0, 0.53, 3.0)]),
+    ("p21c", "P 1 21/c 1", (7.2, 9.1, 10.3, 90, 104.5, 90),
+     [("Fe1", "Fe", 0.1234, 0.2311, 0.3412, 0.61, 1.0),
+      ("O1", "O", 0.4321, 0.1111, 0.2222, 0.9, 1.0),
+      ("C1", "C", 0.7, 0.33, 0.05, 1.1, 0.5)]),
+    ("hexa", "P 63/m m c", (3.21, 3.21, 5.21, 90, 90, 120),
+     [("Mg", "Mg", 1 / 3, 2 / 3, 0.25, 0.7, 1.0), ("O", "O", 0.0, 0.0, 0.0, 0.9, 0.5)]),
+]
+
+
+def structure(symbol, cell, atoms, kind):
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+    order = cs.space_group().order_z()
+    sc = flex.xray_scatterer()
+    for label, el, x, y, z, b, occ in atoms:
+        fp, fdp = ANOM[el.lower()] if kind == "xra" else (0.0, 0.0)
+        s = xray.scatterer(label=label, site=(x, y, z), b=b, scattering_type=el, fp=fp, fdp=fdp)
+        sc.append(s)
+    st = xray.structure(crystal_symmetry=cs, scatterers=sc)
+    for s, (_, _, _, _, _, _, occ) in zip(st.scatterers(), atoms):
+        m = s.multiplicity()
+        s.occupancy = occ * order / m
+    elements = sorted({a[1] for a in atoms})
+    if kind == "nuc":
+        st.scattering_type_registry(
+            custom_dict={el: xs_tables.gaussian(FERMI[el.upper()]) for el in elements})
+    else:
+        st.scattering_type_registry(custom_dict={el: lib_sf.form_gaussian(el) for el in elements})
+    return cs, st
+
+
+def write_job(name, symbol, cell, atoms):
+    with open(os.path.join(OUT, name + ".cfl"), "w") as f:
+        f.write(f"Title  Test job {name}\n")
+        f.write("Cell " + " ".join(f"{v:.5f}" for v in cell) + "\n")
+        f.write(f"Spgr  {symbol}\n")
+        for label, el, x, y, z, b, occ in atoms:
+            f.write(f"Atom {label:6s} {el:4s} {x:.6f} {y:.6f} {z:.6f} {b:.4f} {occ:.4f}\n")
+
+
+def pymatgen_two_theta(symbol, cell, atoms):
+    from pymatgen.analysis.diffraction.xrd import XRDCalculator
+    from pymatgen.core import Lattice, Structure
+    lattice = Lattice.from_parameters(*cell)
+    species, coords = [], []
+    for _, el, x, y, z, _, _ in atoms:
+        species.append(el)
+        coords.append((x, y, z))
+    number = {"P m -3 m": 221, "P 1 21/c 1": 14, "P 63/m m c": 194}[symbol]
+    st = Structure.from_spacegroup(number, lattice, species, coords)
+    st.merge_sites(tol=1e-3, mode="delete")
+    pattern = XRDCalculator(wavelength=LAMBDA["xra"]).get_pattern(st, two_theta_range=(0, TTH_MAX))
+    return list(pattern.x)
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, symbol, cell, atoms in JOBS:
+        write_job(name, symbol, cell, atoms)
+        with open(os.path.join(OUT, f"{name}_pymatgen.ref"), "w") as out:
+            for t in pymatgen_two_theta(symbol, cell, atoms):
+                out.write(f"{t:.6f}\n")
+        for kind, lam in LAMBDA.items():
+            cs, st = structure(symbol, cell, atoms, kind)
+            d_min = lam / (2.0 * math.sin(math.radians(TTH_MAX / 2)))
+            ms = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
+            ms = ms.select(ms.indices() != (0, 0, 0))
+            f = ms.structure_factors_from_scatterers(st, algorithm="direct").f_calc()
+            mult = ms.multiplicities().data()
+            d = ms.d_spacings().data()
+            rows = []
+            for h, m, dd, fc in zip(ms.indices(), mult, d, f.data()):
+                tth = 2.0 * math.degrees(math.asin(lam / (2.0 * dd)))
+                rows.append((tth, h, m, abs(fc) ** 2))
+            rows.sort()
+            with open(os.path.join(OUT, f"{name}_{kind}.ref"), "w") as out:
+                for tth, h, m, f2 in rows:
+                    out.write(f"{h[0]} {h[1]} {h[2]} {m} {tth:.6f} {f2:.6e}\n")
+
+
+if __name__ == "__main__":
+    main()
