@@ -6,24 +6,17 @@
 #include <string_view>
 
 #include "console_tools/pellucor/magnetic_database.h"
+#include "console_tools/pellucor/pellucor_internal.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
 namespace Pellucor {
 namespace {
 
+using namespace Internal;
+
 constexpr std::size_t Query_Width = 14;
 
-std::string I(int v, int w) {
-  std::string s = std::to_string(v);
-  return s.size() > static_cast<std::size_t>(w) ? std::string(static_cast<std::size_t>(w), '*')
-                                                : std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
-}
-std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
-std::string Fixed(std::string s, std::size_t w) {
-  s.resize(w, ' ');
-  return s;
-}
 
 // The first integer of a free-format text; false when it is not a number.
 bool Free_Integer(const std::string& text, int& n) {

@@ -3,34 +3,21 @@
 #include <string_view>
 
 #include "console_tools/pellucor/magnetic_database.h"
+#include "console_tools/pellucor/pellucor_internal.h"
 #include "text_math/kit_text.h"
 
 namespace Pellucor {
 namespace {
 
+using namespace Internal;
+
 using ORBX_Space_Groups::Real_Vector3;
 
-std::string I(int v, int w) {
-  std::string s = std::to_string(v);
-  return s.size() > static_cast<std::size_t>(w) ? std::string(static_cast<std::size_t>(w), '*')
-                                                : std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
-}
-std::string F84(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%8.4f", v);
-  std::string s = b;
-  return s.size() > 8 ? std::string(8, '*') : s;
-}
-std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
 // The text without trailing blanks, right-aligned in W columns, cut on the right.
 std::string Field(std::string_view s, std::size_t w) {
   std::string t = Trimmed(s);
   if (t.size() >= w) return t.substr(0, w);
   return std::string(w - t.size(), ' ') + t;
-}
-std::string Fixed(std::string s, std::size_t w) {
-  s.resize(w, ' ');
-  return s;
 }
 Real_Vector3 Fraction(const std::array<int, 3>& n, int d) {
   return {static_cast<double>(n[0]) / d, static_cast<double>(n[1]) / d, static_cast<double>(n[2]) / d};
