@@ -142,6 +142,16 @@ TEST(LumbrestSearch, SpecialVectorsTriedByCentring) {
   }
 }
 
+TEST(LumbrestSearch, ParentsStopAtTheLimitWithAMessage) {
+  const Search_Run r = Run_Text("CELL 50 50 50 90 90 90\nK_COMMENSURATE\nD*_LIST 1\n1.0\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.state.N_Parents, Max_Parents);
+  EXPECT_NE(r.terminal.find(" => The parent reflections were cut at  50000"), std::string::npos);
+  // With a harmonic the limit halves, so that both sets fit.
+  const Search_Run h = Run_Text("CELL 50 50 50 90 90 90\nHARMONIC 2\nK_COMMENSURATE\nD*_LIST 1\n1.0\n");
+  EXPECT_EQ(h.state.N_Parents, Max_Parents / 2);
+}
+
 TEST(LumbrestInput, EveryListKindGivesTheSameWindow) {
   struct Case { const char* list; };
   for (const char* list : {"2THETA_LIST 1\n60.0\n", "D*_LIST 1\n1.0\n", "Q_LIST 1\n6.2831855\n", "d_list 1\n1.0\n"}) {
