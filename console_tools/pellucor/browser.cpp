@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console_tools/pellucor/magnetic_database.h"
-#include "console_tools/pellucor/pellucor_internal.h"
+#include "pellucor_internal.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
