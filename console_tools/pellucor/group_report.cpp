@@ -48,7 +48,9 @@ void Lattice(const std::vector<Lattice_Translation>& lat, bool file, std::ostrea
   out << "  \n";
 }
 
-void Sites(const std::vector<Wyckoff_Site>& sites, bool og, bool file, bool moment, std::ostream& out) {
+// True when a console line of positions is left open.
+bool Sites(const std::vector<Wyckoff_Site>& sites, bool og, bool file, bool moment, std::ostream& out) {
+  bool open = false;
   for (std::size_t j = 0; j < sites.size(); ++j) {
     const std::vector<Wyckoff_Position>& pos = og ? sites[j].Og_Positions : sites[j].Positions;
     out << "  \n"
@@ -72,8 +74,9 @@ void Sites(const std::vector<Wyckoff_Site>& sites, bool og, bool file, bool mome
         out << "  \n";
       }
     }
-    if (!file && pos.size() % 3 != 0) out << "\n";
+    open = !file && pos.size() % 3 != 0;
   }
+  return open;
 }
 
 }  // namespace
@@ -110,8 +113,11 @@ void Write_Group_Report(const Magnetic_Group_Table& Table, int Group, std::ostre
   Lattice(g.Bns_Lattice, File_Copy, Out);
   Out << (type4 ? "  Number of BNS Wyckoff positions: " : "  Number of Wyckoff positions: ")
       << I(static_cast<int>(g.Sites.size()), 3) << "\n";
-  Sites(g.Sites, false, File_Copy, Moment_Form, Out);
-  if (!type4) return;
+  const bool open = Sites(g.Sites, false, File_Copy, Moment_Form, Out);
+  if (!type4) {
+    if (open) Out << "\n";
+    return;
+  }
   Out << "  \n\n"
       << "   ------------------------------- \n"
       << "   Opechowski-Guccione Description \n"
