@@ -1,0 +1,65 @@
+// The program's run: the file names, the listing, the read, the search and
+// the CPU time.
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+#include "console_tools/lumbrest/lumbrest.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+
+namespace Lumbrest {
+
+int Lumbrest_Main(int Argc, char** Argv, std::istream& In, std::ostream& T) {
+  T << "\n\n   *******************************************\n"
+    << "   *            PROGRAM LUMBREST             *\n"
+    << "   *******************************************\n"
+    << "   * Propagation vectors from satellite peaks, Kestrano suite *\n\n";
+  static Lumbrest_State s;
+  s = Lumbrest_State{};
+  const std::string arg = Argc > 1 ? std::string(ORBX_Kit::Trim_Right(Argv[1])) : std::string();
+  if (!ORBX_Kit::Trim_Left(arg).empty()) {
+    const std::size_t dot = arg.find('.');
+    if (dot != std::string::npos) {
+      s.Input_Name = arg;
+      s.Output_Name = arg.substr(0, dot) + ".kup";
+    } else {
+      s.Input_Name = arg + ".cfl";
+      s.Output_Name = arg + ".kup";
+    }
+  } else {
+    std::string line;
+    T << " => Name of the  input file: " << std::flush;
+    if (!std::getline(In, line)) line.clear();
+    s.Input_Name = ORBX_Kit::Trim_Left(line).empty() ? "lumbrest.cfl" : std::string(ORBX_Kit::Trim(line));
+    T << " => Name of the output file: " << std::flush;
+    if (!std::getline(In, line)) line.clear();
+    s.Output_Name = ORBX_Kit::Trim_Left(line).empty() ? "lumbrest.kup" : std::string(ORBX_Kit::Trim(line));
+  }
+  const std::clock_t t0 = std::clock();
+  std::ofstream out(s.Output_Name);
+  int status = 0;
+  if (!out) {
+    T << " => The output file " << s.Output_Name << " cannot be written\n";
+    status = 1;
+  } else if (!Read_Lumbrest_Input(s, out, T)) {
+    T << " => Some error has been found \n";
+    out << " => Some error has been found (see the terminal messages)\n";
+    status = 1;
+  } else {
+    Search_K_Vectors(s, out, T);
+    const double sec = double(std::clock() - t0) / CLOCKS_PER_SEC;
+    for (std::ostream* o : {&T, static_cast<std::ostream*>(&out)})
+      *o << "\n                  Total CPU-Time \n\n"
+         << Format_IO::Write("(A,F14.2)", "             CPU-seconds: ", sec) << "\n"
+         << Format_IO::Write("(A,F14.2)", "             CPU-minutes: ", sec / 60) << "\n"
+         << Format_IO::Write("(A,F14.2)", "             CPU-hours  : ", sec / 3600) << "\n";
+  }
+  out.close();
+  T << "\n => Press <enter> to finish " << std::flush;
+  std::string line;
+  std::getline(In, line);
+  return status;
+}
+
+}  // namespace Lumbrest
