@@ -9,6 +9,7 @@
 #include "background_file.h"
 #include "configuration.h"
 #include "fit_selection.h"
+#include "mouse_events.h"
 #include "os/os.h"
 #include "preferences.h"
 #include "profile_list.h"
@@ -351,6 +352,9 @@ void ihand_winroot(const wk::Message& m) {
     case K::Expose: Plot_Refresh(); return;
     case K::Resize: Plot_Redraw(); return;  // a picture of the new size
     case K::Close_Request: Exit_Sequence(); return;
+    case K::Mouse_Down:
+    case K::Mouse_Up:
+    case K::Mouse_Move: Plot_Mouse_Message(m); return;
     default: return;
   }
 }

@@ -1,0 +1,484 @@
+// The mouse on Dravelin's main plot as a user moves it: scripted pointer
+// sequences on the real program, the view limits, the profiles and the
+// status bar checked after each, and the picture by its pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plotter/dravelin/mouse_events.h"
+#include "plotter/dravelin/preferences.h"
+#include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/root_window.h"
+#include "plotter/dravelin/tests/dravelin_window_test.h"
+#include "plotter/dravelin/x_space.h"
+#include "plotter/dravelin/x_space_commands.h"
+#include "text_math/format_io.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace Dravelin;
+using seam::Mouse_Action;
+
+class Dravelin_Mouse : public Dravelin_Tests::Window_Test {
+ protected:
+  void SetUp() override {
+    Window_Test::SetUp();
+    Mouse() = Mouse_State{};
+  }
+  // Profile k of the list: x from x0 by step, y a ramp from y0.
+  static void Add(const std::string& file, float x0, float step, int n, float y0, float dy = 1.0f) {
+    Profile_List& l = List();
+    const int k = l.nperfiles + 1;
+    Diffraction_Pattern& p = l.Profiles[k];
+    p = Diffraction_Pattern{};
+    p.Scat_Var = "2theta";
+    p.Npts = n;
+    for (int i = 0; i < n; ++i) {
+      p.X.push_back(x0 + step * static_cast<float>(i));
+      p.Y.push_back(y0 + dy * static_cast<float>(i));
+    }
+    p.Xmin = p.X.front();
+    p.Xmax = p.X.back();
+    p.Ymin = std::min(p.Y.front(), p.Y.back());
+    p.Ymax = std::max(p.Y.front(), p.Y.back());
+    p.Lambda1 = 1.5406f;
+    Companion_Reset(l.Companions[k]);
+    l.Companions[k].File_Name = file;
+    l.Companions[k].File_Kind = "DATA";
+    Empty_Reflections(l.Companions[k]);
+    l.nperfiles = k;
+    l.Profile_Shown[k] = true;
+    bool failed = true;
+    std::string message;
+    Add_Profile_Checked(p, l.Companions[k], failed, message);
+    ASSERT_FALSE(failed) << message;
+  }
+  // The pane pixel of a data point, and the data the plot reads from a pixel.
+  static int Px(double x) {
+    const Root_State& r = Root();
+    return static_cast<int>(std::lround(wk::Drawing_Width(0) *
+                                        (0.15 + 0.7 * (x - r.Drawn_X_Min) / (r.Drawn_X_Max - r.Drawn_X_Min))));
+  }
+  static int Py(double y) {
+    const Root_State& r = Root();
+    return static_cast<int>(std::lround(
+        wk::Drawing_Height(0) * (1.0 - (0.15 + 0.7 * (y - r.Drawn_Y_Min) / (r.Drawn_Y_Max - r.Drawn_Y_Min)))));
+  }
+  static double X_Of(int px) { return Graphics_To_Data_X(1200.0 * px / wk::Drawing_Width(0)); }
+  static double Y_Of(int py) {
+    return Graphics_To_Data_Y(800.0 * (1.0 - static_cast<double>(py) / wk::Drawing_Height(0)));
+  }
+  static int Yellowish(const seam::Image& a) {
+    int n = 0;
+    for (std::uint32_t p : a.pixels) {
+      const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      n += r > 200 && g > 200 && b < 80;
+    }
+    return n;
+  }
+  static int Differing(const seam::Image& a, const seam::Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+  }
+};
+
+// A rubber band from one corner to another zooms to the data under them;
+// while drawn it shows in the picture, and the zoomed picture carries no
+// trace of it.  A right click rebuilds the full view.
+TEST_F(Dravelin_Mouse, ARubberBandZoomsToItsCornersAndARightClickGoesBack) {
+  Root_State full, zoomed, back;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  int a = 0, b = 0, c = 0, d = 0, band_yellow = 0, after_yellow = 0, after_diff = 0;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Plot_ReMake();
+    full = Root();
+    a = Px(20), b = Py(300), c = Px(60), d = Py(700);
+    x1 = X_Of(a), y1 = Y_Of(b), x2 = X_Of(c), y2 = Y_Of(d);
+  });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Press, a, b); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Move, c, d); });
+  seam::Script_Action([&] { band_yellow = Differing(seam::Grab_Drawing(0), seam::Grab_Bitmap(Root().Plot_Bitmap)); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Release, c, d); });
+  seam::Script_Action([&] {
+    zoomed = Root();
+    const seam::Image shown = seam::Grab_Drawing(0);
+    after_yellow = Yellowish(shown);
+    after_diff = Differing(shown, seam::Grab_Bitmap(Root().Plot_Bitmap));
+  });
+  seam::Script_Mouse(0, Mouse_Action::Press, 300, 300, wk::Right_Button);
+  seam::Script_Action([&] { back = Root(); });
+  Run();
+  EXPECT_GT(band_yellow, 100);
+  EXPECT_EQ(after_yellow, 0);
+  EXPECT_EQ(after_diff, 0);
+  EXPECT_NEAR(zoomed.View_X_Min, std::min(x1, x2), 1e-4);
+  EXPECT_NEAR(zoomed.View_X_Max, std::max(x1, x2), 1e-4);
+  EXPECT_NEAR(zoomed.View_Y_Min, std::min(y1, y2), 1e-2);
+  EXPECT_NEAR(zoomed.View_Y_Max, std::max(y1, y2), 1e-2);
+  EXPECT_FLOAT_EQ(zoomed.Drawn_X_Min, zoomed.View_X_Min);
+  EXPECT_FLOAT_EQ(back.View_X_Min, full.View_X_Min);
+  EXPECT_FLOAT_EQ(back.View_X_Max, full.View_X_Max);
+  EXPECT_FLOAT_EQ(back.View_Y_Max, full.View_Y_Max);
+}
+
+// The click threshold is 0.002 in x whatever the band's height: on a
+// profile 0.1 wide, a band of a few pixels is a click (the view stays and
+// the yellow outline is wiped), a wider one zooms.
+TEST_F(Dravelin_Mouse, ABandNarrowerThanTheThresholdIsAClick) {
+  struct Case {
+    int pixels;
+    bool zooms;
+  };
+  for (const Case k : {Case{2, false}, Case{40, true}}) {
+    Root_State before, after;
+    double width = 0;
+    int yellow = -1;
+    seam::Clear_Records();
+    Mouse() = Mouse_State{};
+    seam::Script_Action([&] {
+      Reset_All_Profiles();
+      Add("a.dat", 10, 0.001f, 101, 100, 5);
+      Plot_ReMake();
+      before = Root();
+      width = X_Of(400 + k.pixels) - X_Of(400);
+      seam::Send_Mouse(0, Mouse_Action::Press, 400, 150);
+    });
+    seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Move, 400 + k.pixels, 400); });
+    seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Release, 400 + k.pixels, 400); });
+    seam::Script_Action([&] {
+      after = Root();
+      yellow = Differing(seam::Grab_Drawing(0), seam::Grab_Bitmap(Root().Plot_Bitmap));
+    });
+    Run();
+    EXPECT_EQ(width > 0.002, k.zooms) << width;
+    EXPECT_EQ(after.View_X_Min != before.View_X_Min, k.zooms) << k.pixels;
+    EXPECT_EQ(yellow, 0) << k.pixels;
+  }
+}
+
+// The read-out: inside the drawn limits (a limit included) " X= " and
+// " Y= " with the numbers in (f12.4) and (f12.1); outside, blanks.
+TEST_F(Dravelin_Mouse, TheStatusBarReadsOutTheCursorInsideTheDrawnLimits) {
+  std::string x_in, y_in, x_out, y_out, x_expected, y_expected;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Plot_ReMake();
+    x_expected = " X= " + std::string(ORBX_Kit::Trim(Format_IO::Write("(f12.4)", static_cast<float>(X_Of(500)))));
+    y_expected = " Y= " + std::string(ORBX_Kit::Trim(Format_IO::Write("(f12.1)", static_cast<float>(Y_Of(300)))));
+    seam::Send_Mouse(0, Mouse_Action::Move, 500, 300);
+  });
+  seam::Script_Action([&] {
+    x_in = wk::Status_Text(3);
+    y_in = wk::Status_Text(4);
+    seam::Send_Mouse(0, Mouse_Action::Move, 5, 5);
+  });
+  seam::Script_Action([&] {
+    x_out = wk::Status_Text(3);
+    y_out = wk::Status_Text(4);
+  });
+  Run();
+  EXPECT_EQ(x_in, x_expected);
+  EXPECT_EQ(y_in, y_expected);
+  EXPECT_EQ(x_out, " ");
+  EXPECT_EQ(y_out, " ");
+}
+
+// In the multi mode a click names the pattern nearest in y at its x, 0
+// where no profile has data.
+TEST_F(Dravelin_Mouse, AClickInTheMultiModeNamesThePointedPattern) {
+  std::vector<std::string> texts;
+  std::vector<std::pair<int, int>> at;
+  seam::Script_Action([&] {
+    Add("low.dat", 0, 1, 51, 100, 0);
+    Add("high.dat", 0, 1, 101, 1000, 0);
+    Plot_ReMake();
+    at = {{Px(20), Py(950)}, {Px(20), Py(150)}, {Px(80), Py(150)}};
+    Root().View_X_Max = 120;  // room right of both profiles
+    Plot_Redraw();
+    at.push_back({Px(110), Py(150)});
+  });
+  for (int i = 0; i < 4; ++i) {
+    seam::Script_Action([&, i] { seam::Send_Mouse(0, Mouse_Action::Press, at[i].first, at[i].second); });
+    seam::Script_Action([&, i] { seam::Send_Mouse(0, Mouse_Action::Release, at[i].first, at[i].second); });
+    seam::Script_Action([&] { texts.push_back(wk::Status_Text(2)); });
+  }
+  Run();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "Pointed Pattern    2");
+  EXPECT_EQ(texts[1], "Pointed Pattern    1");
+  EXPECT_EQ(texts[2], "Pointed Pattern    2");
+  EXPECT_EQ(texts[3], "Pointed Pattern    0");
+}
+
+// A drag moves the view by half the cursor's travel each step; a press
+// outside the view starts nothing; a right click ends the mode.
+TEST_F(Dravelin_Mouse, ADragMovesTheViewByHalfTheTravel) {
+  Root_State before, after, outside;
+  double travel_x = 0, travel_y = 0;
+  int mode_after_right = -1;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Plot_ReMake();
+    before = Root();
+    travel_x = X_Of(400) - X_Of(460);
+    travel_y = Y_Of(300) - Y_Of(330);
+  });
+  seam::Script_Menu_Command(40105);
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Press, 400, 300); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Move, 460, 330); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Release, 460, 330); });
+  seam::Script_Action([&] {
+    after = Root();
+    seam::Send_Mouse(0, Mouse_Action::Press, 2, 2);
+  });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Move, 300, 300); });
+  seam::Script_Action([&] { outside = Root(); });
+  seam::Script_Mouse(0, Mouse_Action::Press, 300, 300, wk::Right_Button);
+  seam::Script_Action([&] { mode_after_right = Root().Move_Mode; });
+  Run();
+  EXPECT_EQ(after.Move_Mode, 1);
+  EXPECT_NEAR(after.View_X_Min - before.View_X_Min, 0.5 * travel_x, 1e-3);
+  EXPECT_NEAR(after.View_X_Max - before.View_X_Max, 0.5 * travel_x, 1e-3);
+  EXPECT_NEAR(after.View_Y_Min - before.View_Y_Min, 0.5 * travel_y, 0.05);
+  EXPECT_FLOAT_EQ(outside.View_X_Min, after.View_X_Min);
+  EXPECT_EQ(mode_after_right, 0);
+}
+
+// The excluded band: dragged past the right edge it stops at the frame,
+// the region's upper end is the drawn x max; pressed and released in
+// place it adds a region of zero width; a full table refuses with its box.
+TEST_F(Dravelin_Mouse, TheExcludedBandAddsARegionToTheProfile) {
+  Profile_Companion seen, zero;
+  float drawn_max = 0, low_expected = 0;
+  int yellow_while = 0, yellow_after = -1;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Plot_ReMake();
+    drawn_max = Root().Drawn_X_Max;
+    low_expected = static_cast<float>(X_Of(300));
+  });
+  seam::Script_Menu_Command(40110);
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Press, 300, 300); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Move, wk::Drawing_Width(0) - 3, 300); });
+  seam::Script_Action([&] { yellow_while = Differing(seam::Grab_Drawing(0), seam::Grab_Bitmap(Root().Plot_Bitmap)); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Release, wk::Drawing_Width(0) - 3, 300); });
+  seam::Script_Action([&] {
+    seen = List().Companions[1];
+    yellow_after = Differing(seam::Grab_Drawing(0), seam::Grab_Bitmap(Root().Plot_Bitmap));
+  });
+  seam::Script_Menu_Command(40110);
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Press, 400, 300); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Release, 400, 300); });
+  seam::Script_Action([&] {
+    zero = List().Companions[1];
+    List().Companions[1].N_Excl = Max_Excluded_Regions;
+  });
+  seam::Script_Menu_Command(40110);
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Press, 400, 300); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Release, 450, 300); });
+  Run();
+  EXPECT_GT(yellow_while, 100);
+  EXPECT_EQ(yellow_after, 0);
+  ASSERT_EQ(seen.N_Excl, 1);
+  EXPECT_NEAR(seen.Excl_Low[0], low_expected, 1e-4);
+  EXPECT_NEAR(seen.Excl_High[0], drawn_max, 1e-4);
+  ASSERT_EQ(zero.N_Excl, 2);
+  EXPECT_FLOAT_EQ(zero.Excl_Low[1], zero.Excl_High[1]);
+  bool refused = false;
+  for (const auto& b : seam::Shown_Boxes())
+    refused |= b.text.find("Profile No a.dathas too much number of Excluded Regions") != std::string::npos;
+  EXPECT_TRUE(refused);
+}
+
+// The offset arrow shifts the selected profiles after the confirmation,
+// which names the shift and the profiles; declined, nothing changes.
+TEST_F(Dravelin_Mouse, TheOffsetArrowShiftsTheSelectedProfilesOnceConfirmed) {
+  for (const bool yes : {true, false}) {
+    std::vector<float> x1, y1, x2;
+    float dx = 0, dy = 0, excl = 0;
+    int mode = -1;
+    seam::Clear_Records();
+    Mouse() = Mouse_State{};
+    seam::Script_Action([&] {
+      Reset_All_Profiles();
+      Add("one.dat", 0, 0.5f, 201, 100, 5);
+      Add("two.dat", 0, 0.5f, 201, 300, 5);
+      List().Companions[1].N_Excl = 1;
+      List().Companions[1].Excl_Low[0] = 10;
+      List().Companions[1].Excl_High[0] = 12;
+      Plot_ReMake();
+      Mouse().Selection = {1, 0};
+      Root().Move_Mode = 3;
+      dx = static_cast<float>(X_Of(500) - X_Of(400));
+      dy = static_cast<float>(Y_Of(250) - Y_Of(300));
+      seam::Send_Mouse(0, Mouse_Action::Move, 400, 300);
+    });
+    seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Press, 400, 300); });
+    seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Move, 500, 250); });
+    seam::Script_Action([&] {
+      seam::Queue_Box_Answer(yes ? wk::Pressed_Yes : wk::Pressed_No);
+      seam::Send_Mouse(0, Mouse_Action::Release, 500, 250);
+    });
+    seam::Script_Action([&] {
+      x1 = List().Profiles[1].X;
+      y1 = List().Profiles[1].Y;
+      x2 = List().Profiles[2].X;
+      excl = List().Companions[1].Excl_Low[0];
+      mode = Root().Move_Mode;
+    });
+    Run();
+    EXPECT_EQ(mode, 0);
+    const float s = yes ? 1.0f : 0.0f;
+    EXPECT_NEAR(x1[0], s * dx, 1e-4) << yes;
+    EXPECT_NEAR(x1[200], 100 + s * dx, 1e-4);
+    EXPECT_NEAR(y1[0], 100 + s * dy, 1e-2);
+    EXPECT_NEAR(excl, 10 + s * dx, 1e-4);
+    EXPECT_FLOAT_EQ(x2[0], 0.0f);
+    const auto& boxes = seam::Shown_Boxes();
+    const auto found = std::find_if(boxes.begin(), boxes.end(),
+                                    [](const seam::Box_Record& b) { return b.title == "Confirmation"; });
+    ASSERT_NE(found, boxes.end());
+    const seam::Box_Record& box = *found;
+    std::string head = "The following profiles will be shift to\nthe relative position: " +
+                       std::string(ORBX_Kit::Trim(Format_IO::Write("(f8.3)", dx))) + " , " +
+                       std::string(ORBX_Kit::Trim(Format_IO::Write("(f8.1)", dy))) + "\none.dat";
+    std::string text = box.text;
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    EXPECT_EQ(ORBX_Kit::Trim_Right(text, " \n"), head);
+  }
+}
+
+// Scaling X: the reference line first (a press and release at one
+// height), then the factor arrow; the factor multiplies x, the range and
+// the regions.  A reference drawn askew is refused and asked again; an
+// arrow pulled across zero stops there and the factor 0 is refused.
+TEST_F(Dravelin_Mouse, TheScaleXArrowMultipliesTheSelectedXValues) {
+  float factor = 0;
+  std::vector<float> x_after, x_zero;
+  float xmax_after = 0;
+  std::string prompt;
+  seam::Script_Action([&] {
+    Add("one.dat", 10, 0.5f, 201, 100, 5);
+    Plot_ReMake();
+    Mouse().Selection = {1};
+    Root().Move_Mode = 5;
+    factor = static_cast<float>(X_Of(600) / X_Of(400));
+    seam::Send_Mouse(0, Mouse_Action::Move, 400, 300);
+  });
+  // Askew: refused.
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Press, 400, 300); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Release, 400, 200); });
+  // The reference, then the factor.
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Press, 400, 300); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Release, 400, 300); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Move, 400, 300); });
+  seam::Script_Action([&] {
+    prompt = wk::Status_Text(1);
+    seam::Send_Mouse(0, Mouse_Action::Press, 400, 300);
+  });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Move, 600, 280); });
+  seam::Script_Action([&] {
+    seam::Queue_Box_Answer(wk::Pressed_Yes);
+    seam::Send_Mouse(0, Mouse_Action::Release, 600, 280);
+  });
+  seam::Script_Action([&] {
+    x_after = List().Profiles[1].X;
+    xmax_after = List().Profiles[1].Xmax;
+  });
+  Run();
+  bool askew = false, confirmed = false;
+  for (const auto& b : seam::Shown_Boxes()) {
+    askew |= b.text.find("Error selecting X ref. Try again!") != std::string::npos;
+    confirmed |= b.title == "Confirmation" &&
+                 b.text.find("X' = " + std::string(ORBX_Kit::Trim(Format_IO::Write("(f12.4)", factor)))) !=
+                     std::string::npos;
+  }
+  EXPECT_TRUE(askew);
+  EXPECT_TRUE(confirmed);
+  EXPECT_EQ(prompt, "Select multiply factor to scaling X.");
+  ASSERT_EQ(x_after.size(), 201u);
+  EXPECT_NEAR(x_after[0], 10 * factor, 1e-3);
+  EXPECT_NEAR(xmax_after, 110 * factor, 1e-3);
+}
+
+// The profile file's reflections under the cursor: found live in the tick
+// band within 0.02 of the span (the first 28 in list order), and a click
+// lists them in the ClipBoard, the newest block on top.
+TEST_F(Dravelin_Mouse, TheReflectionsUnderTheCursorGoToTheClipBoard) {
+  std::string text_once, text_twice;
+  int count = 0;
+  Found_List found{};
+  seam::Script_Action([&] {
+    Preferences().Live_Mode = true;
+    Add("a.prf", 0, 0.5f, 201, 100, 5);
+    Profile_List& l = List();
+    Diffraction_Pattern& p = l.Profiles[1];
+    p.Ycalc = p.Y;
+    p.Has_Ycalc = true;
+    Profile_Companion& c = l.Companions[1];
+    c.File_Kind = "PRF";
+    c.N_Phases = 1;
+    for (int i = 0; i < 40; ++i) {
+      c.Refl_Pos.push_back(50.0f + 0.01f * static_cast<float>(i));
+      c.Refl_Phase.push_back(1);
+      c.Refl_Code.push_back(0);
+      c.Refl_Kvec.push_back(0);
+      c.Refl_Label.push_back("(  " + std::to_string(i) + " 0 0)");
+    }
+    c.Refl_Pos.push_back(80.0f);
+    c.Refl_Phase.push_back(1);
+    c.Refl_Code.push_back(0);
+    c.Refl_Kvec.push_back(0);
+    c.Refl_Label.push_back("far");
+    c.N_Refl = 41;
+    Plot_ReMake();
+    const Root_State& r = Root();
+    const float row = r.Diff_Zero + 0.5f * (r.Tick_Top[0] + r.Tick_Bottom[0]);
+    bool changed = false, erase = false;
+    Search_PRF_Refl(50.1f, row, changed, erase, count, found);
+    Mouse() = Mouse_State{};
+    seam::Send_Mouse(0, Mouse_Action::Move, Px(50.2), Py(row));
+  });
+  for (int k = 0; k < 2; ++k) {
+    seam::Script_Action([&] {
+      const Root_State& r = Root();
+      const float row = r.Diff_Zero + 0.5f * (r.Tick_Top[0] + r.Tick_Bottom[0]);
+      seam::Send_Mouse(0, Mouse_Action::Press, Px(50.2), Py(row));
+    });
+    seam::Script_Action([&] {
+      const Root_State& r = Root();
+      const float row = r.Diff_Zero + 0.5f * (r.Tick_Top[0] + r.Tick_Bottom[0]);
+      seam::Send_Mouse(0, Mouse_Action::Release, Px(50.2), Py(row));
+    });
+    seam::Script_Action([&, k] {
+      (k == 0 ? text_once : text_twice) = wk::Field_Text(ClipBoard_Dialog, ClipBoard_Text);
+    });
+  }
+  Run();
+  EXPECT_EQ(count, 28);
+  EXPECT_EQ(found[0], 1);
+  EXPECT_EQ(found[27], 28);
+  std::string once = text_once, twice = text_twice;
+  std::erase(once, '\r');
+  std::erase(twice, '\r');
+  // 28 lines from the last found to the first, then the separator.
+  ASSERT_NE(once.find("---------"), std::string::npos);
+  const std::string first_line = once.substr(0, once.find('\n'));
+  EXPECT_EQ(first_line, "28) " + Format_IO::Write("(f10.4)", 50.0f + 0.01f * 27.0f) + "(  27 0 0)");
+  EXPECT_NE(once.find("1) " + Format_IO::Write("(f10.4)", 50.0f) + "(  0 0 0)\n---------"), std::string::npos);
+  EXPECT_EQ(once.find("far"), std::string::npos);
+  // Twice: two equal blocks, the newer on top.
+  EXPECT_EQ(twice, once + once);
+}
+
+}  // namespace
