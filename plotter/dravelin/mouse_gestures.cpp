@@ -466,8 +466,6 @@ void ExclRegions_Insert(float x1, float x2, bool& cancel, std::string& message) 
   }
 }
 
-void Calculation_Click(float, float) { Plot_Redraw(); }
-
 void MouseMovement_ScaleX(const wk::Message& m) { Scale_Gesture(m, true); }
 void MouseMovement_ScaleY(const wk::Message& m) { Scale_Gesture(m, false); }
 

@@ -482,3 +482,154 @@ TEST_F(Dravelin_Mouse, TheReflectionsUnderTheCursorGoToTheClipBoard) {
 }
 
 }  // namespace
+
+#include "plotter/dravelin/background_file.h"
+#include "plotter/dravelin/fit_selection.h"
+#include "plotter/dravelin/peak_lists.h"
+#include "plotter/dravelin/picking.h"
+
+namespace {
+
+bool Box_Shown(const std::string& text) {
+  for (const auto& b : seam::Shown_Boxes()) {
+    std::string t = b.text;
+    std::replace(t.begin(), t.end(), '\n', '\r');
+    if (t.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Clicks of the peak search on the plot insert peaks in order of position
+// with the background of their neighbours (the lowest y of the view for
+// the first); a click within 1 % of the span deletes, one further away is
+// refused; the 201st peak is refused.
+TEST_F(Dravelin_Mouse, PeakClicksInsertInOrderAndDeleteWithinOnePercent) {
+  Peak_Table after_clicks, after_delete;
+  float x_a = 0, x_b = 0;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);  // y from 100 up
+    Plot_ReMake();
+  });
+  seam::Script_Menu_Command(40096);
+  seam::Script_Menu_Command(40093);
+  seam::Script_Action([&] {
+    x_a = static_cast<float>(X_Of(500));
+    x_b = static_cast<float>(X_Of(300));
+    seam::Send_Mouse(0, Mouse_Action::Move, 500, 300);
+  });
+  for (const int px : {500, 300}) {
+    seam::Script_Action([px] { seam::Send_Mouse(0, Mouse_Action::Press, px, 300); });
+    seam::Script_Action([px] { seam::Send_Mouse(0, Mouse_Action::Release, px, 300); });
+  }
+  seam::Script_Action([&] {
+    after_clicks = Peaks();
+    // Third peak between: the mean of its neighbours' backgrounds.
+    Peaks().Peak_Bgr[0] = 10;
+    Peaks().Peak_Bgr[1] = 30;
+    Edit_Peak(0.5f * (x_a + x_b), 500, true, false);
+    const Root_State& r = Root();
+    const float span = r.View_X_Max - r.View_X_Min;
+    Edit_Peak(x_b + 0.011f * span, 0, false, true);  // too far: refused
+    Edit_Peak(x_b + 0.009f * span, 0, false, true);  // deletes the first
+    after_delete = Peaks();
+    Peaks().N_Peaks = Max_Peaks;
+    Edit_Peak(1, 1, true, false);
+    Peaks().N_Peaks = 0;
+  });
+  Run();
+  ASSERT_EQ(after_clicks.N_Peaks, 2);
+  EXPECT_NEAR(after_clicks.Peak_Pos[0], x_b, 1e-4);
+  EXPECT_NEAR(after_clicks.Peak_Pos[1], x_a, 1e-4);
+  // The first into an empty list: the lowest y of the view (the profile's
+  // first point, 100); the second, left of it: the last entry's.
+  EXPECT_FLOAT_EQ(after_clicks.Peak_Bgr[0], 100.0f);
+  EXPECT_FLOAT_EQ(after_clicks.Peak_Bgr[1], 100.0f);
+  ASSERT_EQ(after_delete.N_Peaks, 2);
+  EXPECT_NEAR(after_delete.Peak_Pos[0], 0.5f * (x_a + x_b), 1e-4);
+  EXPECT_FLOAT_EQ(after_delete.Peak_Bgr[0], 20.0f);
+  EXPECT_TRUE(Box_Shown("No peaks found in this position for removing"));
+  EXPECT_TRUE(Box_Shown("The limit number of peaks has been attained!"));
+}
+
+// Background points: appended in order of x; removed only within 1 % of
+// both spans; the 301st refused.
+TEST_F(Dravelin_Mouse, BackgroundPointsNeedBothCoordinatesWithinOnePercent) {
+  Background_Table after;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 1, 101, 0, 10);  // view about 0..100 by -50..1050
+    Plot_ReMake();
+    Background_Points().N_Bgr_Points = 0;
+    Edit_Background_Point(60, 500, true, false);
+    Edit_Background_Point(20, 300, true, false);
+    Edit_Background_Point(40, 400, true, false);
+    const Root_State& r = Root();
+    const float ty = r.View_Y_Max - r.View_Y_Min;
+    Edit_Background_Point(40.5f, 400 + 0.011f * ty, false, true);  // y too far
+    Edit_Background_Point(40.5f, 400 + 0.009f * ty, false, true);
+    after = Background_Points();
+    Background_Points().N_Bgr_Points = Max_Background_Points;
+    Edit_Background_Point(1, 1, true, false);
+    Background_Points().N_Bgr_Points = 0;
+  });
+  Run();
+  ASSERT_EQ(after.N_Bgr_Points, 2);
+  EXPECT_FLOAT_EQ(after.Bgr_Pos[0], 20);
+  EXPECT_FLOAT_EQ(after.Bgr_Pos[1], 60);
+  EXPECT_FLOAT_EQ(after.Bgr_Value[1], 500);
+  EXPECT_TRUE(Box_Shown("No background point found in this position for removing"));
+  EXPECT_TRUE(Box_Shown("The limit number of background points has been attained!"));
+}
+
+// The fitting selection: a reversed range is refused and asked again; a
+// peak inside gets its width at half height over the interpolated
+// background; a second click within 0.1 % of the range removes it; a
+// click outside the range does nothing; the 101st is refused.
+TEST_F(Dravelin_Mouse, FitPeaksNeedTheirRangeAndToggleWithinATenthOfAPercent) {
+  Fit_Peak_Table after_add, after_toggle;
+  int outside_count = -1;
+  std::vector<std::string> prompts;
+  seam::Script_Action([&] {
+    Profile_List& l = List();
+    Add("a.dat", 0, 0.01f, 2001, 0, 0);
+    Diffraction_Pattern& p = l.Profiles[1];
+    for (int i = 0; i < p.Npts; ++i)  // a triangle 0.2 wide at half height on a flat 10
+      p.Y[i] = 10.0f + std::max(0.0f, 100.0f * (1.0f - std::abs(p.X[i] - 13.0f) / 0.2f));
+    p.Ymax = 110;
+    p.Ymin = 10;
+    Plot_ReMake();
+    Reset_Peak_Lists();
+    Select_Fit_Peak(12, 10, false);
+    prompts.push_back(wk::Status_Text(1));
+    Select_Fit_Peak(8, 10, false);  // reversed
+    prompts.push_back(wk::Status_Text(1));
+    Select_Fit_Peak(14, 10, false);
+    Select_Fit_Peak(13, 110, false);
+    after_add = Fit_Selection();
+    prompts.push_back(wk::Status_Text(1));
+    Select_Fit_Peak(13.0015f, 110, false);
+    after_toggle = Fit_Selection();
+    prompts.push_back(wk::Status_Text(1));
+    Select_Fit_Peak(15, 50, false);
+    outside_count = Fit_Selection().N_Peaks;
+    Fit_Selection().N_Peaks = 100;
+    Select_Fit_Peak(12.5f, 50, false);
+    Reset_Peak_Lists();
+  });
+  Run();
+  EXPECT_EQ(prompts[0], "Select now the upper limit on background points");
+  EXPECT_EQ(prompts[1], "From now, you only need add/delete peaks into the range define previously");
+  EXPECT_TRUE(Box_Shown("ERROR: The maximal X-value CANNOT\r       be lower than the minimal X-value"));
+  EXPECT_FLOAT_EQ(after_add.Bgr_X1, 12);
+  EXPECT_FLOAT_EQ(after_add.Bgr_X2, 14);
+  ASSERT_EQ(after_add.N_Peaks, 1);
+  EXPECT_EQ(prompts[2], "A peak was added");
+  EXPECT_NEAR(after_add.Peaks[0].Full_Width, 0.2f, 2e-3);
+  EXPECT_NEAR(after_add.Peaks[0].Half_Y, 60.0f, 1e-4);
+  EXPECT_TRUE(after_add.Peaks[0].Width_Defined);
+  EXPECT_EQ(after_toggle.N_Peaks, 0);
+  EXPECT_EQ(prompts[3], "A peak was deleted");
+  EXPECT_EQ(outside_count, 0);
+  EXPECT_TRUE(Box_Shown("The maximum number of peaks to fit was reached!"));
+}
+
+}  // namespace
