@@ -167,6 +167,7 @@ int Value_Choice(const Field_Value& value) {
 void Fill(QWidget* dialog, const Field_Entry& entry) {
   QWidget* w = dialog->findChild<QWidget*>(Field_Object_Name(entry.field));
   if (!w) return;
+  if (Select_Tree_Item(w, Value_Choice(entry.value))) return;
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     edit->setText(To_Q(Value_Text(entry.value)));
   } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
