@@ -92,9 +92,6 @@ void Shift_Profiles(const std::vector<int>& selection, float dx, float dy);
 void Scale_Profiles_X(const std::vector<int>& selection, float factor);
 void Scale_Profiles_Y(const std::vector<int>& selection, float factor);
 
-// A new excluded region on several profiles: the user chooses them.
-void ExclRegions_Insert(float x1, float x2, bool& cancel, std::string& message);
-
 // A click of the calculation mode at a data position.
 void Calculation_Click(float x, float y);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "excluded_regions.h"
 #include "mouse_events.h"
 #include "preferences.h"
 #include "profile_list.h"
@@ -220,10 +221,10 @@ void MouseMovement_SelExclReg(const wk::Message& m) {
           ++c.N_Excl;
         }
       } else {
-        bool cancel = false;
+        int status = -1;
         std::string message;
-        ExclRegions_Insert(x1, x2, cancel, message);
-        if (cancel && ORBX_Kit::Trim_Right(message) != "Cancelled") Show_Error_Box(ORBX_Kit::Trim_Right(message));
+        ExclRegions_Insert(x1, x2, status, message);
+        if (status != 0 && ORBX_Kit::Trim_Right(message) != "Cancelled") Show_Error_Box(ORBX_Kit::Trim_Right(message));
       }
       if (Preferences().Ignore_Excl_At_Sides) Plot_ReMake();
       else Plot_Redraw();
@@ -445,26 +446,6 @@ void Scale_Gesture(const wk::Message& m, bool along_x) {
 }
 
 }  // namespace
-
-// Until the choice of profiles has its dialog, the region goes to every
-// profile with room for it; the full ones are named.
-void ExclRegions_Insert(float x1, float x2, bool& cancel, std::string& message) {
-  Profile_List& l = List();
-  cancel = false;
-  message.clear();
-  for (int k = 1; k <= l.nperfiles; ++k) {
-    Profile_Companion& c = l.Companions[k];
-    if (c.N_Excl >= Max_Excluded_Regions) {
-      cancel = true;
-      message = "Profile No " + std::string(ORBX_Kit::Trim(c.File_Name)) +
-                "has too much number of Excluded Regions";
-      continue;
-    }
-    c.Excl_Low[c.N_Excl] = std::min(x1, x2);
-    c.Excl_High[c.N_Excl] = std::max(x1, x2);
-    ++c.N_Excl;
-  }
-}
 
 void MouseMovement_ScaleX(const wk::Message& m) { Scale_Gesture(m, true); }
 void MouseMovement_ScaleY(const wk::Message& m) { Scale_Gesture(m, false); }

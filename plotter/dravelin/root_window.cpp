@@ -8,6 +8,7 @@
 
 #include "background_file.h"
 #include "configuration.h"
+#include "excluded_regions.h"
 #include "fit_selection.h"
 #include "mouse_events.h"
 #include "os/os.h"
@@ -324,6 +325,20 @@ void Run_Command(int c) {
                                           "Select RawData file to open");
       if (chosen) Open_TwoAxis_Raw_File(*chosen);
       Plot_ReMake();
+      return;
+    }
+    case 40034: ExclRegions_Admin(); Plot_ReMake(); return;
+    case 40151: {
+      int status = -1;
+      std::string message;
+      ExclRegions_Insert(0.0f, 0.0f, status, message);
+      if (status != 0) {
+        Error_Rule(true, message);
+      } else if (Preferences().Ignore_Excl_At_Sides) {
+        Plot_ReMake();
+      } else {
+        Plot_Redraw();
+      }
       return;
     }
     case 40208: Write_Dat_File(); return;

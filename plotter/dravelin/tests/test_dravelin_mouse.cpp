@@ -633,3 +633,139 @@ TEST_F(Dravelin_Mouse, FitPeaksNeedTheirRangeAndToggleWithinATenthOfAPercent) {
 }
 
 }  // namespace
+
+#include "plotter/dravelin/excluded_regions.h"
+
+namespace {
+
+// The insertion dialog from the menu: the ticked profiles get the region,
+// a full one is named in its box and skipped; the refusals give their
+// messages, a cancel none.
+TEST_F(Dravelin_Mouse, TheInsertionDialogAddsTheRegionToTheTickedProfiles) {
+  std::vector<Profile_Companion> after;
+  seam::Script_Action([&] {
+    for (const char* f : {"a.dat", "b.dat", "c.dat"}) Add(f, 0, 0.5f, 201, 100, 5);
+    List().Companions[2].N_Excl = Max_Excluded_Regions;
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({.dialog = Excl_Insert_Dialog,
+                               .entries = {{Excl_From, 30.0}, {Excl_To, 32.5}},
+                               .button = wk::OK_Button,
+                               .cells = {{Excl_Grid, 1, 3, true}, {Excl_Grid, 2, 3, true}, {Excl_Grid, 3, 3, true}}});
+  });
+  seam::Script_Menu_Command(40151);
+  seam::Script_Action([&] {
+    for (int k = 1; k <= 3; ++k) after.push_back(List().Companions[k]);
+    seam::Queue_Dialog_Answer({Excl_Insert_Dialog, {{Excl_From, 5.0}, {Excl_To, 5.0}}, wk::OK_Button,
+                               {{Excl_Grid, 1, 3, true}}});
+    seam::Queue_Dialog_Answer({Excl_Insert_Dialog, {{Excl_From, 6.0}, {Excl_To, 5.0}}, wk::OK_Button,
+                               {{Excl_Grid, 1, 3, true}}});
+    seam::Queue_Dialog_Answer({Excl_Insert_Dialog, {{Excl_From, 1.0}, {Excl_To, 5.0}}, wk::OK_Button});
+    seam::Queue_Dialog_Answer({Excl_Insert_Dialog, {{Excl_From, 1.0}, {Excl_To, 5.0}}, wk::Cancel_Button,
+                               {{Excl_Grid, 1, 3, true}}});
+  });
+  for (int i = 0; i < 4; ++i) seam::Script_Menu_Command(40151);
+  Run();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].N_Excl, 1);
+  EXPECT_FLOAT_EQ(after[0].Excl_Low[0], 30.0f);
+  EXPECT_FLOAT_EQ(after[0].Excl_High[0], 32.5f);
+  EXPECT_EQ(after[1].N_Excl, Max_Excluded_Regions);
+  EXPECT_EQ(after[2].N_Excl, 1);
+  EXPECT_EQ(List().Companions[1].N_Excl, 1);  // nothing on a refusal
+  int refusals[3] = {0, 0, 0};
+  for (const auto& b : seam::Shown_Boxes()) {
+    refusals[0] += b.text.find("ERROR: minimal X value >= maximal X value") != std::string::npos;
+    refusals[1] += b.text.find("ERROR: No profile selected to add excluded region") != std::string::npos;
+    refusals[2] += b.text.find("Profile No     2 has too many Excluded Regions") != std::string::npos;
+  }
+  EXPECT_EQ(refusals[0], 2);
+  EXPECT_EQ(refusals[1], 1);
+  EXPECT_EQ(refusals[2], 1);
+  EXPECT_FALSE(Box_Shown("Cancelled"));
+}
+
+// The administration dialog: the tree's labels, a deletion of region 2
+// of 3 renumbering the rest, a profile's last region leaving "No excluded
+// regions", which deletes nothing; "Delete all" clears every profile.
+TEST_F(Dravelin_Mouse, TheAdministrationTreeListsRenumbersAndDeletes) {
+  std::vector<std::string> first_tree, second_tree;
+  std::vector<std::array<int, 2>> second_data;
+  Profile_Companion one, two;
+  const auto labels = [] {
+    std::vector<std::string> v;
+    for (int i = 1; i <= wk::Tree_Item_Count(Excl_Admin_Dialog, Excl_Tree); ++i)
+      v.push_back(wk::Tree_Item_Label(Excl_Admin_Dialog, Excl_Tree, i));
+    return v;
+  };
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Add("b.dat", 0, 0.5f, 201, 100, 5);
+    Profile_Companion& c = List().Companions[1];
+    c.N_Excl = 3;
+    c.Excl_Low = {30.0f, 40.0f, 50.0f};
+    c.Excl_High = {32.5f, 41.0f, 52.0f};
+    List().Companions[2].N_Excl = 1;
+    List().Companions[2].Excl_Low[0] = 60;
+    List().Companions[2].Excl_High[0] = 61;
+    Plot_ReMake();
+    // Items: 1 a.dat, 2-4 its regions, 5 b.dat, 6 its region; after the
+    // first deletion b.dat is item 4, then its "No excluded regions" 5.
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {{Excl_Tree, 3LL}}, Excl_Delete_Button});
+    seam::Queue_Box_Answer(wk::Pressed_OK);
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {{Excl_Tree, 4LL}}, Excl_Delete_Button});
+    seam::Queue_Box_Answer(wk::Pressed_OK);
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {{Excl_Tree, 5LL}}, Excl_Delete_Button});
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40034);
+  seam::Script_Action([&] {
+    one = List().Companions[1];
+    two = List().Companions[2];
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {}, Excl_Delete_All_Button});
+    seam::Queue_Box_Answer(wk::Pressed_OK);
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40034);
+  Run();
+  EXPECT_EQ(Excluded_Region_Label(1, 30.0f, 32.5f), "( 1)     30.0000 /     32.5000");
+  ASSERT_EQ(one.N_Excl, 2);
+  EXPECT_FLOAT_EQ(one.Excl_Low[0], 30.0f);
+  EXPECT_FLOAT_EQ(one.Excl_Low[1], 50.0f);
+  EXPECT_EQ(two.N_Excl, 0);
+  EXPECT_FLOAT_EQ(two.Excl_High[0], 0.0f);
+  EXPECT_TRUE(Box_Shown("Do you want to delete the excluded region\rNo   2 of profile: a.dat ?"));
+  EXPECT_TRUE(Box_Shown("Do you want to delete ALL excluded regions\rof profile: b.dat ?"));
+  EXPECT_TRUE(Box_Shown("Do you want to delete ALL excluded regions\rof ALL profiles?"));
+  EXPECT_EQ(List().Companions[1].N_Excl, 0);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// The tree after the deletions, read from inside the dialog.
+TEST_F(Dravelin_Mouse, TheTreeShowsEachProfileWithItsRegions) {
+  std::vector<std::string> tree;
+  std::vector<std::array<int, 2>> data;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Add("b.dat", 0, 0.5f, 201, 100, 5);
+    Profile_Companion& c = List().Companions[1];
+    c.N_Excl = 2;
+    c.Excl_Low = {30.0f, 40.0f};
+    c.Excl_High = {32.5f, 41.0f};
+    Plot_ReMake();
+    wk::Load_Dialog({.id = Excl_Admin_Dialog,
+                     .fields = {{.id = Excl_Tree, .kind = wk::Field_Kind::Tree_View}}});
+    ExclRegions_Tree_Refill();
+    for (int i = 1; i <= wk::Tree_Item_Count(Excl_Admin_Dialog, Excl_Tree); ++i) {
+      tree.push_back(wk::Tree_Item_Label(Excl_Admin_Dialog, Excl_Tree, i));
+      data.push_back(wk::Tree_Item_Data(Excl_Admin_Dialog, Excl_Tree, i));
+    }
+    wk::Unload_Dialog(Excl_Admin_Dialog);
+  });
+  Run();
+  EXPECT_EQ(tree, (std::vector<std::string>{"a.dat", "( 1)     30.0000 /     32.5000",
+                                            "( 2)     40.0000 /     41.0000", "b.dat",
+                                            "No excluded regions"}));
+  EXPECT_EQ(data, (std::vector<std::array<int, 2>>{{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}}));
+}
+
+}  // namespace
