@@ -86,12 +86,6 @@ void MouseMovement_OffsetAlign(const Window_Kit::Message& message);
 void MouseMovement_ScaleY(const Window_Kit::Message& message);
 void MouseMovement_ScaleX(const Window_Kit::Message& message);
 
-// The changes the gestures confirm, on the selected profiles (selection
-// entry k - 1 for profile k).
-void Shift_Profiles(const std::vector<int>& selection, float dx, float dy);
-void Scale_Profiles_X(const std::vector<int>& selection, float factor);
-void Scale_Profiles_Y(const std::vector<int>& selection, float factor);
-
 // A click of the calculation mode at a data position.
 void Calculation_Click(float x, float y);
 

@@ -9,6 +9,7 @@
 #include "excluded_regions.h"
 #include "mouse_events.h"
 #include "preferences.h"
+#include "profile_adjustments.h"
 #include "profile_list.h"
 #include "root_window.h"
 #include "text_math/format_io.h"
@@ -56,56 +57,6 @@ std::size_t Points(const Diffraction_Pattern& p) {
 }
 
 }  // namespace
-
-void Shift_Profiles(const std::vector<int>& selection, float dx, float dy) {
-  Profile_List& l = List();
-  for (int k = 1; k <= l.nperfiles && k <= static_cast<int>(selection.size()); ++k) {
-    if (selection[k - 1] != 1) continue;
-    Diffraction_Pattern& p = l.Profiles[k];
-    for (float& v : p.X) v += dx;
-    for (float& v : p.Y) v += dy;
-    p.Xmin += dx;
-    p.Xmax += dx;
-    p.Ymin += dy;
-    p.Ymax += dy;
-    Profile_Companion& c = l.Companions[k];
-    for (int j = 0; j < std::min(c.N_Excl, Max_Excluded_Regions); ++j) {
-      c.Excl_Low[j] += dx;
-      c.Excl_High[j] += dx;
-    }
-  }
-}
-
-void Scale_Profiles_X(const std::vector<int>& selection, float factor) {
-  Profile_List& l = List();
-  for (int k = 1; k <= l.nperfiles && k <= static_cast<int>(selection.size()); ++k) {
-    if (selection[k - 1] != 1) continue;
-    Diffraction_Pattern& p = l.Profiles[k];
-    const std::size_t n = Points(p);
-    for (std::size_t i = 0; i < n; ++i) p.X[i] *= factor;
-    p.Xmin *= factor;
-    p.Xmax *= factor;
-    Profile_Companion& c = l.Companions[k];
-    for (int j = 0; j < std::min(c.N_Excl, Max_Excluded_Regions); ++j) {
-      c.Excl_Low[j] *= factor;
-      c.Excl_High[j] *= factor;
-    }
-  }
-}
-
-void Scale_Profiles_Y(const std::vector<int>& selection, float factor) {
-  Profile_List& l = List();
-  for (int k = 1; k <= l.nperfiles && k <= static_cast<int>(selection.size()); ++k) {
-    if (selection[k - 1] != 1) continue;
-    Diffraction_Pattern& p = l.Profiles[k];
-    const std::size_t n = Points(p);
-    for (std::size_t i = 0; i < n; ++i) p.Y[i] *= factor;
-    p.Ymin *= factor;
-    p.Ymax *= factor;
-    // A negative factor turns the range round.
-    if (p.Ymin > p.Ymax) std::swap(p.Ymin, p.Ymax);
-  }
-}
 
 void MouseMovement_DragPlot(const wk::Message& m) {
   Check_Mode("Fault /drvlo_win_root/MouseMovement_DragPlot/026 operation not permited");
@@ -286,7 +237,7 @@ void MouseMovement_OffsetAlign(const wk::Message& m) {
       const std::string head = "The following profiles will be shift to\rthe relative position: " +
                                std::string(ORBX_Kit::Trim(Format_IO::Write("(f8.3)", dx))) + " , " +
                                std::string(ORBX_Kit::Trim(Format_IO::Write("(f8.1)", dy))) + "\r";
-      if (Confirm(head, s.Selection)) Shift_Profiles(s.Selection, dx, dy);
+      if (Confirm(head, s.Selection)) Offset_Profiles(s.Selection, dx, dy);
       Plot_Redraw();
       return;
     }
@@ -435,8 +386,8 @@ void Scale_Gesture(const wk::Message& m, bool along_x) {
       const std::string head = std::string("The following profiles will be scaling at ") + axis +
                                " according\rto following equation: " + equation + "\r";
       if (Confirm(head, s.Selection)) {
-        if (along_x) Scale_Profiles_X(s.Selection, f);
-        else Scale_Profiles_Y(s.Selection, f);
+        if (along_x) Map_Profiles_X(s.Selection, f, 0.0f);
+        else Map_Profiles_Y(s.Selection, f, 0.0f);
       }
       Plot_Redraw();
       return;

@@ -13,6 +13,7 @@
 #include "mouse_events.h"
 #include "os/os.h"
 #include "preferences.h"
+#include "profile_adjustments.h"
 #include "profile_list.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -328,6 +329,37 @@ void Run_Command(int c) {
       return;
     }
     case 40034: ExclRegions_Admin(); Plot_ReMake(); return;
+    case 40149:
+    case 40124:
+    case 40115: {
+      std::vector<int>& selection = Mouse().Selection;
+      selection.assign(static_cast<std::size_t>(List().nperfiles), 0);
+      bool manual = false;
+      int status = -1;
+      std::string message;
+      if (c == 40149) Offset_Align_Dialog(manual, selection, status, message);
+      else if (c == 40124) Scale_X_Dialog(manual, selection, status, message);
+      else Scale_Y_Dialog(manual, selection, status, message);
+      if (status != 0) {
+        Error_Rule(true, message);
+      } else if (manual) {
+        r.Move_Mode = c == 40149 ? 3 : c == 40124 ? 5 : 4;
+        if (c == 40124) Status("Select pivot reference point to scaling X");
+        if (c == 40115) Status("Select pivot reference point to scaling Y");
+      }
+      Plot_Redraw();
+      return;
+    }
+    case 40141:
+    case 40026: {
+      int status = -1;
+      std::string message;
+      if (c == 40141) Shift_Profiles_Dialog(status, message);
+      else Normalize_Monitor_Dialog(status, message);
+      if (status != 0) Error_Rule(true, message);
+      else Plot_ReMake();
+      return;
+    }
     case 40151: {
       int status = -1;
       std::string message;

@@ -769,3 +769,163 @@ TEST_F(Dravelin_Mouse, TheTreeShowsEachProfileWithItsRegions) {
 }
 
 }  // namespace
+
+#include "plotter/dravelin/profile_adjustments.h"
+
+namespace {
+
+// The offset and scaling dialogs as table cases: the numbers typed with
+// the manual box unticked change the ticked profiles (a profile-file row
+// is never taken), a choice left manual hands the selection to the
+// gesture's move mode, and the refusals give their messages.
+TEST_F(Dravelin_Mouse, OffsetAndScalingDialogsChangeTheTickedProfiles) {
+  struct Case {
+    int command, dialog, grid, manual;
+    std::vector<seam::Field_Entry> numbers;
+    bool untick;
+    float x0, x_last, y0, excl_low;  // profile 1 afterwards (before: 10, 60, 100, 30)
+    int move_mode;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {40149, Offset_Dialog, Offset_Grid, Offset_Manual, {{Offset_X_Field, 1.5}, {Offset_Y_Field, 10.0}}, true,
+       11.5f, 61.5f, 110, 31.5f, 0, ""},
+      {40124, Scale_X_Dialog_Id, Scale_X_Grid, Scale_X_Manual,
+       {{Scale_X_Reference, 0.0}, {Scale_X_Present, 10.0}, {Scale_X_New, 20.0}}, true, 20, 120, 100, 60, 0, ""},
+      {40115, Scale_Y_Dialog_Id, Scale_Y_Grid, Scale_Y_Manual,
+       {{Scale_Y_Reference, 100.0}, {Scale_Y_Present, 200.0}, {Scale_Y_New, 300.0}}, true, 10, 60, 100, 30, 0,
+       ""},
+      {40124, Scale_X_Dialog_Id, Scale_X_Grid, Scale_X_Manual,
+       {{Scale_X_Reference, 5.0}, {Scale_X_Present, 5.0}, {Scale_X_New, 20.0}}, true, 10, 60, 100, 30, 0,
+       "Scaling impossible: the present X value equals the reference value"},
+      {40124, Scale_X_Dialog_Id, Scale_X_Grid, Scale_X_Manual, {}, false, 10, 60, 100, 30, 5, ""},
+  };
+  for (const Case& k : cases) {
+    Profile_List seen;
+    int mode = -1;
+    std::vector<int> selection;
+    std::string prompt;
+    seam::Clear_Records();
+    Mouse() = Mouse_State{};
+    seam::Script_Action([&] {
+      Reset_All_Profiles();
+      Add("one.dat", 10, 0.25f, 201, 100, 1);
+      Add("two.dat", 10, 0.25f, 201, 100, 1);
+      Add("three.prf", 10, 0.25f, 201, 100, 1);
+      List().Companions[3].File_Kind = "PRF";
+      List().Companions[1].N_Excl = 1;
+      List().Companions[1].Excl_Low[0] = 30;
+      List().Companions[1].Excl_High[0] = 32;
+      Plot_ReMake();
+      seam::Dialog_Answer a{.dialog = k.dialog, .button = wk::OK_Button};
+      if (k.untick) a.entries.push_back({k.manual, false});
+      for (const auto& e : k.numbers) a.entries.push_back(e);
+      a.cells = {{k.grid, 1, 3, true}, {k.grid, 3, 3, true}};
+      seam::Queue_Dialog_Answer(a);
+    });
+    seam::Script_Menu_Command(k.command);
+    seam::Script_Action([&] {
+      seen.nperfiles = 3;
+      for (int p = 1; p <= 3; ++p) {
+        seen.Profiles[p] = List().Profiles[p];
+        seen.Companions[p] = List().Companions[p];
+      }
+      mode = Root().Move_Mode;
+      selection = Mouse().Selection;
+      prompt = wk::Status_Text(1);
+    });
+    Run();
+    const std::string what = std::to_string(k.command) + " " + k.refusal;
+    const Diffraction_Pattern& one = seen.Profiles[1];
+    EXPECT_NEAR(one.X[0], k.x0, 1e-4) << what;
+    EXPECT_NEAR(one.X[200], k.x_last, 1e-3) << what;
+    EXPECT_NEAR(one.Xmax, k.x_last, 1e-3) << what;
+    EXPECT_NEAR(seen.Companions[1].Excl_Low[0], k.excl_low, 1e-4) << what;
+    // Scale Y about 100 by 2: y = 100 + 2 (y - 100).
+    const float y_last = k.command == 40115 && k.refusal.empty() ? 500.0f : k.command == 40149 ? 310.0f : 300.0f;
+    EXPECT_NEAR(one.Y[0], k.y0, 1e-3) << what;
+    EXPECT_NEAR(one.Y[200], y_last, 1e-2) << what;
+    EXPECT_NEAR(one.Ymax, y_last, 1e-2) << what;
+    // Neither the unticked profile nor the profile-file one moved.
+    EXPECT_FLOAT_EQ(seen.Profiles[2].X[0], 10.0f) << what;
+    EXPECT_FLOAT_EQ(seen.Profiles[3].X[0], 10.0f) << what;
+    EXPECT_EQ(selection, (std::vector<int>{1, 0, 0})) << what;
+    EXPECT_EQ(mode, k.move_mode) << what;
+    if (k.move_mode == 5) EXPECT_EQ(prompt, "Select pivot reference point to scaling X");
+    if (!k.refusal.empty()) EXPECT_TRUE(Box_Shown(k.refusal)) << what;
+  }
+}
+
+TEST_F(Dravelin_Mouse, AnOffsetWithNoProfileTickedIsRefused) {
+  seam::Script_Action([&] {
+    Add("one.dat", 10, 0.25f, 201, 100, 1);
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({Offset_Dialog, {{Offset_Manual, false}}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40149);
+  Run();
+  EXPECT_TRUE(Box_Shown("No files have been selected for offset/align. Operation cancelled"));
+  EXPECT_FLOAT_EQ(List().Profiles[1].X[0], 10.0f);
+}
+
+// The shift staggers profile i by (i - 1) steps: a step of 1 twice leaves
+// the second confirmation without effect, 2 then moves profile 3 by 2
+// more; the steps go back to 0 with the list.
+TEST_F(Dravelin_Mouse, TheShiftStaggersTheProfilesByTheChangeOfStep) {
+  std::vector<float> third;
+  seam::Script_Action([&] {
+    for (const char* f : {"a.dat", "b.dat", "c.dat"}) Add(f, 10, 1, 11, 100, 0);
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({Shift_Dialog, {{Shift_X_Field, 1.0}, {Shift_Y_Field, 10.0}}, wk::OK_Button});
+    seam::Queue_Dialog_Answer({Shift_Dialog, {}, wk::OK_Button});
+    seam::Queue_Dialog_Answer({Shift_Dialog, {{Shift_X_Field, 2.0}}, wk::OK_Button});
+  });
+  for (int i = 0; i < 3; ++i) {
+    seam::Script_Menu_Command(40141);
+    seam::Script_Action([&] { third.push_back(List().Profiles[3].X[0]); });
+  }
+  seam::Script_Action([&] {
+    third.push_back(List().Profiles[3].Ymax);
+    third.push_back(List().Profiles[2].Xmin);
+    third.push_back(List().Profiles[1].X[0]);
+  });
+  Run();
+  EXPECT_EQ(third, (std::vector<float>{12, 12, 14, 120, 12, 10}));
+}
+
+// Normalisation: monitors 100 and 300 propose 200; the first profile is
+// doubled, the second multiplied by 2/3; done again it changes nothing; a
+// monitor under 1 typed takes the average.  Refusals: a profile file, a
+// non-uniform list, a profile without a monitor.
+TEST_F(Dravelin_Mouse, NormalisationBringsTheProfilesToTheCommonMonitor) {
+  std::vector<float> after, again, proposed;
+  seam::Script_Action([&] {
+    Add("a.dat", 10, 1, 11, 100, 0);
+    Add("b.dat", 10, 1, 11, 300, 0);
+    List().Profiles[1].Monitor = 100;
+    List().Profiles[2].Monitor = 300;
+    List().Uniform_Profiles = true;
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({Normalize_Dialog, {}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40026);
+  seam::Script_Action([&] {
+    after = {List().Profiles[1].Y[0], List().Profiles[2].Y[0], List().Profiles[1].Ymax, List().Profiles[2].Monitor};
+    seam::Queue_Dialog_Answer({Normalize_Dialog, {{Normalization_Monitor_Field, 0.5}}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40026);
+  seam::Script_Action([&] {
+    again = {List().Profiles[1].Y[0], List().Profiles[2].Y[0]};
+    List().Profiles[2].Monitor = 0.5f;
+  });
+  seam::Script_Menu_Command(40026);
+  seam::Script_Action([&] { List().Uniform_Profiles = false; });
+  seam::Script_Menu_Command(40026);
+  Run();
+  EXPECT_EQ(after, (std::vector<float>{200, 200, 200, 200}));
+  EXPECT_EQ(again, (std::vector<float>{200, 200}));
+  EXPECT_TRUE(Box_Shown("Normalization impossible: some profile has no valid monitor"));
+  EXPECT_TRUE(Box_Shown("Normalization impossible: non-uniform profiles"));
+}
+
+}  // namespace

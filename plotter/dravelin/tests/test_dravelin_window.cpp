@@ -178,6 +178,8 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40145, 40146, 40147, 40148, 40157, 40208, 40209,
                              // the excluded-region dialogs
                              40034, 40151,
+                             // the changes of the profiles' numbers
+                             40149, 40124, 40115, 40141, 40026,
                              // the plot and its x-space
                              40017, 40027, 40042, 40043, 40044, 40081, 40087, 40088, 40089,
                              40122};
