@@ -14,6 +14,7 @@
 #include "os/os.h"
 #include "preferences.h"
 #include "profile_adjustments.h"
+#include "profile_list_dialogs.h"
 #include "profile_list.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -329,6 +330,9 @@ void Run_Command(int c) {
       return;
     }
     case 40034: ExclRegions_Admin(); Plot_ReMake(); return;
+    case 40037: Delete_Profiles(); Plot_ReMake(); return;
+    case 40025: Sort_Profiles_Dialog(); Plot_Redraw(); return;
+    case 40023: ShowProfile_Config(); Plot_Redraw(); return;
     case 40149:
     case 40124:
     case 40115: {

@@ -929,3 +929,108 @@ TEST_F(Dravelin_Mouse, NormalisationBringsTheProfilesToTheCommonMonitor) {
 }
 
 }  // namespace
+
+#include "plotter/dravelin/profile_list_dialogs.h"
+
+namespace {
+
+std::vector<std::string> Names() {
+  std::vector<std::string> v;
+  for (int k = 1; k <= List().nperfiles; ++k) v.push_back(List().Companions[k].File_Name);
+  return v;
+}
+
+// Deleting 2 and 4 of 5 keeps 1, 3, 5 in order; "No" returns to the grid
+// with its ticks; deleting every profile empties the plot.
+TEST_F(Dravelin_Mouse, DeletingProfilesKeepsTheOthersInOrder) {
+  std::vector<std::string> kept;
+  std::string mode;
+  int count = -1;
+  seam::Script_Action([&] {
+    for (const char* f : {"1.dat", "2.dat", "3.dat", "4.dat", "5.dat"}) Add(f, 10, 1, 11, 100, 0);
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({Delete_Dialog, {}, wk::OK_Button, {{Delete_Grid, 2, 2, true}, {Delete_Grid, 4, 2, true}}});
+    seam::Queue_Box_Answer(wk::Pressed_No);
+    seam::Queue_Dialog_Answer({Delete_Dialog, {}, wk::OK_Button});  // the ticks are still there
+    seam::Queue_Box_Answer(wk::Pressed_Yes);
+  });
+  seam::Script_Menu_Command(40037);
+  seam::Script_Action([&] {
+    kept = Names();
+    seam::Queue_Dialog_Answer({Delete_Dialog, {}, Delete_Select_All});
+    seam::Queue_Dialog_Answer({Delete_Dialog, {}, wk::OK_Button});
+    seam::Queue_Box_Answer(wk::Pressed_Yes);
+  });
+  seam::Script_Menu_Command(40037);
+  seam::Script_Action([&] {
+    count = List().nperfiles;
+    mode = Root().Plot_Mode;
+  });
+  Run();
+  EXPECT_EQ(kept, (std::vector<std::string>{"1.dat", "3.dat", "5.dat"}));
+  EXPECT_TRUE(Box_Shown("The following profiles will be delete:\r\r2.dat\r4.dat\r\rAre you sure?"));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(mode, "none");
+}
+
+// Sorting by a custom key 3, 1, 2 ascending brings the former second to
+// the top; applied again with the refilled keys 1..n nothing moves; by
+// temperature descending the warmest comes first.
+TEST_F(Dravelin_Mouse, SortingByAKeyReordersTheList) {
+  std::vector<std::string> custom, temperature;
+  seam::Script_Action([&] {
+    for (const char* f : {"a.dat", "b.dat", "c.dat"}) Add(f, 10, 1, 11, 100, 0);
+    List().Profiles[1].TSample = 20;
+    List().Profiles[2].TSample = 300;
+    List().Profiles[3].TSample = 100;
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({Sort_Dialog, {{Sort_Key_Radio, 4LL}}, Sort_Apply,
+                               {{Sort_Grid, 1, 4, 3.0}, {Sort_Grid, 2, 4, 1.0}, {Sort_Grid, 3, 4, 2.0}}});
+    seam::Queue_Dialog_Answer({Sort_Dialog, {}, Sort_Apply});
+    seam::Queue_Dialog_Answer({Sort_Dialog, {}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40025);
+  seam::Script_Action([&] {
+    custom = Names();
+    seam::Queue_Dialog_Answer({Sort_Dialog, {{Sort_Order_Radio, 2LL}}, Sort_Apply});
+    seam::Queue_Dialog_Answer({Sort_Dialog, {}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40025);
+  seam::Script_Action([&] { temperature = Names(); });
+  Run();
+  EXPECT_EQ(custom, (std::vector<std::string>{"b.dat", "c.dat", "a.dat"}));
+  EXPECT_EQ(temperature, (std::vector<std::string>{"b.dat", "c.dat", "a.dat"}));
+}
+
+// Show: the unticked profile is not drawn after "Apply"; the display
+// switches of a profile-file profile follow their boxes.
+TEST_F(Dravelin_Mouse, TheShowDialogChoosesWhatIsDrawn) {
+  std::vector<bool> shown;
+  bool ycalc = true;
+  int differing = -1;
+  seam::Image before;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 1, 101, 100, 0);
+    Add("b.dat", 0, 1, 101, 900, 0);
+    Plot_ReMake();
+    before = seam::Grab_Drawing(0);
+    seam::Queue_Dialog_Answer({Show_Dialog, {}, wk::OK_Button, {{Show_Grid, 2, 3, false}}});
+    seam::Queue_Dialog_Answer({Show_Dialog, {}, wk::Cancel_Button});
+  });
+  seam::Script_Menu_Command(40023);
+  seam::Script_Action([&] {
+    shown = {List().Profile_Shown[1], List().Profile_Shown[2]};
+    ycalc = Root().Show_Ycalc;
+    const seam::Image after = seam::Grab_Drawing(0);
+    // The row of the hidden profile (y 900) no longer holds its colour.
+    const int row = Py(900);
+    differing = 0;
+    for (int x = Px(10); x < Px(90); ++x) differing += before.At(x, row) != after.At(x, row);
+  });
+  Run();
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(ycalc);  // no profile file: the switches stay
+  EXPECT_GT(differing, 20);
+}
+
+}  // namespace
