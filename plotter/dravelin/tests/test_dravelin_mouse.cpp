@@ -1034,3 +1034,181 @@ TEST_F(Dravelin_Mouse, TheShowDialogChoosesWhatIsDrawn) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "plotter/dravelin/configuration.h"
+#include "plotter/dravelin/prf_reader.h"
+#include "plotter/dravelin/tests/dravelin_runs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stand-in program: writes its arguments, one a line, to args.txt in
+// the working directory and copies `prf` to "<its first argument>.prf".
+void Write_Stand_In(const fs::path& program, const fs::path& prf, const std::string& written_as = "$1.prf") {
+  fs::create_directories(program.parent_path());
+  std::ofstream out(program);
+  out << "#!/bin/sh\n: > args.txt\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> args.txt; done\n"
+      << "cp '" << prf.string() << "' \"" << written_as << "\"\n";
+  out.close();
+  fs::permissions(program, fs::perms::owner_all);
+}
+
+std::vector<std::string> Lines_Of(const fs::path& f) { return Engine_Test::Read_Lines(f); }
+
+// The windowed build under its default name runs on the code and the data
+// by argument vector: a name with blanks and shell characters reaches it
+// as one argument, without quotes and without "lprompt"; the profile it
+// wrote is loaded and equals the file read directly.
+TEST_F(Dravelin_Mouse, TheWindowedRefinementRunLoadsTheProfileItWrote) {
+  const fs::path bin = scratch.Path() / "suite";
+  const fs::path source = Dravelin_Runs::Data / "cubic_mono.prf";
+  Write_Stand_In(bin / "KestranoW", source);
+  const fs::path work = scratch.Path() / "work dir";
+  fs::create_directories(work);
+  const std::string code = "my run; $(touch x)";
+  std::ofstream(work / (code + ".pcr")) << "COMM test\n!Job\n   0\n";
+  std::ofstream(work / (code + ".dat")) << "1 2 3\n";
+  int count = 0;
+  std::string last_pcr;
+  seam::Script_Action([&] {
+    Preferences().Install_Directory = bin.string();
+    Preferences().Kestrano_Exe = "KestranoW";
+    seam::Queue_File_Answer({(work / (code + ".pcr")).string()});
+  });
+  seam::Script_Menu_Command(40135);
+  seam::Script_Action([&] {
+    count = List().nperfiles;
+    last_pcr = Dravelin::Start().Last_Pcr_File;
+  });
+  Run();
+  EXPECT_EQ(Lines_Of(work / "args.txt"), (std::vector<std::string>{code, code}));
+  EXPECT_FALSE(fs::exists(work / "x"));
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(last_pcr, code + ".pcr");
+  Diffraction_Pattern direct;
+  Profile_Companion direct_c;
+  int status = -1;
+  std::string message;
+  Read_Prf_File(source.string(), direct, direct_c, status, message);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(List().Profiles[1].X, direct.X);
+  EXPECT_EQ(List().Profiles[1].Y, direct.Y);
+  EXPECT_EQ(List().Profiles[1].Ycalc, direct.Ycalc);
+  EXPECT_EQ(List().Companions[1].Refl_Pos, direct_c.Refl_Pos);
+}
+
+// A console build behind a prefix of two words gets "lprompt" last; a
+// control file of several patterns runs without data and its first
+// pattern's profile file is read; a "new" file replaces the control file
+// only when confirmed; a missing program is named.
+TEST_F(Dravelin_Mouse, TheConsoleRunTakesThePrefixWordsAndTheNewFileIsConfirmed) {
+  const fs::path bin = scratch.Path() / "suite";
+  const fs::path source = Dravelin_Runs::Data / "cubic_mono.prf";
+  Write_Stand_In(bin / "kestrano-console", source, "$1_1.prf");
+  const fs::path work = scratch.Path() / "work";
+  fs::create_directories(work);
+  std::ofstream(work / "multi.pcr") << "COMM two\nNPATT 2 1 1\n";
+  std::ofstream(work / "multi.new") << "COMM two, new\nNPATT 2 1 1\n";
+  int after_no = -1, after_yes = -1;
+  std::vector<std::string> args_after_no;
+  seam::Script_Action([&] {
+    Preferences().Install_Directory = bin.string();
+    Preferences().Kestrano_Exe = "kestrano-console";
+    Preferences().Console_Prefix = "env RUN_BY=plotter";
+    seam::Queue_File_Answer({(work / "multi.new").string()});
+    seam::Queue_Box_Answer(wk::Pressed_No);
+  });
+  seam::Script_Menu_Command(40135);
+  seam::Script_Action([&] {
+    after_no = List().nperfiles;
+    seam::Queue_File_Answer({(work / "multi.new").string()});
+    seam::Queue_Box_Answer(wk::Pressed_Yes);
+  });
+  seam::Script_Menu_Command(40135);
+  seam::Script_Action([&] {
+    after_yes = List().nperfiles;
+    Preferences().Kestrano_Exe = "not-installed";
+    seam::Queue_File_Answer({(work / "multi.pcr").string()});
+  });
+  seam::Script_Menu_Command(40135);
+  Run();
+  EXPECT_EQ(after_no, 0);
+  EXPECT_EQ(after_yes, 1);
+  EXPECT_EQ(Lines_Of(work / "multi.pcr").at(0), "COMM two, new");
+  EXPECT_EQ(Lines_Of(work / "args.txt"), (std::vector<std::string>{"multi", "lprompt"}));
+  EXPECT_TRUE(Box_Shown("not-installed"));
+  EXPECT_EQ(List().nperfiles, 1);
+}
+
+// The real console program on a control file and data the test writes:
+// started by argument vector, its profile file loaded equal to the file
+// read directly.
+TEST_F(Dravelin_Mouse, KestranoCRunFromThePlotterLoadsItsProfileFile) {
+  const fs::path work = scratch.Path() / "nacl run";
+  fs::create_directories(work);
+  const fs::path example = Dravelin_Runs::Source / "refinement/console/examples/nacl";
+  fs::copy_file(example / "nacl.pcr", work / "nacl.pcr");
+  fs::copy_file(example / "nacl.dat", work / "nacl.dat");
+  int count = 0;
+  seam::Script_Action([&] {
+    Preferences().Kestrano_Exe = std::getenv("KESTRANOC");
+    Preferences().Console_Prefix = "";
+    seam::Queue_File_Answer({(work / "nacl.pcr").string()});
+  });
+  seam::Script_Menu_Command(40135);
+  seam::Script_Action([&] { count = List().nperfiles; });
+  Run();
+  ASSERT_EQ(count, 1);
+  ASSERT_TRUE(fs::exists(work / "nacl.prf"));
+  Diffraction_Pattern direct;
+  Profile_Companion direct_c;
+  int status = -1;
+  std::string message;
+  Read_Prf_File((work / "nacl.prf").string(), direct, direct_c, status, message);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(List().Profiles[1].Y, direct.Y);
+  EXPECT_EQ(List().Profiles[1].Ycalc, direct.Ycalc);
+  EXPECT_EQ(List().Companions[1].N_Refl, direct_c.N_Refl);
+}
+
+}  // namespace
+
+namespace {
+
+// The pair-distribution program on a chosen job file: a stand-in writes
+// the job's profile file, which is loaded; without the program the box
+// names it and nothing is loaded.
+TEST_F(Dravelin_Mouse, ThePdfProgramRunLoadsTheJobsProfileFile) {
+  const fs::path bin = scratch.Path() / "suite";
+  Write_Stand_In(bin / "trovask", Dravelin_Runs::Data / "cubic_mono.prf", "$(basename \"$1\" .cfl).prf");
+  const fs::path work = scratch.Path() / "pdf";
+  fs::create_directories(work);
+  std::ofstream(work / "job.cfl") << "TITLE job\n";
+  int with = -1, without = -1;
+  seam::Script_Action([&] {
+    Preferences().Install_Directory = bin.string();
+    Preferences().Console_Prefix = "";
+    seam::Queue_File_Answer({(work / "job.cfl").string()});
+  });
+  seam::Script_Menu_Command(40207);
+  seam::Script_Action([&] {
+    with = List().nperfiles;
+    Preferences().Install_Directory = (scratch.Path() / "empty").string();
+    seam::Queue_File_Answer({(work / "job.cfl").string()});
+  });
+  seam::Script_Menu_Command(40207);
+  seam::Script_Action([&] { without = List().nperfiles; });
+  Run();
+  EXPECT_EQ(Lines_Of(work / "args.txt"), std::vector<std::string>{"job.cfl"});
+  EXPECT_EQ(with, 1);
+  EXPECT_EQ(without, 1);
+  EXPECT_TRUE(Box_Shown("The program was not found: " + (scratch.Path() / "empty" / "trovask").string()));
+}
+
+}  // namespace

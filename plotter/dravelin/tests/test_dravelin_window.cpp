@@ -182,6 +182,8 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40149, 40124, 40115, 40141, 40026,
                              // the dialogs over the list
                              40037, 40025, 40023,
+                             // the runs of the refinement and pair-distribution programs
+                             40135, 40207,
                              // the plot and its x-space
                              40017, 40027, 40042, 40043, 40044, 40081, 40087, 40088, 40089,
                              40122};
