@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "preferences.h"
 #include "profile_list.h"
 #include "root_window.h"
 #include "text_math/format_io.h"
@@ -230,6 +231,105 @@ void ShowProfile_Config() {
     }
   });
   wk::Unload_Dialog(Show_Dialog);
+}
+
+int Next_Play_Position(int position, int count, bool reverse, bool repeat) {
+  if (!reverse) return position < count ? position + 1 : repeat ? 1 : 0;
+  return position > 1 ? position - 1 : repeat ? count : 0;
+}
+
+void Play_Profiles_Dialog() {
+  Profile_List& l = List();
+  const int n = l.nperfiles;
+  if (n < 1) return;
+  const std::vector<bool> saved_shown = l.Profile_Shown;
+  const auto saved_styles = Preferences().Profile_Styles;
+  for (std::size_t s = 1; s < saved_styles.size(); ++s) Preferences().Profile_Styles[s] = saved_styles[0];
+  wk::Load_Dialog({.id = Play_Dialog,
+                   .title = "Playing control",
+                   .fields = {{.id = 0, .kind = wk::Field_Kind::Label, .text = "Speed", .row = 0, .column = 0},
+                              {.id = Play_Speed, .kind = wk::Field_Kind::Track_Bar, .text = "10", .row = 0,
+                               .column = 1, .column_span = 3, .minimum = 2, .maximum = 40, .step = 1},
+                              Button(Play_Start, "Play", 1, 0), Button(Play_Stop, "Stop", 1, 1),
+                              Button(Play_First, "First", 1, 2), Button(Play_Step, "Step", 1, 3),
+                              Button(Play_Leave, "Leave", 1, 4),
+                              {.id = Play_Repeat, .kind = wk::Field_Kind::Check_Box, .text = "Auto repeat",
+                               .row = 2, .column = 0},
+                              {.id = Play_Reverse, .kind = wk::Field_Kind::Check_Box, .text = "Reverse", .row = 2,
+                               .column = 1},
+                              {.id = 0, .kind = wk::Field_Kind::Label, .text = "Profile :", .row = 3, .column = 0},
+                              {.id = Play_Name, .kind = wk::Field_Kind::Label, .row = 3, .column = 1, .column_span = 4},
+                              {.id = 0, .kind = wk::Field_Kind::Label, .text = "Title :", .row = 4, .column = 0},
+                              {.id = Play_Title, .kind = wk::Field_Kind::Label, .row = 4, .column = 1, .column_span = 4},
+                              {.id = Play_Position, .kind = wk::Field_Kind::Integer, .row = 5, .column = 0,
+                               .minimum = 1, .maximum = static_cast<double>(n), .enabled = false}}});
+  wk::Set_Field_Integer(Play_Dialog, Play_Speed, 10);
+  wk::Set_Field_Checked(Play_Dialog, Play_Repeat, true);
+  int interval = 1000, position = 1;
+  bool playing = false;
+  const auto show = [&](int p) {
+    position = p;
+    for (int k = 1; k <= n; ++k) l.Profile_Shown[k] = k == p;
+    wk::Set_Field_Integer(Play_Dialog, Play_Position, p);
+    wk::Set_Field_Text(Play_Dialog, Play_Name, Name(p));
+    wk::Set_Field_Text(Play_Dialog, Play_Title, ORBX_Kit::Trim_Right(l.Profiles[p].Title));
+    Plot_Redraw();
+  };
+  const auto stop = [&] {
+    playing = false;
+    wk::Stop_Timer(Play_Timer);
+    wk::Enable_Field(Play_Dialog, Play_Start, true);
+    wk::Enable_Field(Play_Dialog, Play_Step, true);
+  };
+  const auto step = [&](bool tick) {
+    const int next = Next_Play_Position(position, n, wk::Field_Checked(Play_Dialog, Play_Reverse),
+                                        wk::Field_Checked(Play_Dialog, Play_Repeat));
+    if (next == 0) {
+      if (tick) stop();
+      show(position);
+    } else {
+      show(next);
+    }
+  };
+  wk::Show_Dialog(Play_Dialog);
+  show(1);
+  for (bool leave = false; !leave;) {
+    const wk::Message m = wk::Wait_Message();
+    using K = wk::Message_Kind;
+    if (m.kind == K::Timer && m.value == Play_Timer && playing) {
+      step(true);
+    } else if (m.kind == K::Field_Changed && m.window == Play_Dialog && m.value == Play_Speed) {
+      interval = 10000 / static_cast<int>(std::max<long long>(1, wk::Field_Integer(Play_Dialog, Play_Speed)));
+      if (playing) wk::Start_Timer(Play_Timer, interval);
+    } else if (m.kind == K::Push_Button && m.window == Play_Dialog) {
+      switch (m.value) {
+        case Play_Start:
+          playing = true;
+          wk::Enable_Field(Play_Dialog, Play_Start, false);
+          wk::Enable_Field(Play_Dialog, Play_Step, false);
+          wk::Start_Timer(Play_Timer, interval);
+          break;
+        case Play_Stop: stop(); break;
+        case Play_First: stop(); show(1); break;
+        case Play_Step: step(false); break;
+        case Play_Leave: leave = true; break;
+        default: break;
+      }
+    } else if (m.kind == K::Close_Request && (m.window == Play_Dialog || m.window == 0)) {
+      leave = true;
+      if (m.window == 0) wk::Post_Message(m);  // the main window's own close comes after
+    } else if (m.kind == K::Menu_Command) {
+      // A command of the main window ends the playing first.
+      leave = true;
+      wk::Post_Message(m);
+    } else if (m.kind == K::Expose && m.window == 0) {
+      Plot_Refresh();
+    }
+  }
+  wk::Stop_Timer(Play_Timer);
+  wk::Unload_Dialog(Play_Dialog);
+  l.Profile_Shown = saved_shown;
+  Preferences().Profile_Styles = saved_styles;
 }
 
 }  // namespace Dravelin

@@ -334,6 +334,7 @@ void Run_Command(int c) {
     case 40135: case 40207: Run_And_Load(c); return;
     case 40025: Sort_Profiles_Dialog(); Plot_Redraw(); return;
     case 40023: ShowProfile_Config(); Plot_Redraw(); return;
+    case 40158: Play_Profiles_Dialog(); Plot_Redraw(); return;
     case 40149:
     case 40124:
     case 40115: {

@@ -1212,3 +1212,69 @@ TEST_F(Dravelin_Mouse, ThePdfProgramRunLoadsTheJobsProfileFile) {
 }
 
 }  // namespace
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The steps of playing as a table: forward and back, wrapping with "Auto
+// repeat", stopping at the ends without it, one profile always itself.
+TEST(Dravelin_Play, TheNextPositionWrapsOrStops) {
+  struct Case {
+    int position, count;
+    bool reverse, repeat;
+    int next;
+  };
+  for (const Case c : {Case{1, 5, false, true, 2}, Case{5, 5, false, true, 1}, Case{5, 5, false, false, 0},
+                       Case{1, 5, true, true, 5}, Case{1, 5, true, false, 0}, Case{3, 5, true, false, 2},
+                       Case{1, 1, false, true, 1}, Case{1, 1, false, false, 0}})
+    EXPECT_EQ(Next_Play_Position(c.position, c.count, c.reverse, c.repeat), c.next)
+        << c.position << " " << c.count << " " << c.reverse << c.repeat;
+}
+
+// Playing on the real window: the step button shows the next profile
+// alone; at speed 40 the kit's timer (250 ms) moves on by itself; leaving
+// brings back the display flags and the curve styles.
+TEST_F(Dravelin_Mouse, PlayingShowsOneProfileAfterAnother) {
+  std::vector<std::vector<bool>> frames;
+  std::vector<std::string> names;
+  int style_during = -1, style_after = -1, style_before = -1;
+  const auto frame = [&] {
+    const Profile_List& l = List();
+    frames.push_back({l.Profile_Shown[1], l.Profile_Shown[2], l.Profile_Shown[3]});
+    names.push_back(wk::Field_Text(Play_Dialog, Play_Name));
+  };
+  seam::Script_Action([&] {
+    for (const char* f : {"a.dat", "b.dat", "c.dat"}) Add(f, 10, 1, 11, 100, 0);
+    Plot_ReMake();
+    style_before = Preferences().Profile_Styles[1].Line_Colour;
+  });
+  seam::Script_Menu_Command(40158);
+  seam::Script_Action(frame);
+  seam::Script_Button(Play_Dialog, Play_Step);
+  seam::Script_Action([&] {
+    frame();
+    style_during = Preferences().Profile_Styles[1].Line_Colour;
+  });
+  seam::Script_Fill(Play_Dialog, {Play_Speed, 40LL});
+  seam::Script_Button(Play_Dialog, Play_Start);
+  seam::Script_Action([] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+  seam::Script_Action(frame);
+  seam::Script_Button(Play_Dialog, Play_Leave);
+  seam::Script_Action([&] {
+    frames.push_back({List().Profile_Shown[1], List().Profile_Shown[2], List().Profile_Shown[3]});
+    style_after = Preferences().Profile_Styles[1].Line_Colour;
+  });
+  Run();
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames[0], (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(frames[1], (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(names[1], "b.dat");
+  EXPECT_EQ(frames[2], (std::vector<bool>{false, false, true}));  // one tick of the timer
+  EXPECT_EQ(frames[3], (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(style_during, Plotter_Preferences().Profile_Styles[0].Line_Colour);
+  EXPECT_EQ(style_after, style_before);
+}
+
+}  // namespace

@@ -181,7 +181,7 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              // the changes of the profiles' numbers
                              40149, 40124, 40115, 40141, 40026,
                              // the dialogs over the list
-                             40037, 40025, 40023,
+                             40037, 40025, 40023, 40158,
                              // the runs of the refinement and pair-distribution programs
                              40135, 40207,
                              // the plot and its x-space
