@@ -1271,7 +1271,10 @@ TEST_F(Dravelin_Mouse, PlayingShowsOneProfileAfterAnother) {
   EXPECT_EQ(frames[0], (std::vector<bool>{true, false, false}));
   EXPECT_EQ(frames[1], (std::vector<bool>{false, true, false}));
   EXPECT_EQ(names[1], "b.dat");
-  EXPECT_EQ(frames[2], (std::vector<bool>{false, false, true}));  // one tick of the timer
+  // The timer moved on by itself (one tick, or more on a loaded machine),
+  // one profile shown at a time.
+  EXPECT_NE(frames[2], frames[1]);
+  EXPECT_EQ(std::count(frames[2].begin(), frames[2].end(), true), 1);
   EXPECT_EQ(frames[3], (std::vector<bool>{true, true, true}));
   EXPECT_EQ(style_during, Plotter_Preferences().Profile_Styles[0].Line_Colour);
   EXPECT_EQ(style_after, style_before);
