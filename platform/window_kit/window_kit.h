@@ -44,6 +44,7 @@
 // command number that does not exist do nothing and return an empty value.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -374,7 +375,8 @@ enum class Field_Kind {
   Group_Box,       // a framed caption; the fields whose cell lies in its
                    //   cells are placed inside it
   Grid,            // a table of typed `columns` and `lines` rows
-  Track_Bar        // a slider for an integer within [minimum, maximum]
+  Track_Bar,       // a slider for an integer within [minimum, maximum]
+  Tree_View        // items in levels under one another, one selected
 };
 
 // The columns of a grid field.  Rows and columns count from 1.  Integer and
@@ -502,6 +504,25 @@ void Set_Cell_Colour(int dialog, int field, int row, int column, Colour backgrou
 // The colour of a cell's text (black at start).
 void Set_Cell_Text_Colour(int dialog, int field, int row, int column, Colour text);
 Colour Cell_Text_Colour(int dialog, int field, int row, int column);
+
+// Tree-view fields: items numbered from 1 in the order inserted (0: none,
+// and the parent of a top-level item), each with its label and two
+// integers of the program's own.  A selection by the user comes as a
+// Field_Changed message; the seam chooses an item by its number.
+void Clear_Tree(int dialog, int field);
+// The new item's number, placed after its parent's other children; 0 when
+// the field or the parent does not exist.
+int Insert_Tree_Item(int dialog, int field, int parent, std::string_view label, int data_1 = 0,
+                     int data_2 = 0);
+int Tree_Item_Count(int dialog, int field);
+int Tree_Item_Parent(int dialog, int field, int item);
+std::string Tree_Item_Label(int dialog, int field, int item);
+std::array<int, 2> Tree_Item_Data(int dialog, int field, int item);
+void Set_Tree_Selection(int dialog, int field, int item);  // 0: none
+int Tree_Selection(int dialog, int field);
+// Whether an item shows its children.
+void Set_Tree_Item_Expanded(int dialog, int field, int item, bool expanded);
+bool Tree_Item_Expanded(int dialog, int field, int item);
 
 // ---- drawing panes and off-screen bitmaps -------------------------------------
 //

@@ -358,6 +358,9 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
         d->Deliver({Message_Kind::Field_Changed, d->id, id, column, row});
       });
       break;
+    case Field_Kind::Tree_View:
+      w = Make_Tree(changed);
+      break;
     case Field_Kind::Track_Bar: {
       auto* slider = new QSlider(Qt::Horizontal);
       slider->setRange(Int_Limit(f.minimum), Int_Limit(f.maximum));

@@ -209,5 +209,9 @@ bool Write_Png(const QImage& image, std::string_view file_name);
 QWidget* Field_Widget(int dialog, int field);
 // Grid fields (dialogs build them; `changed` reports an edited cell).
 QWidget* Make_Grid(const Field& field, std::function<void(int row, int column)> changed);
+// Tree-view fields; Select_Tree_Item chooses an item by its number (false
+// when the widget is no tree).
+QWidget* Make_Tree(std::function<void()> changed);
+bool Select_Tree_Item(QWidget* widget, int item);
 
 }  // namespace Window_Kit::Internal

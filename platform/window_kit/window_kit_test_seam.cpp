@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QOpenGLWidget>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -167,6 +168,7 @@ int Value_Choice(const Field_Value& value) {
 void Fill(QWidget* dialog, const Field_Entry& entry) {
   QWidget* w = dialog->findChild<QWidget*>(Field_Object_Name(entry.field));
   if (!w) return;
+  if (Select_Tree_Item(w, Value_Choice(entry.value))) return;
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     edit->setText(To_Q(Value_Text(entry.value)));
   } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
@@ -211,19 +213,22 @@ QPushButton* Dialog_Button(QWidget* dialog, int button) {
   return dialog->findChild<QPushButton*>(Field_Object_Name(button));
 }
 
-void Answer_Dialog(QDialog* dialog, int id) {
+std::optional<Dialog_Answer> Take_Dialog_Answer(int id) {
   auto& s = Seam();
-  s.dialogs.push_back({id, From_Q(dialog->windowTitle())});
-  std::optional<Dialog_Answer> answer;
   for (auto it = s.dialog_answers.begin(); it != s.dialog_answers.end(); ++it) {
     if (it->dialog == id) {
-      answer = *it;
+      Dialog_Answer answer = *it;
       s.dialog_answers.erase(it);
-      break;
+      return answer;
     }
   }
-  if (!answer) ++s.unanswered;
-  Later(dialog, [answer](QDialog* d) {
+  return std::nullopt;
+}
+
+// Fills the fields and presses the button; a dialog that stays open after
+// the press (its handler went on) takes the next answer queued for it.
+void Apply_Dialog_Answer(QDialog* dialog, int id, std::optional<Dialog_Answer> answer) {
+  Later(dialog, [id, answer](QDialog* d) {
     if (!answer) {
       d->reject();
       return;
@@ -231,12 +236,26 @@ void Answer_Dialog(QDialog* dialog, int id) {
     for (const auto& entry : answer->entries) Fill(d, entry);
     for (const auto& cell : answer->cells) Fill_Cell(d, cell);
     QPushButton* b = answer->button != 0 ? Dialog_Button(d, answer->button) : nullptr;
-    if (b) {
-      b->click();
-    } else {
+    if (!b) {
       d->reject();
+      return;
+    }
+    QPointer<QDialog> guard(d);
+    b->click();
+    if (!guard || !guard->isVisible()) return;
+    if (std::optional<Dialog_Answer> next = Take_Dialog_Answer(id)) {
+      Seam().dialogs.push_back({id, From_Q(guard->windowTitle())});
+      Apply_Dialog_Answer(guard, id, next);
     }
   });
+}
+
+void Answer_Dialog(QDialog* dialog, int id) {
+  auto& s = Seam();
+  s.dialogs.push_back({id, From_Q(dialog->windowTitle())});
+  std::optional<Dialog_Answer> answer = Take_Dialog_Answer(id);
+  if (!answer) ++s.unanswered;
+  Apply_Dialog_Answer(dialog, id, answer);
 }
 
 void Answer_File_Selector(QFileDialog* selector) {

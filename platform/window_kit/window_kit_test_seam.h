@@ -40,7 +40,7 @@ void Queue_Box_Answer(int button);  // Pressed_Yes (OK), Pressed_No or Pressed_C
 // A value typed or chosen in a field: text for text fields (and typed into
 // integer and real fields), a number for integer and real fields, true or
 // false for check boxes, a choice (from 1) for radio groups, combo boxes
-// and list boxes.
+// and list boxes, an item's number for tree views.
 using Field_Value = std::variant<std::string, long long, double, bool>;
 struct Field_Entry {
   int field = 0;

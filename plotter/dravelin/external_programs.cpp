@@ -17,7 +17,10 @@ namespace {
 std::string Program_Path(std::string_view name) {
   const std::string dir(ORBX_Kit::Trim(Preferences().Install_Directory));
   const std::string program(ORBX_Kit::Trim(name));
-  return dir.empty() ? program : dir + Program_Identity().Path_Separator + program;
+  const char sep = Program_Identity().Path_Separator;
+  // A name with its own directory is taken as it is.
+  if (dir.empty() || program.find(sep) != std::string::npos) return program;
+  return dir + sep + program;
 }
 
 // argv with the argument appended when it is not blank.
@@ -49,6 +52,24 @@ Program_Start Document(const std::string& viewer, std::string_view document) {
 }
 
 }  // namespace
+
+Program_Start Refinement_Start(std::string_view code, std::string_view data) {
+  const std::string exe(ORBX_Kit::Trim(Preferences().Kestrano_Exe));
+  const std::size_t slash = exe.find_last_of(Program_Identity().Path_Separator);
+  const std::string base = slash == std::string::npos ? exe : exe.substr(slash + 1);
+  const bool windowed = base == "KestranoW" || (!base.empty() && base[0] == 'w');
+  std::vector<std::string> argv = With({Program_Path(exe)}, code);
+  argv = With(argv, data);
+  if (windowed) return {argv, true, {}, 0};
+  argv.push_back("lprompt");
+  const std::vector<std::string> prefix = Command_Words(Preferences().Console_Prefix);
+  return {Joined(prefix, argv), true, {}, prefix.size()};
+}
+
+Program_Start Pdf_Program_Start(std::string_view job_file) {
+  const std::vector<std::string> prefix = Command_Words(Preferences().Console_Prefix);
+  return {Joined(prefix, With({Program_Path(Programs().Trovask_Exe)}, job_file)), true, {}, prefix.size()};
+}
 
 std::vector<std::string> Command_Words(std::string_view field) {
   std::vector<std::string> words;

@@ -17,6 +17,7 @@ struct Program_Start {
   std::vector<std::string> argv;
   bool wait = false;           // the main window waits for the program's end
   std::string document;        // the document opened (its path), if any
+  std::size_t program = 0;     // where in argv the program stands (after a prefix's words)
 };
 
 // What command c starts, nullopt for a command that starts nothing here.
@@ -31,6 +32,14 @@ struct Selector_Texts {
   std::string filter, title;
 };
 std::optional<Selector_Texts> External_Selector(int command);
+
+// The refinement program on a control file's code and its data argument
+// (blank: none): the windowed build (the configured name "KestranoW", or
+// one starting with "w") by itself, any other behind the console prefix's
+// words and followed by "lprompt".
+Program_Start Refinement_Start(std::string_view code, std::string_view data);
+// The pair-distribution program on a job file, behind the console prefix.
+Program_Start Pdf_Program_Start(std::string_view job_file);
 
 // The words of a command field ("xterm -e" gives "xterm" and "-e").
 std::vector<std::string> Command_Words(std::string_view field);

@@ -81,6 +81,7 @@ void Reset_All_Profiles() {
   l.ProfilePRFactive = 0;
   l.X_Space_Name = "----";
   l.Correct_Efficiency = false;
+  l.Last_Shift_X = l.Last_Shift_Y = 0;
 }
 
 void Recompute_Prf_Active() {

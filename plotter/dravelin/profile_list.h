@@ -72,6 +72,8 @@ struct Profile_List {
   std::string X_Space_Name = "----";
   // Raw two-axis files: divide the counts by the detectors' efficiencies.
   bool Correct_Efficiency = false;
+  // The steps of the last shift of all profiles.
+  float Last_Shift_X = 0, Last_Shift_Y = 0;
 };
 Profile_List& List();
 

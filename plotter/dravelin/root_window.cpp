@@ -8,9 +8,13 @@
 
 #include "background_file.h"
 #include "configuration.h"
+#include "excluded_regions.h"
 #include "fit_selection.h"
+#include "mouse_events.h"
 #include "os/os.h"
 #include "preferences.h"
+#include "profile_adjustments.h"
+#include "profile_list_dialogs.h"
 #include "profile_list.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -325,6 +329,56 @@ void Run_Command(int c) {
       Plot_ReMake();
       return;
     }
+    case 40034: ExclRegions_Admin(); Plot_ReMake(); return;
+    case 40037: Delete_Profiles(); Plot_ReMake(); return;
+    case 40135: case 40207: Run_And_Load(c); return;
+    case 40025: Sort_Profiles_Dialog(); Plot_Redraw(); return;
+    case 40023: ShowProfile_Config(); Plot_Redraw(); return;
+    case 40158: Play_Profiles_Dialog(); Plot_Redraw(); return;
+    case 40149:
+    case 40124:
+    case 40115: {
+      std::vector<int>& selection = Mouse().Selection;
+      selection.assign(static_cast<std::size_t>(List().nperfiles), 0);
+      bool manual = false;
+      int status = -1;
+      std::string message;
+      if (c == 40149) Offset_Align_Dialog(manual, selection, status, message);
+      else if (c == 40124) Scale_X_Dialog(manual, selection, status, message);
+      else Scale_Y_Dialog(manual, selection, status, message);
+      if (status != 0) {
+        Error_Rule(true, message);
+      } else if (manual) {
+        r.Move_Mode = c == 40149 ? 3 : c == 40124 ? 5 : 4;
+        if (c == 40124) Status("Select pivot reference point to scaling X");
+        if (c == 40115) Status("Select pivot reference point to scaling Y");
+      }
+      Plot_Redraw();
+      return;
+    }
+    case 40141:
+    case 40026: {
+      int status = -1;
+      std::string message;
+      if (c == 40141) Shift_Profiles_Dialog(status, message);
+      else Normalize_Monitor_Dialog(status, message);
+      if (status != 0) Error_Rule(true, message);
+      else Plot_ReMake();
+      return;
+    }
+    case 40151: {
+      int status = -1;
+      std::string message;
+      ExclRegions_Insert(0.0f, 0.0f, status, message);
+      if (status != 0) {
+        Error_Rule(true, message);
+      } else if (Preferences().Ignore_Excl_At_Sides) {
+        Plot_ReMake();
+      } else {
+        Plot_Redraw();
+      }
+      return;
+    }
     case 40208: Write_Dat_File(); return;
     case 40209: Write_Xys_File(); return;
     // Shown on the menus and tool bars but not acted on.
@@ -351,6 +405,9 @@ void ihand_winroot(const wk::Message& m) {
     case K::Expose: Plot_Refresh(); return;
     case K::Resize: Plot_Redraw(); return;  // a picture of the new size
     case K::Close_Request: Exit_Sequence(); return;
+    case K::Mouse_Down:
+    case K::Mouse_Up:
+    case K::Mouse_Move: Plot_Mouse_Message(m); return;
     default: return;
   }
 }

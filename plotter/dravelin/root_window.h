@@ -170,6 +170,13 @@ void Start_External(const Program_Start& start);
 // directory; false (with the box shown) when that fails.
 bool Copy_To_Ito_Input(const std::string& file);
 
+// The refinement program run on a chosen control file, or the
+// pair-distribution program on a chosen job file, waited for; the profile
+// file written is loaded as a new profile (status 0) and the plot rebuilt.
+void Run_Refinement_Load_Prf(int& status);
+void Run_Pdf_Program_Load_Prf(std::string& job_file, int& status);
+void Run_And_Load(int command);  // 40135 or 40207
+
 // The library's error box, and the box of the commands that come later.
 void Show_Error_Box(std::string_view text);
 void Show_Later_Box(int command);

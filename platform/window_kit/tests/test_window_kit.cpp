@@ -336,6 +336,47 @@ TEST_F(Window_Kit_Test, ModalDialogHandlerSeesButtonsAndChangesAndDecidesTheEnd)
                                                            {wk::Message_Kind::Push_Button, 1010}}));
 }
 
+// A tree view: items numbered as inserted, children under their parent
+// with their labels and data; refilled from nothing; the seam's choice of
+// an item reaches the handler as a change, and the selection is read back.
+TEST_F(Window_Kit_Test, TreeViewItemsAreNumberedAndTheSeamSelectsOne) {
+  wk::Load_Dialog({.id = 160,
+                   .title = "Tree",
+                   .fields = {{.id = 1600, .kind = wk::Field_Kind::Tree_View, .row = 0, .column = 0},
+                              {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button, .text = "OK",
+                               .row = 1, .column = 0, .closes = true}}});
+  EXPECT_EQ(wk::Insert_Tree_Item(160, 1600, 5, "orphan"), 0);  // no such parent
+  const int a = wk::Insert_Tree_Item(160, 1600, 0, "a.dat", 1, 0);
+  const int b = wk::Insert_Tree_Item(160, 1600, 0, "b.dat", 2, 0);
+  const int a1 = wk::Insert_Tree_Item(160, 1600, a, "( 1)", 1, 1);
+  const int b1 = wk::Insert_Tree_Item(160, 1600, b, "( 1) b", 2, 1);
+  EXPECT_EQ(std::vector<int>({a, b, a1, b1}), std::vector<int>({1, 2, 3, 4}));
+  EXPECT_EQ(wk::Tree_Item_Count(160, 1600), 4);
+  EXPECT_EQ(wk::Tree_Item_Parent(160, 1600, b1), b);
+  EXPECT_EQ(wk::Tree_Item_Parent(160, 1600, a), 0);
+  EXPECT_EQ(wk::Tree_Item_Label(160, 1600, b1), "( 1) b");
+  EXPECT_EQ(wk::Tree_Item_Data(160, 1600, b1), (std::array<int, 2>{2, 1}));
+  EXPECT_EQ(wk::Tree_Selection(160, 1600), 0);
+  wk::Set_Tree_Item_Expanded(160, 1600, a, true);
+  EXPECT_TRUE(wk::Tree_Item_Expanded(160, 1600, a));
+  EXPECT_FALSE(wk::Tree_Item_Expanded(160, 1600, b));
+  wk::Set_Tree_Selection(160, 1600, a1);
+  EXPECT_EQ(wk::Tree_Selection(160, 1600), a1);
+  seam::Queue_Dialog_Answer({160, {{1600, 4LL}}, wk::OK_Button});
+  std::vector<int> changes;
+  wk::Run_Dialog(160, [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Field_Changed) changes.push_back(wk::Tree_Selection(160, 1600));
+    return m.kind == wk::Message_Kind::Push_Button;
+  });
+  EXPECT_EQ(changes, std::vector<int>{4});
+  EXPECT_EQ(wk::Tree_Selection(160, 1600), 4);
+  wk::Clear_Tree(160, 1600);
+  EXPECT_EQ(wk::Tree_Item_Count(160, 1600), 0);
+  EXPECT_EQ(wk::Tree_Selection(160, 1600), 0);
+  EXPECT_EQ(wk::Insert_Tree_Item(160, 1600, 0, "again"), 1);
+  wk::Unload_Dialog(160);
+}
+
 TEST_F(Window_Kit_Test, CloseBoxOfAModalDialogCountsAsCancel) {
   wk::Load_Dialog(Phase_Dialog());
   seam::Queue_Dialog_Answer({150, {{1002, std::string("changed")}}, 0});

@@ -176,6 +176,14 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40097, 40099, 40102, 40105, 40106, 40109, 40110, 40111, 40113,
                              40116, 40118, 40119, 40133, 40136, 40137, 40138, 40139, 40144,
                              40145, 40146, 40147, 40148, 40157, 40208, 40209,
+                             // the excluded-region dialogs
+                             40034, 40151,
+                             // the changes of the profiles' numbers
+                             40149, 40124, 40115, 40141, 40026,
+                             // the dialogs over the list
+                             40037, 40025, 40023, 40158,
+                             // the runs of the refinement and pair-distribution programs
+                             40135, 40207,
                              // the plot and its x-space
                              40017, 40027, 40042, 40043, 40044, 40081, 40087, 40088, 40089,
                              40122};
