@@ -127,6 +127,11 @@ void Paint_Shape(QPainter& painter, const Shape& shape, QSizeF size, bool raster
 void Paint_Shapes(QPainter& painter, const std::vector<Shape>& shapes, QSizeF size, bool raster);
 QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic);
 
+// Set once a test drives the pointer through the seam: from then on the
+// panes take only the pointer events the seam sends, not those of the real
+// (virtual X server's) pointer, which arrive at times of their own.
+inline bool Scripted_Pointer_Only = false;
+
 // Pointer and key messages of a pane (drawing or GL) of `window`; world
 // coordinates are added for drawing panes.
 void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world);

@@ -104,12 +104,14 @@ void Queue_Pointer_Message(int window, Message_Kind kind, int button, QPointF po
 }  // namespace
 
 void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world) {
+  if (Scripted_Pointer_Only && event->spontaneous()) return;
   // A move names no button.
   const int button = kind == Message_Kind::Mouse_Move ? 0 : Kit_Button(event->button());
   Queue_Pointer_Message(window, kind, button, event->position(), world);
 }
 
 void Queue_Wheel_Message(int window, QWheelEvent* event, bool world) {
+  if (Scripted_Pointer_Only && event->spontaneous()) return;
   // One message per notch of 15 degrees (120 eighths of a degree).
   const int delta = event->angleDelta().y();
   if (delta == 0) return;

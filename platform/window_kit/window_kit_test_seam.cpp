@@ -514,6 +514,7 @@ Image From_Q_Image(const QImage& picture) {
 }  // namespace
 
 void Send_Mouse(int window, Mouse_Action action, int x, int y, int button) {
+  Scripted_Pointer_Only = true;
   QWidget* pane = Drawing_Surface(window);
   if (!pane) return;
   auto& held = Seam().held;
