@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "console_tools/numbrel/numbrel_internal.h"
+#include "numbrel_internal.h"
 #include "raw_data/orbx_four_circle.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"

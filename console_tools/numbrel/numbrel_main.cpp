@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console_tools/numbrel/numbrel_internal.h"
+#include "numbrel_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console_tools/numbrel/numbrel_internal.h"
+#include "numbrel_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"

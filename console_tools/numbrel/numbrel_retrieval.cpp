@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "console_tools/numbrel/numbrel_internal.h"
+#include "numbrel_internal.h"
 #include "os/os.h"
 #include "raw_data/orbx_four_circle.h"
 #include "text_math/file_units.h"

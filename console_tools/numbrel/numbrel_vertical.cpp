@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "console_tools/numbrel/numbrel_internal.h"
+#include "numbrel_internal.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
