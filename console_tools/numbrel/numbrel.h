@@ -115,6 +115,23 @@ void Vertical_Integration(std::span<const ORBX_Raw_Data::Powder_Numor_Record> nu
 bool Write_QC9_Cell_Table(std::string_view file_name,
                           const ORBX_Raw_Data::Detector_Calibration& calibration);
 
+// The h, k, l of every pixel of a frame under the current orientation and
+// detector window: those of the detector's scan positions, each pixel's
+// laboratory vector computed once for each detector angle.
+class Pixel_Hkl_Map {
+ public:
+  Pixel_Hkl_Map();
+  void Set_Frame(const ORBX_Raw_Data::SXTAL_Numor_Record& num, int frame);  // frame from 1
+  // Pixel of row p and column q, both from 1.
+  std::array<float, 3> Hkl(int p, int q) const;
+
+ private:
+  int n_row, n_col;
+  std::vector<std::array<float, 3>> lab;  // (q - 1) * n_row + p - 1
+  float lab_gamma = 0.0f;
+  ORBX_Raw_Data::Matrix3 M{};
+};
+
 // The HKL volume of single-crystal numors: the box and divisions asked on T
 // and read from In, the file "Z_hkl_<first>_<last>.bin" written.  The
 // current orientation and detector window must be set.  False when the

@@ -26,12 +26,59 @@ Vec3 Times(const Matrix3& m, const Vec3& v) {
   return r;
 }
 
-// hkl of pixel (row p, column q), both from 1, of frame f (from 1).
-Vec3 Pixel_Hkl(int p, int q, int f, const SXTAL_Numor_Record& num) {
-  ORBX_Four_Circle::Vec3 z{};
-  ORBX_Four_Circle::Scan_Positions(p - 1, q - 1, f, num, z);
-  return Times(Current_Orient.UBinv, Vec3{z[0], z[1], z[2]});
+}  // namespace
+
+// The h, k, l of the pixels of one frame after another: the laboratory
+// vector of every pixel is computed once for each detector angle, and each
+// frame turns them all by one matrix (UB^-1 times the inverse of the
+// crystal's setting), the same vectors as the detector's scan positions.
+Pixel_Hkl_Map::Pixel_Hkl_Map()
+    : n_row(ORBX_Four_Circle::Current_Window.n_vert), n_col(ORBX_Four_Circle::Current_Window.n_horiz) {}
+
+void Pixel_Hkl_Map::Set_Frame(const SXTAL_Numor_Record& num, int f) {
+  float gamma_det = 0, omega = 0, chi = 0, phi = 0;
+  const int kind = ORBX_Four_Circle::Current_Window.det_kind;
+  if (!ORBX_Four_Circle::Frame_Setting(f, num, gamma_det, omega, chi, phi) || kind < 1 || kind > 3 || n_row < 1 ||
+      n_col < 1) {
+    M = {};
+    return;
+  }
+  if (lab.empty() || gamma_det != lab_gamma) {
+    lab.assign(static_cast<std::size_t>(n_row) * static_cast<std::size_t>(n_col), Vec3{});
+    for (int q = 0; q < n_col; ++q)
+      for (int p = 0; p < n_row; ++p) {
+        float gamma = 0, nu = 0, x = 0, z = 0, col = static_cast<float>(q), row = static_cast<float>(p);
+        int ierr = 0;
+        ORBX_Four_Circle::Detector_Pixel_Angles(0, gamma_det, gamma, nu, x, z, col, row, ierr);
+        ORBX_Four_Circle::Vec3 v{};
+        ORBX_Four_Circle::Lab_Scattering_Vector(Current_Orient.wave, gamma, nu, v);
+        lab[static_cast<std::size_t>(q) * static_cast<std::size_t>(n_row) + static_cast<std::size_t>(p)] = {v[0], v[1], v[2]};
+      }
+    lab_gamma = gamma_det;
+  }
+  // Columns of the turn from the laboratory into the phi-axis frame.
+  Matrix3 R{};
+  for (int j = 0; j < 3; ++j) {
+    ORBX_Four_Circle::Vec3 e{0, 0, 0}, r{};
+    e[static_cast<std::size_t>(j)] = 1.0f;
+    ORBX_Four_Circle::Lab_To_Phi_Frame(e, omega, chi, phi, r);
+    for (int i = 0; i < 3; ++i) R[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = r[static_cast<std::size_t>(i)];
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float s = 0;
+      for (int k = 0; k < 3; ++k)
+        s += Current_Orient.UBinv[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] * R[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+      M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = s;
+    }
 }
+
+Vec3 Pixel_Hkl_Map::Hkl(int p, int q) const {
+  if (lab.empty()) return {0, 0, 0};
+  return Times(M, lab[static_cast<std::size_t>(q - 1) * static_cast<std::size_t>(n_row) + static_cast<std::size_t>(p - 1)]);
+}
+
+namespace {
 
 // Three numbers of one answer; false when the input has ended.  An answer
 // that is not three numbers leaves the values as they were.
@@ -58,17 +105,20 @@ bool Build_Hkl_Volume(std::span<const SXTAL_Numor_Record> numors, int n, std::is
     << Format_IO::Write("(3F10.4,3F8.2)", direct[0], direct[1], direct[2], direct[3], direct[4], direct[5]) << "\n";
 
   Vec3 h_lo = numors[0].hkl_min, h_hi = numors[0].hkl_max;
+  Pixel_Hkl_Map map;
   for (int i = 0; i < n; ++i) {
     const SXTAL_Numor_Record& num = numors[static_cast<std::size_t>(i)];
-    for (int p : {1, n_row})
-      for (int q : {1, n_col})
-        for (int f : {1, std::max(num.n_frames, 1)}) {
-          const Vec3 h = Pixel_Hkl(p, q, f, num);
+    for (int f : {1, std::max(num.n_frames, 1)}) {
+      map.Set_Frame(num, f);
+      for (int p : {1, n_row})
+        for (int q : {1, n_col}) {
+          const Vec3 h = map.Hkl(p, q);
           for (int j = 0; j < 3; ++j) {
             h_lo[static_cast<std::size_t>(j)] = std::min(h_lo[static_cast<std::size_t>(j)], h[static_cast<std::size_t>(j)]);
             h_hi[static_cast<std::size_t>(j)] = std::max(h_hi[static_cast<std::size_t>(j)], h[static_cast<std::size_t>(j)]);
           }
         }
+    }
   }
 
   Vec3 u_lo = h_lo, u_hi = h_hi;
@@ -125,13 +175,14 @@ bool Build_Hkl_Volume(std::span<const SXTAL_Numor_Record> numors, int n, std::is
   for (int i = 0; i < n; ++i) {
     const SXTAL_Numor_Record& num = numors[static_cast<std::size_t>(i)];
     const int frames = std::min(num.n_frames, num.counts.cols());
-    for (int f = 1; f <= frames; ++f)
+    for (int f = 1; f <= frames; ++f) {
+      map.Set_Frame(num, f);
       for (int q = 1; q <= n_col; ++q)
         for (int p = 1; p <= n_row; ++p) {
           const int pixel = (q - 1) * n_row + (p - 1);
           if (pixel >= num.counts.rows()) continue;
           const float c = std::trunc(num.counts(pixel, f - 1));
-          const Vec3 h = Pixel_Hkl(p, q, f, num);
+          const Vec3 h = map.Hkl(p, q);
           std::array<long, 3> idx{};
           bool in = true;
           for (int j = 0; j < 3 && in; ++j) {
@@ -145,6 +196,7 @@ bool Build_Hkl_Volume(std::span<const SXTAL_Numor_Record> numors, int n, std::is
           C[cell] += 1.0f;
           S[cell] += c;
         }
+    }
   }
   std::vector<float>& V = S;
   for (std::size_t k = 0; k < V.size(); ++k) V[k] = C[k] != 0.0f ? S[k] / C[k] : 0.0f;

@@ -13,6 +13,7 @@
 #include "console_tools/numbrel/numbrel.h"
 #include "library/raw_data/tests/support/compressed_numor.h"
 #include "os/os.h"
+#include "raw_data/orbx_four_circle.h"
 #include "raw_data/orbx_raw_data.h"
 #include "reflections_patterns/orbx_powder_data.h"
 
@@ -548,4 +549,38 @@ TEST_F(NumbrelRun, HklVolumeAnswersEndingWriteNothing) {
   EXPECT_EQ(Run({"-ins", "qh", "-dir", Data + "/qh", "-num", "301", "302"}, "0 0 0\n"), 1);
   EXPECT_TRUE(Has_Line(out, " => Message Error:  The answers ended before the HKL volume was set: no volume written")) << out;
   EXPECT_FALSE(fs::exists("Z_hkl_000301_000302.bin"));
+}
+
+TEST(Numbrel, PixelMapGivesTheScanPositions) {
+  // An omega, a phi and a q scan on each kind of detector.
+  ORBX_Raw_Data::Set_UB_Setting_Matrices(1.1f, ORBX_Raw_Data::Default_UB);
+  for (int kind = 1; kind <= 3; ++kind) {
+    ORBX_Four_Circle::Set_Detector_Window(760.0f, 2.5f, 1.56f, 64, 24, kind);
+    for (const char* scan : {"omega", "phi", "q-scan"}) {
+      ORBX_Raw_Data::SXTAL_Numor_Record r;
+      ORBX_Raw_Data::Init_SXTAL_Numor(r, 7, 64 * 24, 3);
+      r.scan_type = scan;
+      r.angles = {10.0f, 20.0f, 30.0f, 40.0f, 0.0f};
+      for (int f = 0; f < 3; ++f)
+        for (int a = 3; a < 7; ++a) r.frame_params(a, f) = 5.0f * static_cast<float>(a) + 1.5f * static_cast<float>(f);
+      Pixel_Hkl_Map map;
+      double worst = 0;
+      for (int f = 1; f <= 3; ++f) {
+        map.Set_Frame(r, f);
+        for (int p = 1; p <= 24; p += 5)
+          for (int q = 1; q <= 64; q += 7) {
+            ORBX_Four_Circle::Vec3 z{};
+            ORBX_Four_Circle::Scan_Positions(p - 1, q - 1, f, r, z);
+            const auto h = map.Hkl(p, q);
+            for (int i = 0; i < 3; ++i) {
+              double want = 0;
+              for (int k = 0; k < 3; ++k)
+                want += ORBX_Raw_Data::Current_Orient.UBinv[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] * z[static_cast<std::size_t>(k)];
+              worst = std::max(worst, std::abs(want - h[static_cast<std::size_t>(i)]));
+            }
+          }
+      }
+      EXPECT_LT(worst, 2e-5) << kind << " " << scan;
+    }
+  }
 }
