@@ -497,6 +497,28 @@ TEST_F(NumbrelRun, QC9RunWritesThePatternAndTheImage) {
   ORBX_Powder_Data::Read_Pattern_File("qc9_000001.xys", p, "XYSIGMA");
   ASSERT_FALSE(ORBX_Powder_Data::Pattern_Error) << ORBX_Powder_Data::Pattern_Error_Report();
   EXPECT_EQ(p.Npts, 383);
+
+  // With a calibration the cell table is written: 128, 128, then the
+  // efficiencies times 1000 of the active cells, cell fastest.
+  const std::string cal_file = std::string(NUMBREL_TESTS) + "/../../../library/raw_data/tests/data/cal_qc9.txt";
+  ASSERT_EQ(Run({"-ins", "qc9", "-dir", Data + "/qc9", "-num", "201", "-cal", cal_file}), 0) << out;
+  EXPECT_TRUE(Has_Line(out, " => Calibration file: " + cal_file)) << out;
+  ORBX_Raw_Data::Detector_Calibration cal;
+  ORBX_Raw_Data::Read_Calibration_File(cal_file, "QC9", cal);
+  const std::string table = Read_Text("calib_qc9.bin");
+  ASSERT_EQ(table.size(), 4u * (2 + 128 * 128));
+  int differ = 0, active = 0;
+  for (int d = 0; d < 128; ++d)
+    for (int c = 0; c < 128; ++c) {
+      std::int32_t v = 0;
+      std::memcpy(&v, table.data() + 8 + 4 * (d * 128 + c), 4);
+      const bool on = cal.active(c, d);
+      active += on;
+      differ += v != (on ? static_cast<std::int32_t>(std::lround(1000.0 * cal.effic(c, d))) : 0);
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(active, 1000);
+  EXPECT_LT(active, 128 * 128);
 }
 
 // ---------------------------------------------------------------------------
