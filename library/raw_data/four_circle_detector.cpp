@@ -187,33 +187,38 @@ void TOF_Detector_Pixel_Angles(int direction, float gamma_det, float& lambda, fl
   tof = (std::sqrt(X * X + D * D + Z * Z) + t.flight_path) * lambda / t.time_factor - t.time_offset;
 }
 
-void Scan_Positions(int row, int col, int frame, const ORBX_Raw_Data::SXTAL_Numor_Record& numor,
-                    Vec3& z1) {
-  float phi = numor.angles[0], chi = numor.angles[1], omega = numor.angles[2];
-  float gamma_det = numor.angles[3];
+bool Frame_Setting(int frame, const ORBX_Raw_Data::SXTAL_Numor_Record& numor, float& gamma_det,
+                   float& omega, float& chi, float& phi) {
+  phi = numor.angles[0];
+  chi = numor.angles[1];
+  omega = numor.angles[2];
+  gamma_det = numor.angles[3];
   const auto& fp = numor.frame_params;
   const std::string_view scan = ORBX_Kit::Trim_Right(numor.scan_type);
   const int needed = scan == "q-scan" ? 7 : (scan == "omega" || scan == "phi") ? 4 : 0;
-  if (needed > 0) {
-    if (frame < 1 || frame > fp.cols() || fp.rows() < needed) {
-      z1 = {0.0f, 0.0f, 0.0f};
-      return;
-    }
-    const int f = frame - 1;
-    if (scan == "omega") {
-      omega = fp(3, f);
-    } else if (scan == "phi") {
-      phi = fp(3, f);
-    } else {
-      gamma_det = fp(3, f);
-      omega = fp(4, f);
-      chi = fp(5, f);
-      phi = fp(6, f);
-    }
+  if (needed == 0) return true;
+  if (frame < 1 || frame > fp.cols() || fp.rows() < needed) return false;
+  const int f = frame - 1;
+  if (scan == "omega") {
+    omega = fp(3, f);
+  } else if (scan == "phi") {
+    phi = fp(3, f);
+  } else {
+    gamma_det = fp(3, f);
+    omega = fp(4, f);
+    chi = fp(5, f);
+    phi = fp(6, f);
   }
+  return true;
+}
+
+void Scan_Positions(int row, int col, int frame, const ORBX_Raw_Data::SXTAL_Numor_Record& numor,
+                    Vec3& z1) {
+  float phi = 0.0f, chi = 0.0f, omega = 0.0f, gamma_det = 0.0f;
   Position p{};
   const int kind = Current_Window.det_kind;
-  if (!Pixel_Position(kind, static_cast<float>(col), static_cast<float>(row), p)) {
+  if (!Frame_Setting(frame, numor, gamma_det, omega, chi, phi) ||
+      !Pixel_Position(kind, static_cast<float>(col), static_cast<float>(row), p)) {
     z1 = {0.0f, 0.0f, 0.0f};
     return;
   }

@@ -178,6 +178,11 @@ bool Unpack(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool Unpack_Numor_File(std::string_view compressed, std::string_view target) {
+  Clear_Error();
+  return Unpack(std::string(ORBX_Kit::Trim_Right(compressed)), std::string(ORBX_Kit::Trim_Right(target)));
+}
+
 void Set_Data_Directory_Env() {
   const std::optional<std::string> root = OS::Get_Env("VKRDATA");
   // No built-in location: without VKRDATA the data directory is unknown.

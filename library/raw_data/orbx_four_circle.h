@@ -201,6 +201,12 @@ void TOF_Detector_Pixel_Angles(int direction, float gamma_det, float& lambda, fl
 // kind, gives the null vector.
 void Scan_Positions(int row, int col, int frame, const ORBX_Raw_Data::SXTAL_Numor_Record& numor,
                     Vec3& z1);
+// The detector angle and the crystal's setting of a frame (from 1): the
+// numor's angles, with the scanned ones from the frame's column for
+// "omega", "phi" and "q-scan" numors.  False for a frame such a numor does
+// not hold (Scan_Positions then gives the null vector).
+bool Frame_Setting(int frame, const ORBX_Raw_Data::SXTAL_Numor_Record& numor, float& gamma_det,
+                   float& omega, float& chi, float& phi);
 
 // ---------------------------------------------------------------------------
 // Azimuthal settings, psi scans and the flat-cone setting

@@ -416,6 +416,12 @@ void Build_Numor_Path(int numor, std::string_view instrument, std::string& path,
                       std::optional<int> year = std::nullopt,
                       std::optional<int> cycle = std::nullopt, std::string* found = nullptr);
 
+// The compressed numor `compressed` unpacked as the file `target` (written
+// under a temporary name and renamed when complete), by the command set
+// with Set_Uncompress_Command when there is one, by libarchive otherwise;
+// false, with the error state set, when that failed or gave nothing.
+bool Unpack_Numor_File(std::string_view compressed, std::string_view target);
+
 // ===========================================================================
 // Detector calibration files
 // ===========================================================================

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raw_data/orbx_raw_data.h"
+#include "raw_data/tests/support/compressed_numor.h"
 #include "raw_data/tests/support/numor_test_files.h"
 
 namespace rd = ORBX_Raw_Data;
@@ -45,23 +46,7 @@ struct Tree {
   }
 };
 
-// The file packed by libarchive's compress writer.
-void Compress(const std::string& from, const std::string& to) {
-  const std::string bytes = Numor_Test::Read_Text(from);
-  archive* a = archive_write_new();
-  archive_write_add_filter_compress(a);
-  archive_write_set_format_raw(a);
-  ASSERT_EQ(archive_write_open_filename(a, to.c_str()), ARCHIVE_OK);
-  archive_entry* e = archive_entry_new();
-  archive_entry_set_pathname(e, "numor");
-  archive_entry_set_filetype(e, AE_IFREG);
-  archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
-  ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK);
-  ASSERT_EQ(archive_write_data(a, bytes.data(), bytes.size()), static_cast<la_ssize_t>(bytes.size()));
-  archive_entry_free(e);
-  archive_write_close(a);
-  archive_write_free(a);
-}
+using Numor_Test::Compress;
 
 TEST(NumorDirectories, CycleNames) {
   rd::Set_Cycle_Clock(2002);
