@@ -686,6 +686,43 @@ TEST_F(Dravelin_Mouse, TheInsertionDialogAddsTheRegionToTheTickedProfiles) {
   EXPECT_FALSE(Box_Shown("Cancelled"));
 }
 
+// "Insert" of the administration dialog: a profile already holding 100
+// regions is named in its box and receives nothing, the other ticked one
+// gets the region; the dialog stays open with its tree refilled.
+TEST_F(Dravelin_Mouse, InsertFromTheAdministrationDialogKeepsTheHundredRegionLimit) {
+  std::vector<std::string> tree;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Add("b.dat", 0, 0.5f, 201, 100, 5);
+    Profile_Companion& full = List().Companions[2];
+    full.N_Excl = Max_Excluded_Regions;
+    for (int j = 0; j < Max_Excluded_Regions; ++j) {
+      full.Excl_Low[static_cast<std::size_t>(j)] = static_cast<float>(j);
+      full.Excl_High[static_cast<std::size_t>(j)] = static_cast<float>(j) + 0.5f;
+    }
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {}, Excl_Insert_Button});
+    seam::Queue_Dialog_Answer({.dialog = Excl_Insert_Dialog,
+                               .entries = {{Excl_From, 30.0}, {Excl_To, 32.5}},
+                               .button = wk::OK_Button,
+                               .cells = {{Excl_Grid, 1, 3, true}, {Excl_Grid, 2, 3, true}}});
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40034);
+  Run();
+  EXPECT_TRUE(Box_Shown("Profile No     2 has too many Excluded Regions"));
+  EXPECT_EQ(List().Companions[1].N_Excl, 1);
+  EXPECT_FLOAT_EQ(List().Companions[1].Excl_High[0], 32.5f);
+  EXPECT_EQ(List().Companions[2].N_Excl, Max_Excluded_Regions);
+  EXPECT_FLOAT_EQ(List().Companions[2].Excl_Low[99], 99.0f);
+  // The administration dialog was shown again after the insertion (its
+  // tree refilled), then left with OK.
+  int admin = 0;
+  for (const auto& d : seam::Shown_Dialogs()) admin += d.dialog == Excl_Admin_Dialog;
+  EXPECT_EQ(admin, 2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 // The administration dialog: the tree's labels, a deletion of region 2
 // of 3 renumbering the rest, a profile's last region leaving "No excluded
 // regions", which deletes nothing; "Delete all" clears every profile.
