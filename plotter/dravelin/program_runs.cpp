@@ -17,6 +17,7 @@
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "x_space.h"
+#include "pdf_job_file.h"
 #include "x_space_commands.h"
 
 namespace Dravelin {
@@ -24,14 +25,13 @@ namespace Dravelin {
 namespace fs = std::filesystem;
 namespace wk = Window_Kit;
 
-namespace {
-
-// The directory of a chosen file becomes the working directory.
 void Enter_Directory_Of(const std::string& file) {
   const fs::path dir = fs::path(file).parent_path();
   std::error_code e;
   if (!dir.empty()) fs::current_path(dir, e);
 }
+
+namespace {
 
 std::string Without_Directory(const std::string& name) {
   const std::size_t slash = name.find_last_of(Program_Identity().Path_Separator);
@@ -179,10 +179,15 @@ void Run_Pdf_Program_Load_Prf(std::string& job_file, int& status) {
 }
 
 void Run_And_Load(int command) {
-  Profile_List& l = List();
   int status = -1;
   if (command == 40135) {
     Run_Refinement_Load_Prf(status);
+  } else if (command == 40213) {
+    std::string job;
+    int run_requested = 0;
+    Prepare_Pdf_Cfl_File(job, run_requested);
+    if (run_requested != -1) return Plot_ReMake();
+    Run_Pdf_Program_Load_Prf(job, status);
   } else {
     const auto chosen = wk::Select_File(wk::File_Mode::Open, "Select a CFL file (*.cfl)|*.cfl|", "Run Trovask program");
     if (!chosen) return Plot_ReMake();
@@ -190,6 +195,7 @@ void Run_And_Load(int command) {
     Enter_Directory_Of(job);
     Run_Pdf_Program_Load_Prf(job, status);
   }
+  Profile_List& l = List();
   if (status != 0) {
     Show_Error_Box("Error loading PRF file ...");
   } else {

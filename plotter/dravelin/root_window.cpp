@@ -331,7 +331,7 @@ void Run_Command(int c) {
     }
     case 40034: ExclRegions_Admin(); Plot_ReMake(); return;
     case 40037: Delete_Profiles(); Plot_ReMake(); return;
-    case 40135: case 40207: Run_And_Load(c); return;
+    case 40135: case 40207: case 40213: Run_And_Load(c); return;
     case 40025: Sort_Profiles_Dialog(); Plot_Redraw(); return;
     case 40023: ShowProfile_Config(); Plot_Redraw(); return;
     case 40158: Play_Profiles_Dialog(); Plot_Redraw(); return;

@@ -175,7 +175,9 @@ bool Copy_To_Ito_Input(const std::string& file);
 // file written is loaded as a new profile (status 0) and the plot rebuilt.
 void Run_Refinement_Load_Prf(int& status);
 void Run_Pdf_Program_Load_Prf(std::string& job_file, int& status);
-void Run_And_Load(int command);  // 40135 or 40207
+void Run_And_Load(int command);  // 40135, 40207, or 40213 (the job file prepared first)
+// The directory of a chosen file becomes the working directory.
+void Enter_Directory_Of(const std::string& file);
 
 // The library's error box, and the box of the commands that come later.
 void Show_Error_Box(std::string_view text);

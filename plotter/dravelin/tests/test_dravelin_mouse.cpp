@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "atoms_files/orbx_structure_input.h"
 #include "plotter/dravelin/mouse_events.h"
+#include "plotter/dravelin/pdf_job_file.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
@@ -684,6 +686,43 @@ TEST_F(Dravelin_Mouse, TheInsertionDialogAddsTheRegionToTheTickedProfiles) {
   EXPECT_FALSE(Box_Shown("Cancelled"));
 }
 
+// "Insert" of the administration dialog: a profile already holding 100
+// regions is named in its box and receives nothing, the other ticked one
+// gets the region; the dialog stays open with its tree refilled.
+TEST_F(Dravelin_Mouse, InsertFromTheAdministrationDialogKeepsTheHundredRegionLimit) {
+  std::vector<std::string> tree;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Add("b.dat", 0, 0.5f, 201, 100, 5);
+    Profile_Companion& full = List().Companions[2];
+    full.N_Excl = Max_Excluded_Regions;
+    for (int j = 0; j < Max_Excluded_Regions; ++j) {
+      full.Excl_Low[static_cast<std::size_t>(j)] = static_cast<float>(j);
+      full.Excl_High[static_cast<std::size_t>(j)] = static_cast<float>(j) + 0.5f;
+    }
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {}, Excl_Insert_Button});
+    seam::Queue_Dialog_Answer({.dialog = Excl_Insert_Dialog,
+                               .entries = {{Excl_From, 30.0}, {Excl_To, 32.5}},
+                               .button = wk::OK_Button,
+                               .cells = {{Excl_Grid, 1, 3, true}, {Excl_Grid, 2, 3, true}}});
+    seam::Queue_Dialog_Answer({Excl_Admin_Dialog, {}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40034);
+  Run();
+  EXPECT_TRUE(Box_Shown("Profile No     2 has too many Excluded Regions"));
+  EXPECT_EQ(List().Companions[1].N_Excl, 1);
+  EXPECT_FLOAT_EQ(List().Companions[1].Excl_High[0], 32.5f);
+  EXPECT_EQ(List().Companions[2].N_Excl, Max_Excluded_Regions);
+  EXPECT_FLOAT_EQ(List().Companions[2].Excl_Low[99], 99.0f);
+  // The administration dialog was shown again after the insertion (its
+  // tree refilled), then left with OK.
+  int admin = 0;
+  for (const auto& d : seam::Shown_Dialogs()) admin += d.dialog == Excl_Admin_Dialog;
+  EXPECT_EQ(admin, 2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 // The administration dialog: the tree's labels, a deletion of region 2
 // of 3 renumbering the rest, a profile's last region leaving "No excluded
 // regions", which deletes nothing; "Delete all" clears every profile.
@@ -1209,6 +1248,138 @@ TEST_F(Dravelin_Mouse, ThePdfProgramRunLoadsTheJobsProfileFile) {
   EXPECT_EQ(with, 1);
   EXPECT_EQ(without, 1);
   EXPECT_TRUE(Box_Shown("The program was not found: " + (scratch.Path() / "empty" / "trovask").string()));
+}
+
+// The job file of the pair-distribution program from a typed structure and
+// the dialog's defaults: the title and the calculation's lines as they
+// stand, the structure read back by the CFL reader; an atom line without
+// its line end is not read, a lower-case "atom" line is.
+TEST_F(Dravelin_Mouse, ThePdfJobFileOfATypedStructure) {
+  const fs::path work = scratch.Path() / "pdf job";
+  fs::create_directories(work);
+  const std::string out = (work / "nacl pdf.cfl").string();
+  seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog,
+                             .entries = {{Pdf_Cell_Field, std::string("5.64 5.64 5.64 90 90 90")},
+                                         {Pdf_Group_Field, std::string("F m -3 m")},
+                                         {Pdf_Atoms_Field, std::string("Atom Na Na 0 0 0 0.5 1\n   atom Cl Cl 0.5 0.5 "
+                                                                       "0.5 0.6 1\n\nAtom K K 0.25 0.25 0.25 1 1")},
+                                         {Pdf_Output, out}},
+                             .button = Pdf_Save});
+  seam::Script_Menu_Command(40213);
+  seam::Script_Menu_Command(40213);  // opened again, then cancelled
+  seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog, .button = wk::Cancel_Button});
+  int profiles = -1;
+  seam::Script_Action([&] { profiles = List().nperfiles; });
+  Run();
+  EXPECT_EQ(profiles, 0);  // "Save CFL" runs nothing
+  const auto lines = Lines_Of(out);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines.front(), "Title   CFL-file created by Dravelin-2006:");
+  const std::vector<std::string> tail(lines.end() - 7, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"!        Rmin    Rstep     Rmax ", "PDF_R    0.5000   0.0100  20.0000",
+                                            "QMAX    30.0000", "DAMP     0.0120", "BROAD    0.0200",
+                                            "DELTAS   0.1000   0.2000", "JOBTYPE Neutrons"}));
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Space_Groups::SpaceGroup_Record group;
+  ORBX_Atoms::Atom_Array atoms;
+  ORBX_Structure_Input::Read_Structure_File(out, cell, group, atoms, "CFL");
+  ASSERT_FALSE(ORBX_Structure_Input::Structure_Input_Error) << ORBX_Structure_Input::Structure_Input_Message;
+  EXPECT_FLOAT_EQ(cell.lengths[0], 5.64f);
+  EXPECT_EQ(group.Group_Number, 225);
+  ASSERT_EQ(atoms.natoms, 2);
+  EXPECT_EQ(atoms.atom[1].label, "Cl");
+  EXPECT_FLOAT_EQ(atoms.atom[1].biso, 0.6f);
+  // The dialog remembers what was saved.
+  EXPECT_FLOAT_EQ(Pdf_Job_State().rmax, 20.0f);
+  EXPECT_EQ(Pdf_Job_State().output, out);
+}
+
+// A CIF imported into the panels equals gemmi's reading; "Run Trovask"
+// writes the job file with the imported title and runs the program on it,
+// whose profile is loaded.  A file the reader refuses, a bad atoms panel
+// and a missing output name are said and write nothing.
+TEST_F(Dravelin_Mouse, ThePdfJobFileOfAnImportedCifRunsTheProgram) {
+  const fs::path bin = scratch.Path() / "suite";
+  Write_Stand_In(bin / "trovask", Dravelin_Runs::Data / "cubic_mono.prf", "$(basename \"$1\" .cfl).prf");
+  const fs::path work = scratch.Path() / "pdf import";
+  fs::create_directories(work);
+  const fs::path cif = work / "pbnm.cif";
+  fs::copy_file(Dravelin_Runs::Source / "pcr_editor/zintor/tests/data/pbnm_charged.cif", cif);
+  std::ofstream(work / "none.cif") << "data_none\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                                   << "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                   << "_symmetry_space_group_name_H-M 'P 1'\n";
+  int profiles = -1;
+  std::string atoms_panel;
+  seam::Script_Action([&] {
+    Pdf_Job_State() = Pdf_Job{};
+    Preferences().Install_Directory = bin.string();
+    Preferences().Console_Prefix = "";
+    seam::Queue_File_Answer({(work / "none.cif").string()});
+    seam::Queue_File_Answer({cif.string()});
+  });
+  seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog, .button = Pdf_Import_Cif});
+  seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog, .button = Pdf_Import_Cif});
+  seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog, .entries = {{Pdf_Output, std::string("")}}, .button = Pdf_Run});
+  seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog,
+                             .entries = {{Pdf_Output, std::string("perov.cfl")}, {Pdf_Radiation, 2LL}},
+                             .button = Pdf_Run});
+  seam::Script_Menu_Command(40213);
+  seam::Script_Action([&] {
+    profiles = List().nperfiles;
+    atoms_panel = Pdf_Job_State().atoms_text;
+  });
+  // A panel that cannot be read keeps the dialog open and writes nothing.
+  seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog,
+                             .entries = {{Pdf_Atoms_Field, std::string("Atom X\n")}, {Pdf_Output, std::string("bad.cfl")}},
+                             .button = Pdf_Save});
+  seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog, .button = wk::Cancel_Button});
+  seam::Script_Menu_Command(40213);
+  Run();
+  // The reader's own message, naming the file, before the table's.
+  EXPECT_TRUE(Box_Shown(" Error reading atoms (" + (work / "none.cif").string().substr(0, 40)));
+  EXPECT_TRUE(Box_Shown("Give the name of the output CFL file!"));
+  EXPECT_TRUE(Box_Shown("Error reading the atoms panel!"));
+  EXPECT_FALSE(fs::exists(work / "bad.cfl"));
+  EXPECT_EQ(profiles, 1);
+  EXPECT_EQ(Lines_Of(work / "args.txt"), std::vector<std::string>{"perov.cfl"});
+  const auto lines = Lines_Of(work / "perov.cfl");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Title   CFL-file imported from file:" + cif.string());
+  EXPECT_EQ(lines.back(), "JOBTYPE X-rays");
+
+  // The panels against gemmi: one "Atom" line per site (an anisotropic
+  // atom adds its U line), in the file's order.
+  std::ifstream ref(Dravelin_Runs::Data / "pdf_import_reference.txt");
+  std::vector<std::string> want_atoms;
+  for (std::string l; std::getline(ref, l);) {
+    std::istringstream w(l);
+    std::string key, label, element;
+    w >> key;
+    if (key == "atom") {
+      float x, y, z, occ, biso;
+      w >> label >> element >> x >> y >> z >> occ >> biso;
+      std::string symbol = element;
+      symbol.resize(2, ' ');
+      want_atoms.push_back("Atom " + label + "  " + symbol + "  " + Format_IO::Write("(5F9.5)", x, y, z, biso, occ));
+    } else if (key == "beta") {
+      float u[6];
+      w >> label >> u[0] >> u[1] >> u[2] >> u[3] >> u[4] >> u[5];
+      want_atoms.push_back("beta    " + Format_IO::Write("(6F12.6)", u[0], u[1], u[2], u[3], u[4], u[5]));
+    }
+  }
+  std::vector<std::string> got;
+  std::istringstream panel(atoms_panel);
+  for (std::string l; std::getline(panel, l);) got.push_back(l);
+  EXPECT_EQ(got, want_atoms);
+  // The job file's structure is the imported one.
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Space_Groups::SpaceGroup_Record group;
+  ORBX_Atoms::Atom_Array atoms;
+  ORBX_Structure_Input::Read_Structure_File((work / "perov.cfl").string(), cell, group, atoms, "CFL");
+  ASSERT_FALSE(ORBX_Structure_Input::Structure_Input_Error) << ORBX_Structure_Input::Structure_Input_Message;
+  EXPECT_EQ(atoms.natoms, 4);
+  EXPECT_EQ(group.Group_Number, 62);
+  EXPECT_FLOAT_EQ(cell.lengths[2], 7.61f);
 }
 
 }  // namespace

@@ -183,7 +183,8 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              // the dialogs over the list
                              40037, 40025, 40023, 40158,
                              // the runs of the refinement and pair-distribution programs
-                             40135, 40207,
+                             // and the latter's job file
+                             40135, 40207, 40213,
                              // the plot and its x-space
                              40017, 40027, 40042, 40043, 40044, 40081, 40087, 40088, 40089,
                              40122};
