@@ -59,6 +59,18 @@ bool Read_Structure(const std::string& file, std::string_view kind, si::Text_Lin
   return true;
 }
 
+// The texts of a grid's rows, as many as its spinner says; false when one
+// is blank.
+bool Read_Grid(int spinner, int grid, std::vector<std::string>& texts) {
+  const int n = std::max(0, static_cast<int>(wk::Field_Integer(Form_Dialog, spinner)));
+  texts.assign(static_cast<std::size_t>(n), std::string());
+  for (int r = 1; r <= n; ++r) {
+    texts[static_cast<std::size_t>(r - 1)] = std::string(Trim(wk::Cell_Text(Form_Dialog, grid, r, 1)));
+    if (texts[static_cast<std::size_t>(r - 1)].empty()) return false;
+  }
+  return true;
+}
+
 // The chosen folder becomes the working directory, so that the files are
 // read and written by their code where the user chose them.
 void Enter_Directory_Of(const std::string& file) {
@@ -156,22 +168,12 @@ bool Get_Form_Data() {
   f.distances = wk::Field_Checked(Form_Dialog, Field::Distances);
   f.restraints = wk::Field_Checked(Form_Dialog, Field::Restraints);
   f.map = wk::Field_Checked(Form_Dialog, Field::Map);
-  const int n_atoms = static_cast<int>(wk::Field_Integer(Form_Dialog, Field::Atom_Count));
-  f.atoms.assign(static_cast<std::size_t>(std::max(n_atoms, 0)), std::string());
-  for (int r = 1; r <= n_atoms; ++r) {
-    f.atoms[static_cast<std::size_t>(r - 1)] = std::string(Trim(wk::Cell_Text(Form_Dialog, Field::Atoms, r, 1)));
-    if (f.atoms[static_cast<std::size_t>(r - 1)].empty())
-      return fail("Maybe some cells on Atoms information are not defined");
-  }
+  if (!Read_Grid(Field::Atom_Count, Field::Atoms, f.atoms))
+    return fail("Maybe some cells on Atoms information are not defined");
   f.map_text = wk::Field_Text(Form_Dialog, Field::Map_Text);
-  const int n_bv = static_cast<int>(wk::Field_Integer(Form_Dialog, Field::Bv_Count));
-  f.bvpar.assign(static_cast<std::size_t>(std::max(n_bv, 0)), std::string());
-  for (int r = 1; r <= n_bv; ++r) {
-    f.bvpar[static_cast<std::size_t>(r - 1)] = std::string(Trim(wk::Cell_Text(Form_Dialog, Field::Bv_Grid, r, 1)));
-    if (f.bvpar[static_cast<std::size_t>(r - 1)].empty())
-      return fail("Maybe some cells on BVS parameters are not defined");
-  }
-  f.bvpar_given = n_bv > 0;
+  if (!Read_Grid(Field::Bv_Count, Field::Bv_Grid, f.bvpar))
+    return fail("Maybe some cells on BVS parameters are not defined");
+  f.bvpar_given = !f.bvpar.empty();
   return true;
 }
 
