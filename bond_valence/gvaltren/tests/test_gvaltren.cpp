@@ -1,0 +1,213 @@
+// GValtren through the window kit's seam: the start on a file, Run of the
+// real valtren (by argument vector) and the view of its listing, Import
+// CIF, Save as, New and the spinners, and the boxes of what is missing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "bond_valence/gvaltren/gvaltren.h"
+#include "support/test_files.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace GValtren;
+
+const std::string Srtio3_Cfl =
+    "Title SrTiO3\nCell  3.905 3.905 3.905 90 90 90\nSpgr  P m -3 m\n"
+    "Atom Sr Sr+2 0 0 0 0.5 1\nAtom Ti Ti+4 0.5 0.5 0.5 0.3 1\nAtom O O-2 0.5 0.5 0 0.6 1\n"
+    "DISTANCE\nBVPARM SR+2 O-2 2.118 0.37\nDMAX 3.5 0\nTOL 20\n";
+
+// An environment variable set (or unset) for one test.
+class Env {
+ public:
+  Env(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+    if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name);
+  }
+  ~Env() {
+    if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class GValtren_Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seam::Clear_Records();
+    dir = Test_Files::Temp_Dir("gvaltren");
+    old = fs::current_path();
+    fs::current_path(dir);
+    std::ofstream("srtio3.cfl") << Srtio3_Cfl;
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  static void Close_View(std::string* shown) {
+    seam::Script_Action([shown] {
+      for (const int w : wk::Child_Windows())
+        if (wk::Window_Title(w) == "Valtren Text Editor") {
+          if (shown) *shown = wk::Pane_Text(w);
+          wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = w});
+        }
+    });
+  }
+  static bool Box_Shown(const std::string& text) {
+    for (const auto& b : seam::Shown_Boxes())
+      if (b.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  fs::path dir, old;
+  Env kestrano{"KESTRANO", std::nullopt};
+  Env path{"PATH", std::string(std::getenv("VALTREN_DIR")) + ":/usr/bin:/bin"};
+};
+
+TEST_F(GValtren_Window, AFileOnTheCommandLineFillsTheFormAndRunShowsValtrensListing) {
+  std::string code, title, dmax, first_atom, listing;
+  long long atoms = -1, bvpar = -1;
+  bool distances = false, bv_grid = false;
+  seam::Script_Action([&] {
+    code = wk::Field_Text(Form_Dialog, Field::Code);
+    title = wk::Field_Text(Form_Dialog, Field::Title);
+    dmax = wk::Field_Text(Form_Dialog, Field::Dmax);
+    atoms = wk::Field_Integer(Form_Dialog, Field::Atom_Count);
+    bvpar = wk::Field_Integer(Form_Dialog, Field::Bv_Count);
+    first_atom = wk::Cell_Text(Form_Dialog, Field::Atoms, 1, 1);
+    distances = wk::Field_Checked(Form_Dialog, Field::Distances);
+    bv_grid = wk::Field_Enabled(Form_Dialog, Field::Bv_Grid);
+  });
+  seam::Script_Menu_Command(Command::Run);
+  Close_View(&listing);
+  seam::Script_Menu_Command(Command::Exit);
+  GValtren_Main({"srtio3.cfl"});
+  EXPECT_EQ(code, "srtio3");
+  EXPECT_EQ(title, "SrTiO3");
+  EXPECT_EQ(dmax, " 3.500 0.000");
+  EXPECT_EQ(atoms, 3);
+  EXPECT_EQ(bvpar, 1);
+  EXPECT_EQ(first_atom, "Sr Sr+2 0 0 0 0.5 1");
+  EXPECT_TRUE(distances && bv_grid);
+  // valtren ran on the saved file and its listing was shown.
+  ASSERT_TRUE(fs::exists("srtio3.bvs")) << Box_Shown("could not be started");
+  EXPECT_EQ(listing, Test_Files::Read_File("srtio3.bvs"));
+  EXPECT_NE(listing.find("Ti"), std::string::npos);
+  const std::string saved = Test_Files::Read_File("srtio3.cfl");
+  EXPECT_NE(saved.find("DMAX  3.500 0.000\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("BVPARM SR+2 O-2 2.118 0.37\n"), std::string::npos) << saved;
+}
+
+TEST_F(GValtren_Window, AnArgumentWithoutADotLoadsNothing) {
+  std::string code;
+  seam::Script_Action([&] { code = wk::Field_Text(Form_Dialog, Field::Code); });
+  seam::Script_Menu_Command(Command::Exit);
+  GValtren_Main({"srtio3"});
+  EXPECT_EQ(code, "");
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+TEST_F(GValtren_Window, ImportCifWritesTheCflCopyAndLoadsIt) {
+  std::ofstream("perov x.cif") << "data_p\n_cell_length_a 3.905\n_cell_length_b 3.905\n_cell_length_c 3.905\n"
+                                << "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                << "_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n_atom_site_label\n"
+                                << "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                << "_atom_site_fract_z\nSr Sr2+ 0 0 0\nTi Ti4+ 0.5 0.5 0.5\nO O2- 0.5 0.5 0\n";
+  std::string code;
+  long long atoms = -1;
+  bool distances = false;
+  seam::Script_Action([&] { seam::Queue_File_Answer({(dir / "perov x.cif").string()}); });
+  seam::Script_Menu_Command(Command::Import_Cif);
+  seam::Script_Action([&] {
+    code = wk::Field_Text(Form_Dialog, Field::Code);
+    atoms = wk::Field_Integer(Form_Dialog, Field::Atom_Count);
+    distances = wk::Field_Checked(Form_Dialog, Field::Distances);
+  });
+  seam::Script_Menu_Command(Command::Exit);
+  GValtren_Main({});
+  EXPECT_EQ(code, "perov x_cfl");
+  EXPECT_EQ(atoms, 3);
+  EXPECT_TRUE(distances);
+  const std::string copy = Test_Files::Read_File("perov x_cfl.cfl");
+  EXPECT_EQ(copy.substr(0, copy.find('\n')), "Title   CFL-file imported from CIF-file:perov x.cif");
+  EXPECT_NE(copy.find("\nDISTANCE\nDMAX   3.200  0.000\n"), std::string::npos) << copy;
+}
+
+TEST_F(GValtren_Window, SaveAsCancelledWritesNothingNewClearsTheFormAndSpinnersResizeTheGrids) {
+  bool bv_grid = true, map = true, atoms_grid = true;
+  long long bvpar = -1;
+  int rows = -1, atom_rows = -1;
+  std::string label;
+  seam::Script_Action([] { seam::Queue_File_Cancel(); });
+  seam::Script_Menu_Command(Command::Save_As);
+  seam::Script_Menu_Command(Command::New);
+  seam::Script_Action([&] {
+    bv_grid = wk::Field_Enabled(Form_Dialog, Field::Bv_Grid);
+    bvpar = wk::Field_Integer(Form_Dialog, Field::Bv_Count);
+    map = wk::Field_Checked(Form_Dialog, Field::Map);
+    rows = wk::Grid_Rows(Form_Dialog, Field::Bv_Grid);
+  });
+  seam::Script_Fill(Form_Dialog, {Field::Atom_Count, 4LL});
+  seam::Script_Action([&] {
+    atom_rows = wk::Grid_Rows(Form_Dialog, Field::Atoms);
+    atoms_grid = wk::Field_Enabled(Form_Dialog, Field::Atoms);
+    label = std::to_string(static_cast<int>(Form().atoms.size()));
+  });
+  // Save with empty atom cells and no space group: refused, nothing written.
+  seam::Script_Fill(Form_Dialog, {Field::Code, std::string("fresh")});
+  seam::Script_Menu_Command(Command::Save);
+  seam::Script_Menu_Command(Command::Exit);
+  GValtren_Main({"srtio3.cfl"});
+  EXPECT_EQ(Test_Files::Read_File("srtio3.cfl"), Srtio3_Cfl);
+  EXPECT_FALSE(bv_grid);
+  EXPECT_EQ(bvpar, 0);
+  EXPECT_FALSE(map);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(atom_rows, 4);
+  EXPECT_TRUE(atoms_grid);
+  EXPECT_EQ(label, "4");
+  EXPECT_TRUE(Box_Shown("Space Group is not defined"));
+  EXPECT_FALSE(fs::exists("fresh.cfl"));
+}
+
+TEST_F(GValtren_Window, AMissingValtrenAResultAndTheHelpWithoutInstallation) {
+  Env only{"PATH", (dir / "nowhere").string()};
+  seam::Script_Menu_Command(Command::Run);
+  Close_View(nullptr);
+  seam::Script_Menu_Command(Command::View_Tpcr);
+  seam::Script_Menu_Command(Command::Help);
+  seam::Script_Menu_Command(Command::Exit);
+  GValtren_Main({"srtio3.cfl"});
+  EXPECT_TRUE(Box_Shown("The program valtren could not be started"));
+  EXPECT_TRUE(Box_Shown("The file srtio3.bvs does not exist!"));
+  EXPECT_TRUE(Box_Shown("The file ORBX_Restraints.tpcr does not exist!"));
+  EXPECT_EQ(seam::Shown_Boxes().size(), 3u);  // the help does nothing without KESTRANO
+}
+
+TEST_F(GValtren_Window, HelpShowsTheInstallationsPage) {
+  // An installation as the install step lays it out.
+  fs::create_directories(dir / "inst" / "Html");
+  fs::copy_file(std::string(GVALTREN_TESTS) + "/../Html/valtren.html", dir / "inst" / "Html" / "Valtren.html");
+  Env installed{"KESTRANO", (dir / "inst").string()};
+  bool shown = false;
+  seam::Script_Menu_Command(Command::Help);
+  seam::Script_Action([&] {
+    for (const int w : wk::Child_Windows()) shown = shown || wk::Window_Title(w) == "Valtren and GValtren";
+  });
+  seam::Script_Menu_Command(Command::Exit);
+  GValtren_Main({});
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+}  // namespace
