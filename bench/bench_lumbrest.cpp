@@ -2,7 +2,8 @@
 // the match of every peak and the R-factor) on 40 satellites of
 // k = (0, 0.37, 0) in an orthorhombic cell, beside a vectorised numpy search
 // of the same grid and parents (bench/lumbrest_grid_numpy.py, timed inside
-// Python).  The grid is 201 x 201 points (ky, kz) at kx = 0.
+// Python).  The grid is 201 x 201 points (ky, kz) at kx = 0, or the whole
+// cube of 201^3 points.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,25 +48,27 @@ Lumbrest_State& State() {
   return *s;
 }
 
-void BM_Lumbrest_Grid_201x201(benchmark::State& state) {
+// The grid at kx = 0 (201 x 201) or the full cube (201^3, range(0) = 1).
+void BM_Lumbrest_Grid(benchmark::State& state) {
   Lumbrest_State& s = State();
+  const float kx = static_cast<float>(state.range(0));
   for (auto _ : state) {
     Lumbrest_State run = s;
     std::ostringstream L, T;
     run.K_Min = {0, 0, 0};
-    run.K_Max = {0, 1, 1};
+    run.K_Max = {kx, 1, 1};
     Search_K_Vectors(run, L, T);
     benchmark::DoNotOptimize(run.Best_R[0]);
     state.counters["parents"] = run.N_Parents;
   }
 }
-BENCHMARK(BM_Lumbrest_Grid_201x201)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Lumbrest_Grid)->ArgName("kx_max")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Numpy_Lumbrest_Grid_201x201(benchmark::State& state) {
+void BM_Numpy_Lumbrest_Grid(benchmark::State& state) {
   Lumbrest_State run = State();
   std::ostringstream L, T;
   run.K_Min = {0, 0, 0};
-  run.K_Max = {0, 1, 1};
+  run.K_Max = {static_cast<float>(state.range(0)), 1, 1};
   run.Commensurate_Only = true;
   Search_K_Vectors(run, L, T);  // the parents
   const auto dir = std::filesystem::temp_directory_path();
@@ -78,12 +81,12 @@ void BM_Numpy_Lumbrest_Grid_201x201(benchmark::State& state) {
     f << run.N_Obs << "\n";
     for (int i = 0; i < run.N_Obs; ++i) f << run.Dstar_Obs[static_cast<std::size_t>(i)] << "\n";
     for (int i = 0; i < run.N_Obs; ++i) f << run.Dstar_Err[static_cast<std::size_t>(i)] << "\n";
-    f << "0 0 200 0 1 200 0 1 200\n";
+    f << "0 " << state.range(0) << " 200 0 1 200 0 1 200\n";
   }
   Bench::Run_Loadtxt(state, {"/usr/bin/python3", std::string(ORBX_SOURCE_DIR) + "/bench/lumbrest_grid_numpy.py", input, "1", output},
                      output);
   std::remove(input.c_str());
 }
-BENCHMARK(BM_Numpy_Lumbrest_Grid_201x201)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Numpy_Lumbrest_Grid)->ArgName("kx_max")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

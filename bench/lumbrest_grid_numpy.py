@@ -15,6 +15,8 @@ import time
 
 import numpy as np
 
+CHUNK = 1024  # grid points a pass
+
 
 def main(path, repeats, output):
     v = open(path).read().split()
@@ -36,8 +38,8 @@ def main(path, repeats, output):
     for _ in range(repeats):
         t0 = time.perf_counter()
         best = np.float32(30)
-        for s in range(0, len(K), 256):
-            k = K[s:s + 256]
+        for s in range(0, len(K), CHUNK):
+            k = K[s:s + CHUNK]
             x = H[None, :, 0] - k[:, 0:1]
             y = H[None, :, 1] - k[:, 1:2]
             z = H[None, :, 2] - k[:, 2:3]
@@ -45,9 +47,10 @@ def main(path, repeats, output):
             d.sort(axis=1)
             r = np.zeros(len(k), dtype=np.float32)
             ok = np.ones(len(k), dtype=bool)
+            rows = np.arange(len(k))
             for i in range(m):
-                j = np.clip(np.array([np.searchsorted(row, obs[i]) for row in d]), 1, n - 1)
-                rows = np.arange(len(k))
+                # the first satellite at or above the peak, every row at once
+                j = np.clip((d < obs[i]).sum(axis=1), 1, n - 1)
                 c = np.minimum(np.abs(d[rows, j] - obs[i]), np.abs(d[rows, j - 1] - obs[i]))
                 ok &= c <= err[i]
                 r += c / obs[i]
