@@ -1,0 +1,41 @@
+// Sorvanti on a real X server (xvfb-run, Qt's xcb platform): the form with
+// a group shown, as the screen shows it, held against its own rendering.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "calculators/sorvanti/sorvanti_window.h"
+#include "support/pixel_checks.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace seam = Window_Kit::Test_Seam;
+
+const fs::path Start_Directory = fs::current_path();
+
+TEST(Sorvanti_Screen, TheFormWithAGroupIsPaintedOnTheScreen) {
+  seam::Clear_Records();
+  seam::Script_Fill(Sorvanti::Form, {Sorvanti::Field::Symbol, std::string("I a -3 d")});
+  seam::Script_Button(Sorvanti::Form, Sorvanti::Field::Go);
+  seam::Screen_Picture picture;
+  // One more turn of the loop: the grid's new rows are laid out and painted.
+  seam::Script_Action([] {});
+  seam::Script_Action([&] { picture = seam::Grab_Dialog_On_Screen(Sorvanti::Form); });
+  EXPECT_EQ(Sorvanti::Sorvanti_Main(), 0);
+  ASSERT_GT(picture.screen.width, 100);
+  ASSERT_GT(picture.screen.height, 50);
+  const std::set<std::uint32_t> colours(picture.screen.pixels.begin(), picture.screen.pixels.end());
+  EXPECT_GT(colours.size(), 8u);
+  EXPECT_GT(Pixel_Checks::Ink_Pixels(picture.screen), 1000);
+  EXPECT_LT(Pixel_Checks::Differing_Ink_Share(picture), 0.05);
+  if (::testing::Test::HasFailure()) {
+    seam::Write_Png(picture.screen, (Start_Directory / "sorvanti_screen.png").string());
+    seam::Write_Png(picture.own, (Start_Directory / "sorvanti_own.png").string());
+  }
+}
+
+}  // namespace
