@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "calculators/grenalt/grenalt_window_internal.h"
+#include "calculators/common/calculator_dialogs.h"
+#include "grenalt_window_internal.h"
 #include "os/os.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
@@ -31,20 +32,11 @@ constexpr int D = Job_Dialog;
 
 std::string Trim(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
 
-wk::Field F(int id, K kind, std::string text, int row, int column, int span = 1) {
-  wk::Field f;
-  f.id = id;
-  f.kind = kind;
-  f.text = std::move(text);
-  f.row = row;
-  f.column = column;
-  f.column_span = span;
-  return f;
-}
+using Calculator_Dialogs::Field_At;
 
 wk::Field Grid(int id, int row, int column, int span, std::vector<std::string> titles,
                wk::Cell_Kind kind = wk::Cell_Kind::Real) {
-  wk::Field f = F(id, K::Grid, "", row, column, span);
+  wk::Field f = Field_At(id, K::Grid, "", row, column, span);
   f.lines = 1;
   for (auto& t : titles) f.columns.push_back({.title = std::move(t), .kind = kind});
   return f;
@@ -61,16 +53,9 @@ constexpr int Job_Fields[] = {Field::Title,      Field::Space_Group, Field::Cell
 constexpr int Job_Commands[] = {Command::Close, Command::Save, Command::Save_As, Command::Print,
                                 Command::Calculate};
 
-std::string Fixed(std::string_view format, float v) { return Trim(Format_IO::Write(format, v)); }
+using Calculator_Dialogs::Fixed;
 
-// A real of a field or grid cell; false when it holds no number.
-bool Real_Field(int field, float& value) {
-  float v = 0.0f;
-  const std::string text = Trim(wk::Field_Text(D, field));
-  if (text.empty() || Format_IO::Read_List(text, v) != 0 || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
+bool Real_Field(int field, float& value) { return Calculator_Dialogs::Real_Of_Field(D, field, value); }
 
 bool Real_Cell(int field, int row, int column, float& value) {
   const auto v = wk::Cell_Real(D, field, row, column);
@@ -113,55 +98,52 @@ wk::Dialog_Layout Job_Dialog_Layout() {
   wk::Dialog_Layout d;
   d.id = D;
   d.title = "Grenalt";
-  auto group = [](int id, std::string text, int row, int rows, int column, int columns) {
-    wk::Field f = F(id, K::Group_Box, std::move(text), row, column, columns);
-    f.row_span = rows;
-    return f;
-  };
+  const auto group = Calculator_Dialogs::Group_At;
+
   auto real = [](int id, int row, int column, int decimals) {
-    wk::Field f = F(id, K::Real, "", row, column);
+    wk::Field f = Field_At(id, K::Real, "", row, column);
     f.decimals = decimals;
     return f;
   };
   d.fields = {
       group(1001, "Title", 0, 1, 0, 6),
-      F(Field::Title, K::Text, "", 0, 0, 6),
+      Field_At(Field::Title, K::Text, "", 0, 0, 6),
       group(1003, "Crystallographic parameters", 1, 2, 0, 6),
       Grid(Field::Cell, 1, 0, 6, {"a", "b", "c", "Alpha", "Beta", "Gamma"}),
-      F(1012, K::Label, "Space Group:", 2, 0),
-      F(Field::Space_Group, K::Text, "", 2, 1, 2),
+      Field_At(1012, K::Label, "Space Group:", 2, 0),
+      Field_At(Field::Space_Group, K::Text, "", 2, 1, 2),
       group(1011, "Instrumental parameters", 3, 4, 0, 6),
-      F(Field::Radiation, K::Radio_Group, "", 3, 0, 2),
-      F(1016, K::Label, "Wavelength:", 3, 2),
+      Field_At(Field::Radiation, K::Radio_Group, "", 3, 0, 2),
+      Field_At(1016, K::Label, "Wavelength:", 3, 2),
       real(Field::Lambda, 3, 3, 5),
-      F(1020, K::Label, "FWHM:", 4, 0),
+      Field_At(1020, K::Label, "FWHM:", 4, 0),
       Grid(Field::UVWX, 4, 1, 5, {"U", "V", "W", "X"}),
-      F(1021, K::Label, "Range:", 5, 0),
+      Field_At(1021, K::Label, "Range:", 5, 0),
       Grid(Field::Range, 5, 1, 5, {"T_min", "Step", "T_max"}),
-      F(1022, K::Label, "Background level:", 6, 0),
+      Field_At(1022, K::Label, "Background level:", 6, 0),
       real(Field::Background, 6, 1, 3),
       group(1024, "Size", 7, 1, 0, 6),
-      F(1025, K::Label, "Lorentzian:", 7, 0),
+      Field_At(1025, K::Label, "Lorentzian:", 7, 0),
       real(Field::Lorentzian, 7, 1, 3),
-      F(1026, K::Label, "Gaussian:", 7, 2),
+      Field_At(1026, K::Label, "Gaussian:", 7, 2),
       real(Field::Gaussian, 7, 3, 3),
       group(1029, "Atoms Information", 8, 4, 0, 6),
-      F(Field::Supercell, K::Check_Box, "Activate Merivant calculations", 8, 0, 2),
-      F(1030, K::Label, "Random distortion:", 8, 2),
+      Field_At(Field::Supercell, K::Check_Box, "Activate Merivant calculations", 8, 0, 2),
+      Field_At(1030, K::Label, "Random distortion:", 8, 2),
       real(Field::Random_Box, 8, 3, 2),
-      F(1027, K::Label, "Merivant:", 9, 0),
+      Field_At(1027, K::Label, "Merivant:", 9, 0),
       Grid(Field::Supercell_Size, 9, 1, 3, {"N1", "N2", "N3"}, wk::Cell_Kind::Integer),
-      F(1032, K::Label, "Number of Atoms:", 10, 0),
-      F(Field::Atom_Count, K::Integer, "0", 10, 1),
+      Field_At(1032, K::Label, "Number of Atoms:", 10, 0),
+      Field_At(Field::Atom_Count, K::Integer, "0", 10, 1),
       Grid(Field::Atoms, 11, 0, 6, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}),
       group(1040, "Output Information", 12, 3, 0, 6),
-      F(1043, K::Label, "Work Directory:", 12, 0),
-      F(Field::Work_Directory, K::Text, "", 12, 1, 4),
-      F(Field::Browse, K::Push_Button, "Browse...", 12, 5),
-      F(1041, K::Label, "Output Data File:", 13, 0),
-      F(Field::Data_File, K::Text, "", 13, 1, 4),
-      F(Field::All_Atoms, K::Check_Box, "Save a list for all Atoms generated", 14, 0, 3),
-      F(Field::Reflection_List, K::Check_Box, "Save a list of Reflections generated", 14, 3, 3),
+      Field_At(1043, K::Label, "Work Directory:", 12, 0),
+      Field_At(Field::Work_Directory, K::Text, "", 12, 1, 4),
+      Field_At(Field::Browse, K::Push_Button, "Browse...", 12, 5),
+      Field_At(1041, K::Label, "Output Data File:", 13, 0),
+      Field_At(Field::Data_File, K::Text, "", 13, 1, 4),
+      Field_At(Field::All_Atoms, K::Check_Box, "Save a list for all Atoms generated", 14, 0, 3),
+      Field_At(Field::Reflection_List, K::Check_Box, "Save a list of Reflections generated", 14, 3, 3),
   };
   for (auto& f : d.fields) {
     if (f.id == Field::Radiation) f.items = {"X-Rays", "Neutrons"};

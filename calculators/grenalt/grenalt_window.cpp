@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "calculators/grenalt/grenalt_window_internal.h"
+#include "grenalt_window_internal.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"

@@ -30,6 +30,17 @@ bool Three_Reals(std::string_view text, ORBX_Cell::Vec3& v) {
   return true;
 }
 
+// The matrix and origin of a setting text other than the identity: false
+// with the reader's message when it cannot be read.
+bool Parse_Setting(const std::string& text, ORBX_Text::Matrix3& m, ORBX_Text::Vector3& p,
+                   std::string& message) {
+  ORBX_Text::Reset_Error_Text();
+  ORBX_Text::Parse_Setting_Text(text, m, p);
+  if (!ORBX_Text::Text_Error_Flag) return true;
+  message = Trim(ORBX_Kit::Cut_To_Width(ORBX_Text::Text_Error_Message, 150));
+  return false;
+}
+
 }  // namespace
 
 bool Build_From_Symbol(std::string_view text, Sorvanti_State& s, std::string& message) {
@@ -89,12 +100,7 @@ bool Apply_Setting(std::string_view setting, Sorvanti_State& s, std::string& mes
   if (text.substr(0, 11) == Identity_Setting) return true;
   ORBX_Text::Matrix3 m{};
   ORBX_Text::Vector3 p{};
-  ORBX_Text::Reset_Error_Text();
-  ORBX_Text::Parse_Setting_Text(text, m, p);
-  if (ORBX_Text::Text_Error_Flag) {
-    message = Trim(ORBX_Kit::Cut_To_Width(ORBX_Text::Text_Error_Message, 150));
-    return false;
-  }
+  if (!Parse_Setting(text, m, p, message)) return false;
   sg::NonConv_SpaceGroup_Record t;
   sg::Reset_Symmetry_Error();
   sg::Setting_Change_NonConv(m, p, s.Current_Group, t);
@@ -142,12 +148,7 @@ bool Build_Cell(std::string_view axes, std::string_view angles, std::string_view
   if (text.substr(0, 11) == Identity_Setting) return true;
   ORBX_Text::Matrix3 m{};
   ORBX_Text::Vector3 p{};
-  ORBX_Text::Reset_Error_Text();
-  ORBX_Text::Parse_Setting_Text(text, m, p);
-  if (ORBX_Text::Text_Error_Flag) {
-    setting_message = Trim(ORBX_Kit::Cut_To_Width(ORBX_Text::Text_Error_Message, 150));
-    return true;
-  }
+  if (!Parse_Setting(text, m, p, setting_message)) return true;
   ORBX_Cell::Cell_Type transformed;
   ORBX_Cell::Reset_Cell_Error();
   ORBX_Cell::Transform_Cell_By_Matrix(s.Current_Cell, m, transformed);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "calculators/common/calculator_dialogs.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
@@ -20,76 +21,64 @@ using K = wk::Field_Kind;
 
 std::string Trim(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
 
-wk::Field F(int id, K kind, std::string text, int row, int column, int span = 1) {
-  wk::Field f;
-  f.id = id;
-  f.kind = kind;
-  f.text = std::move(text);
-  f.row = row;
-  f.column = column;
-  f.column_span = span;
-  return f;
-}
+using Calculator_Dialogs::Field_At;
 
 wk::Dialog_Layout Layout() {
   wk::Dialog_Layout d;
   d.id = Form;
   d.title = "Sorvanti";
   d.default_button = Field::Go;
-  auto group = [](int id, std::string text, int row, int rows, int column, int columns) {
-    wk::Field f = F(id, K::Group_Box, std::move(text), row, column, columns);
-    f.row_span = rows;
-    return f;
-  };
+  const auto group = Calculator_Dialogs::Group_At;
+
   d.fields = {
       group(1038, "Space Group Information", 0, 3, 0, 4),
-      F(1007, K::Label, "Space Group:", 0, 0),
-      F(Field::Symbol, K::Text, "", 0, 1),
-      F(Field::Go, K::Push_Button, "Go!", 0, 2),
-      F(1012, K::Label, "(Hermman-Mauguin, Hall, IT Number)   Setting:", 1, 0),
-      F(Field::Setting, K::Text, "a,b,c ;  0,0,0", 1, 1, 2),
-      F(Field::From_Generators, K::Push_Button, "SG from Generators", 2, 0),
-      F(Field::Generators, K::Text, "", 2, 1, 3),
+      Field_At(1007, K::Label, "Space Group:", 0, 0),
+      Field_At(Field::Symbol, K::Text, "", 0, 1),
+      Field_At(Field::Go, K::Push_Button, "Go!", 0, 2),
+      Field_At(1012, K::Label, "(Hermman-Mauguin, Hall, IT Number)   Setting:", 1, 0),
+      Field_At(Field::Setting, K::Text, "a,b,c ;  0,0,0", 1, 1, 2),
+      Field_At(Field::From_Generators, K::Push_Button, "SG from Generators", 2, 0),
+      Field_At(Field::Generators, K::Text, "", 2, 1, 3),
       group(1010, "General Information", 3, 7, 0, 4),
-      F(1013, K::Label, "Number of Sp.Group:", 3, 0),
-      F(Field::Number, K::Text, "", 3, 1),
-      F(1014, K::Label, "Hermann-Mauguin:", 4, 0),
-      F(Field::HM_Symbol, K::Text, "", 4, 1),
-      F(1015, K::Label, "Hall Symbol:", 4, 2),
-      F(Field::Hall_Symbol, K::Text, "", 4, 3),
-      F(1035, K::Label, "General Symbol:", 5, 0),
-      F(Field::General_Symbol, K::Text, "", 5, 1, 3),
-      F(1016, K::Label, "Crystal System:", 6, 0),
-      F(Field::Crystal_System, K::Text, "", 6, 1),
-      F(1017, K::Label, "Laue class:", 6, 2),
-      F(Field::Laue_Class, K::Text, "", 6, 3),
-      F(1018, K::Label, "Point group:", 7, 0),
-      F(Field::Point_Group, K::Text, "", 7, 1),
-      F(1019, K::Label, "Bravais Lattice:", 7, 2),
-      F(Field::Lattice, K::Text, "", 7, 3),
-      F(1021, K::Label, "Reduced # of S.O.:", 8, 0),
-      F(Field::Reduced_Count, K::Text, "", 8, 1),
-      F(1020, K::Label, "General multiplicity:", 8, 2),
-      F(Field::Multiplicity, K::Text, "", 8, 3),
-      F(1022, K::Label, "Centrosymmetry:", 9, 0),
-      F(Field::Centrosymmetry, K::Text, "", 9, 1, 3),
-      F(1049, K::Label, "Cell axes", 10, 0),
-      F(Field::Cell_Axes, K::Text, "", 10, 1),
-      F(1050, K::Label, "Cell angles", 10, 2),
-      F(Field::Cell_Angles, K::Text, "", 10, 3),
+      Field_At(1013, K::Label, "Number of Sp.Group:", 3, 0),
+      Field_At(Field::Number, K::Text, "", 3, 1),
+      Field_At(1014, K::Label, "Hermann-Mauguin:", 4, 0),
+      Field_At(Field::HM_Symbol, K::Text, "", 4, 1),
+      Field_At(1015, K::Label, "Hall Symbol:", 4, 2),
+      Field_At(Field::Hall_Symbol, K::Text, "", 4, 3),
+      Field_At(1035, K::Label, "General Symbol:", 5, 0),
+      Field_At(Field::General_Symbol, K::Text, "", 5, 1, 3),
+      Field_At(1016, K::Label, "Crystal System:", 6, 0),
+      Field_At(Field::Crystal_System, K::Text, "", 6, 1),
+      Field_At(1017, K::Label, "Laue class:", 6, 2),
+      Field_At(Field::Laue_Class, K::Text, "", 6, 3),
+      Field_At(1018, K::Label, "Point group:", 7, 0),
+      Field_At(Field::Point_Group, K::Text, "", 7, 1),
+      Field_At(1019, K::Label, "Bravais Lattice:", 7, 2),
+      Field_At(Field::Lattice, K::Text, "", 7, 3),
+      Field_At(1021, K::Label, "Reduced # of S.O.:", 8, 0),
+      Field_At(Field::Reduced_Count, K::Text, "", 8, 1),
+      Field_At(1020, K::Label, "General multiplicity:", 8, 2),
+      Field_At(Field::Multiplicity, K::Text, "", 8, 3),
+      Field_At(1022, K::Label, "Centrosymmetry:", 9, 0),
+      Field_At(Field::Centrosymmetry, K::Text, "", 9, 1, 3),
+      Field_At(1049, K::Label, "Cell axes", 10, 0),
+      Field_At(Field::Cell_Axes, K::Text, "", 10, 1),
+      Field_At(1050, K::Label, "Cell angles", 10, 2),
+      Field_At(Field::Cell_Angles, K::Text, "", 10, 3),
       group(1011, "Symmetry Operators", 0, 11, 4, 2),
-      F(Field::Operator_List, K::Radio_Group, "", 0, 4, 2),
-      F(Field::Operators, K::Grid, "", 1, 4, 2),
+      Field_At(Field::Operator_List, K::Radio_Group, "", 0, 4, 2),
+      Field_At(Field::Operators, K::Grid, "", 1, 4, 2),
       group(1003, "Calculations", 11, 2, 0, 6),
-      F(Field::Symbol_Operators, K::Push_Button, "Symbol Operators", 11, 0),
-      F(Field::Metrics, K::Push_Button, "Metrics Data", 11, 1),
-      F(Field::Wyckoff, K::Push_Button, "Wyckoff positions", 11, 2),
-      F(Field::Extinctions, K::Push_Button, "Systematic Extinctions", 11, 3),
-      F(Field::Orbit, K::Push_Button, "Orbit of an Atom", 12, 0),
-      F(1041, K::Label, "(x, y, z)", 12, 1),
-      F(Field::Coordinates, K::Text, "Enter coordinates in this field", 12, 2, 2),
+      Field_At(Field::Symbol_Operators, K::Push_Button, "Symbol Operators", 11, 0),
+      Field_At(Field::Metrics, K::Push_Button, "Metrics Data", 11, 1),
+      Field_At(Field::Wyckoff, K::Push_Button, "Wyckoff positions", 11, 2),
+      Field_At(Field::Extinctions, K::Push_Button, "Systematic Extinctions", 11, 3),
+      Field_At(Field::Orbit, K::Push_Button, "Orbit of an Atom", 12, 0),
+      Field_At(1041, K::Label, "(x, y, z)", 12, 1),
+      Field_At(Field::Coordinates, K::Text, "Enter coordinates in this field", 12, 2, 2),
       group(1033, "Other Information", 13, 1, 0, 6),
-      F(Field::Report, K::Read_Only_Text, "", 13, 0, 6),
+      Field_At(Field::Report, K::Read_Only_Text, "", 13, 0, 6),
   };
   for (auto& f : d.fields) {
     if (f.id == Field::Operator_List) f.items = {"Full List", "Reduced set", "No centring"};

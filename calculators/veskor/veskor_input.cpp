@@ -4,7 +4,7 @@
 #include <string>
 
 #include "calculators/veskor/veskor.h"
-#include "calculators/veskor/veskor_internal.h"
+#include "veskor_internal.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
 

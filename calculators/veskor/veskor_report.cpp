@@ -2,7 +2,7 @@
 #include <string>
 
 #include "calculators/veskor/veskor.h"
-#include "calculators/veskor/veskor_internal.h"
+#include "veskor_internal.h"
 #include "symmetry/orbx_group_tables.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"

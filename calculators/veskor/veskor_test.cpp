@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calculators/veskor/veskor.h"
-#include "calculators/veskor/veskor_internal.h"
+#include "veskor_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_group_tables.h"

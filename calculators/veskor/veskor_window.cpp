@@ -6,8 +6,9 @@
 #include <string>
 
 #include "atoms_files/orbx_atoms.h"
+#include "calculators/common/calculator_dialogs.h"
 #include "atoms_files/orbx_structure_input.h"
-#include "calculators/veskor/veskor_internal.h"
+#include "veskor_internal.h"
 #include "os/os.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_group_tables.h"
@@ -39,19 +40,10 @@ Program_State& State() {
 
 const char* const Systems = "MOTRHC";
 
-wk::Field F(int id, wk::Field_Kind kind, std::string text, int row, int column, int span = 1) {
-  wk::Field f;
-  f.id = id;
-  f.kind = kind;
-  f.text = std::move(text);
-  f.row = row;
-  f.column = column;
-  f.column_span = span;
-  return f;
-}
+using Calculator_Dialogs::Field_At;
 
 wk::Field Real(int id, std::string text, int row, int column, int decimals, double step = 0.0) {
-  wk::Field f = F(id, wk::Field_Kind::Real, std::move(text), row, column);
+  wk::Field f = Field_At(id, wk::Field_Kind::Real, std::move(text), row, column);
   f.minimum = 0.0;
   f.maximum = 0.34028e39;
   f.decimals = decimals;
@@ -66,41 +58,40 @@ wk::Dialog_Layout Layout() {
   d.title = "Veskor Program";
   d.default_button = Field::Run;
   auto group = [](int id, std::string text, int row, int rows) {
-    wk::Field f = F(id, K::Group_Box, std::move(text), row, 0, 6);
-    f.row_span = rows;
-    return f;
+    return Calculator_Dialogs::Group_At(id, std::move(text), row, rows, 0, 6);
   };
+
   d.fields = {
       group(1007, "General Information", 0, 4),
-      F(1016, K::Label, "CodeFile:", 0, 0),
-      F(Field::Code, K::Text, "", 0, 1, 2),
-      F(1017, K::Label, "Title:", 1, 0),
-      F(Field::Title, K::Text, "", 1, 1, 5),
-      F(1019, K::Label, "Cell Parameters:", 2, 0),
-      F(Field::Cell, K::Text, "", 2, 1, 5),
-      F(1021, K::Label, "Lambda:", 3, 0),
+      Field_At(1016, K::Label, "CodeFile:", 0, 0),
+      Field_At(Field::Code, K::Text, "", 0, 1, 2),
+      Field_At(1017, K::Label, "Title:", 1, 0),
+      Field_At(Field::Title, K::Text, "", 1, 1, 5),
+      Field_At(1019, K::Label, "Cell Parameters:", 2, 0),
+      Field_At(Field::Cell, K::Text, "", 2, 1, 5),
+      Field_At(1021, K::Label, "Lambda:", 3, 0),
       Real(Field::Lambda, "0.0000", 3, 1, 4),
-      F(1004, K::Label, "Crystallographic System:", 3, 2),
-      F(Field::System, K::Combo_Box, "", 3, 3),
-      F(Field::Centred, K::Check_Box, "Check centred lattices", 3, 4, 2),
+      Field_At(1004, K::Label, "Crystallographic System:", 3, 2),
+      Field_At(Field::System, K::Combo_Box, "", 3, 3),
+      Field_At(Field::Centred, K::Check_Box, "Check centred lattices", 3, 4, 2),
       group(1001, "Reflection File", 4, 2),
-      F(1025, K::Label, "File:", 4, 0),
-      F(Field::File, K::Text, "", 4, 1, 4),
-      F(Field::Browse, K::Push_Button, "Browse...", 4, 5),
-      F(1023, K::Label, "Format:", 5, 0),
-      F(Field::Format, K::Combo_Box, "", 5, 1, 2),
+      Field_At(1025, K::Label, "File:", 4, 0),
+      Field_At(Field::File, K::Text, "", 4, 1, 4),
+      Field_At(Field::Browse, K::Push_Button, "Browse...", 4, 5),
+      Field_At(1023, K::Label, "Format:", 5, 0),
+      Field_At(Field::Format, K::Combo_Box, "", 5, 1, 2),
       group(1014, "Setting Parameters", 6, 2),
-      F(1013, K::Label, "Intensity observed Def. (% Max. Intensity):", 6, 0, 2),
+      Field_At(1013, K::Label, "Intensity observed Def. (% Max. Intensity):", 6, 0, 2),
       Real(Field::Threshold, "0.00", 6, 2, 2),
-      F(1026, K::Label, "Intensities > n * Sigma (Intensities) :", 6, 3, 2),
+      Field_At(1026, K::Label, "Intensities > n * Sigma (Intensities) :", 6, 3, 2),
       Real(Field::Sigma, "3.00", 6, 5, 2, 0.5),
-      F(1009, K::Label, "Max. Scattering Variable:", 7, 0, 2),
+      Field_At(1009, K::Label, "Max. Scattering Variable:", 7, 0, 2),
       Real(Field::Max_Angle, "0.0000", 7, 2, 4),
-      F(1011, K::Label, "Min. FWHM distance between 2 adjacent reflections:", 7, 3, 2),
+      Field_At(1011, K::Label, "Min. FWHM distance between 2 adjacent reflections:", 7, 3, 2),
       Real(Field::Fwhm, "0.0000", 7, 5, 4),
-      F(Field::Run, K::Push_Button, "Run", 0, 6),
-      F(Field::Exit, K::Push_Button, "Exit", 1, 6),
-      F(Field::Help, K::Push_Button, "Help", 2, 6),
+      Field_At(Field::Run, K::Push_Button, "Run", 0, 6),
+      Field_At(Field::Exit, K::Push_Button, "Exit", 1, 6),
+      Field_At(Field::Help, K::Push_Button, "Help", 2, 6),
   };
   for (auto& f : d.fields) {
     if (f.id == Field::System)
@@ -119,7 +110,7 @@ void Enable_Powder_Fields(bool powder) {
   for (int id : {1009, Field::Max_Angle, 1011, Field::Fwhm}) wk::Enable_Field(Main_Dialog, id, powder);
 }
 
-std::string Fixed(std::string_view format, float v) { return Trim(Format_IO::Write(format, v)); }
+using Calculator_Dialogs::Fixed;
 
 // The crystal-system choice (1-6) of a group's system name; 0 for others.
 int System_Choice_Of(std::string_view name) {
@@ -263,13 +254,8 @@ void Browse() {
     Browse_Intensities(name, s);
 }
 
-// A real of a field: its text read as a number; false when it is none.
 bool Real_Of(int field, float& value) {
-  float v = 0.0f;
-  const std::string text = Trim(wk::Field_Text(Main_Dialog, field));
-  if (text.empty() || Format_IO::Read_List(text, v) != 0 || !std::isfinite(v)) return false;
-  value = v;
-  return true;
+  return Calculator_Dialogs::Real_Of_Field(Main_Dialog, field, value);
 }
 
 void Run() {

@@ -169,16 +169,19 @@ def single_crystal(name, symbol, cell, atoms, rows, system, writer):
     write_expected(name, acc, False)
 
 
-def write_shelx(name, refl):
+def write_hkl(name, refl, layout):
+    """SHELX layout ("%4d%4d%4d%8.2f%8.2f") or free format ("%d %d %d %.2f %.2f")."""
     with open(os.path.join(OUT, name + ".hkl"), "w") as f:
         for (h, k, l), i, s, _ in refl:
-            f.write("%4d%4d%4d%8.2f%8.2f\n" % (h, k, l, round(i, 2), round(s, 2)))
+            f.write(layout % (h, k, l, round(i, 2), round(s, 2)) + "\n")
+
+
+def write_shelx(name, refl):
+    write_hkl(name, refl, "%4d%4d%4d%8.2f%8.2f")
 
 
 def write_free(name, refl):
-    with open(os.path.join(OUT, name + ".hkl"), "w") as f:
-        for (h, k, l), i, s, _ in refl:
-            f.write("%d %d %d %.2f %.2f\n" % (h, k, l, round(i, 2), round(s, 2)))
+    write_hkl(name, refl, "%d %d %d %.2f %.2f")
 
 
 def write_cif(name, refl, cell, wavelength):

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
 #include "calculators/grenalt/grenalt_window.h"
 #include "calculators/test_support/calculator_test_support.h"
-#include "support/pixel_checks.h"
+#include "calculators/test_support/screen_checks.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -29,16 +28,7 @@ TEST(Grenalt_Screen, TheJobDialogIsPaintedOnTheScreen) {
   seam::Screen_Picture picture;
   seam::Script_Action([&] { picture = seam::Grab_Dialog_On_Screen(Grenalt_Window::Job_Dialog); });
   EXPECT_EQ(Grenalt_Window::Grenalt_Main(), 0);
-  ASSERT_GT(picture.screen.width, 100);
-  ASSERT_GT(picture.screen.height, 50);
-  const std::set<std::uint32_t> colours(picture.screen.pixels.begin(), picture.screen.pixels.end());
-  EXPECT_GT(colours.size(), 8u);
-  EXPECT_GT(Pixel_Checks::Ink_Pixels(picture.screen), 1000);
-  EXPECT_LT(Pixel_Checks::Differing_Ink_Share(picture), 0.05);
-  if (::testing::Test::HasFailure()) {
-    seam::Write_Png(picture.screen, (Start_Directory / "grenalt_screen.png").string());
-    seam::Write_Png(picture.own, (Start_Directory / "grenalt_own.png").string());
-  }
+  Calculator_Test::Expect_Painted(picture, 1000, Start_Directory, "grenalt");
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
 #include "calculators/sorvanti/sorvanti_window.h"
-#include "support/pixel_checks.h"
+#include "calculators/test_support/screen_checks.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -26,16 +25,7 @@ TEST(Sorvanti_Screen, TheFormWithAGroupIsPaintedOnTheScreen) {
   seam::Script_Action([] {});
   seam::Script_Action([&] { picture = seam::Grab_Dialog_On_Screen(Sorvanti::Form); });
   EXPECT_EQ(Sorvanti::Sorvanti_Main(), 0);
-  ASSERT_GT(picture.screen.width, 100);
-  ASSERT_GT(picture.screen.height, 50);
-  const std::set<std::uint32_t> colours(picture.screen.pixels.begin(), picture.screen.pixels.end());
-  EXPECT_GT(colours.size(), 8u);
-  EXPECT_GT(Pixel_Checks::Ink_Pixels(picture.screen), 1000);
-  EXPECT_LT(Pixel_Checks::Differing_Ink_Share(picture), 0.05);
-  if (::testing::Test::HasFailure()) {
-    seam::Write_Png(picture.screen, (Start_Directory / "sorvanti_screen.png").string());
-    seam::Write_Png(picture.own, (Start_Directory / "sorvanti_own.png").string());
-  }
+  Calculator_Test::Expect_Painted(picture, 1000, Start_Directory, "sorvanti");
 }
 
 }  // namespace
