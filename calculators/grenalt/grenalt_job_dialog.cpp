@@ -127,7 +127,7 @@ wk::Dialog_Layout Job_Dialog_Layout() {
       real(Field::Lorentzian, 7, 1, 3),
       Field_At(1026, K::Label, "Gaussian:", 7, 2),
       real(Field::Gaussian, 7, 3, 3),
-      group(1029, "Atoms Information", 8, 4, 0, 6),
+      group(1029, "Atoms Information", 8, 6, 0, 6),
       Field_At(Field::Supercell, K::Check_Box, "Activate Merivant calculations", 8, 0, 2),
       Field_At(1030, K::Label, "Random distortion:", 8, 2),
       real(Field::Random_Box, 8, 3, 2),
@@ -136,14 +136,14 @@ wk::Dialog_Layout Job_Dialog_Layout() {
       Field_At(1032, K::Label, "Number of Atoms:", 10, 0),
       Field_At(Field::Atom_Count, K::Integer, "0", 10, 1),
       Grid(Field::Atoms, 11, 0, 6, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}),
-      group(1040, "Output Information", 12, 3, 0, 6),
-      Field_At(1043, K::Label, "Work Directory:", 12, 0),
-      Field_At(Field::Work_Directory, K::Text, "", 12, 1, 4),
-      Field_At(Field::Browse, K::Push_Button, "Browse...", 12, 5),
-      Field_At(1041, K::Label, "Output Data File:", 13, 0),
-      Field_At(Field::Data_File, K::Text, "", 13, 1, 4),
-      Field_At(Field::All_Atoms, K::Check_Box, "Save a list for all Atoms generated", 14, 0, 3),
-      Field_At(Field::Reflection_List, K::Check_Box, "Save a list of Reflections generated", 14, 3, 3),
+      group(1040, "Output Information", 14, 3, 0, 6),
+      Field_At(1043, K::Label, "Work Directory:", 14, 0),
+      Field_At(Field::Work_Directory, K::Text, "", 14, 1, 4),
+      Field_At(Field::Browse, K::Push_Button, "Browse...", 14, 5),
+      Field_At(1041, K::Label, "Output Data File:", 15, 0),
+      Field_At(Field::Data_File, K::Text, "", 15, 1, 4),
+      Field_At(Field::All_Atoms, K::Check_Box, "Save a list for all Atoms generated", 16, 0, 3),
+      Field_At(Field::Reflection_List, K::Check_Box, "Save a list of Reflections generated", 16, 3, 3),
   };
   for (auto& f : d.fields) {
     if (f.id == Field::Radiation) f.items = {"X-Rays", "Neutrons"};
@@ -155,7 +155,7 @@ wk::Dialog_Layout Job_Dialog_Layout() {
     if (f.id == Field::Atoms) {
       f.lines = 5;
       f.columns[0].kind = f.columns[1].kind = wk::Cell_Kind::Text;
-      f.row_span = 1;
+      f.row_span = 3;
     }
   }
   return d;
@@ -292,10 +292,10 @@ void Show_Job_Values() {
   if (s.supercell) {
     wk::Set_Field_Checked(D, Field::Supercell, true);
     wk::Set_Field_Text(D, Field::Random_Box, Fixed("(f10.2)", s.random_box));
-    for (int c = 0; c < 3; ++c)
-      wk::Set_Cell_Text(D, Field::Supercell_Size, 1, c + 1,
-                        std::to_string(s.supercell_size[static_cast<std::size_t>(c)]));
   }
+  for (int c = 0; c < 3; ++c)
+    wk::Set_Cell_Text(D, Field::Supercell_Size, 1, c + 1,
+                      std::to_string(s.supercell_size[static_cast<std::size_t>(c)]));
   const int n = s.atoms.natoms;
   wk::Set_Field_Integer(D, Field::Atom_Count, n);
   wk::Set_Grid_Rows(D, Field::Atoms, std::max(n, 5));

@@ -29,7 +29,7 @@ wk::Root_Window_Layout Main_Window() {
   wk::Root_Window_Layout w;
   w.title = "Grenalt";
   w.width = 900;
-  w.height = 860;
+  w.height = 980;
   w.menu = {
       wk::Popup("&File",
                 {Item(Command::New, "New", "New File"), Item(Command::Template, "Template"),
