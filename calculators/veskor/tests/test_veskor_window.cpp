@@ -156,6 +156,39 @@ TEST_F(Veskor_Window, BrowseReadsCifAndThenAnHklFileWithoutTheCifFlag) {
   for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
 }
 
+TEST_F(Veskor_Window, BrowseOnPowderIntensitiesTakesTheHeaderValues) {
+  Scratch_Dir dir("veskor_w_browse_powder");
+  const std::string powder = Copy("pnma_powder.int");
+  int format = 0;
+  bool angle_on = false, sigma_on = true;
+  std::string lambda, cell, code;
+  seam::Script_Action([&] { seam::Queue_File_Answer({powder}); });
+  seam::Script_Button(D, Field::Browse);
+  seam::Script_Action([&] {
+    format = wk::Field_Choice(D, Field::Format);
+    angle_on = wk::Field_Enabled(D, Field::Max_Angle);
+    sigma_on = wk::Field_Enabled(D, Field::Sigma);
+    lambda = wk::Field_Text(D, Field::Lambda);
+    cell = wk::Field_Text(D, Field::Cell);
+    code = wk::Field_Text(D, Field::Code);
+    wk::Set_Field_Choice(D, Field::System, 2);
+    wk::Set_Field_Text(D, Field::Max_Angle, "60");
+  });
+  seam::Script_Button(D, Field::Run);
+  EXPECT_EQ(Veskor_Main({}), 0);
+  EXPECT_EQ(format, 4);
+  EXPECT_TRUE(angle_on);
+  EXPECT_FALSE(sigma_on);
+  EXPECT_EQ(lambda, "1.5406");
+  EXPECT_EQ(cell, "7.4800 5.6200 5.3300 90 90 90");
+  EXPECT_EQ(code, "pnma_powder");
+  const auto lines = Calculator_Test::Lines("pnma_powder.spg");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " => LIST OF POSSIBLE SPACE GROUPS, a total of  24 groups are possible"),
+            lines.end());
+  for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
+}
+
 TEST_F(Veskor_Window, RunRefusalsAndTooFewGoodReflectionsLeaveTheProgramRunning) {
   Scratch_Dir dir("veskor_w_refusals");
   Calculator_Test::Write_File("few.hkl", "   1   0   0  100.00    1.00\n   2   0   0  100.00    1.00\n");
