@@ -115,21 +115,28 @@ std::size_t Find_Reflection_Loop(std::span<const std::string> lines, bool& direc
                                  std::vector<std::string>& items) {
   direction_cosines = false;
   items.clear();
-  std::size_t start = 0;
+  // Item names are taken left-adjusted: CIF writers indent the names of
+  // a loop's items.
+  const auto item = [&](std::size_t k) {
+    return Internal::Trim(std::string_view(lines[k]).substr(0, std::min<std::size_t>(128, lines[k].size())));
+  };
+  const auto is_item = [&](std::size_t k) {
+    const std::string t = item(k);
+    return !t.empty() && t[0] == '_';
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = std::string_view(lines[i]).substr(0, std::min<std::size_t>(128, lines[i].size()));
-    if (line.rfind("_refln_F_squared_sigma", 0) != 0) continue;
+    if (!Is_Item_Line(item(i), "_refln_F_squared_sigma")) continue;
     // The items of the loop before this one.
-    for (start = i; start > 0 && !lines[start - 1].empty() && lines[start - 1][0] == '_'; --start) {
-    }
-    for (std::size_t k = start; k <= i; ++k) items.push_back(Internal::Trim(lines[k]));
+    std::size_t start = i;
+    while (start > 0 && is_item(start - 1)) --start;
+    for (std::size_t k = start; k <= i; ++k) items.push_back(item(k));
     std::size_t j = i + 1;
-    for (; j < lines.size() && !lines[j].empty() && lines[j][0] == '_'; ++j) {
-      const std::string name = Internal::Right_Trim(lines[j]);
+    for (; j < lines.size() && is_item(j); ++j) {
+      const std::string name = item(j);
       if (name == "_refln_nonius_diffracted_cos_cstar" ||
           name == "_nonius_refln_diffracted_cos_cstar")
         direction_cosines = true;
-      items.push_back(Internal::Trim(lines[j]));
+      items.push_back(name);
     }
     return j;
   }

@@ -9,8 +9,8 @@ as zero):  a P 21/c and a C 2/c single crystal (|F|^2, sigma 0.02 |F|^2 +
 1) and the extracted powder intensities of a Pnma phase (m |F|^2 of each
 unique reflection, with 2theta and a Caglioti FWHM).  The reflections
 are written in the checker's formats: SHELX (P 21/c), free format
-(C 2/c), a CIF reflection loop written by gemmi (P 21/c) and the powder
-intensity file (Pnma).
+(C 2/c), CIF reflection loops written by gemmi (P 21/c) and by PyCifRW
+(C 2/c, its wavelength in loop form) and the powder intensity file (Pnma).
 
 For the expected verdicts, the Hall symbol of every row of the library's
 settings table (read from library/symmetry/orbx_group_tables_settings.inc)
@@ -203,6 +203,34 @@ def write_cif(name, refl, cell, wavelength):
     doc.write_file(os.path.join(OUT, name + ".cif"))
 
 
+def write_pycifrw(name, refl, cell, wavelength):
+    """The same reflection loop written by PyCifRW, the wavelength in loop form."""
+    from CifFile import CifBlock, CifFile
+    b = CifBlock()
+    for item, v in zip(("_cell_length_a", "_cell_length_b", "_cell_length_c",
+                        "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"), cell):
+        b[item] = "%.4f" % v
+    b["_symmetry_cell_setting"] = "monoclinic"
+    b["_diffrn_radiation_wavelength"] = ["%.5f" % wavelength]
+    b["_diffrn_radiation_wavelength_id"] = ["a"]
+    b.CreateLoop(["_diffrn_radiation_wavelength", "_diffrn_radiation_wavelength_id"])
+    cols = {"_refln_index_h": [], "_refln_index_k": [], "_refln_index_l": [],
+            "_refln_F_squared_meas": [], "_refln_F_squared_sigma": []}
+    for (h, k, l), i, s, _ in refl:
+        cols["_refln_index_h"].append(str(h))
+        cols["_refln_index_k"].append(str(k))
+        cols["_refln_index_l"].append(str(l))
+        cols["_refln_F_squared_meas"].append("%.2f" % round(i, 2))
+        cols["_refln_F_squared_sigma"].append("%.2f" % round(s, 2))
+    for item, v in cols.items():
+        b[item] = v
+    b.CreateLoop(list(cols))
+    f = CifFile()
+    f[name] = b
+    with open(os.path.join(OUT, name + ".cif"), "w") as out:
+        out.write(str(f))
+
+
 def powder(rows):
     name = "pnma_powder"
     cell = (7.48, 5.62, 5.33, 90.0, 90.0, 90.0)
@@ -274,6 +302,9 @@ def main():
                  ("O1", "O", 0.1150, 0.0870, 0.1420, 0.6),
                  ("O2", "O", 0.3610, 0.2500, 0.3180, 0.6)]
     single_crystal("c2c", "C 1 2/c 1", c2c_cell, c2c_atoms, rows, "M", write_free)
+    xs = structure("C 1 2/c 1", c2c_cell, c2c_atoms)
+    refl = [(hkl, f2, 0.02 * f2 + 1.0, False) for hkl, f2 in box_intensities(xs, (6, 6, 6), 0.9)]
+    write_pycifrw("c2c_pycifrw", refl, c2c_cell, 1.54056)
     powder(rows)
 
 

@@ -1,6 +1,8 @@
 // The command-line argument, the keyword file and the CIF items.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "calculators/test_support/calculator_test_support.h"
 #include "calculators/veskor/veskor.h"
 
@@ -125,7 +127,7 @@ TEST(VeskorInput, CifItems) {
 }
 
 TEST(VeskorInput, CifReflectionLoops) {
-  // One-line form, ended by 0 0 0; an indented loop is not found.
+  // One-line form, ended by 0 0 0.
   const std::vector<std::string> one = {
       "loop_", "_refln_index_h", "_refln_F_squared_sigma", "   1    0    0   100.00     2.00",
       "   2    0    0   200.50     3.00", "   0    0    0     0.00     0.00", "   3    0    0   1.0  1.0"};
@@ -135,10 +137,12 @@ TEST(VeskorInput, CifReflectionLoops) {
   EXPECT_FLOAT_EQ(set.refl[1].intensity, 200.5f);
   EXPECT_FLOAT_EQ(set.maximum_intensity, 200.5f);
 
+  // Indented item names (as CIF writers lay loops out) are found too.
   std::vector<std::string> indented = one;
-  indented[2] = " _refln_F_squared_sigma";
+  indented[1] = "  _refln_index_h";
+  indented[2] = "  _refln_F_squared_sigma";
   bool cosines = true;
-  EXPECT_EQ(Read_Cif_Reflections(indented, cosines), indented.size());
+  EXPECT_EQ(Read_Cif_Reflections(indented, cosines), 3u);
   EXPECT_FALSE(cosines);
 
   // Two-line form: every second line is skipped, whatever it holds.
@@ -151,6 +155,23 @@ TEST(VeskorInput, CifReflectionLoops) {
   ASSERT_EQ(set.refl.size(), 2u);
   EXPECT_EQ(set.refl[1].hkl[0], -1);
   EXPECT_FLOAT_EQ(set.refl[1].intensity, 20.0f);
+}
+
+TEST(VeskorInput, CifWrittenByPyCifRW) {
+  std::vector<std::string> lines;
+  std::ifstream in(Calculator_Test::Data("c2c_pycifrw.cif"));
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::string v;
+  Read_Cif_Cell_Wave(lines, "symmetry", v);
+  EXPECT_EQ(v, "monoclinic");
+  Read_Cif_Cell_Wave(lines, "wave", v);
+  EXPECT_EQ(v, "1.54056");
+  Observed_Reflection_Set set;
+  Read_Cif_Reflection_Data(lines, set);
+  std::ifstream free_format(Calculator_Test::Data("c2c.hkl"));
+  std::size_t n = 0;
+  for (std::string l; std::getline(free_format, l);) ++n;
+  EXPECT_EQ(set.refl.size(), n);
 }
 
 TEST(VeskorInput, ShelxAndFreeFormatReaders) {

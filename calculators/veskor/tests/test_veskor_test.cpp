@@ -59,6 +59,7 @@ TEST(VeskorTest, AcceptedSettingsAndRankingEqualGemmisAbsences) {
       {"p21c.hkl", "p21c.expected", 0, false, 'M'},
       {"p21c_cif.cif", "p21c.expected", 2, false, 'M'},
       {"c2c.hkl", "c2c.expected", 1, false, 'M'},
+      {"c2c_pycifrw.cif", "c2c.expected", 2, false, 'M'},
       {"pnma_powder.int", "pnma_powder.expected", 0, true, 'O'},
   };
   for (const auto& c : cases) {
