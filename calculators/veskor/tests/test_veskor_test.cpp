@@ -10,6 +10,7 @@
 #include "calculators/test_support/calculator_test_support.h"
 #include "calculators/veskor/veskor.h"
 #include "symmetry/orbx_group_tables.h"
+#include "text_math/format_io.h"
 
 using namespace Veskor;
 using Calculator_Test::Scratch_Dir;
@@ -127,6 +128,34 @@ TEST(VeskorTest, ReportLayout) {
   // The window has no reflection list.
   EXPECT_LT(r.window_lines.size(), 60u);
   EXPECT_EQ(lines.size(), 530u);
+}
+
+TEST(VeskorTest, PowderReportLayout) {
+  Scratch_Dir dir("veskor_powder_report");
+  std::filesystem::copy_file(Calculator_Test::Data("pnma_powder.int"), "pnma.int");
+  Veskor_Settings s = Default_Settings();
+  s.reflections_file = "pnma.int";
+  s.code = "pnma";
+  s.powder = true;
+  s.crystal_system = 'O';
+  s.wavelength = 1.5406f;
+  s.cell = {7.48f, 5.62f, 5.33f, 90.0f, 90.0f, 90.0f};
+  s.maximum_angle = 60.0f;
+  Test_Result r;
+  ASSERT_TRUE(Test_Space_Groups(s, r).ok);
+  EXPECT_EQ(Calculator_Test::Lines("pnma.spg"), Calculator_Test::Lines(Calculator_Test::Data("pnma.spg")));
+  // The powder conditions, the title from the file, the merit column.
+  const auto& w = r.window_lines;
+  EXPECT_NE(std::find(w.begin(), w.end(), "                Maximum angle       :  60.0000"), w.end());
+  EXPECT_NE(std::find(w.begin(), w.end(), "                Number of FWHMs     :   1.5000"), w.end());
+  // The title takes the file's first line, 80 characters of it.
+  EXPECT_EQ(s.title, "Pattern of a Pnma perovskite, Lambda: 1.5406  CELL: 7.4800 5.6200 5.3300 90 90 9");
+  // Heading, rule and the 24 settings, the fewest distinct peaks (P b n a,
+  // 31 of the largest count 51) first.
+  EXPECT_EQ(w[w.size() - 26], "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit ");
+  const std::string& best = w[w.size() - 24];
+  EXPECT_EQ(best.substr(0, 10), "        60");
+  EXPECT_EQ(best.substr(best.size() - 8), Format_IO::Write("(f8.2)", 51.0f / 31.0f));
 }
 
 TEST(VeskorTest, ThresholdAndGoodnessRulesAtTheirEdges) {
