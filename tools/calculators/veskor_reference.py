@@ -283,28 +283,28 @@ def powder(rows):
     write_expected(name, acc, True)
 
 
+# name, symbol, cell, atoms, writer of the hkl file, name and writer of
+# the CIF of the same reflections, its wavelength.
+SINGLE_CRYSTALS = [
+    ("p21c", "P 1 21/c 1", (5.91, 7.42, 8.13, 90.0, 104.3, 90.0),
+     [("Fe", "Fe", 0.2100, 0.1300, 0.3300, 0.5), ("S", "S", 0.6200, 0.3700, 0.0800, 0.6),
+      ("O1", "O", 0.0700, 0.4100, 0.2200, 0.9), ("O2", "O", 0.4400, 0.8800, 0.3700, 0.9)],
+     write_shelx, "p21c_cif", write_cif, 0.71073),
+    ("c2c", "C 1 2/c 1", (9.71, 8.92, 5.25, 90.0, 105.8, 90.0),
+     [("Ca", "Ca", 0.0, 0.3000, 0.25, 0.5), ("Si", "Si", 0.2860, 0.0930, 0.2280, 0.4),
+      ("O1", "O", 0.1150, 0.0870, 0.1420, 0.6), ("O2", "O", 0.3610, 0.2500, 0.3180, 0.6)],
+     write_free, "c2c_pycifrw", write_pycifrw, 1.54056),
+]
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     rows = table_rows()
-    p21c_cell = (5.91, 7.42, 8.13, 90.0, 104.3, 90.0)
-    p21c_atoms = [("Fe", "Fe", 0.2100, 0.1300, 0.3300, 0.5),
-                  ("S", "S", 0.6200, 0.3700, 0.0800, 0.6),
-                  ("O1", "O", 0.0700, 0.4100, 0.2200, 0.9),
-                  ("O2", "O", 0.4400, 0.8800, 0.3700, 0.9)]
-    single_crystal("p21c", "P 1 21/c 1", p21c_cell, p21c_atoms, rows, "M", write_shelx)
-    xs = structure("P 1 21/c 1", p21c_cell, p21c_atoms)
-    data = box_intensities(xs, (6, 6, 6), 0.9)
-    refl = [(hkl, f2, 0.02 * f2 + 1.0, False) for hkl, f2 in data]
-    write_cif("p21c_cif", refl, p21c_cell, 0.71073)
-    c2c_cell = (9.71, 8.92, 5.25, 90.0, 105.8, 90.0)
-    c2c_atoms = [("Ca", "Ca", 0.0, 0.3000, 0.25, 0.5),
-                 ("Si", "Si", 0.2860, 0.0930, 0.2280, 0.4),
-                 ("O1", "O", 0.1150, 0.0870, 0.1420, 0.6),
-                 ("O2", "O", 0.3610, 0.2500, 0.3180, 0.6)]
-    single_crystal("c2c", "C 1 2/c 1", c2c_cell, c2c_atoms, rows, "M", write_free)
-    xs = structure("C 1 2/c 1", c2c_cell, c2c_atoms)
-    refl = [(hkl, f2, 0.02 * f2 + 1.0, False) for hkl, f2 in box_intensities(xs, (6, 6, 6), 0.9)]
-    write_pycifrw("c2c_pycifrw", refl, c2c_cell, 1.54056)
+    for name, symbol, cell, atoms, writer, cif_name, cif_writer, wavelength in SINGLE_CRYSTALS:
+        single_crystal(name, symbol, cell, atoms, rows, "M", writer)
+        xs = structure(symbol, cell, atoms)
+        refl = [(hkl, f2, 0.02 * f2 + 1.0, False) for hkl, f2 in box_intensities(xs, (6, 6, 6), 0.9)]
+        cif_writer(cif_name, refl, cell, wavelength)
     powder(rows)
 
 
