@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "calculators/grenalt/grenalt_job.h"
-#include "calculators/grenalt/tests/grenalt_test_support.h"
+#include "calculators/test_support/calculator_test_support.h"
 
 using namespace Grenalt_Job;
-using Grenalt_Test::Scratch_Dir;
-using Grenalt_Test::Write_File;
+using Calculator_Test::Scratch_Dir;
+using Calculator_Test::Write_File;
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(GrenaltJobFile, AWrittenJobReadsBackTheSameJob) {
   Job_State s;
   Reset_Job_Defaults(s);
   std::string msg;
-  ASSERT_EQ(Read(s, Grenalt_Test::Data("p21c.cfl"), msg), 0) << msg;
+  ASSERT_EQ(Read(s, Calculator_Test::Data("p21c.cfl"), msg), 0) << msg;
   s.job.title = "My job: Fe oxalate, 25 K";
   s.job.job_type = 0;
   s.job.lambda = 1.5406f;

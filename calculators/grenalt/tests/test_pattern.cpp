@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "calculators/grenalt/grenalt_job.h"
-#include "calculators/grenalt/tests/grenalt_test_support.h"
+#include "calculators/test_support/calculator_test_support.h"
 #include "text_math/format_io.h"
 
 using namespace Grenalt_Job;
-using Grenalt_Test::Scratch_Dir;
+using Calculator_Test::Scratch_Dir;
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Ref_Line {
 };
 
 std::vector<Ref_Line> Read_Ref(const std::string& name) {
-  std::ifstream in(Grenalt_Test::Data(name));
+  std::ifstream in(Calculator_Test::Data(name));
   std::vector<Ref_Line> v;
   Ref_Line r{};
   while (in >> r.h >> r.k >> r.l >> r.m >> r.tth >> r.f2) v.push_back(r);
@@ -48,7 +48,7 @@ std::vector<std::pair<double, double>> Groups(std::vector<std::pair<double, doub
 Job_State Job_From(const std::string& cfl, int job_type, float lambda) {
   Job_State s;
   Reset_Job_Defaults(s);
-  s.job_file = Grenalt_Test::Data(cfl);
+  s.job_file = Calculator_Test::Data(cfl);
   std::string msg;
   EXPECT_EQ(Read_Pattern_Job(s, msg), 0) << msg;
   s.job.job_type = job_type;
@@ -120,6 +120,23 @@ TEST(GrenaltPattern, IsolatedPeakAreaIsTheIntegratedIntensity) {
   }
 }
 
+TEST(GrenaltPattern, AReflectionAtBackscatteringStopsTheProfile) {
+  // sin(theta) = 1: the Lorentz factor and the widths divide by cos(theta).
+  Job_State s = Job_From("srtio3.cfl", 1, 1.56f);
+  s.job.Thmax = 179.9f;
+  ORBX_Hkl::Reflection_Array one;
+  one.NRef = 1;
+  one.Ref.resize(1);
+  one.Ref[0].Mult = 6;
+  one.Ref[0].Fc = 22.25f;
+  one.Ref[0].S = 1.0f / 1.56f;
+  ORBX_Powder_Data::Diffraction_Pattern p;
+  std::string msg;
+  EXPECT_FALSE(Compute_Pattern_Profile(s, one, 1.0f / 59.319f, p, msg));
+  EXPECT_NE(msg.find("cos(Theta) = 0"), std::string::npos) << msg;
+  for (float v : p.Ycalc) ASSERT_TRUE(std::isfinite(v));
+}
+
 TEST(GrenaltPattern, DataFileAndListing) {
   Scratch_Dir dir("files");
   Job_State s = Job_From("srtio3.cfl", 1, 1.56f);
@@ -129,7 +146,7 @@ TEST(GrenaltPattern, DataFileAndListing) {
   std::string msg;
   ASSERT_TRUE(Calc_Powder_Pattern(s, r, msg)) << msg;
   EXPECT_EQ(r.pattern.Npts, 2781);
-  const auto lines = Grenalt_Test::Lines("job_grenalt.dat");
+  const auto lines = Calculator_Test::Lines("job_grenalt.dat");
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("!Test job srtio3  => lambda,Ls,Gs:  1.5600 4900.0 4900.0", 0), 0u)
       << lines[0];
@@ -142,7 +159,7 @@ TEST(GrenaltPattern, DataFileAndListing) {
   ASSERT_EQ(values.size(), 2781u);
   for (int i = 0; i < 2781; i += 97) EXPECT_NEAR(values[i], r.pattern.Ycalc[i] + 20.0f, 1e-3);
   EXPECT_EQ(lines.size(), 2u + (2781 + 7) / 8);
-  const auto listing = Grenalt_Test::Lines("job.powder");
+  const auto listing = Calculator_Test::Lines("job.powder");
   bool neutron = false, sf = false;
   for (const auto& l : listing) {
     neutron |= l == " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN";
@@ -156,7 +173,7 @@ TEST(GrenaltPattern, DataFileAndListing) {
   ASSERT_TRUE(Calc_Powder_Pattern(s, r, msg)) << msg;
   EXPECT_EQ(r.pattern.Npts, 2781);
   EXPECT_FLOAT_EQ(r.pattern.X[2780], 140.0f);
-  EXPECT_EQ(Grenalt_Test::Lines("job_grenalt.dat")[1], "    1.0000    0.0500  140.0300");
+  EXPECT_EQ(Calculator_Test::Lines("job_grenalt.dat")[1], "    1.0000    0.0500  140.0300");
 }
 
 TEST(GrenaltPattern, BadValuesStopBeforeAnyFileIsWritten) {
@@ -225,7 +242,7 @@ TEST(GrenaltPattern, SeededSupercellDrawsTheGeneratorsNumbersInLoopOrder) {
   ASSERT_TRUE(Generate_Supercell_Atoms(s, ideal, 1, 1, msg)) << msg;
   s.random_box = 0.3f;
   ASSERT_TRUE(Generate_Supercell_Atoms(s, moved, 12345, 678, msg)) << msg;
-  std::ifstream in(Grenalt_Test::Data("lecuyer_12345_678.txt"));
+  std::ifstream in(Calculator_Test::Data("lecuyer_12345_678.txt"));
   std::vector<double> u;
   for (double v; in >> v;) u.push_back(v);
   ASSERT_EQ(u.size(), 72u);
@@ -252,7 +269,7 @@ TEST(GrenaltPattern, XrayPeaksStandWherePymatgenPutsThem) {
     std::vector<double> ours;
     for (int i = 0; i < r.reflections.NRef; ++i)
       ours.push_back(2.0 * std::asin(r.reflections.Ref[i].S * 1.5406) * 180.0 / M_PI);
-    std::ifstream in(Grenalt_Test::Data(std::string(name) + "_pymatgen.ref"));
+    std::ifstream in(Calculator_Test::Data(std::string(name) + "_pymatgen.ref"));
     int n = 0;
     for (double t; in >> t; ++n) {
       double best = 1e9;

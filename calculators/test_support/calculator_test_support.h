@@ -1,4 +1,4 @@
-// What the calculator's tests share: a scratch directory made current for
+// What the calculators' tests share: a scratch directory made current for
 // one test, and reading a text file.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Grenalt_Test {
+namespace Calculator_Test {
 
 inline std::string Data(const std::string& name) {
   return std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name;
@@ -21,7 +21,7 @@ class Scratch_Dir {
   explicit Scratch_Dir(const std::string& name)
       : old_(std::filesystem::current_path()),
         dir_(std::filesystem::temp_directory_path() /
-             ("grenalt_" + name + "_" + std::to_string(::getpid()))) {
+             ("calculator_" + name + "_" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
@@ -52,4 +52,4 @@ inline void Write_File(const std::string& file, const std::string& text) {
   std::ofstream(file) << text;
 }
 
-}  // namespace Grenalt_Test
+}  // namespace Calculator_Test

@@ -1,0 +1,247 @@
+// Grenalt driven as a user drives it: the real main window and job dialog
+// on Qt's offscreen platform through the window kit's test seam, with a
+// stand-in plotter on the search path.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "calculators/grenalt/grenalt_window.h"
+#include "calculators/test_support/calculator_test_support.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace Grenalt_Window;
+using Calculator_Test::Scratch_Dir;
+
+constexpr int D = Job_Dialog;
+
+class Grenalt_Window_Test : public ::testing::Test {
+ protected:
+  std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  void SetUp() override {
+    seam::Clear_Records();
+    ::unsetenv("KESTRANO");
+    Plotter_Program() = "Dravelin";
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path.c_str(), 1);
+    for (int w : wk::Child_Windows()) wk::Close_Window(w);
+  }
+  // A plotter on the search path that writes its arguments, then takes
+  // its time before it ends.
+  void Stand_In_Plotter() {
+    fs::create_directories("bin");
+    Calculator_Test::Write_File("bin/Dravelin",
+                                "#!/bin/sh\necho \"$@\" > \"$PWD/plotter_args\"\nsleep 3\n"
+                                "touch \"$PWD/plotter_done\" 2>/dev/null\n");
+    fs::permissions("bin/Dravelin", fs::perms::owner_all);
+    ::setenv("PATH", ((fs::current_path() / "bin").string() + ":" + old_path).c_str(), 1);
+  }
+  static void Template(const std::string& name = "SrTiO3_Template.cfl") {
+    seam::Script_Action([name] { seam::Queue_File_Answer({(fs::current_path() / name).string()}); });
+    seam::Script_Menu_Command(Command::Template);
+  }
+};
+
+TEST_F(Grenalt_Window_Test, TemplateShowsTheJobAndCalculateStartsThePlotterWithoutWaiting) {
+  Scratch_Dir dir("grenalt_w_template");
+  Stand_In_Plotter();
+  bool close_before = true, close_after = false;
+  std::string group, a, step;
+  int atoms = 0, rows = 0, radiation = 0;
+  seam::Script_Action([&] { close_before = wk::Menu_Enabled(Command::Close); });
+  Template();
+  seam::Script_Action([&] {
+    close_after = wk::Menu_Enabled(Command::Close);
+    group = wk::Field_Text(D, Field::Space_Group);
+    a = wk::Cell_Text(D, Field::Cell, 1, 1);
+    step = wk::Cell_Text(D, Field::Range, 1, 2);
+    atoms = static_cast<int>(wk::Field_Integer(D, Field::Atom_Count));
+    rows = wk::Grid_Rows(D, Field::Atoms);
+    radiation = wk::Field_Choice(D, Field::Radiation);
+  });
+  seam::Script_Menu_Command(Command::Calculate);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Grenalt_Main(), 0);
+  EXPECT_FALSE(close_before);
+  EXPECT_TRUE(close_after);
+  EXPECT_EQ(group, "P m -3 m");
+  EXPECT_EQ(a, "3.90000");
+  EXPECT_EQ(step, "0.0500");
+  EXPECT_EQ(atoms, 3);
+  EXPECT_EQ(rows, 5);
+  EXPECT_EQ(radiation, 2);
+  EXPECT_TRUE(fs::exists("SrTiO3_Template_grenalt.dat"));
+  EXPECT_TRUE(fs::exists("SrTiO3_Template.powder"));
+  for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
+  // The plotter got the data file as its one argument and was not waited
+  // for.
+  EXPECT_FALSE(fs::exists("plotter_done"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  for (int i = 0; i < 100 && !fs::exists("plotter_args"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto args = Calculator_Test::Lines("plotter_args");
+  ASSERT_EQ(args.size(), 1u);
+  EXPECT_EQ(args[0], "SrTiO3_Template_grenalt.dat");
+}
+
+TEST_F(Grenalt_Window_Test, AMissingPlotterIsNamedInABox) {
+  Scratch_Dir dir("grenalt_w_no_plotter");
+  Plotter_Program() = "no-such-plotter-here";
+  Template();
+  seam::Script_Menu_Command(Command::Calculate);
+  EXPECT_EQ(Grenalt_Main(), 0);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("no-such-plotter-here"), std::string::npos);
+  EXPECT_TRUE(fs::exists("SrTiO3_Template_grenalt.dat"));
+}
+
+TEST_F(Grenalt_Window_Test, EveryUnreadableGroupOfFieldsStopsWithItsMessage) {
+  struct Case {
+    const char* message;
+    std::function<void()> spoil;
+  };
+  const auto supercell = [] {
+    wk::Set_Field_Checked(D, Field::Supercell, true);
+    wk::Set_Field_Text(D, Field::Random_Box, "0.1");
+  };
+  const Case cases[] = {
+      {"Problems reading cell parameters!", [] { wk::Set_Cell_Text(D, Field::Cell, 1, 5, "x"); }},
+      {"Problem reading Random distortion parameter!",
+       [] {
+         wk::Set_Field_Checked(D, Field::Supercell, true);
+         wk::Set_Field_Text(D, Field::Random_Box, "");
+       }},
+      {"Problem reading the Merivant dimensions!",
+       [&] {
+         supercell();
+         wk::Set_Cell_Text(D, Field::Supercell_Size, 1, 2, "");
+       }},
+      {"No atoms was defined!", [] { wk::Set_Field_Integer(D, Field::Atom_Count, 0); }},
+      {"Problem reading atoms parameters!", [] { wk::Set_Cell_Text(D, Field::Atoms, 2, 4, "q"); }},
+      {"Problem reading wavelength value!", [] { wk::Set_Field_Text(D, Field::Lambda, "abc"); }},
+      {"Problem reading UVW, X parameters!", [] { wk::Set_Cell_Text(D, Field::UVWX, 1, 3, ""); }},
+      {"Problem reading Thmin, Step, Thmax parameters!",
+       [] { wk::Set_Cell_Text(D, Field::Range, 1, 2, ""); }},
+      {"Problem reading Background level!", [] { wk::Set_Field_Text(D, Field::Background, ""); }},
+      {"Problem reading Lorentzian/Gaussian size parameter!",
+       [] { wk::Set_Field_Text(D, Field::Gaussian, "big"); }},
+      {"The space group \"Q 9 9\" cannot be built",
+       [] { wk::Set_Field_Text(D, Field::Space_Group, "Q 9 9"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Scratch_Dir dir("grenalt_w_checks");
+    seam::Clear_Records();
+    Plotter_Program() = "no-such-plotter-here";
+    Template();
+    seam::Script_Action(c.spoil);
+    seam::Script_Menu_Command(Command::Calculate);
+    EXPECT_EQ(Grenalt_Main(), 0);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    EXPECT_EQ(seam::Shown_Boxes()[0].text.rfind(c.message, 0), 0u) << seam::Shown_Boxes()[0].text;
+    EXPECT_FALSE(fs::exists("SrTiO3_Template_grenalt.dat"));
+    EXPECT_FALSE(fs::exists("SrTiO3_Template.powder"));
+  }
+}
+
+TEST_F(Grenalt_Window_Test, CancelledOpenKeepsTheProgramAndNewShowsTheJobItHolds) {
+  Scratch_Dir dir("grenalt_w_open");
+  bool open_after_cancel = true, ran_after = false;
+  int radiation = 0;
+  std::string lambda, title, count;
+  seam::Script_Action([] { seam::Queue_File_Cancel(); });
+  seam::Script_Menu_Command(Command::Open);
+  seam::Script_Action([&] {
+    open_after_cancel = Job_Open();
+    ran_after = true;
+  });
+  seam::Script_Menu_Command(Command::New);
+  seam::Script_Action([&] {
+    radiation = wk::Field_Choice(D, Field::Radiation);
+    lambda = wk::Field_Text(D, Field::Lambda);
+    title = wk::Field_Text(D, Field::Title);
+  });
+  EXPECT_EQ(Grenalt_Main(), 0);
+  EXPECT_TRUE(ran_after);
+  EXPECT_FALSE(open_after_cancel);
+  EXPECT_EQ(radiation, Job().job.job_type == 1 ? 2 : 1);
+  EXPECT_EQ(lambda, "1.56000");
+  EXPECT_EQ(title, Job().job.title);
+}
+
+TEST_F(Grenalt_Window_Test, OpenReadsWhatSaveWroteAndCloseAsksBeforeReplacing) {
+  Scratch_Dir dir("grenalt_w_save");
+  Template("job.cfl");
+  seam::Script_Action([] {
+    wk::Set_Cell_Text(D, Field::Range, 1, 2, "0.025");
+    wk::Set_Field_Text(D, Field::Title, "A title kept");
+  });
+  seam::Script_Menu_Command(Command::Save);
+  seam::Script_Menu_Command(Command::New);
+  seam::Script_Action([] { seam::Queue_File_Answer({(fs::current_path() / "job.cfl").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  std::string step, title;
+  seam::Script_Action([&] {
+    step = wk::Cell_Text(D, Field::Range, 1, 2);
+    title = wk::Field_Text(D, Field::Title);
+    wk::Set_Field_Text(D, Field::Title, "Changed");
+    seam::Queue_Box_Answer(wk::Pressed_No);
+  });
+  seam::Script_Menu_Command(Command::Close);
+  bool open = true;
+  seam::Script_Action([&] { open = Job_Open(); });
+  EXPECT_EQ(Grenalt_Main(), 0);
+  EXPECT_EQ(step, "0.0250");
+  EXPECT_EQ(title, "A title kept");
+  EXPECT_FALSE(open);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].icon, wk::Box_Icon::Question);
+  // Answered No: the file keeps the saved job.
+  const auto lines = Calculator_Test::Lines("job.cfl");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Title  A title kept");
+}
+
+TEST_F(Grenalt_Window_Test, ViewResultsAndTheManual) {
+  Scratch_Dir dir("grenalt_w_view");
+  seam::Script_Menu_Command(Command::View_Results);
+  seam::Script_Menu_Command(Command::Manual);
+  EXPECT_EQ(Grenalt_Main(), 0);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "The file .powder does not exist!");
+  EXPECT_NE(seam::Shown_Boxes()[1].text.find("KESTRANO"), std::string::npos);
+
+  seam::Clear_Records();
+  fs::create_directories("install/Html");
+  fs::copy_file(std::string(GRENALT_HTML_DIR) + "/grenalt.html", "install/Html/grenalt.html");
+  ::setenv("KESTRANO", (fs::current_path() / "install").c_str(), 1);
+  Plotter_Program() = "no-such-plotter-here";
+  Template();
+  seam::Script_Menu_Command(Command::Calculate);
+  seam::Script_Menu_Command(Command::View_Results);
+  seam::Script_Menu_Command(Command::Manual);
+  std::string listing, help;
+  seam::Script_Action([&] {
+    for (int w : wk::Child_Windows()) {
+      if (wk::Window_Title(w) == "Grenalt Text Editor") listing = wk::Pane_Text(w);
+      help += seam::Help_Text(w);
+    }
+  });
+  EXPECT_EQ(Grenalt_Main(), 0);
+  EXPECT_NE(listing.find("CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"), std::string::npos);
+  EXPECT_NE(help.find("Grenalt manual"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Sorvanti on a real X server (xvfb-run, Qt's xcb platform): the form with
+// a group shown, as the screen shows it, held against its own rendering.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "calculators/sorvanti/sorvanti_window.h"
+#include "calculators/test_support/screen_checks.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace seam = Window_Kit::Test_Seam;
+
+const fs::path Start_Directory = fs::current_path();
+
+TEST(Sorvanti_Screen, TheFormWithAGroupIsPaintedOnTheScreen) {
+  seam::Clear_Records();
+  seam::Script_Fill(Sorvanti::Form, {Sorvanti::Field::Symbol, std::string("I a -3 d")});
+  seam::Script_Button(Sorvanti::Form, Sorvanti::Field::Go);
+  seam::Screen_Picture picture;
+  // One more turn of the loop: the grid's new rows are laid out and painted.
+  seam::Script_Action([] {});
+  seam::Script_Action([&] { picture = seam::Grab_Dialog_On_Screen(Sorvanti::Form); });
+  EXPECT_EQ(Sorvanti::Sorvanti_Main(), 0);
+  Calculator_Test::Expect_Painted(picture, 1000, Start_Directory, "sorvanti");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Sorvanti driven as a user drives it: the real form on Qt's offscreen
+// platform through the window kit's test seam.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calculators/sorvanti/sorvanti_window.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace Sorvanti;
+
+constexpr int D = Form;
+
+TEST(Sorvanti_Window, GoShowsTheGroupAndTheRadioButtonsTheOperators) {
+  seam::Clear_Records();
+  std::string hm, number, multiplicity, report, row4, row5;
+  int rows_full = 0, rows_reduced = 0;
+  bool row5_enabled = true;
+  seam::Script_Fill(D, {Field::Symbol, std::string("P 21/c")});
+  seam::Script_Button(D, Field::Go);
+  seam::Script_Action([&] {
+    hm = wk::Field_Text(D, Field::HM_Symbol);
+    number = wk::Field_Text(D, Field::Number);
+    multiplicity = wk::Field_Text(D, Field::Multiplicity);
+    report = wk::Field_Text(D, Field::Report);
+    rows_full = wk::Grid_Rows(D, Field::Operators);
+  });
+  // P 2 2 2 has 4 operators: six rows, the last two blank.
+  seam::Script_Fill(D, {Field::Symbol, std::string("P 2 2 2")});
+  seam::Script_Button(D, Field::Go);
+  seam::Script_Fill(D, {Field::Operator_List, 2LL});
+  seam::Script_Action([&] {
+    rows_reduced = wk::Grid_Rows(D, Field::Operators);
+    row4 = wk::Cell_Text(D, Field::Operators, 4, 1);
+    row5 = wk::Cell_Text(D, Field::Operators, 5, 1);
+    row5_enabled = wk::Cell_Enabled(D, Field::Operators, 5, 1);
+  });
+  EXPECT_EQ(Sorvanti_Main(), 0);
+  EXPECT_EQ(hm, "P 21/c");
+  EXPECT_EQ(number, "14");
+  EXPECT_EQ(multiplicity, "4");
+  EXPECT_EQ(report.rfind("Setting: ", 0), 0u) << report;
+  EXPECT_EQ(rows_full, 6);
+  EXPECT_EQ(rows_reduced, 6);
+  EXPECT_FALSE(row4.empty());
+  EXPECT_EQ(row5, "");
+  EXPECT_FALSE(row5_enabled);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+TEST(Sorvanti_Window, ReportsAndTheirRefusals) {
+  seam::Clear_Records();
+  std::string setting, metrics, orbit, wyckoff, extinctions, after_bad_setting;
+  seam::Script_Fill(D, {Field::Symbol, std::string("P m m m")});
+  seam::Script_Fill(D, {Field::Setting, std::string("")});
+  seam::Script_Button(D, Field::Go);
+  seam::Script_Action([&] { setting = wk::Field_Text(D, Field::Setting); });
+  seam::Script_Fill(D, {Field::Cell_Axes, std::string("5 5 5")});
+  seam::Script_Fill(D, {Field::Cell_Angles, std::string("90 90 90")});
+  seam::Script_Button(D, Field::Metrics);
+  seam::Script_Action([&] { metrics = wk::Field_Text(D, Field::Report); });
+  seam::Script_Button(D, Field::Orbit);  // the initial text: refused
+  seam::Script_Fill(D, {Field::Coordinates, std::string("0.1 0.2 0.3")});
+  seam::Script_Button(D, Field::Orbit);
+  seam::Script_Action([&] { orbit = wk::Field_Text(D, Field::Report); });
+  seam::Script_Button(D, Field::Wyckoff);
+  seam::Script_Action([&] { wyckoff = wk::Field_Text(D, Field::Report); });
+  seam::Script_Button(D, Field::Extinctions);
+  seam::Script_Action([&] { extinctions = wk::Field_Text(D, Field::Report); });
+  seam::Script_Fill(D, {Field::Cell_Axes, std::string("5 5")});
+  seam::Script_Button(D, Field::Metrics);
+  seam::Script_Fill(D, {Field::Generators, std::string("")});
+  seam::Script_Button(D, Field::From_Generators);
+  seam::Script_Fill(D, {Field::Setting, std::string("a,b")});
+  seam::Script_Fill(D, {Field::Symbol, std::string("P 21/c")});
+  seam::Script_Button(D, Field::Go);
+  seam::Script_Action([&] { after_bad_setting = wk::Field_Text(D, Field::HM_Symbol); });
+  seam::Script_Fill(D, {Field::Symbol, std::string("Q 9 9")});
+  seam::Script_Button(D, Field::Go);
+  EXPECT_EQ(Sorvanti_Main(), 0);
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
+  EXPECT_NE(metrics.find("Direct Cell Volume =     125.0000"), std::string::npos);
+  EXPECT_EQ(metrics.find('\r'), std::string::npos);
+  EXPECT_NE(orbit.find("  8:   "), std::string::npos) << orbit;
+  EXPECT_NE(orbit.find("   0.900000  0.800000  0.700000"), std::string::npos) << orbit;
+  EXPECT_EQ(wyckoff.rfind("Special Wyckoff Positions for P m m m", 0), 0u);
+  EXPECT_FALSE(extinctions.empty());
+  EXPECT_EQ(after_bad_setting, "P 21/c");
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 5u);
+  EXPECT_EQ(boxes[0].text, "The coordinates in (x,y,z)-field are not correct!");
+  EXPECT_EQ(boxes[1].text, "Bad unit cell parameters!");
+  EXPECT_EQ(boxes[2].text, "You need introduce generators separed by \";\" !");
+  EXPECT_FALSE(boxes[3].text.empty());  // the setting's error
+  EXPECT_FALSE(boxes[4].text.empty());  // the unknown symbol's
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Veskor driven as a user drives it: the real dialog on Qt's offscreen
+// platform, answered through the window kit's test seam.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "calculators/test_support/calculator_test_support.h"
+#include "calculators/veskor/veskor_window.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace Veskor;
+using Calculator_Test::Scratch_Dir;
+
+constexpr int D = Main_Dialog;
+
+std::string Info_Text() {
+  for (int w : wk::Child_Windows())
+    if (wk::Window_Title(w) == "Info Window") return wk::Pane_Text(w);
+  return {};
+}
+
+class Veskor_Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seam::Clear_Records();
+    ::unsetenv("KESTRANO");
+  }
+  void TearDown() override {
+    ORBX_Messages::Close_Info_Window();
+    for (int w : wk::Child_Windows()) wk::Close_Window(w);
+  }
+  std::string Copy(const std::string& name) {
+    fs::copy_file(Calculator_Test::Data(name), name);
+    return (fs::current_path() / name).string();
+  }
+};
+
+TEST_F(Veskor_Window, WithoutArgumentTheDialogShowsTheDefaults) {
+  Scratch_Dir dir("veskor_w_defaults");
+  int system = 0, format = 0;
+  bool centred = false, sigma_on = false, angle_on = true;
+  std::string threshold, cell;
+  seam::Script_Action([&] {
+    system = wk::Field_Choice(D, Field::System);
+    format = wk::Field_Choice(D, Field::Format);
+    centred = wk::Field_Checked(D, Field::Centred);
+    threshold = wk::Field_Text(D, Field::Threshold);
+    cell = wk::Field_Text(D, Field::Cell);
+    sigma_on = wk::Field_Enabled(D, Field::Sigma);
+    angle_on = wk::Field_Enabled(D, Field::Max_Angle);
+  });
+  EXPECT_EQ(Veskor_Main({}), 0);
+  EXPECT_EQ(system, 1);
+  EXPECT_EQ(format, 1);
+  EXPECT_TRUE(centred);
+  EXPECT_EQ(threshold, "3.00");
+  EXPECT_EQ(cell, "");
+  EXPECT_TRUE(sigma_on);
+  EXPECT_FALSE(angle_on);
+}
+
+TEST_F(Veskor_Window, KeywordFileInADirectoryFillsTheDialogAndRunWritesTheReport) {
+  Scratch_Dir dir("veskor_w_keywords");
+  fs::create_directories("job");
+  fs::copy_file(Calculator_Test::Data("pnma_powder.int"), "job/pnma.int");
+  Calculator_Test::Write_File("job/pnma.cfl",
+                              "TITL Pnma powder\nFILE pnma.int\nsyst o\nCENT Y\nPOWD\n"
+                              "LAMB 1.5406\nCELL 7.48 5.62 5.33 90 90 90\nANGM 60\nDFWH 1.5\n");
+  std::string code, cell, lambda;
+  int system = 0, format = 0;
+  seam::Script_Action([&] {
+    code = wk::Field_Text(D, Field::Code);
+    cell = wk::Field_Text(D, Field::Cell);
+    lambda = wk::Field_Text(D, Field::Lambda);
+    system = wk::Field_Choice(D, Field::System);
+    format = wk::Field_Choice(D, Field::Format);
+  });
+  seam::Script_Button(D, Field::Run);
+  std::string info;
+  seam::Script_Action([&] { info = Info_Text(); });
+  seam::Script_Button(D, Field::Exit);
+  EXPECT_EQ(Veskor_Main({(fs::current_path() / "job" / "pnma").string()}), 0);
+  EXPECT_EQ(code, "pnma");
+  EXPECT_EQ(cell, "  7.4800  5.6200  5.3300  90.000  90.000  90.000");
+  EXPECT_EQ(lambda, "1.5406");
+  EXPECT_EQ(system, 2);
+  EXPECT_EQ(format, 4);
+  EXPECT_EQ(fs::current_path().filename(), "job");
+  const auto report = Calculator_Test::Lines("pnma.spg");
+  ASSERT_FALSE(report.empty());
+  EXPECT_NE(info.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of  24 groups are possible"),
+            std::string::npos);
+  EXPECT_NE(info.find("        62                   P n m a"), std::string::npos);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+TEST_F(Veskor_Window, KeywordFileErrorsStopBeforeTheDialog) {
+  Scratch_Dir dir("veskor_w_keyword_errors");
+  Calculator_Test::Write_File("bad.cfl", "SYST Q\n");
+  EXPECT_NE(Veskor_Main({"bad"}), 0);
+  EXPECT_NE(Veskor_Main({"missing.cfl"}), 0);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Illegal crystal system: Q");
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, "Error opening the file: missing.cfl");
+  EXPECT_TRUE(seam::Shown_Dialogs().empty());
+}
+
+TEST_F(Veskor_Window, BrowseReadsCifAndThenAnHklFileWithoutTheCifFlag) {
+  Scratch_Dir dir("veskor_w_browse");
+  const std::string cif = Copy("p21c_cif.cif");
+  const std::string hkl = Copy("p21c.hkl");
+  std::string code, cell, lambda;
+  int format_after_cif = 0, system = 0, format_after_hkl = 0;
+  seam::Script_Action([&] { seam::Queue_File_Answer({cif}); });
+  seam::Script_Button(D, Field::Browse);
+  seam::Script_Action([&] {
+    code = wk::Field_Text(D, Field::Code);
+    lambda = wk::Field_Text(D, Field::Lambda);
+    format_after_cif = wk::Field_Choice(D, Field::Format);
+    system = wk::Field_Choice(D, Field::System);
+    cell = wk::Field_Text(D, Field::Cell);
+    // A run on the CIF's reflections.
+  });
+  seam::Script_Button(D, Field::Run);
+  seam::Script_Action([&] { seam::Queue_File_Answer({hkl}); });
+  seam::Script_Button(D, Field::Browse);
+  seam::Script_Action([&] {
+    format_after_hkl = wk::Field_Choice(D, Field::Format);
+    wk::Set_Field_Text(D, Field::Code, "second");
+  });
+  seam::Script_Button(D, Field::Run);
+  EXPECT_EQ(Veskor_Main({}), 0);
+  EXPECT_EQ(code, "p21c_cif");
+  EXPECT_EQ(lambda, "0.71073");
+  EXPECT_EQ(format_after_cif, 3);
+  EXPECT_EQ(system, 1);
+  EXPECT_NE(cell.find("5.91000"), std::string::npos) << cell;
+  EXPECT_EQ(format_after_hkl, 1);
+  // Both runs accepted P 1 21/c 1 first: the second read the SHELX layout.
+  for (const char* report : {"p21c_cif.spg", "second.spg"}) {
+    const auto lines = Calculator_Test::Lines(report);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "        14                   P 1 21/c 1            -P 2ybc              39"),
+              lines.end())
+        << report;
+  }
+  for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Veskor_Window, BrowseOnPowderIntensitiesTakesTheHeaderValues) {
+  Scratch_Dir dir("veskor_w_browse_powder");
+  const std::string powder = Copy("pnma_powder.int");
+  int format = 0;
+  bool angle_on = false, sigma_on = true;
+  std::string lambda, cell, code;
+  seam::Script_Action([&] { seam::Queue_File_Answer({powder}); });
+  seam::Script_Button(D, Field::Browse);
+  seam::Script_Action([&] {
+    format = wk::Field_Choice(D, Field::Format);
+    angle_on = wk::Field_Enabled(D, Field::Max_Angle);
+    sigma_on = wk::Field_Enabled(D, Field::Sigma);
+    lambda = wk::Field_Text(D, Field::Lambda);
+    cell = wk::Field_Text(D, Field::Cell);
+    code = wk::Field_Text(D, Field::Code);
+    wk::Set_Field_Choice(D, Field::System, 2);
+    wk::Set_Field_Text(D, Field::Max_Angle, "60");
+  });
+  seam::Script_Button(D, Field::Run);
+  EXPECT_EQ(Veskor_Main({}), 0);
+  EXPECT_EQ(format, 4);
+  EXPECT_TRUE(angle_on);
+  EXPECT_FALSE(sigma_on);
+  EXPECT_EQ(lambda, "1.5406");
+  EXPECT_EQ(cell, "7.4800 5.6200 5.3300 90 90 90");
+  EXPECT_EQ(code, "pnma_powder");
+  const auto lines = Calculator_Test::Lines("pnma_powder.spg");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " => LIST OF POSSIBLE SPACE GROUPS, a total of  24 groups are possible"),
+            lines.end());
+  for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Veskor_Window, RunRefusalsAndTooFewGoodReflectionsLeaveTheProgramRunning) {
+  Scratch_Dir dir("veskor_w_refusals");
+  Calculator_Test::Write_File("few.hkl", "   1   0   0  100.00    1.00\n   2   0   0  100.00    1.00\n");
+  const std::string hkl = Copy("p21c.hkl");
+  seam::Script_Action([] {
+    wk::Set_Field_Text(D, Field::Cell, "5 6 7 90 90");
+    wk::Set_Field_Text(D, Field::File, "few.hkl");
+  });
+  seam::Script_Button(D, Field::Run);
+  seam::Script_Action([] {
+    wk::Set_Field_Text(D, Field::Cell, "5 6 7 90 90 90");
+    wk::Set_Field_Text(D, Field::File, "");
+  });
+  seam::Script_Button(D, Field::Run);
+  seam::Script_Action([] {
+    wk::Set_Field_Text(D, Field::File, "few.hkl");
+    wk::Set_Field_Text(D, Field::Code, "few");
+    seam::Queue_Box_Answer(wk::Pressed_Yes);
+  });
+  seam::Script_Button(D, Field::Run);
+  seam::Script_Action([] {
+    wk::Set_Field_Text(D, Field::File, "p21c.hkl");
+    wk::Set_Field_Text(D, Field::Code, "good");
+  });
+  seam::Script_Button(D, Field::Run);
+  EXPECT_EQ(Veskor_Main({}), 0);
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "Bad Cell Parameters!");
+  EXPECT_EQ(boxes[1].text, "Please, Check your Input Information. Try again!");
+  EXPECT_EQ(boxes[2].icon, wk::Box_Icon::Stop);
+  EXPECT_NE(boxes[2].text.find("Too few GOOD reflections!"), std::string::npos);
+  EXPECT_FALSE(Calculator_Test::Lines("good.spg").empty());
+}
+
+TEST_F(Veskor_Window, HelpShowsTheProjectsPageOrSaysWhy) {
+  Scratch_Dir dir("veskor_w_help");
+  seam::Script_Button(D, Field::Help);
+  EXPECT_EQ(Veskor_Main({}), 0);
+  ::setenv("KESTRANO", (fs::current_path() / "install").c_str(), 1);
+  seam::Script_Button(D, Field::Help);
+  EXPECT_EQ(Veskor_Main({}), 0);
+  fs::create_directories("install/Html");
+  fs::copy_file(std::string(VESKOR_HTML_DIR) + "/veskor.html", "install/Html/veskor.html");
+  std::string help;
+  seam::Script_Button(D, Field::Help);
+  seam::Script_Action([&] {
+    for (int w : wk::Child_Windows()) help += seam::Help_Text(w);
+  });
+  EXPECT_EQ(Veskor_Main({}), 0);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("KESTRANO"), std::string::npos);
+  EXPECT_NE(seam::Shown_Boxes()[1].text.find("install/Html/veskor.html cannot be shown"),
+            std::string::npos);
+  EXPECT_NE(help.find("Veskor manual"), std::string::npos);
+}
+
+}  // namespace
