@@ -5,8 +5,12 @@ Numbers, labels, types, BNS operators and lattice translations of the 1651
 magnetic space groups come from spglib (in UNI order, which is the BNS
 ordering); symbols, the OG block, the OG-BNS transformation and the Wyckoff
 positions come from pymatgen's magnetic space-group tables.  Each group's
-BNS operators are checked equal to spglib's modulo the lattice and each
-moment matrix invariant under its site's magnetic symmetry.  The point
+BNS operators are compared with spglib's modulo the lattice: for the groups
+where spglib's operators are in another setting than their BNS symbol
+(primes on other axes, another origin; 261 groups) the tables' operators,
+which go with the symbol and the Wyckoff positions, are written.  Each
+moment matrix is checked invariant under its site's magnetic symmetry among
+the operators written.  The point
 operators are the library's short-symbol tables, in their order.
 
 Usage: write_magnetic_data.py <output file>
@@ -149,17 +153,26 @@ def main(out):
         for lv in sg_lat:
             n, d = frac(lv)
             lat_out.append(n + [d])
+        if uni in differ:
+            # spglib gives these groups in another setting than the one
+            # their BNS symbol names (axes exchanged, or another origin):
+            # the operators that go with the symbol and the Wyckoff
+            # positions are the tables' own.
+            sg_ops = [(i, m, list(n), d, p) for i, m, n, d, p in bns]
+            # the centring translations (the tables list the unit ones too)
+            lat_out = [list(lv) for lv in lat if any(v % lv[3] for v in lv[:3])]
         assert len(sg_ops) <= 96 and len(lat_out) <= 6, uni
         sites = wyckoff(bwy)
-        # Each moment matrix invariant under its first position's site symmetry.
+        # Each moment matrix invariant under its first position's site
+        # symmetry, among the operators written.
         for _m, _mult, _lab, pos in sites:
             s = pos[0]
             x0 = np.array(s[0:3]) / s[3]
             M = np.array(s[4:13]).reshape(3, 3).T
             Mm = np.array(s[13:22]).reshape(3, 3).T
             gen = np.random.default_rng(uni).random(3)
-            for _i, R, num, den, p in bns:
-                for lv in lat + [[0, 0, 0, 1]]:
+            for _i, R, num, den, p in sg_ops:
+                for lv in lat_out + [[0, 0, 0, 1]]:
                     t3 = np.array(num) / den + np.array(lv[:3]) / lv[3]
                     x = x0 + M @ gen
                     y = R @ x + t3
@@ -188,7 +201,7 @@ def main(out):
         if t["type"] == 4:
             block(ops(oops), lattice(olat), wyckoff(owy), None)
     Path(out).write_text("\n".join(lines) + "\n")
-    print(len(differ), "groups whose primes differ from spglib's:", differ[:20])
+    print(len(differ), "groups in another setting in spglib, written with the tables' operators:", differ[:20])
 
 
 if __name__ == "__main__":

@@ -72,6 +72,19 @@ TEST(PellucorDatabase, HoldsEveryGroupWithSpglibNumbersAndOperators) {
     EXPECT_EQ(g.Og_Label, h[1]);
     EXPECT_EQ(std::to_string(g.Type), h[2]);
     const bool hex = g.Bns_Number[0] >= 143 && g.Bns_Number[0] <= 194;
+    // spglib gives P2'2'2 (16.3) with its primes on other axes than its
+    // symbol: the data base holds the operators the symbol reads, 2x' 2y' 2z.
+    if (u == 101) {
+      std::map<std::array<int, 3>, int> primes;
+      for (const Magnetic_Operator& m : g.Bns_Operators) {
+        const Int_Matrix3& rot = t.Cubic[static_cast<std::size_t>(m.Point - 1)].Rotation;
+        primes[{rot[0][0], rot[1][1], rot[2][2]}] = m.Time_Reversal;
+      }
+      EXPECT_EQ(primes, (std::map<std::array<int, 3>, int>{
+                            {{1, 1, 1}, 1}, {{1, -1, -1}, -1}, {{-1, 1, -1}, -1}, {{-1, -1, 1}, 1}}));
+      EXPECT_EQ(g.Bns_Symbol, "P2'2'2");
+      continue;
+    }
     // Every spglib operator is one of ours plus a lattice translation, and
     // the counts agree once the lattice is taken out.
     std::size_t matched = 0;
