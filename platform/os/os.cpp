@@ -205,6 +205,27 @@ int Run_Program(const std::vector<std::string>& argv, bool wait) {
   return Wait_For(pid);
 }
 
+std::vector<std::string> Command_Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, in_word = false;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
 int Run_Program_To_File(const std::vector<std::string>& argv, const std::string& output) {
   if (argv.empty() || argv[0].empty() || output.empty()) return -1;
   auto args = C_Argv(argv);
