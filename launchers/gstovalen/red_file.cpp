@@ -163,7 +163,7 @@ Red_Read_Result Read_Red_Text(std::string_view text, Red_File& red) {
         r = Failure("HKL_T should be a kind from 0 to 9!", number);
       }
     } else if (key == "WARN ") {
-      r = numbers(7, std::span<float>(&red.Red_Warn, 1), "WARN");
+      r = numbers(6, std::span<float>(&red.Red_Warn, 1), "WARN");  // the value follows "WARN "
       red.Has_Warn = r.ok;
     } else if (key == "POWDE") {
       red.Red_Powder = true;
@@ -225,7 +225,8 @@ std::string Red_Text(const Red_File& red, std::string_view output_base) {
   if (red.Red_Twin) {
     word("TWIN ");
     put("TWIN_nam " + red.Twin_Name);
-    put("TWIN_typ " + Format_IO::Write("(i4)", red.Twin_Type));
+    // A block read without its type keeps none (a type 0 would not read back).
+    if (red.Twin_Type != 0) put("TWIN_typ " + Format_IO::Write("(i4)", red.Twin_Type));
     if (red.Has_Twin_Transform) put("TWIN_trf " + nine(red.Twin_Transform));
     for (int n = 0; n < red.Twin_Count; ++n) put("TWIN_mat " + nine(red.Twin_Matrices[n]));
     if (red.Has_Twin_UB) put("TWIN_ubm " + nine(red.Twin_UB));

@@ -13,8 +13,70 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <optional>
 
 namespace Launcher_Stubs {
+
+// A directory of its own for the running test, the working directory while
+// the object lives (removed afterwards).
+class Scratch {
+ public:
+  Scratch()
+      : previous_(std::filesystem::current_path()),
+        path_(std::filesystem::temp_directory_path() /
+              ("launchers_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_, path_;
+};
+
+// An environment variable set (or unset) while the object lives.
+class Env {
+ public:
+  Env(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    if (const char* v = std::getenv(name_.c_str())) previous_ = v;
+    if (value) ::setenv(name_.c_str(), value->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+  }
+  ~Env() {
+    if (previous_) ::setenv(name_.c_str(), previous_->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+  }
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
+inline void Write_File(const std::filesystem::path& p, const std::string& text) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// PATH with `folder` in front.
+inline std::string Path_With(const std::filesystem::path& folder) {
+  const char* p = std::getenv("PATH");
+  return folder.string() + ":" + (p ? p : "/usr/bin:/bin");
+}
 
 // Writes the stub `name` into `folder`; `then` is more shell lines run
 // after the arguments are recorded (in the stub's working directory).

@@ -103,6 +103,11 @@ TEST(Red_File, TheReaderMatchesKeysByTheirFirstFiveCharactersInAnyCase) {
       {"no NFRDL line", "TITLE x\n", [](const Red_File& r) { EXPECT_TRUE(r.Red_Friedel); }},
       {"a file name after the first blank", "INPFILE   my data.hkl  \n",
        [](const Red_File& r) { EXPECT_EQ(r.Red_Input_File, "my data.hkl"); }},
+      {"a warning level right after its keyword", "WARN 2.5\n",
+       [](const Red_File& r) {
+         EXPECT_TRUE(r.Has_Warn);
+         EXPECT_FLOAT_EQ(r.Red_Warn, 2.5f);
+       }},
       {"a line of another key", "COMMENT whatever\nSPGR P n m a\n",
        [](const Red_File& r) { EXPECT_EQ(r.Red_Space_Group, "P n m a"); }},
       {"a propagation vector of two numbers", "TITLE x\nKVEC 0.5 0\n", nullptr,
