@@ -118,6 +118,11 @@ void Enable_Twin_Controls(bool enabled) {
     if (id != 0) wk::Enable_Field(Main_Dialog, id, enabled);
 }
 
+// What a field of `width` keeps of a text, without trailing blanks.
+std::string Kept(std::string_view s, std::size_t width) {
+  return std::string(ORBX_Kit::Cut_Field(s, width));
+}
+
 std::string Domain_Label(int n) { return "Domain " + std::to_string(n); }
 
 // The numbers of a text as the library's reader counts them (commas
@@ -288,8 +293,8 @@ void Stovalen_Field_Changed(int changed, int focus) {
 void Check_Red_Values() {
   Red_File& r = Red();
   Front_End_State& fe = Front_End();
-  fe.Run_Code = ORBX_Kit::Cut_Text(Field_Value(Field::Code), Front_End_State::Code_Width);
-  r.Red_Title = ORBX_Kit::Cut_Text(Field_Value(Field::Title), Red_File::Title_Width);
+  fe.Run_Code = Kept(Field_Value(Field::Code), Front_End_State::Code_Width);
+  r.Red_Title = Kept(Field_Value(Field::Title), Red_File::Title_Width);
   r.Red_Powder = wk::Field_Checked(Main_Dialog, Field::Powder);
   std::array<float, 6> cell{};
   if (Count_Numbers(Field_Value(Field::Cell), cell) != 6) {
@@ -298,9 +303,9 @@ void Check_Red_Values() {
   }
   r.Red_Cell = cell;
   r.Has_Cell = true;
-  r.Red_Space_Group = ORBX_Kit::Cut_Text(Field_Value(Field::Space_Group), Red_File::Space_Group_Width);
+  r.Red_Space_Group = Kept(Field_Value(Field::Space_Group), Red_File::Space_Group_Width);
   r.Has_Wavelength = Read_Real(Field_Value(Field::Wavelength), r.Red_Wavelength);
-  r.Red_Input_File = ORBX_Kit::Cut_Text(Field_Value(Field::Input_File), Red_File::File_Width);
+  r.Red_Input_File = Kept(Field_Value(Field::Input_File), Red_File::File_Width);
   r.Red_Hkl_Kind = std::max(1, wk::Field_Choice(Main_Dialog, Field::Hkl_Kind)) - 1;
   const auto transform = Read_Matrix(Field_Value(Field::Transform), r.Red_Transform);
   r.Has_Transform = transform.value_or(false);
@@ -324,13 +329,13 @@ void Check_Red_Values() {
     r.Red_Twin = false;
     return;
   }
-  r.Twin_Name = ORBX_Kit::Cut_Text(Field_Value(Field::Twin_Name), Red_File::Twin_Name_Width);
+  r.Twin_Name = Kept(Field_Value(Field::Twin_Name), Red_File::Twin_Name_Width);
   r.Twin_Diffractometer =
-      ORBX_Kit::Cut_Text(Field_Value(Field::Diffractometer), Red_File::Diffractometer_Width);
+      Kept(Field_Value(Field::Diffractometer), Red_File::Diffractometer_Width);
   const std::string spg = Field_Value(Field::Twin_Space_Group);
   r.Has_Twin_Space_Group = !ORBX_Kit::Is_Blank(spg);
   if (r.Has_Twin_Space_Group)
-    r.Twin_Space_Group = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Left(spg), Red_File::Twin_Space_Group_Width);
+    r.Twin_Space_Group = Kept(ORBX_Kit::Trim_Left(spg), Red_File::Twin_Space_Group_Width);
   r.Twin_Type = std::max(1, wk::Field_Choice(Main_Dialog, Field::Twin_Type));
   r.Twin_Count = std::clamp(static_cast<int>(wk::Field_Integer(Main_Dialog, Field::Domains)), 0,
                             Max_Twin_Domains);
