@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,11 +112,5 @@ inline bool Was_Started(const std::filesystem::path& folder, const std::string& 
   return std::filesystem::exists(folder / (name + ".args"));
 }
 
-inline std::string Read_Text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace Launcher_Stubs

@@ -72,6 +72,9 @@ void Read_Wendrel_Settings();
 void Write_Wendrel_Settings(std::string_view mode = {});
 // The working state from the command line's arguments.
 void Reset_Wendrel_State(const std::vector<std::string>& arguments);
+// Writes a file of lines, replacing it whole once complete; false when it
+// cannot be written (an older file then stays as it was).
+bool Write_Lines(const std::string& path, const std::vector<std::string>& lines);
 // A working directory as status-bar part 2 shows it.
 std::string Directory_Display(std::string_view directory);
 

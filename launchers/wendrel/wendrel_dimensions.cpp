@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "launchers/wendrel/wendrel.h"
-#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
+#include "text_math/orbx_text.h"
 #include "window_kit/window_kit.h"
 
 namespace Wendrel {
@@ -108,13 +108,11 @@ std::vector<std::string> Dim_Lines_Written(const Dim_File& d) {
 
 void Write_Dim_File() {
   const std::string path = Settings().dimension_file;
+  int count = 0;
+  ORBX_Text::Count_File_Lines(path, count);
   std::vector<std::string> lines;
-  const int unit = File_Units::Open_For_Reading(path);
-  if (unit > 0) {
-    std::string line;
-    while (File_Units::Read_Line(unit, line) == 0) lines.push_back(line);
-    File_Units::Close(unit);
-  }
+  if (count > 0) ORBX_Text::Read_Text_File_Lines(path, count, lines);
+  lines.resize(static_cast<std::size_t>(count));
   Dim_File d = Read_Dim_Lines(lines);
   using wk::Field_Kind;
   const std::array<const char*, 4> texts = {
@@ -144,12 +142,7 @@ void Write_Dim_File() {
       *values[i] = static_cast<int>(wk::Field_Integer(Dimension_Dialog, Value_Fields[i]));
     d.fraction = wk::Field_Real(Dimension_Dialog, Fraction_Field);
     const std::vector<std::string> out = Dim_Lines_Written(d);
-    const auto status = File_Units::Write_Replacing(path, [&out](int u) {
-      for (const std::string& l : out)
-        if (File_Units::Write_Line(u, l) != 0) return false;
-      return true;
-    });
-    if (status != File_Units::Replace_Status::Replaced)
+    if (!Write_Lines(path, out))
       ORBX_Messages::Show_Error_Box("The dimension file " + path + " cannot be written");
   }
   wk::Unload_Dialog(Dimension_Dialog);

@@ -7,6 +7,7 @@
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
+#include "text_math/orbx_text.h"
 
 namespace Wendrel {
 
@@ -41,6 +42,15 @@ void Add_Tool(std::string_view line, Wendrel_Settings& s) {
 }
 
 }  // namespace
+
+bool Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
+  const auto status = File_Units::Write_Replacing(path, [&lines](int unit) {
+    for (const std::string& l : lines)
+      if (File_Units::Write_Line(unit, l) != 0) return false;
+    return true;
+  });
+  return status == File_Units::Replace_Status::Replaced;
+}
 
 Wendrel_Settings& Settings() {
   static Wendrel_Settings s;
@@ -106,12 +116,12 @@ void Read_Wendrel_Settings() {
   s.installation_directory = With_Separator(OS::Get_Env("KESTRANO").value_or(""), s.separator);
   s.dimension_file = Trimmed(s.installation_directory) + "kestrano.dim";
   s.settings_file = Settings_Path();
-  const int unit = File_Units::Open_For_Reading(s.settings_file);
-  if (unit > 0) {
+  int count = 0;
+  ORBX_Text::Count_File_Lines(s.settings_file, count);
+  if (count > 0) {
     std::vector<std::string> lines;
-    std::string line;
-    while (File_Units::Read_Line(unit, line) == 0) lines.push_back(line);
-    File_Units::Close(unit);
+    ORBX_Text::Read_Text_File_Lines(s.settings_file, count, lines);
+    lines.resize(static_cast<std::size_t>(count));
     Parse_Wendrel_Settings(lines, s);
   }
   if (!ORBX_Kit::Is_Blank(s.last_directory)) {
@@ -135,12 +145,7 @@ void Write_Wendrel_Settings(std::string_view mode) {
   if (last.empty()) last = OS::Current_Directory();
   s.last_directory = last;
   const std::vector<std::string> lines = Settings_Lines(s, last);
-  const auto status = File_Units::Write_Replacing(s.settings_file, [&lines](int unit) {
-    for (const std::string& l : lines)
-      if (File_Units::Write_Line(unit, l) != 0) return false;
-    return true;
-  });
-  if (status != File_Units::Replace_Status::Replaced) {
+  if (!Write_Lines(s.settings_file, lines)) {
     ORBX_Messages::Show_Error_Box("The settings file " + s.settings_file + " cannot be written");
     return;
   }

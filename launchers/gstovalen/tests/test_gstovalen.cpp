@@ -10,6 +10,7 @@
 
 #include "launchers/gstovalen/gstovalen.h"
 #include "launchers/tests/launcher_stubs.h"
+#include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 namespace wk = Window_Kit;
 namespace seam = Window_Kit::Test_Seam;
 using namespace GStovalen;
-using Launcher_Stubs::Read_Text;
+using Test_Files::Read_File;
 
 const std::string Ni_Red =
     "TITLE Nickel\nINPFIL ni.hkl\nOUTFIL nickel_out\nCELL 3.52 3.52 3.52 90 90 90\nSPGR F m -3 m\n"
@@ -81,7 +82,7 @@ TEST_F(GStovalen_Window, AFileOnTheCommandLineIsShownAndRunSavesNothingAndViewsT
   EXPECT_EQ(listing, "listing of ni\n");
   EXPECT_EQ(intensities, "intensities\n");
   EXPECT_EQ(fs::current_path(), Data());
-  EXPECT_EQ(Read_Text(Data() / "ni.red"), Ni_Red);  // nothing was changed, nothing saved
+  EXPECT_EQ(Read_File(Data() / "ni.red"), Ni_Red);  // nothing was changed, nothing saved
 }
 
 TEST_F(GStovalen_Window, RunAfterAnEditSavesFirstKeepingOutfilAndWarn) {
@@ -94,7 +95,7 @@ TEST_F(GStovalen_Window, RunAfterAnEditSavesFirstKeepingOutfilAndWarn) {
   seam::Script_Menu_Command(Command::Run);
   Script_View_Close(nullptr);
   Stovalen_Main({(Data() / "ni.red").string()});
-  const std::string saved = Read_Text(Data() / "ni.red");
+  const std::string saved = Read_File(Data() / "ni.red");
   EXPECT_NE(saved.find("TITLE Nickel at 10 K\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("OUTFIL nickel_out\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("WARN       2.5000\n"), std::string::npos) << saved;
@@ -136,7 +137,7 @@ TEST_F(GStovalen_Window, ExitAsksAboutUnsavedValuesAndNoLeavesTheFileAsItWas) {
   Stovalen_Main({(Data() / "ni.red").string()});
   ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
   EXPECT_EQ(seam::Shown_Boxes()[1].buttons, wk::Box_Buttons::Yes_No_Cancel);
-  EXPECT_EQ(Read_Text(Data() / "ni.red"), Ni_Red);
+  EXPECT_EQ(Read_File(Data() / "ni.red"), Ni_Red);
 }
 
 // The dialog's checks on values put into its fields, one case each.
@@ -268,7 +269,7 @@ TEST_F(GStovalen_Window, NewThenSaveWritesTheCodeAsOutfilAndTheViewsFollowIt) {
   seam::Script_Menu_Command(Command::View_Red);
   Script_View_Close(&shown);
   Stovalen_Main({});
-  const std::string saved = Read_Text(Data() / "fresh.red");
+  const std::string saved = Read_File(Data() / "fresh.red");
   EXPECT_EQ(saved, "TITLE \nINPFIL \nOUTFIL fresh\n"
                    "CELL     4.000000    4.000000    4.000000     90.0000     90.0000     90.0000\n"
                    "WAVE      1.00000\nHKL_T    0\nSCALE    1.000    \n");

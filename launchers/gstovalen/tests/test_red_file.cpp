@@ -81,6 +81,24 @@ struct Read_Case {
   int line = 0;
 };
 
+// Each case read into a fresh record: its values checked, or its message
+// and line (a failed twin block leaves the record without its twin).
+void Expect_Reads(const std::vector<Read_Case>& cases) {
+  for (const Read_Case& c : cases) {
+    Red_File red;
+    const Red_Read_Result r = Read_Red_Text(c.text, red);
+    if (c.error) {
+      EXPECT_FALSE(r.ok) << c.what;
+      EXPECT_EQ(r.message, c.error) << c.what;
+      EXPECT_EQ(r.line, c.line) << c.what;
+      EXPECT_FALSE(red.Red_Twin) << c.what;
+    } else {
+      EXPECT_TRUE(r.ok) << c.what << ": " << r.message;
+      c.check(red);
+    }
+  }
+}
+
 TEST(Red_File, TheReaderMatchesKeysByTheirFirstFiveCharactersInAnyCase) {
   const std::vector<Read_Case> cases = {
       {"a title in lower case", "title  Nickel oxide\n",
@@ -116,18 +134,7 @@ TEST(Red_File, TheReaderMatchesKeysByTheirFirstFiveCharactersInAnyCase) {
       {"a kind of file beyond the list", "HKL_T 12\n", nullptr,
        "HKL_T should be a kind from 0 to 9!", 1},
   };
-  for (const Read_Case& c : cases) {
-    Red_File red;
-    const Red_Read_Result r = Read_Red_Text(c.text, red);
-    if (c.error) {
-      EXPECT_FALSE(r.ok) << c.what;
-      EXPECT_EQ(r.message, c.error) << c.what;
-      EXPECT_EQ(r.line, c.line) << c.what;
-    } else {
-      EXPECT_TRUE(r.ok) << c.what << ": " << r.message;
-      c.check(red);
-    }
-  }
+  Expect_Reads(cases);
 }
 
 TEST(Red_File, TheTwinBlockComparesItsItemsWithCaseAndCutsCommentsFromValues) {
@@ -162,19 +169,7 @@ TEST(Red_File, TheTwinBlockComparesItsItemsWithCaseAndCutsCommentsFromValues) {
       {"a transformation of two numbers", "TWIN\nTWIN_trf 1 2\n", nullptr,
        "Error reading the TWIN law file, item: TWIN_trf", 2},
   };
-  for (const Read_Case& c : cases) {
-    Red_File red;
-    const Red_Read_Result r = Read_Red_Text(c.text, red);
-    if (c.error) {
-      EXPECT_FALSE(r.ok) << c.what;
-      EXPECT_EQ(r.message, c.error) << c.what;
-      EXPECT_EQ(r.line, c.line) << c.what;
-      EXPECT_FALSE(red.Red_Twin) << c.what;
-    } else {
-      EXPECT_TRUE(r.ok) << c.what << ": " << r.message;
-      c.check(red);
-    }
-  }
+  Expect_Reads(cases);
 }
 
 TEST(Red_File, MoreThanTwentyFourTwinDomainsAreRejectedWithTheLineThatOverflows) {

@@ -10,6 +10,7 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "launchers/tests/launcher_stubs.h"
+#include "support/test_files.h"
 #include "launchers/wendrel/wendrel.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 namespace wk = Window_Kit;
 namespace seam = Window_Kit::Test_Seam;
 using namespace Wendrel;
-using Launcher_Stubs::Read_Text;
+using Test_Files::Read_File;
 using Launcher_Stubs::Write_File;
 using Strings = std::vector<std::string>;
 
@@ -100,7 +101,7 @@ TEST_F(Wendrel_Test, TheSettingsFileReadThenWrittenIsUnchangedAndItsLastDirector
   Reset_Wendrel_State({});
   EXPECT_EQ(State().working_directory, Work().string() + "/");
   Write_Wendrel_Settings();
-  EXPECT_EQ(Read_Text(Install() / "wkn.set"), text);
+  EXPECT_EQ(Read_File(Install() / "wkn.set"), text);
 }
 
 TEST_F(Wendrel_Test, WithoutKestranoTheSettingsLiveInTheHiddenFolderUnderHome) {
@@ -111,7 +112,7 @@ TEST_F(Wendrel_Test, WithoutKestranoTheSettingsLiveInTheHiddenFolderUnderHome) {
   Write_Wendrel_Settings("dialog_box");
   const fs::path file = scratch.Path() / "home" / ".qvx" / "wkn.set";
   ASSERT_TRUE(fs::exists(file));
-  const std::string text = Read_Text(file);
+  const std::string text = Read_File(file);
   EXPECT_EQ(text.find("! External Programs"), std::string::npos);  // no tools, no block
   EXPECT_NE(text.find("  Prefix = xterm -e\n"), std::string::npos);
   EXPECT_NE(text.find("  LastDirectory = " + Work().string() + "\n"), std::string::npos);
@@ -363,7 +364,7 @@ TEST_F(Wendrel_Test, TheSettingsDialogClosesUpTheToolsAndRenamesTheMenu) {
   EXPECT_TRUE(popup);
   EXPECT_EQ(Settings().tool_count, 2);
   EXPECT_EQ(Settings().tools[1].command, "/usr/bin/four");
-  const std::string saved = Read_Text(Install() / "wkn.set");
+  const std::string saved = Read_File(Install() / "wkn.set");
   EXPECT_NE(saved.find("  Prefix = konsole -e\n"), std::string::npos);
   EXPECT_NE(saved.find("  Tools Defined = tool2 Text= Second\n  Tools Defined = /usr/bin/four Text= \n"),
             std::string::npos);
@@ -373,7 +374,7 @@ TEST_F(Wendrel_Test, TheDimensionDialogWritesTheDefaultsAndAChangedValueReadsBac
   seam::Queue_Dialog_Answer({.dialog = Dimension_Dialog, .entries = {}, .button = wk::OK_Button});
   Wendrel_Command(Command::Dimensions);
   const fs::path dim = Install() / "kestrano.dim";
-  EXPECT_EQ(Read_Text(dim),
+  EXPECT_EQ(Read_File(dim),
             "MaxPOINT  =  50000    ! Maximum number of data points per pattern\n"
             "MaxREFLX  =  20000    ! Maximum number of reflections\n"
             "MaxPARAM  =    300    ! Maximum number of free parameters\n"
@@ -389,7 +390,7 @@ TEST_F(Wendrel_Test, TheDimensionDialogWritesTheDefaultsAndAChangedValueReadsBac
                              .entries = {{1049, 123456789LL}, {1050, 4000LL}, {1052, 0.55}},
                              .button = wk::OK_Button});
   Wendrel_Command(Command::Dimensions);
-  const std::string written = Read_Text(dim);
+  const std::string written = Read_File(dim);
   EXPECT_EQ(written.substr(0, written.find("! line 0")),
             "MaxPOINTS = 120000 ! points\nMaxREFLX  = 123456789 ! reflections\n"
             "MaxPARAM=   4000 !p\nMaxOVERL  =   2000    ! overlaps\n! a comment\n"
@@ -406,10 +407,10 @@ TEST_F(Wendrel_Test, TheDimensionDialogWritesTheDefaultsAndAChangedValueReadsBac
   EXPECT_EQ(Data_Model::Limits().MaxOVERL, 2000);
   EXPECT_FLOAT_EQ(Data_Model::Read_Shorten(dim.string()).value_or(0.0f), 0.55f);
   // Cancel leaves the file as it is.
-  const std::string before = Read_Text(dim);
+  const std::string before = Read_File(dim);
   seam::Queue_Dialog_Answer({.dialog = Dimension_Dialog, .entries = {{1048, 7LL}}, .button = wk::Cancel_Button});
   Wendrel_Command(Command::Dimensions);
-  EXPECT_EQ(Read_Text(dim), before);
+  EXPECT_EQ(Read_File(dim), before);
 }
 
 TEST_F(Wendrel_Test, ChoosingAFileOrADirectoryMovesTheWorkingDirectoryAndKeepsTheCode) {
@@ -425,7 +426,7 @@ TEST_F(Wendrel_Test, ChoosingAFileOrADirectoryMovesTheWorkingDirectoryAndKeepsTh
   Wendrel_Command(Command::Working_Directory);
   EXPECT_EQ(State().working_directory, (Work() / "c").string() + "/");
   EXPECT_EQ(State().code, "a");
-  EXPECT_NE(Read_Text(Install() / "wkn.set").find("  LastDirectory = " + (Work() / "c").string() + "\n"),
+  EXPECT_NE(Read_File(Install() / "wkn.set").find("  LastDirectory = " + (Work() / "c").string() + "\n"),
             std::string::npos);
   Wendrel_Command(Command::Remove_File);
   EXPECT_EQ(State().code, "");
