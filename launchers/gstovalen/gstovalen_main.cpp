@@ -48,18 +48,21 @@ void Enable_File_Commands(bool save, bool print, bool run) {
 std::string Code_Of(std::string_view name) { return std::string(name.substr(0, name.find('.'))); }
 
 // A chosen path: the working directory up to its last separator (made the
-// current directory), the file name after it and its code.
-void Take_Path(const std::string& path) {
+// current directory), the file name after it and its code.  False when
+// the directory cannot be entered.
+bool Take_Path(const std::string& path) {
   Front_End_State& fe = Front_End();
   const std::size_t slash = path.rfind(fe.Dir_Separator);
+  bool entered = true;
   if (slash == std::string::npos) {
     fe.Red_Name = Trimmed(path);
   } else {
     fe.Work_Directory = path.substr(0, slash + 1);
     fe.Red_Name = Trimmed(path.substr(slash + 1));
-    OS::Change_Directory(fe.Work_Directory);
+    entered = OS::Change_Directory(fe.Work_Directory);
   }
   fe.Run_Code = Code_Of(fe.Red_Name);
+  return entered;
 }
 
 // The base of stovalen's output files: the OUTFIL of the file, else the code.
@@ -106,8 +109,13 @@ bool Save_Command() {
     if (wk::Last_Box_Button() != wk::Pressed_Yes) return false;
   }
   if (path->find(fe.Dir_Separator) != std::string::npos) {
-    Take_Path(*path);
+    const bool entered = Take_Path(*path);
     Show_Status();
+    // Written nowhere else than where the user chose.
+    if (!entered) {
+      msg::Show_Error_Box("Save procedure was impossible for the Input Stovalen File! (" + *path + ")");
+      return false;
+    }
   } else {
     fe.Red_Name = Trimmed(*path);
   }

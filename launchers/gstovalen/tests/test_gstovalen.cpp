@@ -128,6 +128,43 @@ TEST_F(GStovalen_Window, AFileThatCannotBeReadGetsABoxAndTheProgramGoesOn) {
                              "Error reading the propagation vector! (file bad.red, line 2)"});
 }
 
+TEST_F(GStovalen_Window, AFailedOpenOrSaveGetsABoxAndTheProgramGoesOn) {
+  Launcher_Stubs::Write_File(Data() / "broken.red", "TWIN\nTWIN_typ 7\n");
+  seam::Script_Action([this] { seam::Queue_File_Answer({(Data() / "broken.red").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  bool run = true;
+  seam::Script_Action([&] { run = wk::Menu_Enabled(Command::Run); });
+  seam::Script_Menu_Command(Command::Open);  // the file of the command line again
+  seam::Script_Action([this] { seam::Queue_File_Answer({(Data() / "ni.red").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  // Saved where no directory is: the file cannot be written.
+  seam::Script_Fill(Main_Dialog, {Field::Code, std::string("")});
+  seam::Script_Action([this] { seam::Queue_File_Answer({(Data() / "gone" / "x.red").string()}); });
+  seam::Script_Menu_Command(Command::Save);
+  std::string title;
+  seam::Script_Action([&] { title = wk::Field_Text(Main_Dialog, Field::Title); });
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_No); });
+  Stovalen_Main({});
+  EXPECT_FALSE(run);
+  EXPECT_EQ(title, "Nickel");  // the dialog still holds the file's values
+  const auto texts = Box_Texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "Illegal TWIN_typ: It should be 1,2 or 3! (file broken.red, line 2)");
+  EXPECT_NE(texts[1].find("Save procedure was impossible for the Input Stovalen File!"), std::string::npos);
+}
+
+TEST_F(GStovalen_Window, ClosingTheWindowAsksAboutUnsavedValuesAndYesSavesThem) {
+  seam::Script_Fill(Main_Dialog, {Field::Space_Group, std::string("P 1")});
+  seam::Script_Action([this] {
+    seam::Queue_Box_Answer(wk::Pressed_Yes);  // save before leaving
+    seam::Queue_File_Answer({(Data() / "ni.red").string()});
+    seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
+  });
+  seam::Script_Close(0);
+  Stovalen_Main({(Data() / "ni.red").string()});
+  EXPECT_NE(Read_File(Data() / "ni.red").find("SPGR P 1\n"), std::string::npos);
+}
+
 TEST_F(GStovalen_Window, ExitAsksAboutUnsavedValuesAndNoLeavesTheFileAsItWas) {
   seam::Script_Fill(Main_Dialog, {Field::Title, std::string("changed")});
   seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Cancel); });

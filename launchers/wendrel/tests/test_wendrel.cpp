@@ -335,6 +335,11 @@ TEST_F(Wendrel_Test, RunAScriptStartsTheChosenFileAsOneArgumentBehindThePrefix) 
   Wendrel_Command(Command::Run_Script);
   EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Bin(), "myterm"), (Strings{"-e", script}));
   EXPECT_EQ(fs::current_path(), Work() / "scripts");
+  // The last directory stored is the working directory, not where the
+  // script's folder took the process.
+  Write_Wendrel_Settings();
+  EXPECT_NE(Read_File(Install() / "wkn.set").find("  LastDirectory = " + Work().string() + "\n"),
+            std::string::npos);
 }
 
 TEST_F(Wendrel_Test, TheSettingsDialogClosesUpTheToolsAndRenamesTheMenu) {
