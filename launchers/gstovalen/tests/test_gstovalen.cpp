@@ -165,6 +165,26 @@ TEST_F(GStovalen_Window, ClosingTheWindowAsksAboutUnsavedValuesAndYesSavesThem) 
   EXPECT_NE(Read_File(Data() / "ni.red").find("SPGR P 1\n"), std::string::npos);
 }
 
+TEST_F(GStovalen_Window, TheManualIsTheInstallationsOwnPageAndUnsetKestranoIsSaid) {
+  seam::Script_Menu_Command(Command::Manual);  // KESTRANO unset
+  Stovalen_Main({});
+  EXPECT_EQ(Box_Texts(), std::vector<std::string>{
+                             "The manual cannot be shown: KESTRANO does not name the installation directory"});
+  seam::Clear_Records();
+  fs::create_directories(scratch.Path() / "Html");
+  fs::copy_file(fs::path(ORBX_TEST_DATA_DIR) / "Html" / "stovalen.html",
+                scratch.Path() / "Html" / "stovalen.html");
+  Launcher_Stubs::Env installed{"KESTRANO", scratch.Path().string()};
+  std::string shown;
+  seam::Script_Menu_Command(Command::Manual);
+  seam::Script_Action([&] {
+    for (const int w : wk::Child_Windows()) shown += seam::Help_Text(w);
+  });
+  Stovalen_Main({});
+  EXPECT_NE(shown.find("the data-reduction front end"), std::string::npos);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
 TEST_F(GStovalen_Window, ExitAsksAboutUnsavedValuesAndNoLeavesTheFileAsItWas) {
   seam::Script_Fill(Main_Dialog, {Field::Title, std::string("changed")});
   seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Cancel); });
