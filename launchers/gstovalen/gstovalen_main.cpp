@@ -135,7 +135,12 @@ void Run_Command() {
     return;
   }
   wk::Set_Cursor(0, wk::Cursor_Shape::Wait);
-  const int status = OS::Run_Program({"stovalen", code}, true);
+  // While stovalen runs the windows stay painted; what the user does
+  // meanwhile is dropped.
+  const int status = OS::Run_Program_Serving({"stovalen", code}, [] {
+    while (wk::Poll_Message()) {
+    }
+  });
   wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
   if (status == -1) {
     msg::Show_Error_Box("The program stovalen could not be started: it is not installed or not on PATH");
