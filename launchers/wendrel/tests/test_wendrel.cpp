@@ -177,6 +177,13 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
     tools = wk::Menu_Enabled(Command::Tools_Popup);
     tool_text = wk::Menu_Text(40117);
   });
+  // The built-in editor on the current file, closed: the launcher goes on.
+  seam::Script_Menu_Command(Command::Editor);
+  std::string edited;
+  seam::Script_Action([&] { edited = wk::Pane_Text(State().editor_window); });
+  seam::Script_Action([] {
+    wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = State().editor_window});
+  });
   seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_No); });
   seam::Script_Close(0);  // answered No: the launcher goes on
   seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Yes); });
@@ -194,6 +201,8 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
   ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Do you really want to quit the Kestrano Suite toolbar ?");
   EXPECT_TRUE(fs::exists(Install() / "wkn.set"));  // written at exit
+  EXPECT_EQ(edited, "x\n");
+  EXPECT_EQ(State().editor_window, 0);
 }
 
 // One command against the stubs: the files of the directory, the current
@@ -373,6 +382,23 @@ TEST_F(Wendrel_Test, TheSettingsDialogClosesUpTheToolsAndRenamesTheMenu) {
   EXPECT_NE(saved.find("  Prefix = konsole -e\n"), std::string::npos);
   EXPECT_NE(saved.find("  Tools Defined = tool2 Text= Second\n  Tools Defined = /usr/bin/four Text= \n"),
             std::string::npos);
+}
+
+TEST_F(Wendrel_Test, AProgramChosenWithBrowseStaysAfterCancelAndCountsAsWindowedByItsName) {
+  Launcher_Stubs::Write_Stub(Bin(), "wfit.exe");
+  seam::Queue_Dialog_Answer({.dialog = Settings_Dialog, .entries = {}, .button = 1038});
+  seam::Queue_File_Answer({(Bin() / "wfit.exe").string()});
+  seam::Queue_Dialog_Answer({.dialog = Settings_Dialog,
+                             .entries = {{1045, std::string("typed, then dropped")}},
+                             .button = wk::Cancel_Button});
+  Wendrel_Command(Command::Settings);
+  EXPECT_EQ(Settings().refinement_program, "wfit.exe");  // its name, without the directory
+  EXPECT_EQ(Settings().console_prefix, "myterm -e");
+  Write_File(Work() / "run1.pcr", "x\n");
+  Write_File(Work() / "run1.dat", "x\n");
+  Take_File_Name("run1.pcr");
+  Wendrel_Command(Command::Refinement);
+  EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Bin(), "wfit.exe"), Strings{"run1"});
 }
 
 TEST_F(Wendrel_Test, TheDimensionDialogWritesTheDefaultsAndAChangedValueReadsBackInTheEngine) {
