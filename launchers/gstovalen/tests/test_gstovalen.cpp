@@ -185,6 +185,15 @@ TEST_F(GStovalen_Window, TheManualIsTheInstallationsOwnPageAndUnsetKestranoIsSai
   EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
+TEST_F(GStovalen_Window, PrintSendsTheFileToThePrinter) {
+  const fs::path pdf = scratch.Path() / "printed.pdf";
+  seam::Script_Action([pdf] { seam::Queue_Print_Answer(pdf.string()); });
+  seam::Script_Menu_Command(Command::Print);
+  Stovalen_Main({(Data() / "ni.red").string()});
+  ASSERT_EQ(seam::Shown_Print_Dialogs().size(), 1u);
+  EXPECT_GT(fs::file_size(pdf), 500u);
+}
+
 TEST_F(GStovalen_Window, ExitAsksAboutUnsavedValuesAndNoLeavesTheFileAsItWas) {
   seam::Script_Fill(Main_Dialog, {Field::Title, std::string("changed")});
   seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Cancel); });
