@@ -49,26 +49,7 @@ std::string Up_To_Last_Separator(std::string_view name) {
   return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash));
 }
 
-std::vector<std::string> Command_Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, in_word = false;
-  for (const char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
+std::vector<std::string> Command_Words(std::string_view text) { return OS::Command_Words(text); }
 
 int Start_Command(const std::vector<std::string>& words, bool wait) {
   if (words.empty()) return -1;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,10 +64,19 @@ std::optional<std::string> Resolve_Program(const std::string& program) {
   return std::nullopt;
 }
 
-int Wait_For(pid_t pid) {
+// Waits for the program's end; with `serve`, polls it every `interval_ms`
+// milliseconds and calls serve between the polls.
+int Wait_For(pid_t pid, const std::function<void()>* serve = nullptr, int interval_ms = 100) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  for (;;) {
+    const pid_t ended = ::waitpid(pid, &status, serve ? WNOHANG : 0);
+    if (ended == pid) break;
+    if (ended < 0) {
+      if (errno != EINTR) return -1;
+      continue;
+    }
+    (*serve)();
+    ::usleep(static_cast<useconds_t>(interval_ms) * 1000);
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -203,6 +213,37 @@ int Run_Program(const std::vector<std::string>& argv, bool wait) {
   pid_t pid = 0;
   if (::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0) return -1;
   return Wait_For(pid);
+}
+
+std::vector<std::string> Command_Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, in_word = false;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+int Run_Program_Serving(const std::vector<std::string>& argv, const std::function<void()>& serve,
+                        int interval_ms) {
+  if (argv.empty() || argv[0].empty()) return -1;
+  auto args = C_Argv(argv);
+  std::fflush(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0) return -1;
+  return Wait_For(pid, &serve, interval_ms);
 }
 
 int Run_Program_To_File(const std::vector<std::string>& argv, const std::string& output) {

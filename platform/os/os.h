@@ -3,6 +3,7 @@
 // that touches these goes through here.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,17 @@ bool Change_Directory(std::string_view path);
 // such a program runs in its own process group, is not a child of the
 // caller and is reaped by the system when it ends.
 int Run_Program(const std::vector<std::string>& argv, bool wait);
+// The same, waited for, polling the program every `interval_ms`
+// milliseconds and calling `serve` between the polls (a windowed program
+// keeps its windows painted while it waits): the program's exit status as
+// Run_Program gives it, -1 when it could not be started.
+int Run_Program_Serving(const std::vector<std::string>& argv, const std::function<void()>& serve,
+                        int interval_ms = 100);
+// The words of a command setting, split at blanks and tabs, for an argument
+// vector: "xterm -e" gives "xterm" and "-e"; a part in double quotes is
+// (part of) one word with its blanks kept and without its quotes, so
+// "\"/opt/my tools/edit\" -w" gives "/opt/my tools/edit" and "-w".
+std::vector<std::string> Command_Words(std::string_view text);
 // The same, waited for, with the program's standard output written to the
 // file `output` (created, or emptied, with permissions 0600): its exit
 // status, or -1 when it could not be started or the file not opened.

@@ -169,7 +169,28 @@ TEST(OS, RunProgramAndWait) {
   for (const auto& c : cases) {
     EXPECT_EQ(OS::Run_Program(c.argv, true), c.expected)
         << (c.argv.empty() ? "(empty)" : c.argv[0]);
+    int served = 0;
+    EXPECT_EQ(OS::Run_Program_Serving(c.argv, [&served] { ++served; }, 5), c.expected)
+        << (c.argv.empty() ? "(empty)" : c.argv[0]);
   }
+}
+
+TEST(OS, AProgramWaitedForWhileServingIsPolledUntilItEnds) {
+  int served = 0;
+  EXPECT_EQ(OS::Run_Program_Serving({"sh", "-c", "sleep 0.3; exit 3"}, [&served] { ++served; }, 10), 3);
+  EXPECT_GE(served, 10);  // served meanwhile, not once at the end
+}
+
+TEST(OS, CommandWordsSplitAtBlanksAndKeepQuotedParts) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"xterm -e", {"xterm", "-e"}},
+      {"  cmd\t/t:0e  /c ", {"cmd", "/t:0e", "/c"}},
+      {"\"/opt/my tools/edit\" -w", {"/opt/my tools/edit", "-w"}},
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"\"", {""}},
+      {"", {}},
+  };
+  for (const auto& [text, words] : cases) EXPECT_EQ(OS::Command_Words(text), words) << text;
 }
 
 TEST(OS, ArgumentsReachTheProgramVerbatim) {

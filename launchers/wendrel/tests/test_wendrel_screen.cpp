@@ -1,0 +1,48 @@
+// Wendrel on a real X server (xvfb-run, Qt's xcb platform): the built-in
+// editor opened by the Editor command on the current file, read back from
+// the screen and held against the pane's own rendering.
+#include <gtest/gtest.h>
+
+#include "launchers/tests/launcher_stubs.h"
+#include "launchers/wendrel/wendrel.h"
+#include "support/pixel_checks.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+
+const fs::path Start_Directory = fs::current_path();
+
+TEST(Wendrel_Screen, TheBuiltInEditorOnTheCurrentFileIsPaintedOnTheScreen) {
+  Launcher_Stubs::Scratch scratch;
+  Launcher_Stubs::Env kestrano{"KESTRANO", scratch.Path().string()};
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "COMM line " + std::to_string(i) + " of the control file\n";
+  Launcher_Stubs::Write_File(scratch.Path() / "run1.pcr", text);
+  seam::Clear_Records();
+  seam::Screen_Picture picture;
+  std::string title;
+  seam::Script_Menu_Command(Wendrel::Command::Editor);
+  seam::Script_Action([&] {
+    const int w = Wendrel::State().editor_window;
+    title = wk::Window_Title(w);
+    picture = seam::Grab_Text_Pane_On_Screen(w);
+  });
+  seam::Script_Menu_Command(Wendrel::Command::Exit);
+  Wendrel::Wendrel_Main({(scratch.Path() / "run1.pcr").string()});
+  EXPECT_EQ(title, "Kestrano Suite Editor");
+  ASSERT_GT(picture.screen.width, 100);
+  ASSERT_GT(picture.screen.height, 50);
+  EXPECT_GT(Pixel_Checks::Ink_Pixels(picture.screen), 200);
+  EXPECT_LT(Pixel_Checks::Differing_Ink_Share(picture), 0.05);
+  if (::testing::Test::HasFailure()) {
+    seam::Write_Png(picture.screen, (Start_Directory / "wendrel_editor_screen.png").string());
+    seam::Write_Png(picture.own, (Start_Directory / "wendrel_editor_own.png").string());
+  }
+}
+
+}  // namespace

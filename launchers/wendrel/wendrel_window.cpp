@@ -1,0 +1,166 @@
+// Wendrel's main window, menu, tool bar, status bar and message loop.
+#include <ctime>
+
+#include "launchers/wendrel/wendrel.h"
+#include "text_math/kit_text.h"
+#include "window_kit/window_kit.h"
+
+namespace Wendrel {
+
+namespace {
+
+namespace wk = Window_Kit;
+using wk::Item;
+using wk::Popup;
+using wk::Separator;
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  char text[16];
+  std::strftime(text, sizeof text, "%d/%m/%Y", std::localtime(&now));
+  return text;
+}
+
+wk::Menu Main_Menu() {
+  std::vector<wk::Menu_Item> file = {
+      Item(Command::Working_Directory, "Select Working Directory...", "Select Working Directory"),
+      Item(Command::Remove_File, "Remove current selected file from TB"), Separator()};
+  for (const File_Kind& k : File_Kinds()) file.push_back(Item(k.command, k.text));
+  file.push_back(Separator());
+  file.push_back(Item(Command::Exit, "&Exit", "Quit from Kestrano Program"));
+  std::vector<wk::Menu_Item> tools;
+  for (const int t : Command::Tools) tools.push_back(Item(t, "---- Not Defined ----"));
+  const wk::Menu_Item programs = Popup(
+      "Programs",
+      {Item(Command::Editor, "Editor", "Run Editor Program"), Separator(),
+       Item(40006, "Stovalen", "Run Stovalen"), Item(40007, "Veskor", "Run Veskor"),
+       Item(40008, "Dicvol", "Run Dicvol"), Item(40109, "Treor-90", "Run TREOR-90"),
+       Item(40118, "Lumbrest"), Separator(), Item(40103, "Zintor", "Run Zintor"),
+       Item(Command::Refinement, "Kestrano", "Run Kestrano"),
+       Item(40108, "Dravelin", "Run Dravelin Program"),
+       Item(40107, "Vistrelle", "Run Vistrelle Program"), Separator(),
+       Item(40105, "GHarmesk", "Run GHarmesk"), Item(40101, "Valtren", "Run Valtren"),
+       Item(40110, "Quendal", "Run Quendal"), Item(40113, "Tarvessa", "Run Tarvessa"), Separator(),
+       Popup("External Programs", tools, Command::Tools_Popup)});
+  const auto documents = [](std::vector<std::pair<int, const char*>> items) {
+    std::vector<wk::Menu_Item> m;
+    for (const auto& [c, t] : items) m.push_back(Item(c, t));
+    return m;
+  };
+  const wk::Menu_Item manuals = Popup(
+      "Manuals",
+      {Popup("Help Files", documents({{40074, "Quendal"}, {40046, "Valtren"}, {40047, "Stovalen"},
+                                      {40083, "Veskor"}, {40086, "Dicvol06"}, {40092, "Zintor"},
+                                      {40062, "Fourier"}, {40090, "Vistrelle"}})),
+       Popup("PDF Files",
+             documents({{40077, "Quendal"}, {40080, "Valtren"}, {40075, "Stovalen"},
+                        {40084, "Veskor"}, {40087, "Dicvol06"}, {40093, "Zintor"},
+                        {40089, "Fourier"}, {40098, "Kestrano"},
+                        {40049, "Kestrano Flipping Ratios"}, {40099, "Kestrano TOF"},
+                        {40091, "Vistrelle"}, {40095, "Dravelin"}})),
+       Popup("Text Files",
+             documents({{40079, "Quendal"}, {40081, "Valtren"}, {40082, "Stovalen"},
+                        {40085, "Veskor"}, {40088, "Dicvol06"}, {40054, "Ito15"},
+                        {40094, "Lumbrest"}, {40058, "Oculane"}, {40015, "Merivant"},
+                        {40073, "Treor90"}, {40096, "Dravelin"}})),
+       Popup("News...", documents({{40061, "Kestrano"}, {40097, "Dravelin"}})),
+       Item(40050, "Zintor Manual (HTML)"), Item(40060, "Local Kestrano News (HTML)"),
+       Item(40068, "Local Dravelin News (HTML)")},
+      0, "User's Guides");
+  return {Popup("&File", file, 0, "File"),
+          programs,
+          Item(Command::Settings, "Settings", "Settings of Toolbar Program"),
+          Item(Command::Dimensions, "ZK Dimensions"),
+          Item(Command::Run_Script, "Run a Script"),
+          Popup("&Help",
+                {manuals, Item(Command::News_Web, "Kestrano News (Web)", "Last news from Kestrano Suite"),
+                 Item(Command::Updates, "Check for Updates", "Connect to the Web Page of Kestrano Suite"),
+                 Item(Command::About, "About", "About")},
+                0, "Help")};
+}
+
+wk::Tool_Bar Main_Tool_Bar() {
+  return {.buttons = {{Command::Search_Files, "Search Input Files"},
+                      {Command::Editor, "Run Editor"},
+                      {0, ""},
+                      {40006, "Run Stovalen"},
+                      {40007, "Run Veskor"},
+                      {40102, "Run DICVOL"},
+                      {40109, "Run TREOR-90"},
+                      {40118, "Run  lumbrest"},
+                      {0, ""},
+                      {40103, "Run Zintor"},
+                      {40119, "Zintor 2.0"},
+                      {Command::Refinement, "Run Kestrano"},
+                      {40108, "Run  Dravelin"},
+                      {40111, "Run Dravelin-2006"},
+                      {40107, "Run Vistrelle"},
+                      {0, ""},
+                      {40105, "Run GHarmesk"},
+                      {40101, "Run Valtren"},
+                      {40110, "Run Quendal"},
+                      {40113, "Run Crystallographic Calculator"},
+                      {Command::Xlens, "Info about  XLENS"},
+                      {0, ""},
+                      {40117, "1"},
+                      {40112, "2"},
+                      {40114, "3"},
+                      {40115, "4"},
+                      {0, ""},
+                      {Command::Help, "Help"},
+                      {0, ""},
+                      {Command::Updates, "Connect to the Kestrano Web"}},
+          .image_size = 32};
+}
+
+void Create_Wendrel_Window() {
+  wk::Open_Root_Window({.title = "Kestrano Suite ToolBar",
+                        .width = 985,
+                        .height = 140,
+                        .menu = Main_Menu(),
+                        .tool_bars = {Main_Tool_Bar()},
+                        .status_parts = {1200, 4350, 650, 1400, 410, 560, 425}});
+  wk::Set_Status_Text(1, "Working Directory:");
+  wk::Set_Status_Text(3, "Code File:");
+  wk::Set_Status_Text(5, "Type:");
+  wk::Set_Status_Text(7, "Date:");
+  wk::Set_Status_Text(8, Today());
+  Show_File_Status();
+}
+
+void Wendrel_Event_Loop() {
+  Wendrel_State& st = State();
+  st.exit = false;
+  Refresh_File_Menu();
+  Set_Tool_Items();
+  for (;;) {
+    const wk::Message m = wk::Wait_Message();
+    if (m.kind == wk::Message_Kind::Menu_Command) {
+      Wendrel_Command(m.value);
+      if (st.exit) return;
+    } else if (m.kind == wk::Message_Kind::Close_Request) {
+      if (m.window != 0 && m.window == st.editor_window) {
+        if (wk::Window_Exists(m.window)) wk::Close_Window(m.window);
+        st.editor_window = 0;
+      } else if (m.window == 0) {
+        wk::Message_Box(wk::Box_Buttons::Yes_No, wk::Box_Icon::Question,
+                        "Do you really want to quit the Kestrano Suite toolbar ?", "Exit");
+        if (wk::Last_Box_Button() == wk::Pressed_Yes) return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int Wendrel_Main(const std::vector<std::string>& arguments) {
+  Read_Wendrel_Settings();
+  Reset_Wendrel_State(arguments);
+  Create_Wendrel_Window();
+  Wendrel_Event_Loop();
+  Write_Wendrel_Settings();
+  wk::Close_Root_Window();
+  return 0;
+}
+
+}  // namespace Wendrel
