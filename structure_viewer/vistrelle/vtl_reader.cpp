@@ -531,8 +531,15 @@ bool Reader::Handle(const Line& l) {
                                      colour);
     }
   } else if (k == "POLY") {
-    // Kept for the polyhedra; built by their own module.
-    if (l.words.size() >= 2) s_.Polyhedra.push_back(std::string(ORBX_Kit::Trim(l.text)));
+    // The polyhedra of a label, from the atoms and bonds read so far.
+    if (l.words.size() >= 2) {
+      Vec3 edge_colour{0, 0, 0};
+      if (auto c = Modifier_Values(l, "EDGECOL", 3)) edge_colour = {(*c)[0], (*c)[1], (*c)[2]};
+      Vtl_Scene::Poly_List_Append(s_, l.word(1), hidden_,
+                                  Has(l, "COLOR") ? std::optional<Colour>(colour_) : std::nullopt,
+                                  Has(l, "EDGE") || Has(l, "EDGECOL"), edge_colour,
+                                  Has(l, "RADIUS") ? radius_ : 1.0f);
+    }
   } else if (in_block_) {
     return Magnetic_Line(l);
   }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "scene_lists.h"
+#include "structure_viewer/chull3d/chull3d.h"
 #include "symmetry/orbx_space_groups.h"
 
 namespace Vtl_Scene {
@@ -136,6 +137,32 @@ struct View_State {
   Colour Background_Colour{0.9f, 0.9f, 0.9f, 1.0f};
 };
 
+// The coordination polyhedra of the atoms carrying one label: one record
+// per such atom, one polyhedron per equivalent position (its centre), whose
+// corners are the far ends of the scene's bonds that leave that very
+// position.  Each centre keeps its own corners; the hull of each is held in
+// Cartesian coordinates about its centre's own place (translation zero).
+struct Polyhedron_Record {
+  Colour Colour_{};
+  Vec3 Edge_Colour{};
+  float Edge_Width = 1.0f;
+  bool Draw_Edges = true;
+  std::vector<Vec3> Centres;
+  std::vector<std::vector<Vec3>> Corners;  // per centre, fractional, in gathering order
+  std::vector<Chull3D::Hull_Result> Hulls;  // per centre
+};
+
+// One POLY line: the label, what it asked for, and what was built.
+struct Poly_Entry {
+  std::string Label;  // 10 characters
+  bool Hidden = false;
+  std::optional<Colour> Face_Colour;  // absent: each record takes its atom's colour
+  bool Edge = true;
+  Vec3 Edge_Colour{};
+  float Edge_Width = 1.0f;
+  std::vector<Polyhedron_Record> Polyhedra;
+};
+
 // Shape resolutions; the fast ones are used while the view is dragged.
 struct Shape_Settings {
   double Arrow_Shaft_Radius = 0.07, Arrow_Head_Radius = 0.27, Arrow_Shaft_Length = 0.7;
@@ -171,7 +198,7 @@ struct Scene {
   std::vector<Bond_Definition> Bonds;
   Magnetic_Symmetry_Data Magnetic;
   std::vector<Magnetic_Atom> Magnetic_Atoms;
-  std::vector<std::string> Polyhedra;  // the POLY lines from their keyword on
+  std::vector<Poly_Entry> Polyhedra;
   View_State View;
   Shape_Settings Shapes;
 };
@@ -243,6 +270,40 @@ std::vector<std::string> Bond_Definition_Names(const Scene& s);
 // The pairs of the definitions from a name to another, below the scene's
 // longest bond.
 std::vector<Scene_Lists::Bond_Pair> Collect_Bond_Pairs(const Scene& s, std::string_view name);
+
+// ---- Coordination polyhedra ----------------------------------------------------
+
+// The polyhedra around every equivalent position of the atoms labelled
+// `label`: corners from the bonds of the definitions under the label (BOND)
+// and under each atom's species (CONN), as Collect_Bond_Pairs finds them,
+// whose start is that position (within 1e-5, fractional).  `found` is true
+// when any centre has corners; a label no atom carries, or atoms without
+// such definitions, give no record.
+std::vector<Polyhedron_Record> Build_Polyhedra(const Scene& s, std::string_view label,
+                                               bool draw_edges, const Vec3& edge_colour,
+                                               float edge_width, std::optional<Colour> colour,
+                                               bool& found);
+// Builds the polyhedra of a label and appends them as one entry; nothing
+// when the builder finds none.  True when an entry was appended.
+bool Poly_List_Append(Scene& s, std::string_view label, bool hidden,
+                      std::optional<Colour> colour = std::nullopt, bool edge = true,
+                      const Vec3& edge_colour = {0, 0, 0}, float edge_width = 1.0f);
+// Removes the n-th entry (from 1); nothing for an n outside the list.
+void Poly_List_Remove(Scene& s, int n);
+void Poly_List_Free(Scene& s);
+// Every entry built again from the scene's atoms and bonds as they are now
+// (after a change of group, cell or bonds).
+void Poly_List_Rebuild_All(Scene& s);
+// The lattice translations at which an entry's centres are tried: from
+// trunc(min) - 1 to trunc(max) along each axis; a centre is drawn where it
+// lies in the box.
+std::vector<std::array<int, 3>> Poly_Translations(const std::array<float, 6>& box);
+// One POLY line per entry: "POLY " + label (10; a full label is followed by
+// a blank), " COLOR" + r, g, b, a (4F6.3) when the entry has a face colour
+// of its own, " EDGE EDGECOL" + r, g, b (3F6.3) + " RADIUS" + width (F6.3)
+// when its edges are drawn, then " NODISPLAY" or ten blanks.  Read back it
+// gives the same entry.
+std::vector<std::string> Write_Poly_Lines(const Scene& s);
 
 // ---- Magnetic atoms ----------------------------------------------------------------
 
