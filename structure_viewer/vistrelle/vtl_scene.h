@@ -82,6 +82,7 @@ inline constexpr int Max_Generators = 384;
 
 struct Magnetic_Symmetry_Data {
   char Lattice_Symbol = 'P';
+  bool Lattice_Given = false;  // a LATTICE line (or the dialog) set the symbol
   std::vector<Vec3> K_Vectors;
   std::vector<std::string> Symm_Texts;
   // Msym_Texts[w][s]: the moment operator of symmetry operator w in set s.
@@ -330,6 +331,26 @@ Vec3 Cartesian_Moment(const Scene& s, const Vec3& moment);
 // Point q (0..200) of the envelope of site c: (Scale / 2) times the sum over
 // the sets of Re[C exp(-2 pi i (phase + q / 200))], Cartesian.
 Vec3 Envelope_Point(const Scene& s, const Magnetic_Atom& m, int c, int q);
+
+// The magnetic section of the scene file: "{", "LATTICE " and the letter
+// (when given), "K " + k (3F8.4) per propagation vector, "SYMM " + text
+// (85 columns) per operator with "MSYM " + text (85 columns) per moment
+// operator (only when both exist), then per magnetic atom its MATOM line
+// ("MATOM " + label (10; a full label is followed by a blank) + species (2)
+// + x, y, z (3F9.5) + " SCALE " + scale (F5.2, or as wide as it needs) + "
+// GROUP" or 6 blanks; with an envelope " ENVELOP ENVELOPCOL " + 4F5.2, and
+// with an edge also " EDGE EDGECOL " + 4F5.2 + " RADIUS " + F5.2; then "
+// NODISPLAY" or 10 blanks) and one SKP line per moment set ("SKP " + k and
+// set numbers (2I3) + real and imaginary parts and the phase (7F9.3) + "
+// COLOR " + 4F6.3), and "}".
+std::vector<std::string> Write_Vtl_Magnetic(const Scene& s);
+
+// The listing of the moment of every magnetic atom at each of its sites and
+// each lattice translation (trunc(min) - 1 to trunc(max) + 1) that keeps the
+// site in the box: each moment set's part and their sum along the cell
+// axes, and the sum's Cartesian length; "No moments found" for a scene
+// without magnetic atoms.
+std::vector<std::string> Magnetic_Listing(const Scene& s);
 
 // ---- View -----------------------------------------------------------------------------
 
