@@ -375,9 +375,9 @@ void Begin_Frame(const Scene& s) {
   const Vtl_Scene::View_State& v = s.View;
   const auto& bg = v.Background_Colour;
   glClearColor(bg[0], bg[1], bg[2], bg[3]);
-  const GLfloat specular[4] = {1, 1, 1, 1};
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMateriali(GL_FRONT, GL_SHININESS, 80);
+  const Vtl_Scene::Lighting_Settings& light = v.Lighting;
+  glMaterialfv(GL_FRONT, GL_SPECULAR, light.Material_Specular.data());
+  glMateriali(GL_FRONT, GL_SHININESS, light.Material_Shininess);
   const auto vp = Vtl_Scene::Scene_Viewport(v);
   glViewport(vp[0], vp[1], vp[2], vp[3]);
   const double h = Vtl_Scene::View_Half_Width(s);
@@ -387,10 +387,11 @@ void Begin_Frame(const Scene& s) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const GLfloat ambient[4] = {0.05f, 0.05f, 0.05f, 1}, diffuse[4] = {0.9f, 0.9f, 0.9f, 1},
-                position[4] = {0, 0, 50, 0};
+  const GLfloat ambient[4] = {0.05f, 0.05f, 0.05f, 1};
+  const GLfloat position[4] = {light.Light_Position[0], light.Light_Position[1],
+                               light.Light_Position[2], 0};
   glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, light.Light_Diffuse.data());
   glLightfv(GL_LIGHT0, GL_POSITION, position);
   const Vec3& c = s.Box_Centre;
   glPushMatrix();

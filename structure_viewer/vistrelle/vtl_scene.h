@@ -129,6 +129,14 @@ struct Envelope_Options {
   std::optional<float> Edge_Width;
 };
 
+// The material's highlight and the one light of the frame.
+struct Lighting_Settings {
+  int Material_Shininess = 80;  // 0 to 128
+  Colour Material_Specular{1, 1, 1, 1};
+  Vec3 Light_Position{0, 0, 50};  // a direction (the light is at infinity)
+  Colour Light_Diffuse{0.9f, 0.9f, 0.9f, 1};
+};
+
 struct View_State {
   std::array<int, 2> Pan{0, 0};
   float Zoom = 1.0f;
@@ -136,6 +144,7 @@ struct View_State {
   Matrix4 Rotation = Quaternion_To_Matrix({1, 0, 0, 0});
   Quaternion View{1, 0, 0, 0};
   Colour Background_Colour{0.9f, 0.9f, 0.9f, 1.0f};
+  Lighting_Settings Lighting;
 };
 
 // The coordination polyhedra of the atoms carrying one label: one record
