@@ -19,11 +19,7 @@ std::string Line(std::string_view format, const A&... a) {
 
 std::string Padded(std::string_view text) { return ORBX_Kit::Padded_To_Width(text, Operator_Width); }
 
-// F5.2, or F0.2 behind a blank when the value does not fit five columns.
-std::string Field_5_2(float x) {
-  const std::string t = Line("(F5.2)", x);
-  return t.find('*') == std::string::npos ? t : " " + Line("(F0.2)", x);
-}
+using Scene_Lists::Scene_Fields;
 
 // Operators are written only with their moment operators.
 bool Has_Operators(const Magnetic_Symmetry_Data& m) {
@@ -38,7 +34,7 @@ std::vector<std::string> Write_Vtl_Magnetic(const Scene& s) {
   const Magnetic_Symmetry_Data& d = s.Magnetic;
   std::vector<std::string> lines{"{"};
   if (d.Lattice_Given) lines.push_back(std::string("LATTICE ") + d.Lattice_Symbol);
-  for (const Vec3& k : d.K_Vectors) lines.push_back(Line("('K ',3F8.4)", k[0], k[1], k[2]));
+  for (const Vec3& k : d.K_Vectors) lines.push_back("K " + Scene_Fields({k[0], k[1], k[2]}, 8, 4));
   if (Has_Operators(d))
     for (std::size_t i = 0; i < d.Symm_Texts.size(); ++i) {
       lines.push_back("SYMM " + Padded(d.Symm_Texts[i]));
@@ -48,15 +44,16 @@ std::vector<std::string> Write_Vtl_Magnetic(const Scene& s) {
   for (const Magnetic_Atom& m : s.Magnetic_Atoms) {
     const Vec3& x = m.Given_Position;
     const std::string label = m.Label.back() == ' ' ? m.Label : m.Label + " ";
-    std::string l = "MATOM " + label + m.Species + Line("(3F9.5)", x[0], x[1], x[2]) +
-                    " SCALE " + Field_5_2(m.Scale) + (m.Sum_Sets ? " GROUP" : "      ");
+    std::string l = "MATOM " + label + m.Species + Scene_Fields({x[0], x[1], x[2]}, 9, 5) +
+                    " SCALE " + Scene_Fields({m.Scale}, 5, 2) +
+                    (m.Sum_Sets ? " GROUP" : "      ");
     if (m.Envelope) {
       l += " ENVELOP ENVELOPCOL ";
-      for (float c : m.Envelope_Colour) l += Field_5_2(c);
+      for (float c : m.Envelope_Colour) l += Scene_Fields({c}, 5, 2);
       if (m.Edge) {
         l += " EDGE EDGECOL ";
-        for (float c : m.Edge_Colour) l += Field_5_2(c);
-        l += " RADIUS " + Field_5_2(m.Radius);
+        for (float c : m.Edge_Colour) l += Scene_Fields({c}, 5, 2);
+        l += " RADIUS " + Scene_Fields({m.Radius}, 5, 2);
       }
     }
     l += m.Hidden ? " NODISPLAY" : "          ";
@@ -64,9 +61,11 @@ std::vector<std::string> Write_Vtl_Magnetic(const Scene& s) {
     for (const Moment_Set& set : m.Sets) {
       const Complex3& c = set.Sk;
       const Colour& col = set.Colour_;
-      lines.push_back(Line("('SKP ',2I3,7F9.3,' COLOR ',4F6.3)", set.K_Index, set.Msym_Set,
-                           c[0].real(), c[1].real(), c[2].real(), c[0].imag(), c[1].imag(),
-                           c[2].imag(), set.Given_Phase, col[0], col[1], col[2], col[3]));
+      lines.push_back(Line("('SKP ',2I3)", set.K_Index, set.Msym_Set) +
+                      Scene_Fields({c[0].real(), c[1].real(), c[2].real(), c[0].imag(),
+                                    c[1].imag(), c[2].imag(), set.Given_Phase},
+                                   9, 3) +
+                      " COLOR " + Scene_Fields({col[0], col[1], col[2], col[3]}, 6, 3));
     }
   }
   lines.push_back("}");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "vtl_scene.h"
 
@@ -118,13 +117,12 @@ std::vector<std::string> Write_Poly_Lines(const Scene& s) {
     std::string l = "POLY " + (e.Label.back() == ' ' ? e.Label : e.Label + " ");
     if (e.Face_Colour) {
       const Colour& c = *e.Face_Colour;
-      l += Format_IO::Write_Records("(' COLOR',4F6.3)", c[0], c[1], c[2], c[3]).front();
+      l += " COLOR" + Scene_Lists::Scene_Fields({c[0], c[1], c[2], c[3]}, 6, 3);
     }
     if (e.Edge) {
       const Vec3& c = e.Edge_Colour;
-      l += Format_IO::Write_Records("(' EDGE EDGECOL',3F6.3,' RADIUS',F6.3)", c[0], c[1], c[2],
-                                    e.Edge_Width)
-               .front();
+      l += " EDGE EDGECOL" + Scene_Lists::Scene_Fields({c[0], c[1], c[2]}, 6, 3) + " RADIUS" +
+           Scene_Lists::Scene_Fields({e.Edge_Width}, 6, 3);
     }
     l += e.Hidden ? " NODISPLAY" : "          ";
     lines.push_back(l);

@@ -2,17 +2,16 @@
 #include "vtl_writer.h"
 
 #include "text_math/file_units.h"
-#include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 
 namespace Vtl_Writer {
 
 namespace {
 
-template <class... A>
-std::string Line(std::string_view format, const A&... a) {
-  return Format_IO::Write_Records(format, a...).front();
-}
+using Scene_Lists::Scene_Fields;
+constexpr auto Fields = [](std::initializer_list<float> v, int w, int d) {
+  return Scene_Fields(v, w, d);
+};
 
 void Append(std::vector<std::string>& to, const std::vector<std::string>& lines) {
   to.insert(to.end(), lines.begin(), lines.end());
@@ -28,21 +27,21 @@ std::vector<std::string> Scene_File_Lines(const Vtl_Scene::Scene& s,
                                           const Vtl_Scene::Quaternion& view) {
   std::vector<std::string> lines;
   const auto& bg = s.View.Background_Colour;
-  lines.push_back(Line("(A,4F7.3)", "BKG", bg[0], bg[1], bg[2], bg[3]));
+  lines.push_back("BKG" + Fields({bg[0], bg[1], bg[2], bg[3]}, 7, 3));
   if (s.Cell) {
     const Vtl_Scene::Vtl_Cell& c = *s.Cell;
     const auto& k = c.Line_Colour;
-    lines.push_back(Line("(A,6F10.4,A,4F7.3,2A)", "CELL ", c.A, c.B, c.C, c.Alpha, c.Beta,
-                         c.Gamma, " COLOR", k[0], k[1], k[2], k[3],
-                         c.Multiple ? " MULTIPLE" : "         ",
-                         c.Hidden ? " NODISPLAY" : "          "));
+    lines.push_back("CELL " + Fields({c.A, c.B, c.C, c.Alpha, c.Beta, c.Gamma}, 10, 4) +
+                    " COLOR" + Fields({k[0], k[1], k[2], k[3]}, 7, 3) +
+                    (c.Multiple ? " MULTIPLE" : "         ") +
+                    (c.Hidden ? " NODISPLAY" : "          "));
   }
   const auto& b = s.Box;
-  lines.push_back(Line("(A,6F8.3)", "BOX", b[0], b[1], b[2], b[3], b[4], b[5]));
+  lines.push_back("BOX" + Fields({b[0], b[1], b[2], b[3], b[4], b[5]}, 8, 3));
   float angle = 0;
   Vtl_Scene::Vec3 axis{};
   Vtl_Scene::Quaternion_To_Axis_Angle(view, angle, axis);
-  lines.push_back(Line("(A,F9.3,3F9.5)", "ROTAX ", angle, axis[0], axis[1], axis[2]));
+  lines.push_back("ROTAX " + Fields({angle}, 9, 3) + Fields({axis[0], axis[1], axis[2]}, 9, 5));
   if (s.Group_Set) {
     const std::string symbol(ORBX_Kit::Trim(s.Group.HM_Symbol));
     if (symbol == "unknown" || symbol.empty()) {
