@@ -241,6 +241,20 @@ TEST(Writer, MagneticSectionEdgeCases) {
   EXPECT_FLOAT_EQ(t.Magnetic_Atoms[1].Scale, -12.5f);
 }
 
+TEST(Writer, ValuesWiderThanTheirColumnsAreWrittenWholeAndApart) {
+  const vs::Scene s = Read("CELL 1234.5 5 5 90 90 90\nBOX -415 1.15 -0.15 1.15 -0.15 1.15\n"
+                           "ATOM Na1 NA 0 0 0 RADIUS 150\nATOM Cl1 CL 0.5 0.5 0.5\n"
+                           "BOND Na1 Cl1 0.0 370\n");
+  const auto lines = vw::Scene_File_Lines(s, s.View.View);
+  for (const auto& l : lines) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  EXPECT_EQ(lines[1].substr(0, 16), "CELL  1234.5000 ");
+  EXPECT_EQ(lines[2].substr(0, 12), "BOX -415.000");
+  const vs::Scene t = Read(Joined(lines));
+  Expect_Same_Scene(s, t);
+  EXPECT_EQ(t.Bonds.at(0).Dmax, 370.0f);
+  EXPECT_EQ(t.Atoms.Nodes()[0].Entry.Radius, 150.0f);
+}
+
 class Writer_Files : public ::testing::Test {
  protected:
   void SetUp() override {
