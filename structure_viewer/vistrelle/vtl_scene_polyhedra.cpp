@@ -43,6 +43,16 @@ std::vector<Polyhedron_Record> Build_Polyhedra(const Scene& s, std::string_view 
     neighbours.insert(neighbours.end(), more.begin(), more.end());
   }
   if (neighbours.empty()) return {};
+  // The segments in gathering order, and their order by the start's x, so
+  // that a centre looks only at the starts that can lie within reach.
+  std::vector<const std::array<float, 6>*> segments;
+  for (const Scene_Lists::Bond_Pair& p : neighbours)
+    for (const auto& g : p.Segments) segments.push_back(&g);
+  std::vector<std::size_t> by_x(segments.size());
+  for (std::size_t i = 0; i < by_x.size(); ++i) by_x[i] = i;
+  std::sort(by_x.begin(), by_x.end(),
+            [&](std::size_t a, std::size_t b) { return (*segments[a])[0] < (*segments[b])[0]; });
+  std::vector<std::size_t> hits;
   std::vector<Polyhedron_Record> out;
   out.reserve(atoms.size());
   for (const Scene_Lists::Atom_Entry& a : atoms) {
@@ -53,12 +63,20 @@ std::vector<Polyhedron_Record> Build_Polyhedra(const Scene& s, std::string_view 
     r.Draw_Edges = draw_edges;
     r.Centres = a.Equivalents;
     for (const Vec3& c : r.Centres) {
+      hits.clear();
+      auto at = std::lower_bound(by_x.begin(), by_x.end(), c[0] - Same_Position,
+                                 [&](std::size_t i, float x) { return (*segments[i])[0] < x; });
+      for (; at != by_x.end() && (*segments[*at])[0] <= c[0] + Same_Position; ++at) {
+        const auto& g = *segments[*at];
+        const Vec3 d{c[0] - g[0], c[1] - g[1], c[2] - g[2]};
+        if (Scene_Lists::Vector_Norm(d) < Same_Position) hits.push_back(*at);
+      }
+      std::sort(hits.begin(), hits.end());
       std::vector<Vec3> corners;
-      for (const Scene_Lists::Bond_Pair& p : neighbours)
-        for (const auto& g : p.Segments) {
-          const Vec3 d{c[0] - g[0], c[1] - g[1], c[2] - g[2]};
-          if (Scene_Lists::Vector_Norm(d) < Same_Position) corners.push_back({g[3], g[4], g[5]});
-        }
+      for (std::size_t i : hits) {
+        const auto& g = *segments[i];
+        corners.push_back({g[3], g[4], g[5]});
+      }
       if (!corners.empty()) found = true;
       r.Hulls.push_back(Hull_Of(s, corners));
       r.Corners.push_back(std::move(corners));
