@@ -10,12 +10,14 @@ start-up and the reading of the input not included), the number of hull
 triangles, that number again as the sum to compare, and the median
 processor time.
 """
-import statistics
+import os
 import sys
-import time
 
 import numpy as np
 from scipy.spatial import ConvexHull
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vistrelle_median_timing import write_median  # noqa: E402
 
 
 def main():
@@ -26,16 +28,7 @@ def main():
     def run():
         return sum(len(ConvexHull(p).simplices) for p in sets)
 
-    times, cpu, count = [], [], 0
-    for _ in range(repeats):
-        t, c = time.perf_counter(), time.process_time()
-        count = run()
-        times.append(time.perf_counter() - t)
-        cpu.append(time.process_time() - c)
-    with open(output, "w") as f:
-        f.write("%.9f %d %d %.9f\n" % (statistics.median(times), count, count,
-                                       statistics.median(cpu)))
-
+    write_median(run, repeats, output)
 
 if __name__ == "__main__":
     main()

@@ -20,6 +20,12 @@ constexpr const char* New_Atom = "-New atom-";
 constexpr const char* New_Bond = "-New bond-";
 constexpr const char* New_K = "-New k vector-";
 constexpr int Apply = wk::OK_Button;
+constexpr int Atom_Colour_Labels[] = {1121, 1122, 1123, 1104};
+constexpr int Atom_Colour_Bars[] = {Field::Atom_Red, Field::Atom_Green, Field::Atom_Blue,
+                                    Field::Atom_Transparency};
+constexpr int Bond_Colour_Labels[] = {1159, 1160, 1161, 1162};
+constexpr int Bond_Colour_Bars[] = {Field::Bond_Red, Field::Bond_Green, Field::Bond_Blue,
+                                    Field::Bond_Transparency};
 
 using K = wk::Field_Kind;
 
@@ -68,6 +74,29 @@ wk::Field Disabled(wk::Field f) {
 
 // A trackbar's value of a fraction (truncated to a whole percentage).
 long long Percent(float x) { return static_cast<long long>(x * 100.0f); }
+
+// The colour trackbars of a display page (red, green, blue, transparency;
+// 0 to 100), greyed with their labels until a colour of its own is chosen.
+void Add_Colour_Bars(std::vector<wk::Field>& fields, const int (&labels)[4], const int (&bars)[4],
+                     int page) {
+  const char* names[] = {"Red", "Green", "Blue", "Transparency"};
+  for (int i = 0; i < 4; ++i) {
+    fields.push_back(Disabled(F(labels[i], K::Label, names[i], 3 + i, 2, page)));
+    fields.push_back(Disabled(Track(bars[i], 3 + i, 3, 100, page)));
+  }
+}
+
+// A display page's trackbars set from a colour (percentages, truncated),
+// enabled only for a colour of its own.
+void Show_Colour(int dialog, const int (&labels)[4], const int (&bars)[4], const Colour& c,
+                 bool own) {
+  for (int i = 0; i < 4; ++i) {
+    wk::Set_Field_Integer(dialog, bars[i], Percent(c[static_cast<std::size_t>(i)]));
+    wk::Enable_Field(dialog, bars[i], own);
+    wk::Enable_Field(dialog, labels[i], own);
+  }
+}
+
 float Fraction(int dialog, int field) {
   return static_cast<float>(wk::Field_Integer(dialog, field)) / 100.0f;
 }
@@ -95,25 +124,12 @@ void Set_List(int dialog, int list, const std::vector<std::string>& items, int s
   wk::Set_Field_Choice(dialog, list, selected);
 }
 
-void Enable_All(int dialog, std::initializer_list<int> fields, bool on) {
-  for (int f : fields) wk::Enable_Field(dialog, f, on);
-}
-
-constexpr int Atom_Colour_Labels[] = {1121, 1122, 1123, 1104};
-constexpr int Bond_Colour_Labels[] = {1159, 1160, 1161, 1162};
 
 void Enable_Atom_Colour(bool on) {
-  Enable_All(Id::Atoms, {Field::Atom_Red, Field::Atom_Green, Field::Atom_Blue,
-                         Field::Atom_Transparency},
-             on);
-  for (int f : Atom_Colour_Labels) wk::Enable_Field(Id::Atoms, f, on);
-}
-
-void Enable_Bond_Colour(bool on) {
-  Enable_All(Id::Bonds, {Field::Bond_Red, Field::Bond_Green, Field::Bond_Blue,
-                         Field::Bond_Transparency},
-             on);
-  for (int f : Bond_Colour_Labels) wk::Enable_Field(Id::Bonds, f, on);
+  for (int i = 0; i < 4; ++i) {
+    wk::Enable_Field(Id::Atoms, Atom_Colour_Bars[i], on);
+    wk::Enable_Field(Id::Atoms, Atom_Colour_Labels[i], on);
+  }
 }
 
 void Refresh_Symmetry(const Scene& s) {
@@ -271,13 +287,9 @@ void Load_Viewer_Dialogs() {
                 Label("Radius", 1, 2, 2), Real(Field::Atom_Radius, 1, 3, 4, 0.1, 0, 1e30, 2),
                 Choice(Field::Atom_Colour_Choice, K::Radio_Group, {"From table", "User defined"},
                        2, 2, 2),
-                Disabled(F(1121, K::Label, "Red", 3, 2, 2)), Disabled(Track(Field::Atom_Red, 3, 3, 100, 2)),
-                Disabled(F(1122, K::Label, "Green", 4, 2, 2)), Disabled(Track(Field::Atom_Green, 4, 3, 100, 2)),
-                Disabled(F(1123, K::Label, "Blue", 5, 2, 2)), Disabled(Track(Field::Atom_Blue, 5, 3, 100, 2)),
-                Disabled(F(1104, K::Label, "Transparency", 6, 2, 2)),
-                Disabled(Track(Field::Atom_Transparency, 6, 3, 100, 2)),
                 // Thermal parameters: shown, not used
                 Disabled(Choice(1086, K::Radio_Group, {"Isotropic", "Anisotropic"}, 0, 2, 3))};
+    Add_Colour_Bars(d.fields, Atom_Colour_Labels, Atom_Colour_Bars, 2);
     const char* u[] = {"U11", "U22", "U33", "U12", "U13", "U23"};
     for (int i = 0; i < 6; ++i) {
       d.fields.push_back(Label(u[i], 1 + i, 2, 3));
@@ -327,12 +339,8 @@ void Load_Viewer_Dialogs() {
                 F(Field::Bond_Shown, K::Check_Box, "Show bond", 0, 2, 2),
                 Label("Radius", 1, 2, 2), Real(Field::Bond_Radius, 1, 3, 4, 0.1, 0, 1e30, 2),
                 Choice(Field::Bond_Colour_Choice, K::Radio_Group, {"From atoms", "User defined"},
-                       2, 2, 2),
-                Disabled(F(1159, K::Label, "Red", 3, 2, 2)), Disabled(Track(Field::Bond_Red, 3, 3, 100, 2)),
-                Disabled(F(1160, K::Label, "Green", 4, 2, 2)), Disabled(Track(Field::Bond_Green, 4, 3, 100, 2)),
-                Disabled(F(1161, K::Label, "Blue", 5, 2, 2)), Disabled(Track(Field::Bond_Blue, 5, 3, 100, 2)),
-                Disabled(F(1162, K::Label, "Transparency", 6, 2, 2)),
-                Disabled(Track(Field::Bond_Transparency, 6, 3, 100, 2))};
+                       2, 2, 2)};
+    Add_Colour_Bars(d.fields, Bond_Colour_Labels, Bond_Colour_Bars, 2);
     d.default_button = Field::Bond_Insert;
     wk::Load_Dialog(d);
     wk::Set_Field_Choice(Id::Bonds, Field::Bond_By, 1);
@@ -424,11 +432,8 @@ void Refresh_Atom_Page(const Scene& s) {
   wk::Set_Field_Integer(d, Field::Atom_Multiplicity, v.Equivalent_Count);
   wk::Set_Field_Checked(d, Field::Atom_Shown, !v.Hidden);
   wk::Set_Field_Real(d, Field::Atom_Radius, v.Radius);
-  const int bars[] = {Field::Atom_Red, Field::Atom_Green, Field::Atom_Blue,
-                      Field::Atom_Transparency};
-  for (int i = 0; i < 4; ++i) wk::Set_Field_Integer(d, bars[i], Percent(v.Colour_[static_cast<std::size_t>(i)]));
   wk::Set_Field_Choice(d, Field::Atom_Colour_Choice, v.Colour_Is_Default ? 1 : 2);
-  Enable_Atom_Colour(!v.Colour_Is_Default);
+  Show_Colour(d, Atom_Colour_Labels, Atom_Colour_Bars, v.Colour_, !v.Colour_Is_Default);
 }
 
 void Refresh_Kvector_Page(const Scene& s) {
@@ -452,12 +457,8 @@ void Refresh_Bond_Page(const Scene& s) {
   wk::Set_Field_Real(d, Field::Bond_Dmax, v.Dmax);
   wk::Set_Field_Checked(d, Field::Bond_Shown, !v.Hidden);
   wk::Set_Field_Real(d, Field::Bond_Radius, v.Radius);
-  const int bars[] = {Field::Bond_Red, Field::Bond_Green, Field::Bond_Blue,
-                      Field::Bond_Transparency};
-  for (int i = 0; i < 4; ++i) wk::Set_Field_Integer(d, bars[i], Percent(v.Colour_[static_cast<std::size_t>(i)]));
-  const bool from_atoms = !v.Colour_Given;
-  wk::Set_Field_Choice(d, Field::Bond_Colour_Choice, from_atoms ? 1 : 2);
-  Enable_Bond_Colour(!from_atoms);
+  wk::Set_Field_Choice(d, Field::Bond_Colour_Choice, v.Colour_Given ? 2 : 1);
+  Show_Colour(d, Bond_Colour_Labels, Bond_Colour_Bars, v.Colour_, v.Colour_Given);
 }
 
 Effect Field_Changed(Scene& s, int dialog, int field) {

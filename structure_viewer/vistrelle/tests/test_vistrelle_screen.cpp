@@ -721,20 +721,20 @@ TEST_F(Vistrelle_Screen, SaveEditorMomentListAndExit) {
   int editor = 0;
   seam::Queue_File_Answer({saved.string()});
   seam::Script_Menu_Command(Vistrelle::Command::Save_As);
-  seam::Script_Action([&] {
-    std::ifstream in(saved);
+  auto text_of = [](const fs::path& p) {
+    std::ifstream in(p);
     std::stringstream t;
     t << in.rdbuf();
-    saved_text = t.str();
+    return t.str();
+  };
+  seam::Script_Action([&] {
+    saved_text = text_of(saved);
     std::ofstream(saved) << "BKG 1 1 1 1\n";  // so that a later save shows
   });
   seam::Script_Menu_Command(Vistrelle::Command::Edit_File);
   seam::Script_Menu_Command(Vistrelle::Command::Save);
   seam::Script_Action([&] {
-    std::ifstream in(saved);
-    std::stringstream t;
-    t << in.rdbuf();
-    after_refusal = t.str();
+    after_refusal = text_of(saved);
     editor = Viewer().Editor_Window;
   });
   seam::Script_Action([&] { wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = editor}); });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "structure_viewer/vistrelle/vtl_reader.h"
+#include "structure_viewer/vistrelle/tests/support/scene_text.h"
 #include "structure_viewer/vistrelle/vtl_scene.h"
 
 namespace {
@@ -17,13 +18,7 @@ namespace vs = Vtl_Scene;
 namespace vr = Vtl_Reader;
 using Scene_Lists::Vec3;
 
-vs::Scene Read(const std::string& text) {
-  vs::Scene s;
-  const vr::Read_Result r = vr::Read_Vtl_Text(text, "poly.vtl", s, true);
-  EXPECT_TRUE(r.Ok) << r.Message;
-  EXPECT_TRUE(r.Notes.empty()) << r.Notes.front();
-  return s;
-}
+vs::Scene Read(const std::string& text) { return Scene_Text::Read(text, "poly.vtl"); }
 
 const std::string Perovskite =
     "CELL 3.905 3.905 3.905 90 90 90\n"

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "structure_viewer/vistrelle/vtl_reader.h"
+#include "structure_viewer/vistrelle/tests/support/scene_text.h"
 #include "structure_viewer/vistrelle/vtl_writer.h"
 
 namespace {
@@ -18,13 +19,7 @@ namespace vr = Vtl_Reader;
 namespace vw = Vtl_Writer;
 using Scene_Lists::Vec3;
 
-vs::Scene Read(const std::string& text) {
-  vs::Scene s;
-  const vr::Read_Result r = vr::Read_Vtl_Text(text, "scene.vtl", s, true);
-  EXPECT_TRUE(r.Ok) << r.Message;
-  EXPECT_TRUE(r.Notes.empty()) << r.Notes.front();
-  return s;
-}
+vs::Scene Read(const std::string& text) { return Scene_Text::Read(text, "scene.vtl"); }
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string t;
@@ -157,7 +152,9 @@ TEST(Writer, AGroupOfGeneratorsIsWrittenAsItsOperators) {
   const vs::Scene t = Read(Joined(lines));
   EXPECT_EQ(s.Group.Multiplicity, 8);
   EXPECT_EQ(t.Group.Multiplicity, 8);
-  if (std::string(ORBX_Kit::Trim(s.Group.HM_Symbol)) == "unknown") EXPECT_EQ(genr, 8);
+  // Operators of a group the library names are written as its symbol.
+  const bool unknown = std::string(ORBX_Kit::Trim(s.Group.HM_Symbol)) == "unknown";
+  EXPECT_EQ(genr, unknown ? 8 : 0);
   EXPECT_EQ(t.Atoms.Nodes()[0].Entry.Equivalent_Count(), 8);
 }
 
