@@ -772,4 +772,29 @@ TEST_F(Vistrelle_Screen, SaveEditorMomentListAndExit) {
   EXPECT_FALSE(fs::exists(dir_ / "temp.dat"));
 }
 
+// With no atoms the list holds only "-New atom-", none selected; Insert
+// adds the first atom all the same.
+TEST_F(Vistrelle_Screen, TheFirstAtomIsInsertedIntoAnEmptyList) {
+  namespace d = Vistrelle::Dialogs;
+  namespace f = Vistrelle::Dialogs::Field;
+  int choice = -1, atoms = 0;
+  std::vector<std::string> items;
+  seam::Script_Menu_Command(Vistrelle::Command::Atoms);
+  seam::Script_Action([&] { choice = wk::Field_Choice(d::Id::Atoms, f::Atom_List); });
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Label, std::string("Fe1")});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Symbol, std::string("Fe")});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_X, 0.5});
+  seam::Script_Button(d::Id::Atoms, f::Atom_Insert);
+  seam::Script_Action([&] {
+    atoms = Viewer().Scene.Atoms.Count();
+    items = wk::Field_Items(d::Id::Atoms, f::Atom_List);
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
+  EXPECT_EQ(choice, 0);
+  EXPECT_EQ(atoms, 1);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], "Fe Fe1       ");
+}
+
 }  // namespace

@@ -53,6 +53,8 @@ const std::string Whole_Scene =
     "SKP 2 2 0 2 0 0 0 0 0 COLOR 1 0 1 1\n"
     "MATOM Fe2 FE 0.6 0.2 0.3 SCALE 0.5 ENVELOP ENVELOPCOL 0.4 0.4 0 0.5 EDGE EDGECOL 0 0.4 0 RADIUS 1.1\n"
     "SKP 1 1 1 0 0 0 1 0 0 COLOR 0 1 1 1\n"
+    "MATOM Iron000003 FE 0.6 0.7 0.3 SCALE 2\n"  // a label of ten characters
+    "SKP 2 1 0 0 1 0 0 0 0 COLOR 1 1 0 1\n"
     "}\n"
     "POLY Fe1 COLOR 0.62 0.31 0.01 1.0 EDGE EDGECOL 0.1 0.2 0.3 RADIUS 2\n";
 
@@ -135,7 +137,7 @@ void Expect_Same_Scene(const vs::Scene& a, const vs::Scene& b) {
 TEST(Writer, AWrittenSceneReadsBackToTheSameScene) {
   const vs::Scene s = Read(Whole_Scene);
   ASSERT_EQ(s.Polyhedra.size(), 1u);
-  ASSERT_EQ(s.Magnetic_Atoms.size(), 2u);
+  ASSERT_EQ(s.Magnetic_Atoms.size(), 3u);
   const auto lines = vw::Scene_File_Lines(s, s.View.View);
   const vs::Scene t = Read(Joined(lines));
   Expect_Same_Scene(s, t);
