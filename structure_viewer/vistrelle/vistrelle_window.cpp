@@ -207,10 +207,17 @@ wk::Command_Table Commands() {
   t[Command::Multiple_Cells] = cell(false, true);
   t[Command::Hide_Axes] = [] { Edit_Scene([](S& s) { s.Axes.Hidden = true; }); };
   t[Command::Show_Axes] = [] { Edit_Scene([](S& s) { s.Axes.Hidden = false; }); };
-  t[Command::Hide_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_All(true); }); };
-  t[Command::Show_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_All(false); }); };
-  t[Command::Hide_H_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_Hydrogens(true); }); };
-  t[Command::Show_H_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_Hydrogens(false); }); };
+  // The atom and bond pages show the flags as they now are.
+  auto atoms = [](void (Scene_Lists::Atom_List::*flag)(bool), bool hidden) {
+    return [=] {
+      Edit_Scene([&](S& s) { (s.Atoms.*flag)(hidden); });
+      Dialogs::Refresh_Atom_Page(Viewer().Scene);
+    };
+  };
+  t[Command::Hide_Atoms] = atoms(&Scene_Lists::Atom_List::Flag_All, true);
+  t[Command::Show_Atoms] = atoms(&Scene_Lists::Atom_List::Flag_All, false);
+  t[Command::Hide_H_Atoms] = atoms(&Scene_Lists::Atom_List::Flag_Hydrogens, true);
+  t[Command::Show_H_Atoms] = atoms(&Scene_Lists::Atom_List::Flag_Hydrogens, false);
   // Hides or shows every element of one of the scene's lists.
   auto flag = [](auto list, bool hidden) {
     return [=] {
@@ -219,8 +226,14 @@ wk::Command_Table Commands() {
       });
     };
   };
-  t[Command::Hide_Bonds] = flag(&S::Bonds, true);
-  t[Command::Show_Bonds] = flag(&S::Bonds, false);
+  t[Command::Hide_Bonds] = [=] {
+    flag(&S::Bonds, true)();
+    Dialogs::Refresh_Bond_Page(Viewer().Scene);
+  };
+  t[Command::Show_Bonds] = [=] {
+    flag(&S::Bonds, false)();
+    Dialogs::Refresh_Bond_Page(Viewer().Scene);
+  };
   t[Command::Hide_Moments] = flag(&S::Magnetic_Atoms, true);
   t[Command::Show_Moments] = flag(&S::Magnetic_Atoms, false);
   t[Command::Rotate_Mode] = [] { Set_Mode(Mouse_Mode::Rotate); };

@@ -789,8 +789,13 @@ TEST_F(Vistrelle_Screen, TheFirstAtomIsInsertedIntoAnEmptyList) {
     atoms = Viewer().Scene.Atoms.Count();
     items = wk::Field_Items(d::Id::Atoms, f::Atom_List);
   });
+  // The tool bar's Hide atoms shows on the atom's page.
+  bool shown = false;
+  seam::Script_Menu_Command(Vistrelle::Command::Hide_Atoms);
+  seam::Script_Action([&] { shown = wk::Field_Checked(d::Id::Atoms, f::Atom_Shown); });
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({});
+  EXPECT_FALSE(shown);
   EXPECT_EQ(choice, 0);
   EXPECT_EQ(atoms, 1);
   ASSERT_EQ(items.size(), 2u);
