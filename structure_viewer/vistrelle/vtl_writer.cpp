@@ -54,6 +54,8 @@ std::vector<std::string> Scene_File_Lines(const Vtl_Scene::Scene& s,
                                       ORBX_Space_Groups::SpaceGroup_Record::HM_Symbol_Width));
     }
   }
+  // Atoms of a molecule keep their coordinates and get no equivalents.
+  if (s.Molecule_Mode) lines.push_back("MOLECULE");
   Append(lines, s.Atoms.Write_Atom_Lines());
   Append(lines, Vtl_Scene::Write_Bond_Lines(s));
   Append(lines, Vtl_Scene::Write_Vtl_Magnetic(s));

@@ -22,7 +22,8 @@ inline constexpr const char* Being_Edited_Text =
 // or 9 blanks, " NODISPLAY" or 10 blanks); BOX (A,6F8.3); ROTAX
 // (A,F9.3,3F9.5: the view as angle and axis); the group, when the scene has
 // one, as "SPACEG " and its 20-character symbol, or as one "GENR " line per
-// operator when its symbol is "unknown"; then the ATOM lines, the BOND and
+// operator when its symbol is "unknown"; "MOLECULE" for a molecule; then the
+// ATOM lines, the BOND and
 // CONN lines, the magnetic section and the POLY lines.
 std::vector<std::string> Scene_File_Lines(const Vtl_Scene::Scene& s,
                                           const Vtl_Scene::Quaternion& view);

@@ -240,6 +240,16 @@ TEST(Writer, MagneticSectionEdgeCases) {
   EXPECT_FLOAT_EQ(t.Magnetic_Atoms[1].Scale, -12.5f);
 }
 
+TEST(Writer, AMoleculeStaysAMolecule) {
+  const vs::Scene s = Read("CELL 5 5 5 90 90 90\nSPACEG P 21/c\nMOLECULE\n"
+                           "ATOM C1 C 1.5 -0.25 0.3\nATOM C2 C 1.7 -0.1 0.4\n");
+  ASSERT_TRUE(s.Molecule_Mode);
+  const vs::Scene t = Read(Joined(vw::Scene_File_Lines(s, s.View.View)));
+  EXPECT_TRUE(t.Molecule_Mode);
+  Expect_Same_Scene(s, t);
+  EXPECT_EQ(t.Atoms.Nodes()[0].Entry.Equivalent_Count(), 1);
+}
+
 TEST(Writer, ValuesWiderThanTheirColumnsAreWrittenWholeAndApart) {
   const vs::Scene s = Read("CELL 1234.5 5 5 90 90 90\nBOX -415 1.15 -0.15 1.15 -0.15 1.15\n"
                            "ATOM Na1 NA 0 0 0 RADIUS 150\nATOM Cl1 CL 0.5 0.5 0.5\n"
