@@ -2,9 +2,9 @@
 //
 // Unit shapes (sphere, bond cylinder, moment arrow, axis arrow) are display
 // lists compiled once per resolution and placed by translation, rotation and
-// scaling; the atoms, bonds, moments, polyhedra, cell and axes of the scene are display
-// lists of their own, compiled again when the scene's change flags (or
-// Scene_Edited) ask for it and replayed at every frame.  The OpenGL context
+// scaling; the atoms, bonds, moments, polyhedra, cell and axes of the scene
+// are display lists of their own, compiled again when the scene's change
+// flags (or Scene_Edited) ask for it and replayed at every frame.  The OpenGL context
 // of the viewer's pane must be current for every call.
 #pragma once
 
