@@ -15,12 +15,14 @@ the median processor time.
 """
 import itertools
 import math
-import statistics
+import os
 import sys
-import time
 
 import numpy as np
 from scipy.spatial import cKDTree
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vistrelle_median_timing import write_median  # noqa: E402
 
 
 def orth(cell):
@@ -56,16 +58,7 @@ def main():
             count += int(np.count_nonzero((d >= dmin) & (d > 0.01)))
         return count
 
-    times, cpu, count = [], [], 0
-    for _ in range(repeats):
-        t, c = time.perf_counter(), time.process_time()
-        count = run()
-        times.append(time.perf_counter() - t)
-        cpu.append(time.process_time() - c)
-    with open(output, "w") as f:
-        f.write("%.9f %d %d %.9f\n" % (statistics.median(times), count, count,
-                                       statistics.median(cpu)))
-
+    write_median(run, repeats, output)
 
 if __name__ == "__main__":
     main()

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,13 @@ Atom_Entry Atom_Entry_Create(std::string_view label, std::string_view species, c
 // Generates the sites again from the stored position.
 void Atom_Entry_Regenerate(Atom_Entry& entry, const ORBX_Space_Groups::SpaceGroup_Record& group,
                            bool molecule_mode);
+
+// ---- Fields of the scene file ---------------------------------------------------
+
+// Each value as Fw.d, or as wide as it needs (F0.d) when it does not fit;
+// a value that fills its field is preceded by a blank, so that every value
+// reads back as a word of its own.
+std::string Scene_Fields(std::initializer_list<float> values, int w, int d);
 
 // ---- Atom list -------------------------------------------------------------------
 

@@ -103,6 +103,18 @@ void Atom_List::Write(int n, const Atom_Changes& c,
   }
 }
 
+std::string Scene_Fields(std::initializer_list<float> values, int w, int d) {
+  const std::string fixed = "(F" + std::to_string(w) + "." + std::to_string(d) + ")";
+  const std::string wide = "(F0." + std::to_string(d) + ")";
+  std::string out;
+  for (float x : values) {
+    std::string t = Format_IO::Write_Records(fixed, x).front();
+    if (t.find('*') != std::string::npos) t = Format_IO::Write_Records(wide, x).front();
+    out += t.front() == ' ' ? t : " " + t;
+  }
+  return out;
+}
+
 std::vector<std::string> Atom_List::Write_Atom_Lines() const {
   std::vector<std::string> lines;
   for (const Atom_Node& a : nodes_) {
@@ -112,19 +124,12 @@ std::vector<std::string> Atom_List::Write_Atom_Lines() const {
     // A label filling its ten columns is kept apart from the species by a
     // blank, so that the line reads back as written.
     const std::string label = e.Label.back() == ' ' ? e.Label : e.Label + " ";
-    if (e.Colour_Is_Default) {
-      lines.push_back(Format_IO::Write_Records("('ATOM ',A,A2,3F9.5,' RADIUS',F6.3,A10)",
-                                               label, e.Species, x[0], x[1], x[2], e.Radius,
-                                               tail)
-                          .front());
-    } else {
+    std::string l = "ATOM " + label + e.Species + Scene_Fields({x[0], x[1], x[2]}, 9, 5);
+    if (!e.Colour_Is_Default) {
       const Colour& c = e.Colour_;
-      lines.push_back(
-          Format_IO::Write_Records("('ATOM ',A,A2,3F9.5,' COLOR',4F6.3,' RADIUS',F6.3,A10)",
-                                   label, e.Species, x[0], x[1], x[2], c[0], c[1], c[2], c[3],
-                                   e.Radius, tail)
-              .front());
+      l += " COLOR" + Scene_Fields({c[0], c[1], c[2], c[3]}, 6, 3);
     }
+    lines.push_back(l + " RADIUS" + Scene_Fields({e.Radius}, 6, 3) + tail);
   }
   return lines;
 }

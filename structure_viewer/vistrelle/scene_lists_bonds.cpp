@@ -7,6 +7,7 @@
 // cost that grows with the number of atoms instead of its square.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "scene_lists.h"
@@ -51,19 +52,31 @@ class Image_Grid {
         hi_[k] = std::max(hi_[k], m.cart[k]);
       }
     edge_ = std::max(edge, 1e-3f);
-    for (;;) {
-      long cubes = 1;
-      for (int k = 0; k < 3; ++k) {
-        n_[k] = static_cast<int>((hi_[k] - lo_[k]) / edge_) + 1;
-        cubes *= n_[k];
+    bool finite = true;
+    for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(hi_[k] - lo_[k]);
+    if (!finite) {
+      // Images spread past the reals' range: one cube holds them all.
+      edge_ = std::numeric_limits<float>::infinity();
+    } else {
+      for (;;) {
+        double cubes = 1;
+        for (int k = 0; k < 3; ++k) {
+          const double cells = std::min<double>(Most_Cubes, (double(hi_[k]) - lo_[k]) / edge_);
+          n_[k] = static_cast<int>(cells) + 1;
+          cubes *= n_[k];
+        }
+        if (cubes <= Most_Cubes) break;
+        edge_ *= 2;
       }
-      if (cubes <= Most_Cubes) break;
-      edge_ *= 2;
     }
     first_.assign(static_cast<std::size_t>(n_[0]) * n_[1] * n_[2], -1);
     next_.assign(images_.size(), -1);
     for (int m = static_cast<int>(images_.size()) - 1; m >= 0; --m) {
-      const std::size_t c = Cube(Index(images_[m].cart));
+      // An image's own cube, its index kept inside the grid where rounding
+      // puts a point of the far face one cube beyond.
+      std::array<int, 3> i = Index(images_[m].cart);
+      for (int k = 0; k < 3; ++k) i[k] = std::clamp(i[k], 0, n_[k] - 1);
+      const std::size_t c = Cube(i);
       next_[m] = first_[c];
       first_[c] = m;
     }
@@ -91,7 +104,7 @@ class Image_Grid {
     std::array<int, 3> c{};
     for (int k = 0; k < 3; ++k) {
       const float f = std::floor((p[k] - lo_[k]) / edge_);
-      c[k] = f < -2 ? -2 : f > n_[k] + 1 ? n_[k] + 1 : static_cast<int>(f);
+      c[k] = !std::isfinite(f) ? 0 : f < -2 ? -2 : f > n_[k] + 1 ? n_[k] + 1 : static_cast<int>(f);
     }
     return c;
   }

@@ -2,13 +2,17 @@
 #include "vistrelle_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "os/os.h"
+#include "text_math/file_units.h"
 #include "text_math/kit_text.h"
+#include "vistrelle_dialogs.h"
 #include "vtl_reader.h"
+#include "vtl_writer.h"
 #include "window_kit/window_kit.h"
 
 namespace Vistrelle {
@@ -50,14 +54,52 @@ void Open_File() {
 
 // Close: the scene's atoms, bonds and moments go; box and group return to
 // their defaults; the file name, the cell and the k vectors stay.
+// Asks whether to save the scene, and saves it on Yes.
+void Offer_Save() {
+  if (wk::Message_Box(wk::Box_Buttons::Yes_No, wk::Box_Icon::Question,
+                      "Do you want to save the changes ?", "Save") == wk::Pressed_Yes)
+    Save_Current_File(false);
+}
+
+void Close_Editor() {
+  Viewer_State& v = Viewer();
+  if (v.Editor_Window && wk::Window_Exists(v.Editor_Window)) wk::Close_Window(v.Editor_Window);
+  v.Editor_Window = 0;
+  v.Edited_File.clear();
+}
+
 void Close_Scene() {
+  if (!Viewer().File_Name.empty()) Offer_Save();
+  Close_Editor();
   Vtl_Scene::Scene& s = Viewer().Scene;
   Vtl_Scene::Init_Box_Defaults(s);
   Vtl_Scene::Set_Default_Group_P1(s);
   s.Atoms.Free();
   s.Bonds.clear();
   s.Magnetic_Atoms.clear();
+  Vtl_Scene::Poly_List_Free(s);
+  Viewer().Modified = false;
   Viewer().Renderer.Scene_Edited();
+  Vistrelle::Dialogs::Refresh_All_Dialogs(s);
+}
+
+// The scene file in the editor's child window; one editor at a time.
+void Edit_File() {
+  Viewer_State& v = Viewer();
+  if (v.File_Name.empty() || (v.Editor_Window && wk::Window_Exists(v.Editor_Window))) return;
+  std::string text, line;
+  const int unit = File_Units::Open_For_Reading(v.File_Name);
+  if (unit < 0) {
+    Box("The file " + v.File_Name + " cannot be opened");
+    return;
+  }
+  while (File_Units::Read_Line(unit, line) == 0) text += line + "\n";
+  File_Units::Close(unit);
+  v.Editor_Window =
+      wk::Open_Child_Window("Edition of file: " + std::string(ORBX_Kit::Trim(v.File_Name)));
+  wk::Make_Text_Pane(v.Editor_Window, wk::Pane_Mode::Editable);
+  wk::Set_Pane_Text(v.Editor_Window, text);
+  v.Edited_File = v.File_Name;
 }
 
 void Export_Graphics() {
@@ -84,6 +126,24 @@ template <class F>
 void Edit_Scene(F change) {
   change(Viewer().Scene);
   Viewer().Renderer.Scene_Edited();
+  Viewer().Modified = true;
+}
+
+void Dialog_Effect(Dialogs::Effect e) {
+  Viewer_State& v = Viewer();
+  switch (e) {
+    case Dialogs::Effect::Scene:
+      v.Renderer.Scene_Edited();
+      v.Modified = true;
+      break;
+    case Dialogs::Effect::Shapes:
+      if (wk::Select_GL(0)) v.Renderer.Set_Full_Quality_Lists(v.Scene);
+      v.Renderer.Scene_Edited();
+      break;
+    case Dialogs::Effect::View:
+    case Dialogs::Effect::None:
+      break;
+  }
 }
 
 void Set_Mode(Mouse_Mode m) {
@@ -116,8 +176,22 @@ wk::Command_Table Commands() {
   t[Command::Close] = Close_Scene;
   t[Command::Export_Graphics] = Export_Graphics;
   t[Command::Exit] = [] {
+    if (Viewer().Modified) Offer_Save();
     if (wk::Select_GL(0)) Viewer().Renderer.Release();
   };
+  t[Command::Save] = [] { Save_Current_File(false); };
+  t[Command::Save_As] = [] { Save_Current_File(true); };
+  t[Command::Edit_File] = Edit_File;
+  t[Command::List_Moments] = List_Magnetic_Moments;
+  for (auto [command, dialog] :
+       {std::pair{Command::Symmetry, Dialogs::Id::Symmetry},
+        {Command::Lattice_Parameters, Dialogs::Id::Cell}, {Command::Atoms, Dialogs::Id::Atoms},
+        {Command::Bonds, Dialogs::Id::Bonds}, {Command::K_Vectors, Dialogs::Id::Magnetic_Phase},
+        {Command::Magnetic_Operators, Dialogs::Id::Magnetic_Operators},
+        {Command::Graphics, Dialogs::Id::Graphics}, {Command::Lamp, Dialogs::Id::Lamp},
+        {Command::Box_Limits, Dialogs::Id::Box}, {Command::Axes, Dialogs::Id::Axes},
+        {Command::Magnetic_Moment, Dialogs::Id::Moment}})
+    t[command] = [dialog] { wk::Show_Dialog(dialog); };
   t[Command::Manual] = Show_Manual;
   auto cell = [](bool hidden, std::optional<bool> multiple) {
     return [=] {
@@ -133,10 +207,17 @@ wk::Command_Table Commands() {
   t[Command::Multiple_Cells] = cell(false, true);
   t[Command::Hide_Axes] = [] { Edit_Scene([](S& s) { s.Axes.Hidden = true; }); };
   t[Command::Show_Axes] = [] { Edit_Scene([](S& s) { s.Axes.Hidden = false; }); };
-  t[Command::Hide_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_All(true); }); };
-  t[Command::Show_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_All(false); }); };
-  t[Command::Hide_H_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_Hydrogens(true); }); };
-  t[Command::Show_H_Atoms] = [] { Edit_Scene([](S& s) { s.Atoms.Flag_Hydrogens(false); }); };
+  // The atom and bond pages show the flags as they now are.
+  auto atoms = [](void (Scene_Lists::Atom_List::*flag)(bool), bool hidden) {
+    return [=] {
+      Edit_Scene([&](S& s) { (s.Atoms.*flag)(hidden); });
+      Dialogs::Refresh_Atom_Page(Viewer().Scene);
+    };
+  };
+  t[Command::Hide_Atoms] = atoms(&Scene_Lists::Atom_List::Flag_All, true);
+  t[Command::Show_Atoms] = atoms(&Scene_Lists::Atom_List::Flag_All, false);
+  t[Command::Hide_H_Atoms] = atoms(&Scene_Lists::Atom_List::Flag_Hydrogens, true);
+  t[Command::Show_H_Atoms] = atoms(&Scene_Lists::Atom_List::Flag_Hydrogens, false);
   // Hides or shows every element of one of the scene's lists.
   auto flag = [](auto list, bool hidden) {
     return [=] {
@@ -145,8 +226,14 @@ wk::Command_Table Commands() {
       });
     };
   };
-  t[Command::Hide_Bonds] = flag(&S::Bonds, true);
-  t[Command::Show_Bonds] = flag(&S::Bonds, false);
+  t[Command::Hide_Bonds] = [=] {
+    flag(&S::Bonds, true)();
+    Dialogs::Refresh_Bond_Page(Viewer().Scene);
+  };
+  t[Command::Show_Bonds] = [=] {
+    flag(&S::Bonds, false)();
+    Dialogs::Refresh_Bond_Page(Viewer().Scene);
+  };
   t[Command::Hide_Moments] = flag(&S::Magnetic_Atoms, true);
   t[Command::Show_Moments] = flag(&S::Magnetic_Atoms, false);
   t[Command::Rotate_Mode] = [] { Set_Mode(Mouse_Mode::Rotate); };
@@ -167,6 +254,7 @@ wk::Root_Window_Layout Layout() {
   l.height = 640;
   l.menu = {
       Popup("&File", {Item(Command::Open, "&Open"), Item(Command::Reload, "Reload File"),
+                      Item(Command::Save, "&Save"), Item(Command::Save_As, "S&ave as"),
                       Item(Command::Close, "&Close"), Separator(),
                       Item(Command::Export_Graphics, "Export Graphics"), Separator(),
                       Item(Command::Exit, "E&xit")}),
@@ -176,10 +264,26 @@ wk::Root_Window_Layout Layout() {
              wk::Check_Item(Command::Pan_Mode, "Pan", false),
              Item(Command::Recentre, "Centre the structure"), Separator(),
              wk::Check_Item(Command::Continuous, "Read continuously", false)}),
+      Popup("Crystal Structure",
+            {Item(Command::Symmetry, "Symmetry"),
+             Item(Command::Lattice_Parameters, "Lattice parameters"),
+             Item(Command::Atoms, "Atoms"), Item(Command::Bonds, "Bonds"),
+             Item(Command::Polyhedra, "Polyhedra")}),
+      Popup("Magnetic structure",
+            {Item(Command::K_Vectors, "Lattice and K vectors"),
+             Item(Command::Magnetic_Operators, "Magnetic Operators"),
+             Item(Command::Magnetic_Atoms, "Magnetic atoms"),
+             Item(Command::List_Moments, "List magnetic moments")}),
+      Popup("Options", {Popup("General", {Item(Command::Graphics, "Graphics"),
+                                          Item(Command::Lamp, "Lamp")}),
+                        Item(Command::Box_Limits, "Box limits"), Item(Command::Axes, "Axes"),
+                        Item(Command::Magnetic_Moment, "Magnetic moment")}),
       Popup("&Help", {Item(Command::Manual, "Manual")}),
   };
   l.tool_bars = {
-      {.buttons = {{Command::Open, "Open File"}, {Command::Reload, "Reload File"}}},
+      {.buttons = {{Command::Open, "Open File"}, {Command::Reload, "Reload File"},
+                   {Command::Save, "Save File"}, {Command::Save_As, "Save as ..."},
+                   {Command::Edit_File, "Edit *.vtl file"}}},
       {.buttons = {{Command::Hide_Cell, "Hide Cell"}, {Command::Single_Cell, "Display single cell"},
                    {Command::Multiple_Cells, "Display multiple cells"}, {0, {}},
                    {Command::Hide_Axes, "Hide axes"}, {Command::Show_Axes, "Display axes"},
@@ -236,7 +340,21 @@ void Other_Message(const wk::Message& m) {
       if (m.window == 0) Mouse_Message(m);
       break;
     case wk::Message_Kind::Close_Request:
-      if (m.window != 0) wk::Close_Window(m.window);
+      if (wk::Dialog_Loaded(m.window)) {
+        wk::Hide_Dialog(m.window);
+      } else if (m.window != 0) {
+        wk::Close_Window(m.window);
+        if (m.window == Viewer().Editor_Window) Close_Editor();
+      }
+      break;
+    case wk::Message_Kind::Push_Button:
+      if (m.value == wk::Cancel_Button)
+        wk::Hide_Dialog(m.window);
+      else
+        Dialog_Effect(Dialogs::Button_Pressed(Viewer().Scene, m.window, m.value));
+      break;
+    case wk::Message_Kind::Field_Changed:
+      Dialog_Effect(Dialogs::Field_Changed(Viewer().Scene, m.window, m.value));
       break;
     default:
       break;
@@ -309,7 +427,9 @@ void Read_Current_File(bool set_view) {
     return;
   }
   ++v.Reads;
+  v.Modified = false;
   v.Renderer.Scene_Edited();
+  Dialogs::Refresh_All_Dialogs(v.Scene);
   Show_File_Status();
   if (!r.Notes.empty()) {
     std::string text;
@@ -319,16 +439,63 @@ void Read_Current_File(bool set_view) {
   }
 }
 
+bool Save_Current_File(bool choose) {
+  Viewer_State& v = Viewer();
+  if (choose || v.File_Name.empty()) {
+    const auto name = wk::Select_File(wk::File_Mode::Save, "Vistrelle Input File|*.vtl;*.cfl|",
+                                      "Save Vistrelle files");
+    if (!name) return false;
+    v.File_Name = *name;
+  }
+  const bool edited = v.Editor_Window && wk::Window_Exists(v.Editor_Window) &&
+                      v.Edited_File == v.File_Name;
+  const Vtl_Writer::Write_Result r =
+      Vtl_Writer::Write_Vtl_File(v.File_Name, v.Scene, v.Scene.View.View, edited);
+  Show_File_Status();
+  if (r.Error) {
+    Box(r.Text);
+    return false;
+  }
+  v.Modified = false;
+  v.Watch.Read_Now(Stamp_Of(v.File_Name));
+  return true;
+}
+
+void List_Magnetic_Moments() {
+  Viewer_State& v = Viewer();
+  const std::string path = OS::Join_Path(
+      OS::Temporary_Directory(), "vistrelle_moments_" +
+          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
+  if (!File_Units::Write_Replacing(path, Vtl_Scene::Magnetic_Listing(v.Scene))) {
+    Box("The list of magnetic moments cannot be written to " + path);
+    return;
+  }
+  std::string text, line;
+  const int unit = File_Units::Open_For_Reading(path);
+  if (unit >= 0) {
+    while (File_Units::Read_Line(unit, line) == 0) text += line + "\n";
+    File_Units::Close(unit, true);
+  }
+  if (!v.Moment_Window || !wk::Window_Exists(v.Moment_Window)) {
+    v.Moment_Window = wk::Open_Child_Window("Vistrelle Magnetic list");
+    wk::Make_Text_Pane(v.Moment_Window, wk::Pane_Mode::Editable);
+  }
+  wk::Set_Pane_Text(v.Moment_Window, text);
+}
+
 void Vistrelle_Main(const std::vector<std::string>& arguments) {
   Viewer_State& v = Viewer();
   v = {};
   v.File_Name = arguments.empty() ? "" : Command_Line_File(arguments.front());
   v.Install_Dir = OS::Get_Env("KESTRANO").value_or("");
   wk::Open_Root_Window(Layout());
+  wk::Set_Menu_Enabled(Command::Polyhedra, false);
+  Dialogs::Load_Viewer_Dialogs();
   wk::Make_GL_Pane(0);
   for (int k = 0; k < 200 && !wk::Select_GL(0); ++k) wk::Wait_Message_For(10);
   if (wk::Select_GL(0)) v.Renderer.Init_GL_View();
   if (!v.File_Name.empty()) Read_Current_File(true);
+  Dialogs::Refresh_All_Dialogs(v.Scene);
   Show_File_Status();
   Draw();
   const wk::Command_Table commands = Commands();

@@ -24,6 +24,11 @@ inline constexpr int Open = 40003, Close = 40006, Exit = 40007, Manual = 40024,
                      Show_Bonds = 40112, Hide_Moments = 40114, Show_Moments = 40113,
                      Rotate_Mode = 1002, Zoom_Mode = 1003, Pan_Mode = 1004, Recentre = 1005,
                      Continuous = 1208;
+inline constexpr int Save = 40004, Save_As = 40005, Symmetry = 40013, Lattice_Parameters = 40021,
+                     Atoms = 40015, Bonds = 40016, Polyhedra = 40018, K_Vectors = 40012,
+                     Magnetic_Operators = 40019, Magnetic_Atoms = 40020,
+                     List_Moments = 40017, Graphics = 40029, Lamp = 40026, Box_Limits = 40025,
+                     Axes = 40023, Magnetic_Moment = 40014, Edit_File = 40121;
 }
 
 enum class Mouse_Mode { Rotate = 1, Zoom = 2, Pan = 3 };
@@ -66,6 +71,12 @@ struct Viewer_State {
   Vtl_Drawing::Scene_Renderer Renderer;
   Change_Watch Watch;
   int Reads = 0;  // files read since start (continuous reads included)
+  // The scene changed since it was read or saved (its views aside).
+  bool Modified = false;
+  // The editor's child window and the file it shows (0: none open).
+  int Editor_Window = 0;
+  std::string Edited_File;
+  int Moment_Window = 0;  // the child window of the moment listing
 };
 Viewer_State& Viewer();
 
@@ -76,6 +87,15 @@ std::string Command_Line_File(std::string_view argument);
 // Reads the current file; with `set_view` its orientation keywords set the
 // view.  A refusal or failure is shown in a box and the scene stays.
 void Read_Current_File(bool set_view);
+
+// The scene saved under the current file name, or under one chosen first
+// (always with `choose`, or when there is none); a refusal is shown in a box.
+// True when the file was written.
+bool Save_Current_File(bool choose);
+
+// The moment listing, written to a file in the temporary directory and
+// shown from it in the child window "Vistrelle Magnetic list".
+void List_Magnetic_Moments();
 
 // Runs the program: opens the main window, reads the file of the command
 // line and serves the messages until Exit.

@@ -85,6 +85,33 @@ void At(const Scene& s, const Vec3& frac) {
   glTranslatef(c[0], c[1], c[2]);
 }
 
+// One hull: its faces lit in the colour, and its edges as lines whose width
+// and colour are given back afterwards with the lighting.
+void Hull_Draw(const Chull3D::Hull_Result& h, const Colour& colour, bool draw_edges,
+               const Vec3& edge_colour, float edge_width) {
+  if (h.Faces.empty()) return;
+  Material(colour);
+  glBegin(GL_TRIANGLES);
+  for (int f = 0; f < static_cast<int>(h.Faces.size()); ++f) {
+    const Vec3 n = Chull3D::Face_Normal(h, f);
+    glNormal3fv(n.data());
+    for (int k : h.Faces[static_cast<std::size_t>(f)]) glVertex3fv(h.Points[k].data());
+  }
+  glEnd();
+  if (!draw_edges || h.Edges.empty()) return;
+  glPushAttrib(GL_LIGHTING_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+  glDisable(GL_LIGHTING);
+  glLineWidth(edge_width);
+  glColor3fv(edge_colour.data());
+  glBegin(GL_LINES);
+  for (const auto& e : h.Edges) {
+    glVertex3fv(h.Points[e[0]].data());
+    glVertex3fv(h.Points[e[1]].data());
+  }
+  glEnd();
+  glPopAttrib();
+}
+
 }  // namespace
 
 void Scene_Renderer::Init_GL_View() {
@@ -255,6 +282,26 @@ void Scene_Renderer::Build_Scene_Lists(Scene& s) {
   }
   glEndList();
 
+  // Polyhedra: each centre's hull at every translation that keeps the
+  // centre in the box.
+  polyhedra_ = New_List(polyhedra_);
+  glNewList(polyhedra_, GL_COMPILE);
+  const auto poly_translations = Vtl_Scene::Poly_Translations(b);
+  for (const Vtl_Scene::Poly_Entry& e : s.Polyhedra) {
+    if (e.Hidden) continue;
+    for (const auto& t : poly_translations)
+      for (const Vtl_Scene::Polyhedron_Record& r : e.Polyhedra)
+        for (std::size_t c = 0; c < r.Centres.size(); ++c) {
+          const Vec3 p{r.Centres[c][0] + t[0], r.Centres[c][1] + t[1], r.Centres[c][2] + t[2]};
+          if (!Vtl_Scene::Point_In_Box(s, p)) continue;
+          glPushMatrix();
+          At(s, {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
+          Hull_Draw(r.Hulls[c], r.Colour_, r.Draw_Edges, r.Edge_Colour, r.Edge_Width);
+          glPopMatrix();
+        }
+  }
+  glEndList();
+
   // The cell: its twelve edges, once or at every translation in the box.
   cell_ = New_List(cell_);
   glNewList(cell_, GL_COMPILE);
@@ -328,9 +375,9 @@ void Begin_Frame(const Scene& s) {
   const Vtl_Scene::View_State& v = s.View;
   const auto& bg = v.Background_Colour;
   glClearColor(bg[0], bg[1], bg[2], bg[3]);
-  const GLfloat specular[4] = {1, 1, 1, 1};
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMateriali(GL_FRONT, GL_SHININESS, 80);
+  const Vtl_Scene::Lighting_Settings& light = v.Lighting;
+  glMaterialfv(GL_FRONT, GL_SPECULAR, light.Material_Specular.data());
+  glMateriali(GL_FRONT, GL_SHININESS, light.Material_Shininess);
   const auto vp = Vtl_Scene::Scene_Viewport(v);
   glViewport(vp[0], vp[1], vp[2], vp[3]);
   const double h = Vtl_Scene::View_Half_Width(s);
@@ -340,10 +387,11 @@ void Begin_Frame(const Scene& s) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const GLfloat ambient[4] = {0.05f, 0.05f, 0.05f, 1}, diffuse[4] = {0.9f, 0.9f, 0.9f, 1},
-                position[4] = {0, 0, 50, 0};
+  const GLfloat ambient[4] = {0.05f, 0.05f, 0.05f, 1};
+  const GLfloat position[4] = {light.Light_Position[0], light.Light_Position[1],
+                               light.Light_Position[2], 0};
   glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, light.Light_Diffuse.data());
   glLightfv(GL_LIGHT0, GL_POSITION, position);
   const Vec3& c = s.Box_Centre;
   glPushMatrix();
@@ -362,6 +410,7 @@ void Scene_Renderer::Draw_Scene(Scene& s) {
   glCallList(atoms_);
   glCallList(bonds_);
   glCallList(moments_);
+  glCallList(polyhedra_);
   End_Frame();
   s.Group_Changed = s.Box_Changed = s.Cell_Changed = false;
 }
@@ -387,7 +436,7 @@ void Scene_Renderer::Set_Full_Quality_Lists(Scene& s) {
 
 void Scene_Renderer::Release() {
   for (unsigned* id : {&sphere_, &cylinder_, &arrow_, &axis_arrow_, &atoms_, &bonds_, &moments_,
-                       &cell_, &axes_}) {
+                       &polyhedra_, &cell_, &axes_}) {
     if (*id) glDeleteLists(*id, 1);
     *id = 0;
   }

@@ -2,9 +2,9 @@
 //
 // Unit shapes (sphere, bond cylinder, moment arrow, axis arrow) are display
 // lists compiled once per resolution and placed by translation, rotation and
-// scaling; the atoms, bonds, moments, cell and axes of the scene are display
-// lists of their own, compiled again when the scene's change flags (or
-// Scene_Edited) ask for it and replayed at every frame.  The OpenGL context
+// scaling; the atoms, bonds, moments, polyhedra, cell and axes of the scene
+// are display lists of their own, compiled again when the scene's change
+// flags (or Scene_Edited) ask for it and replayed at every frame.  The OpenGL context
 // of the viewer's pane must be current for every call.
 #pragma once
 
@@ -38,7 +38,7 @@ class Scene_Renderer {
   void Build_Unit_Lists(const Vtl_Scene::Scene& s);
   void Build_Scene_Lists(Vtl_Scene::Scene& s);
   unsigned sphere_ = 0, cylinder_ = 0, arrow_ = 0, axis_arrow_ = 0;
-  unsigned atoms_ = 0, bonds_ = 0, moments_ = 0, cell_ = 0, axes_ = 0;
+  unsigned atoms_ = 0, bonds_ = 0, moments_ = 0, polyhedra_ = 0, cell_ = 0, axes_ = 0;
   bool edited_ = true;
   bool units_built_ = false;
 };

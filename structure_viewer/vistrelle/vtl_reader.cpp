@@ -381,6 +381,7 @@ bool Reader::Magnetic_Line(const Line& l) {
   if (k == "LATTICE") {
     const std::string sym(ORBX_Kit::Trim(l.after(0)));
     if (!sym.empty()) {
+      mag_.Lattice_Given = true;
       if (sym[0] == '-' && sym.size() > 1) {
         mag_.Lattice_Symbol = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[1])));
         centro_ = true;
@@ -510,6 +511,7 @@ bool Reader::Handle(const Line& l) {
       Note("the CELL values cannot be read; a 10 A cubic cell is used");
       Vtl_Scene::Scene_Set_Cell(s_, {10, 10, 10}, {90, 90, 90});
     }
+    if (Has(l, "COLOR")) s_.Cell->Line_Colour = colour_;
     s_.Cell->Hidden = hidden_;
     s_.Cell->Multiple = Has(l, "MULTIPLE");
   } else if (k == "ATOM") {
@@ -531,8 +533,15 @@ bool Reader::Handle(const Line& l) {
                                      colour);
     }
   } else if (k == "POLY") {
-    // Kept for the polyhedra; built by their own module.
-    if (l.words.size() >= 2) s_.Polyhedra.push_back(std::string(ORBX_Kit::Trim(l.text)));
+    // The polyhedra of a label, from the atoms and bonds read so far.
+    if (l.words.size() >= 2) {
+      Vec3 edge_colour{0, 0, 0};
+      if (auto c = Modifier_Values(l, "EDGECOL", 3)) edge_colour = {(*c)[0], (*c)[1], (*c)[2]};
+      Vtl_Scene::Poly_List_Append(s_, l.word(1), hidden_,
+                                  Has(l, "COLOR") ? std::optional<Colour>(colour_) : std::nullopt,
+                                  Has(l, "EDGE") || Has(l, "EDGECOL"), edge_colour,
+                                  Has(l, "RADIUS") ? radius_ : 1.0f);
+    }
   } else if (in_block_) {
     return Magnetic_Line(l);
   }
@@ -557,6 +566,8 @@ Read_Result Reader::Run(std::string_view text) {
     if (!Handle(l)) return result_;
   }
   if (pending_) Finish_Magnetic_Atom();
+  // Magnetic symmetry without magnetic atoms is kept as read.
+  if (matom_count_ == 0) Vtl_Scene::Set_Magnetic_Symmetry(s_, mag_);
   if (genr_run_ && !Vtl_Scene::Scene_Set_SpaceGroup(s_, "  ", &generators_, false))
     Note("the generators do not build a group; P 1 is used");
   if (s_.Molecule_Mode)

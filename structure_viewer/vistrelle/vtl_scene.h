@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "scene_lists.h"
+#include "structure_viewer/chull3d/chull3d.h"
 #include "symmetry/orbx_space_groups.h"
 
 namespace Vtl_Scene {
@@ -81,6 +82,7 @@ inline constexpr int Max_Generators = 384;
 
 struct Magnetic_Symmetry_Data {
   char Lattice_Symbol = 'P';
+  bool Lattice_Given = false;  // a LATTICE line (or the dialog) set the symbol
   std::vector<Vec3> K_Vectors;
   std::vector<std::string> Symm_Texts;
   // Msym_Texts[w][s]: the moment operator of symmetry operator w in set s.
@@ -127,6 +129,14 @@ struct Envelope_Options {
   std::optional<float> Edge_Width;
 };
 
+// The material's highlight and the one light of the frame.
+struct Lighting_Settings {
+  int Material_Shininess = 80;  // 0 to 128
+  Colour Material_Specular{1, 1, 1, 1};
+  Vec3 Light_Position{0, 0, 50};  // a direction (the light is at infinity)
+  Colour Light_Diffuse{0.9f, 0.9f, 0.9f, 1};
+};
+
 struct View_State {
   std::array<int, 2> Pan{0, 0};
   float Zoom = 1.0f;
@@ -134,6 +144,33 @@ struct View_State {
   Matrix4 Rotation = Quaternion_To_Matrix({1, 0, 0, 0});
   Quaternion View{1, 0, 0, 0};
   Colour Background_Colour{0.9f, 0.9f, 0.9f, 1.0f};
+  Lighting_Settings Lighting;
+};
+
+// The coordination polyhedra of the atoms carrying one label: one record
+// per such atom, one polyhedron per equivalent position (its centre), whose
+// corners are the far ends of the scene's bonds that leave that very
+// position.  Each centre keeps its own corners; the hull of each is held in
+// Cartesian coordinates about its centre's own place (translation zero).
+struct Polyhedron_Record {
+  Colour Colour_{};
+  Vec3 Edge_Colour{};
+  float Edge_Width = 1.0f;
+  bool Draw_Edges = true;
+  std::vector<Vec3> Centres;
+  std::vector<std::vector<Vec3>> Corners;  // per centre, fractional, in gathering order
+  std::vector<Chull3D::Hull_Result> Hulls;  // per centre
+};
+
+// One POLY line: the label, what it asked for, and what was built.
+struct Poly_Entry {
+  std::string Label;  // 10 characters
+  bool Hidden = false;
+  std::optional<Colour> Face_Colour;  // absent: each record takes its atom's colour
+  bool Edge = true;
+  Vec3 Edge_Colour{};
+  float Edge_Width = 1.0f;
+  std::vector<Polyhedron_Record> Polyhedra;
 };
 
 // Shape resolutions; the fast ones are used while the view is dragged.
@@ -171,7 +208,7 @@ struct Scene {
   std::vector<Bond_Definition> Bonds;
   Magnetic_Symmetry_Data Magnetic;
   std::vector<Magnetic_Atom> Magnetic_Atoms;
-  std::vector<std::string> Polyhedra;  // the POLY lines from their keyword on
+  std::vector<Poly_Entry> Polyhedra;
   View_State View;
   Shape_Settings Shapes;
 };
@@ -244,6 +281,40 @@ std::vector<std::string> Bond_Definition_Names(const Scene& s);
 // longest bond.
 std::vector<Scene_Lists::Bond_Pair> Collect_Bond_Pairs(const Scene& s, std::string_view name);
 
+// ---- Coordination polyhedra ----------------------------------------------------
+
+// The polyhedra around every equivalent position of the atoms labelled
+// `label`: corners from the bonds of the definitions under the label (BOND)
+// and under each atom's species (CONN), as Collect_Bond_Pairs finds them,
+// whose start is that position (within 1e-5, fractional).  `found` is true
+// when any centre has corners; a label no atom carries, or atoms without
+// such definitions, give no record.
+std::vector<Polyhedron_Record> Build_Polyhedra(const Scene& s, std::string_view label,
+                                               bool draw_edges, const Vec3& edge_colour,
+                                               float edge_width, std::optional<Colour> colour,
+                                               bool& found);
+// Builds the polyhedra of a label and appends them as one entry; nothing
+// when the builder finds none.  True when an entry was appended.
+bool Poly_List_Append(Scene& s, std::string_view label, bool hidden,
+                      std::optional<Colour> colour = std::nullopt, bool edge = true,
+                      const Vec3& edge_colour = {0, 0, 0}, float edge_width = 1.0f);
+// Removes the n-th entry (from 1); nothing for an n outside the list.
+void Poly_List_Remove(Scene& s, int n);
+void Poly_List_Free(Scene& s);
+// Every entry built again from the scene's atoms and bonds as they are now
+// (after a change of group, cell or bonds).
+void Poly_List_Rebuild_All(Scene& s);
+// The lattice translations at which an entry's centres are tried: from
+// trunc(min) - 1 to trunc(max) along each axis; a centre is drawn where it
+// lies in the box.
+std::vector<std::array<int, 3>> Poly_Translations(const std::array<float, 6>& box);
+// One POLY line per entry: "POLY " + label (10; a full label is followed by
+// a blank), " COLOR" + r, g, b, a (4F6.3) when the entry has a face colour
+// of its own, " EDGE EDGECOL" + r, g, b (3F6.3) + " RADIUS" + width (F6.3)
+// when its edges are drawn, then " NODISPLAY" or ten blanks.  Read back it
+// gives the same entry.
+std::vector<std::string> Write_Poly_Lines(const Scene& s);
+
 // ---- Magnetic atoms ----------------------------------------------------------------
 
 void Set_Magnetic_Symmetry(Scene& s, const Magnetic_Symmetry_Data& data);
@@ -269,6 +340,26 @@ Vec3 Cartesian_Moment(const Scene& s, const Vec3& moment);
 // Point q (0..200) of the envelope of site c: (Scale / 2) times the sum over
 // the sets of Re[C exp(-2 pi i (phase + q / 200))], Cartesian.
 Vec3 Envelope_Point(const Scene& s, const Magnetic_Atom& m, int c, int q);
+
+// The magnetic section of the scene file: "{", "LATTICE " and the letter
+// (when given), "K " + k (3F8.4) per propagation vector, "SYMM " + text
+// (85 columns) per operator with "MSYM " + text (85 columns) per moment
+// operator (only when both exist), then per magnetic atom its MATOM line
+// ("MATOM " + label (10; a full label is followed by a blank) + species (2)
+// + x, y, z (3F9.5) + " SCALE " + scale (F5.2, or as wide as it needs) + "
+// GROUP" or 6 blanks; with an envelope " ENVELOP ENVELOPCOL " + 4F5.2, and
+// with an edge also " EDGE EDGECOL " + 4F5.2 + " RADIUS " + F5.2; then "
+// NODISPLAY" or 10 blanks) and one SKP line per moment set ("SKP " + k and
+// set numbers (2I3) + real and imaginary parts and the phase (7F9.3) + "
+// COLOR " + 4F6.3), and "}".
+std::vector<std::string> Write_Vtl_Magnetic(const Scene& s);
+
+// The listing of the moment of every magnetic atom at each of its sites and
+// each lattice translation (trunc(min) - 1 to trunc(max) + 1) that keeps the
+// site in the box: each moment set's part and their sum along the cell
+// axes, and the sum's Cartesian length; "No moments found" for a scene
+// without magnetic atoms.
+std::vector<std::string> Magnetic_Listing(const Scene& s);
 
 // ---- View -----------------------------------------------------------------------------
 

@@ -64,23 +64,21 @@ Bond_Values Get_Bond_Definition(const Scene& s, int n) {
 }
 
 std::vector<std::string> Write_Bond_Lines(const Scene& s) {
-  // A field that its value fills gets a blank before it.
-  auto number = [](float x, std::string_view format) {
-    std::string t = Format_IO::Write_Records(format, x).front();
-    return t.front() == ' ' ? t : " " + t;
-  };
+  // Fw.3, widened when the value needs it; a field that its value fills
+  // gets a blank before it.
+  auto number = [](float x, int w) { return Scene_Lists::Scene_Fields({x}, w, 3); };
   auto name = [](const std::string& n) { return n.back() == ' ' ? n : n + " "; };
   std::vector<std::string> lines;
   for (const Bond_Definition& d : s.Bonds) {
     std::string l = std::string(d.Is_Conn ? "CONN " : "BOND ") + name(d.Name1) + name(d.Name2);
     if (d.Colour_Given) {
-      l += number(d.Dmin, "(F7.3)") + number(d.Dmax, "(F7.3)") + " RADIUS" +
-           number(d.Radius, "(F7.3)") + " COLOR";
+      l += number(d.Dmin, 7) + number(d.Dmax, 7) + " RADIUS" +
+           number(d.Radius, 7) + " COLOR";
       const Colour c = d.Pairs.empty() ? Colour{1, 1, 1, 1} : d.Pairs.front().Colour1;
-      for (float x : c) l += number(x, "(F6.3)");
+      for (float x : c) l += number(x, 6);
     } else {
-      l += number(d.Dmin, "(F6.3)") + number(d.Dmax, "(F6.3)") + " RADIUS" +
-           number(d.Radius, "(F6.3)");
+      l += number(d.Dmin, 6) + number(d.Dmax, 6) + " RADIUS" +
+           number(d.Radius, 6);
     }
     l += d.Hidden ? " NODISPLAY" : "          ";
     lines.push_back(l);

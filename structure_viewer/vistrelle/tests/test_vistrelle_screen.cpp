@@ -5,14 +5,20 @@
 // Graphics and the manual.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
+#include "structure_viewer/vistrelle/vistrelle_dialogs.h"
 #include "structure_viewer/vistrelle/vistrelle_window.h"
+#include "structure_viewer/vistrelle/vtl_reader.h"
 #include "support/pixel_checks.h"
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
@@ -445,6 +451,355 @@ TEST_F(Vistrelle_Screen, HelpOpensTheManualAndAMissingPageIsNamed) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,
             "The help page " + (dir_ / "Html" / "vistrelle.html").string() + " cannot be shown");
+}
+
+
+// SrTiO3 seen down c with only its TiO6 octahedron drawn: blue faces lit
+// on the outside, black edges along the projected edges, the background
+// beyond the octahedron's outline.
+TEST_F(Vistrelle_Screen, APolyhedronShowsItsLitFacesAndItsEdges) {
+  const fs::path file = Write(
+      dir_, "srtio3.vtl",
+      "CELL 3.905 3.905 3.905 90 90 90 NODISPLAY\nSPACEG P m -3 m\n"
+      "BOX -0.1 1.1 -0.1 1.1 -0.1 1.1\nBKG 1 1 1 1\n"
+      "ATOM Sr1 SR 0 0 0 NODISPLAY\nATOM Ti1 TI 0.5 0.5 0.5 NODISPLAY\n"
+      "ATOM O1 O 0.5 0.5 0 NODISPLAY\nCONN TI O 0.0 2.5 NODISPLAY\n"
+      "POLY Ti1 COLOR 0 0 1 1 EDGE EDGECOL 0 0 0 RADIUS 2\n");
+  seam::Image img;
+  vs::Scene s;
+  float line_width = 0;
+  std::array<float, 4> colour{};
+  seam::Script_Action([&] {
+    img = seam::Grab_GL(0);
+    s = Viewer().Scene;
+    // The hull's edges (2 pixels, black) leave the line width and the
+    // current colour as the frame had them.
+    if (wk::Select_GL(0)) {
+      glGetFloatv(GL_LINE_WIDTH, &line_width);
+      glGetFloatv(GL_CURRENT_COLOR, colour.data());
+      wk::Show_GL(0);
+    }
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  ASSERT_EQ(s.Polyhedra.size(), 1u);
+  EXPECT_EQ(line_width, 1.0f);
+  EXPECT_EQ(colour, (std::array<float, 4>{1, 1, 1, 1}));
+  auto at = [&](float x, float y) { return Project(s, vs::Scene_Frac_To_Cart(s, {x, y, 1.0f})); };
+  for (auto [x, y] : {std::pair{0.7f, 0.6f}, {0.3f, 0.6f}, {0.35f, 0.25f}, {0.62f, 0.3f}})
+    EXPECT_TRUE(Hue_At(img, at(x, y), Hue::Blue)) << "face at " << x << " " << y;
+  for (auto [x, y] : {std::pair{0.88f, 0.88f}, {0.1f, 0.12f}})
+    EXPECT_TRUE(Hue_At(img, at(x, y), Hue::White)) << "outside at " << x << " " << y;
+  // The lit faces are bright: their normals point out, towards the light.
+  const wk::Colour face = img.At(static_cast<int>(at(0.7f, 0.6f).x), static_cast<int>(at(0.7f, 0.6f).y));
+  EXPECT_GT(face.blue, 170);
+  // An edge from the apex to an equatorial corner, drawn black.
+  bool dark = false;
+  const Point e = at(0.75f, 0.5f);
+  for (int dy = -2; dy <= 2; ++dy) {
+    const wk::Colour c = img.At(static_cast<int>(e.x), static_cast<int>(e.y) + dy);
+    dark = dark || (c.red < 60 && c.green < 60 && c.blue < 60);
+  }
+  EXPECT_TRUE(dark);
+  if (::testing::Test::HasFailure()) seam::Write_Png(img, "vistrelle_polyhedron.png");
+}
+
+// The dialogs filled from the scene, and the picture after each change.
+TEST_F(Vistrelle_Screen, DialogsShowTheSceneAndTheirChangesShowInThePicture) {
+  namespace d = Vistrelle::Dialogs;
+  namespace f = Vistrelle::Dialogs::Field;
+  const fs::path file = Write(dir_, "rocksalt.vtl", Rock_Salt);
+  struct Shot {
+    seam::Image img;
+    vs::Scene s;
+  };
+  std::map<std::string, Shot> shots;
+  auto shot = [&](const std::string& name) {
+    seam::Script_Action([&, name] { shots[name] = {seam::Grab_GL(0), Viewer().Scene}; });
+  };
+  std::vector<std::string> atom_items, bond_items;
+  int atom_choice = -1, multiplicity = 0, rows = 0, quality = 0, lamp_red = 0, width = 0;
+  std::string label, symbol;
+  float a = 0, xmin = 0;
+  seam::Screen_Picture screen;
+  // The atoms dialog last, on top of the others.
+  for (int c : {Vistrelle::Command::Symmetry, Vistrelle::Command::Lattice_Parameters,
+                Vistrelle::Command::Box_Limits, Vistrelle::Command::Bonds,
+                Vistrelle::Command::Graphics, Vistrelle::Command::Lamp,
+                Vistrelle::Command::Magnetic_Moment, Vistrelle::Command::Atoms})
+    seam::Script_Menu_Command(c);
+  seam::Script_Action([&] {
+    atom_items = wk::Field_Items(d::Id::Atoms, f::Atom_List);
+    atom_choice = wk::Field_Choice(d::Id::Atoms, f::Atom_List);
+    label = wk::Field_Text(d::Id::Atoms, f::Atom_Label);
+    multiplicity = static_cast<int>(wk::Field_Integer(d::Id::Atoms, f::Atom_Multiplicity));
+    symbol = wk::Field_Text(d::Id::Symmetry, f::Symbol);
+    rows = wk::Grid_Rows(d::Id::Symmetry, f::Generators);
+    a = wk::Field_Real(d::Id::Cell, f::Cell_A);
+    xmin = wk::Field_Real(d::Id::Box, f::Box_Xmin);
+    bond_items = wk::Field_Items(d::Id::Bonds, f::Bond_List);
+    quality = static_cast<int>(wk::Field_Integer(d::Id::Graphics, f::Quality));
+    lamp_red = static_cast<int>(wk::Field_Integer(d::Id::Lamp, f::Lamp_Red));
+    width = static_cast<int>(wk::Field_Integer(d::Id::Moment, f::Arrow_Width));
+    screen = seam::Grab_Dialog_On_Screen(d::Id::Atoms);
+  });
+  shot("start");
+  // Chlorine's own colour from the trackbars, then back to the table's.
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Colour_Choice, 2LL});
+  for (auto [bar, v] : {std::pair{f::Atom_Red, 0LL}, {f::Atom_Green, 0LL}, {f::Atom_Blue, 100LL}})
+    seam::Script_Fill(d::Id::Atoms, {bar, v});
+  shot("blue chlorine");
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Colour_Choice, 1LL});
+  shot("table chlorine");
+  // A new atom, then deleted.
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_List, 3LL});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Label, std::string("K1")});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Symbol, std::string("K")});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_X, 0.25});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Y, 0.25});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Z, 0.0});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Shown, true});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Radius, 0.5});
+  seam::Script_Button(d::Id::Atoms, f::Atom_Insert);
+  shot("inserted");
+  seam::Script_Button(d::Id::Atoms, f::Atom_Delete);
+  shot("deleted");
+  // The bond deleted, then inserted by labels.
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_List, 1LL});
+  seam::Script_Button(d::Id::Bonds, f::Bond_Delete);
+  shot("no bond");
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_List, 1LL});
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_By, 2LL});
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_Name1, std::string("Na1")});
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_Name2, std::string("Cl1")});
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_Dmax, 3.0});
+  seam::Script_Button(d::Id::Bonds, f::Bond_Insert);
+  shot("bond again");
+  // A dark lamp, then coarse spheres.
+  for (int bar : {f::Lamp_Red, f::Lamp_Green, f::Lamp_Blue})
+    seam::Script_Fill(d::Id::Lamp, {bar, 0LL});
+  shot("dark");
+  seam::Script_Fill(d::Id::Graphics, {f::Quality, 6LL});
+  shot("coarse");
+  // The box follows its spinner; cell and group are applied.
+  seam::Script_Fill(d::Id::Box, {f::Box_Xmax, 0.6});
+  shot("narrow box");
+  seam::Script_Fill(d::Id::Cell, {f::Cell_A, 8.0});
+  seam::Script_Button(d::Id::Cell, wk::OK_Button);
+  seam::Script_Fill(d::Id::Symmetry, {f::Symbol, std::string("P 1")});
+  seam::Script_Button(d::Id::Symmetry, wk::OK_Button);
+  int multiplicity_p1 = 0, rows_p1 = 0;
+  bool shown_before = false, shown_after = true;
+  seam::Script_Action([&] {
+    multiplicity_p1 = static_cast<int>(wk::Field_Integer(d::Id::Atoms, f::Atom_Multiplicity));
+    rows_p1 = wk::Grid_Rows(d::Id::Symmetry, f::Generators);
+    shown_before = wk::Dialog_Shown(d::Id::Atoms);
+    wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = d::Id::Atoms});
+  });
+  shot("applied");
+  seam::Script_Action([&] { shown_after = wk::Dialog_Shown(d::Id::Atoms); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+
+  // Filled from the scene.
+  ASSERT_EQ(atom_items.size(), 3u);
+  EXPECT_EQ(atom_items[0], "NA Na1       ");
+  EXPECT_EQ(atom_items[2], "-New atom-   ");
+  EXPECT_EQ(atom_choice, 2);
+  EXPECT_EQ(label, "Cl1");
+  EXPECT_EQ(multiplicity, 4);
+  EXPECT_EQ(symbol, "F m -3 m");
+  EXPECT_EQ(rows, 192);
+  EXPECT_FLOAT_EQ(a, 5.64f);
+  EXPECT_FLOAT_EQ(xmin, -0.1f);
+  ASSERT_EQ(bond_items.size(), 2u);
+  EXPECT_EQ(ORBX_Kit::Trim(bond_items[0]), "Na1--Cl1");
+  EXPECT_EQ(quality, 20);
+  EXPECT_EQ(lamp_red, 90);
+  EXPECT_EQ(width, 27);
+  // The screen shows the atoms dialog as it renders itself.
+  ASSERT_GT(screen.screen.width, 100);
+  EXPECT_LT(Pixel_Checks::Differing_Ink_Share(screen), 0.05);
+
+  ASSERT_EQ(shots.size(), 11u);
+  auto hue = [&](const std::string& name, Vec3 frac, Hue want, double dx = 0.3) {
+    const Shot& sh = shots.at(name);
+    const Point p = Project(sh.s, vs::Scene_Frac_To_Cart(sh.s, frac));
+    const double off = dx * Pixels_Per_Angstrom(sh.s);
+    return Hue_At(sh.img, {p.x + off, p.y - off}, want);
+  };
+  EXPECT_TRUE(hue("start", {0.5f, 0, 0}, Hue::Green));
+  EXPECT_TRUE(hue("blue chlorine", {0.5f, 0, 0}, Hue::Blue));
+  EXPECT_TRUE(hue("table chlorine", {0.5f, 0, 0}, Hue::Green));
+  EXPECT_EQ(shots.at("inserted").s.Atoms.Count(), 3);
+  EXPECT_FALSE(hue("inserted", {0.25f, 0.25f, 0}, Hue::White, 0.03));
+  EXPECT_EQ(shots.at("deleted").s.Atoms.Count(), 2);
+  EXPECT_TRUE(hue("deleted", {0.25f, 0.25f, 0}, Hue::White, 0.03));
+  EXPECT_TRUE(shots.at("no bond").s.Bonds.empty());
+  EXPECT_TRUE(hue("no bond", {0.5f, 0.43f, 0}, Hue::White, 0.03));
+  ASSERT_EQ(shots.at("bond again").s.Bonds.size(), 1u);
+  EXPECT_FALSE(shots.at("bond again").s.Bonds[0].Is_Conn);
+  EXPECT_TRUE(hue("bond again", {0.5f, 0.43f, 0}, Hue::Red, 0.03));
+  // Sodium's red dims without the lamp's light.
+  auto red_of = [&](const std::string& name) {
+    const Shot& sh = shots.at(name);
+    const Point p = Project(sh.s, vs::Scene_Frac_To_Cart(sh.s, {0.5f, 0.5f, 0}));
+    const double off = 0.45 * 0.24 * Pixels_Per_Angstrom(sh.s);
+    return sh.img.At(static_cast<int>(p.x + off), static_cast<int>(p.y - off)).red;
+  };
+  EXPECT_LT(red_of("dark"), red_of("bond again") - 80);
+  EXPECT_EQ(shots.at("coarse").s.Shapes.Sphere_Slices, 6);
+  EXPECT_GT(Pixel_Checks::Differing_Pixels(shots.at("coarse").img, shots.at("dark").img, 8), 20);
+  EXPECT_FLOAT_EQ(shots.at("narrow box").s.Box[1], 0.6f);
+  EXPECT_TRUE(hue("narrow box", {1.0f, 0, 0}, Hue::White));
+  EXPECT_FLOAT_EQ(shots.at("applied").s.Cell->A, 8.0f);
+  EXPECT_EQ(shots.at("applied").s.Group.Multiplicity, 1);
+  EXPECT_EQ(multiplicity_p1, 1);
+  EXPECT_EQ(rows_p1, 1);
+  EXPECT_TRUE(shown_before);
+  EXPECT_FALSE(shown_after);
+  if (::testing::Test::HasFailure())
+    for (const auto& [name, sh] : shots) seam::Write_Png(sh.img, "vistrelle_dialogs_" + name + ".png");
+}
+
+// The k vectors of the magnetic dialog, and the arrow's proportions.
+TEST_F(Vistrelle_Screen, KVectorEditsAndArrowShapeChangeTheMoments) {
+  namespace d = Vistrelle::Dialogs;
+  namespace f = Vistrelle::Dialogs::Field;
+  const fs::path file = Write(dir_, "moment.vtl", One_Moment);
+  std::vector<std::string> items_start, items_after;
+  seam::Image start, wide, deleted;
+  vs::Scene s_start, s_deleted, s_inserted;
+  seam::Script_Menu_Command(Vistrelle::Command::K_Vectors);
+  seam::Script_Menu_Command(Vistrelle::Command::Magnetic_Moment);
+  seam::Script_Action([&] {
+    items_start = wk::Field_Items(d::Id::Magnetic_Phase, f::K_List);
+    start = seam::Grab_GL(0);
+    s_start = Viewer().Scene;
+  });
+  seam::Script_Fill(d::Id::Moment, {f::Arrow_Width, 50LL});
+  seam::Script_Action([&] { wide = seam::Grab_GL(0); });
+  seam::Script_Fill(d::Id::Magnetic_Phase, {f::K_List, 1LL});
+  seam::Script_Button(d::Id::Magnetic_Phase, f::K_Delete);
+  seam::Script_Action([&] {
+    deleted = seam::Grab_GL(0);
+    s_deleted = Viewer().Scene;
+  });
+  seam::Script_Fill(d::Id::Magnetic_Phase, {f::K_X, 0.5});
+  seam::Script_Button(d::Id::Magnetic_Phase, f::K_Insert);
+  seam::Script_Action([&] {
+    items_after = wk::Field_Items(d::Id::Magnetic_Phase, f::K_List);
+    s_inserted = Viewer().Scene;
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  ASSERT_EQ(items_start.size(), 2u);
+  EXPECT_EQ(ORBX_Kit::Trim(items_start[0]), "1-   0.000  0.000  0.000");
+  EXPECT_EQ(ORBX_Kit::Trim(items_start[1]), "-New k vector-");
+  EXPECT_EQ(s_start.Shapes.Arrow_Head_Radius, 0.27);
+  EXPECT_GT(Pixel_Checks::Differing_Pixels(wide, start, 8), 20);  // a wider head
+  // The k vector gone: so are the moment sets on it and their arrow.
+  EXPECT_TRUE(s_deleted.Magnetic.K_Vectors.empty());
+  EXPECT_TRUE(s_deleted.Magnetic_Atoms.empty());
+  const Vec3 c = vs::Scene_Frac_To_Cart(s_start, {0.5f, 0.5f, 0.5f});
+  const Point q = Project(s_start, {c[0] - 0.3f, c[1], c[2]});
+  EXPECT_TRUE(Hue_At(start, {q.x, q.y - 0.04 * Pixels_Per_Angstrom(s_start)}, Hue::Blue));
+  EXPECT_TRUE(Hue_At(deleted, {q.x, q.y - 0.04 * Pixels_Per_Angstrom(s_start)}, Hue::White));
+  ASSERT_EQ(s_inserted.Magnetic.K_Vectors.size(), 1u);
+  EXPECT_EQ(s_inserted.Magnetic.K_Vectors[0], (Vec3{0.5f, 0, 0}));
+  ASSERT_EQ(items_after.size(), 2u);
+  EXPECT_EQ(ORBX_Kit::Trim(items_after[0]), "1-   0.500  0.000  0.000");
+}
+
+// Save as, a save refused while the editor holds the file, the moment list
+// from a file of the temporary directory, and Exit asking for a changed
+// scene.
+TEST_F(Vistrelle_Screen, SaveEditorMomentListAndExit) {
+  const fs::path file = Write(dir_, "moment.vtl", One_Moment);
+  const fs::path saved = dir_ / "saved.vtl";
+  std::string saved_text, after_refusal, listing, listing_title;
+  int editor = 0;
+  seam::Queue_File_Answer({saved.string()});
+  seam::Script_Menu_Command(Vistrelle::Command::Save_As);
+  auto text_of = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+  };
+  seam::Script_Action([&] {
+    saved_text = text_of(saved);
+    std::ofstream(saved) << "BKG 1 1 1 1\n";  // so that a later save shows
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Edit_File);
+  seam::Script_Menu_Command(Vistrelle::Command::Save);
+  seam::Script_Action([&] {
+    after_refusal = text_of(saved);
+    editor = Viewer().Editor_Window;
+  });
+  seam::Script_Action([&] { wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = editor}); });
+  seam::Script_Menu_Command(Vistrelle::Command::Save);
+  seam::Script_Menu_Command(Vistrelle::Command::List_Moments);
+  seam::Script_Action([&] {
+    const int w = Viewer().Moment_Window;
+    listing = wk::Pane_Text(w);
+    listing_title = wk::Window_Title(w);
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Hide_Atoms);
+  seam::Queue_Box_Answer(wk::Pressed_No);
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  Vistrelle::Vistrelle_Main({file.string()});
+  fs::current_path(cwd);
+
+  vs::Scene back;
+  ASSERT_TRUE(Vtl_Reader::Read_Vtl_Text(saved_text, "saved.vtl", back, true).Ok);
+  ASSERT_EQ(back.Magnetic_Atoms.size(), 1u);
+  EXPECT_EQ(back.Magnetic_Atoms[0].Sets[0].Sk[0], std::complex<float>(2, 0));
+  EXPECT_EQ(after_refusal, "BKG 1 1 1 1\n");  // refused while edited
+  vs::Scene again;
+  ASSERT_TRUE(Vtl_Reader::Read_Vtl_File(saved.string(), again, true).Ok);
+  EXPECT_EQ(again.Magnetic_Atoms.size(), 1u);  // saved once the editor closed
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, " The file is being edited! Please close the file before saving!");
+  EXPECT_EQ(boxes[1].text, "Do you want to save the changes ?");
+  EXPECT_EQ(listing_title, "Vistrelle Magnetic list");
+  std::string want;
+  for (const auto& l : vs::Magnetic_Listing(again)) want += l + "\n";
+  EXPECT_EQ(listing, want);
+  EXPECT_FALSE(fs::exists(dir_ / "temp.dat"));
+}
+
+// With no atoms the list holds only "-New atom-", none selected; Insert
+// adds the first atom all the same.
+TEST_F(Vistrelle_Screen, TheFirstAtomIsInsertedIntoAnEmptyList) {
+  namespace d = Vistrelle::Dialogs;
+  namespace f = Vistrelle::Dialogs::Field;
+  int choice = -1, atoms = 0;
+  std::vector<std::string> items;
+  seam::Script_Menu_Command(Vistrelle::Command::Atoms);
+  seam::Script_Action([&] { choice = wk::Field_Choice(d::Id::Atoms, f::Atom_List); });
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Label, std::string("Fe1")});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_Symbol, std::string("Fe")});
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_X, 0.5});
+  seam::Script_Button(d::Id::Atoms, f::Atom_Insert);
+  seam::Script_Action([&] {
+    atoms = Viewer().Scene.Atoms.Count();
+    items = wk::Field_Items(d::Id::Atoms, f::Atom_List);
+  });
+  // The tool bar's Hide atoms shows on the atom's page.
+  bool shown = false;
+  seam::Script_Menu_Command(Vistrelle::Command::Hide_Atoms);
+  seam::Script_Action([&] { shown = wk::Field_Checked(d::Id::Atoms, f::Atom_Shown); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(choice, 0);
+  EXPECT_EQ(atoms, 1);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], "Fe Fe1       ");
 }
 
 }  // namespace

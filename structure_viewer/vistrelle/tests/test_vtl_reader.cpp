@@ -78,7 +78,8 @@ TEST(Golden_Scenes, HoldWhatTheEngineTestReaderFinds) {
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.Position[k], x[k], 1e-6);
     }
     EXPECT_EQ(got.Bonds.size(), want.bonds.size() + want.connections.size());
-    EXPECT_EQ(got.Polyhedra.size(), want.polyhedra.size());
+    // A POLY line builds polyhedra from bonds; these files have none.
+    EXPECT_EQ(got.Polyhedra.size(), got.Bonds.empty() ? 0u : want.polyhedra.size());
     if (want.sections.empty()) {
       EXPECT_TRUE(got.Magnetic_Atoms.empty());
       continue;
@@ -383,8 +384,13 @@ TEST(Reader, ACflFileOpensAsAScene) {
   ASSERT_EQ(s.Bonds.size(), 1u);
   EXPECT_TRUE(s.Bonds[0].Is_Conn);
   EXPECT_EQ(s.Max_Bond_Distance, 2.5f);
+  // The polyhedra of Fe1 from the CONN bonds: one record, a centre per site.
   ASSERT_EQ(s.Polyhedra.size(), 1u);
-  EXPECT_EQ(s.Polyhedra[0], "Poly  Fe1 COLOR 0.5 0.5 0.5 0.4");
+  EXPECT_EQ(s.Polyhedra[0].Label, "Fe1       ");
+  ASSERT_EQ(s.Polyhedra[0].Polyhedra.size(), 1u);
+  EXPECT_EQ(s.Polyhedra[0].Polyhedra[0].Centres.size(), 4u);
+  EXPECT_EQ(s.Polyhedra[0].Polyhedra[0].Colour_, (vs::Colour{0.5f, 0.5f, 0.5f, 0.4f}));
+  EXPECT_FALSE(s.Polyhedra[0].Edge);
 }
 
 }  // namespace

@@ -1,0 +1,214 @@
+// The convex hull through Qhull, and the flat polygon of a coplanar set.
+#include "chull3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+extern "C" {
+#include "libqhull_r/qhull_ra.h"
+}
+
+namespace Chull3D {
+
+namespace {
+
+using D3 = std::array<double, 3>;
+
+D3 Sub(const D3& a, const D3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+D3 Cross(const D3& a, const D3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Dot(const D3& a, const D3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Norm(const D3& a) { return std::sqrt(Dot(a, a)); }
+
+// Qhull's messages go nowhere: the result says what failed.
+FILE* Quiet_File() {
+  static FILE* f = std::fopen("/dev/null", "w");
+  return f ? f : stderr;
+}
+
+// Three points spanning the set (A, B farthest from A, C farthest from the
+// line AB) and the largest distance of a point from their plane, or a
+// failure when the set is collinear.
+struct Span {
+  int a = 0, b = 0, c = 0;
+  D3 normal{};  // unit
+  double off_plane = 0;
+};
+
+bool Find_Span(const std::vector<D3>& p, double extent, Span& s) {
+  const double line_tol = 1e-4 * extent, plane_tol = 1e-5 * extent;
+  double best = -1;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    const double d = Norm(Sub(p[k], p[0]));
+    if (d > best) best = d, s.b = static_cast<int>(k);
+  }
+  if (best <= line_tol) return false;
+  const D3 ab = Sub(p[s.b], p[0]);
+  const double lab = Norm(ab);
+  best = -1;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    const double d = Norm(Cross(Sub(p[k], p[0]), ab)) / lab;
+    if (d > best) best = d, s.c = static_cast<int>(k);
+  }
+  if (best <= line_tol) return false;
+  D3 n = Cross(ab, Sub(p[s.c], p[0]));
+  const double ln = Norm(n);
+  for (double& x : n) x /= ln;
+  s.normal = n;
+  s.off_plane = 0;
+  for (const D3& q : p) s.off_plane = std::max(s.off_plane, std::fabs(Dot(Sub(q, p[0]), n)));
+  if (s.off_plane <= plane_tol) s.off_plane = 0;
+  return true;
+}
+
+// The convex polygon of points in one plane, counter-clockwise about the
+// plane's normal (Andrew's monotone chain on the points projected onto the
+// plane); points on its sides are left out.
+std::vector<int> Flat_Polygon(const std::vector<D3>& p, const Span& s) {
+  D3 u = Sub(p[s.b], p[0]);
+  const double lu = Norm(u);
+  for (double& x : u) x /= lu;
+  const D3 v = Cross(s.normal, u);
+  struct P2 {
+    double x, y;
+    int k;
+  };
+  std::vector<P2> q;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    const D3 d = Sub(p[k], p[0]);
+    q.push_back({Dot(d, u), Dot(d, v), static_cast<int>(k)});
+  }
+  std::sort(q.begin(), q.end(), [](const P2& a, const P2& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+  });
+  auto turn = [](const P2& o, const P2& a, const P2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<P2> h(2 * q.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    while (n >= 2 && turn(h[n - 2], h[n - 1], q[i]) <= 0) --n;
+    h[n++] = q[i];
+  }
+  for (std::size_t i = q.size() - 1, lower = n + 1; i-- > 0;) {
+    while (n >= lower && turn(h[n - 2], h[n - 1], q[i]) <= 0) --n;
+    h[n++] = q[i];
+  }
+  std::vector<int> out;
+  for (std::size_t i = 0; i + 1 < n; ++i) out.push_back(h[i].k);
+  return out;
+}
+
+void Add_Polygon(Hull_Result& r, const std::vector<int>& poly, bool both_sides,
+                 std::set<std::array<int, 2>>& edges) {
+  for (std::size_t i = 1; i + 1 < poly.size(); ++i) {
+    r.Faces.push_back({poly[0], poly[i], poly[i + 1]});
+    if (both_sides) r.Faces.push_back({poly[0], poly[i + 1], poly[i]});
+  }
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const int a = poly[i], b = poly[(i + 1) % poly.size()];
+    edges.insert({std::min(a, b), std::max(a, b)});
+  }
+}
+
+// The facets of Qhull's hull, merged where coplanar, each as a polygon
+// ordered about its outward normal.  False when Qhull fails.
+bool Qhull_Facets(std::vector<double>& coords, int n, const char* options, Hull_Result& r,
+                  const std::vector<D3>& p, std::set<std::array<int, 2>>& edges) {
+  qhT qh_qh;
+  qhT* qh = &qh_qh;
+  FILE* quiet = Quiet_File();
+  qh_zero(qh, quiet);
+  const int code = qh_new_qhull(qh, 3, n, coords.data(), False, const_cast<char*>(options),
+                                nullptr, quiet);
+  if (code == 0) {
+    facetT* facet;
+    vertexT *vertex, **vertexp;
+    FORALLfacets {
+      const D3 normal{facet->normal[0], facet->normal[1], facet->normal[2]};
+      std::vector<int> ids;
+      FOREACHvertex_(facet->vertices) ids.push_back(qh_pointid(qh, vertex->point));
+      if (ids.size() < 3) continue;
+      D3 c{};
+      for (int k : ids)
+        for (int i = 0; i < 3; ++i) c[i] += p[k][i] / static_cast<double>(ids.size());
+      D3 u = Sub(p[ids[0]], c);
+      const D3 w = Cross(normal, u);
+      std::vector<std::pair<double, int>> around;
+      for (int k : ids) {
+        const D3 d = Sub(p[k], c);
+        around.push_back({std::atan2(Dot(d, w), Dot(d, u)), k});
+      }
+      std::sort(around.begin(), around.end());
+      std::vector<int> poly;
+      for (const auto& a : around) poly.push_back(a.second);
+      Add_Polygon(r, poly, false, edges);
+    }
+  }
+  qh_freeqhull(qh, !qh_ALL);
+  int curlong = 0, totlong = 0;
+  qh_memfreeshort(qh, &curlong, &totlong);
+  return code == 0;
+}
+
+}  // namespace
+
+Vec3 Face_Normal(const Hull_Result& h, int f) {
+  const auto& c = h.Faces[static_cast<std::size_t>(f)];
+  const Vec3 &p0 = h.Points[c[0]], &p1 = h.Points[c[1]], &p2 = h.Points[c[2]];
+  const Vec3 a{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  const Vec3 b{p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Hull_Result Hull_Build(std::span<const float> points, int dimension) {
+  Hull_Result r;
+  const std::size_t n = dimension > 0 ? points.size() / static_cast<std::size_t>(dimension) : 0;
+  if (dimension != 3) {
+    r.Error = true;
+    r.Message = Dimension_Text;
+  }
+  if (n < 4) {
+    r.Error = true;
+    r.Message = Count_Text;
+  }
+  if (r.Error) return r;
+  std::vector<D3> p(n);
+  std::vector<double> coords(3 * n);
+  D3 lo{points[0], points[1], points[2]}, hi = lo;
+  r.Points.resize(n);
+  for (std::size_t k = 0; k < n; ++k)
+    for (int i = 0; i < 3; ++i) {
+      const float x = points[3 * k + static_cast<std::size_t>(i)];
+      r.Points[k][i] = x;
+      p[k][i] = coords[3 * k + static_cast<std::size_t>(i)] = x;
+      lo[i] = std::min(lo[i], p[k][i]);
+      hi[i] = std::max(hi[i], p[k][i]);
+    }
+  const double extent = Norm(Sub(hi, lo));
+  Span span;
+  if (!(extent > 0) || !Find_Span(p, extent, span)) {
+    r.Error = true;
+    r.Message = Collinear_Text;
+    return r;
+  }
+  std::set<std::array<int, 2>> edges;
+  if (span.off_plane == 0 ||
+      (!Qhull_Facets(coords, static_cast<int>(n), "qhull", r, p, edges) &&
+       !Qhull_Facets(coords, static_cast<int>(n), "qhull QJ", r, p, edges))) {
+    r.Faces.clear();
+    edges.clear();
+    r.Error = true;
+    r.Message = Coplanar_Text;
+    r.Flat = true;
+    Add_Polygon(r, Flat_Polygon(p, span), true, edges);
+  }
+  r.Edges.assign(edges.begin(), edges.end());
+  return r;
+}
+
+}  // namespace Chull3D
