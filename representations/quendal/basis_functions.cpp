@@ -83,6 +83,31 @@ std::string Components(const std::vector<std::complex<float>>& f, bool imaginary
   return line;
 }
 
+// True when the candidate has a part outside the span of the orthonormal
+// vectors above 1e-4 of its own size; that part, normalised, then joins
+// them.
+bool Adds_To_Span(const std::vector<std::complex<float>>& cand, int ncomp,
+                  std::vector<std::vector<std::complex<double>>>& orthonormal) {
+  std::vector<std::complex<double>> v(static_cast<std::size_t>(ncomp));
+  double n0 = 0.0;
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    v[k] = std::complex<double>(cand[k].real(), cand[k].imag());
+    n0 += std::norm(v[k]);
+  }
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& e : orthonormal) {
+      std::complex<double> c;
+      for (std::size_t k = 0; k < v.size(); ++k) c += std::conj(e[k]) * v[k];
+      for (std::size_t k = 0; k < v.size(); ++k) v[k] -= c * e[k];
+    }
+  double n = 0.0;
+  for (const auto& z : v) n += std::norm(z);
+  if (!(n > 1e-8 * n0)) return false;
+  for (auto& z : v) z /= std::sqrt(n);
+  orthonormal.push_back(std::move(v));
+  return true;
+}
+
 }  // namespace
 
 std::vector<Irrep_Basis> Projection_Basis_Functions(const Analysis_Data& data, int s, const Site_Work& work,
@@ -108,7 +133,7 @@ std::vector<Irrep_Basis> Projection_Basis_Functions(const Analysis_Data& data, i
     num::Reset_Error_Maths();
     Irrep_Basis ib;
     ib.Irrep = nu;
-    num::Complex_Matrix basis(3 * Max_Site_Atoms, Max_Basis_Functions);
+    std::vector<std::vector<std::complex<double>>> orthonormal;
     bool overflow_told = false;
     for (int r = 0; r < d; ++r)
       for (int c = 0; c < d; ++c)
@@ -137,14 +162,13 @@ std::vector<Irrep_Basis> Projection_Basis_Functions(const Analysis_Data& data, i
           }
           if (!(n1 > 0.002)) continue;
           const int nbf = static_cast<int>(ib.Functions.size());
-          bool dependent = false;
-          if (nbf > 0) {
-            num::Linear_DependentC(cand, ncomp, basis, ncomp, nbf, dependent);
-            if (num::Maths_Error_Flag) {
-              Term(Padded(num::Maths_Error_Message, 150));
-              num::Reset_Error_Maths();
-            }
-          }
+          // The dependency test is made on the candidate's part outside the
+          // span of those kept, relative to its size: the candidates carry
+          // the rounding of single-precision phases summed over all the
+          // operators (a relative 1e-6 and more), far above the absolute
+          // rank threshold of a general dependency test, which then keeps
+          // dependent functions.
+          const bool dependent = nbf > 0 && !Adds_To_Span(cand, ncomp, orthonormal);
           if (dependent) continue;
           if (nbf >= Max_Basis_Functions) {
             if (!overflow_told)
@@ -153,7 +177,7 @@ std::vector<Irrep_Basis> Projection_Basis_Functions(const Analysis_Data& data, i
             overflow_told = true;
             continue;
           }
-          for (int k = 0; k < ncomp; ++k) basis(k, nbf) = cand[static_cast<std::size_t>(k)];
+          if (nbf == 0) Adds_To_Span(cand, ncomp, orthonormal);
           cand.resize(static_cast<std::size_t>(ncomp));
           ib.Functions.push_back(cand);
           ib.Is_Complex.push_back(n2 > 0.002);
