@@ -30,7 +30,9 @@ bool Parts_Near_Integer(const std::vector<std::complex<float>>& f, bool imaginar
   return num::Vector_Near_Integer(v);
 }
 
-void Normalise(std::vector<std::complex<float>>& f, std::vector<float>& constants) {
+}  // namespace
+
+void Normalise_Basis_Function(std::vector<std::complex<float>>& f, std::vector<float>& constants) {
   if (Parts_Near_Integer(f, false, 6.0f) && Parts_Near_Integer(f, true, 6.0f)) {
     float m = 0.0f;
     for (const auto& z : f) m = std::max({m, std::fabs(z.real()), std::fabs(z.imag())});
@@ -66,6 +68,8 @@ void Normalise(std::vector<std::complex<float>>& f, std::vector<float>& constant
       constants.push_back(std::fabs(x));
     }
 }
+
+namespace {
 
 // One line of BsV components of a block of atoms.
 std::string Components(const std::vector<std::complex<float>>& f, bool imaginary, int j1, int j2) {
@@ -182,7 +186,7 @@ std::vector<Irrep_Basis> Projection_Basis_Functions(const Analysis_Data& data, i
           ib.Functions.push_back(cand);
           ib.Is_Complex.push_back(n2 > 0.002);
         }
-    for (auto& f : ib.Functions) Normalise(f, ib.Real_Constants);
+    for (auto& f : ib.Functions) Normalise_Basis_Function(f, ib.Real_Constants);
     const int nbf = static_cast<int>(ib.Functions.size());
 
     W("");

@@ -23,7 +23,7 @@ constexpr std::string_view Coefficient_Symbols = "uvwpqrabcdefglmnstUVWPQRABCDEF
 void W(const std::string& s) { File_Units::Write_Line(Listing_Unit, s); }
 void Z(const std::string& s) { File_Units::Write_Line(Block_Unit, s); }
 std::string I2(int n) { return Format_IO::Write("(i2)", n); }
-std::string Squeezed(std::string_view t) { return ORBX_Text::Squeeze_Blanks(t); }
+std::string Squeezed(std::string_view t) { return Right_Trimmed(ORBX_Text::Squeeze_Blanks(t)); }
 
 std::size_t Trimmed_Length(const std::string& t) { return Right_Trimmed(t).size(); }
 

@@ -89,11 +89,11 @@ void Generate_Site_Orbit(Analysis_Data& data, bool keep_in_cell, const std::stri
       at.Pos = xp;
       at.Op_Label = label + " + " + Fraction_Text(shift);
       const Real_Vector3 ts{t[0] + shift[0], t[1] + shift[1], t[2] + shift[2]};
-      at.Op_Text = ORBX_Text::Squeeze_Blanks(sg::Operator_To_Text(r, ts));
+      at.Op_Text = Right_Trimmed(ORBX_Text::Squeeze_Blanks(sg::Operator_To_Text(r, ts)));
     } else {
       at.Pos = image;
       at.Op_Label = label;
-      at.Op_Text = ORBX_Text::Squeeze_Blanks(sg::Operator_To_Text(r, t));
+      at.Op_Text = Right_Trimmed(ORBX_Text::Squeeze_Blanks(sg::Operator_To_Text(r, t)));
     }
     site.Atoms.push_back(at);
   }
@@ -183,7 +183,7 @@ bool Add_Sublattice_Site(Analysis_Data& data, const Smb_Atom& given, std::string
       ++n_matched;
       site.Atoms[a].Op_Label = "(" + Trimmed(st.Gk_Operator_Text[static_cast<std::size_t>(c)]) + ") + " + Fraction_Text(d);
       site.Atoms[a].Op_Text =
-          ORBX_Text::Squeeze_Blanks(sg::Operator_To_Text(r, Real_Vector3{t[0] + d[0], t[1] + d[1], t[2] + d[2]}));
+          Right_Trimmed(ORBX_Text::Squeeze_Blanks(sg::Operator_To_Text(r, Real_Vector3{t[0] + d[0], t[1] + d[1], t[2] + d[2]})));
       break;
     }
   }
