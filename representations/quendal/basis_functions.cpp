@@ -121,7 +121,7 @@ std::vector<Irrep_Basis> Projection_Basis_Functions(const Analysis_Data& data, i
   const int na = static_cast<int>(site.Atoms.size());
   const int ncomp = 3 * na;
   std::vector<Irrep_Basis> result;
-  num::Set_Comparison_Tolerance(0.002f);
+  num::Set_Comparison_Tolerance(Basis_Tolerance);
   W("");
   W(std::string(80, '-'));
   W("");

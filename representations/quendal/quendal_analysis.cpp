@@ -55,7 +55,7 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
   const Smb_Input in = Read_Smb_Lines(lines, input_name);
   data.Polar_Vectors = 1;
   data.Keep_In_Cell = false;
-  ORBX_Numerics::Set_Comparison_Tolerance(0.001f);
+  ORBX_Numerics::Set_Comparison_Tolerance(Driver_Tolerance);
   int block = -1;
   for (const Smb_Item& it : in.Items) {
     switch (it.Keyword) {

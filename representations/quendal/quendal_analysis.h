@@ -21,6 +21,10 @@ inline constexpr int Max_Site_Atoms = 48;
 inline constexpr int Max_Basis_Functions = 36;
 inline constexpr int Max_Real_Constants = 50;
 inline constexpr int Max_Split_Orbits = 9;
+// The comparison tolerances: of the driver, the sites and their
+// decomposition, and of the basis functions.
+inline constexpr float Driver_Tolerance = 0.001f;
+inline constexpr float Basis_Tolerance = 0.002f;
 
 // One atom of a site: a sublattice of the basis functions.
 struct Site_Atom {

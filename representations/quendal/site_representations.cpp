@@ -84,6 +84,9 @@ void Site_Calculations(const Analysis_Data& data, int s, Site_Work& w) {
   const Site_Record& site = data.Site_Table[static_cast<std::size_t>(s)];
   const int n = st.Gk_Count;
   const int na = static_cast<int>(site.Atoms.size());
+  // The tests of the site use the driver's tolerance whatever an earlier
+  // site's basis functions set.
+  ORBX_Numerics::Set_Comparison_Tolerance(Driver_Tolerance);
   w = Site_Work{};
   w.Perm_Image.assign(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(na), 0));
   w.Returning_Vector.assign(static_cast<std::size_t>(n), std::vector<Real_Vector3>(static_cast<std::size_t>(na)));
@@ -177,6 +180,7 @@ void Decompose_Representations(const Analysis_Data& data, const Site_Work& w, De
     return std::complex<double>(w.Char_Perm_Re[static_cast<std::size_t>(g)], w.Char_Perm_Im[static_cast<std::size_t>(g)]);
   };
   auto chi_v = [&](int g) { return static_cast<double>(w.Char_Vector[static_cast<std::size_t>(g)]); };
+  ORBX_Numerics::Set_Comparison_Tolerance(Driver_Tolerance);
   dec.N_Nu.assign(static_cast<std::size_t>(nir), 0);
   dec.N_Nu_Perm.assign(static_cast<std::size_t>(nir), 0);
   for (int j = 0; j < nir; ++j) {

@@ -228,6 +228,24 @@ TEST(Basis_Functions, Sites_Of_Atom_Lines_And_Sublattices) {
   }
 }
 
+TEST(Basis_Functions, Each_Step_Uses_Its_Own_Tolerance) {
+  const std::vector<std::string> smb = {"SPGR P 21/c", "KVEC 0.5 0 0.5", "BASIR AXIAL", "ATOM Fe Fe 0.1 0.2 0.3"};
+  const Analysis a = Run_Analysis(smb);
+  ASSERT_TRUE(a.ok);
+  ASSERT_EQ(a.work.size(), 1u);
+  // A tolerance left by an earlier step, however wide, does not reach the
+  // search for the images of the atoms.
+  ORBX_Numerics::Set_Comparison_Tolerance(0.4f);
+  Site_Work w;
+  Decomposition dec;
+  Site_Calculations(a.data, 0, w);
+  ORBX_Numerics::Set_Comparison_Tolerance(0.4f);
+  Decompose_Representations(a.data, w, dec);
+  EXPECT_EQ(w.Perm_Image, a.work[0].Perm_Image);
+  EXPECT_EQ(dec.N_Nu, a.dec[0].N_Nu);
+  EXPECT_EQ(dec.N_Nu_Perm, a.dec[0].N_Nu_Perm);
+}
+
 // The reference: per case the operators, the atoms and, per irrep, its
 // characters and an orthonormal basis of its space.
 struct Reference_Irrep {
