@@ -23,6 +23,7 @@
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "valence_harmonics/orbx_propagation_vectors.h"
 
 namespace {
 
@@ -249,19 +250,16 @@ bool Real_Basis(const std::vector<std::vector<cd>>& m, int d, std::vector<std::v
   return true;
 }
 
-bool Group_At_Gamma(int number, int& next_record, Group_Records& out, std::string& why) {
-  ORBX_Space_Groups::SpaceGroup_Record sg;
-  ORBX_Space_Groups::Set_SpaceGroup(std::to_string(number), sg);
-  if (ORBX_Space_Groups::Symmetry_Error) {
-    why = "the group cannot be built";
-    return false;
-  }
+// The records of one group at k (k equivalent to -k, a star of one arm):
+// `half` holds 2 k, so that the k-vector form is half / 2.
+bool Group_At_Point(int number, const ORBX_Space_Groups::SpaceGroup_Record& sg, const std::array<int, 3>& half,
+                    const std::string& prefix, int& next_record, Group_Records& out, std::string& why) {
   Little_Group_State state;
   Quendal::Group_Source source;
   source.Text = sg.Hall_Symbol;
-  const Quendal::Real_Vector3 k{};
+  const Quendal::Real_Vector3 k{half[0] / 2.0f, half[1] / 2.0f, half[2] / 2.0f};
   std::string message;
-  if (!Quendal::Little_Group_Generators(99, k, 0, "GM", source, 0, state, message) ||
+  if (!Quendal::Little_Group_Generators(99, k, 0, prefix, source, 0, state, message) ||
       !Quendal::List_Gk_Irreps(99, k, state.Store, message)) {
     why = message;
     return false;
@@ -272,6 +270,7 @@ bool Group_At_Gamma(int number, int& next_record, Group_Records& out, std::strin
   // Operators over a common denominator.
   std::vector<std::string> op_lines;
   std::vector<int> square(static_cast<std::size_t>(n), -1);
+  std::vector<double> square_phase(static_cast<std::size_t>(n), 1.0);
   for (int g = 0; g < n; ++g) {
     const auto& r = st.Gk_Rotation[static_cast<std::size_t>(g)];
     const auto& t = st.Gk_Translation[static_cast<std::size_t>(g)];
@@ -296,7 +295,17 @@ bool Group_At_Gamma(int number, int& next_record, Group_Records& out, std::strin
       for (int j = 0; j < 3; ++j)
         for (int q = 0; q < 3; ++q) r2[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] += r[static_cast<std::size_t>(i)][static_cast<std::size_t>(q)] * r[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)];
     for (int h = 0; h < n; ++h)
-      if (st.Gk_Rotation[static_cast<std::size_t>(h)] == r2) square[static_cast<std::size_t>(g)] = h;
+      if (st.Gk_Rotation[static_cast<std::size_t>(h)] == r2) {
+        // g g = {1|L} h: the character of g g carries the phase of L.
+        square[static_cast<std::size_t>(g)] = h;
+        double kl = 0.0;
+        for (int i = 0; i < 3; ++i) {
+          double lv = t[static_cast<std::size_t>(i)] - st.Gk_Translation[static_cast<std::size_t>(h)][static_cast<std::size_t>(i)];
+          for (int q = 0; q < 3; ++q) lv += r[static_cast<std::size_t>(i)][static_cast<std::size_t>(q)] * t[static_cast<std::size_t>(q)];
+          kl += k[static_cast<std::size_t>(i)] * lv;
+        }
+        square_phase[static_cast<std::size_t>(g)] = std::cos(Two_Pi * kl);
+      }
   }
   std::vector<bool> done(static_cast<std::size_t>(st.Irrep_Count), false);
   int label = 0;
@@ -319,7 +328,7 @@ bool Group_At_Gamma(int number, int& next_record, Group_Records& out, std::strin
                   st.Character_Phase[static_cast<std::size_t>(jj)][static_cast<std::size_t>(g)]);
       };
       cd fs = 0.0;
-      for (int g = 0; g < n; ++g) fs += chi(j, square[static_cast<std::size_t>(g)]);
+      for (int g = 0; g < n; ++g) fs += square_phase[static_cast<std::size_t>(g)] * chi(j, square[static_cast<std::size_t>(g)]);
       fs /= n;
       if (std::fabs(fs.real() - 1.0) < 1e-4) {
         if (!Real_Basis(m, d, pir)) {
@@ -364,10 +373,11 @@ bool Group_At_Gamma(int number, int& next_record, Group_Records& out, std::strin
           return false;
         }
     ++label;
-    out.lines.push_back(std::to_string(next_record + out.count) + " " + std::to_string(number) + " \"" + symbol + "\" \"GM" +
+    out.lines.push_back(std::to_string(next_record + out.count) + " " + std::to_string(number) + " \"" + symbol + "\" \"" + prefix +
                         std::to_string(label) + "\" " + std::to_string(dim) + " " + std::to_string(type) + " 1 1 " +
                         std::to_string(n));
-    out.lines.push_back(" 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0");
+    out.lines.push_back(" " + std::to_string(half[0]) + " " + std::to_string(half[1]) + " " + std::to_string(half[2]) +
+                        (half == std::array<int, 3>{0, 0, 0} ? " 1" : " 2") + " 0 0 0 0 0 0 0 0 0 0 0 0");
     for (int g = 0; g < n; ++g) {
       out.lines.push_back(op_lines[static_cast<std::size_t>(g)]);
       std::string l;
@@ -396,16 +406,49 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> lines = {"Physically Irreducible Representations of the 230 Crystallographic Space Groups",
                                     "2011 Version", "Computed by the little-group engine of the Kestrano suite"};
-  int next = 1, left_out = 0;
+  int next = 1, left_out = 0, points = 0;
   for (int number = 1; number <= 230; ++number) {
-    Group_Records g;
-    std::string why;
-    if (!Group_At_Gamma(number, next, g, why)) {
-      std::cerr << "pir_generator: group " << number << " left out at GM: " << why << "\n";
+    ORBX_Space_Groups::SpaceGroup_Record sg;
+    ORBX_Space_Groups::Set_SpaceGroup(std::to_string(number), sg);
+    if (ORBX_Space_Groups::Symmetry_Error) {
+      std::cerr << "pir_generator: group " << number << " cannot be built\n";
       ++left_out;
       continue;
     }
-    lines.insert(lines.end(), g.lines.begin(), g.lines.end());
+    // The zone centre and the points k = -k (components 0, 1/2, 1) whose
+    // star has one arm, one of each class of equivalent vectors.
+    std::vector<ORBX_Propagation_Vectors::Vector3> kept;
+    int index = 0;
+    for (int a = 0; a <= 2; ++a)
+      for (int b = 0; b <= 2; ++b)
+        for (int c = 0; c <= 2; ++c) {
+          const std::array<int, 3> half{a, b, c};
+          const ORBX_Propagation_Vectors::Vector3 k{a / 2.0f, b / 2.0f, c / 2.0f};
+          bool known = false;
+          for (const auto& q : kept) known = known || ORBX_Propagation_Vectors::Kvector_Equivalent(k, q, sg.Lattice_Letter);
+          if (known) continue;
+          kept.push_back(k);
+          if (!ORBX_Propagation_Vectors::Kvector_Opposite_Equivalent(k, sg.Lattice_Letter)) continue;
+          ORBX_Propagation_Vectors::Kvector_Group kg;
+          ORBX_Propagation_Vectors::Calc_Kvector_Group(k, sg, kg);
+          if (kg.Num_Arms != 1) continue;
+          const std::string prefix = index == 0 ? "GM" : "K" + std::to_string(index) + "_";
+          ++index;
+          Group_Records g;
+          std::string why;
+          if (!Group_At_Point(number, sg, half, prefix, next, g, why)) {
+            std::cerr << "pir_generator: group " << number << " left out at k = (" << k[0] << "," << k[1] << "," << k[2]
+                      << "): " << why << "\n";
+            ++left_out;
+            continue;
+          }
+          if (next - 1 > 10294) {
+            std::cerr << "pir_generator: more records than the data base holds\n";
+            return 1;
+          }
+          ++points;
+          lines.insert(lines.end(), g.lines.begin(), g.lines.end());
+        }
   }
   File_Units::Close(99);
   const std::string tmp = std::string(argv[1]) + ".part";
@@ -421,6 +464,6 @@ int main(int argc, char** argv) {
     std::cerr << "pir_generator: cannot rename " << tmp << "\n";
     return 1;
   }
-  std::cerr << "pir_generator: " << next - 1 << " records, " << left_out << " groups left out\n";
+  std::cerr << "pir_generator: " << next - 1 << " records at " << points << " points, " << left_out << " left out\n";
   return 0;
 }

@@ -209,6 +209,7 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
   struct Case {
     std::string group, computed_group, atom;
     bool compare;  // all irreps one-dimensional: the blocks compare as text
+    std::array<float, 3> k{};
   };
   const std::vector<Case> cases = {
       {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", true},
@@ -216,18 +217,22 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       {"P 42/m n m", "P 42/m n m", "ATOM Mn Mn 0.3 0.3 0.0", false},
       // The group is the built one, whatever the spelling of its symbol.
       {"P42/mnm", "P 42/m n m", "ATOM Mn Mn 0.3 0.3 0.0", false},
+      // A zone-boundary point of a star of one arm.
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.0f, 0.5f}},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0.5 0.5", false, {0.5f, 0.5f, 0.5f}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> block;
-    ASSERT_TRUE(Write_Pir_Irreps(block, db, c.group, {0.0f, 0.0f, 0.0f}, loaded)) << Pir_Error_Message;
+    ASSERT_TRUE(Write_Pir_Irreps(block, db, c.group, c.k, loaded)) << Pir_Error_Message;
+    const std::string kvec = "KVEC " + std::to_string(c.k[0]) + " " + std::to_string(c.k[1]) + " " + std::to_string(c.k[2]);
     EXPECT_TRUE(loaded);
     ASSERT_GE(block.size(), 3u);
     EXPECT_EQ(block[0], "! Put the number of operators, irreps and dimensions of each irrep   " + c.group);
     EXPECT_EQ(block[1].rfind("FULL_GROUP_IR ", 0), 0u);
     std::vector<std::string> full = {"SPGR " + c.group};
     full.insert(full.end(), block.begin(), block.end());
-    for (const std::string& l : {std::string("KVEC 0 0 0"), std::string("BASIR AXIAL"), c.atom}) full.push_back(l);
-    const std::vector<std::string> computed = {"SPGR " + c.computed_group, "KVEC 0 0 0", "BASIR AXIAL", c.atom};
+    for (const std::string& l : {kvec, std::string("BASIR AXIAL"), c.atom}) full.push_back(l);
+    const std::vector<std::string> computed = {"SPGR " + c.computed_group, kvec, "BASIR AXIAL", c.atom};
     for (const auto& [name, lines] : {std::pair{"full", full}, std::pair{"computed", computed}}) {
       std::ofstream f(dir_ / (std::string(name) + ".smb"));
       for (const auto& l : lines) f << l << "\n";
@@ -252,7 +257,7 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
   }
   // A group the data base has no irreps of at this k, and a blank group.
   std::vector<std::string> none;
-  EXPECT_FALSE(Write_Pir_Irreps(none, db, "P 21/c", {0.5f, 0.0f, 0.0f}, loaded));
+  EXPECT_FALSE(Write_Pir_Irreps(none, db, "P 21/c", {0.3f, 0.0f, 0.0f}, loaded));
   EXPECT_FALSE(Write_Pir_Irreps(none, db, "   ", {0.0f, 0.0f, 0.0f}, loaded));
   EXPECT_TRUE(none.empty());
 }
