@@ -290,17 +290,20 @@ Window_Kit::Dialog_Layout Form_Layout() {
     f.column = col;
     return f;
   };
+  auto button = [](int id, std::string caption, int row, int col) {
+    Field f;
+    f.id = id;
+    f.kind = Field_Kind::Push_Button;
+    f.text = std::move(caption);
+    f.row = row;
+    f.column = col;
+    return f;
+  };
   d.fields.push_back(label(1001, "Code of files:", 0, 0));
   d.fields.push_back(text(Code_Field, 0, 1, 2));
   d.fields.push_back(label(1021, "Working Directory:", 1, 0));
   d.fields.push_back(text(Directory_Field, 1, 1, 2));
-  Field browse;
-  browse.id = Browse_Button;
-  browse.kind = Field_Kind::Push_Button;
-  browse.text = "Browse...";
-  browse.row = 1;
-  browse.column = 3;
-  d.fields.push_back(browse);
+  d.fields.push_back(button(Browse_Button, "Browse...", 1, 3));
   d.fields.push_back(label(1003, "Title:", 2, 0));
   d.fields.push_back(text(Title_Field, 2, 1, 3));
   d.fields.push_back(label(1005, "SpaceGroup (HM/Hall symbols) or generators separated by \";\"", 3, 0, 2));
@@ -349,13 +352,7 @@ Window_Kit::Dialog_Layout Form_Layout() {
                    {"y/a", wk::Cell_Kind::Real, 5, {}, true, 60},
                    {"z/a", wk::Cell_Kind::Real, 5, {}, true, 60}};
   d.fields.push_back(atoms);
-  Field help;
-  help.id = Help_Button;
-  help.kind = Field_Kind::Push_Button;
-  help.text = "Help";
-  help.row = 9;
-  help.column = 3;
-  d.fields.push_back(help);
+  d.fields.push_back(button(Help_Button, "Help", 9, 3));
   return d;
 }
 

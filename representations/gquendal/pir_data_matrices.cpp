@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "pir_data.h"
+#include "pir_data_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -16,12 +17,6 @@
 namespace Pir_Data {
 
 namespace {
-
-bool Fail(const std::string& message) {
-  Pir_Error = true;
-  Pir_Error_Message = message;
-  return false;
-}
 
 struct Centring {
   char letter;
@@ -47,12 +42,7 @@ const Centring* Centring_Of(const Pir_Record& r) {
   return nullptr;
 }
 
-const Pir_Record* Record_Of(int irnumber) {
-  if (irnumber < 1 || irnumber > Max_Records) return nullptr;
-  return &Tables.Records[static_cast<std::size_t>(irnumber)];
-}
-
-// t = (numerators, denominator) of column 4 of an operator.
+const // t = (numerators, denominator) of column 4 of an operator.
 Rational_Vector Translation(const Operator_Matrix& op) { return {op[0][3], op[1][3], op[2][3], op[3][3]}; }
 
 }  // namespace

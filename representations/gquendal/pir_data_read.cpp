@@ -5,16 +5,11 @@
 #include <fstream>
 
 #include "pir_data.h"
+#include "pir_data_internal.h"
 
 namespace Pir_Data {
 
 namespace {
-
-bool Fail(const std::string& message) {
-  Pir_Error = true;
-  Pir_Error_Message = message;
-  return false;
-}
 
 // Free-format groups of values: each group begins on a new line, runs over
 // as many lines as its values need and ignores the rest of its last line.
@@ -93,11 +88,6 @@ bool Integers(Group_Reader& r, std::size_t n, long lo, long hi, std::vector<long
       return Fail("Unreadable " + what + ": \"" + t[i] + "\" is no integer in " + std::to_string(lo) + ".." +
                   std::to_string(hi) + Where(r));
   return true;
-}
-
-Pir_Record* Record_Of(int irnumber) {
-  if (irnumber < 1 || irnumber > Max_Records) return nullptr;
-  return &Tables.Records[static_cast<std::size_t>(irnumber)];
 }
 
 }  // namespace
