@@ -316,6 +316,18 @@ TEST_F(Quendal_Run, Sites_That_Stop_Or_Overflow) {
   EXPECT_TRUE(Has(s, " => The atom at (  0.5000  0.5000  0.5000) does not belong to the same sublattice as that of (  0.0000  0.0000  0.0000)"));
   EXPECT_TRUE(Has(Terminal(), " => The program has finished with errors!"));
 
+  // An orbit split into more sub-orbits than a one-digit suffix names.
+  Write("o.smb", {"SPGR P -1", "KVEC 0.1 0.2 0.3", "ATOM A A 0.1 0.2 0.3", "ATOM B B 0 0 0"});
+  EXPECT_EQ(Run("o"), 0);
+  const auto o = Lines("o.qdl");
+  EXPECT_TRUE(Has(o, "   -> The atom site: A     is split in  2 orbits"));
+  Write("p.smb", {"SPGR P m -3 m", "KVEC 0.1 0.2 0.3", "ATOM A A 0.1 0.2 0.3"});
+  EXPECT_EQ(Run("p"), 0);
+  const auto p = Lines("p.qdl");
+  EXPECT_TRUE(Has(p, "   -> The atom site: A     is split in 48 orbits"));
+  EXPECT_TRUE(Has(p, " => Warning! the atom site A is split in more than 9 orbits: only the first 9 are analysed"));
+  EXPECT_TRUE(Has(p, " => No. of sites:    9"));
+
   // More sites than the table holds, from ATOM lines and from SUBL blocks.
   for (const bool subl : {false, true}) {
     std::vector<std::string> smb{"SPGR P 1", "KVEC 0 0 0"};
