@@ -262,42 +262,24 @@ Window_Kit::Dialog_Layout Form_Layout() {
   wk::Dialog_Layout d;
   d.id = Form_Dialog;
   d.title = "Quendal";
-  auto label = [](int id, std::string text, int row, int col, int span = 1) {
+  // One field of a kind at a cell of the form's grid.
+  auto make = [](int id, Field_Kind kind, std::string text, int row, int col, int span = 1) {
     Field f;
     f.id = id;
-    f.kind = Field_Kind::Label;
+    f.kind = kind;
     f.text = std::move(text);
     f.row = row;
     f.column = col;
     f.column_span = span;
     return f;
   };
-  auto text = [](int id, int row, int col, int span = 1) {
-    Field f;
-    f.id = id;
-    f.kind = Field_Kind::Text;
-    f.row = row;
-    f.column = col;
-    f.column_span = span;
-    return f;
+  auto label = [&](int id, std::string t, int row, int col, int span = 1) {
+    return make(id, Field_Kind::Label, std::move(t), row, col, span);
   };
-  auto box = [](int id, std::string caption, int row, int col) {
-    Field f;
-    f.id = id;
-    f.kind = Field_Kind::Check_Box;
-    f.text = std::move(caption);
-    f.row = row;
-    f.column = col;
-    return f;
-  };
-  auto button = [](int id, std::string caption, int row, int col) {
-    Field f;
-    f.id = id;
-    f.kind = Field_Kind::Push_Button;
-    f.text = std::move(caption);
-    f.row = row;
-    f.column = col;
-    return f;
+  auto text = [&](int id, int row, int col, int span = 1) { return make(id, Field_Kind::Text, "", row, col, span); };
+  auto box = [&](int id, std::string t, int row, int col) { return make(id, Field_Kind::Check_Box, std::move(t), row, col); };
+  auto button = [&](int id, std::string t, int row, int col) {
+    return make(id, Field_Kind::Push_Button, std::move(t), row, col);
   };
   d.fields.push_back(label(1001, "Code of files:", 0, 0));
   d.fields.push_back(text(Code_Field, 0, 1, 2));
