@@ -55,7 +55,7 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
   const Smb_Input in = Read_Smb_Lines(lines, input_name);
   data.Polar_Vectors = 1;
   data.Keep_In_Cell = false;
-  ORBX_Numerics::Set_Comparison_Tolerance(0.001f);
+  ORBX_Numerics::Set_Comparison_Tolerance(Driver_Tolerance);
   int block = -1;
   for (const Smb_Item& it : in.Items) {
     switch (it.Keyword) {
@@ -159,9 +159,11 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
         break;
       case Smb_Keyword::Atom:
       case Smb_Keyword::Subl:
-        if (it.Atom.Unreadable_Position)
-          W("  ERROR! -> exception occurred when reading sublattice positions ");
-        data.Sites.push_back(it.Atom);
+        if (it.Keyword == Smb_Keyword::Atom) {
+          Add_Atom_Site(data, it.Atom.Name, it.Atom.Positions[0]);
+        } else if (!Add_Sublattice_Site(data, it.Atom, message)) {
+          return false;
+        }
         break;
     }
   }
@@ -169,7 +171,7 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
     message = in.Message;
     return false;
   }
-  if (!data.Basir_Given) W(" => Warning no BASIR keyword given ... default calculation for polar vectors");
+  List_Sites(data);
   return true;
 }
 

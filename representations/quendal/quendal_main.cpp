@@ -114,8 +114,15 @@ int Quendal_Main(int argc, char** argv) {
     Both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
     return Finish(1);
   }
-  if (!data.Sites.empty()) {
-    Both(" => Calculation of basis functions omitted ... the analysis of ATOM and SUBL sites is not part of this program yet! ");
+  if (data.Atoms_Given) {
+    for (int s = 0; s < static_cast<int>(data.Site_Table.size()); ++s) {
+      Site_Work work;
+      Decomposition dec;
+      Site_Calculations(data, s, work);
+      Decompose_Representations(data, work, dec);
+      Site_Explanation(data, s);
+      Projection_Basis_Functions(data, s, work, dec);
+    }
   } else if (data.Too_Many_Sites) {
     Both(" => Calculation of basis functions omitted ... too many atoms given! ");
   } else {

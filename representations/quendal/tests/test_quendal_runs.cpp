@@ -252,3 +252,102 @@ TEST_F(Quendal_Run, Input_Codes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of `lines` that begin with `head`.
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& head) {
+  std::vector<std::string> r;
+  for (const auto& l : lines)
+    if (l.rfind(head, 0) == 0) r.push_back(l);
+  return r;
+}
+
+TEST_F(Quendal_Run, Sites_Their_Atoms_And_Their_Blocks) {
+  // Inversion without and with CEL; a site whose GAMMA holds irrep 2 only
+  // gets its atom list before that irrep's section and none for irrep 1.
+  Write("a.smb", {"SPGR P -1", "KVEC 0 0 0", "ATOM Fe Fe 0.1 0.2 0.3", "ATOM Co Co 0 0 0"});
+  Write("b.smb", {"SPGR P -1", "KVEC 0 0 0", "BASIR CEL", "ATOM Fe Fe 0.1 0.2 0.3", "ATOM Co Co 0 0 0"});
+  ASSERT_EQ(Run("a"), 0);
+  ASSERT_EQ(Run("b"), 0);
+  const auto a = Lines("a.zk"), b = Lines("b.zk");
+  EXPECT_TRUE(Has(a, " -> Fe_2    :  -0.1000 -0.2000 -0.3000  : (-x,-y,-z)" + std::string(50, ' ')));
+  EXPECT_TRUE(Has(b, " -> Fe_2    :   0.9000  0.8000  0.7000  : (-x,-y,-z) + (1,1,1)" + std::string(38, ' ')));
+  EXPECT_TRUE(Has(b, "SYMM -x+1,-y+1,-z+1"));
+  const auto co = From(b, "                 X       Y       Z           for site:  2");
+  ASSERT_GE(co.size(), 4u);
+  EXPECT_EQ(co[3], " => Basis functions of Representation IRrep( 2) of dimension  1 contained 3 times in GAMMA");
+  EXPECT_EQ(Starting(co, " => Basis functions of Representation").size(), 1u);
+  EXPECT_TRUE(Has(Lines("b.qdl"), "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  "));
+
+  // A general k splits the orbit of a general position in two sites.
+  Write("c.smb", {"SPGR P 21/c", "KVEC 0.123 0 0", "BASIR AXIAL", "ATOM Fe Fe 0.1 0.2 0.3"});
+  ASSERT_EQ(Run("c"), 0);
+  const auto c = Lines("c.qdl");
+  EXPECT_TRUE(Has(c, "   -> The atom site: Fe    is split in  2 orbits"));
+  EXPECT_TRUE(Has(c, "   -> The total number of sites has been increased consequently"));
+  EXPECT_TRUE(Has(c, " => No. of sites:    2"));
+  EXPECT_TRUE(Has(c, " -> Fe2_1   :"));
+  EXPECT_TRUE(Has(c, "       We consider only the propagation vector pair (k,-k) with k = ( 0.12300, 0.00000, 0.00000)"));
+
+  // k = (1/2,0,1/2): the sign rule of the moments and the counts line of
+  // a site of two atoms with six functions.
+  Write("d.smb", {"SPGR P 21/c", "KVEC 0.5 0 0.5", "BASIR AXIAL", "ATOM Co Co 0 0 0"});
+  ASSERT_EQ(Run("d"), 0);
+  EXPECT_TRUE(Has(Lines("d.qdl"), "m(L,j) = Sk(j)(-1)^{1 L1 + 0 L2 + 1 L3 }"));
+  EXPECT_TRUE(Has(Lines("d.qdl"), " -> GAMMA(Magnetic):   3 Irep_k( 1)"));
+  EXPECT_EQ(Starting(Lines("d.zk"), "     2     1     1    -1     6").size(), 1u);
+
+  // Forty-eight atoms of a general position: the tenth is Cu_10.
+  Write("e.smb", {"SPGR P m -3 m", "KVEC 0 0 0", "BASIR AXIAL", "ATOM Cu Cu 0.1 0.2 0.3"});
+  ASSERT_EQ(Run("e"), 0);
+  const auto e = Lines("e.zk");
+  EXPECT_TRUE(Has(e, " -> Cu_10   :"));
+  EXPECT_TRUE(Has(e, " -> Cu_48   :"));
+  EXPECT_FALSE(Has(Terminal(), "Warning"));
+}
+
+TEST_F(Quendal_Run, Sites_That_Stop_Or_Overflow) {
+  // Atoms of a SUBL block that are not one orbit of G_k.
+  Write("s.smb", {"SPGR P -1", "KVEC 0 0 0", "SUBL Fe 2", "POS 0 0 0", "POS 0.5 0.5 0.5"});
+  EXPECT_NE(Run("s"), 0);
+  const auto s = Lines("s.qdl");
+  EXPECT_TRUE(Has(s, " Fatal error: analysis for site  1"));
+  EXPECT_TRUE(Has(s, " => The atom at (  0.5000  0.5000  0.5000) does not belong to the same sublattice as that of (  0.0000  0.0000  0.0000)"));
+  EXPECT_TRUE(Has(Terminal(), " => The program has finished with errors!"));
+
+  // An orbit split into more sub-orbits than a one-digit suffix names.
+  Write("o.smb", {"SPGR P -1", "KVEC 0.1 0.2 0.3", "ATOM A A 0.1 0.2 0.3", "ATOM B B 0 0 0"});
+  EXPECT_EQ(Run("o"), 0);
+  const auto o = Lines("o.qdl");
+  EXPECT_TRUE(Has(o, "   -> The atom site: A     is split in  2 orbits"));
+  Write("p.smb", {"SPGR P m -3 m", "KVEC 0.1 0.2 0.3", "ATOM A A 0.1 0.2 0.3"});
+  EXPECT_EQ(Run("p"), 0);
+  const auto p = Lines("p.qdl");
+  EXPECT_TRUE(Has(p, "   -> The atom site: A     is split in 48 orbits"));
+  EXPECT_TRUE(Has(p, " => Warning! the atom site A is split in more than 9 orbits: only the first 9 are analysed"));
+  EXPECT_TRUE(Has(p, " => No. of sites:    9"));
+
+  // More sites than the table holds, from ATOM lines and from SUBL blocks.
+  for (const bool subl : {false, true}) {
+    std::vector<std::string> smb{"SPGR P 1", "KVEC 0 0 0"};
+    for (int i = 0; i < 251; ++i) {
+      const std::string x = std::to_string(0.001 * i);
+      if (subl) {
+        smb.push_back("SUBL A 1");
+        smb.push_back("POS " + x + " 0 0");
+      } else {
+        smb.push_back("ATOM A A " + x + " 0 0");
+      }
+    }
+    Write("t.smb", smb);
+    EXPECT_EQ(Run("t"), 0);
+    const auto t = Lines("t.qdl");
+    EXPECT_TRUE(Has(t, " => Too many sites! Diminish the input number of atoms!")) << subl;
+    EXPECT_TRUE(Has(t, " => The number of sites is limited to: 250")) << subl;
+    EXPECT_TRUE(Has(Terminal(), " => Calculation of basis functions omitted ... too many atoms given! ")) << subl;
+    EXPECT_EQ(Lines("t.zk").size(), 6u) << subl;
+  }
+}
+
+}  // namespace

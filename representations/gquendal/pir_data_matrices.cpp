@@ -1,0 +1,353 @@
+// The irrep matrices of space-group operators from the stored point
+// operators and the k-vector forms, with exact rational arithmetic on the
+// translations; the multiplication-table test of a record; the compact copy
+// of the data base; and the FULL_GROUP_IR block of an irreps input file.
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "pir_data.h"
+#include "pir_data_internal.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
+#include "valence_harmonics/orbx_propagation_vectors.h"
+
+namespace Pir_Data {
+
+namespace {
+
+struct Centring {
+  char letter;
+  int d;
+  std::array<std::array<int, 3>, 3> primitive;  // numerators over d
+  std::array<std::array<int, 3>, 3> m;          // rows
+};
+
+constexpr std::array<Centring, 7> Pir_Centring_Table = {{
+    {'P', 1, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+    {'A', 2, {{{2, 0, 0}, {0, 1, -1}, {0, 1, 1}}}, {{{1, 0, 0}, {0, 1, 1}, {0, -1, 1}}}},
+    {'B', 2, {{{1, 0, -1}, {0, 2, 0}, {1, 0, 1}}}, {{{1, 0, 1}, {0, 1, 0}, {-1, 0, 1}}}},
+    {'C', 2, {{{1, -1, 0}, {1, 1, 0}, {0, 0, 2}}}, {{{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}}}},
+    {'F', 2, {{{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}}, {{{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}}}},
+    {'I', 2, {{{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}}}, {{{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}}},
+    {'R', 3, {{{2, 1, 1}, {-1, 1, 1}, {-1, -2, 1}}}, {{{1, 0, 1}, {-1, 1, 1}, {0, -1, 1}}}},
+}};
+
+const Centring* Centring_Of(const Pir_Record& r) {
+  if (r.sgsymbol.empty()) return nullptr;
+  for (const Centring& c : Pir_Centring_Table)
+    if (c.letter == r.sgsymbol[0]) return &c;
+  return nullptr;
+}
+
+const // t = (numerators, denominator) of column 4 of an operator.
+Rational_Vector Translation(const Operator_Matrix& op) { return {op[0][3], op[1][3], op[2][3], op[3][3]}; }
+
+}  // namespace
+
+void pir_data_reduce_vector(int n, int* v) {
+  int g = 0;
+  for (int i = 0; i < n; ++i) g = std::gcd(g, std::abs(v[i]));
+  if (g >= 2)
+    for (int i = 0; i < n; ++i) v[i] /= g;
+}
+
+Rational_Vector pir_data_add_vectors(const Rational_Vector& a, const Rational_Vector& b) {
+  Rational_Vector c{a[0] * b[3] + b[0] * a[3], a[1] * b[3] + b[1] * a[3], a[2] * b[3] + b[2] * a[3], a[3] * b[3]};
+  pir_data_reduce_vector(4, c.data());
+  return c;
+}
+
+Rational_Vector pir_data_subtract_vectors(const Rational_Vector& a, const Rational_Vector& b) {
+  Rational_Vector c{a[0] * b[3] - b[0] * a[3], a[1] * b[3] - b[1] * a[3], a[2] * b[3] - b[2] * a[3], a[3] * b[3]};
+  pir_data_reduce_vector(4, c.data());
+  return c;
+}
+
+Rational_Vector pir_data_rotate_vector(const std::array<std::array<int, 3>, 3>& r, const Rational_Vector& v) {
+  Rational_Vector c{};
+  for (int i = 0; i < 3; ++i)
+    c[static_cast<std::size_t>(i)] = r[static_cast<std::size_t>(i)][0] * v[0] + r[static_cast<std::size_t>(i)][1] * v[1] +
+                                     r[static_cast<std::size_t>(i)][2] * v[2];
+  c[3] = v[3];
+  pir_data_reduce_vector(4, c.data());
+  return c;
+}
+
+Operator_Matrix pir_data_multiply_operators(const Operator_Matrix& a, const Operator_Matrix& b) {
+  Operator_Matrix c{};
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = 0; j < 4; ++j)
+      for (std::size_t k = 0; k < 4; ++k) c[i][j] += a[i][k] * b[k][j];
+  pir_data_reduce_vector(16, &c[0][0]);
+  return c;
+}
+
+bool pir_data_get_irmatrix_translation(int irnumber, const Kparams& p, const Rational_Vector& t, std::vector<double>& m) {
+  const Pir_Record* r = Record_Of(irnumber);
+  if (!r) return Fail("Error in pir_data_get_irmatrix_translation: invalid value of irnumber");
+  if (t[3] == 0) return Fail("Error in pir_data_get_irmatrix_translation: invalid value of tvector(4)");
+  const int d = r->irdim;
+  m.assign(static_cast<std::size_t>(d * d), 0.0);
+  const int mb = d / r->nkvec, h = mb / 2;
+  for (int a = 1; a <= r->nkvec; ++a) {
+    const std::array<double, 3> k = Decode_Kvector(irnumber, a, p, false);
+    const double phi = 6.283185307179586 * (k[0] * t[0] + k[1] * t[1] + k[2] * t[2]) / t[3];
+    const int o = (a - 1) * mb;
+    for (int i = 0; i < mb; ++i) m[static_cast<std::size_t>((o + i) * d + o + i)] = std::cos(phi);
+    if (std::fabs(std::sin(phi)) > 1e-6)
+      for (int i = 0; i < h; ++i) {
+        m[static_cast<std::size_t>((o + i) * d + o + i + h)] = std::sin(phi);
+        m[static_cast<std::size_t>((o + i + h) * d + o + i)] = -std::sin(phi);
+      }
+  }
+  return true;
+}
+
+bool pir_data_get_irmatrix(int irnumber, const Kparams& p, const Operator_Matrix& op, std::vector<double>& m) {
+  const Pir_Record* r = Record_Of(irnumber);
+  if (!r) return Fail("Error in pir_data_get_irmatrix_translation: invalid value of irnumber");
+  const Centring* c = Centring_Of(*r);
+  if (!c) return Fail("Error in pir_data_get_irmatrix: centering type not found");
+  if (op[3][3] == 0) return Fail("Error in pir_data_get_irmatrix: operator not found");
+  int found = 0;
+  Operator_Matrix stored{};
+  for (int q = 1; q <= r->nop && found == 0; ++q) {
+    if (!pir_data_unpack_operatormatrix(irnumber, q, stored)) return false;
+    bool same = true;
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) same = same && op[i][j] / op[3][3] == stored[i][j] / stored[3][3];
+    if (same) found = q;
+  }
+  if (found == 0) return Fail("Error in pir_data_get_irmatrix: operator not found");
+  if (!pir_data_unpack_operatormatrix(irnumber, found, stored)) return false;
+  Rational_Vector t = pir_data_subtract_vectors(Translation(op), Translation(stored));
+  Rational_Vector n = pir_data_rotate_vector(c->m, t);
+  if (n[3] != 1) return Fail("Error in pir_data_get_irmatrix: translational part of operator is invalid");
+  if (!r->kspecial) t = pir_data_add_vectors(t, r->tshift[static_cast<std::size_t>(found - 1)]);
+  std::vector<double> tm, pm;
+  if (!pir_data_get_irmatrix_translation(irnumber, p, t, tm)) return false;
+  if (!irr_data_unpack_irmatrix_pointoperator(irnumber, found, pm)) return false;
+  const int d = r->irdim;
+  m.assign(static_cast<std::size_t>(d * d), 0.0);
+  for (int i = 0; i < d; ++i)
+    for (int k = 0; k < d; ++k) {
+      const double a = tm[static_cast<std::size_t>(i * d + k)];
+      if (a == 0.0) continue;
+      for (int j = 0; j < d; ++j) m[static_cast<std::size_t>(i * d + j)] += a * pm[static_cast<std::size_t>(k * d + j)];
+    }
+  return true;
+}
+
+bool pir_data_test_multiplication_table(int irnumber) {
+  const Pir_Record* r = Record_Of(irnumber);
+  if (!r) return Fail("Error in pir_data_unpack_operatormatrix: invalid value of irnumber");
+  std::vector<Operator_Matrix> ops(static_cast<std::size_t>(r->nop));
+  for (int q = 1; q <= r->nop; ++q)
+    if (!pir_data_unpack_operatormatrix(irnumber, q, ops[static_cast<std::size_t>(q - 1)])) return false;
+  const Centring* c = Centring_Of(*r);
+  if (!c) return Fail("Error in pir_data_get_test_multiplication_table:centering type not found");
+  for (const auto& v : c->primitive) {
+    Operator_Matrix t{};
+    for (std::size_t i = 0; i < 4; ++i) t[i][i] = c->d;
+    for (std::size_t i = 0; i < 3; ++i) t[i][3] = v[i];
+    pir_data_reduce_vector(16, &t[0][0]);
+    ops.push_back(t);
+  }
+  const Kparams p = {static_cast<double>(0.11f), static_cast<double>(0.12f), static_cast<double>(0.13f)};
+  std::vector<std::vector<double>> ir(ops.size());
+  for (std::size_t f = 0; f < ops.size(); ++f)
+    if (!pir_data_get_irmatrix(irnumber, p, ops[f], ir[f])) return false;
+  const int d = r->irdim;
+  std::vector<double> prod;
+  for (std::size_t g = 0; g < ops.size(); ++g)
+    for (std::size_t o = 0; o < ops.size(); ++o) {
+      if (!pir_data_get_irmatrix(irnumber, p, pir_data_multiply_operators(ops[g], ops[o]), prod)) return false;
+      for (int i = 0; i < d; ++i)
+        for (int j = 0; j < d; ++j) {
+          double s = 0.0;
+          for (int k = 0; k < d; ++k) s += ir[g][static_cast<std::size_t>(i * d + k)] * ir[o][static_cast<std::size_t>(k * d + j)];
+          if (std::fabs(s - prod[static_cast<std::size_t>(i * d + j)]) > 1e-6)
+            return Fail("Error in pir_data_test_multiplication_table: IR matrices do not have the same multiplication "
+                        "table as the operators (record " + std::to_string(irnumber) + ")");
+        }
+    }
+  return true;
+}
+
+bool pir_data_write_compact(std::string_view file_name) {
+  constexpr int unit = 77;
+  File_Units::Open_Options w;
+  w.status = File_Units::Status::Replace;
+  w.action = File_Units::Action::Write;
+  if (File_Units::Open_Replacing(unit, file_name, w) != 0)
+    return Fail("The compact copy " + std::string(file_name) + " cannot be written: " + File_Units::Last_Error());
+  auto line = [&](const std::string& s) { File_Units::Write_Line(unit, s); };
+  line("Physically Irreducible Representations of the 230 Crystallographic Space Groups");
+  line("2011 Version");
+  line("Computed by the representation analysis of the Kestrano suite, 2013 layout");
+  for (int i = 1; i <= Max_Records; ++i) {
+    const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
+    if (r.sgnumber < 1) continue;
+    std::string sym = r.sgsymbol, lab = r.irlabel;
+    sym.resize(10, ' ');
+    lab.resize(8, ' ');
+    line(Format_IO::Write("(i5,i4)", i, r.sgnumber) + " \"" + sym + "\" \"" + lab + "\"" +
+         Format_IO::Write("(5i3)", r.irdim, r.irtype, r.nstar, r.nkvec, r.nop));
+    std::string kl;
+    const std::size_t nk = 16 * static_cast<std::size_t>(r.nkvec);
+    for (std::size_t e = 0; e < nk; ++e) {
+      kl += Format_IO::Write("(i3)", static_cast<int>(Tables.Kvec_Store[r.kvec_position + e]));
+      if ((e + 1) % 24 == 0 || e + 1 == nk) {
+        line(kl);
+        kl.clear();
+      }
+    }
+    for (int q = 1; q <= r.nop; ++q) {
+      Operator_Matrix op{};
+      pir_data_unpack_operatormatrix(i, q, op);
+      std::string ol;
+      for (const auto& row : op)
+        for (int x : row) ol += Format_IO::Write("(i4)", x);
+      line(ol);
+      if (!r.kspecial) {
+        const Rational_Vector& t = r.tshift[static_cast<std::size_t>(q - 1)];
+        line(Format_IO::Write("(4i3)", t[0], t[1], t[2], t[3]));
+      }
+      std::vector<double> m;
+      irr_data_unpack_irmatrix_pointoperator(i, q, m);
+      std::string text;
+      for (double x : m) {
+        if (std::fabs(x) < 0.0001)
+          text += " 0";
+        else if (std::fabs(x - 1.0) < 0.0001)
+          text += " 1";
+        else if (std::fabs(x + 1.0) < 0.0001)
+          text += " -1";
+        else {
+          std::string f = Format_IO::Write("(f10.5)", x);
+          f.erase(0, f.find_first_not_of(' '));
+          text += " " + f;
+        }
+      }
+      // Lines of at most 80 characters broken at blanks, each beginning
+      // with its blank.
+      std::size_t from = 0;
+      while (from < text.size()) {
+        std::size_t to = text.size();
+        if (to - from > 80) {
+          to = text.rfind(' ', from + 80);
+          if (to == std::string::npos || to <= from) to = from + 80;
+        }
+        line(text.substr(from, to - from));
+        from = to;
+      }
+    }
+  }
+  File_Units::Close(unit);
+  return true;
+}
+
+bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string_view> directory,
+                      std::string_view group_text, const std::array<float, 3>& k, bool& loaded) {
+  Reset_Pir_Error();
+  if (!loaded) {
+    if (!pir_data_read(directory)) return false;
+    loaded = true;
+  }
+  std::string text(group_text);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.find_first_not_of(' ') == std::string::npos) return Fail("No space group is given");
+  // The group is the one built from the text, by its number: a symbol
+  // names its group whatever its spelling.
+  ORBX_Space_Groups::SpaceGroup_Record group;
+  ORBX_Space_Groups::Set_SpaceGroup(text, group);
+  const int number = ORBX_Space_Groups::Symmetry_Error ? 0 : group.Group_Number;
+  ORBX_Space_Groups::Reset_Symmetry_Error();
+  if (number < 1 || number > 230) return Fail("The space group " + text + " is not one of the 230 standard groups");
+  const auto range = Tables.Group_Records[static_cast<std::size_t>(number)];
+  if (range[0] == 0) return Fail("The data base " + Tables.File_Name + " holds no record of group " + std::to_string(number));
+  ORBX_Propagation_Vectors::Kvector_Group kg;
+  ORBX_Propagation_Vectors::Calc_Kvector_Group(k, group, kg);
+  struct Selected {
+    int record;
+    Kparams p;
+  };
+  std::vector<Selected> sel;
+  for (int i = range[0]; i <= range[1]; ++i) {
+    const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
+    if (r.sgnumber != number || r.nstar != kg.Num_Arms) continue;
+    // alpha, beta, gamma from all three components: the least-squares
+    // solution of the form's parameter columns against k.
+    const std::array<double, 3> fixed = Decode_Kvector(i, 1, {0, 0, 0}, true);
+    std::array<std::array<double, 3>, 3> col{};
+    for (int q = 0; q < 3; ++q) {
+      Kparams unit{};
+      unit[static_cast<std::size_t>(q)] = 1.0;
+      const std::array<double, 3> kq = Decode_Kvector(i, 1, unit, true);
+      for (int j = 0; j < 3; ++j) col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)] = kq[static_cast<std::size_t>(j)] - fixed[static_cast<std::size_t>(j)];
+    }
+    Kparams p{};
+    std::array<double, 3> rhs{};
+    for (int j = 0; j < 3; ++j) rhs[static_cast<std::size_t>(j)] = k[static_cast<std::size_t>(j)] - fixed[static_cast<std::size_t>(j)];
+    for (int q = 0; q < 3; ++q) {
+      // Columns are along the axes or along diagonals; each parameter is
+      // solved from the components its column touches, after the others.
+      double num = 0.0, den = 0.0;
+      for (int j = 0; j < 3; ++j) {
+        num += col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)] * rhs[static_cast<std::size_t>(j)];
+        den += col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)] * col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)];
+      }
+      if (den > 0.0) {
+        p[static_cast<std::size_t>(q)] = num / den;
+        for (int j = 0; j < 3; ++j) rhs[static_cast<std::size_t>(j)] -= p[static_cast<std::size_t>(q)] * col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)];
+      }
+    }
+    const std::array<double, 3> kd = Decode_Kvector(i, 1, p, true);
+    double diff = 0.0;
+    for (int j = 0; j < 3; ++j) diff += std::fabs(kd[static_cast<std::size_t>(j)] - k[static_cast<std::size_t>(j)]);
+    if (diff <= static_cast<double>(0.001f)) sel.push_back({i, p});
+  }
+  if (sel.empty())
+    return Fail("The data base holds no irreps of group " + std::to_string(number) + " at k = (" +
+                Format_IO::Write("(3f8.4)", k[0], k[1], k[2]) + ")");
+  if (sel.size() > 24) return Fail("More than 24 irreps of group " + std::to_string(number) + " at this k");
+  const int nop = Tables.Records[static_cast<std::size_t>(sel[0].record)].nop;
+  std::vector<std::string> op_text(static_cast<std::size_t>(nop));
+  std::vector<std::vector<std::vector<double>>> mats(sel.size(), std::vector<std::vector<double>>(static_cast<std::size_t>(nop)));
+  for (std::size_t g = 0; g < sel.size(); ++g)
+    for (int m = 1; m <= nop; ++m) {
+      Operator_Matrix op{};
+      if (!pir_data_unpack_operatormatrix(sel[g].record, m, op)) return false;
+      ORBX_Space_Groups::Int_Matrix3 rot{};
+      ORBX_Space_Groups::Real_Vector3 tr{};
+      for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) rot[i][j] = op[i][j] / op[3][3];
+        tr[i] = static_cast<float>(op[i][3]) / static_cast<float>(op[3][3]);
+      }
+      op_text[static_cast<std::size_t>(m - 1)] = ORBX_Space_Groups::Operator_To_Text(rot, tr);
+      if (!pir_data_get_irmatrix(sel[g].record, sel[g].p, op, mats[g][static_cast<std::size_t>(m - 1)])) return false;
+    }
+  std::vector<std::string> out;
+  out.push_back("! Put the number of operators, irreps and dimensions of each irrep   " + text);
+  std::string head = "FULL_GROUP_IR " + Format_IO::Write("(2i4)", nop, static_cast<int>(sel.size()));
+  for (const Selected& s : sel) head += Format_IO::Write("(i3)", Tables.Records[static_cast<std::size_t>(s.record)].irdim);
+  out.push_back(head);
+  for (int f = 0; f < nop; ++f) {
+    out.push_back("SG_SYMM: " + op_text[static_cast<std::size_t>(f)]);
+    for (std::size_t g = 0; g < sel.size(); ++g) {
+      const std::vector<double>& m = mats[g][static_cast<std::size_t>(f)];
+      bool integral = true;
+      for (double x : m) integral = integral && std::fabs(x - std::round(x)) <= ORBX_Numerics::Comparison_Tolerance;
+      std::string l = "IRREPR#" + std::to_string(g + 1) + "  ";
+      for (double x : m) l += integral ? Format_IO::Write("(i3)", static_cast<int>(std::lround(x))) : Format_IO::Write("(f10.5)", x);
+      out.push_back(l);
+    }
+  }
+  lines.insert(lines.end(), out.begin(), out.end());
+  return true;
+}
+
+}  // namespace Pir_Data

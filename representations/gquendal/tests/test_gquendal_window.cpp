@@ -1,0 +1,174 @@
+// GQuendal driven through the window kit's test seam: the form saved and
+// read back, the data-base block, Run starting quendal and showing its
+// listing, the boxes of a missing quendal or data base, help, Save as and
+// Open then Cancel.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "representations/gquendal/gquendal_window.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace GQuendal;
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> r;
+  for (std::string l; std::getline(in, l);) r.push_back(l);
+  return r;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& t) {
+  for (const auto& l : lines)
+    if (l.find(t) != std::string::npos) return true;
+  return false;
+}
+
+class GQuendal_Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) / ("gquendal_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    here_ = fs::current_path();
+    fs::current_path(dir_);
+    seam::Clear_Records();
+    const char* p = std::getenv("PATH");
+    path_ = p ? p : "";
+    const char* q = std::getenv("QUENDAL_DIR");
+    ::setenv("PATH", ((q ? std::string(q) : std::string(".")) + ":" + path_).c_str(), 1);
+    const char* db = std::getenv("PIR_DATA");
+    ::setenv("KESTRANO", db ? fs::path(db).parent_path().c_str() : ".", 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", path_.c_str(), 1);
+    ::unsetenv("KESTRANO");
+    fs::current_path(here_);
+    fs::remove_all(dir_);
+  }
+  // The form filled as a user does.
+  static void Fill(const std::string& code, const std::string& group, std::array<double, 3> k,
+                   const std::vector<std::pair<std::string, std::array<double, 3>>>& atoms, bool axial = true) {
+    seam::Script_Fill(Form_Dialog, {Code_Field, code});
+    seam::Script_Fill(Form_Dialog, {Title_Field, std::string("A test")});
+    seam::Script_Fill(Form_Dialog, {Group_Field, group});
+    for (int c = 0; c < 3; ++c) seam::Script_Fill_Cell(Form_Dialog, {Kvec_Grid, 1, c + 1, k[static_cast<std::size_t>(c)]});
+    seam::Script_Fill(Form_Dialog, {Zone_Field, std::string("E")});
+    seam::Script_Fill(Form_Dialog, {Vector_Radio, static_cast<long long>(axial ? 2 : 1)});
+    seam::Script_Fill(Form_Dialog, {Atom_Count_Field, static_cast<long long>(atoms.size())});
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      seam::Script_Fill_Cell(Form_Dialog, {Atom_Grid, row, 1, atoms[i].first});
+      for (int c = 0; c < 3; ++c) seam::Script_Fill_Cell(Form_Dialog, {Atom_Grid, row, c + 2, atoms[i].second[static_cast<std::size_t>(c)]});
+    }
+  }
+  fs::path dir_, here_;
+  std::string path_;
+};
+
+TEST_F(GQuendal_Window, Save_Writes_What_Reads_Back_And_Run_Shows_The_Listing) {
+  Fill("fe", "P 21/c", {0.5, 0.0, 0.5}, {{"Fe_10", {0.1, 0.2, 0.3}}, {"Co", {0.0, 0.0, 0.0}}});
+  seam::Script_Menu_Command(Save_Command);
+  std::vector<std::string> editor;
+  std::string title;
+  seam::Script_Menu_Command(Run_Command);
+  seam::Script_Action([&] {
+    const int w = State().Editor_Window;
+    title = wk::Window_Title(w);
+    editor = wk::Pane_Lines(w);
+  });
+  seam::Script_Action([] { wk::Post_Message({wk::Message_Kind::Close_Request, State().Editor_Window}); });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  const auto smb = Lines(dir_ / "fe.smb");
+  Smb_Form_Data f;
+  std::vector<std::string> notes;
+  Read_Smb_Lines(smb, "fe.smb", f, notes);
+  EXPECT_EQ(f.Group_Text, "P 21/c");
+  EXPECT_EQ(f.K, (std::array<float, 3>{0.5f, 0.0f, 0.5f}));
+  EXPECT_EQ(f.Polar_Flag, 0);
+  ASSERT_EQ(f.Atom_Count, 2);
+  EXPECT_EQ(f.Atoms[0].Label, "Fe_10");
+  EXPECT_FLOAT_EQ(f.Atoms[0].X[2], 0.3f);
+  EXPECT_EQ(title, "Quendal Text Editor");
+  EXPECT_TRUE(Has(editor, " => Number of elements of G_k:   4"));
+  EXPECT_TRUE(fs::exists(dir_ / "fe.zk"));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+TEST_F(GQuendal_Window, Full_Group_Block_From_The_Data_Base) {
+  Fill("fg", "P 21 21 21", {0.0, 0.0, 0.0}, {{"Mn", {0.1, 0.2, 0.3}}});
+  seam::Script_Fill(Form_Dialog, {Full_Irreps_Box, true});
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  const auto smb = Lines(dir_ / "fg.smb");
+  EXPECT_TRUE(Has(smb, "FULL_GROUP_IR    4   4  1  1  1  1"));
+  EXPECT_EQ(seam::Shown_Boxes().size(), 0u);
+}
+
+TEST_F(GQuendal_Window, Missing_Quendal_Or_Data_Base_Gets_A_Box) {
+  ::setenv("PATH", "/nonexistent", 1);
+  Fill("m", "P 21/c", {0.0, 0.0, 0.0}, {});
+  seam::Script_Menu_Command(Run_Command);
+  seam::Script_Action([] { ::setenv("KESTRANO", "/nonexistent", 1); });
+  seam::Script_Fill(Form_Dialog, {Full_Irreps_Box, true});
+  seam::Script_Fill(Form_Dialog, {Code_Field, std::string("n")});
+  seam::Script_Menu_Command(Save_Command);
+  // GQuendal goes on: a later Save without the data base works.
+  seam::Script_Fill(Form_Dialog, {Full_Irreps_Box, false});
+  seam::Script_Menu_Command(Save_Command);
+  // Read before the program starts: KESTRANO is taken at start-up.
+  ::setenv("KESTRANO", "/nonexistent", 1);
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "The program quendal cannot be started: it is not found on the search path (PATH)");
+  EXPECT_NE(boxes[1].text.find("/nonexistent/PIR_data.txt"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "m.smb"));
+  EXPECT_TRUE(fs::exists(dir_ / "n.smb"));
+}
+
+TEST_F(GQuendal_Window, Help_Save_As_And_Open_Cancel) {
+  const fs::path install = dir_ / "install";
+  fs::create_directories(install / "Html");
+  const char* help = std::getenv("HELP_DIR");
+  fs::copy_file(fs::path(help ? help : ".") / "quendal.html", install / "Html" / "quendal.html");
+  ::setenv("KESTRANO", install.c_str(), 1);
+  std::string help_text;
+  seam::Script_Menu_Command(Help_Command);
+  seam::Script_Action([&] {
+    for (int w : wk::Child_Windows()) help_text += seam::Help_Text(w);
+  });
+  Fill("first", "P -1", {0.0, 0.0, 0.0}, {{"Cu", {0.0, 0.0, 0.0}}});
+  seam::Queue_File_Answer({(dir_ / "other.smb").string()});
+  seam::Script_Menu_Command(Save_As_Command);
+  std::string code_after_save_as;
+  seam::Script_Action([&] { code_after_save_as = wk::Field_Text(Form_Dialog, Code_Field); });
+  // Open then Cancel keeps the paths: the results of "other" still show.
+  seam::Queue_File_Cancel();
+  seam::Script_Menu_Command(Open_Command);
+  std::string code_after_cancel;
+  seam::Script_Action([&] { code_after_cancel = State().Code_Of_Files; });
+  // Open of the file saved reads it back.
+  seam::Queue_File_Answer({(dir_ / "other.smb").string()});
+  seam::Script_Menu_Command(Open_Command);
+  std::string group_after_open;
+  seam::Script_Action([&] { group_after_open = wk::Field_Text(Form_Dialog, Group_Field); });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  EXPECT_NE(help_text.find("Quendal and GQuendal"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "other.smb"));
+  EXPECT_FALSE(fs::exists(dir_ / "first.smb"));
+  EXPECT_EQ(code_after_save_as, (dir_ / "other").string());
+  EXPECT_EQ(code_after_cancel, (dir_ / "other").string());
+  EXPECT_EQ(group_after_open, "P -1");
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The data base of physically irreducible representations: the one the
+// build writes (every group at the zone centre, every record multiplying
+// as its operators, its compact copy read back the same), the reader's
+// faults on small files, the matrices of operators with lattice shifts, and
+// the FULL_GROUP_IR block read by Quendal to the basis functions of the
+// computed path.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "os/os.h"
+#include "representations/gquendal/pir_data.h"
+#include "text_math/tests/support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Pir_Data;
+using Text_Math_Test_Support::Read_Lines;
+
+fs::path Generated() {
+  const char* p = std::getenv("PIR_DATA");
+  return p ? fs::path(p) : fs::path("PIR_data.txt");
+}
+
+class Pir_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) / ("pir_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(Pir_Test, The_Generated_Data_Base) {
+  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
+  int records = 0;
+  for (int g = 1; g <= 230; ++g) {
+    const auto range = Tables.Group_Records[static_cast<std::size_t>(g)];
+    ASSERT_GT(range[0], 0) << "group " << g;
+    for (int i = range[0]; i <= range[1]; ++i) {
+      const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
+      ASSERT_EQ(r.sgnumber, g) << "record " << i;
+      EXPECT_TRUE(pir_data_test_multiplication_table(i)) << Pir_Error_Message;
+      ++records;
+    }
+  }
+  EXPECT_EQ(Tables.Group_Symbol[14], "P2_1/c");
+  EXPECT_EQ(Tables.Group_Symbol[136], "P4_2/mnm");
+  // The compact copy reads back to the same tables.
+  const Pir_Data_Tables first = Tables;
+  const std::string copy = (dir_ / "PIR_data2.txt").string();
+  ASSERT_TRUE(pir_data_write_compact(copy)) << Pir_Error_Message;
+  ASSERT_TRUE(pir_data_read_lines(Read_Lines(copy), copy)) << Pir_Error_Message;
+  EXPECT_EQ(Tables.Kvec_Store, first.Kvec_Store);
+  EXPECT_EQ(Tables.Op_Store, first.Op_Store);
+  EXPECT_EQ(Tables.Matrix_Store, first.Matrix_Store);
+  for (int i = 1; i <= records; ++i) {
+    const Pir_Record &a = first.Records[static_cast<std::size_t>(i)], &b = Tables.Records[static_cast<std::size_t>(i)];
+    EXPECT_EQ(a.sgsymbol, b.sgsymbol);
+    EXPECT_EQ(a.irlabel, b.irlabel);
+    EXPECT_EQ(a.irdim, b.irdim);
+    EXPECT_EQ(a.irtype, b.irtype);
+    EXPECT_EQ(a.nop, b.nop);
+  }
+  EXPECT_EQ(Read_Lines(copy)[0], "Physically Irreducible Representations of the 230 Crystallographic Space Groups");
+}
+
+// A small data base: a P group record at k = (1/2,0,0) and a C group
+// record at the zone centre.
+std::vector<std::string> Small_Data_Base(const std::string& entry = "1") {
+  return {"head 1", "head 2", "head 3",
+          "1 1 \"P1\" \"Y1\" 1 1 1 1 1",
+          " 1 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0",
+          " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1",
+          " " + entry,
+          "2 5 \"C2\" \"GM1\" 1 1 1 1 2",
+          " 0 0 0 1",
+          " 0 0 0 0 0 0 0 0 0 0 0 0",
+          " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1",
+          " 1",
+          " -1 0 0 0 0 1 0 0 0 0 -1 0 0 0 0 1",
+          " -1"};
+}
+
+TEST_F(Pir_Test, Matrices_Of_Operators) {
+  ASSERT_TRUE(pir_data_read_lines(Small_Data_Base(), "small.txt")) << Pir_Error_Message;
+  EXPECT_TRUE(Tables.Records[1].kspecial);
+  Operator_Matrix op{};
+  for (int i = 0; i < 4; ++i) op[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 1;
+  std::vector<double> m;
+  ASSERT_TRUE(pir_data_get_irmatrix(1, {0, 0, 0}, op, m));
+  EXPECT_EQ(m, std::vector<double>{1.0});
+  // A lattice shift (1,0,0) at k = (1/2,0,0): the phase pi.
+  op[0][3] = 1;
+  ASSERT_TRUE(pir_data_get_irmatrix(1, {0, 0, 0}, op, m));
+  EXPECT_NEAR(m[0], -1.0, 1e-12);
+  // (1/2,1/2,0) is a lattice translation of C, not of P.
+  op[0][3] = 1;
+  op[1][3] = 1;
+  op[3][3] = 2;
+  for (int i = 0; i < 3; ++i) op[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 2;
+  EXPECT_TRUE(pir_data_get_irmatrix(2, {0, 0, 0}, op, m)) << Pir_Error_Message;
+  EXPECT_FALSE(pir_data_get_irmatrix(1, {0, 0, 0}, op, m));
+  EXPECT_EQ(Pir_Error_Message, "Error in pir_data_get_irmatrix: translational part of operator is invalid");
+  // Rotation entries not scaled by the denominator match no operator.
+  op = {};
+  for (int i = 0; i < 3; ++i) op[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 1;
+  op[3][3] = 2;
+  EXPECT_FALSE(pir_data_get_irmatrix(1, {0, 0, 0}, op, m));
+  EXPECT_EQ(Pir_Error_Message, "Error in pir_data_get_irmatrix: operator not found");
+  EXPECT_TRUE(pir_data_test_multiplication_table(1)) << Pir_Error_Message;
+  EXPECT_TRUE(pir_data_test_multiplication_table(2)) << Pir_Error_Message;
+
+  Rational_Vector v{0, 0, 0, 4};
+  pir_data_reduce_vector(4, v.data());
+  EXPECT_EQ(v, (Rational_Vector{0, 0, 0, 1}));
+  v = {2, -4, 6, 8};
+  pir_data_reduce_vector(4, v.data());
+  EXPECT_EQ(v, (Rational_Vector{1, -2, 3, 4}));
+  EXPECT_FALSE(pir_data_unpack_operatormatrix(0, 1, op));
+  EXPECT_EQ(Pir_Error_Message, "Error in pir_data_unpack_operatormatrix: invalid value of irnumber");
+  EXPECT_FALSE(irr_data_unpack_irmatrix_pointoperator(1, 2, m));
+  EXPECT_EQ(Pir_Error_Message, "Error in irr_data_unpack_irmatrix_pointoperator: invalid value of opnumber");
+}
+
+TEST_F(Pir_Test, Reader_Faults_And_Ends) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> lines;
+    bool ok;
+    std::string message;
+    int records;
+  };
+  auto base = Small_Data_Base();
+  auto cut_header = base;
+  cut_header.push_back("3 5 \"C2\"");
+  auto cut_matrix = base;
+  cut_matrix.pop_back();
+  auto twice = base;
+  twice.insert(twice.end(), base.begin() + 3, base.begin() + 7);
+  twice[twice.size() - 4] = "1 1 \"P1\" \"Y2\" 1 1 1 1 1";
+  auto wide = base;
+  wide[4] = " 1 0 0 200 0 0 0 0 0 0 0 0 0 0 0 0";
+  const std::vector<Case> cases = {
+      {"0.70711 is a constant", Small_Data_Base("0.70711"), true, "", 2},
+      {"0.707 is none", Small_Data_Base("0.707"), false,
+       "Error in pir_data_constant: value of x not found. (\"0.707\") (file f.txt, line 7)", 0},
+      {"a header cut by the end", cut_header, true, "", 2},
+      {"a matrix cut by the end", cut_matrix, false, "The data base ends inside a matrix (file f.txt, line 13)", 0},
+      {"a record twice", twice, true, "", 2},
+      {"a value beyond a byte", wide, false,
+       "Unreadable k-vector forms: \"200\" is no integer in -128..127 (file f.txt, line 5)", 0},
+  };
+  for (const Case& c : cases) {
+    const bool ok = pir_data_read_lines(c.lines, "f.txt");
+    EXPECT_EQ(ok, c.ok) << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(Pir_Error_Message, c.message) << c.what;
+      continue;
+    }
+    int n = 0;
+    for (const auto& r : Tables.Records) n += r.sgnumber > 0 ? 1 : 0;
+    EXPECT_EQ(n, c.records) << c.what;
+  }
+  ASSERT_TRUE(pir_data_read_lines(Small_Data_Base("0.70711"), "f.txt"));
+  std::vector<double> m;
+  ASSERT_TRUE(irr_data_unpack_irmatrix_pointoperator(1, 1, m));
+  EXPECT_EQ(m[0], 0.7071067690849304);
+  EXPECT_EQ(Tables.Matrix_Store[0], 10);
+  ASSERT_TRUE(pir_data_read_lines(twice, "f.txt"));
+  EXPECT_EQ(Tables.Records[1].irlabel, "Y2");
+  EXPECT_FALSE(pir_data_read((dir_ / "none/").string()));
+  EXPECT_NE(Pir_Error_Message.find("none/PIR_data.txt cannot be opened"), std::string::npos);
+}
+
+// The sections of a .zk file: per irrep, the SYMM, BASR and BASI lines of
+// each atom, atoms in any order.
+std::multiset<std::multiset<std::string>> Sections(const std::vector<std::string>& zk) {
+  std::multiset<std::multiset<std::string>> s;
+  std::multiset<std::string> cur;
+  std::string atom;
+  bool open = false;
+  for (const auto& l : zk) {
+    if (l.rfind(" => Basis functions of Representation", 0) == 0) {
+      if (open) s.insert(cur);
+      cur.clear();
+      open = true;
+    }
+    if (l.rfind("SYMM", 0) == 0) atom = l;
+    if (l.rfind("BASR", 0) == 0) atom += "|" + l;
+    if (l.rfind("BASI", 0) == 0) cur.insert(atom + "|" + l);
+  }
+  if (open) s.insert(cur);
+  return s;
+}
+
+TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path) {
+  bool loaded = false;
+  const std::string db = Generated().parent_path().string() + "/";
+  struct Case {
+    std::string group, computed_group, atom;
+    bool compare;  // all irreps one-dimensional: the blocks compare as text
+    std::array<float, 3> k{};
+  };
+  const std::vector<Case> cases = {
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", true},
+      {"P 21 21 21", "P 21 21 21", "ATOM Mn Mn 0.1 0.2 0.3", true},
+      {"P 42/m n m", "P 42/m n m", "ATOM Mn Mn 0.3 0.3 0.0", false},
+      // The group is the built one, whatever the spelling of its symbol.
+      {"P42/mnm", "P 42/m n m", "ATOM Mn Mn 0.3 0.3 0.0", false},
+      // A zone-boundary point of a star of one arm.
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.0f, 0.5f}},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0.5 0.5", false, {0.5f, 0.5f, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> block;
+    ASSERT_TRUE(Write_Pir_Irreps(block, db, c.group, c.k, loaded)) << Pir_Error_Message;
+    const std::string kvec = "KVEC " + std::to_string(c.k[0]) + " " + std::to_string(c.k[1]) + " " + std::to_string(c.k[2]);
+    EXPECT_TRUE(loaded);
+    ASSERT_GE(block.size(), 3u);
+    EXPECT_EQ(block[0], "! Put the number of operators, irreps and dimensions of each irrep   " + c.group);
+    EXPECT_EQ(block[1].rfind("FULL_GROUP_IR ", 0), 0u);
+    std::vector<std::string> full = {"SPGR " + c.group};
+    full.insert(full.end(), block.begin(), block.end());
+    for (const std::string& l : {kvec, std::string("BASIR AXIAL"), c.atom}) full.push_back(l);
+    const std::vector<std::string> computed = {"SPGR " + c.computed_group, kvec, "BASIR AXIAL", c.atom};
+    for (const auto& [name, lines] : {std::pair{"full", full}, std::pair{"computed", computed}}) {
+      std::ofstream f(dir_ / (std::string(name) + ".smb"));
+      for (const auto& l : lines) f << l << "\n";
+    }
+    const std::string here = fs::current_path().string();
+    fs::current_path(dir_);
+    const char* exe = std::getenv("QUENDAL");
+    EXPECT_EQ(OS::Run_Program_To_File({exe ? exe : "quendal", "full"}, "t1.txt"), 0);
+    EXPECT_EQ(OS::Run_Program_To_File({exe ? exe : "quendal", "computed"}, "t2.txt"), 0);
+    fs::current_path(here);
+    const auto a = Read_Lines(dir_ / "full.zk"), b = Read_Lines(dir_ / "computed.zk");
+    EXPECT_GT(a.size(), 6u) << c.group;
+    if (c.compare) EXPECT_EQ(Sections(a), Sections(b)) << c.group;
+    // The counts of functions per dimension agree in any case.
+    auto counts = [](const std::vector<std::string>& zk) {
+      std::multiset<std::string> s;
+      for (const auto& l : zk)
+        if (l.rfind("    Number of basis functions:", 0) == 0) s.insert(l);
+      return s;
+    };
+    EXPECT_EQ(counts(a), counts(b)) << c.group;
+  }
+  // A group the data base has no irreps of at this k, and a blank group.
+  std::vector<std::string> none;
+  EXPECT_FALSE(Write_Pir_Irreps(none, db, "P 21/c", {0.3f, 0.0f, 0.0f}, loaded));
+  EXPECT_FALSE(Write_Pir_Irreps(none, db, "   ", {0.0f, 0.0f, 0.0f}, loaded));
+  EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
