@@ -34,7 +34,7 @@ struct Map_Input_Data {
   std::string Title;
   std::string Code, Work_Directory, Output_File;
   bool Binary_Output = false;
-  ORBX_Cell::Cell_Type Cell;
+  ORBX_Cell::Cell_Type Cell;  // Cartesian frame: a along x, b in the x-y plane
   std::string Spg_Symbol;
   ORBX_Space_Groups::SpaceGroup_Record SpG;  // built by the map readers
   int Fourier_Kind = 1;
@@ -123,12 +123,31 @@ struct Map_View {
   bool Iso_Frame_Fixed = false, Iso_Box_Active = false;
 };
 
+// One entry of the atom cluster shown with the iso-surface.
+struct Cluster_Entry {
+  int Atom = 0;                 // number in the map's atom list
+  std::vector<int> Neighbours;  // entry numbers (from 1), at most 10
+};
+
+// The iso-surface and the atom cluster.
+struct Iso_View {
+  static constexpr int Capacity = 150000;
+  std::vector<std::array<float, 4>> Iso_Vertices;  // x, y, z (A, centred), code
+  int Iso_Vertex_Count = 0;
+  Vec3 Iso_Centre{};
+  std::array<Vec3, 3> Iso_Axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  std::array<float, 6> Iso_Box{};
+  std::vector<Cluster_Entry> Cluster_Links;
+  std::vector<Vec3> Cluster_Frac, Cluster_Cart;
+};
+
 // Every record of the program, one instance.
 struct GHarmesk_Session {
   Program_State State;
   Map_Input_Data Input;
   Loaded_Map Map;
   Map_View View;
+  Iso_View Iso;
 };
 GHarmesk_Session& Session();
 

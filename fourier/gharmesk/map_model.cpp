@@ -127,7 +127,8 @@ bool Load_Binary_Map(const std::string& file_name, GHarmesk_Session& s, std::str
   const auto& h = bin.Header;
   Map_Input_Data& d = s.Input;
   d.Title = Trimmed(h.Title);
-  d.Cell = h.Cell;
+  // The viewer's Cartesian frame: a along x, b in the x-y plane.
+  ORBX_Cell::Build_Cell_Metrics(h.Cell.lengths, h.Cell.angles, d.Cell, "A");
   d.SpG = h.SpG;
   d.Spg_Symbol = Trimmed(h.SpG.HM_Symbol);
   d.Atoms = h.Atoms;
