@@ -115,8 +115,10 @@ def main():
 
     # Marching cubes on the closed box grid at level 0.5.
     verts, faces, _, _ = measure.marching_cubes(closed.astype(np.float64), 0.5)
-    out.append("# marching_cubes level 0.5 on the closed grid: vertices faces")
-    out.append("%d %d" % (len(verts), len(faces)))
+    # Vertices on the far faces repeat those of the near faces in a cell.
+    inside = np.sum((verts[:, 0] < N1) & (verts[:, 1] < N2) & (verts[:, 2] < N3))
+    out.append("# marching_cubes level 0.5 on the closed grid: vertices, faces, vertices not on the far faces")
+    out.append("%d %d %d" % (len(verts), len(faces), inside))
 
     here = os.path.dirname(os.path.abspath(__file__))
     path = os.path.join(here, "..", "..", "fourier", "gharmesk", "tests", "data", "map_references.txt")
