@@ -90,6 +90,7 @@ struct Map_View {
   float Plane_Umin = 0.0f, Plane_Umax = 10.0f, Plane_Vmin = 0.0f, Plane_Vmax = 10.0f,
         Plane_Shift = 0.0f;
   float View_Angle_Y = 0.0f, View_Angle_Z = 0.0f;
+  Vec3 Plane_Normal{};  // (P2 - P1) x (P3 - P1), Cartesian
   std::array<std::string, 3> Plane_Point_Text;
   bool Sum_Active = false;
   int Sum_Range_Count = 1;

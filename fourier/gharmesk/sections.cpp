@@ -48,8 +48,6 @@ bool Passes(const Map_View& v, float value) {
   return v.Sum_All || (v.Sum_Positive && value >= 0.0f) || (v.Sum_Negative && value < 0.0f);
 }
 
-int Nint(float x) { return static_cast<int>(std::lround(x)); }
-
 }  // namespace
 
 float Wrap_Unit(float x) { return x + 10.0f - std::floor(x + 10.0f); }
