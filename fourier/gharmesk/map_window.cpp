@@ -442,8 +442,9 @@ void Draw_Iso_Figures() {
   wk::Set_Units(0, 0, 1, 1);
   wk::Set_Background(Palette(0));
   wk::Clear_Drawing();
-  wk::Set_Units(v.Plot_Xmin, v.Plot_Ymin, v.Plot_Xmax > v.Plot_Xmin ? v.Plot_Xmax : v.Plot_Xmin + 1,
-                v.Plot_Ymax > v.Plot_Ymin ? v.Plot_Ymax : v.Plot_Ymin + 1);
+  G().frame = {0, 0, 1, 1, v.Plot_Xmin, v.Plot_Ymin, v.Plot_Xmax > v.Plot_Xmin ? v.Plot_Xmax : v.Plot_Xmin + 1,
+                v.Plot_Ymax > v.Plot_Ymin ? v.Plot_Ymax : v.Plot_Ymin + 1};
+  wk::Set_Units(G().frame.wx0, G().frame.wy0, G().frame.wx1, G().frame.wy1);
   if (v.Iso_Frame_Fixed) {
     std::vector<int> order(iso.Cluster_Cart.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
@@ -522,9 +523,12 @@ std::string Plane_Status_Text(const Map_View& v) {
   const Vec3 X0 = Plane_To_Cartesian(v, {0.0f, 0.0f, v.Plane_Shift});
   const bool given = v.Plane_Normal[0] != 0 || v.Plane_Normal[1] != 0 || v.Plane_Normal[2] != 0;
   const Vec3 n = given ? v.Plane_Normal : Plane_To_Cartesian(v, {0.0f, 0.0f, 1.0f});
-  const float constant = -(n[0] * X0[0] + n[1] * X0[1] + n[2] * X0[2]);
-  auto term = [](float x) { return x < 0 ? Format_IO::Write("(f10.3)", x) : "+ " + Trimmed(Format_IO::Write("(f10.3)", x)); };
-  std::string t = "Plane " + Trimmed(Format_IO::Write("(f10.3)", n[0])) + "X";
+  // Values that print as zero are written without a sign.
+  auto zero = [](float x) { return std::fabs(x) < 5e-4f ? 0.0f : x; };
+  const float constant = zero(-(n[0] * X0[0] + n[1] * X0[1] + n[2] * X0[2]));
+  auto term = [&](float x) {
+    x = zero(x); return x < 0 ? Format_IO::Write("(f10.3)", x) : "+ " + Trimmed(Format_IO::Write("(f10.3)", x)); };
+  std::string t = "Plane " + Trimmed(Format_IO::Write("(f10.3)", zero(n[0]))) + "X";
   t += " " + Trimmed(term(n[1])) + "Y";
   t += " " + Trimmed(term(n[2])) + "Z";
   t += " " + Trimmed(constant < 0 ? Format_IO::Write("(f12.3)", constant) : "+ " + Trimmed(Format_IO::Write("(f12.3)", constant)));
@@ -782,17 +786,23 @@ void Map_Graphics_Window() {
   h.exit_command = Command::Exit_Graphics;
   h.other = [](const wk::Message& m) {
     Graphics_State& gs = G();
+    // The pointer in the plot's units (those of the last picture).
+    const Plot_Frame& f = gs.frame;
+    const double W = std::max(wk::Drawing_Width(0), 1), H = std::max(wk::Drawing_Height(0), 1);
+    const double fx = (m.x + 0.5) / W, fy = 1.0 - (m.y + 0.5) / H;
+    const float px = static_cast<float>(f.wx0 + (fx - f.x0) / std::max(f.x1 - f.x0, 1e-9) * (f.wx1 - f.wx0));
+    const float py = static_cast<float>(f.wy0 + (fy - f.y0) / std::max(f.y1 - f.y0, 1e-9) * (f.wy1 - f.wy0));
     switch (m.kind) {
       case wk::Message_Kind::Mouse_Down:
         gs.mouse_button = m.value;
-        gs.mouse_x = static_cast<float>(m.world_x);
-        gs.mouse_y = static_cast<float>(m.world_y);
+        gs.mouse_x = px;
+        gs.mouse_y = py;
         break;
       case wk::Message_Kind::Mouse_Up:
         gs.mouse_button = 0;
         break;
       case wk::Message_Kind::Mouse_Move:
-        Track_Mouse_Move(static_cast<float>(m.world_x), static_cast<float>(m.world_y));
+        Track_Mouse_Move(px, py);
         break;
       case wk::Message_Kind::Resize:
       case wk::Message_Kind::Expose:
