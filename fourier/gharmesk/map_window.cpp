@@ -4,6 +4,8 @@
 // status line.
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 #include <limits>
 
 #include "fourier/gharmesk/gharmesk_window.h"
@@ -250,6 +252,60 @@ void Draw_Section_Atoms(GHarmesk_Session& s, const Frame& f, double pixel_width)
   }
 }
 
+// The segments (pairs of points) of level k joined into polylines: ends
+// that agree within (qx, qy) are one point.
+std::vector<std::pair<std::vector<double>, std::vector<double>>> Join_Segments(
+    const std::vector<ORBX_Density_Grids::Contour_Point>& points, int k, double qx, double qy) {
+  std::vector<std::size_t> seg;
+  for (std::size_t p = 0; p + 1 < points.size(); p += 2)
+    if (static_cast<int>(points[p][2]) == k) seg.push_back(p);
+  auto key = [&](const ORBX_Density_Grids::Contour_Point& q) {
+    return std::pair<long long, long long>{std::llround(q[0] / qx), std::llround(q[1] / qy)};
+  };
+  struct Key_Hash {
+    std::size_t operator()(const std::pair<long long, long long>& k) const {
+      return std::hash<long long>()(k.first * 1000003LL ^ k.second);
+    }
+  };
+  std::unordered_map<std::pair<long long, long long>, std::vector<std::size_t>, Key_Hash> ends;
+  ends.reserve(2 * seg.size());
+  for (std::size_t i = 0; i < seg.size(); ++i) {
+    ends[key(points[seg[i]])].push_back(i);
+    ends[key(points[seg[i] + 1])].push_back(i);
+  }
+  std::vector<bool> used(seg.size(), false);
+  std::vector<std::pair<std::vector<double>, std::vector<double>>> lines;
+  // The next unused segment at the point q, and its far end.
+  auto next = [&](const ORBX_Density_Grids::Contour_Point& q, const ORBX_Density_Grids::Contour_Point*& far) {
+    const auto it = ends.find(key(q));
+    if (it == ends.end()) return false;
+    for (std::size_t i : it->second)
+      if (!used[i]) {
+        used[i] = true;
+        const auto& a = points[seg[i]];
+        const auto& b = points[seg[i] + 1];
+        far = key(a) == key(q) ? &b : &a;
+        return true;
+      }
+    return false;
+  };
+  for (std::size_t i = 0; i < seg.size(); ++i) {
+    if (used[i]) continue;
+    used[i] = true;
+    std::deque<const ORBX_Density_Grids::Contour_Point*> line{&points[seg[i]], &points[seg[i] + 1]};
+    const ORBX_Density_Grids::Contour_Point* far = nullptr;
+    while (next(*line.back(), far)) line.push_back(far);
+    while (next(*line.front(), far)) line.push_front(far);
+    std::pair<std::vector<double>, std::vector<double>> xy;
+    for (const auto* q : line) {
+      xy.first.push_back((*q)[0]);
+      xy.second.push_back((*q)[1]);
+    }
+    lines.push_back(std::move(xy));
+  }
+  return lines;
+}
+
 void Draw_Surface_3D(const Section_Grid& sec, const Map_View& v, float lo, float hi) {
   const double az = v.View_Azimuth * M_PI / 180.0, el = v.View_Elevation * M_PI / 180.0;
   auto project = [&](int i, int j, float value, double& x, double& y) {
@@ -379,13 +435,18 @@ void Draw_Map_Figures(int width, int height) {
       ORBX_Density_Grids::Contour_Lines(sec.values, 1, sec.nu, 1, sec.nv, gx, gy,
                                         std::span<const float>(v.Level.data(), static_cast<std::size_t>(N)),
                                         count, points);
-      std::vector<std::vector<double>> xs(static_cast<std::size_t>(N)), ys(static_cast<std::size_t>(N));
-      for (std::size_t p = 0; p + 1 < points.size(); p += 2) {
-        const int k = std::clamp(static_cast<int>(points[p][2]), 1, N) - 1;
-        wk::Set_Palette_Index(v.Level_Style[static_cast<std::size_t>(k)].Colour);
-        wk::Set_Line_Style(Style_Of(v.Level_Style[static_cast<std::size_t>(k)].Line_Type),
-                           std::max(1, v.Level_Style[static_cast<std::size_t>(k)].Line_Width));
-        wk::Draw_Line(points[p][0], points[p][1], points[p + 1][0], points[p + 1][1]);
+      // The segments of each level joined into polylines where their ends
+      // meet (one figure per line instead of one per segment).
+      const double qx = 1e-3 * std::fabs(gx.back() - gx.front()) / std::max(1, sec.nu - 1);
+      const double qy = 1e-3 * std::fabs(gy.back() - gy.front()) / std::max(1, sec.nv - 1);
+      for (int k = 1; k <= N; ++k) {
+        const auto& style = v.Level_Style[static_cast<std::size_t>(k - 1)];
+        wk::Set_Palette_Index(style.Colour);
+        wk::Set_Line_Style(Style_Of(style.Line_Type), std::max(1, style.Line_Width));
+        for (const auto& line : Join_Segments(points, k, qx, qy)) {
+          if (line.first.size() == 2) wk::Draw_Line(line.first[0], line.second[0], line.first[1], line.second[1]);
+          else wk::Draw_Polyline(std::span<const double>(line.first), std::span<const double>(line.second));
+        }
       }
       wk::Set_Line_Style(wk::Line_Style::Solid, 1);
     }
