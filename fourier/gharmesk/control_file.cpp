@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fourier/fourier/fourier_map_file.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -42,19 +43,6 @@ std::string Quoted_Name(std::string_view name) {
   return n.find(' ') == std::string::npos ? n : "\"" + n + "\"";
 }
 
-std::pair<std::string, std::string> First_Word(std::string_view text) {
-  text = ORBX_Kit::Trim_Left(text);
-  if (text.empty()) return {};
-  if (text[0] == '"') {
-    const std::size_t close = text.find('"', 1);
-    if (close != std::string_view::npos)
-      return {std::string(text.substr(1, close - 1)), std::string(text.substr(close + 1))};
-  }
-  const std::size_t blank = text.find_first_of(" \t");
-  if (blank == std::string_view::npos) return {std::string(text), {}};
-  return {std::string(text.substr(0, blank)), std::string(text.substr(blank + 1))};
-}
-
 std::string Form_Column_Text(const std::array<int, 9>& columns) {
   std::string text;
   for (int position = 1; position <= 9; ++position)
@@ -87,7 +75,7 @@ std::string Map_Control_Text(const Map_Input_Data& d) {
     for (int i = 0; i < d.Atoms.natoms && i < static_cast<int>(d.Atoms.atom.size()); ++i) {
       const ORBX_Atoms::Atom_Record& a = d.Atoms.atom[static_cast<std::size_t>(i)];
       // A label is one word of at most four characters.
-      std::string label = First_Word(a.label).first.substr(0, 4);
+      std::string label = Fourier_Map_File::Cut_Word(a.label).first.substr(0, 4);
       if (label.empty()) label = "X";
       std::string s = " Atom  " + Padded(label, 4);
       for (int k = 0; k < 3; ++k) s += Real(a.x[k], 8, 4);
@@ -207,10 +195,10 @@ bool Read_Map_Control_Lines(const std::vector<std::string>& lines, Map_Input_Dat
     };
     const std::string lower = ORBX_Text::Lower_Case_Copy(original);
     const std::string key = Key4(lower);
-    const std::string rest_original = Trimmed(First_Word(original).second);
+    const std::string rest_original = Trimmed(Fourier_Map_File::Cut_Word(original).second);
     const std::string rest = ORBX_Text::Lower_Case_Copy(rest_original);
     const std::string sub = Key4(rest);
-    const std::string after_sub = Trimmed(First_Word(rest).second);
+    const std::string after_sub = Trimmed(Fourier_Map_File::Cut_Word(rest).second);
     if (key == "titl") {
       d.Title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest;
     } else if (key == "cell") {
@@ -230,7 +218,7 @@ bool Read_Map_Control_Lines(const std::vector<std::string>& lines, Map_Input_Dat
       d.Spg_Symbol = ORBX_Text::Upper_Case_Copy(rest_original.substr(0, std::min<std::size_t>(12, rest_original.size())));
       d.Spg_Symbol = Trimmed(d.Spg_Symbol);
     } else if (key == "atom") {
-      const auto [word, after] = First_Word(rest_original);
+      const auto [word, after] = Fourier_Map_File::Cut_Word(rest_original);
       const std::string label = word.substr(0, std::min<std::size_t>(4, word.size()));
       if (label.empty() || Is_Number(label)) {
         fail("the atom has no name");
@@ -301,7 +289,7 @@ bool Read_Map_Control_Lines(const std::vector<std::string>& lines, Map_Input_Dat
         }
       }
     } else if (key == "file") {
-      const std::string name = First_Word(First_Word(rest_original).second).first;
+      const std::string name = Fourier_Map_File::Cut_Word(Fourier_Map_File::Cut_Word(rest_original).second).first;
       if (sub == "bin ") {
         if (!name.empty())
           d.Bin_File = name.find('.') == std::string::npos ? name + ".bin" : name;

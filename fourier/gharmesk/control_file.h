@@ -38,8 +38,5 @@ bool Read_Text_Lines(const std::string& file_name, std::vector<std::string>& lin
 // A name written as a word of a control-file line: quoted when it holds a
 // blank.
 std::string Quoted_Name(std::string_view name);
-// The first word of a text and the rest after it; a word that starts with
-// a double quote runs to the closing quote.
-std::pair<std::string, std::string> First_Word(std::string_view text);
 
 }  // namespace GHarmesk

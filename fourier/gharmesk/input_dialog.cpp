@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "fourier/gharmesk/gharmesk_window.h"
-#include "fourier/gharmesk/gharmesk_window_internal.h"
+#include "gharmesk_window_internal.h"
 #include "symmetry/orbx_group_tables.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_messages.h"

@@ -6,7 +6,7 @@
 
 #include "fourier/gharmesk/control_file.h"
 #include "fourier/gharmesk/gharmesk_window.h"
-#include "fourier/gharmesk/gharmesk_window_internal.h"
+#include "gharmesk_window_internal.h"
 #include "fourier/gharmesk/map_model.h"
 #include "fourier/gharmesk/settings_files.h"
 #include "os/os.h"

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "fourier/gharmesk/gharmesk_window.h"
-#include "fourier/gharmesk/gharmesk_window_internal.h"
+#include "gharmesk_window_internal.h"
 #include "fourier/gharmesk/isosurface.h"
 #include "fourier/gharmesk/sections.h"
 #include "geometry_maps/orbx_density_grids.h"

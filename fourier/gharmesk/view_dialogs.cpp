@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "fourier/gharmesk/gharmesk_window.h"
-#include "fourier/gharmesk/gharmesk_window_internal.h"
+#include "gharmesk_window_internal.h"
 #include "fourier/gharmesk/isosurface.h"
 #include "fourier/gharmesk/map_model.h"
 #include "fourier/gharmesk/sections.h"

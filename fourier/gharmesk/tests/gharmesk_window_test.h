@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/tests/support/engine_test_support.h"
+#include "fourier/gharmesk/control_file.h"
 #include "fourier/gharmesk/gharmesk_window.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
@@ -22,6 +23,20 @@ namespace fs = std::filesystem;
 
 inline fs::path Fourier_Data(const std::string& name) {
   return fs::path(ORBX_TEST_DATA_DIR) / ".." / "fourier" / "tests" / "data" / name;
+}
+
+// The p21c reflections of the Fourier tests and a control file for them
+// on a grid of n^3 points, in `dir`.
+inline bool Write_P21c_Control(const fs::path& dir, int n) {
+  fs::copy_file(Fourier_Data("p21c.fou"), dir / "p21c.fou");
+  GHarmesk::Map_Input_Data d;
+  ORBX_Cell::Build_Cell_Metrics({7.512f, 9.184f, 8.093f}, {90, 104.6f, 90}, d.Cell);
+  d.Title = "p21c";
+  d.Spg_Symbol = "P 1 21/C 1";
+  d.Refl_File = "p21c.fou";
+  d.Refl_Columns = {1, 2, 3, 4, 5, 0, 6, 7, 8};
+  d.Grid = {n, n, n};
+  return GHarmesk::Write_Map_Control_File((dir / "p21c.inp").string(), d);
 }
 
 inline std::string Path_With_Fourier() {

@@ -17,15 +17,7 @@ namespace wk = Window_Kit;
 namespace seam = Window_Kit::Test_Seam;
 
 TEST_F(Window_Test, TheSectionOnTheScreenIsThePanesOwnDrawing) {
-  fs::copy_file(Fourier_Data("p21c.fou"), work() / "p21c.fou");
-  Map_Input_Data d;
-  ORBX_Cell::Build_Cell_Metrics({7.512f, 9.184f, 8.093f}, {90, 104.6f, 90}, d.Cell);
-  d.Title = "screen";
-  d.Spg_Symbol = "P 1 21/C 1";
-  d.Refl_File = "p21c.fou";
-  d.Refl_Columns = {1, 2, 3, 4, 5, 0, 6, 7, 8};
-  d.Grid = {32, 32, 32};
-  ASSERT_TRUE(Write_Map_Control_File((work() / "p21c.inp").string(), d));
+  ASSERT_TRUE(Write_P21c_Control(work(), 32));
   ASSERT_EQ(OS::Run_Program({"fourier", "p21c.inp"}, true), 0);
   seam::Screen_Picture picture;
   seam::Script_Action([&] { picture = seam::Grab_Drawing_On_Screen(0); });

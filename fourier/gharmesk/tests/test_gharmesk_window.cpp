@@ -160,15 +160,7 @@ TEST_F(Window_Test, NewDialogSaveFourierRunAndTheContoursOfALayer) {
 
 TEST_F(Window_Test, MenusOfEachState) {
   // A control file and its map, made by the real program.
-  fs::copy_file(Fourier_Data("p21c.fou"), work() / "p21c.fou");
-  Map_Input_Data d;
-  ORBX_Cell::Build_Cell_Metrics({7.512f, 9.184f, 8.093f}, {90, 104.6f, 90}, d.Cell);
-  d.Title = "states";
-  d.Spg_Symbol = "P 1 21/C 1";
-  d.Refl_File = "p21c.fou";
-  d.Refl_Columns = {1, 2, 3, 4, 5, 0, 6, 7, 8};
-  d.Grid = {16, 16, 16};
-  ASSERT_TRUE(Write_Map_Control_File((work() / "p21c.inp").string(), d));
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
   std::vector<Menu_Enabled_State> states;
   auto take = [&] { seam::Script_Action([&] { states.push_back(Current_Menu_State()); }); };
   take();  // start
@@ -241,14 +233,7 @@ TEST_F(Window_Test, HelpPageOfTheInstallation) {
 }
 
 TEST_F(Window_Test, SettingsAskedOnExitGoToTheFileReadAtStart) {
-  fs::copy_file(Fourier_Data("p21c.fou"), work() / "p21c.fou");
-  Map_Input_Data d;
-  ORBX_Cell::Build_Cell_Metrics({7.512f, 9.184f, 8.093f}, {90, 104.6f, 90}, d.Cell);
-  d.Spg_Symbol = "P 1 21/C 1";
-  d.Refl_File = "p21c.fou";
-  d.Refl_Columns = {1, 2, 3, 4, 5, 0, 6, 7, 8};
-  d.Grid = {16, 16, 16};
-  ASSERT_TRUE(Write_Map_Control_File((work() / "p21c.inp").string(), d));
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
   seam::Script_Action([] { seam::Queue_Colour_Answer(wk::Colour{10, 20, 30}); });
   seam::Script_Menu_Command(Command::Background);
   seam::Script_Menu_Command(Command::Exit_Graphics);
