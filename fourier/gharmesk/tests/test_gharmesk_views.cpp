@@ -105,7 +105,7 @@ TEST_F(Views_Test, PlanesThroughThreePoints) {
   seam::Script_Menu_Command(Command::Plane);
   seam::Script_Action([&] { plane("0 0 0", "1 1 1", "0.5 0.5 0.5"); });
   seam::Script_Menu_Command(Command::Plane);
-  seam::Script_Action([&] { plane("0 0 0", "1 0 0", "0 0 1"); });  // the a-c plane
+  seam::Script_Action([&] { plane("0 0.5 0", "1 0.5 0", "0 0.5 1"); });  // an a-c plane
   seam::Script_Menu_Command(Command::Plane);
   seam::Script_Action([&] { plane_status = wk::Status_Text(1); });
   seam::Script_Menu_Command(Command::Exit_Graphics);
@@ -119,9 +119,10 @@ TEST_F(Views_Test, PlanesThroughThreePoints) {
   EXPECT_NEAR(v.View_Angle_Y, 90.0f, 1e-3f);
   EXPECT_NEAR(v.View_Angle_Z, 270.0f, 1e-3f);  // normal along -y
   EXPECT_NEAR(v.Plane_Umax - v.Plane_Umin, 8.0f, 1e-4f);
-  // The plane y = 0 through the origin: normal (0, -42, 0) (a x c), constant 0.
-  EXPECT_EQ(plane_status, "Plane 0.000X -42.000Y + 0.000Z + 0.000 = 0") << plane_status;
-  EXPECT_EQ(v.Plane_Point_Text[2], "0.0000   0.0000   1.0000");
+  // The plane Y = 0.5 b sin(gamma): normal a x c = (0, -42, 0), constant
+  // 42 x 2.598076.
+  EXPECT_EQ(plane_status, "Plane 0.000X -42.000Y + 0.000Z + 109.119 = 0") << plane_status;
+  EXPECT_EQ(v.Plane_Point_Text[2], "0.0000   0.5000   1.0000");
 }
 
 TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
@@ -132,8 +133,13 @@ TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
                                {{1179, 2LL}, {1088, 10LL}, {1089, std::string("1")}, {1090, std::string("3")}}});
   });
   seam::Script_Menu_Command(Command::Levels);
-  Map_View after{};
-  seam::Script_Action([&] { after = Session().View; });
+  Map_View after{}, reopened{};
+  seam::Script_Action([&] {
+    after = Session().View;
+    seam::Queue_Dialog_Answer({Dialog::Levels, {}});  // OK on what it shows
+  });
+  seam::Script_Menu_Command(Command::Levels);
+  seam::Script_Action([&] { reopened = Session().View; });
   seam::Script_Menu_Command(Command::Reset_View);
   seam::Script_Menu_Command(Command::Exit_Graphics);
   Run({map_name});
@@ -143,6 +149,9 @@ TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
   EXPECT_NEAR(after.User_High_Sigma, 3 * sigma, 1e-5f);
   // Levels lie between the limits, never on them.
   EXPECT_NEAR(after.Level[0], sigma + 2 * sigma / 11, 1e-5f);
+  // Shown in sigma units and taken back once: the limits stay.
+  EXPECT_NEAR(reopened.User_Low_Sigma, after.User_Low_Sigma, 1e-5f);
+  EXPECT_NEAR(reopened.User_High_Sigma, after.User_High_Sigma, 1e-5f);
   EXPECT_FALSE(Session().View.User_Limits);
 }
 

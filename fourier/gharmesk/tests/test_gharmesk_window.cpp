@@ -208,6 +208,22 @@ TEST_F(Window_Test, MissingFilesOnTheCommandLineAreNamed) {
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("none.bin"), std::string::npos);
 }
 
+TEST_F(Window_Test, TitleCommandShowsTheCurrentTitle) {
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
+  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "p21c.inp").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  seam::Script_Action([] { seam::Queue_Dialog_Answer({Dialog::Input_Data, {}}); });
+  seam::Script_Menu_Command(Command::Title);
+  bool modified = false;
+  seam::Script_Action([&] { modified = Session().State.Modified; });
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_No); });  // save the modifications?
+  Run();
+  EXPECT_EQ(Session().Input.Title, "p21c");  // read back in lower case
+  EXPECT_TRUE(modified);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Do you want to save the last modifications?");
+}
+
 TEST_F(Window_Test, MissingFourierProgramIsNamed) {
   Engine_Test::Env_Setting no_path{"PATH", "/nonexistent"};
   Map_Input_Data d;
