@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string message;
   if (GHarmesk::Read_Map_Control_Lines(lines, d, message)) {
     // What was read is written so that it reads back.
+    const std::string text = GHarmesk::Map_Control_Text(d);
     std::vector<std::string> again;
-    for (std::string_view l : Fuzz_Support::Lines(GHarmesk::Map_Control_Text(d))) again.emplace_back(l);
+    for (std::string_view l : Fuzz_Support::Lines(text)) again.emplace_back(l);
     GHarmesk::Map_Input_Data e;
     if (!GHarmesk::Read_Map_Control_Lines(again, e, message)) __builtin_trap();
   }
