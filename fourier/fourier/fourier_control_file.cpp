@@ -320,19 +320,6 @@ Line_Numbers Numbers_Of(std::string_view text) {
   return r;
 }
 
-std::pair<std::string, std::string> Cut_Word(std::string_view text) {
-  text = ORBX_Kit::Trim_Left(text);
-  if (text.empty()) return {};
-  if (text[0] == '"') {
-    const std::size_t close = text.find('"', 1);
-    if (close != std::string_view::npos)
-      return {std::string(text.substr(1, close - 1)), std::string(text.substr(close + 1))};
-  }
-  const std::size_t blank = text.find(' ');
-  if (blank == std::string_view::npos) return {std::string(text), {}};
-  return {std::string(text.substr(0, blank)), std::string(text.substr(blank + 1))};
-}
-
 bool Reads_As_Number(std::string_view word) {
   const std::string w(ORBX_Kit::Trim(word));
   if (w.empty()) return false;

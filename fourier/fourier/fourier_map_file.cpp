@@ -203,4 +203,18 @@ bool Read_Map_Binary(std::string_view file_name, Binary_Map& map, std::string& m
   return ok;
 }
 
+std::pair<std::string, std::string> Cut_Word(std::string_view text) {
+  text = ORBX_Kit::Trim_Left(text);
+  if (text.empty()) return {};
+  if (text[0] == '"') {
+    const std::size_t close = text.find('"', 1);
+    if (close != std::string_view::npos)
+      return {std::string(text.substr(1, close - 1)), std::string(text.substr(close + 1))};
+  }
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return {std::string(text), {}};
+  return {std::string(text.substr(0, blank)), std::string(text.substr(blank + 1))};
+}
+
+
 }  // namespace Fourier_Map_File

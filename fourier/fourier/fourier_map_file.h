@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "atoms_files/orbx_atoms.h"
 #include "geometry_maps/orbx_density_grids.h"
@@ -73,5 +74,10 @@ struct Binary_Map {
   ORBX_Atoms::Atom_Array Peaks;
 };
 bool Read_Map_Binary(std::string_view file_name, Binary_Map& map, std::string& message);
+
+// The first word of a line of the programs' text files (a double-quoted
+// part is one word, its blanks kept: file names with blanks) and the rest
+// after it.
+std::pair<std::string, std::string> Cut_Word(std::string_view text);
 
 }  // namespace Fourier_Map_File

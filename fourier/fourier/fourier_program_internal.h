@@ -7,12 +7,11 @@
 #include <utility>
 
 #include "fourier_job.h"
+#include "fourier_map_file.h"
 
 namespace Fourier_Run {
 
-// The first word of a text (a double-quoted part is one word, blanks kept)
-// and the rest after it.
-std::pair<std::string, std::string> Cut_Word(std::string_view text);
+using Fourier_Map_File::Cut_Word;
 // True when the whole word reads as a number.
 bool Reads_As_Number(std::string_view word);
 // The name with the extension appended when its file part has no ".".

@@ -1,0 +1,269 @@
+// The graphics part on an ASCII map of a hexagonal cell: read-out and
+// status line, layer sums, planes, levels, the 3D and iso-surface drags,
+// the cluster, re-entering in a mode, and the exports.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "fourier/gharmesk/control_file.h"
+#include "fourier/gharmesk/gharmesk_window_internal.h"
+#include "fourier/gharmesk/isosurface.h"
+#include "fourier/gharmesk/tests/gharmesk_test_support.h"
+#include "fourier/gharmesk/tests/gharmesk_window_test.h"
+#include "support/pixel_checks.h"
+
+namespace {
+
+using namespace GHarmesk_Tests;
+using namespace GHarmesk;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+
+class Views_Test : public Window_Test {
+ protected:
+  std::string map_name;
+  void SetUp() override {
+    Window_Test::SetUp();
+    const auto blocks = GHarmesk_Test::Reference_Blocks();
+    std::ofstream out(work() / "hexa.map");
+    out << "! map of the tests\nHexagonal test map\nCell 6 6 7 90 90 120\nSpgr P 63\n"
+           "Atom C1 C 0.1 0.2 0.0 0.5 1.0\nAtom O1 O 0.4 0.1 0.125 0.5 1.0\nGRID 12 10 8 0 1 0 1 0 1\n"
+           "DENSITY_MAP\n";
+    const auto& m = blocks.at("map");
+    for (std::size_t i = 0; i < m.size(); ++i) out << m[i] << (i % 8 == 7 ? "\n" : " ");
+    out << "\n";
+    map_name = (work() / "hexa.map").string();
+  }
+};
+
+// Pixel of a world point of the last picture.
+std::pair<int, int> Pixel_Of(double wx, double wy) {
+  const Plot_Frame f = Last_Plot_Frame();
+  const double W = wk::Drawing_Width(0), H = wk::Drawing_Height(0);
+  const double fx = f.x0 + (wx - f.wx0) / (f.wx1 - f.wx0) * (f.x1 - f.x0);
+  const double fy = f.y0 + (wy - f.wy0) / (f.wy1 - f.wy0) * (f.y1 - f.y0);
+  return {static_cast<int>(fx * W), static_cast<int>((1 - fy) * H)};
+}
+
+TEST_F(Views_Test, ReadOutStatusLinesAndLayerSums) {
+  std::vector<std::string> status;
+  bool pointer_disables_3d = false;
+  seam::Script_Action([&] { status.push_back(wk::Status_Text(1)); });  // layer 1
+  seam::Script_Menu_Command(Command::Pointer);
+  seam::Script_Action([&] {
+    pointer_disables_3d = !wk::Menu_Enabled(Command::Contour_3D);
+    // The cell's origin corner: a point of the section.
+    // Fractional (0.3, 0.2) of the oblique a-b section, in Cartesian units.
+    const auto [x, y] = Pixel_Of(6 * 0.3 - 3 * 0.2, 6 * std::sin(M_PI / 3) * 0.2);
+    seam::Send_Mouse(0, seam::Mouse_Action::Move, x, y);
+  });
+  seam::Script_Action([&] { status.push_back(wk::Status_Text(1)); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, seam::Mouse_Action::Move, 2, 2); });
+  seam::Script_Action([&] { status.push_back(wk::Status_Text(1)); });
+  seam::Script_Menu_Command(Command::Pointer);
+  seam::Script_Menu_Command(Command::Perspective);  // b-c section
+  seam::Script_Menu_Command(Command::Layer_Up);
+  seam::Script_Menu_Command(Command::Layer_Up);
+  seam::Script_Action([&] { status.push_back(wk::Status_Text(1)); });
+  seam::Script_Menu_Command(Command::Perspective);
+  seam::Script_Menu_Command(Command::Perspective);
+  seam::Script_Action([] {
+    seam::Queue_Dialog_Answer({Dialog::Add_Layers, {{1115, std::string("0.25")}, {1173, std::string("0.5")}}});
+  });
+  seam::Script_Menu_Command(Command::Add_Layers);
+  seam::Script_Action([&] { status.push_back(wk::Status_Text(1)); });
+  seam::Script_Action([] {
+    seam::Queue_Dialog_Answer({Dialog::Add_Layers, {{1115, std::string("-0.5")}, {1173, std::string("1.8")}}});
+  });
+  seam::Script_Menu_Command(Command::Add_Layers);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  ASSERT_EQ(status.size(), 5u);
+  EXPECT_EQ(status[0], " Layer Z:   1/  9           Z:  0.0000");
+  EXPECT_TRUE(pointer_disables_3d);
+  float x = 0, y = 0, z = 0, rho = 0;
+  ASSERT_EQ(std::sscanf(status[1].c_str(), "X: %f Y: %f Z: %f Density: %f", &x, &y, &z, &rho), 4) << status[1];
+  EXPECT_NEAR(x, 0.3f, 0.01f);  // within a pixel
+  EXPECT_NEAR(y, 0.2f, 0.01f);
+  EXPECT_EQ(z, 0.0f);
+  EXPECT_EQ(status[2], status[0]);
+  EXPECT_EQ(status[3], " Layer X:   3/ 13           X:  0.1667");
+  EXPECT_EQ(status[4], " Add Layers Z            0.2500 <-> 0.5000");
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("Interval exceedes 2 units"), std::string::npos);
+  EXPECT_EQ(Session().View.Section_Kind, 1);
+}
+
+TEST_F(Views_Test, PlanesThroughThreePoints) {
+  std::string plane_status;
+  auto plane = [](const char* p1, const char* p2, const char* p3) {
+    seam::Queue_Dialog_Answer({Dialog::Plane,
+                               {{1095, std::string(p1)}, {1096, std::string(p2)}, {1097, std::string(p3)},
+                                {1059, std::string("4")}}});
+  };
+  seam::Script_Action([&] { plane("0 0 0.5", "1 0 0.5", "0 1 0.5"); });
+  seam::Script_Menu_Command(Command::Plane);
+  seam::Script_Action([&] { plane("0 0 0", "1 1 1", "0.5 0.5 0.5"); });
+  seam::Script_Menu_Command(Command::Plane);
+  seam::Script_Action([&] { plane("0 0.5 0", "1 0.5 0", "0 0.5 1"); });  // an a-c plane
+  seam::Script_Menu_Command(Command::Plane);
+  seam::Script_Action([&] { plane_status = wk::Status_Text(1); });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "For these points you don't need define a plane");
+  EXPECT_EQ(boxes[1].text, "The points aren't defining a plane");
+  const Map_View& v = Session().View;
+  EXPECT_TRUE(v.Plane_Mode);
+  EXPECT_NEAR(v.View_Angle_Y, 90.0f, 1e-3f);
+  EXPECT_NEAR(v.View_Angle_Z, 270.0f, 1e-3f);  // normal along -y
+  EXPECT_NEAR(v.Plane_Umax - v.Plane_Umin, 8.0f, 1e-4f);
+  // The plane Y = 0.5 b sin(gamma): normal a x c = (0, -42, 0), constant
+  // 42 x 2.598076.
+  EXPECT_EQ(plane_status, "Plane 0.000X -42.000Y + 0.000Z + 109.119 = 0") << plane_status;
+  EXPECT_EQ(v.Plane_Point_Text[2], "0.0000   0.5000   1.0000");
+}
+
+TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
+  float sigma = 0;
+  seam::Script_Action([&] {
+    sigma = Session().Map.Rho_Sigma;
+    seam::Queue_Dialog_Answer({Dialog::Levels,
+                               {{1179, 2LL}, {1088, 10LL}, {1089, std::string("1")}, {1090, std::string("3")}}});
+  });
+  seam::Script_Menu_Command(Command::Levels);
+  Map_View after{}, reopened{};
+  seam::Script_Action([&] {
+    after = Session().View;
+    seam::Queue_Dialog_Answer({Dialog::Levels, {}});  // OK on what it shows
+  });
+  seam::Script_Menu_Command(Command::Levels);
+  seam::Script_Action([&] { reopened = Session().View; });
+  seam::Script_Menu_Command(Command::Reset_View);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  EXPECT_EQ(after.N_Levels, 10);
+  EXPECT_TRUE(after.Levels_In_Sigma);
+  EXPECT_NEAR(after.User_Low_Sigma, sigma, 1e-5f);
+  EXPECT_NEAR(after.User_High_Sigma, 3 * sigma, 1e-5f);
+  // Levels lie between the limits, never on them.
+  EXPECT_NEAR(after.Level[0], sigma + 2 * sigma / 11, 1e-5f);
+  // Shown in sigma units and taken back once: the limits stay.
+  EXPECT_NEAR(reopened.User_Low_Sigma, after.User_Low_Sigma, 1e-5f);
+  EXPECT_NEAR(reopened.User_High_Sigma, after.User_High_Sigma, 1e-5f);
+  EXPECT_FALSE(Session().View.User_Limits);
+}
+
+TEST_F(Views_Test, DragsTurnTheSurfaceAndTheIsoSurface) {
+  Map_View before{}, after{};
+  float zoom = 0;
+  float first = 0;
+  seam::Script_Menu_Command(Command::Contour_3D);
+  seam::Script_Action([&] {
+    before = Session().View;
+    seam::Send_Mouse(0, seam::Mouse_Action::Press, 100, 100);
+    for (int i = 1; i <= 4; ++i) seam::Send_Mouse(0, seam::Mouse_Action::Move, 100 + 5 * i, 100);
+    seam::Send_Mouse(0, seam::Mouse_Action::Release, 120, 100);
+  });
+  seam::Script_Action([&] { after = Session().View; });
+  seam::Script_Menu_Command(Command::Isosurface);
+  seam::Script_Action([&] {
+    first = Session().Iso.Iso_Vertices.at(0)[0];
+    seam::Send_Mouse(0, seam::Mouse_Action::Press, 100, 200, wk::Right_Button);
+    seam::Send_Mouse(0, seam::Mouse_Action::Move, 100, 190, wk::Right_Button);  // upwards
+    seam::Send_Mouse(0, seam::Mouse_Action::Move, 100, 180, wk::Right_Button);
+    seam::Send_Mouse(0, seam::Mouse_Action::Release, 100, 180, wk::Right_Button);
+  });
+  seam::Script_Action([&] { zoom = Session().Iso.Iso_Vertices.at(0)[0] / first; });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  EXPECT_FLOAT_EQ(after.View_Azimuth, before.View_Azimuth + 4);
+  EXPECT_FLOAT_EQ(after.View_Elevation, before.View_Elevation - 4 * 0.75f);
+  EXPECT_NEAR(zoom, 1.05f * 1.05f, 1e-5f);
+}
+
+TEST_F(Views_Test, IsoSurfaceWithClusterBoxLevelAndReset) {
+  std::ofstream(work() / "hexa.enl") << "! cluster\n1 1 1 2\n2 2 1 1\n3 1 0\n";
+  std::array<float, 6> box{};
+  int count_level = 0, count_reset = 0;
+  bool plane_disabled = false;
+  std::array<Vec3, 3> axes_after_reset{};
+  seam::Script_Menu_Command(Command::Isosurface);
+  seam::Script_Action([&] {
+    plane_disabled = !wk::Menu_Enabled(Command::Plane);
+    seam::Queue_Dialog_Answer({Dialog::Iso_Limits,
+                               {{1261, std::string("0.5")}, {1262, std::string("0.5")}, {1263, std::string("0.5")},
+                                {1260, std::string("3")}}});
+  });
+  seam::Script_Menu_Command(Command::Limits);
+  seam::Script_Action([&] {
+    box = Session().Iso.Iso_Box;
+    seam::Queue_Dialog_Answer({Dialog::Iso_Level, {{1256, std::string("0.5")}}});
+  });
+  seam::Script_Menu_Command(Command::Levels);
+  seam::Script_Action([&] {
+    count_level = Session().Iso.Iso_Vertex_Count;
+    Turn_Iso_View(Session(), 1, 30.0f);
+  });
+  seam::Script_Menu_Command(Command::Reset_View);
+  seam::Script_Action([&] {
+    count_reset = Session().Iso.Iso_Vertex_Count;
+    axes_after_reset = Session().Iso.Iso_Axes;
+  });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  // One warning: atom 3 of the cluster is not in the list.
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("hexa.enl, line 4: atom 3"), std::string::npos);
+  EXPECT_TRUE(plane_disabled);
+  EXPECT_TRUE(Session().View.Iso_Frame_Fixed);
+  EXPECT_NEAR(box[0], 0.25f, 1e-5f);  // 0.5 -/+ 1.5 A / 6 A
+  EXPECT_NEAR(box[1], 0.75f, 1e-5f);
+  EXPECT_NEAR(box[4], 0.5f - 1.5f / 7, 1e-5f);
+  EXPECT_GT(count_level, 0);
+  EXPECT_GT(count_reset, 0);
+  EXPECT_EQ(axes_after_reset[0], (Vec3{1, 0, 0}));
+}
+
+TEST_F(Views_Test, ReenteringInThreeDAppliesItsRules) {
+  bool pointer_enabled = true;
+  seam::Script_Menu_Command(Command::Contour_3D);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  seam::Script_Menu_Command(Command::Plot);
+  seam::Script_Action([&] { pointer_enabled = wk::Menu_Enabled(Command::Pointer); });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  EXPECT_FALSE(pointer_enabled);
+  EXPECT_TRUE(wk::Message_Enabled(wk::Message_Kind::Mouse_Move));
+}
+
+TEST_F(Views_Test, ExportsPdfSvgAndTheSectionText) {
+  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "pic").string()}); });
+  seam::Script_Menu_Command(Command::Export_Pdf);
+  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "pic.eps").string()}); });
+  seam::Script_Menu_Command(Command::Export_Svg);
+  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "layer").string()}); });
+  seam::Script_Menu_Command(Command::Export_Asc);
+  seam::Script_Action([&] { seam::Queue_Print_Answer((work() / "printed.pdf").string()); });
+  seam::Script_Menu_Command(Command::Print_View);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  EXPECT_EQ(seam::Shown_File_Selectors().at(0).filter, "Fourier Graphic File|*.pdf|");
+  EXPECT_TRUE(fs::exists(work() / "pic.pdf"));
+  EXPECT_TRUE(fs::exists(work() / "printed.pdf"));
+  ASSERT_TRUE(fs::exists(work() / "pic.svg"));
+  // The dark window background is drawn white, the contours in their colours.
+  const auto svg = seam::Render_Svg((work() / "pic.svg").string(), 400, 300);
+  ASSERT_TRUE(svg);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(*svg, wk::White, 10), 400 * 300 / 3);
+  long level = 0;
+  for (int k = 0; k < 20; ++k) level += Pixel_Checks::Pixels_Of(*svg, wk::Palette_Colour(197 + k), 30);
+  EXPECT_GT(level, 200);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(Read_Text_Lines((work() / "layer.asc").string(), lines));
+  EXPECT_EQ(lines.size(), 2u + 13 * 11);
+  EXPECT_EQ(lines[0], "Hexagonal test map");
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// GHarmesk's windows driven through the seam: New and the eight pages of
+// the input dialog, Save, the real Fourier program, the map and its
+// contour lines in pixels; the menus of each state; the files it keeps.
+#include <cmath>
+#include <fstream>
+
+#include "fourier/fourier/fourier_map_file.h"
+#include "fourier/gharmesk/control_file.h"
+#include "fourier/gharmesk/gharmesk_window_internal.h"
+#include "fourier/gharmesk/sections.h"
+#include "fourier/gharmesk/tests/gharmesk_window_test.h"
+#include "geometry_maps/orbx_density_grids.h"
+#include "support/pixel_checks.h"
+
+namespace {
+
+using namespace GHarmesk_Tests;
+using namespace GHarmesk;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using seam::Field_Entry;
+
+// The eight pages of dialog 116 for the p21c fixture of the Fourier tests.
+seam::Dialog_Answer P21c_Pages(const fs::path& work) {
+  seam::Dialog_Answer a;
+  a.dialog = Dialog::Input_Data;
+  a.entries = {
+      {1147, std::string("p21c from the dialog")},
+      {1028, std::string("p21c")}, {1078, work.string()},
+      {1008, std::string("7.512")}, {1009, std::string("9.184")}, {1010, std::string("8.093")},
+      {1011, std::string("90")}, {1012, std::string("104.6")}, {1013, std::string("90")},
+      {1021, 1LL}, {1020, 14LL},
+      {1016, 1LL}, {1014, std::string("60")}, {1015, std::string("1")},
+      {1019, 2LL}, {1025, 32LL}, {1026, 64LL}, {1027, 32LL},
+      {1003, 3LL}, {1268, 2LL},
+      {1050, std::string("p21c.fou")},
+      {1130, 1LL}, {1132, 2LL}, {1133, 3LL}, {1134, 4LL}, {1135, 5LL}, {1140, 0LL}, {1131, 6LL},
+      {1136, 7LL}, {1137, 8LL},
+      {1077, std::string("0")}, {1149, std::string("0")}, {1150, std::string("0")},
+      {1031, true}, {1030, 4LL},
+      {1064, true}, {1118, false},
+  };
+  auto atom = [&](int row, const char* label, double x, double y, double z) {
+    a.cells.push_back({1007, row, 1, std::string(label)});
+    a.cells.push_back({1007, row, 2, x});
+    a.cells.push_back({1007, row, 3, y});
+    a.cells.push_back({1007, row, 4, z});
+    a.cells.push_back({1007, row, 5, 1.0});
+    a.cells.push_back({1007, row, 6, 0.5});
+  };
+  atom(1, "N1", 0.398, 0.402, 0.096);
+  atom(2, "S1", 0.823, 0.137, 0.441);
+  return a;
+}
+
+// Pixel (from the top left) of a world point of the last section drawn.
+std::pair<int, int> Pixel_Of(double wx, double wy, int W, int H) {
+  const Plot_Frame f = Last_Plot_Frame();
+  const double fx = f.x0 + (wx - f.wx0) / (f.wx1 - f.wx0) * (f.x1 - f.x0);
+  const double fy = f.y0 + (wy - f.wy0) / (f.wy1 - f.wy0) * (f.y1 - f.y0);
+  return {static_cast<int>(std::floor(fx * W)), static_cast<int>(std::floor((1 - fy) * H))};
+}
+
+struct Contour_Check {
+  int segments = 0, found = 0;
+  long level_pixels = 0;
+};
+
+// Every tenth contour segment of the last section, at its midpoint: the
+// picture holds the level's colour within two pixels.
+Contour_Check Check_Contours(const seam::Image& image) {
+  Contour_Check c;
+  const Map_View& v = Session().View;
+  const Section_Grid& sec = Last_Section();
+  const Plot_Frame f = Last_Plot_Frame();
+  std::vector<float> gx, gy;
+  for (int i = 0; i < sec.nu; ++i) gx.push_back(static_cast<float>(f.wx0 + (f.wx1 - f.wx0) * i / (sec.nu - 1)));
+  for (int j = 0; j < sec.nv; ++j) gy.push_back(static_cast<float>(f.wy0 + (f.wy1 - f.wy0) * j / (sec.nv - 1)));
+  int count = 0;
+  std::vector<ORBX_Density_Grids::Contour_Point> points;
+  ORBX_Density_Grids::Contour_Lines(sec.values, 1, sec.nu, 1, sec.nv, gx, gy,
+                                    std::span<const float>(v.Level.data(), static_cast<std::size_t>(v.N_Levels)),
+                                    count, points);
+  for (std::size_t p = 0; p + 1 < points.size(); p += 20) {
+    const int k = static_cast<int>(points[p][2]);
+    const wk::Colour colour = wk::Palette_Colour(v.Level_Style[static_cast<std::size_t>(k - 1)].Colour);
+    const auto [px, py] = Pixel_Of(0.5 * (points[p][0] + points[p + 1][0]), 0.5 * (points[p][1] + points[p + 1][1]),
+                                   image.width, image.height);
+    ++c.segments;
+    bool hit = false;
+    for (int dy = -2; dy <= 2 && !hit; ++dy)
+      for (int dx = -2; dx <= 2 && !hit; ++dx)
+        hit = Pixel_Checks::Distance(image.At(px + dx, py + dy), colour) <= 40;
+    if (hit) ++c.found;
+  }
+  for (int k = 0; k < v.N_Levels; ++k)
+    c.level_pixels += Pixel_Checks::Pixels_Of(image, wk::Palette_Colour(197 + k), 10);
+  return c;
+}
+
+TEST_F(Window_Test, NewDialogSaveFourierRunAndTheContoursOfALayer) {
+  fs::copy_file(Fourier_Data("p21c.fou"), work() / "p21c.fou");
+  Contour_Check contours, with_atoms;
+  Menu_Enabled_State after_new{};
+  long atom_pixels = 0, legend_pixels = 0;
+  std::string status;
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer(P21c_Pages(work()));
+    seam::Queue_File_Answer({(work() / "p21c.inp").string()});
+  });
+  seam::Script_Menu_Command(Command::New);
+  seam::Script_Action([&] { after_new = Current_Menu_State(); });
+  seam::Script_Menu_Command(Command::Fourier_Program);
+  // The map window: layer 1, then atoms and the legend on layer 4.
+  seam::Script_Action([&] {
+    contours = Check_Contours(seam::Grab_Drawing(0));
+    status = wk::Status_Text(1);
+  });
+  for (int i = 0; i < 3; ++i) seam::Script_Menu_Command(Command::Layer_Up);
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_No); });
+  seam::Script_Menu_Command(Command::Atoms_View);
+  seam::Script_Menu_Command(Command::Legends);
+  seam::Script_Action([&] {
+    const seam::Image image = seam::Grab_Drawing(0);
+    with_atoms = Check_Contours(image);
+    atom_pixels = Pixel_Checks::Pixels_Of(image, wk::Palette_Colour(192), 10) +
+                  Pixel_Checks::Pixels_Of(image, wk::Palette_Colour(128), 10);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = static_cast<int>(0.85 * image.width); x < static_cast<int>(0.88 * image.width); ++x)
+        if (Pixel_Checks::Distance(image.At(x, y), wk::Palette_Colour(197)) <= 10) ++legend_pixels;
+  });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Do you want plot also Peaks?");
+  EXPECT_EQ(seam::Shown_Boxes()[0].title, "Showing Peaks");
+  // The control file that Save wrote, and the run's files.
+  std::vector<std::string> lines;
+  ASSERT_TRUE(Read_Text_Lines((work() / "p21c.inp").string(), lines));
+  Map_Input_Data back;
+  std::string message;
+  ASSERT_TRUE(Read_Map_Control_Lines(lines, back, message)) << message;
+  EXPECT_EQ(back.Grid, (std::array<int, 3>{32, 64, 32}));
+  EXPECT_EQ(back.Atoms.natoms, 2);
+  EXPECT_EQ(back.Refl_Columns, (std::array<int, 9>{1, 2, 3, 4, 5, 0, 6, 7, 8}));
+  EXPECT_TRUE(fs::exists(work() / "p21c.bin"));
+  EXPECT_TRUE(fs::exists(work() / "p21c.fout"));
+  EXPECT_TRUE(after_new.edit && after_new.calc && after_new.fourier);
+  // The pixels.
+  EXPECT_GT(contours.segments, 20);
+  EXPECT_GE(contours.found, contours.segments * 9 / 10) << contours.found << " of " << contours.segments;
+  EXPECT_GT(contours.level_pixels, 1000);
+  EXPECT_GE(with_atoms.found, with_atoms.segments * 8 / 10);
+  EXPECT_GT(atom_pixels, 200);
+  EXPECT_GT(legend_pixels, 50);
+  EXPECT_EQ(status, " Layer Z:   1/ 33           Z:  0.0000");
+  EXPECT_EQ(Session().Input.Title, "p21c from the dialog");
+}
+
+TEST_F(Window_Test, MenusOfEachState) {
+  // A control file and its map, made by the real program.
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
+  std::vector<Menu_Enabled_State> states;
+  auto take = [&] { seam::Script_Action([&] { states.push_back(Current_Menu_State()); }); };
+  take();  // start
+  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "p21c.inp").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  take();  // a control file read
+  seam::Script_Menu_Command(Command::Fourier_Program);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  take();  // after the run and the map window
+  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "p21c.bin").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  take();  // a map read
+  Run();
+  ASSERT_EQ(states.size(), 4u);
+  auto row = [](const Menu_Enabled_State& m) {
+    return std::vector<bool>{m.edit, m.calc, m.fourier, m.plot, m.save, m.print, m.output};
+  };
+  //                                     edit   calc  fourier plot  save  print output
+  EXPECT_EQ(row(states[0]), (std::vector<bool>{false, false, false, false, false, true, false}));
+  EXPECT_EQ(row(states[1]), (std::vector<bool>{true, true, true, false, false, true, false}));
+  EXPECT_EQ(row(states[2]), (std::vector<bool>{true, true, true, true, true, true, true}));
+  EXPECT_EQ(row(states[3]), (std::vector<bool>{true, true, false, true, true, true, true}));
+}
+
+TEST_F(Window_Test, SectionTextIsRefusedAndTheOpenSelectorDoesNotOfferIt) {
+  std::ofstream(work() / "sec.asc") << "x\n";
+  seam::Script_Action([] { seam::Queue_File_Cancel(); });
+  seam::Script_Menu_Command(Command::Open);
+  seam::Script_Menu_Command(Command::Help);
+  Run({(work() / "sec.asc").string()});
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].text.find("sec.asc"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[1].text.find("KESTRANO"), std::string::npos) << boxes[1].text;
+  ASSERT_EQ(seam::Shown_File_Selectors().size(), 1u);
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].filter, "Fourier Input File|*.inp;*.bin;*.map|");
+  EXPECT_EQ(Current_Menu_State().plot, false);
+}
+
+TEST_F(Window_Test, MissingFilesOnTheCommandLineAreNamed) {
+  Run({(work() / "none.bin").string()});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("Input Control File Not Found"), std::string::npos);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("none.bin"), std::string::npos);
+}
+
+TEST_F(Window_Test, TitleCommandShowsTheCurrentTitle) {
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
+  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "p21c.inp").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  seam::Script_Action([] { seam::Queue_Dialog_Answer({Dialog::Input_Data, {}}); });
+  seam::Script_Menu_Command(Command::Title);
+  bool modified = false;
+  seam::Script_Action([&] { modified = Session().State.Modified; });
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_No); });  // save the modifications?
+  Run();
+  EXPECT_EQ(Session().Input.Title, "p21c");  // read back in lower case
+  EXPECT_TRUE(modified);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Do you want to save the last modifications?");
+}
+
+TEST_F(Window_Test, MissingFourierProgramIsNamed) {
+  Engine_Test::Env_Setting no_path{"PATH", "/nonexistent"};
+  Map_Input_Data d;
+  ORBX_Cell::Build_Cell_Metrics({5, 5, 5}, {90, 90, 90}, d.Cell);
+  d.Spg_Symbol = "P 1";
+  d.Refl_File = "x.fou";
+  ASSERT_TRUE(Write_Map_Control_File((work() / "x.inp").string(), d));
+  Run({(work() / "x.inp").string()});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("fourier"), std::string::npos);
+}
+
+TEST_F(Window_Test, HelpPageOfTheInstallation) {
+  Engine_Test::Env_Setting kestrano{"KESTRANO", std::string(ORBX_TEST_DATA_DIR)};
+  std::string help;
+  seam::Script_Menu_Command(Command::Help);
+  seam::Script_Action([&] {
+    for (int w : wk::Child_Windows()) help += seam::Help_Text(w);
+  });
+  Run();
+  EXPECT_NE(help.find("GHarmesk"), std::string::npos) << help;
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+TEST_F(Window_Test, SettingsAskedOnExitGoToTheFileReadAtStart) {
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
+  seam::Script_Action([] { seam::Queue_Colour_Answer(wk::Colour{10, 20, 30}); });
+  seam::Script_Menu_Command(Command::Background);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Yes); });
+  Run({"p21c.inp"});
+  const fs::path settings = scratch.Path() / "home" / ".qvx" / "gharmesk.set";
+  ASSERT_TRUE(fs::exists(settings));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(Read_Text_Lines(settings.string(), lines));
+  EXPECT_NE(lines[1].find(std::to_string(10 + 256 * 20 + 65536 * 30)), std::string::npos) << lines[1];
+  // The directory file records where the program ended.
+  std::vector<std::string> dir;
+  ASSERT_TRUE(Read_Text_Lines((scratch.Path() / "home" / ".gharmesk_dir").string(), dir));
+  EXPECT_EQ(dir.at(0), work().string());
+}
+
+}  // namespace
