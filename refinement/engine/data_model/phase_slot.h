@@ -2,6 +2,8 @@
 // (Phase_Pattern_Record::Phase_Values, Phase_Codes, Phase_Numbers) by name.
 #pragma once
 
+#include <array>
+
 namespace Data_Model {
 
 // Slots of Phase_Values (and Phase_Codes, Phase_Numbers) of a powder
@@ -26,6 +28,7 @@ inline constexpr int Asy2 = 35, Asy3 = 36, Asy4 = 37;  // time of flight: beta0,
 inline constexpr int Extra1 = 41, Extra2 = 42;         // S_L, D_L; ABSCOR1, ABSCOR2; Shp1, Shp2
 inline constexpr int U2 = 43, V2 = 44, W2 = 45;
 inline constexpr int Ur = 46, Vr = 47, Wr = 48;  // time of flight: Gam-2, Gam-1, Gam-0
+inline constexpr int LStr = 49;                  // time of flight: Lorentzian strain
 inline constexpr int LSiz = 50;                  // time of flight: Lorentzian size
 inline constexpr int LorSiz = 51;                // time of flight: Z0
 inline constexpr int Alph0t = 60, Beta0t = 61, Alph1t = 62, Beta1t = 63;
@@ -47,6 +50,16 @@ inline constexpr int Chiral_Fraction = 39;
 inline constexpr int Scale_Factor(int j) {
   return j <= 5 ? j : j == 6 ? 12 : j <= 21 ? j + 13 : j + 14;
 }
+inline constexpr int Max_Scale_Factors = 24;
+// The slots of scale factors 1..24 in order.
+inline constexpr std::array<int, Max_Scale_Factors> Scale_Factor_Slots = [] {
+  std::array<int, Max_Scale_Factors> slots{};
+  for (int j = 1; j <= Max_Scale_Factors; ++j) slots[static_cast<std::size_t>(j - 1)] = Scale_Factor(j);
+  return slots;
+}();
+// Domain fraction i = 1..23 of a phase with domains is scale factor i + 1
+// (the first scale factor is the phase's scale).
+inline constexpr int Domain_Fraction(int i) { return Scale_Factor(i + 1); }
 inline constexpr int Extinction(int k) { return 12 + k; }
 inline constexpr int Shift(int e) { return 63 + e; }
 // The right eta of the split pseudo-Voigt: Eta0_Right + X_Right 2theta.
