@@ -68,6 +68,16 @@ inline constexpr int Eta0_Right = 49, X_Right = 50;
 inline constexpr int Ph_Zero = 95, Ph_SyCos = 96, Ph_SySin = 97;
 // The further parameters of the phase (named in its record): 98 on.
 inline constexpr int Further(int j) { return 97 + j; }
+// The slots of the special reflections follow the phase's own
+// (Phase_Param_Count), five each; the code of a special reflection
+// (ICOD) names its first: its extra Gaussian and Lorentzian widths, its
+// shift, its extra U (time of flight: the d^2 term of the Gaussian) and Y.
+inline constexpr int Special_Reflection_Slots = 5;
+inline constexpr int Special_Gaussian(int first) { return first; }
+inline constexpr int Special_Lorentzian(int first) { return first + 1; }
+inline constexpr int Special_Shift(int first) { return first + 2; }
+inline constexpr int Special_U(int first) { return first + 3; }
+inline constexpr int Special_Y(int first) { return first + 4; }
 // MD-r and fraction of preferred-orientation axis j: 83 + 2j, 84 + 2j.
 inline constexpr int MD_r(int axis) { return 83 + 2 * axis; }
 inline constexpr int PO_Fraction(int axis) { return 84 + 2 * axis; }
