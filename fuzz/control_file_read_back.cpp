@@ -110,8 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static unsigned long inputs = 0;
   const bool whole = inputs++ % 1024 == 0;
   {
-    const auto records =
-        whole ? std::make_unique<Data_Model::Engine_Records>(Data_Model::Records()) : nullptr;
+    // The whole records, copied into the storage of the copy before (new
+    // storage of some tens of megabytes faulted its pages in each time).
+    static const std::unique_ptr<Data_Model::Engine_Records> kept =
+        std::make_unique<Data_Model::Engine_Records>();
+    Data_Model::Engine_Records* const records = whole ? kept.get() : nullptr;
+    if (records) *records = Data_Model::Records();
     static Used_Slots used;
     used.Take();
     const int code = Run_Services::Error_Code();

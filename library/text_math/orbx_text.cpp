@@ -700,7 +700,10 @@ void FindFMT(int unit, std::string& line, std::string_view fields, std::string& 
   struct Hand_Back {
     std::string& out;
     std::string& buf;
-    ~Hand_Back() { out.assign(Trim_Right(buf)); }
+    // Trim_Right of the buffer, by the one-character search: the buffer is
+    // mostly blanks, and the search by a set of characters makes a call
+    // for each of them.
+    ~Hand_Back() { out.assign(buf, 0, buf.find_last_not_of(' ') + 1); }
   } hand_back{format, buffer};
 
   int pos = 1;

@@ -25,7 +25,7 @@ using namespace Data_Model;
 
 namespace {
 
-constexpr int Values_Per_Special_Reflection = 5;
+constexpr int Values_Per_Special_Reflection = Data_Model::Phase_Slot::Special_Reflection_Slots;
 
 // 1/d^2 = A h^2 + B k^2 + C l^2 + D h k + E h l + F k l.
 float Inverse_D_Squared(const Work_Cell& w, float h, float k, float l) {

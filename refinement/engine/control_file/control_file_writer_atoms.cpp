@@ -13,6 +13,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/phase_slot.h"

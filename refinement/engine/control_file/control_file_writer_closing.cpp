@@ -20,7 +20,7 @@ namespace Control_File::Writer {
 
 namespace {
 
-constexpr int Values_Per_Special_Reflection = 5;
+constexpr int Values_Per_Special_Reflection = Data_Model::Phase_Slot::Special_Reflection_Slots;
 // The reader takes a limits line's name as a word of eight characters.
 constexpr std::size_t Limit_Name_Width = 8;
 

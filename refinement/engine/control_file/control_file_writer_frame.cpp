@@ -114,6 +114,12 @@ void Write_Commands(Context& c, int phase) {
 
 }  // namespace
 
+const Global_Control& Context::g() const { return r.Global; }
+const Pattern_Record& Context::pat(int p) const { return r.Patterns[p]; }
+const Phase_Record& Context::ph(int i) const { return r.Phases[i]; }
+const Phase_Pattern_Record& Context::pp(int i, int p) const { return r.Phase_Patterns[p][i]; }
+const Atom_Param_Record& Context::atom(int n) const { return r.Atoms[n]; }
+
 void Write_Phase(Context& c, int phase) {
   c.Line(Separator);
   for (int p = 1; p <= c.npatt; ++p)

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 #include "text_math/read_back_guard.h"
 
+// The records are declared only (record_declarations.h): a source includes
+// the headers of those it reads.
 namespace Control_File::Writer {
 
 using namespace Data_Model;
@@ -44,11 +47,11 @@ struct Context {
 
   Context(const Engine_Records& records, const Dynamic_Arrays& a) : r(records), arrays(a) {}
 
-  const Global_Control& g() const { return r.Global; }
-  const Pattern_Record& pat(int p) const { return r.Patterns[p]; }
-  const Phase_Record& ph(int i) const { return r.Phases[i]; }
-  const Phase_Pattern_Record& pp(int i, int p) const { return r.Phase_Patterns[p][i]; }
-  const Atom_Param_Record& atom(int n) const { return r.Atoms[n]; }
+  const Global_Control& g() const;
+  const Pattern_Record& pat(int p) const;
+  const Phase_Record& ph(int i) const;
+  const Phase_Pattern_Record& pp(int i, int p) const;
+  const Atom_Param_Record& atom(int n) const;
 
   // One record of text.
   void Line(std::string_view text) {

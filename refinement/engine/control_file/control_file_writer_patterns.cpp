@@ -10,6 +10,7 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/reflection_records.h"
 

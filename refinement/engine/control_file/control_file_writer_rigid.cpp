@@ -9,6 +9,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 
 namespace Control_File::Writer {

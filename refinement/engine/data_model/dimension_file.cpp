@@ -8,8 +8,8 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/progress_lines.h"
 #include "engine/run/run_fault.h"
-#include "engine/run/run_messages.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -88,9 +88,9 @@ void Read_Threads_Line(int unit, Dynamic_Limits& limits) {
     if (value && *value >= 1) {
       limits.Threads = *value;
     } else {
-      Run_Services::Screen_Message_Entry(
+      Run_Services::Progress_Line(
           "=>       WARNING: error reading Threads  in file kestrano.dim");
-      Run_Services::Screen_Message_Entry("                  One thread a processor adopted");
+      Run_Services::Progress_Line("                  One thread a processor adopted");
     }
     return;
   }
@@ -114,8 +114,8 @@ std::string Locate_Dim_File() {
 void Read_Dimension_File(std::string_view file_name, Dynamic_Limits& limits) {
   const int unit = File_Units::Open_For_Reading(file_name);
   if (unit < 0) {
-    Run_Services::Screen_Message_Entry("=>       WARNING: error opening file kestrano.dim");
-    Run_Services::Screen_Message_Entry("                  Standard dimensions are adopted");
+    Run_Services::Progress_Line("=>       WARNING: error opening file kestrano.dim");
+    Run_Services::Progress_Line("                  Standard dimensions are adopted");
     Set_Defaults(limits);
     return;
   }
@@ -128,8 +128,8 @@ void Read_Dimension_File(std::string_view file_name, Dynamic_Limits& limits) {
     if (value) {
       limits.*l.limit = *value;
     } else {
-      Run_Services::Screen_Message_Entry(l.first_warning);
-      Run_Services::Screen_Message_Entry(l.second_warning);
+      Run_Services::Progress_Line(l.first_warning);
+      Run_Services::Progress_Line(l.second_warning);
       limits.*l.limit = l.default_value;
     }
   }

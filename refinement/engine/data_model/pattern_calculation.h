@@ -21,17 +21,12 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Data_Model {
 
-// The records are named here only; a source includes the headers of those
-// it reads (a change of one record rebuilds only its readers).
-struct Engine_Records;
-struct Global_Control;
-struct Pattern_Record;
-struct Phase_Record;
-struct Phase_Pattern_Record;
-struct Atom_Param_Record;
+// The records are named here only (record_declarations.h); a source
+// includes the headers of those it reads.
 
 struct Pattern_Calculation {
   int p = 0;  // the pattern, 1..NPAT

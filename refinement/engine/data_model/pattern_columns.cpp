@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "data_model_internal.h"
-#include "engine/run/run_messages.h"
+#include "engine/run/progress_lines.h"
 
 namespace Data_Model {
 
@@ -67,7 +67,7 @@ void Replace_Pattern_Arrays(Dynamic_Arrays& next) {
 bool Increment_Pattern_Arrays() {
   const int npat = Limits().NPAT;
   if (npat > Pattern_Slots - 1) {
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Progress_Line(
         " => Error increasing the number of Patterns. You have the maximum possible!");
     return false;
   }
@@ -84,7 +84,7 @@ bool Increment_Pattern_Arrays() {
           return true;
         },
         next);
-    Run_Services::Screen_Message_Entry(Allocation_Message);
+    Run_Services::Progress_Line(Allocation_Message);
     return false;
   }
   // Every column that the array has (both columns of VAR, and of Y after
@@ -110,14 +110,14 @@ bool Increment_Pattern_Arrays() {
 void Decrease_Patterns(int k) {
   const int npat = Limits().NPAT;
   if (npat <= 1) {
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Progress_Line(
         " => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
     return;
   }
   if (k < 1 || k > npat) return;
   Dynamic_Arrays next;
   if (!Allocate_Columns(next, npat - 1)) {
-    Run_Services::Screen_Message_Entry(Allocation_Message);
+    Run_Services::Progress_Line(Allocation_Message);
     return;
   }
   For_Each_Array(

@@ -11,7 +11,7 @@
 #include "data_model_internal.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_messages.h"
+#include "engine/run/progress_lines.h"
 
 namespace Data_Model {
 
@@ -64,7 +64,7 @@ void Delete_Pattern(int k) {
 bool Copy_Pattern(int k) {
   const int npat = Limits().NPAT;
   if (npat >= Pattern_Slots) {
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Progress_Line(
         " => Error copying the Pattern. You already have the maximum number of patterns "
         "allowed!");
     return false;
@@ -92,7 +92,7 @@ bool Copy_Pattern(int k) {
 void Copy_Phase(int k) {
   const int nphase = Global().NPHASE;
   if (nphase > NPHT - 1) {
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Progress_Line(
         " => Error copying the Phase. You already have the maximum number of phases allowed!");
     return;
   }
@@ -100,7 +100,7 @@ void Copy_Phase(int k) {
   const int total = Phase_Atom_Offset(nphase + 1);
   const int atoms = Phase(k).Nat;
   if (total + atoms > NATS) {
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Progress_Line(
         " => Error copying the Phase. The maximum number of atoms allowed was superada!");
     return;
   }
@@ -114,7 +114,7 @@ void Copy_Phase(int k) {
 void Delete_Phase(int k) {
   const int nphase = Global().NPHASE;
   if (nphase == 0) {
-    Run_Services::Screen_Message_Entry(
+    Run_Services::Progress_Line(
         " => Error deleting Phase. None phase is defined at the moment!");
     return;
   }

@@ -12,6 +12,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/final_output/final_output.h"
 #include "engine/profiles/profiles.h"
@@ -97,7 +98,7 @@ void Tof_Irf_Rows(Tof_Irf_File& f, int p, int k, const Phase_Agreement& a) {
     const float d = A.REFS(X, 4, p);
     if (!(d > f.last_d + 0.001f)) continue;
     float shift = pp.Npr == Profile::Tof_Btb_Gauss_Crossover ? A.REFS(X, 2, p) - dtt1 * d : 0.0f;
-    if (A.SPEC_REF(X, p)) shift += pp.Phase_Values[A.ICOD(X, p) + 2];
+    if (A.SPEC_REF(X, p)) shift += pp.Phase_Values[Data_Model::Phase_Slot::Special_Shift(A.ICOD(X, p))];
     Put(f.unit, "(f12.5,5f14.5)", d, A.HALFG(X, p), A.HALFL(X, p), A.REFS(X, 5, p),
         A.REFS(X, 6, p), shift);
     ++f.rows;

@@ -30,9 +30,8 @@ namespace Background = Data_Model::Background;
 namespace X_Unit = Data_Model::X_Unit;
 
 float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
-  // Units 3 and 4 are the abscissas Q and 4 pi Q of the Debye-like terms'
-  // own tables (the reflection generation reads unit 4 as 1/d, whose name
-  // the case below carries).
+  // Q = 2 pi / d of the point in each unit: unit 3 is Q itself, unit 4 is
+  // 1/d (as the reflection generation reads it).
   switch (pr.IXUNIT) {
     case X_Unit::Two_Theta:
       return 12.566371f * std::sin(0.5f * x / 57.29578f) / pr.Lambda1;
@@ -44,7 +43,7 @@ float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
     case X_Unit::Q:
       return x;
     case X_Unit::Inverse_D:
-      return x / 12.566371f;
+      return 6.2831853f * x;
     default:
       return 0.0f;
   }

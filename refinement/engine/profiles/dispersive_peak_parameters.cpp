@@ -170,7 +170,10 @@ void Tof_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   const bool special = A.SPEC_REF(i, p);
   const int s = special ? A.ICOD(i, p) : 0;
   float d_hg2 = 0, d_hl = 0, d_t = 0, d_u = 0, d_y = 0;
-  if (special) d_hg2 = v[s], d_hl = v[s + 1], d_t = v[s + 2], d_u = v[s + 3], d_y = v[s + 4];
+  if (special) {
+    d_hg2 = v[Slot::Special_Gaussian(s)], d_hl = v[Slot::Special_Lorentzian(s)];
+    d_t = v[Slot::Special_Shift(s)], d_u = v[Slot::Special_U(s)], d_y = v[Slot::Special_Y(s)];
+  }
 
   // The extra Gaussian width of a layered phase.
   const float dtt1 = G[G_Slot::Dtt1] + res.Dtt1_i, dtt2 = G[G_Slot::Dtt2] + res.Dtt2_i;
@@ -303,7 +306,7 @@ void Tof_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
       add_g(G_Slot::Dtt1, I * d);
       add_g(G_Slot::Dtt2, I * d2);
     }
-    if (special) add(s + 2, I);
+    if (special) add(Slot::Special_Shift(s), I);
   }
   // Exponentials.
   switch (nprof) {
@@ -335,10 +338,10 @@ void Tof_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
       break;
   }
   if (special) {
-    add(s, I);
-    add(s + 1, I);
-    add(s + 3, d2 * I);
-    add(s + 4, d2 * I);
+    add(Slot::Special_Gaussian(s), I);
+    add(Slot::Special_Lorentzian(s), I);
+    add(Slot::Special_U(s), d2 * I);
+    add(Slot::Special_Y(s), d2 * I);
   }
   // Gaussian variance.
   add(Slot::U, d4 * I);

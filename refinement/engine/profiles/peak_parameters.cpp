@@ -180,8 +180,9 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   const int sp_slot = special ? A.ICOD(i, p) : 0;
   float d_hg2 = 0, d_hl = 0, d_shift = 0, del_u = 0, del_y = 0;
   if (special) {
-    d_hg2 = v[sp_slot], d_hl = v[sp_slot + 1], d_shift = v[sp_slot + 2];
-    del_u = v[sp_slot + 3], del_y = v[sp_slot + 4];
+    d_hg2 = v[Slot::Special_Gaussian(sp_slot)], d_hl = v[Slot::Special_Lorentzian(sp_slot)];
+    d_shift = v[Slot::Special_Shift(sp_slot)];
+    del_u = v[Slot::Special_U(sp_slot)], del_y = v[Slot::Special_Y(sp_slot)];
   }
 
   const float Q = v[Slot::Metric(1)] * hr[0] * hr[0] + v[Slot::Metric(2)] * hr[1] * hr[1] +
@@ -312,11 +313,11 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     add(Slot::Ph_SySin, Ic * ang.sin_2t);
   }
   if (special) {
-    add(sp_slot, Ic);
-    add(sp_slot + 1, Ic);
-    add(sp_slot + 2, Ic);
-    add(sp_slot + 3, Ic * tan2);
-    add(sp_slot + 4, Ic / ang.cos_t);
+    add(Slot::Special_Gaussian(sp_slot), Ic);
+    add(Slot::Special_Lorentzian(sp_slot), Ic);
+    add(Slot::Special_Shift(sp_slot), Ic);
+    add(Slot::Special_U(sp_slot), Ic * tan2);
+    add(Slot::Special_Y(sp_slot), Ic / ang.cos_t);
   }
   if (asym) {
     add(Slot::Asy1, -Ic / ang.tan_t);

@@ -170,7 +170,8 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     const Special_Reflection_Record& sp = pp.Special_Reflections[static_cast<std::size_t>(k - 1)];
     if (own == std::array<int, 4>{sp.h, sp.k, sp.l, sp.nvk}) {
       A.SPEC_REF(entry, p) = true;
-      A.ICOD(entry, p) = ph.Phase_Param_Count + 5 * (ctx.sp_ref_offset + k - 1) + 1;
+      A.ICOD(entry, p) = ph.Phase_Param_Count +
+                            Slot::Special_Reflection_Slots * (ctx.sp_ref_offset + k - 1) + 1;
     }
   }
 

@@ -86,9 +86,7 @@ void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
   auto& m = pp.Phase_Codes;
   const auto& observer = Run_Services::Observer;
   if (std::abs(pp.Irf) == 4) {
-    static constexpr int Scales[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-    for (const int s : Scales) {
+    for (const int s : Data_Model::Phase_Slot::Scale_Factor_Slots) {
       if (!(v[s] < 0.0f)) continue;
       v[s] = 1e-10f;
       Halve(m[s]);

@@ -108,8 +108,7 @@ void Shape_Blocks(const Cycle_Context& c, const Data_Model::Phase_Pattern_Record
 // The scale factors (or scale and domain fractions) and the extinction
 // parameters of an integrated-intensity phase.  Scale factor j lives in
 // the j-th of these slots; domain fraction j in scale factor j + 1.
-constexpr int Scale_Slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                               26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+constexpr const auto& Scale_Slots = Data_Model::Phase_Slot::Scale_Factor_Slots;
 
 void Integrated_Blocks(const Cycle_Context& c, const Data_Model::Phase_Record& phase,
                        const Data_Model::Phase_Pattern_Record& pp,
@@ -132,7 +131,7 @@ void Integrated_Blocks(const Cycle_Context& c, const Data_Model::Phase_Record& p
   // theirs added in quadrature.
   float others = 0.0f, others_var = 0.0f;
   for (int j = 1; j < domains; ++j) {
-    const Triple f = T(Scale_Slots[j]);
+    const Triple f = T(Scale_Slots[static_cast<std::size_t>(j)]);
     others += f.value;
     others_var += f.sigma * f.sigma;
   }
@@ -159,7 +158,7 @@ void Integrated_Blocks(const Cycle_Context& c, const Data_Model::Phase_Record& p
                                    T(1).sigma));
       for (int j = 1; j <= domains; ++j) {
         const bool is_last = j == domains;
-        const Triple f = is_last ? Triple{} : T(Scale_Slots[j]);
+        const Triple f = is_last ? Triple{} : T(Scale_Slots[static_cast<std::size_t>(j)]);
         out({Format_IO::Write("(a,i2,a,2f16.6)", " => Domain fraction ( ", j,
                               "):  ", is_last ? last : f.value, is_last ? last_sigma : f.sigma)});
       }

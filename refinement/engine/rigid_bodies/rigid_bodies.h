@@ -57,6 +57,10 @@ using Mat3 = std::array<std::array<float, 3>, 3>;  // m[i][j]: row i, column j
 inline constexpr int Max_Groups = 90;
 inline constexpr int Max_Phase_Atoms = 830;
 inline constexpr int Tls_Block = 21;
+// The parts of a TLS block from its first parameter: T (6), L (6) and S
+// (9, in the order S11 S22 S33 S12 S13 S23 S21 S31 S32).
+inline constexpr int Tls_T = 0, Tls_L = 6, Tls_S = 12;
+inline constexpr int Tls_S11 = Tls_S, Tls_S22 = Tls_S + 1, Tls_S33 = Tls_S + 2;
 inline constexpr int First_Tls_Parameter = 98;
 
 // Group kinds (|P6| rounded).

@@ -278,10 +278,11 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
                  "Dimension out of range with TLS option");
           const int p = tls_counter + 1;
           G.Tls_First = p;
-          tls_values[p + 13] = -(tls_values[p + 12] + tls_values[p + 14]);
-          for (int k = 0; k < 6; ++k) G.T[k] = tls_values[p + k];
-          for (int k = 0; k < 6; ++k) G.L[k] = tls_values[p + 6 + k];
-          for (int k = 0; k < 9; ++k) G.S[k] = tls_values[p + 12 + k];
+          // The trace of S is zero: S22 follows from S11 and S33.
+          tls_values[p + Tls_S22] = -(tls_values[p + Tls_S11] + tls_values[p + Tls_S33]);
+          for (int k = 0; k < 6; ++k) G.T[k] = tls_values[p + Tls_T + k];
+          for (int k = 0; k < 6; ++k) G.L[k] = tls_values[p + Tls_L + k];
+          for (int k = 0; k < 9; ++k) G.S[k] = tls_values[p + Tls_S + k];
           tls_counter += Tls_Block;
         }
         [[fallthrough]];

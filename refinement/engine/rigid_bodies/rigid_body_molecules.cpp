@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
-#include "engine/data_model/engine_records.h"
 #include "molecules/orbx_molecules.h"
 #include "rigid_bodies.h"
 #include "rigid_bodies_internal.h"

@@ -2,6 +2,7 @@
 #include "engine/run_services/run_observer.h"
 
 #include "engine/run_services/run_files.h"
+#include "engine/run/progress_lines.h"
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
 
@@ -54,10 +55,15 @@ Run_Observer& Observer() {
   return current != nullptr ? *current : Message_Observer();
 }
 
-Observer_Scope::Observer_Scope(Run_Observer& observer) : previous_(Current_Observer()) {
+Observer_Scope::Observer_Scope(Run_Observer& observer)
+    : previous_(Current_Observer()),
+      previous_sink_(Set_Progress_Sink([](std::string_view text) { Observer().Screen(text); })) {
   Current_Observer() = &observer;
 }
 
-Observer_Scope::~Observer_Scope() { Current_Observer() = previous_; }
+Observer_Scope::~Observer_Scope() {
+  Current_Observer() = previous_;
+  Set_Progress_Sink(previous_sink_);
+}
 
 }  // namespace Run_Services

@@ -45,7 +45,8 @@ Run_Observer& Message_Observer();
 Run_Observer& Observer();
 
 // Makes an observer the run's for the extent of the scope (the one before
-// it comes back at its end).
+// it comes back at its end); the progress lines of the modules below this
+// one (Progress_Line, engine/run/progress_lines.h) go to it meanwhile.
 class Observer_Scope {
  public:
   explicit Observer_Scope(Run_Observer& observer);
@@ -55,6 +56,7 @@ class Observer_Scope {
 
  private:
   Run_Observer* previous_;
+  void (*previous_sink_)(std::string_view);
 };
 
 }  // namespace Run_Services

@@ -3,7 +3,12 @@
 #include <vector>
 
 #include "codewords_internal.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_setup/codewords.h"
 #include "text_math/format_io.h"

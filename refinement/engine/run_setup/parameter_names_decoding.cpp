@@ -10,6 +10,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "parameter_names_internal.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
@@ -105,12 +106,9 @@ constexpr Numbered_Family Phase_Families[] = {
 };
 // The domain fractions of a phase on integrated intensities, by number.
 int Domain_Fraction_Slot(int n) {
-  if (n >= 1 && n <= 4) return n + 1;
-  if (n == 5) return 12;
-  if (n >= 6 && n <= 18) return n + 14;
-  if (n == 19 || n == 20) return n + 14;
-  if (n >= 21 && n <= 23) return n + 15;
-  return 0;
+  return n >= 1 && n < Data_Model::Phase_Slot::Max_Scale_Factors
+             ? Data_Model::Phase_Slot::Domain_Fraction(n)
+             : 0;
 }
 constexpr Name_Slot Phase_Extra_Rows[] = {{"Chir_frac", 39}, {"x-Lamb1_2", 35}};
 constexpr std::string_view Reflection_Keywords[] = {"DHG2_REF", "DHLO_REF", "SHFT_REF", "DUS1_REF",

@@ -14,6 +14,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "text_math/file_units.h"
 
 namespace Run_Setup::Internal {
@@ -65,8 +66,7 @@ std::vector<T> Slot_Range(const Data_Model::Slots<T, N>& s, int first, int last)
 }
 
 // The slots of scale factors 1..24 of an integrated-intensity phase.
-inline constexpr std::array<int, 24> Scale_Factor_Slots = {
-    1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+using Data_Model::Phase_Slot::Scale_Factor_Slots;
 // Scale factors first..last of a phase-parameter table.
 std::vector<float> Scale_Factors(const Data_Model::Slots<float, Data_Model::MPAR>& s, int first,
                                  int last);

@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/tests/support/engine_test_support.h"
 
 namespace {
@@ -144,6 +146,27 @@ TEST_F(Dimension_File_Test, AFileThatCannotBeOpenedGivesTheDefaultsWithTwoLines)
   EXPECT_EQ(sink::Lines(),
             (std::vector<std::string>{"=>       WARNING: error opening file kestrano.dim",
                                       " =>                  Standard dimensions are adopted"}));
+}
+
+TEST_F(Dimension_File_Test, UnderARunsObserverTheWarningsGoToTheObserver) {
+  struct Lines : Run_Services::Run_Observer {
+    std::vector<std::string> screen;
+    void Screen(std::string_view text) override { screen.emplace_back(text); }
+  } observer;
+  std::filesystem::create_directory("kestrano.dim");
+  Dynamic_Limits limits;
+  {
+    Run_Services::Observer_Scope scope(observer);
+    Read_Dimension_File("kestrano.dim", limits);
+  }
+  EXPECT_EQ(observer.screen,
+            (std::vector<std::string>{"=>       WARNING: error opening file kestrano.dim",
+                                      "                  Standard dimensions are adopted"}));
+  EXPECT_TRUE(sink::Lines().empty());
+  // Once the scope has ended the lines go to the message build again.
+  Read_Dimension_File("kestrano.dim", limits);
+  EXPECT_EQ(observer.screen.size(), 2u);
+  EXPECT_EQ(sink::Lines().size(), 2u);
 }
 
 TEST_F(Dimension_File_Test, WithoutAnyFileTheDefaultsComeSilently) {

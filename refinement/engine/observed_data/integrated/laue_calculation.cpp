@@ -27,10 +27,7 @@ namespace {
 using Data_Model::Pattern_Calculation;
 using Sxtal_Intensities::Extinction_Warning;
 namespace Slot = Sxtal_Intensities::Slot;
-
-int Scale_Slot(int number) {
-  return Slot::Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(number), 0, 24))];
-}
+using Slot::Scale_Slot;
 
 }  // namespace
 

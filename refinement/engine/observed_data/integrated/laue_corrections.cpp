@@ -20,11 +20,10 @@ namespace Laue_Intensities {
 
 namespace {
 
-constexpr int Efficiency_Slot =
-    Data_Model::Global_Slot::Efficiency(1);  // e1..e12 in global slots 1..12
+// e1..e12 in global slots 1..12; f1..f60 in slots 41..100, histogram
+// point k in 40 + k.
+namespace G_Slot = Data_Model::Global_Slot;
 constexpr int Efficiency_Terms = 12;
-constexpr int Flux_Slot =
-    Data_Model::Global_Slot::Flux(1);  // f1..f60 in slots 41..100; histogram point k in 40 + k
 constexpr int Max_Flux_Terms = 60;
 constexpr float Rad = ORBX_Kit::Degrees_To_Radians_sp;
 
@@ -146,14 +145,14 @@ void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int
   const int kind = pat.Inc_Spect;
   if (kind == 1) {
     int N = 0;
-    while (N < Max_Flux_Terms && std::abs(pat.GLB_Value[Flux_Slot + N]) > 1e-10f) ++N;
+    while (N < Max_Flux_Terms && std::abs(pat.GLB_Value[G_Slot::Flux(N + 1)]) > 1e-10f) ++N;
     float sum = 0.0f;
     for (int n = 1; n <= N; ++n)
-      sum += pat.GLB_Value[Flux_Slot + n - 1] * (Chebyshev(n, x) - Chebyshev(n, x0));
+      sum += pat.GLB_Value[G_Slot::Flux(n)] * (Chebyshev(n, x) - Chebyshev(n, x0));
     flux = std::exp(-sum);
     if (flux >= 1e-10f)
       for (int n = 1; n <= N; ++n)
-        d.Add(pat.GLB_Number[Flux_Slot + n - 1], pat.GLB_Code[Flux_Slot + n - 1],
+        d.Add(pat.GLB_Number[G_Slot::Flux(n)], pat.GLB_Code[G_Slot::Flux(n)],
               -(Chebyshev(n, x) - Chebyshev(n, x0)));
   } else if (kind == 2) {
     const std::vector<float>& table =
@@ -197,12 +196,12 @@ void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int
     float sum = 0.0f;
     for (int n = 1; n <= Efficiency_Terms; ++n) {
       t[static_cast<std::size_t>(n - 1)] = Chebyshev(n, x) - Chebyshev(n, x0);
-      sum += pat.GLB_Value[Efficiency_Slot + n - 1] * t[static_cast<std::size_t>(n - 1)];
+      sum += pat.GLB_Value[G_Slot::Efficiency(n)] * t[static_cast<std::size_t>(n - 1)];
     }
     eff = 1.0f + sum / cosb;
     if (eff >= 1e-10f)
       for (int n = 1; n <= Efficiency_Terms; ++n)
-        d.Add(pat.GLB_Number[Efficiency_Slot + n - 1], pat.GLB_Code[Efficiency_Slot + n - 1],
+        d.Add(pat.GLB_Number[G_Slot::Efficiency(n)], pat.GLB_Code[G_Slot::Efficiency(n)],
               t[static_cast<std::size_t>(n - 1)] / cosb / eff);
   }
   if (report) {

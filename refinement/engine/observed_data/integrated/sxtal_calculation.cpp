@@ -71,10 +71,7 @@ void Write_Domain_Record(const Pattern_Calculation& c, int phase, const Real3& h
   File_Units::Write(Internal::Domain_File_Unit, "(3f7.2,48f10.4)", values);
 }
 
-// The scale slot of a number 0 .. 24.
-int Scale_Slot(int number) {
-  return Slot::Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(number), 0, 24))];
-}
+using Slot::Scale_Slot;
 
 void Put_Number(std::span<float> deriv, int number, float value) {
   if (number >= 1 && static_cast<std::size_t>(number) <= deriv.size())

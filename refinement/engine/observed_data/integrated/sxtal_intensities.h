@@ -25,12 +25,15 @@
 //   its code (Phase_Codes after decoding), as its shift is applied.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <span>
 #include <string>
 
 #include "engine/data_model/pattern_calculation.h"
+#include "engine/data_model/phase_slot.h"
 
 namespace Structure_Factors {
 struct Sf_Workspace;
@@ -45,14 +48,23 @@ using Real3 = std::array<float, 3>;
 namespace Slot {
 // Ext1 .. Ext7 of an integrated-intensity pattern (the slots of the profile
 // parameters 13 .. 19 in powder patterns).
-inline constexpr int Ext(int i) { return 12 + i; }
-inline constexpr int Lambda_Half = 35;  // "x-Lambda/2"
-inline constexpr int Chiral_Fraction = 39;
+inline constexpr int Ext(int i) { return Data_Model::Phase_Slot::Extinction(i); }
+inline constexpr int Lambda_Half = Data_Model::Phase_Slot::Lambda_Half;  // "x-Lambda/2"
+inline constexpr int Chiral_Fraction = Data_Model::Phase_Slot::Chiral_Fraction;
+inline constexpr int Max_Scale_Number = Data_Model::Phase_Slot::Max_Scale_Factors;
 // Scale factor number g = 0 .. 24 -> its slot (0 and 1 both the first).
-inline constexpr std::array<int, 25> Scale_Slot_Table = {1,  1,  2,  3,  4,  5,  12, 20, 21,
-                                                         22, 23, 24, 25, 26, 27, 28, 29, 30,
-                                                         31, 32, 33, 34, 36, 37, 38};
-inline constexpr int Max_Scale_Number = 24;
+inline constexpr std::array<int, Max_Scale_Number + 1> Scale_Slot_Table = [] {
+  std::array<int, Max_Scale_Number + 1> slots{};
+  slots[0] = Data_Model::Phase_Slot::Scale;
+  for (int g = 1; g <= Max_Scale_Number; ++g)
+    slots[static_cast<std::size_t>(g)] = Data_Model::Phase_Slot::Scale_Factor(g);
+  return slots;
+}();
+// The slot of a reflection's scale-factor number whatever its sign (beyond
+// 24: the last).
+inline int Scale_Slot(int number) {
+  return Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(number), 0, Max_Scale_Number))];
+}
 // Twin domains of the alternative calculation: at most 23, whose fractions
 // are the scale slots of numbers 2 .. 24.
 inline constexpr int Max_Twin_Domains = 23;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
@@ -168,6 +169,44 @@ TEST_F(Points_Test, TheBackgroundOfEachModel) {
   pr.JOBTYP = 2;
   pf::Tabulate_Background(Run_Pattern_Calculation(1));
   EXPECT_FLOAT_EQ(BK(3), -3.0f);
+}
+
+TEST_F(Points_Test, TheDebyeLikeTermsTakeTheScatteringVectorOfEachAbscissaUnit) {
+  // One term of amplitude 100 at 2.5 A on a flat 50: BK = 50 + 100 sin(Qr)/(Qr)
+  // with Q = 2 pi / d of the point, whatever unit its abscissa is in.
+  struct Case {
+    int unit;
+    float x;
+    float Q;
+  };
+  const float dtt1 = 5000.0f;
+  const float two_theta_q = 12.566371f * std::sin(6.0f / 57.29578f) / 1.54056f;
+  const Case cases[] = {
+      {X_Unit::Two_Theta, 12.0f, two_theta_q},
+      {X_Unit::Time_Of_Flight, 2500.0f, 6.2831853f * dtt1 / 2500.0f},  // d = 0.5 A
+      {X_Unit::Energy, 20.0f, 6.2831853f * 20.0f / dtt1},
+      {X_Unit::Q, 2.0f, 2.0f},
+      {X_Unit::Inverse_D, 0.5f, 3.1415927f},  // d = 2 A
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    Ten_Points();
+    Pattern_Record& pr = Pattern(1);
+    pr.IXUNIT = c.unit;
+    pr.Lambda1 = 1.54056f;
+    pr.Bkpos = 10.0f;
+    pr.NBCKGD = 1;
+    pr.NBCKGD_Sign = -1;
+    auto& G = pr.GLB_Value;
+    G[Global_Slot::Dtt1] = dtt1;
+    G[Global_Slot::Bkg_Origin_Term] = 50.0f;
+    G[Global_Slot::Debye_Amplitude(1)] = 100.0f;
+    G[Global_Slot::Debye_Distance(1)] = 2.5f;
+    Arrays().TXV(3, 1) = c.x;
+    pf::Tabulate_Background(Run_Pattern_Calculation(1));
+    const float qr = c.Q * 2.5f;
+    EXPECT_NEAR(BK(3), 50.0f + 100.0f * std::sin(qr) / qr, 1e-3f);
+  }
 }
 
 TEST_F(Points_Test, ABackgroundFileWithScaleAndShift) {

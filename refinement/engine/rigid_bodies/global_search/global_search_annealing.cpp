@@ -29,6 +29,12 @@
 
 namespace Global_Search {
 
+Data_Model::MagDom_Record* Internal::Domains_Of(int phase) {
+  const int set = Data_Model::Phase(phase).MagDom_Index;
+  if (set < 1 || set > Data_Model::Max_MagDom_Records) return nullptr;
+  return &Data_Model::MagDom_Records()[set];
+}
+
 using namespace Internal;
 
 namespace {

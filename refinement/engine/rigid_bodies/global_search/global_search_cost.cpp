@@ -25,10 +25,7 @@ namespace {
 namespace Job = Data_Model::Phase_Job;
 using Sxtal_Intensities::Slot::Scale_Slot_Table;
 using Sxtal_Intensities::Slot::Max_Scale_Number;
-
-int Scale_Slot(int icod) {
-  return Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(icod), 0, Max_Scale_Number))];
-}
+using Sxtal_Intensities::Slot::Scale_Slot;
 
 float Defined(double cost) {
   return std::isfinite(cost) ? static_cast<float>(cost) : Undefined_Cost;

@@ -12,7 +12,6 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/phase_pattern_record.h"
-#include "engine/data_model/phase_record.h"
 #include "engine/rigid_bodies/global_search/global_search.h"
 
 namespace Global_Search::Internal {
@@ -29,11 +28,7 @@ inline constexpr int Atom_Places = 1, Phase_Places = 2, Domain_Places = 4;
 inline constexpr int Atom_Place_Base = 65;  // atom place code: 65 atom + column
 
 // The phase's magnetic-domain record, or null.
-inline Data_Model::MagDom_Record* Domains_Of(int phase) {
-  const int set = Data_Model::Phase(phase).MagDom_Index;
-  if (set < 1 || set > Data_Model::Max_MagDom_Records) return nullptr;
-  return &Data_Model::MagDom_Records()[set];
-}
+Data_Model::MagDom_Record* Domains_Of(int phase);
 inline int Domain_Count(const Data_Model::MagDom_Record* m) {
   return m == nullptr ? 0 : std::clamp(m->Domain_Count, 0, Data_Model::Max_Domains);
 }

@@ -30,11 +30,7 @@ using namespace Internal;
 namespace {
 
 namespace Job = Data_Model::Phase_Job;
-using Sxtal_Intensities::Slot::Scale_Slot_Table;
-
-int Scale_Slot(int icod) {
-  return Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(icod), 0, 24))];
-}
+using Sxtal_Intensities::Slot::Scale_Slot;
 
 struct Evaluation {
   float rf2 = 0, scale = 1;
