@@ -150,10 +150,6 @@ std::string Two(int v) {
   return s.size() < 2 ? " " + s : s;
 }
 
-void Help_Page(const std::string& page) {
-  const std::string file = Editor().help_dir + page;
-  if (wk::Show_Help(file) == 0) ORBX_Messages::Show_Error_Box("The help page " + file + " cannot be shown");
-}
 
 void Show_About_Box() {
   wk::Load_Dialog({.id = About_Dialog,
@@ -268,7 +264,7 @@ bool Menu_Command(int command) {
     case 40045: Irf_Template_Dialog(); break;
     case 40039: Start_Command({"gquendal"}, false); break;
     case 40102: Start_Command({"gharmesk"}, false); break;
-    case 40020: Help_Page("index.htm"); break;
+    case 40020: Dialogs::Show_Help_Topic("index.htm"); break;
     case 40021: Show_About_Box(); break;
     default:
       if (const char* ext = Extension_Of(command)) View_File_By_Extension(ext);
@@ -289,7 +285,7 @@ void Main_Button(int button) {
       Show_Status_Text();
       break;
     case 1030: Dialogs::Dialog_Refinement(); break;
-    case 9: Help_Page("dialog_main.htm"); break;
+    case 9: Dialogs::Show_Help_Topic("dialog_main.htm"); break;
     default: break;
   }
 }

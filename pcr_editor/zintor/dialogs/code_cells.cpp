@@ -108,4 +108,18 @@ void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
   wk::Set_Cell_Checked(dialog, grid, row, column + 1, state != "fixed");
 }
 
+void Refine_Box_Toggled(int dialog, const Window_Kit::Message& changed,
+                        const std::function<float(int row, int column)>& stored_code) {
+  namespace wk = Window_Kit;
+  const int grid = changed.value, column = changed.x, row = changed.y;
+  if (column < 2 || column % 2 != 0 || row < 1) return;
+  const bool ticked = wk::Cell_Checked(dialog, grid, row, column);
+  const std::optional<double> v = wk::Cell_Real(dialog, grid, row, column - 1);
+  if (!v) return;
+  const std::string state =
+      ticked ? Code_Number_Counts().State(Refine_Box_To_Code(true, stored_code(row, column - 1)))
+             : "fixed";
+  Put_Code_Cell(dialog, grid, column - 1, row, *v, state);
+}
+
 }  // namespace Zintor::Dialogs

@@ -95,7 +95,7 @@ void Dialog_Refinement() {
   const int patterns = std::clamp(g.NPATT, 0, 7);
   const int phases = std::clamp(g.NPHASE, 0, dm::NPHT);
   if (patterns == 1 && g.NPHASE == 1) dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
-  wk::Load_Dialog(Refinement_Layout(patterns, phases));
+  Load_Dialog_With_Help(Refinement_Layout(patterns, phases));
   const int D = Refinement_Dialog;
   wk::Set_Field_Integer(D, Cycles, g.NCY);
   wk::Set_Field_Real(D, Eps_Field, g.Eps);

@@ -43,6 +43,12 @@ inline constexpr int Cone_Atoms_Dialog = 183;
 void Dialog_Cone_Atoms(int phase);
 // Fills the atoms grid of a structure phase (the dialog's grid when it opens).
 void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
+// Stores what the structure atoms dialog shows (its OK).
+void Store_Structure_Atoms(int phase, bool bond_valence);
+// The harmonic descriptions of "SASH" atoms are numbered over all phases in
+// the order of their atoms, as the control file gives them: the number of
+// those of the phases before `phase`.
+int Sash_Entries_Before(int phase);
 
 // ---- the background of a pattern --------------------------------------------------
 
@@ -97,10 +103,19 @@ void Dialog_Symmetry(int phase, int jbt);
 inline constexpr int Contribution_Dialog = 168;
 void Dialog_Pattern_Contribution(int phase);
 
+// The help button of every dialog, and the help page of a dialog (its
+// topic file in the editor's help folder).
+inline constexpr int Help_Button = 9;
+std::string Help_Topic(int dialog);
+void Show_Help_Topic(std::string_view topic);
+// Loads a dialog with a Help button of its own on a row below its fields
+// (unless it has one).
+void Load_Dialog_With_Help(Window_Kit::Dialog_Layout layout);
+
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again
-// as it was.
+// as it was.  The Help button shows the dialog's help page.
 int Run_Dialog_Steps(int dialog, const std::function<void(const Window_Kit::Message&)>& field_changed,
                      const std::function<void(int button)>& button_pressed);
 
@@ -137,6 +152,15 @@ class Code_Number_Counts {
 void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
                    std::string_view state);
 
+
+// A change inside a grid of code cells (a Field_Changed message naming the
+// cell): when the cell is the box right of a value cell (an even column),
+// the value is shown again in the state the box now gives to the cell's
+// stored codeword `stored_code(row, value column)`: cleared "fixed", else
+// that of the codeword the box makes of it at OK.  A value cell that cannot
+// be read keeps its colour.
+void Refine_Box_Toggled(int dialog, const Window_Kit::Message& changed,
+                        const std::function<float(int row, int column)>& stored_code);
 
 // `values` atom parameters from `first_value` of atom slot `atom` into
 // the value cells of a grid row from `first_column` (each with its box to

@@ -337,7 +337,7 @@ TEST_F(Zintor_Test, RefinementDialogAndTheAtomsGrid) {
                              .entries = {{1045, 25LL}, {1049, 0.25}, {1041, 3LL}},
                              .button = 1034});
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Structure_Atoms_Dialog,
-                             .cells = {{1100, 1, 12, true}, {1100, 1, 10, false}}});
+                             .cells = {{1353, 1, 12, true}, {1353, 1, 10, false}}});
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog});
   seam::Script_Button(Main_Dialog, 1030);
   seam::Script_Menu_Command(40008);

@@ -82,7 +82,8 @@ class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
     dialog();
     EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
     ASSERT_TRUE(Save_Pcr()) << Shown();
-    ASSERT_NO_FATAL_FAILURE(Reopen());
+    const std::string code = Code();
+    ASSERT_NO_FATAL_FAILURE(Reopen(code));
     expected(*before);
     const dm::Engine_Records& after = dm::Records();
     // The highest number the last decoding met is its bookkeeping.
@@ -521,6 +522,186 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
   EXPECT_EQ(dm::Phase_Pattern(1, 3).Phase_Contributes, 0);
   EXPECT_EQ(dm::Phase_Pattern(1, 3).Jtyp, jtyp);
   EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
+}
+
+// ---- the structure atoms dialog ---------------------------------------------------
+
+constexpr int Atoms_D = Dialogs::Structure_Atoms_Dialog, Atoms_Grid = 1353, Aniso_Grid = 1354,
+              Sash_Grid = 1355;
+
+// A SASH atom given in the second phase takes the description after the
+// first phase's two: the entries are numbered over all phases, as the
+// control file numbers them, and none of the first phase's is overwritten.
+TEST_F(Zintor_Dialogs, SashEntriesAreNumberedOverAllPhases) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  ASSERT_EQ(dm::Atom_Blocks().SASH_Count, 2);
+  // The type and kind first (the harmonic grid gets its rows), then the
+  // description.
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                             .button = 1269,
+                             .cells = {{Atoms_Grid, 1, 2, std::string("SASH")},
+                                       {Atoms_Grid, 1, 13, 3LL}}});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                             .cells = {{Sash_Grid, 1, 1, 2LL},
+                                       {Sash_Grid, 1, 3, 0.5},
+                                       {Sash_Grid, 1, 4, 0.0},
+                                       {Sash_Grid, 1, 5, 0.0},
+                                       {Sash_Grid, 1, 6, 2LL},
+                                       {Sash_Grid, 1, 8, 4LL},
+                                       {Sash_Grid, 1, 9, 6LL},
+                                       {Sash_Grid, 2, 3, 0.0},
+                                       {Sash_Grid, 2, 4, 0.5},
+                                       {Sash_Grid, 2, 5, 0.0},
+                                       {Sash_Grid, 2, 8, 1LL},
+                                       {Sash_Grid, 2, 9, 2LL},
+                                       {Sash_Grid, 3, 3, 0.0},
+                                       {Sash_Grid, 3, 4, 0.0},
+                                       {Sash_Grid, 3, 5, 0.5}}});
+  Expect_Only([] { Dialogs::Dialog_Structure_Atoms(2); },
+              [](dm::Engine_Records& b) {
+                dm::Atom_Param_Record& si = b.Atoms[7];
+                si.Typ = "SASH";
+                si.N_t = 4;
+                si.Spc = 3;
+                b.Phases[2].Aniso_Mode = dm::Phase(2).Aniso_Mode;
+                b.Atom_Blocks.SASH_Count = 3;
+                dm::SASH_Record& s = b.Atom_Blocks.SASH[3];
+                s.Kind = "klj";
+                s.N = 2;
+                s.Index(1, 1) = 4, s.Index(1, 2) = 6, s.Index(2, 1) = 1, s.Index(2, 2) = 2;
+                for (int i = 1; i <= 3; ++i) s.Frame(i, i) = 0.5f;
+              });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(dm::Atom_Blocks().SASH[1].Kind, "klj");
+  EXPECT_EQ(dm::Atom_Blocks().SASH[2].Kind, "ylmp");
+}
+
+// The first phase's own entry edited: its second SASH atom (kind 4) shows
+// the file's second description, and the edit lands there.
+TEST_F(Zintor_Dialogs, ASashAtomShowsAndStoresItsOwnEntry) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .cells = {{Sash_Grid, 2, 9, 3LL}}});
+  Expect_Only([] { Dialogs::Dialog_Structure_Atoms(1); },
+              [](dm::Engine_Records& b) { b.Atom_Blocks.SASH[2].Index(2, 2) = 3; });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// The buttons change what the grids show; OK stores it.  Refine B_iso
+// refines B of the isotropic kinds alone, and the B an anisotropic atom
+// has in the file is kept; Fix All clears the betas too; an
+// atom of a kind the menu does not offer (N_t 5, -5) keeps its kind.
+TEST_F(Zintor_Dialogs, StructureAtomsButtons) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1509});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1269});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D});
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  // Ticked values without a number are 1.0 (the file numbers none itself).
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[4], 0.0f);  // Fe1, anisotropic
+  EXPECT_FLOAT_EQ(dm::Atom(1).Atom_Values[4], 0.5f);
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 21.0f);
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[13], 51.0f);
+  for (int a = 2; a <= 6; ++a) {
+    // B of O1 (-2) only: the others are of the form-factor kinds.
+    EXPECT_EQ(dm::Atom(a).Atom_Codes[4], a == 2 ? 1.0f : 0.0f) << a;
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(dm::Atom(a).Atom_Codes[k], 1.0f) << a << " " << k;
+    EXPECT_EQ(dm::Atom(a).Atom_Codes[5], 0.0f) << a;
+  }
+  EXPECT_EQ(dm::Atom(4).N_t, 5);
+  EXPECT_EQ(dm::Atom(6).N_t, -5);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1343});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D});
+  Dialogs::Dialog_Structure_Atoms(1);
+  for (int a = 1; a <= 6; ++a)
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(dm::Atom(a).Atom_Codes[k], 0.0f) << a << " " << k;
+  for (int k = 13; k <= 18; ++k) EXPECT_EQ(dm::Atom(1).Atom_Codes[k], 0.0f) << k;
+  EXPECT_EQ(dm::Atom(3).Atom_Codes[19], 0.0f);  // Ni1's first form factor
+}
+
+// An atom made anisotropic: its B shows 0 fixed and takes no typing, the
+// anisotropic grid gains its row, OK stores N_t 2 with the betas typed.
+TEST_F(Zintor_Dialogs, AnAtomMadeAnisotropic) {
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1269, .cells = {{Atoms_Grid, 2, 13, 2LL}}});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Atoms_D, .cells = {{Aniso_Grid, 1, 1, 0.0125}, {Aniso_Grid, 1, 2, true}}});
+  const float x_code = dm::Atom(2).Atom_Codes[1];
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  const dm::Atom_Param_Record& cl = dm::Atom(2);
+  EXPECT_EQ(cl.N_t, 2);
+  EXPECT_EQ(cl.Atom_Values[4], 0.0f);
+  EXPECT_EQ(cl.Atom_Codes[4], 0.0f);
+  EXPECT_FLOAT_EQ(cl.Atom_Values[13], 0.0125f);
+  EXPECT_NE(cl.Atom_Codes[13], 0.0f);
+  EXPECT_EQ(cl.Atom_Codes[14], 0.0f);
+  EXPECT_EQ(x_code == 0.0f, cl.Atom_Codes[1] == 0.0f);
+}
+
+// The box of a code cell recolours its value at once: cleared black,
+// ticked blue, ticked on a number another codeword shares red; a change of
+// a value cell or of a box beside an empty cell changes no colour.
+TEST_F(Zintor_Dialogs, ABoxTickedRecoloursItsValue) {
+  dm::Atom(1).Atom_Codes[1] = 21.0f;
+  dm::Atom(2).Atom_Codes[2] = -20.5f;
+  dm::Atom(1).Atom_Codes[2] = 0.0f;
+  constexpr int D = 900, G = 1100;
+  wk::Load_Dialog({.id = D,
+                   .fields = {{.id = G,
+                               .kind = wk::Field_Kind::Grid,
+                               .columns = {{.kind = wk::Cell_Kind::Real},
+                                           {.kind = wk::Cell_Kind::Check_Box},
+                                           {.kind = wk::Cell_Kind::Real},
+                                           {.kind = wk::Cell_Kind::Check_Box}}}}});
+  wk::Set_Grid_Rows(D, G, 2);
+  wk::Set_Cell_Real(D, G, 1, 1, 0.25);
+  wk::Set_Cell_Real(D, G, 1, 3, 0.5);
+  const auto stored = [](int row, int column) { return dm::Atom(row).Atom_Codes[(column + 1) / 2]; };
+  struct Case {
+    int row, column;
+    bool ticked;
+    wk::Colour colour;
+  } cases[] = {{1, 2, true, wk::Red},     // 21.0 beside -20.5
+               {1, 2, false, wk::Black},  // cleared
+               {1, 4, true, wk::Blue},    // 0.0 becomes 1.0
+               {1, 4, false, wk::Black}};
+  for (const Case& c : cases) {
+    wk::Set_Cell_Checked(D, G, c.row, c.column, c.ticked);
+    Dialogs::Refine_Box_Toggled(D, {wk::Message_Kind::Field_Changed, D, G, c.column, c.row}, stored);
+    EXPECT_EQ(wk::Cell_Text_Colour(D, G, c.row, c.column - 1), c.colour) << c.column << c.ticked;
+    EXPECT_EQ(wk::Cell_Checked(D, G, c.row, c.column), c.ticked);
+  }
+  // A value cell's own change, and a box beside an empty cell.
+  wk::Set_Cell_Text_Colour(D, G, 1, 3, wk::Green);
+  Dialogs::Refine_Box_Toggled(D, {wk::Message_Kind::Field_Changed, D, G, 3, 1}, stored);
+  EXPECT_EQ(wk::Cell_Text_Colour(D, G, 1, 3), wk::Green);
+  wk::Set_Cell_Checked(D, G, 2, 2, true);
+  Dialogs::Refine_Box_Toggled(D, {wk::Message_Kind::Field_Changed, D, G, 2, 2}, stored);
+  EXPECT_EQ(wk::Cell_Text_Colour(D, G, 2, 1), wk::Black);
+  wk::Unload_Dialog(D);
+}
+
+// Each dialog's Help button shows its page from the help folder; a page
+// that is missing is said.
+TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
+  fs::create_directories("inst/zintor_htman");
+  Editor().help_dir = (scratch.Path() / "inst/zintor_htman").string() + "/";
+  Engine_Test::Write_Text_File("inst/zintor_htman/dialog_refphaatm1.htm",
+                               "<html><body><p>Atoms of a structure phase</p></body></html>\n");
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = wk::Cancel_Button});
+  Dialogs::Dialog_General();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("dialog_general.htm"), std::string::npos);
+  EXPECT_EQ(Dialogs::Help_Topic(Dialogs::Cone_Atoms_Dialog), "dialog_refphaatm4.htm");
 }
 
 }  // namespace
