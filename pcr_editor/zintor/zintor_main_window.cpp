@@ -1,9 +1,13 @@
 // The main window of the editor, its menus and buttons, the status bar,
 // the dispatch of commands and the message loop.
+#include <cmath>
 #include <ctime>
+#include <span>
+#include <vector>
 #include <filesystem>
 
 #include "engine/data_model/global_control.h"
+#include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
@@ -19,6 +23,7 @@ namespace wk = Window_Kit;
 namespace fs = std::filesystem;
 
 constexpr int Exit_Item = 40012, Exit_Top = 40005;
+constexpr int About_Picture = 1289, Picture_Width = 321, Picture_Height = 238;
 
 struct Editor_Entry {
   int command;
@@ -151,13 +156,71 @@ std::string Two(int v) {
 }
 
 
+// The built-in picture: a powder pattern as the refinement program fits
+// it (observed points, the calculated profile, the reflections' ticks and
+// the difference below), drawn into a PNG file beside the settings when
+// that is missing.
+std::string Draw_Built_In_Picture() {
+  const Editor_State& e = Editor();
+  const std::string folder = OS::Get_Env("HOME").value_or(".") + e.separator + ".qvx";
+  const std::string path = folder + e.separator + "zintor_picture.png";
+  if (File_Units::File_Exists(path)) return path;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  {
+    const int bitmap = wk::Create_Bitmap(Picture_Width, Picture_Height);
+    if (bitmap == 0) return std::string();
+    wk::Select_Bitmap(bitmap);
+    wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+    wk::Set_Units(10.0, -0.25, 70.0, 1.15);
+    // Peaks of a cubic pattern, their heights falling with the angle.
+    const double peaks[] = {21.5, 27.3, 31.7, 38.5, 45.4, 50.2, 56.4, 59.0, 66.2};
+    const auto profile = [&](double t) {
+      double y = 0.04;
+      for (int k = 0; k < 9; ++k) {
+        const double h = (k % 3 == 1 ? 0.95 : 0.55) * (1.0 - 0.06 * k);
+        const double d = (t - peaks[k]) / 0.18;
+        y += h / (1.0 + d * d);
+      }
+      return y;
+    };
+    std::vector<double> x, calc, obs, diff, zero;
+    for (double t = 10.0; t <= 70.0; t += 0.05) {
+      const double c = profile(t);
+      const double o = c * (1.0 + 0.04 * std::sin(37.0 * t));
+      x.push_back(t);
+      calc.push_back(c);
+      obs.push_back(o);
+      diff.push_back(-0.14 + 0.6 * (o - c));
+    }
+    wk::Set_Colour(wk::Red);
+    wk::Set_Marker(wk::Marker::Dot, 0.004);
+    wk::Draw_Markers(x, obs);
+    wk::Set_Colour(wk::Black);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    wk::Draw_Polyline(x, calc);
+    wk::Set_Colour(wk::Blue);
+    wk::Draw_Polyline(x, diff);
+    wk::Set_Colour(wk::Colour{0, 150, 0});
+    for (const double t : peaks) wk::Draw_Line(t, -0.03, t, -0.07);
+    wk::Set_Colour(wk::Black);
+    wk::Set_Text_Font(wk::Font_Family::Sans, 0.09, true);
+    wk::Draw_Text(48.0, 0.95, "Zintor");
+    const bool saved = wk::Save_Bitmap_Png(bitmap, path);
+    wk::Destroy_Bitmap(bitmap);
+    return saved ? path : std::string();
+  }
+}
+
 void Show_About_Box() {
   wk::Load_Dialog({.id = About_Dialog,
                    .title = "About...",
-                   .fields = {{.id = 1351, .kind = wk::Field_Kind::Label, .text = "Version", .row = 0},
-                              {.id = 1312, .kind = wk::Field_Kind::Label, .text = "MMAA", .row = 1},
+                   .fields = {{.id = About_Picture, .kind = wk::Field_Kind::Picture,
+                               .text = Draw_Built_In_Picture(), .row = 0},
+                              {.id = 1351, .kind = wk::Field_Kind::Label, .text = "Version", .row = 1},
+                              {.id = 1312, .kind = wk::Field_Kind::Label, .text = "MMAA", .row = 2},
                               {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
-                               .text = "OK", .row = 2, .closes = true}},
+                               .text = "OK", .row = 3, .closes = true}},
                    .default_button = wk::OK_Button});
   wk::Set_Field_Text(About_Dialog, 1351, "Zintor (version 2.00)");
   wk::Set_Field_Text(About_Dialog, 1312, "Apr-2005");
@@ -186,6 +249,8 @@ const char* Extension_Of(int command) {
 
 }  // namespace
 
+std::string Built_In_Picture() { return Draw_Built_In_Picture(); }
+
 void Open_Main_Window() {
   wk::Open_Root_Window({.title = "Editor of PCR Files",
                         .menu = Main_Menu(),
@@ -211,7 +276,12 @@ void Show_Status_Text() {
 }
 
 void Show_Main_Picture() {
-  if (Code().empty()) return;
+  // Without a file (at the start, after New and Close) the built-in one.
+  if (Code().empty()) {
+    if (const std::string picture = Draw_Built_In_Picture(); !picture.empty())
+      wk::Set_Field_Picture(Main_Dialog, Main_Picture, picture);
+    return;
+  }
   for (const char* ext : {".png", ".bmp"})
     if (File_Units::File_Exists(Code() + ext)) {
       wk::Set_Field_Picture(Main_Dialog, Main_Picture, Code() + ext);

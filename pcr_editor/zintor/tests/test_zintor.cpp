@@ -742,4 +742,28 @@ TEST_F(Zintor_Test, TheUnsavedFileIsShownAndDeleted) {
   EXPECT_FALSE(fs::exists("Unsaved.pcr"));
 }
 
+// Without a file the main dialog shows the built-in picture: a fitted
+// pattern of the given size, its observed points red, its profile black.
+TEST_F(Zintor_Test, TheBuiltInPicture) {
+  Open_Main_Window();
+  const std::string file = Built_In_Picture();
+  EXPECT_EQ(file, (scratch.Path() / ".qvx" / "zintor_picture.png").string());
+  const std::optional<seam::Image> image = seam::Read_Png(file);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 321);
+  EXPECT_EQ(image->height, 238);
+  int red = 0, black = 0, white = 0;
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x) {
+      const wk::Colour c = image->At(x, y);
+      red += c == wk::Red;
+      black += c == wk::Black;
+      white += c == wk::White;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(black, 100);
+  EXPECT_GT(white, image->width * image->height / 2);
+  wk::Close_Root_Window();
+}
+
 }  // namespace

@@ -685,23 +685,31 @@ TEST_F(Zintor_Dialogs, ABoxTickedRecoloursItsValue) {
   wk::Unload_Dialog(D);
 }
 
-// Each dialog's Help button shows its page from the help folder; a page
-// that is missing is said.
+// Each dialog's Help button shows its page from the help folder (the pages
+// installed with the editor); a page that is missing is said.
 TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
-  fs::create_directories("inst/zintor_htman");
-  Editor().help_dir = (scratch.Path() / "inst/zintor_htman").string() + "/";
-  Engine_Test::Write_Text_File("inst/zintor_htman/dialog_refphaatm1.htm",
-                               "<html><body><p>Atoms of a structure phase</p></body></html>\n");
+  const fs::path pages = HELP_DIR;
+  for (const int d : {Dialogs::General_Dialog, Dialogs::Patterns_Dialog, Dialogs::Phases_Dialog,
+                      Dialogs::Refinement_Dialog, Dialogs::Structure_Atoms_Dialog,
+                      Dialogs::Cone_Atoms_Dialog, 118, 119, 127, 128, Dialogs::Geometry_Dialog,
+                      Dialogs::Instrumental_Dialog, Dialogs::Profile_Dialog, 108,
+                      Dialogs::Symmetry_Dialog, Dialogs::Contribution_Dialog})
+    EXPECT_TRUE(fs::exists(pages / Dialogs::Help_Topic(d))) << d << " " << Dialogs::Help_Topic(d);
+  for (const char* page : {"index.htm", "dialog_main.htm", "dialog_template.htm"})
+    EXPECT_TRUE(fs::exists(pages / page)) << page;
+  EXPECT_EQ(Dialogs::Help_Topic(Dialogs::Cone_Atoms_Dialog), "dialog_refphaatm4.htm");
+
+  Editor().help_dir = pages.string() + "/";
   seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = Dialogs::Help_Button});
   seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button});
   Dialogs::Dialog_Structure_Atoms(1);
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  Editor().help_dir = (scratch.Path() / "nowhere").string() + "/";
   seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = Dialogs::Help_Button});
   seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = wk::Cancel_Button});
   Dialogs::Dialog_General();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
-  EXPECT_NE(seam::Shown_Boxes()[0].text.find("dialog_general.htm"), std::string::npos);
-  EXPECT_EQ(Dialogs::Help_Topic(Dialogs::Cone_Atoms_Dialog), "dialog_refphaatm4.htm");
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("nowhere/dialog_general.htm"), std::string::npos);
 }
 
 }  // namespace
