@@ -89,8 +89,11 @@ std::string Code_Number_Counts::State(float code) const {
   std::string state;
   const int n = Shown_Number(code, decided, state);
   if (decided) return state;
-  const int count = static_cast<std::size_t>(n) < users_.size() ? users_[n] : 0;
-  return count >= 2 ? "refco" : "refin";
+  return Users(n) >= 2 ? "refco" : "refin";
+}
+
+int Code_Number_Counts::Users(int n) const {
+  return n > 0 && static_cast<std::size_t>(n) < users_.size() ? users_[n] : 0;
 }
 
 float Refine_Box_To_Code(bool ticked, float code) {

@@ -42,7 +42,9 @@ std::string Help_Topic(int dialog) {
       {Profile_Dialog, "dialog_refphapatprofile.htm"},
       {108, "dialog_patdatafile.htm"},
       {Symmetry_Dialog, "dialog_phasymmetry.htm"},
-      {Contribution_Dialog, "dialog_phapatcontrib.htm"}};
+      {Contribution_Dialog, "dialog_phapatcontrib.htm"},
+      {Constraints_Dialog, "dialog_constraints.htm"},
+      {Parameter_Choice_Dialog, "dialog_constraints.htm"}};
   const auto t = topics.find(dialog);
   return t == topics.end() ? "index.htm" : t->second;
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/run_setup/parameter_names.h"
 #include "window_kit/window_kit.h"
 
 namespace Zintor::Dialogs {
@@ -143,6 +144,8 @@ class Code_Number_Counts {
   Code_Number_Counts();
   // The state word of a codeword from the counts.
   std::string State(float code) const;
+  // The codewords whose number (|c| / 10, the fraction dropped) is n.
+  int Users(int n) const;
 
  private:
   std::vector<int> users_;
@@ -169,5 +172,67 @@ void Fill_Code_Columns(int dialog, int grid, int row, int first_column, int atom
                        int values, const Code_Number_Counts& counts);
 bool Store_Code_Columns(int dialog, int grid, int row, int first_column, int atom,
                         int first_value, int values);
+
+// ---- parameter trees ----------------------------------------------------------------
+
+// A codeword is sign(factor) (10 number + |factor|): its number is |c|
+// rounded, over 10; its factor the rest, with the codeword's sign.
+struct Code_Split {
+  int number = 0;
+  float factor = 0.0f;
+};
+Code_Split Split_Code(float code);
+float Make_Code(int number, float factor);
+// The other codewords of the records that carry the number of `code`; -1
+// when its number is 0.
+int Count_Code_Sharers(float code);
+
+// The four families of codewords, each visited in its own order: the
+// patterns' global parameters (pattern, slot), the atoms' (phase, atom,
+// slot), the phases' parameters in each pattern (pattern, phase, slot), the
+// propagation vectors' components (phase, vector, component).
+enum class Code_Family { Global, Atomic, Profile, Kvector };
+// "glb"/"gl", "xl", "par"/"pa", "nvk"/"nv" in any case.
+std::optional<Code_Family> Family_Of_Key(std::string_view key);
+void Visit_Family(Code_Family family,
+                  const std::function<void(const Control_File::Parameter_Reference&, float&)>& visit);
+// The codeword a reference or a printable name designates; nullptr when none.
+float* Code_At(const Control_File::Parameter_Reference& reference);
+float* Named_Code(std::string_view name);
+// The printable name of a codeword, 20 characters.
+std::string Reference_Name(const Control_File::Parameter_Reference& reference);
+// The names of the family's refined codewords (number not 0), in order.
+std::vector<std::string> Build_Name_List(Code_Family family);
+// A name (columns 1 to 20) and "Factor:" (with a blank after it when
+// `blank`) from `column`, the factor fixed 12.4 with its trailing blanks
+// removed; at most 60 characters.
+std::string Factor_Text(std::string_view name, float factor, int column, bool blank);
+
+// A parameter number that several codewords carry: its name and factor in
+// the label, the other codewords as members (id relation * 1000 + place).
+inline constexpr int Max_Relation_Members = 50;
+struct Constraint_Relation {
+  int id = 0;
+  std::string label;
+  std::vector<int> member_ids;
+  std::vector<std::string> member_labels;
+};
+// One relation for each number that a codeword of the family shares with
+// 1 to 50 others, labelled with the number's name in NAMPAR (filled by the
+// engine's Write_Parameter_Names) and the factor of the family's first
+// codeword that carries it.
+std::vector<Constraint_Relation> Build_Relation_Tree(Code_Family family);
+// The members of a relation: every codeword of number `number` whose name
+// is not `parent_name`, per pattern the phases' parameters and its own, then
+// per phase its atoms and vectors.
+void Fill_Relation_Members(Constraint_Relation& relation, int number, std::string_view parent_name);
+// Member ids from the relation's id and the places of its labels.
+void Number_Members(Constraint_Relation& relation);
+
+// The Constraints dialog: the relations of each family as trees, and New,
+// Modify, Delete and Add, which change the codewords at once; OK numbers
+// the codewords afresh when something changed.
+inline constexpr int Constraints_Dialog = 129, Parameter_Choice_Dialog = 246;
+void Dialog_Constraints();
 
 }  // namespace Zintor::Dialogs
