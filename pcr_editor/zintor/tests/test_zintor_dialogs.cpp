@@ -6,7 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +21,10 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
+#include "engine/run_setup/codewords.h"
+#include "engine/run_setup/parameter_names.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
@@ -710,6 +717,227 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
   Dialogs::Dialog_General();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("nowhere/dialog_general.htm"), std::string::npos);
+}
+
+// ---- parameter trees and constraints ---------------------------------------------
+
+TEST(Zintor_Codewords, SplitMakeAndFamilies) {
+  struct Split_Case {
+    float code;
+    int number;
+    float factor;
+  } splits[] = {{-21.0f, 2, -1.0f}, {20.5f, 2, 0.5f}, {71.0f, 7, 1.0f}, {1.0f, 0, 1.0f},
+                {0.0f, 0, 0.0f},    {19.5f, 2, 9.5f}, {-0.5f, 0, -0.5f}};
+  for (const Split_Case& c : splits) {
+    const Dialogs::Code_Split s = Dialogs::Split_Code(c.code);
+    EXPECT_EQ(s.number, c.number) << c.code;
+    EXPECT_FLOAT_EQ(s.factor, c.factor) << c.code;
+  }
+  struct Make_Case {
+    int number;
+    float factor, code;
+  } makes[] = {{7, 0.5f, 70.5f}, {2, -1.0f, -21.0f}, {3, 0.0f, 30.0f}, {0, 1.0f, 1.0f}};
+  for (const Make_Case& c : makes) EXPECT_FLOAT_EQ(Dialogs::Make_Code(c.number, c.factor), c.code);
+  EXPECT_EQ(Dialogs::Family_Of_Key("PAR"), Dialogs::Code_Family::Profile);
+  EXPECT_EQ(Dialogs::Family_Of_Key("glb"), Dialogs::Code_Family::Global);
+  EXPECT_EQ(Dialogs::Family_Of_Key("xl"), Dialogs::Code_Family::Atomic);
+  EXPECT_EQ(Dialogs::Family_Of_Key("Nvk"), Dialogs::Code_Family::Kvector);
+  EXPECT_EQ(Dialogs::Family_Of_Key("zz"), std::nullopt);
+}
+
+// Every parameter number shared by several codewords, with the name and
+// factor of each codeword, over the four families.
+std::map<int, std::set<std::pair<std::string, float>>> Ties() {
+  std::map<int, std::set<std::pair<std::string, float>>> all;
+  for (const auto f : {Dialogs::Code_Family::Global, Dialogs::Code_Family::Atomic,
+                       Dialogs::Code_Family::Profile, Dialogs::Code_Family::Kvector})
+    Dialogs::Visit_Family(f, [&](const Control_File::Parameter_Reference& r, float& code) {
+      const Dialogs::Code_Split s = Dialogs::Split_Code(code);
+      if (s.number != 0) all[s.number].insert({Dialogs::Reference_Name(r), s.factor});
+    });
+  std::erase_if(all, [](const auto& e) { return e.second.size() < 2; });
+  return all;
+}
+
+class Zintor_Constraints : public Zintor_Dialogs {
+ protected:
+  // A number after every one in use, named.
+  int Fresh_Number() { return dm::Global().Maximum_Lcode + 1; }
+  void Name(int n) { Control_File::Write_Parameter_Names(n); }
+  int Profile_Entry(const std::string& name) {
+    const std::vector<std::string> names = Dialogs::Build_Name_List(Dialogs::Code_Family::Profile);
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k].starts_with(name)) return static_cast<int>(k) + 1;
+    ADD_FAILURE() << name;
+    return 0;
+  }
+};
+
+// x at 21.0 and y at -20.5 of one atom: one atomic relation named by x with
+// the factor 1.0000, y its only member with -0.5000.  A number shared by an
+// atom and a profile parameter shows in both trees under the same name.
+TEST_F(Zintor_Constraints, RelationTreesOfSharedNumbers) {
+  const int n = Fresh_Number(), m = n + 1;
+  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, -0.5f);
+  dm::Atom(2).Atom_Codes[5] = Dialogs::Make_Code(m, 1.0f);
+  dm::Phase_Pattern(1, 1).Phase_Codes[1] = Dialogs::Make_Code(m, 0.25f);
+  Name(m);
+  EXPECT_EQ(Dialogs::Count_Code_Sharers(Dialogs::Make_Code(n, 1.0f)), 1);
+  EXPECT_EQ(Dialogs::Count_Code_Sharers(1.0f), -1);
+  const std::vector<Dialogs::Constraint_Relation> atomic =
+      Dialogs::Build_Relation_Tree(Dialogs::Code_Family::Atomic);
+  ASSERT_EQ(atomic.size(), 2u);
+  EXPECT_EQ(atomic[0].id, 1);
+  EXPECT_EQ(atomic[0].label, "X_Na_ph1                     Factor:      1.0000");
+  EXPECT_EQ(atomic[0].member_labels, std::vector<std::string>{"Y_Na_ph1                   Factor:     -0.5000"});
+  EXPECT_EQ(atomic[0].member_ids, std::vector<int>{1001});
+  EXPECT_EQ(atomic[1].label.substr(0, 20), "Occ_Cl_ph1          ");
+  ASSERT_EQ(atomic[1].member_labels.size(), 1u);
+  EXPECT_TRUE(atomic[1].member_labels[0].starts_with("Scale_ph1_pat1")) << atomic[1].member_labels[0];
+  const std::vector<Dialogs::Constraint_Relation> profile =
+      Dialogs::Build_Relation_Tree(Dialogs::Code_Family::Profile);
+  const auto occ = std::find_if(profile.begin(), profile.end(), [](const auto& r) {
+    return r.label.starts_with("Occ_Cl_ph1");
+  });
+  ASSERT_NE(occ, profile.end());
+  EXPECT_EQ(occ->member_labels, atomic[1].member_labels);
+  // The cubic cell's three lengths share a number too: one relation, two members.
+  EXPECT_TRUE(std::any_of(profile.begin(), profile.end(), [](const auto& r) {
+    return r.label.starts_with("Cell_A_ph1_pat1") &&
+           r.member_ids == std::vector<int>{r.id * 1000 + 1, r.id * 1000 + 2};
+  }));
+  EXPECT_TRUE(Dialogs::Build_Relation_Tree(Dialogs::Code_Family::Kvector).empty());
+}
+
+// Five codewords of one number in the second relation: its fourth member
+// is 2004.
+TEST_F(Zintor_Constraints, MembersAreNumberedByTheirRelation) {
+  const int n = Fresh_Number(), m = n + 1;
+  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, 1.0f);
+  for (int k = 1; k <= 3; ++k) dm::Atom(2).Atom_Codes[k] = Dialogs::Make_Code(m, 1.0f);
+  dm::Atom(1).Atom_Codes[3] = Dialogs::Make_Code(m, 1.0f);
+  dm::Atom(2).Atom_Codes[5] = Dialogs::Make_Code(m, 1.0f);
+  Name(m);
+  const auto atomic = Dialogs::Build_Relation_Tree(Dialogs::Code_Family::Atomic);
+  ASSERT_EQ(atomic.size(), 2u);
+  EXPECT_EQ(atomic[1].member_ids, (std::vector<int>{2001, 2002, 2003, 2004}));
+}
+
+// New, Add and Modify on the profile page through the seam: a new
+// relation headed by U takes the scale with the factor 0.5, which Modify
+// makes 2; Delete on the atomic page frees Cl's B from Na's.  After OK,
+// Save and a new reading, the engine's numbering gives the same ties.
+TEST_F(Zintor_Constraints, EditsOfTheConstraintsDialog) {
+  constexpr int D = Dialogs::Constraints_Dialog, P = Dialogs::Parameter_Choice_Dialog;
+  constexpr int Profiles = 1447, Atoms = 1448;
+  dm::Atom(2).Atom_Codes[4] = Dialogs::Make_Code(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]).number, 0.5f);
+  const int u = Profile_Entry("U"), scale = Profile_Entry("Scale_ph1");
+  const float u_code = dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U];
+  // Relation 1 of the profile page is the cubic cell's: items 1 (Cell_A),
+  // 2 (Cell_B), 3 (Cell_C).  The new relation is item 4, its member 5.
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Profiles, 1LL}}, .button = 1449});
+  seam::Queue_Dialog_Answer({.dialog = P, .entries = {{1046, static_cast<long long>(u)}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Profiles, 4LL}}, .button = 1454});
+  seam::Queue_Dialog_Answer(
+      {.dialog = P, .entries = {{1046, static_cast<long long>(scale)}, {1444, 0.5}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Profiles, 5LL}}, .button = 1453});
+  seam::Queue_Dialog_Answer({.dialog = P, .entries = {{1444, 2.0}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Atoms, 2LL}}, .button = 1455});
+  seam::Queue_Dialog_Answer({.dialog = D});
+  // The scale's codeword as the Add leaves it: U's number with 0.5.
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  const Dialogs::Code_Split u_split = Dialogs::Split_Code(pp.Phase_Codes[dm::Phase_Slot::U]);
+  const Dialogs::Code_Split s_split = Dialogs::Split_Code(pp.Phase_Codes[dm::Phase_Slot::Scale]);
+  EXPECT_EQ(s_split.number, u_split.number);
+  EXPECT_FLOAT_EQ(u_split.factor, Dialogs::Split_Code(u_code).factor);
+  EXPECT_FLOAT_EQ(s_split.factor, 2.0f);
+  const Dialogs::Code_Split na = Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]),
+                            cl = Dialogs::Split_Code(dm::Atom(2).Atom_Codes[4]);
+  EXPECT_NE(cl.number, na.number);
+  EXPECT_NE(cl.number, 0);
+  EXPECT_FLOAT_EQ(cl.factor, 1.0f);
+  const auto ties = Ties();
+  EXPECT_EQ(ties.size(), 2u);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  EXPECT_EQ(Ties(), ties);
+}
+
+// A relation made by New for a codeword 71.0 and given a member with the
+// factor 0.5 by Add keeps the parent at 71.0 and gives the member 70.5.
+TEST_F(Zintor_Constraints, AMemberAddedTakesTheParentsNumber) {
+  constexpr int D = Dialogs::Constraints_Dialog, P = Dialogs::Parameter_Choice_Dialog;
+  dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U] = 71.0f;
+  const int u = Profile_Entry("U"), scale = Profile_Entry("Scale_ph1");
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1447, 1LL}}, .button = 1449});
+  seam::Queue_Dialog_Answer({.dialog = P, .entries = {{1046, static_cast<long long>(u)}, {1444, 3.0}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1447, 4LL}}, .button = 1454});
+  seam::Queue_Dialog_Answer(
+      {.dialog = P, .entries = {{1046, static_cast<long long>(scale)}, {1444, 0.5}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  // Numbered afresh at the opening, U keeps a number of its own: 71.0
+  // when the numbering gives it 7.
+  Run_Setup::Decode_Codewords();
+  Run_Setup::Make_Codewords();
+  const float parent = dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U];
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U], parent);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::Scale], parent - 0.5f);
+}
+
+// Deleting the only member of a relation removes the relation and frees
+// the member (1.0, numbered anew at OK); Cancel keeps the edits the
+// buttons made but numbers nothing.
+TEST_F(Zintor_Constraints, DeletingTheOnlyMember) {
+  const int n = Fresh_Number();
+  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, -0.5f);
+  constexpr int D = Dialogs::Constraints_Dialog, Tree = 1448;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Tree, 2LL}}, .button = 1455});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[2], 1.0f);
+  EXPECT_EQ(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[1]).factor, 1.0f);
+}
+
+// Add to a relation of 50 members is refused; Delete and Add without a
+// selection are refused; a file without refined parameters opens no dialog.
+TEST_F(Zintor_Constraints, LimitsAndMissingSelections) {
+  // x of 26 atoms and y of 25 share one number: a relation of 50 members.
+  ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 26));
+  const int n = Fresh_Number();
+  for (int a = 1; a <= 26; ++a) {
+    dm::Atom(a).Atom_Label = "A" + std::to_string(a);
+    dm::Atom(a).Typ = "O";
+    dm::Atom(a).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+    if (a <= 25) dm::Atom(a).Atom_Codes[2] = Dialogs::Make_Code(n, 1.0f);
+  }
+  constexpr int D = Dialogs::Constraints_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1448, 1LL}}, .button = 1454});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1448, 0LL}}, .button = 1455});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "A constraint relation holds at most 50 parameters");
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, "Not found the Parent");
+
+  seam::Clear_Records();
+  for (int s = 1; s <= dm::MPAR; ++s) dm::Phase_Pattern(1, 1).Phase_Codes[s] = 0.0f;
+  for (int a = 1; a <= 26; ++a)
+    for (float& c : dm::Atom(a).Atom_Codes) c = 0.0f;
+  for (float& c : dm::Pattern(1).GLB_Code) c = 0.0f;
+  Dialogs::Dialog_Constraints();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Nor refinable parameters were found!");
+  EXPECT_TRUE(seam::Shown_Dialogs().empty());
 }
 
 }  // namespace
