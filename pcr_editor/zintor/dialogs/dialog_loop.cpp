@@ -44,7 +44,8 @@ std::string Help_Topic(int dialog) {
       {Symmetry_Dialog, "dialog_phasymmetry.htm"},
       {Contribution_Dialog, "dialog_phapatcontrib.htm"},
       {Constraints_Dialog, "dialog_constraints.htm"},
-      {Parameter_Choice_Dialog, "dialog_constraints.htm"}};
+      {Parameter_Choice_Dialog, "dialog_constraints.htm"},
+      {Output_Dialog, "dialog_output.htm"}};
   const auto t = topics.find(dialog);
   return t == topics.end() ? "index.htm" : t->second;
 }

@@ -235,4 +235,12 @@ void Number_Members(Constraint_Relation& relation);
 inline constexpr int Constraints_Dialog = 129, Parameter_Choice_Dialog = 246;
 void Dialog_Constraints();
 
+// The Output dialog: the control file's update and layout, the run's extra
+// files, and per pattern and phase their output flags.
+inline constexpr int Output_Dialog = 326;
+void Dialog_Output();
+// The classical single-pattern layout on or off; the title takes or loses
+// its leading "COMM " (a later "COMM" is the title's own).
+void Set_Classical_Layout(bool classical);
+
 }  // namespace Zintor::Dialogs

@@ -27,6 +27,7 @@
 #include "engine/run_setup/parameter_names.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -938,6 +939,110 @@ TEST_F(Zintor_Constraints, LimitsAndMissingSelections) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Nor refinable parameters were found!");
   EXPECT_TRUE(seam::Shown_Dialogs().empty());
+}
+
+// ---- output ------------------------------------------------------------------------
+
+// Only a leading "COMM " marks the classical layout in the title.
+TEST_F(Zintor_Dialogs, TheClassicalLayoutAndTheTitle) {
+  struct Case {
+    const char* title;
+    bool classical;
+    const char* result;
+  } cases[] = {{"COMM NaCl", false, "NaCl"},           {"Salt COMMON", false, "Salt COMMON"},
+               {"COMMON salt", false, "COMMON salt"},  {"NaCl", true, "COMM NaCl"},
+               {"COMM NaCl", true, "COMM NaCl"},       {"COMMON salt", true, "COMM COMMON salt"},
+               {"COMM", false, ""}};
+  for (const Case& c : cases) {
+    dm::Global().Title = c.title;
+    Dialogs::Set_Classical_Layout(c.classical);
+    EXPECT_EQ(dm::Global().Title, c.result) << c.title;
+    EXPECT_EQ(dm::Global().Single_Pattern_Layout, c.classical);
+  }
+}
+
+constexpr int Out_D = Dialogs::Output_Dialog;
+
+// The flags by the grids: Prf -3 shows DRAVELIN and stores 1; Hkl -2 shows
+// row 2 and stores 2; row 6 of the OUT grid ticks row 5 and stores Ioc 2;
+// GC beside BVS gives Jdi 3 and the keyword "BVS".  Saved and read back, with
+// nothing else changed.
+TEST_F(Zintor_Dialogs, OutputFlagsByTheirGrids) {
+  dm::Pattern(1).PL_PRF = -3;
+  dm::Pattern(1).JLKH = -2;
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  ASSERT_EQ(dm::Pattern(1).PL_PRF, -3);
+  // Bond-valence species the phase holds (its file gives them only with
+  // the calculations asked for).
+  dm::Phase_Record& ph = dm::Phase(1);
+  ph.BVS_Flag = "BVS";
+  ph.N_cations = ph.N_anions = 1;
+  ph.Cation_Names[1] = "NA+1";
+  ph.Anion_Names[1] = "CL-1";
+  ph.Tolerance = 5.0f;
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = {{1514, 6, 1, true}, {1524, 1, 1, true}}});
+  Expect_Only([] { Dialogs::Dialog_Output(); },
+              [](dm::Engine_Records& b) {
+                b.Patterns[1].PL_PRF = 1;
+                b.Patterns[1].JLKH = 2;
+                b.Patterns[1].IPC = 2;
+                b.Phases[1].Jdi = 3;
+                b.Phases[1].BVS_Flag = "BVS";
+                b.Phases[1].More = 1;
+              });
+}
+
+// The RPA and CIF boxes exclude each other; Pcr, Sym, Sho, Mat; the
+// classical box cleared takes "COMM " out of the title; a plot range.
+TEST_F(Zintor_Dialogs, OutputGeneralOptions) {
+  // The layout of several patterns names the data file, which must exist.
+  Engine_Test::Write_Text_File("cw.dat", "");
+  seam::Queue_Dialog_Answer({.dialog = Out_D,
+                             .entries = {{1019, true}, {1020, true}, {1018, true}, {1016, 2LL},
+                                         {1299, false}, {1031, true}, {1032, 3LL}},
+                             .cells = {{1526, 1, 1, true}, {1526, 1, 2, 20.0}, {1526, 1, 3, 60.0}}});
+  // Pcr 2 is the model's until a save, which writes the file in place
+  // (Pcr 1).
+  Expect_Only([] {
+                Dialogs::Dialog_Output();
+                EXPECT_EQ(dm::Global().NXT, 2);
+              },
+              [](dm::Engine_Records& b) {
+                b.Global.JCIL = -1;
+                b.Global.JSY = 1;
+                b.Global.ISHOR = 1;
+                b.Global.MAT = 2;
+                b.Global.Single_Pattern_Layout = false;
+                b.Global.Title = b.Global.Title.substr(5);
+                b.Patterns[1].LST2 = 4;
+                b.Patterns[1].Th1_TOF1 = 20.0f;
+                b.Patterns[1].Th2_TOF2 = 60.0f;
+              });
+}
+
+// A profile file and a reflection file asked for in the Output dialog are
+// written by KestranoC's run of the saved file.
+TEST_F(Zintor_Dialogs, TheRunWritesTheFilesAskedFor) {
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  const fs::path examples = EXAMPLE_DIR;
+  fs::copy_file(examples / "nacl.dat", "nacl.dat");
+  fs::copy_file(examples / "nacl.pcr", "nacl.pcr");
+  ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
+  dm::Pattern(1).PL_PRF = 0;
+  dm::Pattern(1).JLKH = 0;
+  dm::Global().NCY = 2;
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = {{1520, 1, 1, true}, {1519, 1, 1, true}}});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(dm::Pattern(1).PL_PRF, 1);
+  EXPECT_EQ(dm::Pattern(1).JLKH, 1);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_FALSE(fs::exists("nacl.prf"));
+  fs::remove("kestrano.dim");  // the program's own limits
+  ASSERT_FALSE(fs::exists("nacl1.hkl") || fs::exists("nacl.hkl"));
+  EXPECT_EQ(OS::Run_Program({kestrano, "nacl"}, true), 0);
+  EXPECT_GT(fs::file_size("nacl.prf"), 1000u);
+  EXPECT_TRUE(fs::exists("nacl.hkl") || fs::exists("nacl1.hkl"));
 }
 
 }  // namespace
