@@ -357,6 +357,7 @@ void Main_Button(int button) {
     case 1030: Dialogs::Dialog_Refinement(); break;
     case 1457: Dialogs::Dialog_Constraints(); break;
     case 1008: Dialogs::Dialog_Output(); break;
+    case 1006: Dialogs::Dialog_Restraints(); break;
     case 9: Dialogs::Show_Help_Topic("dialog_main.htm"); break;
     default: break;
   }

@@ -45,7 +45,8 @@ std::string Help_Topic(int dialog) {
       {Contribution_Dialog, "dialog_phapatcontrib.htm"},
       {Constraints_Dialog, "dialog_constraints.htm"},
       {Parameter_Choice_Dialog, "dialog_constraints.htm"},
-      {Output_Dialog, "dialog_output.htm"}};
+      {Output_Dialog, "dialog_output.htm"},
+      {Restraints_Dialog, "dialog_restraints.htm"}};
   const auto t = topics.find(dialog);
   return t == topics.end() ? "index.htm" : t->second;
 }

@@ -243,4 +243,24 @@ void Dialog_Output();
 // its leading "COMM " (a later "COMM" is the title's own).
 void Set_Classical_Layout(bool classical);
 
+// The Restraints dialog: range limits and their steps, linear restraints,
+// and the distance, angle and moment restraints of the phase its Phase
+// spinner chooses.  A variable left blank or naming no refined parameter,
+// and counts beyond the grids (50 rows) or the records (30 linear
+// restraints), are refused with a message.
+inline constexpr int Restraints_Dialog = 139;
+void Dialog_Restraints();
+// The rotation parts of the distance and angle grids (39 entries: a
+// blank, the 24 operators of the non-hexagonal frames, the 12 of the
+// hexagonal ones, each group after its heading), and an operator's entry
+// (its centre of symmetry in the "C" box) and back; nullopt for the blank
+// entry and the headings.
+const std::vector<std::string>& Rotation_Part_List();
+struct Rotation_Entry {
+  int entry = 1;
+  bool centre = false;
+};
+Rotation_Entry Operator_Entry(int op);
+std::optional<int> Entry_Operator(int entry, bool centre);
+
 }  // namespace Zintor::Dialogs

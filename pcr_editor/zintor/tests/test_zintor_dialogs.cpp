@@ -23,6 +23,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_slot.h"
+#include "engine/data_model/slot_operations.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/parameter_names.h"
 #include "engine/run/front_end_state.h"
@@ -1043,6 +1044,170 @@ TEST_F(Zintor_Dialogs, TheRunWritesTheFilesAskedFor) {
   EXPECT_EQ(OS::Run_Program({kestrano, "nacl"}, true), 0);
   EXPECT_GT(fs::file_size("nacl.prf"), 1000u);
   EXPECT_TRUE(fs::exists("nacl.hkl") || fs::exists("nacl1.hkl"));
+}
+
+// ---- restraints ----------------------------------------------------------------------
+
+TEST(Zintor_Restraints_Table, OperatorsAndTheirListEntries) {
+  struct Case {
+    int op, entry;
+    bool centre;
+  } cases[] = {{-26, 29, true}, {1, 3, false}, {24, 26, false}, {25, 28, false},
+               {36, 39, false}, {-3, 5, true}, {0, 1, false}};
+  for (const Case& c : cases) {
+    const Dialogs::Rotation_Entry e = Dialogs::Operator_Entry(c.op);
+    EXPECT_EQ(e.entry, c.entry) << c.op;
+    EXPECT_EQ(e.centre, c.centre) << c.op;
+    if (c.op != 0) EXPECT_EQ(Dialogs::Entry_Operator(c.entry, c.centre), c.op);
+  }
+  for (const int heading : {1, 2, 27, 40}) EXPECT_EQ(Dialogs::Entry_Operator(heading, false), std::nullopt);
+  EXPECT_EQ(Dialogs::Rotation_Part_List().size(), 39u);
+  EXPECT_EQ(Dialogs::Rotation_Part_List()[28], "(  -y, x-y, z)");
+}
+
+class Zintor_Restraints : public Zintor_Dialogs {
+ protected:
+  void SetUp() override {
+    Zintor_Dialogs::SetUp();
+    Editor().help_dir = std::string(HELP_DIR) + "/";
+  }
+  // The entry of an atomic parameter in the variable lists.
+  static long long Atomic_Entry(const std::string& name) {
+    const auto atomic = Dialogs::Build_Name_List(Dialogs::Code_Family::Atomic);
+    for (std::size_t k = 0; k < atomic.size(); ++k)
+      if (atomic[k].starts_with(name))
+        return 2 + static_cast<long long>(Dialogs::Build_Name_List(Dialogs::Code_Family::Global).size() + k);
+    ADD_FAILURE() << name;
+    return 0;
+  }
+};
+constexpr int Res_D = Dialogs::Restraints_Dialog;
+
+// A range limit edited and a linear restraint of two terms added, saved
+// and read back: the reader finds them and nothing else changed.
+TEST_F(Zintor_Restraints, RangeLimitsAndLinearRestraints) {
+  const long long na = Atomic_Entry("Biso_Na"), cl = Atomic_Entry("Biso_Cl");
+  const int na_number = Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]).number;
+  const int cl_number = Dialogs::Split_Code(dm::Atom(2).Atom_Codes[4]).number;
+  ASSERT_EQ(dm::Global().NRELL, 2);
+  // The count first (the grid gets its row), then the cells.
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1371, 1LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D,
+                             .cells = {{1215, 1, 2, 0.3},
+                                       {1427, 1, 1, std::string("sum")},
+                                       {1427, 1, 2, 2LL},
+                                       {1427, 1, 3, 1.0},
+                                       {1427, 1, 4, 0.01},
+                                       {1427, 1, 5, 0.5},
+                                       {1427, 1, 6, na},
+                                       {1427, 1, 7, 0.5},
+                                       {1427, 1, 8, cl}}});
+  Expect_Only([] { Dialogs::Dialog_Restraints(); },
+              [&](dm::Engine_Records& b) {
+                b.Global.NLIN = 1;
+                dm::Linear_Restraint& l = b.Global.Linear_Restraints[1];
+                l.Identifier = "sum";
+                l.N_Terms = 2;
+                l.Value = 1.0f;
+                l.Sigma = 0.01f;
+                l.Coefficient[1] = l.Coefficient[2] = 0.5f;
+                l.Parameter[1] = na_number;
+                l.Parameter[2] = cl_number;
+              });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_FLOAT_EQ(dm::Arrays().VLIM1(dm::Arrays().ILI(1)), 0.3f);
+  EXPECT_EQ(dm::Arrays().ILI(1), na_number);
+}
+
+// A distance with the operator -26 and a blank translation, an angle whose
+// third operator is a heading ("Option no valid", the dialog stays) and
+// then an operator: saved and read back.
+TEST_F(Zintor_Restraints, DistanceAndAngleRestraints) {
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1256, 1LL}, {1257, 1LL}},
+                             .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D,
+                             .cells = {{1320, 1, 1, std::string("Na")},
+                                       {1320, 1, 2, std::string("Cl")},
+                                       {1320, 1, 3, 29LL},
+                                       {1320, 1, 4, true},
+                                       {1320, 1, 6, 2.82},
+                                       {1320, 1, 7, 0.01},
+                                       {1319, 1, 1, std::string("Cl")},
+                                       {1319, 1, 2, std::string("Na")},
+                                       {1319, 1, 3, std::string("Cl")},
+                                       {1319, 1, 4, 3LL},
+                                       {1319, 1, 6, 27LL},
+                                       {1319, 1, 9, std::string("0 0 1")},
+                                       {1319, 1, 10, 90.0},
+                                       {1319, 1, 11, 0.5}}});
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = {{1319, 1, 6, 4LL}}});
+  Expect_Only([] { Dialogs::Dialog_Restraints(); },
+              [](dm::Engine_Records& b) {
+                b.Global.Soft_Constraints_Present = true;  // the reader's note
+                dm::Phase_Record& ph = b.Phases[1];
+                ph.Dis = ph.Ang = 1;
+                dm::Distance_Restraint_Record& d = ph.Distance_Restraint[1];
+                d.Atom1 = "Na", d.Atom2 = "Cl", d.Operator = -26, d.Target = 2.82f, d.Sigma = 0.01f;
+                d.Atom_Numbers[1] = 1, d.Atom_Numbers[2] = 2;
+                dm::Angle_Restraint_Record& a = ph.Angle_Restraint[1];
+                a.Atom1 = "Cl", a.Atom2 = "Na", a.Atom3 = "Cl";
+                a.Atom_Numbers[1] = 2, a.Atom_Numbers[2] = 1, a.Atom_Numbers[3] = 2;
+                a.Operators[1] = 1, a.Operators[2] = 2;
+                a.Translations[2][3] = 1.0f;
+                a.Target = 90.0f, a.Sigma = 0.5f;
+              });
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Option no valid");
+}
+
+// A variable left blank is refused naming its row (the count changed
+// resets every variable); counts beyond what is held are refused; a
+// translation that is not three numbers is said.
+TEST_F(Zintor_Restraints, RefusedEntries) {
+  struct Case {
+    std::vector<seam::Field_Entry> entries;
+    std::vector<seam::Cell_Entry> cells;
+    const char* message;
+  } cases[] = {
+      {{{1214, 3LL}}, {}, "Relation #1: the variable is not a refined parameter"},
+      {{{1371, 31LL}}, {}, "At most 30 linear restraints can be given"},
+      {{{1214, 51LL}}, {}, "At most 50 range-limit relations can be given"},
+      {{{1256, 1LL}},
+       {{1320, 1, 3, 3LL}, {1320, 1, 5, std::string("0 1")}, {1320, 1, 6, 1.0}, {1320, 1, 7, 0.1}},
+       "Three reals are expected"}};
+  for (const Case& c : cases) {
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = c.entries, .button = Dialogs::Help_Button});
+    seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = c.cells});
+    seam::Queue_Dialog_Answer({.dialog = Res_D, .button = wk::Cancel_Button});
+    const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+    Dialogs::Dialog_Restraints();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << c.message << "\n" << Shown();
+    EXPECT_EQ(seam::Shown_Boxes()[0].text, c.message);
+    EXPECT_EQ(Pcr_Fixtures::Differences(*before, dm::Records()), std::vector<std::string>{}) << c.message;
+  }
+}
+
+// The Phase spinner chooses the phase the soft restraints are edited for.
+TEST_F(Zintor_Restraints, ThePhaseSpinnerChoosesThePhase) {
+  dm::Global().NRELL = 0;
+  dm::Copy_Phase(1);
+  dm::Global().NPHASE = 2;
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1507, 2LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1256, 1LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D,
+                             .cells = {{1320, 1, 1, std::string("Na")},
+                                       {1320, 1, 2, std::string("Cl")},
+                                       {1320, 1, 3, 3LL},
+                                       {1320, 1, 6, 2.82},
+                                       {1320, 1, 7, 0.01}}});
+  Dialogs::Dialog_Restraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(dm::Phase(1).Dis, 0);
+  ASSERT_EQ(dm::Phase(2).Dis, 1);
+  EXPECT_EQ(dm::Phase(2).Distance_Restraint[1].Operator, 1);
 }
 
 }  // namespace
