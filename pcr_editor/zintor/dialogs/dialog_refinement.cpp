@@ -22,7 +22,8 @@ namespace dm = Data_Model;
 constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 1053,
               R_Gl = 1055, Others = 1041, Bragg_Box = 1059, Ordering = 1212, Pattern_Choice = 1051,
               Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034,
-              Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271;
+              Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271,
+              Microstructure_Button = 1346;
 
 wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
   using K = wk::Field_Kind;
@@ -77,6 +78,8 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                       .column = 1, .enabled = phases > 0},
                      {.id = Profile_Button, .kind = K::Push_Button, .text = "Profile", .row = 12,
                       .column = 2, .enabled = phases > 0 && patterns > 0},
+                     {.id = Microstructure_Button, .kind = K::Push_Button, .text = "Micro-Structure",
+                      .row = 12, .column = 3, .enabled = phases > 0 && patterns > 0},
                      {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 13},
                      {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 13,
                       .column = 1}},
@@ -150,6 +153,11 @@ void Dialog_Refinement() {
       const int phase = wk::Field_Choice(D, Phase_Choice);
       if (phase > 0 && std::abs(dm::Phase_Pattern(phase, current).Irf) != 4)
         Dialog_Profile_Parameters(phase, current);
+      return;
+    }
+    if (pressed == Microstructure_Button && current > 0) {
+      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0)
+        Dialog_Microstructure(phase, current);
       return;
     }
     if (pressed == Instrumental_Button && current > 0) {

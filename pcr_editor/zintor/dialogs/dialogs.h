@@ -263,4 +263,20 @@ struct Rotation_Entry {
 Rotation_Entry Operator_Entry(int op);
 std::optional<int> Entry_Operator(int entry, bool centre);
 
+// The size and strain broadening of phase h in pattern p: the size-strain
+// formulation, the strain and size models and their parameters with codes.
+inline constexpr int Microstructure_Dialog = 198;
+void Dialog_Microstructure(int phase, int pattern);
+// The Laue classes of the quartic strain form by Strain-Model, in the
+// order of the class box.
+struct Laue_Model {
+  int model;
+  const char* text;
+};
+const std::vector<Laue_Model>& Strain_Classes();
+// The coefficient names of a strain model's quartic terms and of a size
+// model's harmonics: the words the control file's comment lines give them.
+std::vector<std::string> Strain_Names(int model);
+std::vector<std::string> Harmonic_Names(int model);
+
 }  // namespace Zintor::Dialogs

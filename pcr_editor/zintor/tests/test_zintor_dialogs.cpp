@@ -1210,4 +1210,100 @@ TEST_F(Zintor_Restraints, ThePhaseSpinnerChoosesThePhase) {
   EXPECT_EQ(dm::Phase(2).Distance_Restraint[1].Operator, 1);
 }
 
+// ---- microstructure --------------------------------------------------------------
+
+// The words of the comment lines of the control file written for a model,
+// those lines picked by a name they hold.
+std::vector<std::string> Written_Names(const std::string& text, const std::vector<std::string>& marks) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("!")) continue;
+    bool wanted = false;
+    for (const std::string& m : marks) wanted = wanted || line.find(m) != std::string::npos;
+    if (!wanted) continue;
+    std::istringstream w(line.substr(1));
+    for (std::string word; w >> word;)
+      if (word != "(Strain)") words.push_back(word);
+  }
+  return words;
+}
+
+// Every strain model's quartic terms and every size model's harmonics are
+// named as the engine's writer names them in the file it writes.
+TEST_F(Zintor_Dialogs, CoefficientNamesAreTheWritersOwn) {
+  dm::Phase(1).Str = 1;
+  for (const Dialogs::Laue_Model& m : Dialogs::Strain_Classes()) {
+    dm::Phase(1).Strain_Model = m.model;
+    const std::vector<std::string> names = Dialogs::Strain_Names(m.model);
+    EXPECT_FALSE(names.empty()) << m.text;
+    EXPECT_EQ(names, Written_Names(Model_Text(), {"S_0", "S_1", "S_2", "S_3", "S_4"})) << m.text;
+  }
+  dm::Phase(1).Strain_Model = 3;
+  EXPECT_EQ(Dialogs::Strain_Names(3),
+            (std::vector<std::string>{"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}));
+  dm::Phase(1).Str = 0;
+  dm::Phase(1).Strain_Model = 0;
+  for (int model = 15; model <= 22; ++model) {
+    dm::Phase(1).Size_Model = model;
+    const std::vector<std::string> names = Dialogs::Harmonic_Names(model);
+    EXPECT_FALSE(names.empty()) << model;
+    EXPECT_EQ(names, Written_Names(Model_Text(), {"Y00", "K00", "Y42-", "Y66+", "Y64+"})) << model;
+  }
+  EXPECT_EQ(Dialogs::Harmonic_Names(17), (std::vector<std::string>{"K00", "K41", "K61", "K62", "K81"}));
+}
+
+constexpr int Micro_D = Dialogs::Microstructure_Dialog;
+
+// The quartic strain form of class mmm chosen, its first coefficient typed
+// and refined: saved and read back with nothing else changed.
+TEST_F(Zintor_Dialogs, MicrostructureQuarticStrain) {
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1413, 2LL}, {1310, 4LL}, {1392, 4LL}},
+                             .button = Dialogs::Help_Button});
+  // The six coefficients of the class are typed (the grid shows none
+  // for a model chosen anew).
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .cells = {{1402, 1, 1, 0.5}, {1402, 1, 2, true}, {1402, 1, 3, 0.0},
+                                       {1402, 1, 5, 0.0}, {1402, 1, 7, 0.0}, {1402, 1, 9, 0.0},
+                                       {1402, 1, 11, 0.0}}});
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  Expect_Only([] { Dialogs::Dialog_Microstructure(1, 1); },
+              [](dm::Engine_Records& b) {
+                b.Phases[1].Str = 1;
+                b.Phases[1].Strain_Model = 3;
+                b.Phase_Patterns[1][1].Phase_Values[18] = 0.5f;
+                b.Phase_Patterns[1][1].Phase_Codes[18] = dm::Phase_Pattern(1, 1).Phase_Codes[18];
+                b.Phase_Patterns[1][1].Phase_Numbers = dm::Phase_Pattern(1, 1).Phase_Numbers;
+                b.Global.NREF_Count = dm::Global().NREF_Count;  // one parameter more
+              });
+  EXPECT_NE(dm::Phase_Pattern(1, 1).Phase_Codes[18], 0.0f);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// Size rules: one complete row is too few ("Incorrect number of rules",
+// the dialog stays), three give Size-Model -3.
+TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  std::vector<seam::Cell_Entry> row1 = {{1387, 1, 1, 1LL}, {1387, 1, 2, 0LL}, {1387, 1, 3, 0LL},
+                                        {1387, 1, 4, 1.0}, {1387, 1, 5, 0.0}, {1387, 1, 6, 0.0},
+                                        {1387, 1, 7, 2.0}, {1387, 1, 8, 0.0}, {1387, 1, 9, 0.05}};
+  std::vector<seam::Cell_Entry> more;
+  for (int r = 2; r <= 3; ++r)
+    for (seam::Cell_Entry c : row1) {
+      c.row = r;
+      more.push_back(c);
+    }
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .entries = {{1255, 3LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .cells = row1});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .cells = more});
+  Dialogs::Dialog_Microstructure(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Incorrect number of rules");
+  EXPECT_EQ(dm::Phase(1).Size_Model, -3);
+  EXPECT_EQ(dm::Phase(1).Size_Cond_Hkl(1, 3), 1);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Values[53], 0.05f);
+}
+
 }  // namespace
