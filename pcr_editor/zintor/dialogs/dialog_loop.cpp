@@ -47,7 +47,8 @@ std::string Help_Topic(int dialog) {
       {Parameter_Choice_Dialog, "dialog_constraints.htm"},
       {Output_Dialog, "dialog_output.htm"},
       {Restraints_Dialog, "dialog_restraints.htm"},
-      {Microstructure_Dialog, "dialog_refphapatmicrostruct.htm"}};
+      {Microstructure_Dialog, "dialog_refphapatmicrostruct.htm"},
+      {Intensities_Dialog, "dialog_refphapatintensities.htm"}};
   const auto t = topics.find(dialog);
   return t == topics.end() ? "index.htm" : t->second;
 }

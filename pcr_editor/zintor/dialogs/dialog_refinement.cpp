@@ -151,7 +151,9 @@ void Dialog_Refinement() {
     }
     if (pressed == Profile_Button && current > 0) {
       const int phase = wk::Field_Choice(D, Phase_Choice);
-      if (phase > 0 && std::abs(dm::Phase_Pattern(phase, current).Irf) != 4)
+      if (phase > 0 && std::abs(dm::Phase_Pattern(phase, current).Irf) == 4)
+        Dialog_Integrated_Intensities(phase, current);
+      else if (phase > 0)
         Dialog_Profile_Parameters(phase, current);
       return;
     }

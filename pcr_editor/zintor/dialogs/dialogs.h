@@ -279,4 +279,10 @@ const std::vector<Laue_Model>& Strain_Classes();
 std::vector<std::string> Strain_Names(int model);
 std::vector<std::string> Harmonic_Names(int model);
 
+// The cell, scale factors (Sc1 to Sc5 in slots 1 to 5, Sc6 in 12) and
+// extinction parameters (slots 13 to 19) of phase h refined against the
+// integrated intensities of pattern p.
+inline constexpr int Intensities_Dialog = 194;
+void Dialog_Integrated_Intensities(int phase, int pattern);
+
 }  // namespace Zintor::Dialogs

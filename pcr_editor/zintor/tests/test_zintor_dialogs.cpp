@@ -1306,4 +1306,31 @@ TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
   EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Values[53], 0.05f);
 }
 
+// ---- integrated intensities --------------------------------------------------------
+
+// Sc6 is stored in slot 12 and Ext1 to Ext7 in 13 to 19, the cell in its
+// constants; the cell's codes in 6 to 11 stay.  An empty cell keeps the
+// dialog open with its message.
+TEST_F(Zintor_Dialogs, IntegratedIntensitiesSlots) {
+  constexpr int D = Dialogs::Intensities_Dialog;
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  std::array<float, 6> cell_codes{};
+  for (int k = 0; k < 6; ++k) cell_codes[k] = pp.Phase_Codes[6 + k];
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1267, 1, 1, std::string("")}}});
+  std::vector<seam::Cell_Entry> cells = {{1267, 1, 1, 5.5}, {1359, 1, 11, 0.75}, {1359, 1, 12, true}};
+  for (int k = 1; k <= 7; ++k) cells.push_back({1369, 1, 2 * k - 1, 0.01 * k});
+  cells.push_back({1369, 1, 14, true});
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = cells});
+  Dialogs::Dialog_Integrated_Intensities(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Some fields are undefined");
+  EXPECT_FLOAT_EQ(pp.Cell_Constants[1], 5.5f);
+  EXPECT_FLOAT_EQ(pp.Phase_Values[12], 0.75f);
+  EXPECT_EQ(pp.Phase_Codes[12], 1.0f);
+  for (int k = 1; k <= 7; ++k) EXPECT_FLOAT_EQ(pp.Phase_Values[12 + k], 0.01f * k) << k;
+  EXPECT_EQ(pp.Phase_Codes[19], 1.0f);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(pp.Phase_Codes[6 + k], cell_codes[k]) << k;
+}
+
 }  // namespace
