@@ -48,7 +48,8 @@ std::string Help_Topic(int dialog) {
       {Output_Dialog, "dialog_output.htm"},
       {Restraints_Dialog, "dialog_restraints.htm"},
       {Microstructure_Dialog, "dialog_refphapatmicrostruct.htm"},
-      {Intensities_Dialog, "dialog_refphapatintensities.htm"}};
+      {Intensities_Dialog, "dialog_refphapatintensities.htm"},
+      {Shifts_Dialog, "dialog_refphapatshifts.htm"}};
   const auto t = topics.find(dialog);
   return t == topics.end() ? "index.htm" : t->second;
 }

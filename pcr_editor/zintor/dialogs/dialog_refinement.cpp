@@ -23,7 +23,7 @@ constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 
               R_Gl = 1055, Others = 1041, Bragg_Box = 1059, Ordering = 1212, Pattern_Choice = 1051,
               Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034,
               Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271,
-              Microstructure_Button = 1346;
+              Microstructure_Button = 1346, Shifts_Button = 1383;
 
 wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
   using K = wk::Field_Kind;
@@ -80,6 +80,8 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                       .column = 2, .enabled = phases > 0 && patterns > 0},
                      {.id = Microstructure_Button, .kind = K::Push_Button, .text = "Micro-Structure",
                       .row = 12, .column = 3, .enabled = phases > 0 && patterns > 0},
+                     {.id = Shifts_Button, .kind = K::Push_Button, .text = "HKL Shifts",
+                      .row = 11, .column = 3, .enabled = phases > 0 && patterns > 0},
                      {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 13},
                      {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 13,
                       .column = 1}},
@@ -155,6 +157,11 @@ void Dialog_Refinement() {
         Dialog_Integrated_Intensities(phase, current);
       else if (phase > 0)
         Dialog_Profile_Parameters(phase, current);
+      return;
+    }
+    if (pressed == Shifts_Button && current > 0) {
+      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0)
+        Dialog_Shift_Parameters(phase, current);
       return;
     }
     if (pressed == Microstructure_Button && current > 0) {

@@ -285,4 +285,16 @@ std::vector<std::string> Harmonic_Names(int model);
 inline constexpr int Intensities_Dialog = 194;
 void Dialog_Integrated_Intensities(int phase, int pattern);
 
+// The hkl-dependent shifts of phase h in pattern p: Shift1 to Shift3 and
+// an axis vector, rules on the indices, or the terms of a Laue class.
+inline constexpr int Shifts_Dialog = 199;
+void Dialog_Shift_Parameters(int phase, int pattern);
+// The shift terms of a Laue-class ModS with the slots that hold them, as
+// the control file names them.
+struct Named_Slot {
+  std::string name;
+  int slot = 0;
+};
+std::vector<Named_Slot> Shift_Coefficients(int mods);
+
 }  // namespace Zintor::Dialogs

@@ -1333,4 +1333,85 @@ TEST_F(Zintor_Dialogs, IntegratedIntensitiesSlots) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(pp.Phase_Codes[6 + k], cell_codes[k]) << k;
 }
 
+// ---- hkl shifts ------------------------------------------------------------------
+
+// The Laue classes' terms and their slots: "1 1 2/m" holds D2 in 64 to 67
+// and D4 in 70 to 78; every class is named as the writer's comment lines
+// name it.
+TEST_F(Zintor_Dialogs, ShiftTermsAndTheirSlots) {
+  const auto monoclinic = Dialogs::Shift_Coefficients(-102);
+  ASSERT_EQ(monoclinic.size(), 13u);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(monoclinic[k].slot, 64 + k);
+  for (int k = 4; k < 13; ++k) EXPECT_EQ(monoclinic[k].slot, 66 + k);
+  EXPECT_EQ(monoclinic[3].name, "D2_110");
+  EXPECT_EQ(monoclinic[12].name, "D4_130");
+  EXPECT_EQ(Dialogs::Shift_Coefficients(101).size(), 21u);
+  EXPECT_EQ(Dialogs::Shift_Coefficients(113).size(), 3u);
+  EXPECT_TRUE(Dialogs::Shift_Coefficients(5).empty());
+  dm::Phase(1).Sol = 1;
+  dm::Phase(1).More = 1;
+  for (const int mods : {101, 102, -102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114}) {
+    dm::Phase(1).ModS = mods;
+    std::vector<std::string> names;
+    for (const auto& t : Dialogs::Shift_Coefficients(mods)) names.push_back(t.name);
+    std::vector<std::string> written = Written_Names(Model_Text(), {"D2_", "D4_"});
+    // The written lines carry the class in parentheses after the names.
+    std::erase_if(written, [](const std::string& w) { return !w.starts_with("D"); });
+    EXPECT_EQ(names, written) << mods;
+  }
+}
+
+// A phase with shifts by class "1 1 2/m": a D4 term typed and refined is
+// stored in its slot; saved and read back with nothing else changed.
+TEST_F(Zintor_Dialogs, ShiftsOfALaueClass) {
+  dm::Phase(1).Sol = 1;
+  dm::Phase(1).More = 1;
+  dm::Phase(1).ModS = -102;
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  ASSERT_EQ(dm::Phase(1).ModS, -102);
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  // Column 11 is the sixth term, the second of D4: slot 71.
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog,
+                             .cells = {{1412, 1, 11, 0.125}, {1412, 1, 12, true}}});
+  Expect_Only([] { Dialogs::Dialog_Shift_Parameters(1, 1); },
+              [](dm::Engine_Records& b) {
+                b.Phase_Patterns[1][1].Phase_Values[71] = 0.125f;
+                b.Phase_Patterns[1][1].Phase_Codes[71] = dm::Phase_Pattern(1, 1).Phase_Codes[71];
+                b.Phase_Patterns[1][1].Phase_Numbers = dm::Phase_Pattern(1, 1).Phase_Numbers;
+                b.Global.NREF_Count = dm::Global().NREF_Count;
+              });
+  EXPECT_NE(dm::Phase_Pattern(1, 1).Phase_Codes[71], 0.0f);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// Rules: one complete row is too few ("Insufficient number of relations"),
+// two give ModS -2; the check box cleared stores Sol 0 alone.
+TEST_F(Zintor_Dialogs, ShiftRules) {
+  dm::Phase(1).Sol = 1;
+  dm::Phase(1).More = 1;
+  dm::Phase(1).ModS = -3;  // opens on the rules
+  std::vector<seam::Cell_Entry> row1 = {{1277, 1, 1, 1LL}, {1277, 1, 2, 0LL}, {1277, 1, 3, 0LL},
+                                        {1277, 1, 4, 2LL}, {1277, 1, 5, 0LL}, {1277, 1, 6, 0.01}};
+  std::vector<seam::Cell_Entry> first = row1;
+  for (int c = 1; c <= 6; ++c) first.push_back({1277, 2, c, std::string("")});
+  std::vector<seam::Cell_Entry> second = row1;
+  for (seam::Cell_Entry& c : second) c.row = 2;
+  // The third rule the file had is cleared: the rows end at it.
+  for (int c = 1; c <= 6; ++c) second.push_back({1277, 3, c, std::string("")});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog, .cells = first});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog, .cells = second});
+  Dialogs::Dialog_Shift_Parameters(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Insufficient number of relations");
+  EXPECT_EQ(dm::Phase(1).ModS, -2);
+  EXPECT_EQ(dm::Phase(1).Shift_Cond(4, 2), 2);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog, .entries = {{1386, false}}});
+  Dialogs::Dialog_Shift_Parameters(1, 1);
+  EXPECT_EQ(dm::Phase(1).Sol, 0);
+  EXPECT_EQ(dm::Phase(1).ModS, -2);
+}
+
 }  // namespace

@@ -121,9 +121,10 @@ std::vector<std::string> Coefficient_Names(const std::vector<Coefficient_Line>& 
     const std::string_view t = l.label;
     while (i < t.size()) {
       while (i < t.size() && (t[i] == ' ' || t[i] == '!')) ++i;
+      if (i < t.size() && t[i] == '(') break;
       const std::size_t start = i;
       while (i < t.size() && t[i] != ' ') ++i;
-      if (i > start && t.substr(start, i - start) != "(Strain)") words.emplace_back(t.substr(start, i - start));
+      if (i > start) words.emplace_back(t.substr(start, i - start));
     }
     words.resize(static_cast<std::size_t>(l.count));
     names.insert(names.end(), words.begin(), words.end());

@@ -28,8 +28,12 @@ struct Coefficient_Line {
 std::vector<Coefficient_Line> Strain_Term_Lines(int model, bool harmonic);
 // The size harmonics of Size-Model `model` (15 to 22, either sign).
 std::vector<Coefficient_Line> Size_Harmonic_Lines(int model);
+// The hkl-dependent shift terms of a ModS of the Laue-class formulation
+// (101 to 114, -102): the second-order ones from slot 64, the fourth-order
+// ones from 70.
+std::vector<Coefficient_Line> Shift_Term_Lines(int mods);
 // The coefficient names of lines, in slot order: the words of the labels
-// without the "!" and the "(Strain)" mark.
+// after the "!" and before a mark in parentheses ("(Strain)", "(Laue: m3)").
 std::vector<std::string> Coefficient_Names(const std::vector<Coefficient_Line>& lines);
 
 }  // namespace Control_File
