@@ -31,29 +31,17 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
   for (const char* t : {"a", "b", "c"}) cell.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
   for (const char* t : {"alpha", "beta", "gamma"})
     cell.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 2});
-  const auto pairs = [](int n) {
-    std::vector<wk::Grid_Column> c;
-    for (int k = 1; k <= n; ++k) {
-      c.push_back({.title = std::to_string(k), .kind = wk::Cell_Kind::Real});
-      c.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-    }
-    return c;
-  };
-  return {.id = D,
+  wk::Dialog_Layout d{.id = D,
           .title = caption,
           .fields = {{.id = 1025, .kind = K::Label, .text = "Cell Parameters", .row = 0},
                      {.id = Cell_Grid, .kind = K::Grid, .row = 1, .column_span = 2, .columns = cell},
                      {.id = 1015, .kind = K::Label, .text = "Scale Factors", .row = 2},
-                     {.id = Scale_Grid, .kind = K::Grid, .row = 3, .column_span = 2, .columns = pairs(6)},
+                     {.id = Scale_Grid, .kind = K::Grid, .row = 3, .column_span = 2, .columns = Value_Box_Pairs("", 6)},
                      {.id = 1017, .kind = K::Label, .text = "Extintion Parameters", .row = 4},
                      {.id = Extinction_Grid, .kind = K::Grid, .row = 5, .column_span = 2,
-                      .columns = pairs(7)},
-                     {.id = Refine_All, .kind = K::Push_Button, .text = "Refine All", .row = 6},
-                     {.id = Fix_All, .kind = K::Push_Button, .text = "Fix All", .row = 6, .column = 1},
-                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 7, .closes = true},
-                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 7,
-                      .column = 1, .closes = true}},
-          .default_button = wk::OK_Button};
+                      .columns = Value_Box_Pairs("", 7)}}};
+  Add_Code_Buttons(d, 6);
+  return d;
 }
 
 }  // namespace

@@ -74,6 +74,26 @@ void Load_Dialog_With_Help(wk::Dialog_Layout layout) {
   wk::Load_Dialog(layout);
 }
 
+std::vector<wk::Grid_Column> Value_Box_Pairs(const std::string& prefix, int n, int first) {
+  std::vector<wk::Grid_Column> c;
+  for (int k = first; k < first + n; ++k) {
+    c.push_back({.title = prefix + std::to_string(k), .kind = wk::Cell_Kind::Real, .decimals = 5});
+    c.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
+  }
+  return c;
+}
+
+void Add_Code_Buttons(wk::Dialog_Layout& layout, int row) {
+  using K = wk::Field_Kind;
+  layout.fields.push_back({.id = 1342, .kind = K::Push_Button, .text = "Refine All", .row = row});
+  layout.fields.push_back({.id = 1343, .kind = K::Push_Button, .text = "Fix All", .row = row, .column = 1});
+  layout.fields.push_back(
+      {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = row + 1, .closes = true});
+  layout.fields.push_back({.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel",
+                           .row = row + 1, .column = 1, .closes = true});
+  layout.default_button = wk::OK_Button;
+}
+
 std::optional<int> Navigated_Item(int button, int current, int count) {
   switch (button) {
     case First_Button: return 1;

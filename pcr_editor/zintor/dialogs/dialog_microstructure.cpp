@@ -42,15 +42,6 @@ int Entry_Of_Str(int str) {
   return 0;
 }
 
-std::vector<wk::Grid_Column> Pairs(const std::string& prefix, int pairs, int first = 1) {
-  std::vector<wk::Grid_Column> c;
-  for (int k = 0; k < pairs; ++k) {
-    c.push_back({.title = prefix + std::to_string(first + k), .kind = wk::Cell_Kind::Real, .decimals = 5});
-    c.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
-  return c;
-}
-
 std::vector<wk::Grid_Column> Plain(const std::vector<const char*>& titles) {
   std::vector<wk::Grid_Column> c;
   for (const char* t : titles) c.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 4});
@@ -84,7 +75,7 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
   auto label = [](int id, const char* text, int row, int page = 0) {
     return wk::Field{.id = id, .kind = K::Label, .text = text, .row = row, .page = page};
   };
-  return {.id = D,
+  wk::Dialog_Layout d{.id = D,
           .title = caption,
           .pages = {"Axial Vector", "Additional Parameters", "Broadening model (Quartic form)",
                     "Platelets Vector", "Broadening rules on reflections", "Broadening Size (SH)",
@@ -100,7 +91,7 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
                            {"None", "Axial Vector", "Additional Strain Parameters",
                             "Broadening Model (Quartic form)"}),
                      label(1012, "Anisotropic strain parameters", 2),
-                     grid(Str_Grid, 3, 0, Pairs("Str", 3)),
+                     grid(Str_Grid, 3, 0, Value_Box_Pairs("Str", 3)),
                      label(1011, "Lorentzian strain mixing coefficient", 4),
                      grid(Xi_Grid, 5, 0, {{.title = "XI", .kind = wk::Cell_Kind::Real, .decimals = 5},
                                           {.title = "", .kind = wk::Cell_Kind::Check_Box}}),
@@ -109,22 +100,18 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
                            {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
                             "Anisotropic Lorentzian size broadening (Spherical Harmonic)"}),
                      grid(Axial_Grid, 7, Axial, Plain({"Ax1", "Ax2", "Ax3"})),
-                     grid(Additional_Grid, 7, Additional, Pairs("Str", 12, 4)),
+                     grid(Additional_Grid, 7, Additional, Value_Box_Pairs("Str", 12, 4)),
                      label(1027, "Laue class:", 7, Quartic),
                      combo(Strain_Class, 7, 1, Quartic, strain_classes),
-                     grid(Quartic_Grid, 8, Quartic, Pairs("Label", 15)),
+                     grid(Quartic_Grid, 8, Quartic, Value_Box_Pairs("Label", 15)),
                      grid(Platelet_Grid, 7, Platelet, Plain({"V1", "V2", "V3"})),
                      grid(Rules_Grid, 7, Rules, rules, 9),
                      label(1024, "Laue class:", 7, Harmonics),
                      combo(Size_Class, 7, 1, Harmonics, size_classes),
-                     grid(Harmonic_Grid, 8, Harmonics, Pairs("Label", 9)),
-                     grid(Sz_Grid, 7, Generalized, Pairs("Sz", 6)),
-                     {.id = Refine_All, .kind = K::Push_Button, .text = "Refine All", .row = 10},
-                     {.id = Fix_All, .kind = K::Push_Button, .text = "Fix All", .row = 10, .column = 1},
-                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 11, .closes = true},
-                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 11,
-                      .column = 1, .closes = true}},
-          .default_button = wk::OK_Button};
+                     grid(Harmonic_Grid, 8, Harmonics, Value_Box_Pairs("Label", 9)),
+                     grid(Sz_Grid, 7, Generalized, Value_Box_Pairs("Sz", 6))}};
+  Add_Code_Buttons(d, 10);
+  return d;
 }
 
 // Strain-Model by the entry of the quartic class box (1 to 15), and the

@@ -36,15 +36,6 @@ constexpr Shift_Class Classes[] = {{101, "-1"},   {102, "1 2/m 1"}, {-102, "1 1 
                                    {108, "-3H"},  {109, "-3m1"},    {110, "-31m"},     {111, "6/m"},
                                    {112, "6/mmm"}, {113, "m3"},     {114, "m3m"}};
 
-std::vector<wk::Grid_Column> Pairs(const std::string& prefix, int n) {
-  std::vector<wk::Grid_Column> c;
-  for (int k = 1; k <= n; ++k) {
-    c.push_back({.title = prefix + std::to_string(k), .kind = wk::Cell_Kind::Real, .decimals = 5});
-    c.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
-  return c;
-}
-
 wk::Dialog_Layout Layout(int phase, int pattern) {
   using K = wk::Field_Kind;
   char caption[48];
@@ -55,12 +46,12 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
   for (const char* t : {"n1", "n2", "n3", "n4", "n5"}) rules.push_back({.title = t, .kind = wk::Cell_Kind::Integer});
   rules.push_back({.title = "Shift", .kind = wk::Cell_Kind::Real, .decimals = 5});
   rules.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  return {.id = D,
+  wk::Dialog_Layout d{.id = D,
           .title = caption,
           .pages = {"Shift Axis Vector", "Rules for Shifts on Bragg Pos.", "General Shift Formulation"},
           .fields = {{.id = In_Use, .kind = K::Check_Box, .text = "Shift Parameters in use", .row = 0},
                      {.id = 1050, .kind = K::Label, .text = "hkl-dependent shift parameters", .row = 1},
-                     {.id = Shift_Grid, .kind = K::Grid, .row = 2, .column_span = 3, .columns = Pairs("Shf", 3)},
+                     {.id = Shift_Grid, .kind = K::Grid, .row = 2, .column_span = 3, .columns = Value_Box_Pairs("Shf", 3)},
                      {.id = Axis_Grid, .kind = K::Grid, .row = 3, .column_span = 3, .page = Axis,
                       .columns = {{.title = "Sh1", .kind = wk::Cell_Kind::Real, .decimals = 4},
                                   {.title = "Sh2", .kind = wk::Cell_Kind::Real, .decimals = 4},
@@ -72,13 +63,9 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
                      {.id = Class_Combo, .kind = K::Combo_Box, .row = 3, .column = 1, .page = General,
                       .items = classes},
                      {.id = Terms_Grid, .kind = K::Grid, .row = 4, .column_span = 3, .page = General,
-                      .columns = Pairs("D", Max_Terms)},
-                     {.id = Refine_All, .kind = K::Push_Button, .text = "Refine All", .row = 6},
-                     {.id = Fix_All, .kind = K::Push_Button, .text = "Fix All", .row = 6, .column = 1},
-                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 7, .closes = true},
-                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 7,
-                      .column = 1, .closes = true}},
-          .default_button = wk::OK_Button};
+                      .columns = Value_Box_Pairs("D", Max_Terms)}}};
+  Add_Code_Buttons(d, 6);
+  return d;
 }
 
 }  // namespace

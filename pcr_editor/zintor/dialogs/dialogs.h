@@ -113,6 +113,12 @@ void Show_Help_Topic(std::string_view topic);
 // (unless it has one).
 void Load_Dialog_With_Help(Window_Kit::Dialog_Layout layout);
 
+// Grid columns of `n` values titled prefix + number (from `first`), each
+// followed by its refine box; and the "Refine All" (1342), "Fix All"
+// (1343), OK and Cancel buttons of a code dialog, on two rows from `row`.
+std::vector<Window_Kit::Grid_Column> Value_Box_Pairs(const std::string& prefix, int n, int first = 1);
+void Add_Code_Buttons(Window_Kit::Dialog_Layout& layout, int row);
+
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again
