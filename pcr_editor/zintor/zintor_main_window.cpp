@@ -87,8 +87,44 @@ wk::Menu Main_Menu() {
       Item(Exit_Top, "E&xit", "Exit")};
 }
 
+// The pictures of the tool bar's buttons, in their order: a square of the
+// button's group colour with its letters, drawn into a PNG strip beside
+// the settings when that is missing; empty when it cannot be written.
+constexpr const char* Tool_Letters[] = {"N", "R", "O", "S", "SA", "P", "Ou", "Pr", "K",
+                                        "Q", "Pl", "G", "T", "C", "X", "?", "E"};
+constexpr int Tool_Images = 17, Tool_Size = 24;
+
+std::string Tool_Strip() {
+  const Editor_State& e = Editor();
+  const std::string folder = OS::Get_Env("HOME").value_or(".") + e.separator + ".qvx";
+  const std::string path = folder + e.separator + "zintor_tools.png";
+  if (File_Units::File_Exists(path)) return path;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const int bitmap = wk::Create_Bitmap(Tool_Images * Tool_Size, Tool_Size);
+  if (bitmap == 0) return {};
+  wk::Select_Bitmap(bitmap);
+  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+  wk::Set_Units(0.0, 0.0, Tool_Images, 1.0);
+  const wk::Colour groups[] = {{40, 90, 170}, {40, 130, 60}, {170, 60, 40}, {120, 60, 150},
+                               {200, 140, 0}, {90, 90, 90}};
+  const int group_of[] = {0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 4, 5};
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.5, true);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre);
+  for (int k = 0; k < Tool_Images; ++k) {
+    wk::Set_Colour(groups[group_of[k]]);
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Draw_Rectangle(k + 0.08, 0.08, k + 0.92, 0.92);
+    wk::Set_Colour(wk::White);
+    wk::Draw_Text(k + 0.5, 0.3, Tool_Letters[k]);
+  }
+  const bool saved = wk::Save_Bitmap_Png(bitmap, path);
+  wk::Destroy_Bitmap(bitmap);
+  return saved ? path : std::string();
+}
+
 wk::Tool_Bar Main_Tool_Bar() {
-  return {.buttons = {{40006, "New Data"},
+  wk::Tool_Bar bar{.buttons = {{40006, "New Data"},
                       {40036, "Reload Data"},
                       {40007, "Open Data File"},
                       {40008, "Save Data"},
@@ -110,6 +146,11 @@ wk::Tool_Bar Main_Tool_Bar() {
                       {40020, "Help"},
                       {0, ""},
                       {Exit_Top, "Exit of the Zintor program"}}};
+  bar.strip_picture = Tool_Strip();
+  int image = 0;
+  for (wk::Tool_Button& b : bar.buttons)
+    if (b.command != 0 && !bar.strip_picture.empty()) b.image = ++image;
+  return bar;
 }
 
 wk::Dialog_Layout Main_Dialog_Layout() {
@@ -250,6 +291,7 @@ const char* Extension_Of(int command) {
 }  // namespace
 
 std::string Built_In_Picture() { return Draw_Built_In_Picture(); }
+std::string Tool_Bar_Pictures() { return Tool_Strip(); }
 
 void Open_Main_Window() {
   wk::Open_Root_Window({.title = "Editor of PCR Files",

@@ -766,4 +766,14 @@ TEST_F(Zintor_Test, TheBuiltInPicture) {
   wk::Close_Root_Window();
 }
 
+// The tool bar's pictures: one strip of 17 squares of 24 pixels, each
+// drawn (its middle is not the white of an empty bitmap).
+TEST_F(Zintor_Test, TheToolBarPictures) {
+  const std::optional<seam::Image> strip = seam::Read_Png(Tool_Bar_Pictures());
+  ASSERT_TRUE(strip.has_value());
+  EXPECT_EQ(strip->width, 17 * 24);
+  EXPECT_EQ(strip->height, 24);
+  for (int k = 0; k < 17; ++k) EXPECT_NE(strip->At(24 * k + 3, 3), wk::White) << k;
+}
+
 }  // namespace
