@@ -1189,6 +1189,25 @@ TEST_F(Zintor_Restraints, RefusedEntries) {
   }
 }
 
+// A magnetic phase edits moment restraints (its angle page is closed and
+// stores no angles); a moment cell left empty is said.
+TEST_F(Zintor_Restraints, MomentRestraintsOfAMagneticPhase) {
+  dm::Phase(1).JBT = 1;
+  dm::Phase(1).Ang = 0;
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1258, 1LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = {{1261, 1, 1, std::string("Fe")}, {1261, 1, 3, 0.1}}});
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = {{1261, 1, 2, 4.5}}});
+  Dialogs::Dialog_Restraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Fields undefined");
+  ASSERT_EQ(dm::Phase(1).Mom, 1);
+  EXPECT_EQ(dm::Phase(1).Ang, 0);
+  EXPECT_EQ(dm::Phase(1).Moment_Restraint[1].Item, "Fe");
+  EXPECT_FLOAT_EQ(dm::Phase(1).Moment_Restraint[1].Target, 4.5f);
+  EXPECT_FLOAT_EQ(dm::Phase(1).Moment_Restraint[1].Sigma, 0.1f);
+}
+
 // The Phase spinner chooses the phase the soft restraints are edited for.
 TEST_F(Zintor_Restraints, ThePhaseSpinnerChoosesThePhase) {
   dm::Global().NRELL = 0;
