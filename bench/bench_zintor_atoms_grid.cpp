@@ -5,10 +5,12 @@
 // The states come from one count of the code numbers, so the fill stays
 // linear in the atoms whatever the number of codewords.
 //
-// Figures (offscreen platform, default build): the editor's fill 34.2 ms,
-// the kit alone 30.2 ms; ratio 1.13.
+// Figures (offscreen platform, default build, machine load 11, medians of
+// 5), with the thermal-kind and species columns: the editor's fill 42.5 ms,
+// the kit alone 50.1 ms (0.85; another run 66.8 ms against 47.1 ms, 1.42).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -48,6 +50,10 @@ void Set_Up_Model() {
     columns.push_back({.title = name, .kind = wk::Cell_Kind::Real, .decimals = 5});
     columns.push_back({.title = "Ref", .kind = wk::Cell_Kind::Check_Box});
   }
+  columns.push_back({.title = "Therm. Fact.",
+                     .kind = wk::Cell_Kind::Choice,
+                     .items = {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
+  columns.push_back({.title = "Species", .kind = wk::Cell_Kind::Integer});
   wk::Load_Dialog({.id = Dialog,
                    .fields = {{.id = Grid, .kind = wk::Field_Kind::Grid, .lines = 10,
                                .columns = columns}}});
@@ -70,6 +76,9 @@ void BM_Kit_Only_Atoms_Grid(benchmark::State& state) {
     wk::Set_Grid_Rows(Dialog, Grid, Atoms);
     for (int n = 1; n <= Atoms; ++n) {
       const dm::Atom_Param_Record& a = dm::Atom(n);
+      char label[24];
+      std::snprintf(label, sizeof label, "Atom #%3d", n);
+      wk::Set_Grid_Row_Label(Dialog, Grid, n, label);
       wk::Set_Cell_Text(Dialog, Grid, n, 1, a.Atom_Label);
       wk::Set_Cell_Text(Dialog, Grid, n, 2, a.Typ);
       for (int k = 1; k <= 5; ++k) {
@@ -79,6 +88,8 @@ void BM_Kit_Only_Atoms_Grid(benchmark::State& state) {
         wk::Set_Cell_Real(Dialog, Grid, n, column, static_cast<double>(a.Atom_Values[k]));
         wk::Set_Cell_Checked(Dialog, Grid, n, column + 1, refined);
       }
+      wk::Set_Cell_Choice(Dialog, Grid, n, 13, 1);
+      wk::Set_Cell_Integer(Dialog, Grid, n, 14, a.Spc);
     }
   }
   state.SetItemsProcessed(state.iterations() * Atoms);

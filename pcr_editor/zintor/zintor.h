@@ -195,6 +195,12 @@ inline constexpr int Main_Picture = 1287;
 void Open_Main_Window();
 void Show_Status_Text();
 void Show_Main_Picture();
+// The file of the built-in picture of the main dialog and the About box
+// (321 x 238 pixels), drawn when missing; empty when it cannot be written.
+std::string Built_In_Picture();
+// The strip of the 17 pictures of the tool bar's buttons (24 x 24 pixels
+// each), drawn when missing; empty when it cannot be written.
+std::string Tool_Bar_Pictures();
 void Set_File_Menu_State(bool enabled);
 void Set_Main_Buttons_State(bool enabled);
 void Set_Editor_Menu_State();

@@ -1,9 +1,13 @@
 // The main window of the editor, its menus and buttons, the status bar,
 // the dispatch of commands and the message loop.
+#include <cmath>
 #include <ctime>
+#include <span>
+#include <vector>
 #include <filesystem>
 
 #include "engine/data_model/global_control.h"
+#include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
@@ -19,6 +23,7 @@ namespace wk = Window_Kit;
 namespace fs = std::filesystem;
 
 constexpr int Exit_Item = 40012, Exit_Top = 40005;
+constexpr int About_Picture = 1289, Picture_Width = 321, Picture_Height = 238;
 
 struct Editor_Entry {
   int command;
@@ -82,8 +87,44 @@ wk::Menu Main_Menu() {
       Item(Exit_Top, "E&xit", "Exit")};
 }
 
+// The pictures of the tool bar's buttons, in their order: a square of the
+// button's group colour with its letters, drawn into a PNG strip beside
+// the settings when that is missing; empty when it cannot be written.
+constexpr const char* Tool_Letters[] = {"N", "R", "O", "S", "SA", "P", "Ou", "Pr", "K",
+                                        "Q", "Pl", "G", "T", "C", "X", "?", "E"};
+constexpr int Tool_Images = 17, Tool_Size = 24;
+
+std::string Tool_Strip() {
+  const Editor_State& e = Editor();
+  const std::string folder = OS::Get_Env("HOME").value_or(".") + e.separator + ".qvx";
+  const std::string path = folder + e.separator + "zintor_tools.png";
+  if (File_Units::File_Exists(path)) return path;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const int bitmap = wk::Create_Bitmap(Tool_Images * Tool_Size, Tool_Size);
+  if (bitmap == 0) return {};
+  wk::Select_Bitmap(bitmap);
+  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+  wk::Set_Units(0.0, 0.0, Tool_Images, 1.0);
+  const wk::Colour groups[] = {{40, 90, 170}, {40, 130, 60}, {170, 60, 40}, {120, 60, 150},
+                               {200, 140, 0}, {90, 90, 90}};
+  const int group_of[] = {0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 4, 5};
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.5, true);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre);
+  for (int k = 0; k < Tool_Images; ++k) {
+    wk::Set_Colour(groups[group_of[k]]);
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Draw_Rectangle(k + 0.08, 0.08, k + 0.92, 0.92);
+    wk::Set_Colour(wk::White);
+    wk::Draw_Text(k + 0.5, 0.3, Tool_Letters[k]);
+  }
+  const bool saved = wk::Save_Bitmap_Png(bitmap, path);
+  wk::Destroy_Bitmap(bitmap);
+  return saved ? path : std::string();
+}
+
 wk::Tool_Bar Main_Tool_Bar() {
-  return {.buttons = {{40006, "New Data"},
+  wk::Tool_Bar bar{.buttons = {{40006, "New Data"},
                       {40036, "Reload Data"},
                       {40007, "Open Data File"},
                       {40008, "Save Data"},
@@ -105,6 +146,11 @@ wk::Tool_Bar Main_Tool_Bar() {
                       {40020, "Help"},
                       {0, ""},
                       {Exit_Top, "Exit of the Zintor program"}}};
+  bar.strip_picture = Tool_Strip();
+  int image = 0;
+  for (wk::Tool_Button& b : bar.buttons)
+    if (b.command != 0 && !bar.strip_picture.empty()) b.image = ++image;
+  return bar;
 }
 
 wk::Dialog_Layout Main_Dialog_Layout() {
@@ -150,18 +196,72 @@ std::string Two(int v) {
   return s.size() < 2 ? " " + s : s;
 }
 
-void Help_Page(const std::string& page) {
-  const std::string file = Editor().help_dir + page;
-  if (wk::Show_Help(file) == 0) ORBX_Messages::Show_Error_Box("The help page " + file + " cannot be shown");
+
+// The built-in picture: a powder pattern as the refinement program fits
+// it (observed points, the calculated profile, the reflections' ticks and
+// the difference below), drawn into a PNG file beside the settings when
+// that is missing.
+std::string Draw_Built_In_Picture() {
+  const Editor_State& e = Editor();
+  const std::string folder = OS::Get_Env("HOME").value_or(".") + e.separator + ".qvx";
+  const std::string path = folder + e.separator + "zintor_picture.png";
+  if (File_Units::File_Exists(path)) return path;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  {
+    const int bitmap = wk::Create_Bitmap(Picture_Width, Picture_Height);
+    if (bitmap == 0) return std::string();
+    wk::Select_Bitmap(bitmap);
+    wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+    wk::Set_Units(10.0, -0.25, 70.0, 1.15);
+    // Peaks of a cubic pattern, their heights falling with the angle.
+    const double peaks[] = {21.5, 27.3, 31.7, 38.5, 45.4, 50.2, 56.4, 59.0, 66.2};
+    const auto profile = [&](double t) {
+      double y = 0.04;
+      for (int k = 0; k < 9; ++k) {
+        const double h = (k % 3 == 1 ? 0.95 : 0.55) * (1.0 - 0.06 * k);
+        const double d = (t - peaks[k]) / 0.18;
+        y += h / (1.0 + d * d);
+      }
+      return y;
+    };
+    std::vector<double> x, calc, obs, diff, zero;
+    for (double t = 10.0; t <= 70.0; t += 0.05) {
+      const double c = profile(t);
+      const double o = c * (1.0 + 0.04 * std::sin(37.0 * t));
+      x.push_back(t);
+      calc.push_back(c);
+      obs.push_back(o);
+      diff.push_back(-0.14 + 0.6 * (o - c));
+    }
+    wk::Set_Colour(wk::Red);
+    wk::Set_Marker(wk::Marker::Dot, 0.004);
+    wk::Draw_Markers(x, obs);
+    wk::Set_Colour(wk::Black);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    wk::Draw_Polyline(x, calc);
+    wk::Set_Colour(wk::Blue);
+    wk::Draw_Polyline(x, diff);
+    wk::Set_Colour(wk::Colour{0, 150, 0});
+    for (const double t : peaks) wk::Draw_Line(t, -0.03, t, -0.07);
+    wk::Set_Colour(wk::Black);
+    wk::Set_Text_Font(wk::Font_Family::Sans, 0.09, true);
+    wk::Draw_Text(48.0, 0.95, "Zintor");
+    const bool saved = wk::Save_Bitmap_Png(bitmap, path);
+    wk::Destroy_Bitmap(bitmap);
+    return saved ? path : std::string();
+  }
 }
 
 void Show_About_Box() {
   wk::Load_Dialog({.id = About_Dialog,
                    .title = "About...",
-                   .fields = {{.id = 1351, .kind = wk::Field_Kind::Label, .text = "Version", .row = 0},
-                              {.id = 1312, .kind = wk::Field_Kind::Label, .text = "MMAA", .row = 1},
+                   .fields = {{.id = About_Picture, .kind = wk::Field_Kind::Picture,
+                               .text = Draw_Built_In_Picture(), .row = 0},
+                              {.id = 1351, .kind = wk::Field_Kind::Label, .text = "Version", .row = 1},
+                              {.id = 1312, .kind = wk::Field_Kind::Label, .text = "MMAA", .row = 2},
                               {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
-                               .text = "OK", .row = 2, .closes = true}},
+                               .text = "OK", .row = 3, .closes = true}},
                    .default_button = wk::OK_Button});
   wk::Set_Field_Text(About_Dialog, 1351, "Zintor (version 2.00)");
   wk::Set_Field_Text(About_Dialog, 1312, "Apr-2005");
@@ -190,6 +290,9 @@ const char* Extension_Of(int command) {
 
 }  // namespace
 
+std::string Built_In_Picture() { return Draw_Built_In_Picture(); }
+std::string Tool_Bar_Pictures() { return Tool_Strip(); }
+
 void Open_Main_Window() {
   wk::Open_Root_Window({.title = "Editor of PCR Files",
                         .menu = Main_Menu(),
@@ -215,7 +318,12 @@ void Show_Status_Text() {
 }
 
 void Show_Main_Picture() {
-  if (Code().empty()) return;
+  // Without a file (at the start, after New and Close) the built-in one.
+  if (Code().empty()) {
+    if (const std::string picture = Draw_Built_In_Picture(); !picture.empty())
+      wk::Set_Field_Picture(Main_Dialog, Main_Picture, picture);
+    return;
+  }
   for (const char* ext : {".png", ".bmp"})
     if (File_Units::File_Exists(Code() + ext)) {
       wk::Set_Field_Picture(Main_Dialog, Main_Picture, Code() + ext);
@@ -268,7 +376,7 @@ bool Menu_Command(int command) {
     case 40045: Irf_Template_Dialog(); break;
     case 40039: Start_Command({"gquendal"}, false); break;
     case 40102: Start_Command({"gharmesk"}, false); break;
-    case 40020: Help_Page("index.htm"); break;
+    case 40020: Dialogs::Show_Help_Topic("index.htm"); break;
     case 40021: Show_About_Box(); break;
     default:
       if (const char* ext = Extension_Of(command)) View_File_By_Extension(ext);
@@ -289,7 +397,10 @@ void Main_Button(int button) {
       Show_Status_Text();
       break;
     case 1030: Dialogs::Dialog_Refinement(); break;
-    case 9: Help_Page("dialog_main.htm"); break;
+    case 1457: Dialogs::Dialog_Constraints(); break;
+    case 1008: Dialogs::Dialog_Output(); break;
+    case 1006: Dialogs::Dialog_Restraints(); break;
+    case 9: Dialogs::Show_Help_Topic("dialog_main.htm"); break;
     default: break;
   }
 }

@@ -13,6 +13,7 @@
 #include "engine/data_model/phase_slot.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/reflections/resolution_file.h"
+#include "zintor/dialogs/dialogs.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
@@ -236,8 +237,7 @@ void Simple_Calculation_Template(std::optional<std::string_view> import_kind) {
     if (button == wk::OK_Button) {
       if (Accept(supplied)) break;
     } else if (button == Help) {
-      const std::string page = Trimmed(Editor().help_dir) + "dialog_template.htm";
-      if (wk::Show_Help(page) == 0) msg::Show_Error_Box("The help page " + page + " cannot be shown");
+      Dialogs::Show_Help_Topic("dialog_template.htm");
     } else if (button == Browse) {
       const std::optional<std::string> chosen = wk::Select_File(
           wk::File_Mode::Open, "Name of Intrumental Resolution File|*.irf|", "IRF Files");

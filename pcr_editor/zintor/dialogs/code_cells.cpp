@@ -89,8 +89,11 @@ std::string Code_Number_Counts::State(float code) const {
   std::string state;
   const int n = Shown_Number(code, decided, state);
   if (decided) return state;
-  const int count = static_cast<std::size_t>(n) < users_.size() ? users_[n] : 0;
-  return count >= 2 ? "refco" : "refin";
+  return Users(n) >= 2 ? "refco" : "refin";
+}
+
+int Code_Number_Counts::Users(int n) const {
+  return n > 0 && static_cast<std::size_t>(n) < users_.size() ? users_[n] : 0;
 }
 
 float Refine_Box_To_Code(bool ticked, float code) {
@@ -106,6 +109,20 @@ void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
   else if (state == "fixed") wk::Set_Cell_Text_Colour(dialog, grid, row, column, wk::Black);
   wk::Set_Cell_Real(dialog, grid, row, column, value);
   wk::Set_Cell_Checked(dialog, grid, row, column + 1, state != "fixed");
+}
+
+void Refine_Box_Toggled(int dialog, const Window_Kit::Message& changed,
+                        const std::function<float(int row, int column)>& stored_code) {
+  namespace wk = Window_Kit;
+  const int grid = changed.value, column = changed.x, row = changed.y;
+  if (column < 2 || column % 2 != 0 || row < 1) return;
+  const bool ticked = wk::Cell_Checked(dialog, grid, row, column);
+  const std::optional<double> v = wk::Cell_Real(dialog, grid, row, column - 1);
+  if (!v) return;
+  const std::string state =
+      ticked ? Code_Number_Counts().State(Refine_Box_To_Code(true, stored_code(row, column - 1)))
+             : "fixed";
+  Put_Code_Cell(dialog, grid, column - 1, row, *v, state);
 }
 
 }  // namespace Zintor::Dialogs

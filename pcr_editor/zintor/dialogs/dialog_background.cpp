@@ -149,7 +149,7 @@ std::vector<wk::Grid_Column> Coefficient_Columns(char letter, int first) {
 
 void Dialog_Background(int p) {
   dm::Pattern_Record& r = dm::Pattern(p);
-  wk::Load_Dialog(
+  Load_Dialog_With_Help(
       {.id = Type_Dialog,
        .title = "Background Information",
        .fields = {{.id = Kinds, .kind = K::Radio_Group, .text = "Background Mode", .row = 0,
@@ -216,7 +216,7 @@ void Dialog_Background(int p) {
 
 void Dialog_Excluded_Regions(int p) {
   dm::Pattern_Record& r = dm::Pattern(p);
-  wk::Load_Dialog(
+  Load_Dialog_With_Help(
       {.id = Regions_Dialog,
        .title = "Exclude Regions: " + Pattern_Word(p),
        .fields = {{.id = 1183, .kind = K::Label, .text = "Number of excluded Regions:", .row = 0},
@@ -284,7 +284,7 @@ void Dialog_Background_Points(int p) {
       (nba < 1 ? "Interpolation by Cubic splines between a set of Background Points: "
                : "Linear interpolation between a set of Background Points: ") +
       Pattern_Word(p);
-  wk::Load_Dialog(
+  Load_Dialog_With_Help(
       {.id = Points_Dialog,
        .title = title,
        .fields = {{.id = Methods, .kind = K::Radio_Group, .text = "Interpolation Method",
@@ -414,7 +414,7 @@ void Dialog_Background_Parameters(int p) {
     default: break;
   }
   if (!title.empty()) title += Pattern_Word(p);
-  wk::Load_Dialog(
+  Load_Dialog_With_Help(
       {.id = Parameters_Dialog,
        .title = title.empty() ? "Background Definition Parameters" : title,
        .fields = {{.id = Poly_Group, .kind = K::Label, .text = "Background Polynomial", .row = 0},

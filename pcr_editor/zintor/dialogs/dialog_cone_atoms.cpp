@@ -78,7 +78,7 @@ void Show_State(int grid, std::initializer_list<int> columns, std::string_view s
 
 void Dialog_Cone_Atoms(int phase) {
   const int D = Cone_Atoms_Dialog;
-  wk::Load_Dialog(Cone_Layout(phase));
+  Load_Dialog_With_Help(Cone_Layout(phase));
   wk::Set_Field_Colour(D, Count, wk::Yellow);
   const int nat = std::min(dm::Phase(phase).Nat, Max_Rows);
   wk::Set_Field_Integer(D, Count, nat);
@@ -94,6 +94,15 @@ void Dialog_Cone_Atoms(int phase) {
   }
   const auto field_changed = [&](const wk::Message& m) {
     if (m.value == Count) Size_Grids(static_cast<int>(wk::Field_Integer(D, Count)));
+    // A box ticked or cleared recolours its value at once.
+    if (m.value == Positions_Grid)
+      Refine_Box_Toggled(D, m, [&](int row, int column) {
+        return dm::Atom(offset + row).Atom_Codes[(column - 1) / 2];
+      });
+    if (m.value == Moments_Grid)
+      Refine_Box_Toggled(D, m, [&](int row, int column) {
+        return dm::Atom(offset + row).Atom_Codes[6 + (column - 1) / 2];
+      });
   };
   const auto pressed = [&](int button) {
     if (button == Refine_Positions) Show_State(Positions_Grid, {3, 5, 7}, "refin");

@@ -188,7 +188,7 @@ void Store_Contribution_Page(int h, int p) {
 
 void Dialog_Pattern_Contribution(int h) {
   const int npat = std::clamp(dm::Global().NPATT, 0, Pages);
-  wk::Load_Dialog(Contribution_Layout(h));
+  Load_Dialog_With_Help(Contribution_Layout(h));
   for (int p = npat + 1; p <= Pages; ++p) {
     wk::Enable_Field(D, Id(Contributes, p), false);
     wk::Enable_Field(D, Id(More_Box, p), false);

@@ -43,7 +43,7 @@ wk::Dialog_Layout General_Layout() {
 
 void Dialog_General() {
   Data_Model::Global_Control& g = Data_Model::Global();
-  wk::Load_Dialog(General_Layout());
+  Load_Dialog_With_Help(General_Layout());
   wk::Enable_Field(General_Dialog, SA_Button, false);
   std::string title = g.Title.substr(0, 80);
   if (title.starts_with("COMM")) title = g.Title.size() > 5 ? g.Title.substr(5, 80) : "";
@@ -68,6 +68,7 @@ void Dialog_General() {
       return false;
     }
     if (m.kind != wk::Message_Kind::Push_Button) return false;
+    if (m.value == Help_Button) Show_Help_Topic(Help_Topic(General_Dialog));
     return m.value == wk::OK_Button || m.value == wk::Cancel_Button;
   });
   if (button == wk::OK_Button) {

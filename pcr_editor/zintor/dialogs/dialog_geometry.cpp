@@ -111,7 +111,7 @@ constexpr int Supplied_By_Resolution[] = {3,  4,  5,  14, 15, 16, 33, 34, 35, 36
 void Dialog_Geometry(int p) {
   dm::Pattern_Record& r = dm::Pattern(p);
   const dm::Global_Control& g = dm::Global();
-  wk::Load_Dialog(Geometry_Layout(p));
+  Load_Dialog_With_Help(Geometry_Layout(p));
   if (r.INSTR == 10) wk::Set_Field_Choice(D, Geometry_List, 5);
   if (r.ILOR >= -1 && r.ILOR <= 3) wk::Set_Field_Choice(D, Geometry_List, Index_Of(Ilor_Of_Option, r.ILOR));
   const int button = Index_Of(Ireso_Of_Button, r.IRESO);

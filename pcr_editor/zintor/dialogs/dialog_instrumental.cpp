@@ -61,7 +61,7 @@ void Dialog_Instrumental_Parameters(int p) {
     retitle({"Zero", "Energy Pos.1", "Energy Pos.2", "2Theta(\xC2\xBA)"});
   }
   const bool filled = two_theta || tof || unit == 2;
-  wk::Load_Dialog(
+  Load_Dialog_With_Help(
       {.id = D,
        .title = "Instrumental Parameters Refinement: Pattern " + std::to_string(p % 10) + " ",
        .fields = {{.id = Group, .kind = K::Label, .text = group, .row = 0},

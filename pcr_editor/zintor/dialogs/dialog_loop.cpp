@@ -1,6 +1,11 @@
 // The loop of a dialog with buttons that act and leave it open, and its
 // navigation buttons.
+#include <algorithm>
+#include <map>
+
+#include "text_math/orbx_messages.h"
 #include "zintor/dialogs/dialogs.h"
+#include "zintor/zintor.h"
 
 namespace Zintor::Dialogs {
 
@@ -15,8 +20,78 @@ int Run_Dialog_Steps(int dialog, const std::function<void(const wk::Message&)>& 
       return false;
     });
     if (button == wk::OK_Button || button == wk::Cancel_Button || button == 0) return button;
-    button_pressed(button);
+    if (button == Help_Button) Show_Help_Topic(Help_Topic(dialog));
+    else button_pressed(button);
   }
+}
+
+std::string Help_Topic(int dialog) {
+  static const std::map<int, std::string> topics = {
+      {General_Dialog, "dialog_general.htm"},
+      {Patterns_Dialog, "dialog_patterns.htm"},
+      {Phases_Dialog, "dialog_phases.htm"},
+      {Refinement_Dialog, "dialog_refinement.htm"},
+      {Structure_Atoms_Dialog, "dialog_refphaatm1.htm"},
+      {Cone_Atoms_Dialog, "dialog_refphaatm4.htm"},
+      {118, "dialog_patbackground.htm"},
+      {119, "dialog_patexcludereg.htm"},
+      {127, "dialog_refpatbackground.htm"},
+      {128, "dialog_refpatbackground.htm"},
+      {Geometry_Dialog, "dialog_patgeometry.htm"},
+      {Instrumental_Dialog, "dialog_refpatinstrum.htm"},
+      {Profile_Dialog, "dialog_refphapatprofile.htm"},
+      {108, "dialog_patdatafile.htm"},
+      {Symmetry_Dialog, "dialog_phasymmetry.htm"},
+      {Contribution_Dialog, "dialog_phapatcontrib.htm"},
+      {Constraints_Dialog, "dialog_constraints.htm"},
+      {Parameter_Choice_Dialog, "dialog_constraints.htm"},
+      {Output_Dialog, "dialog_output.htm"},
+      {Restraints_Dialog, "dialog_restraints.htm"},
+      {Microstructure_Dialog, "dialog_refphapatmicrostruct.htm"},
+      {Intensities_Dialog, "dialog_refphapatintensities.htm"},
+      {Shifts_Dialog, "dialog_refphapatshifts.htm"}};
+  const auto t = topics.find(dialog);
+  return t == topics.end() ? "index.htm" : t->second;
+}
+
+void Show_Help_Topic(std::string_view topic) {
+  std::string folder = Editor().help_dir;
+  while (!folder.empty() && folder.back() == ' ') folder.pop_back();
+  const std::string page = folder + std::string(topic);
+  if (wk::Show_Help(page) == 0) ORBX_Messages::Show_Error_Box("The help page " + page + " cannot be shown");
+}
+
+void Load_Dialog_With_Help(wk::Dialog_Layout layout) {
+  int last_row = 0;
+  bool has_help = false;
+  for (const wk::Field& f : layout.fields) {
+    last_row = std::max(last_row, f.row + f.row_span - 1);
+    has_help = has_help || f.id == Help_Button;
+  }
+  if (!has_help)
+    layout.fields.push_back({.id = Help_Button, .kind = wk::Field_Kind::Push_Button, .text = "Help",
+                             .row = last_row + 1});
+  wk::Load_Dialog(layout);
+}
+
+std::vector<wk::Grid_Column> Value_Box_Pairs(const std::string& prefix, int n, int first) {
+  std::vector<wk::Grid_Column> c;
+  for (int k = first; k < first + n; ++k) {
+    c.push_back({.title = prefix + std::to_string(k), .kind = wk::Cell_Kind::Real, .decimals = 5});
+    c.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
+  }
+  return c;
+}
+
+void Add_Code_Buttons(wk::Dialog_Layout& layout, int row) {
+  using K = wk::Field_Kind;
+  layout.fields.push_back({.id = 1342, .kind = K::Push_Button, .text = "Refine All", .row = row});
+  layout.fields.push_back({.id = 1343, .kind = K::Push_Button, .text = "Fix All", .row = row, .column = 1});
+  layout.fields.push_back(
+      {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = row + 1, .closes = true});
+  layout.fields.push_back({.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel",
+                           .row = row + 1, .column = 1, .closes = true});
+  layout.default_button = wk::OK_Button;
 }
 
 std::optional<int> Navigated_Item(int button, int current, int count) {

@@ -62,7 +62,7 @@ void Dialog_Profile_Data(int p) {
   auto real = [](int id, int row) {
     return wk::Field{.id = id, .kind = K::Real, .row = row, .column = 1, .decimals = 5};
   };
-  wk::Load_Dialog({.id = Profile_Dialog,
+  Load_Dialog_With_Help({.id = Profile_Dialog,
                    .title = "Profile Data: Pattern " + std::to_string(p),
                    .fields = {label(1201, "Data file:", 0),
                               {.id = Data_File, .kind = K::Text, .row = 0, .column = 1},
@@ -88,7 +88,7 @@ void Dialog_Profile_Data(int p) {
   wk::Set_Field_Real(Profile_Dialog, Lambda1, r.Lambda1);
   wk::Set_Field_Real(Profile_Dialog, Lambda2, r.Lambda2);
   wk::Set_Field_Real(Profile_Dialog, Ratio, r.Ratio[2]);
-  if (wk::Run_Dialog(Profile_Dialog) == wk::OK_Button) {
+  if (Run_Dialog_Steps(Profile_Dialog, {}, [](int) {}) == wk::OK_Button) {
     data = wk::Field_Text(Profile_Dialog, Data_File);
     r.INSTR = static_cast<int>(wk::Field_Integer(Profile_Dialog, Format));
     r.JOBTYP = static_cast<int>(wk::Field_Integer(Profile_Dialog, Job));
@@ -104,7 +104,7 @@ void Dialog_Profile_Data(int p) {
 void Dialog_Patterns() {
   dm::Global_Control& g = dm::Global();
   const int D = Patterns_Dialog;
-  wk::Load_Dialog(Patterns_Layout());
+  Load_Dialog_With_Help(Patterns_Layout());
   int current = g.NPATT >= 1 ? 1 : 0;
   const auto show = [&] {
     const int n = g.NPATT;

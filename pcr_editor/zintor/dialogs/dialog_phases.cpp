@@ -86,7 +86,7 @@ wk::Dialog_Layout Phases_Layout() {
 void Dialog_Phases() {
   dm::Global_Control& g = dm::Global();
   const int D = Phases_Dialog;
-  wk::Load_Dialog(Phases_Layout());
+  Load_Dialog_With_Help(Phases_Layout());
   int current = g.NPHASE >= 1 ? 1 : 0;
   if (g.NPHASE == 1 && g.NPATT == 1) dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
   const auto show = [&] {

@@ -122,7 +122,7 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
   char caption[48];
   std::snprintf(caption, sizeof caption, "Profile Parameters: Phase %2d   Pattern %d ", phase,
                 pattern % 10);
-  wk::Load_Dialog(
+  Load_Dialog_With_Help(
       {.id = D,
        .title = caption,
        .pages = {"FWHM / Shape Parameters",

@@ -22,7 +22,8 @@ namespace dm = Data_Model;
 constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 1053,
               R_Gl = 1055, Others = 1041, Bragg_Box = 1059, Ordering = 1212, Pattern_Choice = 1051,
               Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034,
-              Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271;
+              Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271,
+              Microstructure_Button = 1346, Shifts_Button = 1383;
 
 wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
   using K = wk::Field_Kind;
@@ -77,6 +78,10 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                       .column = 1, .enabled = phases > 0},
                      {.id = Profile_Button, .kind = K::Push_Button, .text = "Profile", .row = 12,
                       .column = 2, .enabled = phases > 0 && patterns > 0},
+                     {.id = Microstructure_Button, .kind = K::Push_Button, .text = "Micro-Structure",
+                      .row = 12, .column = 3, .enabled = phases > 0 && patterns > 0},
+                     {.id = Shifts_Button, .kind = K::Push_Button, .text = "HKL Shifts",
+                      .row = 11, .column = 3, .enabled = phases > 0 && patterns > 0},
                      {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 13},
                      {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 13,
                       .column = 1}},
@@ -95,7 +100,7 @@ void Dialog_Refinement() {
   const int patterns = std::clamp(g.NPATT, 0, 7);
   const int phases = std::clamp(g.NPHASE, 0, dm::NPHT);
   if (patterns == 1 && g.NPHASE == 1) dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
-  wk::Load_Dialog(Refinement_Layout(patterns, phases));
+  Load_Dialog_With_Help(Refinement_Layout(patterns, phases));
   const int D = Refinement_Dialog;
   wk::Set_Field_Integer(D, Cycles, g.NCY);
   wk::Set_Field_Real(D, Eps_Field, g.Eps);
@@ -148,8 +153,20 @@ void Dialog_Refinement() {
     }
     if (pressed == Profile_Button && current > 0) {
       const int phase = wk::Field_Choice(D, Phase_Choice);
-      if (phase > 0 && std::abs(dm::Phase_Pattern(phase, current).Irf) != 4)
+      if (phase > 0 && std::abs(dm::Phase_Pattern(phase, current).Irf) == 4)
+        Dialog_Integrated_Intensities(phase, current);
+      else if (phase > 0)
         Dialog_Profile_Parameters(phase, current);
+      return;
+    }
+    if (pressed == Shifts_Button && current > 0) {
+      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0)
+        Dialog_Shift_Parameters(phase, current);
+      return;
+    }
+    if (pressed == Microstructure_Button && current > 0) {
+      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0)
+        Dialog_Microstructure(phase, current);
       return;
     }
     if (pressed == Instrumental_Button && current > 0) {

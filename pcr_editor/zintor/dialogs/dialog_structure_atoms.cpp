@@ -1,9 +1,18 @@
-// The atoms of a structure phase: one grid row per atom (label, type, then
-// x, y, z, Biso and Occ each with its refine box).
+// The atoms of a structure phase: one row per atom in the atoms grid
+// (label, type, x, y, z, Biso and Occ each with its refine box, the kind of
+// thermal factor, the species), the betas or form-factor parameters of the
+// anisotropic and form-factor atoms in a second grid, and the harmonic
+// descriptions of "SASH" atoms (three rows each) in a third.
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
@@ -16,31 +25,268 @@ namespace Zintor::Dialogs {
 namespace {
 namespace wk = Window_Kit;
 namespace dm = Data_Model;
-constexpr int Atoms_Grid = 1100, Atom_Count = 1101;
+constexpr int Atom_Count = 1356, Atoms_Grid = 1353, Aniso_Grid = 1354, Sash_Grid = 1355;
+constexpr int Refine_Positions = 1269, Refine_Biso = 1509, Refine_Baniso = 1510, Fix_All = 1343;
 constexpr int First_Value_Column = 3;  // x; then box, y, box, ...
 constexpr int Values = 5;
+constexpr int Kind_Column = 13, Species_Column = 14;
+constexpr int Max_Rows = 500;
+constexpr int Aniso_Columns = 28, Sash_Columns = 19;
+// The thermal kinds by menu entry (from 1) and their N_t.
+enum Kind { No_Kind = 0, Isotropic = 1, Anisotropic = 2, Form_Factor = 3, To_Anisotropic = 4 };
+constexpr int Kind_N_t[] = {0, 0, 2, 4, -2};
+
+int Kind_Of(int n_t) {
+  switch (n_t) {
+    case 0: return Isotropic;
+    case 2: return Anisotropic;
+    case 4: return Form_Factor;
+    case -2: return To_Anisotropic;
+    default: return No_Kind;
+  }
+}
+
+std::string Atom_Row_Label(int n) {
+  char label[24];
+  std::snprintf(label, sizeof label, "Atom #%3d", n);
+  return label;
+}
 
 wk::Dialog_Layout Atoms_Layout(int phase) {
-  std::vector<wk::Grid_Column> columns = {{.title = "Label"}, {.title = "Type"}};
-  for (const char* name : {"X", "Y", "Z", "Biso", "Occ"}) {
-    columns.push_back({.title = name, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    columns.push_back({.title = "Ref", .kind = wk::Cell_Kind::Check_Box});
+  using K = wk::Field_Kind;
+  std::vector<wk::Grid_Column> atoms = {{.title = "Label"}, {.title = "Ntyp"}};
+  for (const char* name : {"X", "Y", "Z", "B", "Occ"}) {
+    atoms.push_back({.title = name, .kind = wk::Cell_Kind::Real, .decimals = 5});
+    atoms.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
   }
+  atoms.push_back({.title = "Therm. Fact.",
+                   .kind = wk::Cell_Kind::Choice,
+                   .items = {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
+  atoms.push_back({.title = "Species", .kind = wk::Cell_Kind::Integer});
+  std::vector<wk::Grid_Column> aniso;
+  const char* titles[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
+  for (int k = 1; k <= 14; ++k) {
+    char f[8];
+    std::snprintf(f, sizeof f, "F%d", k);
+    aniso.push_back({.title = k <= 6 ? titles[k - 1] : f, .kind = wk::Cell_Kind::Real, .decimals = 5});
+    aniso.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
+  }
+  std::vector<wk::Grid_Column> sash = {
+      {.title = "SASH-Type", .kind = wk::Cell_Kind::Choice, .items = {"Spherical", "Cubic"}},
+      {.title = "Matrix"}};
+  for (const char* j : {"j=1", "j=2", "j=3"})
+    sash.push_back({.title = j, .kind = wk::Cell_Kind::Real, .decimals = 4});
+  sash.push_back({.title = "N. Coeff.", .kind = wk::Cell_Kind::Integer});
+  sash.push_back({.title = "Indices"});
+  for (int t = 1; t <= dm::Max_SASH_Terms; ++t)
+    sash.push_back({.title = "#" + std::to_string(t), .kind = wk::Cell_Kind::Integer});
+  auto button = [](int id, const char* text, int row, int column, bool closes = false) {
+    return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column,
+                     .closes = closes};
+  };
   return {.id = Structure_Atoms_Dialog,
           .title = "Atoms of Phase " + std::to_string(phase),
-          .fields = {{.id = 1102, .kind = wk::Field_Kind::Label, .text = "Number of atoms:",
-                      .row = 0},
-                     {.id = Atom_Count, .kind = wk::Field_Kind::Integer, .row = 0, .column = 1,
-                      .minimum = 0, .maximum = dm::NATS, .step = 1},
-                     {.id = Atoms_Grid, .kind = wk::Field_Kind::Grid, .row = 1, .column_span = 2,
-                      .lines = 10, .columns = columns},
-                     {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button, .text = "OK",
-                      .row = 2, .closes = true},
-                     {.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button,
-                      .text = "Cancel", .row = 2, .column = 1, .closes = true}},
+          .fields = {{.id = 1357, .kind = K::Label, .text = "Number of Atoms:", .row = 0},
+                     {.id = Atom_Count, .kind = K::Integer, .row = 0, .column = 1, .minimum = 0,
+                      .maximum = Max_Rows, .step = 1},
+                     {.id = 1015, .kind = K::Label, .text = "List of Atoms", .row = 1},
+                     {.id = Atoms_Grid, .kind = K::Grid, .row = 2, .column_span = 4, .lines = 8,
+                      .columns = atoms},
+                     {.id = 1352, .kind = K::Label,
+                      .text = "Anisotropic Thermal Factors / Form Factors", .row = 3},
+                     {.id = Aniso_Grid, .kind = K::Grid, .row = 4, .column_span = 4, .lines = 4,
+                      .columns = aniso},
+                     {.id = 1011, .kind = K::Label, .text = "Special Form Factor", .row = 5},
+                     {.id = Sash_Grid, .kind = K::Grid, .row = 6, .column_span = 4, .lines = 6,
+                      .columns = sash},
+                     button(Refine_Positions, "Refine Positions", 7, 0),
+                     button(Refine_Biso, "Refine B_iso", 7, 1),
+                     button(Refine_Baniso, "Refine B_aniso", 7, 2), button(Fix_All, "Fix All", 7, 3),
+                     button(wk::OK_Button, "OK", 8, 0, true),
+                     button(wk::Cancel_Button, "Cancel", 8, 1, true)},
           .default_button = wk::OK_Button};
 }
+
+bool Has_Sash_Entry(const dm::Atom_Param_Record& a) {
+  return a.Typ == "SASH" && (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5);
+}
+
+// The thermal kinds and types the atoms grid shows now.
+struct Grid_Kinds {
+  std::vector<int> kind;  // by row from 0
+  std::vector<bool> sash;
+  int a = 0, f = 0, s = 0;
+};
+
+Grid_Kinds Shown_Kinds(int rows) {
+  const int D = Structure_Atoms_Dialog;
+  Grid_Kinds k;
+  for (int r = 1; r <= rows; ++r) {
+    const int kind = wk::Cell_Choice(D, Atoms_Grid, r, Kind_Column);
+    const bool sash = kind == Form_Factor && wk::Cell_Text(D, Atoms_Grid, r, 2) == "SASH";
+    k.kind.push_back(kind);
+    k.sash.push_back(sash);
+    if (kind == Anisotropic) ++k.a;
+    if (kind == Form_Factor) ++k.f;
+    if (sash) ++k.s;
+  }
+  return k;
+}
+
+// The B cell of an anisotropic atom shows 0 and takes no typing; the other
+// kinds give it back.
+void Lock_Biso(int row, bool anisotropic) {
+  const int D = Structure_Atoms_Dialog;
+  if (anisotropic) {
+    Put_Code_Cell(D, Atoms_Grid, 9, row, 0.0, "fixed");
+  }
+  wk::Enable_Cell(D, Atoms_Grid, row, 9, !anisotropic);
+  wk::Enable_Cell(D, Atoms_Grid, row, 10, !anisotropic);
+}
+
+// Titles of the anisotropic grid by the kinds it holds; columns no kind
+// uses take no typing.
+void Title_Aniso_Grid(const Grid_Kinds& k) {
+  const int D = Structure_Atoms_Dialog;
+  const char* betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+  for (int v = 1; v <= 14; ++v) {
+    char f[8];
+    std::snprintf(f, sizeof f, "F%2d", v);
+    std::string title = f;
+    if (v <= 6 && k.f == 0) title = betas[v - 1];
+    else if (v <= 6 && k.a > 0) title = std::string(betas[v - 1]) + "/F" + std::to_string(v);
+    else if (v > 6 && k.f == 0) title = "";
+    wk::Set_Grid_Column_Label(D, Aniso_Grid, 2 * v - 1, title);
+  }
+}
+
+// The stored atom behind row `row` of the anisotropic grid: the row-th
+// atom of an anisotropic or form-factor kind.
+int Aniso_Row_Atom(const Grid_Kinds& k, int row) {
+  int seen = 0;
+  for (std::size_t i = 0; i < k.kind.size(); ++i)
+    if ((k.kind[i] == Anisotropic || k.kind[i] == Form_Factor) && ++seen == row)
+      return static_cast<int>(i) + 1;
+  return 0;
+}
+
+void Fill_Aniso_Grid(int offset, const Grid_Kinds& k) {
+  const int D = Structure_Atoms_Dialog;
+  const int rows = k.a + k.f;
+  wk::Set_Grid_Rows(D, Aniso_Grid, rows);
+  wk::Enable_Field(D, Aniso_Grid, rows > 0);
+  if (rows == 0) return;
+  Title_Aniso_Grid(k);
+  const Code_Number_Counts counts;
+  for (int r = 1; r <= rows; ++r) {
+    const int i = Aniso_Row_Atom(k, r);
+    wk::Set_Grid_Row_Label(D, Aniso_Grid, r, Atom_Row_Label(i));
+    const bool betas = k.kind[i - 1] == Anisotropic;
+    Fill_Code_Columns(D, Aniso_Grid, r, 1, offset + i, betas ? 13 : 19, betas ? 6 : 14, counts);
+    for (int c = betas ? 13 : 29; c <= Aniso_Columns; ++c) {
+      wk::Set_Cell_Text(D, Aniso_Grid, r, c, "");
+      wk::Enable_Cell(D, Aniso_Grid, r, c, false);
+    }
+  }
+}
+
+// Row labels and locked cells of the harmonic grid: three rows per entry.
+void Size_Sash_Grid(const Grid_Kinds& k) {
+  const int D = Structure_Atoms_Dialog;
+  wk::Set_Grid_Rows(D, Sash_Grid, 3 * k.s);
+  wk::Enable_Field(D, Sash_Grid, k.s > 0);
+  int e = 0;
+  for (std::size_t i = 0; i < k.sash.size(); ++i) {
+    if (!k.sash[i]) continue;
+    ++e;
+    wk::Set_Grid_Row_Label(D, Sash_Grid, 3 * e - 2, Atom_Row_Label(static_cast<int>(i) + 1));
+    for (int r = 3 * e - 1; r <= 3 * e; ++r)
+      for (const int c : {1, 2, 6}) wk::Enable_Cell(D, Sash_Grid, r, c, false);
+  }
+}
+
+void Fill_Sash_Entry(int e, const dm::SASH_Record& s) {
+  const int D = Structure_Atoms_Dialog;
+  const bool spherical = s.Kind == "ylmp";
+  const int n = std::clamp(s.N, 0, dm::Max_SASH_Terms);
+  const char* names[] = {"l", spherical ? "m" : "j", spherical ? "m" : ""};
+  for (int i = 1; i <= 3; ++i) {
+    const int row = 3 * e - 3 + i;
+    wk::Set_Cell_Choice(D, Sash_Grid, row, 1, spherical ? 1 : 2);
+    for (int j = 1; j <= 3; ++j) wk::Set_Cell_Real(D, Sash_Grid, row, 2 + j, s.Frame(i, j));
+    if (i == 1) wk::Set_Cell_Integer(D, Sash_Grid, row, 6, s.N);
+    wk::Set_Cell_Text(D, Sash_Grid, row, 7, names[i - 1]);
+    const bool indices = i < 3 || spherical;
+    for (int t = 1; t <= dm::Max_SASH_Terms; ++t) {
+      const bool used = indices && t <= n;
+      if (used) wk::Set_Cell_Integer(D, Sash_Grid, row, 7 + t, s.Index(i, t));
+      wk::Enable_Cell(D, Sash_Grid, row, 7 + t, used);
+    }
+  }
+}
+
+// Reads entry e of the harmonic grid; false when a cell cannot be read.
+bool Read_Sash_Entry(int e, dm::SASH_Record& s) {
+  const int D = Structure_Atoms_Dialog;
+  s.Kind = wk::Cell_Choice(D, Sash_Grid, 3 * e - 2, 1) == 2 ? "klj" : "ylmp";
+  const std::optional<long long> n = wk::Cell_Integer(D, Sash_Grid, 3 * e - 2, 6);
+  if (!n) return false;
+  s.N = static_cast<int>(std::clamp<long long>(*n, 0, dm::Max_SASH_Terms));
+  for (int i = 1; i <= 3; ++i) {
+    const int row = 3 * e - 3 + i;
+    for (int j = 1; j <= 3; ++j) {
+      const std::optional<double> m = wk::Cell_Real(D, Sash_Grid, row, 2 + j);
+      if (!m) return false;
+      s.Frame(i, j) = static_cast<float>(*m);
+    }
+    if (i == 3 && s.Kind != "ylmp") break;
+    for (int t = 1; t <= s.N; ++t) {
+      const std::optional<long long> v = wk::Cell_Integer(D, Sash_Grid, row, 7 + t);
+      if (!v) return false;
+      s.Index(i, t) = static_cast<int>(*v);
+    }
+  }
+  return true;
+}
+
+// The cells of the columns that can be read shown again in the state.
+void Show_State(int grid, int rows, std::initializer_list<int> columns, std::string_view state,
+                const std::function<bool(int row)>& row_wanted = {}) {
+  for (int r = 1; r <= rows; ++r) {
+    if (row_wanted && !row_wanted(r)) continue;
+    for (const int c : columns)
+      if (const std::optional<double> v = wk::Cell_Real(Structure_Atoms_Dialog, grid, r, c))
+        Put_Code_Cell(Structure_Atoms_Dialog, grid, c, r, *v, state);
+  }
+}
+
+bool Bond_Valence_Phase(const dm::Phase_Record& ph) {
+  return (ph.Jdi == 3 || ph.Jdi == 4) && ph.BVS_Flag == "BVS";
+}
+
+// The number of the harmonic description of each atom of the phase (0 for
+// an atom without one).
+std::vector<int> Phase_Sash_Entries(int phase) {
+  int e = Sash_Entries_Before(phase);
+  const int offset = dm::Phase_Atom_Offset(phase);
+  std::vector<int> entries;
+  for (int a = 1; a <= dm::Phase(phase).Nat; ++a)
+    entries.push_back(Has_Sash_Entry(dm::Atom(offset + a)) ? ++e : 0);
+  return entries;
+}
+
 }  // namespace
+
+int Sash_Entries_Before(int phase) {
+  int entries = 0;
+  for (int h = 1; h < phase && h <= dm::Global().NPHASE; ++h) {
+    if (std::abs(dm::Phase(h).JBT) == dm::Phase_Job::Profile_Matching_Intensities) continue;
+    const int offset = dm::Phase_Atom_Offset(h);
+    for (int a = 1; a <= dm::Phase(h).Nat; ++a)
+      if (Has_Sash_Entry(dm::Atom(offset + a))) ++entries;
+  }
+  return entries;
+}
 
 void Fill_Code_Columns(int dialog, int grid, int row, int first_column, int atom, int first_value,
                        int values, const Code_Number_Counts& counts) {
@@ -73,9 +319,12 @@ void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase) {
   const Code_Number_Counts counts;
   for (int a = 1; a <= nat; ++a) {
     const dm::Atom_Param_Record& atom = dm::Atom(offset + a);
+    wk::Set_Grid_Row_Label(dialog, grid, a, Atom_Row_Label(a));
     wk::Set_Cell_Text(dialog, grid, a, 1, atom.Atom_Label);
     wk::Set_Cell_Text(dialog, grid, a, 2, atom.Typ);
     Fill_Code_Columns(dialog, grid, a, First_Value_Column, offset + a, 1, Values, counts);
+    if (const int kind = Kind_Of(atom.N_t)) wk::Set_Cell_Choice(dialog, grid, a, Kind_Column, kind);
+    wk::Set_Cell_Integer(dialog, grid, a, Species_Column, atom.Spc);
   }
 }
 
@@ -105,32 +354,196 @@ bool Set_Phase_Atom_Count(int phase, int nat) {
 
 void Dialog_Structure_Atoms(int phase) {
   const int D = Structure_Atoms_Dialog;
-  wk::Load_Dialog(Atoms_Layout(phase));
+  const dm::Phase_Record& ph = dm::Phase(phase);
+  const bool bond_valence = Bond_Valence_Phase(ph);
+  Load_Dialog_With_Help(Atoms_Layout(phase));
   wk::Set_Field_Colour(D, Atom_Count, wk::Yellow);
-  wk::Set_Field_Integer(D, Atom_Count, dm::Phase(phase).Nat);
+  const int nat = std::min(ph.Nat, Max_Rows);
+  wk::Set_Field_Integer(D, Atom_Count, nat);
+  int offset = dm::Phase_Atom_Offset(phase);
   Fill_Structure_Atoms_Grid(D, Atoms_Grid, phase);
-  const int button = wk::Run_Dialog(D, [&](const wk::Message& m) {
-    if (m.kind == wk::Message_Kind::Field_Changed && m.value == Atom_Count)
-      wk::Set_Grid_Rows(D, Atoms_Grid, static_cast<int>(wk::Field_Integer(D, Atom_Count)));
-    return m.kind == wk::Message_Kind::Push_Button &&
-           (m.value == wk::OK_Button || m.value == wk::Cancel_Button);
-  });
-  if (button == wk::OK_Button) {
-    const int wanted = static_cast<int>(wk::Field_Integer(D, Atom_Count));
-    if (wanted != dm::Phase(phase).Nat) Set_Phase_Atom_Count(phase, wanted);
-    const int offset = dm::Phase_Atom_Offset(phase);
-    const int nat = std::min(dm::Phase(phase).Nat, wk::Grid_Rows(D, Atoms_Grid));
-    bool undefined = false;
-    for (int a = 1; a <= nat; ++a) {
-      dm::Atom_Param_Record& atom = dm::Atom(offset + a);
-      atom.Atom_Label = wk::Cell_Text(D, Atoms_Grid, a, 1);
-      atom.Typ = wk::Cell_Text(D, Atoms_Grid, a, 2);
-      if (!Store_Code_Columns(D, Atoms_Grid, a, First_Value_Column, offset + a, 1, Values))
-        undefined = true;
-    }
-    if (undefined) ORBX_Messages::Show_Error_Box("Some fields are undefined");
+  wk::Enable_Field(D, Atoms_Grid, nat > 0);
+  const auto lock_species = [&](int rows) {
+    for (int r = 1; r <= rows; ++r) wk::Enable_Cell(D, Atoms_Grid, r, Species_Column, bond_valence);
+  };
+  lock_species(nat);
+  Grid_Kinds kinds = Shown_Kinds(nat);
+  for (int r = 1; r <= nat; ++r) Lock_Biso(r, kinds.kind[r - 1] == Anisotropic);
+  Fill_Aniso_Grid(offset, kinds);
+  Size_Sash_Grid(kinds);
+  {
+    // The phase's harmonic descriptions are numbered after those of the
+    // phases before it, as the control file numbers them.
+    const std::vector<int> entries = Phase_Sash_Entries(phase);
+    int e = 0;
+    for (int a = 1; a <= nat; ++a)
+      if (kinds.sash[a - 1] && entries[a - 1] > 0 && entries[a - 1] <= dm::Max_SASH_Records)
+        ++e, Fill_Sash_Entry(e, dm::Atom_Blocks().SASH[entries[a - 1]]);
   }
+  const auto rows = [&] { return static_cast<int>(wk::Field_Integer(D, Atom_Count)); };
+  // The stored codeword behind a value cell of the atoms or anisotropic grid.
+  const auto stored_code = [&](int grid, int row, int column) -> float {
+    if (grid == Atoms_Grid) return dm::Atom(offset + row).Atom_Codes[(column - 1) / 2];
+    const int i = Aniso_Row_Atom(kinds, row);
+    if (i == 0) return 0.0f;
+    const int first = kinds.kind[i - 1] == Anisotropic ? 13 : 19;
+    return dm::Atom(offset + i).Atom_Codes[first + (column - 1) / 2];
+  };
+  const auto field_changed = [&](const wk::Message& m) {
+    if (m.value == Atom_Count) {
+      const int n = rows();
+      const int had = wk::Grid_Rows(D, Atoms_Grid);
+      wk::Set_Grid_Rows(D, Atoms_Grid, n);
+      for (int r = had + 1; r <= n; ++r) {
+        for (int c = 1; c <= 12; ++c) wk::Set_Cell_Text(D, Atoms_Grid, r, c, "");
+        wk::Set_Grid_Row_Label(D, Atoms_Grid, r, Atom_Row_Label(r));
+      }
+      lock_species(n);
+      wk::Enable_Field(D, Atoms_Grid, n > 0);
+      kinds = Shown_Kinds(n);
+      wk::Set_Grid_Rows(D, Aniso_Grid, kinds.a + kinds.f);
+      wk::Enable_Field(D, Aniso_Grid, n > 0 && kinds.a + kinds.f > 0);
+      Size_Sash_Grid(kinds);
+      if (n == 0) wk::Enable_Field(D, Sash_Grid, false);
+      return;
+    }
+    if (m.value == Aniso_Grid) {
+      Refine_Box_Toggled(D, m, [&](int row, int column) { return stored_code(Aniso_Grid, row, column); });
+      return;
+    }
+    if (m.value != Atoms_Grid) return;
+    if (m.x <= 12)
+      Refine_Box_Toggled(D, m, [&](int row, int column) { return stored_code(Atoms_Grid, row, column); });
+    // The thermal kinds examined again.
+    const Grid_Kinds now = Shown_Kinds(rows());
+    for (int r = 1; r <= rows(); ++r) {
+      const bool aniso = now.kind[r - 1] == Anisotropic;
+      if (aniso || kinds.kind.size() < static_cast<std::size_t>(r) ||
+          kinds.kind[r - 1] == Anisotropic)
+        Lock_Biso(r, aniso);
+    }
+    if (now.a + now.f != kinds.a + kinds.f || now.kind != kinds.kind) Fill_Aniso_Grid(offset, now);
+    if (now.s != kinds.s) Size_Sash_Grid(now);
+    kinds = now;
+  };
+  const auto pressed = [&](int button) {
+    const int n = rows();
+    const auto kind_is = [&](std::initializer_list<int> wanted) {
+      return [&, wanted](int r) {
+        return std::find(wanted.begin(), wanted.end(), wk::Cell_Choice(D, Atoms_Grid, r, Kind_Column)) !=
+               wanted.end();
+      };
+    };
+    const int aniso_rows = wk::Field_Enabled(D, Aniso_Grid) ? wk::Grid_Rows(D, Aniso_Grid) : 0;
+    const auto aniso_values = [&](std::string_view state) {
+      for (int r = 1; r <= aniso_rows; ++r) {
+        const int i = Aniso_Row_Atom(kinds, r);
+        const int values = i > 0 && kinds.kind[i - 1] == Anisotropic ? 6 : 14;
+        for (int v = 1; v <= values; ++v)
+          if (const std::optional<double> x = wk::Cell_Real(D, Aniso_Grid, r, 2 * v - 1))
+            Put_Code_Cell(D, Aniso_Grid, 2 * v - 1, r, *x, state);
+      }
+    };
+    switch (button) {
+      case Refine_Positions: Show_State(Atoms_Grid, n, {3, 5, 7}, "refin"); break;
+      case Refine_Biso:
+        Show_State(Atoms_Grid, n, {9}, "refin", kind_is({Isotropic, To_Anisotropic}));
+        break;
+      case Refine_Baniso: aniso_values("refin"); break;
+      case Fix_All:
+        Show_State(Atoms_Grid, n, {3, 5, 7, 9, 11}, "fixed");
+        aniso_values("fixed");
+        break;
+      default: break;
+    }
+  };
+  const int button = Run_Dialog_Steps(D, field_changed, pressed);
+  if (button == wk::OK_Button) Store_Structure_Atoms(phase, bond_valence);
   wk::Unload_Dialog(D);
+}
+
+void Store_Structure_Atoms(int phase, bool bond_valence) {
+  const int D = Structure_Atoms_Dialog;
+  const int wanted = static_cast<int>(wk::Field_Integer(D, Atom_Count));
+  // The harmonic descriptions of this phase's atoms before the edit.
+  const int before = Sash_Entries_Before(phase);
+  const std::vector<int> old_entries = Phase_Sash_Entries(phase);
+  const int old_count = static_cast<int>(std::count_if(old_entries.begin(), old_entries.end(),
+                                                       [](int e) { return e > 0; }));
+  if (wanted != dm::Phase(phase).Nat && !Set_Phase_Atom_Count(phase, wanted)) return;
+  const int offset = dm::Phase_Atom_Offset(phase);
+  const int nat = std::min(dm::Phase(phase).Nat, wk::Grid_Rows(D, Atoms_Grid));
+  const Grid_Kinds kinds = Shown_Kinds(nat);
+  int r = 0;
+  for (int a = 1; a <= nat; ++a) {
+    dm::Atom_Param_Record& atom = dm::Atom(offset + a);
+    atom.Atom_Label = wk::Cell_Text(D, Atoms_Grid, a, 1);
+    atom.Typ = wk::Cell_Text(D, Atoms_Grid, a, 2);
+    // An atom that stays anisotropic keeps its B (its cell shows 0); one
+    // made anisotropic stores the 0 fixed.
+    const int kind = kinds.kind[a - 1];
+    const bool kept_b = kind == Anisotropic && atom.N_t == 2;
+    const float b = atom.Atom_Values[4], b_code = atom.Atom_Codes[4];
+    bool all_read = Store_Code_Columns(D, Atoms_Grid, a, First_Value_Column, offset + a, 1, Values);
+    if (kept_b) atom.Atom_Values[4] = b, atom.Atom_Codes[4] = b_code;
+    if (bond_valence) {
+      if (const std::optional<long long> s = wk::Cell_Integer(D, Atoms_Grid, a, Species_Column))
+        atom.Spc = static_cast<int>(*s);
+      else all_read = false;
+    }
+    // An atom of a kind the menu does not offer keeps it.
+    if (kind != No_Kind) atom.N_t = Kind_N_t[std::clamp(kind, 0, 4)];
+    if (kind == Anisotropic)
+      all_read = Store_Code_Columns(D, Aniso_Grid, ++r, 1, offset + a, 13, 6) && all_read;
+    else if (kind == Form_Factor)
+      all_read = Store_Code_Columns(D, Aniso_Grid, ++r, 1, offset + a, 19, 14) && all_read;
+    if (!all_read) {
+      ORBX_Messages::Show_Error_Box("Some cells are undefined (II)");
+      break;
+    }
+  }
+  // The phase's harmonic descriptions replace its old ones; those of the
+  // later phases move behind them.
+  dm::Atom_Block_Records& blocks = dm::Atom_Blocks();
+  std::vector<dm::SASH_Record> own;
+  int shown = 0;
+  bool undefined = false;
+  for (int a = 1; a <= dm::Phase(phase).Nat; ++a) {
+    if (!Has_Sash_Entry(dm::Atom(offset + a))) continue;
+    const int old = a <= static_cast<int>(old_entries.size()) ? old_entries[a - 1] : 0;
+    own.push_back(old > 0 && old <= dm::Max_SASH_Records ? blocks.SASH[old]
+                                                         : dm::SASH_Record{.Kind = "ylmp"});
+    if (a <= nat && kinds.sash[a - 1]) {
+      ++shown;
+      dm::SASH_Record read = own.back();
+      if (!undefined && Read_Sash_Entry(shown, read)) own.back() = read;
+      else if (!undefined) {
+        undefined = true;
+        ORBX_Messages::Show_Error_Box("Some cells are undefined (III)");
+      }
+    }
+  }
+  const int total = blocks.SASH_Count - old_count + static_cast<int>(own.size());
+  if (total > dm::Max_SASH_Records) {
+    ORBX_Messages::Show_Error_Box("The phases cannot hold more than " +
+                                  std::to_string(dm::Max_SASH_Records) + " SASH atoms together");
+    return;
+  }
+  std::vector<dm::SASH_Record> later;
+  for (int e = before + old_count + 1; e <= blocks.SASH_Count; ++e) later.push_back(blocks.SASH[e]);
+  int slot = before;
+  for (const dm::SASH_Record& s : own) blocks.SASH[++slot] = s;
+  for (const dm::SASH_Record& s : later) blocks.SASH[++slot] = s;
+  for (int k = slot + 1; k <= blocks.SASH_Count; ++k) blocks.SASH[k] = dm::SASH_Record{};
+  blocks.SASH_Count = total;
+  // Each SASH atom names its description, as the reader numbers them.
+  int n = 0;
+  for (int h = 1; h <= dm::Global().NPHASE; ++h) {
+    if (std::abs(dm::Phase(h).JBT) == dm::Phase_Job::Profile_Matching_Intensities) continue;
+    const int o = dm::Phase_Atom_Offset(h);
+    for (int a = 1; a <= dm::Phase(h).Nat; ++a)
+      if (Has_Sash_Entry(dm::Atom(o + a))) dm::Atom(o + a).Spc = ++n;
+  }
 }
 
 }  // namespace Zintor::Dialogs

@@ -239,7 +239,7 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
 
 void Dialog_Symmetry(int h, int jbt) {
   dm::Phase_Record& ph = dm::Phase(h);
-  wk::Load_Dialog(Symmetry_Layout());
+  Load_Dialog_With_Help(Symmetry_Layout());
   for (const int f : {Symbol, Operator_Count, Magnetic_Count, Displacement_Count, Irrep_Count, Basis_Count})
     wk::Set_Field_Colour(D, f, wk::Yellow);
   Working w{.mode = ph.Isy, .symbol = Trim(ph.SG_Symbol), .nsym = ph.Nsym, .nmag = ph.MagMat,

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/run_setup/parameter_names.h"
 #include "window_kit/window_kit.h"
 
 namespace Zintor::Dialogs {
@@ -43,6 +44,12 @@ inline constexpr int Cone_Atoms_Dialog = 183;
 void Dialog_Cone_Atoms(int phase);
 // Fills the atoms grid of a structure phase (the dialog's grid when it opens).
 void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
+// Stores what the structure atoms dialog shows (its OK).
+void Store_Structure_Atoms(int phase, bool bond_valence);
+// The harmonic descriptions of "SASH" atoms are numbered over all phases in
+// the order of their atoms, as the control file gives them: the number of
+// those of the phases before `phase`.
+int Sash_Entries_Before(int phase);
 
 // ---- the background of a pattern --------------------------------------------------
 
@@ -97,10 +104,25 @@ void Dialog_Symmetry(int phase, int jbt);
 inline constexpr int Contribution_Dialog = 168;
 void Dialog_Pattern_Contribution(int phase);
 
+// The help button of every dialog, and the help page of a dialog (its
+// topic file in the editor's help folder).
+inline constexpr int Help_Button = 9;
+std::string Help_Topic(int dialog);
+void Show_Help_Topic(std::string_view topic);
+// Loads a dialog with a Help button of its own on a row below its fields
+// (unless it has one).
+void Load_Dialog_With_Help(Window_Kit::Dialog_Layout layout);
+
+// Grid columns of `n` values titled prefix + number (from `first`), each
+// followed by its refine box; and the "Refine All" (1342), "Fix All"
+// (1343), OK and Cancel buttons of a code dialog, on two rows from `row`.
+std::vector<Window_Kit::Grid_Column> Value_Box_Pairs(const std::string& prefix, int n, int first = 1);
+void Add_Code_Buttons(Window_Kit::Dialog_Layout& layout, int row);
+
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again
-// as it was.
+// as it was.  The Help button shows the dialog's help page.
 int Run_Dialog_Steps(int dialog, const std::function<void(const Window_Kit::Message&)>& field_changed,
                      const std::function<void(int button)>& button_pressed);
 
@@ -128,6 +150,8 @@ class Code_Number_Counts {
   Code_Number_Counts();
   // The state word of a codeword from the counts.
   std::string State(float code) const;
+  // The codewords whose number (|c| / 10, the fraction dropped) is n.
+  int Users(int n) const;
 
  private:
   std::vector<int> users_;
@@ -138,6 +162,15 @@ void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
                    std::string_view state);
 
 
+// A change inside a grid of code cells (a Field_Changed message naming the
+// cell): when the cell is the box right of a value cell (an even column),
+// the value is shown again in the state the box now gives to the cell's
+// stored codeword `stored_code(row, value column)`: cleared "fixed", else
+// that of the codeword the box makes of it at OK.  A value cell that cannot
+// be read keeps its colour.
+void Refine_Box_Toggled(int dialog, const Window_Kit::Message& changed,
+                        const std::function<float(int row, int column)>& stored_code);
+
 // `values` atom parameters from `first_value` of atom slot `atom` into
 // the value cells of a grid row from `first_column` (each with its box to
 // its right), and back: false when a value cell cannot be read.
@@ -145,5 +178,129 @@ void Fill_Code_Columns(int dialog, int grid, int row, int first_column, int atom
                        int values, const Code_Number_Counts& counts);
 bool Store_Code_Columns(int dialog, int grid, int row, int first_column, int atom,
                         int first_value, int values);
+
+// ---- parameter trees ----------------------------------------------------------------
+
+// A codeword is sign(factor) (10 number + |factor|): its number is |c|
+// rounded, over 10; its factor the rest, with the codeword's sign.
+struct Code_Split {
+  int number = 0;
+  float factor = 0.0f;
+};
+Code_Split Split_Code(float code);
+float Make_Code(int number, float factor);
+// The other codewords of the records that carry the number of `code`; -1
+// when its number is 0.
+int Count_Code_Sharers(float code);
+
+// The four families of codewords, each visited in its own order: the
+// patterns' global parameters (pattern, slot), the atoms' (phase, atom,
+// slot), the phases' parameters in each pattern (pattern, phase, slot), the
+// propagation vectors' components (phase, vector, component).
+enum class Code_Family { Global, Atomic, Profile, Kvector };
+// "glb"/"gl", "xl", "par"/"pa", "nvk"/"nv" in any case.
+std::optional<Code_Family> Family_Of_Key(std::string_view key);
+void Visit_Family(Code_Family family,
+                  const std::function<void(const Control_File::Parameter_Reference&, float&)>& visit);
+// The codeword a reference or a printable name designates; nullptr when none.
+float* Code_At(const Control_File::Parameter_Reference& reference);
+float* Named_Code(std::string_view name);
+// The printable name of a codeword, 20 characters.
+std::string Reference_Name(const Control_File::Parameter_Reference& reference);
+// The names of the family's refined codewords (number not 0), in order.
+std::vector<std::string> Build_Name_List(Code_Family family);
+// A name (columns 1 to 20) and "Factor:" (with a blank after it when
+// `blank`) from `column`, the factor fixed 12.4 with its trailing blanks
+// removed; at most 60 characters.
+std::string Factor_Text(std::string_view name, float factor, int column, bool blank);
+
+// A parameter number that several codewords carry: its name and factor in
+// the label, the other codewords as members (id relation * 1000 + place).
+inline constexpr int Max_Relation_Members = 50;
+struct Constraint_Relation {
+  int id = 0;
+  std::string label;
+  std::vector<int> member_ids;
+  std::vector<std::string> member_labels;
+};
+// One relation for each number that a codeword of the family shares with
+// 1 to 50 others, labelled with the number's name in NAMPAR (filled by the
+// engine's Write_Parameter_Names) and the factor of the family's first
+// codeword that carries it.
+std::vector<Constraint_Relation> Build_Relation_Tree(Code_Family family);
+// The members of a relation: every codeword of number `number` whose name
+// is not `parent_name`, per pattern the phases' parameters and its own, then
+// per phase its atoms and vectors.
+void Fill_Relation_Members(Constraint_Relation& relation, int number, std::string_view parent_name);
+// Member ids from the relation's id and the places of its labels.
+void Number_Members(Constraint_Relation& relation);
+
+// The Constraints dialog: the relations of each family as trees, and New,
+// Modify, Delete and Add, which change the codewords at once; OK numbers
+// the codewords afresh when something changed.
+inline constexpr int Constraints_Dialog = 129, Parameter_Choice_Dialog = 246;
+void Dialog_Constraints();
+
+// The Output dialog: the control file's update and layout, the run's extra
+// files, and per pattern and phase their output flags.
+inline constexpr int Output_Dialog = 326;
+void Dialog_Output();
+// The classical single-pattern layout on or off; the title takes or loses
+// its leading "COMM " (a later "COMM" is the title's own).
+void Set_Classical_Layout(bool classical);
+
+// The Restraints dialog: range limits and their steps, linear restraints,
+// and the distance, angle and moment restraints of the phase its Phase
+// spinner chooses.  A variable left blank or naming no refined parameter,
+// and counts beyond the grids (50 rows) or the records (30 linear
+// restraints), are refused with a message.
+inline constexpr int Restraints_Dialog = 139;
+void Dialog_Restraints();
+// The rotation parts of the distance and angle grids (39 entries: a
+// blank, the 24 operators of the non-hexagonal frames, the 12 of the
+// hexagonal ones, each group after its heading), and an operator's entry
+// (its centre of symmetry in the "C" box) and back; nullopt for the blank
+// entry and the headings.
+const std::vector<std::string>& Rotation_Part_List();
+struct Rotation_Entry {
+  int entry = 1;
+  bool centre = false;
+};
+Rotation_Entry Operator_Entry(int op);
+std::optional<int> Entry_Operator(int entry, bool centre);
+
+// The size and strain broadening of phase h in pattern p: the size-strain
+// formulation, the strain and size models and their parameters with codes.
+inline constexpr int Microstructure_Dialog = 198;
+void Dialog_Microstructure(int phase, int pattern);
+// The Laue classes of the quartic strain form by Strain-Model, in the
+// order of the class box.
+struct Laue_Model {
+  int model;
+  const char* text;
+};
+const std::vector<Laue_Model>& Strain_Classes();
+// The coefficient names of a strain model's quartic terms and of a size
+// model's harmonics: the words the control file's comment lines give them.
+std::vector<std::string> Strain_Names(int model);
+std::vector<std::string> Harmonic_Names(int model);
+
+// The cell, scale factors (Sc1 to Sc5 in slots 1 to 5, Sc6 in 12) and
+// extinction parameters (slots 13 to 19) of phase h refined against the
+// integrated intensities of pattern p.
+inline constexpr int Intensities_Dialog = 194;
+void Dialog_Integrated_Intensities(int phase, int pattern);
+
+// The hkl-dependent shifts of phase h in pattern p: Shift1 to Shift3 and
+// an axis vector, rules on the indices, or the terms of a Laue class.
+inline constexpr int Shifts_Dialog = 199;
+void Dialog_Shift_Parameters(int phase, int pattern);
+// The shift terms of a Laue-class ModS with the slots that hold them, as
+// the control file names them.
+struct Named_Slot {
+  std::string name;
+  int slot = 0;
+};
+std::vector<Named_Slot> Shift_Coefficients(int mods);
 
 }  // namespace Zintor::Dialogs

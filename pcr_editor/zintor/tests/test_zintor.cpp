@@ -337,7 +337,7 @@ TEST_F(Zintor_Test, RefinementDialogAndTheAtomsGrid) {
                              .entries = {{1045, 25LL}, {1049, 0.25}, {1041, 3LL}},
                              .button = 1034});
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Structure_Atoms_Dialog,
-                             .cells = {{1100, 1, 12, true}, {1100, 1, 10, false}}});
+                             .cells = {{1353, 1, 12, true}, {1353, 1, 10, false}}});
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog});
   seam::Script_Button(Main_Dialog, 1030);
   seam::Script_Menu_Command(40008);
@@ -740,6 +740,40 @@ TEST_F(Zintor_Test, TheUnsavedFileIsShownAndDeleted) {
   EXPECT_TRUE(existed);
   EXPECT_EQ(shown, Model_Text());
   EXPECT_FALSE(fs::exists("Unsaved.pcr"));
+}
+
+// Without a file the main dialog shows the built-in picture: a fitted
+// pattern of the given size, its observed points red, its profile black.
+TEST_F(Zintor_Test, TheBuiltInPicture) {
+  Open_Main_Window();
+  const std::string file = Built_In_Picture();
+  EXPECT_EQ(file, (scratch.Path() / ".qvx" / "zintor_picture.png").string());
+  const std::optional<seam::Image> image = seam::Read_Png(file);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 321);
+  EXPECT_EQ(image->height, 238);
+  int red = 0, black = 0, white = 0;
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x) {
+      const wk::Colour c = image->At(x, y);
+      red += c == wk::Red;
+      black += c == wk::Black;
+      white += c == wk::White;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(black, 100);
+  EXPECT_GT(white, image->width * image->height / 2);
+  wk::Close_Root_Window();
+}
+
+// The tool bar's pictures: one strip of 17 squares of 24 pixels, each
+// drawn (its middle is not the white of an empty bitmap).
+TEST_F(Zintor_Test, TheToolBarPictures) {
+  const std::optional<seam::Image> strip = seam::Read_Png(Tool_Bar_Pictures());
+  ASSERT_TRUE(strip.has_value());
+  EXPECT_EQ(strip->width, 17 * 24);
+  EXPECT_EQ(strip->height, 24);
+  for (int k = 0; k < 17; ++k) EXPECT_NE(strip->At(24 * k + 3, 3), wk::White) << k;
 }
 
 }  // namespace

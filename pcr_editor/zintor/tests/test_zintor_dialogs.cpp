@@ -6,7 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,8 +21,14 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
+#include "engine/data_model/slot_operations.h"
+#include "engine/run_setup/codewords.h"
+#include "engine/run_setup/parameter_names.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -82,7 +91,8 @@ class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
     dialog();
     EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
     ASSERT_TRUE(Save_Pcr()) << Shown();
-    ASSERT_NO_FATAL_FAILURE(Reopen());
+    const std::string code = Code();
+    ASSERT_NO_FATAL_FAILURE(Reopen(code));
     expected(*before);
     const dm::Engine_Records& after = dm::Records();
     // The highest number the last decoding met is its bookkeeping.
@@ -521,6 +531,906 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
   EXPECT_EQ(dm::Phase_Pattern(1, 3).Phase_Contributes, 0);
   EXPECT_EQ(dm::Phase_Pattern(1, 3).Jtyp, jtyp);
   EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
+}
+
+// ---- the structure atoms dialog ---------------------------------------------------
+
+constexpr int Atoms_D = Dialogs::Structure_Atoms_Dialog, Atoms_Grid = 1353, Aniso_Grid = 1354,
+              Sash_Grid = 1355;
+
+// A SASH atom given in the second phase takes the description after the
+// first phase's two: the entries are numbered over all phases, as the
+// control file numbers them, and none of the first phase's is overwritten.
+TEST_F(Zintor_Dialogs, SashEntriesAreNumberedOverAllPhases) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  ASSERT_EQ(dm::Atom_Blocks().SASH_Count, 2);
+  // The type and kind first (the harmonic grid gets its rows), then the
+  // description.
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                             .button = 1269,
+                             .cells = {{Atoms_Grid, 1, 2, std::string("SASH")},
+                                       {Atoms_Grid, 1, 13, 3LL}}});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                             .cells = {{Sash_Grid, 1, 1, 2LL},
+                                       {Sash_Grid, 1, 3, 0.5},
+                                       {Sash_Grid, 1, 4, 0.0},
+                                       {Sash_Grid, 1, 5, 0.0},
+                                       {Sash_Grid, 1, 6, 2LL},
+                                       {Sash_Grid, 1, 8, 4LL},
+                                       {Sash_Grid, 1, 9, 6LL},
+                                       {Sash_Grid, 2, 3, 0.0},
+                                       {Sash_Grid, 2, 4, 0.5},
+                                       {Sash_Grid, 2, 5, 0.0},
+                                       {Sash_Grid, 2, 8, 1LL},
+                                       {Sash_Grid, 2, 9, 2LL},
+                                       {Sash_Grid, 3, 3, 0.0},
+                                       {Sash_Grid, 3, 4, 0.0},
+                                       {Sash_Grid, 3, 5, 0.5}}});
+  Expect_Only([] { Dialogs::Dialog_Structure_Atoms(2); },
+              [](dm::Engine_Records& b) {
+                dm::Atom_Param_Record& si = b.Atoms[7];
+                si.Typ = "SASH";
+                si.N_t = 4;
+                si.Spc = 3;
+                b.Phases[2].Aniso_Mode = dm::Phase(2).Aniso_Mode;
+                b.Atom_Blocks.SASH_Count = 3;
+                dm::SASH_Record& s = b.Atom_Blocks.SASH[3];
+                s.Kind = "klj";
+                s.N = 2;
+                s.Index(1, 1) = 4, s.Index(1, 2) = 6, s.Index(2, 1) = 1, s.Index(2, 2) = 2;
+                for (int i = 1; i <= 3; ++i) s.Frame(i, i) = 0.5f;
+              });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(dm::Atom_Blocks().SASH[1].Kind, "klj");
+  EXPECT_EQ(dm::Atom_Blocks().SASH[2].Kind, "ylmp");
+}
+
+// The first phase's own entry edited: its second SASH atom (kind 4) shows
+// the file's second description, and the edit lands there.
+TEST_F(Zintor_Dialogs, ASashAtomShowsAndStoresItsOwnEntry) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .cells = {{Sash_Grid, 2, 9, 3LL}}});
+  Expect_Only([] { Dialogs::Dialog_Structure_Atoms(1); },
+              [](dm::Engine_Records& b) { b.Atom_Blocks.SASH[2].Index(2, 2) = 3; });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// The buttons change what the grids show; OK stores it.  Refine B_iso
+// refines B of the isotropic kinds alone, and the B an anisotropic atom
+// has in the file is kept; Fix All clears the betas too; an
+// atom of a kind the menu does not offer (N_t 5, -5) keeps its kind.
+TEST_F(Zintor_Dialogs, StructureAtomsButtons) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1509});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1269});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D});
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  // Ticked values without a number are 1.0 (the file numbers none itself).
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[4], 0.0f);  // Fe1, anisotropic
+  EXPECT_FLOAT_EQ(dm::Atom(1).Atom_Values[4], 0.5f);
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 21.0f);
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[13], 51.0f);
+  for (int a = 2; a <= 6; ++a) {
+    // B of O1 (-2) only: the others are of the form-factor kinds.
+    EXPECT_EQ(dm::Atom(a).Atom_Codes[4], a == 2 ? 1.0f : 0.0f) << a;
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(dm::Atom(a).Atom_Codes[k], 1.0f) << a << " " << k;
+    EXPECT_EQ(dm::Atom(a).Atom_Codes[5], 0.0f) << a;
+  }
+  EXPECT_EQ(dm::Atom(4).N_t, 5);
+  EXPECT_EQ(dm::Atom(6).N_t, -5);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1343});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D});
+  Dialogs::Dialog_Structure_Atoms(1);
+  for (int a = 1; a <= 6; ++a)
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(dm::Atom(a).Atom_Codes[k], 0.0f) << a << " " << k;
+  for (int k = 13; k <= 18; ++k) EXPECT_EQ(dm::Atom(1).Atom_Codes[k], 0.0f) << k;
+  EXPECT_EQ(dm::Atom(3).Atom_Codes[19], 0.0f);  // Ni1's first form factor
+}
+
+// An atom made anisotropic: its B shows 0 fixed and takes no typing, the
+// anisotropic grid gains its row, OK stores N_t 2 with the betas typed.
+TEST_F(Zintor_Dialogs, AnAtomMadeAnisotropic) {
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1269, .cells = {{Atoms_Grid, 2, 13, 2LL}}});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Atoms_D, .cells = {{Aniso_Grid, 1, 1, 0.0125}, {Aniso_Grid, 1, 2, true}}});
+  const float x_code = dm::Atom(2).Atom_Codes[1];
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  const dm::Atom_Param_Record& cl = dm::Atom(2);
+  EXPECT_EQ(cl.N_t, 2);
+  EXPECT_EQ(cl.Atom_Values[4], 0.0f);
+  EXPECT_EQ(cl.Atom_Codes[4], 0.0f);
+  EXPECT_FLOAT_EQ(cl.Atom_Values[13], 0.0125f);
+  EXPECT_NE(cl.Atom_Codes[13], 0.0f);
+  EXPECT_EQ(cl.Atom_Codes[14], 0.0f);
+  EXPECT_EQ(x_code == 0.0f, cl.Atom_Codes[1] == 0.0f);
+}
+
+// The box of a code cell recolours its value at once: cleared black,
+// ticked blue, ticked on a number another codeword shares red; a change of
+// a value cell or of a box beside an empty cell changes no colour.
+TEST_F(Zintor_Dialogs, ABoxTickedRecoloursItsValue) {
+  dm::Atom(1).Atom_Codes[1] = 21.0f;
+  dm::Atom(2).Atom_Codes[2] = -20.5f;
+  dm::Atom(1).Atom_Codes[2] = 0.0f;
+  constexpr int D = 900, G = 1100;
+  wk::Load_Dialog({.id = D,
+                   .fields = {{.id = G,
+                               .kind = wk::Field_Kind::Grid,
+                               .columns = {{.kind = wk::Cell_Kind::Real},
+                                           {.kind = wk::Cell_Kind::Check_Box},
+                                           {.kind = wk::Cell_Kind::Real},
+                                           {.kind = wk::Cell_Kind::Check_Box}}}}});
+  wk::Set_Grid_Rows(D, G, 2);
+  wk::Set_Cell_Real(D, G, 1, 1, 0.25);
+  wk::Set_Cell_Real(D, G, 1, 3, 0.5);
+  const auto stored = [](int row, int column) { return dm::Atom(row).Atom_Codes[(column + 1) / 2]; };
+  struct Case {
+    int row, column;
+    bool ticked;
+    wk::Colour colour;
+  } cases[] = {{1, 2, true, wk::Red},     // 21.0 beside -20.5
+               {1, 2, false, wk::Black},  // cleared
+               {1, 4, true, wk::Blue},    // 0.0 becomes 1.0
+               {1, 4, false, wk::Black}};
+  for (const Case& c : cases) {
+    wk::Set_Cell_Checked(D, G, c.row, c.column, c.ticked);
+    Dialogs::Refine_Box_Toggled(D, {wk::Message_Kind::Field_Changed, D, G, c.column, c.row}, stored);
+    EXPECT_EQ(wk::Cell_Text_Colour(D, G, c.row, c.column - 1), c.colour) << c.column << c.ticked;
+    EXPECT_EQ(wk::Cell_Checked(D, G, c.row, c.column), c.ticked);
+  }
+  // A value cell's own change, and a box beside an empty cell.
+  wk::Set_Cell_Text_Colour(D, G, 1, 3, wk::Green);
+  Dialogs::Refine_Box_Toggled(D, {wk::Message_Kind::Field_Changed, D, G, 3, 1}, stored);
+  EXPECT_EQ(wk::Cell_Text_Colour(D, G, 1, 3), wk::Green);
+  wk::Set_Cell_Checked(D, G, 2, 2, true);
+  Dialogs::Refine_Box_Toggled(D, {wk::Message_Kind::Field_Changed, D, G, 2, 2}, stored);
+  EXPECT_EQ(wk::Cell_Text_Colour(D, G, 2, 1), wk::Black);
+  wk::Unload_Dialog(D);
+}
+
+// Each dialog's Help button shows its page from the help folder (the pages
+// installed with the editor); a page that is missing is said.
+TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
+  const fs::path pages = HELP_DIR;
+  for (const int d : {Dialogs::General_Dialog, Dialogs::Patterns_Dialog, Dialogs::Phases_Dialog,
+                      Dialogs::Refinement_Dialog, Dialogs::Structure_Atoms_Dialog,
+                      Dialogs::Cone_Atoms_Dialog, 118, 119, 127, 128, Dialogs::Geometry_Dialog,
+                      Dialogs::Instrumental_Dialog, Dialogs::Profile_Dialog, 108,
+                      Dialogs::Symmetry_Dialog, Dialogs::Contribution_Dialog})
+    EXPECT_TRUE(fs::exists(pages / Dialogs::Help_Topic(d))) << d << " " << Dialogs::Help_Topic(d);
+  for (const char* page : {"index.htm", "dialog_main.htm", "dialog_template.htm"})
+    EXPECT_TRUE(fs::exists(pages / page)) << page;
+  EXPECT_EQ(Dialogs::Help_Topic(Dialogs::Cone_Atoms_Dialog), "dialog_refphaatm4.htm");
+
+  Editor().help_dir = pages.string() + "/";
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  Editor().help_dir = (scratch.Path() / "nowhere").string() + "/";
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = wk::Cancel_Button});
+  Dialogs::Dialog_General();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("nowhere/dialog_general.htm"), std::string::npos);
+}
+
+// ---- parameter trees and constraints ---------------------------------------------
+
+TEST(Zintor_Codewords, SplitMakeAndFamilies) {
+  struct Split_Case {
+    float code;
+    int number;
+    float factor;
+  } splits[] = {{-21.0f, 2, -1.0f}, {20.5f, 2, 0.5f}, {71.0f, 7, 1.0f}, {1.0f, 0, 1.0f},
+                {0.0f, 0, 0.0f},    {19.5f, 2, 9.5f}, {-0.5f, 0, -0.5f}};
+  for (const Split_Case& c : splits) {
+    const Dialogs::Code_Split s = Dialogs::Split_Code(c.code);
+    EXPECT_EQ(s.number, c.number) << c.code;
+    EXPECT_FLOAT_EQ(s.factor, c.factor) << c.code;
+  }
+  struct Make_Case {
+    int number;
+    float factor, code;
+  } makes[] = {{7, 0.5f, 70.5f}, {2, -1.0f, -21.0f}, {3, 0.0f, 30.0f}, {0, 1.0f, 1.0f}};
+  for (const Make_Case& c : makes) EXPECT_FLOAT_EQ(Dialogs::Make_Code(c.number, c.factor), c.code);
+  EXPECT_EQ(Dialogs::Family_Of_Key("PAR"), Dialogs::Code_Family::Profile);
+  EXPECT_EQ(Dialogs::Family_Of_Key("glb"), Dialogs::Code_Family::Global);
+  EXPECT_EQ(Dialogs::Family_Of_Key("xl"), Dialogs::Code_Family::Atomic);
+  EXPECT_EQ(Dialogs::Family_Of_Key("Nvk"), Dialogs::Code_Family::Kvector);
+  EXPECT_EQ(Dialogs::Family_Of_Key("zz"), std::nullopt);
+}
+
+// Every parameter number shared by several codewords, with the name and
+// factor of each codeword, over the four families.
+std::map<int, std::set<std::pair<std::string, float>>> Ties() {
+  std::map<int, std::set<std::pair<std::string, float>>> all;
+  for (const auto f : {Dialogs::Code_Family::Global, Dialogs::Code_Family::Atomic,
+                       Dialogs::Code_Family::Profile, Dialogs::Code_Family::Kvector})
+    Dialogs::Visit_Family(f, [&](const Control_File::Parameter_Reference& r, float& code) {
+      const Dialogs::Code_Split s = Dialogs::Split_Code(code);
+      if (s.number != 0) all[s.number].insert({Dialogs::Reference_Name(r), s.factor});
+    });
+  std::erase_if(all, [](const auto& e) { return e.second.size() < 2; });
+  return all;
+}
+
+class Zintor_Constraints : public Zintor_Dialogs {
+ protected:
+  // A number after every one in use, named.
+  int Fresh_Number() { return dm::Global().Maximum_Lcode + 1; }
+  void Name(int n) { Control_File::Write_Parameter_Names(n); }
+  int Profile_Entry(const std::string& name) {
+    const std::vector<std::string> names = Dialogs::Build_Name_List(Dialogs::Code_Family::Profile);
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k].starts_with(name)) return static_cast<int>(k) + 1;
+    ADD_FAILURE() << name;
+    return 0;
+  }
+};
+
+// x at 21.0 and y at -20.5 of one atom: one atomic relation named by x with
+// the factor 1.0000, y its only member with -0.5000.  A number shared by an
+// atom and a profile parameter shows in both trees under the same name.
+TEST_F(Zintor_Constraints, RelationTreesOfSharedNumbers) {
+  const int n = Fresh_Number(), m = n + 1;
+  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, -0.5f);
+  dm::Atom(2).Atom_Codes[5] = Dialogs::Make_Code(m, 1.0f);
+  dm::Phase_Pattern(1, 1).Phase_Codes[1] = Dialogs::Make_Code(m, 0.25f);
+  Name(m);
+  EXPECT_EQ(Dialogs::Count_Code_Sharers(Dialogs::Make_Code(n, 1.0f)), 1);
+  EXPECT_EQ(Dialogs::Count_Code_Sharers(1.0f), -1);
+  const std::vector<Dialogs::Constraint_Relation> atomic =
+      Dialogs::Build_Relation_Tree(Dialogs::Code_Family::Atomic);
+  ASSERT_EQ(atomic.size(), 2u);
+  EXPECT_EQ(atomic[0].id, 1);
+  EXPECT_EQ(atomic[0].label, "X_Na_ph1                     Factor:      1.0000");
+  EXPECT_EQ(atomic[0].member_labels, std::vector<std::string>{"Y_Na_ph1                   Factor:     -0.5000"});
+  EXPECT_EQ(atomic[0].member_ids, std::vector<int>{1001});
+  EXPECT_EQ(atomic[1].label.substr(0, 20), "Occ_Cl_ph1          ");
+  ASSERT_EQ(atomic[1].member_labels.size(), 1u);
+  EXPECT_TRUE(atomic[1].member_labels[0].starts_with("Scale_ph1_pat1")) << atomic[1].member_labels[0];
+  const std::vector<Dialogs::Constraint_Relation> profile =
+      Dialogs::Build_Relation_Tree(Dialogs::Code_Family::Profile);
+  const auto occ = std::find_if(profile.begin(), profile.end(), [](const auto& r) {
+    return r.label.starts_with("Occ_Cl_ph1");
+  });
+  ASSERT_NE(occ, profile.end());
+  EXPECT_EQ(occ->member_labels, atomic[1].member_labels);
+  // The cubic cell's three lengths share a number too: one relation, two members.
+  EXPECT_TRUE(std::any_of(profile.begin(), profile.end(), [](const auto& r) {
+    return r.label.starts_with("Cell_A_ph1_pat1") &&
+           r.member_ids == std::vector<int>{r.id * 1000 + 1, r.id * 1000 + 2};
+  }));
+  EXPECT_TRUE(Dialogs::Build_Relation_Tree(Dialogs::Code_Family::Kvector).empty());
+}
+
+// Five codewords of one number in the second relation: its fourth member
+// is 2004.
+TEST_F(Zintor_Constraints, MembersAreNumberedByTheirRelation) {
+  const int n = Fresh_Number(), m = n + 1;
+  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, 1.0f);
+  for (int k = 1; k <= 3; ++k) dm::Atom(2).Atom_Codes[k] = Dialogs::Make_Code(m, 1.0f);
+  dm::Atom(1).Atom_Codes[3] = Dialogs::Make_Code(m, 1.0f);
+  dm::Atom(2).Atom_Codes[5] = Dialogs::Make_Code(m, 1.0f);
+  Name(m);
+  const auto atomic = Dialogs::Build_Relation_Tree(Dialogs::Code_Family::Atomic);
+  ASSERT_EQ(atomic.size(), 2u);
+  EXPECT_EQ(atomic[1].member_ids, (std::vector<int>{2001, 2002, 2003, 2004}));
+}
+
+// New, Add and Modify on the profile page through the seam: a new
+// relation headed by U takes the scale with the factor 0.5, which Modify
+// makes 2; Delete on the atomic page frees Cl's B from Na's.  After OK,
+// Save and a new reading, the engine's numbering gives the same ties.
+TEST_F(Zintor_Constraints, EditsOfTheConstraintsDialog) {
+  constexpr int D = Dialogs::Constraints_Dialog, P = Dialogs::Parameter_Choice_Dialog;
+  constexpr int Profiles = 1447, Atoms = 1448;
+  dm::Atom(2).Atom_Codes[4] = Dialogs::Make_Code(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]).number, 0.5f);
+  const int u = Profile_Entry("U"), scale = Profile_Entry("Scale_ph1");
+  const float u_code = dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U];
+  // Relation 1 of the profile page is the cubic cell's: items 1 (Cell_A),
+  // 2 (Cell_B), 3 (Cell_C).  The new relation is item 4, its member 5.
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Profiles, 1LL}}, .button = 1449});
+  seam::Queue_Dialog_Answer({.dialog = P, .entries = {{1046, static_cast<long long>(u)}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Profiles, 4LL}}, .button = 1454});
+  seam::Queue_Dialog_Answer(
+      {.dialog = P, .entries = {{1046, static_cast<long long>(scale)}, {1444, 0.5}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Profiles, 5LL}}, .button = 1453});
+  seam::Queue_Dialog_Answer({.dialog = P, .entries = {{1444, 2.0}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Atoms, 2LL}}, .button = 1455});
+  seam::Queue_Dialog_Answer({.dialog = D});
+  // The scale's codeword as the Add leaves it: U's number with 0.5.
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  const Dialogs::Code_Split u_split = Dialogs::Split_Code(pp.Phase_Codes[dm::Phase_Slot::U]);
+  const Dialogs::Code_Split s_split = Dialogs::Split_Code(pp.Phase_Codes[dm::Phase_Slot::Scale]);
+  EXPECT_EQ(s_split.number, u_split.number);
+  EXPECT_FLOAT_EQ(u_split.factor, Dialogs::Split_Code(u_code).factor);
+  EXPECT_FLOAT_EQ(s_split.factor, 2.0f);
+  const Dialogs::Code_Split na = Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]),
+                            cl = Dialogs::Split_Code(dm::Atom(2).Atom_Codes[4]);
+  EXPECT_NE(cl.number, na.number);
+  EXPECT_NE(cl.number, 0);
+  EXPECT_FLOAT_EQ(cl.factor, 1.0f);
+  const auto ties = Ties();
+  EXPECT_EQ(ties.size(), 2u);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  EXPECT_EQ(Ties(), ties);
+}
+
+// A relation made by New for a codeword 71.0 and given a member with the
+// factor 0.5 by Add keeps the parent at 71.0 and gives the member 70.5.
+TEST_F(Zintor_Constraints, AMemberAddedTakesTheParentsNumber) {
+  constexpr int D = Dialogs::Constraints_Dialog, P = Dialogs::Parameter_Choice_Dialog;
+  dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U] = 71.0f;
+  const int u = Profile_Entry("U"), scale = Profile_Entry("Scale_ph1");
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1447, 1LL}}, .button = 1449});
+  seam::Queue_Dialog_Answer({.dialog = P, .entries = {{1046, static_cast<long long>(u)}, {1444, 3.0}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1447, 4LL}}, .button = 1454});
+  seam::Queue_Dialog_Answer(
+      {.dialog = P, .entries = {{1046, static_cast<long long>(scale)}, {1444, 0.5}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  // Numbered afresh at the opening, U keeps a number of its own: 71.0
+  // when the numbering gives it 7.
+  Run_Setup::Decode_Codewords();
+  Run_Setup::Make_Codewords();
+  const float parent = dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U];
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U], parent);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::Scale], parent - 0.5f);
+}
+
+// Deleting the only member of a relation removes the relation and frees
+// the member (1.0, numbered anew at OK); Cancel keeps the edits the
+// buttons made but numbers nothing.
+TEST_F(Zintor_Constraints, DeletingTheOnlyMember) {
+  const int n = Fresh_Number();
+  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, -0.5f);
+  constexpr int D = Dialogs::Constraints_Dialog, Tree = 1448;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Tree, 2LL}}, .button = 1455});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[2], 1.0f);
+  EXPECT_EQ(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[1]).factor, 1.0f);
+}
+
+// Add to a relation of 50 members is refused; Delete and Add without a
+// selection are refused; a file without refined parameters opens no dialog.
+TEST_F(Zintor_Constraints, LimitsAndMissingSelections) {
+  // x of 26 atoms and y of 25 share one number: a relation of 50 members.
+  ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 26));
+  const int n = Fresh_Number();
+  for (int a = 1; a <= 26; ++a) {
+    dm::Atom(a).Atom_Label = "A" + std::to_string(a);
+    dm::Atom(a).Typ = "O";
+    dm::Atom(a).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+    if (a <= 25) dm::Atom(a).Atom_Codes[2] = Dialogs::Make_Code(n, 1.0f);
+  }
+  constexpr int D = Dialogs::Constraints_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1448, 1LL}}, .button = 1454});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1448, 0LL}}, .button = 1455});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "A constraint relation holds at most 50 parameters");
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, "Not found the Parent");
+
+  seam::Clear_Records();
+  for (int s = 1; s <= dm::MPAR; ++s) dm::Phase_Pattern(1, 1).Phase_Codes[s] = 0.0f;
+  for (int a = 1; a <= 26; ++a)
+    for (float& c : dm::Atom(a).Atom_Codes) c = 0.0f;
+  for (float& c : dm::Pattern(1).GLB_Code) c = 0.0f;
+  Dialogs::Dialog_Constraints();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Nor refinable parameters were found!");
+  EXPECT_TRUE(seam::Shown_Dialogs().empty());
+}
+
+// ---- output ------------------------------------------------------------------------
+
+// Only a leading "COMM " marks the classical layout in the title.
+TEST_F(Zintor_Dialogs, TheClassicalLayoutAndTheTitle) {
+  struct Case {
+    const char* title;
+    bool classical;
+    const char* result;
+  } cases[] = {{"COMM NaCl", false, "NaCl"},           {"Salt COMMON", false, "Salt COMMON"},
+               {"COMMON salt", false, "COMMON salt"},  {"NaCl", true, "COMM NaCl"},
+               {"COMM NaCl", true, "COMM NaCl"},       {"COMMON salt", true, "COMM COMMON salt"},
+               {"COMM", false, ""}};
+  for (const Case& c : cases) {
+    dm::Global().Title = c.title;
+    Dialogs::Set_Classical_Layout(c.classical);
+    EXPECT_EQ(dm::Global().Title, c.result) << c.title;
+    EXPECT_EQ(dm::Global().Single_Pattern_Layout, c.classical);
+  }
+}
+
+constexpr int Out_D = Dialogs::Output_Dialog;
+
+// The flags by the grids: Prf -3 shows DRAVELIN and stores 1; Hkl -2 shows
+// row 2 and stores 2; row 6 of the OUT grid ticks row 5 and stores Ioc 2;
+// GC beside BVS gives Jdi 3 and the keyword "BVS".  Saved and read back, with
+// nothing else changed.
+TEST_F(Zintor_Dialogs, OutputFlagsByTheirGrids) {
+  dm::Pattern(1).PL_PRF = -3;
+  dm::Pattern(1).JLKH = -2;
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  ASSERT_EQ(dm::Pattern(1).PL_PRF, -3);
+  // Bond-valence species the phase holds (its file gives them only with
+  // the calculations asked for).
+  dm::Phase_Record& ph = dm::Phase(1);
+  ph.BVS_Flag = "BVS";
+  ph.N_cations = ph.N_anions = 1;
+  ph.Cation_Names[1] = "NA+1";
+  ph.Anion_Names[1] = "CL-1";
+  ph.Tolerance = 5.0f;
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = {{1514, 6, 1, true}, {1524, 1, 1, true}}});
+  Expect_Only([] { Dialogs::Dialog_Output(); },
+              [](dm::Engine_Records& b) {
+                b.Patterns[1].PL_PRF = 1;
+                b.Patterns[1].JLKH = 2;
+                b.Patterns[1].IPC = 2;
+                b.Phases[1].Jdi = 3;
+                b.Phases[1].BVS_Flag = "BVS";
+                b.Phases[1].More = 1;
+              });
+}
+
+// The RPA and CIF boxes exclude each other; Pcr, Sym, Sho, Mat; the
+// classical box cleared takes "COMM " out of the title; a plot range.
+TEST_F(Zintor_Dialogs, OutputGeneralOptions) {
+  // The layout of several patterns names the data file, which must exist.
+  Engine_Test::Write_Text_File("cw.dat", "");
+  seam::Queue_Dialog_Answer({.dialog = Out_D,
+                             .entries = {{1019, true}, {1020, true}, {1018, true}, {1016, 2LL},
+                                         {1299, false}, {1031, true}, {1032, 3LL}},
+                             .cells = {{1526, 1, 1, true}, {1526, 1, 2, 20.0}, {1526, 1, 3, 60.0}}});
+  // Pcr 2 is the model's until a save, which writes the file in place
+  // (Pcr 1).
+  Expect_Only([] {
+                Dialogs::Dialog_Output();
+                EXPECT_EQ(dm::Global().NXT, 2);
+              },
+              [](dm::Engine_Records& b) {
+                b.Global.JCIL = -1;
+                b.Global.JSY = 1;
+                b.Global.ISHOR = 1;
+                b.Global.MAT = 2;
+                b.Global.Single_Pattern_Layout = false;
+                b.Global.Title = b.Global.Title.substr(5);
+                b.Patterns[1].LST2 = 4;
+                b.Patterns[1].Th1_TOF1 = 20.0f;
+                b.Patterns[1].Th2_TOF2 = 60.0f;
+              });
+}
+
+// A profile file and a reflection file asked for in the Output dialog are
+// written by KestranoC's run of the saved file.
+TEST_F(Zintor_Dialogs, TheRunWritesTheFilesAskedFor) {
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  const fs::path examples = EXAMPLE_DIR;
+  fs::copy_file(examples / "nacl.dat", "nacl.dat");
+  fs::copy_file(examples / "nacl.pcr", "nacl.pcr");
+  ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
+  dm::Pattern(1).PL_PRF = 0;
+  dm::Pattern(1).JLKH = 0;
+  dm::Global().NCY = 2;
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = {{1520, 1, 1, true}, {1519, 1, 1, true}}});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(dm::Pattern(1).PL_PRF, 1);
+  EXPECT_EQ(dm::Pattern(1).JLKH, 1);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_FALSE(fs::exists("nacl.prf"));
+  fs::remove("kestrano.dim");  // the program's own limits
+  ASSERT_FALSE(fs::exists("nacl1.hkl") || fs::exists("nacl.hkl"));
+  EXPECT_EQ(OS::Run_Program({kestrano, "nacl"}, true), 0);
+  EXPECT_GT(fs::file_size("nacl.prf"), 1000u);
+  EXPECT_TRUE(fs::exists("nacl.hkl") || fs::exists("nacl1.hkl"));
+}
+
+// ---- restraints ----------------------------------------------------------------------
+
+TEST(Zintor_Restraints_Table, OperatorsAndTheirListEntries) {
+  struct Case {
+    int op, entry;
+    bool centre;
+  } cases[] = {{-26, 29, true}, {1, 3, false}, {24, 26, false}, {25, 28, false},
+               {36, 39, false}, {-3, 5, true}, {0, 1, false}};
+  for (const Case& c : cases) {
+    const Dialogs::Rotation_Entry e = Dialogs::Operator_Entry(c.op);
+    EXPECT_EQ(e.entry, c.entry) << c.op;
+    EXPECT_EQ(e.centre, c.centre) << c.op;
+    if (c.op != 0) EXPECT_EQ(Dialogs::Entry_Operator(c.entry, c.centre), c.op);
+  }
+  for (const int heading : {1, 2, 27, 40}) EXPECT_EQ(Dialogs::Entry_Operator(heading, false), std::nullopt);
+  EXPECT_EQ(Dialogs::Rotation_Part_List().size(), 39u);
+  EXPECT_EQ(Dialogs::Rotation_Part_List()[28], "(  -y, x-y, z)");
+}
+
+class Zintor_Restraints : public Zintor_Dialogs {
+ protected:
+  void SetUp() override {
+    Zintor_Dialogs::SetUp();
+    Editor().help_dir = std::string(HELP_DIR) + "/";
+  }
+  // The entry of an atomic parameter in the variable lists.
+  static long long Atomic_Entry(const std::string& name) {
+    const auto atomic = Dialogs::Build_Name_List(Dialogs::Code_Family::Atomic);
+    for (std::size_t k = 0; k < atomic.size(); ++k)
+      if (atomic[k].starts_with(name))
+        return 2 + static_cast<long long>(Dialogs::Build_Name_List(Dialogs::Code_Family::Global).size() + k);
+    ADD_FAILURE() << name;
+    return 0;
+  }
+};
+constexpr int Res_D = Dialogs::Restraints_Dialog;
+
+// A range limit edited and a linear restraint of two terms added, saved
+// and read back: the reader finds them and nothing else changed.
+TEST_F(Zintor_Restraints, RangeLimitsAndLinearRestraints) {
+  const long long na = Atomic_Entry("Biso_Na"), cl = Atomic_Entry("Biso_Cl");
+  const int na_number = Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]).number;
+  const int cl_number = Dialogs::Split_Code(dm::Atom(2).Atom_Codes[4]).number;
+  ASSERT_EQ(dm::Global().NRELL, 2);
+  // The count first (the grid gets its row), then the cells.
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1371, 1LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D,
+                             .cells = {{1215, 1, 2, 0.3},
+                                       {1427, 1, 1, std::string("sum")},
+                                       {1427, 1, 2, 2LL},
+                                       {1427, 1, 3, 1.0},
+                                       {1427, 1, 4, 0.01},
+                                       {1427, 1, 5, 0.5},
+                                       {1427, 1, 6, na},
+                                       {1427, 1, 7, 0.5},
+                                       {1427, 1, 8, cl}}});
+  Expect_Only([] { Dialogs::Dialog_Restraints(); },
+              [&](dm::Engine_Records& b) {
+                b.Global.NLIN = 1;
+                dm::Linear_Restraint& l = b.Global.Linear_Restraints[1];
+                l.Identifier = "sum";
+                l.N_Terms = 2;
+                l.Value = 1.0f;
+                l.Sigma = 0.01f;
+                l.Coefficient[1] = l.Coefficient[2] = 0.5f;
+                l.Parameter[1] = na_number;
+                l.Parameter[2] = cl_number;
+              });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_FLOAT_EQ(dm::Arrays().VLIM1(dm::Arrays().ILI(1)), 0.3f);
+  EXPECT_EQ(dm::Arrays().ILI(1), na_number);
+}
+
+// A distance with the operator -26 and a blank translation, an angle whose
+// third operator is a heading ("Option no valid", the dialog stays) and
+// then an operator: saved and read back.
+TEST_F(Zintor_Restraints, DistanceAndAngleRestraints) {
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1256, 1LL}, {1257, 1LL}},
+                             .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D,
+                             .cells = {{1320, 1, 1, std::string("Na")},
+                                       {1320, 1, 2, std::string("Cl")},
+                                       {1320, 1, 3, 29LL},
+                                       {1320, 1, 4, true},
+                                       {1320, 1, 6, 2.82},
+                                       {1320, 1, 7, 0.01},
+                                       {1319, 1, 1, std::string("Cl")},
+                                       {1319, 1, 2, std::string("Na")},
+                                       {1319, 1, 3, std::string("Cl")},
+                                       {1319, 1, 4, 3LL},
+                                       {1319, 1, 6, 27LL},
+                                       {1319, 1, 9, std::string("0 0 1")},
+                                       {1319, 1, 10, 90.0},
+                                       {1319, 1, 11, 0.5}}});
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = {{1319, 1, 6, 4LL}}});
+  Expect_Only([] { Dialogs::Dialog_Restraints(); },
+              [](dm::Engine_Records& b) {
+                b.Global.Soft_Constraints_Present = true;  // the reader's note
+                dm::Phase_Record& ph = b.Phases[1];
+                ph.Dis = ph.Ang = 1;
+                dm::Distance_Restraint_Record& d = ph.Distance_Restraint[1];
+                d.Atom1 = "Na", d.Atom2 = "Cl", d.Operator = -26, d.Target = 2.82f, d.Sigma = 0.01f;
+                d.Atom_Numbers[1] = 1, d.Atom_Numbers[2] = 2;
+                dm::Angle_Restraint_Record& a = ph.Angle_Restraint[1];
+                a.Atom1 = "Cl", a.Atom2 = "Na", a.Atom3 = "Cl";
+                a.Atom_Numbers[1] = 2, a.Atom_Numbers[2] = 1, a.Atom_Numbers[3] = 2;
+                a.Operators[1] = 1, a.Operators[2] = 2;
+                a.Translations[2][3] = 1.0f;
+                a.Target = 90.0f, a.Sigma = 0.5f;
+              });
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Option no valid");
+}
+
+// A variable left blank is refused naming its row (the count changed
+// resets every variable); counts beyond what is held are refused; a
+// translation that is not three numbers is said.
+TEST_F(Zintor_Restraints, RefusedEntries) {
+  struct Case {
+    std::vector<seam::Field_Entry> entries;
+    std::vector<seam::Cell_Entry> cells;
+    const char* message;
+  } cases[] = {
+      {{{1214, 3LL}}, {}, "Relation #1: the variable is not a refined parameter"},
+      {{{1371, 31LL}}, {}, "At most 30 linear restraints can be given"},
+      {{{1214, 51LL}}, {}, "At most 50 range-limit relations can be given"},
+      {{{1256, 1LL}},
+       {{1320, 1, 3, 3LL}, {1320, 1, 5, std::string("0 1")}, {1320, 1, 6, 1.0}, {1320, 1, 7, 0.1}},
+       "Three reals are expected"}};
+  for (const Case& c : cases) {
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = c.entries, .button = Dialogs::Help_Button});
+    seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = c.cells});
+    seam::Queue_Dialog_Answer({.dialog = Res_D, .button = wk::Cancel_Button});
+    const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+    Dialogs::Dialog_Restraints();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << c.message << "\n" << Shown();
+    EXPECT_EQ(seam::Shown_Boxes()[0].text, c.message);
+    EXPECT_EQ(Pcr_Fixtures::Differences(*before, dm::Records()), std::vector<std::string>{}) << c.message;
+  }
+}
+
+// A magnetic phase edits moment restraints (its angle page is closed and
+// stores no angles); a moment cell left empty is said.
+TEST_F(Zintor_Restraints, MomentRestraintsOfAMagneticPhase) {
+  dm::Phase(1).JBT = 1;
+  dm::Phase(1).Ang = 0;
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1258, 1LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = {{1261, 1, 1, std::string("Fe")}, {1261, 1, 3, 0.1}}});
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = {{1261, 1, 2, 4.5}}});
+  Dialogs::Dialog_Restraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Fields undefined");
+  ASSERT_EQ(dm::Phase(1).Mom, 1);
+  EXPECT_EQ(dm::Phase(1).Ang, 0);
+  EXPECT_EQ(dm::Phase(1).Moment_Restraint[1].Item, "Fe");
+  EXPECT_FLOAT_EQ(dm::Phase(1).Moment_Restraint[1].Target, 4.5f);
+  EXPECT_FLOAT_EQ(dm::Phase(1).Moment_Restraint[1].Sigma, 0.1f);
+}
+
+// The Phase spinner chooses the phase the soft restraints are edited for.
+TEST_F(Zintor_Restraints, ThePhaseSpinnerChoosesThePhase) {
+  dm::Global().NRELL = 0;
+  dm::Copy_Phase(1);
+  dm::Global().NPHASE = 2;
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1507, 2LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1256, 1LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Res_D,
+                             .cells = {{1320, 1, 1, std::string("Na")},
+                                       {1320, 1, 2, std::string("Cl")},
+                                       {1320, 1, 3, 3LL},
+                                       {1320, 1, 6, 2.82},
+                                       {1320, 1, 7, 0.01}}});
+  Dialogs::Dialog_Restraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(dm::Phase(1).Dis, 0);
+  ASSERT_EQ(dm::Phase(2).Dis, 1);
+  EXPECT_EQ(dm::Phase(2).Distance_Restraint[1].Operator, 1);
+}
+
+// ---- microstructure --------------------------------------------------------------
+
+// The words of the comment lines of the control file written for a model,
+// those lines picked by a name they hold.
+std::vector<std::string> Written_Names(const std::string& text, const std::vector<std::string>& marks) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("!")) continue;
+    bool wanted = false;
+    for (const std::string& m : marks) wanted = wanted || line.find(m) != std::string::npos;
+    if (!wanted) continue;
+    std::istringstream w(line.substr(1));
+    for (std::string word; w >> word;)
+      if (word != "(Strain)") words.push_back(word);
+  }
+  return words;
+}
+
+// Every strain model's quartic terms and every size model's harmonics are
+// named as the engine's writer names them in the file it writes.
+TEST_F(Zintor_Dialogs, CoefficientNamesAreTheWritersOwn) {
+  dm::Phase(1).Str = 1;
+  for (const Dialogs::Laue_Model& m : Dialogs::Strain_Classes()) {
+    dm::Phase(1).Strain_Model = m.model;
+    const std::vector<std::string> names = Dialogs::Strain_Names(m.model);
+    EXPECT_FALSE(names.empty()) << m.text;
+    EXPECT_EQ(names, Written_Names(Model_Text(), {"S_0", "S_1", "S_2", "S_3", "S_4"})) << m.text;
+  }
+  dm::Phase(1).Strain_Model = 3;
+  EXPECT_EQ(Dialogs::Strain_Names(3),
+            (std::vector<std::string>{"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}));
+  dm::Phase(1).Str = 0;
+  dm::Phase(1).Strain_Model = 0;
+  for (int model = 15; model <= 22; ++model) {
+    dm::Phase(1).Size_Model = model;
+    const std::vector<std::string> names = Dialogs::Harmonic_Names(model);
+    EXPECT_FALSE(names.empty()) << model;
+    EXPECT_EQ(names, Written_Names(Model_Text(), {"Y00", "K00", "Y42-", "Y66+", "Y64+"})) << model;
+  }
+  EXPECT_EQ(Dialogs::Harmonic_Names(17), (std::vector<std::string>{"K00", "K41", "K61", "K62", "K81"}));
+}
+
+constexpr int Micro_D = Dialogs::Microstructure_Dialog;
+
+// The quartic strain form of class mmm chosen, its first coefficient typed
+// and refined: saved and read back with nothing else changed.
+TEST_F(Zintor_Dialogs, MicrostructureQuarticStrain) {
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1413, 2LL}, {1310, 4LL}, {1392, 4LL}},
+                             .button = Dialogs::Help_Button});
+  // The six coefficients of the class are typed (the grid shows none
+  // for a model chosen anew).
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .cells = {{1402, 1, 1, 0.5}, {1402, 1, 2, true}, {1402, 1, 3, 0.0},
+                                       {1402, 1, 5, 0.0}, {1402, 1, 7, 0.0}, {1402, 1, 9, 0.0},
+                                       {1402, 1, 11, 0.0}}});
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  Expect_Only([] { Dialogs::Dialog_Microstructure(1, 1); },
+              [](dm::Engine_Records& b) {
+                b.Phases[1].Str = 1;
+                b.Phases[1].Strain_Model = 3;
+                b.Phase_Patterns[1][1].Phase_Values[18] = 0.5f;
+                b.Phase_Patterns[1][1].Phase_Codes[18] = dm::Phase_Pattern(1, 1).Phase_Codes[18];
+                b.Phase_Patterns[1][1].Phase_Numbers = dm::Phase_Pattern(1, 1).Phase_Numbers;
+                b.Global.NREF_Count = dm::Global().NREF_Count;  // one parameter more
+              });
+  EXPECT_NE(dm::Phase_Pattern(1, 1).Phase_Codes[18], 0.0f);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// Size rules: one complete row is too few ("Incorrect number of rules",
+// the dialog stays), three give Size-Model -3.
+TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  std::vector<seam::Cell_Entry> row1 = {{1387, 1, 1, 1LL}, {1387, 1, 2, 0LL}, {1387, 1, 3, 0LL},
+                                        {1387, 1, 4, 1.0}, {1387, 1, 5, 0.0}, {1387, 1, 6, 0.0},
+                                        {1387, 1, 7, 2.0}, {1387, 1, 8, 0.0}, {1387, 1, 9, 0.05}};
+  std::vector<seam::Cell_Entry> more;
+  for (int r = 2; r <= 3; ++r)
+    for (seam::Cell_Entry c : row1) {
+      c.row = r;
+      more.push_back(c);
+    }
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .entries = {{1255, 3LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .cells = row1});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .cells = more});
+  Dialogs::Dialog_Microstructure(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Incorrect number of rules");
+  EXPECT_EQ(dm::Phase(1).Size_Model, -3);
+  EXPECT_EQ(dm::Phase(1).Size_Cond_Hkl(1, 3), 1);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Values[53], 0.05f);
+}
+
+// ---- integrated intensities --------------------------------------------------------
+
+// Sc6 is stored in slot 12 and Ext1 to Ext7 in 13 to 19, the cell in its
+// constants; the cell's codes in 6 to 11 stay.  An empty cell keeps the
+// dialog open with its message.
+TEST_F(Zintor_Dialogs, IntegratedIntensitiesSlots) {
+  constexpr int D = Dialogs::Intensities_Dialog;
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  std::array<float, 6> cell_codes{};
+  for (int k = 0; k < 6; ++k) cell_codes[k] = pp.Phase_Codes[6 + k];
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1267, 1, 1, std::string("")}}});
+  std::vector<seam::Cell_Entry> cells = {{1267, 1, 1, 5.5}, {1359, 1, 11, 0.75}, {1359, 1, 12, true}};
+  for (int k = 1; k <= 7; ++k) cells.push_back({1369, 1, 2 * k - 1, 0.01 * k});
+  cells.push_back({1369, 1, 14, true});
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = cells});
+  Dialogs::Dialog_Integrated_Intensities(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Some fields are undefined");
+  EXPECT_FLOAT_EQ(pp.Cell_Constants[1], 5.5f);
+  EXPECT_FLOAT_EQ(pp.Phase_Values[12], 0.75f);
+  EXPECT_EQ(pp.Phase_Codes[12], 1.0f);
+  for (int k = 1; k <= 7; ++k) EXPECT_FLOAT_EQ(pp.Phase_Values[12 + k], 0.01f * k) << k;
+  EXPECT_EQ(pp.Phase_Codes[19], 1.0f);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(pp.Phase_Codes[6 + k], cell_codes[k]) << k;
+}
+
+// ---- hkl shifts ------------------------------------------------------------------
+
+// The Laue classes' terms and their slots: "1 1 2/m" holds D2 in 64 to 67
+// and D4 in 70 to 78; every class is named as the writer's comment lines
+// name it.
+TEST_F(Zintor_Dialogs, ShiftTermsAndTheirSlots) {
+  const auto monoclinic = Dialogs::Shift_Coefficients(-102);
+  ASSERT_EQ(monoclinic.size(), 13u);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(monoclinic[k].slot, 64 + k);
+  for (int k = 4; k < 13; ++k) EXPECT_EQ(monoclinic[k].slot, 66 + k);
+  EXPECT_EQ(monoclinic[3].name, "D2_110");
+  EXPECT_EQ(monoclinic[12].name, "D4_130");
+  EXPECT_EQ(Dialogs::Shift_Coefficients(101).size(), 21u);
+  EXPECT_EQ(Dialogs::Shift_Coefficients(113).size(), 3u);
+  EXPECT_TRUE(Dialogs::Shift_Coefficients(5).empty());
+  dm::Phase(1).Sol = 1;
+  dm::Phase(1).More = 1;
+  for (const int mods : {101, 102, -102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114}) {
+    dm::Phase(1).ModS = mods;
+    std::vector<std::string> names;
+    for (const auto& t : Dialogs::Shift_Coefficients(mods)) names.push_back(t.name);
+    std::vector<std::string> written = Written_Names(Model_Text(), {"D2_", "D4_"});
+    // The written lines carry the class in parentheses after the names.
+    std::erase_if(written, [](const std::string& w) { return !w.starts_with("D"); });
+    EXPECT_EQ(names, written) << mods;
+  }
+}
+
+// A phase with shifts by class "1 1 2/m": a D4 term typed and refined is
+// stored in its slot; saved and read back with nothing else changed.
+TEST_F(Zintor_Dialogs, ShiftsOfALaueClass) {
+  dm::Phase(1).Sol = 1;
+  dm::Phase(1).More = 1;
+  dm::Phase(1).ModS = -102;
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  ASSERT_EQ(dm::Phase(1).ModS, -102);
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  // Column 11 is the sixth term, the second of D4: slot 71.
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog,
+                             .cells = {{1412, 1, 11, 0.125}, {1412, 1, 12, true}}});
+  Expect_Only([] { Dialogs::Dialog_Shift_Parameters(1, 1); },
+              [](dm::Engine_Records& b) {
+                b.Phase_Patterns[1][1].Phase_Values[71] = 0.125f;
+                b.Phase_Patterns[1][1].Phase_Codes[71] = dm::Phase_Pattern(1, 1).Phase_Codes[71];
+                b.Phase_Patterns[1][1].Phase_Numbers = dm::Phase_Pattern(1, 1).Phase_Numbers;
+                b.Global.NREF_Count = dm::Global().NREF_Count;
+              });
+  EXPECT_NE(dm::Phase_Pattern(1, 1).Phase_Codes[71], 0.0f);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// Rules: one complete row is too few ("Insufficient number of relations"),
+// two give ModS -2; the check box cleared stores Sol 0 alone.
+TEST_F(Zintor_Dialogs, ShiftRules) {
+  dm::Phase(1).Sol = 1;
+  dm::Phase(1).More = 1;
+  dm::Phase(1).ModS = -3;  // opens on the rules
+  std::vector<seam::Cell_Entry> row1 = {{1277, 1, 1, 1LL}, {1277, 1, 2, 0LL}, {1277, 1, 3, 0LL},
+                                        {1277, 1, 4, 2LL}, {1277, 1, 5, 0LL}, {1277, 1, 6, 0.01}};
+  std::vector<seam::Cell_Entry> first = row1;
+  for (int c = 1; c <= 6; ++c) first.push_back({1277, 2, c, std::string("")});
+  std::vector<seam::Cell_Entry> second = row1;
+  for (seam::Cell_Entry& c : second) c.row = 2;
+  // The third rule the file had is cleared: the rows end at it.
+  for (int c = 1; c <= 6; ++c) second.push_back({1277, 3, c, std::string("")});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog, .cells = first});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog, .cells = second});
+  Dialogs::Dialog_Shift_Parameters(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Insufficient number of relations");
+  EXPECT_EQ(dm::Phase(1).ModS, -2);
+  EXPECT_EQ(dm::Phase(1).Shift_Cond(4, 2), 2);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog, .entries = {{1386, false}}});
+  Dialogs::Dialog_Shift_Parameters(1, 1);
+  EXPECT_EQ(dm::Phase(1).Sol, 0);
+  EXPECT_EQ(dm::Phase(1).ModS, -2);
 }
 
 }  // namespace

@@ -5,22 +5,13 @@
 #include <vector>
 
 #include "control_file_writer_internal.h"
+#include "engine/control_file/microstructure_labels.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 
-namespace Control_File::Writer {
+namespace Control_File {
 
-namespace {
-
-struct Term_Line {
-  std::string_view label;
-  int first;
-  int count;
-};
-
-// The label lines of each Laue class with their slots: the second-order
-// terms from 64, the fourth-order ones from 70.
-std::vector<Term_Line> Shift_Term_Lines(int mods) {
+std::vector<Coefficient_Line> Shift_Term_Lines(int mods) {
   constexpr std::string_view D4_Triclinic =
       "!   D4_400      D4_040      D4_004      D4_220      D4_202";
   switch (mods) {
@@ -78,7 +69,9 @@ std::vector<Term_Line> Shift_Term_Lines(int mods) {
   }
 }
 
-}  // namespace
+}  // namespace Control_File
+
+namespace Control_File::Writer {
 
 void Write_Shift_Lines(Context& c, int phase, int pattern) {
   const Phase_Record& ph = c.ph(phase);
@@ -97,7 +90,7 @@ void Write_Shift_Lines(Context& c, int phase, int pattern) {
           " Shift-cos(1) or Shift-sin(-1) axis");
     return;
   }
-  for (const Term_Line& line : Shift_Term_Lines(ph.ModS)) {
+  for (const Coefficient_Line& line : Shift_Term_Lines(ph.ModS)) {
     std::vector<float> values, codes;
     for (int s = line.first; s < line.first + line.count; ++s) {
       values.push_back(v[s]);

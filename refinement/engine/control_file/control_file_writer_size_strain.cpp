@@ -7,24 +7,136 @@
 #include <vector>
 
 #include "control_file_writer_internal.h"
+#include "engine/control_file/microstructure_labels.h"
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/phase_slot.h"
 
+namespace Control_File {
+
+std::vector<Coefficient_Line> Size_Harmonic_Lines(int model) {
+  switch (std::abs(model)) {
+    case 15:
+      return {{"!   Y00        Y20         Y22+       Y22-        Y40       Y42+", 51, 6, 11, 6},
+              {"!   Y42-       Y44+        Y44-", 57, 3, 11, 6}};
+    case 16:
+      return {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 51, 6, 11, 6},
+              {"!   Y66+ ", 57, 1, 11, 6}};
+    case 17: return {{"!   K00        K41         K61        K62         K81 ", 51, 5, 11, 6}};
+    case 18: return {{"!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ", 51, 6, 11, 6}};
+    case 19: return {{"!   Y00        Y20         Y40        Y60         Y66+      Y66- ", 51, 6, 11, 6}};
+    case 20: return {{"!   Y00        Y20         Y40        Y43+        Y43- ", 51, 5, 11, 6}};
+    case 21:
+      return {{"!   Y00        Y20         Y40        Y44+        Y44-      Y60 ", 51, 6, 11, 6},
+              {"!   Y64+       Y64-+ ", 57, 2, 11, 6}};
+    case 22: return {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 51, 6, 11, 6}};
+    default: return {};
+  }
+}
+
+std::vector<Coefficient_Line> Strain_Term_Lines(int model, bool harmonic) {
+  constexpr std::string_view S6 = "!       S_400         S_004         S_112         S_211";
+  constexpr std::string_view S4 = "!       S_400         S_004         S_220         S_202";
+  constexpr std::string_view S8 = "!       S_400         S_004         S_112";
+  constexpr std::string_view S13 = "!       S_400         S_220";
+  constexpr std::string_view Y6a =
+      "!       Y00           Y20           Y40           Y43+   (Strain)";
+  constexpr std::string_view Y6b =
+      "!       Y43-                                             (Strain)";
+  constexpr std::string_view Y7a =
+      "!       Y00           Y20           Y40           Y43-  (Strain)";
+  constexpr std::string_view Y7b =
+      "!       Y60           Y63-          Y66+                (Strain)";
+  if (!harmonic) {
+    // The strain model numbers the Laue class of its terms (-2: monoclinic
+    // with c unique).
+    switch (model == -2 ? Data_Model::Laue_Lattice::Monoclinic : Data_Model::Lattice_Of_Laue(model)) {
+      case Data_Model::Laue_Lattice::Triclinic:
+        return {{"!   S_400         S_040         S_004         S_220         S_202", 18, 5},
+                {"!   S_022         S_211         S_121         S_112         S_310", 23, 5},
+                {"!   S_301         S_130         S_103         S_013         S_031", 28, 5}};
+      case Data_Model::Laue_Lattice::Monoclinic:
+        // The codes of the first line of b unique keep six decimals.
+        if (model == 2)
+          return {{"!   S_400         S_040         S_004         S_220         S_202", 18, 5, 14, 6, 6},
+                  {"!       S_022         S_121         S_301         S_103", 23, 4}};
+        return {{"!       S_400         S_040         S_004         S_220         S_202", 18, 5},
+                {"!       S_022         S_112         S_310         S_130", 23, 4}};
+      case Data_Model::Laue_Lattice::Orthorhombic:
+        return {{"!      S_400        S_040        S_004        S_220        S_202        S_022", 18,
+                 6, 13, 6}};
+      case Data_Model::Laue_Lattice::Tetragonal: return {{S4, 18, 4}};
+      case Data_Model::Laue_Lattice::Rhombohedral: return {{S6, 18, 4}};
+      case Data_Model::Laue_Lattice::Hexagonal: return {{S8, 18, 3}};
+      case Data_Model::Laue_Lattice::Cubic: return {{S13, 18, 2}};
+      case Data_Model::Laue_Lattice::None: return {};
+    }
+    return {};
+  }
+  switch (model) {
+    case 1:
+      return {{"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 18, 5},
+              {"!     Y22-                                                         (Strain)", 23, 1}};
+    case 2:
+      return {{"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)", 18, 5},
+              {"!       Y42+          Y42-          Y44+          Y44-               (Strain)", 23, 4}};
+    case -2:
+      return {{"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 18, 5},
+              {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 23, 4}};
+    case 3:
+      return {{"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  (Strain)",
+               18, 6, 13, 6}};
+    case 4:
+      return {{"!       Y00           Y20           Y40           Y44+  (Strain)", 18, 4},
+              {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 22, 4}};
+    case 5:
+      return {{"!       Y00           Y20           Y40           Y44+   (Strain)", 18, 4},
+              {"!       Y60           Y64+                               (Strain)", 22, 2}};
+    case 6:
+    case 8: return {{Y6a, 18, 4}, {Y6b, 22, 1}};
+    case 7:
+    case 9:
+    case 10: return {{Y7a, 18, 4}, {Y7b, 22, 3}};
+    case 11:
+      return {{"!       Y00           Y20           Y40           Y60     (Strain)", 18, 4},
+              {"!       Y66+          Y66-                                (Strain)", 22, 2}};
+    case 12:
+      return {{"!       Y00           Y20           Y40           Y60      (Strain)", 18, 4},
+              {"!       Y66+                                               (Strain)", 22, 1}};
+    case 13:
+      return {{"!         K00            K41           K61           K62           K81   (Strain)",
+               18, 5}};
+    case 14: return {{"!          K00           K41           K61           K81   (Strain)", 18, 4}};
+    default: return {};
+  }
+}
+
+std::vector<std::string> Coefficient_Names(const std::vector<Coefficient_Line>& lines) {
+  std::vector<std::string> names;
+  for (const Coefficient_Line& l : lines) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    const std::string_view t = l.label;
+    while (i < t.size()) {
+      while (i < t.size() && (t[i] == ' ' || t[i] == '!')) ++i;
+      if (i < t.size() && t[i] == '(') break;
+      const std::size_t start = i;
+      while (i < t.size() && t[i] != ' ') ++i;
+      if (i > start) words.emplace_back(t.substr(start, i - start));
+    }
+    words.resize(static_cast<std::size_t>(l.count));
+    names.insert(names.end(), words.begin(), words.end());
+  }
+  return names;
+}
+
+}  // namespace Control_File
+
 namespace Control_File::Writer {
 
 namespace {
-
-// A label line and the values of `count` slots from `first` with their
-// codes, in `width`-column fields of `decimals` (codes with 2, or
-// `code_decimals`).
-struct Slot_Line {
-  std::string_view label;
-  int first;
-  int count;
-};
 
 void Put_Run(Context& c, const Phase_Pattern_Record& pp, int first, int count, int width,
              int decimals, int code_decimals = 2, char kind = 'F') {
@@ -39,164 +151,11 @@ void Put_Run(Context& c, const Phase_Pattern_Record& pp, int first, int count, i
         values, codes);
 }
 
-void Put_Lines(Context& c, const Phase_Pattern_Record& pp, const std::vector<Slot_Line>& lines,
-               int width, int decimals) {
-  for (const Slot_Line& l : lines) {
+void Put_Lines(Context& c, const Phase_Pattern_Record& pp, const std::vector<Coefficient_Line>& lines) {
+  for (const Coefficient_Line& l : lines) {
     c.Line(l.label);
-    Put_Run(c, pp, l.first, l.count, width, decimals);
+    Put_Run(c, pp, l.first, l.count, l.width, l.decimals, l.code_decimals);
   }
-}
-
-void Write_Size_Harmonics(Context& c, const Phase_Pattern_Record& pp, int model) {
-  std::vector<Slot_Line> lines;
-  switch (std::abs(model)) {
-    case 15:
-      lines = {{"!   Y00        Y20         Y22+       Y22-        Y40       Y42+", 51, 6},
-               {"!   Y42-       Y44+        Y44-", 57, 3}};
-      break;
-    case 16:
-      lines = {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 51, 6},
-               {"!   Y66+ ", 57, 1}};
-      break;
-    case 17:
-      lines = {{"!   K00        K41         K61        K62         K81 ", 51, 5}};
-      break;
-    case 18:
-      lines = {{"!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ", 51, 6}};
-      break;
-    case 19:
-      lines = {{"!   Y00        Y20         Y40        Y60         Y66+      Y66- ", 51, 6}};
-      break;
-    case 20:
-      lines = {{"!   Y00        Y20         Y40        Y43+        Y43- ", 51, 5}};
-      break;
-    case 21:
-      lines = {{"!   Y00        Y20         Y40        Y44+        Y44-      Y60 ", 51, 6},
-               {"!   Y64+       Y64-+ ", 57, 2}};
-      break;
-    case 22:
-      lines = {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 51, 6}};
-      break;
-    default:
-      break;
-  }
-  Put_Lines(c, pp, lines, 11, 6);
-}
-
-// The anisotropic strain terms of a Laue class, from slot 18.
-void Write_Strain_Terms(Context& c, const Phase_Pattern_Record& pp, int model, bool harmonic) {
-  constexpr std::string_view S6 = "!       S_400         S_004         S_112         S_211";
-  constexpr std::string_view S4 = "!       S_400         S_004         S_220         S_202";
-  constexpr std::string_view S8 = "!       S_400         S_004         S_112";
-  constexpr std::string_view S13 = "!       S_400         S_220";
-  constexpr std::string_view Y6a =
-      "!       Y00           Y20           Y40           Y43+   (Strain)";
-  constexpr std::string_view Y6b =
-      "!       Y43-                                             (Strain)";
-  constexpr std::string_view Y7a =
-      "!       Y00           Y20           Y40           Y43-  (Strain)";
-  constexpr std::string_view Y7b =
-      "!       Y60           Y63-          Y66+                (Strain)";
-  std::vector<Slot_Line> lines;
-  if (!harmonic) {
-    // The strain model numbers the Laue class of its terms (-2: monoclinic
-    // with c unique).
-    switch (model == -2 ? Laue_Lattice::Monoclinic : Lattice_Of_Laue(model)) {
-      case Laue_Lattice::Triclinic:
-        lines = {{"!   S_400         S_040         S_004         S_220         S_202", 18, 5},
-                 {"!   S_022         S_211         S_121         S_112         S_310", 23, 5},
-                 {"!   S_301         S_130         S_103         S_013         S_031", 28, 5}};
-        break;
-      case Laue_Lattice::Monoclinic:
-        if (model == 2) {
-          // The codes of the first line keep six decimals.
-          c.Line("!   S_400         S_040         S_004         S_220         S_202");
-          Put_Run(c, pp, 18, 5, 14, 6, 6);
-          lines = {{"!       S_022         S_121         S_301         S_103", 23, 4}};
-        } else {
-          lines = {{"!       S_400         S_040         S_004         S_220         S_202", 18, 5},
-                   {"!       S_022         S_112         S_310         S_130", 23, 4}};
-        }
-        break;
-      case Laue_Lattice::Orthorhombic:
-        c.Line("!      S_400        S_040        S_004        S_220        S_202        S_022");
-        Put_Run(c, pp, 18, 6, 13, 6);
-        return;
-      case Laue_Lattice::Tetragonal:
-        lines = {{S4, 18, 4}};
-        break;
-      case Laue_Lattice::Rhombohedral:
-        lines = {{S6, 18, 4}};
-        break;
-      case Laue_Lattice::Hexagonal:
-        lines = {{S8, 18, 3}};
-        break;
-      case Laue_Lattice::Cubic:
-        lines = {{S13, 18, 2}};
-        break;
-      case Laue_Lattice::None:
-        return;
-    }
-    Put_Lines(c, pp, lines, 14, 6);
-    return;
-  }
-  switch (model) {
-    case 1:
-      lines = {
-          {"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 18, 5},
-          {"!     Y22-                                                         (Strain)", 23, 1}};
-      break;
-    case 2:
-      lines = {
-          {"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)", 18, 5},
-          {"!       Y42+          Y42-          Y44+          Y44-               (Strain)", 23, 4}};
-      break;
-    case -2:
-      lines = {
-          {"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 18, 5},
-          {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 23, 4}};
-      break;
-    case 3:
-      c.Line(
-          "!      Y00          Y20          Y22+         Y40          Y42+         Y44+  (Strain)");
-      Put_Run(c, pp, 18, 6, 13, 6);
-      return;
-    case 4:
-      lines = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 18, 4},
-               {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 22, 4}};
-      break;
-    case 5:
-      lines = {{"!       Y00           Y20           Y40           Y44+   (Strain)", 18, 4},
-               {"!       Y60           Y64+                               (Strain)", 22, 2}};
-      break;
-    case 6:
-    case 8:
-      lines = {{Y6a, 18, 4}, {Y6b, 22, 1}};
-      break;
-    case 7:
-    case 9:
-    case 10:
-      lines = {{Y7a, 18, 4}, {Y7b, 22, 3}};
-      break;
-    case 11:
-      lines = {{"!       Y00           Y20           Y40           Y60     (Strain)", 18, 4},
-               {"!       Y66+          Y66-                                (Strain)", 22, 2}};
-      break;
-    case 12:
-      lines = {{"!       Y00           Y20           Y40           Y60      (Strain)", 18, 4},
-               {"!       Y66+                                               (Strain)", 22, 1}};
-      break;
-    case 13:
-      lines = {{"!         K00            K41           K61           K62           K81   (Strain)",
-                18, 5}};
-      break;
-    case 14:
-      lines = {{"!          K00           K41           K61           K81   (Strain)", 18, 4}};
-      break;
-    default:
-      return;
-  }
-  Put_Lines(c, pp, lines, 14, 6);
 }
 
 void Write_Quadratic_Size(Context& c, const Phase_Pattern_Record& pp, std::string_view label) {
@@ -242,7 +201,7 @@ void Write_Size_Strain(Context& c, int phase, int pattern) {
               pp.Phase_Codes[Data_Model::Phase_Slot::Size(i)]);
       }
     }
-    Write_Size_Harmonics(c, pp, size);
+    Put_Lines(c, pp, Size_Harmonic_Lines(size));
   }
   if (strain == 7 && str == 0)
     c.Put("(3F8.4,12X,A)", ph.Strain_Axis[1], ph.Strain_Axis[2], ph.Strain_Axis[3],
@@ -259,7 +218,7 @@ void Write_Size_Strain(Context& c, int phase, int pattern) {
     } else {
       if (str == -1) Write_Quadratic_Size(c, pp, "! Generalised size parameters (quadratic form):");
       if (strain == -2 || (strain >= 1 && strain <= 14))
-        Write_Strain_Terms(c, pp, strain, str == 4);
+        Put_Lines(c, pp, Strain_Term_Lines(strain, str == 4));
     }
   } else if (str == 3) {
     Write_Quadratic_Size(c, pp, "! Generalised size parameters (quadratic form):");

@@ -1,0 +1,473 @@
+// The size and strain broadening of a phase in a pattern: its size-strain
+// formulation, strain model and size model, and the parameters each uses,
+// with their refinement codes.  The coefficient names of the Laue-class
+// models are the words of the comment lines the control file writes above
+// them.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/control_file/microstructure_labels.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+#include "zintor/dialogs/dialogs.h"
+
+namespace Zintor::Dialogs {
+
+namespace {
+namespace wk = Window_Kit;
+namespace dm = Data_Model;
+namespace msg = ORBX_Messages;
+
+constexpr int D = Microstructure_Dialog;
+constexpr int Model_Combo = 1413, Strain_Combo = 1310, Size_Combo = 1255, Strain_Class = 1392,
+              Size_Class = 1393;
+constexpr int Str_Grid = 1385, Xi_Grid = 1414, Axial_Grid = 1247, Additional_Grid = 1398,
+              Quartic_Grid = 1402, Platelet_Grid = 1294, Rules_Grid = 1387, Harmonic_Grid = 1391,
+              Sz_Grid = 1394;
+constexpr int Refine_All = 1342, Fix_All = 1343;
+// The pages: the strain's inner pages, then the size's.
+enum Page { Axial = 1, Additional, Quartic, Platelet, Rules, Harmonics, Generalized };
+
+// Str by the entry of the model box, and back.
+constexpr int Str_Of_Entry[] = {0, 0, 1, 2, -1, 3};
+int Entry_Of_Str(int str) {
+  for (int e = 1; e <= 5; ++e)
+    if (Str_Of_Entry[e] == str) return e;
+  return 0;
+}
+
+std::vector<wk::Grid_Column> Plain(const std::vector<const char*>& titles) {
+  std::vector<wk::Grid_Column> c;
+  for (const char* t : titles) c.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 4});
+  return c;
+}
+
+wk::Dialog_Layout Layout(int phase, int pattern) {
+  using K = wk::Field_Kind;
+  char caption[64];
+  std::snprintf(caption, sizeof caption, "Size / Strain Information: Phase %2d   Pattern %1d ", phase, pattern);
+  std::vector<std::string> strain_classes, size_classes;
+  for (const Laue_Model& m : Strain_Classes()) strain_classes.push_back(m.text);
+  strain_classes.push_back(" ");
+  for (const char* t : {"-1", "2/m", "-3mH", "m3", "m3m", "mmm", "6/m", "6/mmm", "-3H", "4/m", "4/mmm", " "})
+    size_classes.push_back(t);
+  std::vector<wk::Grid_Column> rules = {{.title = "h", .kind = wk::Cell_Kind::Integer},
+                                        {.title = "k", .kind = wk::Cell_Kind::Integer},
+                                        {.title = "l", .kind = wk::Cell_Kind::Integer}};
+  for (const char* t : {"n1", "n2", "n3", "n4", "n5"})
+    rules.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 2});
+  rules.push_back({.title = "Sz", .kind = wk::Cell_Kind::Real, .decimals = 5});
+  rules.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
+  auto grid = [](int id, int row, int page, std::vector<wk::Grid_Column> columns, int lines = 1) {
+    return wk::Field{.id = id, .kind = K::Grid, .row = row, .column_span = 3, .page = page,
+                     .lines = lines, .columns = std::move(columns)};
+  };
+  auto combo = [](int id, int row, int column, int page, std::vector<std::string> items) {
+    return wk::Field{.id = id, .kind = K::Combo_Box, .row = row, .column = column, .page = page,
+                     .items = std::move(items)};
+  };
+  auto label = [](int id, const char* text, int row, int page = 0) {
+    return wk::Field{.id = id, .kind = K::Label, .text = text, .row = row, .page = page};
+  };
+  wk::Dialog_Layout d{.id = D,
+          .title = caption,
+          .pages = {"Axial Vector", "Additional Parameters", "Broadening model (Quartic form)",
+                    "Platelets Vector", "Broadening rules on reflections", "Broadening Size (SH)",
+                    "Generalized Size Parameters"},
+          .fields = {label(1007, "Model:", 0),
+                     combo(Model_Combo, 0, 1, 0,
+                           {"Strain/Size parameters according to selected models",
+                            "General Strain formulation", "General Size formulation",
+                            "General Size and Strain formulation (Quadratic form)",
+                            "General Size and Strain formulation"}),
+                     label(1010, "Strain Model:", 1),
+                     combo(Strain_Combo, 1, 1, 0,
+                           {"None", "Axial Vector", "Additional Strain Parameters",
+                            "Broadening Model (Quartic form)"}),
+                     label(1012, "Anisotropic strain parameters", 2),
+                     grid(Str_Grid, 3, 0, Value_Box_Pairs("Str", 3)),
+                     label(1011, "Lorentzian strain mixing coefficient", 4),
+                     grid(Xi_Grid, 5, 0, {{.title = "XI", .kind = wk::Cell_Kind::Real, .decimals = 5},
+                                          {.title = "", .kind = wk::Cell_Kind::Check_Box}}),
+                     label(1013, "Size Model:", 6),
+                     combo(Size_Combo, 6, 1, 0,
+                           {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
+                            "Anisotropic Lorentzian size broadening (Spherical Harmonic)"}),
+                     grid(Axial_Grid, 7, Axial, Plain({"Ax1", "Ax2", "Ax3"})),
+                     grid(Additional_Grid, 7, Additional, Value_Box_Pairs("Str", 12, 4)),
+                     label(1027, "Laue class:", 7, Quartic),
+                     combo(Strain_Class, 7, 1, Quartic, strain_classes),
+                     grid(Quartic_Grid, 8, Quartic, Value_Box_Pairs("Label", 15)),
+                     grid(Platelet_Grid, 7, Platelet, Plain({"V1", "V2", "V3"})),
+                     grid(Rules_Grid, 7, Rules, rules, 9),
+                     label(1024, "Laue class:", 7, Harmonics),
+                     combo(Size_Class, 7, 1, Harmonics, size_classes),
+                     grid(Harmonic_Grid, 8, Harmonics, Value_Box_Pairs("Label", 9)),
+                     grid(Sz_Grid, 7, Generalized, Value_Box_Pairs("Sz", 6))}};
+  Add_Code_Buttons(d, 10);
+  return d;
+}
+
+// Strain-Model by the entry of the quartic class box (1 to 15), and the
+// harmonic Size-Model by the entry of its box (1 to 11).
+constexpr int Size_Model_Of_Entry[] = {0, 22, 15, 16, 17, 17, 18, 19, 19, 20, 21, 21};
+
+int Strain_Model_Of_Entry(int entry) {
+  const auto& classes = Strain_Classes();
+  return entry >= 1 && entry <= static_cast<int>(classes.size()) ? classes[entry - 1].model : 0;
+}
+
+class Microstructure {
+ public:
+  Microstructure(int phase, int pattern) : phase_(phase), pattern_(pattern) {}
+
+  void Run() {
+    Load_Dialog_With_Help(Layout(phase_, pattern_));
+    Fill();
+    for (;;) {
+      const int button = Run_Dialog_Steps(
+          D, [&](const wk::Message& m) { Changed(m); },
+          [&](int b) {
+            if (b == Refine_All || b == Fix_All) Show_All(b == Refine_All ? "refin" : "fixed");
+          });
+      if (button != wk::OK_Button || Store()) break;
+    }
+    wk::Unload_Dialog(D);
+  }
+
+ private:
+  int phase_, pattern_;
+  int strain_n_ = 0, harmonic_n_ = 0;
+
+  dm::Phase_Record& Ph() const { return dm::Phase(phase_); }
+  dm::Phase_Pattern_Record& Pp() const { return dm::Phase_Pattern(phase_, pattern_); }
+
+  void Put_Slots(int grid, int first, int count, const Code_Number_Counts& counts) const {
+    for (int k = 0; k < count; ++k)
+      Put_Code_Cell(D, grid, 2 * k + 1, 1, Pp().Phase_Values[first + k],
+                    counts.State(Pp().Phase_Codes[first + k]));
+  }
+
+  // Values from the odd columns into slots from `first`, codes by their
+  // boxes; false when a cell cannot be read (the slots read before stay).
+  bool Read_Slots(int grid, int row, int first_column, int first, int count) {
+    for (int k = 0; k < count; ++k) {
+      const int column = first_column + 2 * k;
+      const auto v = wk::Cell_Real(D, grid, row, column);
+      if (!v) return false;
+      Pp().Phase_Values[first + k] = static_cast<float>(*v);
+      float& code = Pp().Phase_Codes[first + k];
+      code = Refine_Box_To_Code(wk::Cell_Checked(D, grid, row, column + 1), code);
+    }
+    return true;
+  }
+
+  static void Open_Pairs(int grid, int used, int columns) {
+    for (int c = 1; c <= columns; ++c) wk::Enable_Cell(D, grid, 1, c, c <= 2 * used);
+  }
+
+  void Label_Strain(int model) {
+    const std::vector<std::string> names = Strain_Names(model);
+    if (names.empty()) return;
+    const auto& classes = Strain_Classes();
+    for (std::size_t e = 0; e < classes.size(); ++e)
+      if (classes[e].model == model) wk::Set_Field_Choice(D, Strain_Class, static_cast<int>(e) + 1);
+    strain_n_ = static_cast<int>(names.size());
+    for (int k = 1; k <= 15; ++k)
+      wk::Set_Grid_Column_Label(D, Quartic_Grid, 2 * k - 1, k <= strain_n_ ? names[k - 1] : " ");
+    Open_Pairs(Quartic_Grid, strain_n_, 30);
+  }
+
+  void Label_Harmonics(int model) {
+    const std::vector<std::string> names = Harmonic_Names(model);
+    if (names.empty()) return;
+    for (int e = 1; e <= 11; ++e)
+      if (Size_Model_Of_Entry[e] == std::abs(model)) {
+        wk::Set_Field_Choice(D, Size_Class, e);
+        break;
+      }
+    harmonic_n_ = static_cast<int>(names.size());
+    for (int k = 1; k <= 9; ++k)
+      wk::Set_Grid_Column_Label(D, Harmonic_Grid, 2 * k - 1, k <= harmonic_n_ ? names[k - 1] : " ");
+    Open_Pairs(Harmonic_Grid, harmonic_n_, 18);
+  }
+
+  void Fill() {
+    const dm::Phase_Record& ph = Ph();
+    const dm::Phase_Pattern_Record& pp = Pp();
+    const Code_Number_Counts counts;
+    if (const int e = Entry_Of_Str(ph.Str)) wk::Set_Field_Choice(D, Model_Combo, e);
+    // Strain.
+    const bool own_strain = ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0);
+    if (own_strain) Put_Slots(Str_Grid, dm::Phase_Slot::Str1, 3, counts);
+    else
+      for (int k = 0; k < 3; ++k) Put_Code_Cell(D, Str_Grid, 2 * k + 1, 1, 0.0, "fixed");
+    if ((ph.Strain_Model != 0 || ph.Str == 1 || ph.Str == 3) && pp.Npr >= dm::Profile::Tch_Pseudo_Voigt)
+      Put_Slots(Xi_Grid, dm::Phase_Slot::Lorentz_Strain, 1, counts);
+    else
+      wk::Enable_Field(D, Xi_Grid, false);
+    for (const int g : {Axial_Grid, Additional_Grid, Quartic_Grid, Strain_Class}) wk::Enable_Field(D, g, false);
+    wk::Set_Field_Choice(D, Strain_Combo, 1);
+    const int str = std::abs(ph.Str);
+    if (str == 0 && ph.Strain_Model == 7) {
+      wk::Set_Field_Choice(D, Strain_Combo, 2);
+      wk::Enable_Field(D, Axial_Grid, true);
+      wk::Set_Dialog_Page(D, Axial);
+      for (int k = 1; k <= 3; ++k) wk::Set_Cell_Real(D, Axial_Grid, 1, k, ph.Strain_Axis[k]);
+    } else if (str == 0 && ph.Strain_Model >= 9) {
+      wk::Set_Field_Choice(D, Strain_Combo, 3);
+      wk::Enable_Field(D, Additional_Grid, true);
+      wk::Set_Dialog_Page(D, Additional);
+      Put_Slots(Additional_Grid, 21, 5, counts);
+      Open_Pairs(Additional_Grid, 5, 24);
+    } else if (str == 1 && ph.Strain_Model != 0) {
+      wk::Set_Field_Choice(D, Strain_Combo, 4);
+      wk::Enable_Field(D, Quartic_Grid, true);
+      wk::Enable_Field(D, Strain_Class, true);
+      wk::Set_Dialog_Page(D, Quartic);
+      Label_Strain(ph.Strain_Model);
+      Put_Slots(Quartic_Grid, 18, strain_n_, counts);
+    } else if (str == 1 || ph.Str == 3) {
+      wk::Set_Field_Choice(D, Strain_Combo, 3);
+      wk::Enable_Field(D, Additional_Grid, ph.Str != 3);
+      wk::Set_Dialog_Page(D, Additional);
+      for (int k = 1; k <= 12; ++k) wk::Set_Grid_Column_Label(D, Additional_Grid, 2 * k - 1, "Str" + std::to_string(k));
+      Put_Slots(Additional_Grid, 21, 12, counts);
+    }
+    // Size.
+    for (const int g : {Platelet_Grid, Rules_Grid, Harmonic_Grid, Size_Class, Sz_Grid})
+      wk::Enable_Field(D, g, false);
+    wk::Set_Field_Choice(D, Size_Combo, 1);
+    const bool generalized = ph.Str == -1 || ph.Str == 2 || ph.Str == 3;
+    wk::Enable_Field(D, Sz_Grid, generalized);
+    if (generalized) Put_Slots(Sz_Grid, 51, 6, counts);
+    const int size = ph.Size_Model;
+    if (size >= -9 && size <= -2) {
+      wk::Set_Field_Choice(D, Size_Combo, 3);
+      wk::Enable_Field(D, Rules_Grid, true);
+      for (int i = 1; i <= -size; ++i) {
+        for (int k = 1; k <= 3; ++k) wk::Set_Cell_Integer(D, Rules_Grid, i, k, ph.Size_Cond_Hkl(k, i));
+        for (int k = 1; k <= 5; ++k) wk::Set_Cell_Real(D, Rules_Grid, i, 3 + k, ph.Size_Cond_Values(k, i));
+        Put_Code_Cell(D, Rules_Grid, 9, i, pp.Phase_Values[dm::Phase_Slot::Size(i)],
+                      counts.State(pp.Phase_Codes[dm::Phase_Slot::Size(i)]));
+      }
+    } else if (size == 1 || size == -1) {
+      wk::Set_Field_Choice(D, Size_Combo, 2);
+      wk::Enable_Field(D, Platelet_Grid, true);
+      for (int k = 1; k <= 3; ++k) wk::Set_Cell_Real(D, Platelet_Grid, 1, k, ph.Size_Axis[k]);
+    } else if (size >= 15 && size <= 22) {
+      wk::Set_Field_Choice(D, Size_Combo, 4);
+      wk::Enable_Field(D, Harmonic_Grid, true);
+      wk::Enable_Field(D, Size_Class, true);
+      Label_Harmonics(size);
+      Put_Slots(Harmonic_Grid, 51, harmonic_n_, counts);
+    }
+  }
+
+  void Changed(const wk::Message& m) {
+    const auto toggled = [&](int first_slot) {
+      Refine_Box_Toggled(D, m, [&](int, int column) { return Pp().Phase_Codes[first_slot + (column - 1) / 2]; });
+    };
+    switch (m.value) {
+      case Model_Combo: wk::Enable_Field(D, Sz_Grid, wk::Field_Choice(D, Model_Combo) >= 3); break;
+      case Strain_Combo: {
+        const int e = wk::Field_Choice(D, Strain_Combo);
+        wk::Enable_Field(D, Axial_Grid, e == 2);
+        wk::Enable_Field(D, Additional_Grid, e == 3);
+        wk::Enable_Field(D, Quartic_Grid, e == 4);
+        wk::Enable_Field(D, Strain_Class, e == 4);
+        if (e >= 2) wk::Set_Dialog_Page(D, e - 1);
+        if (e == 4) Label_Strain(Strain_Model_Of_Entry(wk::Field_Choice(D, Strain_Class)));
+        break;
+      }
+      case Strain_Class: Label_Strain(Strain_Model_Of_Entry(wk::Field_Choice(D, Strain_Class))); break;
+      case Size_Combo: {
+        const int e = wk::Field_Choice(D, Size_Combo);
+        wk::Enable_Field(D, Platelet_Grid, e == 2);
+        wk::Enable_Field(D, Rules_Grid, e == 3);
+        wk::Enable_Field(D, Harmonic_Grid, e == 4);
+        wk::Enable_Field(D, Size_Class, e == 4);
+        if (e >= 2) wk::Set_Dialog_Page(D, Platelet + e - 2);
+        if (e == 4) {
+          const int c = wk::Field_Choice(D, Size_Class);
+          if (c >= 1 && c <= 11) Label_Harmonics(Size_Model_Of_Entry[c]);
+        }
+        break;
+      }
+      case Size_Class: {
+        const int c = wk::Field_Choice(D, Size_Class);
+        if (c >= 1 && c <= 11) Label_Harmonics(Size_Model_Of_Entry[c]);
+        break;
+      }
+      case Str_Grid: toggled(dm::Phase_Slot::Str1); break;
+      case Xi_Grid: toggled(dm::Phase_Slot::Lorentz_Strain); break;
+      case Additional_Grid: toggled(21); break;
+      case Quartic_Grid: toggled(18); break;
+      case Harmonic_Grid: case Sz_Grid: toggled(51); break;
+      case Rules_Grid:
+        if (m.x == 10)
+          Refine_Box_Toggled(D, m, [&](int row, int) { return Pp().Phase_Codes[dm::Phase_Slot::Size(row)]; });
+        break;
+      default: break;
+    }
+  }
+
+  // "Refine All" and "Fix All": the values of the grids in use on show.
+  void Show_All(std::string_view state) {
+    const auto odd = [&](int grid, int columns, int rows = 1, int only = 0) {
+      if (!wk::Field_Enabled(D, grid)) return;
+      for (int r = 1; r <= rows; ++r)
+        for (int c = only ? only : 1; c <= (only ? only : columns); c += 2)
+          if (wk::Cell_Enabled(D, grid, r, c))
+            if (const auto v = wk::Cell_Real(D, grid, r, c)) Put_Code_Cell(D, grid, c, r, *v, state);
+    };
+    const int page = wk::Dialog_Page(D);
+    if (page <= Quartic) {
+      odd(Str_Grid, 5);
+      odd(Xi_Grid, 1);
+      if (page == Additional) odd(Additional_Grid, 23);
+      if (page == Quartic) odd(Quartic_Grid, 29);
+    } else {
+      if (page == Rules) odd(Rules_Grid, 9, 9, 9);
+      if (page == Harmonics) odd(Harmonic_Grid, 17);
+      if (page == Generalized) odd(Sz_Grid, 11);
+    }
+  }
+
+  bool Fail(const char* message) {
+    msg::Show_Error_Box(message);
+    return false;
+  }
+
+  bool Store() {
+    dm::Phase_Record& ph = Ph();
+    dm::Phase_Pattern_Record& pp = Pp();
+    const int model = wk::Field_Choice(D, Model_Combo);
+    if (model >= 1 && model <= 5) ph.Str = Str_Of_Entry[model];
+    float str[3], str_codes[3];
+    for (int k = 0; k < 3; ++k) {
+      const auto v = wk::Cell_Real(D, Str_Grid, 1, 2 * k + 1);
+      if (!v) return Fail("Undefine Values parameters");
+      str[k] = static_cast<float>(*v);
+      str_codes[k] = Refine_Box_To_Code(wk::Cell_Checked(D, Str_Grid, 1, 2 * k + 2),
+                                        pp.Phase_Codes[dm::Phase_Slot::Str1 + k]);
+    }
+    if (wk::Field_Enabled(D, Xi_Grid) && !Read_Slots(Xi_Grid, 1, 1, dm::Phase_Slot::Lorentz_Strain, 1))
+      return Fail("Lorentzian Strain mixing is undefined");
+    switch (wk::Field_Choice(D, Strain_Combo)) {
+      case 1: ph.Strain_Model = 0; break;
+      case 2:
+        ph.Strain_Model = 7;
+        for (int k = 1; k <= 3; ++k) {
+          const auto v = wk::Cell_Real(D, Axial_Grid, 1, k);
+          if (!v) return Fail("Axial vector is undefined");
+          ph.Strain_Axis[k] = static_cast<float>(*v);
+        }
+        break;
+      case 3:
+        ph.Strain_Model = ph.Str == 0 ? 9 : 0;
+        if (!Read_Slots(Additional_Grid, 1, 1, 21, ph.Str == 0 ? 5 : 12))
+          return Fail("Additional Strain Parameters are undefined");
+        break;
+      case 4: {
+        const int m = Strain_Model_Of_Entry(wk::Field_Choice(D, Strain_Class));
+        if (m == 0) return Fail("Broadening model was not completly fill");
+        ph.Strain_Model = m;
+        if (!Read_Slots(Quartic_Grid, 1, 1, 18, static_cast<int>(Strain_Names(m).size())))
+          return Fail("Broadening model was not completly fill");
+        break;
+      }
+      default: break;
+    }
+    if (ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0))
+      for (int k = 0; k < 3; ++k) {
+        pp.Phase_Values[dm::Phase_Slot::Str1 + k] = str[k];
+        pp.Phase_Codes[dm::Phase_Slot::Str1 + k] = str_codes[k];
+      }
+    switch (wk::Field_Choice(D, Size_Combo)) {
+      case 1: ph.Size_Model = 0; break;
+      case 2:
+        for (int k = 1; k <= 3; ++k) {
+          const auto v = wk::Cell_Real(D, Platelet_Grid, 1, k);
+          if (!v) return Fail("Platelets vector is undefined");
+          ph.Size_Axis[k] = static_cast<float>(*v);
+        }
+        ph.Size_Model = 1;
+        break;
+      case 3: {
+        // The complete rows from the first; at least two.
+        int rules = 0;
+        for (int i = 1; i <= dm::Max_Size_Conditions; ++i) {
+          int hkl[3];
+          float values[5];
+          bool complete = true;
+          for (int k = 0; k < 3 && complete; ++k) {
+            const auto v = wk::Cell_Integer(D, Rules_Grid, i, k + 1);
+            complete = v.has_value();
+            if (v) hkl[k] = static_cast<int>(*v);
+          }
+          for (int k = 0; k < 5 && complete; ++k) {
+            const auto v = wk::Cell_Real(D, Rules_Grid, i, k + 4);
+            complete = v.has_value();
+            if (v) values[k] = static_cast<float>(*v);
+          }
+          const auto sz = wk::Cell_Real(D, Rules_Grid, i, 9);
+          if (!complete || !sz) break;
+          for (int k = 0; k < 3; ++k) ph.Size_Cond_Hkl(k + 1, i) = hkl[k];
+          for (int k = 0; k < 5; ++k) ph.Size_Cond_Values(k + 1, i) = values[k];
+          pp.Phase_Values[dm::Phase_Slot::Size(i)] = static_cast<float>(*sz);
+          float& code = pp.Phase_Codes[dm::Phase_Slot::Size(i)];
+          code = Refine_Box_To_Code(wk::Cell_Checked(D, Rules_Grid, i, 10), code);
+          rules = i;
+        }
+        if (rules < 2) return Fail("Incorrect number of rules");
+        ph.Size_Model = -rules;
+        break;
+      }
+      case 4: {
+        const int c = wk::Field_Choice(D, Size_Class);
+        if (c < 1 || c > 11) return Fail("Broadening Spherical Model are undefined");
+        const int m = Size_Model_Of_Entry[c];
+        if (!Read_Slots(Harmonic_Grid, 1, 1, 51, static_cast<int>(Harmonic_Names(m).size())))
+          return Fail("Broadening Spherical Model are undefined");
+        ph.Size_Model = m;
+        break;
+      }
+      default: break;
+    }
+    if ((ph.Str == -1 || ph.Str == 2 || ph.Str == 3) && !Read_Slots(Sz_Grid, 1, 1, 51, 6))
+      return Fail("Generalized Size Parameters undefined");
+    return true;
+  }
+};
+
+}  // namespace
+
+const std::vector<Laue_Model>& Strain_Classes() {
+  static const std::vector<Laue_Model> classes = {
+      {1, "-1"},  {2, "1 2/m 1"}, {-2, "1 1 2/m"}, {3, "mmm"},   {4, "4/m"},
+      {5, "4/mmm"}, {6, "-3R"},   {7, "-3mR"},    {8, "-3"},    {9, "-3m1"},
+      {10, "-31m"}, {11, "6/m"},  {12, "6/mmm"},  {13, "m3"},   {14, "m3m"}};
+  return classes;
+}
+
+std::vector<std::string> Strain_Names(int model) {
+  return Control_File::Coefficient_Names(Control_File::Strain_Term_Lines(model, false));
+}
+
+std::vector<std::string> Harmonic_Names(int model) {
+  return Control_File::Coefficient_Names(Control_File::Size_Harmonic_Lines(model));
+}
+
+void Dialog_Microstructure(int phase, int pattern) {
+  Microstructure dialog(phase, pattern);
+  dialog.Run();
+}
+
+}  // namespace Zintor::Dialogs
