@@ -59,9 +59,23 @@ class Child_Window : public QWidget {
   void Set_Content(QWidget* content) {
     if (content_) content_->deleteLater();
     content_ = content;
-    layout()->addWidget(content);
+    // Between the window's own tool bar and status bar, when it has them.
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(tool_bar_ ? 1 : 0, content, 1);
   }
   void Forget() { number_ = -1; }  // closed by the program: no message
+  int Number() const { return number_; }
+  // The tool bar and status bar of a window opened with a layout.
+  void Add_Tool_Bar(const Tool_Bar& tool_bar);
+  void Add_Status_Bar(const std::vector<int>& widths);
+  QAction* Tool_Action(int command) {
+    auto it = tools_.find(command);
+    return it == tools_.end() ? nullptr : it->second.data();
+  }
+  QLabel* Status_Label(int part) {
+    if (part < 1 || part > static_cast<int>(status_.size())) return nullptr;
+    return status_[static_cast<std::size_t>(part - 1)].data();
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -77,6 +91,9 @@ class Child_Window : public QWidget {
  private:
   int number_;
   QPointer<QWidget> content_;
+  QPointer<QToolBar> tool_bar_;
+  std::map<int, QPointer<QAction>> tools_;
+  std::vector<QPointer<QLabel>> status_;
 };
 
 struct Kit_State {
@@ -122,6 +139,65 @@ void Child_Window::closeEvent(QCloseEvent* event) {
   }
   event->accept();
 }
+
+void Child_Window::Add_Tool_Bar(const Tool_Bar& tool_bar) {
+  auto* bar = new QToolBar(this);
+  bar->setMovable(false);
+  bar->setIconSize(QSize(tool_bar.image_size, tool_bar.image_size));
+  QPixmap strip;
+  if (!tool_bar.strip_picture.empty()) strip.load(To_Q(tool_bar.strip_picture));
+  for (const auto& button : tool_bar.buttons) {
+    if (button.command == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    const QString text = To_Q(button.tip.empty() ? std::to_string(button.command) : button.tip);
+    auto* action = new QAction(text, bar);
+    action->setToolTip(To_Q(button.tip));
+    if (button.image > 0 && !strip.isNull())
+      action->setIcon(QIcon(strip.copy((button.image - 1) * tool_bar.image_size, 0,
+                                       tool_bar.image_size, tool_bar.image_size)));
+    const int command = button.command;
+    QObject::connect(action, &QAction::triggered, this, [this, command] {
+      if (number_ > 0) Queue_Message({Message_Kind::Menu_Command, number_, command, 0, 0});
+    });
+    bar->addAction(action);
+    tools_[command] = action;
+  }
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
+  tool_bar_ = bar;
+}
+
+void Child_Window::Add_Status_Bar(const std::vector<int>& widths) {
+  auto* bar = new QStatusBar(this);
+  bar->setSizeGripEnabled(false);
+  std::vector<int> parts = widths;
+  int used = 0;
+  for (int w : widths) used += w;
+  if (used < 10000) parts.push_back(10000 - used);
+  for (int width : parts) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(1);
+    bar->addWidget(label, std::max(1, width));
+    status_.emplace_back(label);
+  }
+  layout()->addWidget(bar);
+}
+
+QAction* Child_Tool_Action(int window, int command) {
+  auto it = State().children.find(window);
+  if (it == State().children.end() || !it->second) return nullptr;
+  return it->second->Tool_Action(command);
+}
+
+namespace {
+QLabel* Child_Status_Label(int window, int part) {
+  auto it = State().children.find(window);
+  if (it == State().children.end() || !it->second) return nullptr;
+  return it->second->Status_Label(part);
+}
+}  // namespace
 
 void Ensure_Started() {
   if (!State().started) Start(0, nullptr);
@@ -720,6 +796,39 @@ int Open_Child_Window(std::string_view title, int width, int height) {
   s.children[number] = window;
   window->show();
   return number;
+}
+
+int Open_Child_Window(const Child_Window_Layout& layout) {
+  Ensure_Started();
+  auto& s = State();
+  int number = s.next_child++;
+  auto* window = new Child_Window(number, s.root.data());
+  window->setWindowTitle(To_Q(layout.title));
+  window->resize(Default_Size(layout.width, Screen_Width()),
+                 Default_Size(layout.height, Screen_Height()));
+  if (!layout.tool_bar.buttons.empty()) window->Add_Tool_Bar(layout.tool_bar);
+  if (!layout.status_parts.empty()) window->Add_Status_Bar(layout.status_parts);
+  s.children[number] = window;
+  window->show();
+  return number;
+}
+
+void Set_Tool_Enabled(int window, int command, bool enabled) {
+  if (QAction* a = Child_Tool_Action(window, command)) a->setEnabled(enabled);
+}
+
+bool Tool_Enabled(int window, int command) {
+  QAction* a = Child_Tool_Action(window, command);
+  return a && a->isEnabled();
+}
+
+void Set_Window_Status_Text(int window, int part, std::string_view text) {
+  if (QLabel* label = Child_Status_Label(window, part)) label->setText(To_Q(text));
+}
+
+std::string Window_Status_Text(int window, int part) {
+  QLabel* label = Child_Status_Label(window, part);
+  return label ? From_Q(label->text()) : std::string{};
 }
 
 void Close_Window(int window) {

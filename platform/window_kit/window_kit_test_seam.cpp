@@ -429,6 +429,13 @@ void Script_Menu_Command(int command) {
   });
 }
 
+void Script_Tool_Button(int window, int command) {
+  Ensure_Started();
+  Seam().script.push_back([window, command] {
+    if (QAction* a = Child_Tool_Action(window, command)) a->trigger();
+  });
+}
+
 void Script_Button(int dialog, int button) {
   Ensure_Started();
   Seam().script.push_back([dialog, button] {

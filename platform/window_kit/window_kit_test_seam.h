@@ -105,6 +105,7 @@ void Clear_Records();
 
 // Scripted user actions.
 void Script_Menu_Command(int command);            // as a click on the menu item
+void Script_Tool_Button(int window, int command);  // a click on a child window's tool button
 void Script_Button(int dialog, int button);       // a click on a shown dialog's button
 void Script_Fill(int dialog, Field_Entry entry);  // typing or choosing in a shown dialog
 void Script_Close(int window);                    // the close box of a window
