@@ -20,6 +20,7 @@
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
+#include "plotter/dravelin/x_space.h"
 #include "support/pixel_checks.h"
 #include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
@@ -285,10 +286,23 @@ TEST_F(Dravelin_Quick_View, CopyIntoTheMainWindowKeepsTheMergeRuleAndAsksBeforeO
   seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Yes); });
   Click(qc::To_Main);  // b_nacl over a_nacl
   seam::Script_Action(look);
+  // Not in the 3D modes.
+  seam::Script_Action([] { Root().Plot_Mode = "graph3d"; });
+  Click(qc::To_Main);
+  seam::Script_Action([&] {
+    look();
+    Root().Plot_Mode = "single";
+  });
   Run();
   EXPECT_EQ(seen, (std::vector<std::string>{"1 single a_nacl.prf", "1 single a_nacl.prf",
-                                            "1 single a_nacl.prf", "1 single b_nacl.prf"}));
+                                            "1 single a_nacl.prf", "1 single b_nacl.prf",
+                                            "1 graph3d b_nacl.prf"}));
+  EXPECT_TRUE(Shown("Unable to add profile to main\rwindow in mode 2D contour, 3D, 3D Surf\ror fitting"));
   EXPECT_TRUE(Shown("The main window contain a PRF profile:\r\ra_nacl.prf\r\rDo you want overwrite this profile?"));
+  // The refusal is the x-space rule's for a distance file in 2theta.
+  const Merge_Outcome refusal = Merge_Rule("2theta", "Distance");
+  ASSERT_EQ(refusal.action, Merge_Action::Refuse);
+  EXPECT_TRUE(Shown(std::string(ORBX_Kit::Trim_Right(refusal.message))));
   // The window keeps the file as read.
   EXPECT_EQ(QuickView().qv_companion.File_Name, "b_nacl.prf");
 }
