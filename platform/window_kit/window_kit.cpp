@@ -48,6 +48,47 @@ class Root_Window : public QMainWindow {
   }
 };
 
+// A tool bar's buttons: separators, and for each command the action that
+// `action_of` gives, with its tip and its square of the strip picture.
+void Fill_Tool_Bar(QToolBar* bar, const Tool_Bar& tool_bar,
+                   const std::function<QAction*(const Tool_Button&)>& action_of) {
+  bar->setMovable(false);
+  bar->setIconSize(QSize(tool_bar.image_size, tool_bar.image_size));
+  QPixmap strip;
+  if (!tool_bar.strip_picture.empty()) strip.load(To_Q(tool_bar.strip_picture));
+  for (const auto& button : tool_bar.buttons) {
+    if (button.command == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QAction* action = action_of(button);
+    action->setToolTip(To_Q(button.tip));
+    if (button.image > 0 && !strip.isNull()) {
+      action->setIcon(QIcon(strip.copy((button.image - 1) * tool_bar.image_size, 0,
+                                       tool_bar.image_size, tool_bar.image_size)));
+    }
+    bar->addAction(action);
+  }
+}
+
+// A status bar's parts: one label per width (in ten-thousandths), and one
+// more for the rest when they add up to less.
+std::vector<QPointer<QLabel>> Fill_Status_Bar(QStatusBar* bar, const std::vector<int>& widths) {
+  std::vector<QPointer<QLabel>> labels;
+  std::vector<int> parts = widths;
+  int used = 0;
+  for (int w : widths) used += w;
+  if (used < 10000) parts.push_back(10000 - used);
+  for (int width : parts) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(1);
+    bar->addWidget(label, std::max(1, width));
+    labels.emplace_back(label);
+  }
+  return labels;
+}
+
 // A child window: a frame whose one content widget fills it.
 class Child_Window : public QWidget {
  public:
@@ -142,28 +183,16 @@ void Child_Window::closeEvent(QCloseEvent* event) {
 
 void Child_Window::Add_Tool_Bar(const Tool_Bar& tool_bar) {
   auto* bar = new QToolBar(this);
-  bar->setMovable(false);
-  bar->setIconSize(QSize(tool_bar.image_size, tool_bar.image_size));
-  QPixmap strip;
-  if (!tool_bar.strip_picture.empty()) strip.load(To_Q(tool_bar.strip_picture));
-  for (const auto& button : tool_bar.buttons) {
-    if (button.command == 0) {
-      bar->addSeparator();
-      continue;
-    }
+  Fill_Tool_Bar(bar, tool_bar, [this, bar](const Tool_Button& button) {
     const QString text = To_Q(button.tip.empty() ? std::to_string(button.command) : button.tip);
     auto* action = new QAction(text, bar);
-    action->setToolTip(To_Q(button.tip));
-    if (button.image > 0 && !strip.isNull())
-      action->setIcon(QIcon(strip.copy((button.image - 1) * tool_bar.image_size, 0,
-                                       tool_bar.image_size, tool_bar.image_size)));
     const int command = button.command;
     QObject::connect(action, &QAction::triggered, this, [this, command] {
       if (number_ > 0) Queue_Message({Message_Kind::Menu_Command, number_, command, 0, 0});
     });
-    bar->addAction(action);
     tools_[command] = action;
-  }
+    return action;
+  });
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
   tool_bar_ = bar;
 }
@@ -171,17 +200,7 @@ void Child_Window::Add_Tool_Bar(const Tool_Bar& tool_bar) {
 void Child_Window::Add_Status_Bar(const std::vector<int>& widths) {
   auto* bar = new QStatusBar(this);
   bar->setSizeGripEnabled(false);
-  std::vector<int> parts = widths;
-  int used = 0;
-  for (int w : widths) used += w;
-  if (used < 10000) parts.push_back(10000 - used);
-  for (int width : parts) {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(1);
-    bar->addWidget(label, std::max(1, width));
-    status_.emplace_back(label);
-  }
+  status_ = Fill_Status_Bar(bar, widths);
   layout()->addWidget(bar);
 }
 
@@ -367,24 +386,10 @@ void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items) {
 void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& tool_bar) {
   QToolBar* bar = window->addToolBar(QString());
   State().tool_bars.emplace_back(bar);
-  bar->setMovable(false);
-  bar->setIconSize(QSize(tool_bar.image_size, tool_bar.image_size));
-  QPixmap strip;
-  if (!tool_bar.strip_picture.empty()) strip.load(To_Q(tool_bar.strip_picture));
-  for (const auto& button : tool_bar.buttons) {
-    if (button.command == 0) {
-      bar->addSeparator();
-      continue;
-    }
+  Fill_Tool_Bar(bar, tool_bar, [bar](const Tool_Button& button) {
     QAction* action = Command_Action(button.command);
-    if (!action) action = New_Action(button.command, Item(button.command, button.tip), bar);
-    action->setToolTip(To_Q(button.tip));
-    if (button.image > 0 && !strip.isNull()) {
-      action->setIcon(QIcon(strip.copy((button.image - 1) * tool_bar.image_size, 0,
-                                       tool_bar.image_size, tool_bar.image_size)));
-    }
-    bar->addAction(action);
-  }
+    return action ? action : New_Action(button.command, Item(button.command, button.tip), bar);
+  });
 }
 
 void Forget_Actions(QMenu* menu) {
@@ -706,19 +711,7 @@ void Set_Status_Parts(const std::vector<int>& widths) {
       label->deleteLater();
     }
   }
-  s.status_labels.clear();
-  std::vector<int> parts = widths;
-  int used = 0;
-  for (int w : widths) used += w;
-  if (used < 10000) parts.push_back(10000 - used);
-  for (int width : parts) {
-    int stretch = std::max(1, width);
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(1);
-    bar->addWidget(label, stretch);
-    s.status_labels.emplace_back(label);
-  }
+  s.status_labels = Fill_Status_Bar(bar, widths);
 }
 
 void Set_Status_Text(int part, std::string_view text) {
