@@ -472,6 +472,8 @@ void Calculation_Overlay() {
 
 void Set_Marker_Thinning(bool on) { Thin_Markers = on; }
 
+void Begin_Window_Picture(int window, int& bitmap) { Begin_Picture(window, bitmap); }
+
 void Plot_Empty_Window() {
   const Plotter_Preferences& p = Preferences();
   const Identity& id = Program_Identity();

@@ -253,11 +253,7 @@ void QuickView_Refresh() {
 
 void QuickView_Empty() {
   QuickView_State& q = QuickView();
-  wk::Select_Drawing(q.qv_window);
-  if (q.qv_bitmap != 0 && wk::Bitmap_Exists(q.qv_bitmap)) wk::Destroy_Bitmap(q.qv_bitmap);
-  q.qv_bitmap = wk::Create_Bitmap(std::max(wk::Drawing_Width(q.qv_window), 1),
-                                  std::max(wk::Drawing_Height(q.qv_window), 1));
-  wk::Select_Bitmap(q.qv_bitmap);
+  Begin_Window_Picture(q.qv_window, q.qv_bitmap);
   wk::Set_Area(0, 0, 1, 1);
   wk::Set_Units(0, 0, 1, 1);
   wk::Set_Background(wk::Colour_Of_Number(Preferences().QuickView_Background));

@@ -61,6 +61,8 @@ void QuickView_Empty();
 // list is unchanged.  Shared by the File menu's opener and the Quick View.
 bool Place_Prf_Profile(const Diffraction_Pattern& profile, const Profile_Companion& companion);
 
+// A new picture `bitmap` (replaced) of a window's pane selected for drawing.
+void Begin_Window_Picture(int window, int& bitmap);
 // The plot's drawing of a profile-file profile in a window of its own:
 // picture `bitmap` (replaced) of that window's pane over the limits, put
 // into the pane.

@@ -309,9 +309,11 @@ TEST_F(Dravelin_Quick_View, CopyIntoTheMainWindowKeepsTheMergeRuleAndAsksBeforeO
 
 TEST_F(Dravelin_Quick_View, TheCloseBoxClosesTheWindowAndOffersTheCommandAgain) {
   std::vector<std::string> seen;
+  seam::Image empty;
   seam::Script_Menu_Command(qc::Open);
   int window = 0;
   seam::Script_Action([&] {
+    empty = seam::Grab_Drawing(Window());
     window = Window();
     seam::Click_Close_Box(window);
   });
@@ -326,6 +328,16 @@ TEST_F(Dravelin_Quick_View, TheCloseBoxClosesTheWindowAndOffersTheCommandAgain) 
   Click(qc::Close);
   Run();
   EXPECT_EQ(seen, (std::vector<std::string>{"closed", "on", "-", "--- "}));
+  // The invitation: black letters about the centre on the background.
+  ASSERT_GT(empty.width, 100);
+  const wk::Colour background = wk::Colour_Of_Number(Plotter_Preferences{}.QuickView_Background);
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(empty, 5, 5, background));
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(empty, empty.width / 2, empty.height / 5, background));
+  long ink = 0;
+  for (int y = empty.height / 2 - 15; y < empty.height / 2 + 15; ++y)
+    for (int x = empty.width / 4; x < 3 * empty.width / 4; ++x)
+      ink += Pixel_Checks::Distance(empty.At(x, y), wk::Colour{0, 0, 0}) < 60;
+  EXPECT_GT(ink, 50);
 }
 
 }  // namespace
