@@ -48,6 +48,47 @@ class Root_Window : public QMainWindow {
   }
 };
 
+// A tool bar's buttons: separators, and for each command the action that
+// `action_of` gives, with its tip and its square of the strip picture.
+void Fill_Tool_Bar(QToolBar* bar, const Tool_Bar& tool_bar,
+                   const std::function<QAction*(const Tool_Button&)>& action_of) {
+  bar->setMovable(false);
+  bar->setIconSize(QSize(tool_bar.image_size, tool_bar.image_size));
+  QPixmap strip;
+  if (!tool_bar.strip_picture.empty()) strip.load(To_Q(tool_bar.strip_picture));
+  for (const auto& button : tool_bar.buttons) {
+    if (button.command == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QAction* action = action_of(button);
+    action->setToolTip(To_Q(button.tip));
+    if (button.image > 0 && !strip.isNull()) {
+      action->setIcon(QIcon(strip.copy((button.image - 1) * tool_bar.image_size, 0,
+                                       tool_bar.image_size, tool_bar.image_size)));
+    }
+    bar->addAction(action);
+  }
+}
+
+// A status bar's parts: one label per width (in ten-thousandths), and one
+// more for the rest when they add up to less.
+std::vector<QPointer<QLabel>> Fill_Status_Bar(QStatusBar* bar, const std::vector<int>& widths) {
+  std::vector<QPointer<QLabel>> labels;
+  std::vector<int> parts = widths;
+  int used = 0;
+  for (int w : widths) used += w;
+  if (used < 10000) parts.push_back(10000 - used);
+  for (int width : parts) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(1);
+    bar->addWidget(label, std::max(1, width));
+    labels.emplace_back(label);
+  }
+  return labels;
+}
+
 // A child window: a frame whose one content widget fills it.
 class Child_Window : public QWidget {
  public:
@@ -59,9 +100,23 @@ class Child_Window : public QWidget {
   void Set_Content(QWidget* content) {
     if (content_) content_->deleteLater();
     content_ = content;
-    layout()->addWidget(content);
+    // Between the window's own tool bar and status bar, when it has them.
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(tool_bar_ ? 1 : 0, content, 1);
   }
   void Forget() { number_ = -1; }  // closed by the program: no message
+  int Number() const { return number_; }
+  // The tool bar and status bar of a window opened with a layout.
+  void Add_Tool_Bar(const Tool_Bar& tool_bar);
+  void Add_Status_Bar(const std::vector<int>& widths);
+  QAction* Tool_Action(int command) {
+    auto it = tools_.find(command);
+    return it == tools_.end() ? nullptr : it->second.data();
+  }
+  QLabel* Status_Label(int part) {
+    if (part < 1 || part > static_cast<int>(status_.size())) return nullptr;
+    return status_[static_cast<std::size_t>(part - 1)].data();
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -77,6 +132,9 @@ class Child_Window : public QWidget {
  private:
   int number_;
   QPointer<QWidget> content_;
+  QPointer<QToolBar> tool_bar_;
+  std::map<int, QPointer<QAction>> tools_;
+  std::vector<QPointer<QLabel>> status_;
 };
 
 struct Kit_State {
@@ -122,6 +180,43 @@ void Child_Window::closeEvent(QCloseEvent* event) {
   }
   event->accept();
 }
+
+void Child_Window::Add_Tool_Bar(const Tool_Bar& tool_bar) {
+  auto* bar = new QToolBar(this);
+  Fill_Tool_Bar(bar, tool_bar, [this, bar](const Tool_Button& button) {
+    const QString text = To_Q(button.tip.empty() ? std::to_string(button.command) : button.tip);
+    auto* action = new QAction(text, bar);
+    const int command = button.command;
+    QObject::connect(action, &QAction::triggered, this, [this, command] {
+      if (number_ > 0) Queue_Message({Message_Kind::Menu_Command, number_, command, 0, 0});
+    });
+    tools_[command] = action;
+    return action;
+  });
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
+  tool_bar_ = bar;
+}
+
+void Child_Window::Add_Status_Bar(const std::vector<int>& widths) {
+  auto* bar = new QStatusBar(this);
+  bar->setSizeGripEnabled(false);
+  status_ = Fill_Status_Bar(bar, widths);
+  layout()->addWidget(bar);
+}
+
+QAction* Child_Tool_Action(int window, int command) {
+  auto it = State().children.find(window);
+  if (it == State().children.end() || !it->second) return nullptr;
+  return it->second->Tool_Action(command);
+}
+
+namespace {
+QLabel* Child_Status_Label(int window, int part) {
+  auto it = State().children.find(window);
+  if (it == State().children.end() || !it->second) return nullptr;
+  return it->second->Status_Label(part);
+}
+}  // namespace
 
 void Ensure_Started() {
   if (!State().started) Start(0, nullptr);
@@ -291,24 +386,10 @@ void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items) {
 void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& tool_bar) {
   QToolBar* bar = window->addToolBar(QString());
   State().tool_bars.emplace_back(bar);
-  bar->setMovable(false);
-  bar->setIconSize(QSize(tool_bar.image_size, tool_bar.image_size));
-  QPixmap strip;
-  if (!tool_bar.strip_picture.empty()) strip.load(To_Q(tool_bar.strip_picture));
-  for (const auto& button : tool_bar.buttons) {
-    if (button.command == 0) {
-      bar->addSeparator();
-      continue;
-    }
+  Fill_Tool_Bar(bar, tool_bar, [bar](const Tool_Button& button) {
     QAction* action = Command_Action(button.command);
-    if (!action) action = New_Action(button.command, Item(button.command, button.tip), bar);
-    action->setToolTip(To_Q(button.tip));
-    if (button.image > 0 && !strip.isNull()) {
-      action->setIcon(QIcon(strip.copy((button.image - 1) * tool_bar.image_size, 0,
-                                       tool_bar.image_size, tool_bar.image_size)));
-    }
-    bar->addAction(action);
-  }
+    return action ? action : New_Action(button.command, Item(button.command, button.tip), bar);
+  });
 }
 
 void Forget_Actions(QMenu* menu) {
@@ -630,19 +711,7 @@ void Set_Status_Parts(const std::vector<int>& widths) {
       label->deleteLater();
     }
   }
-  s.status_labels.clear();
-  std::vector<int> parts = widths;
-  int used = 0;
-  for (int w : widths) used += w;
-  if (used < 10000) parts.push_back(10000 - used);
-  for (int width : parts) {
-    int stretch = std::max(1, width);
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(1);
-    bar->addWidget(label, stretch);
-    s.status_labels.emplace_back(label);
-  }
+  s.status_labels = Fill_Status_Bar(bar, widths);
 }
 
 void Set_Status_Text(int part, std::string_view text) {
@@ -720,6 +789,39 @@ int Open_Child_Window(std::string_view title, int width, int height) {
   s.children[number] = window;
   window->show();
   return number;
+}
+
+int Open_Child_Window(const Child_Window_Layout& layout) {
+  Ensure_Started();
+  auto& s = State();
+  int number = s.next_child++;
+  auto* window = new Child_Window(number, s.root.data());
+  window->setWindowTitle(To_Q(layout.title));
+  window->resize(Default_Size(layout.width, Screen_Width()),
+                 Default_Size(layout.height, Screen_Height()));
+  if (!layout.tool_bar.buttons.empty()) window->Add_Tool_Bar(layout.tool_bar);
+  if (!layout.status_parts.empty()) window->Add_Status_Bar(layout.status_parts);
+  s.children[number] = window;
+  window->show();
+  return number;
+}
+
+void Set_Tool_Enabled(int window, int command, bool enabled) {
+  if (QAction* a = Child_Tool_Action(window, command)) a->setEnabled(enabled);
+}
+
+bool Tool_Enabled(int window, int command) {
+  QAction* a = Child_Tool_Action(window, command);
+  return a && a->isEnabled();
+}
+
+void Set_Window_Status_Text(int window, int part, std::string_view text) {
+  if (QLabel* label = Child_Status_Label(window, part)) label->setText(To_Q(text));
+}
+
+std::string Window_Status_Text(int window, int part) {
+  QLabel* label = Child_Status_Label(window, part);
+  return label ? From_Q(label->text()) : std::string{};
 }
 
 void Close_Window(int window) {

@@ -246,6 +246,23 @@ Cursor_Shape Window_Cursor(int window);
 // A width or height below 1 takes 80 % of the screen's.  When the user
 // closes a child window it is gone and a Close_Request message tells so.
 int Open_Child_Window(std::string_view title, int width = 0, int height = 0);
+// A child window with a tool bar and a status bar of its own (each left
+// out when empty).  Its tool buttons send Menu_Command messages whose
+// `window` is the child's number; their state is kept by window and
+// command, apart from the root window's menu state.  Status parts as
+// Set_Status_Parts, their texts by window and part (from 1).
+struct Child_Window_Layout {
+  std::string title{};
+  int width = 0;  // pixels; below 1: 80 % of the screen
+  int height = 0;
+  Tool_Bar tool_bar{};
+  std::vector<int> status_parts{};
+};
+int Open_Child_Window(const Child_Window_Layout& layout);
+void Set_Tool_Enabled(int window, int command, bool enabled);
+bool Tool_Enabled(int window, int command);
+void Set_Window_Status_Text(int window, int part, std::string_view text);
+std::string Window_Status_Text(int window, int part);
 // Closes a child window (0: the root window, as Close_Root_Window).
 void Close_Window(int window);
 bool Window_Exists(int window);

@@ -59,6 +59,7 @@ void Set_Start_Hook(std::function<void()> hook);
 QMainWindow* Root();                   // null when no root window is open
 QWidget* Window_Widget(int window);    // root or child window; null when none
 QAction* Command_Action(int command);  // menu item or tool button
+QAction* Child_Tool_Action(int window, int command);  // a child window's tool button
 QWidget* Dialog_Widget(int dialog);    // a loaded dialog; null when none
 // Dialog widgets carry the dialog id in this property; fields are named
 // "field_<id>".

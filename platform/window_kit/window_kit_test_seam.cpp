@@ -429,6 +429,15 @@ void Script_Menu_Command(int command) {
   });
 }
 
+void Click_Tool_Button(int window, int command) {
+  if (QAction* a = Child_Tool_Action(window, command)) a->trigger();
+}
+
+void Script_Tool_Button(int window, int command) {
+  Ensure_Started();
+  Seam().script.push_back([window, command] { Click_Tool_Button(window, command); });
+}
+
 void Script_Button(int dialog, int button) {
   Ensure_Started();
   Seam().script.push_back([dialog, button] {
@@ -444,11 +453,13 @@ void Script_Fill(int dialog, Field_Entry entry) {
   });
 }
 
+void Click_Close_Box(int window) {
+  if (QWidget* w = Window_Widget(window)) w->close();
+}
+
 void Script_Close(int window) {
   Ensure_Started();
-  Seam().script.push_back([window] {
-    if (QWidget* w = Window_Widget(window)) w->close();
-  });
+  Seam().script.push_back([window] { Click_Close_Box(window); });
 }
 
 void Script_Resize(int window, int width, int height) {

@@ -105,9 +105,12 @@ void Clear_Records();
 
 // Scripted user actions.
 void Script_Menu_Command(int command);            // as a click on the menu item
+void Script_Tool_Button(int window, int command);  // a click on a child window's tool button
+void Click_Tool_Button(int window, int command);   // the same at once (from a scripted action)
 void Script_Button(int dialog, int button);       // a click on a shown dialog's button
 void Script_Fill(int dialog, Field_Entry entry);  // typing or choosing in a shown dialog
 void Script_Close(int window);                    // the close box of a window
+void Click_Close_Box(int window);                 // the same at once (from a scripted action)
 void Script_Resize(int window, int width, int height);
 void Script_Action(std::function<void()> action);     // anything else
 void Script_Fill_Cell(int dialog, Cell_Entry entry);  // typing or choosing in a grid cell

@@ -6,6 +6,7 @@
 #include "os/os.h"
 #include "preferences.h"
 #include "profile_list.h"
+#include "quick_view.h"
 #include "root_window.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -128,6 +129,8 @@ void Dravelin_Main(const std::vector<std::string>& args) {
       ihand_winroot(m);
     else if (Text_Editor_Window != 0 && m.window == Text_Editor_Window)
       Close_Child_Window(m);
+    else if (QuickView().qv_open && m.window == QuickView().qv_window)
+      ihand_winqvprf(m);
     else if (m.window == ClipBoard_Dialog)
       Clipboard_Dialog_Handler(m);
   }

@@ -13,6 +13,7 @@
 #include "preferences.h"
 #include "prf_reader.h"
 #include "profile_list.h"
+#include "quick_view.h"
 #include "root_window.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -259,6 +260,13 @@ void Open_Prf_File(std::string_view given) {
     return Show_Error_Box(std::string(ORBX_Kit::Trim_Right(message)) + "\r" + where);
   }
   Set_Axis_Titles(l.Profiles[n].Scat_Var, true);
+  Place_Prf_Profile(l.Profiles[n], l.Companions[n]);
+  Add_Recent_File(name);
+  Update_Recent_Files_Menu();
+}
+
+bool Place_Prf_Profile(const Diffraction_Pattern& profile, const Profile_Companion& companion) {
+  Profile_List& l = List();
   // Which entry shows a profile-file profile is found anew from the list.
   if (l.Prf_In_Memory && l.ProfilePRFactive == 0) Recompute_Prf_Active();
   if (l.Prf_In_Memory && l.ProfilePRFactive >= 1) {
@@ -266,18 +274,26 @@ void Open_Prf_File(std::string_view given) {
     const std::string text = "The main window contain a PRF profile:\r\r" +
                              std::string(ORBX_Kit::Trim_Right(l.Companions[shown].File_Name)) +
                              "\r\rDo you want overwrite this profile?";
-    if (wk::Message_Box(wk::Box_Buttons::Yes_No, wk::Box_Icon::Question, text, "Warning", 2) ==
-        wk::Pressed_Yes) {
-      Profile_Copy(l.Profiles[n], l.Profiles[shown]);
-      Profile_Companion_Copy(l.Companions[n], l.Companions[shown]);
-    }
-  } else {
-    l.nperfiles = n;
-    l.Profile_Shown[n] = true;
+    if (wk::Message_Box(wk::Box_Buttons::Yes_No, wk::Box_Icon::Question, text, "Warning", 2) !=
+        wk::Pressed_Yes)
+      return false;
+    Profile_Copy(profile, l.Profiles[shown]);
+    Profile_Companion_Copy(companion, l.Companions[shown]);
+    return true;
   }
-  Add_Recent_File(name);
-  Update_Recent_Files_Menu();
+  if (l.nperfiles + 1 > Profile_Capacity) {
+    Show_Error_Box(Capacity_Message);
+    return false;
+  }
+  const int n = l.nperfiles + 1;
+  if (&profile != &l.Profiles[n]) {
+    Profile_Copy(profile, l.Profiles[n]);
+    Profile_Companion_Copy(companion, l.Companions[n]);
+  }
+  l.nperfiles = n;
+  l.Profile_Shown[n] = true;
   l.Prf_In_Memory = true;
+  return true;
 }
 
 void Open_TwoAxis_Raw_File(std::string_view given) {

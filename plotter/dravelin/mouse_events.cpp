@@ -24,18 +24,22 @@ Mouse_State& Mouse() {
   return m;
 }
 
-Graphics_Point Pixel_To_Graphics(int px, int py) {
-  const int w = std::max(wk::Drawing_Width(0), 1), h = std::max(wk::Drawing_Height(0), 1);
+Graphics_Point Pixel_To_Graphics(int px, int py, int window) {
+  const int w = std::max(wk::Drawing_Width(window), 1), h = std::max(wk::Drawing_Height(window), 1);
   return {1200.0 * px / w, 800.0 * (1.0 - static_cast<double>(py) / h)};
 }
 
+double Graphics_To_Data_X(double gx, float x_min, float x_max) {
+  return x_min + (gx - 180.0) / 840.0 * (static_cast<double>(x_max) - x_min);
+}
+double Graphics_To_Data_Y(double gy, float y_min, float y_max) {
+  return y_min + (gy - 120.0) / 560.0 * (static_cast<double>(y_max) - y_min);
+}
 double Graphics_To_Data_X(double gx) {
-  const Root_State& r = Root();
-  return r.Drawn_X_Min + (gx - 180.0) / 840.0 * (static_cast<double>(r.Drawn_X_Max) - r.Drawn_X_Min);
+  return Graphics_To_Data_X(gx, Root().Drawn_X_Min, Root().Drawn_X_Max);
 }
 double Graphics_To_Data_Y(double gy) {
-  const Root_State& r = Root();
-  return r.Drawn_Y_Min + (gy - 120.0) / 560.0 * (static_cast<double>(r.Drawn_Y_Max) - r.Drawn_Y_Min);
+  return Graphics_To_Data_Y(gy, Root().Drawn_Y_Min, Root().Drawn_Y_Max);
 }
 double Data_To_Graphics_X(double x) {
   const Root_State& r = Root();

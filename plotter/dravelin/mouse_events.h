@@ -58,9 +58,12 @@ void Mouse_Event_Handler(const Window_Kit::Message& message);
 struct Graphics_Point {
   double gx = 0, gy = 0;
 };
-Graphics_Point Pixel_To_Graphics(int px, int py);
+Graphics_Point Pixel_To_Graphics(int px, int py, int window = 0);
 double Graphics_To_Data_X(double gx);
 double Graphics_To_Data_Y(double gy);
+// The same through the limits of a drawing of one's own.
+double Graphics_To_Data_X(double gx, float x_min, float x_max);
+double Graphics_To_Data_Y(double gy, float y_min, float y_max);
 double Data_To_Graphics_X(double x);
 double Data_To_Graphics_Y(double y);
 // The pane selected with graphics units over the whole of it.

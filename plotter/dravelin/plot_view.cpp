@@ -18,6 +18,7 @@
 #include "peak_lists.h"
 #include "preferences.h"
 #include "profile_list.h"
+#include "quick_view.h"
 #include "root_window.h"
 #include "text_math/kit_text.h"
 #include "x_space.h"
@@ -59,22 +60,24 @@ void Plot_Area(double x0, double y0, double x1, double y1) {
   wk::Set_Units(x0, y0, x1, y1);
 }
 
-// A new bitmap of the pane's size selected for drawing (or the hardcopy).
-void Begin_Picture() {
-  if (Drawing_Hardcopy) return;
-  Root_State& r = Root();
-  wk::Select_Drawing(0);
-  if (r.Plot_Bitmap != 0 && wk::Bitmap_Exists(r.Plot_Bitmap)) wk::Destroy_Bitmap(r.Plot_Bitmap);
-  r.Plot_Bitmap = wk::Create_Bitmap(std::max(wk::Drawing_Width(0), 1),
-                                    std::max(wk::Drawing_Height(0), 1));
-  wk::Select_Bitmap(r.Plot_Bitmap);
+// A new bitmap `bitmap` of the window's pane size selected for drawing
+// (or the hardcopy of the main window).
+void Begin_Picture(int window, int& bitmap) {
+  if (Drawing_Hardcopy && window == 0) return;
+  wk::Select_Drawing(window);
+  if (bitmap != 0 && wk::Bitmap_Exists(bitmap)) wk::Destroy_Bitmap(bitmap);
+  bitmap = wk::Create_Bitmap(std::max(wk::Drawing_Width(window), 1),
+                             std::max(wk::Drawing_Height(window), 1));
+  wk::Select_Bitmap(bitmap);
 }
+void Begin_Picture() { Begin_Picture(0, Root().Plot_Bitmap); }
 
-void End_Picture() {
-  if (Drawing_Hardcopy) return;
-  wk::Select_Drawing(0);
-  wk::Put_Bitmap(Root().Plot_Bitmap, 0, 0, 0);
+void End_Picture(int window, int bitmap) {
+  if (Drawing_Hardcopy && window == 0) return;
+  wk::Select_Drawing(window);
+  wk::Put_Bitmap(bitmap, window, 0, 0);
 }
+void End_Picture() { End_Picture(0, Root().Plot_Bitmap); }
 
 // Fonts 1 Courier, 2 Helvetica, 3 Times, 4 Symbol; styles 1..9; a size of
 // s thousandths draws characters 2s/1000 of the window high.
@@ -302,6 +305,42 @@ int Tick_Colour(int code) {
   return table[i - 1];
 }
 
+// The calculated curve and the difference (observed - calculated + zero)
+// of a profile-file profile's points first..last, in the profile-file
+// styles ("MONO" with their markers).
+// The picture's background and plot area filled, the marker grid and the
+// plot area's units over the limits.
+void Begin_Frame(int window, int background, int area, float x_min, float x_max, float y_min,
+                 float y_max) {
+  Grid = {x_min, x_max, y_min, y_max, std::max(wk::Drawing_Width(window), 1),
+          std::max(wk::Drawing_Height(window), 1)};
+  Whole_Window();
+  wk::Set_Background(wk::Colour_Of_Number(background));
+  wk::Clear_Drawing();
+  wk::Set_Colour(area);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Draw_Rectangle(180, 120, 1020, 680);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  Plot_Area(x_min, y_min, x_max, y_max);
+}
+
+void Prf_Curves(const Diffraction_Pattern& p, bool mono, std::size_t first, std::size_t last,
+                float diff_zero, bool calculated, bool difference) {
+  const Plotter_Preferences& pr = Preferences();
+  const std::size_t nc = last - first;
+  if (nc == 0) return;
+  const std::span<const float> x(p.X.data() + first, nc);
+  if (calculated)
+    Curve(x, std::span<const float>(p.Ycalc.data() + first, nc), pr.Ycalc_Colour, pr.Ycalc_Line_Style,
+          pr.Ycalc_Pitch, mono ? pr.Ycalc_Marker : 1, pr.Ycalc_Marker_Size, true);
+  if (difference) {
+    std::vector<float> d(nc);
+    for (std::size_t i = 0; i < nc; ++i) d[i] = diff_zero + (p.Y[first + i] - p.Ycalc[first + i]);
+    Curve(x, d, pr.Ydif_Colour, pr.Ydif_Line_Style, pr.Ydif_Pitch, mono ? pr.Ydif_Marker : 1,
+          pr.Ydif_Marker_Size, true);
+  }
+}
+
 void Prf_Decorations(int n, float x_min, float x_max, float y_min, float y_max) {
   const Profile_List& l = List();
   const Root_State& r = Root();
@@ -318,17 +357,8 @@ void Prf_Decorations(int n, float x_min, float x_max, float y_min, float y_max) 
   const std::size_t all = std::min(Points_Of(p), p.Ycalc.size());
   const auto [first, last] = Visible_Points(std::span<const float>(p.X.data(), all), x_min, x_max);
   const std::size_t nc = last - first;
-  const std::span<const float> x(p.X.data() + first, nc);
   Plot_Area(x_min, y_min, x_max, y_max);
-  if (r.Show_Ycalc && nc > 0)
-    Curve(x, std::span<const float>(p.Ycalc.data() + first, nc), pr.Ycalc_Colour, pr.Ycalc_Line_Style,
-          pr.Ycalc_Pitch, mono ? pr.Ycalc_Marker : 1, pr.Ycalc_Marker_Size, true);
-  if (r.Show_Ydif && nc > 0) {
-    std::vector<float> d(nc);
-    for (std::size_t i = 0; i < nc; ++i) d[i] = r.Diff_Zero + (p.Y[first + i] - p.Ycalc[first + i]);
-    Curve(x, d, pr.Ydif_Colour, pr.Ydif_Line_Style, pr.Ydif_Pitch, mono ? pr.Ydif_Marker : 1,
-          pr.Ydif_Marker_Size, true);
-  }
+  Prf_Curves(p, mono, first, last, r.Diff_Zero, r.Show_Ycalc, r.Show_Ydif);
   Plot_Area(x_min, y_min, x_max, y_max);
   wk::Set_Colour(pr.Refl_Colour);
   wk::Set_Line_Style(wk::Line_Style::Solid, std::clamp(pr.Refl_Pitch, 1, 5));
@@ -441,6 +471,8 @@ void Calculation_Overlay() {
 }  // namespace
 
 void Set_Marker_Thinning(bool on) { Thin_Markers = on; }
+
+void Begin_Window_Picture(int window, int& bitmap) { Begin_Picture(window, bitmap); }
 
 void Plot_Empty_Window() {
   const Plotter_Preferences& p = Preferences();
@@ -583,20 +615,11 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max) {
   if (!(x_max > x_min)) x_max = x_min + 1;
   if (!(y_max > y_min)) y_max = y_min + 1;
   Begin_Picture();
-  Grid = {x_min, x_max, y_min, y_max, std::max(wk::Drawing_Width(0), 1),
-          std::max(wk::Drawing_Height(0), 1)};
   r.Drawn_X_Min = x_min;
   r.Drawn_X_Max = x_max;
   r.Drawn_Y_Min = y_min;
   r.Drawn_Y_Max = y_max;
-  Whole_Window();
-  wk::Set_Background(wk::Colour_Of_Number(pr.Graph2D_Background));
-  wk::Clear_Drawing();
-  wk::Set_Colour(pr.Graph2D_Foreground);
-  wk::Set_Fill(wk::Fill_Style::Solid);
-  wk::Draw_Rectangle(180, 120, 1020, 680);
-  wk::Set_Fill(wk::Fill_Style::Outline);
-  Plot_Area(x_min, y_min, x_max, y_max);
+  Begin_Frame(0, pr.Graph2D_Background, pr.Graph2D_Foreground, x_min, x_max, y_min, y_max);
   for (int k = 1; k <= n; ++k) {
     if (!l.Profile_Shown[k]) continue;
     const Diffraction_Pattern& p = l.Profiles[k];
@@ -684,6 +707,7 @@ void Plot_Redraw() {
 
 void Plot_Refresh() {
   const Root_State& r = Root();
+  if (QuickView().qv_open) QuickView_Refresh();
   if (r.Plot_Bitmap == 0 || !wk::Bitmap_Exists(r.Plot_Bitmap)) return Plot_Redraw();
   wk::Select_Drawing(0);
   wk::Put_Bitmap(r.Plot_Bitmap, 0, 0, 0);
@@ -806,6 +830,70 @@ void Save_Graphic_File() {
     return Show_Error_Box("Incorrect Filename ");
   Draw_Hardcopy();
   if (!wk::End_Hardcopy()) Show_Error_Box("The graphic file could not be written: " + name);
+}
+
+void Plot_Prf_Window(int window, int& bitmap, const Diffraction_Pattern& p,
+                     const Profile_Companion& c, float x_min, float x_max, float y_min,
+                     float y_max) {
+  const Plotter_Preferences& pr = Preferences();
+  if (!(x_max > x_min)) x_max = x_min + 1;
+  if (!(y_max > y_min)) y_max = y_min + 1;
+  Begin_Picture(window, bitmap);
+  Begin_Frame(window, pr.QuickView_Background, pr.QuickView_Foreground, x_min, x_max, y_min, y_max);
+  const bool mono = ORBX_Kit::Trim_Right(c.File_Kind) == "MONO";
+  const std::size_t all = std::min(Points_Of(p), p.Ycalc.size());
+  const auto [first, last] = Visible_Points(std::span<const float>(p.X.data(), all), x_min, x_max);
+  // The observed points as marks, in the first profile's style.
+  const Profile_Style& s = pr.Profile_Styles[0];
+  Curve(std::span<const float>(p.X.data() + first, last - first),
+        std::span<const float>(p.Y.data() + first, last - first), s.Marker_Colour, s.Line_Style,
+        s.Line_Pitch, std::max(s.Marker_Type, 2), s.Marker_Size, false);
+  // The difference zero and the tick rows hang below the profile's own
+  // intensity range, whatever the view.
+  const float d = p.Ymin - 0.14f * (p.Ymax - p.Ymin);
+  Prf_Curves(p, mono, first, last, d, true, true);
+  wk::Set_Colour(RGB(0, 128, 0));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  const int nr = std::min<int>(c.N_Refl, static_cast<int>(std::min(c.Refl_Pos.size(), c.Refl_Phase.size())));
+  for (int j = 0; j < nr; ++j) {
+    const float m = 0.3f + 0.1f * static_cast<float>(c.Refl_Phase[j] - 1), pos = c.Refl_Pos[j];
+    if (!(x_min < pos && pos < x_max && y_min < m * d)) continue;
+    wk::Draw_Line(pos, m * d, pos, std::max((m + 0.085f) * d, y_min));
+  }
+  if (pr.Show_Excl) {
+    wk::Set_Colour(pr.Excl_Colour);
+    wk::Set_Fill(wk::Fill_Style::Hatch_Cross);
+    for (int j = 0; j < std::min(c.N_Excl, Max_Excluded_Regions); ++j)
+      wk::Draw_Rectangle(c.Excl_Low[j], y_min, c.Excl_High[j], y_max);
+    wk::Set_Fill(wk::Fill_Style::Outline);
+  }
+  wk::Set_Colour(pr.ScaleY_Colour);
+  Set_Font(pr.ScaleY_Font, pr.ScaleY_Style, pr.ScaleY_Size);
+  wk::Draw_Axes({});
+  Whole_Window();
+  wk::Set_Colour(pr.Title_Colour);
+  Set_Font(pr.Title_Font, pr.Title_Style, pr.Title_Size);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
+  wk::Draw_Text(600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(ORBX_Kit::Cut_Text(p.Title, 180))));
+  const std::string var(ORBX_Kit::Trim_Right(p.Scat_Var));
+  const char* x_title = var == "2theta" ? "2Theta" : var == "TOF" ? "TOF (usec)"
+                        : var == "mono" ? "Intensity (arb. units)" : " ";
+  const char* y_title = var == "2theta" || var == "TOF" ? "Intensity (arb. units)"
+                        : var == "mono" ? "Fcalc. - Fobs." : " ";
+  wk::Set_Colour(pr.LabelX_Colour);
+  Set_Font(pr.LabelX_Font, pr.LabelX_Style, pr.LabelX_Size);
+  wk::Draw_Text(600, 30, x_title);
+  wk::Set_Colour(pr.LabelY_Colour);
+  Set_Font(pr.LabelY_Font, pr.LabelY_Style, pr.LabelY_Size);
+  wk::Set_Text_Angle(90.0);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+  wk::Draw_Text(40, 400, y_title);
+  wk::Set_Text_Angle(0);
+  wk::Set_Colour(RGB(0, 0, 0));
+  wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+  wk::Draw_Rectangle(180, 120, 1020, 680);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  End_Picture(window, bitmap);
 }
 
 }  // namespace Dravelin

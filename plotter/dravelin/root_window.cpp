@@ -16,6 +16,7 @@
 #include "profile_adjustments.h"
 #include "profile_list_dialogs.h"
 #include "profile_list.h"
+#include "quick_view.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
@@ -379,6 +380,11 @@ void Run_Command(int c) {
       }
       return;
     }
+    case 40030:
+      wk::Set_Menu_Enabled(40030, false);
+      QuickView().qv_open = true;
+      QuickView_Open();
+      return;
     case 40208: Write_Dat_File(); return;
     case 40209: Write_Xys_File(); return;
     // Shown on the menus and tool bars but not acted on.

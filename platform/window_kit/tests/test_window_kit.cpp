@@ -512,6 +512,46 @@ TEST_F(Window_Kit_Test, UserClosingAChildWindowIsReportedAndTheWindowIsGone) {
   EXPECT_EQ(resized->y, 400);
 }
 
+TEST_F(Window_Kit_Test, ChildToolBarSendsCommandsWithItsWindowAndKeepsItsOwnStates) {
+  wk::Open_Root_Window({.title = "t", .menu = {wk::Item(40001, "Same number")},
+                        .status_parts = {5000}});
+  const int w = wk::Open_Child_Window({.title = "Viewer",
+                                       .width = 400,
+                                       .height = 300,
+                                       .tool_bar = {.buttons = {{40001, "Next"}, {0}, {40002, "Close"}}},
+                                       .status_parts = {8000}});
+  wk::Make_Drawing_Pane(w);
+  EXPECT_EQ(wk::Window_Title(w), "Viewer");
+  // The pane sits between the bars and is smaller than the window.
+  EXPECT_GT(wk::Drawing_Height(w), 0);
+  EXPECT_LT(wk::Drawing_Height(w), wk::Window_Height(w));
+  wk::Set_Tool_Enabled(w, 40002, false);
+  EXPECT_FALSE(wk::Tool_Enabled(w, 40002));
+  EXPECT_TRUE(wk::Tool_Enabled(w, 40001));
+  EXPECT_TRUE(wk::Menu_Enabled(40001));  // the root's item of that number is apart
+  EXPECT_FALSE(wk::Tool_Enabled(w, 40003));
+  wk::Set_Window_Status_Text(w, 1, "path/file.prf");
+  wk::Set_Window_Status_Text(w, 2, "( 1 / 3 )");
+  wk::Set_Window_Status_Text(w, 3, "no third part");
+  wk::Set_Status_Text(1, "root");
+  EXPECT_EQ(wk::Window_Status_Text(w, 1), "path/file.prf");
+  EXPECT_EQ(wk::Window_Status_Text(w, 2), "( 1 / 3 )");
+  EXPECT_EQ(wk::Window_Status_Text(w, 3), "");
+  EXPECT_EQ(wk::Status_Text(1), "root");
+  seam::Script_Tool_Button(w, 40002);  // disabled: no message
+  seam::Script_Tool_Button(w, 40001);
+  seam::Script_Menu_Command(40001);
+  seam::Script_Action([] { wk::End_Message_Loop(); });
+  std::vector<std::pair<int, int>> commands;
+  wk::Run_Message_Loop({.other = [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Menu_Command) commands.emplace_back(m.window, m.value);
+  }});
+  EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{w, 40001}, {0, 40001}}));
+  wk::Close_Window(w);
+  EXPECT_FALSE(wk::Tool_Enabled(w, 40001));
+  EXPECT_EQ(wk::Window_Status_Text(w, 1), "");
+}
+
 }  // namespace
 
 namespace {
