@@ -414,6 +414,7 @@ Message Take_Message() {
 
 Message Wait_Message() {
   Ensure_Started();
+  Internal::End_Bitmap_Painting();
   auto& s = State();
   for (;;) {
     if (!s.queue.empty()) break;
@@ -427,6 +428,7 @@ Message Wait_Message() {
 
 std::optional<Message> Poll_Message() {
   Ensure_Started();
+  Internal::End_Bitmap_Painting();
   auto& s = State();
   if (s.queue.empty()) Serve_Pending_Events();
   if (s.queue.empty()) return std::nullopt;
@@ -435,6 +437,7 @@ std::optional<Message> Poll_Message() {
 
 std::optional<Message> Wait_Message_For(int milliseconds) {
   Ensure_Started();
+  Internal::End_Bitmap_Painting();
   auto& s = State();
   QDeadlineTimer deadline(std::max(0, milliseconds));
   while (s.queue.empty()) {
