@@ -495,6 +495,7 @@ Message Take_Message() {
 
 Message Wait_Message() {
   Ensure_Started();
+  Internal::End_Bitmap_Painting();
   auto& s = State();
   for (;;) {
     if (!s.queue.empty()) break;
@@ -508,6 +509,7 @@ Message Wait_Message() {
 
 std::optional<Message> Poll_Message() {
   Ensure_Started();
+  Internal::End_Bitmap_Painting();
   auto& s = State();
   if (s.queue.empty()) Serve_Pending_Events();
   if (s.queue.empty()) return std::nullopt;
@@ -516,6 +518,7 @@ std::optional<Message> Poll_Message() {
 
 std::optional<Message> Wait_Message_For(int milliseconds) {
   Ensure_Started();
+  Internal::End_Bitmap_Painting();
   auto& s = State();
   QDeadlineTimer deadline(std::max(0, milliseconds));
   while (s.queue.empty()) {

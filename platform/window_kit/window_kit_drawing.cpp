@@ -67,7 +67,8 @@ QSizeF Target_Size() {
       if (QWidget* w = Drawing_Surface(d.target_number)) return QSizeF(w->size());
       break;
     case Target_Kind::Bitmap:
-      if (QImage* image = Bitmap_Image(d.target_number)) return QSizeF(image->size());
+      if (QPainter* painter = Bitmap_Painter(d.target_number))
+        return QSizeF(painter->device()->width(), painter->device()->height());
       break;
     case Target_Kind::Hardcopy:
       if (Hardcopy_Shapes()) return QSizeF(Hardcopy_Size());
@@ -95,9 +96,11 @@ void Emit(Shape shape) {
       break;
     }
     case Target_Kind::Bitmap:
-      if (QImage* image = Bitmap_Image(d.target_number)) {
-        QPainter painter(image);
-        Paint_Shape(painter, shape, QSizeF(image->size()), true);
+      {
+        Paint_State* state = nullptr;
+        if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
+          Paint_Shape(*painter, shape, QSizeF(painter->device()->width(), painter->device()->height()), true,
+                      state);
       }
       break;
     case Target_Kind::Hardcopy:
@@ -267,9 +270,27 @@ QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic) {
   return font;
 }
 
-void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster) {
+void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster, Paint_State* state) {
   if (s.exclusive_or && !raster) return;
   if (s.points.empty() && s.kind != Shape_Kind::Image) return;
+  // Polylines, lines and polygons change nothing of the painter but what is
+  // set here; the other kinds set brushes, fonts or transforms of their own.
+  const bool plain = s.kind == Shape_Kind::Polyline || s.kind == Shape_Kind::Lines || s.kind == Shape_Kind::Polygon;
+  if (state && state->valid && plain && state->clip == s.clip && state->colour == s.colour &&
+      state->line == s.line && state->width == s.width && state->fill == s.fill &&
+      state->exclusive_or == s.exclusive_or) {
+    static QPolygonF pixels;  // reused: no allocation for each small figure
+    pixels.resize(static_cast<qsizetype>(s.points.size()));
+    QPointF* out = pixels.data();
+    for (const QPointF& p : s.points) *out++ = QPointF(p.x() * size.width(), (1.0 - p.y()) * size.height());
+    if (s.kind == Shape_Kind::Polyline) painter.drawPolyline(pixels);
+    else if (s.kind == Shape_Kind::Lines) painter.drawLines(pixels);
+    else painter.drawPolygon(pixels);
+    return;
+  }
+  if (state) {
+    *state = Paint_State{plain, s.clip, s.colour, s.line, s.width, s.fill, s.exclusive_or};
+  }
   painter.setRenderHint(QPainter::Antialiasing, false);
   if (s.clip.isEmpty()) {
     painter.setClipping(false);

@@ -124,7 +124,19 @@ struct Shape {
 // Paints figures on a surface of `size` pixels; `raster` says whether the
 // surface is a picture of pixels (exclusive-or figures are painted there
 // only).
-void Paint_Shape(QPainter& painter, const Shape& shape, QSizeF size, bool raster);
+// What a painter kept open for many figures was last given, so that a
+// figure of the same style and clip sets nothing again.
+struct Paint_State {
+  bool valid = false;
+  QRectF clip{};
+  QColor colour{};
+  Line_Style line = Line_Style::Solid;
+  int width = 1;
+  Fill_Style fill = Fill_Style::Outline;
+  bool exclusive_or = false;
+};
+void Paint_Shape(QPainter& painter, const Shape& shape, QSizeF size, bool raster,
+                 Paint_State* state = nullptr);
 void Paint_Shapes(QPainter& painter, const std::vector<Shape>& shapes, QSizeF size, bool raster);
 QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic);
 
@@ -200,7 +212,15 @@ QWidget* Drawing_Surface(int window);
 // Where figures go.
 enum class Target_Kind { None, Pane, Bitmap, Hardcopy };
 void Select_Target(Target_Kind kind, int number);
+// The bitmap's picture, complete: a painter left open on it by the drawing
+// routines is ended first.
 QImage* Bitmap_Image(int bitmap);
+// The painter that draws figures into a bitmap: one stays open on the
+// bitmap being drawn into (opening one for every figure costs more than
+// most figures), until something reads or removes the bitmap, another
+// bitmap is drawn into, or the program waits for a message.
+QPainter* Bitmap_Painter(int bitmap, Paint_State** state = nullptr);
+void End_Bitmap_Painting();
 std::vector<Shape>* Hardcopy_Shapes();  // null when no hardcopy is open
 QSize Hardcopy_Size();
 // Writes figures as a file of `format` at `size`; false when it cannot.

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <map>
+#include <memory>
 
 #include "window_kit_internal.h"
 
@@ -143,10 +144,45 @@ QWidget* Drawing_Surface(int window) {
   return panes->gl.data();
 }
 
-QImage* Bitmap_Image(int bitmap) {
+struct Open_Painter {
+  int bitmap = 0;
+  std::unique_ptr<QPainter> painter;
+  Paint_State state;
+};
+
+Open_Painter& Bitmap_Painting() {
+  static Open_Painter open;
+  return open;
+}
+
+QImage* Stored_Image(int bitmap) {
   auto& images = Bitmaps().images;
   auto it = images.find(bitmap);
   return it == images.end() ? nullptr : &it->second;
+}
+
+QImage* Bitmap_Image(int bitmap) {
+  if (Bitmap_Painting().bitmap == bitmap) End_Bitmap_Painting();
+  return Stored_Image(bitmap);
+}
+
+QPainter* Bitmap_Painter(int bitmap, Paint_State** state) {
+  Open_Painter& open = Bitmap_Painting();
+  if (state) *state = &open.state;
+  if (open.painter && open.bitmap == bitmap) return open.painter.get();
+  End_Bitmap_Painting();
+  QImage* image = Stored_Image(bitmap);
+  if (!image) return nullptr;
+  open.painter = std::make_unique<QPainter>(image);
+  open.bitmap = bitmap;
+  open.state = Paint_State{};
+  return open.painter.get();
+}
+
+void End_Bitmap_Painting() {
+  Open_Painter& open = Bitmap_Painting();
+  open.painter.reset();
+  open.bitmap = 0;
 }
 
 QImage Render_Pane(int window) {
@@ -235,7 +271,10 @@ int Create_Bitmap(int width, int height) {
   return number;
 }
 
-void Destroy_Bitmap(int bitmap) { Bitmaps().images.erase(bitmap); }
+void Destroy_Bitmap(int bitmap) {
+  if (Bitmap_Painting().bitmap == bitmap) End_Bitmap_Painting();
+  Bitmaps().images.erase(bitmap);
+}
 
 bool Bitmap_Exists(int bitmap) { return Bitmap_Image(bitmap) != nullptr; }
 
