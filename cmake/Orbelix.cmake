@@ -14,11 +14,130 @@ set(ORBX_INCLUDE_ROOTS ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR}/platf
 # assertion macros make test sources the slowest to compile (about half of
 # a cold build at -O2 -g, twice as fast at -O1 -g1), while the tests spend
 # their time in the library and engine code, which keeps the build's flags.
+# In the sanitizer build (Debug, -O1 for the code under test) the tests' own
+# code is compiled at -O0, which the sanitizers check as fully and which
+# compiles in half the time.
 if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   set(ORBX_TEST_CODE_FLAGS -O1 -g1)
+elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(ORBX_TEST_CODE_FLAGS -O0)
 else()
   set(ORBX_TEST_CODE_FLAGS)
 endif()
+
+# The linker: gold (of binutils, beside the default linker), which links the
+# test executables, each with the static engine, in about 60 % of the time
+# and with the same rules for the archives.
+find_program(ORBX_GOLD ld.gold)
+if(ORBX_GOLD AND NOT ORBX_FUZZ)
+  add_link_options(-fuse-ld=gold)
+endif()
+
+# The code of the tests is compiled against one precompiled header of
+# GoogleTest and the standard headers that most tests include
+# (orbx_test_code below); it takes most of the parse of a test source.
+# ccache caches the compilations that use it only with these sloppiness
+# settings, which the tests' launcher passes on.
+set(ORBX_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <cmath> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
+  <map> <optional> <set> <sstream> <string> <vector>)
+if(CCACHE_PROGRAM)
+  set(ORBX_TEST_LAUNCHER ${CMAKE_COMMAND} -E env
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${CCACHE_PROGRAM})
+endif()
+
+# orbx_test_code(<target>)
+# The flags of the tests' own code and the shared precompiled header.  The
+# header is made twice, by orbx_test_pch and (position-independent, for the
+# users of the window kit, whose Qt asks for -fPIC) by orbx_test_pch_pic, with
+# the flags of the tests; which one a target uses is chosen at the end of
+# its directory, when the libraries it links are defined.  The warnings of
+# GCC 12's optimisers on the bounds of string copies are off in the tests'
+# code: it reports their known false alarms in the standard string headers
+# when the headers come from a precompiled header.
+set(ORBX_TEST_PCH_FLAGS ${ORBX_WARNINGS}
+  -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict
+  ${ORBX_TEST_CODE_FLAGS})
+function(orbx_test_code target)
+  foreach(pch orbx_test_pch orbx_test_pch_pic)
+    if(NOT TARGET ${pch})
+      add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+      target_compile_options(${pch} PRIVATE ${ORBX_TEST_PCH_FLAGS})
+      target_link_libraries(${pch} PRIVATE GTest::gtest)
+      target_precompile_headers(${pch} PRIVATE ${ORBX_TEST_PCH_HEADERS})
+      if(ORBX_TEST_LAUNCHER)
+        set_target_properties(${pch} PROPERTIES CXX_COMPILER_LAUNCHER "${ORBX_TEST_LAUNCHER}")
+      endif()
+    endif()
+  endforeach()
+  target_compile_options(orbx_test_pch_pic PRIVATE -fPIC)
+  target_compile_options(${target} PRIVATE ${ORBX_TEST_PCH_FLAGS})
+  if(ORBX_TEST_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${ORBX_TEST_LAUNCHER}")
+  endif()
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER CALL _orbx_test_pch_choice [[${target}]])")
+endfunction()
+
+# Whether <target> or anything it links asks for position-independent code.
+function(_orbx_wants_pic target out)
+  set(todo ${target})
+  set(seen)
+  set(pic OFF)
+  while(todo)
+    list(POP_FRONT todo t)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" t "${t}")
+    if(t MATCHES "^Qt6::")
+      set(pic ON)
+      break()
+    endif()
+    if(NOT TARGET "${t}" OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(alias ${t} ALIASED_TARGET)
+    if(alias)
+      list(APPEND todo ${alias})
+      continue()
+    endif()
+    get_target_property(p ${t} INTERFACE_POSITION_INDEPENDENT_CODE)
+    get_target_property(options ${t} INTERFACE_COMPILE_OPTIONS)
+    if(p OR "-fPIC" IN_LIST options)
+      set(pic ON)
+      break()
+    endif()
+    get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
+    if(libs)
+      list(APPEND todo ${libs})
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(p ${t} POSITION_INDEPENDENT_CODE)
+      if(p)
+        set(pic ON)
+        break()
+      endif()
+      get_target_property(imported ${t} IMPORTED)
+      if(NOT imported)
+        get_target_property(libs ${t} LINK_LIBRARIES)
+        if(libs)
+          list(APPEND todo ${libs})
+        endif()
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${pic} PARENT_SCOPE)
+endfunction()
+
+function(_orbx_test_pch_choice target)
+  _orbx_wants_pic(${target} pic)
+  if(pic)
+    target_precompile_headers(${target} REUSE_FROM orbx_test_pch_pic)
+  else()
+    target_precompile_headers(${target} REUSE_FROM orbx_test_pch)
+  endif()
+endfunction()
 
 # orbx_module(<name> SOURCES ... [DEPENDS ...])
 # One module of the library: an object library that the area's static
@@ -55,7 +174,7 @@ function(orbx_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS} ${ORBX_TEST_CODE_FLAGS})
+  orbx_test_code(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORBX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
@@ -82,7 +201,7 @@ function(orbx_test_support name)
   endif()
   cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${S_SOURCES})
-  target_compile_options(${name} PRIVATE ${ORBX_WARNINGS} ${ORBX_TEST_CODE_FLAGS})
+  orbx_test_code(${name})
   target_include_directories(${name} PUBLIC ${ORBX_INCLUDE_ROOTS})
   target_link_libraries(${name} PUBLIC ${S_LIBS} GTest::gtest)
   target_compile_definitions(${name} PRIVATE ORBX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
@@ -124,7 +243,16 @@ function(orbx_fuzz name)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   elseif(ORBX_BUILD_TESTS)
-    add_executable(fuzz_${name} ${src} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    # The replay driver is compiled once for all the targets.
+    if(NOT TARGET orbx_fuzz_replay)
+      add_library(orbx_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+      target_compile_options(orbx_fuzz_replay PRIVATE ${ORBX_WARNINGS} ${ORBX_TEST_CODE_FLAGS})
+      target_include_directories(orbx_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+    endif()
+    add_executable(fuzz_${name} ${src} $<TARGET_OBJECTS:orbx_fuzz_replay>)
+    # The target's own code is test code here: the readers it replays keep
+    # the build's flags.
+    target_compile_options(fuzz_${name} PRIVATE ${ORBX_TEST_CODE_FLAGS})
     add_test(NAME fuzz_replay.${name}
              COMMAND fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   else()
