@@ -1,6 +1,10 @@
 // The rigid-body blocks of the .tpcr file: per representation a title, two
 // header lines and four fixed-column lines per atom, every refinement code
 // zero, the positions, B and occupancies of the fractional form.
+#include <algorithm>
+#include <cctype>
+
+#include "engine/data_model/atom_label_digits.h"
 #include "tesquin.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -17,6 +21,30 @@ std::string Padded(std::string s, std::size_t width) {
 template <class T>
 T At(const std::vector<T>& v, int i) {
   return i < static_cast<int>(v.size()) ? v[i] : T{};
+}
+
+// The engine's control-file reader tells a group's head from its further
+// atoms by the label alone: a head's label reads 1 from its second or
+// third character (or holds no digit 1-9), a further atom's does neither.
+// So that a pasted block is one group, a label that the reader would take
+// the other way is replaced by the letters it begins with (at most two,
+// else those of the type) and the atom's number, 1 for the first atom.
+std::string Group_Label(const std::string& label, const std::string& type, int j) {
+  const bool head = Data_Model::Read_Flag_Digit(label), no_digit = Data_Model::No_Nonzero_Digit(label);
+  if (j == 0 ? head || no_digit : !head && !no_digit) return label;
+  const auto letters = [](const std::string& s) {
+    std::string l;
+    for (char c : s) {
+      if (!std::isalpha(static_cast<unsigned char>(c)) || l.size() == 2) break;
+      l += c;
+    }
+    return l;
+  };
+  std::string prefix = letters(label);
+  if (prefix.empty()) prefix = letters(type);
+  const std::string number = std::to_string(j + 1);
+  prefix.resize(std::min(prefix.size(), number.size() < 4 ? 4 - number.size() : 0));
+  return Padded(prefix + number, 4);
 }
 
 }  // namespace
@@ -36,8 +64,8 @@ std::vector<std::string> Rigid_Body_Block_Lines(const ORBX_Molecules::Molecule_R
                      : "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   const float zero = 0.0f;
   for (int j = 0; j < r.N_Atoms; ++j) {
-    const std::string label = Padded(At(r.Atom_Names, j), 6).substr(0, 4);
     const std::string type = Padded(At(r.Atom_Types, j), 4);
+    const std::string label = Group_Label(Padded(At(r.Atom_Names, j), 6).substr(0, 4), type, j);
     const ORBX_Cell::Vec3 x = At(f.Atom_Coords, j);
     const float b = At(f.Atom_Biso, j), occ = At(f.Atom_Occ, j);
     const ORBX_Cell::Vec3 c = At(r.Atom_Coords, j);
