@@ -1,7 +1,8 @@
 // The rigid-body blocks of a real Tesquin run pasted into the control file of
 // a rigid-group phase: the engine's control-file reader takes each block to
 // the same rigid body (one group, its atoms, internal coordinates, centre
-// and orientation angles to the printed digits).
+// and orientation angles to the printed digits), and KestranoC runs a
+// calculation job with it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,8 +90,8 @@ TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
     const auto head = Numbers(block[2].substr(11));
     const auto placement = Numbers(block[4]);
     const Atom_Param_Record& h = Atom(first);
-    // Labels the reader takes the other way are renamed, the others kept.
-    const std::vector<std::string> labels = {"C1", "O2", "C2", "C3", "H5"};
+    // Labels that do not make one group are renumbered under the head's prefix.
+    const std::vector<std::string> labels = {"C1", "C2", "C3", "C4", "C5"};
     for (int j = 0; j < n; ++j) EXPECT_EQ(Atom(first + j).Atom_Label, labels[j]) << j;
     EXPECT_EQ(h.Mag, k.kind);
     EXPECT_EQ(h.Vek, 1);
@@ -109,6 +110,26 @@ TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
       if (k.kind == 3)
         for (int s = 6; s <= 8; ++s) EXPECT_EQ(a.Atom_Values[s], line[s - 1]) << s;
     }
+    // A calculation job of the same file, in the molecule's cell, runs to
+    // its end with the pasted group.
+    std::string text = Pasted(f, block, n);
+    text.replace(text.find("   1   5   2"), 12, "   3   5   2");
+    const std::string cell = "   5.000000   6.000000   7.000000  90.000000  95.000000  90.000000";
+    text.replace(text.find(cell), cell.size(), "  10.000000  11.000000  12.000000  90.000000 100.000000  90.000000");
+    // Its own directory: the readers' small dimension file stays out of it.
+    const std::string code = "pasted" + std::to_string(k.kind);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::create_directory(code);
+    std::filesystem::current_path(code);
+    std::ofstream(code + ".pcr") << text;
+    const int rc = OS::Run_Program_To_File({std::getenv("KESTRANOC"), code}, code + ".term");
+    const auto term = Text_Math_Test_Support::Read_Lines(code + ".term");
+    const auto vtl = Text_Math_Test_Support::Read_Lines(code + "2.vtl");
+    std::filesystem::current_path(here);
+    ASSERT_EQ(rc, 0) << ::testing::PrintToString(term);
+    int atoms = 0;
+    for (const auto& l : vtl) atoms += l.starts_with("ATOM C");
+    EXPECT_EQ(atoms, n) << "the group's atoms in the scene file of the phase";
   }
 }
 
