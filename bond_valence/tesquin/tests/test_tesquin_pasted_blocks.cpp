@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bond_valence/tests/support/program_run.h"
 #include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/phase_record.h"
@@ -22,13 +23,7 @@ namespace {
 
 using namespace Data_Model;
 
-std::vector<float> Numbers(const std::string& s) {
-  std::istringstream in(s);
-  std::vector<float> v;
-  float f;
-  while (in >> f) v.push_back(f);
-  return v;
-}
+using Bond_Valence_Test_Support::Numbers;
 
 // The block under `title`: its two header lines and 4n atom lines.
 std::vector<std::string> Block(const std::vector<std::string>& lines, const std::string& title, int n) {
