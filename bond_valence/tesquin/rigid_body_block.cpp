@@ -1,6 +1,10 @@
 // The rigid-body blocks of the .tpcr file: per representation a title, two
 // header lines and four fixed-column lines per atom, every refinement code
 // zero, the positions, B and occupancies of the fractional form.
+#include <algorithm>
+#include <cctype>
+
+#include "engine/data_model/atom_label_digits.h"
 #include "tesquin.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -19,6 +23,50 @@ T At(const std::vector<T>& v, int i) {
   return i < static_cast<int>(v.size()) ? v[i] : T{};
 }
 
+// The engine reads a block as one rigid group only by its labels: the head's
+// label reads 1 from its second or third character (or holds no digit 1-9),
+// and every further atom's label is the group's prefix (the characters
+// before the first digit, at most two) and a number other than 1.  The
+// labels of a molecule are kept when they already read so; otherwise the
+// further atoms (and a head that does not read as one) are named by the
+// prefix and their number in the molecule.
+std::vector<std::string> Group_Labels(const ORBX_Molecules::Molecule_Record& r) {
+  using Data_Model::No_Nonzero_Digit;
+  using Data_Model::Read_Flag_Digit;
+  std::vector<std::string> labels;
+  for (int j = 0; j < r.N_Atoms; ++j) labels.push_back(Padded(At(r.Atom_Names, j), 6).substr(0, 4));
+  if (labels.empty()) return labels;
+  const auto prefix_of = [](const std::string& s, bool letters) {
+    std::string p;
+    for (char c : s) {
+      const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+      if (digit || p.size() == 2 || (letters && !std::isalpha(static_cast<unsigned char>(c)))) break;
+      p += c;
+    }
+    return p;
+  };
+  std::string prefix = prefix_of(labels[0], false);
+  while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+  if (prefix.empty()) prefix = prefix_of(Padded(At(r.Atom_Types, 0), 4), true);
+  if (prefix.empty()) prefix = "X";
+  const auto member = [&](const std::string& l) {
+    std::string t = l;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (Read_Flag_Digit(t) || No_Nonzero_Digit(t) || t.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string digits = t.substr(prefix.size());
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+  };
+  const bool head = Read_Flag_Digit(labels[0]) || No_Nonzero_Digit(labels[0]);
+  bool fits = true;
+  for (std::size_t j = 1; j < labels.size(); ++j) fits = fits && member(labels[j]);
+  if (head && fits) return labels;
+  for (std::size_t j = head ? 1 : 0; j < labels.size(); ++j) {
+    const std::string number = std::to_string(j + 1);
+    labels[j] = Padded(prefix.substr(0, number.size() < 4 ? 4 - number.size() : 0) + number, 4);
+  }
+  return labels;
+}
+
 }  // namespace
 
 std::vector<std::string> Rigid_Body_Block_Lines(const ORBX_Molecules::Molecule_Record& r,
@@ -35,9 +83,10 @@ std::vector<std::string> Rigid_Body_Block_Lines(const ORBX_Molecules::Molecule_R
                      ? "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                      : "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   const float zero = 0.0f;
+  const std::vector<std::string> labels = Group_Labels(r);
   for (int j = 0; j < r.N_Atoms; ++j) {
-    const std::string label = Padded(At(r.Atom_Names, j), 6).substr(0, 4);
     const std::string type = Padded(At(r.Atom_Types, j), 4);
+    const std::string& label = labels[j];
     const ORBX_Cell::Vec3 x = At(f.Atom_Coords, j);
     const float b = At(f.Atom_Biso, j), occ = At(f.Atom_Occ, j);
     const ORBX_Cell::Vec3 c = At(r.Atom_Coords, j);

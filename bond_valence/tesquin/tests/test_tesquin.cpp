@@ -95,13 +95,7 @@ std::vector<std::string> Block(const std::vector<std::string>& lines, const std:
   return {};
 }
 
-std::vector<float> Numbers(const std::string& s) {
-  std::istringstream in(s);
-  std::vector<float> v;
-  float f;
-  while (in >> f) v.push_back(f);
-  return v;
-}
+using Bond_Valence_Test_Support::Numbers;
 
 struct Reference {
   std::vector<std::string> cfl;

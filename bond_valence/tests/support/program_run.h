@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,5 +98,15 @@ class Program_Run : public ::testing::Test {
  private:
   std::string variable_, name_;
 };
+
+// The numbers of a line, read one after another up to the first word that
+// is none.
+inline std::vector<float> Numbers(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<float> v;
+  float f;
+  while (in >> f) v.push_back(f);
+  return v;
+}
 
 }  // namespace Bond_Valence_Test_Support
