@@ -7,6 +7,7 @@
 #include <map>
 
 #include "background_file.h"
+#include "calculation_commands.h"
 #include "configuration.h"
 #include "excluded_regions.h"
 #include "fit_selection.h"
@@ -385,6 +386,37 @@ void Run_Command(int c) {
       QuickView().qv_open = true;
       QuickView_Open();
       return;
+    case 40090:
+    case 40020: {
+      const int before = List().nperfiles;
+      if (c == 40090) Polynomial_Smoothing();
+      else Fourier_Filtering();
+      if (List().nperfiles > 1) Menu_State_Multi();
+      if (List().nperfiles != before) Plot_ReMake();
+      else Plot_Redraw();
+      return;
+    }
+    case 40100:
+    case 40123:
+    case 40101: {
+      int status = -1;
+      std::string message;
+      if (c == 40101) Difference_Profiles(status, message);
+      else Sum_Average_Profiles(c == 40100 ? 0 : 1, status, message);
+      if (status != 0) Error_Rule(true, message);
+      else Plot_ReMake();
+      return;
+    }
+    case 40162:
+    case 40163: {
+      int status = -1;
+      std::string message;
+      if (c == 40162) Multiply_Shift_Normalize(status, message);
+      else Apply_Efficiency_Correction(status, message);
+      if (status != 0) Error_Rule(true, message);
+      else Plot_Redraw();
+      return;
+    }
     case 40208: Write_Dat_File(); return;
     case 40209: Write_Xys_File(); return;
     // Shown on the menus and tool bars but not acted on.

@@ -189,7 +189,9 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40017, 40027, 40042, 40043, 40044, 40081, 40087, 40088, 40089,
                              40122,
                              // the Quick View window
-                             40030};
+                             40030,
+                             // the calculations that smooth, combine and correct
+                             40020, 40090, 40100, 40101, 40123, 40162, 40163};
   // Those that start programs and documents (none is found here).
   for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
                 40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
