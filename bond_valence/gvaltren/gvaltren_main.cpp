@@ -1,8 +1,5 @@
 // GValtren's main window: its menu, tool bar and status bar around the form,
 // the commands, the runs of valtren and the views of its files.
-#include <fstream>
-#include <sstream>
-
 #include "bond_valence/gvaltren/gvaltren.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
@@ -34,21 +31,12 @@ std::string Code() {
 
 // A text file in a child window, until a window is asked to close.
 void View_File(const std::string& name) {
-  if (!File_Units::File_Exists(name)) {
+  const int window = File_Units::File_Exists(name) ? wk::Open_Text_File_Window("Valtren Text Editor", name) : 0;
+  if (window == 0) {
     msg::Show_Info_Box("The file " + name + " does not exist!");
     return;
   }
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const int window = wk::Open_Child_Window("Valtren Text Editor");
-  wk::Make_Text_Pane(window);
-  wk::Set_Pane_Text(window, text.str());
-  for (;;) {
-    const wk::Message m = wk::Wait_Message();
-    if (m.kind == wk::Message_Kind::Close_Request) break;
-  }
-  if (wk::Window_Exists(window)) wk::Close_Window(window);
+  wk::Wait_For_Window_Close(window);
 }
 
 // valtren on the code, by argument vector, waited for under dialog 105.

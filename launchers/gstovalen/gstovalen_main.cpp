@@ -299,22 +299,13 @@ void Write_Red_File() {
 
 void View_Text_File(const std::string& name) {
   const std::string file = Trimmed(name);
-  if (!File_Units::File_Exists(file)) {
+  const int window = File_Units::File_Exists(file) ? wk::Open_Text_File_Window("Stovalen Text Editor", file) : 0;
+  if (window == 0) {
     msg::Show_Info_Box("The file " + file + " does not exist!");
     return;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const int window = wk::Open_Child_Window("Stovalen Text Editor");
-  wk::Make_Text_Pane(window);
-  wk::Set_Pane_Text(window, text.str());
   // Only a close request counts while a file is shown; it ends the view.
-  for (;;) {
-    const wk::Message m = wk::Wait_Message();
-    if (m.kind == wk::Message_Kind::Close_Request) break;
-  }
-  if (wk::Window_Exists(window)) wk::Close_Window(window);
+  wk::Wait_For_Window_Close(window);
 }
 
 void Stovalen_Push_Button(int button) {

@@ -19,8 +19,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <type_traits>
 
 #include "window_kit_internal.h"
@@ -874,6 +876,25 @@ int Window_Height(int window) {
 }
 
 // ---- text panes ---------------------------------------------------------------
+
+int Open_Text_File_Window(std::string_view title, std::string_view file_name, Pane_Mode mode) {
+  std::ifstream in{std::string(file_name), std::ios::binary};
+  if (!in) return 0;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const int window = Open_Child_Window(title);
+  Make_Text_Pane(window, mode);
+  Set_Pane_Text(window, text.str());
+  return window;
+}
+
+void Wait_For_Window_Close(int window) {
+  for (;;) {
+    const Message m = Wait_Message();
+    if (m.kind == Message_Kind::Close_Request && (m.window == window || m.window == 0)) break;
+  }
+  if (Window_Exists(window)) Close_Window(window);
+}
 
 void Make_Text_Pane(int window, Pane_Mode mode) {
   if (!Window_Widget(window)) return;

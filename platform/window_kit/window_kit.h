@@ -279,6 +279,14 @@ enum class Pane_Mode { Editable, Read_Only };
 // Makes the window's content a text pane on a new, empty text.
 void Make_Text_Pane(int window, Pane_Mode mode = Pane_Mode::Editable);
 bool Has_Text_Pane(int window);
+// A child window titled `title` whose text pane holds the file's text; 0
+// when the file cannot be read (nothing is opened then).
+int Open_Text_File_Window(std::string_view title, std::string_view file_name,
+                          Pane_Mode mode = Pane_Mode::Editable);
+// Takes messages until a close request of `window` or of the root window
+// comes, dropping the others (the program's commands wait meanwhile), and
+// closes `window`.
+void Wait_For_Window_Close(int window);
 // Text written to a pane, a picture put into a drawing pane and a message
 // box are shown also while the program computes on the GUI thread between
 // two waits for a message (a refinement run): the kit then serves the

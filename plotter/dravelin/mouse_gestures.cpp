@@ -52,10 +52,6 @@ bool Confirm(const std::string& head, const std::vector<int>& selection) {
          wk::Pressed_Yes;
 }
 
-std::size_t Points(const Diffraction_Pattern& p) {
-  return std::min<std::size_t>(static_cast<std::size_t>(std::max(p.Npts, 0)), std::min(p.X.size(), p.Y.size()));
-}
-
 }  // namespace
 
 void MouseMovement_DragPlot(const wk::Message& m) {

@@ -356,7 +356,6 @@ void Prf_Decorations(int n, float x_min, float x_max, float y_min, float y_max) 
   const bool mono = c.File_Kind == "MONO";
   const std::size_t all = std::min(Points_Of(p), p.Ycalc.size());
   const auto [first, last] = Visible_Points(std::span<const float>(p.X.data(), all), x_min, x_max);
-  const std::size_t nc = last - first;
   Plot_Area(x_min, y_min, x_max, y_max);
   Prf_Curves(p, mono, first, last, r.Diff_Zero, r.Show_Ycalc, r.Show_Ydif);
   Plot_Area(x_min, y_min, x_max, y_max);
