@@ -471,7 +471,7 @@ class Tof_Output_Files : public ::testing::TestWithParam<Output_Case> {
       // The series names the data file of both banks: banks1.his.
       fs::copy_file("nacl_banks.his", "banks1.his", fs::copy_options::skip_existing);
       ASSERT_EQ(OS::Run_Program_To_File({std::getenv("KESTRANOC"), "seq", "tof", "banks.his", "1",
-                                         "1", "nnnny", "n"},
+                                         "1", "ynnny", "n"},
                                         "tof_run.log"),
                 0)
           << Log_Tail("tof_run.log");
@@ -700,7 +700,8 @@ void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
 
 // The calculated pattern that a series keeps of each bank of its one data
 // file: a file of its own per bank (XYDATA, the banks' steps being their
-// own), with that bank's points and calculated counts.
+// own), with that bank's points and calculated counts; and each bank's
+// profile file.
 void Check_Calc_Files(const std::vector<Bank_Profile>& ref) {
   for (int p = 1; p <= 2; ++p) {
     const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
@@ -718,6 +719,13 @@ void Check_Calc_Files(const std::vector<Bank_Profile>& ref) {
     }
   }
   EXPECT_FALSE(fs::exists("banks1.calc"));
+  // The profile file of each bank is kept beside the data file's name.
+  for (int p = 1; p <= 2; ++p) {
+    const std::string bank = std::to_string(p);
+    ASSERT_TRUE(fs::exists("banks1_" + bank + ".prf")) << p;
+    EXPECT_EQ(Engine_Test::Read_Lines("banks1_" + bank + ".prf"),
+              Engine_Test::Read_Lines("tof_" + bank + ".prf"));
+  }
 }
 
 TEST_P(Tof_Output_Files, EachFileOfBothBanksAgreesWithTheRun) {
