@@ -124,6 +124,33 @@ std::vector<QPointF> Fractions(std::span<const Real> x, std::span<const Real> y)
 
 template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
+  const Draw_State& d = Drawing();
+  if (d.target == Target_Kind::Bitmap) {
+    // A bitmap paints the figure at once: one figure of the settings'
+    // lines, fill and colour is kept for it, and its points reuse their
+    // storage (no copy of the font text or the image of the settings).
+    static Shape figure;
+    const Shape& style = d.style;
+    figure.kind = kind;
+    figure.colour = style.colour;
+    figure.line = style.line;
+    figure.width = style.width;
+    figure.fill = style.fill;
+    figure.exclusive_or = style.exclusive_or;
+    figure.marker = style.marker;
+    figure.marker_size = style.marker_size;
+    figure.clip = d.clip ? Area_Fractions() : QRectF();
+    const std::size_t n = std::min(x.size(), y.size());
+    figure.points.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+      figure.points[k] = To_Fraction(static_cast<double>(x[k]), static_cast<double>(y[k]));
+    if (n == 0) return;
+    Paint_State* state = nullptr;
+    if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
+      Paint_Shape(*painter, figure, QSizeF(painter->device()->width(), painter->device()->height()), true,
+                  state);
+    return;
+  }
   Shape s = New_Shape(kind);
   s.points = Fractions(x, y);
   if (!s.points.empty()) Emit(std::move(s));
@@ -276,9 +303,15 @@ void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster, Pa
   // Polylines, lines and polygons change nothing of the painter but what is
   // set here; the other kinds set brushes, fonts or transforms of their own.
   const bool plain = s.kind == Shape_Kind::Polyline || s.kind == Shape_Kind::Lines || s.kind == Shape_Kind::Polygon;
-  if (state && state->valid && plain && state->clip == s.clip && state->colour == s.colour &&
-      state->line == s.line && state->width == s.width && state->fill == s.fill &&
-      state->exclusive_or == s.exclusive_or) {
+  if (state && state->valid && plain && state->clip == s.clip && state->line == s.line &&
+      state->width == s.width && state->fill == s.fill && state->exclusive_or == s.exclusive_or) {
+    // Only the colour may differ: the pen and brush take it, the clip and
+    // the composition stay.
+    if (state->colour != s.colour) {
+      state->colour = s.colour;
+      painter.setPen(Pen_Of(s));
+      if (s.fill != Fill_Style::Outline) painter.setBrush(Brush_Of(s));
+    }
     static QPolygonF pixels;  // reused: no allocation for each small figure
     pixels.resize(static_cast<qsizetype>(s.points.size()));
     QPointF* out = pixels.data();
