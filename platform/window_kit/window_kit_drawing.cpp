@@ -98,7 +98,11 @@ void Emit(Shape shape) {
     case Target_Kind::Bitmap:
       {
         Paint_State* state = nullptr;
-        if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
+        const bool covered = shape.kind == Shape_Kind::Clear && !shape.exclusive_or &&
+                             shape.clip.isEmpty() && shape.colour.alpha() == 255 &&
+                             shape.points.size() == 2 && shape.points[0] == QPointF(0, 0) &&
+                             shape.points[1] == QPointF(1, 1);
+        if (QPainter* painter = Bitmap_Painter(d.target_number, &state, covered))
           Paint_Shape(*painter, shape, QSizeF(painter->device()->width(), painter->device()->height()), true,
                       state);
       }

@@ -166,13 +166,16 @@ QImage* Bitmap_Image(int bitmap) {
   return Stored_Image(bitmap);
 }
 
-QPainter* Bitmap_Painter(int bitmap, Paint_State** state) {
+QPainter* Bitmap_Painter(int bitmap, Paint_State** state, bool covered) {
   Open_Painter& open = Bitmap_Painting();
   if (state) *state = &open.state;
   if (open.painter && open.bitmap == bitmap) return open.painter.get();
   End_Bitmap_Painting();
   QImage* image = Stored_Image(bitmap);
   if (!image) return nullptr;
+  // The pane keeps the picture it was given; the bitmap takes new storage
+  // instead of a copy that would be painted over at once.
+  if (covered && !image->isDetached()) *image = QImage(image->size(), image->format());
   open.painter = std::make_unique<QPainter>(image);
   open.bitmap = bitmap;
   open.state = Paint_State{};
