@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "representations/quendal/little_group.h"
+#include "symmetry/orbx_group_tables.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -585,8 +586,16 @@ bool Equivalent(const K12& a, const K12& b, const std::string& lattice) {
 bool Engine_Irreps(const ORBX_Space_Groups::SpaceGroup_Record& sg, const K12& k, const std::string& prefix,
                    Small_Irreps& s, std::string& why) {
   Little_Group_State state;
+  // The group is made as Quendal makes it from the symbol of its input:
+  // from the standard generators of a standard symbol.
   Quendal::Group_Source source;
   source.Text = sg.Hall_Symbol;
+  std::string generators;
+  ORBX_Group_Tables::Lookup_Standard_Generators(sg.HM_Symbol, generators);
+  if (!ORBX_Group_Tables::Group_Tables_Error && !generators.empty()) {
+    source.Text = sg.HM_Symbol;
+    source.Itc_Symbol = sg.HM_Symbol;
+  }
   const Quendal::Real_Vector3 kf = As_Float(k);
   std::string message;
   if (!Quendal::Little_Group_Generators(99, kf, 0, prefix, source, 0, state, message) ||

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "os/os.h"
 #include "representations/gquendal/pir_data.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/tests/support/test_files.h"
 
 namespace {
@@ -72,6 +74,82 @@ TEST_F(Pir_Test, The_Generated_Data_Base) {
     EXPECT_EQ(a.nop, b.nop);
   }
   EXPECT_EQ(Read_Lines(copy)[0], "Physically Irreducible Representations of the 230 Crystallographic Space Groups");
+}
+
+// The records at a star against characters made independently (gemmi and
+// numpy: tools/representations/star_characters.py): the number of arms and
+// of physically irreducible representations, and the characters of every
+// record at the reference's operators, whose translations may differ from
+// the records' by lattice vectors.
+TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
+  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/star_characters.txt");
+  ASSERT_TRUE(in) << "no reference characters";
+  std::string word;
+  int cases = 0;
+  while (in >> word) {
+    ASSERT_EQ(word, "CASE");
+    std::string rest;
+    std::getline(in, rest);
+    const std::string symbol = rest.substr(1, rest.find('|') - 1);
+    std::istringstream kt(rest.substr(rest.find('|') + 1));
+    std::array<double, 3> k{};
+    kt >> k[0] >> k[1] >> k[2];
+    int arms = 0, n = 0, m = 0;
+    in >> word >> arms >> word >> n;
+    std::vector<Operator_Matrix> ops(static_cast<std::size_t>(n));
+    for (Operator_Matrix& op : ops) {
+      op = {};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          in >> op[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+          op[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *= 24;
+        }
+      for (int i = 0; i < 3; ++i) {
+        double t = 0.0;
+        in >> t;
+        op[static_cast<std::size_t>(i)][3] = static_cast<int>(std::lround(24.0 * t));
+      }
+      op[3][3] = 24;
+    }
+    in >> word >> m;
+    std::vector<std::vector<double>> reference(static_cast<std::size_t>(m), std::vector<double>(static_cast<std::size_t>(n)));
+    for (auto& chi : reference)
+      for (double& x : chi) in >> x;
+    ++cases;
+    ORBX_Space_Groups::SpaceGroup_Record sg;
+    ORBX_Space_Groups::Set_SpaceGroup(symbol, sg);
+    const auto range = Tables.Group_Records[static_cast<std::size_t>(sg.Group_Number)];
+    std::vector<bool> used(reference.size(), false);
+    int found = 0;
+    for (int i = range[0]; i <= range[1]; ++i) {
+      const std::array<double, 3> first = Decode_Kvector(i, 1, {0, 0, 0}, true);
+      if (std::fabs(first[0] - k[0]) + std::fabs(first[1] - k[1]) + std::fabs(first[2] - k[2]) > 1e-6) continue;
+      const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
+      ++found;
+      EXPECT_EQ(r.nstar, arms) << symbol << " record " << i;
+      // Arms k and -k of a real irrep are held as one.
+      EXPECT_TRUE(r.nkvec == arms || (r.irtype == 1 && 2 * r.nkvec == arms)) << symbol << " record " << i;
+      std::vector<double> chi;
+      for (const Operator_Matrix& op : ops) {
+        std::vector<double> mat;
+        ASSERT_TRUE(pir_data_get_irmatrix(i, {0, 0, 0}, op, mat)) << symbol << ": " << Pir_Error_Message;
+        double tr = 0.0;
+        for (int d = 0; d < r.irdim; ++d) tr += mat[static_cast<std::size_t>(d * r.irdim + d)];
+        chi.push_back(tr);
+      }
+      bool matched = false;
+      for (std::size_t p = 0; p < reference.size() && !matched; ++p) {
+        if (used[p]) continue;
+        bool same = true;
+        for (std::size_t g = 0; g < chi.size(); ++g) same = same && std::fabs(chi[g] - reference[p][g]) < 1e-4;
+        if (same) used[p] = matched = true;
+      }
+      EXPECT_TRUE(matched) << symbol << " record " << i << " (" << r.irlabel << ") has no reference character";
+    }
+    EXPECT_EQ(found, m) << symbol << " at " << rest;
+  }
+  EXPECT_EQ(cases, 15);
 }
 
 // A small data base: a P group record at k = (1/2,0,0) and a C group
@@ -220,6 +298,8 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       // A zone-boundary point of a star of one arm.
       {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.0f, 0.5f}},
       {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0.5 0.5", false, {0.5f, 0.5f, 0.5f}},
+      // A star of two arms, K and -K, in the real basis of the pair.
+      {"P 6/m m m", "P 6/m m m", "ATOM Fe Fe 0.1 0.2 0.3", false, {1.0f / 3, 1.0f / 3, 0.0f}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> block;
