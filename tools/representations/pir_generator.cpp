@@ -317,10 +317,9 @@ ORBX_Propagation_Vectors::Vector3 As_Float(const K12& k) {
   return {static_cast<float>(k[0] / 12.0), static_cast<float>(k[1] / 12.0), static_cast<float>(k[2] / 12.0)};
 }
 
-// The arm R^-T k of an operator: translations t carry the phase of
-// k . R^-1 t in the block of the coset of {R|tau}.
-K12 Arm_Of(const Seitz24& g, const K12& k) {
-  const Seitz24 inv = Inverse(g);
+// The arm R^-T k of an operator {R|tau} given by its inverse: translations
+// t carry the phase of k . R^-1 t in the block of its coset.
+K12 Arm_Of(const Seitz24& inv, const K12& k) {
   K12 a{};
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) a[static_cast<std::size_t>(j)] += k[static_cast<std::size_t>(i)] * At(inv, i, j);
@@ -347,7 +346,9 @@ std::string Kvector_Form(const K12& k) {
 // centre's little group, which every record of the group carries.
 struct Group_Operators {
   std::vector<Seitz24> Ops;
+  std::vector<Seitz24> Inverses;
   std::vector<std::string> Lines;
+  std::vector<std::array<int, 3>> Centrings;  // in sixths
 };
 
 std::string Operator_Line(const Seitz24& g) {
@@ -578,8 +579,15 @@ struct Point_Records {
   std::vector<K12> covered;  // arms of the stars written (and of -k)
 };
 
-bool Equivalent(const K12& a, const K12& b, const std::string& lattice) {
-  return ORBX_Propagation_Vectors::Kvector_Equivalent(As_Float(a), As_Float(b), lattice);
+// a - b is a vector of the reciprocal lattice of the centred cell: whole
+// numbers whose products with the centring translations are whole.
+bool Equivalent(const K12& a, const K12& b, const Group_Operators& ops) {
+  const K12 d{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  for (int x : d)
+    if (x % 12 != 0) return false;
+  for (const auto& c : ops.Centrings)
+    if ((d[0] * c[0] + d[1] * c[1] + d[2] * c[2]) % 72 != 0) return false;
+  return true;
 }
 
 // The small irreps of the little group of k from the engine.
@@ -738,21 +746,21 @@ bool Records_At_Star(int number, const std::string& symbol, const Group_Operator
 
 // The star of k over the group's operators, the arm of -k_a for each arm
 // (-1 when -k is not in the star).
-Star Star_Of(const K12& k, const Group_Operators& ops, const std::string& lattice) {
+Star Star_Of(const K12& k, const Group_Operators& ops) {
   Star star;
-  for (const Seitz24& g : ops.Ops) {
-    const K12 a = Arm_Of(g, k);
+  for (std::size_t g = 0; g < ops.Ops.size(); ++g) {
+    const K12 a = Arm_Of(ops.Inverses[g], k);
     bool known = false;
-    for (const K12& b : star.Arms) known = known || Equivalent(a, b, lattice);
+    for (const K12& b : star.Arms) known = known || Equivalent(a, b, ops);
     if (known) continue;
     star.Arms.push_back(star.Arms.empty() ? k : a);
-    star.Coset.push_back(g);
+    star.Coset.push_back(ops.Ops[g]);
   }
   for (const K12& a : star.Arms) {
     const K12 minus{-a[0], -a[1], -a[2]};
     int o = -1;
     for (std::size_t b = 0; b < star.Arms.size() && o < 0; ++b)
-      if (Equivalent(minus, star.Arms[b], lattice)) o = static_cast<int>(b);
+      if (Equivalent(minus, star.Arms[b], ops)) o = static_cast<int>(b);
     star.Opposite.push_back(o);
   }
   return star;
@@ -760,15 +768,14 @@ Star Star_Of(const K12& k, const Group_Operators& ops, const std::string& lattic
 
 // k is a point of symmetry (no line or plane through it keeps its little
 // co-group: only 0 is fixed by every rotation of it) or equals -k.
-bool Special_Point(const K12& k, const Group_Operators& ops, const std::string& lattice) {
+bool Special_Point(const K12& k, const Group_Operators& ops) {
   const K12 twice{2 * k[0], 2 * k[1], 2 * k[2]};
-  if (Equivalent(twice, K12{0, 0, 0}, lattice)) return true;
+  if (Equivalent(twice, K12{0, 0, 0}, ops)) return true;
   // The fixed space of the little co-group: the null space of the stacked
   // R^-T - 1, by its rank.
   std::vector<std::array<double, 3>> rows;
-  for (const Seitz24& g : ops.Ops) {
-    if (!Equivalent(Arm_Of(g, k), k, lattice)) continue;
-    const Seitz24 inv = Inverse(g);
+  for (const Seitz24& inv : ops.Inverses) {
+    if (!Equivalent(Arm_Of(inv, k), k, ops)) continue;
     for (int j = 0; j < 3; ++j) {
       std::array<double, 3> r{};
       for (int i = 0; i < 3; ++i) r[static_cast<std::size_t>(i)] = At(inv, i, j) - (i == j ? 1.0 : 0.0);
@@ -818,7 +825,7 @@ int main(int argc, char** argv) {
       ++left_out;
       continue;
     }
-    const std::string lattice = sg.Lattice_Letter, symbol = Db_Symbol(sg.HM_Symbol, number);
+    const std::string symbol = Db_Symbol(sg.HM_Symbol, number);
     // The group's operators: those of the little group of the zone centre.
     Small_Irreps gamma;
     std::string why;
@@ -829,21 +836,29 @@ int main(int argc, char** argv) {
     }
     Group_Operators ops;
     ops.Ops = gamma.Gk;
-    for (const Seitz24& g : ops.Ops) ops.Lines.push_back(Operator_Line(g));
-    // The zone centre and the special points, in twelfths over twice the
+    for (const Seitz24& g : ops.Ops) {
+      ops.Inverses.push_back(Inverse(g));
+      ops.Lines.push_back(Operator_Line(g));
+    }
+    for (const auto& c : sg.Centring_Vectors)
+      ops.Centrings.push_back({static_cast<int>(std::lround(6.0 * c[0])), static_cast<int>(std::lround(6.0 * c[1])),
+                               static_cast<int>(std::lround(6.0 * c[2]))});
+    // The zone centre and the special points, in sixths over twice the
     // conventional cell of the reciprocal lattice (which holds a vector of
-    // each class of every centring), one star of each class.
+    // each class of every centring), one star of each class.  (A search in
+    // twelfths finds no other: the points of symmetry of the 230 groups lie
+    // on the grid of sixths.)
     std::vector<K12> covered;
     int index = 0;
-    for (int a = 0; a < 24; ++a)
-      for (int b = 0; b < 24; ++b)
-        for (int c = 0; c < 24; ++c) {
+    for (int a = 0; a < 24; a += 2)
+      for (int b = 0; b < 24; b += 2)
+        for (int c = 0; c < 24; c += 2) {
           const K12 k{a, b, c};
-          if (!Special_Point(k, ops, lattice)) continue;
+          if (!Special_Point(k, ops)) continue;
           bool known = false;
-          for (const K12& q : covered) known = known || Equivalent(k, q, lattice);
+          for (const K12& q : covered) known = known || Equivalent(k, q, ops);
           if (known) continue;
-          const Star star = Star_Of(k, ops, lattice);
+          const Star star = Star_Of(k, ops);
           covered.insert(covered.end(), star.Arms.begin(), star.Arms.end());
           // A star without -k: its irreps are joined with those of the star
           // of -k, which is not written again.
