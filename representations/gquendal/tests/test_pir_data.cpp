@@ -260,6 +260,51 @@ TEST_F(Pir_Test, Reader_Faults_And_Ends) {
   EXPECT_NE(Pir_Error_Message.find("none/PIR_data.txt cannot be opened"), std::string::npos);
 }
 
+// A k of a star of several arms selects the records of its star (nstar the
+// number of arms) whose first arm is k: one record of each arm count at the
+// X point of P m -3 m, and a record whose first arm is another arm.
+TEST_F(Pir_Test, Selection_By_The_Star_Of_K) {
+  auto record = [](int n, int nstar, const std::string& arm, const std::string& label) {
+    return std::vector<std::string>{std::to_string(n) + " 221 \"Pm-3m\" \"" + label + "\" 1 1 " + std::to_string(nstar) + " 1 1",
+                                    " " + arm + " 2 0 0 0 0 0 0 0 0 0 0 0 0", " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", " -1"};
+  };
+  std::vector<std::string> lines = {"h", "h", "h"};
+  for (const auto& r : {record(1, 1, "0 0 1", "Z1"), record(2, 3, "0 0 1", "X1"), record(3, 3, "1 0 0", "X2"),
+                        record(4, 3, "0 0 1", "X3")})
+    lines.insert(lines.end(), r.begin(), r.end());
+  ASSERT_TRUE(pir_data_read_lines(lines, "x.txt")) << Pir_Error_Message;
+  bool loaded = true;
+  std::vector<std::string> block;
+  ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, "P m -3 m", {0.0f, 0.0f, 0.5f}, loaded)) << Pir_Error_Message;
+  ASSERT_EQ(block.size(), 5u);
+  EXPECT_EQ(block[1], "FULL_GROUP_IR    1   2  1  1");
+  // An arm that no record holds first selects nothing.
+  block.clear();
+  EXPECT_FALSE(Write_Pir_Irreps(block, std::nullopt, "P m -3 m", {0.0f, 0.5f, 0.0f}, loaded));
+  EXPECT_TRUE(block.empty());
+  ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, "P m -3 m", {0.5f, 0.0f, 0.0f}, loaded)) << Pir_Error_Message;
+  EXPECT_EQ(block[1], "FULL_GROUP_IR    1   1  1");
+
+  // The generated data base: the ten irreps of the X point, of dimensions 3
+  // and 6, and the five of the W point of F m -3 m (a star of six arms, k unlike
+  // -k), with the matrices of all 48 operators.
+  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
+  struct Case {
+    std::string group;
+    std::array<float, 3> k;
+    std::string head;
+  };
+  for (const Case& c : {Case{"P m -3 m", {0.0f, 0.0f, 0.5f}, "FULL_GROUP_IR   48  10  3  3  3  3  3  3  3  3  6  6"},
+                        Case{"F m -3 m", {0.0f, 0.5f, 1.0f}, "FULL_GROUP_IR   48   5  6  6  6  6 12"}}) {
+    block.clear();
+    ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, c.group, c.k, loaded)) << Pir_Error_Message;
+    EXPECT_EQ(block[1], c.head) << c.group;
+    int symm = 0;
+    for (const auto& l : block) symm += l.rfind("SG_SYMM: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(symm, 48) << c.group;
+  }
+}
+
 // The sections of a .zk file: per irrep, the SYMM, BASR and BASI lines of
 // each atom, atoms in any order.
 std::multiset<std::multiset<std::string>> Sections(const std::vector<std::string>& zk) {
