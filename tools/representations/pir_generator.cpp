@@ -1,12 +1,21 @@
 // Writes the data base of physically irreducible representations
-// (PIR_data.txt) from Quendal's little-group engine: for every space group
-// at the centre of the Brillouin zone, the irreps of the group, each real
-// one as it is, each complex one joined with its conjugate (or, when it is
-// equivalent to its conjugate without a real form, with itself) into the
-// real form [[Re D, -Im D], [Im D, Re D]].  Every matrix entry must be one
-// of the seventeen constants of the data base; a group whose irreps hold
-// another value, or a real irrep given in a complex basis, is left out and
-// named on the standard error.
+// (PIR_data.txt) from Quendal's little-group engine.  For every space group
+// it takes the zone centre and one k of each star of the points of symmetry
+// (only 0 is fixed by the little co-group) and of the points k = -k, and
+// writes the irreps of the group induced from the small irreps of G_k over
+// the cosets of the star, in the convention of the data base (a
+// translation t carries exp(-2 pi i k.t), so that its matrix turns each
+// arm's (cos, sin) pairs):
+// - a real irrep as it is; when its arms are their own opposites and the
+//   engine gives it in a complex basis, in a real basis of constants; when
+//   its arms come in pairs k, -k, in the real basis of its antiunitary
+//   symmetry, one arm of each pair stored;
+// - a complex or pseudo-real irrep joined arm by arm with its conjugate
+//   into [[Re D, -Im D], [Im D, Re D]]; the conjugate irrep (of the same
+//   star, or the star of -k) is not written again.
+// Every matrix entry must be one of the seventeen constants of the data
+// base; a star whose irreps hold another value is left out and named on the
+// standard error.
 //
 //     pir_generator <output file>
 #include <cmath>
@@ -86,11 +95,6 @@ std::string Db_Symbol(std::string hm, int number) {
   flush();
   return out.substr(0, 10);
 }
-
-struct Group_Records {
-  std::vector<std::string> lines;
-  int count = 0;
-};
 
 // The irrep matrices of the store as complex d x d matrices per operator.
 std::vector<std::vector<cd>> Matrices(const Quendal::Little_Group_Store& st, int j) {
@@ -472,6 +476,23 @@ std::vector<std::vector<double>> Joined_With_Conjugate(const std::vector<C_Matri
   return out;
 }
 
+// The matrices B^+ D(g) B in the basis of the columns of B, when all of
+// them are real with constants for entries.
+bool Real_In_Basis(const std::vector<C_Matrix>& m, const C_Matrix& b, int n, std::vector<std::vector<double>>& out) {
+  const C_Matrix badj = C_Conj(C_Transposed(b, n));
+  out.clear();
+  for (const C_Matrix& x : m) {
+    const C_Matrix y = C_Product(C_Product(badj, x, n), b, n);
+    std::vector<double> p;
+    for (const cd& z : y) {
+      if (std::fabs(z.imag()) >= 1e-6 || !Is_Constant(z.real())) return false;
+      p.push_back(z.real());
+    }
+    out.push_back(p);
+  }
+  return true;
+}
+
 // The real form of a real irrep whose arms come in pairs k, -k: for each
 // kept arm a the vectors c = (e + J e)/sqrt 2 and s = i (e - J e)/sqrt 2,
 // J = lambda S conj, so that a translation turns (c, s) by the phase of k_a.
@@ -502,20 +523,7 @@ bool Paired_Real_Form(const std::vector<C_Matrix>& m, const C_Matrix& s, const S
           }
         }
     }
-    const C_Matrix badj = C_Conj(C_Transposed(b, n));
-    out.clear();
-    bool ok = true;
-    for (const C_Matrix& x : m) {
-      const C_Matrix y = C_Product(C_Product(badj, x, n), b, n);
-      std::vector<double> p;
-      for (const cd& z : y) {
-        ok = ok && std::fabs(z.imag()) < 1e-6 && Is_Constant(z.real());
-        p.push_back(z.real());
-      }
-      out.push_back(p);
-      if (!ok) break;
-    }
-    if (ok) return true;
+    if (Real_In_Basis(m, b, n, out)) return true;
   }
   return false;
 }
@@ -555,20 +563,7 @@ bool Monomial_Real_Form(const std::vector<C_Matrix>& m, const C_Matrix& s, int n
       b[static_cast<std::size_t>(i * n + col)] = cd(0.0, r);
       b[static_cast<std::size_t>(p * n + col++)] = cd(0.0, -r) * js;
     }
-    const C_Matrix badj = C_Conj(C_Transposed(b, n));
-    out.clear();
-    bool ok = true;
-    for (const C_Matrix& x : m) {
-      const C_Matrix y = C_Product(C_Product(badj, x, n), b, n);
-      std::vector<double> q;
-      for (const cd& z : y) {
-        ok = ok && std::fabs(z.imag()) < 1e-6 && Is_Constant(z.real());
-        q.push_back(z.real());
-      }
-      out.push_back(q);
-      if (!ok) break;
-    }
-    if (ok) return true;
+    if (Real_In_Basis(m, b, n, out)) return true;
   }
   return false;
 }
@@ -576,6 +571,7 @@ bool Monomial_Real_Form(const std::vector<C_Matrix>& m, const C_Matrix& s, int n
 struct Point_Records {
   std::vector<std::string> lines;
   int count = 0;
+  long arms = 0, operators = 0, entries = 0;  // what the stores hold
   std::vector<K12> covered;  // arms of the stars written (and of -k)
 };
 
@@ -740,6 +736,9 @@ bool Records_At_Star(int number, const std::string& symbol, const Group_Operator
       out.lines.push_back(l);
     }
     ++out.count;
+    out.arms += static_cast<long>(arms.size());
+    out.operators += static_cast<long>(ops.Ops.size());
+    out.entries += static_cast<long>(ops.Ops.size()) * dim * dim;
   }
   return true;
 }
@@ -888,13 +887,17 @@ int main(int argc, char** argv) {
           }
           ++points;
           next += g.count;
+          arms += g.arms;
+          operators += g.operators;
+          entries += g.entries;
           lines.insert(lines.end(), g.lines.begin(), g.lines.end());
         }
   }
   File_Units::Close(99);
-  (void)arms, (void)operators, (void)entries;
-  if (next - 1 > 10294) {
-    std::cerr << "pir_generator: " << next - 1 << " records, more than the data base holds\n";
+  // The capacities of the reader's stores.
+  if (next - 1 > 10294 || arms > 21875 || operators > 125000 || entries > 9000000) {
+    std::cerr << "pir_generator: " << next - 1 << " records, " << arms << " arms, " << operators << " operators, "
+              << entries << " matrix entries: more than the data base holds\n";
     return 1;
   }
   const std::string tmp = std::string(argv[1]) + ".part";
@@ -910,6 +913,7 @@ int main(int argc, char** argv) {
     std::cerr << "pir_generator: cannot rename " << tmp << "\n";
     return 1;
   }
-  std::cerr << "pir_generator: " << next - 1 << " records at " << points << " points, " << left_out << " left out\n";
+  std::cerr << "pir_generator: " << next - 1 << " records at " << points << " stars (" << arms << " arms, " << operators
+            << " operators, " << entries << " matrix entries), " << left_out << " left out\n";
   return 0;
 }
