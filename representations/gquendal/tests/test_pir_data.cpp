@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "os/os.h"
 #include "representations/gquendal/pir_data.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/orbx_numerics.h"
 #include "text_math/tests/support/test_files.h"
 
 namespace {
@@ -326,6 +329,72 @@ std::multiset<std::multiset<std::string>> Sections(const std::vector<std::string
   return s;
 }
 
+// The basis functions of each irrep in a .zk file as complex vectors over
+// the atoms in their order (BASR and BASI lines hold three components of
+// every function), and the number of functions of each irrep summed over
+// the sites.
+std::map<int, std::vector<std::vector<std::complex<double>>>> Functions(const std::vector<std::string>& zk) {
+  std::map<int, std::vector<std::vector<std::complex<double>>>> f;
+  int irrep = 0;
+  std::vector<double> re;
+  auto numbers = [](std::string l) {
+    for (std::size_t i = 1; i < l.size(); ++i)
+      if (l[i] == '-' && std::isdigit(static_cast<unsigned char>(l[i - 1]))) l.insert(i++, " ");
+    std::istringstream in(l.substr(4));
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+  };
+  for (const auto& l : zk) {
+    if (l.rfind(" => Basis functions of Representation IRrep(", 0) == 0) {
+      irrep = std::stoi(l.substr(45, 2));
+      f[irrep].clear();
+    }
+    if (l.rfind("BASR", 0) == 0) re = numbers(l);
+    if (l.rfind("BASI", 0) != 0) continue;
+    const std::vector<double> im = numbers(l);
+    auto& fs = f[irrep];
+    fs.resize(re.size() / 3);
+    for (std::size_t n = 0; n < fs.size(); ++n)
+      for (std::size_t i = 0; i < 3; ++i) fs[n].emplace_back(re[3 * n + i], im[3 * n + i]);
+  }
+  return f;
+}
+
+// The rank of a set of vectors: the eigenvalues of their Gram matrix, the
+// vectors made unit, that are not nought.
+int Rank(const std::vector<std::vector<std::complex<double>>>& v) {
+  const int n = static_cast<int>(v.size());
+  ORBX_Numerics::Complex_Matrix gram(n, n);
+  std::vector<double> norm;
+  for (const auto& x : v) {
+    double s = 0.0;
+    for (const auto& z : x) s += std::norm(z);
+    norm.push_back(std::sqrt(s));
+  }
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) {
+      std::complex<double> s = 0.0;
+      for (std::size_t i = 0; i < v[0].size(); ++i) s += std::conj(v[static_cast<std::size_t>(a)][i]) * v[static_cast<std::size_t>(b)][i];
+      gram(a, b) = std::complex<float>(s / (norm[static_cast<std::size_t>(a)] * norm[static_cast<std::size_t>(b)]));
+    }
+  std::vector<float> w;
+  ORBX_Numerics::Diagonalize_HERM(gram, n, w);
+  int rank = 0;
+  for (float x : w) rank += x > 1e-4f ? 1 : 0;
+  return rank;
+}
+
+std::map<int, int> Counts(const std::vector<std::string>& zk) {
+  std::map<int, int> c;
+  int irrep = 0;
+  for (const auto& l : zk) {
+    if (l.rfind(" => Basis functions of Representation IRrep(", 0) == 0) irrep = std::stoi(l.substr(45, 2));
+    if (l.rfind("    Number of basis functions:", 0) == 0 && std::stoi(l.substr(30)) > 0) c[irrep] += std::stoi(l.substr(30));
+  }
+  return c;
+}
+
 TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path) {
   bool loaded = false;
   const std::string db = Generated().parent_path().string() + "/";
@@ -333,6 +402,7 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     std::string group, computed_group, atom;
     bool compare;  // all irreps one-dimensional: the blocks compare as text
     std::array<float, 3> k{};
+    bool spans = false;  // one site on both paths: the spans compare
   };
   const std::vector<Case> cases = {
       {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", true},
@@ -343,8 +413,22 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       // A zone-boundary point of a star of one arm.
       {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.0f, 0.5f}},
       {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0.5 0.5", false, {0.5f, 0.5f, 0.5f}},
-      // A star of two arms, K and -K, in the real basis of the pair.
+      // Stars of several arms k = -k: the full orbit holds the sites into
+      // which G_k splits it.
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0 0", true, {0.0f, 0.0f, 0.5f}},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.0f, 0.5f}},
+      {"P 4/m m m", "P 4/m m m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.5f, 0.0f}},
+      {"P 4/m m m", "P 4/m m m", "ATOM Fe Fe 0.5 0.5 0.5", false, {0.0f, 0.5f, 0.0f}},
+      {"P 42/m n m", "P 42/m n m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.5f, 0.0f}},
+      {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.5f, 0.5f}},
+      // k unlike -k: a star of one arm joined with the star of -k, and
+      // stars holding -k, in the real basis of the pairs.
+      {"P -6", "P -6", "ATOM Fe Fe 0.1 0.2 0.3", false, {1.0f / 3, 1.0f / 3, 0.0f}, true},
+      {"I 21 3", "I 21 3", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.5f, 0.5f}, true},
+      {"P 6/m m m", "P 6/m m m", "ATOM Fe Fe 0 0 0", false, {1.0f / 3, 1.0f / 3, 0.0f}, true},
       {"P 6/m m m", "P 6/m m m", "ATOM Fe Fe 0.1 0.2 0.3", false, {1.0f / 3, 1.0f / 3, 0.0f}},
+      {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0 0 0", false, {0.0f, 0.5f, 1.0f}, true},
+      {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.5f, 1.0f}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> block;
@@ -370,15 +454,20 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     fs::current_path(here);
     const auto a = Read_Lines(dir_ / "full.zk"), b = Read_Lines(dir_ / "computed.zk");
     EXPECT_GT(a.size(), 6u) << c.group;
-    if (c.compare) EXPECT_EQ(Sections(a), Sections(b)) << c.group;
-    // The counts of functions per dimension agree in any case.
-    auto counts = [](const std::vector<std::string>& zk) {
-      std::multiset<std::string> s;
-      for (const auto& l : zk)
-        if (l.rfind("    Number of basis functions:", 0) == 0) s.insert(l);
-      return s;
-    };
-    EXPECT_EQ(counts(a), counts(b)) << c.group;
+    const std::string what = c.group + " at " + kvec + ", " + c.atom;
+    if (c.compare) EXPECT_EQ(Sections(a), Sections(b)) << what;
+    // The functions of each irrep, over the sites, agree in number in any
+    // case, and span the same space on a site of both paths.
+    EXPECT_EQ(Counts(a), Counts(b)) << what;
+    if (!c.spans) continue;
+    const auto fa = Functions(a), fb = Functions(b);
+    for (const auto& [irrep, f] : fb) {
+      auto both = f;
+      const auto& g = fa.at(irrep);
+      both.insert(both.end(), g.begin(), g.end());
+      EXPECT_EQ(Rank(g), Rank(f)) << what << ", irrep " << irrep;
+      EXPECT_EQ(Rank(both), Rank(f)) << what << ", irrep " << irrep;
+    }
   }
   // A group the data base has no irreps of at this k, and a blank group.
   std::vector<std::string> none;
