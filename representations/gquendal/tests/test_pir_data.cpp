@@ -263,6 +263,71 @@ TEST_F(Pir_Test, Reader_Faults_And_Ends) {
   EXPECT_NE(Pir_Error_Message.find("none/PIR_data.txt cannot be opened"), std::string::npos);
 }
 
+// The transformation to complex blocks: the identity of a real record, the
+// 2 x 2 of a record joined with its conjugate, the exchange of sub-blocks 2
+// and 4 of a record whose arm k stands for -k too; and on the generated data
+// base, every record joined with its conjugate falls into two blocks, the
+// irrep and its conjugate, for every operator.
+TEST_F(Pir_Test, Complex_Transformation) {
+  using cd = std::complex<double>;
+  auto record = [](int n, int dim, int type, int nstar) {
+    std::vector<std::string> l = {std::to_string(n) + " 1 \"P1\" \"X" + std::to_string(n) + "\" " + std::to_string(dim) + " " +
+                                      std::to_string(type) + " " + std::to_string(nstar) + " 1 1",
+                                  " 1 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0", " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"};
+    std::string m;
+    for (int i = 0; i < dim * dim; ++i) m += i % (dim + 1) == 0 ? " 1" : " 0";
+    l.push_back(m);
+    return l;
+  };
+  std::vector<std::string> lines = {"h", "h", "h"};
+  for (const auto& r : {record(1, 1, 1, 1), record(2, 2, 2, 1), record(3, 4, 2, 2)}) lines.insert(lines.end(), r.begin(), r.end());
+  ASSERT_TRUE(pir_data_read_lines(lines, "c.txt")) << Pir_Error_Message;
+  const double h = 1.0 / std::sqrt(2.0);
+  const cd i(0.0, 1.0);
+  const std::vector<std::vector<cd>> expected = {
+      {1.0},
+      {h, -i * h, h, i * h},
+      {h, 0.0, -i * h, 0.0, 0.0, -i * h, 0.0, h, h, 0.0, i * h, 0.0, 0.0, i * h, 0.0, h}};
+  for (int n = 1; n <= 3; ++n) {
+    std::vector<cd> u, uadj;
+    ASSERT_TRUE(pir_data_get_complex_transformation(n, u, uadj)) << Pir_Error_Message;
+    const auto& e = expected[static_cast<std::size_t>(n - 1)];
+    ASSERT_EQ(u.size(), e.size()) << "record " << n;
+    for (std::size_t x = 0; x < e.size(); ++x) {
+      EXPECT_LT(std::abs(u[x] - e[x]), 1e-12) << "record " << n << ", entry " << x;
+      const int d = static_cast<int>(std::lround(std::sqrt(static_cast<double>(e.size()))));
+      const std::size_t t = static_cast<std::size_t>((static_cast<int>(x) % d) * d + static_cast<int>(x) / d);
+      EXPECT_EQ(uadj[t], std::conj(u[x]));
+    }
+  }
+
+  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
+  int joined = 0;
+  for (int n = 1; n <= Max_Records && Tables.Records[static_cast<std::size_t>(n)].sgnumber > 0; ++n) {
+    const Pir_Record& r = Tables.Records[static_cast<std::size_t>(n)];
+    if (r.irtype == 1) continue;
+    ++joined;
+    std::vector<cd> u, uadj;
+    ASSERT_TRUE(pir_data_get_complex_transformation(n, u, uadj)) << Pir_Error_Message;
+    const int d = r.irdim;
+    for (int g = 1; g <= r.nop; ++g) {
+      Operator_Matrix op{};
+      ASSERT_TRUE(pir_data_unpack_operatormatrix(n, g, op));
+      std::vector<double> m;
+      ASSERT_TRUE(pir_data_get_irmatrix(n, {0, 0, 0}, op, m)) << Pir_Error_Message;
+      std::vector<cd> x(m.begin(), m.end());
+      pir_data_multiply_complex_matrices(u, x, x, d, d, d);
+      pir_data_multiply_complex_matrices(x, uadj, x, d, d, d);
+      double off = 0.0;
+      for (int a = 0; a < d; ++a)
+        for (int b = 0; b < d; ++b)
+          if ((a < d / 2) != (b < d / 2)) off = std::max(off, std::abs(x[static_cast<std::size_t>(a * d + b)]));
+      ASSERT_LT(off, 1e-6) << "record " << n << " (" << r.irlabel << "), operator " << g;
+    }
+  }
+  EXPECT_GT(joined, 500);
+}
+
 // A k of a star of several arms selects the records of its star (nstar the
 // number of arms) whose first arm is k: one record of each arm count at the
 // X point of P m -3 m, and a record whose first arm is another arm.
