@@ -155,6 +155,40 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
   EXPECT_EQ(cases, 15);
 }
 
+// The stars the data base holds, group by group, against those found
+// independently (gemmi and numpy: tools/representations/special_point_stars.py):
+// the zone centre and every point of symmetry or k = -k, one star of each
+// class, by its first arm and its number of arms.
+TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
+  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/special_point_stars.txt");
+  ASSERT_TRUE(in) << "no reference stars";
+  std::string word;
+  int groups = 0;
+  for (int number = 0, count = 0; in >> word >> number >> count; ++groups) {
+    ASSERT_EQ(word, "GROUP");
+    std::vector<std::pair<std::array<double, 3>, int>> reference(static_cast<std::size_t>(count)), held;
+    for (auto& [k, n] : reference) in >> k[0] >> k[1] >> k[2] >> n;
+    const auto range = Tables.Group_Records[static_cast<std::size_t>(number)];
+    for (int i = range[0]; i <= range[1] && i > 0; ++i) {
+      const std::array<double, 3> k = Decode_Kvector(i, 1, {0, 0, 0}, true);
+      const int n = Tables.Records[static_cast<std::size_t>(i)].nstar;
+      const bool same = !held.empty() && held.back().second == n &&
+                        std::fabs(held.back().first[0] - k[0]) + std::fabs(held.back().first[1] - k[1]) +
+                                std::fabs(held.back().first[2] - k[2]) < 1e-5;
+      if (!same) held.emplace_back(k, n);
+    }
+    ASSERT_EQ(held.size(), reference.size()) << "group " << number;
+    for (std::size_t s = 0; s < held.size(); ++s) {
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(held[s].first[static_cast<std::size_t>(j)], reference[s].first[static_cast<std::size_t>(j)], 1e-5)
+            << "group " << number << ", star " << s + 1;
+      EXPECT_EQ(held[s].second, reference[s].second) << "group " << number << ", star " << s + 1;
+    }
+  }
+  EXPECT_EQ(groups, 230);
+}
+
 // A small data base: a P group record at k = (1/2,0,0) and a C group
 // record at the zone centre.
 std::vector<std::string> Small_Data_Base(const std::string& entry = "1") {
