@@ -79,15 +79,25 @@ TEST_F(Pir_Test, The_Generated_Data_Base) {
   EXPECT_EQ(Read_Lines(copy)[0], "Physically Irreducible Representations of the 230 Crystallographic Space Groups");
 }
 
+// The generated data base read, and a reference file of the tests opened.
+bool Generated_And_Reference(const std::string& name, std::ifstream& in) {
+  if (!pir_data_read(Generated().parent_path().string() + "/")) {
+    ADD_FAILURE() << Pir_Error_Message;
+    return false;
+  }
+  in.open(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name);
+  if (!in) ADD_FAILURE() << "no reference file " << name;
+  return static_cast<bool>(in);
+}
+
 // The records at a star against characters made independently (gemmi and
 // numpy: tools/representations/star_characters.py): the number of arms and
 // of physically irreducible representations, and the characters of every
 // record at the reference's operators, whose translations may differ from
 // the records' by lattice vectors.
 TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
-  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
-  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/star_characters.txt");
-  ASSERT_TRUE(in) << "no reference characters";
+  std::ifstream in;
+  ASSERT_TRUE(Generated_And_Reference("star_characters.txt", in));
   std::string word;
   int cases = 0;
   while (in >> word) {
@@ -160,9 +170,8 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
 // the zone centre and every point of symmetry or k = -k, one star of each
 // class, by its first arm and its number of arms.
 TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
-  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
-  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/special_point_stars.txt");
-  ASSERT_TRUE(in) << "no reference stars";
+  std::ifstream in;
+  ASSERT_TRUE(Generated_And_Reference("special_point_stars.txt", in));
   std::string word;
   int groups = 0;
   for (int number = 0, count = 0; in >> word >> number >> count; ++groups) {
