@@ -4,6 +4,8 @@
 // FIX keywords applied to their codes.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "control_file_internal.h"
 #include "engine/data_model/engine_codes.h"
@@ -29,13 +31,18 @@ bool Six_Values_And_Codes(Pcr_Lines& lines, Pattern_Record& r, int first) {
          lines.Numbers("ffffff", c[s], c[s + 1], c[s + 2], c[s + 3], c[s + 4], c[s + 5]);
 }
 
-// An optional pair of lines: present unless the next physical line is a
-// "!" comment, which is then consumed.
+// An optional pair of lines: present when the next physical line begins
+// with a number.  A "!" comment or the name of the phase that follows is
+// left for the next reading (the second optional pair of the Chebyshev
+// kind read the phase's name as its numbers after a single comment line).
 bool Optional_Pair(Pcr_Lines& lines, Pattern_Record& r, int first) {
   std::string text;
   if (!lines.Line(text)) return true;  // the next reading meets the end
-  if (!text.empty() && text[0] == '!') return true;
   lines.Put_Back();
+  const std::size_t at = text.find_first_not_of(" \t");
+  if (at != std::string::npos &&
+      std::string_view("0123456789+-.").find(text[at]) == std::string_view::npos)
+    return true;
   return Six_Values_And_Codes(lines, r, first);
 }
 
