@@ -8,6 +8,7 @@
 // the run at its set-up, naming it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,7 @@ struct Phase_Spec {
   Value a = Moved(5.6402f, 5.6447f);
   Value pa[8] = {};  // Pref1, Pref2, Asy1..Asy4, S_L, D_L
   float pr[3] = {0, 0, 1};
+  int npr = -1;  // the profile function of the phase, when not the pattern's
 };
 
 struct Variant {
@@ -117,11 +119,12 @@ std::string Control_File(const Variant& o, bool refine, std::map<int, double>* t
     }
   }
   for (const Phase_Spec& ph : o.phases) {
+    const int npr = ph.npr >= 0 ? ph.npr : o.npr;
     body += "!-------------------------------------------------------------------------------\n";
     body += std::string(ph.name) + "\n!\n";
     body += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
     body += f("(i4,a,3f4.1,a,f12.3,a,i4,a)", static_cast<int>(ph.atoms.size()), "   0   0", ph.pr[0],
-              ph.pr[1], ph.pr[2], "   0   0   0   0   0", ph.atz, "   0", o.npr, "   0") + "\n!\n";
+              ph.pr[1], ph.pr[2], "   0   0   0   0   0", ph.atz, "   0", npr, "   0") + "\n!\n";
     body += std::string(ph.group) + "                 <--Space group symbol\n";
     body += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
     for (const Atom& at : ph.atoms) {
@@ -138,7 +141,7 @@ std::string Control_File(const Variant& o, bool refine, std::map<int, double>* t
               "   0.000000   0.000000    0") + "\n";
     body += f("(5f11.2,a)", code(ph.U), code(ph.V), code(ph.W), code(ph.X), code(ph.Y),
               "      0.000      0.000") + "\n";
-    if (o.npr == 11) {
+    if (npr == 11) {
       std::string values, codes;
       for (const Value& v : ph.right) values += f("(f11.6)", val(v)), codes += f("(f11.2)", code(v));
       body += "!       Ur        Vr        Wr       Eta0r       Xr\n" + values + "\n" + codes + "\n";
@@ -149,12 +152,12 @@ std::string Control_File(const Variant& o, bool refine, std::map<int, double>* t
     body += f("(3f11.2,a)", ca, ca, ca, "       0.00       0.00       0.00") + "\n";
     // Eight on one line for the TCH profile, six and a line of S_L and
     // D_L with their codes above it.
-    const int n = o.npr == 7 ? 8 : 6;
+    const int n = npr == 7 ? 8 : 6;
     std::string values, codes;
     for (int k = 0; k < n; ++k) values += f("(f9.5)", val(ph.pa[k])), codes += f("(f9.2)", code(ph.pa[k]));
     body += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n" + values +
             "\n" + codes + "\n";
-    if (o.npr > 7) {
+    if (npr > 7) {
       const float sl = code(ph.pa[6]), dl = code(ph.pa[7]);
       body += f("(4f9.4)", val(ph.pa[6]), sl, val(ph.pa[7]), dl) + "\n";
     }
@@ -181,19 +184,38 @@ std::vector<double> Calculated_Profile(const std::string& prf) {
   return y;
 }
 
-// Chi-squared of the last conventional R-factor block of a summary.
+// Chi-squared of the summary's conventional R-factors with all points (the
+// block of the points with Bragg contributions counts a set of points that
+// moves with the widths).
 double Final_Chi2(const std::string& sum) {
   const auto lines = Engine_Test::Read_Lines(sum);
-  for (std::size_t i = lines.size(); i-- > 1;)
-    if (lines[i - 1].find(" => Conventional Rietveld R-factors for Pattern:  1") == 0)
-      return std::stod(lines[i].substr(lines[i].find("Chi2:") + 5));
-  return -1;
+  bool all = false;
+  double chi2 = -1;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].find("==> RELIABILITY FACTORS") != std::string::npos)
+      all = lines[i].find("ALL NON-EXCLUDED POINTS") != std::string::npos;
+    if (all && lines[i].find(" => Conventional Rietveld R-factors for Pattern:  1") == 0)
+      chi2 = std::stod(lines[i + 1].substr(lines[i + 1].find("Chi2:") + 5));
+  }
+  return chi2;
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& l : lines)
     if (l.find(text) != std::string::npos) return true;
   return false;
+}
+
+// A numerical profile: one column of a Gaussian of unit area and unit
+// width, tabulated every tenth of its width out to four widths.
+std::string Gaussian_Table() {
+  std::string t = "a Gaussian of unit width\n   81    1\n  60.0\n";
+  for (int i = 0; i <= 80; ++i) {
+    const double u = -4.0 + 0.1 * i;
+    const double g = 2.0 * std::sqrt(std::log(2.0) / M_PI) * std::exp(-4.0 * std::log(2.0) * u * u);
+    t += Format_IO::Write("(f8.3,f12.7,a)", u, g, "  0.0") + "\n";
+  }
+  return t;
 }
 
 class Cw_Runs : public ::testing::Test {
@@ -277,6 +299,13 @@ std::vector<Variant> Variants() {
   Variant tch_axial{.name = "tch_axial", .asylim = 60};
   tch_axial.phases[0].pa[6] = Fixed(0.02f), tch_axial.phases[0].pa[7] = Moved(0.015f, 0.02f);
   v.push_back(tch_axial);
+  // A phase of the numerical profile (global.shp) on a pattern whose
+  // default is the TCH function.
+  Variant numerical{.name = "numerical"};
+  numerical.phases[0].npr = 8;
+  numerical.phases[0].W = Moved(0.01f, 0.011f), numerical.phases[0].X = Fixed(0);
+  numerical.phases[0].Y = Fixed(0);
+  v.push_back(numerical);
   // Radiation and wavelengths.
   Variant neutron{.name = "neutron", .job = 1, .lambda1 = 1.594f, .lambda2 = 1.594f, .ratio = 0};
   neutron.phases[0].scale = Moved(3.0f, 3.3f);
@@ -315,6 +344,7 @@ std::vector<Variant> Variants() {
 // value within four deviations of its generating one, and nothing in its
 // listing that is not a number.
 TEST_F(Cw_Runs, EveryVariantRefinesBackToItsGeneratingValues) {
+  Engine_Test::Write_Text_File("global.shp", Gaussian_Table());
   for (const Variant& o : Variants()) {
     SCOPED_TRACE(o.name);
     Simulate(o, o.name);
@@ -340,7 +370,33 @@ TEST_F(Cw_Runs, EveryVariantRefinesBackToItsGeneratingValues) {
       EXPECT_GT(p.sigma, 0.0) << p.name;
       EXPECT_NEAR(p.value, value, 4.0 * p.sigma) << p.name;
     }
+    // The control file the run wrote reads back and stays converged.
+    ASSERT_EQ(Run(o.name), 0) << Engine_Test::Log_Tail(std::string(o.name) + "_run.log");
+    EXPECT_NEAR(Final_Chi2(std::string(o.name) + ".sum"), chi2, 0.02);
   }
+}
+
+// A phase of its own numerical profile reads the table the pattern's
+// default profile does not ask for; without the file the run stops naming
+// it (the profile was zero everywhere and the run ended on a singular
+// matrix at the scale).
+TEST_F(Cw_Runs, APhaseOfTheNumericalProfileReadsItsTable) {
+  Variant o{.name = "numerical"};
+  o.phases[0].npr = 8;
+  o.phases[0].X = o.phases[0].Y = Fixed(0);
+  Engine_Test::Write_Text_File("global.shp", Gaussian_Table());
+  Simulate(o, o.name);
+  const std::vector<double> y = Calculated_Profile("gen.prf");
+  ASSERT_EQ(y.size(), 5001u);
+  // The strongest peak (200, near 31.7 degrees) stands far above the
+  // background of some 500 counts.
+  EXPECT_GT(*std::max_element(y.begin(), y.end()), 5000.0);
+  std::filesystem::remove("global.shp");
+  Engine_Test::Write_Text_File("numerical.pcr", Control_File(o, true));
+  EXPECT_EQ(Run(o.name), 1);
+  const auto log = Engine_Test::Read_Lines("numerical_run.log");
+  EXPECT_TRUE(Has(log, " => Error opening file: global.shp")) << Engine_Test::Log_Tail("numerical_run.log");
+  EXPECT_FALSE(Has(log, "Singular"));
 }
 
 // An asymmetry parameter refined where no reflection lies below AsyLim has

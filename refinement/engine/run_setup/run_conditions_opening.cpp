@@ -7,7 +7,9 @@
 
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/codewords.h"
 #include "engine/run_setup/run_conditions.h"
@@ -65,7 +67,16 @@ void Setup_Opening() {
 
 void Setup_Pattern_Files(int p, Setup_Context& context) {
   const Pattern_Record& r = Pattern(p);
-  if (r.NPROF == Data_Model::Profile::Numerical && !context.numerical_profile_read) {
+  // The table is wanted by the pattern's default profile or by a phase of
+  // its own Npr 8 (which had a profile of zero everywhere: the scale ended
+  // the run on a singular matrix).
+  bool numerical = r.NPROF == Data_Model::Profile::Numerical;
+  for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph) {
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
+    numerical = numerical ||
+                (pp.Phase_Contributes != 0 && pp.Npr == Data_Model::Profile::Numerical);
+  }
+  if (numerical && !context.numerical_profile_read) {
     Stop_If(Read_Numerical_Profile(p));
     context.numerical_profile_read = true;
   }
