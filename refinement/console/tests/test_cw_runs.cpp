@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/tests/support/engine_test_support.h"
@@ -63,6 +64,7 @@ struct Variant {
   std::vector<Value> background = {Moved(420, 446), Moved(-50, -47.5f), Moved(100, 110)};
   std::vector<std::pair<float, Value>> points = {};  // interpolated background
   std::vector<std::pair<float, float>> excluded = {};
+  bool points_out_of_order = false;  // in the refinement's file
   std::vector<Phase_Spec> phases = {Phase_Spec{}};
 };
 
@@ -97,8 +99,11 @@ std::string Control_File(const Variant& o, bool refine, std::map<int, double>* t
     for (const auto& [low, high] : o.excluded) t += f("(2f12.2)", low, high) + "\n";
   }
   // The codes are numbered as the reader meets them: the points first.
+  std::vector<std::pair<float, Value>> listed = o.points;
+  if (refine && o.points_out_of_order && listed.size() >= 6)
+    std::swap(listed[1], listed[2]), std::swap(listed[4], listed[5]);
   std::string points;
-  for (const auto& [x, height] : o.points)
+  for (const auto& [x, height] : listed)
     points += f("(f12.4,f12.3,f9.2)", x, val(height), code(height)) + "\n";
   if (!points.empty()) t += "!2Theta/TOF/E(Kev)   Background  for Pattern#  1\n" + points;
   std::string body;
@@ -274,6 +279,12 @@ std::vector<Variant> Variants() {
   v.push_back({.name = "points",
                .points = {{10, Moved(520, 546)}, {30, Moved(430, 451)}, {50, Moved(380, 399)},
                           {70, Moved(400, 420)}, {90, Moved(450, 472)}, {110, Moved(520, 546)}}});
+  // The same points refined from a file that gives them out of order (the
+  // background went back and forth between them).
+  Variant unordered = v.back();
+  unordered.name = "points_unordered";
+  unordered.points_out_of_order = true;
+  v.push_back(unordered);
   // Profile functions, with the shape parameters each has.
   const auto none = [](Phase_Spec&) {};
   for (const auto& [name, npr] : {std::pair{"gauss", 0}, {"lorentz", 1}, {"lorentz_mod1", 2},

@@ -2,6 +2,7 @@
 // excluded regions and additional scattering factors.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -196,6 +197,31 @@ bool Read_Cycles_And_Ranges(Pcr_Lines& lines) {
   return true;
 }
 
+// The interpolation runs from point to point in the order of the
+// positions: points given out of order are put in order, each with its
+// height and code (the background went back and forth between them).
+void Sort_Background_Points(Pattern_Record& r) {
+  const int n = r.NBCKGD;
+  bool ordered = true;
+  for (int k = 2; k <= n; ++k) ordered = ordered && !(r.Bkg_Position[k] < r.Bkg_Position[k - 1]);
+  if (ordered) return;
+  struct Point {
+    float position, height, code;
+  };
+  std::vector<Point> sorted;
+  for (int k = 1; k <= n; ++k)
+    sorted.push_back({r.Bkg_Position[k], r.GLB_Value[Data_Model::Global_Slot::Bkg_Point(k)],
+                      r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)]});
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Point& a, const Point& b) { return a.position < b.position; });
+  for (int k = 1; k <= n; ++k) {
+    const Point& q = sorted[static_cast<std::size_t>(k - 1)];
+    r.Bkg_Position[k] = q.position;
+    r.GLB_Value[Data_Model::Global_Slot::Bkg_Point(k)] = q.height;
+    r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)] = q.code;
+  }
+}
+
 bool Read_Background_Points(Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(p);
   if (r.Bkpos <= 0.0f) r.Bkpos = (r.Thmax - r.Thmin) / 2.0f;
@@ -213,6 +239,7 @@ bool Read_Background_Points(Pcr_Lines& lines, int p) {
         return false;
       if (std::fabs(r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)]) > 0.5f) r.Bkg_Refined = true;
     }
+  if (points) Sort_Background_Points(r);
   for (int k = 1; k <= r.NEXCRG; ++k)
     if (!lines.Numbers("ff", r.Excl_Low[k], r.Excl_High[k])) return false;
   // "backgd" frees or fixes the heights of the background points; the
