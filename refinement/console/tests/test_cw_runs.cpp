@@ -61,6 +61,7 @@ struct Variant {
   int job = 0, npr = 7, nba = 0, nor = 0, aut = 0;
   float lambda1 = 1.54056f, lambda2 = 1.54439f, ratio = 0.5f, asylim = 0;
   Value zero = Moved(-0.012f, 0.008f);
+  Value lambda = Fixed(0);  // the refined wavelength of the zero line
   std::vector<Value> background = {Moved(420, 446), Moved(-50, -47.5f), Moved(100, 110)};
   std::vector<std::pair<float, Value>> points = {};  // interpolated background
   std::vector<std::pair<float, float>> excluded = {};
@@ -108,8 +109,8 @@ std::string Control_File(const Variant& o, bool refine, std::map<int, double>* t
   if (!points.empty()) t += "!2Theta/TOF/E(Kev)   Background  for Pattern#  1\n" + points;
   std::string body;
   body += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
-  body += f("(f9.4,f7.2,a)", val(o.zero), code(o.zero),
-            "  0.00000   0.00  0.00000   0.00 0.000000    0.00   0") + "\n";
+  body += f("(f9.4,f7.2,a)", val(o.zero), code(o.zero), "  0.00000   0.00  0.00000   0.00");
+  body += f("(f9.6,f8.2,a)", val(o.lambda), code(o.lambda), "   0") + "\n";
   body += "!   Background coefficients/codes\n";
   if (o.points.empty()) {
     std::size_t lines = o.nba == -1 ? 3 : o.nba <= -3 ? 2 : 1;
@@ -322,6 +323,11 @@ std::vector<Variant> Variants() {
   neutron.phases[0].scale = Moved(3.0f, 3.3f);
   v.push_back(neutron);
   v.push_back({.name = "single_line", .lambda2 = 1.54056f, .ratio = 0});
+  // The wavelength refined against the cell of a standard: the doublet
+  // moves as one pair (it collapsed onto the first line, chi-squared 30).
+  Variant wavelength{.name = "wavelength", .lambda = Moved(1.54056f, 1.541f)};
+  wavelength.phases[0].a = Fixed(5.6402f);
+  v.push_back(wavelength);
   // Preferred orientation, asymmetry, excluded regions, automatic codes.
   for (const auto& [name, nor, pref] : {std::tuple{"march_nor0", 0, Moved(0.15f, 0.05f)},
                                         {"march_nor1", 1, Moved(0.85f, 0.95f)}}) {

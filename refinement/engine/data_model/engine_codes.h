@@ -59,6 +59,15 @@ inline int Background_Kind(const Pattern_Record& pr) {
   return pr.NBCKGD_Sign < 0 ? -pr.NBCKGD : pr.NBCKGD;
 }
 
+// A refined wavelength of an angle pattern becomes its first; a second
+// line keeps its ratio to the first (the doublet moved as one pair; it had
+// collapsed onto the first line).
+inline void Take_Refined_Wavelength(Pattern_Record& pr, float lambda) {
+  const bool doublet = pr.Lambda1 > 0.0f && pr.Lambda2 > 0.0f && pr.Lambda2 != pr.Lambda1;
+  pr.Lambda2 = doublet ? lambda * (pr.Lambda2 / pr.Lambda1) : lambda;
+  pr.Lambda1 = lambda;
+}
+
 // The job of a pattern (JOBTYP) or of a phase in a pattern (Jtyp).
 namespace Job_Type {
 inline constexpr int Xray = 0;

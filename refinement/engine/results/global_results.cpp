@@ -265,7 +265,7 @@ void Global_Results(Cycle_Context& c, int p) {
   }
 
   // A refined wavelength that is not positive is listed but not taken.
-  if (refined(9) && T(9).value > 0.0f) pr.Lambda1 = pr.Lambda2 = T(9).value;
+  if (refined(9) && T(9).value > 0.0f) Data_Model::Take_Refined_Wavelength(pr, T(9).value);
   if (refined(13) && T(13).value > 0.0f) pr.Ratio[2] = T(13).value;
   c.L(Format_IO::Write_Records("(/,' => Zero-point: ',3F10.4)", T(1).value, T(1).shift,
                                T(1).sigma));

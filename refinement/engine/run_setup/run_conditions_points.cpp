@@ -186,7 +186,7 @@ void Setup_Pattern_Points(int p, Setup_Context& context) {
   if (r.GLB_Code[Data_Model::Global_Slot::Lambda] > 0.5f &&
       r.GLB_Value[Data_Model::Global_Slot::Lambda] > 0.01f &&
       r.IXUNIT == Data_Model::X_Unit::Two_Theta) {
-    r.Lambda1 = r.Lambda2 = r.GLB_Value[Data_Model::Global_Slot::Lambda];
+    Data_Model::Take_Refined_Wavelength(r, r.GLB_Value[Data_Model::Global_Slot::Lambda]);
     Sum_Line(" => Wavelength is refined");
     Out("(a,f9.6,f8.2)", " => Refined Wavelength: ", r.GLB_Value[Data_Model::Global_Slot::Lambda],
         r.GLB_Code[Data_Model::Global_Slot::Lambda]);
