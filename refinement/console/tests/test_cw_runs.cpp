@@ -452,4 +452,22 @@ TEST_F(Cw_Runs, AnAsymmetryNoReflectionFeelsStopsTheSetUpNamingIt) {
   }
 }
 
+// A data file with no count above zero (an empty detector, the wrong file)
+// stops the set-up naming the file; it went to a normal end with agreement
+// factors of hundreds of per cent.
+TEST_F(Cw_Runs, DataWithoutCountsStopsNamingTheFile) {
+  Variant o{.name = "empty"};
+  std::string text = "nothing counted\n10.0000 0.0200 110.0000\n";
+  for (int i = 0; i < 5001; ++i) text += i % 10 == 9 ? "0\n" : "0 ";
+  Engine_Test::Write_Text_File("empty.dat", text + "\n");
+  Engine_Test::Write_Text_File("empty.pcr", Control_File(o, true));
+  EXPECT_EQ(Run(o.name), 1);
+  const auto log = Engine_Test::Read_Lines("empty_run.log");
+  const std::string line =
+      " => Pattern  1: none of its    5001 counts is above zero in the data file empty.dat";
+  EXPECT_TRUE(Has(log, line)) << Engine_Test::Log_Tail("empty_run.log");
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("empty.sum"), line));
+  EXPECT_FALSE(Has(log, "Normal end"));
+}
+
 }  // namespace

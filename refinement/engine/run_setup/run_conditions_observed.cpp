@@ -3,6 +3,7 @@
 // the range listing; and the sample temperature of a sequential series.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
@@ -128,6 +130,24 @@ void Correct_Intensities_Incident(int p) {
         " points (correction function zero or not finite)");
 }
 
+// A pattern to be fitted whose counts are none of them above zero (a
+// wrong or empty file) has nothing to refine against: the run went to a
+// "normal end" with meaningless agreement factors.
+void Refuse_Pattern_Without_Counts(int p) {
+  const Pattern_Record& r = Pattern(p);
+  if (!Data_Model::Job_Refines(r) || r.NPTS < 1) return;
+  const std::span<const float> y = Data_Model::Arrays().Y.Column(p);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(r.NPTS), y.size());
+  if (std::any_of(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n),
+                  [](float v) { return v > 0.0f; }))
+    return;
+  const std::string why = Format_IO::Write("(a,i3,a,i8,a)", " => Pattern", p, ": none of its",
+                                           r.NPTS, " counts is above zero in the data file ") +
+                          Data_File_Text(p);
+  Run_Services::Raise_Fault(
+      {{why, " => Check the data file and its format (Ins)"}, " No counts to refine against"});
+}
+
 void Read_Observed_Points(int p) {
   Pattern_Record& r = Pattern(p);
   const std::string head = std::string(ORBX_Kit::Trim_Right(
@@ -146,6 +166,7 @@ void Read_Observed_Points(int p) {
   if (r.ISTEP > 1)
     Out("(a,i2)", " => The number of data points has been reduced by a factor of ", r.ISTEP);
   Write_Range(r);
+  Refuse_Pattern_Without_Counts(p);
 }
 
 void Read_Sample_Temperature(int p) {
