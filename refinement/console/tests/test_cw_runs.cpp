@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -323,6 +324,15 @@ std::vector<Variant> Variants() {
   neutron.phases[0].scale = Moved(3.0f, 3.3f);
   v.push_back(neutron);
   v.push_back({.name = "single_line", .lambda2 = 1.54056f, .ratio = 0});
+  // Widths started a fifth away: the first cycle's shifts take the square
+  // of the Gaussian width below zero at some reflections (their width held
+  // at its floor had a derivative of 1/HG that held the cycles there, at
+  // chi-squared 5).
+  Variant far{.name = "single_line_far", .lambda2 = 1.54056f, .ratio = 0};
+  far.phases[0].U.start = 0.0154f, far.phases[0].V.start = -0.0074f;
+  far.phases[0].W.start = 0.0082f, far.phases[0].X.start = 0.043f;
+  far.phases[0].Y.start = 0.0226f;
+  v.push_back(far);
   // The wavelength refined against the cell of a standard: the doublet
   // moves as one pair (it collapsed onto the first line, chi-squared 30).
   Variant wavelength{.name = "wavelength", .lambda = Moved(1.54056f, 1.541f)};
@@ -330,7 +340,8 @@ std::vector<Variant> Variants() {
   v.push_back(wavelength);
   // Preferred orientation, asymmetry, excluded regions, automatic codes.
   for (const auto& [name, nor, pref] : {std::tuple{"march_nor0", 0, Moved(0.15f, 0.05f)},
-                                        {"march_nor1", 1, Moved(0.85f, 0.95f)}}) {
+                                        {"march_nor1", 1, Moved(0.85f, 0.95f)},
+                                        {"march_nor1_far", 1, Moved(0.85f, 0.4f)}}) {
     Variant o{.name = name, .nor = nor};
     o.phases[0].pr[0] = o.phases[0].pr[1] = 1;
     o.phases[0].pa[0] = pref;

@@ -19,6 +19,9 @@
 
 namespace Profiles {
 
+// The Gaussian width a reflection is given when its square is negative.
+inline constexpr float Gaussian_Width_Floor = 1e-10f;
+
 // Two empty lines, the exponent, two empty lines in the listing, then the
 // stop box: m < 0.6.
 [[noreturn]] void Pearson_Exponent_Failure(float m);

@@ -244,7 +244,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   if (hg2 >= 0.0f) {
     hg = std::sqrt(hg2);
   } else {
-    hg = 1e-10f;
+    hg = Gaussian_Width_Floor;
     notes = {.gauss = true, .two_theta = two_theta, .phase = n};
   }
   A.HALFG(i, p) = hg;

@@ -355,8 +355,11 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
           const float dh_dhg = stored.dh_dhg, dh_dhl = stored.dh_dhl;
           const float de_dhg = stored.deta_dhg, de_dhl = stored.deta_dhl;
           const float gL = (de_dhl * work.d_eta + dh_dhl * work.d_fwhm) / omega + lnA_H * dh_dhl;
+          // A Gaussian width held at its floor (its square was negative)
+          // does not follow U, V, W: no derivative (1/HG made it the
+          // matrix's largest and held the cycles in that region).
           const float gG =
-              HG > 0.0f
+              HG > Gaussian_Width_Floor
                   ? ((de_dhg * work.d_eta + dh_dhg * work.d_fwhm) / omega + lnA_H * dh_dhg) / HG
                   : 0.0f;
           const float hss = stored.strain_width;
