@@ -49,7 +49,17 @@ std::string Help_Topic(int dialog) {
       {Restraints_Dialog, "dialog_restraints.htm"},
       {Microstructure_Dialog, "dialog_refphapatmicrostruct.htm"},
       {Intensities_Dialog, "dialog_refphapatintensities.htm"},
-      {Shifts_Dialog, "dialog_refphapatshifts.htm"}};
+      {Shifts_Dialog, "dialog_refphapatshifts.htm"},
+      {Micro_Absorption_Dialog, "dialog_refpatmicroabs.htm"},
+      {Propagation_Vectors_Dialog, "dialog_refphapropvec.htm"},
+      {Further_Parameters_Dialog, "dialog_refphapatfurther.htm"},
+      {SA_Options_Dialog, "dialog_simann.htm"},
+      {Scattering_Sets_Dialog, "dialog_patscatterform.htm"},
+      {Magnetic_Atoms_Dialog, "dialog_refphaatm2.htm"},
+      {Rigid_Atoms_Dialog, "dialog_refphaatm3.htm"},
+      {Mode_Atoms_Dialog, "dialog_refphaatmmodes.htm"},
+      {Form_Factor_Atoms_Dialog, "dialog_refphaatm5.htm"},
+      {Displacement_Atoms_Dialog, "dialog_refphaatm6.htm"}};
   const auto t = topics.find(dialog);
   return t == topics.end() ? "index.htm" : t->second;
 }
