@@ -2,7 +2,6 @@
 // the engine, and the watch for changes made by other programs.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -10,9 +9,7 @@
 #include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
-#include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_fault.h"
@@ -99,21 +96,9 @@ bool Read_Sequence(bool load, bool quiet) {
 // After a good reading: the codes numbered afresh.  The file's Aut is
 // kept: switched on for a file that numbers its codes itself, the next
 // reading would number them anew and lose some of them.
-//
-// A phase whose list of propagation vectors has "-k added" holds them
-// followed by their opposites, Nvk counting both, as the run's set-up
-// makes it and as the writer takes it.
 void Adjust_After_Reading() {
   Run_Setup::Decode_Codewords();
   Run_Setup::Make_Codewords();
-  for (int i = 1; i <= Data_Model::Global().NPHASE && i <= Data_Model::NPHT; ++i) {
-    Data_Model::Phase_Record& ph = Data_Model::Phase(i);
-    if (ph.Nvk_Pair_Flag != "Y") continue;
-    const int n = std::min(ph.Nvk, Data_Model::N_EQ / 2);
-    for (int v = 1; v <= n; ++v)
-      for (int c = 1; c <= 3; ++c) ph.Kvec_Values(n + v, c) = -ph.Kvec_Values(v, c);
-    ph.Nvk = 2 * n;
-  }
 }
 
 // Writes the model as "<code>.pcr" through the engine's writer (under a

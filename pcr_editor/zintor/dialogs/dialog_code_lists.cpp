@@ -113,9 +113,11 @@ void Dialog_Propagation_Vectors(int phase) {
   constexpr int D = Propagation_Vectors_Dialog;
   using K = wk::Field_Kind;
   dm::Phase_Record& ph = dm::Phase(phase);
+  // The components with the seven decimals the control file gives them,
+  // so that a vector such as 1/3 is kept as it was.
   std::vector<wk::Grid_Column> columns;
   for (const char* t : {"X", "Y", "Z"}) {
-    columns.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
+    columns.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 7});
     columns.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
   }
   char title[48];
@@ -169,7 +171,7 @@ void Dialog_Propagation_Vectors(int phase) {
       for (int v = 1; v <= count; ++v)
         for (int c = 1; c <= 3; ++c) {
           ph.Kvec_Values(count + v, c) = -ph.Kvec_Values(v, c);
-          ph.Kvec_Codes(count + v, c) = 0.0f;
+          ph.Kvec_Codes(count + v, c) = -ph.Kvec_Codes(v, c);
         }
     } else {
       ph.Nvk_Pair_Flag = "N";
