@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ constexpr std::array<int, 6> Block_Slots = {12, 13, 14, 7, 8, 15};
 // The internal coordinates, B and Occ of a block atom.
 constexpr std::array<int, 5> Internal_Slots = {9, 10, 11, 4, 5};
 constexpr int Max_Name = 2;  // a longer name would put the atom's number after place 3
+// A block given as a Z-matrix: its first atom's P6 is 4, the others' P6
+// to P8 name the atoms their distance, angle and torsion refer to.
+constexpr int Group_Kind_Slot = 6, Z_Matrix_Kind = 4, First_N_Column = 12;
 
 struct Block {
   std::string name;
@@ -201,11 +205,22 @@ void Dialog_Rigid_Atoms(int phase) {
     Fill_Slot_Columns(D, Block_Grid, b, 3, blocks[b - 1].atoms.front(), Block_Slots, counts);
   }
   Size_Block_Grid(nblocks);
+  bool z_matrix = false;
+  for (const Block& b : blocks)
+    z_matrix = z_matrix || std::lround(std::fabs(dm::Atom(b.atoms.front()).Atom_Values[Group_Kind_Slot])) == Z_Matrix_Kind;
   for (std::size_t q = 1; q <= internal_atoms.size() && q <= Max_Rows; ++q) {
     const int atom = internal_atoms[q - 1];
-    wk::Set_Cell_Text(D, Internal_Grid, static_cast<int>(q), 1, dm::Atom(atom).Typ);
-    Fill_Slot_Columns(D, Internal_Grid, static_cast<int>(q), 2, atom, Internal_Slots, counts);
+    const int row = static_cast<int>(q);
+    wk::Set_Cell_Text(D, Internal_Grid, row, 1, dm::Atom(atom).Typ);
+    Fill_Slot_Columns(D, Internal_Grid, row, 2, atom, Internal_Slots, counts);
+    // The atoms a Z-matrix row refers to (none for a block's first atom).
+    const bool head = std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) { return b.atoms.front() == atom; });
+    for (int k = 0; k < 3 && !head; ++k)
+      wk::Set_Cell_Integer(D, Internal_Grid, row, First_N_Column + k,
+                           std::lround(dm::Atom(atom).Atom_Values[Group_Kind_Slot + k]));
   }
+  wk::Set_Field_Checked(D, Z_Matrix, z_matrix);
+  Size_Internal_Grid(Shown_Counts(nblocks));
   if (ph.Nat == 0) wk::Enable_Field(D, Free_Grid, false);
   // A phase without blocks gets none here.
   const bool no_blocks = nblocks == 0;
@@ -294,6 +309,7 @@ void Dialog_Rigid_Atoms(int phase) {
     // orientation held by its first atom, its kind of coordinates by all.
     int j = offset + nf;
     q = 0;
+    const bool z_shown = wk::Field_Checked(D, Z_Matrix);
     for (int b = 1; b <= nb; ++b) {
       const std::string name(ORBX_Kit::Trim(wk::Cell_Text(D, Block_Grid, b, 1)));
       const int head = j + 1;
@@ -308,6 +324,12 @@ void Dialog_Rigid_Atoms(int phase) {
         bool read = q <= wk::Grid_Rows(D, Internal_Grid) && Store_Slot_Columns(D, Internal_Grid, q, 2, j, Internal_Slots);
         if (k == 1) read = Store_Slot_Columns(D, Block_Grid, b, 3, j, Block_Slots) && read;
         else a.Mag = dm::Atom(head).Mag, a.Vek = dm::Atom(head).Vek;
+        if (z_shown && k == 1) a.Atom_Values[Group_Kind_Slot] = Z_Matrix_Kind;
+        for (int n = 0; n < 3 && z_shown && k > 1; ++n) {
+          const auto atom_n = wk::Cell_Integer(D, Internal_Grid, q, First_N_Column + n);
+          if (atom_n) a.Atom_Values[Group_Kind_Slot + n] = static_cast<float>(*atom_n);
+          else read = false;
+        }
         if (!read) {
           ORBX_Messages::Show_Error_Box("Some Cells are undefined in ridig blocks area");
           skip = true;

@@ -1791,12 +1791,26 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
   constexpr int D = Dialogs::Rigid_Atoms_Dialog;
   // Row 2 of the internal coordinates is Mo2's; the block's X0 is Mo1's.
-  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1311, true}}, .cells = {{1408, 2, 2, 1.75}, {1407, 1, 3, 0.15}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1408, 2, 2, 1.75}, {1407, 1, 3, 0.15}}});
   Expect_Only([] { Dialogs::Dialog_Rigid_Atoms(2); },
               [&](dm::Engine_Records& r) {
                 r.Atoms[o + 3].Atom_Values[9] = 1.75f;
                 r.Atoms[o + 2].Atom_Values[12] = 0.15f;
               });
+  // As a Z-matrix: the first atom's P6 is 4, the others' P6 to P8 the
+  // atoms they refer to; opened again, it shows the same and keeps them.
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1311, true}},
+                             .cells = {{1408, 2, 12, 1LL}, {1408, 2, 13, 0LL}, {1408, 2, 14, 0LL},
+                                       {1408, 3, 12, 2LL}, {1408, 3, 13, 1LL}, {1408, 3, 14, 0LL}}});
+  Expect_Only([] { Dialogs::Dialog_Rigid_Atoms(2); },
+              [&](dm::Engine_Records& r) {
+                r.Atoms[o + 2].Atom_Values[6] = 4.0f;
+                r.Atoms[o + 3].Atom_Values[6] = 1.0f;
+                r.Atoms[o + 4].Atom_Values[6] = 2.0f, r.Atoms[o + 4].Atom_Values[7] = 1.0f;
+              });
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Expect_Only([] { Dialogs::Dialog_Rigid_Atoms(2); }, [](dm::Engine_Records&) {});
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1407, 1, 1, std::string("Mol")}}});
   seam::Queue_Dialog_Answer(
@@ -1814,7 +1828,8 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
        .cells = {{1361, 2, 1, std::string("Ow")}, {1361, 2, 2, std::string("O")}, {1361, 2, 3, 0.1},
                  {1361, 2, 5, 0.2}, {1361, 2, 7, 0.3}, {1361, 2, 9, 1.0}, {1361, 2, 11, 1.0},
                  {1407, 1, 2, 4LL}, {1408, 4, 1, std::string("MO")}, {1408, 4, 2, 2.0}, {1408, 4, 4, 90.0},
-                 {1408, 4, 6, 0.0}, {1408, 4, 8, 0.5}, {1408, 4, 10, 1.0}}});
+                 {1408, 4, 6, 0.0}, {1408, 4, 8, 0.5}, {1408, 4, 10, 1.0}, {1408, 4, 12, 3LL},
+                 {1408, 4, 13, 2LL}, {1408, 4, 14, 1LL}}});
   Dialogs::Dialog_Rigid_Atoms(2);
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
@@ -1822,6 +1837,7 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
   const char* now[] = {"O0", "Ow", "Mo1", "Mo2", "Mo3", "Mo4"};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(dm::Atom(o + 1 + k).Atom_Label, now[k]) << k;
   EXPECT_FLOAT_EQ(dm::Atom(o + 6).Atom_Values[9], 2.0f);
+  EXPECT_FLOAT_EQ(dm::Atom(o + 6).Atom_Values[6], 3.0f);
   EXPECT_FLOAT_EQ(dm::Atom(o + 2).Atom_Values[3], 0.3f);
 }
 
