@@ -1002,13 +1002,14 @@ TEST_F(Zintor_Dialogs, OutputGeneralOptions) {
                              .entries = {{1019, true}, {1020, true}, {1018, true}, {1016, 2LL},
                                          {1299, false}, {1031, true}, {1032, 3LL}},
                              .cells = {{1526, 1, 1, true}, {1526, 1, 2, 20.0}, {1526, 1, 3, 60.0}}});
-  // Pcr 2 is the model's until a save, which writes the file in place
-  // (Pcr 1).
+  // Pcr 2 ("Create CODFIL.NEW") is saved in the file, which is written
+  // in place: it is the run's option.
   Expect_Only([] {
                 Dialogs::Dialog_Output();
                 EXPECT_EQ(dm::Global().NXT, 2);
               },
               [](dm::Engine_Records& b) {
+                b.Global.NXT = 2;
                 b.Global.JCIL = -1;
                 b.Global.JSY = 1;
                 b.Global.ISHOR = 1;
@@ -1889,4 +1890,61 @@ TEST_F(Zintor_Phase_Kinds, FormFactorAndDisplacementAtoms) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 6 displacement vectors"), std::string::npos);
   EXPECT_EQ(dm::Atom(7).Nki, 2);
+}
+
+// The integrated-intensities dialog on a phase of integrated intensities:
+// Sc6 (slot 12) and Ext1 to Ext7 (slots 13 to 19) and the cell, saved and
+// read back by the engine's reader.
+TEST_F(Zintor_Phase_Kinds, IntegratedIntensitiesReadBack) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("laue"));
+  ASSERT_EQ(std::abs(dm::Phase_Pattern(1, 1).Irf), 4);
+  dm::Global().Aut = true;  // the values newly refined numbered by the writing
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  std::vector<seam::Cell_Entry> cells = {{1359, 1, 11, 0.75}, {1359, 1, 12, true}};
+  for (int k = 1; k <= 7; ++k) cells.push_back({1369, 1, 2 * k - 1, 0.125 * k});
+  cells.push_back({1369, 1, 14, true});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Intensities_Dialog, .cells = cells});
+  Expect_Only([] { Dialogs::Dialog_Integrated_Intensities(1, 1); },
+              [](dm::Engine_Records& r) {
+                dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
+                const dm::Phase_Pattern_Record& now = dm::Phase_Pattern(1, 1);
+                pp.Phase_Values[12] = 0.75f;
+                for (int k = 1; k <= 7; ++k) pp.Phase_Values[12 + k] = 0.125f * k;
+                EXPECT_NE(now.Phase_Codes[12], 0.0f);
+                EXPECT_NE(now.Phase_Codes[19], 0.0f);
+                for (int k = 13; k <= 18; ++k) EXPECT_EQ(now.Phase_Codes[k], 0.0f) << k;
+                pp.Phase_Codes = now.Phase_Codes;
+                pp.Phase_Numbers = now.Phase_Numbers;
+                r.Global.NREF_Count = dm::Global().NREF_Count;
+              });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// The buttons of the displacement-vector dialog act as in its sister
+// dialogs: Refine Positions and Refine B_iso tick x, y, z and B, Refine
+// B_aniso the betas.  An atom added to the first phase moves the later
+// phases' atoms, which keep their records.
+TEST_F(Zintor_Phase_Kinds, DisplacementButtonsAndAtomsOfLaterPhases) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
+  constexpr int D = Dialogs::Displacement_Atoms_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1269});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1509});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1510});
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_Displacement_Atoms(4);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(dm::Atom(7).Atom_Codes[k], 1.0f) << k;
+  EXPECT_EQ(dm::Atom(7).Atom_Codes[5], 0.0f);
+  for (int k = 13; k <= 18; ++k) EXPECT_EQ(dm::Atom(7).Atom_Codes[k], 1.0f) << k;
+  const dm::Atom_Param_Record second = dm::Atom(2), last = dm::Atom(7);
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Magnetic_Atoms_Dialog,
+                             .entries = {{1356, 2LL}},
+                             .cells = {{1357, 2, 1, std::string("Co2")}, {1357, 2, 2, std::string("MCO2")},
+                                       {1357, 2, 3, 1LL}, {1357, 2, 4, 1LL}, {1357, 2, 5, 0.5}, {1357, 2, 7, 0.5},
+                                       {1357, 2, 9, 0.5}, {1357, 2, 11, 0.3}, {1357, 2, 13, 1.0}}});
+  Dialogs::Dialog_Magnetic_Atoms(1);
+  EXPECT_EQ(dm::Phase(1).Nat, 2);
+  EXPECT_EQ(dm::Atom(2).Atom_Label, "Co2");
+  EXPECT_EQ(dm::Atom(3), second);
+  EXPECT_EQ(dm::Atom(8), last);
 }
