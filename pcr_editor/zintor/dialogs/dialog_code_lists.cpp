@@ -58,11 +58,7 @@ void Dialog_Micro_Absorption(int pattern) {
   constexpr int D = Micro_Absorption_Dialog;
   using K = wk::Field_Kind;
   dm::Pattern_Record& r = dm::Pattern(pattern);
-  std::vector<wk::Grid_Column> columns;
-  for (const char* t : {"P0", "Cp", "Tau"}) {
-    columns.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    columns.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
+  const std::vector<wk::Grid_Column> columns = Value_Box_Columns({"P0", "Cp", "Tau"});
   wk::Dialog_Layout layout{
       .id = D,
       .title = "Micro-absorption parameters: Pattern " + std::to_string(pattern % 10),
@@ -115,11 +111,7 @@ void Dialog_Propagation_Vectors(int phase) {
   dm::Phase_Record& ph = dm::Phase(phase);
   // The components with the seven decimals the control file gives them,
   // so that a vector such as 1/3 is kept as it was.
-  std::vector<wk::Grid_Column> columns;
-  for (const char* t : {"X", "Y", "Z"}) {
-    columns.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 7});
-    columns.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
+  const std::vector<wk::Grid_Column> columns = Value_Box_Columns({"X", "Y", "Z"}, 7);
   char title[48];
   std::snprintf(title, sizeof title, "Propagation vectors: Phase %2d", phase);
   wk::Dialog_Layout layout{

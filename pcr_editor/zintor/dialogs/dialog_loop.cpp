@@ -93,6 +93,23 @@ std::vector<wk::Grid_Column> Value_Box_Pairs(const std::string& prefix, int n, i
   return c;
 }
 
+std::vector<wk::Grid_Column> Value_Box_Columns(std::initializer_list<const char*> titles, int decimals) {
+  std::vector<wk::Grid_Column> c;
+  for (const char* t : titles) {
+    c.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = decimals});
+    c.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
+  }
+  return c;
+}
+
+std::vector<wk::Grid_Column> Magnetic_Atom_Columns() {
+  std::vector<wk::Grid_Column> c = {{.title = "Label"}, {.title = "Ntyp"},
+                                    {.title = "Mag. Rot.", .kind = wk::Cell_Kind::Integer},
+                                    {.title = "Prog. Vec.", .kind = wk::Cell_Kind::Integer}};
+  for (wk::Grid_Column& v : Value_Box_Columns({"X", "Y", "Z", "B", "Occ"})) c.push_back(v);
+  return c;
+}
+
 void Add_Code_Buttons(wk::Dialog_Layout& layout, int row) {
   using K = wk::Field_Kind;
   layout.fields.push_back({.id = 1342, .kind = K::Push_Button, .text = "Refine All", .row = row});

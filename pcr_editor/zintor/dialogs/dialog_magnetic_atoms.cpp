@@ -32,18 +32,8 @@ constexpr std::array<int, 3> Beta_Slots = {13, 14, 15};
 
 wk::Dialog_Layout Layout(int phase) {
   using K = wk::Field_Kind;
-  std::vector<wk::Grid_Column> atoms = {{.title = "Label"}, {.title = "Ntyp"},
-                                        {.title = "Mag. Rot.", .kind = wk::Cell_Kind::Integer},
-                                        {.title = "Prog. Vec.", .kind = wk::Cell_Kind::Integer}};
-  for (const char* name : {"X", "Y", "Z", "B", "Occ"}) {
-    atoms.push_back({.title = name, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    atoms.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
-  std::vector<wk::Grid_Column> moments;
-  for (const char* name : {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}) {
-    moments.push_back({.title = name, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    moments.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
+  std::vector<wk::Grid_Column> atoms = Magnetic_Atom_Columns();
+  const std::vector<wk::Grid_Column> moments = Value_Box_Columns({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"});
   std::vector<wk::Grid_Column> other = Value_Box_Pairs("C", 9);
   other.push_back({.title = "MPhase", .kind = wk::Cell_Kind::Real, .decimals = 5});
   other.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});

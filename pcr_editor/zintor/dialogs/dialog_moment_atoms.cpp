@@ -44,22 +44,13 @@ bool Has_Form_Factor(int n_t) { return n_t == 4 || n_t == 5; }
 
 wk::Dialog_Layout Layout(const Grids& g, int phase) {
   using K = wk::Field_Kind;
-  std::vector<wk::Grid_Column> atoms = {{.title = "Label"}, {.title = "Ntyp"},
-                                        {.title = "Mag. Rot.", .kind = wk::Cell_Kind::Integer},
-                                        {.title = "Prog. Vec.", .kind = wk::Cell_Kind::Integer}};
-  for (const char* name : {"X", "Y", "Z", "B", "Occ"}) {
-    atoms.push_back({.title = name, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    atoms.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
+  std::vector<wk::Grid_Column> atoms = Magnetic_Atom_Columns();
   atoms.push_back({.title = "Therm. Fact.", .kind = wk::Cell_Kind::Choice,
                    .items = {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor",
                              "Biso -> BAniso"}});
   atoms.push_back({.title = g.form_factors ? "Species" : "Ndvk", .kind = wk::Cell_Kind::Integer});
-  std::vector<wk::Grid_Column> moments;
-  for (const char* name : {"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI", "IZ/ITHE", "MPhase"}) {
-    moments.push_back({.title = name, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    moments.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
+  const std::vector<wk::Grid_Column> moments =
+      Value_Box_Columns({"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI", "IZ/ITHE", "MPhase"});
   std::vector<wk::Grid_Column> second;
   const char* titles[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
   for (int k = 1; k <= 14; ++k) {
@@ -67,11 +58,7 @@ wk::Dialog_Layout Layout(const Grids& g, int phase) {
                       .decimals = 5});
     second.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
   }
-  std::vector<wk::Grid_Column> displacements;
-  for (const char* name : {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}) {
-    displacements.push_back({.title = name, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    displacements.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
+  std::vector<wk::Grid_Column> displacements = Value_Box_Columns({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"});
   displacements.push_back({.title = "Dep", .kind = wk::Cell_Kind::Integer});
   displacements.push_back({.title = "Dvek", .kind = wk::Cell_Kind::Integer});
   char title[40];

@@ -47,20 +47,11 @@ struct Block {
 wk::Dialog_Layout Layout(int phase) {
   using K = wk::Field_Kind;
   std::vector<wk::Grid_Column> free = {{.title = "Label"}, {.title = "Ntyp"}};
-  for (const char* t : {"X", "Y", "Z", "B", "Occ"}) {
-    free.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    free.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
+  for (const wk::Grid_Column& c : Value_Box_Columns({"X", "Y", "Z", "B", "Occ"})) free.push_back(c);
   std::vector<wk::Grid_Column> blocks = {{.title = "Name"}, {.title = "N. Atoms", .kind = wk::Cell_Kind::Integer}};
-  for (const char* t : {"X", "Y", "Z", "Theta", "Phi", "Chi"}) {
-    blocks.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    blocks.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
+  for (const wk::Grid_Column& c : Value_Box_Columns({"X", "Y", "Z", "Theta", "Phi", "Chi"})) blocks.push_back(c);
   std::vector<wk::Grid_Column> internal = {{.title = "Type"}};
-  for (const char* t : {"R", "Theta", "Phi", "B", "Occ"}) {
-    internal.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
-    internal.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
-  }
+  for (const wk::Grid_Column& c : Value_Box_Columns({"R", "Theta", "Phi", "B", "Occ"})) internal.push_back(c);
   for (const char* t : {"N", "", ""}) internal.push_back({.title = t, .kind = wk::Cell_Kind::Integer});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);

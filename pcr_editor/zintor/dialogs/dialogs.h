@@ -128,6 +128,12 @@ void Load_Dialog_With_Help(Window_Kit::Dialog_Layout layout);
 // followed by its refine box; and the "Refine All" (1342), "Fix All"
 // (1343), OK and Cancel buttons of a code dialog, on two rows from `row`.
 std::vector<Window_Kit::Grid_Column> Value_Box_Pairs(const std::string& prefix, int n, int first = 1);
+// Value columns of these titles, each followed by its refine box.
+std::vector<Window_Kit::Grid_Column> Value_Box_Columns(std::initializer_list<const char*> titles,
+                                                       int decimals = 5);
+// The first columns of the atoms grid of a magnetic phase: label, type,
+// magnetic matrix, propagation vector, then x, y, z, B and Occ with boxes.
+std::vector<Window_Kit::Grid_Column> Magnetic_Atom_Columns();
 void Add_Code_Buttons(Window_Kit::Dialog_Layout& layout, int row);
 
 // Runs a dialog until OK, Cancel or its close box, and returns that button:

@@ -77,6 +77,13 @@ class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
                     fs::copy_options::overwrite_existing);
     ASSERT_NO_FATAL_FAILURE(Reopen(code));
   }
+  // The engine's example "nacl" (its data file too) opened.
+  void Open_Example() {
+    const fs::path examples = EXAMPLE_DIR;
+    fs::copy_file(examples / "nacl.dat", "nacl.dat");
+    fs::copy_file(examples / "nacl.pcr", "nacl.pcr");
+    ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
+  }
   // The model as a saved file reads (a change made to the records before
   // a dialog runs).
   void Settle() {
@@ -1027,10 +1034,7 @@ TEST_F(Zintor_Dialogs, OutputGeneralOptions) {
 TEST_F(Zintor_Dialogs, TheRunWritesTheFilesAskedFor) {
   const char* kestrano = std::getenv("KESTRANOC");
   ASSERT_NE(kestrano, nullptr);
-  const fs::path examples = EXAMPLE_DIR;
-  fs::copy_file(examples / "nacl.dat", "nacl.dat");
-  fs::copy_file(examples / "nacl.pcr", "nacl.pcr");
-  ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
+  ASSERT_NO_FATAL_FAILURE(Open_Example());
   dm::Pattern(1).PL_PRF = 0;
   dm::Pattern(1).JLKH = 0;
   dm::Global().NCY = 2;
@@ -1440,6 +1444,18 @@ TEST_F(Zintor_Dialogs, ShiftRules) {
 
 class Zintor_Phase_Kinds : public Zintor_Dialogs {
  protected:
+  // The rigid-body phase of "modes_rigid" made the free atom O0 and the
+  // block Mo of three atoms, which a save writes back as they are.
+  void Open_Mo_Block() {
+    ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
+    const int o = dm::Phase_Atom_Offset(2);
+    ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(2, 4));
+    const dm::Atom_Param_Record c1 = dm::Atom(o + 1), c2 = dm::Atom(o + 2), ox = dm::Atom(o + 3);
+    dm::Atom(o + 1) = ox, dm::Atom(o + 2) = c1, dm::Atom(o + 3) = c2;
+    const char* names[] = {"O0", "Mo1", "Mo2", "Mo3"};
+    for (int k = 0; k < 4; ++k) dm::Atom(o + 1 + k).Atom_Label = names[k];
+    ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  }
   // The model as its saved file reads.
   void Settle_Fixture() {
     ASSERT_TRUE(Save_Pcr()) << Shown();
@@ -1615,10 +1631,7 @@ TEST(Zintor_Scattering, KindsByTheirFilledCells) {
 TEST_F(Zintor_Phase_Kinds, AnalyticScatteringSetsInARun) {
   const char* kestrano = std::getenv("KESTRANOC");
   ASSERT_NE(kestrano, nullptr);
-  const fs::path examples = EXAMPLE_DIR;
-  fs::copy_file(examples / "nacl.dat", "nacl.dat");
-  fs::copy_file(examples / "nacl.pcr", "nacl.pcr");
-  ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
+  ASSERT_NO_FATAL_FAILURE(Open_Example());
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
   const double cl[] = {11.4604, 0.0104, 7.1962, 1.1662, 6.2556, 18.5194, 1.6455, 47.7784, -9.5574};
   std::vector<seam::Cell_Entry> cells = {{1193, 1, 1, std::string("Cl")}, {1193, 1, 2, 0.3}, {1193, 1, 3, 0.7},
@@ -1657,8 +1670,7 @@ TEST_F(Zintor_Phase_Kinds, AnalyticScatteringSetsInARun) {
 // A tabulated set: its points and the end mark the file gives it, NSCAT
 // negative; a set of more points than a set holds is refused.
 TEST_F(Zintor_Phase_Kinds, TabulatedScatteringSet) {
-  fs::copy_file(fs::path(EXAMPLE_DIR) / "nacl.pcr", "nacl.pcr");
-  ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
+  ASSERT_NO_FATAL_FAILURE(Open_Example());
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
   constexpr int D = Dialogs::Scattering_Sets_Dialog;
   seam::Queue_Dialog_Answer({.dialog = D,
@@ -1721,18 +1733,10 @@ TEST_F(Zintor_Phase_Kinds, EachKindOpensItsAtomsDialogAndKeepsItsFile) {
                {"modes_rigid", 2, Dialogs::Rigid_Atoms_Dialog}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " phase " + std::to_string(c.phase));
-    ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
-    if (c.dialog == Dialogs::Rigid_Atoms_Dialog) {
-      // Block atoms are written back under their block's name: a phase
-      // labelled so reads back as it was.
-      const int o = dm::Phase_Atom_Offset(2);
-      ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(2, 4));
-      const dm::Atom_Param_Record c1 = dm::Atom(o + 1), c2 = dm::Atom(o + 2), ox = dm::Atom(o + 3);
-      dm::Atom(o + 1) = ox, dm::Atom(o + 2) = c1, dm::Atom(o + 3) = c2;
-      const char* names[] = {"O0", "Mo1", "Mo2", "Mo3"};
-      for (int k = 0; k < 4; ++k) dm::Atom(o + 1 + k).Atom_Label = names[k];
-      ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
-    }
+    // Block atoms are written back under their block's name: a phase
+    // labelled so reads back as it was.
+    if (c.dialog == Dialogs::Rigid_Atoms_Dialog) ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+    else ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
     const std::string saved = Model_Text();
     seam::Clear_Records();
     seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog,
@@ -1782,14 +1786,8 @@ TEST_F(Zintor_Phase_Kinds, MagneticAtoms) {
 // Rigid blocks: an internal coordinate edited; a free atom added stands
 // before the blocks; names that would not read back are refused.
 TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
-  ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
+  ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
   const int o = dm::Phase_Atom_Offset(2);
-  ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(2, 4));
-  const dm::Atom_Param_Record c1 = dm::Atom(o + 1), c2 = dm::Atom(o + 2), ox = dm::Atom(o + 3);
-  dm::Atom(o + 1) = ox, dm::Atom(o + 2) = c1, dm::Atom(o + 3) = c2;
-  const char* names[] = {"O0", "Mo1", "Mo2", "Mo3"};
-  for (int k = 0; k < 4; ++k) dm::Atom(o + 1 + k).Atom_Label = names[k];
-  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
   constexpr int D = Dialogs::Rigid_Atoms_Dialog;
   // Row 2 of the internal coordinates is Mo2's; the block's X0 is Mo1's.
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1408, 2, 2, 1.75}, {1407, 1, 3, 0.15}}});
