@@ -1945,4 +1945,21 @@ TEST_F(Zintor_Phase_Kinds, DisplacementButtonsAndAtomsOfLaterPhases) {
   EXPECT_EQ(dm::Atom(2).Atom_Label, "Co2");
   EXPECT_EQ(dm::Atom(3), second);
   EXPECT_EQ(dm::Atom(8), last);
+  // All phases together hold at most 830 atoms: refused with a message,
+  // the dialog stays open.
+  ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(2, 400));
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Magnetic_Atoms_Dialog, .entries = {{1356, 500LL}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Magnetic_Atoms_Dialog, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Magnetic_Atoms(1);
+  EXPECT_EQ(dm::Phase(1).Nat, 2);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("830"), std::string::npos);
+  // Each new dialog's Help button has its page.
+  for (const int d : {Dialogs::Micro_Absorption_Dialog, Dialogs::Propagation_Vectors_Dialog,
+                      Dialogs::Further_Parameters_Dialog, Dialogs::SA_Options_Dialog,
+                      Dialogs::Scattering_Sets_Dialog, Dialogs::Magnetic_Atoms_Dialog, Dialogs::Rigid_Atoms_Dialog,
+                      Dialogs::Mode_Atoms_Dialog, Dialogs::Form_Factor_Atoms_Dialog,
+                      Dialogs::Displacement_Atoms_Dialog})
+    EXPECT_TRUE(fs::exists(fs::path(HELP_DIR) / Dialogs::Help_Topic(d))) << d;
 }
