@@ -175,7 +175,9 @@ void Dialog_Scattering_Sets(int pattern) {
         e.Name = dm::Cut_Field(wk::Cell_Text(D, Analytic_Grid, row, 1), dm::Scat_Entry_Record::Name_Width);
         e.Kind = *kind;
         e.Values[1] = Real_Cell(Analytic_Grid, row, 2);
-        e.Values[2] = filled >= 3 ? Real_Cell(Analytic_Grid, row, 3) : 0.0f;
+        // A neutron length alone keeps its imaginary part, which the row
+        // does not show.
+        if (filled >= 3) e.Values[2] = Real_Cell(Analytic_Grid, row, 3);
         e.Coefficients = {};
         for (int j = 1; j + 3 <= filled; ++j) e.Coefficients[j] = Real_Cell(Analytic_Grid, row, 3 + j);
       }

@@ -1626,6 +1626,27 @@ TEST(Zintor_Scattering, KindsByTheirFilledCells) {
   for (const auto& [cells, kind] : cases) EXPECT_EQ(Dialogs::Scattering_Kind_Of_Cells(cells), kind) << cells;
 }
 
+// A neutron pattern's set of a scattering length alone: OK unchanged keeps
+// it, its imaginary part too; a magnetic form factor of seven coefficients.
+TEST_F(Zintor_Phase_Kinds, NeutronScatteringSets) {
+  dm::Pattern(1).Scat_Entry[1].Values[2] = 0.25f;
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  constexpr int D = Dialogs::Scattering_Sets_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); }, [](dm::Engine_Records&) {});
+  std::vector<seam::Cell_Entry> cells = {{1193, 2, 1, std::string("MFE3")}, {1193, 2, 2, 0.0}, {1193, 2, 3, 0.0}};
+  for (int j = 1; j <= 7; ++j) cells.push_back({1193, 2, 3 + j, 0.125 * j});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1186, 2LL}}, .cells = cells});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); },
+              [](dm::Engine_Records& r) {
+                r.Patterns[1].NSCAT = 2;
+                dm::Scat_Entry_Record& e = r.Patterns[1].Scat_Entry[2];
+                e = {};
+                e.Name = "MFE3", e.Kind = 1;
+                for (int j = 1; j <= 7; ++j) e.Coefficients[j] = 0.125f * j;
+              });
+}
+
 // Analytic sets of an X-ray pattern saved, read back and listed by the
 // run; a row of five cells is refused and its set kept.
 TEST_F(Zintor_Phase_Kinds, AnalyticScatteringSetsInARun) {
