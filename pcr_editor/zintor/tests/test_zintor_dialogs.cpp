@@ -1621,6 +1621,36 @@ TEST_F(Zintor_Phase_Kinds, SimulatedAnnealingOptions) {
   EXPECT_EQ(g.RealImag_Switch_List[2], 1);
 }
 
+// A simulated-annealing job edited and run: the run lists the options
+// the dialog stored.
+TEST_F(Zintor_Phase_Kinds, SimulatedAnnealingRun) {
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  const fs::path search = SEARCH_DIR;
+  fs::copy_file(search / "live_plot.pcr", "search.pcr");
+  fs::copy_file(search / "annealing.int", "search.int");
+  ASSERT_NO_FATAL_FAILURE(Reopen("search"));
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::SA_Options_Dialog,
+                             .entries = {{1220, 1LL}, {1224, 3LL}, {1285, 0.9}, {1223, 1LL}, {1217, 1LL}}});
+  Expect_Only([] { Dialogs::Dialog_SA_Options(); },
+              [](dm::Engine_Records& r) {
+                r.Global.NAlgor = 2;
+                r.Global.NumTemps = 3;
+                r.Global.Anneal = 0.9f;
+                r.Global.InitConf = 1;
+                r.Global.Nsolu = 1;
+              });
+  fs::remove("kestrano.dim");
+  ASSERT_EQ(OS::Run_Program({kestrano, "search"}, true), 0);
+  const std::string out = File_Text("search.out");
+  for (const char* line : {"  => The annealing parameter        is    :   0.900",
+                           "  => The maximum number of temperatures is:       3",
+                           "     The best   1 solutions will be printed"})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  EXPECT_EQ(out.find("The Corana Algorithm is selected"), std::string::npos);
+}
+
 TEST(Zintor_Scattering, KindsByTheirFilledCells) {
   const std::pair<int, std::optional<int>> cases[] = {{2, 0}, {3, 2}, {10, 1}, {12, 0}, {5, std::nullopt}, {0, std::nullopt}};
   for (const auto& [cells, kind] : cases) EXPECT_EQ(Dialogs::Scattering_Kind_Of_Cells(cells), kind) << cells;
