@@ -3,9 +3,11 @@
 // vectors of a phase, and the further parameters of a phase in a pattern.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -28,8 +30,14 @@ constexpr int Max_Vectors = 50, Max_Further = 100;
 constexpr int Micro_Flag = 1;  // the micro-absorption bit of MORE (2: background profiles)
 
 wk::Field Count_Field(int id, const char* text, int maximum) {
-  return {.id = id, .kind = wk::Field_Kind::Integer, .text = text, .row = 0, .column = 1,
-          .minimum = 0, .maximum = static_cast<double>(maximum), .step = 1};
+  return {.id = id,
+          .kind = wk::Field_Kind::Integer,
+          .text = text,
+          .row = 0,
+          .column = 1,
+          .minimum = 0,
+          .maximum = static_cast<double>(maximum),
+          .step = 1};
 }
 
 // Reads a value cell and its box into a value and its codeword; false
@@ -48,8 +56,7 @@ void Size_Count_Grid(int dialog, int grid, int rows, const char* word,
   wk::Enable_Field(dialog, grid, rows > 0);
   for (const int f : with) wk::Enable_Field(dialog, f, rows > 0);
   wk::Set_Grid_Rows(dialog, grid, rows);
-  for (int r = 1; r <= rows; ++r)
-    wk::Set_Grid_Row_Label(dialog, grid, r, word + std::to_string(r));
+  for (int r = 1; r <= rows; ++r) wk::Set_Grid_Row_Label(dialog, grid, r, word + std::to_string(r));
 }
 
 }  // namespace
@@ -62,8 +69,12 @@ void Dialog_Micro_Absorption(int pattern) {
   wk::Dialog_Layout layout{
       .id = D,
       .title = "Micro-absorption parameters: Pattern " + std::to_string(pattern % 10),
-      .fields = {{.id = Micro_Box, .kind = K::Check_Box, .text = "Active Microabsorption option", .row = 0},
-                 {.id = Micro_Grid, .kind = K::Grid, .row = 1, .column_span = 2, .columns = columns}}};
+      .fields = {
+          {.id = Micro_Box,
+           .kind = K::Check_Box,
+           .text = "Active Microabsorption option",
+           .row = 0},
+          {.id = Micro_Grid, .kind = K::Grid, .row = 1, .column_span = 2, .columns = columns}}};
   Add_Code_Buttons(layout, 2);
   Load_Dialog_With_Help(layout);
   wk::Set_Grid_Rows(D, Micro_Grid, 1);
@@ -75,11 +86,13 @@ void Dialog_Micro_Absorption(int pattern) {
   if (active) {
     const Code_Number_Counts counts;
     for (int k = 0; k < 3; ++k)
-      Put_Code_Cell(D, Micro_Grid, 2 * k + 1, 1, r.GLB_Value[Slots[k]], counts.State(r.GLB_Code[Slots[k]]));
+      Put_Code_Cell(D, Micro_Grid, 2 * k + 1, 1, r.GLB_Value[Slots[k]],
+                    counts.State(r.GLB_Code[Slots[k]]));
   }
   const auto changed = [&](const wk::Message& m) {
     if (m.value == Micro_Grid)
-      Refine_Box_Toggled(D, m, [&](int, int column) { return r.GLB_Code[Slots[(column - 1) / 2]]; });
+      Refine_Box_Toggled(D, m,
+                         [&](int, int column) { return r.GLB_Code[Slots[(column - 1) / 2]]; });
     if (m.value == Micro_Box) wk::Enable_Field(D, Micro_Grid, wk::Field_Checked(D, Micro_Box));
   };
   const auto pressed = [&](int b) {
@@ -94,7 +107,8 @@ void Dialog_Micro_Absorption(int pattern) {
     }
     bool all_read = true;
     for (int k = 0; k < 3; ++k)
-      all_read = Read_Code_Cell(D, Micro_Grid, 1, 2 * k + 1, r.GLB_Value[Slots[k]], r.GLB_Code[Slots[k]]) &&
+      all_read = Read_Code_Cell(D, Micro_Grid, 1, 2 * k + 1, r.GLB_Value[Slots[k]],
+                                r.GLB_Code[Slots[k]]) &&
                  all_read;
     if (all_read) {
       r.MORE |= Micro_Flag;
@@ -117,11 +131,16 @@ void Dialog_Propagation_Vectors(int phase) {
   wk::Dialog_Layout layout{
       .id = D,
       .title = title,
-      .fields = {{.id = 1346, .kind = K::Label, .text = "Number of Propagation vectors:", .row = 0},
-                 Count_Field(Vector_Count, "", Max_Vectors),
-                 {.id = Minus_K_Box, .kind = K::Check_Box, .text = "-k is added to the list", .row = 1},
-                 {.id = Vector_Grid, .kind = K::Grid, .row = 2, .column_span = 2, .lines = 6,
-                  .columns = columns}}};
+      .fields = {
+          {.id = 1346, .kind = K::Label, .text = "Number of Propagation vectors:", .row = 0},
+          Count_Field(Vector_Count, "", Max_Vectors),
+          {.id = Minus_K_Box, .kind = K::Check_Box, .text = "-k is added to the list", .row = 1},
+          {.id = Vector_Grid,
+           .kind = K::Grid,
+           .row = 2,
+           .column_span = 2,
+           .lines = 6,
+           .columns = columns}}};
   Add_Code_Buttons(layout, 3);
   Load_Dialog_With_Help(layout);
   wk::Set_Field_Colour(D, Vector_Count, wk::Yellow);
@@ -133,7 +152,8 @@ void Dialog_Propagation_Vectors(int phase) {
   const Code_Number_Counts counts;
   for (int v = 1; v <= n; ++v)
     for (int c = 1; c <= 3; ++c)
-      Put_Code_Cell(D, Vector_Grid, 2 * c - 1, v, ph.Kvec_Values(v, c), counts.State(ph.Kvec_Codes(v, c)));
+      Put_Code_Cell(D, Vector_Grid, 2 * c - 1, v, ph.Kvec_Values(v, c),
+                    counts.State(ph.Kvec_Codes(v, c)));
   const auto changed = [&](const wk::Message& m) {
     if (m.value == Vector_Grid)
       Refine_Box_Toggled(D, m, [&](int row, int column) {
@@ -149,12 +169,14 @@ void Dialog_Propagation_Vectors(int phase) {
     if (b == Fix_All) Show_Code_Columns(D, Vector_Grid, rows, {1, 3, 5}, "fixed");
   };
   while (Run_Dialog_Steps(D, changed, pressed) == wk::OK_Button) {
-    const int count = std::clamp(static_cast<int>(wk::Field_Integer(D, Vector_Count)), 0, Max_Vectors);
+    const int count =
+        std::clamp(static_cast<int>(wk::Field_Integer(D, Vector_Count)), 0, Max_Vectors);
     ph.Nvk = count;
     bool all_read = true;
     for (int v = 1; v <= count; ++v)
       for (int c = 1; c <= 3; ++c)
-        all_read = Read_Code_Cell(D, Vector_Grid, v, 2 * c - 1, ph.Kvec_Values(v, c), ph.Kvec_Codes(v, c)) &&
+        all_read = Read_Code_Cell(D, Vector_Grid, v, 2 * c - 1, ph.Kvec_Values(v, c),
+                                  ph.Kvec_Codes(v, c)) &&
                    all_read;
     // The list holds the vectors followed by their opposites.
     if (count > 0 && wk::Field_Checked(D, Minus_K_Box)) {
@@ -180,13 +202,18 @@ void Dialog_Further_Parameters(int phase, int pattern) {
   dm::Phase_Record& ph = dm::Phase(phase);
   dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
   char title[64];
-  std::snprintf(title, sizeof title, "Futher Parameters: Phase %2d   Pattern %1d", phase, pattern % 10);
+  std::snprintf(title, sizeof title, "Futher Parameters: Phase %2d   Pattern %1d", phase,
+                pattern % 10);
   wk::Dialog_Layout layout{
       .id = D,
       .title = title,
       .fields = {{.id = 1273, .kind = K::Label, .text = "Number of Parameters:", .row = 0},
                  Count_Field(Further_Count, "", Max_Further),
-                 {.id = Further_Grid, .kind = K::Grid, .row = 1, .column_span = 2, .lines = 6,
+                 {.id = Further_Grid,
+                  .kind = K::Grid,
+                  .row = 1,
+                  .column_span = 2,
+                  .lines = 6,
                   .columns = {{.title = "Name"},
                               {.title = "Coefficients", .kind = wk::Cell_Kind::Real, .decimals = 4},
                               {.title = "", .kind = wk::Cell_Kind::Check_Box}}}}};
@@ -205,10 +232,12 @@ void Dialog_Further_Parameters(int phase, int pattern) {
   const auto changed = [&](const wk::Message& m) {
     // The box is column 3, right of the value in column 2.
     if (m.value == Further_Grid && m.x == 3 && m.y >= 1)
-      Show_Box_State(D, Further_Grid, m.y, 2,
-                     [&] { return m.y <= dm::MPAR - 97 ? pp.Phase_Codes[dm::Phase_Slot::Further(m.y)] : 0.0f; });
+      Show_Box_State(D, Further_Grid, m.y, 2, [&] {
+        return m.y <= dm::MPAR - 97 ? pp.Phase_Codes[dm::Phase_Slot::Further(m.y)] : 0.0f;
+      });
     if (m.value == Further_Count)
-      Size_Count_Grid(D, Further_Grid, static_cast<int>(wk::Field_Integer(D, Further_Count)), "Parameter #");
+      Size_Count_Grid(D, Further_Grid, static_cast<int>(wk::Field_Integer(D, Further_Count)),
+                      "Parameter #");
   };
   const auto pressed = [&](int b) {
     const int rows = static_cast<int>(wk::Field_Integer(D, Further_Count));
@@ -218,11 +247,17 @@ void Dialog_Further_Parameters(int phase, int pattern) {
   while (Run_Dialog_Steps(D, changed, pressed) == wk::OK_Button) {
     ph.Furth = std::clamp(static_cast<int>(wk::Field_Integer(D, Further_Count)), 0, Max_Further);
     ph.Phase_Param_Count = 97 + ph.Furth;
+    // The further parameters of a phase of symmetry modes are its mode
+    // amplitudes.
+    if (std::abs(ph.JBT) == dm::Phase_Job::Symmetry_Modes) ph.Num_Amplitudes = ph.Furth;
     bool all_read = true;
     for (int r = 1; r <= ph.Furth; ++r) {
-      ph.Amplitude_Name[r] = dm::Cut_Field(wk::Cell_Text(D, Further_Grid, r, 1), dm::Phase_Record::Amplitude_Name_Width);
+      ph.Amplitude_Name[r] = dm::Cut_Field(wk::Cell_Text(D, Further_Grid, r, 1),
+                                           dm::Phase_Record::Amplitude_Name_Width);
       const int slot = dm::Phase_Slot::Further(r);
-      all_read = Read_Code_Cell(D, Further_Grid, r, 2, pp.Phase_Values[slot], pp.Phase_Codes[slot]) && all_read;
+      all_read =
+          Read_Code_Cell(D, Further_Grid, r, 2, pp.Phase_Values[slot], pp.Phase_Codes[slot]) &&
+          all_read;
     }
     if (all_read) break;
     ORBX_Messages::Show_Error_Box("Some fields are undefined");

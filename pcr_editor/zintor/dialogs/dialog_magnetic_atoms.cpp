@@ -33,30 +33,56 @@ constexpr std::array<int, 3> Beta_Slots = {13, 14, 15};
 wk::Dialog_Layout Layout(int phase) {
   using K = wk::Field_Kind;
   std::vector<wk::Grid_Column> atoms = Magnetic_Atom_Columns();
-  const std::vector<wk::Grid_Column> moments = Value_Box_Columns({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"});
+  const std::vector<wk::Grid_Column> moments =
+      Value_Box_Columns({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"});
   std::vector<wk::Grid_Column> other = Value_Box_Pairs("C", 9);
   other.push_back({.title = "MPhase", .kind = wk::Cell_Kind::Real, .decimals = 5});
   other.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);
   auto button = [](int id, const char* text, int row, int column) {
-    return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column,
+    return wk::Field{.id = id,
+                     .kind = K::Push_Button,
+                     .text = text,
+                     .row = row,
+                     .column = column,
                      .closes = id == wk::OK_Button || id == wk::Cancel_Button};
   };
   return {.id = D,
           .title = title,
           .fields = {{.id = 1007, .kind = K::Label, .text = "Number of Atoms:", .row = 0},
-                     {.id = Count, .kind = K::Integer, .row = 0, .column = 1, .minimum = 0,
-                      .maximum = Max_Rows, .step = 1},
+                     {.id = Count,
+                      .kind = K::Integer,
+                      .row = 0,
+                      .column = 1,
+                      .minimum = 0,
+                      .maximum = Max_Rows,
+                      .step = 1},
                      {.id = 1015, .kind = K::Label, .text = "List of Atoms", .row = 1},
-                     {.id = Atoms_Grid, .kind = K::Grid, .row = 2, .column_span = 3, .lines = 6, .columns = atoms},
+                     {.id = Atoms_Grid,
+                      .kind = K::Grid,
+                      .row = 2,
+                      .column_span = 3,
+                      .lines = 6,
+                      .columns = atoms},
                      {.id = Moment_Text, .kind = K::Label, .text = "Magnetic Parameters", .row = 3},
-                     {.id = Moment_Grid, .kind = K::Grid, .row = 4, .column_span = 3, .lines = 6,
+                     {.id = Moment_Grid,
+                      .kind = K::Grid,
+                      .row = 4,
+                      .column_span = 3,
+                      .lines = 6,
                       .columns = moments},
                      {.id = Other_Text, .kind = K::Label, .text = "Other Parameters", .row = 5},
-                     {.id = Other_Grid, .kind = K::Grid, .row = 6, .column_span = 3, .lines = 6, .columns = other},
-                     button(Refine_Positions, "Refine Positions", 7, 0), button(Refine_Biso, "Refine B_iso", 7, 1),
-                     button(Fix_All, "Fix All", 7, 2), button(wk::OK_Button, "OK", 8, 0),
+                     {.id = Other_Grid,
+                      .kind = K::Grid,
+                      .row = 6,
+                      .column_span = 3,
+                      .lines = 6,
+                      .columns = other},
+                     button(Refine_Positions, "Refine Positions", 7, 0),
+                     button(Refine_Biso, "Refine B_iso", 7, 1),
+                     button(Fix_All, "Fix All", 7, 2),
+                     button(wk::OK_Button, "OK", 8, 0),
                      button(wk::Cancel_Button, "Cancel", 8, 1)},
           .default_button = wk::OK_Button};
 }
@@ -129,10 +155,13 @@ void Dialog_Magnetic_Atoms(int phase) {
     if (b == Refine_Biso) Show_Code_Columns(D, Atoms_Grid, n, {11}, "refin");
     if (b != Fix_All) return;
     Show_Code_Columns(D, Atoms_Grid, n, {5, 7, 9, 11, 13}, "fixed");
-    if (wk::Field_Enabled(D, Moment_Grid)) Show_Code_Columns(D, Moment_Grid, n, {1, 3, 5, 7, 9, 11, 13}, "fixed");
+    if (wk::Field_Enabled(D, Moment_Grid))
+      Show_Code_Columns(D, Moment_Grid, n, {1, 3, 5, 7, 9, 11, 13}, "fixed");
     if (wk::Field_Enabled(D, Other_Grid)) {
-      if (basis) Show_Code_Columns(D, Other_Grid, n, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}, "fixed");
-      else Show_Code_Columns(D, Other_Grid, n, {1, 3, 5}, "fixed");
+      if (basis)
+        Show_Code_Columns(D, Other_Grid, n, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}, "fixed");
+      else
+        Show_Code_Columns(D, Other_Grid, n, {1, 3, 5}, "fixed");
     }
   };
   while (Run_Dialog_Steps(D, changed, pressed) == wk::OK_Button) {
@@ -144,12 +173,15 @@ void Dialog_Magnetic_Atoms(int phase) {
     bool atoms_read = true;
     for (int i = 1; i <= n && atoms_read; ++i) {
       dm::Atom_Param_Record& a = dm::Atom(offset + i);
-      a.Atom_Label = dm::Cut_Field(wk::Cell_Text(D, Atoms_Grid, i, 1), dm::Atom_Param_Record::Label_Width);
+      a.Atom_Label =
+          dm::Cut_Field(wk::Cell_Text(D, Atoms_Grid, i, 1), dm::Atom_Param_Record::Label_Width);
       a.Typ = dm::Cut_Field(wk::Cell_Text(D, Atoms_Grid, i, 2), dm::Atom_Param_Record::Typ_Width);
-      const auto mag = wk::Cell_Integer(D, Atoms_Grid, i, 3), vek = wk::Cell_Integer(D, Atoms_Grid, i, 4);
+      const auto mag = wk::Cell_Integer(D, Atoms_Grid, i, 3),
+                 vek = wk::Cell_Integer(D, Atoms_Grid, i, 4);
       if (mag) a.Mag = static_cast<int>(*mag);
       if (vek) a.Vek = static_cast<int>(*vek);
-      atoms_read = Store_Slot_Columns(D, Atoms_Grid, i, 5, offset + i, Position_Slots) && mag && vek;
+      atoms_read =
+          Store_Slot_Columns(D, Atoms_Grid, i, 5, offset + i, Position_Slots) && mag && vek;
     }
     if (!atoms_read) ORBX_Messages::Show_Error_Box("Some Cells are undefined");
     const auto read_grid = [&](int grid, std::span<const int> slots) {

@@ -40,31 +40,57 @@ int Shown(int field) { return static_cast<int>(wk::Field_Integer(D, field)); }
 
 void Add_Mode_Fields(wk::Dialog_Layout& layout, int row) {
   using K = wk::Field_Kind;
-  auto real6 = [](const char* t) { return wk::Grid_Column{.title = t, .kind = wk::Cell_Kind::Real, .decimals = 6}; };
+  auto real6 = [](const char* t) {
+    return wk::Grid_Column{.title = t, .kind = wk::Cell_Kind::Real, .decimals = 6};
+  };
   std::vector<wk::Grid_Column> vectors = {{.title = "Mode Number", .kind = wk::Cell_Kind::Integer},
                                           {.title = "Atom Label"},
                                           {.title = "Irrep Label"},
-                                          real6("Vx"), real6("Vy"), real6("Vz"), real6("Coefficient")};
-  std::vector<wk::Grid_Column> modes = {{.title = "Label Amplitude"}, real6("Amplitude"),
+                                          real6("Vx"),
+                                          real6("Vy"),
+                                          real6("Vz"),
+                                          real6("Coefficient")};
+  std::vector<wk::Grid_Column> modes = {{.title = "Label Amplitude"},
+                                        real6("Amplitude"),
                                         {.title = "", .kind = wk::Cell_Kind::Check_Box},
                                         {.title = "VTL Output", .kind = wk::Cell_Kind::Integer}};
   auto count = [](int id, int r, int maximum) {
-    return wk::Field{.id = id, .kind = K::Integer, .row = r, .column = 1, .minimum = 0,
-                     .maximum = static_cast<double>(maximum), .step = 1};
+    return wk::Field{.id = id,
+                     .kind = K::Integer,
+                     .row = r,
+                     .column = 1,
+                     .minimum = 0,
+                     .maximum = static_cast<double>(maximum),
+                     .step = 1};
   };
-  for (wk::Field f : {wk::Field{.id = 1079, .kind = K::Label, .text = "Symmetry Modes Information", .row = row},
-                      wk::Field{.id = 1012, .kind = K::Label, .text = "Number of Polarisation Vectors", .row = row + 1},
-                      count(Vector_Count, row + 1, Max_Vectors),
-                      wk::Field{.id = Vector_Grid, .kind = K::Grid, .row = row + 2, .column_span = 4, .lines = 5,
-                                .columns = vectors},
-                      wk::Field{.id = 1011, .kind = K::Label, .text = "Number of Symmetry Modes", .row = row + 3},
-                      count(Mode_Count, row + 3, Max_Modes),
-                      wk::Field{.id = Mode_Grid, .kind = K::Grid, .row = row + 4, .column_span = 4, .lines = 5,
-                                .columns = modes},
-                      wk::Field{.id = Refine_Modes, .kind = K::Push_Button, .text = "Refine Mode Amplitudes",
-                                .row = row + 5},
-                      wk::Field{.id = Fix_Modes, .kind = K::Push_Button, .text = "Fix All", .row = row + 5,
-                                .column = 1}})
+  for (wk::Field f :
+       {wk::Field{.id = 1079, .kind = K::Label, .text = "Symmetry Modes Information", .row = row},
+        wk::Field{
+            .id = 1012, .kind = K::Label, .text = "Number of Polarisation Vectors", .row = row + 1},
+        count(Vector_Count, row + 1, Max_Vectors),
+        wk::Field{.id = Vector_Grid,
+        .kind = K::Grid,
+        .row = row + 2,
+        .column_span = 4,
+        .lines = 5,
+        .columns = vectors},
+        wk::Field{.id = 1011, .kind = K::Label, .text = "Number of Symmetry Modes", .row = row + 3},
+        count(Mode_Count, row + 3, Max_Modes),
+        wk::Field{.id = Mode_Grid,
+        .kind = K::Grid,
+        .row = row + 4,
+        .column_span = 4,
+        .lines = 5,
+        .columns = modes},
+        wk::Field{.id = Refine_Modes,
+        .kind = K::Push_Button,
+        .text = "Refine Mode Amplitudes",
+        .row = row + 5},
+        wk::Field{.id = Fix_Modes,
+        .kind = K::Push_Button,
+        .text = "Fix All",
+        .row = row + 5,
+        .column = 1}})
     layout.fields.push_back(f);
 }
 
@@ -98,13 +124,18 @@ void Fill_Mode_Grids(int phase) {
 
 bool Mode_Field_Changed(const wk::Message& m, int phase) {
   // The grids follow their counts at once.
-  if (m.value == Vector_Count) Size_Rows(Vector_Grid, Shown(Vector_Count), "Vector #");
-  else if (m.value == Mode_Count) Size_Rows(Mode_Grid, Shown(Mode_Count), "Mode #");
+  if (m.value == Vector_Count)
+    Size_Rows(Vector_Grid, Shown(Vector_Count), "Vector #");
+  else if (m.value == Mode_Count)
+    Size_Rows(Mode_Grid, Shown(Mode_Count), "Mode #");
   else if (m.value == Mode_Grid && m.x == 3 && m.y >= 1)
     Show_Box_State(D, Mode_Grid, m.y, 2, [&] {
-      return m.y <= Max_Modes ? dm::Phase_Pattern(phase, 1).Phase_Codes[dm::Phase_Slot::Further(m.y)] : 0.0f;
+      return m.y <= Max_Modes
+                 ? dm::Phase_Pattern(phase, 1).Phase_Codes[dm::Phase_Slot::Further(m.y)]
+                 : 0.0f;
     });
-  else return m.value == Vector_Grid || m.value == Mode_Grid;
+  else
+    return m.value == Vector_Grid || m.value == Mode_Grid;
   return true;
 }
 
@@ -129,7 +160,8 @@ void Store_Modes(int phase) {
     dm::Mode_Vector_Record v;
     const auto nm = wk::Cell_Integer(D, Vector_Grid, r, 1);
     v.Atm = dm::Cut_Field(wk::Cell_Text(D, Vector_Grid, r, 2), dm::Mode_Vector_Record::Atm_Width);
-    v.Irrep = dm::Cut_Field(wk::Cell_Text(D, Vector_Grid, r, 3), dm::Mode_Vector_Record::Irrep_Width);
+    v.Irrep =
+        dm::Cut_Field(wk::Cell_Text(D, Vector_Grid, r, 3), dm::Mode_Vector_Record::Irrep_Width);
     std::optional<double> x[4];
     for (int c = 0; c < 4; ++c) x[c] = wk::Cell_Real(D, Vector_Grid, r, 4 + c);
     if (!nm || !x[0] || !x[1] || !x[2] || !x[3]) {
@@ -137,12 +169,14 @@ void Store_Modes(int phase) {
       break;
     }
     v.Nm = static_cast<int>(*nm);
-    v.Vx = static_cast<float>(*x[0]), v.Vy = static_cast<float>(*x[1]), v.Vz = static_cast<float>(*x[2]);
+    v.Vx = static_cast<float>(*x[0]), v.Vy = static_cast<float>(*x[1]),
+    v.Vz = static_cast<float>(*x[2]);
     v.Coeff = static_cast<float>(*x[3]);
     vectors.push_back(v);
   }
   // The vectors not read keep their records (the count stays as typed).
-  for (std::size_t k = vectors.size(); k < ph.Mode_Vectors.size() && k < static_cast<std::size_t>(nv); ++k)
+  for (std::size_t k = vectors.size();
+       k < ph.Mode_Vectors.size() && k < static_cast<std::size_t>(nv); ++k)
     vectors.push_back(ph.Mode_Vectors[k]);
   ph.Mode_Vectors = vectors;
   ph.N_vector_modes = static_cast<int>(vectors.size());
@@ -150,11 +184,13 @@ void Store_Modes(int phase) {
   ph.Num_Amplitudes = ph.Furth = Shown(Mode_Count);
   for (int j = 1; j <= nm; ++j) {
     const int slot = dm::Phase_Slot::Further(j);
-    ph.Amplitude_Name[j] = dm::Cut_Field(wk::Cell_Text(D, Mode_Grid, j, 1), dm::Phase_Record::Amplitude_Name_Width);
+    ph.Amplitude_Name[j] =
+        dm::Cut_Field(wk::Cell_Text(D, Mode_Grid, j, 1), dm::Phase_Record::Amplitude_Name_Width);
     const auto value = wk::Cell_Real(D, Mode_Grid, j, 2);
     const auto option = wk::Cell_Integer(D, Mode_Grid, j, 4);
     if (value) pp.Phase_Values[slot] = static_cast<float>(*value);
-    pp.Phase_Codes[slot] = Refine_Box_To_Code(wk::Cell_Checked(D, Mode_Grid, j, 3), pp.Phase_Codes[slot]);
+    pp.Phase_Codes[slot] =
+        Refine_Box_To_Code(wk::Cell_Checked(D, Mode_Grid, j, 3), pp.Phase_Codes[slot]);
     if (option) ph.Amplitude_Flags[j] = static_cast<int>(*option);
     if (!value || !option) {
       ORBX_Messages::Show_Error_Box("Some cells are undefined (IV)");

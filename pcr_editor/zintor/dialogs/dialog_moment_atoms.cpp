@@ -33,7 +33,7 @@ constexpr int Displacement_Values = 7;
 // The grids of one of the two dialogs.
 struct Grids {
   int dialog, atoms, moments, second, displacements;  // displacements 0: none
-  bool form_factors;                                    // the second grid holds form factors too
+  bool form_factors;                                  // the second grid holds form factors too
 };
 constexpr Grids Form_Factor_Grids{Form_Factor_Atoms_Dialog, 1362, 1363, 1364, 0, true};
 constexpr Grids Displacement_Grids{Displacement_Atoms_Dialog, 1365, 1366, 1367, 1368, false};
@@ -45,7 +45,8 @@ bool Has_Form_Factor(int n_t) { return n_t == 4 || n_t == 5; }
 wk::Dialog_Layout Layout(const Grids& g, int phase) {
   using K = wk::Field_Kind;
   std::vector<wk::Grid_Column> atoms = Magnetic_Atom_Columns();
-  atoms.push_back({.title = "Therm. Fact.", .kind = wk::Cell_Kind::Choice,
+  atoms.push_back({.title = "Therm. Fact.",
+                   .kind = wk::Cell_Kind::Choice,
                    .items = {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor",
                              "Biso -> BAniso"}});
   atoms.push_back({.title = g.form_factors ? "Species" : "Ndvk", .kind = wk::Cell_Kind::Integer});
@@ -54,35 +55,68 @@ wk::Dialog_Layout Layout(const Grids& g, int phase) {
   std::vector<wk::Grid_Column> second;
   const char* titles[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
   for (int k = 1; k <= 14; ++k) {
-    second.push_back({.title = k <= 6 ? titles[k - 1] : "F" + std::to_string(k), .kind = wk::Cell_Kind::Real,
+    second.push_back({.title = k <= 6 ? titles[k - 1] : "F" + std::to_string(k),
+                      .kind = wk::Cell_Kind::Real,
                       .decimals = 5});
     second.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
   }
-  std::vector<wk::Grid_Column> displacements = Value_Box_Columns({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"});
+  std::vector<wk::Grid_Column> displacements =
+      Value_Box_Columns({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"});
   displacements.push_back({.title = "Dep", .kind = wk::Cell_Kind::Integer});
   displacements.push_back({.title = "Dvek", .kind = wk::Cell_Kind::Integer});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);
   auto button = [](int id, const char* text, int row, int column) {
-    return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column,
+    return wk::Field{.id = id,
+                     .kind = K::Push_Button,
+                     .text = text,
+                     .row = row,
+                     .column = column,
                      .closes = id == wk::OK_Button || id == wk::Cancel_Button};
   };
   wk::Dialog_Layout d{
       .id = g.dialog,
       .title = title,
       .fields = {{.id = 1007, .kind = K::Label, .text = "Number of Atoms:", .row = 0},
-                 {.id = Count, .kind = K::Integer, .row = 0, .column = 1, .minimum = 0, .maximum = Max_Rows,
+                 {.id = Count,
+                  .kind = K::Integer,
+                  .row = 0,
+                  .column = 1,
+                  .minimum = 0,
+                  .maximum = Max_Rows,
                   .step = 1},
                  {.id = 1015, .kind = K::Label, .text = "List of Atoms", .row = 1},
-                 {.id = g.atoms, .kind = K::Grid, .row = 2, .column_span = 4, .lines = 6, .columns = atoms},
-                 {.id = g.moments, .kind = K::Grid, .row = 3, .column_span = 4, .lines = 4, .columns = moments},
-                 {.id = g.second, .kind = K::Grid, .row = 4, .column_span = 4, .lines = 4, .columns = second},
-                 button(Refine_Positions, "Refine Positions", 6, 0), button(Refine_Biso, "Refine B_iso", 6, 1),
-                 button(Refine_Baniso, "Refine B_aniso", 6, 2), button(Fix_All, "Fix All", 6, 3),
-                 button(wk::OK_Button, "OK", 7, 0), button(wk::Cancel_Button, "Cancel", 7, 1)},
+                 {.id = g.atoms,
+                  .kind = K::Grid,
+                  .row = 2,
+                  .column_span = 4,
+                  .lines = 6,
+                  .columns = atoms},
+                 {.id = g.moments,
+                  .kind = K::Grid,
+                  .row = 3,
+                  .column_span = 4,
+                  .lines = 4,
+                  .columns = moments},
+                 {.id = g.second,
+                  .kind = K::Grid,
+                  .row = 4,
+                  .column_span = 4,
+                  .lines = 4,
+                  .columns = second},
+                 button(Refine_Positions, "Refine Positions", 6, 0),
+                 button(Refine_Biso, "Refine B_iso", 6, 1),
+                 button(Refine_Baniso, "Refine B_aniso", 6, 2),
+                 button(Fix_All, "Fix All", 6, 3),
+                 button(wk::OK_Button, "OK", 7, 0),
+                 button(wk::Cancel_Button, "Cancel", 7, 1)},
       .default_button = wk::OK_Button};
   if (g.displacements)
-    d.fields.push_back({.id = g.displacements, .kind = K::Grid, .row = 5, .column_span = 4, .lines = 4,
+    d.fields.push_back({.id = g.displacements,
+                        .kind = K::Grid,
+                        .row = 5,
+                        .column_span = 4,
+                        .lines = 4,
                         .columns = displacements});
   return d;
 }
@@ -90,7 +124,8 @@ wk::Dialog_Layout Layout(const Grids& g, int phase) {
 // The kinds the atoms grid shows (N_t = option - 1; -1 for no option).
 std::vector<int> Shown_Kinds(const Grids& g, int rows) {
   std::vector<int> kinds;
-  for (int r = 1; r <= rows; ++r) kinds.push_back(wk::Cell_Choice(g.dialog, g.atoms, r, Kind_Column) - 1);
+  for (int r = 1; r <= rows; ++r)
+    kinds.push_back(wk::Cell_Choice(g.dialog, g.atoms, r, Kind_Column) - 1);
   return kinds;
 }
 
@@ -99,9 +134,12 @@ void Title_Second_Grid(const Grids& g, bool betas, bool forms) {
   const char* b[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int v = 1; v <= 14; ++v) {
     std::string title = "F" + std::to_string(v);
-    if (v <= 6 && !forms) title = b[v - 1];
-    else if (v <= 6 && betas) title = std::string(b[v - 1]) + "/F" + std::to_string(v);
-    else if (v > 6 && !forms) title = "";
+    if (v <= 6 && !forms)
+      title = b[v - 1];
+    else if (v <= 6 && betas)
+      title = std::string(b[v - 1]) + "/F" + std::to_string(v);
+    else if (v > 6 && !forms)
+      title = "";
     wk::Set_Grid_Column_Label(g.dialog, g.second, 2 * v - 1, title);
   }
 }
@@ -112,8 +150,9 @@ void Size_Grid(const Grids& g, int grid, const std::vector<int>& row_atoms) {
   wk::Set_Grid_Rows(g.dialog, grid, rows);
   for (int r = 1; r <= rows; ++r) {
     const int i = row_atoms[r - 1];
-    wk::Set_Grid_Row_Label(g.dialog, grid, r,
-                           grid == g.displacements ? Atom_Row_Label(i) : "Atom #" + std::to_string(i));
+    wk::Set_Grid_Row_Label(
+        g.dialog, grid, r,
+        grid == g.displacements ? Atom_Row_Label(i) : "Atom #" + std::to_string(i));
   }
 }
 
@@ -146,7 +185,8 @@ void Shape_Grids(const Grids& g, const Row_Atoms& rows) {
     Title_Second_Grid(g, rows.betas, rows.forms);
     // Without form factors the second grid holds the six betas alone.
     for (std::size_t r = 1; r <= rows.second.size(); ++r)
-      for (int c = 13; c <= 28; ++c) wk::Enable_Cell(g.dialog, g.second, static_cast<int>(r), c, rows.forms);
+      for (int c = 13; c <= 28; ++c)
+        wk::Enable_Cell(g.dialog, g.second, static_cast<int>(r), c, rows.forms);
   }
   if (g.displacements) Size_Grid(g, g.displacements, rows.displacements);
 }
@@ -184,12 +224,14 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
     for (const int grid : {g.moments, g.second, g.displacements})
       if (grid) wk::Enable_Field(D, grid, false);
   for (std::size_t r = 1; r <= rows.moments.size(); ++r)
-    Fill_Slot_Columns(D, g.moments, static_cast<int>(r), 1, offset + rows.moments[r - 1], Moment_Slots, counts);
+    Fill_Slot_Columns(D, g.moments, static_cast<int>(r), 1, offset + rows.moments[r - 1],
+                      Moment_Slots, counts);
   for (std::size_t r = 1; r <= rows.second.size(); ++r) {
     const int i = rows.second[r - 1];
     const bool form = Has_Form_Factor(kinds[i - 1]);
     Fill_Slot_Columns(D, g.second, static_cast<int>(r), 1, offset + i,
-                      form ? std::span<const int>(Form_Slots) : std::span<const int>(Beta_Slots), counts);
+                      form ? std::span<const int>(Form_Slots) : std::span<const int>(Beta_Slots),
+                      counts);
   }
   if (g.displacements) {
     int r = 0;
@@ -209,28 +251,33 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
     const auto atom = [&](const std::vector<int>& list) {
       return row >= 1 && row <= static_cast<int>(list.size()) ? offset + list[row - 1] : 0;
     };
-    if (grid == g.atoms) return row <= ph.Nat ? dm::Atom(offset + row).Atom_Codes[std::clamp(k - 1, 1, 5)] : 0.0f;
+    if (grid == g.atoms)
+      return row <= ph.Nat ? dm::Atom(offset + row).Atom_Codes[std::clamp(k - 1, 1, 5)] : 0.0f;
     if (grid == g.moments) {
       const int a = atom(rows.moments);
       return a ? dm::Atom(a).Atom_Codes[Moment_Slots[std::clamp(k, 0, 6)]] : 0.0f;
     }
     if (grid == g.second) {
       const int a = atom(rows.second);
-      return a ? dm::Atom(a).Atom_Codes[(Has_Form_Factor(dm::Atom(a).N_t) ? 19 : 13) + std::clamp(k, 0, 13)] : 0.0f;
+      return a ? dm::Atom(a).Atom_Codes[(Has_Form_Factor(dm::Atom(a).N_t) ? 19 : 13) +
+                                        std::clamp(k, 0, 13)]
+               : 0.0f;
     }
     // A displacement row: the atom's vector number is the rows before it
     // that belong to the same atom.
     const int a = atom(rows.displacements);
     if (!a) return 0.0f;
     int vector = 0;
-    for (int q = 1; q <= row; ++q) vector += rows.displacements[q - 1] == rows.displacements[row - 1];
+    for (int q = 1; q <= row; ++q)
+      vector += rows.displacements[q - 1] == rows.displacements[row - 1];
     return dm::Atom(a).Atom_Codes[19 + Displacement_Values * (vector - 1) + std::clamp(k, 0, 6)];
   };
   const auto reshape = [&](int n) {
     kinds = Shown_Kinds(g, n);
     std::vector<int> shown_vectors;
     for (int r = 1; r <= n; ++r)
-      shown_vectors.push_back(static_cast<int>(wk::Cell_Integer(D, g.atoms, r, Last_Column).value_or(0)));
+      shown_vectors.push_back(
+          static_cast<int>(wk::Cell_Integer(D, g.atoms, r, Last_Column).value_or(0)));
     rows = Rows_For(g, kinds, shown_vectors);
     Shape_Grids(g, rows);
   };
@@ -247,8 +294,10 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
       reshape(static_cast<int>(wk::Field_Integer(D, Count)));
       return;
     }
-    if (m.value == g.atoms || m.value == g.moments || m.value == g.second || (g.displacements && m.value == g.displacements))
-      Refine_Box_Toggled(D, m, [&, grid = m.value](int row, int column) { return stored(grid, row, column); });
+    if (m.value == g.atoms || m.value == g.moments || m.value == g.second ||
+        (g.displacements && m.value == g.displacements))
+      Refine_Box_Toggled(
+          D, m, [&, grid = m.value](int row, int column) { return stored(grid, row, column); });
   };
   const auto pressed = [&](int b) {
     const int n = static_cast<int>(wk::Field_Integer(D, Count));
@@ -259,16 +308,23 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
           if (const auto v = wk::Cell_Real(D, grid, r, c)) Put_Code_Cell(D, grid, c, r, *v, state);
     };
     switch (b) {
-      case Refine_Positions: Show_Code_Columns(D, g.atoms, n, {5, 7, 9}, "refin"); break;
-      case Refine_Biso: Show_Code_Columns(D, g.atoms, n, {11}, "refin"); break;
-      case Refine_Baniso: all_values(g.second, g.form_factors ? 27 : 11, "refin"); break;
+      case Refine_Positions:
+        Show_Code_Columns(D, g.atoms, n, {5, 7, 9}, "refin");
+        break;
+      case Refine_Biso:
+        Show_Code_Columns(D, g.atoms, n, {11}, "refin");
+        break;
+      case Refine_Baniso:
+        all_values(g.second, g.form_factors ? 27 : 11, "refin");
+        break;
       case Fix_All:
         Show_Code_Columns(D, g.atoms, n, {5, 7, 9, 11, 13}, "fixed");
         all_values(g.moments, 13, "fixed");
         all_values(g.second, g.form_factors ? 27 : 11, "fixed");
         all_values(g.displacements, 13, "fixed");
         break;
-      default: break;
+      default:
+        break;
     }
   };
   while (Run_Dialog_Steps(D, changed, pressed) == wk::OK_Button) {
@@ -276,7 +332,8 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
     // An atom's displacement vectors fill its slots 19 to 60: six at most.
     bool too_many = false;
     for (int r = 1; g.displacements && r <= std::min(wanted, wk::Grid_Rows(D, g.atoms)); ++r)
-      too_many = too_many || wk::Cell_Integer(D, g.atoms, r, Last_Column).value_or(0) > dm::Max_K_Lines;
+      too_many =
+          too_many || wk::Cell_Integer(D, g.atoms, r, Last_Column).value_or(0) > dm::Max_K_Lines;
     if (too_many) {
       ORBX_Messages::Show_Error_Box("An atom holds at most " + std::to_string(dm::Max_K_Lines) +
                                     " displacement vectors");
@@ -289,7 +346,8 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
     const auto undefined = [] { ORBX_Messages::Show_Error_Box("Some Cells are undefined"); };
     for (int i = 1; i <= n; ++i) {
       dm::Atom_Param_Record& a = dm::Atom(offset + i);
-      a.Atom_Label = dm::Cut_Field(wk::Cell_Text(D, g.atoms, i, 1), dm::Atom_Param_Record::Label_Width);
+      a.Atom_Label =
+          dm::Cut_Field(wk::Cell_Text(D, g.atoms, i, 1), dm::Atom_Param_Record::Label_Width);
       a.Typ = dm::Cut_Field(wk::Cell_Text(D, g.atoms, i, 2), dm::Atom_Param_Record::Typ_Width);
       const auto mag = wk::Cell_Integer(D, g.atoms, i, 3), vek = wk::Cell_Integer(D, g.atoms, i, 4),
                  last = wk::Cell_Integer(D, g.atoms, i, Last_Column);
@@ -297,8 +355,10 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
       if (vek) a.Vek = static_cast<int>(*vek);
       if (last) (g.form_factors ? a.Spc : a.Nki) = static_cast<int>(*last);
       // An atom of a kind the menu does not offer keeps it.
-      if (const int option = wk::Cell_Choice(D, g.atoms, i, Kind_Column); option >= 1) a.N_t = option - 1;
-      if (!Store_Slot_Columns(D, g.atoms, i, 5, offset + i, Position_Slots) || !mag || !vek || !last) {
+      if (const int option = wk::Cell_Choice(D, g.atoms, i, Kind_Column); option >= 1)
+        a.N_t = option - 1;
+      if (!Store_Slot_Columns(D, g.atoms, i, 5, offset + i, Position_Slots) || !mag || !vek ||
+          !last) {
         undefined();
         break;
       }
@@ -315,13 +375,18 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
         }
       }
     };
-    read_rows(g.moments, [](const dm::Atom_Param_Record& a) { return Has_Moment(a.N_t); },
-              [](const dm::Atom_Param_Record&) { return std::span<const int>(Moment_Slots); });
-    read_rows(g.second,
-              [&](const dm::Atom_Param_Record& a) { return Has_Betas(a.N_t) || (g.form_factors && Has_Form_Factor(a.N_t)); },
-              [](const dm::Atom_Param_Record& a) {
-                return Has_Form_Factor(a.N_t) ? std::span<const int>(Form_Slots) : std::span<const int>(Beta_Slots);
-              });
+    read_rows(
+        g.moments, [](const dm::Atom_Param_Record& a) { return Has_Moment(a.N_t); },
+        [](const dm::Atom_Param_Record&) { return std::span<const int>(Moment_Slots); });
+    read_rows(
+        g.second,
+        [&](const dm::Atom_Param_Record& a) {
+          return Has_Betas(a.N_t) || (g.form_factors && Has_Form_Factor(a.N_t));
+        },
+        [](const dm::Atom_Param_Record& a) {
+          return Has_Form_Factor(a.N_t) ? std::span<const int>(Form_Slots)
+                                        : std::span<const int>(Beta_Slots);
+        });
     if (g.displacements && wk::Field_Enabled(D, g.displacements)) {
       int r = 0;
       bool read = true;
@@ -329,10 +394,11 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
         dm::Atom_Param_Record& a = dm::Atom(offset + i);
         for (int k = 1; k <= std::clamp(a.Nki, 0, dm::Max_K_Lines) && read; ++k) {
           ++r;
-          const auto dep = wk::Cell_Integer(D, g.displacements, r, 15), dvek = wk::Cell_Integer(D, g.displacements, r, 16);
+          const auto dep = wk::Cell_Integer(D, g.displacements, r, 15),
+                     dvek = wk::Cell_Integer(D, g.displacements, r, 16);
           read = r <= wk::Grid_Rows(D, g.displacements) &&
-                 Store_Code_Columns(D, g.displacements, r, 1, offset + i, 19 + Displacement_Values * (k - 1),
-                                    Displacement_Values) &&
+                 Store_Code_Columns(D, g.displacements, r, 1, offset + i,
+                                    19 + Displacement_Values * (k - 1), Displacement_Values) &&
                  dep && dvek;
           if (dep) a.K_Line_Mag[k] = static_cast<int>(*dep);
           if (dvek) a.K_Line_Vek[k] = static_cast<int>(*dvek);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -195,15 +196,16 @@ void Dialog_Refinement() {
     if (pressed != Atoms_Button) return;
     const int phase = wk::Field_Choice(D, Phase_Choice);
     const int jbt = phase > 0 ? std::abs(dm::Phase(phase).JBT) : -1;
+    namespace job = dm::Phase_Job;
     switch (jbt) {
-      case 0:
-      case 2: Dialog_Structure_Atoms(phase); break;
-      case 1: Dialog_Magnetic_Atoms(phase); break;
-      case 4: Dialog_Rigid_Atoms(phase); break;
-      case 5: Dialog_Cone_Atoms(phase); break;
-      case 6: Dialog_Mode_Atoms(phase); break;
-      case 10: Dialog_Form_Factor_Atoms(phase); break;
-      case 15: Dialog_Displacement_Atoms(phase); break;
+      case job::Crystal_Structure:
+      case job::Profile_Matching_Scale: Dialog_Structure_Atoms(phase); break;
+      case job::Magnetic: Dialog_Magnetic_Atoms(phase); break;
+      case job::Rigid_Body: Dialog_Rigid_Atoms(phase); break;
+      case job::Magnetic_Spherical: Dialog_Cone_Atoms(phase); break;
+      case job::Symmetry_Modes: Dialog_Mode_Atoms(phase); break;
+      case job::Nuclear_Magnetic: Dialog_Form_Factor_Atoms(phase); break;
+      case job::Displacement_Modes: Dialog_Displacement_Atoms(phase); break;
       default: break;
     }
   });

@@ -48,36 +48,70 @@ wk::Dialog_Layout Layout(int phase) {
   using K = wk::Field_Kind;
   std::vector<wk::Grid_Column> free = {{.title = "Label"}, {.title = "Ntyp"}};
   for (const wk::Grid_Column& c : Value_Box_Columns({"X", "Y", "Z", "B", "Occ"})) free.push_back(c);
-  std::vector<wk::Grid_Column> blocks = {{.title = "Name"}, {.title = "N. Atoms", .kind = wk::Cell_Kind::Integer}};
-  for (const wk::Grid_Column& c : Value_Box_Columns({"X", "Y", "Z", "Theta", "Phi", "Chi"})) blocks.push_back(c);
+  std::vector<wk::Grid_Column> blocks = {{.title = "Name"},
+                                         {.title = "N. Atoms", .kind = wk::Cell_Kind::Integer}};
+  for (const wk::Grid_Column& c : Value_Box_Columns({"X", "Y", "Z", "Theta", "Phi", "Chi"}))
+    blocks.push_back(c);
   std::vector<wk::Grid_Column> internal = {{.title = "Type"}};
-  for (const wk::Grid_Column& c : Value_Box_Columns({"R", "Theta", "Phi", "B", "Occ"})) internal.push_back(c);
-  for (const char* t : {"N", "", ""}) internal.push_back({.title = t, .kind = wk::Cell_Kind::Integer});
+  for (const wk::Grid_Column& c : Value_Box_Columns({"R", "Theta", "Phi", "B", "Occ"}))
+    internal.push_back(c);
+  for (const char* t : {"N", "", ""})
+    internal.push_back({.title = t, .kind = wk::Cell_Kind::Integer});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);
   auto button = [](int id, const char* text, int row, int column) {
-    return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column,
+    return wk::Field{.id = id,
+                     .kind = K::Push_Button,
+                     .text = text,
+                     .row = row,
+                     .column = column,
                      .closes = id == wk::OK_Button || id == wk::Cancel_Button};
   };
   auto count = [](int id, int row) {
-    return wk::Field{.id = id, .kind = K::Integer, .row = row, .column = 1, .minimum = 0, .maximum = Max_Rows,
+    return wk::Field{.id = id,
+                     .kind = K::Integer,
+                     .row = row,
+                     .column = 1,
+                     .minimum = 0,
+                     .maximum = Max_Rows,
                      .step = 1};
   };
   return {.id = D,
           .title = title,
           .fields = {{.id = 1015, .kind = K::Label, .text = "Free Atoms", .row = 0},
-                     {.id = 1412, .kind = K::Label, .text = "Number of free Atoms:", .row = 1}, count(Free_Count, 1),
-                     {.id = Free_Grid, .kind = K::Grid, .row = 2, .column_span = 3, .lines = 4, .columns = free},
+                     {.id = 1412, .kind = K::Label, .text = "Number of free Atoms:", .row = 1},
+                     count(Free_Count, 1),
+                     {.id = Free_Grid,
+                      .kind = K::Grid,
+                      .row = 2,
+                      .column_span = 3,
+                      .lines = 4,
+                      .columns = free},
                      {.id = 1050, .kind = K::Label, .text = "Rigid Block Definition", .row = 3},
                      {.id = 1410, .kind = K::Label, .text = "Number of rigid blocks:", .row = 4},
                      count(Block_Count, 4),
-                     {.id = Block_Grid, .kind = K::Grid, .row = 5, .column_span = 3, .lines = 3, .columns = blocks},
+                     {.id = Block_Grid,
+                      .kind = K::Grid,
+                      .row = 5,
+                      .column_span = 3,
+                      .lines = 3,
+                      .columns = blocks},
                      {.id = 1010, .kind = K::Label, .text = "Internal Coordinates", .row = 6},
-                     {.id = Z_Matrix, .kind = K::Check_Box, .text = "Z Matrix Representation", .row = 6, .column = 1},
-                     {.id = Internal_Grid, .kind = K::Grid, .row = 7, .column_span = 3, .lines = 5,
+                     {.id = Z_Matrix,
+                      .kind = K::Check_Box,
+                      .text = "Z Matrix Representation",
+                      .row = 6,
+                      .column = 1},
+                     {.id = Internal_Grid,
+                      .kind = K::Grid,
+                      .row = 7,
+                      .column_span = 3,
+                      .lines = 5,
                       .columns = internal},
-                     button(Refine_Positions, "Refine Positions", 8, 0), button(Refine_Biso, "Refine B_iso", 8, 1),
-                     button(Fix_All, "Fix All", 8, 2), button(wk::OK_Button, "OK", 9, 0),
+                     button(Refine_Positions, "Refine Positions", 8, 0),
+                     button(Refine_Biso, "Refine B_iso", 8, 1),
+                     button(Fix_All, "Fix All", 8, 2),
+                     button(wk::OK_Button, "OK", 9, 0),
                      button(wk::Cancel_Button, "Cancel", 9, 1)},
           .default_button = wk::OK_Button};
 }
@@ -86,7 +120,8 @@ wk::Dialog_Layout Layout(int phase) {
 std::vector<int> Shown_Counts(int blocks) {
   std::vector<int> counts;
   for (int b = 1; b <= blocks; ++b)
-    counts.push_back(std::max(0, static_cast<int>(wk::Cell_Integer(D, Block_Grid, b, 2).value_or(0))));
+    counts.push_back(
+        std::max(0, static_cast<int>(wk::Cell_Integer(D, Block_Grid, b, 2).value_or(0))));
   return counts;
 }
 
@@ -112,7 +147,8 @@ void Size_Internal_Grid(const std::vector<int>& counts) {
 void Size_Block_Grid(int blocks) {
   wk::Enable_Field(D, Block_Grid, blocks > 0);
   wk::Set_Grid_Rows(D, Block_Grid, blocks);
-  for (int b = 1; b <= blocks; ++b) wk::Set_Grid_Row_Label(D, Block_Grid, b, "#" + std::to_string(b));
+  for (int b = 1; b <= blocks; ++b)
+    wk::Set_Grid_Row_Label(D, Block_Grid, b, "#" + std::to_string(b));
   Size_Internal_Grid(Shown_Counts(blocks));
 }
 
@@ -127,8 +163,8 @@ void Size_Free_Grid(int n) {
 std::string Name_Fault(const std::string& name) {
   if (name.empty()) return "A rigid block needs a name";
   if (name.size() > Max_Name)
-    return "The name of a rigid block has at most two characters: the labels of its atoms (" + name +
-           "1 ...) would not read back as its atoms";
+    return "The name of a rigid block has at most two characters: the labels of its atoms (" +
+           name + "1 ...) would not read back as its atoms";
   if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
     return "The name of a rigid block holds no digit: " + name;
   return {};
@@ -141,7 +177,8 @@ std::optional<int> Rigid_Label_Number(std::string_view label) {
   if (dm::Read_Flag_Digit(label)) return 1;
   // A further atom of the block: its number where it reads.
   const std::string text(ORBX_Kit::Trim_Right(label));
-  const std::size_t from = text.size() >= 2 && std::isdigit(static_cast<unsigned char>(text[1])) ? 1 : 2;
+  const std::size_t from =
+      text.size() >= 2 && std::isdigit(static_cast<unsigned char>(text[1])) ? 1 : 2;
   const std::string digits = text.substr(std::min(from, text.size()), 3);
   try {
     std::size_t used = 0;
@@ -177,7 +214,8 @@ void Dialog_Rigid_Atoms(int phase) {
   }
   // The records behind the rows, kept for what the dialog does not show.
   std::vector<int> internal_atoms;
-  for (const Block& b : blocks) internal_atoms.insert(internal_atoms.end(), b.atoms.begin(), b.atoms.end());
+  for (const Block& b : blocks)
+    internal_atoms.insert(internal_atoms.end(), b.atoms.begin(), b.atoms.end());
   const int nfree = static_cast<int>(free.size()), nblocks = static_cast<int>(blocks.size());
   wk::Set_Field_Integer(D, Free_Count, nfree);
   wk::Set_Field_Integer(D, Block_Count, nblocks);
@@ -198,14 +236,17 @@ void Dialog_Rigid_Atoms(int phase) {
   Size_Block_Grid(nblocks);
   bool z_matrix = false;
   for (const Block& b : blocks)
-    z_matrix = z_matrix || std::lround(std::fabs(dm::Atom(b.atoms.front()).Atom_Values[Group_Kind_Slot])) == Z_Matrix_Kind;
+    z_matrix = z_matrix ||
+               std::lround(std::fabs(dm::Atom(b.atoms.front()).Atom_Values[Group_Kind_Slot])) ==
+                   Z_Matrix_Kind;
   for (std::size_t q = 1; q <= internal_atoms.size() && q <= Max_Rows; ++q) {
     const int atom = internal_atoms[q - 1];
     const int row = static_cast<int>(q);
     wk::Set_Cell_Text(D, Internal_Grid, row, 1, dm::Atom(atom).Typ);
     Fill_Slot_Columns(D, Internal_Grid, row, 2, atom, Internal_Slots, counts);
     // The atoms a Z-matrix row refers to (none for a block's first atom).
-    const bool head = std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) { return b.atoms.front() == atom; });
+    const bool head = std::any_of(blocks.begin(), blocks.end(),
+                                  [&](const Block& b) { return b.atoms.front() == atom; });
     for (int k = 0; k < 3 && !head; ++k)
       wk::Set_Cell_Integer(D, Internal_Grid, row, First_N_Column + k,
                            std::lround(dm::Atom(atom).Atom_Values[Group_Kind_Slot + k]));
@@ -220,9 +261,11 @@ void Dialog_Rigid_Atoms(int phase) {
   const auto stored = [&](int grid, int row, int column) -> float {
     const int k = grid == Internal_Grid ? (column - 2) / 2 : (column - 3) / 2;
     if (grid == Free_Grid)
-      return row <= nfree ? dm::Atom(free[row - 1]).Atom_Codes[Free_Slots[std::clamp(k, 0, 4)]] : 0.0f;
+      return row <= nfree ? dm::Atom(free[row - 1]).Atom_Codes[Free_Slots[std::clamp(k, 0, 4)]]
+                          : 0.0f;
     if (grid == Block_Grid)
-      return row <= nblocks ? dm::Atom(blocks[row - 1].atoms.front()).Atom_Codes[Block_Slots[std::clamp(k, 0, 5)]]
+      return row <= nblocks ? dm::Atom(blocks[row - 1].atoms.front())
+                                  .Atom_Codes[Block_Slots[std::clamp(k, 0, 5)]]
                             : 0.0f;
     return row <= static_cast<int>(internal_atoms.size())
                ? dm::Atom(internal_atoms[row - 1]).Atom_Codes[Internal_Slots[std::clamp(k, 0, 4)]]
@@ -233,9 +276,11 @@ void Dialog_Rigid_Atoms(int phase) {
     if (m.value == Block_Count || m.value == Z_Matrix || (m.value == Block_Grid && m.x == 2))
       Size_Block_Grid(static_cast<int>(wk::Field_Integer(D, Block_Count)));
     if ((m.value == Free_Grid || m.value == Block_Grid) && m.x >= 4)
-      Refine_Box_Toggled(D, m, [&, grid = m.value](int row, int column) { return stored(grid, row, column); });
+      Refine_Box_Toggled(
+          D, m, [&, grid = m.value](int row, int column) { return stored(grid, row, column); });
     if (m.value == Internal_Grid && m.x >= 3 && m.x <= 11 && m.x % 2 == 1 && m.y >= 1)
-      Show_Box_State(D, Internal_Grid, m.y, m.x - 1, [&] { return stored(Internal_Grid, m.y, m.x - 1); });
+      Show_Box_State(D, Internal_Grid, m.y, m.x - 1,
+                     [&] { return stored(Internal_Grid, m.y, m.x - 1); });
   };
   const auto pressed = [&](int b) {
     const int nf = static_cast<int>(wk::Field_Integer(D, Free_Count));
@@ -254,14 +299,18 @@ void Dialog_Rigid_Atoms(int phase) {
     if (b == Fix_All) {
       Show_Code_Columns(D, Free_Grid, nf, {3, 5, 7, 9, 11}, "fixed");
       Show_Code_Columns(D, Block_Grid, nb, {3, 5, 7, 9, 11, 13}, "fixed");
-      if (z) Show_Code_Columns(D, Internal_Grid, ni, {2, 4, 6}, "fixed");
-      else Show_Code_Columns(D, Internal_Grid, ni, {2, 4, 6, 8, 10}, "fixed");
+      if (z)
+        Show_Code_Columns(D, Internal_Grid, ni, {2, 4, 6}, "fixed");
+      else
+        Show_Code_Columns(D, Internal_Grid, ni, {2, 4, 6, 8, 10}, "fixed");
     }
   };
   while (Run_Dialog_Steps(D, changed, pressed) == wk::OK_Button) {
-    const int nf = std::min(static_cast<int>(wk::Field_Integer(D, Free_Count)), wk::Grid_Rows(D, Free_Grid));
+    const int nf =
+        std::min(static_cast<int>(wk::Field_Integer(D, Free_Count)), wk::Grid_Rows(D, Free_Grid));
     const int nb = wk::Field_Enabled(D, Block_Count)
-                       ? std::min(static_cast<int>(wk::Field_Integer(D, Block_Count)), wk::Grid_Rows(D, Block_Grid))
+                       ? std::min(static_cast<int>(wk::Field_Integer(D, Block_Count)),
+                                  wk::Grid_Rows(D, Block_Grid))
                        : 0;
     const std::vector<int> sizes = Shown_Counts(nb);
     std::string fault;
@@ -270,7 +319,8 @@ void Dialog_Rigid_Atoms(int phase) {
     for (int r = 1; r <= nf && fault.empty(); ++r) {
       const std::string label = wk::Cell_Text(D, Free_Grid, r, 1);
       if (Rigid_Label_Number(label).value_or(2) != 0)
-        fault = "The label " + label + " of a free atom would read back as an atom of a rigid block";
+        fault =
+            "The label " + label + " of a free atom would read back as an atom of a rigid block";
     }
     if (!fault.empty()) {
       ORBX_Messages::Show_Error_Box(fault);
@@ -278,17 +328,21 @@ void Dialog_Rigid_Atoms(int phase) {
     }
     // The new atom list: the records behind the rows, blank for new rows.
     std::vector<dm::Atom_Param_Record> list;
-    for (int r = 1; r <= nf; ++r) list.push_back(r <= nfree ? dm::Atom(free[r - 1]) : dm::Atom_Param_Record{});
+    for (int r = 1; r <= nf; ++r)
+      list.push_back(r <= nfree ? dm::Atom(free[r - 1]) : dm::Atom_Param_Record{});
     int q = 0;
     for (int b = 1; b <= nb; ++b)
       for (int k = 1; k <= sizes[b - 1]; ++k, ++q)
-        list.push_back(q < static_cast<int>(internal_atoms.size()) ? dm::Atom(internal_atoms[q]) : dm::Atom_Param_Record{});
+        list.push_back(q < static_cast<int>(internal_atoms.size()) ? dm::Atom(internal_atoms[q])
+                                                                   : dm::Atom_Param_Record{});
     if (!Set_Phase_Atom_Count(phase, static_cast<int>(list.size()))) continue;
-    for (std::size_t k = 0; k < list.size(); ++k) dm::Atom(offset + 1 + static_cast<int>(k)) = list[k];
+    for (std::size_t k = 0; k < list.size(); ++k)
+      dm::Atom(offset + 1 + static_cast<int>(k)) = list[k];
     // Free atoms; the first row that cannot be read ends them.
     for (int r = 1; r <= nf; ++r) {
       dm::Atom_Param_Record& a = dm::Atom(offset + r);
-      a.Atom_Label = dm::Cut_Field(wk::Cell_Text(D, Free_Grid, r, 1), dm::Atom_Param_Record::Label_Width);
+      a.Atom_Label =
+          dm::Cut_Field(wk::Cell_Text(D, Free_Grid, r, 1), dm::Atom_Param_Record::Label_Width);
       a.Typ = dm::Cut_Field(wk::Cell_Text(D, Free_Grid, r, 2), dm::Atom_Param_Record::Typ_Width);
       a.N_t = 2;
       if (!Store_Slot_Columns(D, Free_Grid, r, 3, offset + r, Free_Slots)) {
@@ -310,16 +364,22 @@ void Dialog_Rigid_Atoms(int phase) {
         if (skip) continue;
         dm::Atom_Param_Record& a = dm::Atom(j);
         a.Atom_Label = name + std::to_string(k);
-        a.Typ = dm::Cut_Field(wk::Cell_Text(D, Internal_Grid, q, 1), dm::Atom_Param_Record::Typ_Width);
+        a.Typ =
+            dm::Cut_Field(wk::Cell_Text(D, Internal_Grid, q, 1), dm::Atom_Param_Record::Typ_Width);
         a.N_t = 0;
-        bool read = q <= wk::Grid_Rows(D, Internal_Grid) && Store_Slot_Columns(D, Internal_Grid, q, 2, j, Internal_Slots);
-        if (k == 1) read = Store_Slot_Columns(D, Block_Grid, b, 3, j, Block_Slots) && read;
-        else a.Mag = dm::Atom(head).Mag, a.Vek = dm::Atom(head).Vek;
+        bool read = q <= wk::Grid_Rows(D, Internal_Grid) &&
+                    Store_Slot_Columns(D, Internal_Grid, q, 2, j, Internal_Slots);
+        if (k == 1)
+          read = Store_Slot_Columns(D, Block_Grid, b, 3, j, Block_Slots) && read;
+        else
+          a.Mag = dm::Atom(head).Mag, a.Vek = dm::Atom(head).Vek;
         if (z_shown && k == 1) a.Atom_Values[Group_Kind_Slot] = Z_Matrix_Kind;
         for (int n = 0; n < 3 && z_shown && k > 1; ++n) {
           const auto atom_n = wk::Cell_Integer(D, Internal_Grid, q, First_N_Column + n);
-          if (atom_n) a.Atom_Values[Group_Kind_Slot + n] = static_cast<float>(*atom_n);
-          else read = false;
+          if (atom_n)
+            a.Atom_Values[Group_Kind_Slot + n] = static_cast<float>(*atom_n);
+          else
+            read = false;
         }
         if (!read) {
           ORBX_Messages::Show_Error_Box("Some Cells are undefined in ridig blocks area");

@@ -19,7 +19,9 @@ constexpr int Algorithm = 1220, Initial = 1223, T_Ini = 1221, Anneal = 1285, Num
               Switch_Count = 1230, Switch_Grid = 1231;
 // NAlgor by the list's entry (from 1), and back.
 constexpr int Algorithm_Of_Entry[] = {0, 2, 0, 1};
-int Entry_Of_Algorithm(int nalgor) { return nalgor == 2 ? 1 : nalgor == 0 ? 2 : nalgor == 1 ? 3 : 0; }
+int Entry_Of_Algorithm(int nalgor) {
+  return nalgor == 2 ? 1 : nalgor == 0 ? 2 : nalgor == 1 ? 3 : 0;
+}
 const char* const Percentage_Text = "Percentage of accepted configurations for convergence:";
 const char* const Step_Text = "Lowest admissible average step for convergence:";
 
@@ -29,56 +31,90 @@ wk::Dialog_Layout Layout() {
     return wk::Field{.id = id, .kind = K::Label, .text = text, .row = row};
   };
   auto integer = [](int id, int row, int lo, int hi) {
-    return wk::Field{.id = id, .kind = K::Integer, .row = row, .column = 1, .minimum = double(lo),
-                     .maximum = double(hi), .step = 1};
+    return wk::Field{.id = id,
+                     .kind = K::Integer,
+                     .row = row,
+                     .column = 1,
+                     .minimum = double(lo),
+                     .maximum = double(hi),
+                     .step = 1};
   };
   auto real = [](int id, int row) {
     return wk::Field{.id = id, .kind = K::Real, .row = row, .column = 1, .decimals = 3};
   };
-  return {.id = D,
-          .title = "Simulated Annealing Options",
-          .fields = {
-              {.id = 1050, .kind = K::Label, .text = "General Conditions for Simulated Annealing", .row = 0},
-              label(1201, "Algorithm:", 1),
-              {.id = Algorithm, .kind = K::Combo_Box, .row = 1, .column = 1,
-               .items = {"Conventional Algorithm with Fixed Steps",
-                         "Corana Algorithm using the whole interval as initial step (Adaptative Steps)",
-                         "Corana Algorithm using the interval given by the user as initial step "
-                         "(Adaptative Steps)"}},
-              label(1202, "Initial Configuration:", 2),
-              {.id = Initial, .kind = K::Combo_Box, .row = 2, .column = 1,
-               .items = {"Initial configuration is given by user", "Random configuration"}},
-              label(1203, "Starting Temperature:", 3), real(T_Ini, 3),
-              label(1204, "Cooling rate:", 4), real(Anneal, 4),
-              label(1205, "Max. number of tested Temperatures:", 5), integer(Num_Temps, 5, 0, 10000),
-              label(Accept_Label, Percentage_Text, 6), real(Accept, 6),
-              label(1206,
-                    "Number of Montecarlo cycles per Temperature: (>10-20 times the number of free "
-                    "parameters)",
-                    7),
-              integer(Cycles, 7, 0, 10000),
-              label(1207, "Number of Montecarlo cycles excluded from average calculations:", 8),
-              integer(Excluded, 8, 0, 1000),
-              label(1208, "Number of select best solutions (lower R-factor):", 9),
-              integer(Solutions, 9, 1, 1000),
-              label(1209, "Number of reflections to be used in the current run:", 10),
-              integer(References, 10, 0, 10000),
-              label(1210, "Seed for Random number Generator (Optional):", 11),
-              integer(Seed, 11, 0, 1000000),
-              {.id = Scale_Box, .kind = K::Check_Box, .text = "Scale factor calculated automatically", .row = 12},
-              {.id = Swap_Box, .kind = K::Check_Box,
-               .text = "Allow interchange of atoms in S.A. Algorithm each", .row = 13},
-              integer(Swap, 13, 0, 10000),
-              {.id = 1015, .kind = K::Label, .text = "Magnetic Structures", .row = 14},
-              label(1033, "(Useful only when basis functions of Irreducible representations are used)", 15),
-              label(1211, "Number of coefficients to be switched between real or pure imaginary:", 16),
-              integer(Switch_Count, 16, 0, dm::Max_Switch_Coefficients),
-              {.id = Switch_Grid, .kind = K::Grid, .row = 17, .column_span = 2, .lines = 4,
-               .columns = {{.title = "", .kind = wk::Cell_Kind::Check_Box}}},
-              {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 18, .closes = true},
-              {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 18, .column = 1,
-               .closes = true}},
-          .default_button = wk::OK_Button};
+  return {
+      .id = D,
+      .title = "Simulated Annealing Options",
+      .fields =
+          {{.id = 1050,
+            .kind = K::Label,
+            .text = "General Conditions for Simulated Annealing",
+            .row = 0},
+           label(1201, "Algorithm:", 1),
+           {.id = Algorithm,
+            .kind = K::Combo_Box,
+            .row = 1,
+            .column = 1,
+            .items =
+                {"Conventional Algorithm with Fixed Steps",
+                 "Corana Algorithm using the whole interval as initial step (Adaptative Steps)",
+                 "Corana Algorithm using the interval given by the user as initial step "
+                 "(Adaptative Steps)"}},
+           label(1202, "Initial Configuration:", 2),
+           {.id = Initial,
+            .kind = K::Combo_Box,
+            .row = 2,
+            .column = 1,
+            .items = {"Initial configuration is given by user", "Random configuration"}},
+           label(1203, "Starting Temperature:", 3),
+           real(T_Ini, 3),
+           label(1204, "Cooling rate:", 4),
+           real(Anneal, 4),
+           label(1205, "Max. number of tested Temperatures:", 5),
+           integer(Num_Temps, 5, 0, 10000),
+           label(Accept_Label, Percentage_Text, 6),
+           real(Accept, 6),
+           label(1206,
+                 "Number of Montecarlo cycles per Temperature: (>10-20 times the number of free "
+                 "parameters)",
+                 7),
+           integer(Cycles, 7, 0, 10000),
+           label(1207, "Number of Montecarlo cycles excluded from average calculations:", 8),
+           integer(Excluded, 8, 0, 1000),
+           label(1208, "Number of select best solutions (lower R-factor):", 9),
+           integer(Solutions, 9, 1, 1000),
+           label(1209, "Number of reflections to be used in the current run:", 10),
+           integer(References, 10, 0, 10000),
+           label(1210, "Seed for Random number Generator (Optional):", 11),
+           integer(Seed, 11, 0, 1000000),
+           {.id = Scale_Box,
+            .kind = K::Check_Box,
+            .text = "Scale factor calculated automatically",
+            .row = 12},
+           {.id = Swap_Box,
+            .kind = K::Check_Box,
+            .text = "Allow interchange of atoms in S.A. Algorithm each",
+            .row = 13},
+           integer(Swap, 13, 0, 10000),
+           {.id = 1015, .kind = K::Label, .text = "Magnetic Structures", .row = 14},
+           label(1033, "(Useful only when basis functions of Irreducible representations are used)",
+                 15),
+           label(1211, "Number of coefficients to be switched between real or pure imaginary:", 16),
+           integer(Switch_Count, 16, 0, dm::Max_Switch_Coefficients),
+           {.id = Switch_Grid,
+            .kind = K::Grid,
+            .row = 17,
+            .column_span = 2,
+            .lines = 4,
+            .columns = {{.title = "", .kind = wk::Cell_Kind::Check_Box}}},
+           {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 18, .closes = true},
+           {.id = wk::Cancel_Button,
+            .kind = K::Push_Button,
+            .text = "Cancel",
+            .row = 18,
+            .column = 1,
+            .closes = true}},
+      .default_button = wk::OK_Button};
 }
 
 // The switch grid of `n` rows, labelled and ticked from the stored flags.
@@ -129,7 +165,8 @@ void Dialog_SA_Options() {
   const auto changed = [&](const wk::Message& m) {
     if (m.value == Swap_Box) wk::Enable_Field(D, Swap, wk::Field_Checked(D, Swap_Box));
     if (m.value == Algorithm)
-      wk::Set_Field_Text(D, Accept_Label, wk::Field_Choice(D, Algorithm) == 1 ? Percentage_Text : Step_Text);
+      wk::Set_Field_Text(D, Accept_Label,
+                         wk::Field_Choice(D, Algorithm) == 1 ? Percentage_Text : Step_Text);
     if (m.value == Switch_Count)
       Fill_Switch_Grid(std::clamp(static_cast<int>(wk::Field_Integer(D, Switch_Count)), 0,
                                   dm::Max_Switch_Coefficients));
@@ -151,12 +188,15 @@ void Dialog_SA_Options() {
     g.Accept = std::fabs(accept);
     g.Accept_Negative = accept < 0.0f;
     g.NumThCyc = static_cast<int>(wk::Field_Integer(D, Excluded));
-    if (const int typed = static_cast<int>(wk::Field_Integer(D, Seed)); typed != seed) g.Seed_Random = typed;
+    if (const int typed = static_cast<int>(wk::Field_Integer(D, Seed)); typed != seed)
+      g.Seed_Random = typed;
     // A count of 0 keeps the stored switches; the records hold at most 12.
-    const int r = std::min(static_cast<int>(wk::Field_Integer(D, Switch_Count)), dm::Max_Switch_Coefficients);
+    const int r =
+        std::min(static_cast<int>(wk::Field_Integer(D, Switch_Count)), dm::Max_Switch_Coefficients);
     if (r > 0) {
       g.Var_Real_Imag = r;
-      for (int i = 1; i <= r; ++i) g.RealImag_Switch_List[i] = wk::Cell_Checked(D, Switch_Grid, i, 1) ? 1 : 0;
+      for (int i = 1; i <= r; ++i)
+        g.RealImag_Switch_List[i] = wk::Cell_Checked(D, Switch_Grid, i, 1) ? 1 : 0;
     }
   }
   wk::Unload_Dialog(D);

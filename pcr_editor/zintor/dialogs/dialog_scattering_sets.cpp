@@ -30,34 +30,54 @@ constexpr int Max_Table_Rows = 500;
 wk::Dialog_Layout Layout(int pattern) {
   using K = wk::Field_Kind;
   std::vector<wk::Grid_Column> analytic = {{.title = "Symbol"}};
-  for (const char* t : {"Df' / b", "Df\"", "A1 / A", "B1 / a", "A2 / B", "B2 / b", "A3 / C", "B3 / c",
-                        "A4 / D", "B4", "C"})
+  for (const char* t : {"Df' / b", "Df\"", "A1 / A", "B1 / a", "A2 / B", "B2 / b", "A3 / C",
+                        "B3 / c", "A4 / D", "B4", "C"})
     analytic.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
   std::vector<wk::Grid_Column> table = {{.title = "Symbol"}};
   for (const char* t : {"Df'", "Df\"", "Sin_T/L", "Value"})
     table.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
   auto count = [](int id, int row) {
-    return wk::Field{.id = id, .kind = K::Integer, .row = row, .column = 1, .minimum = 0,
-                     .maximum = double(Max_Sets), .step = 1};
+    return wk::Field{.id = id,
+                     .kind = K::Integer,
+                     .row = row,
+                     .column = 1,
+                     .minimum = 0,
+                     .maximum = double(Max_Sets),
+                     .step = 1};
   };
-  return {.id = D,
-          .title = "User given Scattering Sets: Pattern " + std::to_string(pattern % 10),
-          .fields = {{.id = 1187, .kind = K::Label, .text = "Total Number of Scattering Sets:", .row = 0},
-                     {.id = Total, .kind = K::Integer, .row = 0, .column = 1, .enabled = false},
-                     {.id = Analytic_Box, .kind = K::Check_Box,
-                      .text = "Analytical Function / Df',Df'' + internal exponential expansion coefficients",
-                      .row = 1},
-                     count(Analytic_Count, 1),
-                     {.id = Analytic_Grid, .kind = K::Grid, .row = 2, .column_span = 2, .lines = 6,
-                      .columns = analytic},
-                     {.id = Table_Box, .kind = K::Check_Box, .text = "Tabulated Form Factors", .row = 3},
-                     count(Table_Count, 3),
-                     {.id = Table_Grid, .kind = K::Grid, .row = 4, .column_span = 2, .lines = 8,
-                      .columns = table},
-                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 5, .closes = true},
-                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 5,
-                      .column = 1, .closes = true}},
-          .default_button = wk::OK_Button};
+  return {
+      .id = D,
+      .title = "User given Scattering Sets: Pattern " + std::to_string(pattern % 10),
+      .fields =
+          {{.id = 1187, .kind = K::Label, .text = "Total Number of Scattering Sets:", .row = 0},
+           {.id = Total, .kind = K::Integer, .row = 0, .column = 1, .enabled = false},
+           {.id = Analytic_Box,
+            .kind = K::Check_Box,
+            .text = "Analytical Function / Df',Df'' + internal exponential expansion coefficients",
+            .row = 1},
+           count(Analytic_Count, 1),
+           {.id = Analytic_Grid,
+            .kind = K::Grid,
+            .row = 2,
+            .column_span = 2,
+            .lines = 6,
+            .columns = analytic},
+           {.id = Table_Box, .kind = K::Check_Box, .text = "Tabulated Form Factors", .row = 3},
+           count(Table_Count, 3),
+           {.id = Table_Grid,
+            .kind = K::Grid,
+            .row = 4,
+            .column_span = 2,
+            .lines = 8,
+            .columns = table},
+           {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 5, .closes = true},
+           {.id = wk::Cancel_Button,
+            .kind = K::Push_Button,
+            .text = "Cancel",
+            .row = 5,
+            .column = 1,
+            .closes = true}},
+      .default_button = wk::OK_Button};
 }
 
 bool Filled(int grid, int row, int column) {
@@ -68,7 +88,9 @@ float Real_Cell(int grid, int row, int column) {
   return static_cast<float>(wk::Cell_Real(D, grid, row, column).value_or(0.0));
 }
 
-void Put_Real(int grid, int row, int column, float v) { wk::Set_Cell_Real(D, grid, row, column, v); }
+void Put_Real(int grid, int row, int column, float v) {
+  wk::Set_Cell_Real(D, grid, row, column, v);
+}
 
 // A grid grows with its count at once (the rows a count asks for are
 // there when OK reads them); rows typed are kept.
@@ -80,11 +102,16 @@ void Size_Grid(int grid, int rows) {
 
 std::optional<int> Scattering_Kind_Of_Cells(int filled) {
   switch (filled) {
-    case 2: return 0;
-    case 3: return 2;
-    case 10: return 1;
-    case Analytic_Columns: return 0;
-    default: return std::nullopt;
+    case 2:
+      return 0;
+    case 3:
+      return 2;
+    case 10:
+      return 1;
+    case Analytic_Columns:
+      return 0;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -110,7 +137,8 @@ void Dialog_Scattering_Sets(int pattern) {
       if (e.Kind == 0 && neutron) continue;
       Put_Real(Analytic_Grid, row, 3, e.Values[2]);
       const int coefficients = e.Kind == 1 ? 7 : e.Kind == 0 ? 9 : 0;
-      for (int j = 1; j <= coefficients; ++j) Put_Real(Analytic_Grid, row, 3 + j, e.Coefficients[j]);
+      for (int j = 1; j <= coefficients; ++j)
+        Put_Real(Analytic_Grid, row, 3 + j, e.Coefficients[j]);
       continue;
     }
     ++tabulated;
@@ -140,19 +168,27 @@ void Dialog_Scattering_Sets(int pattern) {
   enable();
   const auto changed = [&](const wk::Message& m) {
     // One kind at a time: the control file's sign of the count admits one.
-    if (m.value == Analytic_Box && wk::Field_Checked(D, Analytic_Box)) wk::Set_Field_Checked(D, Table_Box, false);
-    if (m.value == Table_Box && wk::Field_Checked(D, Table_Box)) wk::Set_Field_Checked(D, Analytic_Box, false);
-    if (m.value == Analytic_Count) Size_Grid(Analytic_Grid, static_cast<int>(wk::Field_Integer(D, Analytic_Count)));
+    if (m.value == Analytic_Box && wk::Field_Checked(D, Analytic_Box))
+      wk::Set_Field_Checked(D, Table_Box, false);
+    if (m.value == Table_Box && wk::Field_Checked(D, Table_Box))
+      wk::Set_Field_Checked(D, Analytic_Box, false);
+    if (m.value == Analytic_Count)
+      Size_Grid(Analytic_Grid, static_cast<int>(wk::Field_Integer(D, Analytic_Count)));
     if (m.value == Table_Count)
-      Size_Grid(Table_Grid, std::min(Max_Table_Rows, static_cast<int>(wk::Field_Integer(D, Table_Count)) *
-                                                         (Max_Points + 1)));
+      Size_Grid(Table_Grid,
+                std::min(Max_Table_Rows,
+                         static_cast<int>(wk::Field_Integer(D, Table_Count)) * (Max_Points + 1)));
     enable();
   };
   while (Run_Dialog_Steps(D, changed, [](int) {}) == wk::OK_Button) {
-    const int a = wk::Field_Checked(D, Analytic_Box) ? static_cast<int>(wk::Field_Integer(D, Analytic_Count)) : 0;
-    const int t = wk::Field_Checked(D, Table_Box) ? static_cast<int>(wk::Field_Integer(D, Table_Count)) : 0;
+    const int a = wk::Field_Checked(D, Analytic_Box)
+                      ? static_cast<int>(wk::Field_Integer(D, Analytic_Count))
+                      : 0;
+    const int t =
+        wk::Field_Checked(D, Table_Box) ? static_cast<int>(wk::Field_Integer(D, Table_Count)) : 0;
     if (a > 0 && t > 0) {
-      ORBX_Messages::Show_Error_Box("Analytic and tabulated scattering sets cannot be given together");
+      ORBX_Messages::Show_Error_Box(
+          "Analytic and tabulated scattering sets cannot be given together");
       continue;
     }
     if (a + t > Max_Sets) {
@@ -163,7 +199,8 @@ void Dialog_Scattering_Sets(int pattern) {
       const int rows = wk::Grid_Rows(D, Analytic_Grid);
       for (int row = 1; row <= a; ++row) {
         int filled = 0;
-        while (row <= rows && filled < Analytic_Columns && Filled(Analytic_Grid, row, filled + 1)) ++filled;
+        while (row <= rows && filled < Analytic_Columns && Filled(Analytic_Grid, row, filled + 1))
+          ++filled;
         // A scattering length alone belongs to a neutron pattern, nine
         // coefficients to an X-ray one: the file holds nothing else for them.
         const std::optional<int> kind = Scattering_Kind_Of_Cells(filled);
@@ -172,14 +209,16 @@ void Dialog_Scattering_Sets(int pattern) {
           continue;
         }
         dm::Scat_Entry_Record& e = r.Scat_Entry[row];
-        e.Name = dm::Cut_Field(wk::Cell_Text(D, Analytic_Grid, row, 1), dm::Scat_Entry_Record::Name_Width);
+        e.Name = dm::Cut_Field(wk::Cell_Text(D, Analytic_Grid, row, 1),
+                               dm::Scat_Entry_Record::Name_Width);
         e.Kind = *kind;
         e.Values[1] = Real_Cell(Analytic_Grid, row, 2);
         // A neutron length alone keeps its imaginary part, which the row
         // does not show.
         if (filled >= 3) e.Values[2] = Real_Cell(Analytic_Grid, row, 3);
         e.Coefficients = {};
-        for (int j = 1; j + 3 <= filled; ++j) e.Coefficients[j] = Real_Cell(Analytic_Grid, row, 3 + j);
+        for (int j = 1; j + 3 <= filled; ++j)
+          e.Coefficients[j] = Real_Cell(Analytic_Grid, row, 3 + j);
       }
       r.NSCAT = a;
       break;
@@ -193,7 +232,8 @@ void Dialog_Scattering_Sets(int pattern) {
       if (Filled(Table_Grid, row, 1)) {
         if (static_cast<int>(sets.size()) == t) break;
         dm::Scat_Entry_Record e;
-        e.Name = dm::Cut_Field(wk::Cell_Text(D, Table_Grid, row, 1), dm::Scat_Entry_Record::Name_Width);
+        e.Name =
+            dm::Cut_Field(wk::Cell_Text(D, Table_Grid, row, 1), dm::Scat_Entry_Record::Name_Width);
         e.Values[1] = Real_Cell(Table_Grid, row, 2);
         e.Values[2] = Real_Cell(Table_Grid, row, 3);
         sets.push_back(e);
@@ -211,11 +251,13 @@ void Dialog_Scattering_Sets(int pattern) {
       e.Table_Y[e.Point_Count] = Real_Cell(Table_Grid, row, 5);
     }
     if (too_many) {
-      ORBX_Messages::Show_Error_Box("A tabulated scattering set holds at most 60 points, the end mark included");
+      ORBX_Messages::Show_Error_Box(
+          "A tabulated scattering set holds at most 60 points, the end mark included");
       continue;
     }
-    const bool empty = static_cast<int>(sets.size()) < t ||
-                       std::any_of(sets.begin(), sets.end(), [](const auto& e) { return e.Point_Count == 0; });
+    const bool empty =
+        static_cast<int>(sets.size()) < t ||
+        std::any_of(sets.begin(), sets.end(), [](const auto& e) { return e.Point_Count == 0; });
     for (std::size_t k = 0; k < sets.size(); ++k) r.Scat_Entry[static_cast<int>(k) + 1] = sets[k];
     if (empty) {
       ORBX_Messages::Show_Error_Box("Input values are incorrect");
