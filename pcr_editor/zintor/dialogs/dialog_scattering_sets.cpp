@@ -126,6 +126,7 @@ void Dialog_Scattering_Sets(int pattern) {
   wk::Set_Field_Integer(D, Total, n);
   // The sets by the grid that shows them.
   int analytic = 0, tabulated = 0, table_row = 0;
+  std::vector<int> table_kinds;  // a tabulated magnetic form factor stays one
   for (int d = 1; d <= n; ++d) {
     const dm::Scat_Entry_Record& e = r.Scat_Entry[d];
     const bool table = r.NSCAT < 0 && e.Kind != 2 && !(neutron && e.Kind == 0);
@@ -142,6 +143,7 @@ void Dialog_Scattering_Sets(int pattern) {
       continue;
     }
     ++tabulated;
+    table_kinds.push_back(e.Kind);
     const int points = std::clamp(e.Point_Count, 0, Max_Points);
     wk::Set_Grid_Rows(D, Table_Grid, table_row + std::max(points, 1) + 1);
     wk::Set_Cell_Text(D, Table_Grid, table_row + 1, 1, e.Name);
@@ -236,6 +238,7 @@ void Dialog_Scattering_Sets(int pattern) {
             dm::Cut_Field(wk::Cell_Text(D, Table_Grid, row, 1), dm::Scat_Entry_Record::Name_Width);
         e.Values[1] = Real_Cell(Table_Grid, row, 2);
         e.Values[2] = Real_Cell(Table_Grid, row, 3);
+        if (sets.size() < table_kinds.size()) e.Kind = table_kinds[sets.size()];
         sets.push_back(e);
       }
       if (sets.empty() || !Filled(Table_Grid, row, 4) || !Filled(Table_Grid, row, 5)) continue;

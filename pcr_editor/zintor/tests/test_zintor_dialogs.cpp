@@ -1739,6 +1739,13 @@ TEST_F(Zintor_Phase_Kinds, TabulatedScatteringSet) {
                 e.Table_Y[1] = 11.0f, e.Table_Y[2] = 8.0f, e.Table_Y[3] = 5.0f;
               });
   EXPECT_NE(File_Text("nacl.pcr").find("   1.000      5.00000\n  -100.0\n"), std::string::npos);
+  // A tabulated magnetic form factor opened and stored unchanged.
+  dm::Pattern(1).Scat_Entry[1].Kind = 1;
+  dm::Pattern(1).Scat_Entry[1].Name = "MNA1";
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); }, [](dm::Engine_Records&) {});
+  EXPECT_EQ(dm::Pattern(1).Scat_Entry[1].Kind, 1);
   std::vector<seam::Cell_Entry> many;
   for (int m = 1; m <= 60; ++m) many.push_back({1194, m, 4, 0.01 * m}), many.push_back({1194, m, 5, 1.0});
   seam::Clear_Records();
