@@ -29,17 +29,6 @@ constexpr int Further_Count = 1274, Further_Grid = 1350;
 constexpr int Max_Vectors = 50, Max_Further = 100;
 constexpr int Micro_Flag = 1;  // the micro-absorption bit of MORE (2: background profiles)
 
-wk::Field Count_Field(int id, const char* text, int maximum) {
-  return {.id = id,
-          .kind = wk::Field_Kind::Integer,
-          .text = text,
-          .row = 0,
-          .column = 1,
-          .minimum = 0,
-          .maximum = static_cast<double>(maximum),
-          .step = 1};
-}
-
 // Reads a value cell and its box into a value and its codeword; false
 // (the value kept) when the cell cannot be read.
 bool Read_Code_Cell(int dialog, int grid, int row, int column, float& value, float& code) {
@@ -133,14 +122,9 @@ void Dialog_Propagation_Vectors(int phase) {
       .title = title,
       .fields = {
           {.id = 1346, .kind = K::Label, .text = "Number of Propagation vectors:", .row = 0},
-          Count_Field(Vector_Count, "", Max_Vectors),
+          Count_Spinner(Vector_Count, 0, 1, Max_Vectors),
           {.id = Minus_K_Box, .kind = K::Check_Box, .text = "-k is added to the list", .row = 1},
-          {.id = Vector_Grid,
-           .kind = K::Grid,
-           .row = 2,
-           .column_span = 2,
-           .lines = 6,
-           .columns = columns}}};
+          Grid_Field(Vector_Grid, 2, 2, 6, columns)}};
   Add_Code_Buttons(layout, 3);
   Load_Dialog_With_Help(layout);
   wk::Set_Field_Colour(D, Vector_Count, wk::Yellow);
@@ -208,7 +192,7 @@ void Dialog_Further_Parameters(int phase, int pattern) {
       .id = D,
       .title = title,
       .fields = {{.id = 1273, .kind = K::Label, .text = "Number of Parameters:", .row = 0},
-                 Count_Field(Further_Count, "", Max_Further),
+                 Count_Spinner(Further_Count, 0, 1, Max_Further),
                  {.id = Further_Grid,
                   .kind = K::Grid,
                   .row = 1,

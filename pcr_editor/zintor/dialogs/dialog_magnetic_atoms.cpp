@@ -40,51 +40,20 @@ wk::Dialog_Layout Layout(int phase) {
   other.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);
-  auto button = [](int id, const char* text, int row, int column) {
-    return wk::Field{.id = id,
-                     .kind = K::Push_Button,
-                     .text = text,
-                     .row = row,
-                     .column = column,
-                     .closes = id == wk::OK_Button || id == wk::Cancel_Button};
+  wk::Dialog_Layout d{
+      .id = D,
+      .title = title,
+      .fields = {{.id = 1007, .kind = K::Label, .text = "Number of Atoms:", .row = 0},
+                 Count_Spinner(Count, 0, 1, Max_Rows),
+                 {.id = 1015, .kind = K::Label, .text = "List of Atoms", .row = 1},
+                 Grid_Field(Atoms_Grid, 2, 3, 6, atoms),
+                 {.id = Moment_Text, .kind = K::Label, .text = "Magnetic Parameters", .row = 3},
+                 Grid_Field(Moment_Grid, 4, 3, 6, moments),
+                 {.id = Other_Text, .kind = K::Label, .text = "Other Parameters", .row = 5},
+                 Grid_Field(Other_Grid, 6, 3, 6, other)},
   };
-  return {.id = D,
-          .title = title,
-          .fields = {{.id = 1007, .kind = K::Label, .text = "Number of Atoms:", .row = 0},
-                     {.id = Count,
-                      .kind = K::Integer,
-                      .row = 0,
-                      .column = 1,
-                      .minimum = 0,
-                      .maximum = Max_Rows,
-                      .step = 1},
-                     {.id = 1015, .kind = K::Label, .text = "List of Atoms", .row = 1},
-                     {.id = Atoms_Grid,
-                      .kind = K::Grid,
-                      .row = 2,
-                      .column_span = 3,
-                      .lines = 6,
-                      .columns = atoms},
-                     {.id = Moment_Text, .kind = K::Label, .text = "Magnetic Parameters", .row = 3},
-                     {.id = Moment_Grid,
-                      .kind = K::Grid,
-                      .row = 4,
-                      .column_span = 3,
-                      .lines = 6,
-                      .columns = moments},
-                     {.id = Other_Text, .kind = K::Label, .text = "Other Parameters", .row = 5},
-                     {.id = Other_Grid,
-                      .kind = K::Grid,
-                      .row = 6,
-                      .column_span = 3,
-                      .lines = 6,
-                      .columns = other},
-                     button(Refine_Positions, "Refine Positions", 7, 0),
-                     button(Refine_Biso, "Refine B_iso", 7, 1),
-                     button(Fix_All, "Fix All", 7, 2),
-                     button(wk::OK_Button, "OK", 8, 0),
-                     button(wk::Cancel_Button, "Cancel", 8, 1)},
-          .default_button = wk::OK_Button};
+  Add_Atom_Buttons(d, 7, false);
+  return d;
 }
 
 }  // namespace

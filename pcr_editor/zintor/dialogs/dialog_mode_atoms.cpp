@@ -54,34 +54,15 @@ void Add_Mode_Fields(wk::Dialog_Layout& layout, int row) {
                                         real6("Amplitude"),
                                         {.title = "", .kind = wk::Cell_Kind::Check_Box},
                                         {.title = "VTL Output", .kind = wk::Cell_Kind::Integer}};
-  auto count = [](int id, int r, int maximum) {
-    return wk::Field{.id = id,
-                     .kind = K::Integer,
-                     .row = r,
-                     .column = 1,
-                     .minimum = 0,
-                     .maximum = static_cast<double>(maximum),
-                     .step = 1};
-  };
   for (wk::Field f :
        {wk::Field{.id = 1079, .kind = K::Label, .text = "Symmetry Modes Information", .row = row},
         wk::Field{
             .id = 1012, .kind = K::Label, .text = "Number of Polarisation Vectors", .row = row + 1},
-        count(Vector_Count, row + 1, Max_Vectors),
-        wk::Field{.id = Vector_Grid,
-        .kind = K::Grid,
-        .row = row + 2,
-        .column_span = 4,
-        .lines = 5,
-        .columns = vectors},
+        Count_Spinner(Vector_Count, row + 1, 1, Max_Vectors),
+        Grid_Field(Vector_Grid, row + 2, 4, 5, vectors),
         wk::Field{.id = 1011, .kind = K::Label, .text = "Number of Symmetry Modes", .row = row + 3},
-        count(Mode_Count, row + 3, Max_Modes),
-        wk::Field{.id = Mode_Grid,
-        .kind = K::Grid,
-        .row = row + 4,
-        .column_span = 4,
-        .lines = 5,
-        .columns = modes},
+        Count_Spinner(Mode_Count, row + 3, 1, Max_Modes),
+        Grid_Field(Mode_Grid, row + 4, 4, 5, modes),
         wk::Field{.id = Refine_Modes,
         .kind = K::Push_Button,
         .text = "Refine Mode Amplitudes",

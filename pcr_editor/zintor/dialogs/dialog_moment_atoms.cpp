@@ -66,58 +66,18 @@ wk::Dialog_Layout Layout(const Grids& g, int phase) {
   displacements.push_back({.title = "Dvek", .kind = wk::Cell_Kind::Integer});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);
-  auto button = [](int id, const char* text, int row, int column) {
-    return wk::Field{.id = id,
-                     .kind = K::Push_Button,
-                     .text = text,
-                     .row = row,
-                     .column = column,
-                     .closes = id == wk::OK_Button || id == wk::Cancel_Button};
-  };
   wk::Dialog_Layout d{
       .id = g.dialog,
       .title = title,
       .fields = {{.id = 1007, .kind = K::Label, .text = "Number of Atoms:", .row = 0},
-                 {.id = Count,
-                  .kind = K::Integer,
-                  .row = 0,
-                  .column = 1,
-                  .minimum = 0,
-                  .maximum = Max_Rows,
-                  .step = 1},
+                 Count_Spinner(Count, 0, 1, Max_Rows),
                  {.id = 1015, .kind = K::Label, .text = "List of Atoms", .row = 1},
-                 {.id = g.atoms,
-                  .kind = K::Grid,
-                  .row = 2,
-                  .column_span = 4,
-                  .lines = 6,
-                  .columns = atoms},
-                 {.id = g.moments,
-                  .kind = K::Grid,
-                  .row = 3,
-                  .column_span = 4,
-                  .lines = 4,
-                  .columns = moments},
-                 {.id = g.second,
-                  .kind = K::Grid,
-                  .row = 4,
-                  .column_span = 4,
-                  .lines = 4,
-                  .columns = second},
-                 button(Refine_Positions, "Refine Positions", 6, 0),
-                 button(Refine_Biso, "Refine B_iso", 6, 1),
-                 button(Refine_Baniso, "Refine B_aniso", 6, 2),
-                 button(Fix_All, "Fix All", 6, 3),
-                 button(wk::OK_Button, "OK", 7, 0),
-                 button(wk::Cancel_Button, "Cancel", 7, 1)},
-      .default_button = wk::OK_Button};
-  if (g.displacements)
-    d.fields.push_back({.id = g.displacements,
-                        .kind = K::Grid,
-                        .row = 5,
-                        .column_span = 4,
-                        .lines = 4,
-                        .columns = displacements});
+                 Grid_Field(g.atoms, 2, 4, 6, atoms),
+                 Grid_Field(g.moments, 3, 4, 4, moments),
+                 Grid_Field(g.second, 4, 4, 4, second)},
+  };
+  Add_Atom_Buttons(d, 6, true);
+  if (g.displacements) d.fields.push_back(Grid_Field(g.displacements, 5, 4, 4, displacements));
   return d;
 }
 

@@ -59,61 +59,27 @@ wk::Dialog_Layout Layout(int phase) {
     internal.push_back({.title = t, .kind = wk::Cell_Kind::Integer});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);
-  auto button = [](int id, const char* text, int row, int column) {
-    return wk::Field{.id = id,
-                     .kind = K::Push_Button,
-                     .text = text,
-                     .row = row,
-                     .column = column,
-                     .closes = id == wk::OK_Button || id == wk::Cancel_Button};
+  wk::Dialog_Layout d{
+      .id = D,
+      .title = title,
+      .fields = {{.id = 1015, .kind = K::Label, .text = "Free Atoms", .row = 0},
+                 {.id = 1412, .kind = K::Label, .text = "Number of free Atoms:", .row = 1},
+                 Count_Spinner(Free_Count, 1, 1, Max_Rows),
+                 Grid_Field(Free_Grid, 2, 3, 4, free),
+                 {.id = 1050, .kind = K::Label, .text = "Rigid Block Definition", .row = 3},
+                 {.id = 1410, .kind = K::Label, .text = "Number of rigid blocks:", .row = 4},
+                 Count_Spinner(Block_Count, 4, 1, Max_Rows),
+                 Grid_Field(Block_Grid, 5, 3, 3, blocks),
+                 {.id = 1010, .kind = K::Label, .text = "Internal Coordinates", .row = 6},
+                 {.id = Z_Matrix,
+                  .kind = K::Check_Box,
+                  .text = "Z Matrix Representation",
+                  .row = 6,
+                  .column = 1},
+                 Grid_Field(Internal_Grid, 7, 3, 5, internal)},
   };
-  auto count = [](int id, int row) {
-    return wk::Field{.id = id,
-                     .kind = K::Integer,
-                     .row = row,
-                     .column = 1,
-                     .minimum = 0,
-                     .maximum = Max_Rows,
-                     .step = 1};
-  };
-  return {.id = D,
-          .title = title,
-          .fields = {{.id = 1015, .kind = K::Label, .text = "Free Atoms", .row = 0},
-                     {.id = 1412, .kind = K::Label, .text = "Number of free Atoms:", .row = 1},
-                     count(Free_Count, 1),
-                     {.id = Free_Grid,
-                      .kind = K::Grid,
-                      .row = 2,
-                      .column_span = 3,
-                      .lines = 4,
-                      .columns = free},
-                     {.id = 1050, .kind = K::Label, .text = "Rigid Block Definition", .row = 3},
-                     {.id = 1410, .kind = K::Label, .text = "Number of rigid blocks:", .row = 4},
-                     count(Block_Count, 4),
-                     {.id = Block_Grid,
-                      .kind = K::Grid,
-                      .row = 5,
-                      .column_span = 3,
-                      .lines = 3,
-                      .columns = blocks},
-                     {.id = 1010, .kind = K::Label, .text = "Internal Coordinates", .row = 6},
-                     {.id = Z_Matrix,
-                      .kind = K::Check_Box,
-                      .text = "Z Matrix Representation",
-                      .row = 6,
-                      .column = 1},
-                     {.id = Internal_Grid,
-                      .kind = K::Grid,
-                      .row = 7,
-                      .column_span = 3,
-                      .lines = 5,
-                      .columns = internal},
-                     button(Refine_Positions, "Refine Positions", 8, 0),
-                     button(Refine_Biso, "Refine B_iso", 8, 1),
-                     button(Fix_All, "Fix All", 8, 2),
-                     button(wk::OK_Button, "OK", 9, 0),
-                     button(wk::Cancel_Button, "Cancel", 9, 1)},
-          .default_button = wk::OK_Button};
+  Add_Atom_Buttons(d, 8, false);
+  return d;
 }
 
 // The block counts the block grid shows (a cell that cannot be read: 0).

@@ -36,48 +36,23 @@ wk::Dialog_Layout Layout(int pattern) {
   std::vector<wk::Grid_Column> table = {{.title = "Symbol"}};
   for (const char* t : {"Df'", "Df\"", "Sin_T/L", "Value"})
     table.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
-  auto count = [](int id, int row) {
-    return wk::Field{.id = id,
-                     .kind = K::Integer,
-                     .row = row,
-                     .column = 1,
-                     .minimum = 0,
-                     .maximum = double(Max_Sets),
-                     .step = 1};
-  };
-  return {
+  wk::Dialog_Layout d{
       .id = D,
       .title = "User given Scattering Sets: Pattern " + std::to_string(pattern % 10),
-      .fields =
-          {{.id = 1187, .kind = K::Label, .text = "Total Number of Scattering Sets:", .row = 0},
-           {.id = Total, .kind = K::Integer, .row = 0, .column = 1, .enabled = false},
-           {.id = Analytic_Box,
-            .kind = K::Check_Box,
-            .text = "Analytical Function / Df',Df'' + internal exponential expansion coefficients",
-            .row = 1},
-           count(Analytic_Count, 1),
-           {.id = Analytic_Grid,
-            .kind = K::Grid,
-            .row = 2,
-            .column_span = 2,
-            .lines = 6,
-            .columns = analytic},
-           {.id = Table_Box, .kind = K::Check_Box, .text = "Tabulated Form Factors", .row = 3},
-           count(Table_Count, 3),
-           {.id = Table_Grid,
-            .kind = K::Grid,
-            .row = 4,
-            .column_span = 2,
-            .lines = 8,
-            .columns = table},
-           {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 5, .closes = true},
-           {.id = wk::Cancel_Button,
-            .kind = K::Push_Button,
-            .text = "Cancel",
-            .row = 5,
-            .column = 1,
-            .closes = true}},
-      .default_button = wk::OK_Button};
+      .fields = {
+          {.id = 1187, .kind = K::Label, .text = "Total Number of Scattering Sets:", .row = 0},
+          {.id = Total, .kind = K::Integer, .row = 0, .column = 1, .enabled = false},
+          {.id = Analytic_Box,
+           .kind = K::Check_Box,
+           .text = "Analytical Function / Df',Df'' + internal exponential expansion coefficients",
+           .row = 1},
+          Count_Spinner(Analytic_Count, 1, 1, Max_Sets),
+          Grid_Field(Analytic_Grid, 2, 2, 6, analytic),
+          {.id = Table_Box, .kind = K::Check_Box, .text = "Tabulated Form Factors", .row = 3},
+          Count_Spinner(Table_Count, 3, 1, Max_Sets),
+          Grid_Field(Table_Grid, 4, 2, 8, table)}};
+  Add_OK_Cancel(d, 5);
+  return d;
 }
 
 bool Filled(int grid, int row, int column) {

@@ -135,6 +135,17 @@ std::vector<Window_Kit::Grid_Column> Value_Box_Columns(std::initializer_list<con
 // magnetic matrix, propagation vector, then x, y, z, B and Occ with boxes.
 std::vector<Window_Kit::Grid_Column> Magnetic_Atom_Columns();
 void Add_Code_Buttons(Window_Kit::Dialog_Layout& layout, int row);
+// OK and Cancel on row `row`, OK the default button.
+void Add_OK_Cancel(Window_Kit::Dialog_Layout& layout, int row);
+// An integer spinner from 0 to `maximum` (a count that sizes a grid).
+Window_Kit::Field Count_Spinner(int id, int row, int column, int maximum);
+// A grid field on row `row`, `span` layout columns wide, `lines` rows high.
+Window_Kit::Field Grid_Field(int id, int row, int span, int lines,
+                             std::vector<Window_Kit::Grid_Column> columns);
+// The buttons of an atoms dialog on row `row`: "Refine Positions",
+// "Refine B_iso", "Refine B_aniso" (when `betas`) and "Fix All", then OK and
+// Cancel on the row below.
+void Add_Atom_Buttons(Window_Kit::Dialog_Layout& layout, int row, bool betas);
 
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
