@@ -18,6 +18,7 @@
 #include "engine/control_file/control_file.h"
 #include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -1896,6 +1897,17 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
   EXPECT_FLOAT_EQ(dm::Atom(o + 6).Atom_Values[9], 2.0f);
   EXPECT_FLOAT_EQ(dm::Atom(o + 6).Atom_Values[6], 3.0f);
   EXPECT_FLOAT_EQ(dm::Atom(o + 2).Atom_Values[3], 0.3f);
+  // The pattern calculated by KestranoC from the saved file: the free atoms
+  // and the block of four atoms as one group.
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  dm::Pattern(1).JOBTYP = dm::Job_Type::Neutron_Calculation;
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  fs::remove("kestrano.dim");
+  EXPECT_EQ(OS::Run_Program({kestrano, "modes_rigid"}, true), 0);
+  const std::string out = File_Text("modes_rigid.out");
+  EXPECT_EQ(out.find("Atoms in a group must have the same label"), std::string::npos);
+  EXPECT_NE(out.find("Mo4"), std::string::npos);
 }
 
 // Symmetry modes: an amplitude refined and given a value; no vector at
