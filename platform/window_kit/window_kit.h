@@ -123,7 +123,14 @@ struct Message {
   int y = 0;
   double world_x = 0.0;
   double world_y = 0.0;
+  // Pointer messages: the keys and buttons held, a sum of the Held_* values.
+  int held = 0;
 };
+constexpr int Held_Ctrl = 1;
+constexpr int Held_Shift = 2;
+constexpr int Held_Left = 4;
+constexpr int Held_Middle = 8;
+constexpr int Held_Right = 16;
 
 // Waits for the next message (the user's actions are served meanwhile).
 Message Wait_Message();

@@ -127,7 +127,11 @@ void MAIN_WINDOW() {
                  wk::Check_Item(Absences, "Show the Systematic abscenses", false),
                  wk::Check_Item(Resolution_Circles, "Active the resolution circles", false),
                  wk::Check_Item(Recip_Cell, "Plot reciprocal cell", false),
-                 wk::Item(Menu_40023, "Zone axis..."), wk::Item(List_Reflections, "List Reflections")}),
+                 wk::Item(List_Reflections, "List Reflections")}),
+      wk::Popup("&Settings", {wk::Item(Change_D_Min, "Change d_min"),
+                              wk::Item(Limits_XYZ, "Setting Limits in XYZ"),
+                              wk::Item(ED_Angles, "Change ED-planes angles")}),
+      wk::Popup("&Calculations", {wk::Item(Determine_Cell, "Determine Unit Cell")}),
       wk::Popup("&Help", {wk::Item(Help_F1, "Help\tF1"), wk::Item(About, "About")})};
   layout.tool_bars = {
       {{{Open, "Open Data File"}, {Close, "Close Data File"}, {0, ""}, {Edit_Input, "Edit input file"},
@@ -137,7 +141,10 @@ void MAIN_WINDOW() {
       {{{A_Star, "a*"}, {B_Star, "b*"}, {C_Star, "c*"}, {Up, "Up"}, {Down, "Down"},
         {Observed, "Observed reflections"}, {Absences, "Systematic absences"},
         {Resolution_Circles, "Resolution circles"}, {Recip_Cell, "Reciprocal cell"}}},
-      {{{Observed, "Observed reflections"}, {Recip_Cell, "Reciprocal cell"}}}};
+      {{{Observed, "Observed reflections"}, {Recip_Cell, "Reciprocal cell"}, {0, ""},
+        {Rotate_XY, "Rotation on X or Y axis"}, {Rotate_Z, "Rotation on Z axis"}, {0, ""},
+        {Translate, "Traslation"}, {New_Centre, "Locate new center"}, {0, ""},
+        {Zoom, "Zoom"}}}};
   Error_Box() = [](const std::string& text) { ORBX_Messages::Show_Error_Box(text); };
   wk::Open_Root_Window(layout);
   wk::Show_Tool_Bar(Plane_Bar, false);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "reciprocal_viewer/oculane/oculane_proc.h"
 #include "reflections_patterns/orbx_hkl.h"
+#include "text_math/orbx_numerics.h"
 #include "window_kit/window_kit.h"
 
 namespace Oculane {
@@ -93,6 +95,26 @@ void SET_SCALE_LIMITS(int width, int height) {
     } else {
       const float r = 1.0f / s.D_min;
       lim = {-r, r, -r, r};
+    }
+  }
+  if (s.Plot_3D) {
+    const float r = 1.0f / std::max(s.D_min, 1.0e-6f);
+    const int n = std::min<int>(s.N_Points_3D, static_cast<int>(s.Points_3D.size()));
+    if (s.ED_Data || n == 0) {
+      lim = {-r, r, -r, r};
+    } else {
+      lim = {s.Points_3D[0][0], s.Points_3D[0][0], s.Points_3D[0][1], s.Points_3D[0][1]};
+      for (int i = 1; i < n; ++i) {
+        const auto& x = s.Points_3D[static_cast<std::size_t>(i)];
+        lim[0] = std::min(lim[0], x[0]);
+        lim[1] = std::max(lim[1], x[0]);
+        lim[2] = std::min(lim[2], x[1]);
+        lim[3] = std::max(lim[3], x[1]);
+      }
+      for (int k : {0, 2}) {
+        if (std::fabs(lim[k + 1]) <= std::fabs(lim[k])) lim[k + 1] = -lim[k];
+        else lim[k] = -lim[k + 1];
+      }
     }
   }
   // A degenerate extent (one point, a line) keeps a range of its own.
@@ -330,6 +352,129 @@ void PLOT_RESOLUTION_CIRCLES() {
     const double r = std::sqrt(double(x[0]) * x[0] + double(x[1]) * x[1] + double(x[2]) * x[2]);
     wk::Draw_Circle(0.0, 0.0, r * s.Plot_Scale);
   }
+}
+
+}  // namespace Oculane
+
+namespace Oculane {
+
+namespace {
+
+// The projection of a Cartesian point into the 3D view's units.
+struct Projected {
+  double x, y;
+};
+Projected Project(const Vec3& v) {
+  const Viewer_State& s = State();
+  return {(s.Translate_X + v[0]) * double(s.Plot_Scale), (s.Translate_Y + v[1]) * double(s.Plot_Scale)};
+}
+
+void Line_3D(const Vec3& a, const Vec3& b) {
+  const Projected p = Project(a), q = Project(b);
+  wk::Draw_Line(p.x, p.y, q.x, q.y);
+}
+
+Vec3 Combination(int h, const Vec3& a, int k, const Vec3& b, int l, const Vec3& c) {
+  return {h * a[0] + k * b[0] + l * c[0], h * a[1] + k * b[1] + l * c[1],
+          h * a[2] + k * b[2] + l * c[2]};
+}
+
+// Rows i, columns the vectors 2, 3, 4 of the set, times Rotation_Matrix.
+Mat3 Axes_Times_Rotation(const std::array<Vec3, 4>& v) {
+  const Mat3& r = State().Rotation_Matrix;
+  Mat3 out{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float t = 0.0f;
+      for (int k = 0; k < 3; ++k) t += v[static_cast<std::size_t>(k + 1)][i] * r[k][j];
+      out[i][j] = t;
+    }
+  return out;
+}
+
+}  // namespace
+
+int Intensity_Class_3D(float value, float vmin, float vmax) {
+  const float w = std::fabs(vmax - vmin) / 20.0f;
+  if (!(w > 0.0f)) return 1;  // all values equal
+  const double c = std::round(double(value - vmin) / w);
+  return static_cast<int>(std::clamp(c, 1.0, 20.0));
+}
+
+void GET_ROTMAT() { State().View_Matrix = Axes_Times_Rotation(State().Cell_Vectors_A[0]); }
+void GET_ROTCELL() { State().Cell_Matrix = Axes_Times_Rotation(State().Cell_Vectors_B[0]); }
+
+void PLOT_SYSTEM_3D(int cell) {
+  Viewer_State& s = State();
+  const auto c = static_cast<std::size_t>(cell - 1);
+  for (std::size_t j = 0; j < 3; ++j) {
+    wk::Set_Colour(s.Cell_Colours[c][j]);
+    Line_3D({0, 0, 0}, s.Cell_Vectors_B[c][j + 1]);
+  }
+  GET_ROTCELL();
+}
+
+void PLOT_RECCELL_3D(int cell) {
+  const Viewer_State& s = State();
+  const auto c = static_cast<std::size_t>(cell - 1);
+  const Vec3& a = s.Cell_Vectors_B[c][1];
+  const Vec3& b = s.Cell_Vectors_B[c][2];
+  const Vec3& cs = s.Cell_Vectors_B[c][3];
+  const auto& r = s.Cell_Ranges[c];
+  wk::Set_Colour(s.Cell_Colours[c][0]);
+  for (int l = r[4]; l <= r[5]; ++l)
+    for (int k = r[2]; k <= r[3]; ++k)
+      Line_3D(Combination(r[0], a, k, b, l, cs), Combination(r[1], a, k, b, l, cs));
+  wk::Set_Colour(s.Cell_Colours[c][1]);
+  for (int l = r[4]; l <= r[5]; ++l)
+    for (int h = r[0]; h <= r[1]; ++h)
+      Line_3D(Combination(h, a, r[2], b, l, cs), Combination(h, a, r[3], b, l, cs));
+  wk::Set_Colour(s.Cell_Colours[c][2]);
+  for (int h = r[0]; h <= r[1]; ++h)
+    for (int k = r[2]; k <= r[3]; ++k)
+      Line_3D(Combination(h, a, k, b, r[4], cs), Combination(h, a, k, b, r[5], cs));
+}
+
+void DRAW_PLOT_3D() {
+  Viewer_State& s = State();
+  if (s.Bitmap_3D <= 0 || !wk::Bitmap_Exists(s.Bitmap_3D))
+    s.Bitmap_3D = wk::Create_Bitmap(std::max(1, wk::Drawing_Width(0)), std::max(1, wk::Drawing_Height(0)));
+  wk::Select_Bitmap(s.Bitmap_3D);
+  wk::Set_Background(wk::Colour_Of_Number(0));
+  wk::Clear_Drawing();
+  wk::Set_Units(Current_Units.left, Current_Units.bottom, Current_Units.right, Current_Units.top);
+  wk::Set_Colour(Rgb(255, 255, 255));
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  const int n = std::min<int>(s.N_Points_3D, static_cast<int>(s.Points_3D.size()));
+  if (s.Show_Observed && n > 0) {
+    float vmin = s.Points_3D[0][3], vmax = vmin;
+    std::vector<float> z(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const auto& p = s.Points_3D[static_cast<std::size_t>(i)];
+      vmin = std::min(vmin, p[3]);
+      vmax = std::max(vmax, p[3]);
+      z[static_cast<std::size_t>(i)] = p[2];
+    }
+    std::vector<int> order;
+    ORBX_Numerics::SORT_Real_Index(z, n, order);
+    const double radius = 0.004 * s.Plot_Scale;
+    for (int o = 0; o < n; ++o) {
+      const auto j = static_cast<std::size_t>(order[static_cast<std::size_t>(o)] - 1);
+      const auto& p = s.Points_3D[j];
+      if (!(p[4] >= s.D_min) || !s.Point_Visible[j]) continue;
+      const int c = Intensity_Class_3D(p[3], vmin, vmax);
+      wk::Set_Colour(s.Intensity_Colours[static_cast<std::size_t>(c - 1)]);
+      const Projected q = Project({p[0], p[1], p[2]});
+      wk::Draw_Circle(q.x, q.y, radius);
+    }
+  }
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  for (int c = 1; c <= std::clamp(s.N_Cells, 0, 3); ++c) {
+    if (c == 1) PLOT_SYSTEM_3D(1);
+    if (s.Cell_Shown[static_cast<std::size_t>(c - 1)]) PLOT_RECCELL_3D(c);
+  }
+  wk::Select_Drawing(0);
+  wk::Put_Bitmap(s.Bitmap_3D, 0);
 }
 
 }  // namespace Oculane

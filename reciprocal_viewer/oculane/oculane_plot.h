@@ -31,6 +31,34 @@ void PLOT_SYSTEM();
 void PLOT_INTENSITY_CIRCLES(int mode);
 void PLOT_RESOLUTION_CIRCLES();
 
+// The 3D view: the intensity-coloured points, the axes of cell 1 and the
+// lattices of the shown cells, drawn into Bitmap_3D and copied into the
+// main window.  A Cartesian point (x, y, z) lies at ((Translate_X + x)
+// Plot_Scale, (Translate_Y + y) Plot_Scale); z orders the drawing.
+void DRAW_PLOT_3D();
+void PLOT_SYSTEM_3D(int cell);   // cells from 1
+void PLOT_RECCELL_3D(int cell);
+// View_Matrix (Cell_Matrix): cell 1's reference (drawn) axes times
+// Rotation_Matrix, the rotation applied since the cells were laid out.
+void GET_ROTMAT();
+void GET_ROTCELL();
+// The intensity class (1 ... 20) of a 3D point.
+int Intensity_Class_3D(float value, float vmin, float vmax);
+
+// The settings dialogs of the resolution and wavelength (110) and of the
+// 3D limits (116): 0 after OK, -1 otherwise.
+inline constexpr int Dmin_Dialog = 110;
+inline constexpr int Limits_Dialog = 116;
+namespace Dialog_Field {
+inline constexpr int D_Min = 1040;
+inline constexpr int D_Max = 1065;
+inline constexpr int Wavelength = 1041;
+inline constexpr int Limits_Grid = 1063;
+inline constexpr int Default_Limits = 1064;
+}  // namespace Dialog_Field
+int DIALOG_DMIN();
+int DIALOG_LIMITS_XYZ();
+
 // The axis legend: the labels of the plane's two axes, in the plot's
 // orientation (first to the right), and the cosine of the angle between them.
 struct Legend {
