@@ -484,7 +484,6 @@ void EVENTO_MOUSEBUTDOWN(const wk::Message& m) {
   Viewer_State& s = State();
   if (m.value != wk::Left_Button && m.value != wk::Right_Button) return;
   if (s.Plot_3D) {
-    wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, true);
     s.Mouse_Drag = true;
     Last_Pointer() = {{m.x, m.y}, {m.world_x, m.world_y}};
   } else if (s.Plot_2D && m.value == wk::Left_Button) {
@@ -497,7 +496,6 @@ void EVENTO_MOUSEBUTDOWN(const wk::Message& m) {
 void EVENTO_MOUSEBUTUP(const wk::Message&) {
   Viewer_State& s = State();
   if (!s.Plot_3D) return;
-  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, false);
   s.Mouse_Drag = false;
 }
 
@@ -549,7 +547,9 @@ void GENERAL_PROC() {
   INIT_GLOBAL_PARAMETERS();
   wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, true);
   wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, true);
-  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, false);
+  // Button releases stay on: one released before its press was handled
+  // would otherwise be lost and leave a drag that never ends.
+  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, true);
   INIT_DISPLAY();
   WRITE_LOGO_OCULANE();
   for (int c : {Close, Print, View_2D, View_3D}) wk::Set_Menu_Enabled(c, false);
@@ -581,7 +581,6 @@ void GENERAL_PROC() {
     }
   }
   wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, false);
-  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, true);
   wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, false);
 }
 

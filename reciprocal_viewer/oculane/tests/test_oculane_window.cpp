@@ -326,16 +326,18 @@ TEST_F(Oculane_Window, SettingsKeepTheLastDirectoryAndTheCommandLineChoosesTheSt
   EXPECT_EQ(fs::canonical(during), fs::canonical(Data()));
 }
 
-TEST_F(Oculane_Window, AFileOfMeasuredReflectionsSaysTheViewIsNotThere) {
+TEST_F(Oculane_Window, AFileWithAGeometryButNoAnglesOpensAnEmptySpaceView) {
   const fs::path cfl = Write_File(Data(), "geo.cfl", "CELL 4 4 4 90 90 90\nSPGR P 1\nDIFGEOM 0\n");
   Open(cfl);
   seam::Script_Action([] {
     EXPECT_FALSE(State().Plot_2D);
-    EXPECT_FALSE(wk::Menu_Enabled(Command::Close));
+    EXPECT_TRUE(State().Plot_3D);
+    EXPECT_EQ(State().N_Points_3D, 0);
+    EXPECT_FALSE(State().Show_Observed);
+    EXPECT_TRUE(wk::Menu_Enabled(Command::Close));
   });
   Oculane_Main({});
-  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
-  EXPECT_NE(seam::Shown_Boxes()[0].text.find("only the reciprocal plane view"), std::string::npos);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
 TEST_F(Oculane_Window, AFailedReadLeavesTheMenuAsItWas) {
