@@ -12,6 +12,7 @@
 #include "reciprocal_viewer/oculane/oculane_param.h"
 #include "reciprocal_viewer/oculane/oculane_plot.h"
 #include "reciprocal_viewer/oculane/oculane_proc.h"
+#include "text_math/format_io.h"
 #include "text_math/orbx_messages.h"
 #include "text_math/orbx_vector_algebra.h"
 #include "window_kit/window_kit.h"
@@ -163,13 +164,17 @@ void Switch_To_Space() {
   DRAW_PLOT_3D();
 }
 
-// Divides the drawn cell vectors by the accumulated zoom.
+// Divides the drawn cell vectors, and the points zoomed with them, by the
+// accumulated zoom, so that a cancelled dialog leaves both as they were.
 void Undo_Zoom_3D() {
   Viewer_State& s = State();
-  if (s.Zoom_3D != 0.0f)
+  if (s.Zoom_3D != 0.0f && s.Zoom_3D != 1.0f) {
     for (auto& cell : s.Cell_Vectors_B)
       for (auto& v : cell)
         for (float& c : v) c /= s.Zoom_3D;
+    for (int i = 0; i < std::min<int>(s.N_Points_3D, static_cast<int>(s.Points_3D.size())); ++i)
+      for (std::size_t c = 0; c < 3; ++c) s.Points_3D[static_cast<std::size_t>(i)][c] /= s.Zoom_3D;
+  }
   s.Zoom_3D = 1.0f;
 }
 
@@ -332,7 +337,16 @@ void EVENTO_MENU(int command) {
       break;
     case Recip_Cell:
       Toggle(command, s.Plot_Recip_Cell);
-      if (s.Plot_3D) s.Cell_Shown[0] = s.Plot_Recip_Cell;
+      if (s.Plot_3D) {
+        s.Cell_Shown[0] = s.Plot_Recip_Cell;
+        if (s.Plot_Recip_Cell) {
+          s.RecipCells_Dialog_Shown = true;
+          DIALOG_RECIP_CELLS();
+        } else if (s.RecipCells_Dialog_Shown) {
+          wk::Unload_Dialog(Recip_Cells_Dialog);
+          s.RecipCells_Dialog_Shown = false;
+        }
+      }
       Redraw();
       break;
     case View_2D: Switch_To_Plane(); break;
@@ -354,6 +368,8 @@ void EVENTO_MENU(int command) {
       if (status == 0) {
         if (s.Plot_2D) REDO_PLOT_2D();
         else if (s.Plot_3D) REDO_PLOT_3D();
+      } else if (s.Plot_3D) {
+        DRAW_PLOT_3D();
       }
       break;
     }
@@ -361,8 +377,20 @@ void EVENTO_MENU(int command) {
       const int status = DIALOG_LIMITS_XYZ();
       Undo_Zoom_3D();
       if (status == 0) Rebuild();
+      else if (s.Plot_3D) DRAW_PLOT_3D();
       break;
     }
+    case Change_Cells:
+      if (DIALOG_CELL() == 0) Rebuild();
+      break;
+    case Change_Group:
+      if (DIALOG_SPACEGROUP() == 0) Rebuild();
+      break;
+    case Dynamic_Cell: DIALOG_DYNAMIC_CELL(); break;
+    case ED_Angles:
+      DIALOG_ED_ANGLES();
+      s.EDAngles_Dialog_Shown = true;
+      break;
     case Determine_Cell: Determine_Unit_Cell(); break;
     default: break;
   }
@@ -542,6 +570,97 @@ void EVENTO_MOUSEMOVE(const wk::Message& m) {
   last = {{m.x, m.y}, {m.world_x, m.world_y}};
 }
 
+void EVENTO_FIELDCHANGED(const wk::Message& m) {
+  Viewer_State& s = State();
+  using namespace Dialog_Field;
+  const int field = m.value;
+  if (m.window == Recip_Cells_Dialog) {
+    if (field == Cells_Shown_Grid || field == Cells_Moving_Grid) {
+      auto& flags = field == Cells_Shown_Grid ? s.Cell_Shown : s.Cell_Movable;
+      for (int c = 0; c < std::clamp(s.N_Cells, 0, 3); ++c)
+        flags[static_cast<std::size_t>(c)] = wk::Cell_Checked(Recip_Cells_Dialog, field, 1, c + 1);
+    } else if (field == Cell_Range_Grid) {
+      READ_DIALOG_RECIP_CELLS();
+    }
+  } else if (m.window == ED_Angles_Dialog) {
+    const int n = std::min(s.N_ED_Planes, Max_ED_Planes);
+    if (field == ED_Check_All) {
+      if (wk::Field_Checked(ED_Angles_Dialog, ED_Check_All)) {
+        wk::Set_Field_Checked(ED_Angles_Dialog, ED_All_Except, false);
+        for (int i = 1; i <= n; ++i) wk::Set_Cell_Checked(ED_Angles_Dialog, ED_Grid, i, 3, true);
+      }
+      READ_DIALOG_ED_ANGLES();
+    } else if (field == ED_All_Except) {
+      if (wk::Field_Checked(ED_Angles_Dialog, ED_All_Except)) {
+        wk::Set_Field_Checked(ED_Angles_Dialog, ED_Check_All, false);
+        for (int i = 1; i <= n; ++i) wk::Set_Cell_Checked(ED_Angles_Dialog, ED_Grid, i, 3, false);
+        // A plane number beyond the list leaves every plane unchecked.
+        const auto keep = wk::Field_Integer(ED_Angles_Dialog, ED_Plane_Number);
+        if (keep >= 1 && keep <= n) wk::Set_Cell_Checked(ED_Angles_Dialog, ED_Grid, static_cast<int>(keep), 3, true);
+      }
+      READ_DIALOG_ED_ANGLES();
+    } else if (field == ED_Grid) {
+      READ_DIALOG_ED_ANGLES();
+    }
+  } else if (m.window == Dynamic_Cell_Dialog) {
+    if (field == 1050) {
+      DYNAMICCELL_CONFIGDIALOG();
+      bool error = false;
+      std::string message;
+      DYNAMICCELL_GETDIALOGVALUES(error, message);
+    } else if (field >= 1057 && field <= 1062) {
+      Dynamic_Cell_Track_Moved(field);
+    } else if (field >= 1507 && field <= 1512) {
+      Dynamic_Cell_Fine_Toggled(field);
+    }
+  }
+  // The view on show follows at once (the plane view too: the dynamic
+  // cell can be changed there).
+  if (s.Plot_3D) DRAW_PLOT_3D();
+  else if (s.Plot_2D) REDO_PLOT_2D();
+}
+
+void EVENTO_PUSHBUTTON(const wk::Message& m) {
+  Viewer_State& s = State();
+  using namespace Dialog_Field;
+  const int button = m.value;
+  const int dialog = m.window;
+  if (button == Exit_Button || button == wk::OK_Button || button == wk::Cancel_Button) {
+    if (dialog != Recip_Cells_Dialog && dialog != ED_Angles_Dialog && dialog != Dynamic_Cell_Dialog) return;
+    wk::Unload_Dialog(dialog);
+    if (dialog == ED_Angles_Dialog) s.EDAngles_Dialog_Shown = false;
+    if (dialog == Recip_Cells_Dialog) {
+      s.RecipCells_Dialog_Shown = false;
+      wk::Set_Menu_Checked(Recip_Cell, false);
+      s.Plot_Recip_Cell = false;
+      for (int c = 0; c < std::clamp(s.N_Cells, 0, 3); ++c) s.Cell_Movable[static_cast<std::size_t>(c)] = true;
+    }
+  } else if (button == ED_Calculate_Cell && dialog == ED_Angles_Dialog) {
+    bool found = false;
+    SEARCH_SHORTEST_VECTORS(found);
+    if (!found) {
+      ORBX_Messages::Show_Error_Box(" Problem! The unit cell has not been determined! ");
+      return;
+    }
+    for (int i = 0; i < std::min(s.N_ED_Planes, Max_ED_Planes); ++i) {
+      const ED_Plane& p = s.ED_Planes[static_cast<std::size_t>(i)];
+      if (p.Spot_2 <= 0 || p.Spot_2 > static_cast<int>(s.Point_Visible.size()) ||
+          !s.Point_Visible[static_cast<std::size_t>(p.Spot_2 - 1)])
+        continue;
+      const Int3& h1 = p.Basis_HKL_1;
+      const Int3& h2 = p.Basis_HKL_2;
+      const Int3& z = s.Plane_Zone_Axes[static_cast<std::size_t>(i)];
+      wk::Set_Cell_Text(ED_Angles_Dialog, ED_Grid, i + 1, 5,
+                        Format_IO::Write("(2(a,3i4),a)", "(", h1[0], h1[1], h1[2], ")  (", h2[0], h2[1], h2[2], ")"));
+      wk::Set_Cell_Text(ED_Angles_Dialog, ED_Grid, i + 1, 6, Format_IO::Write("(a,3i4,a)", "[", z[0], z[1], z[2], "]"));
+    }
+    // The cell found is shown at once.
+    RECIP_CELL_3D();
+    WRITE_CELL_STATUSBAR(s.Cells[0]);
+    if (s.Plot_3D) DRAW_PLOT_3D();
+  }
+}
+
 void GENERAL_PROC() {
   Exit_Request() = 0;
   INIT_GLOBAL_PARAMETERS();
@@ -563,6 +682,10 @@ void GENERAL_PROC() {
       EVENTO_RESIZE();
     } else if (m.kind == wk::Message_Kind::Expose && m.window == 0) {
       EVENTO_EXPOSE();
+    } else if (m.kind == wk::Message_Kind::Field_Changed) {
+      EVENTO_FIELDCHANGED(m);
+    } else if (m.kind == wk::Message_Kind::Push_Button) {
+      EVENTO_PUSHBUTTON(m);
     } else if (m.kind == wk::Message_Kind::Mouse_Down) {
       EVENTO_MOUSEBUTDOWN(m);
     } else if (m.kind == wk::Message_Kind::Mouse_Up) {

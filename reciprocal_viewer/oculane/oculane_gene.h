@@ -22,6 +22,11 @@ void REDO_PLOT_3D();
 void EVENTO_MOUSEBUTDOWN(const Window_Kit::Message& m);
 void EVENTO_MOUSEBUTUP(const Window_Kit::Message& m);
 void EVENTO_MOUSEMOVE(const Window_Kit::Message& m);
+// The modeless dialogs (reciprocal cells, plane angles, dynamic cell): a
+// change acts at once on the state and the view; their buttons close them
+// or run the cell determination.
+void EVENTO_FIELDCHANGED(const Window_Kit::Message& m);
+void EVENTO_PUSHBUTTON(const Window_Kit::Message& m);
 // Set to 1 by Exit.
 int& Exit_Request();
 // The export file of the plane plot: the input file's name without its

@@ -49,7 +49,26 @@ int Intensity_Class_3D(float value, float vmin, float vmax);
 // 3D limits (116): 0 after OK, -1 otherwise.
 inline constexpr int Dmin_Dialog = 110;
 inline constexpr int Limits_Dialog = 116;
+inline constexpr int Cell_Dialog = 111;
+inline constexpr int Group_Dialog = 109;
+inline constexpr int Dynamic_Cell_Dialog = 115;
+inline constexpr int ED_Angles_Dialog = 112;
+inline constexpr int Recip_Cells_Dialog = 106;
 namespace Dialog_Field {
+inline constexpr int Cell_1 = 1042;
+inline constexpr int Cell_2 = 1043;
+inline constexpr int Cell_3 = 1045;
+inline constexpr int Multiple_Cells = 1044;
+inline constexpr int Group_Symbol = 1039;
+inline constexpr int ED_Grid = 1043;
+inline constexpr int ED_Check_All = 1047;
+inline constexpr int ED_All_Except = 1048;
+inline constexpr int ED_Plane_Number = 1049;
+inline constexpr int ED_Calculate_Cell = 1066;
+inline constexpr int Exit_Button = 1037;
+inline constexpr int Cells_Shown_Grid = 1035;
+inline constexpr int Cells_Moving_Grid = 1036;
+inline constexpr int Cell_Range_Grid = 1046;
 inline constexpr int D_Min = 1040;
 inline constexpr int D_Max = 1065;
 inline constexpr int Wavelength = 1041;
@@ -58,6 +77,25 @@ inline constexpr int Default_Limits = 1064;
 }  // namespace Dialog_Field
 int DIALOG_DMIN();
 int DIALOG_LIMITS_XYZ();
+// The cells (cell 1 always, 2 and 3 when asked for) and the space group;
+// a value the library refuses is reported and the old one kept.
+int DIALOG_CELL();
+int DIALOG_SPACEGROUP();
+// The modeless dialog that stretches cell 1 under the ties of its crystal
+// system; its trackbars and Fine boxes act through the two routines below.
+void DIALOG_DYNAMIC_CELL();
+void DYNAMICCELL_INITVALUES();
+void DYNAMICCELL_CONFIGDIALOG();
+void DYNAMICCELL_PUTDIALOGVALUES();
+void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message);
+void Dynamic_Cell_Track_Moved(int field);
+void Dynamic_Cell_Fine_Toggled(int field);
+// The modeless dialogs of the electron-diffraction planes and of the
+// reciprocal cells drawn, and the reading of their grids.
+void DIALOG_ED_ANGLES();
+void READ_DIALOG_ED_ANGLES();
+void DIALOG_RECIP_CELLS();
+void READ_DIALOG_RECIP_CELLS();
 
 // The axis legend: the labels of the plane's two axes, in the plot's
 // orientation (first to the right), and the cosine of the angle between them.

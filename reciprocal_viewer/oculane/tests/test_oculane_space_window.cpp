@@ -257,7 +257,9 @@ TEST_F(Oculane_Space, PanZoomAndTheViewWithoutObservedPoints) {
 TEST_F(Oculane_Space, TheDMinDialogUndoesTheZoomAndRebuildsTheTurnedPoints) {
   Open(Two_Nets());
   seam::Script_Menu_Command(Command::Zoom);
-  seam::Script_Action([] {
+  std::array<float, 5> unzoomed{};
+  seam::Script_Action([&] {
+    unzoomed = State().Points_3D[5];
     seam::Send_Mouse(0, seam::Mouse_Action::Press, 100, 100);
     seam::Send_Mouse(0, seam::Mouse_Action::Move, 100, 99);
     seam::Send_Mouse(0, seam::Mouse_Action::Release, 100, 99);
@@ -268,8 +270,10 @@ TEST_F(Oculane_Space, TheDMinDialogUndoesTheZoomAndRebuildsTheTurnedPoints) {
   seam::Script_Menu_Command(Command::Change_D_Min);
   float zoom_after_cancel = 0.0f, limit_after_cancel = 0.0f;
   Vec3 drawn_after_cancel{};
+  std::array<float, 5> point_after_cancel{};
   seam::Script_Action([&] {
     zoom_after_cancel = State().Zoom_3D;
+    point_after_cancel = State().Points_3D[5];
     drawn_after_cancel = State().Cell_Vectors_B[0][1];
     limit_after_cancel = State().XYZ_Limits[0][1];
     seam::Queue_Dialog_Answer({Dmin_Dialog, {{Dialog_Field::D_Min, 2.0}}, wk::OK_Button});
@@ -284,7 +288,9 @@ TEST_F(Oculane_Space, TheDMinDialogUndoesTheZoomAndRebuildsTheTurnedPoints) {
   });
   Oculane_Main({});
   EXPECT_FLOAT_EQ(zoom_after_cancel, 1.0f);
-  EXPECT_NEAR(drawn_after_cancel[0], 0.05f, 1e-6f);  // the points were zoomed, the cell is back
+  // Cancelled: the cell and the points are back at their size together.
+  EXPECT_NEAR(drawn_after_cancel[0], 0.05f, 1e-6f);
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(point_after_cancel[k], unzoomed[k], 1e-6f);
   EXPECT_FLOAT_EQ(limit_after_cancel, 0.25f);
   EXPECT_FLOAT_EQ(d_min, 2.0f);
   EXPECT_FLOAT_EQ(limit, 0.5f);  // a smaller d_min widens the limits
