@@ -552,3 +552,117 @@ void READ_DIALOG_RECIP_CELLS() {
 }
 
 }  // namespace Oculane
+
+// ---- resolution circles and the zone axis ------------------------------------------------
+
+namespace Oculane {
+
+void DIALOG_RESOLUTION_CIRCLES() {
+  Viewer_State& s = State();
+  using namespace Dialog_Field;
+  std::array<int, 10> colours{};
+  for (std::size_t k = 0; k < 10; ++k) colours[k] = s.Resolution_Circles[k].Colour;
+  wk::Dialog_Layout layout{Circles_Dialog, "Resolution Circles Plot", {}, {}, wk::OK_Button};
+  wk::Field d_min = Real_Field(Circles_D_Min, 0);
+  d_min.decimals = 2;
+  d_min.minimum = 0.0;
+  wk::Field grid{Circles_Grid, wk::Field_Kind::Grid, "", 1, 0, 1, 2};
+  grid.lines = 5;
+  for (int half = 0; half < 2; ++half) {
+    grid.columns.push_back({"", wk::Cell_Kind::Text, -1, {}, false});
+    grid.columns.push_back({"", wk::Cell_Kind::Check_Box});
+    grid.columns.push_back({"D", wk::Cell_Kind::Real, 2});
+    grid.columns.push_back({"Color", wk::Cell_Kind::Text, -1, {}, false});
+    grid.columns.push_back({"", wk::Cell_Kind::Check_Box});
+  }
+  layout.fields = {Label("Resolution d_min:", 0, 0), d_min, grid, Button(wk::OK_Button, "OK", 0),
+                   Button(wk::Cancel_Button, "Cancel", 1)};
+  wk::Load_Dialog(layout);
+  wk::Set_Field_Real(Circles_Dialog, Circles_D_Min, s.D_min);
+  wk::Set_Grid_Rows(Circles_Dialog, Circles_Grid, 5);
+  for (int row = 1; row <= 5; ++row) {
+    wk::Set_Cell_Text(Circles_Dialog, Circles_Grid, row, 1, Format_IO::Write("(i2)", row));
+    wk::Set_Cell_Text(Circles_Dialog, Circles_Grid, row, 6, Format_IO::Write("(i2)", row + 5));
+  }
+  auto place = [](int j) { return std::pair<int, int>{j <= 5 ? j : j - 5, j <= 5 ? 0 : 5}; };
+  for (int j = 1; j <= std::clamp(s.N_Resolution_Circles, 0, 10); ++j) {
+    const auto [row, off] = place(j);
+    const auto& c = s.Resolution_Circles[static_cast<std::size_t>(j - 1)];
+    wk::Set_Cell_Checked(Circles_Dialog, Circles_Grid, row, off + 2, true);
+    wk::Set_Cell_Real(Circles_Dialog, Circles_Grid, row, off + 3, c.D_Spacing);
+    wk::Set_Cell_Colour(Circles_Dialog, Circles_Grid, row, off + 4, wk::Colour_Of_Number(c.Colour));
+  }
+  const wk::Colour plain = wk::Colour{255, 255, 255};
+  auto handler = [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Push_Button) return m.value == wk::OK_Button || m.value == wk::Cancel_Button;
+    if (m.kind != wk::Message_Kind::Field_Changed || m.value != Circles_Grid) return false;
+    const int column = m.x, row = m.y;
+    const int off = column > 5 ? 5 : 0;
+    const auto circle = static_cast<std::size_t>(row + off - 1);
+    if (row < 1 || row > 5 || circle >= 10) return false;
+    if (column - off == 2) {
+      const bool used = wk::Cell_Checked(Circles_Dialog, Circles_Grid, row, column);
+      wk::Set_Cell_Colour(Circles_Dialog, Circles_Grid, row, off + 4,
+                          used ? wk::Colour_Of_Number(colours[circle]) : plain);
+    } else if (column - off == 5 && wk::Cell_Checked(Circles_Dialog, Circles_Grid, row, column)) {
+      wk::Set_Cell_Checked(Circles_Dialog, Circles_Grid, row, column, false);
+      if (const auto chosen = wk::Choose_Colour(wk::Colour_Of_Number(colours[circle]))) {
+        colours[circle] = Rgb(chosen->red, chosen->green, chosen->blue);
+        wk::Set_Cell_Colour(Circles_Dialog, Circles_Grid, row, off + 4, *chosen);
+      }
+    }
+    return false;
+  };
+  if (wk::Run_Dialog(Circles_Dialog, handler) == wk::OK_Button) {
+    const float d = wk::Field_Real(Circles_Dialog, Circles_D_Min);
+    if (d > 0.0f) s.D_min = d;
+    int n = 0;
+    for (int off : {0, 5})
+      for (int row = 1; row <= 5; ++row) {
+        if (!wk::Cell_Checked(Circles_Dialog, Circles_Grid, row, off + 2)) continue;
+        const auto v = wk::Cell_Real(Circles_Dialog, Circles_Grid, row, off + 3);
+        if (!v || !std::isfinite(*v)) continue;
+        s.Resolution_Circles[static_cast<std::size_t>(n)] = {colours[static_cast<std::size_t>(row + off - 1)],
+                                                              static_cast<float>(*v)};
+        ++n;
+      }
+    s.N_Resolution_Circles = n;
+  }
+  wk::Unload_Dialog(Circles_Dialog);
+}
+
+int VIEW_ZONE_AXIS() {
+  Viewer_State& s = State();
+  using namespace Dialog_Field;
+  wk::Dialog_Layout layout{Zone_Dialog, "Zone Axis Direction", {}, {}, wk::OK_Button};
+  layout.fields = {Label("Direction [uvw]:", 0, 0), {Zone_Direction, wk::Field_Kind::Text, "", 0, 1},
+                   Button(wk::OK_Button, "OK", 0), Button(wk::Cancel_Button, "Cancel", 1)};
+  wk::Load_Dialog(layout);
+  int status = -1;
+  if (wk::Run_Dialog(Zone_Dialog) == wk::OK_Button) {
+    const std::string text = wk::Field_Text(Zone_Dialog, Zone_Direction).substr(0, 40);
+    std::array<float, 6> v{};
+    std::array<int, 6> iv{};
+    int n = 0;
+    if (!Trimmed(text).empty()) ORBX_Text::GETNUM(text, v, iv, n);
+    if (n >= 3) {
+      const Int3 axis{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+      ORBX_Cell::Plane_Basis basis;
+      bool found = false;
+      if (axis != Int3{0, 0, 0}) ORBX_Cell::Plane_Lattice_Basis(s.D_min, axis, s.Cells[0], basis, found);
+      if (found) {
+        s.Zone_Axis = basis.n;
+        s.Zone_Basis_1 = basis.v1;
+        s.Zone_Basis_2 = basis.v2;
+        s.View_Axis = 4;
+        status = 0;
+      } else {
+        status = 1;
+      }
+    }
+  }
+  wk::Unload_Dialog(Zone_Dialog);
+  return status;
+}
+
+}  // namespace Oculane

@@ -256,6 +256,34 @@ void Direction(int command, int axis, const Vec3& u1, const Vec3& u2) {
   List_Plane_And_Draw();
 }
 
+void View_On_User_Choice() {
+  Viewer_State& s = State();
+  if (!s.Plot_2D) return;
+  if (wk::Menu_Checked(Zone_Axis)) {
+    s.Plane_Axes = {Vec3{1, 0, 0}, Vec3{0, 1, 0}};
+    s.View_Axis = 3;
+    for (int c : {A_Star, B_Star, Zone_Axis}) wk::Set_Menu_Checked(c, false);
+    wk::Set_Menu_Checked(C_Star, true);
+    for (int c : {Up, Down, Recip_Cell}) wk::Set_Menu_Enabled(c, true);
+    LIST_REFLEC_PLANE(s.Plane_Axes[0], s.Plane_Axes[1], s.D_min);
+    if (s.Input_Error) return;
+  } else {
+    for (int c : {A_Star, B_Star, C_Star, Recip_Cell}) wk::Set_Menu_Checked(c, false);
+    wk::Set_Menu_Checked(Zone_Axis, true);
+    for (int c : {Up, Down}) wk::Set_Menu_Enabled(c, false);
+    if (s.Cell_Shown[0]) s.Cell_Shown[0] = false;
+    s.Plot_Recip_Cell = false;
+    wk::Set_Menu_Enabled(Recip_Cell, false);
+    if (VIEW_ZONE_AXIS() == 0) {
+      const auto real = [](const Int3& v) { return Vec3{float(v[0]), float(v[1]), float(v[2])}; };
+      LIST_REFLEC_PLANE(real(s.Zone_Basis_1), real(s.Zone_Basis_2), s.D_min);
+      if (s.Input_Error) return;
+    }
+  }
+  SET_SCALE_LIMITS();
+  DRAW_PLOT();
+}
+
 void Toggle(int command, bool& flag) {
   const bool on = !wk::Menu_Checked(command);
   flag = on;
@@ -380,6 +408,20 @@ void EVENTO_MENU(int command) {
       else if (s.Plot_3D) DRAW_PLOT_3D();
       break;
     }
+    case Circles_Settings: {
+      const float old = s.D_min;
+      DIALOG_RESOLUTION_CIRCLES();
+      if (s.Plot_2D) {
+        if (std::fabs(s.D_min - old) > 0.01f) {
+          LIST_REFLEC_PLANE(s.Plane_Axes[0], s.Plane_Axes[1], s.D_min);
+          if (s.Input_Error) break;
+          SET_SCALE_LIMITS();
+        }
+        DRAW_PLOT();
+      }
+      break;
+    }
+    case Zone_Axis: View_On_User_Choice(); break;
     case Change_Cells:
       if (DIALOG_CELL() == 0) Rebuild();
       break;

@@ -52,6 +52,7 @@ inline constexpr int Dynamic_Cell = 40024;
 inline constexpr int Limits_XYZ = 40025;
 inline constexpr int ED_Angles = 40023;
 inline constexpr int Determine_Cell = 40027;
+inline constexpr int Circles_Settings = 40012;
 }  // namespace Command
 
 // Tool bars by the kit's number.

@@ -54,7 +54,12 @@ inline constexpr int Group_Dialog = 109;
 inline constexpr int Dynamic_Cell_Dialog = 115;
 inline constexpr int ED_Angles_Dialog = 112;
 inline constexpr int Recip_Cells_Dialog = 106;
+inline constexpr int Circles_Dialog = 103;
+inline constexpr int Zone_Dialog = 105;
 namespace Dialog_Field {
+inline constexpr int Circles_D_Min = 1005;
+inline constexpr int Circles_Grid = 1009;
+inline constexpr int Zone_Direction = 1034;
 inline constexpr int Cell_1 = 1042;
 inline constexpr int Cell_2 = 1043;
 inline constexpr int Cell_3 = 1045;
@@ -96,6 +101,12 @@ void DIALOG_ED_ANGLES();
 void READ_DIALOG_ED_ANGLES();
 void DIALOG_RECIP_CELLS();
 void READ_DIALOG_RECIP_CELLS();
+// Up to ten resolution circles (d-spacing and colour) and D_min, in a
+// dialog with a loop of its own.
+void DIALOG_RESOLUTION_CIRCLES();
+// The plane perpendicular to a zone axis typed in: 0 found (View_Axis 4
+// and the zone record set), 1 no plane, -1 cancelled or too few numbers.
+int VIEW_ZONE_AXIS();
 
 // The axis legend: the labels of the plane's two axes, in the plot's
 // orientation (first to the right), and the cosine of the angle between them.

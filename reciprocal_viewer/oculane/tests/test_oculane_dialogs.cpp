@@ -285,3 +285,74 @@ TEST_F(Oculane_Dialogs, TheReciprocalCellsDialogDrawsAndRangesTheLattices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Oculane_Dialogs, CirclesAreRenumberedAndTheRightHalfFollowsTheLeft) {
+  Open("c.cfl", "CELL 4 4 4 90 90 90\nSPGR P 1\n");
+  seam::Script_Action([] {
+    auto& s = State();
+    s.N_Resolution_Circles = 3;
+    s.Resolution_Circles[0] = {Rgb(10, 20, 30), 2.0f};
+    s.Resolution_Circles[1] = {Rgb(40, 50, 60), 1.5f};
+    s.Resolution_Circles[2] = {Rgb(70, 80, 90), 1.2f};
+    seam::Queue_Colour_Answer(wk::Colour{1, 2, 3});
+    // Circle 2 unticked; circle 6 (right half, row 1) given a colour
+    // before it is ticked, and a d-spacing.
+    seam::Queue_Dialog_Answer({Circles_Dialog, {}, wk::OK_Button,
+                               {{Dialog_Field::Circles_Grid, 2, 2, false},
+                                {Dialog_Field::Circles_Grid, 1, 10, true},
+                                {Dialog_Field::Circles_Grid, 1, 7, true},
+                                {Dialog_Field::Circles_Grid, 1, 8, std::string("3.0")}}});
+  });
+  seam::Script_Menu_Command(Command::Circles_Settings);
+  int n = 0;
+  std::array<Resolution_Circle, 10> circles{};
+  seam::Script_Action([&] {
+    n = State().N_Resolution_Circles;
+    circles = State().Resolution_Circles;
+  });
+  Oculane_Main({});
+  ASSERT_EQ(n, 3);
+  EXPECT_FLOAT_EQ(circles[0].D_Spacing, 2.0f);
+  EXPECT_EQ(circles[0].Colour, Rgb(10, 20, 30));
+  EXPECT_FLOAT_EQ(circles[1].D_Spacing, 1.2f);
+  EXPECT_EQ(circles[1].Colour, Rgb(70, 80, 90));
+  EXPECT_FLOAT_EQ(circles[2].D_Spacing, 3.0f);
+  EXPECT_EQ(circles[2].Colour, Rgb(1, 2, 3));
+  EXPECT_EQ(seam::Shown_Colour_Choosers().size(), 1u);
+}
+
+TEST_F(Oculane_Dialogs, TheZoneAxisDialogViewsThePlanePerpendicularToIt) {
+  Open("c.cfl", "CELL 4 4 4 90 90 90\nSPGR P 1\n");
+  seam::Script_Action([] {
+    seam::Queue_Dialog_Answer({Zone_Dialog, {{Dialog_Field::Zone_Direction, std::string("1 1")}}});
+  });
+  seam::Script_Menu_Command(Command::Zone_Axis);
+  int axis_after_short = 0;
+  seam::Script_Action([&] { axis_after_short = State().View_Axis; });
+  seam::Script_Menu_Command(Command::Zone_Axis);  // back to c*
+  seam::Script_Action([] {
+    seam::Queue_Dialog_Answer({Zone_Dialog, {{Dialog_Field::Zone_Direction, std::string("2 0 1")}}});
+  });
+  seam::Script_Menu_Command(Command::Zone_Axis);
+  int axis = 0;
+  std::string title;
+  bool perpendicular = true;
+  seam::Script_Action([&] {
+    const auto& s = State();
+    axis = s.View_Axis;
+    title = s.Plot_Title;
+    for (int i = 0; i < s.Plane_List.NRef; ++i) {
+      const auto& h = s.Plane_List.Ref[static_cast<std::size_t>(i)].H;
+      if (2 * h[0] + h[2] != 0) perpendicular = false;
+    }
+  });
+  Oculane_Main({});
+  EXPECT_EQ(axis_after_short, 3);
+  EXPECT_EQ(axis, 4);
+  EXPECT_EQ(title, "View [uvw]= 2   0   1");
+  EXPECT_TRUE(perpendicular);
+}
+
+}  // namespace
