@@ -557,16 +557,22 @@ void EVENTO_MOUSEBUTDOWN(const wk::Message& m) {
     s.Mouse_Drag = true;
     Last_Pointer() = {{m.x, m.y}, {m.world_x, m.world_y}};
   } else if (s.Plot_2D && m.value == wk::Left_Button) {
+    if (m.window == s.Contour_Window && s.Contour_Window > 0) {
+      s.Mouse_Drag = true;
+      Last_Pointer().point = {m.world_x, m.world_y};
+    }
     Picked_HKL() = {0, 0, 0};
     Int3 hkl{};
-    if (Nearest_Reflection(m.world_x, m.world_y, hkl)) Picked_HKL() = hkl;
+    if (m.window == 0 && Nearest_Reflection(m.world_x, m.world_y, hkl)) Picked_HKL() = hkl;
+  } else if (s.Plot_2D) {
+    PLOT_CONTOUR(Picked_HKL(), 0);
   }
 }
 
-void EVENTO_MOUSEBUTUP(const wk::Message&) {
+void EVENTO_MOUSEBUTUP(const wk::Message& m) {
   Viewer_State& s = State();
-  if (!s.Plot_3D) return;
-  s.Mouse_Drag = false;
+  if (s.Plot_3D || (s.Plot_2D && m.window == s.Contour_Window && s.Contour_Window > 0))
+    s.Mouse_Drag = false;
 }
 
 void EVENTO_MOUSEMOVE(const wk::Message& m) {
@@ -576,6 +582,16 @@ void EVENTO_MOUSEMOVE(const wk::Message& m) {
     if (m.window == 0 && Nearest_Reflection(m.world_x, m.world_y, hkl)) {
       Cursor_HKL() = hkl;
       WRITE_HKL_STATUSBAR(hkl);
+    }
+    if (s.Mouse_Drag && m.window == s.Contour_Window && s.Contour_Window > 0) {
+      // The surface turns by 2 degrees a step and tilts within 0 ... 45.
+      Pointer& last = Last_Pointer();
+      const double dx = m.world_x - last.point[0];
+      const double dy = m.world_y - last.point[1];
+      s.Contour_Azimuth = std::fmod(s.Contour_Azimuth + (dx > 0.0 ? 2.0f : -2.0f), 360.0f);
+      s.Contour_Elevation = std::clamp(s.Contour_Elevation + (dy > 0.0 ? 2.0f : -2.0f), 0.0f, 45.0f);
+      last.point = {m.world_x, m.world_y};
+      PLOT_CONTOUR(Cursor_HKL(), 1);
     }
     return;
   }

@@ -148,6 +148,9 @@ struct Viewer_State {
   bool EDAngles_Dialog_Shown = false;
   int Bitmap_3D = 0;
   int Contour_Window = -1;
+  std::vector<Vec3> Contour_Spots;       // the points of the map on show
+  std::array<float, 4> Contour_Range{};  // their x and y ranges
+  std::vector<float> Contour_Grid;       // 50 x 50, x fastest
 
   // Colours.
   int Cell_Grid_Colour = Rgb(255, 0, 0);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstdio>
 #include <vector>
 
 #include "reciprocal_viewer/oculane/oculane_proc.h"
+#include "geometry_maps/orbx_density_grids.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/orbx_numerics.h"
 #include "window_kit/window_kit.h"
@@ -475,6 +477,161 @@ void DRAW_PLOT_3D() {
   }
   wk::Select_Drawing(0);
   wk::Put_Bitmap(s.Bitmap_3D, 0);
+}
+
+}  // namespace Oculane
+
+// ---- the contour and surface window of a reflection -----------------------------------
+
+namespace Oculane {
+
+namespace {
+
+constexpr float Missing_Value = -100000.0f;
+constexpr int Grid_Nodes = 50;
+
+std::string Contour_Title(const Int3& hkl) {
+  std::string t = "HKL ";
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (k) t += "  ";
+    t += Trim(Int_Field(hkl[k], 5));
+  }
+  return t;
+}
+
+// Ten bands from blue to red for the map.
+constexpr std::array<int, 10> Map_Colours{Rgb(0, 0, 255),   Rgb(0, 96, 255),  Rgb(0, 176, 255),
+                                          Rgb(0, 224, 160), Rgb(0, 255, 0),   Rgb(160, 255, 0),
+                                          Rgb(255, 224, 0), Rgb(255, 160, 0), Rgb(255, 80, 0),
+                                          Rgb(255, 0, 0)};
+// Seven bands of the surface, in the order of the sets.
+constexpr std::array<int, 7> Surface_Colours{Rgb(255, 0, 0),   Rgb(255, 255, 0), Rgb(0, 255, 0),
+                                             Rgb(0, 0, 255),   Rgb(0, 255, 255), Rgb(255, 0, 255),
+                                             Rgb(255, 255, 255)};
+
+int Band(float z, float zmin, float zmax, int bands) {
+  if (!(zmax > zmin)) return 0;
+  const int b = static_cast<int>((z - zmin) / (zmax - zmin) * static_cast<float>(bands));
+  return std::clamp(b, 0, bands - 1);
+}
+
+}  // namespace
+
+void PLOT_CONTOUR(const Int3& hkl, int mode) {
+  Viewer_State& s = State();
+  if (s.Contour_Window < 0 || !wk::Has_Drawing_Pane(s.Contour_Window)) {
+    s.Contour_Window = wk::Open_Child_Window("HKL", 400, 400);
+    if (s.Contour_Window > 0) wk::Make_Drawing_Pane(s.Contour_Window);
+  }
+  if (s.Contour_Window <= 0) return;
+  wk::Select_Drawing(s.Contour_Window);
+  wk::Set_Background(wk::Colour_Of_Number(0));
+  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+  wk::Clear_Drawing();
+  wk::Set_Window_Title(s.Contour_Window, Contour_Title(hkl));
+  s.Contour_Spots = Contour_Spots(hkl);
+  const auto& pts = s.Contour_Spots;
+  s.Contour_Grid.clear();
+  if (!pts.empty()) {
+    std::array<float, 4> r{pts[0][0], pts[0][0], pts[0][1], pts[0][1]};
+    for (const Vec3& p : pts) {
+      r[0] = std::min(r[0], p[0]), r[1] = std::max(r[1], p[0]);
+      r[2] = std::min(r[2], p[1]), r[3] = std::max(r[3], p[1]);
+    }
+    // A direction without spread keeps a step of 0.2 (of an index).
+    const float dx = std::max((r[1] - r[0]) / 20.0f, 0.2f), dy = std::max((r[3] - r[2]) / 20.0f, 0.2f);
+    if (!(r[1] > r[0])) r[0] -= dx, r[1] += dx;
+    if (!(r[3] > r[2])) r[2] -= dy, r[3] += dy;
+    s.Contour_Range = r;
+    Grid_Spots_Linear(pts, Grid_Nodes, Grid_Nodes, r, Missing_Value, s.Contour_Grid);
+    float zmin = 0.0f, zmax = 0.0f;
+    bool any = false;
+    for (float z : s.Contour_Grid)
+      if (z != Missing_Value) {
+        zmin = any ? std::min(zmin, z) : z;
+        zmax = any ? std::max(zmax, z) : z;
+        any = true;
+      }
+    wk::Set_Area(0.05, 0.05, 0.95, 0.95);
+    const float hx = (r[1] - r[0]) / float(Grid_Nodes - 1), hy = (r[3] - r[2]) / float(Grid_Nodes - 1);
+    auto node = [&](int i, int j) { return s.Contour_Grid[static_cast<std::size_t>(i + j * Grid_Nodes)]; };
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    if (mode == 0) {
+      wk::Set_Units(r[0], r[2], r[1], r[3]);
+      for (int j = 0; j < Grid_Nodes; ++j)
+        for (int i = 0; i < Grid_Nodes; ++i) {
+          const float z = node(i, j);
+          if (z == Missing_Value) continue;
+          wk::Set_Colour(Map_Colours[static_cast<std::size_t>(Band(z, zmin, zmax, 10))]);
+          const double x = r[0] + i * hx, y = r[2] + j * hy;
+          wk::Draw_Rectangle(x - 0.5 * hx, y - 0.5 * hy, x + 0.5 * hx, y + 0.5 * hy);
+        }
+      // The level lines between the bands.
+      if (zmax > zmin) {
+        std::vector<float> grid = s.Contour_Grid;
+        for (float& z : grid)
+          if (z == Missing_Value) z = zmin - (zmax - zmin);
+        std::vector<float> xs(Grid_Nodes), ys(Grid_Nodes), levels;
+        for (int k = 0; k < Grid_Nodes; ++k) xs[static_cast<std::size_t>(k)] = r[0] + k * hx, ys[static_cast<std::size_t>(k)] = r[2] + k * hy;
+        for (int k = 1; k < 10; ++k) levels.push_back(zmin + (zmax - zmin) * float(k) / 10.0f);
+        std::vector<ORBX_Density_Grids::Contour_Point> segments;
+        int count = 0;
+        ORBX_Density_Grids::Contour_Lines(grid, 1, Grid_Nodes, 1, Grid_Nodes, xs, ys, levels, count, segments);
+        wk::Set_Colour(Rgb(0, 0, 0));
+        for (int k = 0; k + 1 < count; k += 2)
+          wk::Draw_Line(segments[static_cast<std::size_t>(k)][0], segments[static_cast<std::size_t>(k)][1],
+                        segments[static_cast<std::size_t>(k + 1)][0], segments[static_cast<std::size_t>(k + 1)][1]);
+      }
+    } else {
+      // The surface: nodes in a unit box, turned by the azimuth about the
+      // vertical and tilted by the elevation, drawn from the back.
+      const double az = s.Contour_Azimuth * M_PI / 180.0, el = s.Contour_Elevation * M_PI / 180.0;
+      auto project = [&](int i, int j, float z, double& px, double& py, double& depth) {
+        const double u = double(i) / (Grid_Nodes - 1) - 0.5, v = double(j) / (Grid_Nodes - 1) - 0.5;
+        const double w = zmax > zmin ? (z - zmin) / (zmax - zmin) * 0.5 : 0.0;
+        const double x1 = u * std::cos(az) - v * std::sin(az), y1 = u * std::sin(az) + v * std::cos(az);
+        px = x1;
+        py = w * std::cos(el) + y1 * std::sin(el);
+        depth = y1 * std::cos(el) - w * std::sin(el);
+      };
+      wk::Set_Units(-0.8, -0.6, 0.8, 1.0);
+      struct Quad {
+        double depth;
+        std::array<float, 4> x, y;
+        int colour;
+      };
+      std::vector<Quad> quads;
+      for (int j = 0; j + 1 < Grid_Nodes; ++j)
+        for (int i = 0; i + 1 < Grid_Nodes; ++i) {
+          const std::array<std::array<int, 2>, 4> c{{{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}};
+          Quad q{0.0, {}, {}, 0};
+          float mean = 0.0f;
+          bool missing = false;
+          for (std::size_t k = 0; k < 4; ++k) {
+            const float z = node(c[k][0], c[k][1]);
+            if (z == Missing_Value) missing = true;
+            double px = 0, py = 0, d = 0;
+            project(c[k][0], c[k][1], z == Missing_Value ? zmin : z, px, py, d);
+            q.x[k] = static_cast<float>(px), q.y[k] = static_cast<float>(py);
+            q.depth += d / 4.0;
+            mean += z / 4.0f;
+          }
+          if (missing) continue;
+          q.colour = Surface_Colours[static_cast<std::size_t>(Band(mean, zmin, zmax, 7))];
+          quads.push_back(q);
+        }
+      std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
+      for (const Quad& q : quads) {
+        wk::Set_Colour(q.colour);
+        wk::Draw_Polygon(q.x, q.y);
+      }
+    }
+  }
+  // Back to the main window and its units.
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+  Use_Units(Current_Units);
+  wk::Select_Drawing(0);
 }
 
 }  // namespace Oculane

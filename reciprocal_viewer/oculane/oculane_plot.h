@@ -108,6 +108,11 @@ void DIALOG_RESOLUTION_CIRCLES();
 // and the zone record set), 1 no plane, -1 cancelled or too few numbers.
 int VIEW_ZONE_AXIS();
 
+// The spots about the reflection in a child window of their own, gridded
+// 50 x 50: mode 0 a filled contour map, 1 a shaded surface seen from
+// Contour_Elevation and Contour_Azimuth.
+void PLOT_CONTOUR(const Int3& hkl, int mode = 0);
+
 // The axis legend: the labels of the plane's two axes, in the plot's
 // orientation (first to the right), and the cosine of the angle between them.
 struct Legend {

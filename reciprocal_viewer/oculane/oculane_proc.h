@@ -72,6 +72,17 @@ void GET_CELL_FROM_3REFLECTIONS(float d1, float d2, float d3, float ang1, float 
                                 ORBX_Cell::Cell_Type& cell, Mat3& trans, bool& ok,
                                 std::string& message);
 
+// The spots within half an index of the reflection in the plane on show
+// and 0.05 across it, as (in-plane index 1, in-plane index 2, intensity);
+// the first Max_Contour_Spots of them.  None in the zone view.
+inline constexpr std::size_t Max_Contour_Spots = 1000;
+std::vector<Vec3> Contour_Spots(const Int3& hkl);
+// Linear interpolation of scattered (x, y, z) on a Delaunay triangulation
+// at the nx by ny nodes spanning range (x from, x to, y from, y to), the
+// first index fastest; nodes outside the points' convex hull get `missing`.
+void Grid_Spots_Linear(const std::vector<Vec3>& points, int nx, int ny, const std::array<float, 4>& range,
+                       float missing, std::vector<float>& grid);
+
 // Layer_Limits from the observed indices, and the starting layers (0 when
 // inside the range, else the range's nearer end).
 void REFLEC_OBS_LIMITS();

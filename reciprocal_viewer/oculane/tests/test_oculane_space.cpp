@@ -492,3 +492,73 @@ TEST(Oculane_Cell_Search, ACellFromThreeReflections) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the spots about a reflection and their grid ------------------------------------------
+
+TEST(Oculane_Contour, TheGridEqualsScipysLinearGriddingInsideTheHull) {
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/contour_grid.txt");
+  ASSERT_TRUE(in.good());
+  INIT_GLOBAL_PARAMETERS();
+  Viewer_State& s = State();
+  s.Spot_List.clear();
+  std::array<float, 4> range{};
+  std::vector<double> expected;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream is(line);
+    std::string word;
+    is >> word;
+    if (word == "spot") {
+      std::array<float, 7> p{};
+      is >> p[0] >> p[1] >> p[2] >> p[6];
+      s.Spot_List.push_back(p);
+    } else if (word == "range") {
+      for (float& v : range) is >> v;
+    } else if (word == "node") {
+      std::string v;
+      is >> v;
+      expected.push_back(v == "nan" ? std::nan("") : std::stod(v));
+    }
+  }
+  s.N_Spots = static_cast<int>(s.Spot_List.size());
+  s.View_Axis = 2;
+  const std::vector<Vec3> spots = Contour_Spots({1, 0, -2});
+  ASSERT_EQ(spots.size(), 60u);  // the three beyond the windows are left out
+  ASSERT_EQ(expected.size(), 2500u);
+  std::vector<float> grid;
+  Grid_Spots_Linear(spots, 50, 50, range, -100000.0f, grid);
+  int inside = 0;
+  for (std::size_t k = 0; k < 2500; ++k) {
+    if (std::isnan(expected[k])) {
+      EXPECT_EQ(grid[k], -100000.0f) << "node " << k;
+    } else {
+      ++inside;
+      EXPECT_NEAR(grid[k], expected[k], 1e-3 * std::max(1.0, std::fabs(expected[k]))) << "node " << k;
+    }
+  }
+  EXPECT_GT(inside, 1500);
+  // The zone view gathers nothing; collinear points give no triangle.
+  s.View_Axis = 4;
+  EXPECT_TRUE(Contour_Spots({1, 0, -2}).empty());
+  Grid_Spots_Linear({{0, 0, 1}, {1, 1, 2}, {2, 2, 3}}, 5, 5, {0, 2, 0, 2}, -1.0f, grid);
+  for (float v : grid) EXPECT_EQ(v, -1.0f);
+}
+
+TEST(Oculane_Contour, TheWindowsBoundsAreInclusiveAndTheListStopsAtAThousand) {
+  INIT_GLOBAL_PARAMETERS();
+  Viewer_State& s = State();
+  s.View_Axis = 3;
+  s.Spot_List = {{1.5f, 0.0f, 0.05f, 0, 0, 0, 7}, {0.5f, -0.5f, -0.05f, 0, 0, 0, 8},
+                 {1.51f, 0.0f, 0.0f, 0, 0, 0, 9}, {1.0f, 0.0f, 0.051f, 0, 0, 0, 9}};
+  s.N_Spots = 4;
+  const auto two = Contour_Spots({1, 0, 0});
+  ASSERT_EQ(two.size(), 2u);
+  Expect_Near(two[1], {0.5f, -0.5f, 8.0f}, 0.0f, "second spot");
+  s.Spot_List.assign(1200, {1.0f, 0.0f, 0.0f, 0, 0, 0, 1});
+  s.N_Spots = 1200;
+  EXPECT_EQ(Contour_Spots({1, 0, 0}).size(), 1000u);
+}
+
+}  // namespace

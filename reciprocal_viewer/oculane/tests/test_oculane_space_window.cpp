@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "reciprocal_viewer/oculane/oculane_init.h"
@@ -385,6 +386,79 @@ TEST_F(Oculane_Space, AResizeRedrawsThePictureAtTheNewSize) {
   Oculane_Main({});
   EXPECT_EQ(bitmap_width, picture.width);
   EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, spot.column, spot.row, Class_Colour(1), 60));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Oculane_Space, ARightClickShowsTheMapOfThePickedReflectionAndADragTurnsItsSurface) {
+  // The spots of the reference gridding about (1 0 -2), in a cubic cell.
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/contour_grid.txt");
+  std::string spots, line;
+  while (std::getline(in, line))
+    if (line.rfind("spot ", 0) == 0) spots += line.substr(5) + "\n";
+  Write_File(scratch.Path(), "s.spt", spots);
+  Write_File(scratch.Path(), "c.hkl", "1 0 -2 10.0 1.0\n");
+  const fs::path cfl = Write_File(scratch.Path(), "c.cfl",
+                                  "CELL 4 4 4 90 90 90\nSPGR P 1\nHKLFIL c.hkl\nREFFIL s.spt\n");
+  Open(cfl);
+  seam::Script_Menu_Command(Command::B_Star);
+  seam::Script_Action([] {
+    const auto& s = State();
+    for (int i = 0; i < s.Plane_List.NRef; ++i)
+      if (s.Plane_List.Ref[static_cast<std::size_t>(i)].H == Int3{1, 0, -2}) {
+        const auto& x = s.Plane_Cartesian[static_cast<std::size_t>(i)];
+        const Pixel p = Pixel_Of(x[0], x[1]);
+        seam::Send_Mouse(0, seam::Mouse_Action::Move, p.column, p.row);
+        seam::Send_Mouse(0, seam::Mouse_Action::Press, p.column, p.row, wk::Left_Button);
+        seam::Send_Mouse(0, seam::Mouse_Action::Release, p.column, p.row, wk::Left_Button);
+        seam::Send_Mouse(0, seam::Mouse_Action::Press, p.column, p.row, wk::Right_Button);
+        seam::Send_Mouse(0, seam::Mouse_Action::Release, p.column, p.row, wk::Right_Button);
+      }
+  });
+  std::string title;
+  int window = -1;
+  std::size_t points = 0;
+  seam::Image map;
+  seam::Script_Action([&] {
+    window = State().Contour_Window;
+    if (window > 0) {
+      title = wk::Window_Title(window);
+      map = seam::Grab_Drawing(window);
+      points = State().Contour_Spots.size();
+      seam::Send_Mouse(window, seam::Mouse_Action::Press, 200, 200);
+      seam::Send_Mouse(window, seam::Mouse_Action::Move, 200, 150);
+    }
+  });
+  float azimuth = 1.0f, elevation = 0.0f;
+  seam::Image surface;
+  std::string status;
+  seam::Script_Action([&] {
+    status = wk::Status_Text(6);
+    azimuth = State().Contour_Azimuth;
+    elevation = State().Contour_Elevation;
+    if (window > 0) surface = seam::Grab_Drawing(window);
+  });
+  Oculane_Main({});
+  ASSERT_GT(window, 0);
+  EXPECT_EQ(title, "HKL 1  0  -2");
+  EXPECT_EQ(points, 60u);
+  // The peak at the centre of the map is in the top band (red), the
+  // corners outside the spots' hull stay black.
+  long top_band = 0;
+  for (int dy = -40; dy <= 40; ++dy)
+    for (int dx = -40; dx <= 40; ++dx)
+      if (Pixel_Checks::Distance(map.At(map.width / 2 + dx, map.height / 2 + dy), wk::Colour{255, 0, 0}) <= 40)
+        ++top_band;
+  EXPECT_GT(top_band, 50);
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(map, 3, 3, Black, 10));
+  // A purely vertical move still turns the azimuth by -2; the pointer went
+  // up, so the elevation grows.
+  EXPECT_FLOAT_EQ(azimuth, -2.0f);
+  EXPECT_FLOAT_EQ(elevation, 24.5f);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(surface, wk::Colour{255, 0, 0}, 40), 20);
+  EXPECT_EQ(status, "1  0  -2");
 }
 
 }  // namespace
