@@ -1,11 +1,14 @@
 // 2D drawing of the window kit: the drawing settings, the figures in world
 // units and their painting on panes, bitmaps and hardcopies.
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPolygonF>
 
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "window_kit_internal.h"
 
@@ -163,6 +166,33 @@ QPolygonF Pixels(const std::vector<QPointF>& points, QSizeF size) {
   return pixels;
 }
 
+// A small filled circle as a picture, kept for the colours and radii in
+// use: stamping it is far quicker than filling each circle's curve.
+const QImage& Dot_Picture(const QPainter& painter, QColor colour, double r) {
+  struct Kept {
+    QRgb colour;
+    double r;
+    bool antialiased;
+    QImage picture;
+  };
+  static std::vector<Kept> kept;
+  const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+  for (const Kept& k : kept)
+    if (k.colour == colour.rgba() && k.r == r && k.antialiased == smooth) return k.picture;
+  if (kept.size() >= 64) kept.erase(kept.begin());
+  const int n = static_cast<int>(std::ceil(2.0 * r)) + 2;
+  QImage picture(n, n, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing, smooth);
+  p.setPen(QPen(colour, painter.pen().widthF()));
+  p.setBrush(colour);
+  p.drawEllipse(QPointF(n / 2.0, n / 2.0), r, r);
+  p.end();
+  kept.push_back({colour.rgba(), r, smooth, std::move(picture)});
+  return kept.back().picture;
+}
+
 void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   const QPolygonF centres = Pixels(s.points, size);
   if (s.marker == Marker::Dot) {
@@ -170,6 +200,14 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     return;
   }
   const double r = std::max(1.0, s.marker_size * size.height() / 2.0);
+  const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+  if (s.marker == Marker::Filled_Circle && raster && r <= 12.0 &&
+      painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+    const QImage& dot = Dot_Picture(painter, s.colour, r);
+    const double half = dot.width() / 2.0;
+    for (const QPointF& c : centres) painter.drawImage(QPointF(c.x() - half, c.y() - half), dot);
+    return;
+  }
   const bool filled = s.marker == Marker::Filled_Circle || s.marker == Marker::Filled_Square ||
                       s.marker == Marker::Filled_Triangle || s.marker == Marker::Filled_Diamond;
   painter.setBrush(filled ? QBrush(s.colour) : QBrush(Qt::NoBrush));

@@ -533,18 +533,24 @@ using Rotation = ORBX_Vector_Algebra::Real_Vector3 (*)(const ORBX_Vector_Algebra
 void Turn(Rotation rotate, float angle, Turned what) {
   Viewer_State& s = State();
   if (what == Turned::Nothing) return;
+  // The rotation's matrix from the images of the axes, applied to all.
+  const Vec3 ex = rotate({1, 0, 0}, angle), ey = rotate({0, 1, 0}, angle), ez = rotate({0, 0, 1}, angle);
+  auto turned = [&](const Vec3& v) {
+    return Vec3{ex[0] * v[0] + ey[0] * v[1] + ez[0] * v[2], ex[1] * v[0] + ey[1] * v[1] + ez[1] * v[2],
+                ex[2] * v[0] + ey[2] * v[1] + ez[2] * v[2]};
+  };
   if (what != Turned::Drawn_Cells)
     for (int i = 0; i < s.N_Points_3D; ++i) {
       auto& p = s.Points_3D[static_cast<std::size_t>(i)];
-      const Vec3 x = rotate({p[0], p[1], p[2]}, angle);
+      const Vec3 x = turned({p[0], p[1], p[2]});
       p[0] = x[0], p[1] = x[1], p[2] = x[2];
     }
   for (int c = 0; c < std::clamp(s.N_Cells, 0, 3); ++c) {
     if (!s.Cell_Movable[static_cast<std::size_t>(c)]) continue;
     if (what != Turned::Drawn_Cells)
-      for (Vec3& v : s.Cell_Vectors_A[static_cast<std::size_t>(c)]) v = rotate(v, angle);
+      for (Vec3& v : s.Cell_Vectors_A[static_cast<std::size_t>(c)]) v = turned(v);
     if (what != Turned::Points_And_Axes)
-      for (Vec3& v : s.Cell_Vectors_B[static_cast<std::size_t>(c)]) v = rotate(v, angle);
+      for (Vec3& v : s.Cell_Vectors_B[static_cast<std::size_t>(c)]) v = turned(v);
   }
 }
 

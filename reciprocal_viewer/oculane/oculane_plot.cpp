@@ -6,12 +6,12 @@
 #include <cmath>
 #include <array>
 #include <cstdio>
+#include <numeric>
 #include <vector>
 
 #include "reciprocal_viewer/oculane/oculane_proc.h"
 #include "geometry_maps/orbx_density_grids.h"
 #include "reflections_patterns/orbx_hkl.h"
-#include "text_math/orbx_numerics.h"
 #include "window_kit/window_kit.h"
 
 namespace Oculane {
@@ -457,18 +457,37 @@ void DRAW_PLOT_3D() {
       vmax = std::max(vmax, p[3]);
       z[static_cast<std::size_t>(i)] = p[2];
     }
-    std::vector<int> order;
-    ORBX_Numerics::SORT_Real_Index(z, n, order);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&z](int a, int b) {
+      return z[static_cast<std::size_t>(a - 1)] < z[static_cast<std::size_t>(b - 1)];
+    });
+    // Dots of radius 0.004 1/A, drawn as markers in runs of one colour in
+    // the order of z (one unit of the view is one pixel).
     const double radius = 0.004 * s.Plot_Scale;
+    const int height = std::max(1, wk::Drawing_Height(0));
+    wk::Set_Marker(wk::Marker::Filled_Circle, 2.0 * radius / height);
+    std::vector<float> run_x, run_y;
+    int run_colour = -1;
+    auto flush = [&] {
+      if (run_x.empty()) return;
+      wk::Set_Colour(s.Intensity_Colours[static_cast<std::size_t>(run_colour - 1)]);
+      wk::Draw_Markers(run_x, run_y);
+      run_x.clear();
+      run_y.clear();
+    };
     for (int o = 0; o < n; ++o) {
       const auto j = static_cast<std::size_t>(order[static_cast<std::size_t>(o)] - 1);
       const auto& p = s.Points_3D[j];
       if (!(p[4] >= s.D_min) || !s.Point_Visible[j]) continue;
       const int c = Intensity_Class_3D(p[3], vmin, vmax);
-      wk::Set_Colour(s.Intensity_Colours[static_cast<std::size_t>(c - 1)]);
+      if (c != run_colour) flush();
+      run_colour = c;
       const Projected q = Project({p[0], p[1], p[2]});
-      wk::Draw_Circle(q.x, q.y, radius);
+      run_x.push_back(static_cast<float>(q.x));
+      run_y.push_back(static_cast<float>(q.y));
     }
+    flush();
   }
   wk::Set_Fill(wk::Fill_Style::Outline);
   for (int c = 1; c <= std::clamp(s.N_Cells, 0, 3); ++c) {
