@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raw_data/orbx_four_circle.h"
+#include "oculane_proc_internal.h"
 #include "reciprocal_viewer/oculane/oculane_proc.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/format_io.h"
@@ -18,6 +19,10 @@
 namespace Oculane {
 
 namespace {
+
+using Internal::Length;
+using Internal::Product;
+using Internal::Times;
 
 namespace VA = ORBX_Vector_Algebra;
 namespace NU = ORBX_Numerics;
@@ -47,14 +52,6 @@ struct Distinct_Cell {
   std::string type;
 };
 
-Vec3 Times(const Mat3& m, const Vec3& v) {
-  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-          m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
-}
-
-float Length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
 int Nint(float x) { return static_cast<int>(std::round(x)); }
 
 // Mean over the vectors of the distance of their indices from integers.
@@ -77,14 +74,6 @@ Mat3 Real_Of(const ORBX_Cell::Int_Mat3& t) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m[i][j] = static_cast<float>(t[i][j]);
   return m;
-}
-
-Mat3 Product(const Mat3& a, const Mat3& b) {
-  Mat3 c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-  return c;
 }
 
 std::string Trim_Right(std::string t) {

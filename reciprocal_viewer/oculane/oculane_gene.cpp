@@ -77,6 +77,20 @@ void Only_Mode(int command) {
   for (int c : {Rotate_XY, Rotate_Z, Translate, Zoom}) wk::Set_Menu_Checked(c, c == command);
 }
 
+// The cells' axes, the scale and a bitmap of the window's size for the
+// points just built, which are shown when there are any; then the picture.
+void Lay_Out_Space_View() {
+  Viewer_State& s = State();
+  RECIP_CELL_3D();
+  SET_SCALE_LIMITS();
+  Create_Bitmap_3D();
+  if (s.N_Points_3D > 0) {
+    s.Show_Observed = true;
+    wk::Set_Menu_Checked(Observed, true);
+  }
+  DRAW_PLOT_3D();
+}
+
 void Open_Space_View() {
   Viewer_State& s = State();
   for (int c : {Close, Print}) wk::Set_Menu_Enabled(c, true);
@@ -97,15 +111,8 @@ void Open_Space_View() {
   } else {
     REFLEC_ANG_3D();
   }
-  RECIP_CELL_3D();
-  SET_SCALE_LIMITS();
-  Create_Bitmap_3D();
-  if (s.N_Points_3D > 0) {
-    s.Show_Observed = true;
-    wk::Set_Menu_Checked(Observed, true);
-    wk::Set_Menu_Checked(I_Obs, true);
-  }
-  DRAW_PLOT_3D();
+  Lay_Out_Space_View();
+  if (s.N_Points_3D > 0) wk::Set_Menu_Checked(I_Obs, true);
 }
 
 void Open_Command() {
@@ -154,14 +161,7 @@ void Switch_To_Space() {
   s.Mode_Rotate_XY = true;
   wk::Set_Menu_Checked(Rotate_XY, true);
   LIST_REFLEC_3D();
-  RECIP_CELL_3D();
-  SET_SCALE_LIMITS();
-  Create_Bitmap_3D();
-  if (s.N_Points_3D > 0) {
-    s.Show_Observed = true;
-    wk::Set_Menu_Checked(Observed, true);
-  }
-  DRAW_PLOT_3D();
+  Lay_Out_Space_View();
 }
 
 // Divides the drawn cell vectors, and the points zoomed with them, by the

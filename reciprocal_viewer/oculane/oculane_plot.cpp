@@ -53,6 +53,20 @@ std::string Triple_Text(const Int3& v) {
   return Trim(Int_Field(v[0], 4) + Int_Field(v[1], 4) + Int_Field(v[2], 4));
 }
 
+// x minimum, x maximum, y minimum and y maximum of the first n points.
+template <class Points>
+std::array<float, 4> XY_Extent(const Points& points, int n) {
+  std::array<float, 4> lim{points[0][0], points[0][0], points[0][1], points[0][1]};
+  for (int i = 1; i < n; ++i) {
+    const auto& x = points[static_cast<std::size_t>(i)];
+    lim[0] = std::min(lim[0], x[0]);
+    lim[1] = std::max(lim[1], x[0]);
+    lim[2] = std::min(lim[2], x[1]);
+    lim[3] = std::max(lim[3], x[1]);
+  }
+  return lim;
+}
+
 }  // namespace
 
 void INIT_DISPLAY() {
@@ -85,15 +99,7 @@ void SET_SCALE_LIMITS(int width, int height) {
   if (s.Plot_2D) {
     const int n = std::min<int>(s.Plane_List.NRef, static_cast<int>(s.Plane_Cartesian.size()));
     if (n > 0) {
-      lim = {s.Plane_Cartesian[0][0], s.Plane_Cartesian[0][0], s.Plane_Cartesian[0][1],
-             s.Plane_Cartesian[0][1]};
-      for (int i = 1; i < n; ++i) {
-        const auto& x = s.Plane_Cartesian[static_cast<std::size_t>(i)];
-        lim[0] = std::min(lim[0], x[0]);
-        lim[1] = std::max(lim[1], x[0]);
-        lim[2] = std::min(lim[2], x[1]);
-        lim[3] = std::max(lim[3], x[1]);
-      }
+      lim = XY_Extent(s.Plane_Cartesian, n);
     } else {
       const float r = 1.0f / s.D_min;
       lim = {-r, r, -r, r};
@@ -105,14 +111,7 @@ void SET_SCALE_LIMITS(int width, int height) {
     if (s.ED_Data || n == 0) {
       lim = {-r, r, -r, r};
     } else {
-      lim = {s.Points_3D[0][0], s.Points_3D[0][0], s.Points_3D[0][1], s.Points_3D[0][1]};
-      for (int i = 1; i < n; ++i) {
-        const auto& x = s.Points_3D[static_cast<std::size_t>(i)];
-        lim[0] = std::min(lim[0], x[0]);
-        lim[1] = std::max(lim[1], x[0]);
-        lim[2] = std::min(lim[2], x[1]);
-        lim[3] = std::max(lim[3], x[1]);
-      }
+      lim = XY_Extent(s.Points_3D, n);
       for (int k : {0, 2}) {
         if (std::fabs(lim[k + 1]) <= std::fabs(lim[k])) lim[k + 1] = -lim[k];
         else lim[k] = -lim[k + 1];
@@ -552,11 +551,7 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
   const auto& pts = s.Contour_Spots;
   s.Contour_Grid.clear();
   if (!pts.empty()) {
-    std::array<float, 4> r{pts[0][0], pts[0][0], pts[0][1], pts[0][1]};
-    for (const Vec3& p : pts) {
-      r[0] = std::min(r[0], p[0]), r[1] = std::max(r[1], p[0]);
-      r[2] = std::min(r[2], p[1]), r[3] = std::max(r[3], p[1]);
-    }
+    std::array<float, 4> r = XY_Extent(pts, static_cast<int>(pts.size()));
     // A direction without spread keeps a step of 0.2 (of an index).
     const float dx = std::max((r[1] - r[0]) / 20.0f, 0.2f), dy = std::max((r[3] - r[2]) / 20.0f, 0.2f);
     if (!(r[1] > r[0])) r[0] -= dx, r[1] += dx;

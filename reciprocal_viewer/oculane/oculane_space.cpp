@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geometry_maps/orbx_geometry.h"
+#include "oculane_proc_internal.h"
 #include "reciprocal_viewer/oculane/oculane_proc.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_numerics.h"
@@ -16,29 +17,12 @@ namespace Oculane {
 
 namespace {
 
+using Internal::Length;
+using Internal::Product;
+using Internal::Times;
+using Internal::Times_Transposed;
+
 namespace GM = ORBX_Geometry;
-
-Vec3 Times(const Mat3& m, const Vec3& v) {
-  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-          m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
-}
-
-Vec3 Times_Transposed(const Mat3& m, const Vec3& v) {
-  return {m[0][0] * v[0] + m[1][0] * v[1] + m[2][0] * v[2],
-          m[0][1] * v[0] + m[1][1] * v[1] + m[2][1] * v[2],
-          m[0][2] * v[0] + m[1][2] * v[1] + m[2][2] * v[2]};
-}
-
-Mat3 Product(const Mat3& a, const Mat3& b) {
-  Mat3 c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-  return c;
-}
-
-float Length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 constexpr Mat3 Unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 

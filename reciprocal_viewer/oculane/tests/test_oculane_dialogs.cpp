@@ -12,6 +12,7 @@
 #include "reciprocal_viewer/oculane/oculane_param.h"
 #include "reciprocal_viewer/oculane/oculane_plot.h"
 #include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
+#include "reciprocal_viewer/oculane/tests/oculane_window_fixture.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -24,21 +25,10 @@ using namespace Oculane;
 using namespace Oculane_Fixtures;
 using Field = seam::Field_Entry;
 
-class Oculane_Dialogs : public ::testing::Test {
+class Oculane_Dialogs : public Window_Test {
  protected:
-  Scratch_Directory scratch;
-  Env_Setting home{"HOME", (scratch.Path() / "home").string()};
-  Env_Setting installation{"KESTRANO", std::nullopt};
-  fs::path previous = fs::current_path();
-  void SetUp() override {
-    fs::create_directories(scratch.Path() / "home");
-    seam::Clear_Records();
-  }
-  void TearDown() override { fs::current_path(previous); }
   void Open(const std::string& name, const std::string& text) {
-    const fs::path file = Write_File(scratch.Path(), name, text);
-    seam::Script_Action([file] { seam::Queue_File_Answer({file.string()}); });
-    seam::Script_Menu_Command(Command::Open);
+    Window_Test::Open(Write_File(scratch.Path(), name, text));
   }
 };
 

@@ -13,6 +13,7 @@
 #include "reciprocal_viewer/oculane/oculane_param.h"
 #include "reciprocal_viewer/oculane/oculane_plot.h"
 #include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
+#include "reciprocal_viewer/oculane/tests/oculane_window_fixture.h"
 #include "support/pixel_checks.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -32,21 +33,8 @@ const std::string Two_Nets_Eld = "reciprocal_bases\n0.05 0.05 90 0\n0.05 0.05 90
 
 const wk::Colour Black{0, 0, 0};
 
-class Oculane_Space : public ::testing::Test {
+class Oculane_Space : public Window_Test {
  protected:
-  Scratch_Directory scratch;
-  Env_Setting home{"HOME", (scratch.Path() / "home").string()};
-  Env_Setting installation{"KESTRANO", std::nullopt};
-  fs::path previous = fs::current_path();
-  void SetUp() override {
-    fs::create_directories(scratch.Path() / "home");
-    seam::Clear_Records();
-  }
-  void TearDown() override { fs::current_path(previous); }
-  void Open(const fs::path& file) {
-    seam::Script_Action([file] { seam::Queue_File_Answer({file.string()}); });
-    seam::Script_Menu_Command(Command::Open);
-  }
   fs::path Two_Nets() {
     Write_File(scratch.Path(), "nets.eld", Two_Nets_Eld);
     return Write_File(scratch.Path(), "nets.cfl", Two_Nets_Cfl);

@@ -15,6 +15,7 @@
 #include "reciprocal_viewer/oculane/oculane_param.h"
 #include "reciprocal_viewer/oculane/oculane_plot.h"
 #include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
+#include "reciprocal_viewer/oculane/tests/oculane_window_fixture.h"
 #include "support/pixel_checks.h"
 #include "symmetry/orbx_cell.h"
 #include "window_kit/window_kit.h"
@@ -32,23 +33,13 @@ const wk::Colour White{255, 255, 255};
 const wk::Colour Magenta{255, 0, 255};
 const wk::Colour Black{0, 0, 0};
 
-class Oculane_Window : public ::testing::Test {
+class Oculane_Window : public Window_Test {
  protected:
-  Scratch_Directory scratch;
-  Env_Setting home{"HOME", (scratch.Path() / "home").string()};
-  Env_Setting installation{"KESTRANO", std::nullopt};
-  fs::path previous = fs::current_path();
   void SetUp() override {
-    fs::create_directories(scratch.Path() / "home");
+    Window_Test::SetUp();
     fs::create_directories(scratch.Path() / "data");
-    seam::Clear_Records();
   }
-  void TearDown() override { fs::current_path(previous); }
   fs::path Data() const { return scratch.Path() / "data"; }
-  void Open(const fs::path& file) {
-    seam::Script_Action([file] { seam::Queue_File_Answer({file.string()}); });
-    seam::Script_Menu_Command(Command::Open);
-  }
 };
 
 struct Item_State {
