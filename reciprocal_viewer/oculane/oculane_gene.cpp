@@ -760,6 +760,10 @@ void GENERAL_PROC() {
       if (m.window == State().Contour_Window && m.window > 0) {
         wk::Close_Window(m.window);
         State().Contour_Window = -1;
+      } else if (m.window == Recip_Cells_Dialog || m.window == ED_Angles_Dialog ||
+                 m.window == Dynamic_Cell_Dialog) {
+        // The close box of a modeless dialog acts as its Exit button.
+        EVENTO_PUSHBUTTON({wk::Message_Kind::Push_Button, m.window, Dialog_Field::Exit_Button});
       } else if (m.window != 0) {
         wk::Close_Window(m.window);
       } else {

@@ -346,3 +346,27 @@ TEST_F(Oculane_Dialogs, TheZoneAxisDialogViewsThePlanePerpendicularToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Oculane_Dialogs, TheDynamicCellRedrawsThePlaneViewAndItsCloseBoxClosesIt) {
+  Open("c.cfl", "CELL 4 4 4 90 90 90\nSPGR P m -3 m\n");
+  seam::Script_Menu_Command(Command::Dynamic_Cell);
+  seam::Script_Fill(Dynamic_Cell_Dialog, {1057, -50LL});  // a = 2, the lattice twice as wide
+  float first_x = 0.0f;
+  seam::Script_Action([&] {
+    const auto& s = State();
+    for (int i = 0; i < s.Plane_List.NRef; ++i)
+      if (s.Plane_List.Ref[static_cast<std::size_t>(i)].H == Int3{1, 0, 0})
+        first_x = s.Plane_Cartesian[static_cast<std::size_t>(i)][0];
+  });
+  // The title-bar close box of a modeless dialog: the kit's close request.
+  seam::Script_Action([] { wk::Post_Message({wk::Message_Kind::Close_Request, Dynamic_Cell_Dialog}); });
+  bool closed = false;
+  seam::Script_Action([&] { closed = !wk::Dialog_Loaded(Dynamic_Cell_Dialog); });
+  Oculane_Main({});
+  EXPECT_NEAR(first_x, 0.5f, 1e-5f);
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
