@@ -7,13 +7,12 @@
 // points, in pixels, into a picture of the pane's size.
 //
 // Measured on the development machine (RelWithDebInfo, g++ 12, Qt 6.4,
-// offscreen platform, shared machine at load 10-14), per frame:
-//   rotation frame, 33 400 points of 20 colours   18.9 ms
-//   Direct_Polyline through the same points        2.0-4.0 ms   ratio 4.7-9
-// The frame draws one marker run per change of colour along z (here about
-// one per point, the intensities being mixed); a dot is stamped from a
-// picture the kit keeps per colour.  Before that (an ellipse per dot) the
-// frame took 104 ms.
+// offscreen platform, shared machine at load 12-15), per frame:
+//   rotation frame, 33 400 points of 20 colours   6.6-7.6 ms
+//   Direct_Polyline through the same points        3.3-3.5 ms   ratio 2.0-2.2
+// The frame draws all dots as one marker figure with a colour per point,
+// each dot stamped from a picture the kit keeps per colour and radius.
+// Drawn as one ellipse per dot the frame took 104 ms.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

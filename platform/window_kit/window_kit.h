@@ -688,6 +688,10 @@ void Draw_Polyline(std::span<const float> x, std::span<const float> y);
 void Draw_Polyline(std::span<const double> x, std::span<const double> y);
 void Draw_Markers(std::span<const float> x, std::span<const float> y);
 void Draw_Markers(std::span<const double> x, std::span<const double> y);
+// Markers each in a colour of its own (colour numbers red + 256 green +
+// 65536 blue), painted in the order given.
+void Draw_Markers(std::span<const float> x, std::span<const float> y,
+                  std::span<const int> colour_numbers);
 void Draw_Polygon(std::span<const float> x, std::span<const float> y);
 void Draw_Polygon(std::span<const double> x, std::span<const double> y);
 void Draw_Rectangle(double x1, double y1, double x2, double y2);

@@ -200,18 +200,37 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     return;
   }
   const double r = std::max(1.0, s.marker_size * size.height() / 2.0);
+  const bool coloured = s.point_colours.size() >= static_cast<std::size_t>(centres.size());
+  auto colour_of = [&](qsizetype k) { return coloured ? QColor::fromRgba(s.point_colours[static_cast<std::size_t>(k)]) : s.colour; };
   const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
   if (s.marker == Marker::Filled_Circle && raster && r <= 12.0 &&
       painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
-    const QImage& dot = Dot_Picture(painter, s.colour, r);
-    const double half = dot.width() / 2.0;
-    for (const QPointF& c : centres) painter.drawImage(QPointF(c.x() - half, c.y() - half), dot);
+    const QImage* dot = nullptr;
+    QRgb dot_colour = 0;
+    const QRgb own = s.colour.rgba();
+    for (qsizetype k = 0; k < centres.size(); ++k) {
+      const QRgb c = coloured ? s.point_colours[static_cast<std::size_t>(k)] : own;
+      if (!dot || c != dot_colour) {
+        dot = &Dot_Picture(painter, QColor::fromRgba(c), r);
+        dot_colour = c;
+      }
+      const double half = dot->width() / 2.0;
+      painter.drawImage(QPointF(centres[k].x() - half, centres[k].y() - half), *dot);
+    }
     return;
   }
   const bool filled = s.marker == Marker::Filled_Circle || s.marker == Marker::Filled_Square ||
                       s.marker == Marker::Filled_Triangle || s.marker == Marker::Filled_Diamond;
   painter.setBrush(filled ? QBrush(s.colour) : QBrush(Qt::NoBrush));
-  for (const QPointF& c : centres) {
+  for (qsizetype k = 0; k < centres.size(); ++k) {
+    const QPointF& c = centres[k];
+    if (coloured) {
+      const QColor colour = colour_of(k);
+      QPen pen = painter.pen();
+      pen.setColor(colour);
+      painter.setPen(pen);
+      if (filled) painter.setBrush(colour);
+    }
     const double x = c.x();
     const double y = c.y();
     switch (s.marker) {
@@ -253,6 +272,12 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
       }
     }
   }
+  if (coloured) {  // the figures after this one find the shape's own colour
+    QPen pen = painter.pen();
+    pen.setColor(s.colour);
+    painter.setPen(pen);
+    painter.setBrush(filled ? QBrush(s.colour) : QBrush(Qt::NoBrush));
+  }
 }
 
 void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
@@ -290,7 +315,8 @@ bool Shape::Same_Figure(const Shape& o) const {
   return kind == o.kind && points == o.points && colour == o.colour && line == o.line &&
          width == o.width && fill == o.fill && marker == o.marker && marker_size == o.marker_size &&
          radius == o.radius && start == o.start && sweep == o.sweep && text == o.text &&
-         text_size == o.text_size && angle == o.angle && clip == o.clip;
+         text_size == o.text_size && angle == o.angle && clip == o.clip &&
+         point_colours == o.point_colours;
 }
 
 QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic) {
@@ -535,6 +561,18 @@ void Draw_Markers(std::span<const float> x, std::span<const float> y) {
 }
 void Draw_Markers(std::span<const double> x, std::span<const double> y) {
   Emit_Points(Shape_Kind::Markers, x, y);
+}
+void Draw_Markers(std::span<const float> x, std::span<const float> y,
+                  std::span<const int> colour_numbers) {
+  Shape s = New_Shape(Shape_Kind::Markers);
+  const std::size_t n = std::min({x.size(), y.size(), colour_numbers.size()});
+  s.points = Fractions(x.first(n), y.first(n));
+  s.point_colours.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const int c = colour_numbers[k];
+    s.point_colours.push_back(qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  }
+  if (!s.points.empty()) Emit(std::move(s));
 }
 void Draw_Polygon(std::span<const float> x, std::span<const float> y) {
   Emit_Points(Shape_Kind::Polygon, x, y);

@@ -456,37 +456,33 @@ void DRAW_PLOT_3D() {
       vmax = std::max(vmax, p[3]);
       z[static_cast<std::size_t>(i)] = p[2];
     }
+    // The points in ascending z, equal z in their own order.
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(), [&z](int a, int b) {
       return z[static_cast<std::size_t>(a - 1)] < z[static_cast<std::size_t>(b - 1)];
     });
-    // Dots of radius 0.004 1/A, drawn as markers in runs of one colour in
+    // Dots of radius 0.004 1/A, drawn as markers of their own colours in
     // the order of z (one unit of the view is one pixel).
     const double radius = 0.004 * s.Plot_Scale;
     const int height = std::max(1, wk::Drawing_Height(0));
     wk::Set_Marker(wk::Marker::Filled_Circle, 2.0 * radius / height);
-    std::vector<float> run_x, run_y;
-    int run_colour = -1;
-    auto flush = [&] {
-      if (run_x.empty()) return;
-      wk::Set_Colour(s.Intensity_Colours[static_cast<std::size_t>(run_colour - 1)]);
-      wk::Draw_Markers(run_x, run_y);
-      run_x.clear();
-      run_y.clear();
-    };
+    std::vector<float> dot_x, dot_y;
+    std::vector<int> dot_colour;
+    dot_x.reserve(static_cast<std::size_t>(n));
+    dot_y.reserve(static_cast<std::size_t>(n));
+    dot_colour.reserve(static_cast<std::size_t>(n));
     for (int o = 0; o < n; ++o) {
       const auto j = static_cast<std::size_t>(order[static_cast<std::size_t>(o)] - 1);
       const auto& p = s.Points_3D[j];
       if (!(p[4] >= s.D_min) || !s.Point_Visible[j]) continue;
       const int c = Intensity_Class_3D(p[3], vmin, vmax);
-      if (c != run_colour) flush();
-      run_colour = c;
       const Projected q = Project({p[0], p[1], p[2]});
-      run_x.push_back(static_cast<float>(q.x));
-      run_y.push_back(static_cast<float>(q.y));
+      dot_x.push_back(static_cast<float>(q.x));
+      dot_y.push_back(static_cast<float>(q.y));
+      dot_colour.push_back(s.Intensity_Colours[static_cast<std::size_t>(c - 1)]);
     }
-    flush();
+    wk::Draw_Markers(dot_x, dot_y, dot_colour);
   }
   wk::Set_Fill(wk::Fill_Style::Outline);
   for (int c = 1; c <= std::clamp(s.N_Cells, 0, 3); ++c) {
