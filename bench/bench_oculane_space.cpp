@@ -54,7 +54,8 @@ void Start_View() {
         for (int l = -20; l <= 20; ++l) {
           const float q = 0.01f * float(h * h + k * k + l * l);
           if ((h || k || l) && q <= 4.0f)
-            points.push_back({0.1f * h, 0.1f * k, 0.1f * l, float((h * 7 + k * 3 + l) % 50 + 50), 1.0f / std::sqrt(q)});
+            points.push_back({0.1f * h, 0.1f * k, 0.1f * l, float((h * 7 + k * 3 + l) % 50 + 50),
+                              1.0f / std::sqrt(q)});
         }
     Rebuild_Point_Set(static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {

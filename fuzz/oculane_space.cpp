@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   using namespace Oculane;
   std::vector<std::string> lines;
-  for (std::string_view l : Fuzz_Support::Lines(Fuzz_Support::As_Text(data, size))) lines.emplace_back(l);
+  for (std::string_view l : Fuzz_Support::Lines(Fuzz_Support::As_Text(data, size)))
+    lines.emplace_back(l);
   INIT_GLOBAL_PARAMETERS();
   Viewer_State& s = State();
   s.N_ED_Planes = 0;

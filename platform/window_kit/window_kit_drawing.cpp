@@ -201,8 +201,11 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   }
   const double r = std::max(1.0, s.marker_size * size.height() / 2.0);
   const bool coloured = s.point_colours.size() >= static_cast<std::size_t>(centres.size());
-  auto colour_of = [&](qsizetype k) { return coloured ? QColor::fromRgba(s.point_colours[static_cast<std::size_t>(k)]) : s.colour; };
-  const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+  auto colour_of = [&](qsizetype k) {
+    return coloured ? QColor::fromRgba(s.point_colours[static_cast<std::size_t>(k)]) : s.colour;
+  };
+  const bool raster =
+      painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
   if (s.marker == Marker::Filled_Circle && raster && r <= 12.0 &&
       painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
     const QImage* dot = nullptr;

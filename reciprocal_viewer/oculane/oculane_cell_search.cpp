@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "raw_data/orbx_four_circle.h"
 #include "oculane_proc_internal.h"
+#include "raw_data/orbx_four_circle.h"
 #include "reciprocal_viewer/oculane/oculane_proc.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/format_io.h"
@@ -186,8 +186,10 @@ void SEARCH_SHORTEST_VECTORS(bool& found, std::ostream& out) {
                                      lengths[static_cast<std::size_t>(j - 1)],
                                  -1.0f, 1.0f);
       const float angle = NU::Arccos_Degrees_sp(c);
-      if (angle < Parallel_Angle) gj = i;
-      else if (angle > Antiparallel_Angle) gj = -i;
+      if (angle < Parallel_Angle)
+        gj = i;
+      else if (angle > Antiparallel_Angle)
+        gj = -i;
     }
   }
   const int n_rep = static_cast<int>(representatives.size());
@@ -207,7 +209,8 @@ void SEARCH_SHORTEST_VECTORS(bool& found, std::ostream& out) {
       const float lj = lengths[static_cast<std::size_t>(j - 1)];
       if (!(std::fabs(lj - lr) < Shortest_Vector)) continue;
       const float sign = g < 0 ? -1.0f : 1.0f;
-      for (std::size_t c = 0; c < 3; ++c) sum[c] += sign * vectors[static_cast<std::size_t>(j - 1)][c];
+      for (std::size_t c = 0; c < 3; ++c)
+        sum[c] += sign * vectors[static_cast<std::size_t>(j - 1)][c];
       len += lj;
       ++members;
     }
@@ -226,9 +229,9 @@ void SEARCH_SHORTEST_VECTORS(bool& found, std::ostream& out) {
   for (int i = 1; i <= 4 && i <= n_rep && !full; ++i)
     for (int j = i + 1; j <= i + 5 && j <= n_rep && !full; ++j)
       for (int k = j + 1; k <= n_rep && !full; ++k) {
-        const Mat3 a = Columns(mean[static_cast<std::size_t>(i - 1)],
-                               mean[static_cast<std::size_t>(j - 1)],
-                               mean[static_cast<std::size_t>(k - 1)]);
+        const Mat3 a =
+            Columns(mean[static_cast<std::size_t>(i - 1)], mean[static_cast<std::size_t>(j - 1)],
+                    mean[static_cast<std::size_t>(k - 1)]);
         const float det = VA::Determinant_Real3(a);
         if (!(std::fabs(det) > 0.0f)) continue;  // coplanar: no cell
         const float v = 1.0f / std::fabs(det);
@@ -264,15 +267,16 @@ void SEARCH_SHORTEST_VECTORS(bool& found, std::ostream& out) {
     distinct.push_back({parameters, sm, r, Trim_Right(type)});
   }
   if (distinct.empty()) return;
-  std::stable_sort(distinct.begin(), distinct.end(),
-                   [](const Distinct_Cell& x, const Distinct_Cell& y) { return x.rfactor < y.rfactor; });
+  std::stable_sort(
+      distinct.begin(), distinct.end(),
+      [](const Distinct_Cell& x, const Distinct_Cell& y) { return x.rfactor < y.rfactor; });
   out << " => Printing the list of distinct cells\n";
   for (std::size_t b = 0; b < distinct.size(); ++b) {
     const Distinct_Cell& d = distinct[b];
     out << Format_IO::Write("(a,i4,a,3f8.3,3f8.2,a,f8.4,a)", " -> Cell #", static_cast<int>(b + 1),
                             ": ", d.parameters[0], d.parameters[1], d.parameters[2],
-                            d.parameters[3], d.parameters[4], d.parameters[5], "  RFactor: ",
-                            d.rfactor, "  Cell-Type: " + d.type)
+                            d.parameters[3], d.parameters[4], d.parameters[5],
+                            "  RFactor: ", d.rfactor, "  Cell-Type: " + d.type)
         << "\n";
   }
 
@@ -289,7 +293,8 @@ void SEARCH_SHORTEST_VECTORS(bool& found, std::ostream& out) {
   if (s.ED_Data) {
     for (int p = 0; p < std::min(s.N_ED_Planes, Max_ED_Planes); ++p) {
       ED_Plane& pl = s.ED_Planes[static_cast<std::size_t>(p)];
-      if (pl.Spot_1 <= 0 || pl.Spot_2 <= 0 || pl.Spot_1 > n_points || pl.Spot_2 > n_points) continue;
+      if (pl.Spot_1 <= 0 || pl.Spot_2 <= 0 || pl.Spot_1 > n_points || pl.Spot_2 > n_points)
+        continue;
       if (!s.Point_Visible[static_cast<std::size_t>(pl.Spot_2 - 1)]) continue;
       pl.Basis_HKL_1 = s.Point_HKL[static_cast<std::size_t>(pl.Spot_1 - 1)];
       pl.Basis_HKL_2 = s.Point_HKL[static_cast<std::size_t>(pl.Spot_2 - 1)];
@@ -301,8 +306,8 @@ void SEARCH_SHORTEST_VECTORS(bool& found, std::ostream& out) {
       const Int3& h1 = pl.Basis_HKL_1;
       const Int3& h2 = pl.Basis_HKL_2;
       out << Format_IO::Write("(a,i3,3(a,3i5),a)", "  Reciprocal plane #", p + 1,
-                              "  basis indices: (", h1[0], h1[1], h1[2], ")  (", h2[0], h2[1], h2[2],
-                              ")    uvw =[", zone[0], zone[1], zone[2], "]")
+                              "  basis indices: (", h1[0], h1[1], h1[2], ")  (", h2[0], h2[1],
+                              h2[2], ")    uvw =[", zone[0], zone[1], zone[2], "]")
           << "\n";
     }
   }

@@ -94,14 +94,18 @@ void Set_Group_Or_Restore(const std::string& symbol) {
 int DIALOG_CELL() {
   Viewer_State& s = State();
   wk::Dialog_Layout layout{Cell_Dialog, "Unit Cell Parameters", {}, {}, wk::OK_Button};
-  layout.fields = {Label("Cell Parameters (1)", 0, 0), {Dialog_Field::Cell_1, wk::Field_Kind::Text, "", 0, 1},
-                   Label("Cell Parameters (2)", 1, 0), {Dialog_Field::Cell_2, wk::Field_Kind::Text, "", 1, 1},
-                   Label("Cell Parameters (3)", 2, 0), {Dialog_Field::Cell_3, wk::Field_Kind::Text, "", 2, 1},
+  layout.fields = {Label("Cell Parameters (1)", 0, 0),
+                   {Dialog_Field::Cell_1, wk::Field_Kind::Text, "", 0, 1},
+                   Label("Cell Parameters (2)", 1, 0),
+                   {Dialog_Field::Cell_2, wk::Field_Kind::Text, "", 1, 1},
+                   Label("Cell Parameters (3)", 2, 0),
+                   {Dialog_Field::Cell_3, wk::Field_Kind::Text, "", 2, 1},
                    {Dialog_Field::Multiple_Cells, wk::Field_Kind::Check_Box,
                     "Use multiple unit cells for 3d representations. If not checked only the first "
                     "cell parameters are read.",
                     3, 0, 1, 2},
-                   Button(wk::OK_Button, "OK", 0), Button(wk::Cancel_Button, "Cancel", 1)};
+                   Button(wk::OK_Button, "OK", 0),
+                   Button(wk::Cancel_Button, "Cancel", 1)};
   wk::Load_Dialog(layout);
   wk::Set_Field_Text(Cell_Dialog, Dialog_Field::Cell_1, Cell_Line(s.Cells[0]));
   const auto old = s.Cells[0];
@@ -113,8 +117,10 @@ int DIALOG_CELL() {
     const bool multiple = wk::Field_Checked(Cell_Dialog, Dialog_Field::Multiple_Cells);
     const std::string first = wk::Field_Text(Cell_Dialog, Dialog_Field::Cell_1);
     if (!Trimmed(first).empty()) {
-      if (const auto v = Six_Numbers(first)) Build_Or_Restore(s.Cells[0], *v, old);
-      else ORBX_Messages::Show_Error_Box("6 real numbers should be given for the cell parameters");
+      if (const auto v = Six_Numbers(first))
+        Build_Or_Restore(s.Cells[0], *v, old);
+      else
+        ORBX_Messages::Show_Error_Box("6 real numbers should be given for the cell parameters");
     }
     if (multiple) {
       const int fields[2] = {Dialog_Field::Cell_2, Dialog_Field::Cell_3};
@@ -139,13 +145,16 @@ int DIALOG_SPACEGROUP() {
   wk::Dialog_Layout layout{Group_Dialog, "Space Group", {}, {}, wk::OK_Button};
   layout.fields = {Label("Space Group Symbol or number", 0, 0),
                    {Dialog_Field::Group_Symbol, wk::Field_Kind::Text, "", 0, 1},
-                   Button(wk::OK_Button, "OK", 0), Button(wk::Cancel_Button, "Cancel", 1)};
+                   Button(wk::OK_Button, "OK", 0),
+                   Button(wk::Cancel_Button, "Cancel", 1)};
   wk::Load_Dialog(layout);
-  wk::Set_Field_Text(Group_Dialog, Dialog_Field::Group_Symbol, Trimmed(s.Space_Group.HM_Symbol).substr(0, 20));
+  wk::Set_Field_Text(Group_Dialog, Dialog_Field::Group_Symbol,
+                     Trimmed(s.Space_Group.HM_Symbol).substr(0, 20));
   int status = -1;
   if (wk::Run_Dialog(Group_Dialog) == wk::OK_Button) {
     status = 0;
-    const std::string t = Trimmed(wk::Field_Text(Group_Dialog, Dialog_Field::Group_Symbol).substr(0, 30));
+    const std::string t =
+        Trimmed(wk::Field_Text(Group_Dialog, Dialog_Field::Group_Symbol).substr(0, 30));
     if (!t.empty()) Set_Group_Or_Restore(t);
   }
   WRITE_SPGR_STATUSBAR(s.Space_Group);
@@ -227,7 +236,6 @@ int DIALOG_LIMITS_XYZ() {
   return status;
 }
 
-
 // ---- the dynamic change of cell 1 ---------------------------------------------------
 
 namespace {
@@ -299,11 +307,13 @@ std::string Group_System() { return Trimmed(State().Space_Group.Crystal_System);
 
 void DYNAMICCELL_PUTDIALOGVALUES() {
   const Viewer_State& s = State();
-  wk::Set_Field_Text(Dynamic_Cell_Dialog, Symbol_Field, Trimmed(s.Space_Group.HM_Symbol).substr(0, 20));
+  wk::Set_Field_Text(Dynamic_Cell_Dialog, Symbol_Field,
+                     Trimmed(s.Space_Group.HM_Symbol).substr(0, 20));
   const auto& c = s.Cells[0];
   const std::array<float, 6> v{c.lengths[0], c.lengths[1], c.lengths[2],
                                c.angles[0],  c.angles[1],  c.angles[2]};
-  for (std::size_t k = 0; k < 6; ++k) wk::Set_Field_Real(Dynamic_Cell_Dialog, Value_Fields[k], v[k]);
+  for (std::size_t k = 0; k < 6; ++k)
+    wk::Set_Field_Real(Dynamic_Cell_Dialog, Value_Fields[k], v[k]);
 }
 
 void DYNAMICCELL_INITVALUES() {
@@ -322,7 +332,8 @@ void DYNAMICCELL_INITVALUES() {
 
 void DYNAMICCELL_CONFIGDIALOG() {
   Dynamic_Cell_State& d = Dynamic();
-  wk::Set_Field_Text(Dynamic_Cell_Dialog, Symbol_Field, Trimmed(State().Space_Group.HM_Symbol).substr(0, 20));
+  wk::Set_Field_Text(Dynamic_Cell_Dialog, Symbol_Field,
+                     Trimmed(State().Space_Group.HM_Symbol).substr(0, 20));
   d.system = Group_System();
   for (std::size_t k = 0; k < 6; ++k) {
     wk::Enable_Field(Dynamic_Cell_Dialog, Track_Fields[k], false);
@@ -350,10 +361,12 @@ void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message) {
   Dynamic_Cell_State& d = Dynamic();
   error = true;
   message.clear();
-  const std::string symbol = Trimmed(wk::Field_Text(Dynamic_Cell_Dialog, Symbol_Field).substr(0, 80));
+  const std::string symbol =
+      Trimmed(wk::Field_Text(Dynamic_Cell_Dialog, Symbol_Field).substr(0, 80));
   if (!symbol.empty() && symbol != Trimmed(s.Space_Group.HM_Symbol)) Set_Group_Or_Restore(symbol);
   d.system = Group_System();
-  for (std::size_t k = 0; k < 6; ++k) d.cell[k] = wk::Field_Real(Dynamic_Cell_Dialog, Value_Fields[k]);
+  for (std::size_t k = 0; k < 6; ++k)
+    d.cell[k] = wk::Field_Real(Dynamic_Cell_Dialog, Value_Fields[k]);
   Apply_Ties(d.cell, d.system);
   const auto old = s.Cells[0];
   Build_Or_Restore(s.Cells[0], d.cell, old);
@@ -364,7 +377,8 @@ void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message) {
   for (std::size_t j = 1; j < 4; ++j) {
     const Vec3 v = s.Cell_Vectors_B[0][j];
     Vec3 t{};
-    for (std::size_t r = 0; r < 3; ++r) t[r] = turned[r][0] * v[0] + turned[r][1] * v[1] + turned[r][2] * v[2];
+    for (std::size_t r = 0; r < 3; ++r)
+      t[r] = turned[r][0] * v[0] + turned[r][1] * v[1] + turned[r][2] * v[2];
     s.Cell_Vectors_B[0][j] = t;
   }
   s.Cell_Vectors_A[0] = s.Cell_Vectors_B[0];
@@ -374,8 +388,11 @@ void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message) {
 
 void DIALOG_DYNAMIC_CELL() {
   wk::Dialog_Layout layout{Dynamic_Cell_Dialog, "Dynamic Change of Unit Cell", {}, {}, 0};
-  layout.fields = {Label("Space group :", 0, 0), {Symbol_Field, wk::Field_Kind::Text, "", 0, 1, 1, 2},
-                   Label("Cell parameters", 1, 0), Label("0%", 1, 3), Label("Fine", 1, 5)};
+  layout.fields = {Label("Space group :", 0, 0),
+                   {Symbol_Field, wk::Field_Kind::Text, "", 0, 1, 1, 2},
+                   Label("Cell parameters", 1, 0),
+                   Label("0%", 1, 3),
+                   Label("Fine", 1, 5)};
   static constexpr const char* Names[] = {"a :", "b :", "c :", "alpha :", "beta :", "gamma :"};
   for (std::size_t k = 0; k < 6; ++k) {
     const int row = static_cast<int>(k) + 2;
@@ -412,16 +429,29 @@ void Dynamic_Cell_Track_Moved(int field) {
   const bool tri = sys == "Triclinic", mono = sys == "Monoclinic", ortho = sys == "Orthorhombic";
   const bool four_six = sys == "Tetragonal" || sys == "Trigonal" || sys == "Hexagonal";
   const bool cubic = sys == "Cubic";
-  auto put = [&](std::size_t j, float v) { wk::Set_Field_Real(Dynamic_Cell_Dialog, Value_Fields[j], v); };
+  auto put = [&](std::size_t j, float v) {
+    wk::Set_Field_Real(Dynamic_Cell_Dialog, Value_Fields[j], v);
+  };
   bool moves = false;
   switch (k) {
-    case 0: moves = tri || mono || ortho || four_six || cubic; break;
-    case 1: moves = tri || mono || ortho; break;
-    case 2: moves = tri || mono || ortho || four_six; break;
+    case 0:
+      moves = tri || mono || ortho || four_six || cubic;
+      break;
+    case 1:
+      moves = tri || mono || ortho;
+      break;
+    case 2:
+      moves = tri || mono || ortho || four_six;
+      break;
     case 3:
-    case 5: moves = tri; break;
-    case 4: moves = tri || mono; break;
-    default: break;
+    case 5:
+      moves = tri;
+      break;
+    case 4:
+      moves = tri || mono;
+      break;
+    default:
+      break;
   }
   if (moves) {
     put(k, value);
@@ -468,17 +498,19 @@ void DIALOG_ED_ANGLES() {
   wk::Field spin{ED_Plane_Number, wk::Field_Kind::Integer, "1", 3, 2};
   spin.minimum = 1;
   spin.step = 1;
-  layout.fields = {Label("Check box for visualize the plane. Change the angle at your will.", 0, 0, 4),
-                   grid,
-                   {ED_Check_All, wk::Field_Kind::Check_Box, "Check All", 2, 0},
-                   {ED_All_Except, wk::Field_Kind::Check_Box, "UnCheck all except plane #", 3, 0, 1, 2},
-                   spin,
-                   Label("Calculate unit cell and index all the planes", 4, 0, 2),
-                   Modeless_Button(ED_Calculate_Cell, "Calculate Cell", 4, 2),
-                   Modeless_Button(Exit_Button, "Exit", 4, 3)};
+  layout.fields = {
+      Label("Check box for visualize the plane. Change the angle at your will.", 0, 0, 4),
+      grid,
+      {ED_Check_All, wk::Field_Kind::Check_Box, "Check All", 2, 0},
+      {ED_All_Except, wk::Field_Kind::Check_Box, "UnCheck all except plane #", 3, 0, 1, 2},
+      spin,
+      Label("Calculate unit cell and index all the planes", 4, 0, 2),
+      Modeless_Button(ED_Calculate_Cell, "Calculate Cell", 4, 2),
+      Modeless_Button(Exit_Button, "Exit", 4, 3)};
   wk::Load_Dialog(layout);
   wk::Set_Grid_Rows(ED_Angles_Dialog, ED_Grid, Max_ED_Planes);
-  for (int i = 0; i < Max_ED_Planes; ++i) wk::Set_Grid_Row_Label(ED_Angles_Dialog, ED_Grid, i + 1, std::to_string(i + 1));
+  for (int i = 0; i < Max_ED_Planes; ++i)
+    wk::Set_Grid_Row_Label(ED_Angles_Dialog, ED_Grid, i + 1, std::to_string(i + 1));
   for (int i = 0; i < std::min(s.N_ED_Planes, Max_ED_Planes); ++i) {
     const ED_Plane& p = s.ED_Planes[static_cast<std::size_t>(i)];
     std::string label = s.Plane_Labels[static_cast<std::size_t>(i)];
@@ -518,26 +550,35 @@ void DIALOG_RECIP_CELLS() {
   };
   wk::Field ranges{Cell_Range_Grid, wk::Field_Kind::Grid, "", 2, 1, 1, 3};
   ranges.lines = 6;
-  ranges.columns = {{"X", wk::Cell_Kind::Integer}, {"Y", wk::Cell_Kind::Integer}, {"Z", wk::Cell_Kind::Integer}};
-  layout.fields = {Label("Plotting Units Cells", 0, 0), check_grid(Cells_Shown_Grid, 0),
-                   Label("Movement Selection", 1, 0), check_grid(Cells_Moving_Grid, 1),
-                   Label("Cell-1 (range)\nCell-2 (range)\nCell-3 (range)", 2, 0), ranges,
+  ranges.columns = {
+      {"X", wk::Cell_Kind::Integer}, {"Y", wk::Cell_Kind::Integer}, {"Z", wk::Cell_Kind::Integer}};
+  layout.fields = {Label("Plotting Units Cells", 0, 0),
+                   check_grid(Cells_Shown_Grid, 0),
+                   Label("Movement Selection", 1, 0),
+                   check_grid(Cells_Moving_Grid, 1),
+                   Label("Cell-1 (range)\nCell-2 (range)\nCell-3 (range)", 2, 0),
+                   ranges,
                    Modeless_Button(Exit_Button, "Exit", 3, 3)};
   wk::Load_Dialog(layout);
   wk::Set_Grid_Rows(Recip_Cells_Dialog, Cell_Range_Grid, 6);
   for (int c = 0; c < 3; ++c) {
-    wk::Set_Grid_Row_Label(Recip_Cells_Dialog, Cell_Range_Grid, 2 * c + 1, "Cell-" + std::to_string(c + 1) + " Min");
-    wk::Set_Grid_Row_Label(Recip_Cells_Dialog, Cell_Range_Grid, 2 * c + 2, "Cell-" + std::to_string(c + 1) + " Max");
+    wk::Set_Grid_Row_Label(Recip_Cells_Dialog, Cell_Range_Grid, 2 * c + 1,
+                           "Cell-" + std::to_string(c + 1) + " Min");
+    wk::Set_Grid_Row_Label(Recip_Cells_Dialog, Cell_Range_Grid, 2 * c + 2,
+                           "Cell-" + std::to_string(c + 1) + " Max");
   }
   for (int c = 0; c < std::clamp(s.N_Cells, 0, 3); ++c) {
-    wk::Set_Cell_Checked(Recip_Cells_Dialog, Cells_Shown_Grid, 1, c + 1, s.Cell_Shown[static_cast<std::size_t>(c)]);
-    wk::Set_Cell_Checked(Recip_Cells_Dialog, Cells_Moving_Grid, 1, c + 1, s.Cell_Movable[static_cast<std::size_t>(c)]);
+    wk::Set_Cell_Checked(Recip_Cells_Dialog, Cells_Shown_Grid, 1, c + 1,
+                         s.Cell_Shown[static_cast<std::size_t>(c)]);
+    wk::Set_Cell_Checked(Recip_Cells_Dialog, Cells_Moving_Grid, 1, c + 1,
+                         s.Cell_Movable[static_cast<std::size_t>(c)]);
   }
   for (int c = 0; c < 3; ++c)
     for (int axis = 0; axis < 3; ++axis)
       for (int end = 0; end < 2; ++end)
-        wk::Set_Cell_Integer(Recip_Cells_Dialog, Cell_Range_Grid, 2 * c + end + 1, axis + 1,
-                             s.Cell_Ranges[static_cast<std::size_t>(c)][static_cast<std::size_t>(2 * axis + end)]);
+        wk::Set_Cell_Integer(
+            Recip_Cells_Dialog, Cell_Range_Grid, 2 * c + end + 1, axis + 1,
+            s.Cell_Ranges[static_cast<std::size_t>(c)][static_cast<std::size_t>(2 * axis + end)]);
   wk::Show_Dialog(Recip_Cells_Dialog);
 }
 
@@ -547,7 +588,8 @@ void READ_DIALOG_RECIP_CELLS() {
   for (int axis = 0; axis < 3; ++axis)
     for (int row = 1; row <= 2 * std::clamp(s.N_Cells, 0, 3); ++row)
       if (const auto v = wk::Cell_Integer(Recip_Cells_Dialog, Cell_Range_Grid, row, axis + 1))
-        s.Cell_Ranges[static_cast<std::size_t>((row - 1) / 2)][static_cast<std::size_t>(2 * axis + (row % 2 == 0))] =
+        s.Cell_Ranges[static_cast<std::size_t>((row - 1) / 2)]
+                     [static_cast<std::size_t>(2 * axis + (row % 2 == 0))] =
             static_cast<int>(std::clamp<long long>(*v, -25, 25));
 }
 
@@ -594,7 +636,8 @@ void DIALOG_RESOLUTION_CIRCLES() {
   }
   const wk::Colour plain = wk::Colour{255, 255, 255};
   auto handler = [&](const wk::Message& m) {
-    if (m.kind == wk::Message_Kind::Push_Button) return m.value == wk::OK_Button || m.value == wk::Cancel_Button;
+    if (m.kind == wk::Message_Kind::Push_Button)
+      return m.value == wk::OK_Button || m.value == wk::Cancel_Button;
     if (m.kind != wk::Message_Kind::Field_Changed || m.value != Circles_Grid) return false;
     const int column = m.x, row = m.y;
     const int off = column > 5 ? 5 : 0;
@@ -622,8 +665,8 @@ void DIALOG_RESOLUTION_CIRCLES() {
         if (!wk::Cell_Checked(Circles_Dialog, Circles_Grid, row, off + 2)) continue;
         const auto v = wk::Cell_Real(Circles_Dialog, Circles_Grid, row, off + 3);
         if (!v || !std::isfinite(*v)) continue;
-        s.Resolution_Circles[static_cast<std::size_t>(n)] = {colours[static_cast<std::size_t>(row + off - 1)],
-                                                              static_cast<float>(*v)};
+        s.Resolution_Circles[static_cast<std::size_t>(n)] = {
+            colours[static_cast<std::size_t>(row + off - 1)], static_cast<float>(*v)};
         ++n;
       }
     s.N_Resolution_Circles = n;
@@ -635,8 +678,10 @@ int VIEW_ZONE_AXIS() {
   Viewer_State& s = State();
   using namespace Dialog_Field;
   wk::Dialog_Layout layout{Zone_Dialog, "Zone Axis Direction", {}, {}, wk::OK_Button};
-  layout.fields = {Label("Direction [uvw]:", 0, 0), {Zone_Direction, wk::Field_Kind::Text, "", 0, 1},
-                   Button(wk::OK_Button, "OK", 0), Button(wk::Cancel_Button, "Cancel", 1)};
+  layout.fields = {Label("Direction [uvw]:", 0, 0),
+                   {Zone_Direction, wk::Field_Kind::Text, "", 0, 1},
+                   Button(wk::OK_Button, "OK", 0),
+                   Button(wk::Cancel_Button, "Cancel", 1)};
   wk::Load_Dialog(layout);
   int status = -1;
   if (wk::Run_Dialog(Zone_Dialog) == wk::OK_Button) {
@@ -649,7 +694,8 @@ int VIEW_ZONE_AXIS() {
       const Int3 axis{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
       ORBX_Cell::Plane_Basis basis;
       bool found = false;
-      if (axis != Int3{0, 0, 0}) ORBX_Cell::Plane_Lattice_Basis(s.D_min, axis, s.Cells[0], basis, found);
+      if (axis != Int3{0, 0, 0})
+        ORBX_Cell::Plane_Lattice_Basis(s.D_min, axis, s.Cells[0], basis, found);
       if (found) {
         s.Zone_Axis = basis.n;
         s.Zone_Basis_1 = basis.v1;

@@ -60,7 +60,8 @@ void Open_Plane_View() {
 void Create_Bitmap_3D() {
   Viewer_State& s = State();
   if (s.Bitmap_3D > 0 && wk::Bitmap_Exists(s.Bitmap_3D)) wk::Destroy_Bitmap(s.Bitmap_3D);
-  s.Bitmap_3D = wk::Create_Bitmap(std::max(1, wk::Drawing_Width(0)), std::max(1, wk::Drawing_Height(0)));
+  s.Bitmap_3D =
+      wk::Create_Bitmap(std::max(1, wk::Drawing_Width(0)), std::max(1, wk::Drawing_Height(0)));
 }
 
 void Show_Space_Bar() {
@@ -121,8 +122,10 @@ void Open_Command() {
   READ_INPUT_FILE();
   if (s.Input_Error) return;
   s.Output_Base = std::filesystem::path(s.Input_File).stem().string();
-  if (s.Geometry_Code == -1) Open_Plane_View();
-  else Open_Space_View();
+  if (s.Geometry_Code == -1)
+    Open_Plane_View();
+  else
+    Open_Space_View();
 }
 
 void Switch_To_Plane() {
@@ -179,13 +182,17 @@ void Undo_Zoom_3D() {
 }
 
 void Rebuild() {
-  if (State().Plot_2D) REDO_PLOT_2D();
-  else if (State().Plot_3D) REDO_PLOT_3D();
+  if (State().Plot_2D)
+    REDO_PLOT_2D();
+  else if (State().Plot_3D)
+    REDO_PLOT_3D();
 }
 
 void Redraw() {
-  if (State().Plot_2D) DRAW_PLOT();
-  else if (State().Plot_3D) DRAW_PLOT_3D();
+  if (State().Plot_2D)
+    DRAW_PLOT();
+  else if (State().Plot_3D)
+    DRAW_PLOT_3D();
 }
 
 void Determine_Unit_Cell() {
@@ -196,8 +203,10 @@ void Determine_Unit_Cell() {
   // The new cell is shown at once: its axes, the status bar, the view.
   RECIP_CELL_3D();
   WRITE_CELL_STATUSBAR(s.Cells[0]);
-  if (s.Plot_3D) DRAW_PLOT_3D();
-  else if (s.Plot_2D) REDO_PLOT_2D();
+  if (s.Plot_3D)
+    DRAW_PLOT_3D();
+  else if (s.Plot_2D)
+    REDO_PLOT_2D();
 }
 
 void Close_Command() {
@@ -229,7 +238,8 @@ void Export(const std::string& extension, wk::Export_Format format) {
     return;
   }
   DRAW_PLOT();
-  if (!wk::End_Hardcopy()) ORBX_Messages::Show_Error_Box("The plot could not be written to " + name);
+  if (!wk::End_Hardcopy())
+    ORBX_Messages::Show_Error_Box("The plot could not be written to " + name);
   wk::Select_Drawing(0);
 }
 
@@ -305,8 +315,12 @@ void EVENTO_MENU(int command) {
   Viewer_State& s = State();
   Exit_Request() = 0;
   switch (command) {
-    case Open: Open_Command(); break;
-    case Close: Close_Command(); break;
+    case Open:
+      Open_Command();
+      break;
+    case Close:
+      Close_Command();
+      break;
     case Print: {
       const int w = std::max(1, wk::Drawing_Width(0));
       const int h = std::max(1, wk::Drawing_Height(0));
@@ -317,9 +331,15 @@ void EVENTO_MENU(int command) {
       }
       break;
     }
-    case PostScript: Export(".pdf", wk::Export_Format::Pdf); break;
-    case Metafile: Export(".svg", wk::Export_Format::Svg); break;
-    case Exit: Exit_Request() = 1; break;
+    case PostScript:
+      Export(".pdf", wk::Export_Format::Pdf);
+      break;
+    case Metafile:
+      Export(".svg", wk::Export_Format::Svg);
+      break;
+    case Exit:
+      Exit_Request() = 1;
+      break;
     case Edit_Input:
       if (!s.Input_File.empty()) Editor_Window(s.Input_File);
       break;
@@ -338,10 +358,18 @@ void EVENTO_MENU(int command) {
       for (int c : {I_Obs, I_Calc, I_Diff}) wk::Set_Menu_Checked(c, c == command);
       if (!s.Plot_3D) DRAW_PLOT();
       break;
-    case About: ABOUT(); break;
-    case A_Star: Direction(command, 1, {0, 1, 0}, {0, 0, 1}); break;
-    case B_Star: Direction(command, 2, {1, 0, 0}, {0, 0, 1}); break;
-    case C_Star: Direction(command, 3, {1, 0, 0}, {0, 1, 0}); break;
+    case About:
+      ABOUT();
+      break;
+    case A_Star:
+      Direction(command, 1, {0, 1, 0}, {0, 0, 1});
+      break;
+    case B_Star:
+      Direction(command, 2, {1, 0, 0}, {0, 0, 1});
+      break;
+    case C_Star:
+      Direction(command, 3, {1, 0, 0}, {0, 1, 0});
+      break;
     case Up:
     case Down:
       if (s.View_Axis >= 1 && s.View_Axis <= 3) {
@@ -377,8 +405,12 @@ void EVENTO_MENU(int command) {
       }
       Redraw();
       break;
-    case View_2D: Switch_To_Plane(); break;
-    case View_3D: Switch_To_Space(); break;
+    case View_2D:
+      Switch_To_Plane();
+      break;
+    case View_3D:
+      Switch_To_Space();
+      break;
     case Rotate_XY:
     case Rotate_Z:
     case Translate:
@@ -394,8 +426,10 @@ void EVENTO_MENU(int command) {
       const int status = DIALOG_DMIN();
       Undo_Zoom_3D();
       if (status == 0) {
-        if (s.Plot_2D) REDO_PLOT_2D();
-        else if (s.Plot_3D) REDO_PLOT_3D();
+        if (s.Plot_2D)
+          REDO_PLOT_2D();
+        else if (s.Plot_3D)
+          REDO_PLOT_3D();
       } else if (s.Plot_3D) {
         DRAW_PLOT_3D();
       }
@@ -404,8 +438,10 @@ void EVENTO_MENU(int command) {
     case Limits_XYZ: {
       const int status = DIALOG_LIMITS_XYZ();
       Undo_Zoom_3D();
-      if (status == 0) Rebuild();
-      else if (s.Plot_3D) DRAW_PLOT_3D();
+      if (status == 0)
+        Rebuild();
+      else if (s.Plot_3D)
+        DRAW_PLOT_3D();
       break;
     }
     case Circles_Settings: {
@@ -421,28 +457,38 @@ void EVENTO_MENU(int command) {
       }
       break;
     }
-    case Zone_Axis: View_On_User_Choice(); break;
+    case Zone_Axis:
+      View_On_User_Choice();
+      break;
     case Change_Cells:
       if (DIALOG_CELL() == 0) Rebuild();
       break;
     case Change_Group:
       if (DIALOG_SPACEGROUP() == 0) Rebuild();
       break;
-    case Dynamic_Cell: DIALOG_DYNAMIC_CELL(); break;
+    case Dynamic_Cell:
+      DIALOG_DYNAMIC_CELL();
+      break;
     case ED_Angles:
       DIALOG_ED_ANGLES();
       s.EDAngles_Dialog_Shown = true;
       break;
-    case Determine_Cell: Determine_Unit_Cell(); break;
-    default: break;
+    case Determine_Cell:
+      Determine_Unit_Cell();
+      break;
+    default:
+      break;
   }
 }
 
 void EVENTO_EXPOSE() {
   const Viewer_State& s = State();
-  if (s.Plot_2D) DRAW_PLOT();
-  else if (s.Plot_3D && s.Bitmap_3D > 0 && wk::Bitmap_Exists(s.Bitmap_3D)) wk::Put_Bitmap(s.Bitmap_3D, 0);
-  else if (!s.Plot_3D) WRITE_LOGO_OCULANE();
+  if (s.Plot_2D)
+    DRAW_PLOT();
+  else if (s.Plot_3D && s.Bitmap_3D > 0 && wk::Bitmap_Exists(s.Bitmap_3D))
+    wk::Put_Bitmap(s.Bitmap_3D, 0);
+  else if (!s.Plot_3D)
+    WRITE_LOGO_OCULANE();
 }
 
 void EVENTO_RESIZE() {
@@ -473,9 +519,12 @@ void REDO_PLOT_2D() {
 void REDO_PLOT_3D() {
   Viewer_State& s = State();
   GET_ROTMAT();
-  if (s.ED_Data) GEN_CARTESIAN_ED(s.ED_Planes, s.N_ED_Planes, s.D_min, &s.View_Matrix);
-  else if (s.Angles_Data) REFLEC_ANG_3D(&s.View_Matrix);
-  else LIST_REFLEC_3D();
+  if (s.ED_Data)
+    GEN_CARTESIAN_ED(s.ED_Planes, s.N_ED_Planes, s.D_min, &s.View_Matrix);
+  else if (s.Angles_Data)
+    REFLEC_ANG_3D(&s.View_Matrix);
+  else
+    LIST_REFLEC_3D();
   SET_SCALE_LIMITS();
   Create_Bitmap_3D();
   DRAW_PLOT_3D();
@@ -510,7 +559,8 @@ bool Nearest_Reflection(double gx, double gy, Int3& hkl) {
         std::fabs(gy - double(x[1]) * s.Plot_Scale) <= 5.0) {
       hkl = s.Plane_List.Ref[static_cast<std::size_t>(i)].H;
       if (s.View_Axis >= 1 && s.View_Axis <= 3)
-        hkl[static_cast<std::size_t>(s.View_Axis - 1)] = s.Layer[static_cast<std::size_t>(s.View_Axis - 1)];
+        hkl[static_cast<std::size_t>(s.View_Axis - 1)] =
+            s.Layer[static_cast<std::size_t>(s.View_Axis - 1)];
       return true;
     }
   }
@@ -521,22 +571,29 @@ enum class Turned { Nothing, Everything, Drawn_Cells, Points_And_Axes };
 
 Turned Turned_By(int held) {
   switch (held) {
-    case wk::Held_Left: return Turned::Everything;
-    case wk::Held_Left + wk::Held_Ctrl: return Turned::Drawn_Cells;
-    case wk::Held_Left + wk::Held_Shift: return Turned::Points_And_Axes;
-    default: return Turned::Nothing;
+    case wk::Held_Left:
+      return Turned::Everything;
+    case wk::Held_Left + wk::Held_Ctrl:
+      return Turned::Drawn_Cells;
+    case wk::Held_Left + wk::Held_Shift:
+      return Turned::Points_And_Axes;
+    default:
+      return Turned::Nothing;
   }
 }
 
-using Rotation = ORBX_Vector_Algebra::Real_Vector3 (*)(const ORBX_Vector_Algebra::Real_Vector3&, float);
+using Rotation = ORBX_Vector_Algebra::Real_Vector3 (*)(const ORBX_Vector_Algebra::Real_Vector3&,
+                                                       float);
 
 void Turn(Rotation rotate, float angle, Turned what) {
   Viewer_State& s = State();
   if (what == Turned::Nothing) return;
   // The rotation's matrix from the images of the axes, applied to all.
-  const Vec3 ex = rotate({1, 0, 0}, angle), ey = rotate({0, 1, 0}, angle), ez = rotate({0, 0, 1}, angle);
+  const Vec3 ex = rotate({1, 0, 0}, angle), ey = rotate({0, 1, 0}, angle),
+             ez = rotate({0, 0, 1}, angle);
   auto turned = [&](const Vec3& v) {
-    return Vec3{ex[0] * v[0] + ey[0] * v[1] + ez[0] * v[2], ex[1] * v[0] + ey[1] * v[1] + ez[1] * v[2],
+    return Vec3{ex[0] * v[0] + ey[0] * v[1] + ez[0] * v[2],
+                ex[1] * v[0] + ey[1] * v[1] + ez[1] * v[2],
                 ex[2] * v[0] + ey[2] * v[1] + ez[2] * v[2]};
   };
   if (what != Turned::Drawn_Cells)
@@ -595,7 +652,8 @@ void EVENTO_MOUSEMOVE(const wk::Message& m) {
       const double dx = m.world_x - last.point[0];
       const double dy = m.world_y - last.point[1];
       s.Contour_Azimuth = std::fmod(s.Contour_Azimuth + (dx > 0.0 ? 2.0f : -2.0f), 360.0f);
-      s.Contour_Elevation = std::clamp(s.Contour_Elevation + (dy > 0.0 ? 2.0f : -2.0f), 0.0f, 45.0f);
+      s.Contour_Elevation =
+          std::clamp(s.Contour_Elevation + (dy > 0.0 ? 2.0f : -2.0f), 0.0f, 45.0f);
       last.point = {m.world_x, m.world_y};
       PLOT_CONTOUR(Cursor_HKL(), 1);
     }
@@ -660,7 +718,8 @@ void EVENTO_FIELDCHANGED(const wk::Message& m) {
         for (int i = 1; i <= n; ++i) wk::Set_Cell_Checked(ED_Angles_Dialog, ED_Grid, i, 3, false);
         // A plane number beyond the list leaves every plane unchecked.
         const auto keep = wk::Field_Integer(ED_Angles_Dialog, ED_Plane_Number);
-        if (keep >= 1 && keep <= n) wk::Set_Cell_Checked(ED_Angles_Dialog, ED_Grid, static_cast<int>(keep), 3, true);
+        if (keep >= 1 && keep <= n)
+          wk::Set_Cell_Checked(ED_Angles_Dialog, ED_Grid, static_cast<int>(keep), 3, true);
       }
       READ_DIALOG_ED_ANGLES();
     } else if (field == ED_Grid) {
@@ -680,8 +739,10 @@ void EVENTO_FIELDCHANGED(const wk::Message& m) {
   }
   // The view on show follows at once (the plane view too: the dynamic
   // cell can be changed there).
-  if (s.Plot_3D) DRAW_PLOT_3D();
-  else if (s.Plot_2D) REDO_PLOT_2D();
+  if (s.Plot_3D)
+    DRAW_PLOT_3D();
+  else if (s.Plot_2D)
+    REDO_PLOT_2D();
 }
 
 void EVENTO_PUSHBUTTON(const wk::Message& m) {
@@ -690,14 +751,16 @@ void EVENTO_PUSHBUTTON(const wk::Message& m) {
   const int button = m.value;
   const int dialog = m.window;
   if (button == Exit_Button || button == wk::OK_Button || button == wk::Cancel_Button) {
-    if (dialog != Recip_Cells_Dialog && dialog != ED_Angles_Dialog && dialog != Dynamic_Cell_Dialog) return;
+    if (dialog != Recip_Cells_Dialog && dialog != ED_Angles_Dialog && dialog != Dynamic_Cell_Dialog)
+      return;
     wk::Unload_Dialog(dialog);
     if (dialog == ED_Angles_Dialog) s.EDAngles_Dialog_Shown = false;
     if (dialog == Recip_Cells_Dialog) {
       s.RecipCells_Dialog_Shown = false;
       wk::Set_Menu_Checked(Recip_Cell, false);
       s.Plot_Recip_Cell = false;
-      for (int c = 0; c < std::clamp(s.N_Cells, 0, 3); ++c) s.Cell_Movable[static_cast<std::size_t>(c)] = true;
+      for (int c = 0; c < std::clamp(s.N_Cells, 0, 3); ++c)
+        s.Cell_Movable[static_cast<std::size_t>(c)] = true;
     }
   } else if (button == ED_Calculate_Cell && dialog == ED_Angles_Dialog) {
     bool found = false;
@@ -715,8 +778,10 @@ void EVENTO_PUSHBUTTON(const wk::Message& m) {
       const Int3& h2 = p.Basis_HKL_2;
       const Int3& z = s.Plane_Zone_Axes[static_cast<std::size_t>(i)];
       wk::Set_Cell_Text(ED_Angles_Dialog, ED_Grid, i + 1, 5,
-                        Format_IO::Write("(2(a,3i4),a)", "(", h1[0], h1[1], h1[2], ")  (", h2[0], h2[1], h2[2], ")"));
-      wk::Set_Cell_Text(ED_Angles_Dialog, ED_Grid, i + 1, 6, Format_IO::Write("(a,3i4,a)", "[", z[0], z[1], z[2], "]"));
+                        Format_IO::Write("(2(a,3i4),a)", "(", h1[0], h1[1], h1[2], ")  (", h2[0],
+                                         h2[1], h2[2], ")"));
+      wk::Set_Cell_Text(ED_Angles_Dialog, ED_Grid, i + 1, 6,
+                        Format_IO::Write("(a,3i4,a)", "[", z[0], z[1], z[2], "]"));
     }
     // The cell found is shown at once.
     RECIP_CELL_3D();

@@ -57,7 +57,9 @@ std::vector<Triangle> Delaunay(std::vector<std::array<double, 2>> p) {
     for (const Triangle& t : tri) {
       const double dx = q[0] - t.cx, dy = q[1] - t.cy;
       if (dx * dx + dy * dy <= t.r2 * (1.0 + 1e-12)) {
-        for (int e = 0; e < 3; ++e) edges.push_back({t.v[static_cast<std::size_t>(e)], t.v[static_cast<std::size_t>((e + 1) % 3)]});
+        for (int e = 0; e < 3; ++e)
+          edges.push_back(
+              {t.v[static_cast<std::size_t>(e)], t.v[static_cast<std::size_t>((e + 1) % 3)]});
       } else {
         kept.push_back(t);
       }
@@ -82,15 +84,16 @@ std::vector<Triangle> Delaunay(std::vector<std::array<double, 2>> p) {
 
 }  // namespace
 
-void Grid_Spots_Linear(const std::vector<Vec3>& points, int nx, int ny, const std::array<float, 4>& range,
-                       float missing, std::vector<float>& grid) {
+void Grid_Spots_Linear(const std::vector<Vec3>& points, int nx, int ny,
+                       const std::array<float, 4>& range, float missing, std::vector<float>& grid) {
   grid.assign(static_cast<std::size_t>(std::max(nx, 0) * std::max(ny, 0)), missing);
   if (nx < 2 || ny < 2) return;
   // Repeated positions count once (the first).
   std::vector<std::array<double, 2>> xy;
   std::vector<double> z;
   for (const Vec3& v : points) {
-    const bool seen = std::any_of(xy.begin(), xy.end(), [&](const auto& q) { return q[0] == v[0] && q[1] == v[1]; });
+    const bool seen = std::any_of(xy.begin(), xy.end(),
+                                  [&](const auto& q) { return q[0] == v[0] && q[1] == v[1]; });
     if (seen || !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) continue;
     xy.push_back({v[0], v[1]});
     z.push_back(v[2]);

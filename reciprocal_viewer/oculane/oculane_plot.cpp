@@ -3,14 +3,14 @@
 #include "reciprocal_viewer/oculane/oculane_plot.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <vector>
 
-#include "reciprocal_viewer/oculane/oculane_proc.h"
 #include "geometry_maps/orbx_density_grids.h"
+#include "reciprocal_viewer/oculane/oculane_proc.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "window_kit/window_kit.h"
 
@@ -31,7 +31,9 @@ void Use_Units(const Units& u) {
   wk::Set_Units(u.left, u.bottom, u.right, u.top);
 }
 
-float Metric_Dot(const Vec3& a, const Vec3& b) { return Oculane::Metric_Dot(a, b, State().Cells[0].GR); }
+float Metric_Dot(const Vec3& a, const Vec3& b) {
+  return Oculane::Metric_Dot(a, b, State().Cells[0].GR);
+}
 
 int Nint(double x) { return static_cast<int>(std::round(x)); }
 
@@ -113,8 +115,10 @@ void SET_SCALE_LIMITS(int width, int height) {
     } else {
       lim = XY_Extent(s.Points_3D, n);
       for (int k : {0, 2}) {
-        if (std::fabs(lim[k + 1]) <= std::fabs(lim[k])) lim[k + 1] = -lim[k];
-        else lim[k] = -lim[k + 1];
+        if (std::fabs(lim[k + 1]) <= std::fabs(lim[k]))
+          lim[k + 1] = -lim[k];
+        else
+          lim[k] = -lim[k + 1];
       }
     }
   }
@@ -196,7 +200,8 @@ Int3 Plane_Node_Hkl(int i) {
   const Viewer_State& s = State();
   Int3 h = s.Plane_List.Ref[static_cast<std::size_t>(i)].H;
   if (s.View_Axis >= 1 && s.View_Axis <= 3)
-    h[static_cast<std::size_t>(s.View_Axis - 1)] = s.Layer[static_cast<std::size_t>(s.View_Axis - 1)];
+    h[static_cast<std::size_t>(s.View_Axis - 1)] =
+        s.Layer[static_cast<std::size_t>(s.View_Axis - 1)];
   return h;
 }
 
@@ -204,7 +209,7 @@ namespace {
 int Plane_Count() {
   const Viewer_State& s = State();
   return std::min<int>(s.Plane_List.NRef, static_cast<int>(std::min(s.Plane_List.Ref.size(),
-                                                                   s.Plane_Cartesian.size())));
+                                                                    s.Plane_Cartesian.size())));
 }
 }  // namespace
 
@@ -288,7 +293,8 @@ int Intensity_Class(float value, float vmin, float vmax) {
 
 void PLOT_INTENSITY_CIRCLES(int mode) {
   Viewer_State& s = State();
-  const int n_obs = std::min<int>(s.Obs_Reflections.NRef, static_cast<int>(s.Obs_Reflections.Ref.size()));
+  const int n_obs =
+      std::min<int>(s.Obs_Reflections.NRef, static_cast<int>(s.Obs_Reflections.Ref.size()));
   if (n_obs <= 0) return;
   auto value = [&](const ORBX_Hkl::Reflection_Sf_Record& r) {
     return mode == 1 ? r.Fc : mode == 2 ? r.Aux_3 : r.Fo;
@@ -304,7 +310,8 @@ void PLOT_INTENSITY_CIRCLES(int mode) {
     vmax = std::max(vmax, value(s.Obs_Reflections.Ref[static_cast<std::size_t>(j)]));
   }
   std::array<float, 18> radius{};
-  for (int k = 0; k < 18; ++k) radius[static_cast<std::size_t>(k)] = s.Spot_Base_Length * 0.5f * 0.055555556f * (k + 1);
+  for (int k = 0; k < 18; ++k)
+    radius[static_cast<std::size_t>(k)] = s.Spot_Base_Length * 0.5f * 0.055555556f * (k + 1);
   wk::Set_Fill(wk::Fill_Style::Solid);
   const double sc = s.Plot_Scale;
   const int axis = s.View_Axis;
@@ -317,7 +324,8 @@ void PLOT_INTENSITY_CIRCLES(int mode) {
       const Int3& p = s.Plane_List.Ref[static_cast<std::size_t>(i)].H;
       bool match = true;
       for (int c = 0; c < 3; ++c)
-        if (c != axis - 1 && p[static_cast<std::size_t>(c)] != o.H[static_cast<std::size_t>(c)]) match = false;
+        if (c != axis - 1 && p[static_cast<std::size_t>(c)] != o.H[static_cast<std::size_t>(c)])
+          match = false;
       if (!match) continue;
       const int cls = Intensity_Class(value(o), vmin, vmax);
       wk::Set_Colour(s.Intensity_Colours[static_cast<std::size_t>(cls - 1)]);
@@ -339,7 +347,8 @@ void PLOT_RESOLUTION_CIRCLES() {
     float best = 10000.0f;
     int pick = 0;
     for (int i = 0; i < n; ++i) {
-      const float diff = std::fabs(s.Plane_List.Ref[static_cast<std::size_t>(i)].S - circle.D_Spacing);
+      const float diff =
+          std::fabs(s.Plane_List.Ref[static_cast<std::size_t>(i)].S - circle.D_Spacing);
       if (diff <= 0.001f) {
         pick = i;
         break;
@@ -367,7 +376,8 @@ struct Projected {
 };
 Projected Project(const Vec3& v) {
   const Viewer_State& s = State();
-  return {(s.Translate_X + v[0]) * double(s.Plot_Scale), (s.Translate_Y + v[1]) * double(s.Plot_Scale)};
+  return {(s.Translate_X + v[0]) * double(s.Plot_Scale),
+          (s.Translate_Y + v[1]) * double(s.Plot_Scale)};
 }
 
 void Line_3D(const Vec3& a, const Vec3& b) {
@@ -439,7 +449,8 @@ void PLOT_RECCELL_3D(int cell) {
 void DRAW_PLOT_3D() {
   Viewer_State& s = State();
   if (s.Bitmap_3D <= 0 || !wk::Bitmap_Exists(s.Bitmap_3D))
-    s.Bitmap_3D = wk::Create_Bitmap(std::max(1, wk::Drawing_Width(0)), std::max(1, wk::Drawing_Height(0)));
+    s.Bitmap_3D =
+        wk::Create_Bitmap(std::max(1, wk::Drawing_Width(0)), std::max(1, wk::Drawing_Height(0)));
   wk::Select_Bitmap(s.Bitmap_3D);
   wk::Set_Background(wk::Colour_Of_Number(0));
   wk::Clear_Drawing();
@@ -514,13 +525,12 @@ std::string Contour_Title(const Int3& hkl) {
 }
 
 // Ten bands from blue to red for the map.
-constexpr std::array<int, 10> Map_Colours{Rgb(0, 0, 255),   Rgb(0, 96, 255),  Rgb(0, 176, 255),
-                                          Rgb(0, 224, 160), Rgb(0, 255, 0),   Rgb(160, 255, 0),
-                                          Rgb(255, 224, 0), Rgb(255, 160, 0), Rgb(255, 80, 0),
-                                          Rgb(255, 0, 0)};
+constexpr std::array<int, 10> Map_Colours{
+    Rgb(0, 0, 255),   Rgb(0, 96, 255),  Rgb(0, 176, 255), Rgb(0, 224, 160), Rgb(0, 255, 0),
+    Rgb(160, 255, 0), Rgb(255, 224, 0), Rgb(255, 160, 0), Rgb(255, 80, 0),  Rgb(255, 0, 0)};
 // Seven bands of the surface, in the order of the sets.
-constexpr std::array<int, 7> Surface_Colours{Rgb(255, 0, 0),   Rgb(255, 255, 0), Rgb(0, 255, 0),
-                                             Rgb(0, 0, 255),   Rgb(0, 255, 255), Rgb(255, 0, 255),
+constexpr std::array<int, 7> Surface_Colours{Rgb(255, 0, 0),    Rgb(255, 255, 0), Rgb(0, 255, 0),
+                                             Rgb(0, 0, 255),    Rgb(0, 255, 255), Rgb(255, 0, 255),
                                              Rgb(255, 255, 255)};
 
 int Band(float z, float zmin, float zmax, int bands) {
@@ -549,7 +559,8 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
   if (!pts.empty()) {
     std::array<float, 4> r = XY_Extent(pts, static_cast<int>(pts.size()));
     // A direction without spread keeps a step of 0.2 (of an index).
-    const float dx = std::max((r[1] - r[0]) / 20.0f, 0.2f), dy = std::max((r[3] - r[2]) / 20.0f, 0.2f);
+    const float dx = std::max((r[1] - r[0]) / 20.0f, 0.2f),
+                dy = std::max((r[3] - r[2]) / 20.0f, 0.2f);
     if (!(r[1] > r[0])) r[0] -= dx, r[1] += dx;
     if (!(r[3] > r[2])) r[2] -= dy, r[3] += dy;
     s.Contour_Range = r;
@@ -563,8 +574,11 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
         any = true;
       }
     wk::Set_Area(0.05, 0.05, 0.95, 0.95);
-    const float hx = (r[1] - r[0]) / float(Grid_Nodes - 1), hy = (r[3] - r[2]) / float(Grid_Nodes - 1);
-    auto node = [&](int i, int j) { return s.Contour_Grid[static_cast<std::size_t>(i + j * Grid_Nodes)]; };
+    const float hx = (r[1] - r[0]) / float(Grid_Nodes - 1),
+                hy = (r[3] - r[2]) / float(Grid_Nodes - 1);
+    auto node = [&](int i, int j) {
+      return s.Contour_Grid[static_cast<std::size_t>(i + j * Grid_Nodes)];
+    };
     wk::Set_Fill(wk::Fill_Style::Solid);
     if (mode == 0) {
       wk::Set_Units(r[0], r[2], r[1], r[3]);
@@ -582,15 +596,20 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
         for (float& z : grid)
           if (z == Missing_Value) z = zmin - (zmax - zmin);
         std::vector<float> xs(Grid_Nodes), ys(Grid_Nodes), levels;
-        for (int k = 0; k < Grid_Nodes; ++k) xs[static_cast<std::size_t>(k)] = r[0] + k * hx, ys[static_cast<std::size_t>(k)] = r[2] + k * hy;
+        for (int k = 0; k < Grid_Nodes; ++k)
+          xs[static_cast<std::size_t>(k)] = r[0] + k * hx,
+          ys[static_cast<std::size_t>(k)] = r[2] + k * hy;
         for (int k = 1; k < 10; ++k) levels.push_back(zmin + (zmax - zmin) * float(k) / 10.0f);
         std::vector<ORBX_Density_Grids::Contour_Point> segments;
         int count = 0;
-        ORBX_Density_Grids::Contour_Lines(grid, 1, Grid_Nodes, 1, Grid_Nodes, xs, ys, levels, count, segments);
+        ORBX_Density_Grids::Contour_Lines(grid, 1, Grid_Nodes, 1, Grid_Nodes, xs, ys, levels, count,
+                                          segments);
         wk::Set_Colour(Rgb(0, 0, 0));
         for (int k = 0; k + 1 < count; k += 2)
-          wk::Draw_Line(segments[static_cast<std::size_t>(k)][0], segments[static_cast<std::size_t>(k)][1],
-                        segments[static_cast<std::size_t>(k + 1)][0], segments[static_cast<std::size_t>(k + 1)][1]);
+          wk::Draw_Line(segments[static_cast<std::size_t>(k)][0],
+                        segments[static_cast<std::size_t>(k)][1],
+                        segments[static_cast<std::size_t>(k + 1)][0],
+                        segments[static_cast<std::size_t>(k + 1)][1]);
       }
     } else {
       // The surface: nodes in a unit box, turned by the azimuth about the
@@ -599,7 +618,8 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
       auto project = [&](int i, int j, float z, double& px, double& py, double& depth) {
         const double u = double(i) / (Grid_Nodes - 1) - 0.5, v = double(j) / (Grid_Nodes - 1) - 0.5;
         const double w = zmax > zmin ? (z - zmin) / (zmax - zmin) * 0.5 : 0.0;
-        const double x1 = u * std::cos(az) - v * std::sin(az), y1 = u * std::sin(az) + v * std::cos(az);
+        const double x1 = u * std::cos(az) - v * std::sin(az),
+                     y1 = u * std::sin(az) + v * std::cos(az);
         px = x1;
         py = w * std::cos(el) + y1 * std::sin(el);
         depth = y1 * std::cos(el) - w * std::sin(el);
@@ -613,7 +633,8 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
       std::vector<Quad> quads;
       for (int j = 0; j + 1 < Grid_Nodes; ++j)
         for (int i = 0; i + 1 < Grid_Nodes; ++i) {
-          const std::array<std::array<int, 2>, 4> c{{{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}};
+          const std::array<std::array<int, 2>, 4> c{
+              {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}};
           Quad q{0.0, {}, {}, 0};
           float mean = 0.0f;
           bool missing = false;
@@ -630,7 +651,8 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
           q.colour = Surface_Colours[static_cast<std::size_t>(Band(mean, zmin, zmax, 7))];
           quads.push_back(q);
         }
-      std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
+      std::sort(quads.begin(), quads.end(),
+                [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
       for (const Quad& q : quads) {
         wk::Set_Colour(q.colour);
         wk::Draw_Polygon(q.x, q.y);

@@ -36,7 +36,7 @@ void PLOT_RESOLUTION_CIRCLES();
 // main window.  A Cartesian point (x, y, z) lies at ((Translate_X + x)
 // Plot_Scale, (Translate_Y + y) Plot_Scale); z orders the drawing.
 void DRAW_PLOT_3D();
-void PLOT_SYSTEM_3D(int cell);   // cells from 1
+void PLOT_SYSTEM_3D(int cell);  // cells from 1
 void PLOT_RECCELL_3D(int cell);
 // View_Matrix (Cell_Matrix): cell 1's reference (drawn) axes times
 // Rotation_Matrix, the rotation applied since the cells were laid out.

@@ -29,8 +29,7 @@ void Write_ED_Planes(std::ostream& out);
 // The matrix R carrying indices into Oculane's frame: u1 along x, u2 in the
 // xy plane, the third axis (from the fixed candidates) above it.  Sets
 // Spot_Base_Length to 0.7 |u1*|.
-void GET_RECIP_TO_CART(const Vec3& u1, const Vec3& u2, const ORBX_Cell::Cell_Type& cell,
-                       Mat3& r);
+void GET_RECIP_TO_CART(const Vec3& u1, const Vec3& u2, const ORBX_Cell::Cell_Type& cell, Mat3& r);
 // Every lattice point i u1 + j u2 (i, j from the index rectangle, the origin
 // excluded) with d >= d_min into Plane_List (S holds d) and Plane_Cartesian.
 void LIST_REFLEC_PLANE(const Vec3& u1, const Vec3& u2, float d_min);
@@ -80,8 +79,8 @@ std::vector<Vec3> Contour_Spots(const Int3& hkl);
 // Linear interpolation of scattered (x, y, z) on a Delaunay triangulation
 // at the nx by ny nodes spanning range (x from, x to, y from, y to), the
 // first index fastest; nodes outside the points' convex hull get `missing`.
-void Grid_Spots_Linear(const std::vector<Vec3>& points, int nx, int ny, const std::array<float, 4>& range,
-                       float missing, std::vector<float>& grid);
+void Grid_Spots_Linear(const std::vector<Vec3>& points, int nx, int ny,
+                       const std::array<float, 4>& range, float missing, std::vector<float>& grid);
 
 // Layer_Limits from the observed indices, and the starting layers (0 when
 // inside the range, else the range's nearer end).

@@ -93,11 +93,14 @@ void REFLEC_ANG_3D(const Mat3* rotation) {
       if (norm > 0.0f && std::isfinite(norm)) f0 = {p[0] / norm, p[1] / norm, p[2] / norm};
     }
     Mat3 det{};
-    if (code == 0) det = GM::Rotation_About_Z_Opt(2.0f * rec[2], "D");
-    else if (code == 1 || code == 2) det = GM::Rotation_About_Z_Opt(rec[0], "D");
+    if (code == 0)
+      det = GM::Rotation_About_Z_Opt(2.0f * rec[2], "D");
+    else if (code == 1 || code == 2)
+      det = GM::Rotation_About_Z_Opt(rec[0], "D");
     // The normal-beam detector is lifted by nu out of the equatorial plane
     // about the beam-perpendicular x axis, then turned by gamma about z.
-    else det = Product(GM::Rotation_About_Z_Opt(rec[0], "D"), GM::Rotation_About_X_Opt(rec[1], "D"));
+    else
+      det = Product(GM::Rotation_About_Z_Opt(rec[0], "D"), GM::Rotation_About_X_Opt(rec[1], "D"));
     const Vec3 k_f = Times(det, f0);
     const float lambda = s.Wavelength;
     Vec3 u{};
@@ -148,7 +151,8 @@ void GEN_CARTESIAN_ED(std::array<ED_Plane, Max_ED_Planes>& planes, int n_planes,
   double estimate = 0.0;
   for (int p = 0; p < n_planes; ++p) {
     const ED_Plane& pl = planes[static_cast<std::size_t>(p)];
-    if (in_use(pl)) estimate += (2.0 * range(pl.U1_Length) + 1.0) * (2.0 * range(pl.U2_Length) + 1.0);
+    if (in_use(pl))
+      estimate += (2.0 * range(pl.U1_Length) + 1.0) * (2.0 * range(pl.U2_Length) + 1.0);
   }
   if (estimate > static_cast<double>(Max_List_Entries)) {
     Report_Input_Error("Too many electron-diffraction spots estimated (" +

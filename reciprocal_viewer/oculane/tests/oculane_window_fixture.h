@@ -25,7 +25,8 @@ class Window_Test : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::current_path(previous); }
   void Open(const std::filesystem::path& file) {
-    Window_Kit::Test_Seam::Script_Action([file] { Window_Kit::Test_Seam::Queue_File_Answer({file.string()}); });
+    Window_Kit::Test_Seam::Script_Action(
+        [file] { Window_Kit::Test_Seam::Queue_File_Answer({file.string()}); });
     Window_Kit::Test_Seam::Script_Menu_Command(Oculane::Command::Open);
   }
 };

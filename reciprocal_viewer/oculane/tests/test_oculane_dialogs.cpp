@@ -61,7 +61,8 @@ TEST_F(Oculane_Dialogs, CellsAreReadOnlyWhenGivenAndRefusedOnesKeepTheOldCell) {
   std::array<float, 6> after_short{};
   seam::Script_Action([&] {
     after_short = Cell_1();
-    seam::Queue_Dialog_Answer({Cell_Dialog, {{Dialog_Field::Cell_1, std::string("5 6 7 10 10 170")}}});
+    seam::Queue_Dialog_Answer(
+        {Cell_Dialog, {{Dialog_Field::Cell_1, std::string("5 6 7 10 10 170")}}});
   });
   seam::Script_Menu_Command(Command::Change_Cells);
   std::array<float, 6> after_bad{};
@@ -74,15 +75,17 @@ TEST_F(Oculane_Dialogs, CellsAreReadOnlyWhenGivenAndRefusedOnesKeepTheOldCell) {
   EXPECT_EQ(after_short, first);
   EXPECT_EQ(after_bad, first);
   ASSERT_GE(seam::Shown_Boxes().size(), 2u);
-  EXPECT_NE(seam::Shown_Boxes()[0].text.find("6 real numbers should be given for the cell parameters"),
-            std::string::npos);
+  EXPECT_NE(
+      seam::Shown_Boxes()[0].text.find("6 real numbers should be given for the cell parameters"),
+      std::string::npos);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 TEST_F(Oculane_Dialogs, AnUnknownSpaceGroupKeepsThePreviousOne) {
   Open("c.cfl", "CELL 4 4 6 90 90 120\nSPGR P 1\n");
   seam::Script_Action([] {
-    seam::Queue_Dialog_Answer({Group_Dialog, {{Dialog_Field::Group_Symbol, std::string("P 63/m m c")}}});
+    seam::Queue_Dialog_Answer(
+        {Group_Dialog, {{Dialog_Field::Group_Symbol, std::string("P 63/m m c")}}});
   });
   seam::Script_Menu_Command(Command::Change_Group);
   std::string first;
@@ -102,7 +105,9 @@ TEST_F(Oculane_Dialogs, AnUnknownSpaceGroupKeepsThePreviousOne) {
 TEST_F(Oculane_Dialogs, TheLimitsAreTypedOrTheDefaults) {
   Open("c.cfl", "CELL 4 4 4 90 90 90\nSPGR P 1\nD_MIN 2.0\n");
   seam::Script_Action([] {
-    seam::Queue_Dialog_Answer({Limits_Dialog, {}, wk::OK_Button,
+    seam::Queue_Dialog_Answer({Limits_Dialog,
+                               {},
+                               wk::OK_Button,
                                {{Dialog_Field::Limits_Grid, 1, 1, std::string("-0.1")},
                                 {Dialog_Field::Limits_Grid, 3, 2, std::string("0.3")}}});
   });
@@ -231,7 +236,8 @@ TEST_F(Oculane_Dialogs, ThePlaneDialogChoosesThePlanesAndIndexesThem) {
   EXPECT_GT(points_one, 0);
   EXPECT_TRUE(except_cleared);
   EXPECT_GT(points_all, points_one);
-  EXPECT_TRUE(std::regex_match(indices, std::regex(R"(\(( +-?\d+){3}\)  \(( +-?\d+){3}\))"))) << indices;
+  EXPECT_TRUE(std::regex_match(indices, std::regex(R"(\(( +-?\d+){3}\)  \(( +-?\d+){3}\))")))
+      << indices;
   EXPECT_EQ(indices.size(), 1u + 12 + 4 + 12 + 1);
   EXPECT_TRUE(std::regex_match(zone, std::regex(R"(\[( +-?\d+){3}\])"))) << zone;
   EXPECT_EQ(status.substr(0, 12), "     10.0000");
@@ -289,7 +295,9 @@ TEST_F(Oculane_Dialogs, CirclesAreRenumberedAndTheRightHalfFollowsTheLeft) {
     seam::Queue_Colour_Answer(wk::Colour{1, 2, 3});
     // Circle 2 unticked; circle 6 (right half, row 1) given a colour
     // before it is ticked, and a d-spacing.
-    seam::Queue_Dialog_Answer({Circles_Dialog, {}, wk::OK_Button,
+    seam::Queue_Dialog_Answer({Circles_Dialog,
+                               {},
+                               wk::OK_Button,
                                {{Dialog_Field::Circles_Grid, 2, 2, false},
                                 {Dialog_Field::Circles_Grid, 1, 10, true},
                                 {Dialog_Field::Circles_Grid, 1, 7, true},
@@ -323,7 +331,8 @@ TEST_F(Oculane_Dialogs, TheZoneAxisDialogViewsThePlanePerpendicularToIt) {
   seam::Script_Action([&] { axis_after_short = State().View_Axis; });
   seam::Script_Menu_Command(Command::Zone_Axis);  // back to c*
   seam::Script_Action([] {
-    seam::Queue_Dialog_Answer({Zone_Dialog, {{Dialog_Field::Zone_Direction, std::string("2 0 1")}}});
+    seam::Queue_Dialog_Answer(
+        {Zone_Dialog, {{Dialog_Field::Zone_Direction, std::string("2 0 1")}}});
   });
   seam::Script_Menu_Command(Command::Zone_Axis);
   int axis = 0;
@@ -361,7 +370,9 @@ TEST_F(Oculane_Dialogs, TheDynamicCellRedrawsThePlaneViewAndItsCloseBoxClosesIt)
         first_x = s.Plane_Cartesian[static_cast<std::size_t>(i)][0];
   });
   // The title-bar close box of a modeless dialog: the kit's close request.
-  seam::Script_Action([] { wk::Post_Message({wk::Message_Kind::Close_Request, Dynamic_Cell_Dialog}); });
+  seam::Script_Action([] {
+    wk::Post_Message({wk::Message_Kind::Close_Request, Dynamic_Cell_Dialog});
+  });
   bool closed = false;
   seam::Script_Action([&] { closed = !wk::Dialog_Loaded(Dynamic_Cell_Dialog); });
   Oculane_Main({});

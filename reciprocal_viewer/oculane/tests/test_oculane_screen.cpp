@@ -67,8 +67,8 @@ TEST(Oculane_Screen, TheSpaceViewOnTheScreenIsTheBitmapItDrew) {
   Pixel spot, line;
   seam::Script_Action([&] {
     picture = seam::Grab_Drawing_On_Screen(0);
-    spot = Pixel_Of(0.0, 0.2);    // (0, 4) of the first net, beyond the lattice
-    line = Pixel_Of(0.125, 0.15); // on the line k = 3 of the a* family
+    spot = Pixel_Of(0.0, 0.2);     // (0, 4) of the first net, beyond the lattice
+    line = Pixel_Of(0.125, 0.15);  // on the line k = 3 of the a* family
   });
   Oculane::Oculane_Main({});
   fs::current_path(Start_Directory);
@@ -76,10 +76,13 @@ TEST(Oculane_Screen, TheSpaceViewOnTheScreenIsTheBitmapItDrew) {
   EXPECT_EQ(picture.screen.width, picture.own.width);
   EXPECT_EQ(Pixel_Checks::Differing_Classes(picture.screen, picture.own, 1), 0);
   const auto& colours = Oculane::State().Intensity_Colours;
-  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture.screen, spot.column, spot.row, wk::Colour_Of_Number(colours[0]), 60));
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture.screen, spot.column, spot.row,
+                                     wk::Colour_Of_Number(colours[0]), 60));
   long blue = 0;
   for (int dy = -1; dy <= 1; ++dy)
-    if (Pixel_Checks::Distance(picture.screen.At(line.column, line.row + dy), wk::Colour{0, 0, 255}) <= 80) ++blue;
+    if (Pixel_Checks::Distance(picture.screen.At(line.column, line.row + dy),
+                               wk::Colour{0, 0, 255}) <= 80)
+      ++blue;
   EXPECT_GT(blue, 0);
   if (::testing::Test::HasFailure()) {
     seam::Write_Png(picture.screen, (Start_Directory / "oculane_space_screen.png").string());

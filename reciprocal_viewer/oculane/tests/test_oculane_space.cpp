@@ -27,7 +27,8 @@ ORBX_Cell::Cell_Type Cell_Of(float a, float b, float c, float al, float be, floa
 }
 
 void Expect_Near(const Vec3& got, const Vec3& want, float tol, const std::string& what) {
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tol) << what << " component " << k;
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_NEAR(got[k], want[k], tol) << what << " component " << k;
 }
 
 Vec3 Point(int i) {
@@ -72,7 +73,8 @@ TEST(Oculane_Recip_Cell_3D, AMonoclinicCellKeepsItsReciprocalLengthsAndAngles) {
   RECIP_CELL_3D();
   const auto& v = s.Cell_Vectors_A[0];
   auto len = [](const Vec3& x) { return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]); };
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(len(v[k + 1]), s.Cells[0].recip_lengths[k], 1e-6f);
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_NEAR(len(v[k + 1]), s.Cells[0].recip_lengths[k], 1e-6f);
   const Vec3& as = v[1];
   const Vec3& cs = v[3];
   const float cosb = (as[0] * cs[0] + as[1] * cs[1] + as[2] * cs[2]) / len(as) / len(cs);
@@ -89,7 +91,8 @@ struct Angle_Case {
   Vec3 h;
 };
 
-void Set_Angles(int code, float lambda, float distance, const std::vector<std::array<float, 7>>& records) {
+void Set_Angles(int code, float lambda, float distance,
+                const std::vector<std::array<float, 7>>& records) {
   Viewer_State& s = State();
   s.Geometry_Code = code;
   s.Wavelength = lambda;
@@ -183,7 +186,8 @@ TEST(Oculane_Angles_3D, EqualsTheLibrarysDiffractometerGeometry) {
     ORBX_Four_Circle::Z1_From_Equatorial_Setting(1.3f, -a[0], -a[1], a[2], -a[3], z1);
     Expect_Near(Point(0), z1, 2e-6f, "four circle " + std::to_string(a[0]));
   }
-  const std::vector<std::array<float, 3>> normal_beam = {{40, 10, 25}, {-70, -20, 140}, {15, 35, -80}};
+  const std::vector<std::array<float, 3>> normal_beam = {
+      {40, 10, 25}, {-70, -20, 140}, {15, 35, -80}};
   for (const auto& a : normal_beam) {
     INIT_GLOBAL_PARAMETERS();
     Wide_Limits();
@@ -199,7 +203,8 @@ TEST(Oculane_Angles_3D, DirectBeamLimitsAndRotation) {
   INIT_GLOBAL_PARAMETERS();
   Viewer_State& s = State();
   for (auto& lim : s.XYZ_Limits) lim = {-0.9f, 0.9f};
-  Set_Angles(1, 1.0f, 0.0f, {{0, 0, 0, 0, 0, 0, 0}, {60, 0, 30, 0, 0, 0, 0}, {40, 0, 10, 0, 0, 0, 0}});
+  Set_Angles(1, 1.0f, 0.0f,
+             {{0, 0, 0, 0, 0, 0, 0}, {60, 0, 30, 0, 0, 0, 0}, {40, 0, 10, 0, 0, 0, 0}});
   REFLEC_ANG_3D();
   ASSERT_EQ(s.N_Points_3D, 3);
   // The direct beam measures the origin; its d passes every limit.
@@ -400,9 +405,11 @@ TEST(Oculane_Cell_Search, FindsTheNiggliCellOfEachGeneratingLattice) {
     std::array<float, 3> found_lengths = c.lengths, cell_lengths{e.cell[0], e.cell[1], e.cell[2]};
     std::sort(found_lengths.begin(), found_lengths.end());
     std::sort(cell_lengths.begin(), cell_lengths.end());
-    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(found_lengths[k], cell_lengths[k], 0.01f * cell_lengths[k]);
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(found_lengths[k], cell_lengths[k], 0.01f * cell_lengths[k]);
     std::smatch m;
-    const std::regex best(R"( -> Cell #   1: ( *-?\d+\.\d{3}){3}( *-?\d+\.\d{2}){3}  RFactor: +(\d\.\d{4})  Cell-Type: (.*))");
+    const std::regex best(
+        R"( -> Cell #   1: ( *-?\d+\.\d{3}){3}( *-?\d+\.\d{2}){3}  RFactor: +(\d\.\d{4})  Cell-Type: (.*))");
     ASSERT_TRUE(std::regex_search(listing, m, best)) << listing;
     EXPECT_LT(std::stof(m[3].str()), 0.05f);
     const std::string type = m[4].str();
@@ -435,11 +442,15 @@ TEST(Oculane_Cell_Search, FindsTheNiggliCellOfEachGeneratingLattice) {
       EXPECT_NE(z, (Int3{0, 0, 0}));
     }
     EXPECT_GT(planes_listed, 0);
-    const std::regex plane_line(R"(  Reciprocal plane #  1  basis indices: \(( +-?\d+){3}\)  \(( +-?\d+){3}\)    uvw =\[( +-?\d+){3}\])");
+    const std::regex plane_line(
+        R"(  Reciprocal plane #  1  basis indices: \(( +-?\d+){3}\)  \(( +-?\d+){3}\)    uvw =\[( +-?\d+){3}\])");
     EXPECT_TRUE(std::regex_search(listing, plane_line)) << listing;
-    EXPECT_TRUE(std::regex_search(listing, std::regex(R"( => Number of spot \+ inter-spot vectors: +\d+\n)")));
-    EXPECT_TRUE(std::regex_search(listing, std::regex(R"( => There are +\d+ non-parallel vectors\n)")));
-    EXPECT_TRUE(std::regex_search(listing, std::regex(R"( => A total of +\d+ different cells has been found\n)")));
+    EXPECT_TRUE(std::regex_search(
+        listing, std::regex(R"( => Number of spot \+ inter-spot vectors: +\d+\n)")));
+    EXPECT_TRUE(
+        std::regex_search(listing, std::regex(R"( => There are +\d+ non-parallel vectors\n)")));
+    EXPECT_TRUE(std::regex_search(
+        listing, std::regex(R"( => A total of +\d+ different cells has been found\n)")));
     EXPECT_TRUE(std::regex_search(listing, std::regex(R"(Niggli Cell: ( +-?\d+\.\d{4}){6}\n)")));
   }
 }
@@ -462,12 +473,14 @@ TEST(Oculane_Cell_Search, NothingToIndexLeavesTheStateAsItWas) {
             " => A total of    0 different cells has been found\n");
   // One plane only: its vectors are coplanar, so no basis is found.
   Load_Series(series[0], 2.0f);
-  for (int q = 1; q < s.N_ED_Planes; ++q) s.ED_Planes[static_cast<std::size_t>(q)].Plane_Active = false;
+  for (int q = 1; q < s.N_ED_Planes; ++q)
+    s.ED_Planes[static_cast<std::size_t>(q)].Plane_Active = false;
   std::ostringstream quiet, out2;
   GEN_CARTESIAN_ED(s.ED_Planes, s.N_ED_Planes, s.D_min, nullptr, quiet);
   SEARCH_SHORTEST_VECTORS(found, out2);
   EXPECT_FALSE(found);
-  EXPECT_NE(out2.str().find(" => A total of    0 different cells has been found"), std::string::npos);
+  EXPECT_NE(out2.str().find(" => A total of    0 different cells has been found"),
+            std::string::npos);
 }
 
 TEST(Oculane_Cell_Search, ACellFromThreeReflections) {
@@ -535,7 +548,8 @@ TEST(Oculane_Contour, TheGridEqualsScipysLinearGriddingInsideTheHull) {
       EXPECT_EQ(grid[k], -100000.0f) << "node " << k;
     } else {
       ++inside;
-      EXPECT_NEAR(grid[k], expected[k], 1e-3 * std::max(1.0, std::fabs(expected[k]))) << "node " << k;
+      EXPECT_NEAR(grid[k], expected[k], 1e-3 * std::max(1.0, std::fabs(expected[k])))
+          << "node " << k;
     }
   }
   EXPECT_GT(inside, 1500);
@@ -550,8 +564,10 @@ TEST(Oculane_Contour, TheWindowsBoundsAreInclusiveAndTheListStopsAtAThousand) {
   INIT_GLOBAL_PARAMETERS();
   Viewer_State& s = State();
   s.View_Axis = 3;
-  s.Spot_List = {{1.5f, 0.0f, 0.05f, 0, 0, 0, 7}, {0.5f, -0.5f, -0.05f, 0, 0, 0, 8},
-                 {1.51f, 0.0f, 0.0f, 0, 0, 0, 9}, {1.0f, 0.0f, 0.051f, 0, 0, 0, 9}};
+  s.Spot_List = {{1.5f, 0.0f, 0.05f, 0, 0, 0, 7},
+                 {0.5f, -0.5f, -0.05f, 0, 0, 0, 8},
+                 {1.51f, 0.0f, 0.0f, 0, 0, 0, 9},
+                 {1.0f, 0.0f, 0.051f, 0, 0, 0, 9}};
   s.N_Spots = 4;
   const auto two = Contour_Spots({1, 0, 0});
   ASSERT_EQ(two.size(), 2u);

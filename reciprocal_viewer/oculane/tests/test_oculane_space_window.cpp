@@ -29,7 +29,8 @@ using namespace Oculane_Fixtures;
 // Two square nets of 0.05 1/A about the tilt axis x, the second turned by
 // 90 degrees into the xz plane; spots to d = 4 A.
 const std::string Two_Nets_Cfl = "CELL 20 20 20 90 90 90\nSPGR P 1\nD_MIN 4.0\nELDFIL nets.eld\n";
-const std::string Two_Nets_Eld = "reciprocal_bases\n0.05 0.05 90 0\n0.05 0.05 90 90\nend_reciprocal_bases\n";
+const std::string Two_Nets_Eld =
+    "reciprocal_bases\n0.05 0.05 90 0\n0.05 0.05 90 90\nend_reciprocal_bases\n";
 
 const wk::Colour Black{0, 0, 0};
 
@@ -69,9 +70,9 @@ TEST_F(Oculane_Space, AnElectronDiffractionFileOpensInTheThreeDimensionalView) {
   std::string status;
   seam::Script_Action([&] {
     picture = seam::Grab_Drawing(0);
-    first_net = Pixel_3D(0.0, 0.1);          // (0, 2) of the first net
-    second_net_above = Pixel_3D(0.1, 0.0);   // (2, 0) of both nets, the first drawn first
-    origin_axis = Pixel_3D(0.025, 0.0);      // on the a* axis, between the spots
+    first_net = Pixel_3D(0.0, 0.1);         // (0, 2) of the first net
+    second_net_above = Pixel_3D(0.1, 0.0);  // (2, 0) of both nets, the first drawn first
+    origin_axis = Pixel_3D(0.025, 0.0);     // on the a* axis, between the spots
     bar = wk::Tool_Bar_Shown(Space_Bar) && !wk::Tool_Bar_Shown(Plane_Bar);
     checked_3d = wk::Menu_Checked(Command::View_3D);
     checked_rotate = wk::Menu_Checked(Command::Rotate_XY);
@@ -91,7 +92,8 @@ TEST_F(Oculane_Space, AnElectronDiffractionFileOpensInTheThreeDimensionalView) {
   EXPECT_EQ(status, "     20.0000     20.0000     20.0000   90.00   90.00   90.00");
   ASSERT_GT(picture.width, 200);
   // Column 4 is 10 for the first net, 20 for the second: classes 1 and 20.
-  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, first_net.column, first_net.row, Class_Colour(1), 60));
+  EXPECT_TRUE(
+      Pixel_Checks::Pixel_Is(picture, first_net.column, first_net.row, Class_Colour(1), 60));
   EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, origin_axis.column, origin_axis.row,
                                      wk::Colour{0, 0, 255}, 80));  // a* of cell 1
   EXPECT_EQ(seam::Unanswered_Count(), 0);
@@ -111,7 +113,8 @@ TEST_F(Oculane_Space, AVerticalDragOfHalfTheHeightTurnsEverythingByNinetyDegrees
     seam::Send_Mouse(0, seam::Mouse_Action::Press, w / 2, h / 4);
     seam::Send_Mouse(0, seam::Mouse_Action::Move, w / 2, h / 4 + h / 2);
   });
-  seam::Script_Action([&] { seam::Send_Mouse(0, seam::Mouse_Action::Release, w / 2, h / 4 + h / 2); });
+  seam::Script_Action(
+      [&] { seam::Send_Mouse(0, seam::Mouse_Action::Release, w / 2, h / 4 + h / 2); });
   std::array<float, 5> moved{};
   Vec3 a_star{}, c_star{};
   bool dragging = true;
@@ -132,7 +135,7 @@ TEST_F(Oculane_Space, AVerticalDragOfHalfTheHeightTurnsEverythingByNinetyDegrees
   EXPECT_NEAR(moved[0], 0.0f, 1e-6f);
   EXPECT_NEAR(moved[1], -0.1f * s, 1e-5f);
   EXPECT_NEAR(moved[2], 0.1f * c, 1e-5f);
-  EXPECT_EQ(moved[3], 20.0f);  // the intensity stays
+  EXPECT_EQ(moved[3], 20.0f);            // the intensity stays
   EXPECT_NEAR(a_star[0], 0.05f, 1e-6f);  // a* lies on the axis
   EXPECT_NEAR(c_star[1], -0.05f * s, 1e-5f);
   EXPECT_FALSE(dragging);
@@ -165,7 +168,8 @@ TEST_F(Oculane_Space, CtrlAndShiftChooseWhatAHorizontalDragTurns) {
       const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
       seam::Send_Mouse(0, seam::Mouse_Action::Press, w / 4, h / 2, wk::Left_Button, d.keys);
       seam::Send_Mouse(0, seam::Mouse_Action::Move, w / 4 + w / 2, h / 2, wk::Left_Button, d.keys);
-      seam::Send_Mouse(0, seam::Mouse_Action::Release, w / 4 + w / 2, h / 2, wk::Left_Button, d.keys);
+      seam::Send_Mouse(0, seam::Mouse_Action::Release, w / 4 + w / 2, h / 2, wk::Left_Button,
+                       d.keys);
     });
     seam::Script_Action([&] {
       point = State().Points_3D[static_cast<std::size_t>(State().ED_Planes[0].Spot_1 - 1)];
@@ -253,9 +257,7 @@ TEST_F(Oculane_Space, TheDMinDialogUndoesTheZoomAndRebuildsTheTurnedPoints) {
     seam::Send_Mouse(0, seam::Mouse_Action::Move, 100, 99);
     seam::Send_Mouse(0, seam::Mouse_Action::Release, 100, 99);
   });
-  seam::Script_Action([] {
-    seam::Queue_Dialog_Answer({Dmin_Dialog, {}, wk::Cancel_Button});
-  });
+  seam::Script_Action([] { seam::Queue_Dialog_Answer({Dmin_Dialog, {}, wk::Cancel_Button}); });
   seam::Script_Menu_Command(Command::Change_D_Min);
   float zoom_after_cancel = 0.0f, limit_after_cancel = 0.0f;
   Vec3 drawn_after_cancel{};
@@ -292,8 +294,8 @@ TEST_F(Oculane_Space, DetermineUnitCellInstallsAndShowsTheCell) {
   Write_File(scratch.Path(), "cube.eld",
              "reciprocal_bases\n0.1 0.1 90 0\n0.1 0.1414214 45 90\n0.1 0.1 90 90\n"
              "end_reciprocal_bases\n");
-  const fs::path cfl =
-      Write_File(scratch.Path(), "cube.cfl", "CELL 6 7 8 90 90 90\nSPGR P 1\nD_MIN 2.5\nELDFIL cube.eld\n");
+  const fs::path cfl = Write_File(scratch.Path(), "cube.cfl",
+                                  "CELL 6 7 8 90 90 90\nSPGR P 1\nD_MIN 2.5\nELDFIL cube.eld\n");
   Open(cfl);
   seam::Script_Menu_Command(Command::Determine_Cell);
   std::string status;
@@ -309,8 +311,9 @@ TEST_F(Oculane_Space, DetermineUnitCellInstallsAndShowsTheCell) {
 
 TEST_F(Oculane_Space, AnAnglesFileShowsItsMeasuredPointsAtOnce) {
   Write_File(scratch.Path(), "m.ang", "60 30 0 0\n40 10 0 0\n");
-  const fs::path cfl = Write_File(scratch.Path(), "m.cfl",
-                                  "CELL 4 4 4 90 90 90\nSPGR P 1\nWAVE 1.0\nDIFGEOM 1\nANGFIL m.ang\n");
+  const fs::path cfl =
+      Write_File(scratch.Path(), "m.cfl",
+                 "CELL 4 4 4 90 90 90\nSPGR P 1\nWAVE 1.0\nDIFGEOM 1\nANGFIL m.ang\n");
   Open(cfl);
   int points = 0;
   bool observed = false, plane_greyed = false;
@@ -437,7 +440,8 @@ TEST_F(Oculane_Space, ARightClickShowsTheMapOfThePickedReflectionAndADragTurnsIt
   long top_band = 0;
   for (int dy = -40; dy <= 40; ++dy)
     for (int dx = -40; dx <= 40; ++dx)
-      if (Pixel_Checks::Distance(map.At(map.width / 2 + dx, map.height / 2 + dy), wk::Colour{255, 0, 0}) <= 40)
+      if (Pixel_Checks::Distance(map.At(map.width / 2 + dx, map.height / 2 + dy),
+                                 wk::Colour{255, 0, 0}) <= 40)
         ++top_band;
   EXPECT_GT(top_band, 50);
   EXPECT_TRUE(Pixel_Checks::Pixel_Is(map, 3, 3, Black, 10));

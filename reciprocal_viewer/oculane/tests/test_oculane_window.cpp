@@ -139,7 +139,8 @@ TEST_F(Oculane_Window, ThePlaneShowsAllowedNodesAsDotsAndAbsentOnesAsCircles) {
   EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, allowed.column + radius, allowed.row, Black, 40));
   EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, empty.column, empty.row, Black, 40));
   // The blue plus at the origin.
-  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, origin.column, origin.row, wk::Colour{0, 0, 255}, 80));
+  EXPECT_TRUE(
+      Pixel_Checks::Pixel_Is(picture, origin.column, origin.row, wk::Colour{0, 0, 255}, 80));
 }
 
 TEST_F(Oculane_Window, IntensityClassesAndResolutionCircles) {
@@ -157,10 +158,10 @@ TEST_F(Oculane_Window, IntensityClassesAndResolutionCircles) {
   float scale = 0.0f, base = 0.0f;
   seam::Script_Action([&] {
     picture = seam::Grab_Drawing(0);
-    weak = Pixel_Of(0.25, 0.25);   // (1 1 0): F 10, the smallest class
-    strong = Pixel_Of(0.5, 0.5);   // (2 2 0): F 100, the largest
-    ring = Pixel_Of(0.0, -0.5);    // the circle of d = 2 passes (0 -2 0)
-    outer = Pixel_Of(0.0, -1.0);   // d = 1: a node, no circle there
+    weak = Pixel_Of(0.25, 0.25);  // (1 1 0): F 10, the smallest class
+    strong = Pixel_Of(0.5, 0.5);  // (2 2 0): F 100, the largest
+    ring = Pixel_Of(0.0, -0.5);   // the circle of d = 2 passes (0 -2 0)
+    outer = Pixel_Of(0.0, -1.0);  // d = 1: a node, no circle there
     scale = State().Plot_Scale;
     base = State().Spot_Base_Length;
   });
@@ -279,7 +280,8 @@ TEST_F(Oculane_Window, TheCellGridToggleAndPrintingThroughThePrintDialog) {
   Open(cfl);
   long red_before = 0, red_after = 0, red_off = 0;
   const wk::Colour Red{255, 0, 0};
-  seam::Script_Action([&] { red_before = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
+  seam::Script_Action(
+      [&] { red_before = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
   seam::Script_Menu_Command(Command::Recip_Cell);
   seam::Script_Action([&] { red_after = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
   const fs::path printed = Data() / "printed.pdf";
