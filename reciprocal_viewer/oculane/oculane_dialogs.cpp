@@ -78,13 +78,14 @@ void Build_Or_Restore(ORBX_Cell::Cell_Type& cell, const std::array<float, 6>& v,
 
 // The space group from a symbol; the library's message and the old group
 // when it refuses it.
-void Set_Group_Or_Restore(const std::string& symbol) {
+// (quiet: without the box, for a symbol still being typed.)
+void Set_Group_Or_Restore(const std::string& symbol, bool quiet = false) {
   Viewer_State& s = State();
   const auto old = s.Space_Group;
   ORBX_Space_Groups::Reset_Symmetry_Error();
   ORBX_Space_Groups::Set_SpaceGroup(symbol, s.Space_Group);
   if (ORBX_Space_Groups::Symmetry_Error) {
-    ORBX_Messages::Show_Error_Box(ORBX_Space_Groups::Symmetry_Error_Message);
+    if (!quiet) ORBX_Messages::Show_Error_Box(ORBX_Space_Groups::Symmetry_Error_Message);
     s.Space_Group = old;
   }
 }
@@ -330,10 +331,11 @@ void DYNAMICCELL_INITVALUES() {
   d.reference = d.cell;
 }
 
-void DYNAMICCELL_CONFIGDIALOG() {
+void DYNAMICCELL_CONFIGDIALOG(bool put_symbol) {
   Dynamic_Cell_State& d = Dynamic();
-  wk::Set_Field_Text(Dynamic_Cell_Dialog, Symbol_Field,
-                     Trimmed(State().Space_Group.HM_Symbol).substr(0, 20));
+  if (put_symbol)
+    wk::Set_Field_Text(Dynamic_Cell_Dialog, Symbol_Field,
+                       Trimmed(State().Space_Group.HM_Symbol).substr(0, 20));
   d.system = Group_System();
   for (std::size_t k = 0; k < 6; ++k) {
     wk::Enable_Field(Dynamic_Cell_Dialog, Track_Fields[k], false);
@@ -356,14 +358,15 @@ void DYNAMICCELL_CONFIGDIALOG() {
     if (!free[k]) wk::Set_Field_Real(Dynamic_Cell_Dialog, Value_Fields[k], d.cell[k]);
 }
 
-void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message) {
+void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message, bool quiet) {
   Viewer_State& s = State();
   Dynamic_Cell_State& d = Dynamic();
   error = true;
   message.clear();
   const std::string symbol =
       Trimmed(wk::Field_Text(Dynamic_Cell_Dialog, Symbol_Field).substr(0, 80));
-  if (!symbol.empty() && symbol != Trimmed(s.Space_Group.HM_Symbol)) Set_Group_Or_Restore(symbol);
+  if (!symbol.empty() && symbol != Trimmed(s.Space_Group.HM_Symbol))
+    Set_Group_Or_Restore(symbol, quiet);
   d.system = Group_System();
   for (std::size_t k = 0; k < 6; ++k)
     d.cell[k] = wk::Field_Real(Dynamic_Cell_Dialog, Value_Fields[k]);
@@ -467,6 +470,17 @@ void Dynamic_Cell_Track_Moved(int field) {
   bool error = false;
   std::string message;
   DYNAMICCELL_GETDIALOGVALUES(error, message);
+}
+
+void Dynamic_Cell_Symbol_Typed() {
+  // The typed symbol is applied first, so that the ties and field states
+  // follow the new group; a text that is no symbol (yet) keeps the group
+  // and the text as typed.
+  bool error = false;
+  std::string message;
+  DYNAMICCELL_GETDIALOGVALUES(error, message, true);
+  DYNAMICCELL_CONFIGDIALOG(false);
+  DYNAMICCELL_GETDIALOGVALUES(error, message, true);
 }
 
 void Dynamic_Cell_Fine_Toggled(int field) {

@@ -727,10 +727,7 @@ void EVENTO_FIELDCHANGED(const wk::Message& m) {
     }
   } else if (m.window == Dynamic_Cell_Dialog) {
     if (field == 1050) {
-      DYNAMICCELL_CONFIGDIALOG();
-      bool error = false;
-      std::string message;
-      DYNAMICCELL_GETDIALOGVALUES(error, message);
+      Dynamic_Cell_Symbol_Typed();
     } else if (field >= 1057 && field <= 1062) {
       Dynamic_Cell_Track_Moved(field);
     } else if (field >= 1507 && field <= 1512) {

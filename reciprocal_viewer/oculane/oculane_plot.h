@@ -90,11 +90,12 @@ int DIALOG_SPACEGROUP();
 // system; its trackbars and Fine boxes act through the two routines below.
 void DIALOG_DYNAMIC_CELL();
 void DYNAMICCELL_INITVALUES();
-void DYNAMICCELL_CONFIGDIALOG();
+void DYNAMICCELL_CONFIGDIALOG(bool put_symbol = true);
 void DYNAMICCELL_PUTDIALOGVALUES();
-void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message);
+void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message, bool quiet = false);
 void Dynamic_Cell_Track_Moved(int field);
 void Dynamic_Cell_Fine_Toggled(int field);
+void Dynamic_Cell_Symbol_Typed();
 // The modeless dialogs of the electron-diffraction planes and of the
 // reciprocal cells drawn, and the reading of their grids.
 void DIALOG_ED_ANGLES();

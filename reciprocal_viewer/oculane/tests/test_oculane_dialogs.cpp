@@ -32,6 +32,11 @@ class Oculane_Dialogs : public Window_Test {
   }
 };
 
+std::string Trim_Copy(const std::string& t) {
+  const auto b = t.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
+}
+
 std::array<float, 6> Cell_1() {
   const auto& c = State().Cells[0];
   return {c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]};
@@ -378,6 +383,49 @@ TEST_F(Oculane_Dialogs, TheDynamicCellRedrawsThePlaneViewAndItsCloseBoxClosesIt)
   Oculane_Main({});
   EXPECT_NEAR(first_x, 0.5f, 1e-5f);
   EXPECT_TRUE(closed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Oculane_Dialogs, ALargerDMinKeepsTheLimitsAndAnUnknownSymbolKeepsTheGroup) {
+  Open("c.cfl", "CELL 4 4 4 90 90 90\nSPGR P m -3 m\n");
+  seam::Script_Action([] {
+    seam::Queue_Dialog_Answer({Dmin_Dialog, {{Dialog_Field::D_Min, 2.0}}, wk::OK_Button});
+  });
+  seam::Script_Menu_Command(Command::Change_D_Min);
+  float limit = 0.0f, d_min = 0.0f;
+  seam::Script_Action([&] {
+    limit = State().XYZ_Limits[1][0];
+    d_min = State().D_min;
+  });
+  seam::Script_Menu_Command(Command::Dynamic_Cell);
+  // A symbol being typed is no group yet: the group and the text stay.
+  seam::Script_Fill(Dynamic_Cell_Dialog, {1050, std::string("P 6/q")});
+  std::string group, typed;
+  seam::Script_Action([&] {
+    group = Trim_Copy(State().Space_Group.HM_Symbol);
+    typed = wk::Field_Text(Dynamic_Cell_Dialog, 1050);
+  });
+  seam::Script_Fill(Dynamic_Cell_Dialog, {1050, std::string("P 6/m m m")});
+  std::string hexagonal;
+  std::array<float, 6> cell{};
+  bool c_free = false;
+  seam::Script_Action([&] {
+    hexagonal = Trim_Copy(State().Space_Group.HM_Symbol);
+    cell = Cell_1();
+    c_free = wk::Field_Enabled(Dynamic_Cell_Dialog, 1059);
+  });
+  Oculane_Main({});
+  EXPECT_FLOAT_EQ(d_min, 2.0f);
+  EXPECT_FLOAT_EQ(limit, -1.0f);  // still -1/1.0
+  EXPECT_EQ(group, "P m -3 m");
+  EXPECT_EQ(typed, "P 6/q");
+  EXPECT_EQ(hexagonal, "P 6/m m m");
+  EXPECT_FLOAT_EQ(cell[5], 120.0f);  // the hexagonal ties at once
+  EXPECT_TRUE(c_free);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
 }  // namespace
