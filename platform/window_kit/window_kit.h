@@ -123,7 +123,14 @@ struct Message {
   int y = 0;
   double world_x = 0.0;
   double world_y = 0.0;
+  // Pointer messages: the keys and buttons held, a sum of the Held_* values.
+  int held = 0;
 };
+constexpr int Held_Ctrl = 1;
+constexpr int Held_Shift = 2;
+constexpr int Held_Left = 4;
+constexpr int Held_Middle = 8;
+constexpr int Held_Right = 16;
 
 // Waits for the next message (the user's actions are served meanwhile).
 Message Wait_Message();
@@ -681,6 +688,10 @@ void Draw_Polyline(std::span<const float> x, std::span<const float> y);
 void Draw_Polyline(std::span<const double> x, std::span<const double> y);
 void Draw_Markers(std::span<const float> x, std::span<const float> y);
 void Draw_Markers(std::span<const double> x, std::span<const double> y);
+// Markers each in a colour of its own (colour numbers red + 256 green +
+// 65536 blue), painted in the order given.
+void Draw_Markers(std::span<const float> x, std::span<const float> y,
+                  std::span<const int> colour_numbers);
 void Draw_Polygon(std::span<const float> x, std::span<const float> y);
 void Draw_Polygon(std::span<const double> x, std::span<const double> y);
 void Draw_Rectangle(double x1, double y1, double x2, double y2);

@@ -524,7 +524,7 @@ Image From_Q_Image(const QImage& picture) {
 
 }  // namespace
 
-void Send_Mouse(int window, Mouse_Action action, int x, int y, int button) {
+void Send_Mouse(int window, Mouse_Action action, int x, int y, int button, int keys) {
   Scripted_Pointer_Only = true;
   QWidget* pane = Drawing_Surface(window);
   if (!pane) return;
@@ -559,7 +559,10 @@ void Send_Mouse(int window, Mouse_Action action, int x, int y, int button) {
     default:
       break;
   }
-  QMouseEvent event(type, at, at, global, changed, held, Qt::NoModifier);
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  if (keys & Held_Ctrl) modifiers |= Qt::ControlModifier;
+  if (keys & Held_Shift) modifiers |= Qt::ShiftModifier;
+  QMouseEvent event(type, at, at, global, changed, held, modifiers);
   QCoreApplication::sendEvent(pane, &event);
 }
 
@@ -582,8 +585,8 @@ void Send_Key(int window, int key) {
   QCoreApplication::sendEvent(pane, &release);
 }
 
-void Script_Mouse(int window, Mouse_Action action, int x, int y, int button) {
-  Script_Action([=] { Send_Mouse(window, action, x, y, button); });
+void Script_Mouse(int window, Mouse_Action action, int x, int y, int button, int keys) {
+  Script_Action([=] { Send_Mouse(window, action, x, y, button, keys); });
 }
 
 void Script_Key(int window, int key) {

@@ -119,9 +119,12 @@ void Script_Fill_Cell(int dialog, Cell_Entry entry);  // typing or choosing in a
 // (x, y) from the pane's top left corner.  Send_* acts at once (the pane
 // queues its message); Script_* acts when the program next waits.
 enum class Mouse_Action { Press, Release, Move, Double_Click, Wheel_Away, Wheel_Towards };
-void Send_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button);
+// `keys`: Held_Ctrl and Held_Shift, the keys held during the action.
+void Send_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button,
+                int keys = 0);
 void Send_Key(int window, int key);  // a key code as Key messages give it
-void Script_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button);
+void Script_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button,
+                  int keys = 0);
 void Script_Key(int window, int key);
 
 // Pictures read back: what a drawing pane, a bitmap or a GL pane shows, a
