@@ -89,6 +89,10 @@ float Species_Scattering_Factor(const Data_Model::Pattern_Calculation& c, int ph
 // cos and sin of 2 pi t(i) for i < n, n a multiple of 4, four at once:
 // within 1e-7 of the library's for |t| up to 50 cycles, no call per term.
 void Cos_Sin_Cycles(const float* t, float* c, float* s, std::size_t n);
+// cos and sin of the angles x(i) (radians), i < n, n a multiple of 4, in
+// double precision (within 1e-15 of the library's for |x| below 1e6) four
+// at once.
+void Cos_Sin_Radians(const float* x, double* c, double* s, std::size_t n);
 
 // ---- structure factors ---------------------------------------------------------
 
