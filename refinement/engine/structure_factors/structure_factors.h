@@ -114,6 +114,11 @@ struct Sf_Workspace {
   // The phase 2 pi (h' x + h t) of every atom and operator, and its cosine
   // and sine, in the order of the atoms and their operators.
   std::vector<float> phase_arg, cos_phase, sin_phase;
+  // The searches' magnetic form factors: element (form_factor_top - r) nat
+  // + j - 1 for reflection r and atom j; empty elsewhere, where the
+  // magnetic routines compute their own.
+  std::span<const float> magnetic_form_factors;
+  int form_factor_top = 0;
 };
 
 // |F|^2 (times the phase's intensity multiplier) of reflection `reflection`

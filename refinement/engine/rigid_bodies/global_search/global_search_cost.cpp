@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
@@ -43,7 +44,8 @@ float Intensity(const Data_Model::Pattern_Calculation& c, int first, int m, int 
     case Job::Magnetic_Spherical:
     case Job::Nuclear_Magnetic: {
       // The magnetic job types through the single-crystal dispatch, which
-      // forms no derivatives outside the least-squares runs.
+      // forms no derivatives outside the least-squares runs and takes the
+      // magnetic form factors of the cache from the workspace.
       const Reflection_Terms::Reflection_Code code =
           Reflection_Terms::Decode_Reflection(std::abs(c.arrays.IREFS(m, c.p)));
       if (!Sxtal_Intensities::Sxtal_Sf_Dispatch(c, m, phase, {code.h, code.k, code.l}, h, s2, f2, work,
@@ -98,6 +100,11 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
     }
   } else {
     Structure_Factors::Sf_Workspace work;
+    // The magnetic form factors of the cache (its second column).
+    if (A.VAR.Allocated() && A.VAR.Columns() >= 2) {
+      work.magnetic_form_factors = std::as_const(A.VAR).Column(2);
+      work.form_factor_top = first;
+    }
     Sxtal_Intensities::Extinction_Warning warning;
     for (int m = first; m >= last; --m) {
       const Real3 h = Scattering_Vector(c, phase, m);
