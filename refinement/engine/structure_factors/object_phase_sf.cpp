@@ -54,38 +54,6 @@ void Collect_Terms(const Data_Model::Atom_Param_Record& atom, bool special, bool
   sums.term_count = static_cast<int>(work.terms.size()) - sums.first_term;
 }
 
-// The positions of a mode phase for this cycle.
-void Build_Mode_Positions(const Data_Model::Pattern_Calculation& c, int phase, int n, int offset) {
-  Data_Model::Mode_Phase_State& st = c.objects.Mode_Phases[phase];
-  if (st.Done) return;
-  const Data_Model::Phase_Record& ph = c.phases[phase];
-  st.Modes = static_cast<int>(ph.Mode_Amplitudes.size());
-  st.Position.assign(static_cast<std::size_t>(n), {});
-  st.dPosition.assign(static_cast<std::size_t>(n) * st.Modes * 3, 0.0f);
-  for (int i = 1; i <= n; ++i) {
-    const Data_Model::Atom_Param_Record& atom = c.atoms[offset + i];
-    auto& x = st.Position[static_cast<std::size_t>(i - 1)];
-    for (int k = 0; k < 3; ++k) x[static_cast<std::size_t>(k)] = atom.Atom_Values[k + 1];
-    const std::string_view label =
-        Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
-    for (const Data_Model::Mode_Vector_Record& mv : ph.Mode_Vectors) {
-      if (Data_Model::Cut_Field(mv.Atm, Data_Model::Mode_Vector_Record::Atm_Width) != label)
-        continue;
-      if (mv.Nm < 1 || mv.Nm > st.Modes) continue;
-      const Data_Model::Mode_Amplitude_Record& amp =
-          ph.Mode_Amplitudes[static_cast<std::size_t>(mv.Nm - 1)];
-      const float v[3] = {mv.Vx, mv.Vy, mv.Vz};
-      for (int k = 1; k <= 3; ++k) {
-        x[static_cast<std::size_t>(k - 1)] += amp.Amplitude * mv.Coeff * v[k - 1];
-        if (amp.Number != 0)
-          st.dPosition[static_cast<std::size_t>(((i - 1) * st.Modes + mv.Nm - 1) * 3 + k - 1)] +=
-              mv.Coeff * v[k - 1];
-      }
-    }
-  }
-  st.Done = true;
-}
-
 void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int phase, int nsym,
               int n, int offset, int centro, const Real3& h, float s2, float& f2,
               Sf_Workspace& work) {
@@ -383,6 +351,38 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
 }
 
 }  // namespace
+
+void Build_Mode_Positions(const Data_Model::Pattern_Calculation& c, int phase, int n, int offset) {
+  Data_Model::Mode_Phase_State& st = c.objects.Mode_Phases[phase];
+  if (st.Done) return;
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  st.Modes = static_cast<int>(ph.Mode_Amplitudes.size());
+  st.Position.assign(static_cast<std::size_t>(n), {});
+  st.dPosition.assign(static_cast<std::size_t>(n) * st.Modes * 3, 0.0f);
+  for (int i = 1; i <= n; ++i) {
+    const Data_Model::Atom_Param_Record& atom = c.atoms[offset + i];
+    auto& x = st.Position[static_cast<std::size_t>(i - 1)];
+    for (int k = 0; k < 3; ++k) x[static_cast<std::size_t>(k)] = atom.Atom_Values[k + 1];
+    const std::string_view label =
+        Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
+    for (const Data_Model::Mode_Vector_Record& mv : ph.Mode_Vectors) {
+      if (Data_Model::Cut_Field(mv.Atm, Data_Model::Mode_Vector_Record::Atm_Width) != label)
+        continue;
+      if (mv.Nm < 1 || mv.Nm > st.Modes) continue;
+      const Data_Model::Mode_Amplitude_Record& amp =
+          ph.Mode_Amplitudes[static_cast<std::size_t>(mv.Nm - 1)];
+      const float v[3] = {mv.Vx, mv.Vy, mv.Vz};
+      for (int k = 1; k <= 3; ++k) {
+        x[static_cast<std::size_t>(k - 1)] += amp.Amplitude * mv.Coeff * v[k - 1];
+        if (amp.Number != 0)
+          st.dPosition[static_cast<std::size_t>(((i - 1) * st.Modes + mv.Nm - 1) * 3 + k - 1)] +=
+              mv.Coeff * v[k - 1];
+      }
+    }
+  }
+  st.Done = true;
+}
+
 
 namespace {
 

@@ -131,6 +131,10 @@ struct Sf_Workspace {
 void Object_Phase_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym,
                      int n, int offset, int centro_code, const Real3& h, float s2, float& f2,
                      Sf_Workspace* work = nullptr);
+// The positions of the atoms of a symmetry-mode phase (job type 6) for the
+// cycle, once (c.objects.Mode_Phases[phase], Done): each atom displaced by
+// the modes that name it, amplitude times coefficient times vector.
+void Build_Mode_Positions(const Data_Model::Pattern_Calculation& c, int phase, int n, int offset);
 // The same for a phase whose positions are built from symmetry-mode
 // amplitudes (job type 6).
 void Object_Phase_Sf_Alt(const Data_Model::Pattern_Calculation& c, int reflection, int phase,

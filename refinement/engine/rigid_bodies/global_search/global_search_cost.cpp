@@ -59,10 +59,6 @@ float Intensity(const Data_Model::Pattern_Calculation& c, int first, int m, int 
       Rigid_Bodies::Rigid_Body_Sf_Fast(c, m, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2,
                                        f2);
       return f2;
-    case Job::Symmetry_Modes:
-      Structure_Factors::Object_Phase_Sf_Alt(c, m, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h,
-                                             s2, f2);
-      return f2;
     default:
       return 0.0f;
   }
@@ -88,9 +84,16 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
   Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, p);
   const Data_Model::Global_Control& g = c.global;
   const Data_Model::Phase_Record& ph = c.phases[phase];
-  if (ph.JBT == Job::Crystal_Structure) {
-    // The atoms gathered once for the whole range.
-    const Nuclear_Phase n(c, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen);
+  // The displaced positions of a symmetry-mode phase are built anew at
+  // every call, on its first reflection.
+  if (phase >= 1 && phase <= Data_Model::NPHT)
+    c.objects.Mode_Phases[phase].Done = false;
+  const bool modes = std::abs(ph.JBT) == Job::Symmetry_Modes;
+  if (ph.JBT == Job::Crystal_Structure || modes) {
+    // The atoms gathered once for the whole range (Sa_Nuclear_Sf's sum, or
+    // Sim_Sf_Terms' at the displaced positions).
+    Nuclear_Phase n(c, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen);
+    if (modes) Displace_By_Modes(n, c, phase, atom_offset);
     const float* cache = A.VAR.Column(1).data();
     for (int m = first; m >= last; --m) {
       const float stl = A.REFS(m, 4, p);

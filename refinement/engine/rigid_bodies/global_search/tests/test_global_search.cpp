@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/structure_factors/structure_factors.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_limits.h"
@@ -508,6 +509,57 @@ TEST_F(Search_Test, TheSceneOfTheCurrentStructure) {
   Engine_Test::Unit_Capture empty(42);
   gs::Sa_Scene_Current(Run_Pattern_Calculation(1), 1, 0, 42);
   EXPECT_TRUE(empty.Lines().empty());
+}
+
+// A symmetry-mode phase: the cost's intensities are those of the atoms at
+// their displaced positions (the nuclear sum of the same atoms moved by
+// hand), equal to the least-squares routine's, and the displaced positions
+// follow a change of amplitude at the next call.
+TEST_F(Search_Test, AModePhaseIsScoredAtItsDisplacedPositions) {
+  const Cost_Reference ref = Read_Reference();
+  const auto [first, last] = Reference_Range(ref);
+  Phase_Record& ph = Phase(1);
+  const auto moved = [&](float amplitude) {
+    // Fe1 by 0.8 a (0.02, 0, 0.01), O1 by 0.5 a (0, 0.03, 0).
+    return std::array<std::array<float, 3>, 2>{{{0.1234f + 0.8f * amplitude * 0.02f, 0.2311f,
+                                                 0.3412f + 0.8f * amplitude * 0.01f},
+                                                {0.4321f, 0.1111f + 0.5f * amplitude * 0.03f, 0.2222f}}};
+  };
+  for (const float amplitude : {1.5f, -2.0f}) {
+    SCOPED_TRACE(amplitude);
+    // The reference: the nuclear phase with the atoms moved by hand.
+    ph.JBT = 0;
+    ph.Mode_Vectors.clear();
+    ph.Mode_Amplitudes.clear();
+    const auto x = moved(amplitude);
+    for (int a = 0; a < 2; ++a)
+      for (int k = 0; k < 3; ++k) Atom(a + 1).Atom_Values[k + 1] = x[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)];
+    gs::Sa_Cost(Run_Pattern_Calculation(1), 1, 0, first, last, Sum_Obs(first, last));
+    std::vector<float> want;
+    for (int m = first; m >= last; --m) want.push_back(Arrays().FF(m, 1));
+    // The mode phase with the atoms back at their undisplaced positions.
+    const auto home = moved(0.0f);
+    for (int a = 0; a < 2; ++a)
+      for (int k = 0; k < 3; ++k) Atom(a + 1).Atom_Values[k + 1] = home[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)];
+    ph.JBT = 6;
+    ph.Mode_Vectors = {{.Nm = 1, .Atm = "Fe1", .Irrep = "GM1", .Coeff = 0.8f, .Vx = 0.02f, .Vy = 0, .Vz = 0.01f},
+                       {.Nm = 1, .Atm = "O1", .Irrep = "GM1", .Coeff = 0.5f, .Vx = 0, .Vy = 0.03f, .Vz = 0}};
+    ph.Mode_Amplitudes = {{.Amplitude = amplitude}};
+    const Data_Model::Pattern_Calculation c = Run_Pattern_Calculation(1);
+    c.objects.Mode_Phases[1].Done = true;  // a stale table of another amplitude
+    c.objects.Mode_Phases[1].Position.assign(3, {0.5f, 0.5f, 0.5f});
+    gs::Sa_Cost(c, 1, 0, first, last, Sum_Obs(first, last));
+    for (int m = first; m >= last; --m) {
+      const std::size_t i = static_cast<std::size_t>(first - m);
+      EXPECT_NEAR(Arrays().FF(m, 1), want[i], 1e-5f * want[i] + 1e-6f) << m;
+      const float s2 = Arrays().REFS(m, 4, 1) * Arrays().REFS(m, 4, 1);
+      EXPECT_NEAR(gs::Sim_Sf_Terms(c, first, m, 1, ph.Nsym, ph.Nat, 0, ph.Cen, gs::Scattering_Vector(c, 1, m), s2),
+                  want[i], 1e-5f * want[i] + 1e-6f) << m;
+      float ls = 0;
+      Structure_Factors::Object_Phase_Sf_Alt(c, m, 1, ph.Nsym, ph.Nat, 0, ph.Cen, gs::Scattering_Vector(c, 1, m), s2, ls);
+      EXPECT_NEAR(ls, want[i], 2e-4f * want[i] + 1e-4f) << m;
+    }
+  }
 }
 
 }  // namespace
