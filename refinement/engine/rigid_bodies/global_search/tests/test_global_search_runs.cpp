@@ -914,4 +914,67 @@ TEST_F(Search_Runs, AMagneticPhaseAloneIsSearchedOnItsMomentAnglesWithItsFrames)
   EXPECT_GE(frames, 30);
 }
 
+// The moment of the same data from three basis functions along the axes,
+// the second one starting imaginary: the switch moves of the search make it
+// real again, the control file written at the end keeps the indicators of
+// the best configuration and the coefficients give the moment.
+std::string Basis_Control_File() {
+  std::string t = Moment_Control_File(1);  // three search parameters
+  const auto phase = t.find("!Nat Dis Ang"), atoms_end = t.find("!-------> Profile");
+  std::string block = "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  block += "   1   0   0 0.0 0.0 1.0   1   4  -2   0   0        0.000   1   0   0\n!\n";
+  block += "P -1                     <--Space group symbol\n";
+  block += "!  Nsym   Cen  Laue Ireps N_Bas\n   1   1   1   1   3\n";
+  block += "! Real(0)-Imaginary(1) indicator for Ci\n   0   1   0\n!\n";
+  block += "SYMM x,y,z\nBASR  1 0 0  0 1 0  0 0 1\n";
+  block += "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      C1      C2      C3\n";
+  block += "Mn     MMN2  1  0  0.00000  0.00000  0.00000  0.30000  1.00000   1.000   1.000   1.000\n";
+  block += "                   0.00     0.00     0.00     0.00     0.00    11.00    21.00    31.00\n";
+  block += "                  0.000   0.000   0.000   0.00000 0.00000 0.00000  0.00000\n";
+  block += "                   0.00    0.00    0.00      0.00    0.00    0.00     0.00\n";
+  t = t.substr(0, phase) + block + t.substr(atoms_end);
+  const auto limits = t.find("! Limits for selected parameters"), after = t.find("! T_ini");
+  std::string lim = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  const char* names[3] = {"C1_Mn", "C2_Mn", "C3_Mn"};
+  for (int p = 1; p <= 3; ++p)
+    lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", p, -4.0f, 4.0f, 0.5f, 0, names[p - 1]) + "\n";
+  t = t.substr(0, limits) + lim + t.substr(after);
+  t.replace(t.find("! ISwap     Var-Real/Imag\n       0       0\n"), 42,
+            "! ISwap     Var-Real/Imag\n       0       1\n! Coefficients for Real/Imag switch\n       2\n");
+  return t;
+}
+
+TEST_F(Search_Runs, TheSwitchMovesMakeAnImaginaryBasisCoefficientReal) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / ".." / "console" / "tests" / "data" /
+                        "sxtal" / "magnetic_sat.int";
+  const std::string code = "basis";
+  fs::copy_file(data, code + ".int");
+  Engine_Test::Write_Text_File(code + ".pcr", Basis_Control_File());
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0)
+      << Log_Tail(code + "_run.log");
+  EXPECT_LT(Listed_Solutions(code + ".out").at(0), 8.0);
+  const auto pcr = Engine_Test::Read_Lines(code + ".pcr");
+  const auto flags = std::find(pcr.begin(), pcr.end(), "! Real(0)-Imaginary(1) indicator for Ci");
+  ASSERT_NE(flags, pcr.end());
+  std::istringstream f(flags[1]);
+  int k[3] = {-1, -1, -1};
+  f >> k[0] >> k[1] >> k[2];
+  EXPECT_EQ(k[0], 0);
+  EXPECT_EQ(k[1], 0) << "the switched coefficient";
+  EXPECT_EQ(k[2], 0);
+  const auto mn =
+      std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Mn     MMN2", 0) == 0; });
+  ASSERT_NE(mn, pcr.end());
+  std::istringstream w(mn->substr(11));
+  double v[10];
+  for (double& x : v) w >> x;
+  // The direction of the moment: its length trades with the scale, which
+  // the search rescales at every evaluation.
+  const double truth[3] = {2.8, 0.9, 1.6}, t = std::sqrt(2.8 * 2.8 + 0.9 * 0.9 + 1.6 * 1.6);
+  const double r = std::sqrt(v[7] * v[7] + v[8] * v[8] + v[9] * v[9]);
+  ASSERT_GT(r, 0.0);
+  const double sign = v[7] < 0 ? -1.0 : 1.0;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(sign * v[7 + i] / r, truth[i] / t, 0.03) << i;
+}
+
 }  // namespace
