@@ -19,8 +19,12 @@ Run: tools/bond_valence/make_pasted_zmatrix_reference.py
 """
 import math
 import os
+import sys
 
 import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_tesquin_reference import cr_orth  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "bond_valence", "tesquin", "tests",
                    "data", "pasted_zmatrix_reference.txt")
@@ -32,15 +36,6 @@ ATOMS = [("C1", (0.10, 0.20, 0.30)), ("C2", (0.22, 0.20, 0.30)),
          ("C5", (0.15, 0.28, 0.41))]
 CONNECTIVITY = [(0, 0, 0), (1, 0, 0), (1, 2, 0), (1, 2, 3), (1, 3, 2)]
 THETA, PHI, CHI = 35.0, -50.0, 70.0
-
-
-def cr_orth(a, b, c, al, be, ga):
-    al, be, ga = map(math.radians, (al, be, ga))
-    v = math.sqrt(1 - math.cos(al) ** 2 - math.cos(be) ** 2 - math.cos(ga) ** 2
-                  + 2 * math.cos(al) * math.cos(be) * math.cos(ga))
-    return np.array([[a, b * math.cos(ga), c * math.cos(be)],
-                     [0, b * math.sin(ga), c * (math.cos(al) - math.cos(be) * math.cos(ga)) / math.sin(ga)],
-                     [0, 0, c * v / math.sin(ga)]])
 
 
 def rz(t):

@@ -52,11 +52,10 @@ std::string Pasted(const Pcr_Fixtures::Fixture& f, const std::vector<std::string
   return text.replace(from, to - from, atoms);
 }
 
-class Tesquin_Pasted_Blocks : public Pcr_Fixtures::Reading_Test {};
-
-TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
-  // Labels of further atoms that read as group heads (O1, H1) and a first
-  // atom whose label starts no group (C5): the block must still be one group.
+// Tesquin on the ketone: labels of further atoms that read as group heads
+// (O1, H1) and a first atom whose label starts no group (C5), so that each
+// block must still be one group.  The lines of its ketone.tpcr.
+std::vector<std::string> Run_Tesquin_On_Ketone() {
   const std::vector<std::string> cfl = {
       "Title pasted blocks",   "Cell 10 11 12 90 100 90",        "MOLE 5 ketone F",
       "C5 C 0.1 0.2 0.3 0 0 0 1.5 1.0", "O1 O 0.22 0.2 0.3 0 0 0 1.5 1.0", "C2 C 0.03 0.31 0.3 0 0 0 1.5 1.0",
@@ -67,8 +66,14 @@ TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
     for (const auto& l : cfl) o << l << "\n";
   }
   const char* exe = std::getenv("TESQUIN");
-  ASSERT_EQ(OS::Run_Program_To_File({exe ? exe : "tesquin", "ketone"}, "terminal.txt"), 0);
-  const auto out = Text_Math_Test_Support::Read_Lines("ketone.tpcr");
+  EXPECT_EQ(OS::Run_Program_To_File({exe ? exe : "tesquin", "ketone"}, "terminal.txt"), 0);
+  return Text_Math_Test_Support::Read_Lines("ketone.tpcr");
+}
+
+class Tesquin_Pasted_Blocks : public Pcr_Fixtures::Reading_Test {};
+
+TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
+  const auto out = Run_Tesquin_On_Ketone();
   const int n = 5;
   struct Kind {
     const char* title;
@@ -194,20 +199,8 @@ Written_Group Read_Group(const std::vector<std::string>& lines) {
 
 TEST_F(Tesquin_Pasted_Blocks, AZmatrixBlockIsPlacedByItsGeometryAndRewrittenInDegrees) {
   // Tesquin's Z-matrix block of the ketone, its head turned.
-  const std::vector<std::string> cfl = {
-      "Title pasted blocks",   "Cell 10 11 12 90 100 90",        "MOLE 5 ketone F",
-      "C5 C 0.1 0.2 0.3 0 0 0 1.5 1.0", "O1 O 0.22 0.2 0.3 0 0 0 1.5 1.0", "C2 C 0.03 0.31 0.3 0 0 0 1.5 1.0",
-      "C3 C 0.03 0.09 0.35 0 0 0 1.5 1.0", "H1 H 0.15 0.28 0.41 0 0 0 1.5 1.0",
-      "XYZ_Frame 0.15 0.28 0.41 0.03 0.09 0.35 0.03 0.31 0.3"};
-  {
-    std::ofstream o("ketone.cfl");
-    for (const auto& l : cfl) o << l << "\n";
-  }
-  const char* exe = std::getenv("TESQUIN");
-  ASSERT_EQ(OS::Run_Program_To_File({exe ? exe : "tesquin", "ketone"}, "terminal.txt"), 0);
   const int n = 5;
-  auto block = Block(Text_Math_Test_Support::Read_Lines("ketone.tpcr"),
-                     " => Z-matrix type: distance - bond angle - torsion angle", n);
+  auto block = Block(Run_Tesquin_On_Ketone(), " => Z-matrix type: distance - bond angle - torsion angle", n);
   ASSERT_EQ(block.size(), 2u + 4 * n);
   const Zmatrix_Reference ref = Read_Reference();
   ASSERT_EQ(ref.atoms.size(), 5u);

@@ -685,24 +685,38 @@ void Magnetic_Sf_Basis(const Data_Model::Pattern_Calculation& c, int reflection,
            {Moment_Model::Components, true, {}, 0});
 }
 
+namespace {
+
+// The members without derivatives: the form factors from the searches'
+// table, the propagation vector that of the reflection.
+void Fast_Sf(bool basis, const Data_Model::Pattern_Calculation& c, int table_top, int reflection,
+             int phase, int nsym, int nat, int first_atom, int icent, const Real3& h, float s2,
+             float& result, std::span<const float> form_factors, const Magnetic_Options& options) {
+  Magnetic_Options o = options;
+  o.kvec.reset();
+  const Family_Call call{Moment_Model::Components, false, form_factors, table_top};
+  if (basis)
+    Basis_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, o, call);
+  else
+    Operators_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, o, call);
+}
+
+}  // namespace
+
 void Magnetic_Sf_Fast(const Data_Model::Pattern_Calculation& c, int table_top, int reflection,
                       int phase, int nsym, int nat, int first_atom, int icent, const Real3& h,
                       float s2, float& result, std::span<const float> form_factors,
                       const Magnetic_Options& options) {
-  Magnetic_Options o = options;
-  o.kvec.reset();
-  Operators_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, o,
-               {Moment_Model::Components, false, form_factors, table_top});
+  Fast_Sf(false, c, table_top, reflection, phase, nsym, nat, first_atom, icent, h, s2, result,
+          form_factors, options);
 }
 
 void Magnetic_Sf_Kind2_Fast(const Data_Model::Pattern_Calculation& c, int table_top, int reflection,
                             int phase, int nsym, int nat, int first_atom, int icent, const Real3& h,
                             float s2, float& result, std::span<const float> form_factors,
                             const Magnetic_Options& options) {
-  Magnetic_Options o = options;
-  o.kvec.reset();
-  Basis_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, o,
-           {Moment_Model::Components, false, form_factors, table_top});
+  Fast_Sf(true, c, table_top, reflection, phase, nsym, nat, first_atom, icent, h, s2, result,
+          form_factors, options);
 }
 
 bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
