@@ -105,9 +105,11 @@ void Crystal_Atoms(const Writer& w, int atom_offset, int nat) {
 void Rigid_Body_Atoms(const Writer& w, int atom_offset, int nat) {
   w.Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   w.Line("!        d      theta     phi       X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  bool zmatrix = false;  // the members of a Z-matrix molecule name their connectivity
   for (int n = atom_offset + 1; n <= atom_offset + nat; ++n) {
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
     const int deg = a.Vek, kind = a.Mag;
+    if (Data_Model::Read_Flag_Digit(a.Atom_Label)) zmatrix = std::lround(std::fabs(a.Atom_Values[6])) == 4;
     // Angles in the degrees of the control file.
     const auto v = Data_Model::Rigid_Values_In_File_Units(a);
     const std::string label = ORBX_Kit::Padded_To_Width(a.Atom_Label, 6);
@@ -129,8 +131,13 @@ void Rigid_Body_Atoms(const Writer& w, int atom_offset, int nat) {
       }
       continue;
     }
-    w.Put("(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", label, typ, Values(a, Range(1, 5)), " 0 0 0 ", a.Spc,
-          info);
+    if (zmatrix && !Data_Model::No_Nonzero_Digit(a.Atom_Label))
+      w.Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, Values(a, Range(1, 5)),
+            static_cast<int>(std::lround(v[6])), static_cast<int>(std::lround(v[7])),
+            static_cast<int>(std::lround(v[8])), a.Spc, info);
+    else
+      w.Put("(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", label, typ, Values(a, Range(1, 5)), " 0 0 0 ", a.Spc,
+            info);
     w.Put("(13X,5F9.2)", Codes(a, Range(1, 5)));
     if (Data_Model::No_Nonzero_Digit(a.Atom_Label)) {
       w.Put("(4X,6F9.5)", Values(a, Range(9, 14)));

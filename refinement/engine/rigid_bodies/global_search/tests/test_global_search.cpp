@@ -480,6 +480,51 @@ TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
   EXPECT_FALSE(std::filesystem::exists("unit3.so"));
 }
 
+// The solution file of a Z-matrix molecule: the angles the set-up holds in
+// radians written in the control file's degrees, and each member with its
+// connectivity, so that the file pasted back builds the same molecule.
+TEST_F(Search_Test, SolutionFilesKeepAZmatrixInDegreesWithItsConnectivity) {
+  Engine_Test::Scratch_Directory scratch;
+  Build();
+  Run_Services::Front_End().pcr_code = "zmat";
+  Global().NRELL = 0;
+  Global().Nsolu = 1;
+  gs::Solution_RF2()[1] = 2.0f;
+  Phase(1).JBT = 4;
+  Phase_Pattern(1, 1).Irf = 4;
+  const float rad = 0.017453292f;
+  const char* labels[3] = {"Q1", "Q2", "Q3"};
+  for (int a = 1; a <= 3; ++a) {
+    Atom_Param_Record& at = Atom(a);
+    at.Atom_Label = labels[a - 1];
+    at.Vek = 1, at.Mag = 3;
+    at.Rigid_Angles_In_Radians = true;
+  }
+  auto& h = Atom(1).Atom_Values;
+  h[6] = 4.0f, h[7] = 30.0f * rad, h[8] = -50.0f * rad, h[15] = 70.0f * rad;
+  auto& q2 = Atom(2).Atom_Values;
+  q2[6] = 1, q2[7] = 0, q2[8] = 0, q2[9] = 1.5f;
+  auto& q3 = Atom(3).Atom_Values;
+  q3[6] = 1, q3[7] = 2, q3[8] = 0, q3[9] = 1.4f, q3[10] = 110.0f * rad, q3[11] = 0.0f;
+  gs::Write_Solution_Files(1);
+  EXPECT_EQ(Atom(3).Atom_Values[10], 110.0f * rad) << "the record keeps its radians";
+  const auto lines = Engine_Test::Read_Lines("zmat1.so");
+  const auto at = [&](const std::string& label) {
+    const auto i = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(label + " ", 0) == 0; });
+    EXPECT_NE(i, lines.end()) << label;
+    return i;
+  };
+  const auto q1 = at("Q1");
+  ASSERT_NE(q1, lines.end());
+  EXPECT_NE(q1->find("   30.000  -50.000"), std::string::npos) << *q1;
+  EXPECT_NE(q1[2].find("   70.000"), std::string::npos) << q1[2];
+  const auto q2l = at("Q2"), q3l = at("Q3");
+  ASSERT_NE(q3l, lines.end());
+  EXPECT_NE(q2l->find("   1   0   0"), std::string::npos) << *q2l;
+  EXPECT_NE(q3l->find("   1   2   0"), std::string::npos) << *q3l;
+  EXPECT_NE(q3l[2].find("  1.40000  110.000    0.000"), std::string::npos) << q3l[2];
+}
+
 // The scene of the current structure: the colour names of the comments
 // (DARKGREEN, not GREEN) turned into their values, the bond lines after the
 // atoms, nothing for a phase without atoms.
