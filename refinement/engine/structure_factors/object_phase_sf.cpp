@@ -398,9 +398,9 @@ using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int __attribute__((vector_size(16)));
 using Bits4 = unsigned __attribute__((vector_size(16)));
 // The same in double precision for angles in radians (quarter turns of
-// pi/2 in double, the series to the 15th and 16th powers): within 1e-15 of
-// the library's cos and sin, so that the sums keep the digits of a call per
-// term.
+// pi/2 in double, the series to the 15th and 16th powers): within 1e-13 of
+// the library's cos and sin for |x| up to 1000, so that the sums keep the
+// digits of a call per term.
 using Double4 = double __attribute__((vector_size(32)));
 using Long4 = long long __attribute__((vector_size(32)));
 using Bits4x64 = unsigned long long __attribute__((vector_size(32)));

@@ -90,7 +90,7 @@ float Species_Scattering_Factor(const Data_Model::Pattern_Calculation& c, int ph
 // within 1e-7 of the library's for |t| up to 50 cycles, no call per term.
 void Cos_Sin_Cycles(const float* t, float* c, float* s, std::size_t n);
 // cos and sin of the angles x(i) (radians), i < n, n a multiple of 4, in
-// double precision (within 1e-15 of the library's for |x| below 1e6) four
+// double precision (within 1e-13 of the library's for |x| up to 1000) four
 // at once.
 void Cos_Sin_Radians(const float* x, double* c, double* s, std::size_t n);
 
