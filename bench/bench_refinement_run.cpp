@@ -20,6 +20,9 @@
 //                   ns_point_cycle is the cycles' wall time per point and
 //                   cycle (the set-up is outside the time)
 //
+// The point stage of one cycle in the general and the optimised mode:
+//   Point_Stage/two_phase/mode:M/threads:T   see Run_Point_Stage
+//
 // The same runs from their files, as the console program makes them:
 //   Run/KestranoC_demo   the program itself on the bundled example (one
 //                        process per run: start, reading, set-up, cycles,
@@ -209,6 +212,37 @@ void Run_Cycles(benchmark::State& st) {
       1e9 * total / static_cast<double>(st.iterations()) / (static_cast<double>(points) * Cycles);
 }
 
+// The point stage of one cycle of the two-phase example over 20 000 points
+// (the peak parameters of every reflection, the point sums and the normal
+// equations of 16 parameters), in the general calculation mode (0) and in
+// its optimised one (15, PV_XRAYS: every phase of profile 7), on T threads;
+// the counter yc_sum is the sum of the calculated pattern (equal in both).
+void Run_Point_Stage(benchmark::State& st) {
+  const int mode = static_cast<int>(st.range(0));
+  const std::string threads = std::to_string(st.range(1));
+  static const Engine_Test::Simulated_Pattern s = Two_Phase(20000, 0.005f);
+  Run_Services::Message_Sink::Set_Echo(false);
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+  Engine_Test::Build_Simulated_Example(s, 2, 0.005f);
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(1);
+  pr.Calc_Mode = mode;
+  Profiles::Order_Contributing_Reflections(1, pr.NPTS);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(1);
+  Profiles::Tabulate_Background(calc);
+  double sum = 0;
+  for (auto _ : st) {
+    Profiles::Cycle_State state;
+    const auto t0 = Clock::now();
+    Profiles::Point_Stage(calc, state);
+    st.SetIterationTime(Seconds(t0, Clock::now()));
+    sum = 0;
+    for (int i = 1; i <= pr.NPTS; ++i) sum += Arrays().YC(i, 1);
+  }
+  st.counters["yc_sum"] = sum;
+  st.counters["refined"] = Data_Model::Global().NREF_Count;
+}
+
 // The starting files of a run copied into the run directory under `code`.
 void Copy_Start(const std::string& directory, const std::string& code) {
   for (const char* ext : {".pcr", ".dat"})
@@ -284,6 +318,15 @@ BENCHMARK(Run_Cycles)
     ->Args({100000, 1})
     ->Args({500000, 1})
     ->Args({500000, 8})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Point_Stage)
+    ->Name("Point_Stage/two_phase")
+    ->ArgNames({"mode", "threads"})
+    ->Args({0, 1})
+    ->Args({15, 1})
+    ->Args({0, 4})
+    ->Args({15, 4})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Demo)->Name("Run/demo")->UseManualTime()->Unit(benchmark::kMillisecond);

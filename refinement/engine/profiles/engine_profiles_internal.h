@@ -153,6 +153,28 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
                          const Cycle_State& state, Profile_Work& work, std::span<float> deriv,
                          float* phi = nullptr);
 
+// The asymmetry factor A = 1 - Sa(z) of a reflection at z = delta/H (the
+// phase's Asy1..Asy4 `a`, the reflection's tan(theta) and tan(2theta)):
+// Fa and Fb, and dSa/dz; A is 1e-4 (clamped, no slope) where Sa >= 1.
+struct Asymmetry_Point {
+  float A = 1.0f, fa = 0.0f, fb = 0.0f, dSa_dz = 0.0f;
+  bool clamped = false;
+};
+Asymmetry_Point Asymmetry_Factor(float z, const std::array<float, 4>& a, float tan_t, float tan_2t);
+
+// The optimised calculation modes: Calc_Mode 1 and 5 (profiles 5, 7 and
+// 12) and 10..18 (profile 7 alone) of a constant-wavelength pattern.
+bool Optimised_Mode(int mode);
+// Lays out the state's fast table of pattern c.p for reflections 1..last
+// after their peak parameters (state.fast.pattern = c.p); false, and no
+// table, when the pattern is in no optimised mode or holds a reflection
+// of another profile.
+bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& state, int last);
+// Point_Value on the fast table: the same YC, derivatives and weight,
+// without the general routine's per-reflection work records and branches.
+Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b, int first, int last,
+                              const Cycle_State& state, std::span<float> deriv, float* phi);
+
 // The interpolated background at point i: heights low and high (slots
 // Bkg_Point(low), Bkg_Point(high) of the global parameters) weighted 1 - t
 // and t.
