@@ -67,6 +67,21 @@ enum Parameter_Group : unsigned char {
   G_Count
 };
 
+// The factor of every group at one point, cleared by whole vector lanes:
+// the point sums clear one for every reflection at every point, and the
+// compiler's string store for an array of this size costs more than the
+// factors themselves.
+struct alignas(32) Group_Factors {
+  static constexpr int Size = (G_Count + 7) / 8 * 8;
+  float f[Size];
+  void Clear() {
+    using Lanes = float __attribute__((vector_size(32)));
+    for (int q = 0; q < Size; q += 8) *reinterpret_cast<Lanes*>(f + q) = Lanes{};
+  }
+  float& operator[](int g) { return f[g]; }
+  float operator[](int g) const { return f[g]; }
+};
+
 // Adds coefficient c of a refined slot (number n, code multiplier m) to
 // the derivative vector (DERIV(n) = deriv[n - 1]).
 inline void Add_Derivative(std::span<float> deriv, int n, float multiplier, float c) {

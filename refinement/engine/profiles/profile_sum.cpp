@@ -294,7 +294,7 @@ void Background_Derivatives(const Pattern_Calculation& c, const Cycle_State& st,
 struct Asymmetry_Logs {
   float pos = 0.0f, H = 0.0f;
 };
-Asymmetry_Logs Start_Factors(float (&f)[G_Count], bool asym_d, float fa, float fb, float Afac,
+Asymmetry_Logs Start_Factors(Group_Factors& f, bool asym_d, float fa, float fb, float Afac,
                              float dSa_dz, float delta, float H) {
   f[G_Intensity] = 1.0f;
   if (!asym_d) return {};
@@ -310,7 +310,7 @@ struct Pv_Family_Point {
 };
 // The factors of profiles 7 (tch) and 12 from them; `t` the reflection's
 // stored TCH terms (profile 7), HG its Gaussian width.
-void Pv_Family_Factors(float (&f)[G_Count], const Pv_Family_Point& v, bool asym_on,
+void Pv_Family_Factors(Group_Factors& f, const Pv_Family_Point& v, bool asym_on,
                        const Asymmetry_Logs& lnA, bool tch, const Cycle_State::Stored_Angles& t,
                        float HG, float P33, float H) {
   const float omega = v.omega;
@@ -429,7 +429,8 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
     S += static_cast<double>(A.FF.Unchecked(k, p)) * A.CORR.Unchecked(k, p) * ci;
     if (!refine || N == 0) continue;
 
-    float f[G_Count] = {};
+    Group_Factors f;
+    f.Clear();
     const bool asym_d = work.asym_on && !clamped;
     // d ln A by the position and by H (the left width of profile 11).
     const Asymmetry_Logs lnA = Start_Factors(f, asym_d, fa, fb, Afac, dSa_dz, delta, H);
@@ -600,7 +601,8 @@ Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b, in
     S += static_cast<double>(r.ff) * r.corr * ci;
     if (!refine) continue;
 
-    float f[G_Count] = {};
+    Group_Factors f;
+    f.Clear();
     const Asymmetry_Logs lnA =
         Start_Factors(f, r.asym_on && !asym.clamped, asym.fa, asym.fb, Afac, asym.dSa_dz, delta, H);
     if (r.nprof == Profile::Pseudo_Voigt) {
@@ -616,10 +618,12 @@ Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b, in
       Pv_Family_Factors(f, pv, r.asym_on, lnA, r.nprof == Profile::Tch_Pseudo_Voigt, r.angles, r.HG,
                         r.P33, H);
     }
+    // Without the general sums' test of a zero factor: adding a zero
+    // leaves every sum as it is (each starts at +0), and the test costs
+    // more than the product.
     for (std::uint32_t q = r.term_begin; q < r.term_end; ++q) {
       const Cycle_State::Fast_Term& term = terms[q];
-      const float fq = f[term.group];
-      if (fq != 0.0f) deriv[term.number] += term.value * ci * fq;
+      deriv[term.number] += term.value * ci * f[term.group];
     }
   }
   return Finish_Point(c, st, b, x_b, S, deriv_out);
