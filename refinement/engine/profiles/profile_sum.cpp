@@ -563,8 +563,10 @@ bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int l
   return true;
 }
 
-Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b, int first, int last,
-                              const Cycle_State& st, std::span<float> deriv_out, float* phi) {
+// One body, the factors' routines folded in.
+__attribute__((flatten)) Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b,
+                                                       int first, int last, const Cycle_State& st,
+                                                       std::span<float> deriv_out, float* phi) {
   const int N = c.global.NREF_Count;
   float* deriv = deriv_out.data() - 1;  // deriv[q], q = 1..N
   std::fill(deriv + 1, deriv + 1 + N, 0.0f);
@@ -590,10 +592,14 @@ Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b, in
       const float p5 = Pv_Value(r.eta, x);
       if (p5 > 0.0f) F = Pv_Slope(r.eta, x) / p5;
       pv.omega = p5 / H;
+    } else if (!r.asym_smooth) {
+      // The asymmetric peak's own choice when it has no axial divergence.
+      ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x_b, r.x_peak, r.eta, H, pv.d_pos, pv.d_fwhm, pv.d_eta,
+                                             pv.omega);
     } else {
       ORBX_Peak_Shapes::Profile_PV_Asymmetric(r.eta, H, r.sl, r.dl, x_b, r.x_peak, pv.d_pos,
-                                              pv.d_fwhm, pv.d_eta, pv.d_sl, pv.d_dl, pv.omega,
-                                              r.asym_smooth, r.asym_sum);
+                                              pv.d_fwhm, pv.d_eta, pv.d_sl, pv.d_dl, pv.omega, true,
+                                              r.asym_sum);
     }
     const float omega = pv.omega;
     if (phi) phi[k - first] = omega * Afac;
