@@ -820,6 +820,18 @@ bool Tool_Enabled(int window, int command) {
   return a && a->isEnabled();
 }
 
+void Set_Tool_Checked(int window, int command, bool checked) {
+  if (QAction* a = Child_Tool_Action(window, command)) {
+    a->setCheckable(true);
+    a->setChecked(checked);
+  }
+}
+
+bool Tool_Checked(int window, int command) {
+  QAction* a = Child_Tool_Action(window, command);
+  return a && a->isChecked();
+}
+
 void Set_Window_Status_Text(int window, int part, std::string_view text) {
   if (QLabel* label = Child_Status_Label(window, part)) label->setText(To_Q(text));
 }

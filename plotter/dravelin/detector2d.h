@@ -86,6 +86,10 @@ struct TwoD_Mode_State {
   std::array<float, 3> last_hkl{};
   std::string plot_title;
   std::array<View_Layout, 3> views{};
+  // The 3D surface last drawn: its facets and the view's turn (4 x 4,
+  // column-major) when its window closed.
+  int surface_facets = 0;
+  std::array<double, 16> surface_rotation{};
   // The pane's plot-area fractions (left, bottom, right, top).
   std::array<float, 4> plot_area{0.15f, 0.15f, 0.85f, 0.85f};
   // The current record, or nullptr when no numor is current.
@@ -181,7 +185,7 @@ inline constexpr int Preferences = 1597, Space = 1648, H_View = 1649, K_View = 1
                      L_View = 1651, Accept_View = 1652, Projection = 1653, Read_UB = 1654;
 inline constexpr int Use_Instrument_File = 1656, Instrument_File = 1657,
                      Choose_Instrument_File = 1658;
-inline constexpr int Progress = 1595, UB_Text = 1655, Drop_UB = 1659;
+inline constexpr int Progress = 1595, UB_Text = 1655, Drop_UB = 1659, UB_Shown = 1660;
 }  // namespace TwoD_Field
 
 }  // namespace Dravelin
