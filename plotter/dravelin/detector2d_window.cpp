@@ -2,6 +2,7 @@
 // directory, numor search and reading, navigation, numor information, UB
 // matrix, space and view) and the mode's exit back to the main window.
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -271,7 +272,7 @@ void Choose_Instrument(int item) {
   Allocate_Detector_Image();
   if (!s.has_geometry) return;
   for (int f : Search_Controls) wk::Enable_Field(TwoD_Panel, f, true);
-  if (!rd::Data_Dir_Ok) rd::Set_Data_Directory();
+  rd::Set_Data_Directory();
   rd::Set_Instrm_Directory(std::nullopt, s.instrument_name);
   if (rd::Numor_Error) Show_Library_Error(" An instrument file should be given!");
   wk::Set_Field_Text(TwoD_Panel, F::Directory, rd::Instrm_Directory);
@@ -532,10 +533,12 @@ void Search_Numor() {
   s.numor_path.clear();
   if (with) rd::Build_Numor_Path(numor, s.instrument_name, s.numor_path, year, cycle);
   else rd::Build_Numor_Path(numor, s.instrument_name, s.numor_path);
-  rd::Reset_Error_Numor();
   wk::Set_Cursor(s.mode_window, wk::Cursor_Shape::Arrow);
   if (ORBX_Kit::Is_Blank(s.numor_path)) {
-    Show_Error_Box("Given Numor not found! Please check it!");
+    // A tree that cannot be searched says why; a numor that is not in it
+    // gets the plain message.
+    if (rd::Numor_Error) Show_Library_Error();
+    else Show_Error_Box("Given Numor not found! Please check it!");
     wk::Set_Field_Integer(TwoD_Panel, F::Numor, 1);
     wk::Set_Field_Choice(TwoD_Panel, F::Year, 1);
     wk::Set_Field_Choice(TwoD_Panel, F::Cycle, Cycle_None);
@@ -705,7 +708,6 @@ void Exit_Mode(bool mouse_moves, bool field_changes) {
   s.user_ub_given = false;
   wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, mouse_moves);
   wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, field_changes);
-  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, true);
   wk::Select_Drawing(0);
   Update_Recent_Files_Menu();
   Menu_State_None();
@@ -808,6 +810,7 @@ void TwoD_Mode_Main() {
   Draw_Title_Screen();
   wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, true);
   wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, true);
+  wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Down, true);
   wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, false);
   using K = wk::Message_Kind;
   for (;;) {

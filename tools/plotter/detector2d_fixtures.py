@@ -12,11 +12,12 @@ tools/raw_data/make_numors.py:
   000101 has hot pixels of 5000 counts at frame 3 pixels (20, 9) and
   (25, 20) and at frame 4 pixel (5, 2), so that the strongest pixel is the
   first of the ties;
-- 261/qh/000104: the same numor, found by a search for year 2026, cycle 1;
-- 262/qh/000301: a QH omega scan of the 128 x 128 detector ("QHnew"), 3
+- 261/qh/qh_0/000104: the same numor, found by a search for year 2026, cycle 1;
+- 262/qh/qh_0/000301: a QH omega scan of the 128 x 128 detector ("QHnew"), 3
   frames, hot pixel 9000 at frame 2 pixel (70, 40);
 - data/QM8/000401: a QM8 omega scan of 640 x 256 pixels, 2 frames, hot
   pixel 7000 at frame 1 pixel (300, 100);
+- data/QC9/000001: a placeholder in the QC9 directory;
 - instruments/qhnew.inst: an instrument file of the 128 x 128 detector;
 - refs/<numor>.ref: for each numor, computed here with numpy in float64:
   the strongest pixel; the h, k, l of sample pixels (detector window of the
@@ -264,15 +265,17 @@ def main():
         lines, counts, omegas, centre = numor("QH", number, 5, hot, False)
         write_numor(os.path.join(OUT, "data", "QH", f"{number:06d}"), lines)
         made[number] = (lines, counts, omegas, centre)
-    write_numor(os.path.join(OUT, "261", "qh", "000104"), made[104][0])
+    write_numor(os.path.join(OUT, "261", "qh", "qh_0", "000104"), made[104][0])
     with open(os.path.join(OUT, "data", "QH", "readme"), "w") as f:
         f.write("QH numors of the 2D-mode tests\n")
     lines, counts, omegas, centre = numor("QHnew", 301, 3, [(2, 70, 40, 9000)], True)
-    write_numor(os.path.join(OUT, "262", "qh", "000301"), lines)
+    write_numor(os.path.join(OUT, "262", "qh", "qh_0", "000301"), lines)
     made[301] = (lines, counts, omegas, centre)
     lines, counts, omegas, centre = numor("QM8", 401, 2, [(1, 300, 100, 7000)], True)
     write_numor(os.path.join(OUT, "data", "QM8", "000401"), lines)
     made[401] = (lines, counts, omegas, centre)
+    # A QC9 directory: its numors are powder data, which the mode refuses.
+    write_numor(os.path.join(OUT, "data", "QC9", "000001"), ["QC9 numor placeholder"])
     os.makedirs(os.path.join(OUT, "instruments"), exist_ok=True)
     with open(os.path.join(OUT, "instruments", "qhnew.inst"), "w") as f:
         f.write("INFO  The 128 x 128 detector of the QH diffractometer\nNAME  QHnew\n"

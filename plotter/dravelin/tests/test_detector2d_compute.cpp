@@ -20,7 +20,7 @@ struct Numor_Case {
   int item;  // of the instrument list
 };
 const Numor_Case Cases[] = {{"data/QH/000101", "000101.ref", 3},
-                            {"262/qh/000301", "000301.ref", 4},
+                            {"262/qh/qh_0/000301", "000301.ref", 4},
                             {"data/QM8/000401", "000401.ref", 6}};
 
 // The state with one numor read and current, its geometry set.
