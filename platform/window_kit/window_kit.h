@@ -687,6 +687,8 @@ void Draw_Line(double x1, double y1, double x2, double y2);
 // spans of equal length (the shorter one counts).
 void Draw_Polyline(std::span<const float> x, std::span<const float> y);
 void Draw_Polyline(std::span<const double> x, std::span<const double> y);
+// Separate segments as one figure: points 1-2, 3-4, ...
+void Draw_Segments(std::span<const double> x, std::span<const double> y);
 void Draw_Markers(std::span<const float> x, std::span<const float> y);
 void Draw_Markers(std::span<const double> x, std::span<const double> y);
 void Draw_Polygon(std::span<const float> x, std::span<const float> y);

@@ -493,6 +493,9 @@ void Draw_Polyline(std::span<const float> x, std::span<const float> y) {
 void Draw_Polyline(std::span<const double> x, std::span<const double> y) {
   Emit_Points(Shape_Kind::Polyline, x, y);
 }
+void Draw_Segments(std::span<const double> x, std::span<const double> y) {
+  Emit_Points(Shape_Kind::Lines, x, y);
+}
 void Draw_Markers(std::span<const float> x, std::span<const float> y) {
   Emit_Points(Shape_Kind::Markers, x, y);
 }

@@ -39,22 +39,28 @@ std::uint32_t Blend(int from, int to, double t) {
 }
 
 // Line contours: each level's segments over the cells of the grid of cell
-// centres (x[i], y[j]) by marching squares.
+// centres (x[i], y[j]) by marching squares, drawn as one figure.
 void Draw_Contour_Lines(const std::vector<float>& v, int nx, int ny, const std::vector<double>& x,
                         const std::vector<double>& y, double level) {
   const auto at = [&](int i, int j) { return double(v[std::size_t(j) * nx + i]); };
   const auto cross = [&](double a, double b) { return (level - a) / (b - a); };
+  std::vector<double> sx, sy;
   for (int j = 0; j + 1 < ny; ++j)
     for (int i = 0; i + 1 < nx; ++i) {
       const double a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-      std::vector<std::pair<double, double>> p;
-      if ((a < level) != (b < level)) p.push_back({x[i] + cross(a, b) * (x[i + 1] - x[i]), y[j]});
-      if ((b < level) != (c < level)) p.push_back({x[i + 1], y[j] + cross(b, c) * (y[j + 1] - y[j])});
-      if ((d < level) != (c < level)) p.push_back({x[i] + cross(d, c) * (x[i + 1] - x[i]), y[j + 1]});
-      if ((a < level) != (d < level)) p.push_back({x[i], y[j] + cross(a, d) * (y[j + 1] - y[j])});
-      for (std::size_t k = 0; k + 1 < p.size(); k += 2)
-        wk::Draw_Line(p[k].first, p[k].second, p[k + 1].first, p[k + 1].second);
+      int n = 0;
+      std::array<double, 8> p{};
+      const auto add = [&](double px, double py) { p[2 * n] = px, p[2 * n + 1] = py, ++n; };
+      if ((a < level) != (b < level)) add(x[i] + cross(a, b) * (x[i + 1] - x[i]), y[j]);
+      if ((b < level) != (c < level)) add(x[i + 1], y[j] + cross(b, c) * (y[j + 1] - y[j]));
+      if ((d < level) != (c < level)) add(x[i] + cross(d, c) * (x[i + 1] - x[i]), y[j + 1]);
+      if ((a < level) != (d < level)) add(x[i], y[j] + cross(a, d) * (y[j + 1] - y[j]));
+      for (int k = 0; k + 1 < n; k += 2) {
+        sx.push_back(p[2 * k]), sy.push_back(p[2 * k + 1]);
+        sx.push_back(p[2 * k + 2]), sy.push_back(p[2 * k + 3]);
+      }
     }
+  wk::Draw_Segments(sx, sy);
 }
 
 void Set_Text(int size, bool bold = false) {
@@ -202,8 +208,15 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
                    std::floor(std::min((t - zmin) / span, 0.999) * 10.0) / 9.0);
     });
   } else if (type == 4) {
+    // The graded colours through a table of 1024 steps.
+    constexpr int Steps = 1024;
+    std::array<std::uint32_t, Steps + 1> table{};
+    for (int k = 0; k <= Steps; ++k)
+      table[std::size_t(k)] = Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, double(k) / Steps);
+    const double to_step = Steps / span;
     fill([&](float t) {
-      return Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, (t - zmin) / span);
+      const double k = std::clamp((t - zmin) * to_step + 0.5, 0.0, double(Steps));
+      return table[std::size_t(k)];
     });
   } else if (type == 5) {
     n_sets = std::clamp(pref.Contour_Granularity, 4, 20) / 4 * 4;
