@@ -9,28 +9,19 @@ Usage: detector2d_volume_numpy.py OUTPUT REPEATS FRAMES LO(3) STEP(3) N(3)
 The counts and angles follow the same rules as bench_detector2d.cpp.
 Writes "SECONDS CELLS SUM" (median over REPEATS; SUM of the volume).
 """
+import os
 import statistics
 import sys
 import time
 
 import numpy as np
 
-NH, NV, DIST, HS, VS = 640, 256, 760.0, 2.5, 1.56
-UB = np.array([[-0.0989455, 0.0045075, -0.1588914],
-               [0.0671905, -0.1487497, -0.0460609],
-               [-0.1005396, -0.0642365, 0.0607861]])
-WAVE = 1.1
-PHI, CHI, GAMMA = 10.0, 20.0, 40.0
-
-
-def rot_phi(a):
-    c, s = np.cos(np.radians(a)), np.sin(np.radians(a))
-    return np.array([[c, s, 0], [-s, c, 0], [0, 0, 1.0]])
-
-
-def rot_chi(a):
-    c, s = np.cos(np.radians(a)), np.sin(np.radians(a))
-    return np.array([[c, 0, s], [0, 1.0, 0], [-s, 0, c]])
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools", "plotter"))
+# The QM8 detector, the crystal and the settings of bench_numbrel's numors,
+# and the gap filling of the plotter's references.
+from numbrel_volume_numpy import NH, NV, DIST, HS, VS, UB, WAVE, PHI, CHI, GAMMA, rot_phi, rot_chi  # noqa: E402
+from detector2d_fixtures import fill_gaps  # noqa: E402
 
 
 def main():
@@ -58,12 +49,7 @@ def main():
             h = ((ubinv @ (rot_phi(omega) @ rot_chi(CHI) @ rot_phi(PHI)).T) @ lab).T
             S += np.histogramdd(h, bins=edges, weights=counts[f])[0]
             C += np.histogramdd(h, bins=edges)[0]
-        V = np.where(C > 0, S / np.maximum(C, 1), 0.0)
-        Vc = V.copy()
-        inner = Vc[1:-1, 1:-1, 1:-1]
-        nb = (Vc[:-2, 1:-1, 1:-1] + Vc[2:, 1:-1, 1:-1] + Vc[1:-1, :-2, 1:-1] + Vc[1:-1, 2:, 1:-1] +
-              Vc[1:-1, 1:-1, :-2] + Vc[1:-1, 1:-1, 2:]) / 6.0
-        V[1:-1, 1:-1, 1:-1] = np.where(inner < 0.001, nb, inner)
+        V = fill_gaps(np.where(C > 0, S / np.maximum(C, 1), 0.0))
         times.append(time.perf_counter() - t0)
     with open(out, "w") as f:
         f.write(f"{statistics.median(times)} {V.size} {V.sum()!r}\n")

@@ -376,10 +376,6 @@ void TwoD_Toolbar_Command(int command) {
   TwoD_Mode_State& s = TwoD();
   const int w = s.mode_window;
   const auto mark = [w](int c, bool on) { wk::Set_Tool_Checked(w, c, on); };
-  const auto close = [](int& window) {
-    if (window > 0) wk::Close_Window(window);
-    window = -1;
-  };
   switch (command) {
     case 40189:
       s.display_kind = 0;
@@ -423,7 +419,7 @@ void TwoD_Toolbar_Command(int command) {
         mark(40181, false);
         s.select_tool = 0;
         mark(40186, true), mark(40187, false);
-        close(s.cross_section_window);
+        Close_Side_Window(s.cross_section_window);
       }
       return;
     case 40182:
@@ -436,7 +432,7 @@ void TwoD_Toolbar_Command(int command) {
       } else {
         s.side_view = 0;
         mark(40182, false);
-        close(s.surface_window);
+        Close_Side_Window(s.surface_window);
       }
       return;
     case 40183:
@@ -467,12 +463,8 @@ void TwoD_Mouse_Event(const wk::Message& m) {
       if (on_pane && s.plot_drawn && s.display_kind == 0) {
         s.zone = {s.x_first, s.x_last, s.y_first, s.y_last};
         Draw_TwoD_Image(s.zone[0], s.zone[1], s.zone[2], s.zone[3]);
-      } else if (m.window == s.cross_section_window && m.window > 0) {
-        wk::Close_Window(s.cross_section_window);
-        s.cross_section_window = -1;
-      } else if (m.window == s.surface_window && m.window > 0) {
-        wk::Close_Window(s.surface_window);
-        s.surface_window = -1;
+      } else {
+        Close_Side_Window(m.window);
       }
     }
     return;

@@ -754,6 +754,18 @@ void Show_Numor_Info() {
   if (rd::Numor_Error) Show_Library_Error();
 }
 
+bool Close_Side_Window(int window) {
+  TwoD_Mode_State& s = TwoD();
+  for (int* side : {&s.cross_section_window, &s.surface_window})
+    if (window > 0 && window == *side) {
+      wk::Close_Window(window);
+      *side = -1;
+      wk::Select_Drawing(s.graphics_pane);
+      return true;
+    }
+  return false;
+}
+
 void Redraw_Side_And_Main() {
   TwoD_Redraw();
 }
@@ -843,13 +855,7 @@ void TwoD_Mode_Main() {
         break;
       case K::Close_Request:
         if (m.window == s.mode_window) return Exit_Mode(mouse_moves, field_changes);
-        if (m.window == s.cross_section_window && m.window > 0) {
-          wk::Close_Window(s.cross_section_window);
-          s.cross_section_window = -1;
-        } else if (m.window == s.surface_window && m.window > 0) {
-          wk::Close_Window(s.surface_window);
-          s.surface_window = -1;
-        }
+        Close_Side_Window(m.window);
         break;
       default: break;
     }

@@ -16,5 +16,8 @@ void TwoD_Toolbar_Command(int command);
 void TwoD_Mouse_Event(const Window_Kit::Message& m);
 // The cross-section window's profile again, then the main image.
 void Draw_Cross_Section_Window();
+// Closes the cross-section or surface window when `window` is one of them
+// (its handle then -1); false for any other window.
+bool Close_Side_Window(int window);
 
 }  // namespace Dravelin

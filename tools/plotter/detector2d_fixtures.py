@@ -51,7 +51,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "raw_data"))
 import make_numors as mn  # noqa: E402
 import four_circle_reference as fc  # noqa: E402
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "plotter/dravelin/tests/data/detector2d")
+OUT = sys.argv[1] if __name__ == "__main__" and len(sys.argv) > 1 else os.path.join(ROOT, "plotter/dravelin/tests/data/detector2d")
 rng = np.random.default_rng(20261228)
 
 UB = [[-0.099, 0.005, -0.159],
@@ -181,15 +181,19 @@ def volume(det, counts, omegas, hkl_field):
     edges = [lo[a] + (np.arange(n[a] + 1) - 0.5) * step[a] for a in range(3)]
     S, _ = np.histogramdd(H, bins=edges, weights=W)
     C, _ = np.histogramdd(H, bins=edges)
-    V = np.where(C > 0, S / np.maximum(C, 1), 0.0)
-    Vc = V.copy()
-    for i in range(1, n[0] - 1):
-        for j in range(1, n[1] - 1):
-            for k in range(1, n[2] - 1):
-                if Vc[i, j, k] < 0.001:
-                    V[i, j, k] = (Vc[i - 1, j, k] + Vc[i + 1, j, k] + Vc[i, j - 1, k] +
-                                  Vc[i, j + 1, k] + Vc[i, j, k - 1] + Vc[i, j, k + 1]) / 6.0
+    V = fill_gaps(np.where(C > 0, S / np.maximum(C, 1), 0.0))
     return lo, step, n, V
+
+
+def fill_gaps(V):
+    """Inner cells below 0.001 take the mean of their six neighbours, all
+    read before any is filled."""
+    Vc = V.copy()
+    inner = Vc[1:-1, 1:-1, 1:-1]
+    around = (Vc[:-2, 1:-1, 1:-1] + Vc[2:, 1:-1, 1:-1] + Vc[1:-1, :-2, 1:-1] + Vc[1:-1, 2:, 1:-1] +
+              Vc[1:-1, 1:-1, :-2] + Vc[1:-1, 1:-1, 2:]) / 6.0
+    V[1:-1, 1:-1, 1:-1] = np.where(inner < 0.001, around, inner)
+    return V
 
 
 def values_line(key, values):

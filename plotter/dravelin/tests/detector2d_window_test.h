@@ -74,4 +74,18 @@ inline std::array<int, 2> Pane_Pixel(double x, double y) {
   return {int(std::floor(fx * w)), int(std::floor((1.0 - fy) * h))};
 }
 
+// A band on the image from one plot-units point to another, released in an
+// action of its own (the press switches releases on).
+inline void Band(double x0, double y0, double x1, double y1) {
+  seam::Script_Action([=] {
+    const auto a = Pane_Pixel(x0, y0), b = Pane_Pixel(x1, y1);
+    seam::Send_Mouse(Dravelin::TwoD().mode_window, seam::Mouse_Action::Press, a[0], a[1]);
+    seam::Send_Mouse(Dravelin::TwoD().mode_window, seam::Mouse_Action::Move, b[0], b[1]);
+  });
+  seam::Script_Action([=] {
+    const auto b = Pane_Pixel(x1, y1);
+    seam::Send_Mouse(Dravelin::TwoD().mode_window, seam::Mouse_Action::Release, b[0], b[1]);
+  });
+}
+
 }  // namespace Detector2D_Tests

@@ -21,20 +21,6 @@ double Mean_Column(const seam::Image& img, wk::Colour c, long& count) {
   return count ? sum / count : -1;
 }
 
-// A band on the image from one plot-units point to another, released in an
-// action of its own (the press switches releases on).
-void Band(double x0, double y0, double x1, double y1) {
-  seam::Script_Action([=] {
-    const auto a = Pane_Pixel(x0, y0), b = Pane_Pixel(x1, y1);
-    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Press, a[0], a[1]);
-    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Move, b[0], b[1]);
-  });
-  seam::Script_Action([=] {
-    const auto b = Pane_Pixel(x1, y1);
-    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Release, b[0], b[1]);
-  });
-}
-
 TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   int facets_4 = -1, facets_3 = -1;
   double before = -1, after = -1, width = 0;

@@ -188,17 +188,7 @@ TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) 
     for (int k = 0; k < 4; ++k) status[k] = wk::Window_Status_Text(TwoD().mode_window, k + 1);
   });
   // Zoom by a band from (5, 6) to (15, 20), then back by the right button.
-  seam::Script_Action([&] {
-    const int w = TwoD().mode_window;
-    const auto a = Pane_Pixel(5, 6), b = Pane_Pixel(15, 20);
-    seam::Send_Mouse(w, seam::Mouse_Action::Press, a[0], a[1]);
-    seam::Send_Mouse(w, seam::Mouse_Action::Move, b[0], b[1]);
-  });
-  // The release once the press has switched releases on.
-  seam::Script_Action([&] {
-    const auto b = Pane_Pixel(15, 20);
-    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Release, b[0], b[1]);
-  });
+  Band(5, 6, 15, 20);
   seam::Script_Action([&] {
     zoomed = TwoD().shown;
     const auto c = Pane_Pixel(10, 10);
@@ -207,17 +197,7 @@ TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) 
   seam::Script_Action([&] { reset = TwoD().shown; });
   // A cross section along a line.
   seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40181); });
-  seam::Script_Action([&] {
-    const int w = TwoD().mode_window;
-    const auto a = Pane_Pixel(3, 4), b = Pane_Pixel(28, 25);
-    seam::Send_Mouse(w, seam::Mouse_Action::Press, a[0], a[1]);
-    seam::Send_Mouse(w, seam::Mouse_Action::Move, b[0], b[1]);
-  });
-  // The release once the press has switched releases on.
-  seam::Script_Action([&] {
-    const auto b = Pane_Pixel(28, 25);
-    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Release, b[0], b[1]);
-  });
+  Band(3, 4, 28, 25);
   seam::Script_Action([&] {
     section_open = TwoD().cross_section_window > 0 && wk::Window_Exists(TwoD().cross_section_window);
     section_low = TwoD().views[2].pair[Layout_Pair::Data_Y][0];
