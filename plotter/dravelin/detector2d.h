@@ -85,6 +85,7 @@ struct TwoD_Mode_State {
   std::array<double, 2> drag_start{}, drag_end{};
   std::array<float, 3> last_hkl{};
   std::string plot_title;
+  std::string x_title, y_title;  // the axis titles last drawn
   std::array<View_Layout, 3> views{};
   // The 3D surface last drawn: its facets and the view's turn (4 x 4,
   // column-major) when its window closed.

@@ -232,10 +232,12 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   // Titles, scales and frame.
   wk::Set_Colour(0);
   Set_Text(pref.ScaleX_Size);
-  const std::string x_title = !s.reciprocal_space ? "X-Horizontal PIXEL"
+  std::string& x_title = s.x_title;
+  std::string& y_title = s.y_title;
+  x_title = !s.reciprocal_space ? "X-Horizontal PIXEL"
                               : s.h_view && !s.l_view && !s.k_view ? " K-(r.l.u.)"
                                                                    : " H-(r.l.u.)";
-  const std::string y_title = !s.reciprocal_space ? "Y-Vertical PIXEL"
+  y_title = !s.reciprocal_space ? "Y-Vertical PIXEL"
                               : s.l_view                         ? " K-(r.l.u.)"
                                                                  : " L-(r.l.u.)";
   wk::Draw_Axes({.x_label = x_title, .y_label = y_title,

@@ -18,7 +18,8 @@ tools/raw_data/make_numors.py:
 - data/QM8/000401: a QM8 omega scan of 640 x 256 pixels, 2 frames, hot
   pixel 7000 at frame 1 pixel (300, 100);
 - data/QC9/000001: a placeholder in the QC9 directory;
-- instruments/qhnew.inst: an instrument file of the 128 x 128 detector;
+- instruments/qhnew.inst: an instrument file of the 128 x 128 detector
+  (named QH, whose reader its numors take);
 - refs/<numor>.ref: for each numor, computed here with numpy in float64:
   the strongest pixel; the h, k, l of sample pixels (detector window of the
   instrument, the numor's UB and wavelength, tools/raw_data/
@@ -282,7 +283,7 @@ def main():
     write_numor(os.path.join(OUT, "data", "QC9", "000001"), ["QC9 numor placeholder"])
     os.makedirs(os.path.join(OUT, "instruments"), exist_ok=True)
     with open(os.path.join(OUT, "instruments", "qhnew.inst"), "w") as f:
-        f.write("INFO  The 128 x 128 detector of the QH diffractometer\nNAME  QHnew\n"
+        f.write("INFO  The 128 x 128 detector of the QH diffractometer\nNAME  QH\n"
                 "GEOM  2 Normal Beam\nDIST_UNITS mm\nANGL_UNITS deg\nDET_TYPE Flat ipsd 2\n"
                 "DIST_DET 488.0\nDIM_XY 128.0 128.0 128 128\nGAPS_DET 1.0 1.0\nWAVE 1.1\n")
     reference("000101", "QH", made[101][1], made[101][2], made[101][3],

@@ -229,7 +229,7 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
   std::vector<float> omega;
   float omega_low = 1;
   bool frame_enabled = true;
-  std::vector<std::string> titles;
+  std::vector<std::string> titles, axes;
   int slices = 0;
   Enter(3);
   Read(101, 101);
@@ -243,11 +243,20 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
   seam::Script_Fill(TwoD_Panel, {F::Space, 2LL});
   seam::Script_Action([&] {
     titles.push_back(TwoD().plot_title);
+    axes.push_back(TwoD().x_title + "|" + TwoD().y_title);
     slices = int(wk::Field_Integer(TwoD_Panel, F::Frames));
   });
   seam::Script_Fill(TwoD_Panel, {F::H_View, 1LL});
   seam::Script_Button(TwoD_Panel, F::Accept_View);
-  seam::Script_Action([&] { titles.push_back(TwoD().plot_title); });
+  seam::Script_Action([&] {
+    titles.push_back(TwoD().plot_title);
+    axes.push_back(TwoD().x_title + "|" + TwoD().y_title);
+  });
+  seam::Script_Fill(TwoD_Panel, {F::H_View, 2LL});
+  seam::Script_Button(TwoD_Panel, F::Accept_View);
+  seam::Script_Action([&] { axes.push_back(TwoD().x_title + "|" + TwoD().y_title); });
+  seam::Script_Fill(TwoD_Panel, {F::H_View, 1LL});
+  seam::Script_Button(TwoD_Panel, F::Accept_View);
   seam::Script_Button(TwoD_Panel, F::Projection);
   seam::Script_Action([&] { titles.push_back(TwoD().plot_title); });
   Leave_And_Run();
@@ -263,6 +272,8 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
   std::snprintf(cut, sizeof cut, "Reciprocal Space contour plot cut at qH:%8.3f", r["grid_min"][0]);
   EXPECT_EQ(titles[1], cut);
   EXPECT_EQ(titles[2], "Reciprocal Space contour plot projection along H:");
+  EXPECT_EQ(axes, (std::vector<std::string>{" H-(r.l.u.)| K-(r.l.u.)", " K-(r.l.u.)| L-(r.l.u.)",
+                                            " H-(r.l.u.)| L-(r.l.u.)"}));
 }
 
 TEST_F(Mode_Test, ATypedUbReplacesTheNumorsOwnUntilDroppedAndABadOneIsRefused) {
@@ -295,6 +306,39 @@ TEST_F(Mode_Test, ATypedUbReplacesTheNumorsOwnUntilDroppedAndABadOneIsRefused) {
   EXPECT_EQ(shown_dropped, "");
   EXPECT_FLOAT_EQ(used_dropped[0][0], -0.099f);
   EXPECT_FALSE(TwoD().user_ub_given);  // ends with the mode
+}
+
+TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy) {
+  const Reference r = Read_Reference("000301.ref");
+  int pixels = 0;
+  std::string shown_file, hkl_text, name;
+  seam::Script_Menu_Command(40169);
+  seam::Script_Fill(TwoD_Panel, {F::Use_Instrument_File, true});
+  seam::Script_Action([] {
+    seam::Queue_File_Answer({(Data_Root() / "instruments" / "qhnew.inst").string()});
+  });
+  seam::Script_Button(TwoD_Panel, F::Choose_Instrument_File);
+  seam::Script_Action([&] {
+    pixels = TwoD().pixels_x * TwoD().pixels_y;
+    name = TwoD().instrument_name;
+    shown_file = wk::Field_Text(TwoD_Panel, F::Instrument_File);
+    seam::Queue_File_Answer({(Data_Root() / "262" / "qh" / "qh_0").string()});
+  });
+  seam::Script_Button(TwoD_Panel, F::Choose_Directory);
+  Read(301, 301);
+  seam::Script_Action([&] {
+    const auto p = Pane_Pixel(70, 40);
+    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Move, p[0], p[1]);
+  });
+  seam::Script_Action([&] { hkl_text = wk::Window_Status_Text(TwoD().mode_window, 1); });
+  Leave_And_Run();
+  EXPECT_EQ(pixels, 128 * 128);
+  EXPECT_EQ(name, "QH");
+  EXPECT_EQ(shown_file, (Data_Root() / "instruments" / "qhnew.inst").string());
+  std::array<float, 3> h{};
+  ASSERT_EQ(std::sscanf(hkl_text.c_str(), " Last (h,k,l)-real :%10f%10f%10f", &h[0], &h[1], &h[2]), 3)
+      << hkl_text;
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(h[a], r["hkl#2"][3 + a], 6e-4);
 }
 
 TEST_F(Mode_Test, QC9IsRefusedAndQHnewIsTheLargerDetector) {
