@@ -285,6 +285,16 @@ void Build_Reciprocal_Volume(TwoD_Mode_State& s) {
     // at the minimum and at the maximum both fall into the grid.
     n[a] = step[a] > 0.0f ? static_cast<int>(std::lround(range[a] / step[a])) + 1 : 1;
   }
+  // A grid far larger than the numor (a step tiny against the box, when
+  // one axis does not move) gets coarser steps: memory stays of the order
+  // of the numor's own.
+  const double limit = 8.0 * nf * nx * ny + 1000.0;
+  while (double(n[0]) * n[1] * n[2] > limit) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      step[a] *= 2.0f;
+      n[a] = step[a] > 0.0f ? static_cast<int>(std::lround(range[a] / step[a])) + 1 : 1;
+    }
+  }
   // A reciprocal-angstrom step is the r.l.u. step times the length of the
   // reciprocal axis, the column of UB.
   std::array<float, 3> per_angstrom{};

@@ -341,6 +341,36 @@ TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy)
   for (int a = 0; a < 3; ++a) EXPECT_NEAR(h[a], r["hkl#2"][3 + a], 6e-4);
 }
 
+TEST_F(Mode_Test, ASecondVisitKeepsTheNumorsAndStartsAtTheTitleScreenWithTheChoicesReset) {
+  struct Visit {
+    bool drawn = true;
+    int scale = -1, side = -1, read = 0, instrument = 0, numor = 0;
+    bool next_enabled = false;
+  } second;
+  Enter(3);
+  Read(101, 104);
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40185); });
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40181); });
+  seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });
+  seam::Script_Menu_Command(40169);
+  seam::Script_Action([&] {
+    const TwoD_Mode_State& s = TwoD();
+    second = {s.plot_drawn, s.intensity_scale, s.side_view, s.numors_read,
+              wk::Field_Choice(TwoD_Panel, F::Instrument), 0,
+              wk::Field_Enabled(TwoD_Panel, F::Next_Numor)};
+  });
+  seam::Script_Button(TwoD_Panel, F::Next_Numor);
+  seam::Script_Action([&] { second.numor = TwoD().current_numor; });
+  Leave_And_Run();
+  EXPECT_FALSE(second.drawn);
+  EXPECT_EQ(second.scale, 0);
+  EXPECT_EQ(second.side, 0);
+  EXPECT_EQ(second.read, 3);
+  EXPECT_EQ(second.instrument, 3);
+  EXPECT_TRUE(second.next_enabled);
+  EXPECT_EQ(second.numor, 102);
+}
+
 TEST_F(Mode_Test, QC9IsRefusedAndQHnewIsTheLargerDetector) {
   int pixels = 0;
   std::string name;
