@@ -20,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "plotter"))
 # The QM8 detector, the crystal and the settings of bench_numbrel's numors,
 # and the gap filling of the plotter's references.
-from numbrel_volume_numpy import NH, NV, DIST, HS, VS, UB, WAVE, PHI, CHI, GAMMA, rot_phi, rot_chi  # noqa: E402
+from numbrel_volume_numpy import NH, NV, UB, PHI, CHI, detector_lab_vectors, rot_phi, rot_chi  # noqa: E402
 from detector2d_fixtures import fill_gaps  # noqa: E402
 
 
@@ -36,11 +36,7 @@ def main():
     times = []
     for _ in range(repeats):
         t0 = time.perf_counter()
-        x = (0.5 * (NH - 1) - col) * HS
-        z = (0.5 * (NV - 1) - row) * VS
-        gamma = np.radians(GAMMA + np.degrees(x / DIST))
-        nu = np.arctan2(z, DIST)
-        lab = np.stack([np.sin(gamma) * np.cos(nu), np.cos(gamma) * np.cos(nu) - 1, np.sin(nu)]) / WAVE
+        lab = detector_lab_vectors(col, row)
         ubinv = np.linalg.inv(UB)
         S = np.zeros(tuple(n))
         C = np.zeros(tuple(n))
