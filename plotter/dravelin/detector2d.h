@@ -69,6 +69,12 @@ struct TwoD_Mode_State {
   std::vector<std::string> year_items;
   // Numors and navigation.
   std::vector<ORBX_Raw_Data::SXTAL_Numor_Record> numors;
+  // Counted up by every reading of numors: the frame-major copy of the
+  // current record's counts (frame after frame) belongs to one reading
+  // and one record.
+  int numors_generation = 0;
+  std::vector<float> frame_major;
+  std::array<int, 2> frame_major_of{-1, -1};
   int current_numor = 0, current_index = 0, numor_first = 0, numor_last = 0, numors_read = 0;
   int current_frame = 1, frame_count = 0, max_pixel = 1, max_frame = 1;
   int max_h = 1, max_k = 1, max_l = 1;

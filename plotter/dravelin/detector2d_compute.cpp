@@ -162,9 +162,26 @@ void Build_Detector_Image(TwoD_Mode_State& s) {
   if (num) {
     const int first = s.projection ? 1 : s.current_frame;
     const int last = s.projection ? num->counts.cols() : s.current_frame;
-    const int pixels = std::min(num->counts.rows(), static_cast<int>(n));
-    for (int f = std::max(first, 1); f <= std::min(last, num->counts.cols()); ++f)
-      for (int p = 0; p < pixels; ++p) s.image[static_cast<std::size_t>(p)] += num->counts(p, f - 1);
+    const int rows = num->counts.rows(), frames = num->counts.cols();
+    const int pixels = std::min(rows, static_cast<int>(n));
+    // The counts hold a pixel's frames side by side; stepping through the
+    // frames reads a frame-major copy made once per record.
+    const std::array<int, 2> key{s.numors_generation, s.current_index};
+    if (frames > 1 && s.frame_major_of != key) {
+      s.frame_major.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(frames));
+      for (int p = 0; p < rows; ++p)
+        for (int f = 0; f < frames; ++f)
+          s.frame_major[static_cast<std::size_t>(f) * rows + p] = num->counts(p, f);
+      s.frame_major_of = key;
+    }
+    for (int f = std::max(first, 1); f <= std::min(last, frames); ++f) {
+      if (frames > 1) {
+        const float* column = s.frame_major.data() + static_cast<std::size_t>(f - 1) * rows;
+        for (int p = 0; p < pixels; ++p) s.image[static_cast<std::size_t>(p)] += column[p];
+      } else {
+        for (int p = 0; p < pixels; ++p) s.image[static_cast<std::size_t>(p)] += num->counts(p, f - 1);
+      }
+    }
   }
   Apply_Intensity_Scale(s.image, s.intensity_scale);
 }

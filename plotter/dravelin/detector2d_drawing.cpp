@@ -213,20 +213,24 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
     std::array<std::uint32_t, Steps + 1> table{};
     for (int k = 0; k <= Steps; ++k)
       table[std::size_t(k)] = Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, double(k) / Steps);
-    const double to_step = Steps / span;
-    fill([&](float t) {
-      const double k = std::clamp((t - zmin) * to_step + 0.5, 0.0, double(Steps));
-      return table[std::size_t(k)];
-    });
+    const float to_step = float(Steps / span);
+    // zmin is the least value of the zone: the step is never below 0.
+    fill([&](float t) { return table[std::min(std::size_t((t - zmin) * to_step + 0.5f), std::size_t(Steps))]; });
   } else if (type == 5) {
     n_sets = std::clamp(pref.Contour_Granularity, 4, 20) / 4 * 4;
     pref.Contour_Granularity = n_sets;
     pref.Contour_Levels = std::clamp(pref.Contour_Levels, 3, 50);
     // Set k holds the values up to zmin + k (zmax - zmin) / n.
+    std::array<std::uint32_t, 20> colours{};
+    for (int k = 0; k < n_sets; ++k) colours[std::size_t(k)] = Argb(pref.Contour_Colours[std::size_t(k)]);
+    const auto bound = [&](int k) { return zmin + k * span / n_sets; };
     fill([&](float t) {
-      int k = 1;
-      while (k < n_sets && t > zmin + k * span / n_sets) ++k;
-      return Argb(pref.Contour_Colours[std::size_t(k - 1)]);
+      // The first set whose bound is not below t: found from the quotient,
+      // settled on the bounds themselves.
+      int k = std::clamp(int(std::ceil((t - zmin) / span * n_sets)), 1, n_sets);
+      while (k > 1 && t <= bound(k - 1)) --k;
+      while (k < n_sets && t > bound(k)) ++k;
+      return colours[std::size_t(k - 1)];
     });
   }
   // Titles, scales and frame.

@@ -397,6 +397,9 @@ void Read_Numor_Range() {
   }
   s.numors_read = static_cast<int>(std::min<long long>(requested, listed));
   rd::Allocate_SXTAL_Numors(s.numors_read, 0, 0, 0, s.numors);
+  ++s.numors_generation;
+  s.frame_major.clear();
+  s.frame_major_of = {-1, -1};
   wk::Load_Dialog(Progress_Layout());
   wk::Show_Dialog(TwoD_Progress);
   int count = 0;
