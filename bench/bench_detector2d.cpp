@@ -68,14 +68,18 @@ void BM_Detector2D_Reciprocal_Volume_QM8_100_Frames(benchmark::State& state) {
   state.counters["cells"] = double(s.volume.size());
   state.counters["volume_sum"] = sum;
 }
-BENCHMARK(BM_Detector2D_Reciprocal_Volume_QM8_100_Frames)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Detector2D_Reciprocal_Volume_QM8_100_Frames)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_Numpy_Reciprocal_Volume_QM8_100_Frames(benchmark::State& state) {
   Dravelin::TwoD_Mode_State& s = Case();
   if (s.volume.empty()) Dravelin::Build_Reciprocal_Volume(s);
-  const std::string output = (std::filesystem::temp_directory_path() / "detector2d_volume_numpy.out").string();
-  std::vector<std::string> cmd = {"/usr/bin/python3", std::string(ORBX_SOURCE_DIR) + "/bench/detector2d_volume_numpy.py",
-                                  output, "3", std::to_string(Frames)};
+  const std::string output =
+      (std::filesystem::temp_directory_path() / "detector2d_volume_numpy.out").string();
+  std::vector<std::string> cmd = {
+      "/usr/bin/python3", std::string(ORBX_SOURCE_DIR) + "/bench/detector2d_volume_numpy.py",
+      output, "3", std::to_string(Frames)};
   for (float v : s.hkl_min) cmd.push_back(std::to_string(v));
   for (float v : s.hkl_step) cmd.push_back(std::to_string(v));
   for (int n : {s.n_h, s.n_k, s.n_l}) cmd.push_back(std::to_string(n));
@@ -94,6 +98,9 @@ void BM_Numpy_Reciprocal_Volume_QM8_100_Frames(benchmark::State& state) {
   }
   std::remove(output.c_str());
 }
-BENCHMARK(BM_Numpy_Reciprocal_Volume_QM8_100_Frames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Numpy_Reciprocal_Volume_QM8_100_Frames)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,7 +62,8 @@ BENCHMARK(BM_Detector2D_Next_Frame)->Arg(4)->Arg(5)->Arg(1)->Unit(benchmark::kMi
 void BM_QPainter_Draw_Frame_Image(benchmark::State& state) {
   Dravelin::TwoD_Mode_State& s = Mode();
   std::vector<std::uint32_t> cells(std::size_t(NH) * NV);
-  for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = 0xFF000000u | std::uint32_t(k * 2654435761u >> 8);
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    cells[k] = 0xFF000000u | std::uint32_t(k * 2654435761u >> 8);
   wk::Test_Seam::Direct_Image direct(cells, NH, NV, wk::Drawing_Width(s.graphics_pane),
                                      wk::Drawing_Height(s.graphics_pane));
   for (auto _ : state) direct.Paint();

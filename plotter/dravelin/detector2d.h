@@ -186,10 +186,10 @@ inline constexpr int First_Numor = 2023, Previous_Numor = 2017, Next_Numor = 201
                      Last_Numor = 2021;
 inline constexpr int Frame = 1586, First_Frame = 2022, Previous_Frame = 2016, Next_Frame = 2018,
                      Last_Frame = 2020, Strongest = 2024;
-inline constexpr int Header = 1587, Title = 1588, Reflection = 1641, Angles = 1589,
-                     Frames = 1596, Wavelength = 1591, Scan_Type = 1590;
-inline constexpr int Preferences = 1597, Space = 1648, H_View = 1649, K_View = 1650,
-                     L_View = 1651, Accept_View = 1652, Projection = 1653, Read_UB = 1654;
+inline constexpr int Header = 1587, Title = 1588, Reflection = 1641, Angles = 1589, Frames = 1596,
+                     Wavelength = 1591, Scan_Type = 1590;
+inline constexpr int Preferences = 1597, Space = 1648, H_View = 1649, K_View = 1650, L_View = 1651,
+                     Accept_View = 1652, Projection = 1653, Read_UB = 1654;
 inline constexpr int Use_Instrument_File = 1656, Instrument_File = 1657,
                      Choose_Instrument_File = 1658;
 inline constexpr int Progress = 1595, UB_Text = 1655, Drop_UB = 1659, UB_Shown = 1660;

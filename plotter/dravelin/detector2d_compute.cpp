@@ -135,14 +135,22 @@ Detector_Setup Detector_Window_Of(std::string_view instrument_name) {
 
 Instrument_Choice Instrument_Of_Item(int item) {
   switch (item) {
-    case 2: return {"QC9", 3200, 128, true};
-    case 3: return {"QH", 32, 32, true};
-    case 4: return {"QH", 128, 128, true};
-    case 5: return {"QJ2", 32, 32, true};
-    case 6: return {"QM8", 640, 256, true};
-    case 7: return {"ZEPHANO", 0, 0, false};
-    case 8: return {"2DMatrix", 0, 0, false};
-    default: return {"", 0, 0, false};
+    case 2:
+      return {"QC9", 3200, 128, true};
+    case 3:
+      return {"QH", 32, 32, true};
+    case 4:
+      return {"QH", 128, 128, true};
+    case 5:
+      return {"QJ2", 32, 32, true};
+    case 6:
+      return {"QM8", 640, 256, true};
+    case 7:
+      return {"ZEPHANO", 0, 0, false};
+    case 8:
+      return {"2DMatrix", 0, 0, false};
+    default:
+      return {"", 0, 0, false};
   }
 }
 
@@ -179,7 +187,8 @@ void Build_Detector_Image(TwoD_Mode_State& s) {
         const float* column = s.frame_major.data() + static_cast<std::size_t>(f - 1) * rows;
         for (int p = 0; p < pixels; ++p) s.image[static_cast<std::size_t>(p)] += column[p];
       } else {
-        for (int p = 0; p < pixels; ++p) s.image[static_cast<std::size_t>(p)] += num->counts(p, f - 1);
+        for (int p = 0; p < pixels; ++p)
+          s.image[static_cast<std::size_t>(p)] += num->counts(p, f - 1);
       }
     }
   }
@@ -191,13 +200,12 @@ namespace {
 // The view's axes: L view (H, K), K view (H, L), H view (K, L); the flags
 // are tested in the order L, K, H.
 enum class View { L, K, H };
-View View_Of(const TwoD_Mode_State& s) {
-  return s.l_view ? View::L : s.k_view ? View::K : View::H;
-}
+View View_Of(const TwoD_Mode_State& s) { return s.l_view ? View::L : s.k_view ? View::K : View::H; }
 
 std::size_t Cell(const TwoD_Mode_State& s, int i, int j, int k) {
   return (static_cast<std::size_t>(k) * static_cast<std::size_t>(s.n_k) +
-          static_cast<std::size_t>(j)) * static_cast<std::size_t>(s.n_h) +
+          static_cast<std::size_t>(j)) *
+             static_cast<std::size_t>(s.n_h) +
          static_cast<std::size_t>(i);
 }
 
@@ -347,8 +355,8 @@ void Build_Reciprocal_Volume(TwoD_Mode_State& s) {
           inside = idx[a] >= 0 && idx[a] < n[a];
         }
         if (!inside) continue;
-        const std::size_t cell = Cell(s, static_cast<int>(idx[0]), static_cast<int>(idx[1]),
-                                      static_cast<int>(idx[2]));
+        const std::size_t cell =
+            Cell(s, static_cast<int>(idx[0]), static_cast<int>(idx[1]), static_cast<int>(idx[2]));
         sum[cell] += num->counts((r - 1) * nx + c - 1, f - 1);
         ++count[cell];
       }
@@ -379,7 +387,7 @@ void Compute_Section_Profile(TwoD_Mode_State& s) {
     for (int k = 0; k < s.frame_count; ++k) {
       const float v = k < fp.cols() && fp.rows() > 2 ? fp(2, k) : 0.0f;
       float& o = s.omega_values[static_cast<std::size_t>(k)];
-      o = s.intensity_scale == 1 ? (v > 0.0f ? std::log(v) : 0.0f)
+      o = s.intensity_scale == 1   ? (v > 0.0f ? std::log(v) : 0.0f)
           : s.intensity_scale == 2 ? (v > 0.0f ? std::sqrt(v) : 0.0f)
                                    : v;
     }

@@ -69,7 +69,8 @@ void Set_Text(int size, bool bold = false) {
 
 // The plot-units point of a pane pixel in a layout view.
 std::array<double, 2> Data_Point(const View_Layout& v, int window, int px, int py) {
-  const double w = std::max(wk::Drawing_Width(window), 1), h = std::max(wk::Drawing_Height(window), 1);
+  const double w = std::max(wk::Drawing_Width(window), 1),
+               h = std::max(wk::Drawing_Height(window), 1);
   const double fx = px / w, fy = 1.0 - py / h;
   const auto& a = v.pair[P::Plot_X];
   const auto& b = v.pair[P::Plot_Y];
@@ -89,12 +90,15 @@ int Axis_Index(const std::vector<float>& axis, double x) {
 }
 
 void Set_Plot_Area(const View_Layout& v) {
-  wk::Set_Area(v.pair[P::Plot_X][0], v.pair[P::Plot_Y][0], v.pair[P::Plot_X][1], v.pair[P::Plot_Y][1]);
-  wk::Set_Units(v.pair[P::Data_X][0], v.pair[P::Data_Y][0], v.pair[P::Data_X][1], v.pair[P::Data_Y][1]);
+  wk::Set_Area(v.pair[P::Plot_X][0], v.pair[P::Plot_Y][0], v.pair[P::Plot_X][1],
+               v.pair[P::Plot_Y][1]);
+  wk::Set_Units(v.pair[P::Data_X][0], v.pair[P::Data_Y][0], v.pair[P::Data_X][1],
+                v.pair[P::Data_Y][1]);
 }
 
 // The rubber band in the pane's pixels (exclusive-or: drawn twice, gone).
-void Draw_Band(const TwoD_Mode_State& s, const std::array<double, 2>& a, const std::array<double, 2>& b) {
+void Draw_Band(const TwoD_Mode_State& s, const std::array<double, 2>& a,
+               const std::array<double, 2>& b) {
   wk::Select_Drawing(s.graphics_pane);
   wk::Set_Area(0, 0, 1, 1);
   wk::Set_Units(0, wk::Drawing_Height(s.graphics_pane), wk::Drawing_Width(s.graphics_pane), 0);
@@ -102,8 +106,10 @@ void Draw_Band(const TwoD_Mode_State& s, const std::array<double, 2>& a, const s
   wk::Set_Colour(wk::Yellow);
   wk::Set_Line_Style(wk::Line_Style::Dot);
   wk::Set_Fill(wk::Fill_Style::Outline);
-  if (s.select_tool == 0) wk::Draw_Rectangle(a[0], a[1], b[0], b[1]);
-  else wk::Draw_Line(a[0], a[1], b[0], b[1]);
+  if (s.select_tool == 0)
+    wk::Draw_Rectangle(a[0], a[1], b[0], b[1]);
+  else
+    wk::Draw_Line(a[0], a[1], b[0], b[1]);
   wk::Set_Drawing_Mode(wk::Drawing_Mode::Normal);
   wk::Set_Line_Style(wk::Line_Style::Solid);
 }
@@ -113,8 +119,10 @@ std::string Trimmed_Right(const std::string& s) { return std::string(ORBX_Kit::T
 void Open_Side_Window(int& window, const char* title, bool gl) {
   if (window > 0 && wk::Window_Exists(window)) return;
   window = wk::Open_Child_Window(title, 220, 280);
-  if (gl) wk::Make_GL_Pane(window);
-  else wk::Make_Drawing_Pane(window);
+  if (gl)
+    wk::Make_GL_Pane(window);
+  else
+    wk::Make_Drawing_Pane(window);
 }
 
 }  // namespace
@@ -123,7 +131,8 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   TwoD_Mode_State& s = TwoD();
   Plotter_Preferences& pref = Preferences();
   s.shown = {x_min, x_max, y_min, y_max};
-  const int nx_all = static_cast<int>(s.image_x.size()), ny_all = static_cast<int>(s.image_y.size());
+  const int nx_all = static_cast<int>(s.image_x.size()),
+            ny_all = static_cast<int>(s.image_y.size());
   if (nx_all < 1 || ny_all < 1 || s.image.size() < std::size_t(nx_all) * ny_all) return;
   int i1, i2, j1, j2;
   if (!s.reciprocal_space) {
@@ -169,7 +178,7 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   const auto edge = [](const std::vector<float>& a, int i, int step) {
     const int n = int(a.size());
     const double d = n > 1 ? (i + step >= 1 && i + step <= n ? a[i + step - 1] - a[i - 1]
-                                                            : a[i - 1] - a[i - step - 1])
+                                                             : a[i - 1] - a[i - step - 1])
                            : 1.0;
     return a[i - 1] + 0.5 * d;
   };
@@ -212,17 +221,21 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
     constexpr int Steps = 1024;
     std::array<std::uint32_t, Steps + 1> table{};
     for (int k = 0; k <= Steps; ++k)
-      table[std::size_t(k)] = Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, double(k) / Steps);
+      table[std::size_t(k)] =
+          Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, double(k) / Steps);
     const float to_step = float(Steps / span);
     // zmin is the least value of the zone: the step is never below 0.
-    fill([&](float t) { return table[std::min(std::size_t((t - zmin) * to_step + 0.5f), std::size_t(Steps))]; });
+    fill([&](float t) {
+      return table[std::min(std::size_t((t - zmin) * to_step + 0.5f), std::size_t(Steps))];
+    });
   } else if (type == 5) {
     n_sets = std::clamp(pref.Contour_Granularity, 4, 20) / 4 * 4;
     pref.Contour_Granularity = n_sets;
     pref.Contour_Levels = std::clamp(pref.Contour_Levels, 3, 50);
     // Set k holds the values up to zmin + k (zmax - zmin) / n.
     std::array<std::uint32_t, 20> colours{};
-    for (int k = 0; k < n_sets; ++k) colours[std::size_t(k)] = Argb(pref.Contour_Colours[std::size_t(k)]);
+    for (int k = 0; k < n_sets; ++k)
+      colours[std::size_t(k)] = Argb(pref.Contour_Colours[std::size_t(k)]);
     const auto bound = [&](int k) { return zmin + k * span / n_sets; };
     fill([&](float t) {
       // The first set whose bound is not below t: found from the quotient,
@@ -238,13 +251,12 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   Set_Text(pref.ScaleX_Size);
   std::string& x_title = s.x_title;
   std::string& y_title = s.y_title;
-  x_title = !s.reciprocal_space ? "X-Horizontal PIXEL"
-                              : s.h_view && !s.l_view && !s.k_view ? " K-(r.l.u.)"
-                                                                   : " H-(r.l.u.)";
-  y_title = !s.reciprocal_space ? "Y-Vertical PIXEL"
-                              : s.l_view                         ? " K-(r.l.u.)"
-                                                                 : " L-(r.l.u.)";
-  wk::Draw_Axes({.x_label = x_title, .y_label = y_title,
+  x_title = !s.reciprocal_space                  ? "X-Horizontal PIXEL"
+            : s.h_view && !s.l_view && !s.k_view ? " K-(r.l.u.)"
+                                                 : " H-(r.l.u.)";
+  y_title = !s.reciprocal_space ? "Y-Vertical PIXEL" : s.l_view ? " K-(r.l.u.)" : " L-(r.l.u.)";
+  wk::Draw_Axes({.x_label = x_title,
+                 .y_label = y_title,
                  .title = pref.Title_Position == 1 ? std::string() : Trimmed_Right(s.plot_title)});
   if (type == 5) {
     // The key: a box per set with its label, beside the plot.
@@ -258,9 +270,10 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
       const double y0 = area[1] * Units_H + (k - 1) * bh;
       wk::Draw_Rectangle(x0, y0, x0 + 20, y0 + bh);
       wk::Set_Colour(pref.ScaleY_Colour);
-      const std::string label = k == 1 ? "1 Min"
-                                : k == n_sets ? std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k))) + " Max"
-                                              : std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k)));
+      const std::string label =
+          k == 1        ? "1 Min"
+          : k == n_sets ? std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k))) + " Max"
+                        : std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k)));
       wk::Draw_Text(x0 + 25, y0 + 0.3 * bh, label);
     }
   }
@@ -290,7 +303,8 @@ void Draw_Section_Plot() {
   if (!x.empty()) {
     x0 = *std::min_element(x.begin(), x.end());
     x1 = *std::max_element(x.begin(), x.end());
-    const double lo = *std::min_element(y.begin(), y.end()), hi = *std::max_element(y.begin(), y.end());
+    const double lo = *std::min_element(y.begin(), y.end()),
+                 hi = *std::max_element(y.begin(), y.end());
     // The range always holds 0.
     y0 = std::min(0.0, lo) * 0.9;
     y1 = std::max(0.0, hi) * 1.1;
@@ -310,7 +324,8 @@ void Draw_Section_Plot() {
   wk::Set_Colour(0);
   wk::Set_Text_Font(wk::Font_Family::Sans, 0.04);
   wk::Set_Line_Style(wk::Line_Style::Solid);
-  wk::Draw_Axes({.x_label = omega ? "Frames" : "Pixels", .y_label = "Intensity",
+  wk::Draw_Axes({.x_label = omega ? "Frames" : "Pixels",
+                 .y_label = "Intensity",
                  .title = omega ? "Omega Scan" : "Cross Section"});
   wk::Set_Colour(wk::Colour{131, 0, 0});
   wk::Draw_Polyline(x, y);
@@ -321,8 +336,9 @@ void Build_Contour_View() {
   if (!s.reciprocal_space) {
     const rd::SXTAL_Numor_Record* num = s.Current();
     s.plot_title = s.projection ? "2D contour plot of projection for all frames"
-                                : Format_IO::Write("(a,i7,a,i3)", "2D contour plot, Numor: ",
-                                                   num ? num->numor : 0, "  Frame: ", s.current_frame);
+                                : Format_IO::Write("(a,i7,a,i3)",
+                                                   "2D contour plot, Numor: ", num ? num->numor : 0,
+                                                   "  Frame: ", s.current_frame);
     if (s.image_x.size() != std::size_t(std::max(s.pixels_x, 0)) ||
         s.image_y.size() != std::size_t(std::max(s.pixels_y, 0))) {
       s.image_x.clear();
@@ -340,12 +356,11 @@ void Build_Contour_View() {
     const float at = s.current_frame >= 1 && s.current_frame <= int(values.size())
                          ? values[std::size_t(s.current_frame - 1)]
                          : 0.0f;
-    s.plot_title = s.projection
-                       ? std::string("Reciprocal Space contour plot projection along ") + axis + ":"
-                       : Format_IO::Write("(a,f8.3)",
-                                          std::string("Reciprocal Space contour plot cut at q") +
-                                              axis + ":",
-                                          at);
+    s.plot_title =
+        s.projection ? std::string("Reciprocal Space contour plot projection along ") + axis + ":"
+                     : Format_IO::Write(
+                           "(a,f8.3)",
+                           std::string("Reciprocal Space contour plot cut at q") + axis + ":", at);
     Build_Reciprocal_Image(s);
   }
   s.zone = {s.x_first, s.x_last, s.y_first, s.y_last};
@@ -447,7 +462,8 @@ void TwoD_Toolbar_Command(int command) {
       s.intensity_scale = command == 40183 ? 0 : command == 40185 ? 1 : 2;
       mark(40183, command == 40183), mark(40185, command == 40185), mark(40184, command == 40184);
       return TwoD_Redraw();
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -526,7 +542,8 @@ void TwoD_Mouse_Event(const wk::Message& m) {
   }
   if (s.display_kind == 1) {
     wk::Set_Window_Status_Text(mw, 1, Format_IO::Write("(a,i8)", " Numor= ", s.current_numor));
-    wk::Set_Window_Status_Text(mw, 2, Format_IO::Write("(a,i4)", " Frame= ", int(std::lround(d[0]))));
+    wk::Set_Window_Status_Text(mw, 2,
+                               Format_IO::Write("(a,i4)", " Frame= ", int(std::lround(d[0]))));
     wk::Set_Window_Status_Text(mw, 3, Format_IO::Write("(a,f10.2)", " Int= ", d[1]));
     return;
   }
@@ -550,13 +567,16 @@ void TwoD_Mouse_Event(const wk::Message& m) {
     s.last_hkl = Pixel_HKL(*num, i, j, s.current_frame);
   } else {
     const auto slice = [&](const std::vector<float>& a) {
-      return s.current_frame >= 1 && s.current_frame <= int(a.size()) ? a[std::size_t(s.current_frame - 1)] : 0.0f;
+      return s.current_frame >= 1 && s.current_frame <= int(a.size())
+                 ? a[std::size_t(s.current_frame - 1)]
+                 : 0.0f;
     };
     s.last_hkl = s.l_view   ? std::array<float, 3>{float(d[0]), float(d[1]), slice(s.l_values)}
                  : s.k_view ? std::array<float, 3>{float(d[0]), slice(s.k_values), float(d[1])}
                             : std::array<float, 3>{slice(s.h_values), float(d[0]), float(d[1])};
   }
-  wk::Set_Window_Status_Text(mw, 1, Format_IO::Write("(a,3f10.3)", " Last (h,k,l)-real :", s.last_hkl));
+  wk::Set_Window_Status_Text(mw, 1,
+                             Format_IO::Write("(a,3f10.3)", " Last (h,k,l)-real :", s.last_hkl));
 }
 
 }  // namespace Dravelin

@@ -67,8 +67,10 @@ struct Surface_View {
 void Rotate(std::array<double, 16>& R, double degrees, int axis) {
   const double a = degrees * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
   std::array<double, 16> M{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  if (axis == 1) M[5] = c, M[6] = s, M[9] = -s, M[10] = c;
-  else M[0] = c, M[2] = -s, M[8] = s, M[10] = c;
+  if (axis == 1)
+    M[5] = c, M[6] = s, M[9] = -s, M[10] = c;
+  else
+    M[0] = c, M[2] = -s, M[8] = s, M[10] = c;
   std::array<double, 16> out{};
   for (int col = 0; col < 4; ++col)
     for (int row = 0; row < 4; ++row)
@@ -91,7 +93,8 @@ void Paint(const TwoD_Mode_State& s, const Surface_Grid& g, const Surface_View& 
   glLoadIdentity();
   const double cx = 0.5 * (g.ix1 + g.ix2), cy = 0.5 * (g.iy1 + g.iy2);
   // The eye on the turned z axis, the turned y axis up.
-  gluLookAt(cx + v.d * v.R[8], cy + v.d * v.R[9], v.d * v.R[10], cx, cy, 0.0, v.R[4], v.R[5], v.R[6]);
+  gluLookAt(cx + v.d * v.R[8], cy + v.d * v.R[9], v.d * v.R[10], cx, cy, 0.0, v.R[4], v.R[5],
+            v.R[6]);
   const wk::Colour lo = wk::Colour_Of_Number(p.Surface_Min_Z_Colour);
   const wk::Colour hi = wk::Colour_Of_Number(p.Surface_Max_Z_Colour);
   const int n = g.ix2 - g.ix1 + 1;
@@ -100,10 +103,12 @@ void Paint(const TwoD_Mode_State& s, const Surface_Grid& g, const Surface_View& 
   glBegin(GL_QUADS);
   for (int y = g.iy1; y < g.iy2; ++y)
     for (int x = g.ix1; x < g.ix2; ++x) {
-      const std::size_t q[4] = {vertex(x, y), vertex(x + 1, y), vertex(x + 1, y + 1), vertex(x, y + 1)};
+      const std::size_t q[4] = {vertex(x, y), vertex(x + 1, y), vertex(x + 1, y + 1),
+                                vertex(x, y + 1)};
       // Each facet in the colour of its height, from the lowest colour to the highest.
       const float t = ((g.z[q[0]] + g.z[q[1]] + g.z[q[2]] + g.z[q[3]]) / 4 - g.z_min) / span;
-      glColor3f((lo.red + t * (hi.red - lo.red)) / 255.0f, (lo.green + t * (hi.green - lo.green)) / 255.0f,
+      glColor3f((lo.red + t * (hi.red - lo.red)) / 255.0f,
+                (lo.green + t * (hi.green - lo.green)) / 255.0f,
                 (lo.blue + t * (hi.blue - lo.blue)) / 255.0f);
       for (std::size_t k : q) glVertex3f(g.x[k], g.y[k], g.z[k]);
     }
@@ -149,7 +154,8 @@ void Surface3D_View() {
     if (m.kind == K::Mouse_Down && m.value == wk::Left_Button) {
       px = m.x, py = m.y, dragging = true;
       wk::Set_Message_Enabled(K::Mouse_Up, true);
-    } else if (m.kind == K::Mouse_Down && (m.value == wk::Wheel_Away || m.value == wk::Wheel_Towards)) {
+    } else if (m.kind == K::Mouse_Down &&
+               (m.value == wk::Wheel_Away || m.value == wk::Wheel_Towards)) {
       v.d = m.value == wk::Wheel_Away ? std::max(v.d - 5, 10.0) : std::min(v.d + 5, 500.0);
       redraw();
     } else if (m.kind == K::Mouse_Up && m.value == wk::Left_Button) {

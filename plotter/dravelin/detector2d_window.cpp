@@ -30,25 +30,31 @@ constexpr int Cycle_None = 8;  // "---"
 
 // The controls the panel starts with disabled, and those of navigation
 // and information that a new range disables again.
-constexpr int Search_Controls[] = {F::Numor, F::Year, F::Cycle, F::Search, F::Directory,
-                                   F::Choose_Directory};
-constexpr int Numor_Controls[] = {F::First_Numor, F::Previous_Numor, F::Next_Numor,
-                                  F::Last_Numor, F::Display_Numor, F::First_Frame,
-                                  F::Previous_Frame, F::Next_Frame, F::Last_Frame,
-                                  F::Strongest, F::Frame, F::Header, F::Title,
-                                  F::Reflection, F::Angles, F::Frames, F::Wavelength,
-                                  F::Scan_Type};
+constexpr int Search_Controls[] = {F::Numor,  F::Year,      F::Cycle,
+                                   F::Search, F::Directory, F::Choose_Directory};
+constexpr int Numor_Controls[] = {
+    F::First_Numor, F::Previous_Numor, F::Next_Numor, F::Last_Numor, F::Display_Numor,
+    F::First_Frame, F::Previous_Frame, F::Next_Frame, F::Last_Frame, F::Strongest,
+    F::Frame,       F::Header,         F::Title,      F::Reflection, F::Angles,
+    F::Frames,      F::Wavelength,     F::Scan_Type};
 
 void Enable(std::initializer_list<int> fields, bool on) {
   for (int f : fields) wk::Enable_Field(TwoD_Panel, f, on);
 }
 
 wk::Field Label(std::string text, int row, int column, int span = 1) {
-  return {.kind = wk::Field_Kind::Label, .text = std::move(text), .row = row, .column = column,
+  return {.kind = wk::Field_Kind::Label,
+          .text = std::move(text),
+          .row = row,
+          .column = column,
           .column_span = span};
 }
 wk::Field Of(int id, wk::Field_Kind kind, std::string text, int row, int column, int span = 1) {
-  return {.id = id, .kind = kind, .text = std::move(text), .row = row, .column = column,
+  return {.id = id,
+          .kind = kind,
+          .text = std::move(text),
+          .row = row,
+          .column = column,
           .column_span = span};
 }
 
@@ -73,31 +79,55 @@ wk::Dialog_Layout Panel_Layout() {
       Of(F::Instrument_File, K::Text, "", 0, 2),
       Of(F::Choose_Instrument_File, K::Push_Button, "...", 0, 3),
       instrument,
-      Label("Numor:", 2, 0), Of(F::Numor, K::Integer, "1", 2, 1),
+      Label("Numor:", 2, 0),
+      Of(F::Numor, K::Integer, "1", 2, 1),
       Of(F::Search, K::Push_Button, "Search", 2, 3),
-      Label("Year / cycle:", 3, 0), Of(F::Year, K::Combo_Box, "", 3, 1, 2), cycle,
-      Of(F::Directory, K::Text, "", 4, 0, 3), Of(F::Choose_Directory, K::Push_Button, "...", 4, 3),
-      Label("Numor initial:", 5, 0), Of(F::First_Found, K::Integer, "0", 5, 1),
-      Label("Numor final:", 5, 2), Of(F::Last_Found, K::Integer, "0", 5, 3),
-      Label("Read Numors from:", 6, 0), spin_from, Label("to:", 6, 2), spin_to,
-      Of(F::Read, K::Push_Button, "Read", 7, 0, 2), Of(F::Indicator, K::Label, "      ", 7, 2),
-      Label("Display Numor", 8, 0), Of(F::Display_Numor, K::Integer, "0", 8, 1),
-      Of(F::First_Numor, K::Push_Button, "|<", 9, 0), Of(F::Previous_Numor, K::Push_Button, "<", 9, 1),
-      Of(F::Next_Numor, K::Push_Button, ">", 9, 2), Of(F::Last_Numor, K::Push_Button, ">|", 9, 3),
-      Label("Frame", 10, 0), Of(F::Frame, K::Integer, "1", 10, 1),
+      Label("Year / cycle:", 3, 0),
+      Of(F::Year, K::Combo_Box, "", 3, 1, 2),
+      cycle,
+      Of(F::Directory, K::Text, "", 4, 0, 3),
+      Of(F::Choose_Directory, K::Push_Button, "...", 4, 3),
+      Label("Numor initial:", 5, 0),
+      Of(F::First_Found, K::Integer, "0", 5, 1),
+      Label("Numor final:", 5, 2),
+      Of(F::Last_Found, K::Integer, "0", 5, 3),
+      Label("Read Numors from:", 6, 0),
+      spin_from,
+      Label("to:", 6, 2),
+      spin_to,
+      Of(F::Read, K::Push_Button, "Read", 7, 0, 2),
+      Of(F::Indicator, K::Label, "      ", 7, 2),
+      Label("Display Numor", 8, 0),
+      Of(F::Display_Numor, K::Integer, "0", 8, 1),
+      Of(F::First_Numor, K::Push_Button, "|<", 9, 0),
+      Of(F::Previous_Numor, K::Push_Button, "<", 9, 1),
+      Of(F::Next_Numor, K::Push_Button, ">", 9, 2),
+      Of(F::Last_Numor, K::Push_Button, ">|", 9, 3),
+      Label("Frame", 10, 0),
+      Of(F::Frame, K::Integer, "1", 10, 1),
       Of(F::Strongest, K::Push_Button, "^", 10, 2),
-      Of(F::First_Frame, K::Push_Button, "<<", 11, 0), Of(F::Previous_Frame, K::Push_Button, "<", 11, 1),
-      Of(F::Next_Frame, K::Push_Button, ">", 11, 2), Of(F::Last_Frame, K::Push_Button, ">>", 11, 3),
-      Label("Header:", 12, 0), Of(F::Header, K::Text, "", 12, 1, 3),
-      Label("Title:", 13, 0), Of(F::Title, K::Text, "", 13, 1, 3),
-      Label("Reflection:", 14, 0), Of(F::Reflection, K::Text, "", 14, 1, 3),
-      space, Of(F::Accept_View, K::Push_Button, "Accept View", 15, 2),
+      Of(F::First_Frame, K::Push_Button, "<<", 11, 0),
+      Of(F::Previous_Frame, K::Push_Button, "<", 11, 1),
+      Of(F::Next_Frame, K::Push_Button, ">", 11, 2),
+      Of(F::Last_Frame, K::Push_Button, ">>", 11, 3),
+      Label("Header:", 12, 0),
+      Of(F::Header, K::Text, "", 12, 1, 3),
+      Label("Title:", 13, 0),
+      Of(F::Title, K::Text, "", 13, 1, 3),
+      Label("Reflection:", 14, 0),
+      Of(F::Reflection, K::Text, "", 14, 1, 3),
+      space,
+      Of(F::Accept_View, K::Push_Button, "Accept View", 15, 2),
       Of(F::Projection, K::Push_Button, "Projection", 15, 3),
       views,
-      Label("Angles:", 17, 0), Of(F::Angles, K::Text, "", 17, 1, 3),
-      Label("N. Frames:", 18, 0), Of(F::Frames, K::Integer, "0", 18, 1),
-      Label("Wavelength:", 18, 2), Of(F::Wavelength, K::Real, "0", 18, 3),
-      Label("Scan Type:", 19, 0), Of(F::Scan_Type, K::Text, "", 19, 1),
+      Label("Angles:", 17, 0),
+      Of(F::Angles, K::Text, "", 17, 1, 3),
+      Label("N. Frames:", 18, 0),
+      Of(F::Frames, K::Integer, "0", 18, 1),
+      Label("Wavelength:", 18, 2),
+      Of(F::Wavelength, K::Real, "0", 18, 3),
+      Label("Scan Type:", 19, 0),
+      Of(F::Scan_Type, K::Text, "", 19, 1),
       Of(F::Read_UB, K::Push_Button, "Read UB-matrix", 20, 0, 2),
       Of(F::Drop_UB, K::Push_Button, "Drop typed UB", 20, 2, 2),
       Of(F::UB_Shown, K::Read_Only_Text, "", 21, 0, 4)};
@@ -109,24 +139,37 @@ wk::Dialog_Layout Progress_Layout() {
   return {.id = TwoD_Progress,
           .title = "Reading Numors...",
           .fields = {Label("Reading Numors...", 0, 0),
-                     {.id = F::Progress, .kind = wk::Field_Kind::Integer, .text = "0", .row = 1,
-                      .column = 0, .minimum = 0, .maximum = 100}}};
+                     {.id = F::Progress,
+                      .kind = wk::Field_Kind::Integer,
+                      .text = "0",
+                      .row = 1,
+                      .column = 0,
+                      .minimum = 0,
+                      .maximum = 100}}};
 }
 
 wk::Dialog_Layout UB_Layout() {
-  wk::Field edit{.id = F::UB_Text, .kind = wk::Field_Kind::Text, .row = 2, .column = 0,
-                 .column_span = 2};
+  wk::Field edit{
+      .id = F::UB_Text, .kind = wk::Field_Kind::Text, .row = 2, .column = 0, .column_span = 2};
   edit.lines = 4;
-  return {.id = TwoD_UB_Dialog,
-          .title = "Reading UB-Matrix",
-          .fields = {Label("Busing-Levy UB-matrix (you may paste the matrix from an editor)", 0, 0, 2),
-                     Label("The components of a*, b* and c* with respect to Cartesian axes are "
-                           "the columns of the matrix", 1, 0, 2),
-                     edit,
-                     {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button, .text = "OK",
-                      .row = 3, .column = 0},
-                     {.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button,
-                      .text = "Cancel", .row = 3, .column = 1}}};
+  return {
+      .id = TwoD_UB_Dialog,
+      .title = "Reading UB-Matrix",
+      .fields = {Label("Busing-Levy UB-matrix (you may paste the matrix from an editor)", 0, 0, 2),
+                 Label("The components of a*, b* and c* with respect to Cartesian axes are "
+                       "the columns of the matrix",
+                       1, 0, 2),
+                 edit,
+                 {.id = wk::OK_Button,
+                  .kind = wk::Field_Kind::Push_Button,
+                  .text = "OK",
+                  .row = 3,
+                  .column = 0},
+                 {.id = wk::Cancel_Button,
+                  .kind = wk::Field_Kind::Push_Button,
+                  .text = "Cancel",
+                  .row = 3,
+                  .column = 1}}};
 }
 
 void Info_Box(std::string_view text) {
@@ -168,8 +211,9 @@ void Draw_Title_Screen() {
   wk::Set_Text_Font(wk::Font_Family::Sans, 0.04, true, true);
   wk::Draw_Text(0.5, 0.5, "2D/3D Image Visualisation of 2D-detectors");
   wk::Set_Text_Font(wk::Font_Family::Sans, 0.03, true);
-  wk::Draw_Text(0.5, 0.2, std::string(ORBX_Kit::Trim(id.Program_Version)) + "  " +
-                              std::string(ORBX_Kit::Trim(id.Program_Date)));
+  wk::Draw_Text(0.5, 0.2,
+                std::string(ORBX_Kit::Trim(id.Program_Version)) + "  " +
+                    std::string(ORBX_Kit::Trim(id.Program_Date)));
   wk::Set_Text_Alignment(wk::Text_Across::Left);
 }
 
@@ -334,7 +378,9 @@ void TwoD_Field_Changed(int field) {
       s.use_instrument_file = wk::Field_Checked(TwoD_Panel, F::Use_Instrument_File);
       Enable({F::Instrument_File, F::Choose_Instrument_File}, s.use_instrument_file);
       return;
-    case F::Instrument: Choose_Instrument(wk::Field_Choice(TwoD_Panel, F::Instrument)); return;
+    case F::Instrument:
+      Choose_Instrument(wk::Field_Choice(TwoD_Panel, F::Instrument));
+      return;
     case F::Read_From:
     case F::Read_To:
       wk::Set_Field_Colour(TwoD_Panel, F::Indicator, wk::Red);
@@ -342,8 +388,11 @@ void TwoD_Field_Changed(int field) {
       List_Numor_Files(true);
       Disable_Navigation();
       return;
-    case F::Space: Change_Space(wk::Field_Choice(TwoD_Panel, F::Space)); return;
-    default: return;
+    case F::Space:
+      Change_Space(wk::Field_Choice(TwoD_Panel, F::Space));
+      return;
+    default:
+      return;
   }
 }
 
@@ -384,8 +433,9 @@ void Read_Numor_Range() {
   }
   if (ORBX_Kit::Trim(s.instrument_name) == "QC9") {
     // The single-crystal readers have no QC9 reader: say so at once.
-    Info_Box(" QC9 numors are powder data: the 2D mode reads the single-crystal detectors "
-             "QH, QJ2 and QM8");
+    Info_Box(
+        " QC9 numors are powder data: the 2D mode reads the single-crystal detectors "
+        "QH, QJ2 and QM8");
     wk::Set_Cursor(s.mode_window, wk::Cursor_Shape::Arrow);
     return;
   }
@@ -415,9 +465,10 @@ void Read_Numor_Range() {
                          s.numors[static_cast<std::size_t>(count - 1)]);
     const auto& num = s.numors[static_cast<std::size_t>(count - 1)];
     if (!rd::Numor_Error && num.counts.rows() != s.pixels_per_frame)
-      rd::Numor_Error = true,
-      rd::Numor_Error_Message = " The numor " + path + " has " + std::to_string(num.counts.rows()) +
-                                " pixels a frame, the detector " + std::to_string(s.pixels_per_frame);
+      rd::Numor_Error = true, rd::Numor_Error_Message = " The numor " + path + " has " +
+                                                        std::to_string(num.counts.rows()) +
+                                                        " pixels a frame, the detector " +
+                                                        std::to_string(s.pixels_per_frame);
     wk::Set_Field_Integer(TwoD_Panel, F::Progress, 100LL * count / s.numors_read);
     if (rd::Numor_Error) {
       error = true;
@@ -452,8 +503,15 @@ void Read_Numor_Range() {
   wk::Set_Field_Integer(TwoD_Panel, F::Frame, s.current_frame);
   Enable({F::Space, F::Projection, F::Read_UB}, true);
   Show_Frame_Controls();
-  Set_Tool_Marks({{40189, true}, {40190, false}, {40181, false}, {40182, false}, {40183, true},
-                  {40185, false}, {40184, false}, {40186, true}, {40187, false}});
+  Set_Tool_Marks({{40189, true},
+                  {40190, false},
+                  {40181, false},
+                  {40182, false},
+                  {40183, true},
+                  {40185, false},
+                  {40184, false},
+                  {40186, true},
+                  {40187, false}});
   Show_Numor_Info();
   TwoD_Redraw();
 }
@@ -488,7 +546,8 @@ void Step_Numor(int step) {
   if (index < 1) {
     // The current numor stays current.
     s.current_index = Find_Numor_Index(s.current_numor);
-    Show_Error_Box("Searched Numor is not loaded in the list, change the range and re-start reading!");
+    Show_Error_Box(
+        "Searched Numor is not loaded in the list, change the range and re-start reading!");
     return;
   }
   s.current_numor = n;
@@ -522,7 +581,8 @@ void Search_Numor() {
   const int cycle_item = wk::Field_Choice(TwoD_Panel, F::Cycle);
   int year = -1, cycle = -1;
   if (year_item > 1) {
-    const std::string y = wk::Field_Items(TwoD_Panel, F::Year)[static_cast<std::size_t>(year_item - 1)];
+    const std::string y =
+        wk::Field_Items(TwoD_Panel, F::Year)[static_cast<std::size_t>(year_item - 1)];
     year = Numor_Of_File_Name(y.substr(y.size() - 2));
   }
   if (cycle_item >= 1 && cycle_item < Cycle_None) cycle = cycle_item;
@@ -534,14 +594,18 @@ void Search_Numor() {
   rd::Set_Data_Directory();
   wk::Set_Cursor(s.mode_window, wk::Cursor_Shape::Wait);
   s.numor_path.clear();
-  if (with) rd::Build_Numor_Path(numor, s.instrument_name, s.numor_path, year, cycle);
-  else rd::Build_Numor_Path(numor, s.instrument_name, s.numor_path);
+  if (with)
+    rd::Build_Numor_Path(numor, s.instrument_name, s.numor_path, year, cycle);
+  else
+    rd::Build_Numor_Path(numor, s.instrument_name, s.numor_path);
   wk::Set_Cursor(s.mode_window, wk::Cursor_Shape::Arrow);
   if (ORBX_Kit::Is_Blank(s.numor_path)) {
     // A tree that cannot be searched says why; a numor that is not in it
     // gets the plain message.
-    if (rd::Numor_Error) Show_Library_Error();
-    else Show_Error_Box("Given Numor not found! Please check it!");
+    if (rd::Numor_Error)
+      Show_Library_Error();
+    else
+      Show_Error_Box("Given Numor not found! Please check it!");
     wk::Set_Field_Integer(TwoD_Panel, F::Numor, 1);
     wk::Set_Field_Choice(TwoD_Panel, F::Year, 1);
     wk::Set_Field_Choice(TwoD_Panel, F::Cycle, Cycle_None);
@@ -592,7 +656,8 @@ void Read_UB_Dialog() {
   TwoD_Mode_State& s = TwoD();
   const std::string separator = Program_Identity().OS_Word == "WIND" ? "\r\n" : "\n";
   wk::Load_Dialog(UB_Layout());
-  if (s.user_ub_given) wk::Set_Field_Text(TwoD_UB_Dialog, F::UB_Text, UB_Text(s.user_ub, separator));
+  if (s.user_ub_given)
+    wk::Set_Field_Text(TwoD_UB_Dialog, F::UB_Text, UB_Text(s.user_ub, separator));
   else if (s.numors_loaded && s.Current())
     wk::Set_Field_Text(TwoD_UB_Dialog, F::UB_Text, UB_Text(s.Current()->ub, separator));
   const int button = wk::Run_Dialog(TwoD_UB_Dialog, [](const wk::Message& m) {
@@ -602,14 +667,18 @@ void Read_UB_Dialog() {
   const std::string text = wk::Field_Text(TwoD_UB_Dialog, F::UB_Text).substr(0, 256);
   wk::Unload_Dialog(TwoD_UB_Dialog);
   if (button != wk::OK_Button) return;
-  if (Read_UB_Text(text, s.user_ub)) s.user_ub_given = true;
-  else Info_Box(" Error reading the UB-Matrix");
+  if (Read_UB_Text(text, s.user_ub))
+    s.user_ub_given = true;
+  else
+    Info_Box(" Error reading the UB-Matrix");
   Show_Typed_UB();
   // The typed matrix holds from now on.
   if (s.user_ub_given && s.numors_loaded) {
     Show_Numor_Info();
-    if (s.reciprocal_space) Change_Space(2);
-    else TwoD_Redraw();
+    if (s.reciprocal_space)
+      Change_Space(2);
+    else
+      TwoD_Redraw();
   }
 }
 
@@ -635,19 +704,32 @@ void Frame_Buttons(bool first_enabled, bool others) {
 void TwoD_Panel_Buttons(int button) {
   TwoD_Mode_State& s = TwoD();
   switch (button) {
-    case F::Choose_Directory: return Choose_Data_Directory();
-    case F::Search: return Search_Numor();
-    case F::Read: return Read_Numor_Range();
-    case F::First_Numor: return End_Numor(false);
-    case F::Last_Numor: return End_Numor(true);
-    case F::Previous_Numor: return Step_Numor(-1);
-    case F::Next_Numor: return Step_Numor(+1);
-    case F::First_Frame: s.current_frame = 1; return Frame_Changed();
-    case F::Previous_Frame: s.current_frame = std::max(s.current_frame - 1, 1); return Frame_Changed();
+    case F::Choose_Directory:
+      return Choose_Data_Directory();
+    case F::Search:
+      return Search_Numor();
+    case F::Read:
+      return Read_Numor_Range();
+    case F::First_Numor:
+      return End_Numor(false);
+    case F::Last_Numor:
+      return End_Numor(true);
+    case F::Previous_Numor:
+      return Step_Numor(-1);
+    case F::Next_Numor:
+      return Step_Numor(+1);
+    case F::First_Frame:
+      s.current_frame = 1;
+      return Frame_Changed();
+    case F::Previous_Frame:
+      s.current_frame = std::max(s.current_frame - 1, 1);
+      return Frame_Changed();
     case F::Next_Frame:
       s.current_frame = std::max(std::min(s.current_frame + 1, s.frame_count), 1);
       return Frame_Changed();
-    case F::Last_Frame: s.current_frame = std::max(s.frame_count, 1); return Frame_Changed();
+    case F::Last_Frame:
+      s.current_frame = std::max(s.frame_count, 1);
+      return Frame_Changed();
     case F::Strongest:
       if (!s.reciprocal_space) {
         if (const rd::SXTAL_Numor_Record* num = s.Current()) {
@@ -673,7 +755,8 @@ void TwoD_Panel_Buttons(int button) {
       if (s.reciprocal_space) Read_View_Choice();
       s.current_frame = 1;
       if (!s.projection) {
-        s.frame_count = s.reciprocal_space ? Slices_Of_View() : (s.Current() ? s.Current()->n_frames : 0);
+        s.frame_count =
+            s.reciprocal_space ? Slices_Of_View() : (s.Current() ? s.Current()->n_frames : 0);
         Frame_Buttons(true, true);
         Enable({F::Strongest}, true);
       } else {
@@ -683,18 +766,23 @@ void TwoD_Panel_Buttons(int button) {
       wk::Set_Field_Integer(TwoD_Panel, F::Frame, 1);
       wk::Set_Field_Integer(TwoD_Panel, F::Frames, s.frame_count);
       return TwoD_Redraw();
-    case F::Read_UB: return Read_UB_Dialog();
+    case F::Read_UB:
+      return Read_UB_Dialog();
     case F::Drop_UB:
       s.user_ub_given = false;
       Show_Typed_UB();
       if (s.numors_loaded) {
         Show_Numor_Info();
-        if (s.reciprocal_space) Change_Space(2);
-        else TwoD_Redraw();
+        if (s.reciprocal_space)
+          Change_Space(2);
+        else
+          TwoD_Redraw();
       }
       return;
-    case F::Choose_Instrument_File: return Choose_Instrument_File();
-    default: return;
+    case F::Choose_Instrument_File:
+      return Choose_Instrument_File();
+    default:
+      return;
   }
 }
 
@@ -769,9 +857,7 @@ bool Close_Side_Window(int window) {
   return false;
 }
 
-void Redraw_Side_And_Main() {
-  TwoD_Redraw();
-}
+void Redraw_Side_And_Main() { TwoD_Redraw(); }
 
 void Strongest_Voxel(TwoD_Mode_State& s) {
   s.max_h = s.max_k = s.max_l = 1;
@@ -793,14 +879,23 @@ void TwoD_Mode_Main() {
   TwoD_Mode_State& s = TwoD();
   const bool mouse_moves = wk::Message_Enabled(wk::Message_Kind::Mouse_Move);
   const bool field_changes = wk::Message_Enabled(wk::Message_Kind::Field_Changed);
-  wk::Tool_Bar bar{.buttons = {{40189, "Contour Plot"}, {40190, "Omega Scan"}, {0, ""},
-                               {40181, "Cross Section Plot"}, {40182, "3D Plot"}, {0, ""},
+  wk::Tool_Bar bar{.buttons = {{40189, "Contour Plot"},
+                               {40190, "Omega Scan"},
+                               {0, ""},
+                               {40181, "Cross Section Plot"},
+                               {40182, "3D Plot"},
+                               {0, ""},
                                {40183, "Linear intensity scale"},
                                {40184, "Root square intensity scale"},
-                               {40185, "Logarithimic intensity scale"}, {0, ""},
-                               {40186, "rectangle select"}, {40187, "line select"}}};
-  s.mode_window = wk::Open_Child_Window({.title = "Graphics in 2D", .width = 1000, .height = 650,
-                                         .tool_bar = bar, .status_parts = {4500, 2500, 1500}});
+                               {40185, "Logarithimic intensity scale"},
+                               {0, ""},
+                               {40186, "rectangle select"},
+                               {40187, "line select"}}};
+  s.mode_window = wk::Open_Child_Window({.title = "Graphics in 2D",
+                                         .width = 1000,
+                                         .height = 650,
+                                         .tool_bar = bar,
+                                         .status_parts = {4500, 2500, 1500}});
   s.graphics_pane = s.mode_window;
   for (int c = 40181; c <= 40190; ++c) wk::Set_Tool_Enabled(s.mode_window, c, s.numors_loaded);
   wk::Load_Dialog(Panel_Layout());
@@ -829,7 +924,8 @@ void TwoD_Mode_Main() {
   // A second visit finds the instrument and the numors of the first.
   for (int item = 1; item <= int(Instrument_Items.size()); ++item) {
     const Instrument_Choice c = Instrument_Of_Item(item);
-    if (item > 1 && c.name == s.instrument_name && c.pixels_x == s.pixels_x && c.pixels_y == s.pixels_y)
+    if (item > 1 && c.name == s.instrument_name && c.pixels_x == s.pixels_x &&
+        c.pixels_y == s.pixels_y)
       wk::Set_Field_Choice(TwoD_Panel, F::Instrument, item);
   }
   if (s.has_geometry) {
@@ -856,7 +952,8 @@ void TwoD_Mode_Main() {
   using K = wk::Message_Kind;
   for (;;) {
     const wk::Message m = wk::Wait_Message();
-    const bool side = m.window > 0 && (m.window == s.cross_section_window || m.window == s.surface_window);
+    const bool side =
+        m.window > 0 && (m.window == s.cross_section_window || m.window == s.surface_window);
     switch (m.kind) {
       case K::Menu_Command:
         if (m.window == s.mode_window) TwoD_Toolbar_Command(m.value);
@@ -886,7 +983,8 @@ void TwoD_Mode_Main() {
         if (m.window == s.mode_window) return Exit_Mode(mouse_moves, field_changes);
         Close_Side_Window(m.window);
         break;
-      default: break;
+      default:
+        break;
     }
     // A window the user closed is gone.
     if (s.mode_window > 0 && !wk::Window_Exists(s.mode_window))

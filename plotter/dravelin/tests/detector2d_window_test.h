@@ -70,7 +70,8 @@ inline std::array<int, 2> Pane_Pixel(double x, double y) {
                                           (v[P::Plot_X][1] - v[P::Plot_X][0]);
   const double fy = v[P::Plot_Y][0] + (y - v[P::Data_Y][0]) / (v[P::Data_Y][1] - v[P::Data_Y][0]) *
                                           (v[P::Plot_Y][1] - v[P::Plot_Y][0]);
-  const int w = Window_Kit::Drawing_Width(s.graphics_pane), h = Window_Kit::Drawing_Height(s.graphics_pane);
+  const int w = Window_Kit::Drawing_Width(s.graphics_pane),
+            h = Window_Kit::Drawing_Height(s.graphics_pane);
   return {int(std::floor(fx * w)), int(std::floor((1.0 - fy) * h))};
 }
 

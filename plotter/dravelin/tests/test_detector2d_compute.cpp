@@ -61,7 +61,8 @@ TEST(Detector2D, StrongestPixelIsTheFirstOfTiesAndPixelHklEqualsNumpy) {
     for (int k = 1; !r["hkl#" + std::to_string(k)].empty(); ++k) {
       const auto& v = r["hkl#" + std::to_string(k)];
       const auto h = Pixel_HKL(s.numors[0], int(v[0]), int(v[1]), int(v[2]));
-      for (int a = 0; a < 3; ++a) EXPECT_NEAR(h[a], v[3 + a], 2e-5) << "pixel " << v[0] << " " << v[1];
+      for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(h[a], v[3 + a], 2e-5) << "pixel " << v[0] << " " << v[1];
     }
   }
   rd::SXTAL_Numor_Record empty;
@@ -108,8 +109,8 @@ TEST(Detector2D, CutsAndProjectionsAreSlicesAndSumsOfTheVolume) {
   s.n_k = int(r["grid_n"][1]);
   s.n_l = int(r["grid_n"][2]);
   s.volume.assign(r["volume"].begin(), r["volume"].end());
-  for (auto [axis, n, a] : {std::tuple{&s.h_values, s.n_h, 0}, {&s.k_values, s.n_k, 1},
-                            {&s.l_values, s.n_l, 2}})
+  for (auto [axis, n, a] :
+       {std::tuple{&s.h_values, s.n_h, 0}, {&s.k_values, s.n_k, 1}, {&s.l_values, s.n_l, 2}})
     for (int i = 0; i < n; ++i) axis->push_back(float(r["grid_min"][a] + i * r["grid_step"][a]));
   struct View_Case {
     char view;
@@ -204,8 +205,8 @@ TEST(Detector2D, OmegaProfileIsThePerFrameSumScaled) {
     s.intensity_scale = scale;
     Compute_Section_Profile(s);
     EXPECT_EQ(s.omega_values[1], 0.0f);
-    EXPECT_NEAR(s.omega_values[0], scale == 1 ? std::log(r["omega_sums"][0])
-                                              : std::sqrt(r["omega_sums"][0]), 1e-4);
+    EXPECT_NEAR(s.omega_values[0],
+                scale == 1 ? std::log(r["omega_sums"][0]) : std::sqrt(r["omega_sums"][0]), 1e-4);
   }
   s.frame_count = 0;
   Compute_Section_Profile(s);
@@ -219,28 +220,35 @@ TEST(Detector2D, UbTextReadsThreeRowsAndKeepsTheRowsThatFail) {
     rd::Matrix3 want;
   };
   const rd::Matrix3 start{{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}}};
-  for (const Case& c :
-       {Case{"1 2 3\n4 5 6\n7 8 9", true, {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}},
-        Case{" 0.1, 0.2 0.3\r\n-1e-1 0 2\r\n0.5 0.25 -0.125\r\n", true,
-             {{{0.1f, 0.2f, 0.3f}, {-0.1f, 0, 2}, {0.5f, 0.25f, -0.125f}}}},
-        Case{"1 2 3", false, {{{1, 2, 3}, {9, 9, 9}, {9, 9, 9}}}},
-        Case{"1 2 3\nfoo\n7 8 9", false, {{{1, 2, 3}, {9, 9, 9}, {7, 8, 9}}}},
-        Case{"", false, start}}) {
+  for (const Case& c : {Case{"1 2 3\n4 5 6\n7 8 9", true, {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}},
+                        Case{" 0.1, 0.2 0.3\r\n-1e-1 0 2\r\n0.5 0.25 -0.125\r\n",
+                             true,
+                             {{{0.1f, 0.2f, 0.3f}, {-0.1f, 0, 2}, {0.5f, 0.25f, -0.125f}}}},
+                        Case{"1 2 3", false, {{{1, 2, 3}, {9, 9, 9}, {9, 9, 9}}}},
+                        Case{"1 2 3\nfoo\n7 8 9", false, {{{1, 2, 3}, {9, 9, 9}, {7, 8, 9}}}},
+                        Case{"", false, start}}) {
     rd::Matrix3 ub = start;
     EXPECT_EQ(Read_UB_Text(c.text, ub), c.all) << c.text;
     EXPECT_EQ(ub, c.want) << c.text;
   }
   const rd::Matrix3 ub{{{-0.099f, 0.005f, -0.159f}, {0.067f, -0.149f, -0.046f}, {1, 2, 3}}};
-  EXPECT_EQ(UB_Text(ub, "\n"), " -0.099000  0.005000 -0.159000\n  0.067000 -0.149000 -0.046000\n"
-                               "  1.000000  2.000000  3.000000");
+  EXPECT_EQ(UB_Text(ub, "\n"),
+            " -0.099000  0.005000 -0.159000\n  0.067000 -0.149000 -0.046000\n"
+            "  1.000000  2.000000  3.000000");
   rd::Matrix3 back{};
   EXPECT_TRUE(Read_UB_Text(UB_Text(ub, "\r\n"), back));
   EXPECT_EQ(back, ub);
 }
 
 TEST(Detector2D, FileNamesGiveNumorsAndPanelTextsHaveTheirLayouts) {
-  for (auto [name, n] : {std::pair{"0123", 123}, {"readme", -1}, {"000101", 101}, {"", -1},
-                         {"12a", -1}, {"99999999999", -1}, {"-5", -5}, {" 42 ", 42}})
+  for (auto [name, n] : {std::pair{"0123", 123},
+                         {"readme", -1},
+                         {"000101", 101},
+                         {"", -1},
+                         {"12a", -1},
+                         {"99999999999", -1},
+                         {"-5", -5},
+                         {" 42 ", 42}})
     EXPECT_EQ(Numor_Of_File_Name(name), n) << name;
   rd::SXTAL_Numor_Record num;
   num.scan_type = "omega";

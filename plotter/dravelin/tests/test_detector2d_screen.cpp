@@ -59,9 +59,8 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
     width = wk::Drawing_Width(w);
     seam::Send_Mouse(w, seam::Mouse_Action::Press, 0, 100);
   });
-  seam::Script_Action([&] {
-    seam::Send_Mouse(TwoD().surface_window, seam::Mouse_Action::Move, int(width), 100);
-  });
+  seam::Script_Action(
+      [&] { seam::Send_Mouse(TwoD().surface_window, seam::Mouse_Action::Move, int(width), 100); });
   seam::Script_Action([&] {
     const int w = TwoD().surface_window;
     seam::Send_Mouse(w, seam::Mouse_Action::Release, int(width), 100);
@@ -74,7 +73,8 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   EXPECT_EQ(facets_4, 9);
   EXPECT_EQ(facets_3, 0);
   bool refused = false;
-  for (const auto& b : seam::Shown_Boxes()) refused |= b.text == "You need to increase the zone to PLOT";
+  for (const auto& b : seam::Shown_Boxes())
+    refused |= b.text == "You need to increase the zone to PLOT";
   EXPECT_TRUE(refused);
   ASSERT_GT(hot_before, 10);
   ASSERT_GT(hot_after, 10);

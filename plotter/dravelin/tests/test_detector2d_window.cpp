@@ -154,7 +154,8 @@ TEST_F(Mode_Test, TheHotPixelsCellHasTheTopColourAtItsPlaceInEveryFill) {
       const seam::Image img = seam::Grab_Drawing(TwoD().mode_window);
       const auto hot = Pane_Pixel(20, 9), cold = Pane_Pixel(2, 30);
       shots.push_back({type, img.At(hot[0], hot[1]), img.At(cold[0], cold[1]), TwoD().plot_title});
-      if (type == 5) granularity = Preferences().Contour_Granularity, levels = Preferences().Contour_Levels;
+      if (type == 5)
+        granularity = Preferences().Contour_Granularity, levels = Preferences().Contour_Levels;
     });
   }
   Leave_And_Run();
@@ -199,7 +200,8 @@ TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) 
   seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40181); });
   Band(3, 4, 28, 25);
   seam::Script_Action([&] {
-    section_open = TwoD().cross_section_window > 0 && wk::Window_Exists(TwoD().cross_section_window);
+    section_open =
+        TwoD().cross_section_window > 0 && wk::Window_Exists(TwoD().cross_section_window);
     section_low = TwoD().views[2].pair[Layout_Pair::Data_Y][0];
   });
   Leave_And_Run();
@@ -211,7 +213,8 @@ TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) 
   EXPECT_NEAR(x, 20, 0.5);
   EXPECT_NEAR(y, 9, 0.5);
   std::array<float, 3> h{};
-  ASSERT_EQ(std::sscanf(status[0].c_str(), " Last (h,k,l)-real :%10f%10f%10f", &h[0], &h[1], &h[2]), 3)
+  ASSERT_EQ(std::sscanf(status[0].c_str(), " Last (h,k,l)-real :%10f%10f%10f", &h[0], &h[1], &h[2]),
+            3)
       << status[0];
   for (int a = 0; a < 3; ++a) EXPECT_NEAR(h[a], r["hkl#2"][3 + a], 6e-4);
   EXPECT_NEAR(zoomed[0], 5, 0.6);
@@ -314,9 +317,8 @@ TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy)
   std::string shown_file, hkl_text, name;
   seam::Script_Menu_Command(40169);
   seam::Script_Fill(TwoD_Panel, {F::Use_Instrument_File, true});
-  seam::Script_Action([] {
-    seam::Queue_File_Answer({(Data_Root() / "instruments" / "qhnew.inst").string()});
-  });
+  seam::Script_Action(
+      [] { seam::Queue_File_Answer({(Data_Root() / "instruments" / "qhnew.inst").string()}); });
   seam::Script_Button(TwoD_Panel, F::Choose_Instrument_File);
   seam::Script_Action([&] {
     pixels = TwoD().pixels_x * TwoD().pixels_y;
@@ -336,7 +338,8 @@ TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy)
   EXPECT_EQ(name, "QH");
   EXPECT_EQ(shown_file, (Data_Root() / "instruments" / "qhnew.inst").string());
   std::array<float, 3> h{};
-  ASSERT_EQ(std::sscanf(hkl_text.c_str(), " Last (h,k,l)-real :%10f%10f%10f", &h[0], &h[1], &h[2]), 3)
+  ASSERT_EQ(std::sscanf(hkl_text.c_str(), " Last (h,k,l)-real :%10f%10f%10f", &h[0], &h[1], &h[2]),
+            3)
       << hkl_text;
   for (int a = 0; a < 3; ++a) EXPECT_NEAR(h[a], r["hkl#2"][3 + a], 6e-4);
 }
@@ -355,8 +358,12 @@ TEST_F(Mode_Test, ASecondVisitKeepsTheNumorsAndStartsAtTheTitleScreenWithTheChoi
   seam::Script_Menu_Command(40169);
   seam::Script_Action([&] {
     const TwoD_Mode_State& s = TwoD();
-    second = {s.plot_drawn, s.intensity_scale, s.side_view, s.numors_read,
-              wk::Field_Choice(TwoD_Panel, F::Instrument), 0,
+    second = {s.plot_drawn,
+              s.intensity_scale,
+              s.side_view,
+              s.numors_read,
+              wk::Field_Choice(TwoD_Panel, F::Instrument),
+              0,
               wk::Field_Enabled(TwoD_Panel, F::Next_Numor)};
   });
   seam::Script_Button(TwoD_Panel, F::Next_Numor);
@@ -382,8 +389,9 @@ TEST_F(Mode_Test, QC9IsRefusedAndQHnewIsTheLargerDetector) {
     name = TwoD().instrument_name;
   });
   Leave_And_Run();
-  EXPECT_TRUE(Box_Shown(" QC9 numors are powder data: the 2D mode reads the single-crystal "
-                        "detectors QH, QJ2 and QM8"));
+  EXPECT_TRUE(
+      Box_Shown(" QC9 numors are powder data: the 2D mode reads the single-crystal "
+                "detectors QH, QJ2 and QM8"));
   EXPECT_EQ(pixels, 128 * 128);
   EXPECT_EQ(name, "QH");
 }
