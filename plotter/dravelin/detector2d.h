@@ -161,6 +161,9 @@ std::array<float, 3> Pixel_HKL(const ORBX_Raw_Data::SXTAL_Numor_Record& num, int
 void Build_Reciprocal_Volume(TwoD_Mode_State& s);
 // The cross section (display 0) or the omega-scan profile (display 1).
 void Compute_Section_Profile(TwoD_Mode_State& s);
+// The zone as image cells (from 1: x first, x last, y first, y last),
+// kept inside the image.
+std::array<int, 4> Zone_Indices(const TwoD_Mode_State& s);
 // The geometry (UB, wavelength, detector window) of the current numor
 // handed to the raw-data library.
 void Set_Numor_Geometry(const TwoD_Mode_State& s);

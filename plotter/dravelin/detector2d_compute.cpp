@@ -14,6 +14,7 @@
 #include "raw_data/orbx_four_circle.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "text_math/orbx_numerics.h"
 
 namespace Dravelin {
 
@@ -416,6 +417,18 @@ void Compute_Section_Profile(TwoD_Mode_State& s) {
                        : ORBX_Density_Grids::Bilinear_Interpol(t, u, at(c, r), at(c, r + 1),
                                                                at(c + 1, r), at(c + 1, r + 1));
   }
+}
+
+std::array<int, 4> Zone_Indices(const TwoD_Mode_State& s) {
+  const int nx = static_cast<int>(s.image_x.size()), ny = static_cast<int>(s.image_y.size());
+  // Pixels in detector space; in reciprocal space the zone is in r.l.u.
+  // and its cells are found on the view's axes.
+  const auto index = [&](const std::vector<float>& axis, float v) {
+    return s.reciprocal_space ? ORBX_Numerics::Bisect_Interval_Whole_Array(axis, v)
+                              : static_cast<int>(std::lround(v));
+  };
+  return {std::max(1, index(s.image_x, s.zone[0])), std::min(index(s.image_x, s.zone[1]), nx),
+          std::max(1, index(s.image_y, s.zone[2])), std::min(index(s.image_y, s.zone[3]), ny)};
 }
 
 void Set_Numor_Geometry(const TwoD_Mode_State& s) {

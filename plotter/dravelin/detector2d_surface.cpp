@@ -32,14 +32,8 @@ struct Surface_Grid {
 Surface_Grid Zone_Grid(const TwoD_Mode_State& s) {
   Surface_Grid g;
   const int nx = int(s.image_x.size()), ny = int(s.image_y.size());
-  const auto index = [&](const std::vector<float>& axis, float v) {
-    return s.reciprocal_space ? ORBX_Numerics::Bisect_Interval_Whole_Array(axis, v)
-                              : int(std::lround(v));
-  };
-  g.ix1 = std::max(1, index(s.image_x, s.zone[0]));
-  g.ix2 = std::min(index(s.image_x, s.zone[1]), nx);
-  g.iy1 = std::max(1, index(s.image_y, s.zone[2]));
-  g.iy2 = std::min(index(s.image_y, s.zone[3]), ny);
+  const std::array<int, 4> zone = Zone_Indices(s);
+  g.ix1 = zone[0], g.ix2 = zone[1], g.iy1 = zone[2], g.iy2 = zone[3];
   if (g.ix2 < g.ix1 || g.iy2 < g.iy1 || s.image.size() < std::size_t(nx) * ny) return g;
   const float top = *std::max_element(s.image.begin(), s.image.end());
   g.side = std::max(g.ix2 - g.ix1, g.iy2 - g.iy1);

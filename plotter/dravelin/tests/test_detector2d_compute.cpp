@@ -194,6 +194,21 @@ TEST(Detector2D, CrossSectionsEqualScipyMapCoordinatesInPixelAndReciprocalAxes) 
   for (int k = 1; k <= 2; ++k) run(r["axis_line#" + std::to_string(k)], "axis line");
 }
 
+TEST(Detector2D, TheSurfaceZoneIsPixelsOrTheCellsOfTheReciprocalAxes) {
+  TwoD_Mode_State s;
+  for (int i = 1; i <= 32; ++i) s.image_x.push_back(float(i)), s.image_y.push_back(float(i));
+  s.zone = {4.6f, 8.4f, 0.2f, 40.0f};
+  EXPECT_EQ(Zone_Indices(s), (std::array<int, 4>{5, 8, 1, 32}));
+  // Axes of 0.25 r.l.u. from -1: the zone's r.l.u. become their cells.
+  s.reciprocal_space = true;
+  s.image_x.clear();
+  s.image_y.clear();
+  for (int i = 0; i < 9; ++i) s.image_x.push_back(-1.0f + 0.25f * i);
+  for (int i = 0; i < 5; ++i) s.image_y.push_back(0.5f + 0.25f * i);
+  s.zone = {-0.6f, 0.3f, 0.5f, 1.5f};
+  EXPECT_EQ(Zone_Indices(s), (std::array<int, 4>{2, 6, 1, 5}));
+}
+
 TEST(Detector2D, OmegaProfileIsThePerFrameSumScaled) {
   TwoD_Mode_State s = Loaded(Cases[0]);
   const Reference r = Read_Reference("000101.ref");
