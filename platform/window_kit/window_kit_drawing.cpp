@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "window_kit_internal.h"
@@ -596,6 +597,9 @@ void Draw_Polyline(std::span<const float> x, std::span<const float> y) {
 void Draw_Polyline(std::span<const double> x, std::span<const double> y) {
   Emit_Points(Shape_Kind::Polyline, x, y);
 }
+void Draw_Segments(std::span<const double> x, std::span<const double> y) {
+  Emit_Points(Shape_Kind::Lines, x, y);
+}
 void Draw_Markers(std::span<const float> x, std::span<const float> y) {
   Emit_Points(Shape_Kind::Markers, x, y);
 }
@@ -625,6 +629,22 @@ void Draw_Rectangle(double x1, double y1, double x2, double y2) {
   const double x[] = {x1, x2, x2, x1};
   const double y[] = {y1, y1, y2, y2};
   Draw_Polygon(std::span<const double>(x), std::span<const double>(y));
+}
+
+void Draw_Pixels(double x1, double y1, double x2, double y2, int width, int height,
+                 std::span<const std::uint32_t> cells) {
+  if (width < 1 || height < 1 ||
+      cells.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return;
+  Shape s = New_Shape(Shape_Kind::Image);
+  s.image = QImage(width, height, QImage::Format_ARGB32);
+  for (int r = 0; r < height; ++r)
+    std::memcpy(s.image.scanLine(r), cells.data() + static_cast<std::size_t>(r) * width,
+                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+  const QPointF a = To_Fraction(x1, y1), b = To_Fraction(x2, y2);
+  s.place = QRectF(std::min(a.x(), b.x()), 1.0 - std::max(a.y(), b.y()), std::abs(b.x() - a.x()),
+                   std::abs(b.y() - a.y()));
+  Emit(std::move(s));
 }
 
 void Draw_Circle(double x, double y, double radius) { Draw_Arc(x, y, radius, 0.0, 360.0); }

@@ -30,6 +30,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 
@@ -742,6 +743,28 @@ void Direct_Polyline::Paint() {
   if (parts_->clipped) painter.setClipRect(QRectF(parts_->picture.rect()));
   painter.setPen(QPen(Qt::black, 1));
   painter.drawPolyline(parts_->points);
+}
+
+struct Direct_Image::Parts {
+  QImage cells;
+  QImage picture;
+};
+
+Direct_Image::Direct_Image(std::span<const std::uint32_t> cells, int width, int height,
+                           int target_width, int target_height)
+    : parts_(std::make_unique<Parts>()) {
+  parts_->cells = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+  for (int r = 0; r < height && cells.size() >= std::size_t(width) * std::size_t(height); ++r)
+    std::memcpy(parts_->cells.scanLine(r), cells.data() + std::size_t(r) * std::size_t(width),
+                std::size_t(width) * sizeof(std::uint32_t));
+  parts_->picture = QImage(target_width, target_height, QImage::Format_RGB32);
+}
+
+Direct_Image::~Direct_Image() = default;
+
+void Direct_Image::Paint() {
+  QPainter painter(&parts_->picture);
+  painter.drawImage(QRectF(parts_->picture.rect()), parts_->cells);
 }
 
 }  // namespace Window_Kit::Test_Seam

@@ -194,4 +194,21 @@ class Direct_Polyline {
   std::unique_ptr<Parts> parts_;
 };
 
+// The yardstick of a picture's repaint: QPainter drawing a picture of
+// width x height cells (0xAARRGGBB, rows from the top) stretched over a
+// picture of the pane's kind and size.
+class Direct_Image {
+ public:
+  Direct_Image(std::span<const std::uint32_t> cells, int width, int height, int target_width,
+               int target_height);
+  ~Direct_Image();
+  Direct_Image(const Direct_Image&) = delete;
+  Direct_Image& operator=(const Direct_Image&) = delete;
+  void Paint();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
 }  // namespace Window_Kit::Test_Seam

@@ -9,6 +9,7 @@
 #include "background_file.h"
 #include "calculation_commands.h"
 #include "configuration.h"
+#include "detector2d.h"
 #include "excluded_regions.h"
 #include "fit_selection.h"
 #include "mouse_events.h"
@@ -417,6 +418,7 @@ void Run_Command(int c) {
       else Plot_Redraw();
       return;
     }
+    case 40169: TwoD_Mode_Main(); return;
     case 40208: Write_Dat_File(); return;
     case 40209: Write_Xys_File(); return;
     // Shown on the menus and tool bars but not acted on.
