@@ -23,6 +23,8 @@ struct Fit_Peak_Table {
   int Second_Limit = 30;
   float Bgr_X1 = 0, Bgr_Y1 = 0, Bgr_X2 = 0, Bgr_Y2 = 0;
   bool Bgr_Set1 = false, Bgr_Set2 = false;
+  // The wavelengths of the constant-wavelength fit and I(K-alpha2)/I(K-alpha1).
+  float Lambda1 = 0, Lambda2 = 0, Ratio = 0;
   std::array<Fit_Peak, 100> Peaks{};
 };
 Fit_Peak_Table& Fit_Selection();

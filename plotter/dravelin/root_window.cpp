@@ -12,6 +12,8 @@
 #include "excluded_regions.h"
 #include "fit_selection.h"
 #include "mouse_events.h"
+#include "peak_commands.h"
+#include "peak_lists.h"
 #include "os/os.h"
 #include "preferences.h"
 #include "profile_adjustments.h"
@@ -206,6 +208,7 @@ bool Calculation_Command(int c) {
       return true;
     case 40147:
       r.N_Peaks = 0;
+      Peaks().N_Peaks = 0;
       Plot_Redraw();
       return true;
     case 40138:
@@ -413,6 +416,18 @@ void Run_Command(int c) {
       std::string message;
       if (c == 40162) Multiply_Shift_Normalize(status, message);
       else Apply_Efficiency_Correction(status, message);
+      if (status != 0) Error_Rule(true, message);
+      else Plot_Redraw();
+      return;
+    }
+    case 40092:
+    case 40180:
+    case 40159: {
+      int status = -1;
+      std::string message;
+      if (c == 40092) Auto_Peak_Detection(status, message);
+      else if (c == 40180) Auto_Satellite_Detection(status, message);
+      else Auto_Background_Detection(status, message);
       if (status != 0) Error_Rule(true, message);
       else Plot_Redraw();
       return;
