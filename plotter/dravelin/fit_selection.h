@@ -14,17 +14,25 @@ struct Fit_Peak {
   bool Defined = false;
   float Half_X = 0, Half_Y = 0, Full_Width = 0;
   bool Width_Defined = false;
-  std::array<int, 4> Refine{1, 1, 1, 1};
+  std::array<int, 4> Refine{1, 1, 1, 0};  // position, intensity, width, mixing
+  float Eta_Shift = 0;                     // the peak's mixing term
+  int Use = 1;                             // a peak of the fit when positive
   std::array<int, 3> Extra{};
 };
 
 struct Fit_Peak_Table {
   int N_Peaks = 0;
-  int Second_Limit = 30;
+  int Cycles = 30;
   float Bgr_X1 = 0, Bgr_Y1 = 0, Bgr_X2 = 0, Bgr_Y2 = 0;
   bool Bgr_Set1 = false, Bgr_Set2 = false;
   // The wavelengths of the constant-wavelength fit and I(K-alpha2)/I(K-alpha1).
   float Lambda1 = 0, Lambda2 = 0, Ratio = 0;
+  // The constant-wavelength fit's starting values of S_L, D_L, U, V, W, Z,
+  // Eta0 and X, and the refine flags of these, of the ratio and of the two
+  // background ends.
+  std::array<float, 8> Global{};
+  std::array<int, 8> Global_Flag{};
+  int Ratio_Flag = 0, Bgr_Flag1 = 0, Bgr_Flag2 = 0;
   std::array<Fit_Peak, 100> Peaks{};
 };
 Fit_Peak_Table& Fit_Selection();

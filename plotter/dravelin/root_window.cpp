@@ -13,6 +13,7 @@
 #include "fit_selection.h"
 #include "mouse_events.h"
 #include "peak_commands.h"
+#include "peak_fit_commands.h"
 #include "peak_lists.h"
 #include "os/os.h"
 #include "preferences.h"
@@ -420,6 +421,7 @@ void Run_Command(int c) {
       else Plot_Redraw();
       return;
     }
+    case 40150: Start_Profile_Fit(); return;
     case 40092:
     case 40180:
     case 40159: {

@@ -32,7 +32,7 @@ class Dravelin_Peak_Commands : public Dravelin_Tests::Window_Test {
   // The synthetic pattern as an XYDATA file in the scratch directory; its
   // reference positions kept.
   fs::path Pattern(const std::string& name) {
-    std::string text = "XYDATA\nTITLE synthetic\n";
+    std::string text = "XYDATA\nTITLE synthetic\n!\n!\n!\n!\n";  // the five header lines
     for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / name)) {
       std::istringstream in(line);
       std::string key;

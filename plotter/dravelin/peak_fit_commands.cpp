@@ -1,0 +1,482 @@
+// The constant-wavelength fit's dialog and run.
+#include "peak_fit_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fit_selection.h"
+#include "peak_fit_cw.h"
+#include "profile_list.h"
+#include "resolution_file.h"
+#include "root_window.h"
+#include "text_math/file_units.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+
+namespace Dravelin {
+
+namespace wk = Window_Kit;
+
+namespace {
+
+constexpr float Height_Factor = 1.6064467f;  // intensity / (height x width term)
+
+wk::Grid_Column Real_Column(const char* title, int decimals = -1) {
+  return {.title = title, .kind = wk::Cell_Kind::Real, .decimals = decimals};
+}
+wk::Grid_Column Box_Column() { return {.title = "", .kind = wk::Cell_Kind::Check_Box}; }
+
+wk::Field Grid(int id, int row, std::vector<wk::Grid_Column> columns, int lines = 1) {
+  return {.id = id, .kind = wk::Field_Kind::Grid, .row = row, .column = 0, .column_span = 2,
+          .lines = lines, .columns = std::move(columns)};
+}
+
+void Load_CW_Dialog() {
+  std::vector<wk::Grid_Column> peak_columns = {Box_Column(), Real_Column("Position", 2), Box_Column(),
+                                               Real_Column("Intensity", 2), Box_Column(),
+                                               Real_Column("Shift FWHM", 3), Box_Column(),
+                                               Real_Column("Shift ETA", 3), Box_Column()};
+  wk::Load_Dialog(
+      {.id = CW_Fit_Dialog,
+       .title = "Starting parameters for CWL data profile fitting procedure",
+       .fields = {{.id = 1611, .kind = wk::Field_Kind::Label, .text = "Number of Cycles:", .row = 0, .column = 0},
+                  {.id = CW_Fit_Cycles, .kind = wk::Field_Kind::Integer, .row = 0, .column = 1,
+                   .minimum = 0, .maximum = 1000, .step = 1},
+                  {.id = CW_Fit_Output, .kind = wk::Field_Kind::Radio_Group, .text = "IRF / IPC File",
+                   .row = 1, .column = 0, .column_span = 2,
+                   .items = {"None", "Create .IRF File", "Create .IPC File"}},
+                  Grid(CW_Fit_Background, 2,
+                       {Real_Column("Xmin"), Real_Column("Ymin"), Box_Column(), Real_Column("X max"),
+                        Real_Column("Y max"), Box_Column()}),
+                  Grid(CW_Fit_Wavelength, 3,
+                       {Real_Column("Lambda1"), Real_Column("Lambda2"), Real_Column("I (Ka2/Ka1)"), Box_Column()}),
+                  Grid(CW_Fit_Profile, 4,
+                       {Real_Column("U"), Box_Column(), Real_Column("V"), Box_Column(), Real_Column("W"),
+                        Box_Column(), Real_Column("Z"), Box_Column(), Real_Column("Eta"), Box_Column(),
+                        Real_Column("X"), Box_Column()}),
+                  Grid(CW_Fit_Asymmetry, 5, {Real_Column("S_L"), Box_Column(), Real_Column("D_L"), Box_Column()}),
+                  {.id = CW_Fit_Irf_Name, .kind = wk::Field_Kind::Text, .row = 6, .column = 0},
+                  {.id = CW_Fit_Load_Irf, .kind = wk::Field_Kind::Push_Button, .text = "Load IRF file", .row = 6,
+                   .column = 1},
+                  Grid(CW_Fit_Peaks, 7, peak_columns, 10),
+                  {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button, .text = "OK", .row = 8, .column = 0},
+                  {.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button, .text = "Cancel", .row = 8,
+                   .column = 1}},
+       .default_button = wk::OK_Button});
+}
+
+// A value and its refine box in columns (c, c + 1) of a one-row grid.
+void Put_Pair(int grid, int column, float value, int flag) {
+  wk::Set_Cell_Real(CW_Fit_Dialog, grid, 1, column, value);
+  wk::Set_Cell_Checked(CW_Fit_Dialog, grid, 1, column + 1, flag != 0);
+}
+
+void Fill_CW_Dialog() {
+  const Fit_Peak_Table& t = Fit_Selection();
+  const int d = CW_Fit_Dialog;
+  wk::Set_Field_Integer(d, CW_Fit_Cycles, t.Cycles);
+  wk::Set_Field_Choice(d, CW_Fit_Output, 1);
+  for (int g : {CW_Fit_Background, CW_Fit_Wavelength, CW_Fit_Profile, CW_Fit_Asymmetry}) wk::Set_Grid_Rows(d, g, 1);
+  wk::Set_Cell_Real(d, CW_Fit_Background, 1, 1, t.Bgr_X1);
+  Put_Pair(CW_Fit_Background, 2, t.Bgr_Y1, t.Bgr_Flag1);
+  wk::Set_Cell_Real(d, CW_Fit_Background, 1, 4, t.Bgr_X2);
+  Put_Pair(CW_Fit_Background, 5, t.Bgr_Y2, t.Bgr_Flag2);
+  wk::Set_Cell_Real(d, CW_Fit_Wavelength, 1, 1, t.Lambda1);
+  wk::Set_Cell_Real(d, CW_Fit_Wavelength, 1, 2, t.Lambda2);
+  Put_Pair(CW_Fit_Wavelength, 3, t.Ratio, t.Ratio_Flag);
+  for (int k = 0; k < 6; ++k) Put_Pair(CW_Fit_Profile, 1 + 2 * k, t.Global[2 + k], t.Global_Flag[2 + k]);
+  for (int k = 0; k < 2; ++k) Put_Pair(CW_Fit_Asymmetry, 1 + 2 * k, t.Global[k], t.Global_Flag[k]);
+  const int rows = std::max(t.N_Peaks, 5);
+  wk::Set_Grid_Rows(d, CW_Fit_Peaks, rows);
+  for (int r = 1; r <= rows; ++r) {
+    if (r > t.N_Peaks) {
+      for (int c = 1; c <= 9; ++c) wk::Enable_Cell(d, CW_Fit_Peaks, r, c, false);
+      continue;
+    }
+    const Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
+    wk::Set_Cell_Checked(d, CW_Fit_Peaks, r, 1, p.Use > 0);
+    const float values[4] = {p.Position, p.Height * Height_Factor * p.Full_Width, p.Full_Width, p.Eta_Shift};
+    for (int q = 0; q < 4; ++q) {
+      wk::Set_Cell_Real(d, CW_Fit_Peaks, r, 2 + 2 * q, values[q]);
+      wk::Set_Cell_Checked(d, CW_Fit_Peaks, r, 3 + 2 * q, p.Refine[static_cast<std::size_t>(q)] != 0);
+    }
+  }
+}
+
+// The reals of a one-row grid's columns; false when one is unreadable.
+bool Read_Reals(int grid, std::initializer_list<int> columns, std::vector<float>& out) {
+  out.clear();
+  for (int c : columns) {
+    const auto v = wk::Cell_Real(CW_Fit_Dialog, grid, 1, c);
+    if (!v) return false;
+    out.push_back(static_cast<float>(*v));
+  }
+  return true;
+}
+int Box(int grid, int row, int column) { return wk::Cell_Checked(CW_Fit_Dialog, grid, row, column) ? 1 : 0; }
+
+void Load_Irf_Into_Dialog() {
+  const auto chosen = wk::Select_File(wk::File_Mode::Open, "Instrumental Resolution Files|*.irf|",
+                                      "Dravelin: TOF Fitting Procedure");
+  wk::Set_Field_Text(CW_Fit_Dialog, CW_Fit_Irf_Name, chosen ? *chosen : " ");
+  if (!chosen || ORBX_Kit::Trim(*chosen).empty()) return;
+  std::string name(ORBX_Kit::Trim(*chosen));
+  if (name.size() > 4 && name.substr(name.size() - 4) == ".irf") name.resize(name.size() - 4);
+  int status = 0;
+  std::string message;
+  Read_Irf_File(name, status, message);
+  if (status != 0) {
+    Show_Error_Box(message);
+    return;
+  }
+  const Irf_Resolution& r = Resolution();
+  Fit_Peak_Table& t = Fit_Selection();
+  const int d = CW_Fit_Dialog;
+  if (r.Wave_Given) {
+    t.Lambda1 = r.Wave[0], t.Lambda2 = r.Wave[1], t.Ratio = r.Wave[2];
+    for (int c = 0; c < 3; ++c) wk::Set_Cell_Real(d, CW_Fit_Wavelength, 1, 1 + c, r.Wave[static_cast<std::size_t>(c)]);
+  }
+  if (r.Asym_Given) {
+    t.Global[0] = r.Asym[0], t.Global[1] = r.Asym[1];
+    wk::Set_Cell_Real(d, CW_Fit_Asymmetry, 1, 1, r.Asym[0]);
+    wk::Set_Cell_Real(d, CW_Fit_Asymmetry, 1, 3, r.Asym[1]);
+  }
+  if (r.Six_Values_Given) {
+    const auto& v = r.Six_Values[0];
+    const float uvwzex[6] = {v[0], v[1], v[2], v[5], v[4], v[3]};  // U V W Z Eta0 X
+    for (int k = 0; k < 6; ++k) {
+      t.Global[static_cast<std::size_t>(2 + k)] = uvwzex[k];
+      wk::Set_Cell_Real(d, CW_Fit_Profile, 1, 1 + 2 * k, uvwzex[k]);
+    }
+  }
+}
+
+// Reads the dialog into the selection and the fit's vector; false with
+// the group's message on an unreadable group.
+bool Read_CW_Dialog() {
+  Fit_Peak_Table& t = Fit_Selection();
+  CW_Fit_Work& w = CW_Work();
+  ORBX_Fitting::Fit_State& s = w.State;
+  const int d = CW_Fit_Dialog;
+  const auto set = [&s](int k, float v, int code) {
+    s.Values[static_cast<std::size_t>(k - 1)] = v;
+    s.Codes[static_cast<std::size_t>(k - 1)] = static_cast<std::int16_t>(code);
+  };
+  t.Cycles = static_cast<int>(wk::Field_Integer(d, CW_Fit_Cycles));
+  w.Conditions.Cycles = t.Cycles;
+  const int output = wk::Field_Choice(d, CW_Fit_Output);
+  w.IRF_Option = output == 2;
+  w.IPC_Option = output == 3;
+  std::vector<float> v;
+  if (!Read_Reals(CW_Fit_Background, {1, 2, 4, 5}, v)) {
+    Show_Error_Box(" Error in the limits of Background definitions!");
+    return false;
+  }
+  t.Bgr_X1 = v[0], t.Bgr_Y1 = v[1], t.Bgr_X2 = v[2], t.Bgr_Y2 = v[3];
+  t.Bgr_Flag1 = Box(CW_Fit_Background, 1, 3), t.Bgr_Flag2 = Box(CW_Fit_Background, 1, 6);
+  set(10, t.Bgr_Y1, t.Bgr_Flag1);
+  set(11, t.Bgr_Y2, t.Bgr_Flag2);
+  w.NB = 2;
+  if (!Read_Reals(CW_Fit_Wavelength, {1, 2, 3}, v)) {
+    Show_Error_Box(" Error in the wavelength fields!");
+    return false;
+  }
+  t.Lambda1 = v[0], t.Lambda2 = v[1], t.Ratio = v[2];
+  t.Ratio_Flag = Box(CW_Fit_Wavelength, 1, 4);
+  set(CW_Param::Ratio, t.Ratio, t.Ratio_Flag);
+  w.Lambda_Ratio = t.Lambda1 != 0.0f ? t.Lambda2 / t.Lambda1 : 0.0f;
+  if (!Read_Reals(CW_Fit_Profile, {1, 3, 5, 7, 9, 11}, v)) {
+    Show_Error_Box(" Errors in the Profiles parameters!");
+    return false;
+  }
+  for (int k = 0; k < 6; ++k) {
+    const auto g = static_cast<std::size_t>(2 + k);
+    t.Global[g] = v[static_cast<std::size_t>(k)];
+    t.Global_Flag[g] = Box(CW_Fit_Profile, 1, 2 + 2 * k);
+    set(CW_Param::U + k, t.Global[g], t.Global_Flag[g]);
+  }
+  if (!Read_Reals(CW_Fit_Asymmetry, {1, 3}, v)) {
+    Show_Error_Box(" Errors in the Asymmetry parameters!");
+    return false;
+  }
+  for (int k = 0; k < 2; ++k) {
+    t.Global[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)];
+    t.Global_Flag[static_cast<std::size_t>(k)] = Box(CW_Fit_Asymmetry, 1, 2 + 2 * k);
+    set(CW_Param::S_L + k, t.Global[static_cast<std::size_t>(k)], t.Global_Flag[static_cast<std::size_t>(k)]);
+  }
+  for (int r = 1; r <= t.N_Peaks; ++r) {
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
+    float cells[4];
+    bool readable = true;
+    for (int q = 0; q < 4 && readable; ++q) {
+      const auto c = wk::Cell_Real(d, CW_Fit_Peaks, r, 2 + 2 * q);
+      readable = c.has_value();
+      if (c) cells[q] = static_cast<float>(*c);
+    }
+    if (!readable) {
+      Show_Error_Box(" Error in the Peak parameters on line: " + Format_IO::Write("(i2)", r) + "!");
+      p.Use = 0;
+      p.Refine = {0, 0, 0, 0};
+      continue;
+    }
+    p.Position = cells[0], p.Height = cells[1], p.Full_Width = cells[2], p.Eta_Shift = cells[3];
+    p.Use = Box(CW_Fit_Peaks, r, 1);
+    for (int q = 0; q < 4; ++q) p.Refine[static_cast<std::size_t>(q)] = Box(CW_Fit_Peaks, r, 3 + 2 * q);
+  }
+  int n = 0;
+  for (int r = 1; r <= t.N_Peaks; ++r) {
+    const Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
+    if (p.Use == 0) continue;
+    const int b = 10 + w.NB + 4 * n++;
+    const float values[4] = {p.Position, p.Height, p.Full_Width, p.Eta_Shift};
+    for (int q = 0; q < 4; ++q) set(b + q, values[q], p.Refine[static_cast<std::size_t>(q)]);
+  }
+  Set_XRay_Param_Names(w.NB, n);
+  return true;
+}
+
+void Line(int unit, std::string_view text) { File_Units::Write_Line(unit, text); }
+
+// Items of the listing before the engine's report.
+void Listing_Head(int unit, const ORBX_Powder_Data::Diffraction_Pattern& profile, int npk) {
+  const Fit_Peak_Table& t = Fit_Selection();
+  const CW_Fit_Work& w = CW_Work();
+  const ORBX_Fitting::Fit_State& s = w.State;
+  const auto value = [&s](int k) { return s.Values[static_cast<std::size_t>(k - 1)]; };
+  const auto code = [&s](int k) { return static_cast<int>(s.Codes[static_cast<std::size_t>(k - 1)]); };
+  const auto global = [&](const char* label, int k) { Line(unit, Format_IO::Write("(a,f14.6,i3)", label, value(k), code(k))); };
+  for (const char* l : {" ", " ", "            ------------------------------------ ",
+                        "                  --- PROGRAM: ZOLMA ---", "                 (version 4.0 April - 2009) ",
+                        "            ------------------------------------ ", ""})
+    Line(unit, l);
+  Line(unit, " => TITLE: " + ORBX_Kit::Padded_To_Width(profile.Title, ORBX_Powder_Data::Title_Width));
+  Line(unit, "");
+  Line(unit, " => 2Theta range, peaks and cycles read ");
+  Line(unit, Format_IO::Write("(a,1x,f12.6)", " => 2Theta(init)    :", t.Bgr_X1));
+  Line(unit, Format_IO::Write("(a,1x,f12.6)", " => 2Theta(fin )    :", t.Bgr_X2));
+  Line(unit, Format_IO::Write("(a,1x,i5)", " => Number of peaks :", npk));
+  Line(unit, Format_IO::Write("(a,1x,i5)", " => Number of background points :", w.NB));
+  Line(unit, Format_IO::Write("(a,1x,i5)", " => Number of cycles:", w.Conditions.Cycles));
+  Line(unit, Format_IO::Write("(a,2f14.6)", " => Wave (A)               :", t.Lambda1, t.Lambda2));
+  Line(unit, "");
+  Line(unit, " => Global parameters                 Flag");
+  global(" => Kalph2/Kalph1 ratio    :", CW_Param::Ratio);
+  global(" => Asymmetry parameter S_L:", CW_Param::S_L);
+  global(" => Asymmetry parameter D_L:", CW_Param::D_L);
+  for (const char* l : {"", "      Profile Parameters for Pseudo-Voigt", "        pV(x) = ETA* L(x) + (1-ETA)* G(x)",
+                        "    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT", "    ETA  = Eta0 + X * 2T ", ""})
+    Line(unit, l);
+  const char* labels[6] = {" => Parameter  U           :", " => Parameter  V           :",
+                           " => Parameter  W           :", " => Parameter  Z           :",
+                           " => Parameter Eta0         :", " => Parameter  X           :"};
+  for (int k = 0; k < 6; ++k) global(labels[k], CW_Param::U + k);
+  Line(unit, "");
+  Line(unit, " => Background parameters");
+  Line(unit, "      Scatt. Variable     Background  Flag");
+  for (int j = 1; j <= w.NB; ++j)
+    Line(unit, Format_IO::Write("(2f18.4,i4)", w.Bgr_X[static_cast<std::size_t>(j - 1)], value(9 + j), code(9 + j)));
+  Line(unit, "");
+  Line(unit, "      Position      Intensity      D-Gamma         D-Eta          Flags");
+  Line(unit, "");
+  for (int n = 1; n <= npk; ++n) {
+    const int b = 10 + w.NB + 4 * (n - 1);
+    Line(unit, Format_IO::Write("(f14.6,f14.2,2f14.6,5x,4i3)", value(b), value(b + 1), value(b + 2), value(b + 3),
+                                code(b), code(b + 1), code(b + 2), code(b + 3)));
+  }
+  int free = 0;
+  for (int k = 1; k <= s.Param_Count; ++k) free += code(k) != 0;
+  Line(unit, "");
+  Line(unit, Format_IO::Write("(a,i4)", " => Total number of refined parameters: ", free));
+  Line(unit, "");
+}
+
+// The instrumental widths of each fitted peak, appended (the file and
+// its two header lines made when it does not exist).
+void Append_Resolution_Lines(const std::string& file, int npk) {
+  const CW_Fit_Work& w = CW_Work();
+  std::string text;
+  if (!std::filesystem::exists(file))
+    text += "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L\n" +
+            Format_IO::Write("(5x,i3,a)", npk, "    <<<< Include number of points in the following list") + "\n";
+  const float s_l = w.State.Values[CW_Param::S_L - 1], d_l = w.State.Values[CW_Param::D_L - 1];
+  for (int n = 1; n <= npk && n <= static_cast<int>(w.Peaks.size()); ++n) {
+    const CW_Peak_Terms& p = w.Peaks[static_cast<std::size_t>(n - 1)];
+    const float pos = w.State.Values[static_cast<std::size_t>(10 + w.NB + 4 * (n - 1) - 1)];
+    if (p.H1 < 1.0e-6f || p.Eta1 > 1.0f || p.Eta1 < 1.0e-6f) {
+      text += Format_IO::Write("(1x,f12.6,1x,a,a,2f12.6)", pos, "    ******", "    ******", s_l, d_l) + "\n";
+      continue;
+    }
+    float hg = 0, hl = 0;
+    TCH_Voigt_Widths(p.H1, p.Eta1, hg, hl);
+    text += Format_IO::Write("(1x,f12.6,1x,4f12.6)", pos, hg, hl, s_l, d_l) + "\n";
+  }
+  const int unit = File_Units::Free_Unit();
+  if (unit < 0 || File_Units::Open(unit, file, {.status = File_Units::Status::Unknown, .action = File_Units::Action::Write,
+                                                .access = File_Units::Access::Append}) != 0) {
+    Show_Error_Box("Error opening the file " + file);
+    return;
+  }
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    Line(unit, std::string_view(text).substr(from, end - from));
+    from = end + 1;
+  }
+  File_Units::Close(unit);
+}
+
+// The fitted profile in the plot over the range, with its peak positions
+// as the reflections of one phase.
+void Show_Fit(ORBX_Powder_Data::Diffraction_Pattern& profile, const Fit_Points& f, int npk) {
+  const CW_Fit_Work& w = CW_Work();
+  profile.Ycalc.assign(profile.Y.begin(), profile.Y.end());
+  for (std::size_t i = 0; i < f.Index.size(); ++i) profile.Ycalc[f.Index[i]] = f.Yc[i];
+  profile.Has_Ycalc = profile.Alloc_Ycalc = true;
+  float lo = 1.0e30f, hi = -1.0e30f;
+  for (std::size_t i = 0; i < f.Y.size(); ++i) {
+    lo = std::min({lo, f.Y[i], f.Yc[i]});
+    hi = std::max({hi, f.Y[i], f.Yc[i]});
+  }
+  const float r = hi - lo;
+  Profile_Companion& c = List().Companions[1];
+  c.N_Phases = 1;
+  c.N_Refl = npk;
+  c.Refl_Phase.assign(static_cast<std::size_t>(npk), 1);
+  c.Refl_Code.assign(static_cast<std::size_t>(npk), 0);
+  c.Refl_Kvec.assign(static_cast<std::size_t>(npk), 0);
+  c.Refl_Label.assign(static_cast<std::size_t>(npk), std::string());
+  c.Refl_Pos.clear();
+  for (int n = 1; n <= npk; ++n) c.Refl_Pos.push_back(w.State.Values[static_cast<std::size_t>(10 + w.NB + 4 * (n - 1) - 1)]);
+  c.Refl_Allocated = true;
+  Root_State& root = Root();
+  root.View_X_Min = Fit_Selection().Bgr_X1;
+  root.View_X_Max = Fit_Selection().Bgr_X2;
+  root.View_Y_Min = lo - 0.3f * r;
+  root.View_Y_Max = hi + 0.05f * r;
+  root.Diff_Zero = lo - 0.14f * r;
+  root.Prf_Zone = 0.14f * r;
+  root.Show_Ycalc = root.Show_Ydif = root.Show_Reflections = true;
+  plot_graph2d(1, root.View_X_Min, root.View_X_Max, root.View_Y_Min, root.View_Y_Max);
+}
+
+// The fitted values back into the selection.
+void Keep_Fitted_Values() {
+  Fit_Peak_Table& t = Fit_Selection();
+  const CW_Fit_Work& w = CW_Work();
+  const auto value = [&w](int k) { return w.State.Values[static_cast<std::size_t>(k - 1)]; };
+  t.Ratio = value(CW_Param::Ratio);
+  for (int k = 0; k < 8; ++k) t.Global[static_cast<std::size_t>(k)] = value(CW_Param::S_L + k);
+  t.Bgr_Y1 = value(10), t.Bgr_Y2 = value(11);
+  int n = 0;
+  for (int r = 0; r < t.N_Peaks; ++r) {
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r)];
+    if (p.Use == 0) continue;
+    const int b = 10 + w.NB + 4 * n;
+    p.Position = value(b);
+    p.Full_Width = value(b + 2);
+    p.Eta_Shift = value(b + 3);
+    // A peak whose width term went to zero takes its whole width instead.
+    const float width = p.Full_Width != 0.0f ? p.Full_Width
+                        : n < static_cast<int>(w.Peaks.size()) ? w.Peaks[static_cast<std::size_t>(n)].H1 : 0.0f;
+    if (width != 0.0f) p.Height = value(b + 1) / (width * Height_Factor);
+    ++n;
+  }
+}
+
+}  // namespace
+
+void XRay_PeakFit_Dialog(int& status) {
+  status = -1;
+  const Fit_Peak_Table& t = Fit_Selection();
+  if (!t.Bgr_Set1 || !t.Bgr_Set2) {
+    Show_Error_Box("ERROR: The background line is not yet selected!");
+    return;
+  }
+  if (t.N_Peaks <= 0) {
+    Show_Error_Box("ERROR: No peak has been selected!");
+    return;
+  }
+  Load_CW_Dialog();
+  Fill_CW_Dialog();
+  const int pressed = wk::Run_Dialog(CW_Fit_Dialog, [](const wk::Message& m) {
+    if (m.kind != wk::Message_Kind::Push_Button) return false;
+    if (m.value == CW_Fit_Load_Irf) {
+      Load_Irf_Into_Dialog();
+      return false;
+    }
+    return m.value == wk::OK_Button || m.value == wk::Cancel_Button;
+  });
+  const bool read = pressed == wk::OK_Button && Read_CW_Dialog();
+  wk::Unload_Dialog(CW_Fit_Dialog);
+  if (read) status = 0;
+}
+
+void XRay_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_Pattern& profile,
+                      int& status) {
+  CW_Fit_Work& w = CW_Work();
+  Fit_Peak_Table& t = Fit_Selection();
+  w.Chi2 = 0.0f;
+  w.Conditions.Converged = false;
+  w.Conditions.Corr_Threshold = 50;
+  int npk = 0;
+  for (int r = 0; r < t.N_Peaks; ++r) npk += t.Peaks[static_cast<std::size_t>(r)].Use > 0;
+  w.NPK = npk;
+  w.Bgr_X = {t.Bgr_X1, t.Bgr_X2};
+  Fit_Points f = Points_Inside(profile, t.Bgr_X1, t.Bgr_X2);
+  if (f.X.empty()) {
+    Show_Error_Box("ERROR: No point of the profile lies inside the fitting range!");
+    status = 1;
+    return;
+  }
+  const std::string root = Fit_Root_Name(file_name);
+  ORBX_Fitting::Fit_State& s = w.State;
+  s.Param_Count = w.NB + 4 * npk + 9;
+  w.Conditions.Free_Count = static_cast<int>(
+      std::count_if(s.Codes.begin(), s.Codes.begin() + s.Param_Count, [](std::int16_t c) { return c != 0; }));
+  w.Asymmetry_On = s.Values[CW_Param::S_L - 1] + s.Values[CW_Param::D_L - 1] >= 1.0e-5f;
+  w.DL_Zero = s.Values[CW_Param::D_L - 1] <= 1.0e-5f;
+  if (w.DL_Zero) s.Values[CW_Param::D_L - 1] = 0.0f;
+  w.P.clear();
+  const auto written = File_Units::Write_Replacing(root + "_pf.out", [&](int unit) {
+    Listing_Head(unit, profile, npk);
+    const int n = static_cast<int>(f.X.size());
+    for (;;) {
+      ORBX_Fitting::Marquardt_Fit_Driver(XRay_Profile_Model, f.X, f.Y, f.W, f.Yc, n, w.Conditions, s, unit, w.Chi2);
+      if (w.Conditions.Converged) break;
+      ORBX_Messages::Ask_Question_Box("Convergence not reached!. Do you want continue?");
+      if (ORBX_Messages::Last_Pressed_Button() != 1) break;
+    }
+    // The model's terms of the final values, for the resolution step.
+    float y = 0;
+    XRay_Profile_Model(1, f.X[0], y, {}, {});
+    return true;
+  });
+  if (written != File_Units::Replace_Status::Replaced)
+    Show_Error_Box("ERROR: the listing " + root + "_pf.out could not be written");
+  if (w.IRF_Option) Append_Resolution_Lines(root + "_pf.IRF", npk);
+  Show_Fit(profile, f, npk);
+  Keep_Fitted_Values();
+}
+
+void Start_Profile_Fit() {
+  Profile_List& l = List();
+  if (l.nperfiles < 1) return;
+  std::string var(ORBX_Kit::Trim(l.Profiles[1].Scat_Var));
+  std::transform(var.begin(), var.end(), var.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (var != "2theta") {
+    Show_Error_Box("Fitting procedure is not available for this type of data");
+    return;
+  }
+  int status = 0;
+  XRay_PeakFit_Dialog(status);
+  if (status != 0) return;
+  status = 0;
+  XRay_PeakFit_Run(l.Companions[1].File_Name, l.Profiles[1], status);
+}
+
+}  // namespace Dravelin

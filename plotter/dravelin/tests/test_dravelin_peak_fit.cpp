@@ -1,0 +1,151 @@
+// The constant-wavelength profile fit from "Start Refinement" in the
+// running program: dialog 170 answered through the window kit's seam, the
+// fitted values against scipy's curve_fit of the same model, the listing
+// and the resolution lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "plotter/dravelin/fit_selection.h"
+#include "plotter/dravelin/peak_fit_commands.h"
+#include "plotter/dravelin/peak_fit_cw.h"
+#include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/root_window.h"
+#include "plotter/dravelin/tests/dravelin_runs.h"
+#include "plotter/dravelin/tests/dravelin_window_test.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace seam = Window_Kit::Test_Seam;
+namespace fs = std::filesystem;
+using namespace Dravelin;
+
+struct Reference_Parameter {
+  std::string name;
+  double start = 0, fitted = 0, sigma = 0;
+};
+
+class Dravelin_Peak_Fit : public Dravelin_Tests::Window_Test {
+ protected:
+  std::vector<Reference_Parameter> reference;
+  double reference_chi2 = 0;
+  int observations = 0;
+  // The reference pattern as an XYDATA file with its standard deviations.
+  fs::path Reference_Pattern() {
+    std::string text = "XYDATA\nTITLE six Cu doublets\n!\n!\n!\n!\n";  // the five header lines
+    for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / "cw_peak_fit_reference.txt")) {
+      std::istringstream in(line);
+      std::string key;
+      in >> key;
+      if (key == "CHI2") {
+        std::string nobs;
+        in >> reference_chi2 >> nobs >> observations;
+      } else if (key == "PARAM") {
+        Reference_Parameter p;
+        in >> p.name >> p.start >> p.fitted >> p.sigma;
+        reference.push_back(p);
+      } else if (key == "DATA") {
+        double x, y, v;
+        in >> x >> y >> v;
+        char row[80];
+        std::snprintf(row, sizeof row, "%.6f %.1f %.6f\n", x, y, std::sqrt(v));
+        text += row;
+      }
+    }
+    const fs::path file = scratch.Path() / "six.doublets.xy";
+    Engine_Test::Write_Text_File(file, text);
+    return file;
+  }
+  double Start(const std::string& name) const {
+    for (const auto& p : reference)
+      if (p.name == name) return p.start;
+    ADD_FAILURE() << name;
+    return 0;
+  }
+  // The selection as the mouse would leave it: the range, the peaks.
+  void Select_Range_And_Peaks() const {
+    Fit_Peak_Table& t = Fit_Selection();
+    t.Bgr_X1 = 24.0f, t.Bgr_X2 = 76.0f;
+    t.Bgr_Y1 = static_cast<float>(Start("background_1")), t.Bgr_Y2 = static_cast<float>(Start("background_2"));
+    t.Bgr_Set1 = t.Bgr_Set2 = true;
+    t.Bgr_Flag1 = t.Bgr_Flag2 = 1;
+    t.Lambda1 = 1.54060f, t.Lambda2 = 1.54439f, t.Ratio = 0.5f;
+    const char* globals[8] = {"Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
+                              "W-Caglioti",  "Z-parameter", "Eta0-PV",    "X-PV"};
+    for (int k = 0; k < 8; ++k) {
+      t.Global[static_cast<std::size_t>(k)] = static_cast<float>(Start(globals[k]));
+      t.Global_Flag[static_cast<std::size_t>(k)] = k >= 2 && k != 5;
+    }
+    t.N_Peaks = 6;
+    for (int n = 0; n < 6; ++n) {
+      Fit_Peak& p = t.Peaks[static_cast<std::size_t>(n)];
+      p = Fit_Peak{};
+      p.Position = static_cast<float>(Start("Bragg_Pos_" + std::to_string(n + 1)));
+      p.Refine = {1, 1, 0, 0};
+    }
+  }
+  // Dialog 170 with the intensities typed into the peak grid (the width
+  // terms are 0, so the grid shows none).
+  seam::Dialog_Answer Fit_Answer(int output) const {
+    seam::Dialog_Answer a{.dialog = CW_Fit_Dialog, .entries = {{CW_Fit_Cycles, 50LL}, {CW_Fit_Output, static_cast<long long>(output)}}};
+    for (int n = 1; n <= 6; ++n)
+      a.cells.push_back({.field = CW_Fit_Peaks, .row = n, .column = 4, .value = Start("Intensity_" + std::to_string(n))});
+    return a;
+  }
+};
+
+TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
+  const fs::path file = Reference_Pattern();
+  fs::path cwd;
+  std::vector<float> values, sigmas;
+  std::vector<std::string> names;
+  bool converged = false;
+  float chi2 = 0;
+  Fit_Peak_Table after;
+  seam::Script_Menu_Command(40095);  // Profile fitting > Enable
+  seam::Script_Action([&] {
+    cwd = fs::current_path();
+    Select_Range_And_Peaks();
+    seam::Queue_Dialog_Answer(Fit_Answer(2));
+  });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] {
+    const CW_Fit_Work& w = CW_Work();
+    values.assign(w.State.Values.begin(), w.State.Values.begin() + w.State.Param_Count);
+    sigmas.assign(w.State.Sigmas.begin(), w.State.Sigmas.begin() + w.State.Param_Count);
+    names.assign(w.State.Names.begin(), w.State.Names.begin() + w.State.Param_Count);
+    converged = w.Conditions.Converged;
+    chi2 = w.Chi2;
+    after = Fit_Selection();
+  });
+  Run({file.string()});
+  EXPECT_TRUE(converged);
+  ASSERT_EQ(values.size(), reference.size());  // np = 11 + 4 npk
+  int free = 0;
+  for (const auto& r : reference) free += r.sigma != 0;
+  EXPECT_EQ(free, 19);
+  // The engine gives chi2 per degree of freedom.
+  const double reduced = reference_chi2 / (observations - free);
+  EXPECT_NEAR(chi2, reduced, 1e-4 * reduced);
+  for (std::size_t k = 0; k < reference.size(); ++k) {
+    const Reference_Parameter& r = reference[k];
+    EXPECT_EQ(names[k].substr(0, r.name.size()), r.name);
+    if (r.sigma == 0) {
+      EXPECT_FLOAT_EQ(values[k], static_cast<float>(r.fitted)) << r.name;
+      continue;
+    }
+    EXPECT_NEAR(values[k], r.fitted, 0.1 * r.sigma) << r.name;
+    EXPECT_NEAR(sigmas[k], r.sigma, 0.1 * r.sigma) << r.name;
+  }
+  // The fitted values stay in the selection for the next run.
+  EXPECT_FLOAT_EQ(after.Peaks[2].Position, values[19]);
+  EXPECT_FLOAT_EQ(after.Global[2], values[3]);
+}
+
+}  // namespace
