@@ -4,6 +4,7 @@
 // and the resolution lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -61,6 +62,11 @@ class Dravelin_Peak_Fit : public Dravelin_Tests::Window_Test {
     const fs::path file = scratch.Path() / "six.doublets.xy";
     Engine_Test::Write_Text_File(file, text);
     return file;
+  }
+  static bool Box_Shown(const std::string& text) {
+    for (const auto& b : seam::Shown_Boxes())
+      if (b.text.find(text) != std::string::npos) return true;
+    return false;
   }
   double Start(const std::string& name) const {
     for (const auto& p : reference)
@@ -123,7 +129,10 @@ TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
     converged = w.Conditions.Converged;
     chi2 = w.Chi2;
     after = Fit_Selection();
+    seam::Queue_Dialog_Answer(Fit_Answer(2));
   });
+  // A second run starts from the fitted values and appends its widths.
+  seam::Script_Menu_Command(40150);
   Run({file.string()});
   EXPECT_TRUE(converged);
   ASSERT_EQ(values.size(), reference.size());  // np = 11 + 4 npk
@@ -146,6 +155,63 @@ TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
   // The fitted values stay in the selection for the next run.
   EXPECT_FLOAT_EQ(after.Peaks[2].Position, values[19]);
   EXPECT_FLOAT_EQ(after.Global[2], values[3]);
+
+  const auto listing = Engine_Test::Read_Lines(cwd / "six.doublets_pf.out");
+  const auto has = [&listing](const std::string& line) {
+    return std::find(listing.begin(), listing.end(), line) != listing.end();
+  };
+  EXPECT_TRUE(has("                  --- PROGRAM: ZOLMA ---"));
+  EXPECT_TRUE(has(" => 2Theta(init)    :    24.000000"));
+  EXPECT_TRUE(has(" => Number of peaks :     6"));
+  EXPECT_TRUE(has(" => Number of background points :     2"));
+  EXPECT_TRUE(has(" => Wave (A)               :      1.540600      1.544390"));
+  EXPECT_TRUE(has(" => Kalph2/Kalph1 ratio    :      0.500000  0"));
+  EXPECT_TRUE(has(" => Total number of refined parameters:   19"));
+  // The two runs' resolution lines in one file with one header.
+  const auto irf = Engine_Test::Read_Lines(cwd / "six.doublets_pf.IRF");
+  ASSERT_EQ(irf.size(), 2u + 12u);
+  EXPECT_EQ(irf[0], "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+  EXPECT_EQ(irf[1], "       6    <<<< Include number of points in the following list");
+  for (std::size_t i = 2; i < irf.size(); ++i) {
+    ASSERT_EQ(irf[i].size(), 1u + 12u + 1u + 48u) << irf[i];
+    const float hg = std::stof(irf[i].substr(14, 12)), hl = std::stof(irf[i].substr(26, 12));
+    EXPECT_GT(hg, 0.0f);
+    EXPECT_GT(hl, 0.0f);
+  }
+  EXPECT_NEAR(std::stof(irf[4].substr(1, 12)), reference[19].fitted, 0.1 * reference[19].sigma);
+}
+
+// Without a background line the dialog is refused; a peak row that
+// cannot be read leaves that peak out with its message; a range holding no
+// point is refused before any file is written.
+TEST_F(Dravelin_Peak_Fit, DialogAndRangeRefusals) {
+  const fs::path file = Reference_Pattern();
+  fs::path cwd;
+  int param_count = 0;
+  seam::Script_Menu_Command(40095);
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] {
+    cwd = fs::current_path();
+    Select_Range_And_Peaks();
+    seam::Dialog_Answer a = Fit_Answer(1);
+    a.cells.push_back({.field = CW_Fit_Peaks, .row = 3, .column = 2, .value = std::string("4x.1")});
+    seam::Queue_Dialog_Answer(a);
+  });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] {
+    param_count = CW_Work().State.Param_Count;
+    EXPECT_EQ(Fit_Selection().Peaks[2].Use, 0);
+    Fit_Selection().Bgr_X1 = 80.0f, Fit_Selection().Bgr_X2 = 90.0f;
+    fs::remove(cwd / "six.doublets_pf.out");
+    seam::Queue_Dialog_Answer(Fit_Answer(1));
+  });
+  seam::Script_Menu_Command(40150);
+  Run({file.string()});
+  EXPECT_TRUE(Box_Shown("ERROR: The background line is not yet selected!"));
+  EXPECT_TRUE(Box_Shown(" Error in the Peak parameters on line:  3!"));
+  EXPECT_EQ(param_count, 11 + 4 * 5);
+  EXPECT_TRUE(Box_Shown("ERROR: No point of the profile lies inside the fitting range!"));
+  EXPECT_FALSE(fs::exists(cwd / "six.doublets_pf.out"));
 }
 
 }  // namespace
