@@ -9,6 +9,9 @@
 #include "peak_lists.h"
 #include "profile_list.h"
 #include "root_window.h"
+#include "text_math/kit_text.h"
+#include "text_math/orbx_messages.h"
+#include "text_math/orbx_numerics.h"
 #include "window_kit/window_kit.h"
 
 namespace Dravelin {
@@ -100,19 +103,20 @@ bool Detect(const char* mode, Detection_Result& result, std::string& message) {
   return false;
 }
 
-void Peak_Command(bool satellites, int& status, std::string& message) {
-  status = -1;
+// Dialog 148, the wavelengths of the peak type (peaks only) and the
+// detection into Peak_List; false with the message.
+bool Detect_Into_Peak_List(bool satellites, std::string& message) {
   message.clear();
   if (!Ask_Settings(true)) {
     message = "Cancelled";
-    return;
+    return false;
   }
   if (!satellites && List().nperfiles >= 1) Set_Fit_Wavelengths(Detection_Settings().Peak_Type);
   Detection_Result result;
-  if (!Detect(satellites ? "satellites" : " ", result, message)) return;
+  if (!Detect(satellites ? "satellites" : " ", result, message)) return false;
   if (result.count > Max_Peaks) {
     message = "Maximum number of peaks reached!";
-    return;
+    return false;
   }
   Peak_Table& t = Peaks();
   t.N_Peaks = result.count;
@@ -122,7 +126,11 @@ void Peak_Command(bool satellites, int& status, std::string& message) {
     t.Peak_Int[k] = result.intensity[k];
     t.Peak_Bgr[k] = result.background[k];
   }
-  status = 0;
+  return true;
+}
+
+void Peak_Command(bool satellites, int& status, std::string& message) {
+  status = Detect_Into_Peak_List(satellites, message) ? 0 : -1;
 }
 
 }  // namespace
@@ -131,6 +139,53 @@ bool Ask_Peak_Detection_Settings() { return Ask_Settings(true); }
 
 void Auto_Peak_Detection(int& status, std::string& message) { Peak_Command(false, status, message); }
 void Auto_Satellite_Detection(int& status, std::string& message) { Peak_Command(true, status, message); }
+
+void Auto_Peaks_For_Fit() {
+  Profile_List& l = List();
+  if (l.nperfiles < 1) return;
+  const Diffraction_Pattern& p = l.Profiles[1];
+  Fit_Peak_Table& f = Fit_Selection();
+  const int n = std::min<int>(p.Npts, static_cast<int>(std::min(p.X.size(), p.Y.size())));
+  const auto end_y = [&p, n](float x) {
+    if (n < 1) return 0.0f;
+    const int j = std::clamp(ORBX_Numerics::Bisect_Interval_Index(p.X, n, x), 1, n);
+    return p.Y[static_cast<std::size_t>(j - 1)];
+  };
+  f.Bgr_X1 = Root().View_X_Min, f.Bgr_X2 = Root().View_X_Max;
+  f.Bgr_Y1 = end_y(f.Bgr_X1), f.Bgr_Y2 = end_y(f.Bgr_X2);
+  f.Bgr_Set1 = f.Bgr_Set2 = true;
+  std::string message;
+  if (!Detect_Into_Peak_List(false, message)) {
+    if (ORBX_Kit::Trim_Right(message) != "Cancelled") Show_Error_Box(ORBX_Kit::Trim(ORBX_Kit::Cut_Text(message, 80)));
+    return;
+  }
+  Peak_Table& t = Peaks();
+  if (t.N_Peaks > static_cast<int>(f.Peaks.size())) {
+    ORBX_Messages::Show_Info_Box("The maximum number of peaks to fit was reached!");
+    t.N_Peaks = static_cast<int>(f.Peaks.size());
+  }
+  if (t.N_Peaks == 0) return;
+  std::string var(ORBX_Kit::Trim(p.Scat_Var));
+  std::transform(var.begin(), var.end(), var.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (int i = 0; i < t.N_Peaks; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    Fit_Peak& e = f.Peaks[k];
+    e.Position = t.Peak_Pos[k];
+    e.Height = t.Peak_Int[k];
+    e.Defined = true;
+    if (var == "2theta") {
+      const float w = ORBX_Powder_Data::Pattern_Interpolate_At(p, t.Peak_Pos[k], t.Peak_Int[k], t.Peak_Bgr[k]);
+      e.Half_X = t.Peak_Pos[k] - 0.5f * w;
+      e.Half_Y = t.Peak_Bgr[k] + 0.5f * (t.Peak_Int[k] - t.Peak_Bgr[k]);
+      e.Full_Width = w;
+      e.Width_Defined = true;
+    } else if (var == "tof") {
+      e.Half_X = e.Half_Y = e.Full_Width = 0.0f;
+      e.Width_Defined = false;
+    }
+  }
+  f.N_Peaks = t.N_Peaks;
+}
 
 void Auto_Background_Detection(int& status, std::string& message) {
   status = -1;

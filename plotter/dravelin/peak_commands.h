@@ -19,6 +19,10 @@ inline constexpr int Detect_Peak_Type = 1020;  // radio: single, Cu, Mo, Co doub
 void Auto_Peak_Detection(int& status, std::string& message);
 void Auto_Satellite_Detection(int& status, std::string& message);
 void Auto_Background_Detection(int& status, std::string& message);
+// Command 40194: the plotted range as the fitting range with its
+// background line through the observed ends, and the peaks detected in it
+// as the peaks to fit (at most 100).  Errors go to the error box.
+void Auto_Peaks_For_Fit();
 // Dialog 148: the settings shown and, on "OK", stored; false on Cancel.
 bool Ask_Peak_Detection_Settings();
 

@@ -422,6 +422,12 @@ void Run_Command(int c) {
       return;
     }
     case 40150: Start_Profile_Fit(); return;
+    case 40194:
+      wk::Set_Menu_Checked(40194, true);
+      Status("Insert or delete peaks can be done before to fit procedure");
+      Auto_Peaks_For_Fit();
+      Plot_Redraw();
+      return;
     case 40092:
     case 40180:
     case 40159: {

@@ -13,6 +13,7 @@
 
 #include "engine/tests/support/engine_test_support.h"
 #include "plotter/dravelin/fit_selection.h"
+#include "plotter/dravelin/peak_commands.h"
 #include "plotter/dravelin/peak_fit_commands.h"
 #include "plotter/dravelin/peak_fit_cw.h"
 #include "plotter/dravelin/profile_list.h"
@@ -212,6 +213,53 @@ TEST_F(Dravelin_Peak_Fit, DialogAndRangeRefusals) {
   EXPECT_EQ(param_count, 11 + 4 * 5);
   EXPECT_TRUE(Box_Shown("ERROR: No point of the profile lies inside the fitting range!"));
   EXPECT_FALSE(fs::exists(cwd / "six.doublets_pf.out"));
+}
+
+}  // namespace
+
+namespace {
+
+// "Auto detection" of the profile fitting: the plotted range with its
+// observed ends as the background line, the K-alpha1 peaks found there as
+// the peaks to fit, each with its half-height mark; the fit then runs from
+// them alone and finds the reference positions.
+TEST_F(Dravelin_Peak_Fit, AutomaticChoiceOfPeaksPreparesTheFit) {
+  const fs::path file = Reference_Pattern();
+  Fit_Peak_Table chosen, fitted;
+  std::vector<float> y_ends;
+  seam::Script_Menu_Command(40095);
+  seam::Script_Action([&] {
+    Root().View_X_Min = 20.0f;  // before the first point
+    Root().View_X_Max = 76.0f;  // beyond the last
+    const auto& y = List().Profiles[1].Y;
+    y_ends = {y.front(), y.back()};
+    seam::Queue_Dialog_Answer({.dialog = Peak_Detection_Dialog, .entries = {{Detect_Peak_Type, 2LL}}});
+  });
+  seam::Script_Menu_Command(40194);
+  seam::Script_Action([&] {
+    chosen = Fit_Selection();
+    seam::Queue_Dialog_Answer({.dialog = CW_Fit_Dialog, .entries = {{CW_Fit_Cycles, 50LL}}});
+  });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] { fitted = Fit_Selection(); });
+  Run({file.string()});
+  EXPECT_TRUE(chosen.Bgr_Set1 && chosen.Bgr_Set2);
+  EXPECT_EQ(chosen.Bgr_X1, 20.0f);
+  ASSERT_EQ(y_ends.size(), 2u);
+  EXPECT_EQ(chosen.Bgr_Y1, y_ends[0]);
+  EXPECT_EQ(chosen.Bgr_Y2, y_ends[1]);
+  ASSERT_EQ(chosen.N_Peaks, 6);
+  EXPECT_FLOAT_EQ(chosen.Lambda1, 1.54060f);
+  for (int n = 0; n < 6; ++n) {
+    const Fit_Peak& p = chosen.Peaks[static_cast<std::size_t>(n)];
+    const Reference_Parameter& r = reference[11 + 4 * static_cast<std::size_t>(n)];
+    EXPECT_NEAR(p.Position, r.fitted, 0.02) << r.name;
+    EXPECT_TRUE(p.Defined && p.Width_Defined);
+    EXPECT_GT(p.Full_Width, 0.05f);
+    EXPECT_LT(p.Full_Width, 0.3f);
+    EXPECT_FLOAT_EQ(p.Half_X, p.Position - 0.5f * p.Full_Width);
+    EXPECT_NEAR(fitted.Peaks[static_cast<std::size_t>(n)].Position, r.fitted, 5 * r.sigma) << r.name;
+  }
 }
 
 }  // namespace
