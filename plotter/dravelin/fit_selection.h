@@ -33,6 +33,11 @@ struct Fit_Peak_Table {
   std::array<float, 8> Global{};
   std::array<int, 8> Global_Flag{};
   int Ratio_Flag = 0, Bgr_Flag1 = 0, Bgr_Flag2 = 0;
+  // Time of flight: TOF = DTT d.  Its six globals (alpha, beta, Sig-2,
+  // Sig-1, Sig-0, eta) take the places of U ... X in Global[2..7]; a peak's
+  // sigma^2, alpha and beta shifts those of Half_X, Half_Y and Full_Width,
+  // the refine flags of its beta and eta shifts Extra[0..1].
+  float DTT = 0;
   std::array<Fit_Peak, 100> Peaks{};
 };
 Fit_Peak_Table& Fit_Selection();

@@ -2,6 +2,7 @@
 #include "peak_fit_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "fit_selection.h"
 #include "peak_fit_cw.h"
+#include "peak_fit_tof.h"
 #include "profile_list.h"
 #include "resolution_file.h"
 #include "root_window.h"
@@ -330,10 +332,10 @@ void Append_Resolution_Lines(const std::string& file, int npk) {
   File_Units::Close(unit);
 }
 
-// The fitted profile in the plot over the range, with its peak positions
-// as the reflections of one phase.
-void Show_Fit(ORBX_Powder_Data::Diffraction_Pattern& profile, const Fit_Points& f, int npk) {
-  const CW_Fit_Work& w = CW_Work();
+// The fitted profile in the plot over the range, with the fitted peak
+// positions as the reflections of one phase.
+void Show_Fit(ORBX_Powder_Data::Diffraction_Pattern& profile, const Fit_Points& f,
+              const std::vector<float>& positions) {
   profile.Ycalc.assign(profile.Y.begin(), profile.Y.end());
   for (std::size_t i = 0; i < f.Index.size(); ++i) profile.Ycalc[f.Index[i]] = f.Yc[i];
   profile.Has_Ycalc = profile.Alloc_Ycalc = true;
@@ -343,15 +345,15 @@ void Show_Fit(ORBX_Powder_Data::Diffraction_Pattern& profile, const Fit_Points& 
     hi = std::max({hi, f.Y[i], f.Yc[i]});
   }
   const float r = hi - lo;
+  const auto npk = positions.size();
   Profile_Companion& c = List().Companions[1];
   c.N_Phases = 1;
-  c.N_Refl = npk;
-  c.Refl_Phase.assign(static_cast<std::size_t>(npk), 1);
-  c.Refl_Code.assign(static_cast<std::size_t>(npk), 0);
-  c.Refl_Kvec.assign(static_cast<std::size_t>(npk), 0);
-  c.Refl_Label.assign(static_cast<std::size_t>(npk), std::string());
-  c.Refl_Pos.clear();
-  for (int n = 1; n <= npk; ++n) c.Refl_Pos.push_back(w.State.Values[static_cast<std::size_t>(10 + w.NB + 4 * (n - 1) - 1)]);
+  c.N_Refl = static_cast<int>(npk);
+  c.Refl_Phase.assign(npk, 1);
+  c.Refl_Code.assign(npk, 0);
+  c.Refl_Kvec.assign(npk, 0);
+  c.Refl_Label.assign(npk, std::string());
+  c.Refl_Pos = positions;
   c.Refl_Allocated = true;
   Root_State& root = Root();
   root.View_X_Min = Fit_Selection().Bgr_X1;
@@ -362,6 +364,35 @@ void Show_Fit(ORBX_Powder_Data::Diffraction_Pattern& profile, const Fit_Points& 
   root.Prf_Zone = 0.14f * r;
   root.Show_Ycalc = root.Show_Ydif = root.Show_Reflections = true;
   plot_graph2d(1, root.View_X_Min, root.View_X_Max, root.View_Y_Min, root.View_Y_Max);
+}
+
+// The engine on the points, again for as long as it has not converged and
+// the user asks it to go on.
+void Fit_Until_Answered(const ORBX_Fitting::Model_Routine& model, Fit_Points& f,
+                        ORBX_Fitting::Fit_Conditions& conditions, ORBX_Fitting::Fit_State& state, int unit,
+                        float& chi2) {
+  const int n = static_cast<int>(f.X.size());
+  for (;;) {
+    ORBX_Fitting::Marquardt_Fit_Driver(model, f.X, f.Y, f.W, f.Yc, n, conditions, state, unit, chi2);
+    if (conditions.Converged) break;
+    ORBX_Messages::Ask_Question_Box("Convergence not reached!. Do you want continue?");
+    if (ORBX_Messages::Last_Pressed_Button() != 1) break;
+  }
+}
+
+// The used peaks of the selection, or none when the range holds no point
+// (refused with its message).
+int Used_Peaks() {
+  int npk = 0;
+  const Fit_Peak_Table& t = Fit_Selection();
+  for (int r = 0; r < t.N_Peaks; ++r) npk += t.Peaks[static_cast<std::size_t>(r)].Use > 0;
+  return npk;
+}
+
+std::vector<float> Fitted_Positions(const ORBX_Fitting::Fit_State& s, int first, int stride, int npk) {
+  std::vector<float> out;
+  for (int n = 0; n < npk; ++n) out.push_back(s.Values[static_cast<std::size_t>(first - 1 + stride * n)]);
+  return out;
 }
 
 // The fitted values back into the selection.
@@ -423,8 +454,7 @@ void XRay_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_
   w.Chi2 = 0.0f;
   w.Conditions.Converged = false;
   w.Conditions.Corr_Threshold = 50;
-  int npk = 0;
-  for (int r = 0; r < t.N_Peaks; ++r) npk += t.Peaks[static_cast<std::size_t>(r)].Use > 0;
+  const int npk = Used_Peaks();
   w.NPK = npk;
   w.Bgr_X = {t.Bgr_X1, t.Bgr_X2};
   Fit_Points f = Points_Inside(profile, t.Bgr_X1, t.Bgr_X2);
@@ -444,13 +474,7 @@ void XRay_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_
   w.P.clear();
   const auto written = File_Units::Write_Replacing(root + "_pf.out", [&](int unit) {
     Listing_Head(unit, profile, npk);
-    const int n = static_cast<int>(f.X.size());
-    for (;;) {
-      ORBX_Fitting::Marquardt_Fit_Driver(XRay_Profile_Model, f.X, f.Y, f.W, f.Yc, n, w.Conditions, s, unit, w.Chi2);
-      if (w.Conditions.Converged) break;
-      ORBX_Messages::Ask_Question_Box("Convergence not reached!. Do you want continue?");
-      if (ORBX_Messages::Last_Pressed_Button() != 1) break;
-    }
+    Fit_Until_Answered(XRay_Profile_Model, f, w.Conditions, s, unit, w.Chi2);
     // The model's terms of the final values, for the resolution step.
     float y = 0;
     XRay_Profile_Model(1, f.X[0], y, {}, {});
@@ -459,8 +483,322 @@ void XRay_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_
   if (written != File_Units::Replace_Status::Replaced)
     Show_Error_Box("ERROR: the listing " + root + "_pf.out could not be written");
   if (w.IRF_Option) Append_Resolution_Lines(root + "_pf.IRF", npk);
-  Show_Fit(profile, f, npk);
+  Show_Fit(profile, f, Fitted_Positions(s, 10 + w.NB, 4, npk));
   Keep_Fitted_Values();
+}
+
+
+namespace {
+
+// The refine flags of a time-of-flight peak in table order.
+int& Tof_Flag(Fit_Peak& p, int q) {
+  return q < 4 ? p.Refine[static_cast<std::size_t>(q)] : p.Extra[static_cast<std::size_t>(q - 4)];
+}
+std::array<float*, 6> Tof_Values(Fit_Peak& p) {
+  return {&p.Position, &p.Height, &p.Half_X, &p.Half_Y, &p.Full_Width, &p.Eta_Shift};
+}
+
+void Load_Tof_Dialog() {
+  std::vector<wk::Grid_Column> globals, peaks = {Box_Column()};
+  for (const char* g : {"Alpha", "Beta", "Sig_2", "Sig_1", "Sig_0", "Eta"}) {
+    globals.push_back(Real_Column(g));
+    globals.push_back(Box_Column());
+  }
+  for (const char* c : {"TOF_Position", "Intensity", "Shift Sigma", "Shift Alpha", "Shift Beta", "Shift Eta"}) {
+    peaks.push_back(Real_Column(c));
+    peaks.push_back(Box_Column());
+  }
+  wk::Load_Dialog(
+      {.id = TOF_Fit_Dialog,
+       .title = "Starting parameters for TOF data profile fitting procedure",
+       .fields = {{.id = 1012, .kind = wk::Field_Kind::Label, .text = "Number of Cycles:", .row = 0, .column = 0},
+                  {.id = TOF_Fit_Cycles, .kind = wk::Field_Kind::Integer, .text = "0", .row = 0, .column = 1,
+                   .minimum = 0, .maximum = 1000, .step = 1},
+                  {.id = TOF_Fit_Irf_Name, .kind = wk::Field_Kind::Text, .row = 1, .column = 0},
+                  {.id = TOF_Fit_Load_Irf, .kind = wk::Field_Kind::Push_Button, .text = "Load IRF file", .row = 1,
+                   .column = 1},
+                  Grid(TOF_Fit_Background, 2,
+                       {Real_Column("Xmin"), Real_Column("Ymin"), Box_Column(), Real_Column("X max"),
+                        Real_Column("Y max"), Box_Column()}),
+                  {.id = 1031, .kind = wk::Field_Kind::Label, .text = "d to TOF Coeff:", .row = 3, .column = 0},
+                  {.id = TOF_Fit_DTT, .kind = wk::Field_Kind::Real, .text = "0.00", .row = 3, .column = 1},
+                  Grid(TOF_Fit_Globals, 4, globals),
+                  Grid(TOF_Fit_Peaks, 5, peaks, 10),
+                  {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button, .text = "OK", .row = 6, .column = 0},
+                  {.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button, .text = "Cancel", .row = 6,
+                   .column = 1}},
+       .default_button = wk::OK_Button});
+}
+
+void Fill_Tof_Dialog() {
+  Fit_Peak_Table& t = Fit_Selection();
+  const int d = TOF_Fit_Dialog;
+  wk::Set_Field_Integer(d, TOF_Fit_Cycles, t.Cycles);
+  wk::Set_Field_Real(d, TOF_Fit_DTT, t.DTT);
+  wk::Set_Grid_Rows(d, TOF_Fit_Background, 1);
+  wk::Set_Grid_Rows(d, TOF_Fit_Globals, 1);
+  const auto pair = [d](int grid, int column, float value, int flag) {
+    wk::Set_Cell_Real(d, grid, 1, column, value);
+    wk::Set_Cell_Checked(d, grid, 1, column + 1, flag != 0);
+  };
+  wk::Set_Cell_Real(d, TOF_Fit_Background, 1, 1, t.Bgr_X1);
+  pair(TOF_Fit_Background, 2, t.Bgr_Y1, t.Bgr_Flag1);
+  wk::Set_Cell_Real(d, TOF_Fit_Background, 1, 4, t.Bgr_X2);
+  pair(TOF_Fit_Background, 5, t.Bgr_Y2, t.Bgr_Flag2);
+  for (int k = 0; k < 6; ++k) pair(TOF_Fit_Globals, 1 + 2 * k, t.Global[static_cast<std::size_t>(2 + k)],
+                                   t.Global_Flag[static_cast<std::size_t>(2 + k)]);
+  const int rows = std::max(t.N_Peaks, 5);
+  wk::Set_Grid_Rows(d, TOF_Fit_Peaks, rows);
+  for (int r = 1; r <= rows; ++r) {
+    if (r > t.N_Peaks) {
+      for (int c = 1; c <= 13; ++c) wk::Enable_Cell(d, TOF_Fit_Peaks, r, c, false);
+      continue;
+    }
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
+    wk::Set_Cell_Checked(d, TOF_Fit_Peaks, r, 1, p.Use > 0);
+    const auto values = Tof_Values(p);
+    for (int q = 0; q < 6; ++q) {
+      wk::Set_Cell_Real(d, TOF_Fit_Peaks, r, 2 + 2 * q, *values[static_cast<std::size_t>(q)]);
+      wk::Set_Cell_Checked(d, TOF_Fit_Peaks, r, 3 + 2 * q, Tof_Flag(p, q) != 0);
+    }
+  }
+}
+
+void Load_Tof_Irf() {
+  const int d = TOF_Fit_Dialog;
+  const auto chosen = wk::Select_File(wk::File_Mode::Open, "Instrumental Resolution Files|*.irf|",
+                                      "Dravelin: TOF Fitting Procedure");
+  wk::Set_Field_Text(d, TOF_Fit_Irf_Name, chosen ? *chosen : " ");
+  if (!chosen || ORBX_Kit::Trim(*chosen).empty()) return;
+  std::string name(ORBX_Kit::Trim(*chosen));
+  if (name.size() > 4 && name.substr(name.size() - 4) == ".irf") name.resize(name.size() - 4);
+  int status = 0;
+  std::string message;
+  Read_Irf_File(name, status, message);
+  if (status != 0) {
+    Show_Error_Box(message);
+    return;
+  }
+  const Irf_Resolution& r = Resolution();
+  Fit_Peak_Table& t = Fit_Selection();
+  if (r.D2tof_Given) {
+    t.DTT = r.D2tof[0];
+    wk::Set_Field_Real(d, TOF_Fit_DTT, t.DTT);
+  }
+  if (r.Sigma_Given)
+    for (int k = 0; k < 3; ++k) {
+      t.Global[static_cast<std::size_t>(4 + k)] = r.Sigma_Coeffs[static_cast<std::size_t>(k)];
+      wk::Set_Cell_Real(d, TOF_Fit_Globals, 1, 5 + 2 * k, r.Sigma_Coeffs[static_cast<std::size_t>(k)]);
+    }
+}
+
+// "OK": the background and global grids (false, with the message, while
+// one cannot be read: the dialog stays open).
+bool Read_Tof_Head() {
+  Fit_Peak_Table& t = Fit_Selection();
+  TOF_Fit_Work& w = TOF_Work();
+  const int d = TOF_Fit_Dialog;
+  t.Cycles = static_cast<int>(wk::Field_Integer(d, TOF_Fit_Cycles));
+  w.Conditions.Cycles = t.Cycles;
+  t.DTT = wk::Field_Real(d, TOF_Fit_DTT);
+  std::vector<float> v;
+  const auto reals = [d, &v](int grid, std::initializer_list<int> columns) {
+    v.clear();
+    for (int c : columns) {
+      const auto x = wk::Cell_Real(d, grid, 1, c);
+      if (!x) return false;
+      v.push_back(static_cast<float>(*x));
+    }
+    return true;
+  };
+  if (!reals(TOF_Fit_Background, {1, 2, 4, 5})) {
+    Show_Error_Box("Background values were undefined! Please check it!");
+    return false;
+  }
+  t.Bgr_X1 = v[0], t.Bgr_Y1 = v[1], t.Bgr_X2 = v[2], t.Bgr_Y2 = v[3];
+  t.Bgr_Flag1 = wk::Cell_Checked(d, TOF_Fit_Background, 1, 3), t.Bgr_Flag2 = wk::Cell_Checked(d, TOF_Fit_Background, 1, 6);
+  w.NB = 2;
+  w.Bgr_X = {t.Bgr_X1, t.Bgr_X2};
+  ORBX_Fitting::Fit_State& s = w.State;
+  s.Values[6] = t.Bgr_Y1, s.Codes[6] = static_cast<std::int16_t>(t.Bgr_Flag1);
+  s.Values[7] = t.Bgr_Y2, s.Codes[7] = static_cast<std::int16_t>(t.Bgr_Flag2);
+  if (!reals(TOF_Fit_Globals, {1, 3, 5, 7, 9, 11})) {
+    Show_Error_Box("Profiles values were undefined! Please check it!");
+    return false;
+  }
+  for (int k = 0; k < 6; ++k) {
+    t.Global[static_cast<std::size_t>(2 + k)] = v[static_cast<std::size_t>(k)];
+    t.Global_Flag[static_cast<std::size_t>(2 + k)] = wk::Cell_Checked(d, TOF_Fit_Globals, 1, 2 + 2 * k);
+  }
+  return true;
+}
+
+void Read_Tof_Peaks() {
+  Fit_Peak_Table& t = Fit_Selection();
+  TOF_Fit_Work& w = TOF_Work();
+  ORBX_Fitting::Fit_State& s = w.State;
+  const int d = TOF_Fit_Dialog;
+  for (int k = 0; k < 6; ++k) {
+    s.Values[static_cast<std::size_t>(k)] = t.Global[static_cast<std::size_t>(2 + k)];
+    s.Codes[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(t.Global_Flag[static_cast<std::size_t>(2 + k)]);
+  }
+  for (int r = 1; r <= t.N_Peaks; ++r) {
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
+    float cells[6];
+    bool readable = true;
+    for (int q = 0; q < 6 && readable; ++q) {
+      const auto c = wk::Cell_Real(d, TOF_Fit_Peaks, r, 2 + 2 * q);
+      readable = c.has_value();
+      if (c) cells[q] = static_cast<float>(*c);
+    }
+    if (!readable) {
+      Show_Error_Box(" Error in the Peak parameters on line: " + Format_IO::Write("(i2)", r) + "!");
+      p.Use = 0;
+      for (int q = 0; q < 6; ++q) Tof_Flag(p, q) = 0;
+      continue;
+    }
+    const auto values = Tof_Values(p);
+    for (int q = 0; q < 6; ++q) *values[static_cast<std::size_t>(q)] = cells[q];
+    p.Use = wk::Cell_Checked(d, TOF_Fit_Peaks, r, 1) ? 1 : 0;
+    for (int q = 0; q < 6; ++q) Tof_Flag(p, q) = wk::Cell_Checked(d, TOF_Fit_Peaks, r, 3 + 2 * q);
+  }
+  int n = 0;
+  for (int r = 1; r <= t.N_Peaks; ++r) {
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
+    if (p.Use == 0) continue;
+    const int b = w.NB + 7 + 6 * n++;
+    const auto values = Tof_Values(p);
+    for (int q = 0; q < 6; ++q) {
+      s.Values[static_cast<std::size_t>(b - 1 + q)] = *values[static_cast<std::size_t>(q)];
+      s.Codes[static_cast<std::size_t>(b - 1 + q)] = static_cast<std::int16_t>(Tof_Flag(p, q));
+    }
+  }
+  Set_Tof_Param_Names(w.NB, n);
+}
+
+void Tof_Listing_Head(int unit, const ORBX_Powder_Data::Diffraction_Pattern& profile, int npk) {
+  const Fit_Peak_Table& t = Fit_Selection();
+  const TOF_Fit_Work& w = TOF_Work();
+  const ORBX_Fitting::Fit_State& s = w.State;
+  const auto value = [&s](int k) { return s.Values[static_cast<std::size_t>(k - 1)]; };
+  const auto code = [&s](int k) { return static_cast<int>(s.Codes[static_cast<std::size_t>(k - 1)]); };
+  for (const char* l : {" ", "            ------------------------------------ ",
+                        "                  --- PROGRAM: KERVAT ---", "                 (version 4.0 April - 2009) ",
+                        "            ------------------------------------ ", ""})
+    Line(unit, l);
+  Line(unit, " => TITLE: " + ORBX_Kit::Padded_To_Width(profile.Title, ORBX_Powder_Data::Title_Width));
+  Line(unit, "");
+  Line(unit, " => TOF range, peaks and cycles read ");
+  Line(unit, Format_IO::Write("(a,f14.3)", " => TOF(init)       : ", t.Bgr_X1));
+  Line(unit, Format_IO::Write("(a,f14.3)", " => TOF(fin )       : ", t.Bgr_X2));
+  Line(unit, Format_IO::Write("(a,i5)", " => Number of peaks : ", npk));
+  Line(unit, Format_IO::Write("(a,i5)", " => Number of background points : ", w.NB));
+  Line(unit, Format_IO::Write("(a,i5)", " => Number of cycles: ", w.Conditions.Cycles));
+  Line(unit, "");
+  Line(unit, " => Global parameters          Flag");
+  const char* labels[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                           " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
+  for (int k = 1; k <= 6; ++k) Line(unit, Format_IO::Write("(a,f14.6,i3)", labels[k - 1], value(k), code(k)));
+  Line(unit, "");
+  Line(unit, " => Background parameters");
+  Line(unit, "      Scatt. Variable     Background  Flag");
+  for (int j = 1; j <= w.NB; ++j)
+    Line(unit, Format_IO::Write("(2f18.4,i4)", w.Bgr_X[static_cast<std::size_t>(j - 1)], value(6 + j), code(6 + j)));
+  Line(unit, "");
+  Line(unit, "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
+  Line(unit, "");
+  for (int n = 1; n <= npk; ++n) {
+    const int b = w.NB + 7 + 6 * (n - 1);
+    Line(unit, Format_IO::Write("(f14.6,f14.2,4f14.6,5x,6i2)", value(b), value(b + 1), value(b + 2), value(b + 3),
+                                value(b + 4), value(b + 5), code(b), code(b + 1), code(b + 2), code(b + 3),
+                                code(b + 4), code(b + 5)));
+  }
+  int free = 0;
+  for (int k = 1; k <= s.Param_Count; ++k) free += code(k) != 0;
+  Line(unit, "");
+  Line(unit, Format_IO::Write("(a,i4)", " => Total number of refined parameters: ", free));
+  Line(unit, "");
+}
+
+}  // namespace
+
+void Tof_PeakFit_Dialog(int& status) {
+  status = -1;
+  const Fit_Peak_Table& t = Fit_Selection();
+  if (!t.Bgr_Set1 || !t.Bgr_Set2) {
+    Show_Error_Box("ERROR: The background line is not yet selected!");
+    return;
+  }
+  if (t.N_Peaks <= 0) {
+    Show_Error_Box("ERROR: No peak has been selected!");
+    return;
+  }
+  Load_Tof_Dialog();
+  Fill_Tof_Dialog();
+  const int pressed = wk::Run_Dialog(TOF_Fit_Dialog, [](const wk::Message& m) {
+    if (m.kind != wk::Message_Kind::Push_Button) return false;
+    if (m.value == TOF_Fit_Load_Irf) {
+      Load_Tof_Irf();
+      return false;
+    }
+    if (m.value == wk::OK_Button) return Read_Tof_Head();
+    return m.value == wk::Cancel_Button;
+  });
+  if (pressed == wk::OK_Button) {
+    Read_Tof_Peaks();
+    status = 0;
+  }
+  wk::Unload_Dialog(TOF_Fit_Dialog);
+}
+
+void Tof_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_Pattern& profile,
+                     int& status) {
+  status = 0;
+  TOF_Fit_Work& w = TOF_Work();
+  Fit_Peak_Table& t = Fit_Selection();
+  w.Chi2 = 0.0f;
+  w.Conditions.Converged = false;
+  w.Conditions.Corr_Threshold = 50;
+  const int npk = Used_Peaks();
+  w.NPK = npk;
+  w.Bgr_X = {t.Bgr_X1, t.Bgr_X2};
+  w.DTT = t.DTT;
+  if (t.DTT == 0.0f) {
+    Show_Error_Box("ERROR: the d to TOF coefficient is zero: give it or load a resolution file!");
+    status = 1;
+    return;
+  }
+  Fit_Points f = Points_Inside(profile, t.Bgr_X1, t.Bgr_X2);
+  if (f.X.empty()) {
+    Show_Error_Box("ERROR: No point of the profile lies inside the fitting range!");
+    status = 1;
+    return;
+  }
+  const std::string root = Fit_Root_Name(file_name);
+  ORBX_Fitting::Fit_State& s = w.State;
+  s.Param_Count = w.NB + 6 + 6 * npk;
+  w.Conditions.Free_Count = static_cast<int>(
+      std::count_if(s.Codes.begin(), s.Codes.begin() + s.Param_Count, [](std::int16_t c) { return c != 0; }));
+  w.P.clear();
+  const auto written = File_Units::Write_Replacing(root + "_pf.out", [&](int unit) {
+    Tof_Listing_Head(unit, profile, npk);
+    Fit_Until_Answered(Tof_Profile_Model, f, w.Conditions, s, unit, w.Chi2);
+    return true;
+  });
+  if (written != File_Units::Replace_Status::Replaced)
+    Show_Error_Box("ERROR: the listing " + root + "_pf.out could not be written");
+  Show_Fit(profile, f, Fitted_Positions(s, w.NB + 7, 6, npk));
+  const auto value = [&s](int k) { return s.Values[static_cast<std::size_t>(k - 1)]; };
+  for (int k = 0; k < 6; ++k) t.Global[static_cast<std::size_t>(2 + k)] = value(1 + k);
+  t.Bgr_Y1 = value(7), t.Bgr_Y2 = value(8);
+  int n = 0;
+  for (int r = 0; r < t.N_Peaks; ++r) {
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r)];
+    if (p.Use == 0) continue;
+    const int b = w.NB + 7 + 6 * n++;
+    const auto values = Tof_Values(p);
+    for (int q = 0; q < 6; ++q) *values[static_cast<std::size_t>(q)] = value(b + q);
+  }
 }
 
 void Start_Profile_Fit() {
@@ -468,15 +806,18 @@ void Start_Profile_Fit() {
   if (l.nperfiles < 1) return;
   std::string var(ORBX_Kit::Trim(l.Profiles[1].Scat_Var));
   std::transform(var.begin(), var.end(), var.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (var != "2theta") {
+  const bool tof = var == "tof";
+  if (!tof && var != "2theta") {
     Show_Error_Box("Fitting procedure is not available for this type of data");
     return;
   }
   int status = 0;
-  XRay_PeakFit_Dialog(status);
+  if (tof) Tof_PeakFit_Dialog(status);
+  else XRay_PeakFit_Dialog(status);
   if (status != 0) return;
   status = 0;
-  XRay_PeakFit_Run(l.Companions[1].File_Name, l.Profiles[1], status);
+  if (tof) Tof_PeakFit_Run(l.Companions[1].File_Name, l.Profiles[1], status);
+  else XRay_PeakFit_Run(l.Companions[1].File_Name, l.Profiles[1], status);
 }
 
 }  // namespace Dravelin

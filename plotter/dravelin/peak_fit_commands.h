@@ -22,6 +22,16 @@ void XRay_PeakFit_Dialog(int& status);
 // status 1 when no point lies inside the range (nothing else is done).
 void XRay_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_Pattern& profile,
                       int& status);
+inline constexpr int TOF_Fit_Dialog = 178;
+inline constexpr int TOF_Fit_Cycles = 1051, TOF_Fit_Irf_Name = 1035, TOF_Fit_Load_Irf = 1050;
+inline constexpr int TOF_Fit_Background = 1052, TOF_Fit_DTT = 1631, TOF_Fit_Globals = 1053;
+inline constexpr int TOF_Fit_Peaks = 1630;
+
+void Tof_PeakFit_Dialog(int& status);
+// status 1 when no point lies inside the range or DTT is 0 (nothing else
+// is done).
+void Tof_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_Pattern& profile,
+                     int& status);
 // Command 40150 on the first profile's scattering variable.
 void Start_Profile_Fit();
 

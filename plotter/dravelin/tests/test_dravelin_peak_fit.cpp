@@ -16,6 +16,7 @@
 #include "plotter/dravelin/peak_commands.h"
 #include "plotter/dravelin/peak_fit_commands.h"
 #include "plotter/dravelin/peak_fit_cw.h"
+#include "plotter/dravelin/peak_fit_tof.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
@@ -260,6 +261,95 @@ TEST_F(Dravelin_Peak_Fit, AutomaticChoiceOfPeaksPreparesTheFit) {
     EXPECT_FLOAT_EQ(p.Half_X, p.Position - 0.5f * p.Full_Width);
     EXPECT_NEAR(fitted.Peaks[static_cast<std::size_t>(n)].Position, r.fitted, 5 * r.sigma) << r.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The time-of-flight fit from "Start Refinement" on a TOF profile: dialog
+// 178 answered, the fitted values against scipy's curve_fit of the same
+// model; a DTT of 0 is refused before anything is written.
+TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitEqualsScipyCurveFit) {
+  std::vector<Reference_Parameter> ref;
+  double dtt = 0, chi2_ref = 0;
+  int nobs = 0;
+  std::string text = "XYDATA\nTITLE five TOF peaks\n!\n!\n!\n!\n";
+  for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / "tof_peak_fit_reference.txt")) {
+    std::istringstream in(line);
+    std::string key, word;
+    in >> key;
+    if (key == "DTT") in >> dtt;
+    else if (key == "CHI2") in >> chi2_ref >> word >> nobs;
+    else if (key == "PARAM") {
+      Reference_Parameter p;
+      in >> p.name >> p.start >> p.fitted >> p.sigma;
+      ref.push_back(p);
+    } else if (key == "DATA") {
+      double x, y, v;
+      in >> x >> y >> v;
+      char row[80];
+      std::snprintf(row, sizeof row, "%.3f %.1f %.6f\n", x, y, std::sqrt(v));
+      text += row;
+    }
+  }
+  const fs::path file = scratch.Path() / "tof_five.xy";
+  Engine_Test::Write_Text_File(file, text);
+  fs::path cwd;
+  std::vector<float> values, sigmas;
+  float chi2 = 0;
+  bool converged = false;
+  seam::Script_Menu_Command(40095);
+  seam::Script_Action([&] {
+    cwd = fs::current_path();
+    List().Profiles[1].Scat_Var = "TOF";
+    Fit_Peak_Table& t = Fit_Selection();
+    t.Bgr_X1 = 9000.0f, t.Bgr_X2 = 16000.0f;
+    t.Bgr_Y1 = static_cast<float>(ref[6].start), t.Bgr_Y2 = static_cast<float>(ref[7].start);
+    t.Bgr_Set1 = t.Bgr_Set2 = true;
+    t.Bgr_Flag1 = t.Bgr_Flag2 = 1;
+    for (int k = 0; k < 6; ++k) {
+      t.Global[static_cast<std::size_t>(2 + k)] = static_cast<float>(ref[static_cast<std::size_t>(k)].start);
+      t.Global_Flag[static_cast<std::size_t>(2 + k)] = ref[static_cast<std::size_t>(k)].sigma != 0;
+    }
+    t.N_Peaks = 5;
+    for (int n = 0; n < 5; ++n) {
+      Fit_Peak& p = t.Peaks[static_cast<std::size_t>(n)];
+      p = Fit_Peak{};
+      p.Position = static_cast<float>(ref[8 + 6 * static_cast<std::size_t>(n)].start);
+      p.Height = static_cast<float>(ref[9 + 6 * static_cast<std::size_t>(n)].start);
+      p.Refine = {1, 1, 0, 0};
+    }
+    // First with DTT 0 (refused), then with the pattern's.
+    seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, 0.0}}});
+    seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_DTT, dtt}}});
+  });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] { EXPECT_FALSE(fs::exists(cwd / "tof_five_pf.out")); });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] {
+    const TOF_Fit_Work& w = TOF_Work();
+    values.assign(w.State.Values.begin(), w.State.Values.begin() + w.State.Param_Count);
+    sigmas.assign(w.State.Sigmas.begin(), w.State.Sigmas.begin() + w.State.Param_Count);
+    chi2 = w.Chi2;
+    converged = w.Conditions.Converged;
+  });
+  Run({file.string()});
+  EXPECT_TRUE(Box_Shown("ERROR: the d to TOF coefficient is zero"));
+  EXPECT_TRUE(converged);
+  ASSERT_EQ(values.size(), ref.size());  // np = 8 + 6 npk
+  int free = 0;
+  for (const auto& r : ref) free += r.sigma != 0;
+  EXPECT_NEAR(chi2, chi2_ref / (nobs - free), 1e-3 * chi2_ref / (nobs - free));
+  for (std::size_t k = 0; k < ref.size(); ++k) {
+    if (ref[k].sigma == 0) continue;
+    EXPECT_NEAR(values[k], ref[k].fitted, 0.1 * ref[k].sigma) << ref[k].name;
+    EXPECT_NEAR(sigmas[k], ref[k].sigma, 0.1 * ref[k].sigma) << ref[k].name;
+  }
+  const auto listing = Engine_Test::Read_Lines(cwd / "tof_five_pf.out");
+  EXPECT_NE(std::find(listing.begin(), listing.end(), "                  --- PROGRAM: KERVAT ---"), listing.end());
+  EXPECT_NE(std::find(listing.begin(), listing.end(), " => TOF(init)       :       9000.000"), listing.end());
+  EXPECT_NE(std::find(listing.begin(), listing.end(), " => Number of peaks :     5"), listing.end());
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""Reference fit of the plotter's time-of-flight profile model.
+
+A synthetic pattern of five peaks on a straight background (Poisson noise,
+fixed seed): each a back-to-back exponential (rise alpha, decay beta)
+convoluted with a Gaussian,
+  N (exp(u) erfc(y) + exp(v) erfc(z)),  N = alpha beta / (2 (alpha + beta)),
+  u = alpha (alpha s2 + 2 D)/2, v = beta (beta s2 - 2 D)/2,
+  y = (alpha s2 + D)/sqrt(2 s2), z = (beta s2 - D)/sqrt(2 s2),
+with s2 = H^2/(8 ln 2), H = 2.35482 sqrt|sigma^2|, sigma^2 = (S2 d^2 + S1) d^2 + S0,
+d = T/DTT, computed only within |D| <= 15 (ln 4 / r + H) (r = alpha below
+the peak, beta above), scipy.special.erfcx keeping the products finite.
+scipy.optimize.curve_fit fits the same model: free are the background
+heights, alpha, beta, Sig-1, Sig-0 and each peak's position and intensity
+(Sig-2, eta and the shifts fixed at 0), weights 1/counts.
+
+Output: "DTT v", "CHI2 chi2 NOBS n", "PARAM name start fitted sigma" in the
+plotter's parameter order, then "DATA x y sigma2" lines.
+
+Usage: tof_peak_fit_reference.py OUTPUT
+"""
+import sys
+
+import numpy as np
+from scipy.optimize import curve_fit
+from scipy.special import erfcx
+
+DTT = 7000.0
+X1, X2 = 9000.0, 16000.0
+
+
+def term(a, b):
+    # exp(a) erfc(b) without overflow.
+    return np.where(b > 0, np.exp(a - b * b) * erfcx(np.maximum(b, 0)), np.exp(a) * (2.0 - erfcx(-np.minimum(b, 0)) * np.exp(-b * b)))
+
+
+def btb(D, alpha, beta, H):
+    s2 = H * H / (8.0 * np.log(2.0))
+    N = alpha * beta / (2.0 * (alpha + beta))
+    u = alpha * (alpha * s2 + 2.0 * D) / 2.0
+    v = beta * (beta * s2 - 2.0 * D) / 2.0
+    y = (alpha * s2 + D) / np.sqrt(2.0 * s2)
+    z = (beta * s2 - D) / np.sqrt(2.0 * s2)
+    return N * (term(u, y) + term(v, z))
+
+
+def model(x, npk, p):
+    b1, b2, alpha, beta, S1, S0 = p[:6]
+    S2 = 0.0
+    y = b1 + (x - X1) / (X2 - X1) * (b2 - b1)
+    for n in range(npk):
+        T, I = p[6 + 2 * n], p[7 + 2 * n]
+        d = T / DTT
+        sig2 = (S2 * d * d + S1) * d * d + S0
+        H = 2.35482 * np.sqrt(abs(sig2))
+        D = x - T
+        r = np.where(D <= 0, alpha, beta)
+        inside = np.abs(D) <= 15.0 * (1.3862944 / r + H)
+        y = y + np.where(inside, I * btb(D, alpha, beta, H), 0.0)
+    return y
+
+
+def main(out):
+    rng = np.random.default_rng(105)
+    x = np.arange(X1 + 1.0, X2, 2.0)
+    peaks = [(9800.0, 30000.0), (11250.0, 22000.0), (12600.0, 40000.0), (14100.0, 18000.0), (15300.0, 26000.0)]
+    npk = len(peaks)
+    truth = [400.0, 320.0, 0.09, 0.035, 22.0, 15.0]
+    start = [380.0, 340.0, 0.08, 0.04, 18.0, 20.0]
+    for T, I in peaks:
+        truth += [T, I]
+        start += [T + 3.0, 0.9 * I]
+    y = rng.poisson(model(x, npk, np.array(truth))).astype(np.float64)
+    var = np.maximum(y, 1.0)
+    f = lambda xx, *p: model(xx, npk, np.array(p))
+    popt, pcov = curve_fit(f, x, y, p0=start, sigma=np.sqrt(var), absolute_sigma=True, maxfev=20000)
+    chi2 = np.sum((y - f(x, *popt)) ** 2 / var)
+    perr = np.sqrt(np.diag(pcov))
+
+    def row(name, s, v, e):
+        return "PARAM %-14s %.8g %.8g %.8g\n" % (name, s, v, e)
+    with open(out, "w") as o:
+        o.write("DTT %.8g\n" % DTT)
+        o.write("CHI2 %.8g NOBS %d\n" % (chi2, x.size))
+        o.write(row("Global-alpha", start[2], popt[2], perr[2]))
+        o.write(row("Global-beta", start[3], popt[3], perr[3]))
+        o.write(row("Global-Sig-2", 0, 0, 0))
+        o.write(row("Global-Sig-1", start[4], popt[4], perr[4]))
+        o.write(row("Global-Sig-0", start[5], popt[5], perr[5]))
+        o.write(row("Global-eta", 0, 0, 0))
+        o.write(row("background_1", start[0], popt[0], perr[0]))
+        o.write(row("background_2", start[1], popt[1], perr[1]))
+        for n in range(npk):
+            k = 6 + 2 * n
+            o.write(row("TOF___Pos_%d" % (n + 1), start[k], popt[k], perr[k]))
+            o.write(row("Intensity_%d" % (n + 1), start[k + 1], popt[k + 1], perr[k + 1]))
+            for s in ("Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"):
+                o.write(row(s + str(n + 1), 0, 0, 0))
+        for a, b, c in zip(x, y, var):
+            o.write("DATA %.3f %.1f %.1f\n" % (a, b, c))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
