@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace Dravelin {
 
@@ -48,11 +49,15 @@ inline int Fit_Peak_Limit = 30;
 // record blank with its refinement switches on.
 void Reset_Peak_Lists();
 
-inline constexpr int Max_Generated_Reflections = 2000;
+// The marks of the hkl generator: position in the plot's x-space, the
+// height of the first profile there and the label " h k l".  The
+// generator refuses a window that asks for more.
+inline constexpr int Max_Generated_Reflections = 200000;
 struct HKL_Gen_List {
   bool Active = false;
   int N_Refl = 0;
-  std::array<float, Max_Generated_Reflections> Position{}, Tick_Top{};
+  std::vector<float> Position, Tick_Top;
+  std::vector<std::string> Label;
 };
 HKL_Gen_List& Generated_Reflections();
 

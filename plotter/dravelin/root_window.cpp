@@ -12,6 +12,7 @@
 #include "excluded_regions.h"
 #include "fit_selection.h"
 #include "mouse_events.h"
+#include "hklgen_window.h"
 #include "peak_commands.h"
 #include "peak_fit_commands.h"
 #include "peak_lists.h"
@@ -422,6 +423,7 @@ void Run_Command(int c) {
       return;
     }
     case 40150: Start_Profile_Fit(); return;
+    case 40154: Open_HklGen_Tool(); return;
     case 40194:
       wk::Set_Menu_Checked(40194, true);
       Status("Insert or delete peaks can be done before to fit procedure");

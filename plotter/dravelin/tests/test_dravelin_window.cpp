@@ -193,7 +193,9 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              // the calculations that smooth, combine and correct
                              40020, 40090, 40100, 40101, 40123, 40162, 40163,
                              // the peak searches and the profile fitting
-                             40092, 40159, 40180, 40150, 40194};
+                             40092, 40159, 40180, 40150, 40194,
+                             // the hkl generator
+                             40154};
   // Those that start programs and documents (none is found here).
   for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
                 40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
