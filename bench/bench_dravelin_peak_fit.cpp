@@ -5,7 +5,7 @@
 // scipy.optimize.curve_fit of the same numpy model by
 // bench/cw_peak_fit_scipy.py, which also writes the pattern (median of its
 // repeats; the Python start-up is not counted).  relative_sum compares the
-// two final chi2.
+// two final chi2.  Below, the hkl generator beside gemmi.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +17,8 @@
 
 #include "numpy_reference.h"
 #include "os/os.h"
+#include "plotter/dravelin/fit_selection.h"
+#include "plotter/dravelin/hklgen.h"
 #include "plotter/dravelin/peak_fit_cw.h"
 #include "text_math/file_units.h"
 
@@ -145,5 +147,47 @@ struct Remove_Files {
     std::remove(path_of("scipy.out").c_str());
   }
 } remove_files;
+
+}  // namespace
+
+namespace {
+
+// The hkl generator's pass of one track-bar step: about 2 000 reflections
+// of a P 1 21/c 1 cell between 2theta 10 and 110 degrees at 1.5406 A, as
+// marks with their heights and labels; beside it gemmi making the same
+// list (bench/hklgen_gemmi.py, the median of its repeats).
+double Our_Tick_Sum = 0;
+
+void BM_HklGen_Track_Bar_Step(benchmark::State& state) {
+  Dravelin::HklGen_State().Symbol = "P 1 21/c 1";
+  Dravelin::HklGen_State().Cell = {10.2f, 14.6f, 11.1f, 90.0f, 101.3f, 90.0f};
+  ORBX_Powder_Data::Diffraction_Pattern first;
+  for (int i = 0; i < 5000; ++i) {
+    first.X.push_back(5.0f + 0.022f * static_cast<float>(i));
+    first.Y.push_back(static_cast<float>(100 + i % 97));
+  }
+  first.Npts = 5000;
+  first.Lambda1 = 1.5406f;
+  for (auto _ : state) {
+    int error = 0;
+    std::string message;
+    Dravelin::HklGen_Generate_Marks("2theta", 10.0f, 110.0f, first, error, message);
+    if (error != 0) state.SkipWithError(message.c_str());
+  }
+  const auto& g = Dravelin::Generated_Reflections();
+  Our_Tick_Sum = 0;
+  for (int i = 0; i < g.N_Refl; ++i) Our_Tick_Sum += g.Position[static_cast<std::size_t>(i)];
+  state.counters["reflections"] = g.N_Refl;
+}
+BENCHMARK(BM_HklGen_Track_Bar_Step)->Unit(benchmark::kMicrosecond);
+
+void BM_Gemmi_Same_List(benchmark::State& state) {
+  Bench::Run_Numpy_Reference(state,
+                             {"/usr/bin/python3", std::string(ORBX_SOURCE_DIR) + "/bench/hklgen_gemmi.py",
+                              path_of("gemmi.out"), "50"},
+                             path_of("gemmi.out"), "reflections", Our_Tick_Sum);
+  std::remove(path_of("gemmi.out").c_str());
+}
+BENCHMARK(BM_Gemmi_Same_List)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
