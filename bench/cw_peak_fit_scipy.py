@@ -12,20 +12,16 @@ Usage: cw_peak_fit_scipy.py DATA_OUT RESULT_OUT REPEATS
 import sys
 import time
 
+import os
+
 import numpy as np
 from scipy.optimize import curve_fit
 
-L1, L2 = 1.54060, 1.54439
+# The same area-normalised pseudo-Voigt as the test reference.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "plotter"))
+from cw_peak_fit_reference import L1, L2, pv  # noqa: E402
 X1, X2 = 20.0, 120.0
 NPK = 20
-
-
-def pv(x, c, h, eta, strict=True):
-    g = 2.0 / h * np.sqrt(np.log(2.0) / np.pi) * np.exp(-4.0 * np.log(2.0) * ((x - c) / h) ** 2)
-    lo = 2.0 / (np.pi * h) / (1.0 + 4.0 * ((x - c) / h) ** 2)
-    reach = np.abs(2.0 * (x - c) / h)
-    inside = reach < 80.0 if strict else reach <= 80.0
-    return np.where(inside, eta * lo + (1.0 - eta) * g, 0.0)
 
 
 def model(x, *p):

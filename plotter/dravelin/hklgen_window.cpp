@@ -242,14 +242,22 @@ void HklGen_Settings(int& error, std::string& message) {
   error = 0;
 }
 
-void Open_HklGen_Tool() {
+namespace {
+
+// The settings dialog; its refusal shown unless it was cancelled.
+bool Settings_Accepted() {
   int error = 0;
   std::string message;
   HklGen_Settings(error, message);
-  if (error != 0) {
-    if (ORBX_Kit::Trim_Right(message) != "Cancelled") Show_Error_Box(message);
-    return;
-  }
+  if (error == 0) return true;
+  if (ORBX_Kit::Trim_Right(message) != "Cancelled") Show_Error_Box(message);
+  return false;
+}
+
+}  // namespace
+
+void Open_HklGen_Tool() {
+  if (!Settings_Accepted()) return;
   HklGen_State_Record& s = HklGen_State();
   if (s.Open) return;
   Generated_Reflections().N_Refl = 0;
@@ -301,18 +309,11 @@ void HklGen_Dialog_Handler(const wk::Message& m) {
         Put_Cell();
         Plot_Redraw();
         return;
-      case HklGen_Change: {
-        int error = 0;
-        std::string message;
-        HklGen_Settings(error, message);
-        if (error != 0) {
-          if (ORBX_Kit::Trim_Right(message) != "Cancelled") Show_Error_Box(message);
-          return;
-        }
+      case HklGen_Change:
+        if (!Settings_Accepted()) return;
         Set_Crystal_System();
         Put_Cell();
         return;
-      }
       case wk::Cancel_Button: Close_Tool(); return;
       default: return;
     }

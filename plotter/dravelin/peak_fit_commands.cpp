@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,134 @@ wk::Grid_Column Box_Column() { return {.title = "", .kind = wk::Cell_Kind::Check
 wk::Field Grid(int id, int row, std::vector<wk::Grid_Column> columns, int lines = 1) {
   return {.id = id, .kind = wk::Field_Kind::Grid, .row = row, .column = 0, .column_span = 2,
           .lines = lines, .columns = std::move(columns)};
+}
+
+// The columns of a peak grid: the use box, then each value with its box.
+struct Peak_Grid {
+  int dialog = 0, grid = 0, values = 0;
+  std::function<std::vector<float*>(Fit_Peak&)> fields;
+  std::function<int&(Fit_Peak&, int)> flag;
+};
+
+// The table's rows into the grid (rows up to 5 without a peak locked);
+// `shown` gives what a value cell shows.
+void Fill_Peak_Grid(const Peak_Grid& g, const std::function<float(Fit_Peak&, int)>& shown) {
+  Fit_Peak_Table& t = Fit_Selection();
+  const int rows = std::max(t.N_Peaks, 5);
+  wk::Set_Grid_Rows(g.dialog, g.grid, rows);
+  for (int r = 1; r <= rows; ++r) {
+    if (r > t.N_Peaks) {
+      for (int c = 1; c <= 1 + 2 * g.values; ++c) wk::Enable_Cell(g.dialog, g.grid, r, c, false);
+      continue;
+    }
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
+    wk::Set_Cell_Checked(g.dialog, g.grid, r, 1, p.Use > 0);
+    for (int q = 0; q < g.values; ++q) {
+      wk::Set_Cell_Real(g.dialog, g.grid, r, 2 + 2 * q, shown(p, q));
+      wk::Set_Cell_Checked(g.dialog, g.grid, r, 3 + 2 * q, g.flag(p, q) != 0);
+    }
+  }
+}
+
+// The grid's rows back into the table: a row that cannot be read is
+// reported and leaves the fit; then the used rows in order into the fit's
+// vector from index `first`.  The number of used rows.
+int Read_Peak_Grid(const Peak_Grid& g, ORBX_Fitting::Fit_State& s, int first) {
+  Fit_Peak_Table& t = Fit_Selection();
+  for (int r = 1; r <= t.N_Peaks; ++r) {
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
+    std::vector<float> cells;
+    for (int q = 0; q < g.values; ++q)
+      if (const auto c = wk::Cell_Real(g.dialog, g.grid, r, 2 + 2 * q)) cells.push_back(static_cast<float>(*c));
+    if (static_cast<int>(cells.size()) < g.values) {
+      Show_Error_Box(" Error in the Peak parameters on line: " + Format_IO::Write("(i2)", r) + "!");
+      p.Use = 0;
+      for (int q = 0; q < g.values; ++q) g.flag(p, q) = 0;
+      continue;
+    }
+    const auto fields = g.fields(p);
+    for (int q = 0; q < g.values; ++q) *fields[static_cast<std::size_t>(q)] = cells[static_cast<std::size_t>(q)];
+    p.Use = wk::Cell_Checked(g.dialog, g.grid, r, 1) ? 1 : 0;
+    for (int q = 0; q < g.values; ++q) g.flag(p, q) = wk::Cell_Checked(g.dialog, g.grid, r, 3 + 2 * q) ? 1 : 0;
+  }
+  int n = 0;
+  for (int r = 1; r <= t.N_Peaks; ++r) {
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
+    if (p.Use == 0) continue;
+    const int b = first + g.values * n++;
+    const auto fields = g.fields(p);
+    for (int q = 0; q < g.values; ++q) {
+      s.Values[static_cast<std::size_t>(b - 1 + q)] = *fields[static_cast<std::size_t>(q)];
+      s.Codes[static_cast<std::size_t>(b - 1 + q)] = static_cast<std::int16_t>(g.flag(p, q));
+    }
+  }
+  return n;
+}
+
+// The fitted values of the used peaks back into their table entries.
+void Keep_Fitted_Peaks(const Peak_Grid& g, const ORBX_Fitting::Fit_State& s, int first) {
+  Fit_Peak_Table& t = Fit_Selection();
+  int n = 0;
+  for (int r = 0; r < t.N_Peaks; ++r) {
+    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r)];
+    if (p.Use == 0) continue;
+    const int b = first + g.values * n++;
+    const auto fields = g.fields(p);
+    for (int q = 0; q < g.values; ++q) *fields[static_cast<std::size_t>(q)] = s.Values[static_cast<std::size_t>(b - 1 + q)];
+  }
+}
+
+Peak_Grid CW_Peak_Grid() {
+  return {CW_Fit_Dialog, CW_Fit_Peaks, 4,
+          [](Fit_Peak& p) { return std::vector<float*>{&p.Position, &p.Height, &p.Full_Width, &p.Eta_Shift}; },
+          [](Fit_Peak& p, int q) -> int& { return p.Refine[static_cast<std::size_t>(q)]; }};
+}
+
+// A resolution file chosen and read for a fit dialog; its name in the
+// dialog's field (a blank when the choice is cancelled).
+bool Chosen_Irf(int dialog, int name_field) {
+  const auto chosen = wk::Select_File(wk::File_Mode::Open, "Instrumental Resolution Files|*.irf|",
+                                      "Dravelin: TOF Fitting Procedure");
+  wk::Set_Field_Text(dialog, name_field, chosen ? *chosen : " ");
+  if (!chosen || ORBX_Kit::Trim(*chosen).empty()) return false;
+  std::string name(ORBX_Kit::Trim(*chosen));
+  if (name.size() > 4 && name.substr(name.size() - 4) == ".irf") name.resize(name.size() - 4);
+  int status = 0;
+  std::string message;
+  Read_Irf_File(name, status, message);
+  if (status == 0) return true;
+  Show_Error_Box(message);
+  return false;
+}
+
+// Both dialogs need the background line and a peak.
+bool Fit_Selection_Ready() {
+  const Fit_Peak_Table& t = Fit_Selection();
+  if (!t.Bgr_Set1 || !t.Bgr_Set2) {
+    Show_Error_Box("ERROR: The background line is not yet selected!");
+    return false;
+  }
+  if (t.N_Peaks <= 0) {
+    Show_Error_Box("ERROR: No peak has been selected!");
+    return false;
+  }
+  return true;
+}
+
+// The dialog's loop: "Load IRF file" loads, "OK" ends when `accept` says
+// so, "Cancel" ends; true when it ended by OK.
+bool Run_Fit_Dialog(int dialog, int irf_button, const std::function<void()>& load_irf,
+                    const std::function<bool()>& accept) {
+  const int pressed = wk::Run_Dialog(dialog, [&](const wk::Message& m) {
+    if (m.kind != wk::Message_Kind::Push_Button) return false;
+    if (m.value == irf_button) {
+      load_irf();
+      return false;
+    }
+    if (m.value == wk::OK_Button) return accept();
+    return m.value == wk::Cancel_Button;
+  });
+  return pressed == wk::OK_Button;
 }
 
 void Load_CW_Dialog() {
@@ -79,7 +208,7 @@ void Put_Pair(int grid, int column, float value, int flag) {
 }
 
 void Fill_CW_Dialog() {
-  const Fit_Peak_Table& t = Fit_Selection();
+  Fit_Peak_Table& t = Fit_Selection();
   const int d = CW_Fit_Dialog;
   wk::Set_Field_Integer(d, CW_Fit_Cycles, t.Cycles);
   wk::Set_Field_Choice(d, CW_Fit_Output, 1);
@@ -93,21 +222,10 @@ void Fill_CW_Dialog() {
   Put_Pair(CW_Fit_Wavelength, 3, t.Ratio, t.Ratio_Flag);
   for (int k = 0; k < 6; ++k) Put_Pair(CW_Fit_Profile, 1 + 2 * k, t.Global[2 + k], t.Global_Flag[2 + k]);
   for (int k = 0; k < 2; ++k) Put_Pair(CW_Fit_Asymmetry, 1 + 2 * k, t.Global[k], t.Global_Flag[k]);
-  const int rows = std::max(t.N_Peaks, 5);
-  wk::Set_Grid_Rows(d, CW_Fit_Peaks, rows);
-  for (int r = 1; r <= rows; ++r) {
-    if (r > t.N_Peaks) {
-      for (int c = 1; c <= 9; ++c) wk::Enable_Cell(d, CW_Fit_Peaks, r, c, false);
-      continue;
-    }
-    const Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
-    wk::Set_Cell_Checked(d, CW_Fit_Peaks, r, 1, p.Use > 0);
-    const float values[4] = {p.Position, p.Height * Height_Factor * p.Full_Width, p.Full_Width, p.Eta_Shift};
-    for (int q = 0; q < 4; ++q) {
-      wk::Set_Cell_Real(d, CW_Fit_Peaks, r, 2 + 2 * q, values[q]);
-      wk::Set_Cell_Checked(d, CW_Fit_Peaks, r, 3 + 2 * q, p.Refine[static_cast<std::size_t>(q)] != 0);
-    }
-  }
+  Fill_Peak_Grid(CW_Peak_Grid(), [](Fit_Peak& p, int q) {
+    const float shown[4] = {p.Position, p.Height * Height_Factor * p.Full_Width, p.Full_Width, p.Eta_Shift};
+    return shown[q];
+  });
 }
 
 // The reals of a one-row grid's columns; false when one is unreadable.
@@ -123,19 +241,7 @@ bool Read_Reals(int grid, std::initializer_list<int> columns, std::vector<float>
 int Box(int grid, int row, int column) { return wk::Cell_Checked(CW_Fit_Dialog, grid, row, column) ? 1 : 0; }
 
 void Load_Irf_Into_Dialog() {
-  const auto chosen = wk::Select_File(wk::File_Mode::Open, "Instrumental Resolution Files|*.irf|",
-                                      "Dravelin: TOF Fitting Procedure");
-  wk::Set_Field_Text(CW_Fit_Dialog, CW_Fit_Irf_Name, chosen ? *chosen : " ");
-  if (!chosen || ORBX_Kit::Trim(*chosen).empty()) return;
-  std::string name(ORBX_Kit::Trim(*chosen));
-  if (name.size() > 4 && name.substr(name.size() - 4) == ".irf") name.resize(name.size() - 4);
-  int status = 0;
-  std::string message;
-  Read_Irf_File(name, status, message);
-  if (status != 0) {
-    Show_Error_Box(message);
-    return;
-  }
+  if (!Chosen_Irf(CW_Fit_Dialog, CW_Fit_Irf_Name)) return;
   const Irf_Resolution& r = Resolution();
   Fit_Peak_Table& t = Fit_Selection();
   const int d = CW_Fit_Dialog;
@@ -211,33 +317,7 @@ bool Read_CW_Dialog() {
     t.Global_Flag[static_cast<std::size_t>(k)] = Box(CW_Fit_Asymmetry, 1, 2 + 2 * k);
     set(CW_Param::S_L + k, t.Global[static_cast<std::size_t>(k)], t.Global_Flag[static_cast<std::size_t>(k)]);
   }
-  for (int r = 1; r <= t.N_Peaks; ++r) {
-    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
-    float cells[4];
-    bool readable = true;
-    for (int q = 0; q < 4 && readable; ++q) {
-      const auto c = wk::Cell_Real(d, CW_Fit_Peaks, r, 2 + 2 * q);
-      readable = c.has_value();
-      if (c) cells[q] = static_cast<float>(*c);
-    }
-    if (!readable) {
-      Show_Error_Box(" Error in the Peak parameters on line: " + Format_IO::Write("(i2)", r) + "!");
-      p.Use = 0;
-      p.Refine = {0, 0, 0, 0};
-      continue;
-    }
-    p.Position = cells[0], p.Height = cells[1], p.Full_Width = cells[2], p.Eta_Shift = cells[3];
-    p.Use = Box(CW_Fit_Peaks, r, 1);
-    for (int q = 0; q < 4; ++q) p.Refine[static_cast<std::size_t>(q)] = Box(CW_Fit_Peaks, r, 3 + 2 * q);
-  }
-  int n = 0;
-  for (int r = 1; r <= t.N_Peaks; ++r) {
-    const Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
-    if (p.Use == 0) continue;
-    const int b = 10 + w.NB + 4 * n++;
-    const float values[4] = {p.Position, p.Height, p.Full_Width, p.Eta_Shift};
-    for (int q = 0; q < 4; ++q) set(b + q, values[q], p.Refine[static_cast<std::size_t>(q)]);
-  }
+  const int n = Read_Peak_Grid(CW_Peak_Grid(), s, 10 + w.NB);
   Set_XRay_Param_Names(w.NB, n);
   return true;
 }
@@ -419,30 +499,54 @@ void Keep_Fitted_Values() {
   }
 }
 
+// The start both runs share: the used peaks, the points strictly inside
+// the range (none: refused with status 1), the size of the vector (the
+// globals, the background heights and the peaks' values) and its free
+// count.  False when refused.
+bool Begin_Fit(Peak_Fit_Work& w, const ORBX_Powder_Data::Diffraction_Pattern& profile, int globals, int per_peak,
+               Fit_Points& f, int& status) {
+  const Fit_Peak_Table& t = Fit_Selection();
+  w.Chi2 = 0.0f;
+  w.Conditions.Converged = false;
+  w.Conditions.Corr_Threshold = 50;
+  w.NPK = Used_Peaks();
+  w.Bgr_X = {t.Bgr_X1, t.Bgr_X2};
+  f = Points_Inside(profile, t.Bgr_X1, t.Bgr_X2);
+  if (f.X.empty()) {
+    Show_Error_Box("ERROR: No point of the profile lies inside the fitting range!");
+    status = 1;
+    return false;
+  }
+  ORBX_Fitting::Fit_State& s = w.State;
+  s.Param_Count = globals + w.NB + per_peak * w.NPK;
+  w.Conditions.Free_Count = static_cast<int>(
+      std::count_if(s.Codes.begin(), s.Codes.begin() + s.Param_Count, [](std::int16_t c) { return c != 0; }));
+  w.P.clear();
+  return true;
+}
+
+// The listing replaced: its head, then the engine's reports of the fit;
+// `after` runs with the listing still open.
+void Fit_With_Listing(Peak_Fit_Work& w, const ORBX_Fitting::Model_Routine& model, const std::string& file,
+                      const std::function<void(int)>& head, Fit_Points& f, const std::function<void()>& after) {
+  const auto written = File_Units::Write_Replacing(file, [&](int unit) {
+    head(unit);
+    Fit_Until_Answered(model, f, w.Conditions, w.State, unit, w.Chi2);
+    after();
+    return true;
+  });
+  if (written != File_Units::Replace_Status::Replaced) Show_Error_Box("ERROR: the listing " + file + " could not be written");
+}
+
 }  // namespace
 
 void XRay_PeakFit_Dialog(int& status) {
   status = -1;
-  const Fit_Peak_Table& t = Fit_Selection();
-  if (!t.Bgr_Set1 || !t.Bgr_Set2) {
-    Show_Error_Box("ERROR: The background line is not yet selected!");
-    return;
-  }
-  if (t.N_Peaks <= 0) {
-    Show_Error_Box("ERROR: No peak has been selected!");
-    return;
-  }
+  if (!Fit_Selection_Ready()) return;
   Load_CW_Dialog();
   Fill_CW_Dialog();
-  const int pressed = wk::Run_Dialog(CW_Fit_Dialog, [](const wk::Message& m) {
-    if (m.kind != wk::Message_Kind::Push_Button) return false;
-    if (m.value == CW_Fit_Load_Irf) {
-      Load_Irf_Into_Dialog();
-      return false;
-    }
-    return m.value == wk::OK_Button || m.value == wk::Cancel_Button;
-  });
-  const bool read = pressed == wk::OK_Button && Read_CW_Dialog();
+  const bool read =
+      Run_Fit_Dialog(CW_Fit_Dialog, CW_Fit_Load_Irf, Load_Irf_Into_Dialog, [] { return true; }) && Read_CW_Dialog();
   wk::Unload_Dialog(CW_Fit_Dialog);
   if (read) status = 0;
 }
@@ -450,52 +554,36 @@ void XRay_PeakFit_Dialog(int& status) {
 void XRay_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_Pattern& profile,
                       int& status) {
   CW_Fit_Work& w = CW_Work();
-  Fit_Peak_Table& t = Fit_Selection();
-  w.Chi2 = 0.0f;
-  w.Conditions.Converged = false;
-  w.Conditions.Corr_Threshold = 50;
-  const int npk = Used_Peaks();
-  w.NPK = npk;
-  w.Bgr_X = {t.Bgr_X1, t.Bgr_X2};
-  Fit_Points f = Points_Inside(profile, t.Bgr_X1, t.Bgr_X2);
-  if (f.X.empty()) {
-    Show_Error_Box("ERROR: No point of the profile lies inside the fitting range!");
-    status = 1;
-    return;
-  }
+  Fit_Points f;
+  if (!Begin_Fit(w, profile, 9, 4, f, status)) return;
   const std::string root = Fit_Root_Name(file_name);
   ORBX_Fitting::Fit_State& s = w.State;
-  s.Param_Count = w.NB + 4 * npk + 9;
-  w.Conditions.Free_Count = static_cast<int>(
-      std::count_if(s.Codes.begin(), s.Codes.begin() + s.Param_Count, [](std::int16_t c) { return c != 0; }));
   w.Asymmetry_On = s.Values[CW_Param::S_L - 1] + s.Values[CW_Param::D_L - 1] >= 1.0e-5f;
   w.DL_Zero = s.Values[CW_Param::D_L - 1] <= 1.0e-5f;
   if (w.DL_Zero) s.Values[CW_Param::D_L - 1] = 0.0f;
-  w.P.clear();
-  const auto written = File_Units::Write_Replacing(root + "_pf.out", [&](int unit) {
-    Listing_Head(unit, profile, npk);
-    Fit_Until_Answered(XRay_Profile_Model, f, w.Conditions, s, unit, w.Chi2);
-    // The model's terms of the final values, for the resolution step.
-    float y = 0;
-    XRay_Profile_Model(1, f.X[0], y, {}, {});
-    return true;
-  });
-  if (written != File_Units::Replace_Status::Replaced)
-    Show_Error_Box("ERROR: the listing " + root + "_pf.out could not be written");
-  if (w.IRF_Option) Append_Resolution_Lines(root + "_pf.IRF", npk);
-  Show_Fit(profile, f, Fitted_Positions(s, 10 + w.NB, 4, npk));
+  Fit_With_Listing(
+      w, XRay_Profile_Model, root + "_pf.out", [&](int unit) { Listing_Head(unit, profile, w.NPK); }, f, [&] {
+        // The model's terms of the final values, for the resolution step.
+        float y = 0;
+        XRay_Profile_Model(1, f.X[0], y, {}, {});
+      });
+  if (w.IRF_Option) Append_Resolution_Lines(root + "_pf.IRF", w.NPK);
+  Show_Fit(profile, f, Fitted_Positions(s, 10 + w.NB, 4, w.NPK));
   Keep_Fitted_Values();
 }
 
-
 namespace {
 
-// The refine flags of a time-of-flight peak in table order.
-int& Tof_Flag(Fit_Peak& p, int q) {
-  return q < 4 ? p.Refine[static_cast<std::size_t>(q)] : p.Extra[static_cast<std::size_t>(q - 4)];
-}
-std::array<float*, 6> Tof_Values(Fit_Peak& p) {
-  return {&p.Position, &p.Height, &p.Half_X, &p.Half_Y, &p.Full_Width, &p.Eta_Shift};
+// A time-of-flight peak: position, intensity and the shifts of sigma^2,
+// alpha, beta and eta, with their refine flags.
+Peak_Grid TOF_Peak_Grid() {
+  return {TOF_Fit_Dialog, TOF_Fit_Peaks, 6,
+          [](Fit_Peak& p) {
+            return std::vector<float*>{&p.Position, &p.Height, &p.Half_X, &p.Half_Y, &p.Full_Width, &p.Eta_Shift};
+          },
+          [](Fit_Peak& p, int q) -> int& {
+            return q < 4 ? p.Refine[static_cast<std::size_t>(q)] : p.Extra[static_cast<std::size_t>(q - 4)];
+          }};
 }
 
 void Load_Tof_Dialog() {
@@ -547,38 +635,12 @@ void Fill_Tof_Dialog() {
   pair(TOF_Fit_Background, 5, t.Bgr_Y2, t.Bgr_Flag2);
   for (int k = 0; k < 6; ++k) pair(TOF_Fit_Globals, 1 + 2 * k, t.Global[static_cast<std::size_t>(2 + k)],
                                    t.Global_Flag[static_cast<std::size_t>(2 + k)]);
-  const int rows = std::max(t.N_Peaks, 5);
-  wk::Set_Grid_Rows(d, TOF_Fit_Peaks, rows);
-  for (int r = 1; r <= rows; ++r) {
-    if (r > t.N_Peaks) {
-      for (int c = 1; c <= 13; ++c) wk::Enable_Cell(d, TOF_Fit_Peaks, r, c, false);
-      continue;
-    }
-    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
-    wk::Set_Cell_Checked(d, TOF_Fit_Peaks, r, 1, p.Use > 0);
-    const auto values = Tof_Values(p);
-    for (int q = 0; q < 6; ++q) {
-      wk::Set_Cell_Real(d, TOF_Fit_Peaks, r, 2 + 2 * q, *values[static_cast<std::size_t>(q)]);
-      wk::Set_Cell_Checked(d, TOF_Fit_Peaks, r, 3 + 2 * q, Tof_Flag(p, q) != 0);
-    }
-  }
+  Fill_Peak_Grid(TOF_Peak_Grid(), [](Fit_Peak& p, int q) { return *TOF_Peak_Grid().fields(p)[static_cast<std::size_t>(q)]; });
 }
 
 void Load_Tof_Irf() {
   const int d = TOF_Fit_Dialog;
-  const auto chosen = wk::Select_File(wk::File_Mode::Open, "Instrumental Resolution Files|*.irf|",
-                                      "Dravelin: TOF Fitting Procedure");
-  wk::Set_Field_Text(d, TOF_Fit_Irf_Name, chosen ? *chosen : " ");
-  if (!chosen || ORBX_Kit::Trim(*chosen).empty()) return;
-  std::string name(ORBX_Kit::Trim(*chosen));
-  if (name.size() > 4 && name.substr(name.size() - 4) == ".irf") name.resize(name.size() - 4);
-  int status = 0;
-  std::string message;
-  Read_Irf_File(name, status, message);
-  if (status != 0) {
-    Show_Error_Box(message);
-    return;
-  }
+  if (!Chosen_Irf(d, TOF_Fit_Irf_Name)) return;
   const Irf_Resolution& r = Resolution();
   Fit_Peak_Table& t = Fit_Selection();
   if (r.D2tof_Given) {
@@ -637,42 +699,11 @@ void Read_Tof_Peaks() {
   Fit_Peak_Table& t = Fit_Selection();
   TOF_Fit_Work& w = TOF_Work();
   ORBX_Fitting::Fit_State& s = w.State;
-  const int d = TOF_Fit_Dialog;
   for (int k = 0; k < 6; ++k) {
     s.Values[static_cast<std::size_t>(k)] = t.Global[static_cast<std::size_t>(2 + k)];
     s.Codes[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(t.Global_Flag[static_cast<std::size_t>(2 + k)]);
   }
-  for (int r = 1; r <= t.N_Peaks; ++r) {
-    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
-    float cells[6];
-    bool readable = true;
-    for (int q = 0; q < 6 && readable; ++q) {
-      const auto c = wk::Cell_Real(d, TOF_Fit_Peaks, r, 2 + 2 * q);
-      readable = c.has_value();
-      if (c) cells[q] = static_cast<float>(*c);
-    }
-    if (!readable) {
-      Show_Error_Box(" Error in the Peak parameters on line: " + Format_IO::Write("(i2)", r) + "!");
-      p.Use = 0;
-      for (int q = 0; q < 6; ++q) Tof_Flag(p, q) = 0;
-      continue;
-    }
-    const auto values = Tof_Values(p);
-    for (int q = 0; q < 6; ++q) *values[static_cast<std::size_t>(q)] = cells[q];
-    p.Use = wk::Cell_Checked(d, TOF_Fit_Peaks, r, 1) ? 1 : 0;
-    for (int q = 0; q < 6; ++q) Tof_Flag(p, q) = wk::Cell_Checked(d, TOF_Fit_Peaks, r, 3 + 2 * q);
-  }
-  int n = 0;
-  for (int r = 1; r <= t.N_Peaks; ++r) {
-    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r - 1)];
-    if (p.Use == 0) continue;
-    const int b = w.NB + 7 + 6 * n++;
-    const auto values = Tof_Values(p);
-    for (int q = 0; q < 6; ++q) {
-      s.Values[static_cast<std::size_t>(b - 1 + q)] = *values[static_cast<std::size_t>(q)];
-      s.Codes[static_cast<std::size_t>(b - 1 + q)] = static_cast<std::int16_t>(Tof_Flag(p, q));
-    }
-  }
+  const int n = Read_Peak_Grid(TOF_Peak_Grid(), s, w.NB + 7);
   Set_Tof_Param_Names(w.NB, n);
 }
 
@@ -724,27 +755,10 @@ void Tof_Listing_Head(int unit, const ORBX_Powder_Data::Diffraction_Pattern& pro
 
 void Tof_PeakFit_Dialog(int& status) {
   status = -1;
-  const Fit_Peak_Table& t = Fit_Selection();
-  if (!t.Bgr_Set1 || !t.Bgr_Set2) {
-    Show_Error_Box("ERROR: The background line is not yet selected!");
-    return;
-  }
-  if (t.N_Peaks <= 0) {
-    Show_Error_Box("ERROR: No peak has been selected!");
-    return;
-  }
+  if (!Fit_Selection_Ready()) return;
   Load_Tof_Dialog();
   Fill_Tof_Dialog();
-  const int pressed = wk::Run_Dialog(TOF_Fit_Dialog, [](const wk::Message& m) {
-    if (m.kind != wk::Message_Kind::Push_Button) return false;
-    if (m.value == TOF_Fit_Load_Irf) {
-      Load_Tof_Irf();
-      return false;
-    }
-    if (m.value == wk::OK_Button) return Read_Tof_Head();
-    return m.value == wk::Cancel_Button;
-  });
-  if (pressed == wk::OK_Button) {
+  if (Run_Fit_Dialog(TOF_Fit_Dialog, TOF_Fit_Load_Irf, Load_Tof_Irf, Read_Tof_Head)) {
     Read_Tof_Peaks();
     status = 0;
   }
@@ -756,49 +770,22 @@ void Tof_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_P
   status = 0;
   TOF_Fit_Work& w = TOF_Work();
   Fit_Peak_Table& t = Fit_Selection();
-  w.Chi2 = 0.0f;
-  w.Conditions.Converged = false;
-  w.Conditions.Corr_Threshold = 50;
-  const int npk = Used_Peaks();
-  w.NPK = npk;
-  w.Bgr_X = {t.Bgr_X1, t.Bgr_X2};
   w.DTT = t.DTT;
   if (t.DTT == 0.0f) {
     Show_Error_Box("ERROR: the d to TOF coefficient is zero: give it or load a resolution file!");
     status = 1;
     return;
   }
-  Fit_Points f = Points_Inside(profile, t.Bgr_X1, t.Bgr_X2);
-  if (f.X.empty()) {
-    Show_Error_Box("ERROR: No point of the profile lies inside the fitting range!");
-    status = 1;
-    return;
-  }
-  const std::string root = Fit_Root_Name(file_name);
-  ORBX_Fitting::Fit_State& s = w.State;
-  s.Param_Count = w.NB + 6 + 6 * npk;
-  w.Conditions.Free_Count = static_cast<int>(
-      std::count_if(s.Codes.begin(), s.Codes.begin() + s.Param_Count, [](std::int16_t c) { return c != 0; }));
-  w.P.clear();
-  const auto written = File_Units::Write_Replacing(root + "_pf.out", [&](int unit) {
-    Tof_Listing_Head(unit, profile, npk);
-    Fit_Until_Answered(Tof_Profile_Model, f, w.Conditions, s, unit, w.Chi2);
-    return true;
-  });
-  if (written != File_Units::Replace_Status::Replaced)
-    Show_Error_Box("ERROR: the listing " + root + "_pf.out could not be written");
-  Show_Fit(profile, f, Fitted_Positions(s, w.NB + 7, 6, npk));
-  const auto value = [&s](int k) { return s.Values[static_cast<std::size_t>(k - 1)]; };
-  for (int k = 0; k < 6; ++k) t.Global[static_cast<std::size_t>(2 + k)] = value(1 + k);
-  t.Bgr_Y1 = value(7), t.Bgr_Y2 = value(8);
-  int n = 0;
-  for (int r = 0; r < t.N_Peaks; ++r) {
-    Fit_Peak& p = t.Peaks[static_cast<std::size_t>(r)];
-    if (p.Use == 0) continue;
-    const int b = w.NB + 7 + 6 * n++;
-    const auto values = Tof_Values(p);
-    for (int q = 0; q < 6; ++q) *values[static_cast<std::size_t>(q)] = value(b + q);
-  }
+  Fit_Points f;
+  if (!Begin_Fit(w, profile, 6, 6, f, status)) return;
+  Fit_With_Listing(
+      w, Tof_Profile_Model, Fit_Root_Name(file_name) + "_pf.out",
+      [&](int unit) { Tof_Listing_Head(unit, profile, w.NPK); }, f, [] {});
+  const ORBX_Fitting::Fit_State& s = w.State;
+  Show_Fit(profile, f, Fitted_Positions(s, w.NB + 7, 6, w.NPK));
+  for (int k = 0; k < 6; ++k) t.Global[static_cast<std::size_t>(2 + k)] = s.Values[static_cast<std::size_t>(k)];
+  t.Bgr_Y1 = s.Values[6], t.Bgr_Y2 = s.Values[7];
+  Keep_Fitted_Peaks(TOF_Peak_Grid(), s, w.NB + 7);
 }
 
 void Start_Profile_Fit() {

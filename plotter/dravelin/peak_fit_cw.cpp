@@ -34,14 +34,7 @@ bool Component_Width(float theta, float U, float V, float W, float Z, float shif
 
 void Prepare_Pass(CW_Fit_Work& w, std::span<const float> free, bool want) {
   if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
-  const ORBX_Fitting::Fit_State& s = w.State;
-  const int np = s.Param_Count;
-  w.P.assign(static_cast<std::size_t>(np) + 1, 0.0f);
-  std::size_t next = 0;
-  for (int k = 1; k <= np; ++k) {
-    const auto j = static_cast<std::size_t>(k - 1);
-    w.P[static_cast<std::size_t>(k)] = s.Codes[j] != 0 && next < free.size() ? free[next++] : s.Values[j];
-  }
+  Take_Pass_Values(w.State, free, w.P);
   const auto p = [&w](int k) { return w.P[static_cast<std::size_t>(k)]; };
   const float R = p(CW_Param::Ratio), F = 1.0f / (1.0f + R);
   const float U = p(CW_Param::U), V = p(CW_Param::V), W = p(CW_Param::W), Z = p(CW_Param::Z);
@@ -78,19 +71,10 @@ CW_Fit_Work& CW_Work() {
 }
 
 void Set_XRay_Param_Names(int nb, int npk) {
-  std::vector<std::string>& names = CW_Work().State.Names;
-  std::fill(names.begin(), names.end(), std::string(ORBX_Fitting::Fit_Name_Length, ' '));
-  const auto set = [&names](int k, const std::string& text) {
-    if (k >= 1 && k <= ORBX_Fitting::Max_Fit_Params)
-      names[static_cast<std::size_t>(k - 1)] = ORBX_Kit::Padded_To_Width(text, ORBX_Fitting::Fit_Name_Length);
-  };
-  const char* globals[] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
-                           "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
-  for (int k = 1; k <= 9; ++k) set(k, globals[k - 1]);
-  for (int j = 1; j <= nb; ++j) set(9 + j, "background_" + std::to_string(j));
-  const char* per_peak[] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
-  for (int n = 1; n <= npk; ++n)
-    for (int q = 0; q < 4; ++q) set(10 + nb + 4 * (n - 1) + q, per_peak[q] + std::to_string(n));
+  Set_Fit_Names(CW_Work().State,
+                {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti", "W-Caglioti",
+                 "Z-parameter", "Eta0-PV", "X-PV"},
+                nb, {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"}, npk);
 }
 
 void XRay_Profile_Model(int i, const float& x, float& y, std::span<const float> free,
@@ -101,20 +85,7 @@ void XRay_Profile_Model(int i, const float& x, float& y, std::span<const float> 
   const int np = w.State.Param_Count;
   std::vector<float> d(static_cast<std::size_t>(np) + 1, 0.0f);
   const auto p = [&w](int k) { return w.P[static_cast<std::size_t>(k)]; };
-  // The background between the abscissae around x.
-  int j = 1;
-  float right = w.Bgr_X[static_cast<std::size_t>(w.NB - 1)];
-  for (int k = 1; k <= w.NB - 1; ++k)
-    if (w.Bgr_X[static_cast<std::size_t>(k - 1)] <= x && x <= w.Bgr_X[static_cast<std::size_t>(k)]) {
-      j = k;
-      right = w.Bgr_X[static_cast<std::size_t>(k)];
-      break;
-    }
-  const float left = w.Bgr_X[static_cast<std::size_t>(j - 1)];
-  const float t = right != left ? (x - left) / (right - left) : 0.0f;
-  y = p(9 + j) + t * (p(10 + j) - p(9 + j));
-  d[static_cast<std::size_t>(9 + j)] = 1.0f - t;
-  d[static_cast<std::size_t>(10 + j)] = t;
+  y = Background_Line(w, 10, x, d);
   const float R = p(CW_Param::Ratio), S_L = p(CW_Param::S_L), D_L = p(CW_Param::D_L);
   const float X = p(CW_Param::X);
   const auto add = [&d](int k, float v) { d[static_cast<std::size_t>(k)] += v; };
@@ -158,10 +129,7 @@ void XRay_Profile_Model(int i, const float& x, float& y, std::span<const float> 
     add(b + 1, F * om[0] + F * R * om[1]);
     add(CW_Param::Ratio, p(b + 1) * (om[1] - om[0]) * F * F);
   }
-  if (!want) return;
-  std::size_t next = 0;
-  for (int k = 1; k <= np && next < derivatives.size(); ++k)
-    if (w.State.Codes[static_cast<std::size_t>(k - 1)] != 0) derivatives[next++] = d[static_cast<std::size_t>(k)];
+  if (want) Hand_Derivatives(w.State, d, derivatives);
 }
 
 float Brent_Root_Find(const std::function<float(float)>& f, float x1, float x2, float tolerance,

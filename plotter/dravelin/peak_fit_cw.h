@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "peak_fit_common.h"
 #include "reflections_patterns/orbx_powder_data.h"
 #include "text_math/orbx_fitting.h"
 
@@ -36,18 +37,11 @@ struct CW_Peak_Terms {
 };
 
 // The work of the fit, filled by the starting-values dialog and the run.
-struct CW_Fit_Work {
-  float Chi2 = 0;
-  int NB = 2;
-  std::vector<float> Bgr_X = std::vector<float>(2, 0.0f);
+struct CW_Fit_Work : Peak_Fit_Work {
   float Lambda_Ratio = 1.0f;  // lambda2 / lambda1
   bool IRF_Option = false, IPC_Option = false;
   bool Asymmetry_On = false, DL_Zero = false;
-  int NPK = 0;
-  std::vector<float> P;  // the whole vector of the pass, from index 1
   std::vector<CW_Peak_Terms> Peaks;
-  ORBX_Fitting::Fit_State State;
-  ORBX_Fitting::Fit_Conditions Conditions;
 };
 CW_Fit_Work& CW_Work();
 

@@ -13,15 +13,9 @@ namespace {
 
 void Prepare_Pass(TOF_Fit_Work& w, std::span<const float> free, bool want) {
   const ORBX_Fitting::Fit_State& s = w.State;
-  const int np = s.Param_Count;
   const auto code = [&s](int k) { return s.Codes[static_cast<std::size_t>(k - 1)]; };
   w.Lorentzian = std::fabs(s.Values[TOF_Param::Eta - 1]) > 1.0e-5f || code(TOF_Param::Eta) == 1;
-  w.P.assign(static_cast<std::size_t>(np) + 1, 0.0f);
-  std::size_t next = 0;
-  for (int k = 1; k <= np; ++k) {
-    const auto j = static_cast<std::size_t>(k - 1);
-    w.P[static_cast<std::size_t>(k)] = s.Codes[j] != 0 && next < free.size() ? free[next++] : s.Values[j];
-  }
+  Take_Pass_Values(s, free, w.P);
   const auto p = [&w](int k) { return w.P[static_cast<std::size_t>(k)]; };
   w.Peaks.assign(static_cast<std::size_t>(w.NPK), TOF_Peak_Terms{});
   for (int n = 1; n <= w.NPK; ++n) {
@@ -48,18 +42,9 @@ TOF_Fit_Work& TOF_Work() {
 }
 
 void Set_Tof_Param_Names(int nb, int npk) {
-  std::vector<std::string>& names = TOF_Work().State.Names;
-  std::fill(names.begin(), names.end(), std::string(ORBX_Fitting::Fit_Name_Length, ' '));
-  const auto set = [&names](int k, const std::string& text) {
-    if (k >= 1 && k <= ORBX_Fitting::Max_Fit_Params)
-      names[static_cast<std::size_t>(k - 1)] = ORBX_Kit::Padded_To_Width(text, ORBX_Fitting::Fit_Name_Length);
-  };
-  const char* globals[] = {"Global-alpha", "Global-beta", "Global-Sig-2", "Global-Sig-1", "Global-Sig-0", "Global-eta"};
-  for (int k = 1; k <= 6; ++k) set(k, globals[k - 1]);
-  for (int j = 1; j <= nb; ++j) set(6 + j, "background_" + std::to_string(j));
-  const char* per_peak[] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
-  for (int n = 1; n <= npk; ++n)
-    for (int q = 0; q < 6; ++q) set(nb + 7 + 6 * (n - 1) + q, per_peak[q] + std::to_string(n));
+  Set_Fit_Names(TOF_Work().State,
+                {"Global-alpha", "Global-beta", "Global-Sig-2", "Global-Sig-1", "Global-Sig-0", "Global-eta"}, nb,
+                {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"}, npk);
 }
 
 void Tof_Profile_Model(int i, const float& x, float& y, std::span<const float> free,
@@ -71,15 +56,7 @@ void Tof_Profile_Model(int i, const float& x, float& y, std::span<const float> f
   const int np = w.State.Param_Count;
   std::vector<float> g(static_cast<std::size_t>(np) + 1, 0.0f);
   const auto p = [&w](int k) { return w.P[static_cast<std::size_t>(k)]; };
-  int j = 1;
-  for (int k = 1; k <= w.NB - 1; ++k)
-    if (w.Bgr_X[static_cast<std::size_t>(k - 1)] <= x && x <= w.Bgr_X[static_cast<std::size_t>(k)]) {
-      j = k;
-      break;
-    }
-  const float left = w.Bgr_X[static_cast<std::size_t>(j - 1)], right = w.Bgr_X[static_cast<std::size_t>(j)];
-  const float t = right != left ? (x - left) / (right - left) : 0.0f;
-  y = p(6 + j) + t * (p(7 + j) - p(6 + j));
+  y = Background_Line(w, 7, x, g);
   const auto add = [&g](int k, float v) { g[static_cast<std::size_t>(k)] += v; };
   for (int n = 1; n <= w.NPK; ++n) {
     const TOF_Peak_Terms& pk = w.Peaks[static_cast<std::size_t>(n - 1)];
@@ -110,12 +87,7 @@ void Tof_Profile_Model(int i, const float& x, float& y, std::span<const float> f
     add(b + 4, I * d.D_Beta);
     add(b + 5, I * d.D_Eta);
   }
-  if (!want) return;
-  g[static_cast<std::size_t>(6 + j)] = 1.0f - t;
-  g[static_cast<std::size_t>(7 + j)] = t;
-  std::size_t next = 0;
-  for (int k = 1; k <= np && next < derivatives.size(); ++k)
-    if (w.State.Codes[static_cast<std::size_t>(k - 1)] != 0) derivatives[next++] = g[static_cast<std::size_t>(k)];
+  if (want) Hand_Derivatives(w.State, g, derivatives);
 }
 
 }  // namespace Dravelin

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "peak_fit_common.h"
 #include "text_math/orbx_fitting.h"
 
 namespace Dravelin {
@@ -23,17 +24,10 @@ struct TOF_Peak_Terms {
   float dSigma2_dS2 = 0, dSigma2_dS1 = 0, dSigma2_dS0 = 0;
 };
 
-struct TOF_Fit_Work {
-  float Chi2 = 0;
-  int NB = 2;
-  std::vector<float> Bgr_X = std::vector<float>(2, 0.0f);
+struct TOF_Fit_Work : Peak_Fit_Work {
   float DTT = 0;
-  int NPK = 0;
   bool Lorentzian = false;
-  std::vector<float> P;  // the whole vector of the pass, from index 1
   std::vector<TOF_Peak_Terms> Peaks;
-  ORBX_Fitting::Fit_State State;
-  ORBX_Fitting::Fit_Conditions Conditions;
 };
 TOF_Fit_Work& TOF_Work();
 

@@ -23,7 +23,8 @@ Usage: cw_peak_fit_reference.py OUTPUT
 import sys
 
 import numpy as np
-from scipy.optimize import curve_fit
+
+from weighted_fit import param_row, weighted_fit
 
 L1, L2 = 1.54060, 1.54439
 X1, X2 = 24.0, 76.0
@@ -70,12 +71,9 @@ def main(out):
     for P, I in true_peaks:
         start += [P + 0.01, I * 1.1]
     f = lambda xx, *p: model(xx, npk, np.array(p))
-    popt, pcov = curve_fit(f, x, y, p0=start, sigma=np.sqrt(var), absolute_sigma=True, maxfev=20000)
-    chi2 = np.sum((y - f(x, *popt)) ** 2 / var)
-    perr = np.sqrt(np.diag(pcov))
+    popt, perr, chi2 = weighted_fit(f, x, y, var, start)
     # The plotter's order: R S_L D_L U V W Z Eta0 X, background 1 2, peaks.
-    def row(name, s, v, e):
-        return "PARAM %-14s %.8g %.8g %.8g\n" % (name, s, v, e)
+    row = param_row
     with open(out, "w") as o:
         o.write("CHI2 %.8g NOBS %d\n" % (chi2, x.size))
         o.write(row("Ka2/Ka1-ratio", 0.5, 0.5, 0))

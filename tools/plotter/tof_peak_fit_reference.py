@@ -22,7 +22,8 @@ Usage: tof_peak_fit_reference.py OUTPUT
 import sys
 
 import numpy as np
-from scipy.optimize import curve_fit
+
+from weighted_fit import param_row, weighted_fit
 from scipy.special import erfcx
 
 DTT = 7000.0
@@ -73,12 +74,9 @@ def main(out):
     y = rng.poisson(model(x, npk, np.array(truth))).astype(np.float64)
     var = np.maximum(y, 1.0)
     f = lambda xx, *p: model(xx, npk, np.array(p))
-    popt, pcov = curve_fit(f, x, y, p0=start, sigma=np.sqrt(var), absolute_sigma=True, maxfev=20000)
-    chi2 = np.sum((y - f(x, *popt)) ** 2 / var)
-    perr = np.sqrt(np.diag(pcov))
+    popt, perr, chi2 = weighted_fit(f, x, y, var, start)
 
-    def row(name, s, v, e):
-        return "PARAM %-14s %.8g %.8g %.8g\n" % (name, s, v, e)
+    row = param_row
     with open(out, "w") as o:
         o.write("DTT %.8g\n" % DTT)
         o.write("CHI2 %.8g NOBS %d\n" % (chi2, x.size))

@@ -32,11 +32,6 @@ class Dravelin_HklGen : public Dravelin_Tests::Window_Test {
     Engine_Test::Write_Text_File(file, text);
     return file;
   }
-  static bool Box_Shown(const std::string& text) {
-    for (const auto& b : seam::Shown_Boxes())
-      if (b.text.find(text) != std::string::npos) return true;
-    return false;
-  }
 };
 
 // A cubic group: only a is read and moved; b and c follow its track bar.
@@ -122,10 +117,10 @@ TEST_F(Dravelin_HklGen, StartAndSettingsRefusals) {
     EXPECT_EQ(HklGen_State().Cell[1], HklGen_State().Cell[0]);
   });
   Run({file.string()});
-  EXPECT_TRUE(Box_Shown("Bad wavelength"));
-  EXPECT_TRUE(Box_Shown("Empty SPGR field"));
-  EXPECT_TRUE(Box_Shown("Bad SPGR, unknow CrystalSys"));
-  EXPECT_TRUE(Box_Shown("Error liminf*limsup < 0.0001"));
+  EXPECT_TRUE(Box_Was_Shown("Bad wavelength"));
+  EXPECT_TRUE(Box_Was_Shown("Empty SPGR field"));
+  EXPECT_TRUE(Box_Was_Shown("Bad SPGR, unknow CrystalSys"));
+  EXPECT_TRUE(Box_Was_Shown("Error liminf*limsup < 0.0001"));
 }
 
 }  // namespace

@@ -58,11 +58,6 @@ class Dravelin_Peak_Commands : public Dravelin_Tests::Window_Test {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "peak " << i;
   }
-  static bool Box_Shown(const std::string& text) {
-    for (const auto& b : seam::Shown_Boxes())
-      if (b.text.find(text) != std::string::npos) return true;
-    return false;
-  }
 
  private:
   std::vector<float> scrap;
@@ -103,7 +98,7 @@ TEST_F(Dravelin_Peak_Commands, PeakAndBackgroundDetectionFillTheSelectionsAndWri
   seam::Script_Menu_Command(40147);
   seam::Script_Action([&] { EXPECT_EQ(Peaks().N_Peaks, 0); });
   Run({file.string()});
-  EXPECT_FALSE(Box_Shown("peak")) << seam::Shown_Boxes().back().text;
+  EXPECT_FALSE(Box_Was_Shown("peak")) << seam::Shown_Boxes().back().text;
   Expect_Near(peaks_after_background, find, 0.02f);
   const auto aps = Engine_Test::Read_Lines(cwd / Peak_Detection_File);
   ASSERT_EQ(aps.size(), 3 + find.size());
@@ -161,8 +156,8 @@ TEST_F(Dravelin_Peak_Commands, DoubletTypeCancelAndTooNarrowARange) {
   EXPECT_EQ(settings.Peak_Type, 2);
   EXPECT_FLOAT_EQ(settings.shoulder_threshold, 2.5f);
   EXPECT_FLOAT_EQ(settings.peak_threshold, 0.02f);
-  EXPECT_FALSE(Box_Shown("Cancelled"));
-  EXPECT_TRUE(Box_Shown("The number of determined background points is too low, peak search impossible!"));
+  EXPECT_FALSE(Box_Was_Shown("Cancelled"));
+  EXPECT_TRUE(Box_Was_Shown("The number of determined background points is too low, peak search impossible!"));
 }
 
 }  // namespace

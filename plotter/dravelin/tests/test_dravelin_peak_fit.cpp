@@ -65,11 +65,6 @@ class Dravelin_Peak_Fit : public Dravelin_Tests::Window_Test {
     Engine_Test::Write_Text_File(file, text);
     return file;
   }
-  static bool Box_Shown(const std::string& text) {
-    for (const auto& b : seam::Shown_Boxes())
-      if (b.text.find(text) != std::string::npos) return true;
-    return false;
-  }
   double Start(const std::string& name) const {
     for (const auto& p : reference)
       if (p.name == name) return p.start;
@@ -209,10 +204,10 @@ TEST_F(Dravelin_Peak_Fit, DialogAndRangeRefusals) {
   });
   seam::Script_Menu_Command(40150);
   Run({file.string()});
-  EXPECT_TRUE(Box_Shown("ERROR: The background line is not yet selected!"));
-  EXPECT_TRUE(Box_Shown(" Error in the Peak parameters on line:  3!"));
+  EXPECT_TRUE(Box_Was_Shown("ERROR: The background line is not yet selected!"));
+  EXPECT_TRUE(Box_Was_Shown(" Error in the Peak parameters on line:  3!"));
   EXPECT_EQ(param_count, 11 + 4 * 5);
-  EXPECT_TRUE(Box_Shown("ERROR: No point of the profile lies inside the fitting range!"));
+  EXPECT_TRUE(Box_Was_Shown("ERROR: No point of the profile lies inside the fitting range!"));
   EXPECT_FALSE(fs::exists(cwd / "six.doublets_pf.out"));
 }
 
@@ -335,7 +330,7 @@ TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitEqualsScipyCurveFit) {
     converged = w.Conditions.Converged;
   });
   Run({file.string()});
-  EXPECT_TRUE(Box_Shown("ERROR: the d to TOF coefficient is zero"));
+  EXPECT_TRUE(Box_Was_Shown("ERROR: the d to TOF coefficient is zero"));
   EXPECT_TRUE(converged);
   ASSERT_EQ(values.size(), ref.size());  // np = 8 + 6 npk
   int free = 0;
