@@ -271,6 +271,14 @@ void Open_HklGen_Tool() {
   Generated_Reflections().Active = true;
 }
 
+void HklGen_Profiles_Reset() {
+  Generated_Reflections().N_Refl = 0;
+  if (!HklGen_State().Open) return;
+  wk::Unload_Dialog(D);
+  HklGen_State().Open = false;
+  Generated_Reflections().Active = false;
+}
+
 void HklGen_Dialog_Handler(const wk::Message& m) {
   HklGen_State_Record& s = HklGen_State();
   if (m.kind == wk::Message_Kind::Close_Request) {

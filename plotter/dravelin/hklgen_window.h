@@ -24,6 +24,8 @@ inline constexpr int HklGen_Start = 1437, HklGen_Stop = 1438;
 void HklGen_Settings(int& error, std::string& message);
 // Command 40154.
 void Open_HklGen_Tool();
+// After all profiles went: the tool window, when open, is unloaded.
+void HklGen_Profiles_Reset();
 // One message of dialog 156 from the main loop.
 void HklGen_Dialog_Handler(const Window_Kit::Message& message);
 

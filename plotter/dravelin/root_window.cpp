@@ -278,7 +278,7 @@ void Run_Command(int c) {
     case 40018: About(); return;
     case 40019:
       Reset_All_Profiles();
-      Generated_Reflections().N_Refl = 0;
+      HklGen_Profiles_Reset();
       // The display switches back at their start; the read-out blank.
       r.Show_Ycalc = r.Show_Ydif = r.Show_Reflections = true;
       r.Target_At_Centre = false;

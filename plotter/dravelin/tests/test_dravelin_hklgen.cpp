@@ -39,7 +39,7 @@ class Dravelin_HklGen : public Dravelin_Tests::Window_Test {
 // the reference, and the end labels say so.
 TEST_F(Dravelin_HklGen, CubicCellFollowsTheTrackBarOfA) {
   const fs::path file = Pattern();
-  std::vector<float> started, moved;
+  std::vector<float> started, moved, fine_marks;
   std::array<float, 6> cell_moved{}, cell_fine{};
   long long b_bar = 0, a_bar_fine = 1;
   std::string left, right, left_fine;
@@ -70,8 +70,10 @@ TEST_F(Dravelin_HklGen, CubicCellFollowsTheTrackBarOfA) {
     cell_fine = HklGen_State().Cell;
     a_bar_fine = wk::Field_Integer(HklGen_Dialog, HklGen_Track_Bar[0]);
     left_fine = wk::Field_Text(HklGen_Dialog, HklGen_Left_Label[0]);
+    fine_marks = Generated_Reflections().Position;
   });
   seam::Script_Button(HklGen_Dialog, HklGen_Stop);
+  seam::Script_Action([&] { EXPECT_EQ(Generated_Reflections().Position, fine_marks); });  // Stop keeps the marks
   seam::Script_Button(HklGen_Dialog, wk::Cancel_Button);
   seam::Script_Action([&] {
     EXPECT_FALSE(HklGen_State().Open);
@@ -115,6 +117,12 @@ TEST_F(Dravelin_HklGen, StartAndSettingsRefusals) {
     EXPECT_TRUE(HklGen_State().Open);
     EXPECT_EQ(HklGen_State().Cell[5], 120.0f);
     EXPECT_EQ(HklGen_State().Cell[1], HklGen_State().Cell[0]);
+  });
+  // Reset frees the profiles and closes the tool window.
+  seam::Script_Menu_Command(Command::Reset);
+  seam::Script_Action([&] {
+    EXPECT_FALSE(HklGen_State().Open);
+    EXPECT_FALSE(wk::Dialog_Loaded(HklGen_Dialog));
   });
   Run({file.string()});
   EXPECT_TRUE(Box_Was_Shown("Bad wavelength"));

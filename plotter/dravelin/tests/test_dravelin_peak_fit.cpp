@@ -149,8 +149,13 @@ TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
     EXPECT_NEAR(values[k], r.fitted, 0.1 * r.sigma) << r.name;
     EXPECT_NEAR(sigmas[k], r.sigma, 0.1 * r.sigma) << r.name;
   }
-  // The fitted values stay in the selection for the next run.
+  // The fitted values stay in the selection for the next run; with no
+  // width term the height comes from the peak's whole width.
   EXPECT_FLOAT_EQ(after.Peaks[2].Position, values[19]);
+  for (int n = 0; n < 6; ++n) {
+    EXPECT_TRUE(std::isfinite(after.Peaks[static_cast<std::size_t>(n)].Height));
+    EXPECT_GT(after.Peaks[static_cast<std::size_t>(n)].Height, 1000.0f);
+  }
   EXPECT_FLOAT_EQ(after.Global[2], values[3]);
 
   const auto listing = Engine_Test::Read_Lines(cwd / "six.doublets_pf.out");

@@ -200,3 +200,22 @@ TEST(CW_Profile_Model, RootNameEndsBeforeTheLastDot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The points strictly inside the range, weighted 1/sigma^2; a variance of
+// zero (or below) weighs 1/max(|y|, 1) instead of dividing by zero.
+TEST(CW_Profile_Model, FitPointsTakeTheInsideAndAFloorWeight) {
+  ORBX_Powder_Data::Diffraction_Pattern p;
+  p.X = {1, 2, 3, 4, 5};
+  p.Y = {10, 20, 0.5f, 40, 50};
+  p.Sigma = {4, 0, 0, -1, 25};
+  p.Npts = 5;
+  const Fit_Points f = Points_Inside(p, 1.0f, 5.0f);
+  EXPECT_EQ(f.X, (std::vector<float>{2, 3, 4}));
+  EXPECT_EQ(f.W, (std::vector<float>{1.0f / 20.0f, 1.0f, 1.0f / 40.0f}));
+  EXPECT_EQ(f.Index, (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_TRUE(Points_Inside(p, 5.0f, 9.0f).X.empty());
+}
+
+}  // namespace
