@@ -40,9 +40,10 @@ class Dravelin_Peak_Fit : public Dravelin_Tests::Window_Test {
   double reference_chi2 = 0;
   int observations = 0;
   // The reference pattern as an XYDATA file with its standard deviations.
-  fs::path Reference_Pattern() {
+  fs::path Reference_Pattern(const std::string& name = "cw_peak_fit_reference.txt",
+                             const std::string& file_name = "six.doublets.xy") {
     std::string text = "XYDATA\nTITLE six Cu doublets\n!\n!\n!\n!\n";  // the five header lines
-    for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / "cw_peak_fit_reference.txt")) {
+    for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / name)) {
       std::istringstream in(line);
       std::string key;
       in >> key;
@@ -61,20 +62,26 @@ class Dravelin_Peak_Fit : public Dravelin_Tests::Window_Test {
         text += row;
       }
     }
-    const fs::path file = scratch.Path() / "six.doublets.xy";
+    const fs::path file = scratch.Path() / file_name;
     Engine_Test::Write_Text_File(file, text);
     return file;
   }
-  double Start(const std::string& name) const {
+  const Reference_Parameter& Parameter(const std::string& name) const {
     for (const auto& p : reference)
-      if (p.name == name) return p.start;
+      if (p.name == name) return p;
     ADD_FAILURE() << name;
-    return 0;
+    return reference.front();
+  }
+  double Start(const std::string& name) const { return Parameter(name).start; }
+  int Peak_Count() const {
+    int n = 0;
+    for (const auto& p : reference) n += p.name.rfind("Bragg_Pos_", 0) == 0;
+    return n;
   }
   // The selection as the mouse would leave it: the range, the peaks.
-  void Select_Range_And_Peaks() const {
+  void Select_Range_And_Peaks(float from = 24.0f, float to = 76.0f) const {
     Fit_Peak_Table& t = Fit_Selection();
-    t.Bgr_X1 = 24.0f, t.Bgr_X2 = 76.0f;
+    t.Bgr_X1 = from, t.Bgr_X2 = to;
     t.Bgr_Y1 = static_cast<float>(Start("background_1")), t.Bgr_Y2 = static_cast<float>(Start("background_2"));
     t.Bgr_Set1 = t.Bgr_Set2 = true;
     t.Bgr_Flag1 = t.Bgr_Flag2 = 1;
@@ -83,10 +90,10 @@ class Dravelin_Peak_Fit : public Dravelin_Tests::Window_Test {
                               "W-Caglioti",  "Z-parameter", "Eta0-PV",    "X-PV"};
     for (int k = 0; k < 8; ++k) {
       t.Global[static_cast<std::size_t>(k)] = static_cast<float>(Start(globals[k]));
-      t.Global_Flag[static_cast<std::size_t>(k)] = k >= 2 && k != 5;
+      t.Global_Flag[static_cast<std::size_t>(k)] = Parameter(globals[k]).sigma != 0;
     }
-    t.N_Peaks = 6;
-    for (int n = 0; n < 6; ++n) {
+    t.N_Peaks = Peak_Count();
+    for (int n = 0; n < t.N_Peaks; ++n) {
       Fit_Peak& p = t.Peaks[static_cast<std::size_t>(n)];
       p = Fit_Peak{};
       p.Position = static_cast<float>(Start("Bragg_Pos_" + std::to_string(n + 1)));
@@ -97,7 +104,7 @@ class Dravelin_Peak_Fit : public Dravelin_Tests::Window_Test {
   // terms are 0, so the grid shows none).
   seam::Dialog_Answer Fit_Answer(int output) const {
     seam::Dialog_Answer a{.dialog = CW_Fit_Dialog, .entries = {{CW_Fit_Cycles, 50LL}, {CW_Fit_Output, static_cast<long long>(output)}}};
-    for (int n = 1; n <= 6; ++n)
+    for (int n = 1; n <= Peak_Count(); ++n)
       a.cells.push_back({.field = CW_Fit_Peaks, .row = n, .column = 4, .value = Start("Intensity_" + std::to_string(n))});
     return a;
   }
@@ -350,6 +357,44 @@ TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitEqualsScipyCurveFit) {
   EXPECT_NE(std::find(listing.begin(), listing.end(), "                  --- PROGRAM: KERVAT ---"), listing.end());
   EXPECT_NE(std::find(listing.begin(), listing.end(), " => TOF(init)       :       9000.000"), listing.end());
   EXPECT_NE(std::find(listing.begin(), listing.end(), " => Number of peaks :     5"), listing.end());
+}
+
+}  // namespace
+
+namespace {
+
+// The asymmetry on: the same run against curve_fit of the numpy
+// axial-divergence profile (tools/plotter/cw_asymmetric_fit_reference.py).
+TEST_F(Dravelin_Peak_Fit, AsymmetricFitEqualsScipyCurveFitOfTheNumpyProfile) {
+  const fs::path file = Reference_Pattern("cw_asymmetric_fit_reference.txt", "asym.xy");
+  std::vector<float> values, sigmas;
+  bool converged = false, asymmetric = false;
+  seam::Script_Menu_Command(40095);
+  seam::Script_Action([&] {
+    Select_Range_And_Peaks(9.0f, 30.0f);
+    seam::Queue_Dialog_Answer(Fit_Answer(1));
+  });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] {
+    const CW_Fit_Work& w = CW_Work();
+    values.assign(w.State.Values.begin(), w.State.Values.begin() + w.State.Param_Count);
+    sigmas.assign(w.State.Sigmas.begin(), w.State.Sigmas.begin() + w.State.Param_Count);
+    converged = w.Conditions.Converged;
+    asymmetric = w.Asymmetry_On;
+  });
+  Run({file.string()});
+  EXPECT_TRUE(converged);
+  EXPECT_TRUE(asymmetric);
+  ASSERT_EQ(values.size(), reference.size());
+  for (std::size_t k = 0; k < reference.size(); ++k) {
+    const Reference_Parameter& r = reference[k];
+    if (r.sigma == 0) continue;
+    EXPECT_NEAR(values[k], r.fitted, 0.2 * r.sigma) << r.name;
+    // S_L and D_L are strongly correlated, so that the small difference
+    // between the two quadratures shows in their deviations most.
+    const bool asymmetry = r.name.rfind("Asym-", 0) == 0;
+    EXPECT_NEAR(sigmas[k], r.sigma, (asymmetry ? 0.25 : 0.1) * r.sigma) << r.name;
+  }
 }
 
 }  // namespace
