@@ -443,7 +443,22 @@ void Show_Fit(ORBX_Powder_Data::Diffraction_Pattern& profile, const Fit_Points& 
   root.Diff_Zero = lo - 0.14f * r;
   root.Prf_Zone = 0.14f * r;
   root.Show_Ycalc = root.Show_Ydif = root.Show_Reflections = true;
+  // The refinement view of one phase for this picture: the calculated and
+  // difference curves and the peaks' marks below the pattern.
+  Profile_List& l = List();
+  const bool prf = l.Prf_In_Memory;
+  const int active = l.ProfilePRFactive, phases = root.N_Phases;
+  const float top = root.Tick_Top[0], bottom = root.Tick_Bottom[0];
+  l.Prf_In_Memory = true;
+  l.ProfilePRFactive = 1;
+  root.N_Phases = 1;
+  root.Tick_Top[0] = 0.14f * r - (0.14f * r / 28.0f) * 10.0f;
+  root.Tick_Bottom[0] = 0.14f * r - (0.14f * r / 28.0f) * 17.0f;
   plot_graph2d(1, root.View_X_Min, root.View_X_Max, root.View_Y_Min, root.View_Y_Max);
+  l.Prf_In_Memory = prf;
+  l.ProfilePRFactive = active;
+  root.N_Phases = phases;
+  root.Tick_Top[0] = top, root.Tick_Bottom[0] = bottom;
 }
 
 // The engine on the points, again for as long as it has not converged and
