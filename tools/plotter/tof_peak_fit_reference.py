@@ -12,19 +12,24 @@ d = T/DTT, computed only within |D| <= 15 (ln 4 / r + H) (r = alpha below
 the peak, beta above), scipy.special.erfcx keeping the products finite.
 scipy.optimize.curve_fit fits the same model: free are the background
 heights, alpha, beta, Sig-1, Sig-0 and each peak's position and intensity
-(Sig-2, eta and the shifts fixed at 0), weights 1/counts.
+(Sig-2, eta and the shifts fixed at 0), weights 1/counts.  With the option
+"lorentzian" the peaks are (1 - eta) times that plus eta times the same
+exponentials convoluted with a Lorentzian of full width H,
+  -2N/pi Im(exp(z1) E1(z1) + exp(z2) E1(z2)),  z1 = alpha D + i alpha H/2,
+  z2 = -beta D + i beta H/2  (scipy.special.exp1 of complex argument),
+and Global-eta is refined as well.
 
 Output: "DTT v", "CHI2 chi2 NOBS n", "PARAM name start fitted sigma" in the
 plotter's parameter order, then "DATA x y sigma2" lines.
 
-Usage: tof_peak_fit_reference.py OUTPUT
+Usage: tof_peak_fit_reference.py OUTPUT [lorentzian]
 """
 import sys
 
 import numpy as np
 
 from weighted_fit import param_row, weighted_fit
-from scipy.special import erfcx
+from scipy.special import erfcx, exp1
 
 DTT = 7000.0
 X1, X2 = 9000.0, 16000.0
@@ -45,8 +50,19 @@ def btb(D, alpha, beta, H):
     return N * (term(u, y) + term(v, z))
 
 
+def lorentzian(D, alpha, beta, H):
+    N = alpha * beta / (2.0 * (alpha + beta))
+    z1 = alpha * D + 0.5j * alpha * H
+    z2 = -beta * D + 0.5j * beta * H
+    return -2.0 * N / np.pi * np.imag(np.exp(z1) * exp1(z1) + np.exp(z2) * exp1(z2))
+
+
+LORENTZIAN = False
+
+
 def model(x, npk, p):
     b1, b2, alpha, beta, S1, S0 = p[:6]
+    eta = p[-1] if LORENTZIAN else 0.0
     S2 = 0.0
     y = b1 + (x - X1) / (X2 - X1) * (b2 - b1)
     for n in range(npk):
@@ -57,7 +73,10 @@ def model(x, npk, p):
         D = x - T
         r = np.where(D <= 0, alpha, beta)
         inside = np.abs(D) <= 15.0 * (1.3862944 / r + H)
-        y = y + np.where(inside, I * btb(D, alpha, beta, H), 0.0)
+        omega = btb(D, alpha, beta, H)
+        if LORENTZIAN:
+            omega = (1.0 - eta) * omega + eta * lorentzian(D, alpha, beta, H)
+        y = y + np.where(inside, I * omega, 0.0)
     return y
 
 
@@ -71,6 +90,9 @@ def main(out):
     for T, I in peaks:
         truth += [T, I]
         start += [T + 3.0, 0.9 * I]
+    if LORENTZIAN:
+        truth += [0.3]
+        start += [0.2]
     y = rng.poisson(model(x, npk, np.array(truth))).astype(np.float64)
     var = np.maximum(y, 1.0)
     f = lambda xx, *p: model(xx, npk, np.array(p))
@@ -85,7 +107,10 @@ def main(out):
         o.write(row("Global-Sig-2", 0, 0, 0))
         o.write(row("Global-Sig-1", start[4], popt[4], perr[4]))
         o.write(row("Global-Sig-0", start[5], popt[5], perr[5]))
-        o.write(row("Global-eta", 0, 0, 0))
+        if LORENTZIAN:
+            o.write(row("Global-eta", start[-1], popt[-1], perr[-1]))
+        else:
+            o.write(row("Global-eta", 0, 0, 0))
         o.write(row("background_1", start[0], popt[0], perr[0]))
         o.write(row("background_2", start[1], popt[1], perr[1]))
         for n in range(npk):
@@ -99,4 +124,5 @@ def main(out):
 
 
 if __name__ == "__main__":
+    LORENTZIAN = len(sys.argv) > 2 and sys.argv[2] == "lorentzian"
     main(sys.argv[1])

@@ -73,6 +73,7 @@ class Dravelin_Peak_Fit : public Dravelin_Tests::Window_Test {
     return reference.front();
   }
   double Start(const std::string& name) const { return Parameter(name).start; }
+  void Tof_Case(const std::string& reference, bool refuse_first);
   int Peak_Count() const {
     int n = 0;
     for (const auto& p : reference) n += p.name.rfind("Bragg_Pos_", 0) == 0;
@@ -276,13 +277,14 @@ namespace {
 
 // The time-of-flight fit from "Start Refinement" on a TOF profile: dialog
 // 178 answered, the fitted values against scipy's curve_fit of the same
-// model; a DTT of 0 is refused before anything is written.
-TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitEqualsScipyCurveFit) {
+// model (`reference`); with `refuse_first` a DTT of 0 is given first and
+// refused before anything is written.
+void Dravelin_Peak_Fit::Tof_Case(const std::string& reference, bool refuse_first) {
   std::vector<Reference_Parameter> ref;
   double dtt = 0, chi2_ref = 0;
   int nobs = 0;
   std::string text = "XYDATA\nTITLE five TOF peaks\n!\n!\n!\n!\n";
-  for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / "tof_peak_fit_reference.txt")) {
+  for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / reference)) {
     std::istringstream in(line);
     std::string key, word;
     in >> key;
@@ -305,7 +307,7 @@ TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitEqualsScipyCurveFit) {
   fs::path cwd;
   std::vector<float> values, sigmas;
   float chi2 = 0;
-  bool converged = false;
+  bool converged = false, lorentzian = false;
   seam::Script_Menu_Command(40095);
   seam::Script_Action([&] {
     cwd = fs::current_path();
@@ -327,12 +329,14 @@ TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitEqualsScipyCurveFit) {
       p.Height = static_cast<float>(ref[9 + 6 * static_cast<std::size_t>(n)].start);
       p.Refine = {1, 1, 0, 0};
     }
-    // First with DTT 0 (refused), then with the pattern's.
-    seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, 0.0}}});
-    seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_DTT, dtt}}});
+    if (refuse_first)
+      seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, 0.0}}});
+    seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, dtt}}});
   });
-  seam::Script_Menu_Command(40150);
-  seam::Script_Action([&] { EXPECT_FALSE(fs::exists(cwd / "tof_five_pf.out")); });
+  if (refuse_first) {
+    seam::Script_Menu_Command(40150);
+    seam::Script_Action([&] { EXPECT_FALSE(fs::exists(cwd / "tof_five_pf.out")); });
+  }
   seam::Script_Menu_Command(40150);
   seam::Script_Action([&] {
     const TOF_Fit_Work& w = TOF_Work();
@@ -340,10 +344,12 @@ TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitEqualsScipyCurveFit) {
     sigmas.assign(w.State.Sigmas.begin(), w.State.Sigmas.begin() + w.State.Param_Count);
     chi2 = w.Chi2;
     converged = w.Conditions.Converged;
+    lorentzian = w.Lorentzian;
   });
   Run({file.string()});
-  EXPECT_TRUE(Box_Was_Shown("ERROR: the d to TOF coefficient is zero"));
+  if (refuse_first) EXPECT_TRUE(Box_Was_Shown("ERROR: the d to TOF coefficient is zero"));
   EXPECT_TRUE(converged);
+  EXPECT_EQ(lorentzian, ref[5].sigma != 0);
   ASSERT_EQ(values.size(), ref.size());  // np = 8 + 6 npk
   int free = 0;
   for (const auto& r : ref) free += r.sigma != 0;
@@ -357,6 +363,14 @@ TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitEqualsScipyCurveFit) {
   EXPECT_NE(std::find(listing.begin(), listing.end(), "                  --- PROGRAM: KERVAT ---"), listing.end());
   EXPECT_NE(std::find(listing.begin(), listing.end(), " => TOF(init)       :       9000.000"), listing.end());
   EXPECT_NE(std::find(listing.begin(), listing.end(), " => Number of peaks :     5"), listing.end());
+}
+
+TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitEqualsScipyCurveFit) { Tof_Case("tof_peak_fit_reference.txt", true); }
+
+// Global-eta refined: the Lorentzian part (exp1 of complex argument in the
+// reference) is on for every peak.
+TEST_F(Dravelin_Peak_Fit, TimeOfFlightFitWithTheLorentzianPartEqualsScipyCurveFit) {
+  Tof_Case("tof_lorentzian_fit_reference.txt", false);
 }
 
 }  // namespace
