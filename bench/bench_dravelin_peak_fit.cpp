@@ -4,8 +4,9 @@
 // same starting values as the yardstick beside it in the same run:
 // scipy.optimize.curve_fit of the same numpy model by
 // bench/cw_peak_fit_scipy.py, which also writes the pattern (median of its
-// repeats; the Python start-up is not counted).  relative_sum compares the
-// two final chi2.  Below, the hkl generator beside gemmi.
+// repeats; the Python start-up is not counted), and cfityk from the same
+// start.  relative_sum compares the final chi2.  Below, the hkl generator
+// beside gemmi.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -140,6 +141,21 @@ void BM_Scipy_Curve_Fit_20_Doublets(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Scipy_Curve_Fit_20_Doublets)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// cfityk on the same pattern from the same start (bench/cw_peak_fit_cfityk.py;
+// its process start-up is counted).
+void BM_Cfityk_20_Doublets(benchmark::State& state) {
+  if (!Bench_Pattern().ready) {
+    state.SkipWithError("python3-scipy is not available");
+    return;
+  }
+  Bench::Run_Numpy_Reference(state,
+                             {"/usr/bin/python3", std::string(ORBX_SOURCE_DIR) + "/bench/cw_peak_fit_cfityk.py",
+                              path_of("cw.dat"), path_of("cfityk.out"), "3"},
+                             path_of("cfityk.out"), "unused", Our_Chi2);
+  std::remove(path_of("cfityk.out").c_str());
+}
+BENCHMARK(BM_Cfityk_20_Doublets)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct Remove_Files {
   ~Remove_Files() {

@@ -157,6 +157,22 @@ TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
     EXPECT_NEAR(values[k], r.fitted, 0.1 * r.sigma) << r.name;
     EXPECT_NEAR(sigmas[k], r.sigma, 0.1 * r.sigma) << r.name;
   }
+  // fityk (cfityk, the doublets tied by variables) on the same pattern and
+  // start: within the fitted deviations (it computes every component over
+  // the whole range, the plotter within 40 widths).
+  int compared = 0;
+  for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / "cw_peak_fit_fityk.txt")) {
+    std::istringstream in(line);
+    std::string key, name;
+    double value = 0, sigma = 0;
+    in >> key >> name >> value >> sigma;
+    for (std::size_t k = 0; k < reference.size(); ++k)
+      if (reference[k].name == name) {
+        EXPECT_NEAR(values[k], value, reference[k].sigma) << name << " against fityk";
+        ++compared;
+      }
+  }
+  EXPECT_EQ(compared, 19);
   // The fitted values stay in the selection for the next run; with no
   // width term the height comes from the peak's whole width.
   EXPECT_FLOAT_EQ(after.Peaks[2].Position, values[19]);
