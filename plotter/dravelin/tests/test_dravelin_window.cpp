@@ -193,6 +193,10 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40030,
                              // the calculations that smooth, combine and correct
                              40020, 40090, 40100, 40101, 40123, 40162, 40163,
+                             // the peak searches and the profile fitting
+                             40092, 40159, 40180, 40150, 40194,
+                             // the hkl generator
+                             40154,
                              // the 2D-detector mode (left at once, at the end)
                              40169};
   // Those that start programs and documents (none is found here).
