@@ -118,6 +118,7 @@ struct Shape {
   QImage image{};
   QRectF place{};  // Image: in fractions from the top left corner
   QRectF clip{};   // fractions from the lower left corner; empty: none
+  std::vector<QRgb> point_colours{};  // Markers: one colour per point; empty: `colour`
 
   bool Same_Figure(const Shape& other) const;
 };

@@ -497,6 +497,35 @@ TEST_F(Drawing_Test, BitmapsAreDrawnOffScreenAndPutIntoAPaneInOneStep) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(Drawing_Test, MarkersOfTheirOwnColoursAndTheFigureAfterThem) {
+  const int b = wk::Create_Bitmap(100, 50);
+  wk::Select_Bitmap(b);
+  wk::Set_Units(0, 0, 10, 5);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  const std::vector<float> x{2, 5, 8}, y{2.5f, 2.5f, 2.5f};
+  const std::vector<int> colours{255, 65280, 16711680};  // red, green, blue
+  struct Case {
+    wk::Marker marker;
+    const char* name;
+  };
+  for (const Case c : {Case{wk::Marker::Filled_Circle, "stamped circles"},
+                       Case{wk::Marker::Filled_Square, "squares"}}) {
+    SCOPED_TRACE(c.name);
+    wk::Clear_Drawing();
+    wk::Set_Colour(wk::Colour{0, 0, 0});
+    wk::Set_Marker(c.marker, 0.2);  // 10 pixels wide
+    wk::Draw_Markers(x, y, colours);
+    wk::Draw_Rectangle(4.5, 0.5, 5.5, 1.0);  // in the colour set, black
+    const seam::Image picture = seam::Grab_Bitmap(b);
+    EXPECT_TRUE(Pixel_Is(picture, 20, 25, wk::Red));
+    EXPECT_TRUE(Pixel_Is(picture, 50, 25, wk::Colour{0, 255, 0}));
+    EXPECT_TRUE(Pixel_Is(picture, 80, 25, wk::Colour{0, 0, 255}));
+    EXPECT_TRUE(Pixel_Is(picture, 50, 42, wk::Colour{0, 0, 0}));
+  }
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Destroy_Bitmap(b);
+}
+
 TEST_F(Drawing_Test, ASplitWindowHasItsTextAboveAndItsDrawingBelowByOneNumber) {
   wk::Open_Root_Window({.title = "Kestrano Program", .width = 600, .height = 500});
   wk::Make_Split_Panes(0, wk::Split::Text_Above, 0.3);
