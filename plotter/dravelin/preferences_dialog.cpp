@@ -151,18 +151,27 @@ void Profiles_Layout(std::vector<wk::Field>& f) {
   f.push_back(Combo(All_Marker_Type, p, 13, 7));
 }
 
+// A view's title, its type list and four colour rows (label, swatch,
+// "Change").
+void View_Layout(std::vector<wk::Field>& f, int p, std::string title_caption, int title,
+                 int type, const std::vector<std::string>& types,
+                 const std::array<const char*, 4>& names, int swatch_1, int button_1) {
+  f.push_back(Label(std::move(title_caption), p, 0, 0));
+  f.push_back(Text(title, p, 0, 1, 6));
+  f.push_back(Label("Type graph", p, 1, 0));
+  f.push_back(Combo(type, p, 1, 1, types));
+  for (int k = 0; k < 4; ++k) {
+    f.push_back(Label(names[static_cast<std::size_t>(k)], p, 2 + k, 0));
+    f.push_back(Swatch(swatch_1 + k, p, 2 + k, 1));
+    f.push_back(Button(button_1 + k, "Change", p, 2 + k, 2));
+  }
+}
+
 void Contour_Layout(std::vector<wk::Field>& f) {
   const int p = Page_Contour;
-  f.push_back(Label("Title for graph multi file 2D contour", p, 0, 0));
-  f.push_back(Text(Contour_Title, p, 0, 1, 6));
-  f.push_back(Label("Type graph", p, 1, 0));
-  f.push_back(Combo(Contour_Type, p, 1, 1, Contour_Types));
-  const char* names[] = {"Background", "Foreground", "Minimun Z", "Maximum Z"};
-  for (int k = 0; k < 4; ++k) {
-    f.push_back(Label(names[k], p, 2 + k, 0));
-    f.push_back(Swatch(Contour_Swatch_1 + k, p, 2 + k, 1));
-    f.push_back(Button(Contour_Button_1 + k, "Change", p, 2 + k, 2));
-  }
+  View_Layout(f, p, "Title for graph multi file 2D contour", Contour_Title, Contour_Type,
+              Contour_Types, {"Background", "Foreground", "Minimun Z", "Maximum Z"},
+              Contour_Swatch_1, Contour_Button_1);
   for (int k = 0; k < 20; ++k) {
     const int row = 6 + 3 * (k / 10), column = k % 10;
     f.push_back(Label(std::to_string(k + 1), p, row, column));
@@ -178,23 +187,15 @@ void Contour_Layout(std::vector<wk::Field>& f) {
 }
 
 void Graph3D_Layout(std::vector<wk::Field>& f) {
-  int p = Page_Graphic_3D;
+  const int p = Page_Graphic_3D;
   f.push_back(Label("Title for graph multi file 3D", p, 0, 0));
   f.push_back(Text(Graph3D_Title, p, 0, 1, 2));
   f.push_back(Label("Background", p, 1, 0));
   f.push_back(Swatch(Graph3D_Swatch, p, 1, 1));
   f.push_back(Button(Graph3D_Button, "Change", p, 1, 2));
-  p = Page_Surface;
-  f.push_back(Label("Title for graph multi file 3D surface", p, 0, 0));
-  f.push_back(Text(Surface_Title, p, 0, 1, 2));
-  f.push_back(Label("Type graph", p, 1, 0));
-  f.push_back(Combo(Surface_Type, p, 1, 1, Surface_Types));
-  const char* names[] = {"Background", "Lattice", "Minimun Z", "Maximum Z"};
-  for (int k = 0; k < 4; ++k) {
-    f.push_back(Label(names[k], p, 2 + k, 0));
-    f.push_back(Swatch(Surface_Swatch_1 + k, p, 2 + k, 1));
-    f.push_back(Button(Surface_Button_1 + k, "Change", p, 2 + k, 2));
-  }
+  View_Layout(f, Page_Surface, "Title for graph multi file 3D surface", Surface_Title,
+              Surface_Type, Surface_Types, {"Background", "Lattice", "Minimun Z", "Maximum Z"},
+              Surface_Swatch_1, Surface_Button_1);
 }
 
 void Load_Preferences_Dialog() {
