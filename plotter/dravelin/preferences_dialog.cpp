@@ -1,6 +1,6 @@
 // The preferences dialog: its frame (pages, message loop, working copy,
 // Apply, the file buttons) and the pages Profiles Data, Graph 2D contour,
-// Graphic 3D, Graphic 3D Surf and Environment.
+// Graphic 3D, Graphic 3D Surf, QuickView PRF and Environment.
 #include "preferences_dialog.h"
 
 #include <algorithm>
@@ -208,8 +208,13 @@ void Load_Preferences_Dialog() {
                     0, 0));
   f.push_back(Label("Kept in the preferences file; edited in a later version.", Page_Profile_Prf,
                     0, 0));
-  f.push_back(Label("Kept in the preferences file; edited in a later version.", Page_QuickView,
-                    0, 0));
+  f.push_back(Label("Windowd QuickView PRF", Page_QuickView, 0, 0));
+  const char* quick_view[] = {"Background", "Foreground"};
+  for (int k = 0; k < 2; ++k) {
+    f.push_back(Label(quick_view[k], Page_QuickView, 1 + k, 0));
+    f.push_back(Swatch(QuickView_Swatch_1 + k, Page_QuickView, 1 + k, 1));
+    f.push_back(Button(QuickView_Button_1 + k, "Change", Page_QuickView, 1 + k, 2));
+  }
   f.push_back(Button(Apply, "Apply", 0, 1, 0));
   f.push_back(Button(Exit, "Exit", 0, 1, 1));
   f.push_back(Button(Save_Global, "Save global preferences", 0, 1, 2));
@@ -254,7 +259,13 @@ void Paint_Pref_Graph3DSurf_Colours() {
   for (int k = 0; k < 4; ++k) Paint(Surface_Swatch_1 + k, four[k]);
 }
 
+void Paint_Pref_QuickView_Colours() {
+  Paint(QuickView_Swatch_1, Copy().QuickView_Background);
+  Paint(QuickView_Swatch_1 + 1, Copy().QuickView_Foreground);
+}
+
 void Paint_All() {
+  Paint_Pref_QuickView_Colours();
   Paint_Pref_Profiles_Colours();
   Paint_Pref_Contour_Colours();
   Paint_Pref_Graph3D_Colours();
@@ -341,6 +352,8 @@ void PutField_Preferences() {
   c.Surface_Min_Z_Colour = p.Surface_Min_Z_Colour;
   c.Surface_Max_Z_Colour = p.Surface_Max_Z_Colour;
   c.Surface_Type = p.Surface_Type;
+  c.QuickView_Background = p.QuickView_Background;
+  c.QuickView_Foreground = p.QuickView_Foreground;
   PutFieldSubD_Pref_Env();
   PutFieldSubD_Pref_Profiles();
   PutFieldSubD_Pref_Contour();
@@ -378,6 +391,8 @@ void Apply_Preferences() {
   p.Surface_Min_Z_Colour = c.Surface_Min_Z_Colour;
   p.Surface_Max_Z_Colour = c.Surface_Max_Z_Colour;
   p.Surface_Type = c.Surface_Type;
+  p.QuickView_Background = c.QuickView_Background;
+  p.QuickView_Foreground = c.QuickView_Foreground;
   for (const Environment_Row& e : Environment_Rows)
     p.*e.field = wk::Field_Text(D, e.control).substr(0, e.width);
   const QuickView_State& q = QuickView();
@@ -486,6 +501,9 @@ bool Colour_Button(int b) {
     if (Choose(c.Graph3D_Background)) Paint_Pref_Graph3D_Colours();
   } else if (b >= Surface_Button_1 && b < Surface_Button_1 + 4) {
     if (Choose(*surface[b - Surface_Button_1])) Paint_Pref_Graph3DSurf_Colours();
+  } else if (b == QuickView_Button_1 || b == QuickView_Button_1 + 1) {
+    if (Choose(b == QuickView_Button_1 ? c.QuickView_Background : c.QuickView_Foreground))
+      Paint_Pref_QuickView_Colours();
   } else if (b == Palette_A) {
     Palette_A_Custom_Fill(c.Contour_Granularity, c.Contour_Colours);
     Paint_Pref_Contour_Colours();

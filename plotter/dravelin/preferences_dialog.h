@@ -44,6 +44,8 @@ inline constexpr int Custom_Swatch_1 = 1444, Custom_Button_1 = 1464;    // twent
 inline constexpr int Graph3D_Title = 1284, Graph3D_Swatch = 1073, Graph3D_Button = 1074;
 inline constexpr int Surface_Title = 1287, Surface_Type = 1222, Surface_Swatch_1 = 1061,
                      Surface_Button_1 = 1065;  // four each
+// QuickView PRF.
+inline constexpr int QuickView_Swatch_1 = 1069, QuickView_Button_1 = 1071;  // background, foreground
 // Environment.
 inline constexpr int Install_Directory = 1232, Kestrano_Exe = 1563, Text_Editor = 1233,
                      Web_Navigator = 1234, PDF_Reader = 1387, CIF_Viewer = 1389,
@@ -63,6 +65,7 @@ struct Preferences_Dialog_Copy {
   int Graph3D_Background = 0;
   int Surface_Background = 0, Surface_Lattice = 0, Surface_Min_Z_Colour = 0,
       Surface_Max_Z_Colour = 0, Surface_Type = 1;
+  int QuickView_Background = 0, QuickView_Foreground = 0;
 };
 
 // Runs the dialog until the user leaves it (Exit or the close box).

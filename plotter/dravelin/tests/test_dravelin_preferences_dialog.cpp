@@ -79,6 +79,8 @@ TEST_F(Dravelin_Preferences_Dialog, ApplyPutsTheEditsIntoTheRecordTheFileAndTheP
   seam::Script_Fill(D, {Pref::Contour_Title, std::string("my contour")});
   seam::Script_Fill(D, {Pref::Web_Navigator, std::string("/opt/web browser")});
   seam::Script_Fill(D, {Pref::Always_Save_Context, true});
+  seam::Script_Action([] { seam::Queue_Colour_Answer(wk::Colour{10, 20, 30}); });
+  seam::Script_Button(D, Pref::QuickView_Button_1 + 1);
   seam::Script_Button(D, Pref::Save_Global);
   seam::Script_Action([&] { saved_early = Read_Back(Global_Preferences_File()); });
   seam::Script_Button(D, Pref::Apply);
@@ -102,6 +104,9 @@ TEST_F(Dravelin_Preferences_Dialog, ApplyPutsTheEditsIntoTheRecordTheFileAndTheP
   EXPECT_EQ(applied.Profile_Styles[0].Marker_Size, 9);
   EXPECT_EQ(applied.Profile_Styles[1], before.Profile_Styles[1]);
   EXPECT_EQ(applied.Contour_Title, "my contour");
+  EXPECT_EQ(saved_early.QuickView_Foreground, before.QuickView_Foreground);
+  EXPECT_EQ(applied.QuickView_Foreground, RGB(10, 20, 30));
+  EXPECT_EQ(applied.QuickView_Background, before.QuickView_Background);
   EXPECT_EQ(applied.Web_Navigator, "/opt/web browser");
   EXPECT_EQ(Preferences_Lines(saved_late), Preferences_Lines(applied));
   EXPECT_EQ(Count(old_plot, Magenta), 0);
@@ -127,6 +132,8 @@ TEST_F(Dravelin_Preferences_Dialog, ExitDropsUnappliedEdits) {
   });
   seam::Script_Button(D, Pref::Profile_Rows[4].line_button);
   seam::Script_Button(D, Pref::Surface_Button_1 + 1);
+  seam::Script_Action([] { seam::Queue_Colour_Answer(std::nullopt); });
+  seam::Script_Button(D, Pref::QuickView_Button_1);
   seam::Script_Fill(D, {Pref::Graph3D_Title, std::string("changed")});
   seam::Script_Fill(D, {Pref::Contour_Type, 4LL});
   seam::Script_Fill(D, {Pref::Use_Internal_Editor, false});
