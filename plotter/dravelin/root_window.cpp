@@ -19,6 +19,7 @@
 #include "peak_lists.h"
 #include "os/os.h"
 #include "preferences.h"
+#include "preferences_dialog.h"
 #include "profile_adjustments.h"
 #include "profile_list_dialogs.h"
 #include "profile_list.h"
@@ -444,6 +445,7 @@ void Run_Command(int c) {
       else Plot_Redraw();
       return;
     }
+    case 40033: Preferences_Dialog(); return;
     case 40208: Write_Dat_File(); return;
     case 40209: Write_Xys_File(); return;
     // Shown on the menus and tool bars but not acted on.

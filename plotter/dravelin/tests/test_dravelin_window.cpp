@@ -197,6 +197,8 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40092, 40159, 40180, 40150, 40194,
                              // the hkl generator
                              40154,
+                             // the preferences dialog
+                             40033,
                              // the 2D-detector mode (left at once, at the end)
                              40169};
   // Those that start programs and documents (none is found here).
@@ -206,7 +208,10 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   const std::set<int> silent = {40112, 40140, 40143, 40153};
   const fs::path prf = Data / "cubic_mono.prf";
   for (int c : commands)
-    if (c != Command::Exit && c != Command::Reset && c != 40169) Script_Any_Command(c);
+    if (c != Command::Exit && c != Command::Reset && c != 40169) {
+      Script_Any_Command(c);
+      if (c == 40033) seam::Script_Button(115, wk::Cancel_Button);  // the preferences' Exit
+    }
   // The 2D mode gives the main window back empty: last.
   Script_Any_Command(40169);
   seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });

@@ -1,0 +1,261 @@
+// The preferences dialog in the running program, driven through the window
+// kit's seam: pages edited, Apply, the file buttons and Exit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "plotter/dravelin/preferences.h"
+#include "plotter/dravelin/preferences_dialog.h"
+#include "plotter/dravelin/root_window.h"
+#include "plotter/dravelin/tests/dravelin_window_test.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace Dravelin;
+constexpr int D = Preferences_Dialog_Id;
+constexpr int Open_Preferences = 40033;
+
+class Dravelin_Preferences_Dialog : public Dravelin_Tests::Window_Test {
+ protected:
+  fs::path Pattern() {
+    std::string text = "XYDATA\nTITLE ramp\n!\n!\n!\n!\n";
+    for (int i = 0; i <= 400; ++i)
+      text += std::to_string(5.0 + 0.25 * i) + " " + std::to_string(100 + (i % 40) * 20) + " 10\n";
+    const fs::path file = scratch.Path() / "ramp.xy";
+    Engine_Test::Write_Text_File(file, text);
+    return file;
+  }
+  static int Count(const seam::Image& image, wk::Colour c) {
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (image.At(x, y) == c) ++n;
+    return n;
+  }
+  // The preferences file at `file` read into a fresh record.
+  static Plotter_Preferences Read_Back(const std::string& file) {
+    const Plotter_Preferences kept = Preferences();
+    Preferences() = Plotter_Preferences{};
+    bool error = true;
+    std::string message;
+    Read_Preferences_File(file, error, message);
+    EXPECT_FALSE(error) << message;
+    Plotter_Preferences read = Preferences();
+    Preferences() = kept;
+    return read;
+  }
+};
+
+constexpr wk::Colour Magenta{255, 0, 255};
+constexpr int Magenta_Number = 255 + 65536 * 255;
+
+// Edits on four pages, a global save before Apply (the old values), Apply
+// (record, plot in the new colour) and a save after it that reads back.
+TEST_F(Dravelin_Preferences_Dialog, ApplyPutsTheEditsIntoTheRecordTheFileAndThePlot) {
+  const fs::path file = Pattern();
+  const Plotter_Preferences before = Preferences();
+  const Pref::Profile_Row_Controls& row1 = Pref::Profile_Rows[0];
+  int first_page = 0;
+  wk::Colour swatch{};
+  Plotter_Preferences saved_early, applied, saved_late;
+  seam::Image old_plot, new_plot;
+  seam::Script_Action([&] { old_plot = seam::Grab_Drawing(0); });
+  seam::Script_Menu_Command(Open_Preferences);
+  seam::Script_Action([&] {
+    first_page = wk::Dialog_Page(D);
+    seam::Queue_Colour_Answer(Magenta);
+  });
+  seam::Script_Button(D, row1.line_button);
+  seam::Script_Action([&] { swatch = wk::Field_Colour(D, row1.marker_swatch); });
+  seam::Script_Fill(D, {row1.marker_size, 9LL});
+  seam::Script_Fill(D, {Pref::Contour_Title, std::string("my contour")});
+  seam::Script_Fill(D, {Pref::Web_Navigator, std::string("/opt/web browser")});
+  seam::Script_Fill(D, {Pref::Always_Save_Context, true});
+  seam::Script_Action([] { seam::Queue_Colour_Answer(wk::Colour{10, 20, 30}); });
+  seam::Script_Button(D, Pref::QuickView_Button_1 + 1);
+  seam::Script_Button(D, Pref::Save_Global);
+  seam::Script_Action([&] { saved_early = Read_Back(Global_Preferences_File()); });
+  seam::Script_Button(D, Pref::Apply);
+  seam::Script_Action([&] {
+    applied = Preferences();
+    new_plot = seam::Grab_Drawing(0);
+  });
+  seam::Script_Button(D, Pref::Save_Global);
+  seam::Script_Action([&] { saved_late = Read_Back(Global_Preferences_File()); });
+  seam::Script_Button(D, Pref::Exit);
+  Run({file.string()});
+
+  EXPECT_EQ(first_page, Pref::Page_Graphic_2D);
+  EXPECT_EQ(swatch, Magenta);  // the row matches: the marker takes the line colour
+  // Saved before Apply: the record as it was, but the switch counts at once.
+  EXPECT_EQ(saved_early.Profile_Styles[0], before.Profile_Styles[0]);
+  EXPECT_EQ(saved_early.Contour_Title, before.Contour_Title);
+  EXPECT_TRUE(saved_early.Always_Save_Context);
+  EXPECT_EQ(applied.Profile_Styles[0].Line_Colour, Magenta_Number);
+  EXPECT_EQ(applied.Profile_Styles[0].Marker_Colour, Magenta_Number);
+  EXPECT_EQ(applied.Profile_Styles[0].Marker_Size, 9);
+  EXPECT_EQ(applied.Profile_Styles[1], before.Profile_Styles[1]);
+  EXPECT_EQ(applied.Contour_Title, "my contour");
+  EXPECT_EQ(saved_early.QuickView_Foreground, before.QuickView_Foreground);
+  EXPECT_EQ(applied.QuickView_Foreground, RGB(10, 20, 30));
+  EXPECT_EQ(applied.QuickView_Background, before.QuickView_Background);
+  EXPECT_EQ(applied.Web_Navigator, "/opt/web browser");
+  EXPECT_EQ(Preferences_Lines(saved_late), Preferences_Lines(applied));
+  EXPECT_EQ(Count(old_plot, Magenta), 0);
+  EXPECT_GT(Count(new_plot, Magenta), 200);
+}
+
+// Exit drops every unapplied edit; the switches and the levels clamp stay.
+TEST_F(Dravelin_Preferences_Dialog, ExitDropsUnappliedEdits) {
+  Plotter_Preferences expected;
+  seam::Script_Action([&] {  // the program has read its preferences by now
+    Preferences().Contour_Levels = 1;
+    Preferences().Use_Internal_Editor = true;
+    expected = Preferences();
+    expected.Contour_Levels = 3;
+    expected.Use_Internal_Editor = false;
+  });
+  bool editor_enabled = false, editor_enabled_at_start = true;
+  seam::Script_Menu_Command(Open_Preferences);
+  seam::Script_Action([&] {
+    editor_enabled_at_start = wk::Field_Enabled(D, Pref::Text_Editor);
+    seam::Queue_Colour_Answer(Magenta);
+    seam::Queue_Colour_Answer(Magenta);
+  });
+  seam::Script_Button(D, Pref::Profile_Rows[4].line_button);
+  seam::Script_Button(D, Pref::Surface_Button_1 + 1);
+  seam::Script_Action([] { seam::Queue_Colour_Answer(std::nullopt); });
+  seam::Script_Button(D, Pref::QuickView_Button_1);
+  seam::Script_Fill(D, {Pref::Graph3D_Title, std::string("changed")});
+  seam::Script_Fill(D, {Pref::Contour_Type, 4LL});
+  seam::Script_Fill(D, {Pref::Use_Internal_Editor, false});
+  seam::Script_Action([&] { editor_enabled = wk::Field_Enabled(D, Pref::Text_Editor); });
+  seam::Script_Button(D, Pref::Exit);
+  Run();
+  EXPECT_FALSE(editor_enabled_at_start);
+  EXPECT_TRUE(editor_enabled);
+  EXPECT_EQ(Preferences_Lines(Preferences()), Preferences_Lines(expected));
+  EXPECT_FALSE(wk::Dialog_Loaded(D));
+}
+
+// The first page follows the plot mode.
+TEST_F(Dravelin_Preferences_Dialog, FirstPageFollowsThePlotMode) {
+  struct Case {
+    const char* mode;
+    int page;
+  };
+  const Case cases[] = {{"none", Pref::Page_Environment},       {"graph3d", Pref::Page_Graphic_3D},
+                        {"graph3dsurf", Pref::Page_Surface},    {"graph2dcontour", Pref::Page_Contour},
+                        {"graph_2dcontour", Pref::Page_Contour}, {"calculation", 1}};
+  for (const Case& c : cases) {
+    seam::Clear_Records();
+    int page = 0;
+    seam::Script_Action([&] { Root().Plot_Mode = c.mode; });
+    seam::Script_Menu_Command(Open_Preferences);
+    seam::Script_Action([&] {
+      page = wk::Dialog_Page(D);
+      Root().Plot_Mode = "none";
+    });
+    seam::Script_Button(D, Pref::Exit);
+    Run();
+    EXPECT_EQ(page, c.page) << c.mode;
+  }
+}
+
+// Load local pref.: a missing file and a broken one (defaults restored).
+TEST_F(Dravelin_Preferences_Dialog, LoadLocalMissingOrUnreadable) {
+  const fs::path here = fs::current_path();
+  const fs::path work = scratch.Path() / "work";
+  fs::create_directories(work);
+  fs::current_path(work);
+  std::string title_after_missing, shown_after_broken;
+  seam::Script_Action([] { Preferences().Graph3D_Title = "kept title"; });
+  seam::Script_Menu_Command(Open_Preferences);
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_OK); });
+  seam::Script_Button(D, Pref::Load_Local);
+  seam::Script_Action([&] {
+    title_after_missing = Preferences().Graph3D_Title;
+    Engine_Test::Write_Text_File(work / "drvwo050.set", "not a preferences file\n");
+    seam::Queue_Box_Answer(wk::Pressed_OK);
+  });
+  seam::Script_Button(D, Pref::Load_Local);
+  seam::Script_Action([&] { shown_after_broken = wk::Field_Text(D, Pref::Graph3D_Title); });
+  seam::Script_Button(D, Pref::Exit);
+  Run();
+  fs::current_path(here);
+  EXPECT_TRUE(Box_Was_Shown("ERROR: Local preferences file not found"));
+  EXPECT_EQ(title_after_missing, "kept title");
+  EXPECT_TRUE(Box_Was_Shown("ERROR: Reading local preferences file."));
+  EXPECT_TRUE(Box_Was_Shown("The preferences default will be restore"));
+  EXPECT_EQ(shown_after_broken, Plotter_Preferences{}.Graph3D_Title);
+  EXPECT_EQ(Preferences().Graph3D_Title, Plotter_Preferences{}.Graph3D_Title);
+}
+
+// Granularity rounded down and its buttons; Palette A sets only as many
+// colours as the granularity; the All line style "-None-" greys the pitches.
+TEST_F(Dravelin_Preferences_Dialog, GranularityPaletteAndAllRow) {
+  seam::Script_Action([] {
+    Preferences().Contour_Granularity = 18;
+    Preferences().Contour_Colours.fill(RGB(1, 2, 3));
+  });
+  bool b16 = false, b17 = true, b5_at_4 = true, pitch_none = true, pitch_solid = false;
+  int style_row_9 = 0;
+  seam::Script_Menu_Command(Open_Preferences);
+  seam::Script_Action([&] {
+    b16 = wk::Field_Enabled(D, Pref::Custom_Button_1 + 15);
+    b17 = wk::Field_Enabled(D, Pref::Custom_Button_1 + 16);
+  });
+  seam::Script_Fill(D, {Pref::Contour_Granularity, 1LL});
+  seam::Script_Action([&] { b5_at_4 = wk::Field_Enabled(D, Pref::Custom_Button_1 + 4); });
+  seam::Script_Button(D, Pref::Palette_A);
+  seam::Script_Fill(D, {Pref::All_Line_Style, 2LL});
+  seam::Script_Action([&] { pitch_none = wk::Field_Enabled(D, Pref::Profile_Rows[3].pitch); });
+  seam::Script_Fill(D, {Pref::All_Line_Style, 3LL});
+  seam::Script_Action([&] {
+    pitch_solid = wk::Field_Enabled(D, Pref::Profile_Rows[3].pitch);
+    style_row_9 = wk::Field_Choice(D, Pref::Profile_Rows[8].line_style);
+  });
+  seam::Script_Button(D, Pref::Apply);
+  seam::Script_Button(D, Pref::Exit);
+  Run();
+  EXPECT_TRUE(b16);
+  EXPECT_FALSE(b17);
+  EXPECT_FALSE(b5_at_4);
+  EXPECT_FALSE(pitch_none);
+  EXPECT_TRUE(pitch_solid);
+  EXPECT_EQ(style_row_9, 2);  // "Solid"
+  const Plotter_Preferences& p = Preferences();
+  EXPECT_EQ(p.Contour_Granularity, 4);
+  EXPECT_EQ(p.Contour_Colours[0], RGB(255, 255, 0));
+  EXPECT_EQ(p.Contour_Colours[3], RGB(255, 0, 0));
+  EXPECT_EQ(p.Contour_Colours[4], RGB(1, 2, 3));
+  for (const Profile_Style& s : p.Profile_Styles) EXPECT_EQ(s.Line_Style, 0);
+}
+
+// The palettes by granularity; other granularities change nothing.
+TEST(Dravelin_Palette_A, TablesByGranularity) {
+  std::array<int, 20> c{};
+  c.fill(7);
+  Palette_A_Custom_Fill(10, c);
+  for (int v : c) EXPECT_EQ(v, 7);
+  Palette_A_Custom_Fill(16, c);
+  EXPECT_EQ(c[8], RGB(200, 193, 255));
+  EXPECT_EQ(c[15], RGB(255, 0, 0));
+  EXPECT_EQ(c[16], 7);
+  Palette_A_Custom_Fill(12, c);
+  EXPECT_EQ(c[8], RGB(0, 0, 255));
+  EXPECT_EQ(c[11], RGB(255, 0, 0));
+  Palette_A_Custom_Fill(20, c);
+  EXPECT_EQ(c[19], RGB(255, 0, 0));
+  EXPECT_EQ(c[16], RGB(170, 0, 153));
+}
+
+}  // namespace
