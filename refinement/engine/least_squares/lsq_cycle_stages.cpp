@@ -139,12 +139,14 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
       std::vector<std::array<int, 2>> used((npts + Profiles::Normal_Block_Rows - 1) /
                                            Profiles::Normal_Block_Rows);
       Profiles::For_Each_Light_Chunk(npts, [&](std::size_t from, std::size_t to) {
-        std::array<int, 2>& n = used[from / Profiles::Normal_Block_Rows];
+        // Counted in locals: the chunks' counts share cache lines.
+        int points = 0, bragg = 0;
         for (std::size_t i = from; i < to; ++i) {
           if (kr[i] == maxreflt) continue;
-          ++n[0];
-          if (kr[i] % maxreflt != 0 && (kr[i] / maxreflt) % maxreflt != 0) ++n[1];
+          ++points;
+          if (kr[i] % maxreflt != 0 && (kr[i] / maxreflt) % maxreflt != 0) ++bragg;
         }
+        used[from / Profiles::Normal_Block_Rows] = {points, bragg};
       });
       for (const auto& [points, bragg] : used) pr.Npts_Used += points, pr.Npts_Bragg += bragg;
       Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(p), state);

@@ -12,12 +12,16 @@
 // result.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -85,7 +89,7 @@ struct Chunk_Order {
 };
 
 void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st,
-                   const std::vector<Stage_Point>& points, Point_Profiles& profiles,
+                   std::span<const Stage_Point> points, Point_Profiles& profiles,
                    std::size_t chunk, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                    const std::function<void(int, bool)>* visit) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;
@@ -107,7 +111,7 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st,
 }
 
 void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
-                const std::vector<Stage_Point>& points, Point_Profiles& profiles,
+                std::span<const Stage_Point> points, Point_Profiles& profiles,
                 Chunk_Order& order, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                 const std::function<void(int, bool)>* visit) {
   const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
@@ -173,6 +177,7 @@ class Helper_Threads {
       std::lock_guard lock(mutex_);
       Grow(helpers);
       jobs_.push_back(&job);
+      posted_.fetch_add(1, std::memory_order_release);
       work_.notify_all();
     }
     std::exception_ptr fault;
@@ -206,15 +211,32 @@ class Helper_Threads {
     }
   }
 
+  // The job a helper may start (under the mutex), or null.
+  Job* Open_Job() const {
+    for (Job* j : jobs_)
+      if (j->started < j->wanted) return j;
+    return nullptr;
+  }
+
+  // A helper that finds no job watches for the next one a short while
+  // before it sleeps: a cycle asks for the helpers a dozen times, a few
+  // milliseconds apart or less, and a sleeping thread that the system
+  // wakes on a loaded machine comes when the caller has done the work.
   void Serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      Job* job = nullptr;
-      work_.wait(lock, [&] {
-        for (Job* j : jobs_)
-          if (j->started < j->wanted) return (job = j) != nullptr;
-        return false;
-      });
+      Job* job = Open_Job();
+      if (!job) {
+        const std::uint64_t seen = posted_.load(std::memory_order_acquire);
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + Watch_Time;
+        for (unsigned k = 1; posted_.load(std::memory_order_acquire) == seen; ++k) {
+          Pause();
+          if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+        }
+        lock.lock();
+        work_.wait(lock, [&] { return (job = Open_Job()) != nullptr; });
+      }
       const std::size_t t = ++job->started;
       lock.unlock();
       (*job->fn)(t);  // fn catches what it raises
@@ -223,8 +245,17 @@ class Helper_Threads {
     }
   }
 
+  static constexpr std::chrono::microseconds Watch_Time{200};
+
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
   std::mutex mutex_;
   std::condition_variable work_, done_;
+  std::atomic<std::uint64_t> posted_{0};  // the jobs posted so far
   std::vector<Job*> jobs_;
   std::vector<std::thread> threads_;
 };
@@ -400,7 +431,8 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   const std::size_t blocks = (npts + Chunk_Points - 1) / Chunk_Points;
   std::vector<Block_Count> counts(blocks);
   const auto count_block = [&](std::size_t from, std::size_t to) {
-    Block_Count& b = counts[from / Chunk_Points];
+    // Counted in a local: the blocks' counts share cache lines.
+    Block_Count b;
     for (std::size_t i = from + 1; i <= to; ++i) {
       Stage_Point pt;
       if (!point_of(i, pt)) continue;
@@ -408,6 +440,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
       b.values += values_of(pt);
       if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
     }
+    counts[from / Chunk_Points] = b;
   };
   const auto each_block = [&](const std::function<void(std::size_t, std::size_t)>& body) {
     if (!visit)
@@ -446,7 +479,11 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   profiles.first[0] = profiles.last[0] = 0;
   // Every value is written by the point that holds it.
   profiles.value.resize(first_value[blocks]);
-  std::vector<Stage_Point> points(first_point[blocks]);
+  // Not cleared first: every point is written by its block, on the block's
+  // thread.
+  const std::unique_ptr<Stage_Point[]> stage_points =
+      std::make_unique_for_overwrite<Stage_Point[]>(first_point[blocks]);
+  const std::span<Stage_Point> points(stage_points.get(), first_point[blocks]);
   const auto fill_block = [&](std::size_t from, std::size_t to) {
     const std::size_t k = from / Chunk_Points;
     std::size_t e = first_point[k], v = first_value[k];
