@@ -1,0 +1,260 @@
+// The pattern grid of the series views, its smoothing, the contour and 3D
+// view rules, and the generic mode's two file readers, without a window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "geometry_maps/orbx_density_grids.h"
+#include "plotter/dravelin/generic_files.h"
+#include "plotter/dravelin/profile_calculations.h"
+#include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/series_grid.h"
+#include "plotter/dravelin/tests/dravelin_runs.h"
+#include "text_math/kit_text.h"
+
+namespace {
+
+using namespace Dravelin;
+
+const std::filesystem::path Series_Data = Dravelin_Runs::Data / "series";
+
+// Loads n profiles of `points` points x0, x0 + 1, ... with the given
+// temperatures into the list (y = 100 k + i).
+void Load_Series(int n, int points, std::vector<float> temps, std::string space = "2theta") {
+  Reset_All_Profiles();
+  Profile_List& l = List();
+  for (int k = 1; k <= n; ++k) {
+    Diffraction_Pattern& p = l.Profiles[k];
+    p.X.resize(static_cast<std::size_t>(points));
+    p.Y.resize(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) {
+      p.X[i] = 10.0f + i;
+      p.Y[i] = 100.0f * k + i;
+    }
+    p.Npts = points;
+    p.TSample = k <= static_cast<int>(temps.size()) ? temps[k - 1] : 0.0f;
+  }
+  l.nperfiles = n;
+  l.X_Space_Name = space;
+}
+
+TEST(Pattern_Grid, MessagesRangesAndRowValues) {
+  struct Case {
+    const char* what;
+    int n, points;
+    std::vector<float> temps;
+    std::string space;
+    float x_min, x_max;
+    int first, last;
+    std::string message;  // empty: built
+    std::vector<float> y{};
+    std::string title{};
+    int nx = 0;
+  };
+  const std::vector<Case> cases = {
+      {"d-space refused", 4, 20, {}, "d-space", 0, 100, 1, 4, "Graphic type not permitted in present xspace"},
+      {"three rows", 3, 20, {}, "2theta", 0, 100, 1, 3, "Data points along Y < 4"},
+      {"both faults: the rows first", 3, 20, {}, "2theta", 0, 12, 1, 3, "Data points along Y < 4"},
+      {"nine columns", 4, 20, {}, "2theta", 10, 20, 1, 4, "Data points along X < 10"},
+      {"range above the data: one column", 4, 20, {}, "TOF", 500, 600, 1, 4, "Data points along X < 10"},
+      {"ends on points not taken", 4, 20, {}, "mono", 10, 21, 1, 4, "", {1, 2, 3, 4}, "Pattern", 10},
+      {"rising temperatures", 4, 20, {10, 20, 30, 40}, "2theta", 0, 100, 1, 4, "",
+       {10, 20, 30, 40}, "Temperature", 20},
+      {"a repeated temperature", 4, 20, {10, 20, 20, 40}, "2theta", 0, 100, 1, 4, "",
+       {1, 2, 3, 4}, "Pattern", 20},
+      {"falling temperatures", 4, 20, {50, 50, 40, 30}, "2theta", 0, 100, 1, 4, "",
+       {50, 50, 40, 30}, "Temperature", 20},
+      {"part of a list not monotonic", 10, 20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 1}, "2theta", 0, 100, 3, 8,
+       "", {3, 4, 5, 6, 7, 8}, "Pattern", 20},
+  };
+  for (const Case& c : cases) {
+    Load_Series(c.n, c.points, c.temps, c.space);
+    Grid() = {};
+    Grid().y_title = "before";
+    int status = 99;
+    std::string message = "untouched";
+    Prepare_Grid_Data(c.x_min, c.x_max, c.first, c.last, status, message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(status, -1) << c.what;
+      EXPECT_EQ(message, c.message) << c.what;
+      EXPECT_EQ(Grid().y_title, "before") << c.what;
+      continue;
+    }
+    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_EQ(message, "untouched") << c.what;
+    EXPECT_EQ(Grid().y, c.y) << c.what;
+    EXPECT_EQ(std::string(ORBX_Kit::Trim_Right(Grid().y_title)), c.title) << c.what;
+    EXPECT_EQ(Grid().y_title.size(), 30u) << c.what;
+    ASSERT_EQ(Grid().nx(), c.nx) << c.what;
+    // z(i, k) is pattern first+k-1 at the column's own point.
+    const int ix1 = static_cast<int>(Grid().x[0] - 10.0f);
+    EXPECT_EQ(Grid().At(c.nx - 1, c.last - c.first),
+              100.0f * c.last + ix1 + c.nx - 1)
+        << c.what;
+  }
+}
+
+TEST(Pattern_Grid, UnequalPatternsAreRefusedWhateverTheRange) {
+  Load_Series(4, 20, {});
+  List().Profiles[2].X.push_back(30.0f);
+  int status = 0;
+  std::string message;
+  Prepare_Grid_Data(0, 100, 3, 4, status, message);
+  EXPECT_EQ(message, "X Size mismatch data");
+  Load_Series(4, 20, {});
+  List().Profiles[3].X[7] = std::nextafter(List().Profiles[3].X[7], 100.0f);
+  Prepare_Grid_Data(0, 100, 1, 2 + 2, status, message);
+  EXPECT_EQ(message, "X-values of different patterns are not equal ");
+  Load_Series(4, 20, {});
+  List().Profiles[1].X[0] = List().Profiles[2].X[0] = std::nanf("");
+  Prepare_Grid_Data(0, 100, 1, 4, status, message);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(message, "X-values of different patterns are not equal ");
+}
+
+// The committed series: the views' grid of 20 patterns over (38, 56).
+Pattern_Grid Series_Grid() {
+  Reset_All_Profiles();
+  Profile_List& l = List();
+  for (int k = 1; k <= 20; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pattern_%02d.xy", k);
+    std::ifstream in(Series_Data / name);
+    std::string line;
+    Diffraction_Pattern& p = l.Profiles[k];
+    for (int i = 0; i < 6 && std::getline(in, line); ++i)
+      if (line.rfind("TEMP", 0) == 0) p.TSample = std::stof(line.substr(4));
+    float x, y, s;
+    while (in >> x >> y >> s) {
+      p.X.push_back(x);
+      p.Y.push_back(y);
+    }
+  }
+  l.nperfiles = 20;
+  l.X_Space_Name = "2theta";
+  int status = -1;
+  std::string message;
+  Prepare_Grid_Data(38.0f, 56.0f, 1, 20, status, message);
+  EXPECT_EQ(status, 0) << message;
+  return Grid();
+}
+
+std::vector<std::vector<double>> Numbers_After(const std::filesystem::path& file, std::string head,
+                                               std::string& first_line) {
+  std::ifstream in(file);
+  std::getline(in, first_line);
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!head.empty() && line.rfind(head, 0) == 0) {
+      rows.push_back({});  // a marker row
+      continue;
+    }
+    std::istringstream s(line);
+    std::vector<double> v;
+    double d;
+    while (s >> d) v.push_back(d);
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+TEST(Pattern_Grid, SeriesContourCrossingsMatchTheIndependentTracer) {
+  const Pattern_Grid g = Series_Grid();
+  std::string head;
+  const auto rows = Numbers_After(Series_Data / "contour_reference.txt", "VERTICES", head);
+  int nx = 0, ny = 0;
+  float level = 0;
+  ASSERT_EQ(std::sscanf(head.c_str(), "NX %d NY %d LEVEL %f", &nx, &ny, &level), 3);
+  ASSERT_EQ(g.nx(), nx);
+  ASSERT_EQ(g.ny(), ny);
+  EXPECT_EQ(std::string(ORBX_Kit::Trim_Right(g.y_title)), "Temperature");
+  EXPECT_FLOAT_EQ(g.y.front(), 10.0f);
+  EXPECT_FLOAT_EQ(g.y.back(), 200.0f);
+  for (int k = 0; k < ny; ++k)
+    for (int i = 0; i < nx; ++i) ASSERT_FLOAT_EQ(g.At(i, k), rows[k][i]) << i << " " << k;
+  // The crossings in grid index units.
+  std::vector<float> xi(static_cast<std::size_t>(nx)), yi(static_cast<std::size_t>(ny));
+  for (int i = 0; i < nx; ++i) xi[i] = static_cast<float>(i);
+  for (int k = 0; k < ny; ++k) yi[k] = static_cast<float>(k);
+  std::vector<ORBX_Density_Grids::Contour_Point> points;
+  int count = 0;
+  const std::vector<float> levels = {level};
+  ORBX_Density_Grids::Contour_Lines(g.z, 1, nx, 1, ny, xi, yi, levels, count, points);
+  ASSERT_GT(count, 100);
+  std::size_t reference = 0, on_edges = 0;
+  for (std::size_t r = static_cast<std::size_t>(ny) + 1; r < rows.size(); ++r) {
+    ASSERT_EQ(rows[r].size(), 2u);
+    ++reference;
+    double best = 1e9;
+    for (int p = 0; p < count; ++p)
+      best = std::min(best, std::hypot(points[p][0] - rows[r][0], points[p][1] - rows[r][1]));
+    EXPECT_LT(best, 1e-3) << "vertex " << rows[r][0] << " " << rows[r][1];
+  }
+  // Every crossing on a cell edge is one of the reference's vertices.
+  for (int p = 0; p < count; ++p) {
+    const double fx = points[p][0] - std::floor(points[p][0]), fy = points[p][1] - std::floor(points[p][1]);
+    if (fx > 1e-5 && fy > 1e-5) continue;  // a crossing inside a cell (about its centre)
+    ++on_edges;
+    double best = 1e9;
+    for (std::size_t r = static_cast<std::size_t>(ny) + 1; r < rows.size(); ++r)
+      best = std::min(best, std::hypot(points[p][0] - rows[r][0], points[p][1] - rows[r][1]));
+    EXPECT_LT(best, 1e-3) << "crossing " << points[p][0] << " " << points[p][1];
+  }
+  EXPECT_GT(reference, 100u);
+  EXPECT_GT(on_edges, 100u);
+}
+
+TEST(Pattern_Grid, LowPassFilterEqualsTheQuadraticSmoothOnInteriorPoints) {
+  Series_Grid();
+  std::string head;
+  const auto rows = Numbers_After(Series_Data / "lowpass_reference.txt", "", head);
+  const Pattern_Grid raw = Grid();
+  Model3D_LowPass_Filter();
+  const Pattern_Grid& g = Grid();
+  const int nx = g.nx(), ny = g.ny();
+  for (int k = 2; k < ny - 2; ++k)
+    for (int i = 2; i < nx - 2; ++i)
+      ASSERT_NEAR(g.At(i, k), rows[k][i], 2e-3 * std::max(1.0, std::abs(rows[k][i]))) << i << " " << k;
+  // The corners keep their raw values; a second pass smooths further.
+  EXPECT_EQ(g.At(0, 0), raw.At(0, 0));
+  const float once = g.At(nx / 2, ny / 2);
+  Model3D_LowPass_Filter();
+  EXPECT_NE(Grid().At(nx / 2, ny / 2), once);
+}
+
+TEST(Pattern_Grid, FourPatternsAreSmoothedAlongXOnly) {
+  Load_Series(4, 20, {});
+  for (int k = 1; k <= 4; ++k)
+    for (int i = 0; i < 20; ++i) List().Profiles[k].Y[i] = static_cast<float>((i * 7 + k * 3) % 11);
+  int status = -1;
+  std::string message;
+  Prepare_Grid_Data(0, 100, 1, 4, status, message);
+  ASSERT_EQ(status, 0);
+  std::vector<float> rows = Grid().z;
+  for (int k = 0; k < 4; ++k) Smooth_Real_Array(rows.data() + 20 * k, 20, 1);
+  Model3D_LowPass_Filter();
+  EXPECT_EQ(Grid().z, rows);
+}
+
+TEST(Series_View_Rules, CustomContourCountsKeyLabelsAndAngles) {
+  const std::vector<std::array<int, 4>> counts = {
+      // levels, colours -> levels, colours
+      {1, 6, 3, 4}, {30, 13, 30, 12}, {60, 25, 50, 20}, {4, 4, 4, 4}, {3, 20, 3, 20}};
+  for (const auto& c : counts) {
+    const Custom_Contour_Counts r = Clamp_Custom_Contour(c[0], c[1]);
+    EXPECT_EQ(r.levels, c[2]) << c[0];
+    EXPECT_EQ(r.colours, c[3]) << c[1];
+  }
+  EXPECT_EQ(Contour_Key_Labels(4), (std::vector<std::string>{"1 Min", "2", "3", "4 Max"}));
+  EXPECT_EQ(Contour_Key_Labels(12).back(), "12 Max");
+  const std::vector<std::array<float, 2>> rotations = {{370, 0}, {-30, 330}, {360, 0}, {-360, 0}, {10, 10}, {-400, 0}};
+  for (const auto& r : rotations) EXPECT_EQ(Drawn_Rotation(r[0]), r[1]) << r[0];
+  const std::vector<std::array<float, 2>> elevations = {{60, 45}, {-5, 0}, {22, 22}};
+  for (const auto& e : elevations) EXPECT_EQ(Drawn_Elevation(e[0]), e[1]) << e[0];
+}
+
+}  // namespace
