@@ -257,4 +257,254 @@ TEST(Series_View_Rules, CustomContourCountsKeyLabelsAndAngles) {
   for (const auto& e : elevations) EXPECT_EQ(Drawn_Elevation(e[0]), e[1]) << e[0];
 }
 
+// ---- generic data files ----------------------------------------------------
+
+std::vector<std::string> Lines_Of(std::string_view text) {
+  std::vector<std::string> lines;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+const char* const Example_Gdf =
+    "TITLE Temperature series\n"
+    "N_PLOTS 2\n"
+    "LEGEND_X T (K)\n"
+    "LEGEND_Y Intensity\n"
+    "PLOT_TYPE polyline\n"
+    "{/ First run\n"
+    "errbar\n"
+    "N_POINTS 2\n"
+    "10.0 5.2 0.4\n"
+    "20.0 6.1 0.5\n"
+    "/}\n"
+    "{/ Second run\n"
+    "N_POINTS 2\n"
+    "10.0 4.8\n"
+    "20.0 5.5\n"
+    "scatter\n"
+    "/}\n";
+
+TEST(Gdf_Reader, TheExampleFileGivesItsTwoCurvesAndOptions) {
+  Generic_Graph_State g;
+  int status = -1;
+  std::string message;
+  const auto lines = Lines_Of(Example_Gdf);
+  ASSERT_EQ(lines.size(), 17u);
+  Read_Gdf_Lines(lines, "example.gdf", g, status, message);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(g.title, "Temperature series");
+  EXPECT_EQ(g.legend_x, "T (K)");
+  EXPECT_EQ(g.legend_y, "Intensity");
+  EXPECT_EQ(g.plot_type, "polyl");
+  EXPECT_EQ(g.n_plots, 2);
+  EXPECT_EQ(g.n_points[0], 2);
+  EXPECT_EQ(g.n_points[1], 2);
+  EXPECT_EQ(g.legend_text[0], "First run");
+  EXPECT_EQ(g.legend_text[1], "Second run");
+  EXPECT_TRUE(g.errbar_on[0]);
+  EXPECT_FALSE(g.marker_on[0]);
+  EXPECT_TRUE(g.marker_on[1] && g.scatter_on[1]);
+  EXPECT_FALSE(g.errbar_on[1]);
+  EXPECT_FLOAT_EQ(g.X(1, 0), 20.0f);
+  EXPECT_FLOAT_EQ(g.Y(1, 0), 6.1f);
+  EXPECT_FLOAT_EQ(g.E(1, 0), 0.5f);
+  EXPECT_FLOAT_EQ(g.Y(0, 1), 4.8f);
+  EXPECT_FLOAT_EQ(g.E(0, 1), 0.0f);  // two numbers: no error value
+}
+
+TEST(Gdf_Reader, EachFaultGivesItsTextAndEmptiesThePlot) {
+  const std::string ok = Example_Gdf;
+  const auto replace = [&](std::string from, std::string to) {
+    std::string t = ok;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  std::string long_count = "N_PLOTS 1\n{/ a\nN_POINTS 50\n1 2\n/}\n";
+  std::string forty_one = "N_PLOTS 1\n";
+  for (int k = 0; k < 41; ++k) forty_one += "{/ c\nN_POINTS 1\n1 2\n/}\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "No lines could be read"},
+      {replace("N_PLOTS 2", "N_PLOTS 2 3"), "Error reading the number of Plots!"},
+      {replace("N_PLOTS 2", "! N_PLOTS 2"), "Error reading the number of Plots!"},
+      {replace("N_PLOTS 2", "N_PLOTS 0"), "Number of plots to draw is zero!"},
+      {replace("N_PLOTS 2", "N_PLOTS 1"), "Plot information incompatible with the number of curves!"},
+      {replace("{/ Second run", "Second run"), "Plot information incompatible with the number of curves!"},
+      {replace("N_POINTS 2\n10.0 4.8", "N_POINTS two\n10.0 4.8"),
+       "Error in the number of points for this data set"},
+      {replace("10.0 4.8", "ten four"), "Error reading data!"},
+      {long_count, "runs.gdf, line 3: N_POINTS 50 runs past the last line of the file"},
+      {forty_one, "runs.gdf, line 162: more than 40 curve blocks"},
+      {replace("N_PLOTS 2", "N_PLOTS 41"), "runs.gdf, line 2: more than 40 curves (N_PLOTS 41)"},
+  };
+  for (const auto& [text, expected] : cases) {
+    Generic_Graph_State g;
+    g.n_plots = 3;
+    g.rows = 1;
+    g.x_values = g.y_values = g.e_values = {1, 2, 3};
+    int status = 0;
+    std::string message;
+    Read_Gdf_Lines(Lines_Of(text), "runs.gdf", g, status, message);
+    EXPECT_EQ(status, 1) << expected;
+    EXPECT_EQ(message, expected);
+    EXPECT_EQ(g.n_plots, 0) << expected;
+    EXPECT_TRUE(g.x_values.empty()) << expected;
+  }
+  // No block with a point count at all.
+  Generic_Graph_State g;
+  int status = 0;
+  std::string message;
+  Read_Gdf_Lines(Lines_Of("N_PLOTS 1\n{/ a\n1 2\n/}\n"), "x.gdf", g, status, message);
+  EXPECT_EQ(message, "Error reading the maximum points for curves!");
+}
+
+TEST(Gdf_Reader, KeywordsOptionsAndPieLabels) {
+  Generic_Graph_State g;
+  int status = -1;
+  std::string message;
+  // Keywords in any case; "markers" is not "marker"; the plot type held
+  // stays when the file gives none.
+  g.plot_type = "histo";
+  Read_Gdf_Lines(Lines_Of("title lower case\nn_plots 1\n{/ A\nmarkers\nN_POINTS 1\n1 2 3 4\n/}\n"), "a.gdf", g,
+                 status, message);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(g.title, "lower case");
+  EXPECT_EQ(g.plot_type, "histo");
+  EXPECT_FALSE(g.marker_on[0]);
+  EXPECT_FLOAT_EQ(g.E(0, 0), 3.0f);
+  Generic_Graph_State pie;
+  Read_Gdf_Lines(Lines_Of("N_PLOTS 1\nPLOT_TYPE PieChart\n{/ metals\nN_POINTS 2\n1 25.0 Iron\n2 75.0 Copper\n/}\n"),
+                 "p.gdf", pie, status, message);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(pie.plot_type, "piech");
+  EXPECT_EQ(pie.legend_text[0], "Iron");
+  EXPECT_EQ(pie.legend_text[1], "Copper");
+  EXPECT_FLOAT_EQ(pie.Y(0, 0), 25.0f);
+  Read_Gdf_Lines(Lines_Of("N_PLOTS 1\nPLOT_TYPE piech\n{/ m\nN_POINTS 1\n1 Iron\n/}\n"), "p.gdf", pie, status,
+                 message);
+  EXPECT_EQ(message, "Error reading data!");
+  std::string slices = "N_PLOTS 1\nPLOT_TYPE piech\n{/ m\nN_POINTS 41\n";
+  for (int k = 0; k < 41; ++k) slices += "1 2 s\n";
+  Read_Gdf_Lines(Lines_Of(slices + "/}\n"), "p.gdf", pie, status, message);
+  EXPECT_EQ(message, "p.gdf, line 4: more than 40 pie slices");
+  EXPECT_EQ(Generic_Extension("/a/b/run.SEQ"), ".seq");
+  EXPECT_EQ(Generic_Extension("run.gdfx"), ".gdf");
+  EXPECT_EQ(Generic_Extension("run.g"), ".g  ");
+  EXPECT_EQ(Generic_Extension("run"), "    ");
+}
+
+// ---- sequential summaries ----------------------------------------------------
+
+// A summary of `blocks` runs with two phases and ten parameters, as the
+// refinement program writes it; block b at temperature 100 + 10 b.
+std::string Seq_Text(int blocks, int short_block = -1) {
+  std::string t;
+  for (int b = 1; b <= blocks; ++b) {
+    t += "NEW_REFINEMENT       run" + std::to_string(b) + ".dat\n";
+    t += "NUMPAR    10\nN_PATT     1\nNPHASE     2\n";
+    t += "PARVAL     " + std::to_string(b) + "    " + std::to_string(100 + 10 * b) + ".0000        " +
+         std::to_string(b) + "\n";
+    t += "GLOBAL_CHI_2      " + std::to_string(1.5 + b) + "\n";
+    for (int ph = 1; ph <= 2; ++ph) {
+      t += "     " + std::to_string(ph) + "         R_Bragg(%):  " + std::to_string(3 + ph + b) + "  0.5\n";
+      t += "     " + std::to_string(ph) + "   Unit_Cell_Volume:  " + std::to_string(100 + b) + ".5  0.01\n";
+      t += "     " + std::to_string(ph) + "    Weight_Fraction:  0.5  0.02\n";
+    }
+    const int pars = b == short_block ? 4 : 10;
+    for (int p = 1; p <= pars; ++p)
+      t += "  " + std::to_string(p) + "   Par_" + std::to_string(p) + "  " + std::to_string(p * b) + ".25  0.0" +
+           std::to_string(p % 10) + "\n";
+  }
+  return t;
+}
+
+TEST(Seq_Reader, QuantitiesOfTwoPhasesAndTenParametersAndOnePointPerBlock) {
+  Generic_Graph_State g;
+  int status = -1;
+  std::string message;
+  Read_Seq_Lines(Lines_Of(Seq_Text(3)), "run.seq", g, status, message);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(g.n_blocks, 3);
+  EXPECT_EQ(g.n_phases, 2);
+  ASSERT_EQ(g.n_names, 15);
+  EXPECT_EQ(g.param_names[0], "Temperature");
+  EXPECT_EQ(g.param_names[1], "Global Chi**2");
+  EXPECT_EQ(g.param_names[2], "R_Bragg(%)");
+  EXPECT_EQ(g.param_names[3], "Unit_Cell_Volume");
+  EXPECT_EQ(g.param_names[4], "Weight_Fraction");
+  EXPECT_EQ(g.param_names[5], "Par_1");
+  EXPECT_EQ(g.param_names[14], "Par_10");
+  EXPECT_EQ(g.title, "run1.dat");
+  EXPECT_EQ(g.select_x, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  // Cell volume and parameter 10 against the temperature, chi2 too.
+  g.select_y[1] = g.select_y[3] = g.select_y[14] = 1;
+  g.select_err[3] = 1;
+  g.select_legend[14] = 1;
+  Build_Seq_Curves(g, "run.seq", status, message);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(g.n_plots, 3);
+  EXPECT_EQ(g.n_points[0], 3);
+  EXPECT_EQ(g.legend_text[1], "Unit_Cell_Volume");
+  EXPECT_TRUE(g.errbar_on[1]);
+  EXPECT_TRUE(g.legend_on[2]);
+  for (int b = 0; b < 3; ++b) {
+    EXPECT_FLOAT_EQ(g.X(b, 0), 110.0f + 10 * b);
+    EXPECT_FLOAT_EQ(g.X(b, 2), 110.0f + 10 * b);
+    EXPECT_FLOAT_EQ(g.Y(b, 0), 2.5f + b);        // Global Chi**2, no deviation
+    EXPECT_FLOAT_EQ(g.E(b, 0), 0.0f);
+    EXPECT_FLOAT_EQ(g.Y(b, 1), 101.5f + b);      // phase 1's volume only
+    EXPECT_FLOAT_EQ(g.E(b, 1), 0.01f);
+    EXPECT_FLOAT_EQ(g.Y(b, 2), 10.0f * (b + 1) + 0.25f);
+  }
+  // No abscissa checked: the run's number in the series.
+  g.select_x.assign(15, 0);
+  Build_Seq_Curves(g, "run.seq", status, message);
+  EXPECT_FLOAT_EQ(g.X(2, 0), 3.0f);
+}
+
+TEST(Seq_Reader, FaultsAndShortBlocksAreRefused) {
+  const std::string ok = Seq_Text(2);
+  const auto replace = [&](std::string from, std::string to) {
+    std::string t = ok;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "No lines could be read"},
+      {"only\nlines\n", "No Sequential Blocks was found!"},
+      {replace("NUMPAR    10", "NUMPAR"), "Error reading the number of Parameters!"},
+      {replace("N_PATT     1", "N_PAT"), "Error reading the number of Patterns!"},
+      {replace("NPHASE     2", "NPHASE 2 2"), "Error reading the number of Phases!"},
+      {replace("R_Bragg(%):  5  0.5", "R_Bragg(%):  0.5"), "Error reading the Phase Parameters!"},
+      {replace("Par_3  3.25", "Par_3"), "Error reading the Plot Parameters!"},
+  };
+  for (const auto& [text, expected] : cases) {
+    Generic_Graph_State g;
+    int status = 0;
+    std::string message;
+    Read_Seq_Lines(Lines_Of(text), "run.seq", g, status, message);
+    EXPECT_EQ(status, 1) << expected;
+    EXPECT_EQ(message, expected);
+  }
+  // The second block stops after four parameters: its tenth is not read
+  // from the next block's lines.
+  Generic_Graph_State g;
+  int status = -1;
+  std::string message;
+  Read_Seq_Lines(Lines_Of(Seq_Text(3, 2)), "run.seq", g, status, message);
+  ASSERT_EQ(status, 0) << message;
+  g.select_y[14] = 1;
+  Build_Seq_Curves(g, "run.seq", status, message);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(message, "run.seq, line 23: this block is shorter than the first block's layout (no line for "
+                     "\"Par_10\")");
+  EXPECT_EQ(g.n_plots, 0);
+  // Its first parameter is there.
+  g.select_y.assign(15, 0);
+  g.select_y[5] = 1;
+  Build_Seq_Curves(g, "run.seq", status, message);
+  EXPECT_EQ(status, 0) << message;
+}
+
 }  // namespace
