@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "generic_mode.h"
 #include "geometry_maps/orbx_density_grids.h"
 #include "mouse_events.h"
 #include "plot_drawing.h"
@@ -666,6 +667,17 @@ bool Series_Command(int command) {
       s.elevation = 22;
       Plot_Graph3DSurface(s.rotation, s.elevation);
       Status_Angles(s.rotation, s.elevation);
+      return true;
+    case 40179:
+      Generic_Graphics_Main(false);
+      wk::Select_Drawing(0);
+      Plot_ReMake();
+      return true;
+    case 40155:
+      Generic_Graphics_Main(true);
+      return true;
+    case 40161:
+      Run_Sequential_Refinement();
       return true;
     default:
       return false;
