@@ -204,40 +204,42 @@ void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_
   line(1, 1, 0, 0, 1, 0);
   line(0, 1, 0, 0, 0, 0);
   line(0, 1, 0, 0, 1, 1);
-  line(0, 0, 0, 0, 0, 1);
   wk::Set_Text_Font(wk::Font_Family::Mono, 0.025);
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
   for (int t = 0; t <= 4; ++t) {
     const Projected_Point a = Project_3D(t / 4.0, 0, 0, rotation, elevation);
     wk::Draw_Text(a.gx, a.gy - 8, ORBX_Kit::Trim(Format_IO::Write("(g12.5)", x_low + t / 4.0f * (x_high - x_low))));
-    const Projected_Point b = Project_3D(0, 0, t / 4.0, rotation, elevation);
+    const Projected_Point b = Project_3D(0, 1, t / 4.0, rotation, elevation);
     wk::Set_Text_Alignment(wk::Text_Across::Right, wk::Text_Upright::Centre);
     wk::Draw_Text(b.gx - 8, b.gy, ORBX_Kit::Trim(Format_IO::Write("(g12.5)", z_low + t / 4.0f * (z_high - z_low))));
     wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
   }
   wk::Set_Text_Font(wk::Font_Family::Mono, 0.04);
-  const Projected_Point xt = Project_3D(0.6, -0.15, 0, rotation, elevation);
-  wk::Draw_Text(xt.gx, xt.gy - 20, Latin1_To_Utf8(ORBX_Kit::Trim(x_title)));
-  const Projected_Point pt = Project_3D(1.12, 0.6, 0, rotation, elevation);
+  const Projected_Point xt = Project_3D(0.6, -0.25, 0, rotation, elevation);
+  wk::Draw_Text(xt.gx, xt.gy - 10, Latin1_To_Utf8(ORBX_Kit::Trim(x_title)));
+  const Projected_Point pt = Project_3D(1.25, 0.6, 0, rotation, elevation);
+  wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Top);
   wk::Draw_Text(pt.gx, pt.gy, ORBX_Kit::Trim(depth_title));
-  const Projected_Point it = Project_3D(-0.08, 0, 0.8, rotation, elevation);
+  const Projected_Point it = Project_3D(0, 1, 0.5, rotation, elevation);
   wk::Set_Text_Angle(90);
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
-  wk::Draw_Text(it.gx - 60, it.gy, "Intensity (arb. units)");
+  wk::Draw_Text(std::max(it.gx - 110, 40.0), it.gy, "Intensity (arb. units)");
   wk::Set_Text_Angle(0);
 }
 
 }  // namespace
 
 Projected_Point Project_3D(double u, double v, double w, float rotation, float elevation) {
-  const double t = Drawn_Rotation(rotation) * Deg, e = Drawn_Elevation(elevation) * Deg;
+  // Rotation 0 looks at the box across its corner of the first x and the
+  // first pattern; the box is 0.6 of its floor's width high.
+  const double t = (Drawn_Rotation(rotation) + 45.0) * Deg, e = Drawn_Elevation(elevation) * Deg;
   const double a = u - 0.5, b = v - 0.5;
   const double across = a * std::cos(t) - b * std::sin(t);
   const double depth = a * std::sin(t) + b * std::cos(t);
-  const double up = w * std::cos(e) + depth * std::sin(e);
+  const double up = 0.6 * w * std::cos(e) + depth * std::sin(e);
   // The turned box spans at most +-0.71 across and from -0.71 sin(e) to
-  // cos(e) + 0.71 sin(e) up: fitted into the plot area.
-  const double lo = -0.7072 * std::sin(e), hi = std::cos(e) + 0.7072 * std::sin(e);
+  // 0.6 cos(e) + 0.71 sin(e) up: fitted into the plot area.
+  const double lo = -0.7072 * std::sin(e), hi = 0.6 * std::cos(e) + 0.7072 * std::sin(e);
   return {600.0 + across / 1.4144 * 840.0, 120.0 + (up - lo) / (hi - lo) * 560.0, depth};
 }
 
@@ -383,14 +385,21 @@ void Plot_Graph3DSurface(float rotation, float elevation) {
   const int nx = g.nx(), ny = g.ny();
   Box_3D(rotation, elevation, x0, x1, zmin, zmax, Root().X_Axis_Title, std::string(ORBX_Kit::Trim(g.y_title)));
   if (nx >= 2 && ny >= 2 && g.z.size() == static_cast<std::size_t>(nx) * ny) {
-    // At most 200 columns are painted: more would be finer than the pixels.
+    // At most 200 columns are painted, more would be finer than the
+    // pixels: a block of columns stands at its first column with the
+    // largest height of the block, so that no peak is lost.
     const int step = std::max(1, (nx - 1) / 200 + ((nx - 1) % 200 != 0 ? 1 : 0));
     std::vector<int> cols;
     for (int i = 0; i < nx - 1; i += step) cols.push_back(i);
     const double dz = static_cast<double>(zmax) - zmin;
     const auto u_of = [&](int i) { return x1 > x0 ? (g.x[i] - x0) / (x1 - x0) : 0.0; };
     const auto v_of = [&](int k) { return y1 > y0 ? (g.y[k] - y0) / (y1 - y0) : (ny > 1 ? k / (ny - 1.0) : 0.0); };
-    const auto w_of = [&](int i, int k) { return dz > 0 ? (g.At(i, k) - zmin) / dz : 0.0; };
+    const auto w_of = [&](int i, int k) {
+      float z = g.At(i, k);
+      if (i < nx - 1)
+        for (int j = i + 1; j < std::min(i + step, nx - 1); ++j) z = std::max(z, g.At(j, k));
+      return dz > 0 ? (z - zmin) / dz : 0.0;
+    };
     struct Quad {
       double depth;
       std::array<double, 4> gx, gy;
@@ -671,7 +680,8 @@ bool Series_Command(int command) {
     case 40179:
       Generic_Graphics_Main(false);
       wk::Select_Drawing(0);
-      Plot_ReMake();
+      if (r.Plot_Mode == "none" || r.Plot_Mode == "single" || r.Plot_Mode == "multi") Plot_ReMake();
+      else Plot_Redraw();
       return true;
     case 40155:
       Generic_Graphics_Main(true);
