@@ -287,7 +287,8 @@ TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTh
   const Projected_Point s = Project_3D((g.x[i_top] - g.x.front()) / (g.x.back() - g.x.front()),
                                        (g.y[k_grid] - *y_lo) / (*y_hi - *y_lo), 1.0, 0, 22);
   // The highest painted pixel of the surface's colours (red above blue,
-  // from the minimum-z dark red to the maximum-z yellow) in the columns
+  // from the minimum-z dark red to the maximum-z yellow, or the lattice
+  // drawn round its cells) in the columns
   // about it is the projected top (the surface paints one column in five
   // of this grid, with the block's largest height).
   const int sx = static_cast<int>(s.gx / 1200 * surface.width), sy = static_cast<int>((1 - s.gy / 800) * surface.height);
@@ -295,7 +296,8 @@ TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTh
   for (int x = sx - 6; x <= sx + 6; ++x)
     for (int y = surface.height / 8; y < surface.height; ++y) {
       const wk::Colour c = surface.At(x, y);
-      if (c.red > 100 && c.blue < 60) {
+      if ((c.red > 100 && c.blue < 60) ||
+          Pixel_Checks::Distance(c, wk::Colour_Of_Number(pr.Surface_Lattice)) <= 30) {
         highest = std::min(highest, y);
         break;
       }
