@@ -42,6 +42,12 @@ Program_Start Sequential_Start(const Sequential_Run& r) {
   argv.push_back(std::to_string(r.first));
   argv.push_back(std::to_string(r.last));
   for (bool on : Switches(r)) argv.push_back(on ? "Y" : "N");
+  // The console build asks for Enter at the end of a series unless a sixth
+  // switch says no: started from the plotter it has no terminal to ask.
+  const std::string exe(ORBX_Kit::Trim(Preferences().Kestrano_Exe));
+  const std::size_t slash = exe.find_last_of('/');
+  const std::string base = slash == std::string::npos ? exe : exe.substr(slash + 1);
+  if (!(base == "KestranoW" || (!base.empty() && base[0] == 'w'))) argv.push_back("N");
   if (!ORBX_Kit::Is_Blank(r.temperature_file)) {
     argv.push_back("-temp");
     argv.push_back(std::string(ORBX_Kit::Trim(r.temperature_file)));

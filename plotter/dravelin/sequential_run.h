@@ -23,7 +23,8 @@ struct Sequential_Run {
 // piece's trailing blanks removed as it is appended.
 std::string Sequential_Arguments(const Sequential_Run& run);
 // The refinement program of the preferences with the same arguments, one
-// word each (a name with blanks stays one argument; the numbers whole).
+// word each (a name with blanks stays one argument; the numbers whole); a
+// console build gets a sixth switch "N": no prompt for Enter at the end.
 Program_Start Sequential_Start(const Sequential_Run& run);
 
 }  // namespace Dravelin

@@ -305,4 +305,256 @@ TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTh
   EXPECT_NEAR(highest, sy, 4) << sx;
 }
 
+// ---- the generic graphics mode ---------------------------------------------------
+
+// The pixel of a point of a generic plot drawn in units x0..x1, y0..y1 on
+// the area (a0, b0)-(a1, b1) of a picture.
+struct Generic_Map {
+  int width, height;
+  double x0, x1, y0, y1, a0 = 0.15, b0 = 0.15, a1 = 0.85, b1 = 0.85;
+  int Px(double x) const { return static_cast<int>(std::floor(width * (a0 + (a1 - a0) * (x - x0) / (x1 - x0)))); }
+  int Py(double y) const { return static_cast<int>(std::floor(height * (1 - (b0 + (b1 - b0) * (y - y0) / (y1 - y0))))); }
+};
+
+const char* const Example_Gdf =
+    "TITLE Temperature series\nN_PLOTS 2\nLEGEND_X T (K)\nLEGEND_Y Intensity\nPLOT_TYPE polyline\n"
+    "{/ First run\nerrbar\nN_POINTS 2\n10.0 5.2 0.4\n20.0 6.1 0.5\n/}\n"
+    "{/ Second run\nN_POINTS 2\n10.0 4.8\n20.0 5.5\nscatter\n/}\n";
+
+TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPdfAndSvg) {
+  const fs::path xy = scratch.Path() / "example.gdf", histo = scratch.Path() / "bars.gdf",
+                 polar = scratch.Path() / "polar.gdf", pie = scratch.Path() / "pie.gdf";
+  Engine_Test::Write_Text_File(xy, Example_Gdf);
+  Engine_Test::Write_Text_File(histo, "N_PLOTS 1\nPLOT_TYPE histo\n{/ h\nN_POINTS 3\n1 3\n2 1\n3 2\n/}\n");
+  Engine_Test::Write_Text_File(polar, "N_PLOTS 1\nPLOT_TYPE polar\n{/ p\nN_POINTS 5\n1 0\n2 90\n3 180\n4 270\n5 0\n/}\n");
+  std::string slices = "N_PLOTS 1\nPLOT_TYPE piech\n{/ s\nN_POINTS 14\n";
+  for (int j = 1; j <= 14; ++j) slices += std::to_string(j) + " 1.0 slice" + std::to_string(j) + "\n";
+  Engine_Test::Write_Text_File(pie, slices + "legend\n/}\n");
+  std::vector<seam::Image> pictures;
+  int window = 0;
+  bool closed = false;
+  const auto open = [&](const fs::path& file) {
+    seam::Script_Action([&window, file] {
+      window = Generic().generic_window;
+      seam::Queue_File_Answer({file.string()});
+      seam::Click_Tool_Button(window, Generic_Command::Open);
+    });
+    seam::Script_Action([&] { pictures.push_back(seam::Grab_Drawing(window)); });
+  };
+  seam::Script_Menu_Command(40179);
+  open(xy);
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "plot.emf").string()});
+    seam::Click_Tool_Button(window, Generic_Command::Export_Pdf);
+  });
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "plain").string()});
+    seam::Click_Tool_Button(window, Generic_Command::Export_Svg);
+  });
+  open(histo);
+  open(polar);
+  open(pie);
+  seam::Script_Action([&] { seam::Click_Tool_Button(window, Generic_Command::Exit); });
+  seam::Script_Action([&] { closed = !wk::Window_Exists(window); });
+  Run();
+  ASSERT_EQ(pictures.size(), 4u);
+  EXPECT_TRUE(closed);
+  const Plotter_Preferences p;
+  const wk::Colour c1 = wk::Colour_Of_Number(p.Profile_Styles[0].Line_Colour),
+                   c2 = wk::Colour_Of_Number(p.Profile_Styles[1].Line_Colour),
+                   m2 = wk::Colour_Of_Number(p.Profile_Styles[1].Marker_Colour);
+  // XY: the y range widened by the largest error value, 0.5, both ways;
+  // curve 1 a line with bars of half its error value each side, curve 2
+  // markers only.
+  const seam::Image& a = pictures[0];
+  const Generic_Map at{a.width, a.height, 10, 20, 4.3, 6.6};
+  EXPECT_TRUE(Near(a, at.Px(15), at.Py(5.65), c1, 1, 30));
+  EXPECT_TRUE(Near(a, at.Px(10), at.Py(5.38), c1, 1, 30));  // the bar of 0.4 reaches 5.4
+  EXPECT_FALSE(Near(a, at.Px(10), at.Py(5.5), c1, 1, 30));
+  EXPECT_TRUE(Near(a, at.Px(10), at.Py(5.02), c1, 1, 30));  // and goes down to 5.0
+  EXPECT_FALSE(Near(a, at.Px(10), at.Py(4.93), c1, 1, 30));
+  EXPECT_TRUE(Near(a, at.Px(10), at.Py(4.8), m2, 2, 30));
+  EXPECT_FALSE(Near(a, at.Px(15), at.Py(5.15), c2, 2, 30));  // no line between the markers
+  // The exports: the extension replaced, or appended.
+  EXPECT_TRUE(fs::exists(scratch.Path() / "plot.pdf"));
+  EXPECT_FALSE(fs::exists(scratch.Path() / "plot.emf"));
+  EXPECT_TRUE(fs::exists(scratch.Path() / "plain.svg"));
+  const auto svg = seam::Render_Svg((scratch.Path() / "plain.svg").string(), a.width, a.height);
+  ASSERT_TRUE(svg.has_value());
+  EXPECT_TRUE(Near(*svg, at.Px(15), at.Py(5.65), c1, 2, 40));
+  // Histogram: bars at 1, 2, 3 of heights 3, 1, 2 from zero.
+  const seam::Image& h = pictures[1];
+  const Generic_Map hb{h.width, h.height, 0.5, 3.5, 0, 3};
+  EXPECT_TRUE(Near(h, hb.Px(1.0), hb.Py(2.5), c1, 0, 20));
+  EXPECT_FALSE(Near(h, hb.Px(2.0), hb.Py(1.5), c1, 0, 20));
+  EXPECT_TRUE(Near(h, hb.Px(2.0), hb.Py(0.5), c1, 0, 20));
+  EXPECT_TRUE(Near(h, hb.Px(3.0), hb.Py(1.5), c1, 0, 20));
+  // Polar: a largest radius of 5; the point at radius 2, 90 degrees.
+  const seam::Image& q = pictures[2];
+  const double aspect = (q.width * 0.7) / (q.height * 0.7);
+  const Generic_Map pq{q.width, q.height, -5 * aspect, 5 * aspect, -5, 5, 0.1, 0.1, 0.8, 0.8};
+  const wk::Colour mk = wk::Colour_Of_Number(p.Profile_Styles[0].Marker_Colour);
+  EXPECT_TRUE(Near(q, pq.Px(0), pq.Py(2), mk, 2, 30));
+  EXPECT_TRUE(Near(q, pq.Px(-3), pq.Py(0), mk, 2, 30));
+  EXPECT_FALSE(Near(q, pq.Px(0), pq.Py(-2), mk, 2, 30));
+  // Pie: 14 equal slices from 90 degrees; 13 and 14 take the colours of 1
+  // and 2.
+  const seam::Image& e = pictures[3];
+  const double ea = (e.width * 0.6) / (e.height * 0.6);
+  const Generic_Map pe{e.width, e.height, -ea, ea, -1, 1, 0.2, 0.2, 0.8, 0.8};
+  const auto slice = [&](int j) {
+    const double t = (90 + (j - 0.5) * 360.0 / 14) * 3.141592653589793 / 180;
+    return e.At(pe.Px(0.6 * std::cos(t)), pe.Py(0.6 * std::sin(t)));
+  };
+  EXPECT_LE(Pixel_Checks::Distance(slice(1), c1), 10);
+  EXPECT_LE(Pixel_Checks::Distance(slice(2), c2), 10);
+  EXPECT_LE(Pixel_Checks::Distance(slice(13), c1), 10);
+  EXPECT_LE(Pixel_Checks::Distance(slice(14), c2), 10);
+}
+
+TEST_F(Series_Window, EveryOpenStartsCleanAndAReadErrorEmptiesThePlot) {
+  const fs::path first = scratch.Path() / "first.gdf", second = scratch.Path() / "second.gdf",
+                 bad = scratch.Path() / "bad.gdf";
+  Engine_Test::Write_Text_File(first, Example_Gdf);
+  Engine_Test::Write_Text_File(second, "N_PLOTS 2\n{/ a\nN_POINTS 1\n1 2\n/}\n{/ b\nN_POINTS 1\n1 3\n/}\n");
+  Engine_Test::Write_Text_File(bad, "N_PLOTS 1\n{/ a\nN_POINTS 9\n1 2\n/}\n");
+  Generic_Graph_State after_second, after_bad;
+  int window = 0;
+  seam::Script_Menu_Command(40179);
+  for (const fs::path* f : {&first, &second, &bad}) {
+    seam::Script_Action([&window, f] {
+      window = Generic().generic_window;
+      seam::Queue_File_Answer({f->string()});
+      seam::Click_Tool_Button(window, Generic_Command::Open);
+    });
+    if (f == &second) seam::Script_Action([&] { after_second = Generic(); });
+  }
+  seam::Script_Action([&] { after_bad = Generic(); });
+  seam::Script_Action([&] { seam::Click_Close_Box(window); });
+  Run();
+  EXPECT_EQ(after_second.title, "");
+  EXPECT_FALSE(after_second.errbar_on[0]);
+  EXPECT_FALSE(after_second.scatter_on[1]);
+  EXPECT_EQ(after_second.n_plots, 2);
+  EXPECT_EQ(after_bad.n_plots, 0);
+  EXPECT_TRUE(Box_Shown("**** ERROR: " + bad.string() + ", line 3: N_POINTS 9 runs past the last line of the file") ||
+              Box_Shown(bad.string() + ", line 3: N_POINTS 9 runs past the last line of the file"));
+}
+
+// A summary of two blocks with 41 refined parameters, one phase.
+std::string Wide_Seq() {
+  std::string t;
+  for (int b = 1; b <= 2; ++b) {
+    t += "NEW_REFINEMENT       wide\nNUMPAR    41\nN_PATT     1\nNPHASE     1\n";
+    t += "PARVAL     1    " + std::to_string(100 * b) + ".0        1\nGLOBAL_CHI_2      1.5\n";
+    t += "     1         R_Bragg(%):  5  0.5\n     1   Unit_Cell_Volume:  100.5  0.01\n"
+         "     1    Weight_Fraction:  1.0  0.0\n";
+    for (int p = 1; p <= 41; ++p) t += "  " + std::to_string(p) + "  P" + std::to_string(p) + "  1.0  0.1\n";
+  }
+  return t;
+}
+
+TEST_F(Series_Window, TheParameterDialogKeepsOneAbscissaAndRefusesTheFortyFirstCurve) {
+  const fs::path seq = scratch.Path() / "wide.seq";
+  Engine_Test::Write_Text_File(seq, Wide_Seq());
+  Generic_Graph_State seen;
+  bool x_one = false, x_two = true, type_columns = true;
+  seam::Script_Action([&] { seam::Queue_File_Answer({seq.string()}); });
+  seam::Script_Menu_Command(40155);
+  seam::Script_Fill_Cell(Seq_Dialog, {Seq_X_Grid, 3, 1, true});
+  seam::Script_Action([&] {
+    x_one = wk::Cell_Checked(Seq_Dialog, Seq_X_Grid, 1, 1);
+    x_two = wk::Cell_Checked(Seq_Dialog, Seq_X_Grid, 3, 1);
+  });
+  seam::Script_Fill(Seq_Dialog, {Seq_Type_Radio, 2LL});
+  seam::Script_Action([&] { type_columns = wk::Cell_Enabled(Seq_Dialog, Seq_Y_Grid, 1, 3); });
+  seam::Script_Fill(Seq_Dialog, {Seq_Type_Radio, 1LL});
+  for (int row = 1; row <= 41; ++row) seam::Script_Fill_Cell(Seq_Dialog, {Seq_Y_Grid, row, 1, true});
+  seam::Script_Button(Seq_Dialog, wk::OK_Button);
+  seam::Script_Action([&] {
+    seen = Generic();
+    seam::Click_Close_Box(Generic().generic_window);
+  });
+  Run();
+  EXPECT_FALSE(x_one);
+  EXPECT_TRUE(x_two);
+  EXPECT_FALSE(type_columns);
+  EXPECT_TRUE(Box_Shown("Maximum number of curves attained!"));
+  EXPECT_EQ(seen.n_names, 46);
+  EXPECT_EQ(seen.n_plots, 40);
+  EXPECT_EQ(seen.n_points[0], 2);
+  // The abscissa is the third quantity (R_Bragg), 5 in both blocks.
+  EXPECT_FLOAT_EQ(seen.X(1, 0), 5.0f);
+  EXPECT_EQ(seen.legend_text[39], "P35");
+}
+
+// The sequential run: the dialog's fields start KestranoC by argument
+// vector on three numbered data files of the two-phase example at 110.5,
+// 120.5 and 130.5 K, and the generic mode draws phase 1's cell volume
+// from the summary against the temperature.
+TEST_F(Series_Window, ASequentialRunIsStartedWaitedForAndItsSummaryDrawn) {
+  const fs::path dir = scratch.Path() / "series";
+  fs::create_directories(dir);
+  const fs::path bench = Dravelin_Runs::Source / "bench/data";
+  std::vector<std::string> pcr = Engine_Test::Read_Lines(bench / "nacl_mgo_20000.pcr");
+  for (std::size_t i = 1; i < pcr.size(); ++i)
+    if (pcr[i - 1].rfind("!Ipr", 0) == 0) pcr[i].replace(44, 4, "  -3");  // Rpa: a new summary
+  std::ofstream(dir / "run.pcr") << [&] {
+    std::string t;
+    for (const auto& l : pcr) t += l + "\n";
+    return t;
+  }();
+  const std::vector<std::string> data = Engine_Test::Read_Lines(bench / "nacl_mgo_20000.dat");
+  for (int k = 1; k <= 3; ++k) {
+    std::ofstream out(dir / ("pat" + std::to_string(k) + ".dat"));
+    char range[96];
+    // A slightly wider step at each temperature: a larger cell.
+    std::snprintf(range, sizeof range, "10.0000 %.7f 109.9950  TSAMP %.1f", 0.005 * (1 - 0.001 * k), 100.5 + 10 * k);
+    out << data[0] << "\n" << range << "\n";
+    for (std::size_t i = 2; i < data.size(); ++i) out << data[i] << "\n";
+  }
+  Preferences().Kestrano_Exe = std::getenv("KESTRANOC");
+  Generic_Graph_State seen;
+  seam::Image picture;
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({151,
+                               {{1326, (dir / "run").string()},
+                                {1407, (dir / "pat").string()},
+                                {1401, 1LL},
+                                {1402, 3LL},
+                                {1403, false}},
+                               wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40161);
+  seam::Script_Action([&] { seam::Queue_File_Answer({(dir / "run.seq").string()}); });
+  seam::Script_Menu_Command(40155);
+  seam::Script_Fill_Cell(Seq_Dialog, {Seq_Y_Grid, 4, 1, true});
+  seam::Script_Button(Seq_Dialog, wk::OK_Button);
+  seam::Script_Action([&] {
+    seen = Generic();
+    picture = seam::Grab_Drawing(Generic().generic_window);
+    seam::Click_Close_Box(Generic().generic_window);
+  });
+  Run();
+  ASSERT_TRUE(fs::exists(dir / "run.seq"));
+  EXPECT_EQ(seen.n_blocks, 3);
+  EXPECT_EQ(seen.n_phases, 2);
+  EXPECT_EQ(seen.n_names, 13 + 5);  // the example refines 13 parameters
+  ASSERT_EQ(seen.n_plots, 1);
+  EXPECT_EQ(seen.legend_text[0], "Unit_Cell_Volume");
+  EXPECT_FLOAT_EQ(seen.X(0, 0), 110.5f);
+  EXPECT_FLOAT_EQ(seen.X(2, 0), 130.5f);
+  EXPECT_GT(seen.Y(2, 0), seen.Y(0, 0));
+  EXPECT_NEAR(seen.Y(0, 0), 5.64f * 5.64f * 5.64f, 3.0f);
+  // The curve through its first and last points.
+  const double m = *std::max_element(seen.e_values.begin(), seen.e_values.end());
+  (void)m;
+  const double y0 = *std::min_element(seen.y_values.begin(), seen.y_values.end()),
+               y1 = *std::max_element(seen.y_values.begin(), seen.y_values.end());
+  const Generic_Map at{picture.width, picture.height, 110.5, 130.5, y0, y1};
+  const wk::Colour c1 = wk::Colour_Of_Number(Plotter_Preferences().Profile_Styles[0].Line_Colour);
+  EXPECT_TRUE(Near(picture, at.Px(110.5) + 1, at.Py(seen.Y(0, 0)), c1, 2, 30));
+  EXPECT_TRUE(Near(picture, at.Px(130.5) - 1, at.Py(seen.Y(2, 0)), c1, 2, 30));
+}
+
 }  // namespace
