@@ -509,24 +509,29 @@ TEST_F(Series_Window, ASequentialRunIsStartedWaitedForAndItsSummaryDrawn) {
     std::ofstream out(dir / ("pat" + std::to_string(k) + ".dat"));
     char range[96];
     // A slightly wider step at each temperature: a larger cell.
-    std::snprintf(range, sizeof range, "10.0000 %.7f 109.9950  TSAMP %.1f", 0.005 * (1 - 0.001 * k), 100.5 + 10 * k);
+    const double step = 0.005 * (1 - 0.001 * k);  // 20000 points
+    std::snprintf(range, sizeof range, "10.0000 %.7f %.4f  TSAMP %.1f", step, 10 + 19999 * step, 100.5 + 10 * k);
     out << data[0] << "\n" << range << "\n";
     for (std::size_t i = 2; i < data.size(); ++i) out << data[i] << "\n";
   }
-  Preferences().Kestrano_Exe = std::getenv("KESTRANOC");
   Generic_Graph_State seen;
   seam::Image picture;
   seam::Script_Action([&] {
+    Preferences().Kestrano_Exe = std::getenv("KESTRANOC");
     seam::Queue_Dialog_Answer({151,
-                               {{1326, (dir / "run").string()},
-                                {1407, (dir / "pat").string()},
+                               {{1326, std::string("series/run")},
+                                {1407, std::string("series/pat")},
                                 {1401, 1LL},
                                 {1402, 3LL},
                                 {1403, false}},
                                wk::OK_Button});
   });
   seam::Script_Menu_Command(40161);
-  seam::Script_Action([&] { seam::Queue_File_Answer({(dir / "run.seq").string()}); });
+  // (A selector cannot be answered with a file that is not there.)
+  seam::Script_Action([&] {
+    if (fs::exists(dir / "run.seq")) seam::Queue_File_Answer({(dir / "run.seq").string()});
+    else seam::Queue_File_Cancel();
+  });
   seam::Script_Menu_Command(40155);
   seam::Script_Fill_Cell(Seq_Dialog, {Seq_Y_Grid, 4, 1, true});
   seam::Script_Button(Seq_Dialog, wk::OK_Button);
