@@ -677,6 +677,10 @@ bool Series_Command(int command) {
       Plot_Graph3DSurface(s.rotation, s.elevation);
       Status_Angles(s.rotation, s.elevation);
       return true;
+    case 40022:
+      if (!grid(r.Contour_First, r.Contour_Last)) return true;
+      Model3D_Main();
+      return true;
     case 40179:
       Generic_Graphics_Main(false);
       wk::Select_Drawing(0);

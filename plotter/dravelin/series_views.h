@@ -32,6 +32,8 @@ void Plot_Graph3DSurface(float rotation, float elevation);
 // Graph 3D Surface, the OpenGL model, the generic graphics mode, the
 // sequential run): false for any other command.
 bool Series_Command(int command);
+// The OpenGL 3D model window of the grid; returns when it is closed.
+void Model3D_Main();
 // The mouse in the contour and 3D modes.
 void MouseMovement_graph2dcontour(const Window_Kit::Message& message);
 void MouseMovement_Rotate3D(const Window_Kit::Message& message);

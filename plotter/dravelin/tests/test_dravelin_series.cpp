@@ -9,6 +9,7 @@
 
 #include "geometry_maps/orbx_density_grids.h"
 #include "plotter/dravelin/generic_files.h"
+#include "plotter/dravelin/model3d_scene.h"
 #include "plotter/dravelin/profile_calculations.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/series_grid.h"
@@ -505,6 +506,129 @@ TEST(Seq_Reader, FaultsAndShortBlocksAreRefused) {
   g.select_y[5] = 1;
   Build_Seq_Curves(g, "run.seq", status, message);
   EXPECT_EQ(status, 0) << message;
+}
+
+// ---- the 3D model's scene and view rules ---------------------------------------
+
+Pattern_Grid Small_Grid(int nx, int ny, float x0, float x1, bool flat = false) {
+  Pattern_Grid g;
+  for (int i = 0; i < nx; ++i) g.x.push_back(x0 + (x1 - x0) * i / (nx - 1));
+  for (int k = 0; k < ny; ++k) g.y.push_back(100.0f + 10 * k);
+  for (int k = 0; k < ny; ++k)
+    for (int i = 0; i < nx; ++i) g.z.push_back(flat ? 7.0f : static_cast<float>(i + 3 * k));
+  g.y_title = ORBX_Kit::Padded_To_Width("Temperature", 30);
+  return g;
+}
+
+TEST(Model3D_Scene, LandscapeFacetsRodsAndLabels) {
+  Model3D_State st;
+  const Pattern_Grid g = Small_Grid(10, 4, 10, 100);
+  const Model3D_Scene s = Build_Model3D_Scene(g, st, "2theta (deg)", 4);
+  EXPECT_EQ(s.x.size(), 40u);
+  ASSERT_EQ(s.facets.size(), 27u);
+  EXPECT_EQ(s.facets[0], (std::array<int, 5>{1, 2, 12, 11, 1}));
+  EXPECT_EQ(s.facets[9], (std::array<int, 5>{11, 12, 22, 21, 11}));
+  EXPECT_EQ(s.max_vertices, 120);
+  EXPECT_EQ(s.max_facets, 360);
+  // L = 3, W = 2, H = 2.5, h = H/3: the lowest point on the floor, the
+  // highest at 2H/3, the first pattern at the back.
+  EXPECT_FLOAT_EQ(s.y[0], -2.5f / 3);
+  EXPECT_FLOAT_EQ(s.y[39], 2 * 2.5f / 3);
+  EXPECT_FLOAT_EQ(s.x[0], -1.5f);
+  EXPECT_FLOAT_EQ(s.x[9], 1.5f);
+  EXPECT_FLOAT_EQ(s.z[0], -1.0f);
+  EXPECT_FLOAT_EQ(s.z[39], 1.0f);
+  ASSERT_EQ(s.texts.size(), 12u);
+  const std::vector<std::string> x_labels = {"10.0", "32.5", "55.0", "77.5", "100.0"};
+  for (int q = 0; q < 5; ++q) {
+    EXPECT_EQ(s.texts[q].text, x_labels[q]);
+    EXPECT_FLOAT_EQ(s.texts[q].anchor[0], -1.5f + 0.75f * q);
+    EXPECT_FLOAT_EQ(s.texts[q].anchor[2], 0.625f * 2);
+  }
+  EXPECT_EQ(s.texts[5].text, "2theta (deg)");
+  // Four patterns: only the first and the last value beside the rod.
+  const std::vector<std::string> four = {"130.0", "", "", "", "100.0"};
+  for (int q = 0; q < 5; ++q) EXPECT_EQ(s.texts[6 + q].text, four[q]) << q;
+  EXPECT_EQ(s.texts[11].text, "Temperature");
+  const Model3D_Scene five = Build_Model3D_Scene(Small_Grid(10, 5, 10, 100), st, "x", 5);
+  // Rows ny, 3 ny/4, ny/2, ny/4 and 1 in integer division: 5, 3, 2, 1, 1.
+  const std::vector<std::string> all = {"140.0", "120.0", "110.0", "100.0", "100.0"};
+  for (int q = 0; q < 5; ++q) EXPECT_EQ(five.texts[6 + q].text, all[q]) << q;
+  // The rods: along x at y = -h, z = 0.55 W, and along z at x = -0.55 L.
+  ASSERT_EQ(s.rods.size(), 2u * 19 * 8 * 6);
+  float x_lo = 1e9, x_hi = -1e9, y_mid = 0, z_mid = 0;
+  const std::size_t half = s.rods.size() / 2;
+  for (std::size_t r = 0; r < half; ++r) {
+    x_lo = std::min(x_lo, s.rods[r][0]);
+    x_hi = std::max(x_hi, s.rods[r][0]);
+    y_mid += s.rods[r][1] / half;
+    z_mid += s.rods[r][2] / half;
+  }
+  EXPECT_NEAR(x_lo, -1.5f, 1e-5);
+  EXPECT_NEAR(x_hi, 1.5f, 1e-5);
+  EXPECT_NEAR(y_mid, -2.5f / 3, 1e-4);
+  EXPECT_NEAR(z_mid, 1.1f, 1e-4);
+  float px = 0, z_lo = 1e9, z_hi = -1e9;
+  for (std::size_t r = half; r < s.rods.size(); ++r) {
+    px += s.rods[r][0] / half;
+    z_lo = std::min(z_lo, s.rods[r][2]);
+    z_hi = std::max(z_hi, s.rods[r][2]);
+  }
+  EXPECT_NEAR(px, -0.55f * 3, 1e-4);
+  EXPECT_NEAR(z_lo, -1.0f, 1e-5);
+  EXPECT_NEAR(z_hi, 1.0f, 1e-5);
+  EXPECT_EQ(s.materials[1], 160 + 256 * 50 + 65536 * 192);
+  EXPECT_EQ(s.materials[6], 0);
+}
+
+TEST(Model3D_Scene, AFlatGridLiesOnTheFloorAndScaleYDoublesTheHeight) {
+  Model3D_State st;
+  const Model3D_Scene flat = Build_Model3D_Scene(Small_Grid(10, 4, 0, 9, true), st, "x", 4);
+  for (float y : flat.y) EXPECT_FLOAT_EQ(y, -2.5f / 3);
+  st.scale_y = 2;
+  const Model3D_Scene tall = Build_Model3D_Scene(Small_Grid(10, 4, 0, 9), st, "x", 4);
+  EXPECT_FLOAT_EQ(tall.y[0], -5.0f / 3);
+  EXPECT_FLOAT_EQ(tall.y[39], 10.0f / 3);
+  EXPECT_FLOAT_EQ(tall.texts[0].anchor[1], -5.0f / 3);
+}
+
+TEST(Model3D_View, WheelDragAnimationAndScaleLimits) {
+  Model3D_State s;
+  for (int k = 0; k < 15; ++k) Wheel_Step(s, true);
+  EXPECT_EQ(s.view_distance, 30.0f);
+  for (int k = 0; k < 40; ++k) Wheel_Step(s, false);
+  EXPECT_EQ(s.view_distance, 2.0f);
+  EXPECT_EQ(s.view_dialog_distance, 2);
+  // A drag across the whole width turns by 180 degrees; past -180 it goes
+  // on from +180.
+  s.view_rotation = -170;
+  s.drag_x = 0;
+  s.drag_y = 400;
+  Drag_Rotation(s, 120, 400, 1200, 800);
+  EXPECT_NEAR(s.view_rotation, 172.0f, 1e-4);
+  Drag_Rotation(s, 120, 2400, 1200, 800);  // far upwards: the elevation stops
+  EXPECT_FLOAT_EQ(s.view_elevation, -89.9f);
+  Drag_Rotation(s, 120, -4000, 1200, 800);
+  EXPECT_FLOAT_EQ(s.view_elevation, 89.9f);
+  // The viewer's position from its angles.
+  s.view_elevation = 0;
+  s.view_rotation = 90;
+  s.view_distance = 10;
+  Update_View_Position(s);
+  EXPECT_NEAR(s.eye_x, 10, 1e-4);
+  EXPECT_NEAR(s.eye_z, 0, 1e-4);
+  // The animation wraps from the opposite end.
+  const std::vector<std::array<float, 3>> steps = {{178, 5, -175}, {179, 5, -175}, {-178, -5, 175}, {10, 2, 12}};
+  for (const auto& a : steps) {
+    s.view_rotation = a[0];
+    s.animation_step = a[1];
+    Animation_Step(s);
+    EXPECT_FLOAT_EQ(s.view_rotation, a[2]) << a[0];
+  }
+  EXPECT_TRUE(Set_Scale_Factors(s, 0.2f, 5.0f, 1.0f));
+  EXPECT_FALSE(Set_Scale_Factors(s, 0.19f, 1, 1));
+  EXPECT_FALSE(Set_Scale_Factors(s, 1, 1, 5.01f));
+  EXPECT_FLOAT_EQ(s.scale_y, 5.0f);
 }
 
 }  // namespace
