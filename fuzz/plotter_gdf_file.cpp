@@ -9,12 +9,8 @@
 #include "plotter/dravelin/generic_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == '\n') lines.emplace_back();
-    else if (lines.back().size() < 132) lines.back() += static_cast<char>(data[i]);
-  }
-  if (size == 0) lines.clear();
+  const std::vector<std::string> lines =
+      Dravelin::Generic_Lines_Of(std::string_view(reinterpret_cast<const char*>(data), size));
   Dravelin::Generic_Graph_State g;
   int status = -1;
   std::string message;

@@ -2,7 +2,6 @@
 #include "generic_files.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
@@ -13,11 +12,7 @@ namespace {
 
 constexpr std::size_t Line_Width = 132;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return ORBX_Text::Lower_Case_Copy(s); }
 
 std::string Where(std::string_view file_name, int line) {
   return std::string(file_name) + ", line " + std::to_string(line) + ": ";
@@ -94,6 +89,18 @@ bool Begins_With(std::string_view line, std::string_view marker) {
   return s.substr(0, marker.size()) == marker;
 }
 
+// A reader's refusal: status 1, the message, and no curve left to draw.
+struct Refusal {
+  Generic_Graph_State& g;
+  int& status;
+  std::string& message;
+  Refusal(Generic_Graph_State& state, int& s, std::string& m) : g(state), status(s), message(m) { status = 1; }
+  void operator()(std::string text) const {
+    message = std::move(text);
+    Empty_Generic_Curves(g);
+  }
+};
+
 void Allocate_Curves(Generic_Graph_State& g, int rows, int curves) {
   g.rows = rows;
   const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(curves);
@@ -146,6 +153,17 @@ void Empty_Generic_Curves(Generic_Graph_State& g) {
   g.e_values.clear();
 }
 
+std::vector<std::string> Generic_Lines_Of(std::string_view text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  lines.emplace_back();
+  for (char c : text) {
+    if (c == '\n') lines.emplace_back();
+    else if (lines.back().size() < Line_Width) lines.back() += c;
+  }
+  return lines;
+}
+
 std::vector<std::string> Generic_File_Lines(std::string_view file_name) {
   int n = 0;
   ORBX_Text::Count_File_Lines(file_name, n);
@@ -168,11 +186,7 @@ std::string Generic_Extension(std::string_view file_name) {
 
 void Read_Gdf_Lines(const std::vector<std::string>& lines, std::string_view file_name,
                     Generic_Graph_State& g, int& status, std::string& message) {
-  status = 1;
-  const auto fail = [&](std::string text) {
-    message = std::move(text);
-    Empty_Generic_Curves(g);
-  };
+  const Refusal fail{g, status, message};
   const int n_lines = static_cast<int>(lines.size());
   if (n_lines < 1) return fail("No lines could be read");
   g.file_lines = lines;
@@ -266,11 +280,7 @@ void Read_Gdf_Lines(const std::vector<std::string>& lines, std::string_view file
 
 void Read_Seq_Lines(const std::vector<std::string>& lines, std::string_view file_name,
                     Generic_Graph_State& g, int& status, std::string& message) {
-  status = 1;
-  const auto fail = [&](std::string text) {
-    message = std::move(text);
-    Empty_Generic_Curves(g);
-  };
+  const Refusal fail{g, status, message};
   const int n_lines = static_cast<int>(lines.size());
   if (n_lines < 1) return fail("No lines could be read");
   Release_Generic_Work(g);

@@ -56,6 +56,8 @@ void Empty_Generic_Curves(Generic_Graph_State& g);
 // The lines of a file as the readers see them: each cut at 132
 // characters; an empty list when the file is missing or empty.
 std::vector<std::string> Generic_File_Lines(std::string_view file_name);
+// The same of a text held in memory (lines ended by LF).
+std::vector<std::string> Generic_Lines_Of(std::string_view text);
 
 // The extension rule of the mode: from the last "." of the name, exactly 4
 // characters (blank padded, or cut), lower case; blank without a point.

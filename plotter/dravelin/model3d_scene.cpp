@@ -172,6 +172,27 @@ Model3D_Scene Build_Model3D_Scene(const Pattern_Grid& g, const Model3D_State& st
       const int a = (k - 1) * nx + i;
       sc.facets.push_back({a, a + 1, a + nx + 1, a + nx, a});
     }
+  sc.xyz.resize(3 * n);
+  for (std::size_t v = 0; v < n; ++v) {
+    sc.xyz[3 * v] = sc.x[v];
+    sc.xyz[3 * v + 1] = sc.y[v];
+    sc.xyz[3 * v + 2] = sc.z[v];
+  }
+  sc.normals.assign(3 * n, 0.0f);
+  sc.quads.reserve(4 * sc.facets.size());
+  for (const auto& f : sc.facets) {
+    const auto p = [&](int j) { return &sc.xyz[3 * static_cast<std::size_t>(f[j] - 1)]; };
+    const float* a = p(0);
+    const float* b = p(1);
+    const float* d = p(3);
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+    const float c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    for (int j = 0; j < 4; ++j) {
+      const std::size_t v = static_cast<std::size_t>(f[j] - 1);
+      for (int q = 0; q < 3; ++q) sc.normals[3 * v + q] -= c[q];
+      sc.quads.push_back(static_cast<unsigned>(v));
+    }
+  }
   // The x rod, its labels and title.
   Matrix t;
   t.Rotate(-90, 3);

@@ -59,9 +59,17 @@ struct Model3D_Scene {
   std::vector<Model3D_Text> texts;            // 5 x labels, x title, 5 pattern labels, pattern title
   std::array<int, 7> materials{};             // colour of material 1..6 (index 0 unused)
   int max_vertices = 0, max_facets = 0;       // the store's capacities: 3 n and 9 n
+  // For drawing: the vertices interleaved (x, y, z), their normals (the
+  // sum of their facets' upward normals) and the facets' vertex indices
+  // (from 0), four to a facet.
+  std::vector<float> xyz, normals;
+  std::vector<unsigned> quads;
 };
 // The scene of the grid with the state's scale factors and colours.
 Model3D_Scene Build_Model3D_Scene(const Pattern_Grid& grid, const Model3D_State& s,
                                   const std::string& x_axis_title, int nperfiles);
+// The scene drawn on the current OpenGL context over w by h pixels with the
+// state's viewer, light and render method (model3d_window.cpp).
+void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, int w, int h);
 
 }  // namespace Dravelin

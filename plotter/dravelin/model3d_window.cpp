@@ -31,25 +31,9 @@ void Colour_Of(int rgb) {
   glColor3f((rgb & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, ((rgb >> 16) & 255) / 255.0f);
 }
 
-// The normal of every vertex: the sum of its facets' normals (facing up).
-std::vector<std::array<float, 3>> Vertex_Normals() {
-  std::vector<std::array<float, 3>> n(Scene.x.size(), {0, 0, 0});
-  for (const auto& f : Scene.facets) {
-    const auto p = [&](int j) {
-      const std::size_t v = static_cast<std::size_t>(f[j] - 1);
-      return std::array<float, 3>{Scene.x[v], Scene.y[v], Scene.z[v]};
-    };
-    const auto a = p(0), b = p(1), d = p(3);
-    const std::array<float, 3> u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-    const std::array<float, 3> c = {w[1] * u[2] - w[2] * u[1], w[2] * u[0] - w[0] * u[2], w[0] * u[1] - w[1] * u[0]};
-    for (int j = 0; j < 4; ++j)
-      for (int q = 0; q < 3; ++q) n[static_cast<std::size_t>(f[j] - 1)][q] += c[q];
-  }
-  return n;
-}
+}  // namespace
 
-void Render_Scene(int width, int height) {
-  const Model3D_State& s = Model3D();
+void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, int width, int height) {
   glViewport(0, 0, width, height);
   const double a = height > 0 && width > 0 ? static_cast<double>(width) / height : 1.0;
   // Near and far planes from the scene's box corners along the view.
@@ -58,8 +42,8 @@ void Render_Scene(int width, int height) {
     const float p[3] = {x, y, z};
     for (int q = 0; q < 3; ++q) lo[q] = std::min(lo[q], p[q]), hi[q] = std::max(hi[q], p[q]);
   };
-  for (std::size_t v = 0; v < Scene.x.size(); ++v) grow(Scene.x[v], Scene.y[v], Scene.z[v]);
-  for (const auto& r : Scene.rods) grow(r[0], r[1], r[2]);
+  for (std::size_t v = 0; v < scene.x.size(); ++v) grow(scene.x[v], scene.y[v], scene.z[v]);
+  for (const auto& r : scene.rods) grow(r[0], r[1], r[2]);
   const double d = std::sqrt(s.eye_x * s.eye_x + s.eye_y * s.eye_y + s.eye_z * s.eye_z);
   double near_d = 1e30, far_d = 0;
   for (int c = 0; c < 8 && d > 0; ++c) {
@@ -107,28 +91,29 @@ void Render_Scene(int width, int height) {
       glShadeModel(method == 3 ? GL_FLAT : GL_SMOOTH);
     }
   }
-  Colour_Of(method <= 1 ? s.edge_colour : Scene.materials[1]);
-  const auto normals = Vertex_Normals();
-  glBegin(GL_QUADS);
-  for (const auto& f : Scene.facets)
-    for (int j = 0; j < 4; ++j) {
-      const std::size_t v = static_cast<std::size_t>(f[j] - 1);
-      glNormal3f(-normals[v][0], -normals[v][1], -normals[v][2]);
-      glVertex3f(Scene.x[v], Scene.y[v], Scene.z[v]);
-    }
-  glEnd();
+  Colour_Of(method <= 1 ? s.edge_colour : scene.materials[1]);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, scene.xyz.data());
+  glNormalPointer(GL_FLOAT, 0, scene.normals.data());
+  glDrawElements(GL_QUADS, static_cast<GLsizei>(scene.quads.size()), GL_UNSIGNED_INT, scene.quads.data());
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
   glDisable(GL_CULL_FACE);
-  Colour_Of(Scene.materials[6]);
-  glBegin(GL_TRIANGLES);
-  for (const auto& r : Scene.rods) glVertex3f(r[0], r[1], r[2]);
-  glEnd();
+  Colour_Of(scene.materials[6]);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, scene.rods.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scene.rods.size()));
+  glDisableClientState(GL_VERTEX_ARRAY);
   glFlush();
 }
+
+namespace {
 
 void Model3D_Render() {
   const int w = Model3D().window;
   if (!wk::Select_GL(w)) return;
-  Render_Scene(wk::Drawing_Width(w), wk::Drawing_Height(w));
+  Render_Model3D_Scene(Scene, Model3D(), wk::Drawing_Width(w), wk::Drawing_Height(w));
   wk::Show_GL(w);
 }
 
