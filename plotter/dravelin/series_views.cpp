@@ -89,9 +89,36 @@ void Clip_Triangle(const std::array<double, 9>& t, double lo, double hi, std::ve
   }
 }
 
-// The grid filled in m bands from zmin to zmax: band k in colour(k).
+// A grid of many more columns than the pixels that show it, sampled at
+// `columns` evenly spaced x values (linear between its own columns).
+Pattern_Grid Resampled_Columns(const Pattern_Grid& g, int columns) {
+  Pattern_Grid r;
+  r.y = g.y;
+  r.y_title = g.y_title;
+  const int nx = g.nx(), ny = g.ny();
+  r.x.resize(static_cast<std::size_t>(columns));
+  r.z.resize(static_cast<std::size_t>(columns) * ny);
+  const double x0 = g.x.front(), x1 = g.x.back();
+  std::size_t j = 0;
+  for (int c = 0; c < columns; ++c) {
+    const double x = x0 + (x1 - x0) * c / (columns - 1);
+    r.x[c] = static_cast<float>(x);
+    while (j + 2 < static_cast<std::size_t>(nx) && g.x[j + 1] < x) ++j;
+    const double span = g.x[j + 1] - g.x[j];
+    const double t = span > 0 ? std::clamp((x - g.x[j]) / span, 0.0, 1.0) : 0.0;
+    for (int k = 0; k < ny; ++k)
+      r.z[static_cast<std::size_t>(c) + static_cast<std::size_t>(columns) * k] =
+          static_cast<float>((1 - t) * g.At(static_cast<int>(j), k) + t * g.At(static_cast<int>(j) + 1, k));
+  }
+  return r;
+}
+
+// The grid filled in m bands from zmin to zmax: band k in colour(k).  A
+// cell crossed by a band edge is cut about its centre into four triangles
+// and each filled band by band; with `by_pixel` (cells about a pixel wide)
+// every cell takes the band of its mean.
 template <class Colour_Of>
-void Fill_Bands(const Pattern_Grid& g, float zmin, float zmax, int m, Colour_Of colour_of) {
+void Fill_Bands(const Pattern_Grid& g, float zmin, float zmax, int m, Colour_Of colour_of, bool by_pixel = false) {
   const int nx = g.nx(), ny = g.ny();
   const double dz = (static_cast<double>(zmax) - zmin) / m;
   const auto band_of = [&](double z) {
@@ -110,8 +137,8 @@ void Fill_Bands(const Pattern_Grid& g, float zmin, float zmax, int m, Colour_Of 
     };
     for (int i = 0; i + 1 < nx; ++i) {
       const double z00 = g.At(i, k), z10 = g.At(i + 1, k), z01 = g.At(i, k + 1), z11 = g.At(i + 1, k + 1);
-      const int b = band_of(z00);
-      if (b == band_of(z10) && b == band_of(z01) && b == band_of(z11)) {
+      const int b = by_pixel ? band_of(0.25 * (z00 + z10 + z01 + z11)) : band_of(z00);
+      if (by_pixel || (b == band_of(z10) && b == band_of(z01) && b == band_of(z11))) {
         if (run_start >= 0 && run_band != b) flush(i);
         if (run_start < 0) {
           run_start = i;
@@ -270,6 +297,13 @@ void Plot_Graph2DContour(int, float x_min, float x_max, int first, int last) {
   const bool ready = g.nx() >= 2 && g.ny() >= 2 && g.z.size() == static_cast<std::size_t>(g.nx()) * g.ny();
   Grid_Area(gx0, gx1, gy0, gy1);
   const int kind = prefs.Contour_Type;
+  // A fill of many more columns than pixels is made of the grid sampled
+  // at the pixels, each cell in one band (the picture is the same to the
+  // pixel).
+  const int pixels = std::max(static_cast<int>(0.7 * wk::Drawing_Width(0)), 2);
+  const bool by_pixel = ready && g.nx() > 2 * pixels;
+  const Pattern_Grid resampled = by_pixel ? Resampled_Columns(g, pixels + 1) : Pattern_Grid{};
+  const Pattern_Grid& fill_grid = by_pixel ? resampled : g;
   if (ready && (kind == 1 || kind == 2)) {
     std::vector<float> levels(10);
     std::vector<wk::Colour> colours(10);
@@ -282,17 +316,17 @@ void Plot_Graph2DContour(int, float x_min, float x_max, int first, int last) {
     if (zmax > zmin) Draw_Contour_Lines(g, levels, kind == 2, colours);
   } else if (ready && (kind == 3 || kind == 4)) {
     const int m = kind == 3 ? 10 : 40;
-    Fill_Bands(g, zmin, zmax, m, [&](int band) {
+    Fill_Bands(fill_grid, zmin, zmax, m, [&](int band) {
       return Mix(p_.Contour_Min_Z_Colour, p_.Contour_Max_Z_Colour, m > 1 ? (band - 1.0) / (m - 1) : 0.0);
-    });
+    }, by_pixel);
   } else if (ready && kind == 5) {
     const Custom_Contour_Counts c = Clamp_Custom_Contour(prefs.Contour_Levels, prefs.Contour_Granularity);
     prefs.Contour_Levels = c.levels;
     prefs.Contour_Granularity = c.colours;
     const int m = c.colours;
-    Fill_Bands(g, zmin, zmax, m, [&](int band) {
+    Fill_Bands(fill_grid, zmin, zmax, m, [&](int band) {
       return wk::Colour_Of_Number(p_.Contour_Colours[static_cast<std::size_t>(band - 1)]);
-    });
+    }, by_pixel);
     // The colour key beside the map.
     Whole_Window();
     const std::vector<std::string> labels = Contour_Key_Labels(m);
