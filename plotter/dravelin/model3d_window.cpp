@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "configuration.h"
+#include "os/os.h"
+#include "text_math/format_io.h"
 #include "model3d_scene.h"
 #include "profile_list.h"
 #include "root_window.h"
@@ -126,7 +130,7 @@ wk::Tool_Bar Model3D_Tool_Bar() {
   return {{{40032, "Save as..."}, {40039, "Print..."}, {40041, "Exit 3D OpenGL Model"}, {0, {}},
            {40050, "Wireframe"}, {40051, "Wireframe / Hidden lines"}, {40052, "Solid / unlit"},
            {40053, "Lit / Flat shading"}, {40054, "Lit / Gouraud shading"}, {40055, "Lit / Phong shading"},
-           {0, {}}, {40062, "Scale factor"}, {40061, "LowPass Filter"}, {40063, "Color of model material"},
+           {0, {}}, {40046, "Light position"}, {40047, "View position"}, {40062, "Scale factor"}, {40061, "LowPass Filter"}, {40063, "Color of model material"},
            {40048, "Color of edge lines"}, {0, {}}, {40040, "High"}, {40060, "Medium"}, {40071, "Low"},
            {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {0, {}}, {40078, "Info model"}}};
 }
@@ -190,6 +194,167 @@ void Info_Model_Dialog() {
   wk::Unload_Dialog(Info_Dialog);
 }
 
+// ---- the light and view control dialogs --------------------------------------
+
+constexpr int Light_Dialog = 130, View_Dialog = 123, Close_Control = 1257;
+
+struct Control {
+  int dialog;
+  const char* title;
+  const char* group;
+  std::array<int, 3> xyz_fields;
+  int picture;
+  int background;  // of the preview
+  int marker;      // fill of the markers
+};
+constexpr Control Light_Control{Light_Dialog, "Dravelux 3D Light Control", "Light position", {1271, 1272, 1293},
+                                1045, 100 + 256 * 162 + 65536 * 80, 220 + 256 * 220 + 65536 * 220};
+constexpr Control View_Control{View_Dialog, "Dravelux 3D Obs. Control", "Pos. Obs.", {1268, 1269, 1270},
+                               1311, 194 + 256 * 162 + 65536 * 156, 255 + 256 * 50 + 65536 * 50};
+
+std::string F8_2(float v) { return std::string(ORBX_Kit::Trim(Format_IO::Write("(f8.2)", v))); }
+
+// The 300 x 100 preview: the top view (+x right, +z down) and the side
+// view (+y up) of the model as a box and the light or viewer as a circle.
+void Draw_Preview(const Control& c, float elevation, float rotation, std::array<float, 3> position) {
+  const Model3D_State& s = Model3D();
+  for (int q = 0; q < 3; ++q) wk::Set_Field_Text(c.dialog, c.xyz_fields[q], F8_2(position[q]));
+  const int bitmap = wk::Create_Bitmap(300, 100);
+  wk::Select_Bitmap(bitmap);
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, 300, 100);
+  wk::Set_Background(wk::Colour_Of_Number(c.background));
+  wk::Clear_Drawing();
+  wk::Set_Colour(wk::Black);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Draw_Rectangle(0, 0, 150, 100);
+  wk::Draw_Rectangle(150, 0, 300, 100);
+  wk::Draw_Line(75, 5, 75, 95);
+  wk::Draw_Line(20, 50, 130, 50);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.16);
+  wk::Draw_Text(135, 60, "+X");
+  wk::Draw_Text(100, 10, "+Z");
+  wk::Draw_Text(205, 90, "+Y");
+  wk::Draw_Text(205, 10, "-Y");
+  wk::Draw_Circle(75, 50, 40);
+  wk::Draw_Arc(225, 50, 40, 270, 180);
+  for (double x0 : {69.0, 219.0}) {
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Set_Colour(s.material_colour);
+    wk::Draw_Rectangle(x0, 46, x0 + 12, 54);
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    wk::Set_Colour(wk::Blue);
+    wk::Draw_Rectangle(x0, 46, x0 + 12, 54);
+  }
+  const double r = rotation * 0.017453292, e = elevation * 0.017453292;
+  for (const auto& [x, y] : {std::pair{75 + 40 * std::sin(r), 50 - 40 * std::cos(r)},
+                             std::pair{225 + 40 * std::cos(e), 50 + 40 * std::sin(e)}}) {
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Set_Colour(c.marker);
+    wk::Draw_Circle(x, y, 5);
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    wk::Set_Colour(wk::Blue);
+    wk::Draw_Circle(x, y, 5);
+  }
+  const std::string file = OS::Join_Path(OS::Temporary_Directory(),
+                                         "dravelin_preview_" + std::to_string(c.dialog) + ".png");
+  wk::Save_Bitmap_Png(bitmap, file);
+  wk::Destroy_Bitmap(bitmap);
+  wk::Set_Field_Picture(c.dialog, c.picture, file);
+  std::remove(file.c_str());
+}
+
+void Draw_Light_Preview() {
+  const Model3D_State& s = Model3D();
+  Draw_Preview(Light_Control, s.light_elevation, s.light_rotation, {s.light_x, s.light_y, s.light_z});
+}
+
+void Draw_View_Preview() {
+  const Model3D_State& s = Model3D();
+  Draw_Preview(View_Control, s.view_elevation, s.view_rotation, {s.eye_x, s.eye_y, s.eye_z});
+  wk::Set_Window_Status_Text(s.window, 3, " Rotation : " + F8_2(s.view_rotation));
+  wk::Set_Window_Status_Text(s.window, 4, " Elevation : " + F8_2(s.view_elevation));
+}
+
+// A control dialog: its track bars (id, caption, range), shown modeless;
+// its messages are read here until its close button.
+void Run_Control(const Control& c, const std::vector<std::array<int, 3>>& bars,
+                 const std::function<void(int field, int value)>& moved, const std::function<void()>& preview) {
+  using F = wk::Field_Kind;
+  std::vector<wk::Field> fields;
+  const std::array<const char*, 3> bar_names = c.dialog == Light_Dialog
+                                                   ? std::array<const char*, 3>{"Ang. Elevation", "Ang. Rotation", ""}
+                                                   : std::array<const char*, 3>{"Ang. Elevation", "Ang. Rotation", "Distance"};
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    fields.push_back({.id = 0, .kind = F::Label, .text = bar_names[b], .row = static_cast<int>(b), .column = 0});
+    fields.push_back({.id = bars[b][0], .kind = F::Track_Bar, .row = static_cast<int>(b), .column = 1,
+                      .column_span = 2, .minimum = static_cast<double>(bars[b][1]),
+                      .maximum = static_cast<double>(bars[b][2]), .step = 1});
+  }
+  const int row = static_cast<int>(bars.size());
+  fields.push_back({.id = 0, .kind = F::Label, .text = c.group, .row = row, .column = 0});
+  const char* names[3] = {"X", "Y", "Z"};
+  for (int q = 0; q < 3; ++q) {
+    fields.push_back({.id = 0, .kind = F::Label, .text = names[q], .row = row + 1, .column = q});
+    fields.push_back({.id = c.xyz_fields[q], .kind = F::Read_Only_Text, .row = row + 2, .column = q});
+  }
+  fields.push_back({.id = c.picture, .kind = F::Picture, .row = row + 3, .column = 0, .column_span = 3});
+  fields.push_back({.id = Close_Control, .kind = F::Push_Button,
+                    .text = c.dialog == Light_Dialog ? "Close Light Control" : "Close Obs. Control",
+                    .row = row + 4, .column = 1});
+  wk::Load_Dialog({.id = c.dialog, .title = c.title, .fields = fields, .default_button = Close_Control});
+  const Model3D_State& s = Model3D();
+  for (const auto& b : bars) {
+    const float v = b[0] == 1258 ? s.light_elevation : b[0] == 1259 ? s.light_rotation
+                    : b[0] == 1263 ? s.view_elevation : b[0] == 1265 ? s.view_rotation : s.view_distance;
+    wk::Set_Field_Integer(c.dialog, b[0], static_cast<long long>(v));
+  }
+  wk::Show_Dialog(c.dialog);
+  preview();
+  const bool field_messages = wk::Message_Enabled(wk::Message_Kind::Field_Changed);
+  wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, true);
+  for (;;) {
+    const wk::Message m = wk::Wait_Message();
+    if (m.window != c.dialog) continue;
+    if (m.kind == wk::Message_Kind::Close_Request ||
+        (m.kind == wk::Message_Kind::Push_Button && (m.value == wk::Cancel_Button || m.value == Close_Control)))
+      break;
+    if (m.kind != wk::Message_Kind::Field_Changed) continue;
+    for (const auto& b : bars)
+      if (m.value == b[0]) {
+        moved(b[0], static_cast<int>(wk::Field_Integer(c.dialog, b[0])));
+        preview();
+        Model3D_Render();
+      }
+  }
+  wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, field_messages);
+  wk::Unload_Dialog(c.dialog);
+}
+
+void Light_Position_Dialog() {
+  Update_Light_Position(Model3D());
+  Run_Control(Light_Control, {{1258, -90, 90}, {1259, -180, 180}},
+              [](int field, int v) {
+                Model3D_State& s = Model3D();
+                if (field == 1258) s.light_elevation = static_cast<float>(v);
+                else s.light_rotation = static_cast<float>(v);
+                Update_Light_Position(s);
+              },
+              Draw_Light_Preview);
+}
+
+void View_Position_Dialog() {
+  Run_Control(View_Control, {{1263, -90, 90}, {1265, -180, 180}, {1262, 2, 30}},
+              [](int field, int v) {
+                Model3D_State& s = Model3D();
+                if (field == 1263) s.view_elevation = std::clamp(static_cast<float>(v), -89.9f, 89.9f);
+                else if (field == 1265) s.view_rotation = static_cast<float>(v);
+                else s.view_distance = static_cast<float>(v);
+                Update_View_Position(s);
+              },
+              Draw_View_Preview);
+}
+
 void Save_Model_Picture() {
   const auto chosen = wk::Select_File(wk::File_Mode::Save, "Portable Network Graphics|*.png|",
                                       "Select Graphic Format File", "filename");
@@ -243,6 +408,8 @@ bool Model3D_Command(int c) {
     case 40074: s.animation_step = -std::abs(s.animation_step); return true;
     case 40059: wk::Stop_Timer(1); return true;
     case 40078: Info_Model_Dialog(); return true;
+    case 40046: Light_Position_Dialog(); return true;
+    case 40047: View_Position_Dialog(); return true;
     default: return true;
   }
 }

@@ -217,6 +217,44 @@ TEST_F(Model3D_Window, WheelDragScaleAndAnimationByScriptedMessages) {
   EXPECT_EQ(rotation_later, rotation_stopped);
 }
 
+// The light and view control dialogs: a light elevation of +90 is used as
+// it is, the viewer's is kept within 89.9; the previews' read-outs.
+TEST_F(Model3D_Window, TheControlDialogsMoveTheLightAndTheViewer) {
+  int window = 0;
+  float light_elevation = 0, light_y = 0, view_elevation = 0, distance = 0;
+  std::string light_readout, status;
+  seam::Script_Action([] { Load_Block(); });
+  seam::Script_Menu_Command(40022);
+  seam::Script_Action([&] {
+    window = Model3D().window;
+    seam::Click_Tool_Button(window, 40046);
+  });
+  seam::Script_Fill(130, {1258, 90LL});
+  seam::Script_Action([&] {
+    light_elevation = Model3D().light_elevation;
+    light_y = Model3D().light_y;
+    light_readout = wk::Field_Text(130, 1272);
+  });
+  seam::Script_Button(130, 1257);
+  seam::Script_Action([&] { seam::Click_Tool_Button(window, 40047); });
+  seam::Script_Fill(123, {1263, 90LL});
+  seam::Script_Fill(123, {1262, 7LL});
+  seam::Script_Action([&] {
+    view_elevation = Model3D().view_elevation;
+    distance = Model3D().view_distance;
+    status = wk::Window_Status_Text(window, 4);
+  });
+  seam::Script_Button(123, 1257);
+  seam::Script_Action([&] { seam::Click_Close_Box(window); });
+  Run();
+  EXPECT_EQ(light_elevation, 90.0f);
+  EXPECT_NEAR(light_y, 12.0f, 1e-4);
+  EXPECT_EQ(light_readout, "12.00");
+  EXPECT_FLOAT_EQ(view_elevation, 89.9f);
+  EXPECT_EQ(distance, 7.0f);
+  EXPECT_EQ(status, " Elevation : 89.90");
+}
+
 // The contour map of the committed series as the screen shows it.
 TEST_F(Model3D_Window, TheContourMapOnTheScreenIsItsOwnDrawing) {
   seam::Screen_Picture picture;

@@ -18,6 +18,7 @@
 #include "plotter/dravelin/background_file.h"
 #include "plotter/dravelin/peak_lists.h"
 #include "plotter/dravelin/configuration.h"
+#include "plotter/dravelin/generic_files.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
@@ -191,7 +192,10 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              // the Quick View window
                              40030,
                              // the calculations that smooth, combine and correct
-                             40020, 40090, 40100, 40101, 40123, 40162, 40163};
+                             40020, 40090, 40100, 40101, 40123, 40162, 40163,
+                             // the views of a pattern series, the generic graphics
+                             // mode and the sequential run
+                             40022, 40028, 40031, 40125, 40155, 40161, 40179};
   // Those that start programs and documents (none is found here).
   for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
                 40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
@@ -199,7 +203,14 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   const std::set<int> silent = {40112, 40140, 40143, 40153};
   const fs::path prf = Data / "cubic_mono.prf";
   for (int c : commands)
-    if (c != Command::Exit && c != Command::Reset) Script_Any_Command(c);
+    if (c != Command::Exit && c != Command::Reset) {
+      Script_Any_Command(c);
+      // The generic graphics mode keeps its own loop until its window closes.
+      if (c == 40155 || c == 40179)
+        seam::Script_Action([] {
+          if (wk::Window_Exists(Generic().generic_window)) seam::Click_Close_Box(Generic().generic_window);
+        });
+    }
   seam::Script_Menu_Command(Command::Reset);
   Run({prf.string()});
   std::map<std::string, int> later;
