@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "configuration.h"
+#include "external_programs.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
 #include "model3d_scene.h"
@@ -132,7 +133,7 @@ wk::Tool_Bar Model3D_Tool_Bar() {
            {40053, "Lit / Flat shading"}, {40054, "Lit / Gouraud shading"}, {40055, "Lit / Phong shading"},
            {0, {}}, {40046, "Light position"}, {40047, "View position"}, {40062, "Scale factor"}, {40061, "LowPass Filter"}, {40063, "Color of model material"},
            {40048, "Color of edge lines"}, {0, {}}, {40040, "High"}, {40060, "Medium"}, {40071, "Low"},
-           {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {0, {}}, {40078, "Info model"}}};
+           {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {0, {}}, {40078, "Info model"}, {40065, "Web site"}}};
 }
 
 void Scale_Factor_Dialog() {
@@ -408,6 +409,10 @@ bool Model3D_Command(int c) {
     case 40074: s.animation_step = -std::abs(s.animation_step); return true;
     case 40059: wk::Stop_Timer(1); return true;
     case 40078: Info_Model_Dialog(); return true;
+    case 40065:
+      // The product's web site in the browser of the preferences.
+      if (const auto start = External_Start(40130)) Start_External(*start);
+      return true;
     case 40046: Light_Position_Dialog(); return true;
     case 40047: View_Position_Dialog(); return true;
     default: return true;

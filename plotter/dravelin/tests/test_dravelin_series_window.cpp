@@ -354,6 +354,10 @@ TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPd
   open(histo);
   open(polar);
   open(pie);
+  seam::Script_Action([&] {
+    seam::Queue_Print_Answer((scratch.Path() / "printed.pdf").string());
+    seam::Click_Tool_Button(window, Generic_Command::Print);
+  });
   seam::Script_Action([&] { seam::Click_Tool_Button(window, Generic_Command::Exit); });
   seam::Script_Action([&] { closed = !wk::Window_Exists(window); });
   Run();
@@ -379,6 +383,7 @@ TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPd
   EXPECT_TRUE(fs::exists(scratch.Path() / "plot.pdf"));
   EXPECT_FALSE(fs::exists(scratch.Path() / "plot.emf"));
   EXPECT_TRUE(fs::exists(scratch.Path() / "plain.svg"));
+  EXPECT_GT(fs::file_size(scratch.Path() / "printed.pdf"), 500u);
   const auto svg = seam::Render_Svg((scratch.Path() / "plain.svg").string(), a.width, a.height);
   ASSERT_TRUE(svg.has_value());
   EXPECT_TRUE(Near(*svg, at.Px(15), at.Py(5.65), c1, 2, 40));
