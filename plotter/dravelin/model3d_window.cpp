@@ -109,6 +109,9 @@ void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, in
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, scene.rods.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scene.rods.size()));
+  glDisable(GL_LIGHTING);
+  glVertexPointer(3, GL_FLOAT, 0, scene.label_strokes.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(scene.label_strokes.size()));
   glDisableClientState(GL_VERTEX_ARRAY);
   glFlush();
 }
