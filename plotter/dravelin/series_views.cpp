@@ -205,8 +205,10 @@ void Title(std::string_view text) {
   Whole_Window();
   wk::Set_Colour(p.Title_Colour);
   Set_Font(p.Title_Font, p.Title_Style, p.Title_Size);
-  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
-  wk::Draw_Text(600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(text)));
+  const int at = p.Title_Position;
+  wk::Set_Text_Alignment(at == 2 ? wk::Text_Across::Left : at == 4 ? wk::Text_Across::Right : wk::Text_Across::Centre,
+                         wk::Text_Upright::Bottom);
+  wk::Draw_Text(at == 2 ? 180 : at == 4 ? 1020 : 600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(text)));
 }
 
 void Status_Angles(float rotation, float elevation) {
@@ -341,7 +343,8 @@ void Plot_Graph2DContour(int, float x_min, float x_max, int first, int last) {
       wk::Draw_Text(1078, 120 + (k - 0.5) * h, labels[static_cast<std::size_t>(k - 1)]);
     }
   }
-  if (ORBX_Kit::Trim(prefs.Contour_Title) != "-none-") Title(prefs.Contour_Title);
+  // The 2D title's position: 1 "-none-", 2 left, 3 centre, 4 right.
+  if (prefs.Title_Position >= 2 && prefs.Title_Position <= 4) Title(prefs.Contour_Title);
   Grid_Area(gx0, gx1, gy0, gy1);
   const bool by_pattern = g.y_title.find("Patt") != std::string::npos;
   Axes(Root().X_Axis_Title, by_pattern ? "Pattern" : "Temperature", p_.LabelX_Colour);
