@@ -10,7 +10,9 @@
 #include "geometry_maps/orbx_density_grids.h"
 #include "plotter/dravelin/generic_files.h"
 #include "plotter/dravelin/model3d_scene.h"
+#include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_calculations.h"
+#include "plotter/dravelin/sequential_run.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/series_grid.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
@@ -641,6 +643,33 @@ TEST(Model3D_View, WheelDragAnimationAndScaleLimits) {
   EXPECT_FALSE(Set_Scale_Factors(s, 0.19f, 1, 1));
   EXPECT_FALSE(Set_Scale_Factors(s, 1, 1, 5.01f));
   EXPECT_FLOAT_EQ(s.scale_y, 5.0f);
+}
+
+// ---- the sequential run ------------------------------------------------------------
+
+TEST(Sequential_Run, ArgumentTextAndArgumentVector) {
+  Sequential_Run r;
+  r.pcr_code = "C:\\work\\sample";
+  r.data_code = "run";
+  r.first = 1;
+  r.last = 40;
+  r.save_prf = true;
+  EXPECT_EQ(Sequential_Arguments(r), "cyc C:\\work\\sample run      1     40 Y N N N N");
+  r.temperature_file = "temps.dat";
+  r.last = 1234567;
+  r.calc_files = true;
+  EXPECT_EQ(Sequential_Arguments(r), "cyc C:\\work\\sample run      1 ****** Y N N N Y -temp temps.dat");
+  // One word each, the numbers whole; a console build is told not to wait
+  // for Enter at the end, a windowed one is not.
+  Preferences().Kestrano_Exe = "/opt/k/KestranoC";
+  r.pcr_code = "my run/sample";
+  const Program_Start console = Sequential_Start(r);
+  EXPECT_EQ(console.argv, (std::vector<std::string>{"/opt/k/KestranoC", "cyc", "my run/sample", "run", "1",
+                                                     "1234567", "Y", "N", "N", "N", "Y", "N", "-temp", "temps.dat"}));
+  EXPECT_TRUE(console.wait);
+  Preferences().Kestrano_Exe = "/opt/k/KestranoW";
+  EXPECT_EQ(Sequential_Start(r).argv.size(), console.argv.size() - 1);
+  Preferences() = Plotter_Preferences{};
 }
 
 }  // namespace
