@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "plotter_generic_fuzz.h"
 #include "plotter/dravelin/generic_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::string> lines =
-      Dravelin::Generic_Lines_Of(std::string_view(reinterpret_cast<const char*>(data), size));
-  Dravelin::Generic_Graph_State g;
-  int status = -1;
-  std::string message;
-  Dravelin::Read_Gdf_Lines(lines, "fuzz.gdf", g, status, message);
+  auto [g, status, message] = Fuzz_Support::Read_Generic(data, size, "fuzz.gdf", Dravelin::Read_Gdf_Lines);
   if (status == 1) {
     if (message.empty() || g.n_plots != 0 || !g.x_values.empty()) std::abort();
     return 0;
